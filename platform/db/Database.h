@@ -1,0 +1,133 @@
+// The database layer: the program's connections over QtSql.
+//
+// Two kinds of database: the embedded one (SQLite file) and the server one (PostgreSQL).
+// The kind is a value, so one build can work with both; the program's own kind comes from
+// the build. Values enter SQL only as bound parameters; table names built from a period
+// code go through periodTable(), which refuses anything but six digits.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <stdexcept>
+
+namespace mv {
+
+// Numbers as the program stores them: 0 the file database, 1 the server database.
+enum class DbKind { Jet = 0, SqlServer = 1 };
+
+// The kind this program was built for.
+DbKind buildDatabaseKind();
+
+struct ServerParams {
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 5432;
+    QString user;
+    QString password;
+    QString database;
+    // Parses "host=... port=... user=... password=... dbname=..." (libpq's key=value form).
+    static ServerParams fromDsn(const QString &dsn);
+};
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &message);
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+class Connection {
+public:
+    // name: the QtSql connection name; unique per connection in the process.
+    explicit Connection(const QString &name);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool openFile(const QString &path, QString *error = nullptr);          // SQLite
+    bool openServer(const ServerParams &params, QString *error = nullptr); // PostgreSQL
+    void close();
+    bool isOpen() const;
+
+    DbKind kind() const { return m_kind; }
+    QString name() const { return m_name; }
+    QSqlDatabase db() const;
+    QString lastError() const { return m_lastError; }
+
+    // Runs one statement with positional bound values ("?"). Returns false on error and
+    // keeps the message in lastError().
+    bool exec(const QString &sql, const QVariantList &values = {});
+    // The same, throwing DbError on failure.
+    void run(const QString &sql, const QVariantList &values = {});
+    // Runs a statement whose failure is expected and harmless (dropping what may not exist,
+    // adding a column that may be there). Inside a transaction it runs under a savepoint,
+    // so a failure never spoils the transaction on the server database.
+    bool execIgnoringErrors(const QString &sql, const QVariantList &values = {});
+
+    // A statement prepared once for many executions (bulk inserts); run it with
+    // execPrepared(). Throws DbError.
+    QSqlQuery prepared(const QString &sql);
+    // Binds the values (as exec() does) and executes; throws DbError on failure.
+    void execPrepared(QSqlQuery &query, const QVariantList &values);
+
+    // Prepared and executed query, positioned before the first row. Throws DbError.
+    QSqlQuery query(const QString &sql, const QVariantList &values = {});
+    // First column of the first row; an invalid QVariant when there is no row. Throws DbError.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+
+    bool inTransaction() const { return m_txDepth > 0; }
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
+
+    bool tableExists(const QString &table) const;
+    QStringList columnNames(const QString &table) const;
+
+private:
+    QSqlQuery prepare(const QString &sql, const QVariantList &values, bool *ok);
+    QString m_name;
+    DbKind m_kind = DbKind::Jet;
+    QString m_lastError;
+    int m_txDepth = 0;
+    int m_savepoint = 0;
+};
+
+// Commits when commit() is called, rolls back otherwise (early return, exception).
+class Transaction {
+public:
+    explicit Transaction(Connection &conn);   // throws DbError when it cannot begin
+    ~Transaction();
+    void commit();                            // throws DbError when the commit fails
+    void rollback();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+private:
+    Connection &m_conn;
+    bool m_done = false;
+};
+
+// True for six digits: a four-digit year and a two-digit period number.
+bool isPeriodCode(const QString &period);
+// "tb" + period + "_" + suffix; throws DbError when the period is not six digits or the
+// suffix is not a plain name.
+QString periodTable(const QString &period, const QString &suffix);
+
+// Codes, names and captions compare as the original databases did: without regard to case
+// and ignoring trailing blanks. textKey() wraps a column or parameter in the expression that
+// gives that comparison on both kinds; textEquals() writes "key(column) = key(?)".
+QString textKey(const QString &expression);
+QString textEquals(const QString &column, const QString &placeholder = QStringLiteral("?"));
+// "key(column) LIKE key(?) ESCAPE '\'": bind a pattern made by likePattern(), so what a
+// user typed matches literally, "%" and "_" included.
+QString textLike(const QString &column, const QString &placeholder = QStringLiteral("?"));
+enum class LikeMode { Prefix, Contains, Exact };
+QString likePattern(const QString &typed, LikeMode mode);
+
+// Bound values: a null QString binds as an empty text, as the program has no null texts;
+// bind QVariant() for SQL NULL.
+QVariant bindable(const QVariant &value);
+
+} // namespace mv

@@ -1,0 +1,261 @@
+#include "MsgBox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMutex>
+#include <QPushButton>
+#include <QThread>
+#include <cstdio>
+
+namespace mv {
+
+namespace {
+
+QMutex g_mutex;
+DialogAnswerer g_answerer;
+
+DialogAnswerer currentAnswerer()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_answerer;
+}
+
+// A window can only be shown by a widget application on its own thread. Anywhere else
+// (a plain program calling one of our libraries, a worker thread) nobody could answer,
+// so the dialog is not shown and the safe answer is taken.
+bool canShowWindows()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+int defaultAnswer(int buttons)
+{
+    switch (buttons) {
+    case MB_OK: return IDOK;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDCANCEL;
+    }
+}
+
+void logUnshown(const QString &caption, const QString &text)
+{
+    std::fprintf(stderr, "[%s] %s\n", caption.toLocal8Bit().constData(),
+                 text.toLocal8Bit().constData());
+}
+
+QMessageBox::Icon toQtIcon(int icon)
+{
+    switch (icon & 0xF0) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonDef { int id; const char *text; QMessageBox::ButtonRole role; };
+
+QList<ButtonDef> buttonsFor(int buttons)
+{
+    // Chinese button texts, as users of the program expect.
+    switch (buttons & 0x0F) {
+    case MB_OKCANCEL:
+        return {{IDOK, "确定", QMessageBox::AcceptRole}, {IDCANCEL, "取消", QMessageBox::RejectRole}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, "中止", QMessageBox::RejectRole}, {IDRETRY, "重试", QMessageBox::AcceptRole},
+                {IDIGNORE, "忽略", QMessageBox::DestructiveRole}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, "是", QMessageBox::YesRole}, {IDNO, "否", QMessageBox::NoRole},
+                {IDCANCEL, "取消", QMessageBox::RejectRole}};
+    case MB_YESNO:
+        return {{IDYES, "是", QMessageBox::YesRole}, {IDNO, "否", QMessageBox::NoRole}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, "重试", QMessageBox::AcceptRole}, {IDCANCEL, "取消", QMessageBox::RejectRole}};
+    default:
+        return {{IDOK, "确定", QMessageBox::AcceptRole}};
+    }
+}
+
+} // namespace
+
+DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)
+{
+    QMutexLocker lock(&g_mutex);
+    DialogAnswerer previous = std::move(g_answerer);
+    g_answerer = std::move(answerer);
+    return previous;
+}
+
+bool hasDialogAnswerer()
+{
+    QMutexLocker lock(&g_mutex);
+    return bool(g_answerer);
+}
+
+int messageBox(const QString &text, const QString &caption, int buttons, int icon, QWidget *owner)
+{
+    if (auto answerer = currentAnswerer()) {
+        DialogRequest req;
+        req.kind = DialogKind::MessageBox;
+        req.caption = caption;
+        req.text = text;
+        req.buttons = buttons;
+        req.icon = icon;
+        req.owner = owner;
+        return answerer(req).code;
+    }
+    if (!canShowWindows()) {
+        logUnshown(caption, text);
+        return defaultAnswer(buttons & 0x0F);
+    }
+    QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::NoButton, owner);
+    QMap<QAbstractButton *, int> ids;
+    for (const ButtonDef &def : buttonsFor(buttons)) {
+        QPushButton *b = box.addButton(QString::fromUtf8(def.text), def.role);
+        ids.insert(b, def.id);
+        if (ids.size() == 1)
+            box.setDefaultButton(b);
+    }
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (clicked && ids.contains(clicked))
+        return ids.value(clicked);
+    return defaultAnswer(buttons & 0x0F);
+}
+
+void showInfo(const QString &text, const QString &caption, QWidget *owner)
+{
+    messageBox(text, caption, MB_OK, MB_ICONINFORMATION, owner);
+}
+
+void showError(const QString &text, const QString &caption, QWidget *owner)
+{
+    messageBox(text, caption, MB_OK, MB_ICONERROR, owner);
+}
+
+void showWarning(const QString &text, const QString &caption, QWidget *owner)
+{
+    messageBox(text, caption, MB_OK, MB_ICONWARNING, owner);
+}
+
+bool askYesNo(const QString &text, const QString &caption, QWidget *owner)
+{
+    return messageBox(text, caption, MB_YESNO, MB_ICONQUESTION, owner) == IDYES;
+}
+
+int execDialog(QDialog *dialog)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    if (auto answerer = currentAnswerer()) {
+        DialogRequest req;
+        req.kind = DialogKind::Modal;
+        req.caption = dialog->windowTitle();
+        req.owner = dialog->parentWidget();
+        req.dialog = dialog;
+        int code = answerer(req).code;
+        dialog->setResult(code);
+        return code;
+    }
+    if (!canShowWindows()) {
+        logUnshown(dialog->windowTitle(), QStringLiteral("(dialog not shown)"));
+        return QDialog::Rejected;
+    }
+    return dialog->exec();
+}
+
+namespace {
+
+QString askThroughSeam(DialogKind kind, QWidget *owner, const QString &caption,
+                       const QString &text, const QString &initial, const QStringList &options,
+                       bool *ok, const std::function<QString(bool *)> &show)
+{
+    if (auto answerer = currentAnswerer()) {
+        DialogRequest req;
+        req.kind = kind;
+        req.caption = caption;
+        req.text = text;
+        req.owner = owner;
+        req.initial = initial;
+        req.options = options;
+        req.buttons = MB_OKCANCEL;
+        DialogReply reply = answerer(req);
+        bool accepted = reply.code == IDOK || reply.code == IDYES || reply.code == QDialog::Accepted;
+        if (ok)
+            *ok = accepted;
+        return accepted ? reply.text : QString();
+    }
+    if (!canShowWindows()) {
+        logUnshown(caption, text);
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    bool accepted = false;
+    QString result = show(&accepted);
+    if (ok)
+        *ok = accepted;
+    return accepted ? result : QString();
+}
+
+} // namespace
+
+QString askOpenFileName(QWidget *owner, const QString &caption, const QString &dir,
+                        const QString &filter)
+{
+    return askThroughSeam(DialogKind::OpenFile, owner, caption, filter, dir, {}, nullptr,
+                          [&](bool *ok) {
+                              QString f = QFileDialog::getOpenFileName(owner, caption, dir, filter);
+                              *ok = !f.isEmpty();
+                              return f;
+                          });
+}
+
+QString askSaveFileName(QWidget *owner, const QString &caption, const QString &dir,
+                        const QString &filter)
+{
+    return askThroughSeam(DialogKind::SaveFile, owner, caption, filter, dir, {}, nullptr,
+                          [&](bool *ok) {
+                              QString f = QFileDialog::getSaveFileName(owner, caption, dir, filter);
+                              *ok = !f.isEmpty();
+                              return f;
+                          });
+}
+
+QString askFolder(QWidget *owner, const QString &caption, const QString &dir)
+{
+    return askThroughSeam(DialogKind::Folder, owner, caption, QString(), dir, {}, nullptr,
+                          [&](bool *ok) {
+                              QString f = QFileDialog::getExistingDirectory(owner, caption, dir);
+                              *ok = !f.isEmpty();
+                              return f;
+                          });
+}
+
+QString askText(QWidget *owner, const QString &caption, const QString &prompt,
+                const QString &initial, bool *ok)
+{
+    return askThroughSeam(DialogKind::Text, owner, caption, prompt, initial, {}, ok,
+                          [&](bool *accepted) {
+                              return QInputDialog::getText(owner, caption, prompt,
+                                                           QLineEdit::Normal, initial, accepted);
+                          });
+}
+
+QString askItem(QWidget *owner, const QString &caption, const QString &prompt,
+                const QStringList &items, int current, bool *ok)
+{
+    return askThroughSeam(DialogKind::Item, owner, caption, prompt,
+                          items.value(current), items, ok, [&](bool *accepted) {
+                              return QInputDialog::getItem(owner, caption, prompt, items, current,
+                                                           false, accepted);
+                          });
+}
+
+} // namespace mv

@@ -1,0 +1,379 @@
+#include "TableFile.h"
+
+#include "Database.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstring>
+#include <optional>
+
+// Table file format, version 1. All numbers little-endian.
+//
+//   magic      6 bytes  "MVTBL1"
+//   columns    u32      column count (at most 4096)
+//   per column u8 type (1 text, 2 integer, 3 float, 4 blob, 5 boolean),
+//              u32 name length, name in UTF-8
+//   rows       u64      row count
+//   per row, per column one value:
+//              u8 tag (0 null, 1 text, 2 integer, 3 float, 4 blob, 5 boolean), then
+//              text, blob: u32 length + bytes (text in UTF-8)
+//              integer:    i64
+//              float:      IEEE 754 double, 8 bytes (kept bit for bit)
+//              boolean:    u8 0 or 1
+//   trailer    u32      CRC-32 (the zip polynomial) of every byte before it
+//
+// A file whose magic, lengths, counts, tags or checksum do not add up is refused whole.
+
+namespace mv {
+
+namespace {
+
+const char kMagic[6] = {'M', 'V', 'T', 'B', 'L', '1'};
+constexpr quint32 kMaxColumns = 4096;
+
+enum Tag : quint8 { TagNull = 0, TagText = 1, TagInt = 2, TagFloat = 3, TagBlob = 4, TagBool = 5 };
+
+quint32 crc32(const char *data, qsizetype size)
+{
+    static quint32 table[256];
+    static bool ready = [] {
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        return true;
+    }();
+    Q_UNUSED(ready);
+    quint32 c = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < size; ++i)
+        c = table[(c ^ quint8(data[i])) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+class Writer {
+public:
+    QByteArray buf;
+    void u8(quint8 v) { buf.append(char(v)); }
+    void u32(quint32 v) { for (int i = 0; i < 4; ++i) buf.append(char((v >> (8 * i)) & 0xFF)); }
+    void u64(quint64 v) { for (int i = 0; i < 8; ++i) buf.append(char((v >> (8 * i)) & 0xFF)); }
+    void bytes(const QByteArray &b) { u32(quint32(b.size())); buf.append(b); }
+};
+
+class Reader {
+public:
+    Reader(const QByteArray &b, qsizetype end) : m_b(b), m_end(end) {}
+    bool u8(quint8 &v) { if (!need(1)) return false; v = quint8(m_b[m_pos++]); return true; }
+    bool u32(quint32 &v)
+    {
+        if (!need(4)) return false;
+        v = 0;
+        for (int i = 0; i < 4; ++i) v |= quint32(quint8(m_b[m_pos + i])) << (8 * i);
+        m_pos += 4;
+        return true;
+    }
+    bool u64(quint64 &v)
+    {
+        if (!need(8)) return false;
+        v = 0;
+        for (int i = 0; i < 8; ++i) v |= quint64(quint8(m_b[m_pos + i])) << (8 * i);
+        m_pos += 8;
+        return true;
+    }
+    bool bytes(QByteArray &out)
+    {
+        quint32 n;
+        if (!u32(n) || !need(qsizetype(n))) return false;
+        out = m_b.mid(m_pos, qsizetype(n));
+        m_pos += qsizetype(n);
+        return true;
+    }
+    qsizetype remaining() const { return m_end - m_pos; }
+    bool atEnd() const { return m_pos == m_end; }
+private:
+    bool need(qsizetype n) const { return n >= 0 && m_end - m_pos >= n; }
+    const QByteArray &m_b;
+    qsizetype m_end;
+    qsizetype m_pos = sizeof(kMagic);
+};
+
+ColumnType typeOf(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Long: case QMetaType::ULong:
+        return ColumnType::Integer;
+    case QMetaType::Double: case QMetaType::Float:
+        return ColumnType::Float;
+    case QMetaType::QByteArray:
+        return ColumnType::Blob;
+    case QMetaType::Bool:
+        return ColumnType::Bool;
+    default:
+        return ColumnType::Text;
+    }
+}
+
+void writeValue(Writer &w, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        w.u8(TagNull);
+        return;
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Long: case QMetaType::ULong:
+        w.u8(TagInt);
+        w.u64(quint64(v.toLongLong()));
+        return;
+    case QMetaType::Double: case QMetaType::Float: {
+        w.u8(TagFloat);
+        double d = v.toDouble();
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        w.u64(bits);
+        return;
+    }
+    case QMetaType::QByteArray:
+        w.u8(TagBlob);
+        w.bytes(v.toByteArray());
+        return;
+    case QMetaType::Bool:
+        w.u8(TagBool);
+        w.u8(v.toBool() ? 1 : 0);
+        return;
+    default:
+        w.u8(TagText);
+        w.bytes(v.toString().toUtf8());
+        return;
+    }
+}
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool writeFile(const QByteArray &content, const QString &path, QString *error)
+{
+    // A member file of the same name is replaced; until the new one is complete the old
+    // one stays.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("无法写入文件“%1”：%2").arg(path, f.errorString()));
+    if (f.write(content) != content.size() || !f.commit())
+        return fail(error, QStringLiteral("写入文件“%1”失败：%2").arg(path, f.errorString()));
+    return true;
+}
+
+QByteArray encode(const TableData &data)
+{
+    Writer w;
+    w.buf.append(kMagic, sizeof(kMagic));
+    w.u32(quint32(data.columns.size()));
+    for (const TableColumn &c : data.columns) {
+        w.u8(quint8(c.type));
+        w.bytes(c.name.toUtf8());
+    }
+    w.u64(quint64(data.rows.size()));
+    for (const QVariantList &row : data.rows)
+        for (int i = 0; i < data.columns.size(); ++i)
+            writeValue(w, i < row.size() ? row[i] : QVariant());
+    w.u32(crc32(w.buf.constData(), w.buf.size()));
+    return w.buf;
+}
+
+} // namespace
+
+int TableData::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool saveTableFile(QSqlQuery &query, const QString &path, QString *error)
+{
+    TableData data;
+    QSqlRecord rec = query.record();
+    for (int i = 0; i < rec.count(); ++i)
+        data.columns.append(TableColumn{rec.fieldName(i), typeOf(rec.field(i).metaType())});
+    // The file database types its values, not its columns, and the driver only knows a few
+    // declared type names: where it says text, the first value tells the truth.
+    QList<bool> settled(rec.count(), false);
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i) {
+            QVariant v = query.isNull(i) ? QVariant() : query.value(i);
+            if (!settled[i] && v.isValid()) {
+                settled[i] = true;
+                if (data.columns[i].type == ColumnType::Text)
+                    data.columns[i].type = typeOf(v.metaType());
+            }
+            row.append(v);
+        }
+        data.rows.append(row);
+    }
+    return saveTableFile(data, path, error);
+}
+
+bool saveTableFile(const TableData &data, const QString &path, QString *error)
+{
+    if (data.columns.size() > qsizetype(kMaxColumns))
+        return fail(error, QStringLiteral("列数过多"));
+    return writeFile(encode(data), path, error);
+}
+
+bool saveTable(Connection &conn, const QString &table, const QString &path, QString *error)
+{
+    try {
+        if (!conn.tableExists(table))
+            return fail(error, QStringLiteral("表“%1”不存在").arg(table));
+        QSqlQuery q = conn.query(QStringLiteral("select * from ") + table);
+        return saveTableFile(q, path, error);
+    } catch (const DbError &e) {
+        return fail(error, e.message());
+    }
+}
+
+bool readTableFile(const QString &path, TableData &data, QString *error)
+{
+    data = TableData();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("无法打开文件“%1”：%2").arg(path, f.errorString()));
+    const QByteArray b = f.readAll();
+    const QString damaged = QStringLiteral("文件“%1”已损坏或不是数据表文件").arg(path);
+    if (b.size() < qsizetype(sizeof(kMagic)) + 4 || std::memcmp(b.constData(), kMagic, sizeof(kMagic)) != 0)
+        return fail(error, damaged);
+    const qsizetype body = b.size() - 4;
+    quint32 stored = 0;
+    for (int i = 0; i < 4; ++i)
+        stored |= quint32(quint8(b[body + i])) << (8 * i);
+    if (stored != crc32(b.constData(), body))
+        return fail(error, damaged);
+
+    TableData out;
+    Reader r(b, body);
+    quint32 ncols;
+    if (!r.u32(ncols) || ncols > kMaxColumns)
+        return fail(error, damaged);
+    for (quint32 i = 0; i < ncols; ++i) {
+        quint8 type;
+        QByteArray name;
+        if (!r.u8(type) || type < 1 || type > 5 || !r.bytes(name))
+            return fail(error, damaged);
+        out.columns.append(TableColumn{QString::fromUtf8(name), ColumnType(type)});
+    }
+    quint64 nrows;
+    // Each value takes at least one byte, so the count can be checked before anything grows.
+    if (!r.u64(nrows) || (ncols > 0 && nrows > quint64(r.remaining()) / ncols)
+        || (ncols == 0 && nrows > 0))
+        return fail(error, damaged);
+    out.rows.reserve(qsizetype(nrows));
+    for (quint64 n = 0; n < nrows; ++n) {
+        QVariantList row;
+        row.reserve(qsizetype(ncols));
+        for (quint32 c = 0; c < ncols; ++c) {
+            quint8 tag;
+            if (!r.u8(tag))
+                return fail(error, damaged);
+            switch (tag) {
+            case TagNull: row.append(QVariant()); break;
+            case TagText: {
+                QByteArray t;
+                if (!r.bytes(t)) return fail(error, damaged);
+                row.append(QString::fromUtf8(t));
+                break;
+            }
+            case TagInt: {
+                quint64 v;
+                if (!r.u64(v)) return fail(error, damaged);
+                row.append(qint64(v));
+                break;
+            }
+            case TagFloat: {
+                quint64 bits;
+                if (!r.u64(bits)) return fail(error, damaged);
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                row.append(d);
+                break;
+            }
+            case TagBlob: {
+                QByteArray t;
+                if (!r.bytes(t)) return fail(error, damaged);
+                row.append(t);
+                break;
+            }
+            case TagBool: {
+                quint8 v;
+                if (!r.u8(v) || v > 1) return fail(error, damaged);
+                row.append(bool(v));
+                break;
+            }
+            default:
+                return fail(error, damaged);
+            }
+        }
+        out.rows.append(row);
+    }
+    if (!r.atEnd())
+        return fail(error, damaged);
+    data = std::move(out);
+    return true;
+}
+
+bool insertTableRows(Connection &conn, const QString &table, const TableData &data, QString *error)
+{
+    const QStringList tableColumns = conn.columnNames(table);
+    if (tableColumns.isEmpty())
+        return fail(error, QStringLiteral("表“%1”不存在").arg(table));
+    QStringList names;
+    QList<int> from;
+    for (const QString &col : tableColumns) {
+        int at = data.columnIndex(col);
+        if (at >= 0) {
+            names.append(col);
+            from.append(at);
+        }
+    }
+    if (names.isEmpty())
+        return fail(error, QStringLiteral("文件中没有表“%1”的列").arg(table));
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                            .arg(table, names.join(','), marks.join(','));
+    const bool own = !conn.inTransaction();
+    try {
+        std::optional<Transaction> tx;
+        if (own)
+            tx.emplace(conn);
+        QSqlQuery q = conn.prepared(sql);
+        QVariantList values;
+        for (const QVariantList &row : data.rows) {
+            values.clear();
+            for (int at : from)
+                values.append(at < row.size() ? row[at] : QVariant());
+            conn.execPrepared(q, values);
+        }
+        if (tx)
+            tx->commit();
+    } catch (const DbError &e) {
+        return fail(error, e.message());
+    }
+    return true;
+}
+
+} // namespace mv

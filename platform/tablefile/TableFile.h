@@ -1,0 +1,54 @@
+// Table files: the rows of a query or table saved to a file and read back exactly.
+//
+// Used wherever tables travel as files: the seed bill layouts of a new database, period
+// backup and restore, print-scheme export and import, and the exchange packages.
+// The format is written down in TableFile.cpp.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QSqlQuery;
+
+namespace mv {
+
+class Connection;
+
+// Column types as the file keeps them.
+enum class ColumnType : quint8 { Text = 1, Integer = 2, Float = 3, Blob = 4, Bool = 5 };
+
+struct TableColumn {
+    QString name;
+    ColumnType type = ColumnType::Text;
+};
+
+// A table read from a file: columns, then rows in the order they were saved.
+// A null value is an invalid (null) QVariant.
+struct TableData {
+    QList<TableColumn> columns;
+    QList<QVariantList> rows;
+    int columnIndex(const QString &name) const;   // without regard to case; -1 if missing
+};
+
+// Saves every row of the query (executed, positioned before its first row) to path,
+// replacing a file of that name. Returns false with a message on failure; a half-written
+// file never replaces an old one.
+bool saveTableFile(QSqlQuery &query, const QString &path, QString *error = nullptr);
+bool saveTableFile(const TableData &data, const QString &path, QString *error = nullptr);
+// Saves "select * from table" on the connection.
+bool saveTable(Connection &conn, const QString &table, const QString &path,
+               QString *error = nullptr);
+
+// Reads a table file whole. A damaged or foreign file is refused: false, a message, and
+// data left empty.
+bool readTableFile(const QString &path, TableData &data, QString *error = nullptr);
+
+// Inserts the rows into an existing table, matching columns by name (without regard to
+// case); file columns the table lacks are skipped. All rows or none: runs in one
+// transaction of its own, or inside the caller's when one is open.
+bool insertTableRows(Connection &conn, const QString &table, const TableData &data,
+                     QString *error = nullptr);
+
+} // namespace mv

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs, as root on Debian 12, every package the build, the program and the tests need.
+# Skips what is installed; runs apt-get update at most once.
+set -euo pipefail
+
+PKGS=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev
+  libqt6svg6 qt6-qpa-plugins
+  libgl-dev libqt6opengl6-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libjpeg62-turbo-dev libxlsxwriter-dev libzip-dev
+  postgresql postgresql-client
+  fonts-wqy-zenhei fonts-noto-cjk
+  xvfb xauth poppler-utils
+)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "需要 root 权限安装: ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,209 @@
+#include "TestHarness.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QUuid>
+#include <atomic>
+
+namespace mvtest {
+
+void WorkspaceTest::SetUp()
+{
+    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mvtest-XXXXXX"));
+    ASSERT_TRUE(m_dir->isValid());
+    m_oldCwd = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    m_oldRegistry = qgetenv("MORVANE_REGISTRY");
+    qputenv("MORVANE_REGISTRY", registryPath().toLocal8Bit());
+}
+
+void WorkspaceTest::TearDown()
+{
+    if (!m_dir)
+        return;
+    QDir::setCurrent(m_oldCwd);
+    if (m_oldRegistry.isEmpty())
+        qunsetenv("MORVANE_REGISTRY");
+    else
+        qputenv("MORVANE_REGISTRY", m_oldRegistry);
+    m_dir.reset();
+}
+
+QString WorkspaceTest::workDir() const
+{
+    return m_dir ? m_dir->path() : QString();
+}
+
+QString WorkspaceTest::registryPath() const
+{
+    return path(QStringLiteral("registry.reg"));
+}
+
+QString WorkspaceTest::path(const QString &relative) const
+{
+    return workDir() + '/' + relative;
+}
+
+QString DatabaseTest::serverDsn()
+{
+    return QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
+}
+
+namespace {
+
+std::atomic<int> g_counter{0};
+
+QString uniqueName(const char *prefix)
+{
+    return QStringLiteral("%1_%2_%3").arg(QLatin1String(prefix))
+        .arg(QCoreApplication::applicationPid()).arg(++g_counter);
+}
+
+// Creating and dropping test databases goes through the server's maintenance database.
+bool adminExec(const QString &sql, QString *error)
+{
+    mv::Connection admin(uniqueName("mvadmin"));
+    mv::ServerParams p = mv::ServerParams::fromDsn(DatabaseTest::serverDsn());
+    p.database = QStringLiteral("postgres");
+    if (!admin.openServer(p, error))
+        return false;
+    if (!admin.exec(sql)) {
+        if (error)
+            *error = admin.lastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DatabaseTest::SetUp()
+{
+    WorkspaceTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    m_conn = std::make_unique<mv::Connection>(uniqueName("mvtest"));
+    QString error;
+    if (kind() == mv::DbKind::Jet) {
+        QDir().mkpath(path(QStringLiteral("database")));
+        m_dbName = path(QStringLiteral("database/QuarnCL.db"));
+        ASSERT_TRUE(m_conn->openFile(m_dbName, &error)) << error.toStdString();
+        return;
+    }
+    if (serverDsn().isEmpty())
+        GTEST_SKIP() << "MORVANE_PG_DSN is not set: no PostgreSQL server for this run";
+    m_dbName = uniqueName("mvtest").toLower();
+    ASSERT_TRUE(adminExec(QStringLiteral("create database ") + m_dbName, &error)) << error.toStdString();
+    mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+    p.database = m_dbName;
+    ASSERT_TRUE(m_conn->openServer(p, &error)) << error.toStdString();
+}
+
+void DatabaseTest::TearDown()
+{
+    if (m_conn)
+        m_conn->close();
+    m_conn.reset();
+    if (GetParam() == mv::DbKind::SqlServer && !m_dbName.isEmpty()) {
+        QString error;
+        // Other connections a test left open are closed by force.
+        if (!adminExec(QStringLiteral("drop database if exists ") + m_dbName + QStringLiteral(" with (force)"), &error))
+            ADD_FAILURE() << "could not drop " << m_dbName.toStdString() << ": " << error.toStdString();
+    }
+    WorkspaceTest::TearDown();
+}
+
+std::unique_ptr<mv::Connection> DatabaseTest::openSecond(const QString &name)
+{
+    auto c = std::make_unique<mv::Connection>(name + '_' + uniqueName("second"));
+    QString error;
+    bool ok;
+    if (kind() == mv::DbKind::Jet) {
+        ok = c->openFile(m_dbName, &error);
+    } else {
+        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+        p.database = m_dbName;
+        ok = c->openServer(p, &error);
+    }
+    if (!ok)
+        ADD_FAILURE() << "second connection: " << error.toStdString();
+    return c;
+}
+
+std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info)
+{
+    return info.param == mv::DbKind::Jet ? "Sqlite" : "Postgres";
+}
+
+mv::DialogReply failOnDialog(const mv::DialogRequest &request)
+{
+    ADD_FAILURE() << "unexpected dialog \"" << request.caption.toStdString() << "\": "
+                  << request.text.toStdString();
+    mv::DialogReply reply;
+    reply.code = request.kind == mv::DialogKind::Modal ? int(QDialog::Rejected)
+                 : request.buttons == mv::MB_YESNO   ? int(mv::IDNO)
+                 : request.buttons == mv::MB_OK      ? int(mv::IDOK)
+                                                     : int(mv::IDCANCEL);
+    return reply;
+}
+
+DialogScript::DialogScript()
+{
+    m_previous = mv::setDialogAnswerer([this](const mv::DialogRequest &r) { return handle(r); });
+}
+
+DialogScript::~DialogScript()
+{
+    mv::setDialogAnswerer(m_previous);
+}
+
+DialogScript &DialogScript::answer(int code, const QString &text)
+{
+    m_queue.push_back([code, text](const mv::DialogRequest &) { return mv::DialogReply{code, text}; });
+    return *this;
+}
+
+DialogScript &DialogScript::answerWith(std::function<mv::DialogReply(const mv::DialogRequest &)> fn)
+{
+    m_queue.push_back(std::move(fn));
+    return *this;
+}
+
+DialogScript &DialogScript::always(int code, const QString &text)
+{
+    m_always = [code, text](const mv::DialogRequest &) { return mv::DialogReply{code, text}; };
+    return *this;
+}
+
+mv::DialogReply DialogScript::handle(const mv::DialogRequest &request)
+{
+    m_shown.append(request);
+    if (!m_queue.empty()) {
+        auto fn = std::move(m_queue.front());
+        m_queue.pop_front();
+        return fn(request);
+    }
+    if (m_always)
+        return m_always(request);
+    return failOnDialog(request);
+}
+
+QStringList DialogScript::texts() const
+{
+    QStringList out;
+    for (const auto &r : m_shown)
+        out.append(r.text);
+    return out;
+}
+
+QStringList DialogScript::captions() const
+{
+    QStringList out;
+    for (const auto &r : m_shown)
+        out.append(r.caption);
+    return out;
+}
+
+} // namespace mvtest

@@ -1,0 +1,93 @@
+// What every test of the program stands on.
+//
+// The test main creates an offscreen QApplication and installs a dialog answerer that fails
+// the running test on any message box or modal dialog it did not expect, so no test blocks.
+#pragma once
+
+#include "Database.h"
+#include "MsgBox.h"
+
+#include <gtest/gtest.h>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+
+namespace mvtest {
+
+// Each test gets its own temporary working folder (the current folder while it runs) and
+// its own registry file (MORVANE_REGISTRY).
+class WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString workDir() const;
+    QString registryPath() const;
+    QString path(const QString &relative) const;   // inside the working folder
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCwd;
+    QByteArray m_oldRegistry;
+};
+
+// A fresh database of each kind. Suites derive from DatabaseTest and are instantiated with
+// MORVANE_DB_SUITE(SuiteName); ctest runs the SQLite and the PostgreSQL instances as
+// separate tests. Without MORVANE_PG_DSN the PostgreSQL ones are skipped.
+class DatabaseTest : public WorkspaceTest, public ::testing::WithParamInterface<mv::DbKind> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    mv::Connection &conn() { return *m_conn; }
+    mv::DbKind kind() const { return GetParam(); }
+    // Opens another connection to the same fresh database (a second desktop).
+    std::unique_ptr<mv::Connection> openSecond(const QString &name);
+    // The fresh server database's name (PostgreSQL), or the SQLite file's path.
+    QString databaseName() const { return m_dbName; }
+public:
+    static QString serverDsn();     // MORVANE_PG_DSN, empty when unset
+private:
+    std::unique_ptr<mv::Connection> m_conn;
+    QString m_dbName;
+};
+
+std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info);
+
+#define MORVANE_DB_SUITE(Suite)                                                          \
+    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::Values(mv::DbKind::Jet));          \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::Values(mv::DbKind::SqlServer))
+
+// Answers dialogs from a script while it lives, and records every dialog shown.
+// Answers are used in order; when they run out, the dialog fails the test.
+class DialogScript {
+public:
+    DialogScript();
+    ~DialogScript();
+    // Queues an answer: an IDxx for a message box, QDialog::Accepted/Rejected for a modal
+    // dialog, IDOK/IDCANCEL plus a text for a prompt.
+    DialogScript &answer(int code, const QString &text = QString());
+    // Queues a handler that sees the request (and the dialog, which it may fill in).
+    DialogScript &answerWith(std::function<mv::DialogReply(const mv::DialogRequest &)> fn);
+    // Answers every further dialog with this code (message boxes) or text.
+    DialogScript &always(int code, const QString &text = QString());
+
+    QList<mv::DialogRequest> shown() const { return m_shown; }
+    QStringList texts() const;        // the text of every dialog, in order
+    QStringList captions() const;
+    int count() const { return m_shown.size(); }
+    bool empty() const { return m_shown.isEmpty(); }
+    int pending() const { return int(m_queue.size()); }
+
+private:
+    mv::DialogReply handle(const mv::DialogRequest &request);
+    std::deque<std::function<mv::DialogReply(const mv::DialogRequest &)>> m_queue;
+    std::function<mv::DialogReply(const mv::DialogRequest &)> m_always;
+    QList<mv::DialogRequest> m_shown;
+    mv::DialogAnswerer m_previous;
+};
+
+// The answerer the test main installs: every dialog fails the current test.
+mv::DialogReply failOnDialog(const mv::DialogRequest &request);
+
+} // namespace mvtest

@@ -1,0 +1,186 @@
+#include "Database.h"
+#include "TestHarness.h"
+
+#include <QSqlQuery>
+
+using mvtest::DatabaseTest;
+
+class DbLayer : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        conn().run(QStringLiteral("create table TbQx (f_Qxbm varchar(20) not null, f_Qxmc varchar(50) not null, "
+                                  "f_Sl double precision)"));
+    }
+    int count(const QString &where = QString(), const QVariantList &v = {})
+    {
+        return conn().scalar(QStringLiteral("select count(*) from TbQx ") + where, v).toInt();
+    }
+};
+
+TEST_P(DbLayer, BoundValuesKeepTextAndNumbersExactly)
+{
+    const QString name = QStringLiteral("材料'档案\"; drop table TbQx; --");
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into TbQx values (?, ?, ?)"),
+                            {QStringLiteral("0201"), name, 0.1 + 0.2}));
+    QSqlQuery q = conn().query(QStringLiteral("select f_Qxmc, f_Sl from TbQx where f_Qxbm = ?"), {QStringLiteral("0201")});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), name);
+    EXPECT_EQ(q.value(1).toDouble(), 0.1 + 0.2);
+    // Field names answer in any case on both kinds.
+    EXPECT_EQ(q.value(QStringLiteral("F_QXMC")).toString(), name);
+    // A null QString is an empty text, never SQL NULL (the columns are NOT NULL).
+    EXPECT_TRUE(conn().exec(QStringLiteral("insert into TbQx values (?, ?, ?)"), {QStringLiteral("03"), QString(), QVariant()}));
+    EXPECT_EQ(count(QStringLiteral("where f_Qxmc = '' and f_Sl is null")), 1);
+}
+
+TEST_P(DbLayer, TextComparisonIgnoresCaseAndTrailingBlanks)
+{
+    conn().run(QStringLiteral("insert into TbQx values (?, ?, 0)"), {QStringLiteral("0201"), QStringLiteral("入库单 ")});
+    conn().run(QStringLiteral("insert into TbQx values (?, ?, 0)"), {QStringLiteral("ab01"), QStringLiteral("材料档案")});
+    const QString sql = QStringLiteral("select f_Qxbm from TbQx where ") + mv::textEquals(QStringLiteral("f_Qxmc"));
+    // A caption stored with a trailing blank still matches the caption of the command.
+    EXPECT_EQ(conn().scalar(sql, {QStringLiteral("入库单")}).toString(), QStringLiteral("0201"));
+    const QString byCode = QStringLiteral("select f_Qxmc from TbQx where ") + mv::textEquals(QStringLiteral("f_Qxbm"));
+    EXPECT_EQ(conn().scalar(byCode, {QStringLiteral("AB01")}).toString(), QStringLiteral("材料档案"));
+    EXPECT_EQ(conn().scalar(byCode, {QStringLiteral("Ab01  ")}).toString(), QStringLiteral("材料档案"));
+    EXPECT_FALSE(conn().scalar(byCode, {QStringLiteral(" ab01")}).isValid());   // leading blanks count
+}
+
+TEST_P(DbLayer, LikePatternsMatchTypedWildcardsLiterally)
+{
+    for (const char *c : {"A%1", "AB1", "A_1", "AX1", "a\\b"})
+        conn().run(QStringLiteral("insert into TbQx values (?, 'x', 0)"), {QString::fromUtf8(c)});
+    auto matches = [&](const QString &typed, mv::LikeMode mode) {
+        QSqlQuery q = conn().query(QStringLiteral("select f_Qxbm from TbQx where ") + mv::textLike(QStringLiteral("f_Qxbm"))
+                                       + QStringLiteral(" order by f_Qxbm"),
+                                   {mv::likePattern(typed, mode)});
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    EXPECT_EQ(matches(QStringLiteral("a%"), mv::LikeMode::Prefix), QStringList{QStringLiteral("A%1")});
+    EXPECT_EQ(matches(QStringLiteral("_"), mv::LikeMode::Contains), QStringList{QStringLiteral("A_1")});
+    EXPECT_EQ(matches(QStringLiteral("a"), mv::LikeMode::Prefix).size(), 5);
+    EXPECT_EQ(matches(QStringLiteral("A\\B"), mv::LikeMode::Exact), QStringList{QStringLiteral("a\\b")});
+}
+
+TEST_P(DbLayer, TransactionGuardRollsBackOnEarlyReturnAndException)
+{
+    auto earlyReturn = [&] {
+        mv::Transaction tx(conn());
+        conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
+        return;   // no commit
+    };
+    earlyReturn();
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(count(), 0);
+
+    EXPECT_THROW({
+        mv::Transaction tx(conn());
+        conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
+        conn().run(QStringLiteral("insert into NoSuchTable values (1)"));
+        tx.commit();
+    }, mv::DbError);
+    EXPECT_EQ(count(), 0);
+
+    {
+        mv::Transaction tx(conn());
+        conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
+        EXPECT_FALSE(conn().beginTransaction());   // one at a time
+        tx.commit();
+    }
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(DbLayer, IgnoredErrorsDoNotSpoilTheTransaction)
+{
+    mv::Transaction tx(conn());
+    conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
+    EXPECT_FALSE(conn().execIgnoringErrors(QStringLiteral("drop table NoSuchTable")));
+    EXPECT_FALSE(conn().lastError().isEmpty());
+    EXPECT_TRUE(conn().execIgnoringErrors(QStringLiteral("insert into TbQx values ('02', 'b', 0)")));
+    conn().run(QStringLiteral("insert into TbQx values ('03', 'c', 0)"));
+    tx.commit();
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_P(DbLayer, SecondConnectionSeesOnlyCommittedRows)
+{
+    auto other = openSecond(QStringLiteral("desk2"));
+    ASSERT_TRUE(other->isOpen());
+    EXPECT_EQ(other->kind(), kind());
+    {
+        mv::Transaction tx(conn());
+        conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
+        if (kind() == mv::DbKind::SqlServer) {   // the file database locks readers out instead
+            EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from TbQx")).toInt(), 0);
+        }
+        tx.commit();
+    }
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from TbQx")).toInt(), 1);
+}
+
+TEST_P(DbLayer, CatalogQueries)
+{
+    EXPECT_TRUE(conn().tableExists(QStringLiteral("tbqx")));
+    EXPECT_TRUE(conn().tableExists(QStringLiteral("TbQx")));
+    EXPECT_FALSE(conn().tableExists(QStringLiteral("TbNone")));
+    QStringList cols = conn().columnNames(QStringLiteral("TbQx"));
+    ASSERT_EQ(cols.size(), 3);
+    EXPECT_EQ(cols[0].toLower(), QStringLiteral("f_qxbm"));
+    EXPECT_TRUE(conn().columnNames(QStringLiteral("TbQx; drop table TbQx")).isEmpty());
+}
+
+TEST_P(DbLayer, ErrorsAreReportedNotThrownFromExec)
+{
+    EXPECT_FALSE(conn().exec(QStringLiteral("select * from NoSuchTable")));
+    EXPECT_FALSE(conn().lastError().isEmpty());
+    EXPECT_THROW(conn().query(QStringLiteral("select * from NoSuchTable")), mv::DbError);
+    EXPECT_FALSE(conn().scalar(QStringLiteral("select f_Qxbm from TbQx")).isValid());
+}
+
+MORVANE_DB_SUITE(DbLayer);
+
+TEST(DbPeriod, OnlySixDigitPeriodsMakeTableNames)
+{
+    EXPECT_EQ(mv::periodTable(QStringLiteral("202612"), QStringLiteral("_clrk")), QStringLiteral("tb202612_clrk"));
+    EXPECT_EQ(mv::periodTable(QStringLiteral("202601"), QStringLiteral("clyhj")), QStringLiteral("tb202601_clyhj"));
+    for (const char *bad : {"", "20261", "2026123", "2026a1", "202612;", "２０２６１２", "2026 1"}) {
+        EXPECT_FALSE(mv::isPeriodCode(QString::fromUtf8(bad))) << bad;
+        EXPECT_THROW(mv::periodTable(QString::fromUtf8(bad), QStringLiteral("_clrk")), mv::DbError) << bad;
+    }
+    EXPECT_THROW(mv::periodTable(QStringLiteral("202612"), QStringLiteral("_clrk; drop")), mv::DbError);
+}
+
+TEST(DbOpen, UnopenableDatabaseGivesAMessage)
+{
+    mv::Connection c(QStringLiteral("broken"));
+    QString error;
+    EXPECT_FALSE(c.openFile(QStringLiteral("/nonexistent/dir/QuarnCL.db"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_FALSE(c.exec(QStringLiteral("select 1")));
+    EXPECT_THROW(c.query(QStringLiteral("select 1")), mv::DbError);
+
+    mv::ServerParams p;
+    p.port = 1;   // nothing listens there
+    p.user = QStringLiteral("nobody");
+    error.clear();
+    EXPECT_FALSE(c.openServer(p, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(DbOpen, DsnIsParsed)
+{
+    auto p = mv::ServerParams::fromDsn(QStringLiteral("host=127.0.0.1 port=54329  user=postgres dbname=x password=p"));
+    EXPECT_EQ(p.host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(p.port, 54329);
+    EXPECT_EQ(p.user, QStringLiteral("postgres"));
+    EXPECT_EQ(p.database, QStringLiteral("x"));
+    EXPECT_EQ(p.password, QStringLiteral("p"));
+}

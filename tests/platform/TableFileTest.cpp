@@ -1,0 +1,167 @@
+#include "TableFile.h"
+#include "TestHarness.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+using mvtest::DatabaseTest;
+
+class TableFileDb : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString blob = kind() == mv::DbKind::Jet ? QStringLiteral("blob") : QStringLiteral("bytea");
+        for (const char *t : {"tbPrnCell", "tbPrnCellCopy"})
+            conn().run(QStringLiteral("create table %1 (f_Id integer, f_Text varchar(100), f_Num double precision, "
+                                      "f_Pic %2)").arg(QLatin1String(t), blob));
+        conn().run(QStringLiteral("insert into tbPrnCell values (?, ?, ?, ?)"),
+                   {1, QStringLiteral("原材料 入库单,'逗号＇"), 0.1 + 0.2, QByteArray("\x00\x01\xFF", 3)});
+        conn().run(QStringLiteral("insert into tbPrnCell values (?, ?, ?, ?)"), {2, QVariant(), -1e300, QVariant()});
+        conn().run(QStringLiteral("insert into tbPrnCell values (?, ?, ?, ?)"), {3, QStringLiteral(""), 0.0, QVariant()});
+    }
+};
+
+TEST_P(TableFileDb, TableRoundTripsExactlyIntoAnotherTable)
+{
+    QString error;
+    const QString file = path(QStringLiteral("tbPrnCell"));
+    ASSERT_TRUE(mv::saveTable(conn(), QStringLiteral("tbPrnCell"), file, &error)) << error.toStdString();
+    mv::TableData data;
+    ASSERT_TRUE(mv::readTableFile(file, data, &error)) << error.toStdString();
+    ASSERT_EQ(data.columns.size(), 4);
+    EXPECT_EQ(data.columnIndex(QStringLiteral("F_TEXT")), 1);
+    EXPECT_EQ(data.columns[2].type, mv::ColumnType::Float);
+    ASSERT_EQ(data.rows.size(), 3);
+    ASSERT_TRUE(mv::insertTableRows(conn(), QStringLiteral("tbPrnCellCopy"), data, &error)) << error.toStdString();
+
+    QSqlQuery q = conn().query(QStringLiteral("select f_Id, f_Text, f_Num, f_Pic from tbPrnCellCopy order by f_Id"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("原材料 入库单,'逗号＇"));
+    EXPECT_EQ(q.value(2).toDouble(), 0.1 + 0.2);
+    EXPECT_EQ(q.value(3).toByteArray(), QByteArray("\x00\x01\xFF", 3));
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.isNull(1));        // NULL stays NULL
+    EXPECT_EQ(q.value(2).toDouble(), -1e300);
+    EXPECT_TRUE(q.isNull(3));
+    ASSERT_TRUE(q.next());
+    EXPECT_FALSE(q.isNull(1));       // and an empty text stays empty
+    EXPECT_EQ(q.value(1).toString(), QString());
+    EXPECT_FALSE(q.next());
+}
+
+TEST_P(TableFileDb, FailingInsertLeavesNoRow)
+{
+    mv::TableData data;
+    data.columns = {{QStringLiteral("f_Id"), mv::ColumnType::Integer}, {QStringLiteral("f_Text"), mv::ColumnType::Text}};
+    data.rows = {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}};
+    conn().run(QStringLiteral("create table tbStrict (f_Id integer primary key, f_Text varchar(10))"));
+    conn().run(QStringLiteral("insert into tbStrict values (2, 'x')"));
+    QString error;
+    EXPECT_FALSE(mv::insertTableRows(conn(), QStringLiteral("tbStrict"), data, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbStrict")).toInt(), 1);
+    EXPECT_FALSE(mv::insertTableRows(conn(), QStringLiteral("tbMissing"), data, &error));
+}
+
+MORVANE_DB_SUITE(TableFileDb);
+
+class TableFileDamage : public mvtest::WorkspaceTest {
+protected:
+    QByteArray sample()
+    {
+        mv::TableData data;
+        data.columns = {{QStringLiteral("f_clbm"), mv::ColumnType::Text}, {QStringLiteral("f_sl"), mv::ColumnType::Float},
+                        {QStringLiteral("f_n"), mv::ColumnType::Integer}, {QStringLiteral("f_b"), mv::ColumnType::Bool}};
+        data.rows = {{QStringLiteral("0101"), 1.5, qint64(7), true}, {QStringLiteral("材料"), QVariant(), qint64(-1), false}};
+        EXPECT_TRUE(mv::saveTableFile(data, path(QStringLiteral("t")), nullptr));
+        QFile f(path(QStringLiteral("t")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    bool readBytes(const QByteArray &bytes, mv::TableData &out, QString *error)
+    {
+        QFile f(path(QStringLiteral("d")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        return mv::readTableFile(path(QStringLiteral("d")), out, error);
+    }
+};
+
+TEST_F(TableFileDamage, GoodFileReadsBack)
+{
+    QByteArray good = sample();
+    mv::TableData out;
+    ASSERT_TRUE(readBytes(good, out, nullptr));
+    ASSERT_EQ(out.rows.size(), 2);
+    EXPECT_EQ(out.rows[1][0].toString(), QStringLiteral("材料"));
+    EXPECT_FALSE(out.rows[1][1].isValid());
+    EXPECT_EQ(out.rows[0][3].toBool(), true);
+}
+
+TEST_F(TableFileDamage, DamagedFilesAreRefusedWhole)
+{
+    const QByteArray good = sample();
+    QList<QByteArray> bad;
+    bad << QByteArray() << good.left(5) << good.left(good.size() - 1) << good.left(good.size() / 2) << good + "x";
+    QByteArray magic = good; magic[0] = 'X'; bad << magic;
+    // Every single flipped byte is caught.
+    for (int i = 6; i < good.size(); ++i) {
+        QByteArray b = good;
+        b[i] = char(b[i] ^ 0x5A);
+        bad << b;
+    }
+    for (const QByteArray &b : bad) {
+        mv::TableData out;
+        out.rows = {{1}};
+        QString error;
+        EXPECT_FALSE(readBytes(b, out, &error));
+        EXPECT_TRUE(out.rows.isEmpty() && out.columns.isEmpty());
+        EXPECT_TRUE(error.contains(QStringLiteral("损坏")) || error.contains(QStringLiteral("无法"))) << error.toStdString();
+    }
+    QString error;
+    mv::TableData out;
+    EXPECT_FALSE(mv::readTableFile(path(QStringLiteral("nofile")), out, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// A file with a correct checksum can still lie about its counts (written by a faulty
+// program); such a file is refused before anything is allocated for it.
+TEST_F(TableFileDamage, CountsBeyondTheFileAreRefused)
+{
+    auto withCrc = [](QByteArray b) {
+        quint32 c = 0xFFFFFFFFu;
+        for (char ch : b) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        c ^= 0xFFFFFFFFu;
+        for (int i = 0; i < 4; ++i)
+            b.append(char((c >> (8 * i)) & 0xFF));
+        return b;
+    };
+    const QByteArray oneColumn = QByteArray("MVTBL1") + QByteArray("\x01\x00\x00\x00", 4) + QByteArray("\x01", 1)
+                                 + QByteArray("\x01\x00\x00\x00", 4) + "a";
+    const QList<QByteArray> cases = {
+        // 2^40 rows, no data
+        withCrc(oneColumn + QByteArray("\x00\x00\x00\x00\x00\x01\x00\x00", 8)),
+        // one row whose text claims 4 GB
+        withCrc(oneColumn + QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8) + QByteArray("\x01\xFF\xFF\xFF\xFF", 5)),
+        // an unknown value tag
+        withCrc(oneColumn + QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8) + QByteArray("\x09", 1)),
+        // 100000 columns
+        withCrc(QByteArray("MVTBL1") + QByteArray("\xA0\x86\x01\x00", 4)),
+    };
+    for (const QByteArray &b : cases) {
+        mv::TableData out;
+        EXPECT_FALSE(readBytes(b, out, nullptr));
+        EXPECT_TRUE(out.columns.isEmpty());
+    }
+    mv::TableData ok;
+    EXPECT_TRUE(readBytes(withCrc(oneColumn + QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8) + QByteArray("\x00", 1)), ok, nullptr));
+    EXPECT_EQ(ok.rows.size(), 1);
+}
