@@ -1,0 +1,605 @@
+#include "ZipArchive.h"
+
+#include "PubUi.h"
+#include "ZipCoder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+namespace quarnpub {
+
+namespace {
+
+constexpr int kHeaderSize = 12;
+constexpr qint64 kCopyPiece = 64 * 1024;
+
+const QString kArchiveExt = QStringLiteral(".QRC");
+
+void putInt32(char *at, qint32 value)
+{
+    qToLittleEndian<qint32>(value, at);
+}
+
+qint32 getInt32(const char *at)
+{
+    return qFromLittleEndian<qint32>(at);
+}
+
+// The header and the staging entries hold 32-bit sizes; a larger source keeps the low bits,
+// which is what a reader compares.
+qint32 sizeField(qint64 size)
+{
+    return qint32(quint32(quint64(size)));
+}
+
+int percentOf(qint64 done, qint64 total)
+{
+    if (total <= 0)
+        return 100;
+    return int(std::min<qint64>(100, done * 100 / total));
+}
+
+// Only a folder with the folder attribute alone is left out of a pack. A hidden, read-only or
+// linked folder counts as a file, fails to open and ends the pack, as archives have always
+// been made.
+bool isPlainFolder(const QFileInfo &info)
+{
+    return info.isDir() && !info.isSymLink() && !info.fileName().startsWith(QLatin1Char('.'))
+           && info.isWritable();
+}
+
+bool isTemporaryFolder(const QFileInfo &folder)
+{
+    const QString temp = QFileInfo(QDir::tempPath()).canonicalFilePath();
+    return !temp.isEmpty() && folder.canonicalFilePath() == temp;
+}
+
+// The staging file takes its usual name in the temporary folder when that is free, else a
+// name of its own, so that two packs at once (an exchange thread and a backup, or two
+// programs) never write into one file.
+bool createStaging(QFile &file)
+{
+    const QString dir = QDir::tempPath();
+    file.setFileName(dir + QLatin1Char('/') + stagingFileName());
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return true;
+    QTemporaryFile unique(dir + QStringLiteral("/QR$1998010119980101.XXXXXX.TMP"));
+    unique.setAutoRemove(false);
+    if (!unique.open())
+        return false;
+    const QString name = unique.fileName();
+    unique.close();
+    file.setFileName(name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+// Removes the staging file however the call ends.
+struct StagingGuard {
+    QFile &file;
+    bool active = false;
+    ~StagingGuard()
+    {
+        if (active) {
+            file.close();
+            file.remove();
+        }
+    }
+};
+
+void damagedArchive()
+{
+    error(QStringLiteral("文件格式不对！"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Packing
+
+class Packer {
+public:
+    int run(const QString &source, const QString &target, int volumeLimit,
+            const QString &caption, int mode);
+
+private:
+    int stageFolder(const QString &folder);
+    int NextVolume();
+    int EncodeBlock(int length);
+    int FlushBlock(int codedLength);
+
+    int m_mode = 0;
+    qint64 m_processed = 0;
+    int m_volume = 1;
+    qint64 m_inVolume = 0;
+    qint64 m_limit = 0;
+    qint64 m_sourceSize = 0;
+    QString m_volumeName;
+    QFile m_volumeFile;
+    QFile m_staging;
+    bool m_stagingCreated = false;
+    BlockEncoder m_encoder;
+    char m_block[kBlockSize];
+    // Room for a volume header and the block's length in front of its coded bytes, so a
+    // block leaves in one write.
+    char m_record[kHeaderSize + 4 + kMaxCodedSize];
+};
+
+int Packer::run(const QString &source, const QString &target, int volumeLimit,
+                const QString &caption, int mode)
+{
+    m_mode = mode;
+    m_processed = 0;
+    m_volume = 1;
+    m_inVolume = 0;
+
+    StagingGuard staging{m_staging};
+    QString sourcePath = source;
+    if (mode == 1) {
+        if (!QFileInfo(source).isDir()) {
+            // A missing folder would pack into an empty archive and look like success.
+            notice(QStringLiteral("要备份文件不存在!"));
+            return -1;
+        }
+        const int staged = stageFolder(source);
+        staging.active = m_stagingCreated;
+        if (staged != 0)
+            return staged;
+        sourcePath = m_staging.fileName();
+    }
+
+    m_volumeName = target + kArchiveExt;
+    // A negative limit would start a volume before the first one holds anything.
+    m_limit = qint64(std::max(volumeLimit, 0)) * 1000;
+    const QFileInfo sourceInfo(sourcePath);
+    m_sourceSize = sourceInfo.size();
+
+    QFile in(sourcePath);
+    if (sourceInfo.isDir() || !in.open(QIODevice::ReadOnly)) {
+        notice(QStringLiteral("要备份文件不存在!"));
+        return -1;
+    }
+
+    Progress progress(caption);
+    if (isFloppyPath(target))
+        notice(QStringLiteral("请放入第1张软盘进行备份..."));
+    if (mode != 1 && QFileInfo::exists(m_volumeName)
+        && !question(QStringLiteral("该文件已存在，是否覆盖?")))
+        return -4;
+    m_volumeFile.setFileName(m_volumeName);
+    if (!m_volumeFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        notice(QStringLiteral("无法生成文件!"));
+        return -2;
+    }
+
+    for (;;) {
+        const qint64 got = readFull(in, m_block, kBlockSize);
+        if (got < 0) {
+            notice(QStringLiteral("要备份文件不存在!"));
+            return -1;
+        }
+        if (got == 0)
+            break;
+        m_processed += got;
+        progress.send(percentOf(m_processed, m_sourceSize));
+        // Checked before each block, so a volume may pass the limit by up to one block.
+        if (m_inVolume > m_limit) {
+            const int next = NextVolume();
+            if (next != 0)
+                return next;
+        }
+        if (EncodeBlock(int(got)) != 0) {
+            error(QStringLiteral("磁盘空间不够!"));
+            return -3;
+        }
+    }
+    in.close();
+    m_volumeFile.close();
+    progress.close();
+    return 0;
+}
+
+int Packer::stageFolder(const QString &folder)
+{
+    if (!createStaging(m_staging)) {
+        error(QStringLiteral("无法生成临时文件!"));
+        return -10;
+    }
+    m_stagingCreated = true;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDir::Name | QDir::IgnoreCase);
+    const QString ownStaging = QFileInfo(m_staging.fileName()).absoluteFilePath();
+    std::unique_ptr<char[]> piece(new char[kCopyPiece]);
+    for (const QFileInfo &info : entries) {
+        // Packing the temporary folder itself must not pack the file being written.
+        if (isPlainFolder(info) || info.absoluteFilePath() == ownStaging)
+            continue;
+        QFile file(info.filePath());
+        // Only regular files are read: a pipe or a device would block or never end.
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+            error(QStringLiteral("无法读取文件：%1").arg(info.fileName()));
+            return -11;
+        }
+        const qint64 size = file.size();
+        if (size > INT_MAX) {
+            error(QStringLiteral("文件太大，无法压缩：%1").arg(info.fileName()));
+            return -11;
+        }
+        char header[kStagingHeaderSize];
+        putInt32(header, qint32(size));
+        const QByteArray name = storedFileName(info.fileName());
+        std::copy(name.cbegin(), name.cend(), header + 4);
+        if (m_staging.write(header, kStagingHeaderSize) != kStagingHeaderSize) {
+            error(QStringLiteral("磁盘空间不够!"));
+            return -12;
+        }
+        // Exactly the size written above: a file that grows meanwhile must not shift the
+        // entries after it.
+        qint64 left = size;
+        while (left > 0) {
+            const qint64 got = readFull(file, piece.get(), std::min(left, kCopyPiece));
+            if (got <= 0) {
+                error(QStringLiteral("无法读取文件：%1").arg(info.fileName()));
+                return -11;
+            }
+            if (m_staging.write(piece.get(), got) != got) {
+                error(QStringLiteral("磁盘空间不够!"));
+                return -12;
+            }
+            left -= got;
+        }
+    }
+    if (!m_staging.flush()) {
+        error(QStringLiteral("磁盘空间不够!"));
+        return -12;
+    }
+    m_staging.close();
+    return 0;
+}
+
+int Packer::NextVolume()
+{
+    char more[4];
+    putInt32(more, 1);
+    if (!m_volumeFile.seek(0) || m_volumeFile.write(more, 4) != 4) {
+        error(QStringLiteral("磁盘出现问题!"));
+        return -1;
+    }
+    ++m_volume;
+    m_inVolume = 0;
+    const QString next = nextVolumeName(m_volumeName, m_volume);
+    m_volumeFile.close();
+    m_volumeName = next;
+    if (isFloppyPath(next))
+        notice(QStringLiteral("请放入第%1张软盘进行备份...").arg(m_volume));
+    if (m_mode != 1 && QFileInfo::exists(next)
+        && !question(QStringLiteral("该文件已存在，是否覆盖?")))
+        return -4;
+    m_volumeFile.setFileName(next);
+    if (!m_volumeFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        notice(QStringLiteral("磁盘出现问题!"));
+        return -2;
+    }
+    return 0;
+}
+
+int Packer::EncodeBlock(int length)
+{
+    auto *coded = reinterpret_cast<std::uint8_t *>(m_record + kHeaderSize + 4);
+    const int codedLength =
+        m_encoder.EncodeBlock(reinterpret_cast<const std::uint8_t *>(m_block), length, coded);
+    return FlushBlock(codedLength);
+}
+
+int Packer::FlushBlock(int codedLength)
+{
+    const char *from = m_record + kHeaderSize;
+    qint64 size = 4 + codedLength;
+    if (m_inVolume == 0) {
+        // The flag says "last volume" until another volume follows.
+        putInt32(m_record, 0);
+        putInt32(m_record + 4, m_volume);
+        putInt32(m_record + 8, sizeField(m_sourceSize));
+        from = m_record;
+        size += kHeaderSize;
+    }
+    putInt32(m_record + kHeaderSize, codedLength);
+    if (m_volumeFile.write(from, size) != size)
+        return -1;
+    m_inVolume += 4 + codedLength;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Unpacking
+
+// Restores staging entries as files of one folder.
+class FolderSink : public StagingSink {
+public:
+    FolderSink(const QString &folder, const QString &stagingPath)
+        : m_folder(folder), m_staging(QFileInfo(stagingPath).absoluteFilePath())
+    {
+    }
+
+    QIODevice *create(const QString &name) override
+    {
+        QString path = name;
+        if (!m_folder.isEmpty())
+            path = m_folder.endsWith(QLatin1Char('/')) ? m_folder + name
+                                                       : m_folder + QLatin1Char('/') + name;
+        const QFileInfo info(path);
+        if (info.absoluteFilePath() == m_staging)
+            return nullptr;
+        // A link of that name is replaced, never written through: restored bytes stay
+        // inside the folder.
+        if (info.isSymLink())
+            QFile::remove(path);
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return nullptr;
+        return &m_file;
+    }
+
+    bool finish(QIODevice *, bool complete) override
+    {
+        const bool ok = m_file.flush() && m_file.error() == QFileDevice::NoError;
+        m_file.close();
+        if (!complete)
+            m_file.remove();
+        return ok;
+    }
+
+private:
+    QString m_folder;
+    QString m_staging;
+    QFile m_file;
+};
+
+class Unpacker {
+public:
+    int run(const QString &archive, const QString &target, const QString &caption, int mode);
+
+private:
+    int readHeader(qint32 *more, qint32 *volume, qint32 *size);
+    int openNextVolume();
+    int restoreFolder(const QString &folder);
+
+    int m_volume = 1;
+    qint32 m_more = 0;
+    qint64 m_processed = 0;
+    qint64 m_decoded = 0;
+    qint32 m_sourceSize = 0;
+    QString m_volumeName;
+    QFile m_volumeFile;
+    QFile m_staging;
+    char m_coded[kMaxCodedSize];
+    char m_block[kBlockSize];
+};
+
+int Unpacker::readHeader(qint32 *more, qint32 *volume, qint32 *size)
+{
+    char header[kHeaderSize];
+    if (readFull(m_volumeFile, header, kHeaderSize) != kHeaderSize)
+        return -2;
+    *more = getInt32(header);
+    *volume = getInt32(header + 4);
+    *size = getInt32(header + 8);
+    return 0;
+}
+
+int Unpacker::run(const QString &archive, const QString &target, const QString &caption,
+                  int mode)
+{
+    m_processed = 0;
+    m_decoded = 0;
+    m_volume = 1;
+    m_more = 0;
+    StagingGuard staging{m_staging};
+
+    if (isFloppyPath(archive))
+        notice(QStringLiteral("请放入第1张备份软盘..."));
+    m_volumeName = archive + kArchiveExt;
+    m_volumeFile.setFileName(m_volumeName);
+    if (QFileInfo(m_volumeName).isDir() || !m_volumeFile.open(QIODevice::ReadOnly)) {
+        error(QStringLiteral("要恢复的文件不存在！"));
+        return -1;
+    }
+
+    Progress progress(caption);
+    qint32 volumeNumber = 0;
+    if (readHeader(&m_more, &volumeNumber, &m_sourceSize) != 0) {
+        damagedArchive();
+        return -2;
+    }
+    if (mode == 0 && QFileInfo::exists(target)
+        && !question(QStringLiteral("要恢复的文件已存在，是否覆盖?")))
+        return -4;
+
+    // A single file is replaced only once the whole archive decoded: a damaged archive
+    // leaves the old file as it was.
+    QSaveFile saveFile;
+    QFileDevice *out = nullptr;
+    if (mode == 1) {
+        if (!createStaging(m_staging)) {
+            error(QStringLiteral("无法生成临时文件!"));
+            return -10;
+        }
+        staging.active = true;
+        out = &m_staging;
+    } else {
+        saveFile.setFileName(target);
+        saveFile.setDirectWriteFallback(true);
+        if (QFileInfo(target).isDir() || !saveFile.open(QIODevice::WriteOnly)) {
+            error(QStringLiteral("无法生成文件：%1").arg(target));
+            return -10;
+        }
+        out = &saveFile;
+    }
+
+    for (;;) {
+        char lengthBytes[4];
+        const qint64 got = readFull(m_volumeFile, lengthBytes, 4);
+        if (got == 0) {
+            if (m_more == 0)
+                break;
+            const int next = openNextVolume();
+            if (next != 0)
+                return next;
+            continue;
+        }
+        if (got != 4) {
+            damagedArchive();
+            return -2;
+        }
+        const qint32 codedLength = getInt32(lengthBytes);
+        if (codedLength < 0 || codedLength > kMaxCodedSize
+            || readFull(m_volumeFile, m_coded, codedLength) != codedLength) {
+            damagedArchive();
+            return -2;
+        }
+        // Coded bytes against the source size: unpacking usually ends below 100.
+        m_processed += codedLength;
+        progress.send(percentOf(m_processed, quint32(m_sourceSize)));
+        int decoded = 0;
+        if (DecodeBlock(reinterpret_cast<const std::uint8_t *>(m_coded), codedLength,
+                        reinterpret_cast<std::uint8_t *>(m_block), &decoded)
+            != DecodeStatus::Ok) {
+            damagedArchive();
+            return -2;
+        }
+        if (out->write(m_block, decoded) != decoded) {
+            error(QStringLiteral("磁盘空间不够!"));
+            return -12;
+        }
+        m_decoded += decoded;
+    }
+    m_volumeFile.close();
+    // A volume cut off after a whole block, or a set that ends early, decodes cleanly but
+    // short: only the source size in the header tells.
+    if (sizeField(m_decoded) != m_sourceSize) {
+        damagedArchive();
+        return -2;
+    }
+    const bool written = mode == 1 ? m_staging.flush() : saveFile.commit();
+    if (!written) {
+        error(QStringLiteral("磁盘空间不够!"));
+        return -12;
+    }
+    if (mode == 1)
+        m_staging.close();
+    progress.close();
+
+    if (mode == 1)
+        return restoreFolder(target);
+    return 0;
+}
+
+int Unpacker::openNextVolume()
+{
+    ++m_volume;
+    const QString next = nextVolumeName(m_volumeName, m_volume);
+    m_volumeFile.close();
+    m_volumeName = next;
+    if (isFloppyPath(next))
+        notice(QStringLiteral("请放入第%1张软盘进行恢复...").arg(m_volume));
+    m_volumeFile.setFileName(next);
+    if (QFileInfo(next).isDir() || !m_volumeFile.open(QIODevice::ReadOnly)) {
+        error(QStringLiteral("要恢复的文件不存在！"));
+        return -1;
+    }
+    qint32 volumeNumber = 0;
+    qint32 size = 0;
+    // A volume of another archive, or a floppy put in out of turn, would splice foreign
+    // blocks into the restored data.
+    if (readHeader(&m_more, &volumeNumber, &size) != 0 || volumeNumber != m_volume
+        || size != m_sourceSize) {
+        damagedArchive();
+        return -2;
+    }
+    return 0;
+}
+
+int Unpacker::restoreFolder(const QString &folder)
+{
+    // The folder is looked up as given: one written with a trailing separator is never
+    // found, so never cleared (the seed of a new database is restored into the temporary
+    // folder that way). The temporary folder itself is never cleared, however it is named.
+    const bool trailing = folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'));
+    const QFileInfo info(folder);
+    if (!folder.isEmpty() && !trailing && info.isDir() && !isTemporaryFolder(info)) {
+        const QFileInfoList entries = QDir(folder).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            // Files and links go; folders stay, whatever their attributes.
+            if (entry.isDir() && !entry.isSymLink())
+                continue;
+            QFile::remove(entry.filePath());
+        }
+        QDir().rmdir(folder);
+    }
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+
+    if (!m_staging.open(QIODevice::ReadOnly)) {
+        error(QStringLiteral("无法打开临时文件!"));
+        return -13;
+    }
+    FolderSink sink(folder, m_staging.fileName());
+    QString failedName;
+    const int result = readStaging(m_staging, sink, &failedName);
+    switch (result) {
+    case StagingOk:
+        break;
+    case StagingDamaged:
+        damagedArchive();
+        break;
+    case StagingCannotCreate:
+        error(QStringLiteral("无法生成文件：%1").arg(failedName));
+        break;
+    default:
+        error(QStringLiteral("磁盘空间不够!"));
+        break;
+    }
+    return result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+QString nextVolumeName(const QString &previous, int volume)
+{
+    const int n = volume - 1;
+    QString suffix = QString::number(n);
+    if (n < 10)
+        suffix.prepend(QStringLiteral("00"));
+    else if (volume < 100)
+        suffix.prepend(QLatin1Char('0'));
+    return previous.left(std::max<qsizetype>(0, previous.size() - 3)) + suffix;
+}
+
+bool isFloppyPath(const QString &path)
+{
+    return path.startsWith(QLatin1String("A:")) || path.startsWith(QLatin1String("a:"));
+}
+
+int PackArchive(const QString &source, const QString &target, int volumeLimit,
+                const QString &caption, int mode)
+{
+    auto packer = std::make_unique<Packer>();
+    return packer->run(source, target, volumeLimit, caption, mode);
+}
+
+int UnpackArchive(const QString &archive, const QString &target, const QString &caption,
+                  int mode)
+{
+    auto unpacker = std::make_unique<Unpacker>();
+    return unpacker->run(archive, target, caption, mode);
+}
+
+} // namespace quarnpub

@@ -1,0 +1,234 @@
+#include "ZipCoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quarnpub {
+
+void BlockEncoder::begin(const std::uint8_t *src, int n)
+{
+    m_src = src;
+    m_n = n;
+    m_outLen = 0;
+    std::memset(m_table, 0, sizeof(m_table));
+}
+
+// Counts equal bytes from s on, at most 63, never counting the block's last byte: that byte
+// always leaves as a literal, so a run touching the end stops one short of it.
+int BlockEncoder::CountRun(int s) const
+{
+    const int limit = std::min(m_n - 1, s + 63);
+    const std::uint8_t c = m_src[s];
+    int k = s;
+    while (k < limit && m_src[k] == c)
+        ++k;
+    return k > s ? k - s : 0;
+}
+
+// The match may overlap the bytes it is compared with (q + k reaching s and beyond); the
+// decoder's byte-by-byte copy reproduces exactly that.
+int BlockEncoder::MatchLength(int s, int q) const
+{
+    if (m_src[s] != m_src[q])
+        return 0;
+    int k = 0;
+    while (s + k < m_n - 1 && m_src[s + k] == m_src[q + k])
+        ++k;
+    return k;
+}
+
+void BlockEncoder::RememberPosition(int p)
+{
+    MatchEntry &e = m_table[m_src[p]];
+    if (e.count < 5) {
+        e.pos[e.count++] = p;
+        return;
+    }
+    std::memmove(e.pos, e.pos + 1, 4 * sizeof(e.pos[0]));
+    e.pos[4] = p;
+}
+
+int BlockEncoder::FindLongestMatch(int s, int *reference)
+{
+    MatchEntry &e = m_table[m_src[s]];
+    int best = 0;
+    int choice = -1;
+    for (int i = 0; i < e.count; ++i) {
+        const int q = e.pos[i];
+        // One comparison rules out a position that cannot beat the best length so far.
+        if (s + best >= m_n || m_src[q + best] != m_src[s + best])
+            continue;
+        const int len = MatchLength(s, q);
+        if (len > best && len >= 2) {
+            best = len;
+            choice = i;
+        }
+    }
+    if (choice < 0)
+        return 0;
+    // The chosen position becomes the newest, whether or not the coder uses the match.
+    const int ref = e.pos[choice];
+    for (int j = choice; j < e.count - 1; ++j)
+        e.pos[j] = e.pos[j + 1];
+    e.pos[e.count - 1] = ref;
+    if (reference)
+        *reference = ref;
+    return best;
+}
+
+void BlockEncoder::PutLiterals(int from, int count)
+{
+    PutCodeByte(std::uint8_t(count));
+    std::memcpy(m_out + m_outLen, m_src + from, std::size_t(count));
+    m_outLen += count;
+}
+
+void BlockEncoder::PutRun(int count, std::uint8_t value)
+{
+    PutCodeByte(std::uint8_t(0x40 | count));
+    PutCodeByte(value);
+}
+
+void BlockEncoder::PutLongLength(int length)
+{
+    if (length < 128) {
+        PutCodeByte(std::uint8_t(length));
+    } else {
+        PutCodeByte(std::uint8_t(0x80 | (length >> 8)));
+        PutCodeByte(std::uint8_t(length & 0xFF));
+    }
+}
+
+void BlockEncoder::PutMatch(int length, int reference)
+{
+    if (length <= 8) {
+        PutCodeByte(std::uint8_t(0x80 | ((length - 2) << 4) | (reference >> 8)));
+        PutCodeByte(std::uint8_t(reference & 0xFF));
+    } else {
+        PutCodeByte(std::uint8_t(0xF0 | (reference >> 8)));
+        PutCodeByte(std::uint8_t(reference & 0xFF));
+        PutLongLength(length);
+    }
+}
+
+int BlockEncoder::EncodeBlock(const std::uint8_t *src, int n, std::uint8_t *out)
+{
+    begin(src, n);
+    m_out = out;
+    int s = 0;
+    int pending = 0;   // literal bytes just before s, not written yet
+    while (s < n) {
+        const int run = CountRun(s);
+        if (run >= 3) {
+            if (pending > 0)
+                PutLiterals(s - pending, pending);
+            PutRun(run, src[s]);
+            pending = 0;
+            s += run;
+            continue;
+        }
+        int ref = 0;
+        const int len = m_table[src[s]].count > 0 ? FindLongestMatch(s, &ref) : 0;
+        if (len <= 2) {
+            RememberPosition(s);
+            ++pending;
+            ++s;
+            if (pending == 63) {
+                PutLiterals(s - 63, 63);
+                pending = 0;
+            }
+            continue;
+        }
+        if (pending == 1 && len == 3) {
+            // The one literal rides inside the reference.
+            PutCodeByte(std::uint8_t(0x80 | (ref >> 8)));
+            PutCodeByte(std::uint8_t(ref & 0xFF));
+            PutCodeByte(src[s - 1]);
+        } else {
+            if (pending > 0)
+                PutLiterals(s - pending, pending);
+            PutMatch(len, ref);
+        }
+        pending = 0;
+        for (int p = s; p < s + len; ++p) {
+            if (src[p + 1] != src[p])
+                RememberPosition(p);
+        }
+        s += len;
+    }
+    if (pending > 0)
+        PutLiterals(s - pending, pending);
+    return m_outLen;
+}
+
+DecodeStatus DecodeBlock(const std::uint8_t *coded, int n, std::uint8_t *out, int *outLen)
+{
+    *outLen = 0;
+    if (n < 0 || n > kMaxCodedSize)
+        return DecodeStatus::BadLength;
+    int i = 0;
+    int d = 0;
+    while (i < n) {
+        const std::uint8_t t = coded[i++];
+        if (t < 0x40) {
+            const int count = t;
+            if (n - i < count)
+                return DecodeStatus::Truncated;
+            if (kBlockSize - d < count)
+                return DecodeStatus::Overflow;
+            std::memcpy(out + d, coded + i, std::size_t(count));
+            i += count;
+            d += count;
+            continue;
+        }
+        if (t < 0x80) {
+            if (i >= n)
+                return DecodeStatus::Truncated;
+            const std::uint8_t value = coded[i++];
+            const int count = t & 0x3F;
+            if (kBlockSize - d < count)
+                return DecodeStatus::Overflow;
+            std::memset(out + d, value, std::size_t(count));
+            d += count;
+            continue;
+        }
+        if (i >= n)
+            return DecodeStatus::Truncated;
+        int from = ((t & 0x0F) << 8) | coded[i++];
+        int length = 0;
+        if (t < 0x90) {
+            if (i >= n)
+                return DecodeStatus::Truncated;
+            if (d >= kBlockSize)
+                return DecodeStatus::Overflow;
+            out[d++] = coded[i++];
+            length = 3;
+        } else if (t < 0xF0) {
+            length = ((t >> 4) & 7) + 2;
+        } else {
+            if (i >= n)
+                return DecodeStatus::Truncated;
+            const std::uint8_t b = coded[i++];
+            if (b < 0x80) {
+                length = b;
+            } else {
+                if (i >= n)
+                    return DecodeStatus::Truncated;
+                length = ((b & 0x7F) << 8) | coded[i++];
+            }
+        }
+        if (length == 0)
+            continue;
+        if (from >= d)
+            return DecodeStatus::BadReference;
+        if (kBlockSize - d < length)
+            return DecodeStatus::Overflow;
+        // Byte by byte from the lowest position up: a copy may repeat what it just wrote.
+        for (int k = 0; k < length; ++k)
+            out[d++] = out[from++];
+    }
+    *outLen = d;
+    return DecodeStatus::Ok;
+}
+
+} // namespace quarnpub
