@@ -1,0 +1,43 @@
+// Table definitions written once and turned into the statements of either database kind.
+//
+// A definition lists its columns as "name type [null] [default value]" separated by ";",
+// with the types of the original schema: varchar(n), int, float, image. Key and index names
+// may hold "{P}", which stands for the period code (or other infix) of a per-period table.
+#pragma once
+
+#include "Database.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace schema {
+
+struct IndexDef {
+    const char *name = nullptr;
+    const char *columns = nullptr;
+};
+
+struct TableDef {
+    const char *name;            // table name, or the suffix ("_Clrk") of a per-period table
+    const char *columns;
+    const char *keyName;         // nullptr: no primary key
+    const char *keyColumns;
+    IndexDef indexes[4];
+};
+
+// The column type of the kind: int -> integer; float -> double (file) or double precision
+// (server); image -> blob or bytea; varchar(n) unchanged.
+QString columnType(const QString &type, mv::DbKind kind);
+// One column definition of the kind, "f_x double default 0 not null".
+QString columnDefinition(const QString &columnText, mv::DbKind kind);
+// The column names of a definition, in order.
+QStringList columnNames(const TableDef &def);
+// "create table" and "create index" statements for the table under the given name, with
+// "{P}" of key and index names replaced by infix.
+QStringList createStatements(const TableDef &def, const QString &tableName, const QString &infix,
+                             mv::DbKind kind);
+// Runs those statements; the first failure throws mv::DbError.
+void createTable(mv::Connection &conn, const TableDef &def, const QString &tableName,
+                 const QString &infix = QString());
+
+} // namespace schema

@@ -1,0 +1,397 @@
+#include "fun_SQLPublic.h"
+
+#include "Gbk.h"
+#include "MsgBox.h"
+#include "fun_PublicUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QRegularExpression>
+#include <QThread>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+// Opening, creating and dropping the database, and the seams to the windows and the
+// feedback library.
+
+namespace {
+
+StartPeriodDialogRunner g_startPeriodDialog;
+ServerSettingsDialogRunner g_serverSettingsDialog;
+OperatorLoginRunner g_operatorLogin;
+ProgramEndHandler g_programEnd;
+
+std::unique_ptr<QLibrary> g_feedbackLibrary;
+
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+// A server database name is spliced into create and drop statements, so it must be a plain
+// name. The server folds unquoted names to lower case, and so do we when connecting.
+QString serverDatabaseName(const QString &name)
+{
+    if (!isPlainName(name))
+        throw mv::DbError(QStringLiteral("数据库名“%1”无效").arg(name));
+    return name.toLower();
+}
+
+int configInteger(const QString &name)
+{
+    const QString v = ReadDBConfigValue(name).trimmed();
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return (v.isEmpty() || !ok) ? 1 : n;
+}
+
+void notice(const QString &text)
+{
+    mv::messageBox(text, g_sApplicationTitle, mv::MB_OK, mv::MB_ICONNONE);
+}
+
+QString today()
+{
+    return GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Seams
+
+void SetStartPeriodDialogRunner(StartPeriodDialogRunner runner) { g_startPeriodDialog = std::move(runner); }
+void SetServerSettingsDialogRunner(ServerSettingsDialogRunner runner) { g_serverSettingsDialog = std::move(runner); }
+void SetOperatorLoginRunner(OperatorLoginRunner runner) { g_operatorLogin = std::move(runner); }
+void SetProgramEndHandler(ProgramEndHandler handler) { g_programEnd = std::move(handler); }
+
+void RunInstalledOperatorLogin(int mode)
+{
+    if (g_operatorLogin)
+        g_operatorLogin(mode);
+}
+
+void RequestProgramEnd(bool atOnce)
+{
+    if (g_programEnd) {
+        g_programEnd(atOnce);
+        return;
+    }
+    if (atOnce)
+        std::exit(1);
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------------------
+// Feedback library
+
+bool LoadFeedbackLibrary(const QString &name)
+{
+    UnloadFeedbackLibrary();
+    QStringList candidates;
+    if (QCoreApplication::instance())
+        candidates.append(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    candidates.append(name);
+    for (const QString &candidate : candidates) {
+        auto lib = std::make_unique<QLibrary>(candidate);
+        if (lib->load()) {
+            g_feedbackLibrary = std::move(lib);
+            return true;
+        }
+    }
+    return false;
+}
+
+void UnloadFeedbackLibrary()
+{
+    if (g_feedbackLibrary)
+        g_feedbackLibrary->unload();
+    g_feedbackLibrary.reset();
+}
+
+void ShowFeedbackForm(const QString &text, int mode)
+{
+    if (!g_feedbackLibrary || !g_feedbackLibrary->isLoaded())
+        return;
+    using ShowFormFn = void (*)(void *owner, const char *text, int mode);
+    auto showForm = reinterpret_cast<ShowFormFn>(g_feedbackLibrary->resolve("ShowForm"));
+    if (!showForm)
+        return;
+    const QByteArray gbk = mv::toGbk(text);
+    QWidget *owner = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
+    showForm(owner, gbk.constData(), mode);
+}
+
+// ---------------------------------------------------------------------------------------
+// Connection
+
+QString AccessDatabasePath()
+{
+    return QDir::current().filePath(QStringLiteral("database/QuarnCL.db"));
+}
+
+mv::ServerParams ServerParamsForDatabase(const QString &database)
+{
+    mv::ServerParams p;
+    QString host = g_sServerName.trimmed();
+    static const QRegularExpression withPort(QStringLiteral("^(.*)[:,](\\d+)$"));
+    const QRegularExpressionMatch m = withPort.match(host);
+    if (m.hasMatch()) {
+        host = m.captured(1);
+        p.port = m.captured(2).toInt();
+    }
+    if (!host.isEmpty())
+        p.host = host;
+    p.user = g_sDBUser;
+    p.password = g_sDBPassword;
+    p.database = database.isEmpty() ? QString() : serverDatabaseName(database);
+    return p;
+}
+
+void LoadDBConfig()
+{
+    g_iDBType = configInteger(QStringLiteral("DBType"));
+    g_iDBCreate = configInteger(QStringLiteral("DBCreate"));
+    g_sServerName = ReadDBConfigValue(QStringLiteral("DBServerName"));
+    g_sDBName = ReadDBConfigValue(QStringLiteral("DBName"));
+    g_sDBUser = ReadDBConfigValue(QStringLiteral("UserName"));
+    g_sDBPassword = ReadDBConfigValue(QStringLiteral("UserPassWord"));
+    g_sStartDate = ReadDBConfigValue(QStringLiteral("DBDateStart"));
+}
+
+bool ConnectSqlServer()
+{
+    try {
+        mv::Connection &conn = MainConnection();
+        conn.close();
+        if (g_sDBName.trimmed().isEmpty())
+            return false;
+        return conn.openServer(ServerParamsForDatabase(g_sDBName.trimmed()));
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TestServerConnection()
+{
+    LoadDBConfig();
+    mv::Connection &conn = MainConnection();
+    conn.close();
+    if (conn.openServer(ServerParamsForDatabase(QString())))
+        return true;
+    g_iDBCreate = 1;
+    WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
+    return false;
+}
+
+bool ShowServerSettings()
+{
+    // The server answers but the database does not exist: the dialog offers to create it.
+    const bool creating = TestServerConnection() && !ConnectSqlServer();
+    if (!g_serverSettingsDialog)
+        return false;
+    return g_serverSettingsDialog(creating);
+}
+
+bool WaitForNewDatabase(const std::function<bool()> &connect, const std::function<void(int ms)> &wait,
+                        int waitMs, int maxWaits, int failLimit)
+{
+    int failures = 0;
+    for (;;) {
+        if (connect())
+            return failures < failLimit;
+        ++failures;
+        if (failures > maxWaits)
+            return false;
+        wait(waitMs);
+    }
+}
+
+void CreateDatabaseObjects(mv::Connection &conn)
+{
+    std::optional<mv::Transaction> tx;
+    if (!conn.inTransaction())
+        tx.emplace(conn);
+    if (conn.kind() == mv::DbKind::Jet) {
+        CreateGlobalTables(conn);
+        CreatePrintTables(conn);
+        CreatePeriodTables(g_sCurPeriod, conn);
+        InitPrintSourceData(conn);
+        InitBaseData(conn);
+        CreateContractTables(conn);
+        ImportPrintSeedTables(conn);
+    } else {
+        CreateGlobalTables(conn);
+        CreatePeriodTables(g_sCurPeriod, conn);
+        CreatePrintTables(conn);
+        InitBaseData(conn);
+        InitPrintSourceData(conn);
+        CreateContractTables(conn);
+        ImportPrintSeedTables(conn);
+    }
+    if (tx)
+        tx->commit();
+}
+
+bool OpenDatabase()
+{
+    if (g_iDatabaseKind == 0)
+        return OpenAccessDatabase();
+    if (g_iDatabaseKind == 1)
+        return OpenSqlServerDatabase();
+    return false;
+}
+
+bool OpenAccessDatabase()
+{
+    mv::Connection &conn = MainConnection();
+    const QString path = AccessDatabasePath();
+    if (QFileInfo::exists(path)) {
+        QString error;
+        if (!conn.openFile(path, &error))
+            throw mv::DbError(error);
+        try {
+            LoadSysParams();
+        } catch (const std::exception &) {
+            notice(QStringLiteral("数据库初始化失败,请删除数据库文件重试！"));
+            RequestProgramEnd(true);
+            return false;
+        }
+        return true;
+    }
+
+    if (!g_startPeriodDialog || !g_startPeriodDialog()) {
+        RequestProgramEnd(false);
+        return false;
+    }
+    try {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QString error;
+        if (!conn.openFile(path, &error))
+            throw mv::DbError(error);
+        g_sStartDate = today();
+        CreateDatabaseObjects(conn);
+        LoadSysParams();
+    } catch (const std::exception &) {
+        notice(QStringLiteral("数据库建立失败,请删除数据库文件重试！"));
+        RequestProgramEnd(true);
+        return false;
+    }
+    return true;
+}
+
+bool OpenSqlServerDatabase()
+{
+    LoadDBConfig();
+    int attempts = 0;
+    for (;;) {
+        if (ConnectSqlServer()) {
+            LoadSysParams();
+            return true;
+        }
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        if (attempts >= 3) {
+            mv::messageBox(QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！"), QStringLiteral("致命错误"),
+                           mv::MB_OK, mv::MB_ICONERROR);
+            RequestProgramEnd(false);
+            return false;
+        }
+        if (!ShowServerSettings()) {
+            RequestProgramEnd(false);
+            return false;
+        }
+        ++attempts;
+        if (!CreateSqlServerDatabase())
+            notice(QStringLiteral("数据库建立失败,请检查参数是否正确！"));
+        QThread::msleep(1500);
+    }
+}
+
+bool CreateSqlServerDatabase()
+{
+    mv::Connection &conn = MainConnection();
+    QString name;
+    try {
+        LoadDBConfig();
+        if (ConnectSqlServer()) {
+            // The database is there already.
+            conn.close();
+            return ConnectSqlServer();
+        }
+        name = serverDatabaseName(g_sDBName.trimmed());
+        conn.close();
+        if (!conn.openServer(ServerParamsForDatabase(QString())))
+            return false;
+        // The server keeps its files where it keeps them; the data folder of the dialog has
+        // no say on this kind.
+        conn.run(QStringLiteral(" Create DataBase ") + name);
+        g_iDBCreate = 0;
+        WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("0"));
+        if (!WaitForNewDatabase(&ConnectSqlServer, [](int ms) { QThread::msleep(ms); }))
+            return false;
+    } catch (const std::exception &) {
+        return false;
+    }
+
+    try {
+        conn.close();
+        if (!ConnectSqlServer())
+            throw mv::DbError(conn.lastError());
+        g_sStartDate = today();
+        CreateDatabaseObjects(conn);
+    } catch (const std::exception &) {
+        // Nothing of the schema was kept; an empty database left behind would be opened next
+        // time as if it were complete, so it goes too and is created again on the next try.
+        conn.close();
+        if (conn.openServer(ServerParamsForDatabase(QString())))
+            conn.exec(QStringLiteral("drop database if exists ") + name);
+        conn.close();
+        g_iDBCreate = 1;
+        WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
+        return false;
+    }
+    conn.close();
+    return ConnectSqlServer();
+}
+
+bool DropDatabase(const QString &name)
+{
+    mv::Connection &conn = MainConnection();
+    const mv::DbKind kind = conn.isOpen() ? conn.kind() : BuildDatabaseKind();
+    try {
+        if (kind == mv::DbKind::SqlServer) {
+            const QString dbName = serverDatabaseName(name.trimmed());
+            conn.close();
+            if (!conn.openServer(ServerParamsForDatabase(QString())))
+                throw mv::DbError(conn.lastError());
+            // Other desktops still connected to the database would keep it from going.
+            conn.run(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where ")
+                         + mv::textEquals(QStringLiteral("datname")) + QStringLiteral(" and pid <> pg_backend_pid()"),
+                     {dbName});
+            conn.run(QStringLiteral("Drop Database ") + dbName);
+            conn.close();
+            return true;
+        }
+        conn.close();
+        // The file that was opened is the one in the working folder.
+        const QString file = QDir::current().filePath(QStringLiteral("database/") + g_sDBName + QStringLiteral(".db"));
+        if (g_sDBName.isEmpty() || !QFile::remove(file))
+            throw mv::DbError(QStringLiteral("无法删除文件“%1”").arg(file));
+        for (const char *extra : {"-journal", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(extra));
+        return true;
+    } catch (const std::exception &) {
+        mv::messageBox(QStringLiteral("无法删除数据库\"") + name + QStringLiteral("\",请稍候重试!"), QStringLiteral("信息 "),
+                       mv::MB_OK, mv::MB_ICONINFORMATION);
+        return false;
+    }
+}

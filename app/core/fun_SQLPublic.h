@@ -1,0 +1,196 @@
+// The database routines of the program: opening, creating and dropping the database, the
+// schema of global and per-period tables with their seed rows, the system parameters, the
+// rights check and the operation log.
+//
+// Every routine works on the main connection DM->g_conn unless it is handed another one;
+// the schema routines take the connection as their last argument so that a caller can run
+// them on any open connection. SQL errors throw mv::DbError. Values reach SQL only as bound
+// parameters; per-period table names are built through mv::periodTable.
+#pragma once
+
+#include "Database.h"
+#include "TableFile.h"
+#include "dmd_DataModule.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// ---------------------------------------------------------------------------------------
+// Seams to the windows of the program. The windows are built elsewhere and installed at
+// start-up; until then a dialog counts as cancelled and the login as not done.
+
+// The start-period dialog TFrmSetDBAccess, shown modally: sets g_sCurPeriod and
+// g_sCompanyName; true when it was closed with OK.
+using StartPeriodDialogRunner = std::function<bool()>;
+void SetStartPeriodDialogRunner(StartPeriodDialogRunner runner);
+// The server dialog TFrmSetServer, shown modally; creating puts it into creation mode
+// (caption "创建数据库", start-period panel shown). True when closed with OK.
+using ServerSettingsDialogRunner = std::function<bool(bool creating)>;
+void SetServerSettingsDialogRunner(ServerSettingsDialogRunner runner);
+// The login (RunOperatorLogin with its argument) that the rights check runs while nobody
+// is logged in.
+using OperatorLoginRunner = std::function<void(int mode)>;
+void SetOperatorLoginRunner(OperatorLoginRunner runner);
+// Runs the installed login; nothing happens when none is installed.
+void RunInstalledOperatorLogin(int mode);
+// How the program ends: atOnce ends it now, otherwise the application is asked to end
+// when control returns to its message loop. Tests install a recorder.
+using ProgramEndHandler = std::function<void(bool atOnce)>;
+void SetProgramEndHandler(ProgramEndHandler handler);
+void RequestProgramEnd(bool atOnce);
+
+// ---------------------------------------------------------------------------------------
+// Feedback library Parvel: loaded once by name; ShowForm is looked up at every call.
+
+// Loads the library (normal search path, then the program's folder); false when missing.
+bool LoadFeedbackLibrary(const QString &name = QStringLiteral("Parvel"));
+void UnloadFeedbackLibrary();
+// Calls the library's ShowForm(owner, text, mode) when the library and the function are
+// there; otherwise nothing happens. text goes as zero-terminated GBK.
+void ShowFeedbackForm(const QString &text, int mode);
+
+// ---------------------------------------------------------------------------------------
+// Connection and creation of the database.
+
+// The file database "database/QuarnCL.db" in the working folder.
+QString AccessDatabasePath();
+// Connection data of the server database from the settings (g_sServerName is "host" or
+// "host:port"); an empty database name means the server's maintenance database.
+mv::ServerParams ServerParamsForDatabase(const QString &database);
+
+// Opens the database of the program's kind (g_iDatabaseKind), creating it when needed.
+// True when a database is open afterwards.
+bool OpenDatabase();
+bool OpenAccessDatabase();
+bool OpenSqlServerDatabase();
+void LoadDBConfig();
+bool ConnectSqlServer();
+bool TestServerConnection();
+bool ShowServerSettings();
+bool CreateSqlServerDatabase();
+// Deletes the database; on failure shows "无法删除数据库"…",请稍候重试!" and gives false.
+bool DropDatabase(const QString &name);
+
+// Creates every table of a new database with its seed rows, in the order of the
+// connection's kind, inside one transaction (its own, or the caller's when one is open).
+// Uses g_sCurPeriod, g_sStartDate and g_sCompanyName. A failing step rolls everything back
+// and throws.
+void CreateDatabaseObjects(mv::Connection &conn = MainConnection());
+
+// Waits for a new server database: calls connect until it succeeds, waiting between
+// failures, at most maxWaits waits. True when it succeeded after fewer than failLimit
+// failures.
+bool WaitForNewDatabase(const std::function<bool()> &connect, const std::function<void(int ms)> &wait,
+                        int waitMs = 300, int maxWaits = 50, int failLimit = 10);
+
+// ---------------------------------------------------------------------------------------
+// Global, print and contract tables. An existing table or any other error throws.
+
+bool CreateGlobalTables(mv::Connection &conn = MainConnection());
+bool CreatePrintTables(mv::Connection &conn = MainConnection());
+void CreateContractTables(mv::Connection &conn = MainConnection());
+
+// ---------------------------------------------------------------------------------------
+// Seed rows of a new database.
+
+// The five bill-layout tables the seed archive fills, in loading order.
+extern const QStringList g_slPrintSeedTables;
+// The columns of one of those tables as a table file holds them (the seed tool writes them).
+QList<mv::TableColumn> PrintSeedTableColumns(const QString &table);
+// Parameters, first period, operators, types, then the rights tree.
+bool InitBaseData(mv::Connection &conn = MainConnection());
+// Rebuilds TbQx and grants every right to the preset operator "739".
+void InitRightsTable(mv::Connection &conn = MainConnection());
+// The seed archive without its ".QRC": "QuarnCL" in the working folder when there is one,
+// else the one beside the program.
+QString PrintSeedArchive();
+// Unpacks the seed archive into the folder (QuarnUnZip, folder mode); false when the
+// archive library is not part of this build. The library reports its own failures.
+bool UnpackPrintSeedArchive(const QString &archiveBase, const QString &targetFolder);
+// Loads the bill layouts of the seed archive (PrintSeedArchive() when archiveBase is
+// empty); does nothing when there is no archive.
+void ImportPrintSeedTables(mv::Connection &conn = MainConnection(), const QString &archiveBase = QString());
+// Loads a table file and, when it holds rows, copies them into the table.
+void ImportTableFromFile(const QString &table, const QString &file, mv::Connection &conn = MainConnection());
+// Replaces the table's rows by the source rows, field by field in column order; does
+// nothing when the source has no rows.
+void CopyRowsIntoTable(const QString &table, const mv::TableData &source, mv::Connection &conn = MainConnection());
+
+// ---------------------------------------------------------------------------------------
+// System parameters (TbSysMsg).
+
+QString GetSysParam(const QString &name, mv::Connection &conn = MainConnection());
+bool GetSysParam(const QString &name, QString &value);
+// Replaces every row of the name by one, name and value upper-cased (ASCII letters only);
+// in one transaction, so a failed write keeps the old value.
+bool SetSysParam(const QString &name, const QString &value, mv::Connection &conn = MainConnection());
+// Loads the parameters into the program-wide settings. A number parameter that is not a
+// number throws EConvertError; the settings before it are filled already.
+void LoadSysParams();
+
+// ---------------------------------------------------------------------------------------
+// Rights check and operation log.
+
+bool CheckRight(const QString &rightCode);
+QString GetRightCodeByName(const QString &caption);
+void LogFunctionEnter(const QString &rightCode);
+void LogFunctionExit(const QString &rightCode);
+void AddRight(const QString &code, const QString &caption, int level, int leaf,
+              mv::Connection &conn = MainConnection());
+void AddOperatorRight(const QString &operatorCode, const QString &rightCode,
+                      mv::Connection &conn = MainConnection());
+
+// ---------------------------------------------------------------------------------------
+// Per-period tables: "tb" + period + suffix. Each creator makes its table with key and
+// indexes and gives true, or throws.
+
+bool CreatePeriodTables(const QString &period, mv::Connection &conn = MainConnection());
+// Adds the columns later versions introduced to the tables of every period in TbXtJzq and
+// gives the preset operator its confirmation flags.
+void UpgradeSchema(mv::Connection &conn = MainConnection());
+
+bool CreateClpdTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateClsyTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateClrhjTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateClyhjTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateClrpcTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateClypcTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateCldaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateClydaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateCzrzTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateClrkTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateBmdaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateCwdaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateCzydaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateClckTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateClykTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateCklxdaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateRklxdaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreatePdxzTable(const QString &period, mv::Connection &conn = MainConnection());
+// Takes any infix of letters, digits and "_" in place of the period ("tmp" gives tbtmp_pdsy).
+bool CreatePdsyTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateCkdaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateYfrhjTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateYfyhjTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateGysdaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateSkmxTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateFkmxTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateJhfpTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateCgddmxTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateYsrhjTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateYsyhjTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateKhdaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateClkccshTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateZgclcshTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateZtclcshTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateYfzkcshTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateTcdaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateTcnrTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateXmcbdaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateBmyhdaTable(const QString &period, mv::Connection &conn = MainConnection());
+
+// ---------------------------------------------------------------------------------------
+// Printable data items of the bill kinds: rewrites tbPrnSourceName, tbPrnInv,
+// tbPrnCellData and tbPrnFormData.
+bool InitPrintSourceData(mv::Connection &conn = MainConnection());

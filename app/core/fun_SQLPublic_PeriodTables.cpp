@@ -1,0 +1,645 @@
+#include "fun_SQLPublic.h"
+
+#include "SchemaDdl.h"
+
+#include <QRegularExpression>
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <optional>
+
+// The set of tables every accounting period has: "tb" + period + suffix.
+
+using schema::TableDef;
+
+namespace {
+
+const TableDef kPeriodClrk = {
+    "_Clrk",
+    "f_rkrq varchar(12); f_bmbm varchar(20); f_clbm varchar(20); f_rklxbm int default 0; "
+    "f_gysbm varchar(20); f_djh varchar(12); f_dnxh int; f_ckbm varchar(12); f_cwbm "
+    "varchar(12); f_pc varchar(20) default ''; f_sl float default 0; f_bzsl float default 0; "
+    "f_jldw varchar(10) default ''; f_dj float default 0; f_je float default 0; f_clsl float "
+    "default 0; f_scrq varchar(12) default ''; f_bzq int default 0; f_bz varchar(200) default "
+    "''; f_zdrbm varchar(12) default ''; f_ywybm varchar(20) default ''; f_scbz varchar(1) "
+    "default '0'; f_sj float default 0; f_qrr varchar(8) null; f_qrrq varchar(8) null; f_qrbz "
+    "varchar(8) null",
+    "ptb{P}_clrk", "f_djh,f_dnxh,f_scbz",
+    {{"ix_tb{P}_clrk1", "f_rkrq,f_clbm"}, {"ix_tb{P}_clrk2", "f_rkrq,f_ckbm,f_cwbm"}, {"ix_tb{P}_clrk3", "f_rkrq,f_zdrbm"}}};
+
+const TableDef kPeriodClck = {
+    "_clck",
+    "f_ckrq varchar(12); f_bmbm varchar(20); f_clbm varchar(20); f_cklxbm int; f_djh "
+    "varchar(12); f_dnxh int; f_ckbm varchar(12); f_cwbm varchar(12); f_pc varchar(20) "
+    "default ''; f_sl float default 0; f_bzsl float default 0; f_jldw varchar(10) default ''; "
+    "f_dj float; f_cb float default 0; f_zdrbm varchar(12) default ''; f_clybm varchar(12) "
+    "default ''; f_bz varchar(200) default ''; f_scbz varchar(10) default '0'; f_xmbm "
+    "varchar(12) default ''",
+    "ptb{P}_clck", "f_djh,f_dnxh,f_scbz",
+    {{"ix_tb{P}_clck1", "f_ckrq,f_clbm"}, {"ix_tb{P}_clck2", "f_ckrq,f_ckbm,f_cwbm"}, {"ix_tb{P}_clck3", "f_ckrq,f_zdrbm"}, {"ix_tb{P}_clck4", "f_ckrq,f_clybm"}}};
+
+const TableDef kPeriodClyk = {
+    "_clyk",
+    "f_ykrq varchar(12); f_clbm varchar(20); f_djh varchar(12); f_dnxh int; f_yrck "
+    "varchar(12); f_ycck varchar(20); f_yrcw varchar(12); f_yccw varchar(20); f_pc "
+    "varchar(20) default ''; f_sl float default 0; f_bzsl float default 0; f_jldw varchar(10) "
+    "default ''; f_dj float default 0; f_je float default 0; f_zdrbm varchar(12) default ''; "
+    "f_bz varchar(200) default ''; f_scbz varchar(10) default '0'",
+    "ptb{P}_clyk", "f_djh,f_dnxh,f_scbz",
+    {{"ix_tb{P}_clyk1", "f_ykrq,f_clbm"}, {"ix_tb{P}_clyk2", "f_ykrq,f_yrck,f_yrcw"}, {"ix_tb{P}_clyk3", "f_ykrq,f_ycck,f_yccw"}, {"ix_tb{P}_clyk4", "f_ykrq,f_zdrbm"}}};
+
+const TableDef kPeriodClsy = {
+    "_clsy",
+    "f_syrq varchar(12); f_clbm varchar(20); f_djh varchar(12); f_dnxh int; f_sylx int; "
+    "f_ckbm varchar(12); f_cwbm varchar(12); f_pc varchar(20) default ''; f_sl float default "
+    "0; f_bzsl float default 0; f_jldw varchar(10) default ''; f_dj float default 0; f_je "
+    "float default 0; f_zdrbm varchar(12) default ''; f_bz varchar(200) default ''; f_scbz "
+    "varchar(10) default '0'",
+    "pTb{P}_clsy", "f_djh,f_dnxh,f_scbz",
+    {{"Ix_tb{P}_clsy1", "f_syrq,f_clbm"}}};
+
+const TableDef kPeriodClpd = {
+    "_clpd",
+    "f_lrrq varchar(12); f_pdrq varchar(12); f_clbm varchar(20); f_pc varchar(20); f_djh "
+    "varchar(12); f_dnxh int; f_ckbm varchar(12); f_cwbm varchar(20); f_sl float default 0; "
+    "f_dj float default 0; f_je float default 0; f_zdrbm varchar(12) default ''; f_jzbz int "
+    "default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default ''",
+    "pTb{P}_clpd", "f_djh,f_dnxh,f_scbz",
+    {{"Ix_tb{P}_clpd1", "f_lrrq,f_clbm"}}};
+
+const TableDef kPeriodPdxz = {
+    "_pdxz",
+    "f_pdrq varchar(8); f_Ckbm varchar(12); f_cwbm varchar(20); f_clbm varchar(20); f_pc "
+    "varchar(20); f_czy varchar(12) default ''; f_zmsl float default 0; f_zmdj float null "
+    "default 0; f_zmje float default 0; f_zhjj float default 0",
+    "ptb{P}_pdxz", "f_clbm,f_pc,f_ckbm,f_cwbm,f_pdrq",
+    {{"ix_tb{P}_pdxz1", "f_pdrq"}}};
+
+const TableDef kPeriodPdsy = {
+    "_pdsy",
+    "f_pdrq varchar(8); f_ckbm varchar(12); f_cwbm varchar(20); f_pc varchar(20); f_czy "
+    "varchar(12) default ''; f_clbm varchar(20); f_zmsl float default 0; f_dj float default "
+    "0; f_zmje float default 0; f_spsl float default 0; f_spje float default 0; f_Jzbz int "
+    "default 0; f_jzfa int default 0",
+    "ptb{P}_pdsy", "f_clbm,f_ckbm,f_pc,f_cwbm,f_pdrq",
+    {{"ix_tb{P}_pdsy1", "f_pdrq"}}};
+
+const TableDef kPeriodClrhj = {
+    "_clrhj",
+    "f_rq varchar(8); f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_rksl "
+    "float default 0; f_rkje float default 0; f_cksl float default 0; f_ckje float default 0; "
+    "f_sysl float default 0; f_syje float default 0; f_shsl float default 0; f_shje float "
+    "default 0; f_yrsl float default 0; f_yrje float default 0; f_ycsl float default 0; "
+    "f_ycje float default 0; f_qtzcsl float default 0; f_qtzcje float default 0; f_qtsrsl "
+    "float default 0; f_qtsrje float default 0",
+    "pTb{P}_clrhj", "f_rq,f_ckbm,f_cwbm,f_clbm",
+    {{"Ix_tb{P}_clrhj1", "f_rq"}}};
+
+const TableDef kPeriodClyhj = {
+    "_clyhj",
+    "f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_qcsl float default 0; "
+    "f_qcje float default 0; f_rksl float default 0; f_rkje float default 0; f_cksl float "
+    "default 0; f_ckje float default 0; f_ycsl float default 0; f_ycje float default 0; "
+    "f_yrsl float default 0; f_yrje float default 0; f_qtzcsl float default 0; f_qtzcje float "
+    "default 0; f_qtsrsl float default 0; f_qtsrje float default 0; f_sysl float default 0; "
+    "f_syje float default 0; f_shsl float default 0; f_shje float default 0",
+    "pTb{P}_clyhj", "f_ckbm,f_cwbm,f_clbm",
+    {}};
+
+const TableDef kPeriodClrpc = {
+    "_clrpc",
+    "f_rq varchar(12); f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_pc "
+    "varchar(20); f_rksl float default 0; f_rkje float default 0; f_cksl float default 0; "
+    "f_ckje float default 0; f_ycsl float default 0; f_ycje float default 0; f_yrsl float "
+    "default 0; f_yrje float default 0; f_sysl float default 0; f_syje float default 0; "
+    "f_shsl float default 0; f_shje float default 0",
+    "pTb{P}_clrpc", "f_rq,f_Ckbm,f_cwbm,f_clbm,f_pc",
+    {}};
+
+const TableDef kPeriodClypc = {
+    "_clypc",
+    "f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_pc varchar(20); f_qcsl "
+    "float default 0; f_qcje float default 0; f_Rksl float default 0; f_Rkje float default 0; "
+    "f_cksl float default 0; f_ckje float default 0; f_ycsl float default 0; f_ycje float "
+    "default 0; f_yrsl float default 0; f_yrje float default 0; f_sysl float default 0; "
+    "f_syje float default 0; f_shsl float default 0; f_shje float default 0; f_rkrq "
+    "varchar(12) null; f_scrq varchar(12) null; f_bzq int null",
+    "pTb{P}_clypc", "f_Ckbm,f_cwbm,f_clbm,f_pc",
+    {}};
+
+const TableDef kPeriodClkccsh = {
+    "_Clkccsh",
+    "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_ckbm varchar(12); f_cwbm "
+    "varchar(12); f_clbm varchar(20); f_jldw varchar(10) default ''; f_pc varchar(20) default "
+    "''; f_sl float default 0; f_bzsl float default 0; f_dj float default 0; f_je float "
+    "default 0; f_rkrq varchar(8) default ''; f_scrq varchar(8) default ''; f_bzq int default "
+    "0; f_zdrbm varchar(12) default ''; f_scbz varchar(1) default '0'",
+    "ptb{P}_clkccsh", "f_djh,f_dnxh",
+    {}};
+
+const TableDef kPeriodZgclcsh = {
+    "_zgclcsh",
+    "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_rkdh "
+    "varchar(20); f_rkdrq varchar(8); f_gysbm varchar(20); f_je float default 0; f_jxsj float "
+    "default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) default ''; f_scbz "
+    "varchar(1) default '0'",
+    "ptb{P}_zgclcsh", "f_djh,f_dnxh",
+    {}};
+
+const TableDef kPeriodZtclcsh = {
+    "_ztclcsh",
+    "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_jhfph "
+    "varchar(20); f_fprq varchar(8); f_gysbm varchar(20); f_je float default 0; f_jxsj float "
+    "default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) default ''; f_scbz "
+    "varchar(1) default '0'",
+    "ptb{P}_ztclcsh", "f_djh,f_dnxh",
+    {}};
+
+const TableDef kPeriodYfzkcsh = {
+    "_yfzkcsh",
+    "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_gysbm "
+    "varchar(20); f_yfje float default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) "
+    "default ''; f_scbz varchar(1) default '0'",
+    "ptb{P}_yfzkcsh", "f_djh,f_dnxh",
+    {}};
+
+const TableDef kPeriodCzrz = {
+    "_Czrz",
+    "f_czybm varchar(12); f_qxbm varchar(12); f_jrsj varchar(12); f_tcsj varchar(12); f_bz "
+    "varchar(200)",
+    nullptr, nullptr,
+    {}};
+
+const TableDef kPeriodClda = {
+    "_Clda",
+    "f_Clbm varchar(20); f_Clhh varchar(20) default ''; f_Clmc varchar(60) default ''; f_Cltm "
+    "varchar(15); f_Clcd varchar(60) default ''; f_ggxh varchar(60) default ''; f_Clsl float "
+    "default 17; f_jldw1 varchar(10) default ''; f_jldw2 varchar(10) default ''; f_dwbl2 "
+    "float default 0; f_Jldw3 varchar(10) default ''; f_Dwbl3 float default 0; f_jb int; f_mj "
+    "int default 0; f_zhjj float default 0; f_jhcb float default 0; f_zgkc float default 0; "
+    "f_zdkc float default 0; f_cllb int default 0; f_bzq int default 0; f_zp image null",
+    "ptb{P}_clda", "f_Clbm",
+    {{"ix_tb{P}_clda", "f_clhh,f_clmc,f_jb,f_clbm"}}};
+
+const TableDef kPeriodClyda = {
+    "_Clyda",
+    "f_Clybm varchar(12); f_Clymc varchar(16) default ''; f_bmbm varchar(12)",
+    "ptb{P}_clyda", "f_Clybm",
+    {}};
+
+const TableDef kPeriodBmda = {
+    "_bmda",
+    "f_bmbm varchar(12); f_bmmc varchar(20) default ''; f_fzr varchar(12) default ''; f_jb "
+    "int; f_mj int default 1",
+    "ptb{P}_bmda", "f_bmbm",
+    {}};
+
+const TableDef kPeriodBmyhda = {
+    "_Bmyhda",
+    "F_bmbm varchar(20); F_khh varchar(20); F_zh varchar(20); F_dh varchar(20); F_dz "
+    "varchar(40)",
+    "ptb{P}_Bmyhda", "f_bmbm,f_khh,f_zh",
+    {}};
+
+const TableDef kPeriodCkda = {
+    "_ckda",
+    "f_ckbm varchar(12); f_ckmc varchar(20) default ''; f_fzr varchar(16) default ''; f_dh "
+    "varchar(20) default ''; f_ip varchar(20) default ''",
+    "ptb{P}_ckda", "f_ckbm",
+    {}};
+
+const TableDef kPeriodCwda = {
+    "_cwda",
+    "f_ckbm varchar(12); f_cwbm varchar(20); f_bz varchar(200) default ''",
+    "ptb{P}_cwda", "f_ckbm,f_cwbm",
+    {}};
+
+const TableDef kPeriodCzyda = {
+    "_czyda",
+    "f_czybm varchar(12); f_czymc varchar(16) default ''; f_czykl varchar(12) default ''; "
+    "f_ckbm varchar(12) default ''; f_ck varchar(10) null; f_rk varchar(10) null",
+    "ptb{P}_czyda", "f_czybm",
+    {}};
+
+const TableDef kPeriodRklxda = {
+    "_rklxda",
+    "f_Rklxbm int; f_Rklxmc varchar(50) default ''; f_bz varchar(200)",
+    "ptb{P}_rklxda", "f_rklxbm",
+    {}};
+
+const TableDef kPeriodCklxda = {
+    "_cklxda",
+    "f_cklxbm int; f_cklxmc varchar(50) default ''; f_bz varchar(200)",
+    "ptb{P}_cklxda", "f_cklxbm",
+    {}};
+
+const TableDef kPeriodGysda = {
+    "_gysda",
+    "f_gysbm varchar(20); f_gysmc varchar(60) default ''; f_Zjf varchar(20) default ''; "
+    "f_Gyslb varchar(16) default ''; f_Zczj varchar(60) default ''; f_Zxcl varchar(255) "
+    "default ''; f_Yzbm varchar(20) default ''; f_Dz varchar(255) default ''; f_Dh "
+    "varchar(20) default ''; f_Cz varchar(20) default ''; f_Http varchar(30) default ''; "
+    "f_EMail varchar(30) default ''; f_Khh varchar(255) default ''; f_Zh varchar(30) default "
+    "''; f_Sh varchar(30) default ''; f_Fr varchar(8) default ''; f_Lxr varchar(255) default "
+    "''; f_Snw varchar(10) default '0'; f_Gyslx varchar(10) default ''; f_Jb int; f_Mj int "
+    "default 1",
+    "pTb{P}_gysda", "f_gysbm",
+    {}};
+
+const TableDef kPeriodKhda = {
+    "_khda",
+    "f_bm varchar(20); f_mc varchar(60) default ''; f_Zjf varchar(20) default ''; f_Zczj "
+    "varchar(60) default ''; f_Zxcl varchar(255) default ''; f_Yzbm varchar(20) default ''; "
+    "f_Dz varchar(255) default ''; f_Dh varchar(20) default ''; f_Cz varchar(20) default ''; "
+    "f_Http varchar(30) default ''; f_Email varchar(30) default ''; f_Khh varchar(255) "
+    "default ''; f_Zh varchar(30) default ''; f_Sh varchar(30) default ''; f_Fr varchar(8) "
+    "default ''; f_Lxr varchar(255) default ''; f_Snw varchar(10) default '0'; F_zdysk float "
+    "default 0; f_Jb int; f_Mj int default 1",
+    "pTb{P}_khda", "f_bm",
+    {}};
+
+const TableDef kPeriodTCda = {
+    "_TCda",
+    "f_tcbm varchar(8); f_tcmc varchar(40)",
+    "pktcda{P}", "f_tcbm",
+    {}};
+
+const TableDef kPeriodTCnr = {
+    "_TCnr",
+    "f_tcbm varchar(8); f_spbm varchar(20); f_bzsl float",
+    "pktcnr{P}", "f_tcbm,f_spbm",
+    {}};
+
+const TableDef kPeriodXmcbda = {
+    "_xmcbda",
+    "f_xmbm varchar(12); f_xmmc varchar(60) default ''; f_bz varchar(200) default ''; f_jb "
+    "int default 1; f_mj int default 1",
+    "ptb{P}_xmcbda", "f_xmbm",
+    {}};
+
+const TableDef kPeriodCgddmx = {
+    "_cgddmx",
+    "f_djh varchar(12); f_dnxh int; f_gysbm varchar(20); f_ddrq varchar(8); f_dhrq "
+    "varchar(8); f_ckbm varchar(12); f_bmbm varchar(20); f_clbm varchar(20); f_rklxbm "
+    "varchar(12); f_cwbm varchar(12); f_sl float default 0; F_bzsl float default 0; F_jldw "
+    "varchar(10) default ''; f_dj float default 0; f_je float default 0; f_clsl float default "
+    "0; F_rkbz int default 0; f_zdrbm varchar(12) default ''; F_ywybm varchar(12) default ''; "
+    "f_bz varchar(200); f_scbz varchar(10)",
+    "pTb{P}_cgddmx", "f_djh,f_dnxh,f_scbz",
+    {}};
+
+const TableDef kPeriodJHFP = {
+    "_JHFP",
+    "f_djh varchar(12); f_dnxh int; f_gysbm varchar(20); f_djrq varchar(8); f_ckbm "
+    "varchar(12); f_bmbm varchar(20); f_clbm varchar(20); f_sl float default 0; F_bzsl float "
+    "default 0; F_jldw varchar(10) default ''; f_dj float default 0; f_je float default 0; "
+    "f_clsl float default 0; f_jxsj float; f_zdrbm varchar(12) default ''; F_ywybm "
+    "varchar(12) default ''; f_stdsl float; f_bz varchar(200); f_scbz varchar(10)",
+    "pTb{P}_JHFP", "f_djh,f_dnxh,f_scbz",
+    {}};
+
+const TableDef kPeriodFKMX = {
+    "_FKMX",
+    "f_djh varchar(12); f_djrq varchar(8) default ''; f_fkbm varchar(20) default ''; f_fkjbr "
+    "varchar(20) default ''; f_fkyh varchar(50) default ''; f_fkzh varchar(50) default ''; "
+    "f_gysbm varchar(20) default ''; f_skyh varchar(50) default ''; f_skzh varchar(50) "
+    "default ''; f_zdr varchar(16) default ''; f_fkfs int default 0; F_fkje float default 0; "
+    "f_fkzl int default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default 0",
+    "pTb{P}_FKMX", "f_djh,f_scbz",
+    {}};
+
+const TableDef kPeriodSKMX = {
+    "_SKMX",
+    "f_djh varchar(12); f_djrq varchar(8) default ''; f_skbm varchar(20) default ''; f_skjbr "
+    "varchar(20) default ''; f_skyh varchar(50) default ''; f_skzh varchar(50) default ''; "
+    "f_khbm varchar(20) default ''; f_fkyh varchar(50) default ''; f_fkzh varchar(50) default "
+    "''; f_zdr varchar(16) default ''; f_skfs int default 0; F_skje float default 0; f_skzl "
+    "int default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default '0'; f_sklx int "
+    "default 0",
+    "pTb{P}_SKMX", "f_djh,f_scbz",
+    {}};
+
+const TableDef kPeriodYfrhj = {
+    "_yfrhj",
+    "f_rq varchar(8); f_bmbm varchar(20); f_gysbm varchar(20); f_brrkje float default 0; "
+    "f_brfpje float default 0; f_brfk float default 0",
+    "ptb{P}_yfrhj", "f_rq,f_bmbm,f_gysbm",
+    {}};
+
+const TableDef kPeriodYfyhj = {
+    "_yfyhj",
+    "f_bmbm varchar(20); f_gysbm varchar(20); f_qcswje float default 0; f_qcjsje float "
+    "default 0; f_rkje float default 0; f_jhfpje float default 0; f_fkje float default 0",
+    "ptb{P}_yfyhj", "f_bmbm,f_gysbm",
+    {}};
+
+const TableDef kPeriodYsrhj = {
+    "_Ysrhj",
+    "F_rq varchar(8); F_bmbm varchar(20); F_khbm varchar(20); F_rswxsje float default 0; "
+    "F_rkpje float default 0; F_rskje float default 0",
+    "pTb{P}_Ysrhj", "f_rq,f_bmbm,f_khbm",
+    {}};
+
+const TableDef kPeriodYsyhj = {
+    "_Ysyhj",
+    "F_bmbm varchar(20); F_khbm varchar(20); F_qcswje float default 0; F_qcjsje float default "
+    "0; F_bqswxsje float default 0; F_bqkpje float default 0; F_skje float default 0",
+    "pTb{P}_Ysyhj", "f_bmbm,f_khbm",
+    {}};
+
+bool createPeriodTable(mv::Connection &conn, const TableDef &def, const QString &period)
+{
+    schema::createTable(conn, def, mv::periodTable(period, QString::fromLatin1(def.name)), period);
+    return true;
+}
+
+} // namespace
+
+bool CreateClpdTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClpd, period);
+}
+
+bool CreateClsyTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClsy, period);
+}
+
+bool CreateClrhjTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClrhj, period);
+}
+
+bool CreateClyhjTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClyhj, period);
+}
+
+bool CreateClrpcTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClrpc, period);
+}
+
+bool CreateClypcTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClypc, period);
+}
+
+bool CreateCldaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClda, period);
+}
+
+bool CreateClydaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClyda, period);
+}
+
+bool CreateCzrzTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodCzrz, period);
+}
+
+bool CreateClrkTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClrk, period);
+}
+
+bool CreateBmdaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodBmda, period);
+}
+
+bool CreateCwdaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodCwda, period);
+}
+
+bool CreateCzydaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodCzyda, period);
+}
+
+bool CreateClckTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClck, period);
+}
+
+bool CreateClykTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClyk, period);
+}
+
+bool CreateCklxdaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodCklxda, period);
+}
+
+bool CreateRklxdaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodRklxda, period);
+}
+
+bool CreatePdxzTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodPdxz, period);
+}
+
+bool CreateCkdaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodCkda, period);
+}
+
+bool CreateYfrhjTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodYfrhj, period);
+}
+
+bool CreateYfyhjTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodYfyhj, period);
+}
+
+bool CreateGysdaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodGysda, period);
+}
+
+bool CreateSkmxTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodSKMX, period);
+}
+
+bool CreateFkmxTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodFKMX, period);
+}
+
+bool CreateJhfpTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodJHFP, period);
+}
+
+bool CreateCgddmxTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodCgddmx, period);
+}
+
+bool CreateYsrhjTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodYsrhj, period);
+}
+
+bool CreateYsyhjTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodYsyhj, period);
+}
+
+bool CreateKhdaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodKhda, period);
+}
+
+bool CreateClkccshTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodClkccsh, period);
+}
+
+bool CreateZgclcshTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodZgclcsh, period);
+}
+
+bool CreateZtclcshTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodZtclcsh, period);
+}
+
+bool CreateYfzkcshTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodYfzkcsh, period);
+}
+
+bool CreateTcdaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodTCda, period);
+}
+
+bool CreateTcnrTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodTCnr, period);
+}
+
+bool CreateXmcbdaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodXmcbda, period);
+}
+
+bool CreateBmyhdaTable(const QString &period, mv::Connection &conn)
+{
+    return createPeriodTable(conn, kPeriodBmyhda, period);
+}
+
+bool CreatePdsyTable(const QString &period, mv::Connection &conn)
+{
+    // Stock-taking also keeps a work copy of this table under an infix of its own ("tmp").
+    static const QRegularExpression infix(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!infix.match(period).hasMatch())
+        throw mv::DbError(QStringLiteral("会计期间“%1”无效").arg(period));
+    schema::createTable(conn, kPeriodPdsy, QStringLiteral("tb") + period + QStringLiteral("_pdsy"), period);
+    return true;
+}
+
+bool CreatePeriodTables(const QString &period, mv::Connection &conn)
+{
+    using Creator = bool (*)(const QString &, mv::Connection &);
+    static const Creator creators[] = {
+        &CreateClpdTable, &CreateClsyTable, &CreateClrhjTable, &CreateClyhjTable,
+        &CreateClrpcTable, &CreateClypcTable, &CreateCldaTable, &CreateClydaTable,
+        &CreateCzrzTable, &CreateClrkTable, &CreateBmdaTable, &CreateCwdaTable, &CreateCzydaTable,
+        &CreateClckTable, &CreateClykTable, &CreateCklxdaTable, &CreateRklxdaTable,
+        &CreatePdxzTable, &CreatePdsyTable, &CreateCkdaTable, &CreateYfrhjTable, &CreateYfyhjTable,
+        &CreateGysdaTable, &CreateSkmxTable, &CreateFkmxTable, &CreateJhfpTable,
+        &CreateCgddmxTable, &CreateYsrhjTable, &CreateYsyhjTable, &CreateKhdaTable,
+        &CreateClkccshTable, &CreateZgclcshTable, &CreateZtclcshTable, &CreateYfzkcshTable,
+        &CreateTcdaTable, &CreateTcnrTable, &CreateXmcbdaTable, &CreateBmyhdaTable};
+    for (Creator create : creators)
+        if (!create(period, conn))
+            return false;
+    return true;
+}
+
+namespace {
+
+// Columns that later versions added to the tables of a period, in the order they are added.
+struct UpgradeColumn {
+    const char *suffix;
+    const char *definition;
+};
+
+const UpgradeColumn kUpgradeColumns[] = {
+    {"_clda", "f_zp image null"},
+    {"_czyda", "f_ck varchar(10) null"},
+    {"_czyda", "f_rk varchar(10) null"},
+    {"_clrk", "f_qrr varchar(8) null"},
+    {"_clrk", "f_qrrq varchar(8) null"},
+    {"_clrk", "f_qrbz varchar(8) null"},
+};
+
+// The column names of a table as a query over it reports them.
+QStringList fieldNames(mv::Connection &conn, const QString &table)
+{
+    QSqlQuery q = conn.query(QStringLiteral("select * from ") + table + QStringLiteral(" where 1<>1"));
+    QStringList names;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        names.append(rec.fieldName(i));
+    return names;
+}
+
+} // namespace
+
+void UpgradeSchema(mv::Connection &conn)
+{
+    QStringList periods;
+    {
+        QSqlQuery q = conn.query(QStringLiteral(" select f_jzq from tbxtjzq "));
+        while (q.next())
+            periods.append(q.value(0).toString().trimmed());
+    }
+    for (const QString &period : periods) {
+        // One period at a time: a period that fails keeps the ones before it upgraded, and
+        // none is left half done.
+        std::optional<mv::Transaction> tx;
+        if (!conn.inTransaction())
+            tx.emplace(conn);
+        QHash<QString, QStringList> columns;
+        for (const UpgradeColumn &col : kUpgradeColumns) {
+            const QString table = mv::periodTable(period, QString::fromLatin1(col.suffix));
+            const QString definition = QString::fromLatin1(col.definition);
+            const QString name = definition.section(QLatin1Char(' '), 0, 0);
+            if (!columns.contains(table))
+                columns.insert(table, fieldNames(conn, table));
+            if (!columns[table].contains(name, Qt::CaseInsensitive)) {
+                conn.run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ")
+                         + schema::columnDefinition(definition, conn.kind()));
+                columns[table].append(name);
+            }
+        }
+        // The preset operator may confirm in-store bills and enter negative out-store
+        // quantities, unless someone has decided otherwise for either.
+        const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));
+        QSqlQuery q = conn.query(QStringLiteral(" select f_rk,f_ck  from ") + operators
+                                 + QStringLiteral(" where f_czybm='739'"));
+        bool bothEmpty = true;
+        if (q.next())
+            bothEmpty = q.value(0).toString().trimmed().isEmpty() && q.value(1).toString().trimmed().isEmpty();
+        q.finish();
+        if (bothEmpty) {
+            conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_rk='1'  where f_czybm='739'"));
+            conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_ck='1'  where f_czybm='739'"));
+        }
+        if (tx)
+            tx->commit();
+    }
+}

@@ -1,0 +1,163 @@
+// Creating a new database (global tables, one period's 38 tables, every seed row and the
+// seed bill layouts) and upgrading the schema of 24 periods, on both database kinds.
+//
+//   build/bench/bench_app_core                      (SQLite files in a temporary folder)
+//   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_app_core
+#include "dmd_DataModule.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+// A fresh database of the kind on DM->g_conn; dropped again by the destructor.
+class FreshDatabase {
+public:
+    FreshDatabase(mv::DbKind kind, const QString &dir, benchmark::State &state) : m_kind(kind)
+    {
+        static int counter = 0;
+        ++counter;
+        QString error;
+        if (kind == mv::DbKind::Jet) {
+            const QString file = QStringLiteral("%1/bench%2.db").arg(dir).arg(counter);
+            QFile::remove(file);
+            if (!DM->g_conn.openFile(file, &error))
+                state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        const QString dsn = QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
+        if (dsn.isEmpty()) {
+            state.SkipWithError("MORVANE_PG_DSN not set");
+            return;
+        }
+        m_name = QStringLiteral("bench_core_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter);
+        mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
+        p.database = QStringLiteral("postgres");
+        mv::Connection admin(QStringLiteral("benchadmin"));
+        if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + m_name)) {
+            state.SkipWithError((error + admin.lastError()).toStdString().c_str());
+            m_name.clear();
+            return;
+        }
+        p.database = m_name;
+        if (!DM->g_conn.openServer(p, &error))
+            state.SkipWithError(error.toStdString().c_str());
+    }
+    ~FreshDatabase()
+    {
+        DM->g_conn.close();
+        if (m_name.isEmpty())
+            return;
+        mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
+        p.database = QStringLiteral("postgres");
+        mv::Connection admin(QStringLiteral("benchadmin"));
+        if (admin.openServer(p))
+            admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
+    }
+    bool ok() const { return DM->g_conn.isOpen(); }
+
+private:
+    mv::DbKind m_kind;
+    QString m_name;
+};
+
+void useNewDatabaseSettings(const QString &period)
+{
+    g_sCurPeriod = period;
+    g_sCompanyName = QStringLiteral("基准单位");
+    g_sStartDate = QStringLiteral("20240101");
+}
+
+void createDatabase(benchmark::State &state, mv::DbKind kind)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            FreshDatabase db(kind, dir.path(), state);
+            if (!db.ok())
+                return;
+            useNewDatabaseSettings(QStringLiteral("202401"));
+            state.ResumeTiming();
+            CreateDatabaseObjects(DM->g_conn);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+const char *const kDropUpgradeColumns[][2] = {
+    {"_clda", "f_zp"}, {"_czyda", "f_ck"}, {"_czyda", "f_rk"},
+    {"_clrk", "f_qrr"}, {"_clrk", "f_qrrq"}, {"_clrk", "f_qrbz"}};
+
+// 24 periods; olderData: every period lacks the columns later versions added.
+void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
+{
+    QTemporaryDir dir;
+    FreshDatabase db(kind, dir.path(), state);
+    if (!db.ok())
+        return;
+    useNewDatabaseSettings(QStringLiteral("202201"));
+    CreateDatabaseObjects(DM->g_conn);
+    QStringList periods{QStringLiteral("202201")};
+    for (int i = 1; i < 24; ++i) {
+        const QString p = QStringLiteral("%1%2").arg(2022 + i / 12).arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
+        CreatePeriodTables(p, DM->g_conn);
+        DM->g_conn.run(QStringLiteral("insert into tbxtjzq (f_jzq, f_qsrq, f_jsrq) values (?, '', '')"), {p});
+        DM->g_conn.run(QStringLiteral("insert into ") + mv::periodTable(p, QStringLiteral("_czyda"))
+                       + QStringLiteral(" (f_czybm) values ('739')"));
+        periods.append(p);
+    }
+    UpgradeSchema(DM->g_conn);
+    for (auto _ : state) {
+        if (olderData) {
+            state.PauseTiming();
+            for (const QString &p : periods)
+                for (const auto &c : kDropUpgradeColumns)
+                    DM->g_conn.run(QStringLiteral("alter table ") + mv::periodTable(p, QLatin1String(c[0]))
+                                   + QStringLiteral(" drop column ") + QLatin1String(c[1]));
+            state.ResumeTiming();
+        }
+        UpgradeSchema(DM->g_conn);
+    }
+    state.SetItemsProcessed(state.iterations() * periods.size());
+}
+
+void BM_CreateDatabaseSqlite(benchmark::State &state) { createDatabase(state, mv::DbKind::Jet); }
+void BM_CreateDatabasePostgres(benchmark::State &state) { createDatabase(state, mv::DbKind::SqlServer); }
+void BM_UpgradeSchema24PeriodsSqlite(benchmark::State &state) { upgradeSchema(state, mv::DbKind::Jet, false); }
+void BM_UpgradeSchema24PeriodsPostgres(benchmark::State &state) { upgradeSchema(state, mv::DbKind::SqlServer, false); }
+void BM_UpgradeOlderSchema24PeriodsSqlite(benchmark::State &state) { upgradeSchema(state, mv::DbKind::Jet, true); }
+void BM_UpgradeOlderSchema24PeriodsPostgres(benchmark::State &state) { upgradeSchema(state, mv::DbKind::SqlServer, true); }
+
+} // namespace
+
+BENCHMARK(BM_CreateDatabaseSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateDatabasePostgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpgradeSchema24PeriodsSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpgradeSchema24PeriodsPostgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpgradeOlderSchema24PeriodsSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpgradeOlderSchema24PeriodsPostgres)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The seed archive is looked for in the working folder: work in a folder of our own
+    // that holds a copy of the build's one, and unpack into it too.
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    qputenv("TMPDIR", work.path().toLocal8Bit());
+    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
+    QFile::copy(QStringLiteral(MORVANE_SEED_ARCHIVE), work.filePath(QStringLiteral("QuarnCL.QRC")));
+    TDM dm;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

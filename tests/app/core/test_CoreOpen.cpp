@@ -1,0 +1,260 @@
+// Opening, creating and dropping the database: the file database in the working folder and
+// the server database, with the dialogs answered through the seams.
+#include "CoreTestSupport.h"
+
+#include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace coretest {
+namespace {
+
+// The file database: the fixture's own file goes, so the program finds the working folder
+// as on a first start.
+class FileDatabase : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (kind() != mv::DbKind::Jet)
+            GTEST_SKIP() << "the file database";
+        conn().close();
+        main().close();
+        QDir(path(QStringLiteral("database"))).removeRecursively();
+    }
+    void answerStartPeriod(bool ok, const QString &period = QStringLiteral("200301"))
+    {
+        SetStartPeriodDialogRunner([this, ok, period] {
+            ++startDialogs;
+            if (!ok)
+                return false;
+            g_sCurPeriod = period;
+            g_sCompanyName = QStringLiteral("星河公司");
+            return true;
+        });
+    }
+    int startDialogs = 0;
+};
+
+TEST_P(FileDatabase, FirstStartCreatesTheFileFromTheDialogsPeriod)
+{
+    answerStartPeriod(true, QStringLiteral("200301"));
+    ASSERT_TRUE(OpenAccessDatabase());
+    EXPECT_EQ(startDialogs, 1);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
+    EXPECT_TRUE(programEnds.isEmpty());
+    EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
+    EXPECT_EQ(g_sCurPeriod, QStringLiteral("200301"));
+    EXPECT_EQ(g_sCompanyName, QStringLiteral("星河公司"));
+    EXPECT_EQ(g_sStartDate, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_EQ(text(QStringLiteral("select f_jzq from tbxtjzq")), QStringLiteral("200301"));
+    EXPECT_TRUE(main().tableExists(QStringLiteral("tb200301_clrk")));
+    EXPECT_FALSE(main().inTransaction());
+
+    // The next start opens it without asking.
+    main().close();
+    ResetGlobalSettings();
+    ASSERT_TRUE(OpenAccessDatabase());
+    EXPECT_EQ(startDialogs, 1);
+    EXPECT_EQ(g_sCurPeriod, QStringLiteral("200301"));
+    EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
+}
+
+TEST_P(FileDatabase, CancelInTheStartPeriodDialogEndsTheProgram)
+{
+    answerStartPeriod(false);
+    EXPECT_FALSE(OpenAccessDatabase());
+    EXPECT_EQ(programEnds, QList<bool>{false});
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
+    EXPECT_TRUE(g_sDBName.isEmpty());
+}
+
+TEST_P(FileDatabase, AFileWithoutParametersEndsTheProgramAtOnce)
+{
+    QDir().mkpath(path(QStringLiteral("database")));
+    {
+        mv::Connection c(QStringLiteral("emptyfile"));
+        ASSERT_TRUE(c.openFile(path(QStringLiteral("database/QuarnCL.db"))));
+        c.run(QStringLiteral("create table other (a integer)"));
+    }
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    EXPECT_FALSE(OpenAccessDatabase());
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_EQ(script.texts().first(), QStringLiteral("数据库初始化失败,请删除数据库文件重试！"));
+    EXPECT_EQ(programEnds, QList<bool>{true});
+}
+
+TEST_P(FileDatabase, AFailedCreationRollsBackAndEndsTheProgramAtOnce)
+{
+    answerStartPeriod(true, QStringLiteral("2003-1"));   // not a period code
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    EXPECT_FALSE(OpenAccessDatabase());
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_EQ(script.texts().first(), QStringLiteral("数据库建立失败,请删除数据库文件重试！"));
+    EXPECT_EQ(programEnds, QList<bool>{true});
+    // The file stays, and holds nothing.
+    ASSERT_TRUE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
+    EXPECT_FALSE(main().tableExists(QStringLiteral("tbzgmxmx")));
+}
+
+TEST_P(FileDatabase, DropDeletesTheFileOfTheWorkingFolder)
+{
+    answerStartPeriod(true);
+    ASSERT_TRUE(OpenAccessDatabase());
+    EXPECT_TRUE(DropDatabase(g_sDBName));
+    EXPECT_FALSE(main().isOpen());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
+    // A second drop has nothing to delete: that is reported, not passed off as done.
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    EXPECT_FALSE(DropDatabase(QStringLiteral("QuarnCL")));
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_EQ(script.texts().first(), QStringLiteral("无法删除数据库\"QuarnCL\",请稍候重试!"));
+    EXPECT_EQ(script.captions().first(), QStringLiteral("信息 "));
+}
+
+// The server database: the test's own database names, so runs in parallel never meet.
+class ServerDatabase : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (kind() != mv::DbKind::SqlServer)
+            GTEST_SKIP() << "the server database";
+        const mv::ServerParams dsn = mv::ServerParams::fromDsn(serverDsn());
+        m_name = databaseName() + QStringLiteral("_new");
+        WriteDBConfigValue(QStringLiteral("DBType"), QStringLiteral("1"));
+        WriteDBConfigValue(QStringLiteral("DBServerName"), dsn.host + QLatin1Char(':') + QString::number(dsn.port));
+        WriteDBConfigValue(QStringLiteral("DBName"), m_name);
+        WriteDBConfigValue(QStringLiteral("UserName"), dsn.user);
+        WriteDBConfigValue(QStringLiteral("UserPassword"), dsn.password);
+        g_sCurPeriod = QStringLiteral("202401");
+        g_sCompanyName = QStringLiteral("服务器单位");
+    }
+    void TearDown() override
+    {
+        if (!m_name.isEmpty() && DM) {
+            DM->g_conn.close();
+            mv::Connection admin(QStringLiteral("dropnew"));
+            mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+            p.database = QStringLiteral("postgres");
+            if (admin.openServer(p))
+                admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
+        }
+        CoreDbTest::TearDown();
+    }
+    bool databaseExists(const QString &name)
+    {
+        mv::Connection admin(QStringLiteral("probe"));
+        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+        p.database = QStringLiteral("postgres");
+        EXPECT_TRUE(admin.openServer(p));
+        return admin.scalar(QStringLiteral("select count(*) from pg_database where datname = ?"), {name.toLower()}).toInt() == 1;
+    }
+    QString m_name;
+};
+
+TEST_P(ServerDatabase, CreateMakesTheDatabaseWithItsTablesAndDropRemovesIt)
+{
+    EXPECT_TRUE(CreateSqlServerDatabase());
+    EXPECT_TRUE(databaseExists(m_name));
+    EXPECT_EQ(ReadDBConfigValue(QStringLiteral("DBCreate")), QStringLiteral("0"));
+    EXPECT_EQ(g_iDBCreate, 0);
+    ASSERT_TRUE(main().isOpen());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbQx")), 105);
+    EXPECT_EQ(text(QStringLiteral("select f_jzq from tbxtjzq")), QStringLiteral("202401"));
+    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("服务器单位"));
+
+    // The database exists now: a second call only connects.
+    EXPECT_TRUE(CreateSqlServerDatabase());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbQx")), 105);
+
+    // Another desktop still connected does not keep the database from going.
+    mv::Connection other(QStringLiteral("otherdesk"));
+    ASSERT_TRUE(other.openServer(ServerParamsForDatabase(m_name)));
+    EXPECT_TRUE(DropDatabase(m_name));
+    EXPECT_FALSE(databaseExists(m_name));
+}
+
+TEST_P(ServerDatabase, FailingTablesAreReportedAndTheEmptyDatabaseGoes)
+{
+    g_sCurPeriod = QStringLiteral("24-01");
+    EXPECT_FALSE(CreateSqlServerDatabase());
+    EXPECT_FALSE(databaseExists(m_name));
+    EXPECT_EQ(ReadDBConfigValue(QStringLiteral("DBCreate")), QStringLiteral("1"));
+}
+
+TEST_P(ServerDatabase, OpenCreatesTheDatabaseThroughTheDialog)
+{
+    QList<bool> dialogs;
+    SetServerSettingsDialogRunner([&](bool creating) {
+        dialogs.append(creating);
+        return true;
+    });
+    ASSERT_TRUE(OpenSqlServerDatabase());
+    EXPECT_EQ(dialogs, QList<bool>{true});   // the server answers, the database is missing
+    EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
+    EXPECT_EQ(g_sCurPeriod, QStringLiteral("202401"));
+    EXPECT_TRUE(programEnds.isEmpty());
+    // Server time is what the program dates with.
+    const QDateTime now = GetCurrentDateTime();
+    EXPECT_LE(qAbs(now.secsTo(QDateTime::currentDateTime())), 5);
+}
+
+TEST_P(ServerDatabase, WrongConnectionDataEndsTheProgramAfterThreeDialogs)
+{
+    // A port on which no server listens.
+    WriteDBConfigValue(QStringLiteral("DBServerName"), QStringLiteral("127.0.0.1:1"));
+    int dialogs = 0;
+    SetServerSettingsDialogRunner([&](bool creating) {
+        EXPECT_FALSE(creating);
+        ++dialogs;
+        return true;
+    });
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    EXPECT_FALSE(OpenSqlServerDatabase());
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(programEnds, QList<bool>{false});
+    ASSERT_EQ(script.count(), 4);
+    EXPECT_EQ(script.texts()[0], QStringLiteral("数据库建立失败,请检查参数是否正确！"));
+    EXPECT_EQ(script.texts()[3], QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！"));
+    EXPECT_EQ(script.captions()[3], QStringLiteral("致命错误"));
+    EXPECT_EQ(script.shown()[3].icon, mv::MB_ICONERROR);
+}
+
+TEST_P(ServerDatabase, CancelInTheServerDialogEndsTheProgram)
+{
+    SetServerSettingsDialogRunner([](bool) { return false; });
+    EXPECT_FALSE(OpenSqlServerDatabase());
+    EXPECT_EQ(programEnds, QList<bool>{false});
+    EXPECT_FALSE(databaseExists(m_name));
+}
+
+TEST_P(ServerDatabase, DroppingWhatIsNotThereIsReported)
+{
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    LoadDBConfig();
+    main().close();
+    ASSERT_TRUE(main().openServer(ServerParamsForDatabase(QString())));
+    EXPECT_FALSE(DropDatabase(m_name));
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_EQ(script.texts().first(), QStringLiteral("无法删除数据库\"") + m_name + QStringLiteral("\",请稍候重试!"));
+}
+
+MORVANE_DB_SUITE(FileDatabase);
+MORVANE_DB_SUITE(ServerDatabase);
+
+} // namespace
+} // namespace coretest

@@ -1,0 +1,348 @@
+// System parameters, the rights check and the operation log on each kind.
+#include "CoreTestSupport.h"
+
+#include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+namespace coretest {
+namespace {
+
+class SysParams : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        CreateGlobalTables(main());
+    }
+};
+
+TEST_P(SysParams, NamesAndValuesAreStoredUpperCasedAndReplacedWhole)
+{
+    EXPECT_TRUE(SetSysParam(QStringLiteral("dwmc"), QStringLiteral("abc 公司")));
+    EXPECT_EQ(text(QStringLiteral("select f_Csmc from TbSysMsg")), QStringLiteral("DWMC"));
+    EXPECT_EQ(GetSysParam(QStringLiteral("Dwmc")), QStringLiteral("ABC 公司"));
+    EXPECT_TRUE(SetSysParam(QStringLiteral("DWMC"), QStringLiteral("第二")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbSysMsg")), 1);
+    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("第二"));
+    EXPECT_EQ(GetSysParam(QStringLiteral("NOSUCH")), QString());
+    QString out = QStringLiteral("x");
+    EXPECT_TRUE(GetSysParam(QStringLiteral("nosuch"), out));
+    EXPECT_EQ(out, QString());
+
+    // A value with a quote is a value like any other.
+    SetSysParam(QStringLiteral("DZ"), QStringLiteral("O'Neil路1号"));
+    EXPECT_EQ(GetSysParam(QStringLiteral("DZ")), QStringLiteral("O'NEIL路1号"));
+    // Rows of the name that older data holds twice, or in lower case, all give way to one.
+    main().run(QStringLiteral("insert into TbSysMsg values ('pwd', 'A')"));
+    main().run(QStringLiteral("insert into TbSysMsg values ('PWD', 'B')"));
+    SetSysParam(QStringLiteral("PWD"), QStringLiteral("abc"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbSysMsg where upper(f_Csmc) = 'PWD'")), 1);
+    EXPECT_EQ(GetSysParam(QStringLiteral("pwd")), QStringLiteral("ABC"));
+}
+
+TEST_P(SysParams, AFailedWriteKeepsTheOldValue)
+{
+    SetSysParam(QStringLiteral("DWMC"), QStringLiteral("旧单位"));
+    // A value the table refuses.
+    if (kind() == mv::DbKind::Jet)
+        main().run(QStringLiteral("create trigger refuse before insert on TbSysMsg when new.f_Csz = 'BAD' "
+                                  "begin select raise(abort, 'refused'); end"));
+    const QString bad = kind() == mv::DbKind::Jet ? QStringLiteral("BAD") : QString(300, QLatin1Char('x'));
+    EXPECT_THROW(SetSysParam(QStringLiteral("DWMC"), bad), mv::DbError);
+    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("旧单位"));
+    EXPECT_FALSE(main().inTransaction());
+}
+
+TEST_P(SysParams, LoadSysParamsFillsTheSettings)
+{
+    struct Case {
+        const char *name;
+        const char *value;   // nullptr: no row
+        std::function<bool()> check;
+    };
+    const Case cases[] = {
+        {"DJJD", nullptr, [] { return g_iPriceDecimals == 2; }},
+        {"DJJD", "4", [] { return g_iPriceDecimals == 4; }},
+        {"SLJD", "", [] { return g_iQtyDecimals == 2; }},
+        {"YXJD", "3", [] { return g_iAmountDecimals == 3; }},
+        {"HSDJJD", "0", [] { return g_iTaxPriceDecimals == 0; }},
+        {"QSSL", "0.13", [] { return g_dTaxRate == 0.13; }},
+        {"QSSL", nullptr, [] { return g_dTaxRate == 0.17; }},
+        {"CJ", nullptr, [] { return g_dPriceDiffLimit == 0; }},
+        {"CJ", "5.5", [] { return g_dPriceDiffLimit == 5.5; }},
+        {"PCHS", "1", [] { return g_bBatch; }},
+        {"PCHS", "Y", [] { return !g_bBatch; }},
+        {"CWGL", "TRUE", [] { return !g_bUsePosition; }},
+        {"CWGL", "1", [] { return g_bUsePosition; }},
+        {"XGCKDJ", "1", [] { return g_bEditOutPrice; }},
+        {"RKQRSX", "1", [] { return g_bInConfirm; }},
+        {"YXJY", "1", [] { return g_bZeroStockBalance; }},
+        {"FKCXS", "1", [] { return g_bNegativeStock; }},
+        {"FDJCL", nullptr, [] { return !g_bNegativePrice; }},   // true only until loaded
+        {"FDJCL", "1", [] { return g_bNegativePrice; }},
+        {"CBHS", "1", [] { return g_bCostWithTax; }},
+        {"DWBM", "0001", [] { return g_sCompanyCode == QLatin1String("0001"); }},
+        {"DQYWQ", "202303", [] { return g_sCurPeriod == QLatin1String("202303"); }},
+        {"XTQYRQ", "20230105", [] { return g_sStartDate == QLatin1String("20230105"); }},
+        {"CLJB", "2233", [] { return g_sMaterialLevels == QLatin1String("2233"); }},
+        {"JJLX", "1", [] { return g_sPriceType == QLatin1String("1"); }},
+    };
+    for (const Case &c : cases) {
+        main().run(QStringLiteral("delete from TbSysMsg"));
+        if (c.value)
+            SetSysParam(QString::fromLatin1(c.name), QString::fromLatin1(c.value));
+        ResetGlobalSettings();
+        LoadSysParams();
+        EXPECT_TRUE(c.check()) << c.name << "=" << (c.value ? c.value : "(none)");
+        EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
+        EXPECT_EQ(g_sToday, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+}
+
+TEST_P(SysParams, ANumberThatIsNoneStopsTheLoadWithEarlierSettingsFilled)
+{
+    SetSysParam(QStringLiteral("DQYWQ"), QStringLiteral("202303"));
+    SetSysParam(QStringLiteral("DJJD"), QStringLiteral("four"));
+    SetSysParam(QStringLiteral("YXJD"), QStringLiteral("3"));
+    ResetGlobalSettings();
+    EXPECT_THROW(LoadSysParams(), EConvertError);
+    EXPECT_EQ(g_sCurPeriod, QStringLiteral("202303"));
+    EXPECT_EQ(g_iAmountDecimals, 0);   // after the failing one: not reached
+
+    main().run(QStringLiteral("delete from TbSysMsg"));
+    SetSysParam(QStringLiteral("QSSL"), QStringLiteral("17%"));
+    EXPECT_THROW(LoadSysParams(), EConvertError);
+}
+
+TEST_P(SysParams, WithoutTheParameterTableLoadingRaises)
+{
+    main().run(QStringLiteral("drop table TbSysMsg"));
+    EXPECT_THROW(LoadSysParams(), mv::DbError);
+}
+
+class Rights : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        createNewDatabase(QStringLiteral("202301"));
+        LoadSysParams();
+        AddOperatorRight(QStringLiteral("0001"), QStringLiteral("0201"));
+        AddOperatorRight(QStringLiteral("ABC"), QStringLiteral("020101"));
+    }
+};
+
+TEST_P(Rights, CheckRightForAdminGrantedAndRefusedOperators)
+{
+    struct Case {
+        QString operatorCode;
+        QString right;
+        bool passes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ADMIN"), QStringLiteral("020101"), true},
+        {QStringLiteral("admin"), QStringLiteral("0607"), true},
+        {QStringLiteral("Admin"), QString(), true},
+        {QStringLiteral("739"), QStringLiteral("0607"), true},
+        {QStringLiteral("739"), QStringLiteral("020103"), true},
+        {QStringLiteral("0001"), QStringLiteral("0201"), true},
+        {QStringLiteral("0001"), QStringLiteral("020101"), false},   // no inheritance down the tree
+        {QStringLiteral("0001"), QStringLiteral("02"), false},
+        {QStringLiteral("0001"), QString(), false},
+        {QStringLiteral("abc"), QStringLiteral("020101"), true},      // codes compare without case
+        {QStringLiteral("0002"), QStringLiteral("0201"), false},
+        {QStringLiteral("0001' or '1'='1"), QStringLiteral("0201"), false},
+        {QStringLiteral("0001"), QStringLiteral("x' or f_qxbm<>'"), false},
+    };
+    for (const Case &c : cases) {
+        g_sOperatorCode = c.operatorCode;
+        g_sOperatorName = QStringLiteral("某人");
+        mvtest::DialogScript script;
+        if (!c.passes)
+            script.answer(mv::IDOK);
+        EXPECT_EQ(CheckRight(c.right), c.passes) << c.operatorCode.toStdString() << " " << c.right.toStdString();
+        if (!c.passes) {
+            ASSERT_EQ(script.count(), 1);
+            EXPECT_EQ(script.texts().first(), QStringLiteral("您没有进行这项操作的权限！"));
+            EXPECT_EQ(script.captions().first(), QStringLiteral("提示"));
+            EXPECT_EQ(script.shown().first().icon, mv::MB_ICONINFORMATION);
+        } else {
+            EXPECT_TRUE(script.empty());
+        }
+    }
+}
+
+TEST_P(Rights, AdminPassesWithoutLookingAtTheGrants)
+{
+    main().run(QStringLiteral("drop table TbCzyQx"));
+    g_sOperatorCode = QStringLiteral("ADMIN");
+    EXPECT_TRUE(CheckRight(QStringLiteral("0201")));
+}
+
+TEST_P(Rights, NobodyLoggedInRunsTheLoginFirst)
+{
+    int logins = 0;
+    int loginMode = -1;
+    // Cancelled: refused without a message.
+    SetOperatorLoginRunner([&](int mode) { ++logins; loginMode = mode; });
+    EXPECT_FALSE(CheckRight(QStringLiteral("0201")));
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(loginMode, 0);
+    // No login installed at all: the same.
+    SetOperatorLoginRunner(nullptr);
+    EXPECT_FALSE(CheckRight(QStringLiteral("0201")));
+    // Logged in by the login: the check goes on with that operator.
+    SetOperatorLoginRunner([&](int) { g_sOperatorCode = QStringLiteral("0001"); g_sOperatorName = QStringLiteral("张三"); });
+    EXPECT_TRUE(CheckRight(QStringLiteral("0201")));
+    g_sOperatorCode.clear();
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    EXPECT_FALSE(CheckRight(QStringLiteral("0202")));
+    EXPECT_EQ(script.count(), 1);
+}
+
+TEST_P(Rights, RightCodeByCaption)
+{
+    EXPECT_EQ(GetRightCodeByName(QStringLiteral("入库明细查询")), QStringLiteral("020103"));
+    EXPECT_EQ(GetRightCodeByName(QStringLiteral("  入库单录入  ")), QStringLiteral("020101"));
+    EXPECT_EQ(GetRightCodeByName(QStringLiteral("帐面库存查询  ")), QStringLiteral("030202"));
+    EXPECT_EQ(GetRightCodeByName(QStringLiteral("系统结转下期")), QStringLiteral("0607"));
+    EXPECT_EQ(GetRightCodeByName(QStringLiteral("收款单录入")), QString());
+    EXPECT_EQ(GetRightCodeByName(QStringLiteral("x' or '1'='1")), QString());
+    EXPECT_EQ(GetRightCodeByName(QString()), QString());
+}
+
+TEST_P(Rights, DuplicateGrantsAndRightsRaise)
+{
+    EXPECT_THROW(AddOperatorRight(QStringLiteral("0001"), QStringLiteral("0201")), mv::DbError);
+    EXPECT_THROW(AddRight(QStringLiteral("02"), QStringLiteral("重复"), 1, 1), mv::DbError);
+    AddRight(QStringLiteral("99"), QStringLiteral("O'Brien的命令"), 1, 0);
+    EXPECT_EQ(GetRightCodeByName(QStringLiteral("O'Brien的命令")), QStringLiteral("99"));
+}
+
+class OperationLog : public Rights {
+protected:
+    struct Row {
+        QString code, entry, exit;
+    };
+    QList<Row> rows(const QString &operatorCode)
+    {
+        QList<Row> out;
+        QSqlQuery q = main().query(QStringLiteral("select f_qxbm, f_jrsj, f_tcsj from tb202301_czrz where f_czybm = ? order by f_jrsj, f_tcsj"),
+                                   {operatorCode});
+        while (q.next())
+            out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+        return out;
+    }
+    void addRow(const QString &op, const QString &code, const QString &entry, const QString &exit)
+    {
+        main().run(QStringLiteral("insert into tb202301_czrz values (?, ?, ?, ?, '')"), {op, code, entry, exit});
+    }
+};
+
+TEST_P(OperationLog, EnterWritesOneOpenRowAndExitClosesIt)
+{
+    g_sOperatorCode = QStringLiteral("0001");
+    const QString before = QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyyMMddHHmm"));
+    LogFunctionEnter(QStringLiteral(" 0201 "));
+    QList<Row> r = rows(QStringLiteral("0001"));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].code, QStringLiteral("0201"));
+    EXPECT_EQ(r[0].entry.size(), 12);
+    EXPECT_GE(r[0].entry, before);
+    EXPECT_EQ(r[0].exit, QString());
+    EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_czrz")), QString());
+
+    LogFunctionExit(QStringLiteral("0201"));
+    r = rows(QStringLiteral("0001"));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].exit.size(), 12);
+    EXPECT_GE(r[0].exit, r[0].entry);
+}
+
+TEST_P(OperationLog, ExitGoesToTheLatestOpenEntryOfThatCodeOnly)
+{
+    g_sOperatorCode = QStringLiteral("0001");
+    addRow(QStringLiteral("0001"), QStringLiteral("0201"), QStringLiteral("202301050800"), QStringLiteral("202301050810"));
+    addRow(QStringLiteral("0001"), QStringLiteral("0201"), QStringLiteral("202301050900"), QString());
+    addRow(QStringLiteral("0001"), QStringLiteral("0202"), QStringLiteral("202301050905"), QString());
+    addRow(QStringLiteral("0002"), QStringLiteral("0201"), QStringLiteral("202301050930"), QString());
+    LogFunctionExit(QStringLiteral("0201"));
+    const QList<Row> mine = rows(QStringLiteral("0001"));
+    ASSERT_EQ(mine.size(), 3);
+    EXPECT_EQ(mine[0].exit, QStringLiteral("202301050810"));
+    EXPECT_EQ(mine[1].exit.size(), 12);
+    EXPECT_EQ(mine[2].exit, QString());
+    EXPECT_EQ(rows(QStringLiteral("0002"))[0].exit, QString());
+}
+
+TEST_P(OperationLog, AClosedEntryOfTheSameMinuteKeepsItsExitTime)
+{
+    g_sOperatorCode = QStringLiteral("0001");
+    addRow(QStringLiteral("0001"), QStringLiteral("0201"), QStringLiteral("202301050900"), QStringLiteral("202301050900"));
+    addRow(QStringLiteral("0001"), QStringLiteral("0201"), QStringLiteral("202301050900"), QString());
+    LogFunctionExit(QStringLiteral("0201"));
+    const QList<Row> r = rows(QStringLiteral("0001"));
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_tcsj = '202301050900'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_tcsj = ''")), 0);
+}
+
+TEST_P(OperationLog, NothingToCloseChangesNothing)
+{
+    g_sOperatorCode = QStringLiteral("0001");
+    addRow(QStringLiteral("0001"), QStringLiteral("0201"), QStringLiteral("202301050800"), QStringLiteral("202301050810"));
+    LogFunctionExit(QStringLiteral("0201"));
+    LogFunctionExit(QStringLiteral("0605"));
+    const QList<Row> r = rows(QStringLiteral("0001"));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].exit, QStringLiteral("202301050810"));
+}
+
+TEST_P(OperationLog, OpenerProtocolForAGrantedAndARefusedOperator)
+{
+    // What an opener does: check, then log the window it creates; closing logs the exit
+    // under the code of the window's caption.
+    auto open = [](const QString &code) {
+        if (!CheckRight(code))
+            return false;
+        LogFunctionEnter(code);
+        return true;
+    };
+    g_sOperatorCode = QStringLiteral("0001");
+    EXPECT_TRUE(open(GetRightCodeByName(QStringLiteral("材料入库处理"))));
+    LogFunctionExit(GetRightCodeByName(QStringLiteral("材料入库处理")));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        EXPECT_FALSE(open(GetRightCodeByName(QStringLiteral("入库单录入"))));
+    }
+    g_sOperatorCode = QStringLiteral("ADMIN");
+    EXPECT_TRUE(open(GetRightCodeByName(QStringLiteral("入库明细查询"))));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_czybm = '0001' and f_tcsj <> ''")), 1);
+    EXPECT_EQ(text(QStringLiteral("select f_qxbm from tb202301_czrz where f_czybm = 'ADMIN'")), QStringLiteral("020103"));
+}
+
+TEST_P(OperationLog, OperatorsStoreRoom)
+{
+    main().run(QStringLiteral("insert into tb202301_czyda (f_czybm, f_czymc, f_czykl, f_ckbm) values ('0001', '张三', '', '02')"));
+    EXPECT_EQ(GetOperatorStoreCode(QStringLiteral("0001")), QStringLiteral("02"));
+    EXPECT_EQ(GetOperatorStoreCode(QStringLiteral("739")), QString());
+    EXPECT_EQ(GetOperatorStoreCode(QStringLiteral("9999")), QString());
+    EXPECT_EQ(GetOperatorStoreCode(QStringLiteral("0001' or ''='")), QString());
+    g_sCurPeriod = QStringLiteral("2023-1");
+    EXPECT_THROW(GetOperatorStoreCode(QStringLiteral("0001")), mv::DbError);
+}
+
+MORVANE_DB_SUITE(SysParams);
+MORVANE_DB_SUITE(Rights);
+MORVANE_DB_SUITE(OperationLog);
+
+} // namespace
+} // namespace coretest

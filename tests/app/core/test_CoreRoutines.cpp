@@ -1,0 +1,322 @@
+// The core's routines that need no database: conversions, number and money texts, the
+// settings at start-up, the DBConfig values, the feedback binding and the rights check
+// before any database is open.
+#include "TestHarness.h"
+
+#include "Gbk.h"
+#include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct TextCase {
+    QString input;
+    QString expected;
+};
+
+TEST(PublicRoutines, FormatYMDTextInsertsTheSeparatorOnlyIntoEightCharacters)
+{
+    EXPECT_EQ(FormatYMDText(QStringLiteral("20030131"), QStringLiteral("-")), QStringLiteral("2003-01-31"));
+    EXPECT_EQ(FormatYMDText(QStringLiteral("20030131"), QStringLiteral(".")), QStringLiteral("2003.01.31"));
+    EXPECT_EQ(FormatYMDText(QStringLiteral("2003013"), QStringLiteral("-")), QString());
+    EXPECT_EQ(FormatYMDText(QStringLiteral("abcdefgh"), QStringLiteral("/")), QStringLiteral("abcd/ef/gh"));
+}
+
+TEST(PublicRoutines, KeepDigitsOnly)
+{
+    EXPECT_EQ(KeepDigitsOnly(QStringLiteral("2003-01.31号x9")), QStringLiteral("200301319"));
+    EXPECT_EQ(KeepDigitsOnly(QStringLiteral("材料")), QString());
+}
+
+TEST(PublicRoutines, PadWithZeros)
+{
+    EXPECT_EQ(PadWithZeros(4, QStringLiteral("7")), QStringLiteral("0007"));
+    EXPECT_EQ(PadWithZeros(4, QStringLiteral("12345")), QStringLiteral("12345"));
+    EXPECT_EQ(PadWithZeros(4, QStringLiteral("1234")), QStringLiteral("1234"));
+    EXPECT_EQ(PadWithZeros(4, QString()), QString());
+    EXPECT_EQ(PadWithZeros(4, QStringLiteral("2003")) + PadWithZeros(2, QStringLiteral("1")), QStringLiteral("200301"));
+}
+
+TEST(PublicRoutines, ExtractField)
+{
+    struct Case { QString text; QChar sep; int n; QString expected; };
+    const Case cases[] = {
+        {QStringLiteral("a,b,c"), ',', 1, QStringLiteral("a")},
+        {QStringLiteral("a,b,c"), ',', 2, QStringLiteral("b")},
+        {QStringLiteral("a,b,c"), ',', 3, QStringLiteral("c")},
+        {QStringLiteral("a,b,c"), ',', 4, QStringLiteral("a,b,c")},
+        {QStringLiteral("a,,c"), ',', 2, QString()},
+        {QStringLiteral("a,"), ',', 2, QString()},
+        {QStringLiteral(",a"), ',', 2, QStringLiteral("a")},
+        {QString(), ',', 1, QString()},
+        {QStringLiteral("0101 钢材"), ' ', 2, QStringLiteral("钢材")},
+        {QStringLiteral("202301;202302"), ';', 2, QStringLiteral("202302")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ExtractField(c.text, c.sep, static_cast<unsigned char>(c.n)), c.expected)
+            << c.text.toStdString() << " n=" << c.n;
+}
+
+TEST(PublicRoutines, CountFields)
+{
+    EXPECT_EQ(CountFields(QString(), QStringLiteral(",")), 0);
+    EXPECT_EQ(CountFields(QStringLiteral("a"), QStringLiteral(",")), 1);
+    EXPECT_EQ(CountFields(QStringLiteral("a,b,"), QStringLiteral(",")), 3);
+    EXPECT_EQ(CountFields(QStringLiteral("a,,b"), QStringLiteral(",,")), 1);
+}
+
+TEST(PublicRoutines, StripDateSeparatorsAcceptsOnlyRealDates)
+{
+    const TextCase cases[] = {
+        {QStringLiteral("2003-01-31"), QStringLiteral("20030131")},
+        {QStringLiteral("2003-02-30"), QString()},
+        {QStringLiteral("2003-01-311"), QString()},
+        {QStringLiteral("2003-1-31"), QString()},
+        {QStringLiteral("2004-02-29"), QStringLiteral("20040229")},
+        {QStringLiteral("1900-02-29"), QString()},
+        {QStringLiteral("2003-ab-31"), QString()},
+    };
+    for (const TextCase &c : cases)
+        EXPECT_EQ(StripDateSeparators(c.input, QStringLiteral("-")), c.expected) << c.input.toStdString();
+    EXPECT_EQ(StripDateSeparators(QStringLiteral("2003.01.31"), QStringLiteral(".")), QStringLiteral("20030131"));
+    EXPECT_EQ(StripDateSeparators(QStringLiteral("20030131"), QString()), QStringLiteral("20030131"));
+}
+
+TEST(PublicRoutines, FormatByPrecisionKindUsesTheDecimalsOfTheKind)
+{
+    ResetGlobalSettings();
+    g_iQtyDecimals = 0;
+    g_iAmountDecimals = 2;
+    g_iPriceDecimals = 4;
+    g_iTaxPriceDecimals = 3;
+    EXPECT_EQ(FormatByPrecisionKind(11, 3.14159), QStringLiteral("3.1416"));
+    EXPECT_EQ(FormatByPrecisionKind(0, 3.14159), QStringLiteral("3"));
+    EXPECT_EQ(FormatByPrecisionKind(2, 3.14159), QStringLiteral("3.14"));
+    EXPECT_EQ(FormatByPrecisionKind(12, 3.14159), QStringLiteral("3.142"));
+    EXPECT_EQ(FormatByPrecisionKind(7, 3.6), QStringLiteral("4"));
+    ResetGlobalSettings();
+}
+
+TEST(PublicRoutines, FormatWithDecimalsRoundsHalfAwayFromZeroAtEighteenDigits)
+{
+    struct Case { double value; int decimals; QString expected; };
+    const Case cases[] = {
+        {0.125, 2, QStringLiteral("0.13")},
+        {-0.125, 2, QStringLiteral("-0.13")},
+        {2.5, 0, QStringLiteral("3")},
+        {-2.5, 0, QStringLiteral("-3")},
+        {1234567.891, 2, QStringLiteral("1234567.89")},   // no grouping
+        {0.5, 3, QStringLiteral("0.500")},
+        {0.004, 2, QStringLiteral("0.00")},               // never "-0.00" or ".00"
+        {-0.004, 2, QStringLiteral("0.00")},
+        {9.995, 2, QStringLiteral("9.99")},               // 9.99499999999999922 at 18 digits
+        {99.999, 2, QStringLiteral("100.00")},
+        {1e20, 2, QStringLiteral("100000000000000000000.00")},
+        {0, 4, QStringLiteral("0.0000")},
+        {7, -1, QStringLiteral("7")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatWithDecimals(c.value, c.decimals), c.expected) << c.value << " @" << c.decimals;
+    EXPECT_EQ(FormatWithDecimals(std::numeric_limits<double>::quiet_NaN(), 2), QString());
+    EXPECT_EQ(FormatWithDecimals(std::numeric_limits<double>::infinity(), 2), QString());
+}
+
+TEST(PublicRoutines, AmountToChineseUpper)
+{
+    struct Case { double value; QString expected; };
+    const Case cases[] = {
+        {1234.56, QStringLiteral("壹仟贰佰叁拾肆圆伍角陆分")},
+        {100, QStringLiteral("壹佰圆整")},
+        {10.5, QStringLiteral("壹拾圆伍角")},
+        {100000, QStringLiteral("壹拾万圆整")},
+        {100000000, QStringLiteral("壹亿圆整")},
+        {10000.01, QStringLiteral("壹万圆零壹分")},
+        {-12, QStringLiteral("负壹拾贰圆整")},    // a negative amount reads as its own size, not ten times it
+        {-0.5, QStringLiteral("负伍角")},
+        {0.05, QStringLiteral("伍分")},
+        {0, QString()},
+        {1e16, QStringLiteral("ERROR")},
+        {1e15, QStringLiteral("ERROR")},
+        {0.125, QStringLiteral("壹角贰分")},      // a half fen goes to the even neighbour
+        {1001.1, QStringLiteral("壹仟零壹圆壹角")},
+        {120000001.5, QStringLiteral("壹亿贰仟万零壹圆伍角")},
+        {0.000001, QStringLiteral("ERROR")},      // exponent form
+        {0.00005, QString()},                    // rounds to no fen at all
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AmountToChineseUpper(c.value), c.expected) << c.value;
+    EXPECT_EQ(AmountToChineseUpper(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("ERROR"));
+}
+
+TEST(PublicRoutines, UpperCaseAsciiLeavesOtherLettersAlone)
+{
+    EXPECT_EQ(UpperCaseAscii(QStringLiteral("dwmc ä 公司 abc")), QStringLiteral("DWMC ä 公司 ABC"));
+}
+
+TEST(GlobalSettings, StartValues)
+{
+    ResetGlobalSettings();
+    EXPECT_EQ(g_sProgramVersion, QStringLiteral("8.1.20"));
+    EXPECT_EQ(g_sRegRoot, QStringLiteral("\\Software\\Quarn\\Morvane\\"));
+    EXPECT_TRUE(g_bNegativePrice);
+    EXPECT_FALSE(g_bCostAsOfBillDate);
+    EXPECT_TRUE(g_sDBName.isEmpty());
+    EXPECT_TRUE(g_sOperatorCode.isEmpty());
+    g_sOperatorStore = QStringLiteral("0001");
+    EXPECT_EQ(g_sOperatorStoreCode, QStringLiteral("0001"));
+    ResetGlobalSettings();
+}
+
+TEST(GlobalSettings, InitGlobalSettingsSizesTheWorkAreaAndFixesTheFormats)
+{
+    ResetGlobalSettings();
+    InitGlobalSettings(800, 600, 30, 20);
+    EXPECT_EQ(g_iClientHeight, 546);
+    EXPECT_EQ(g_iClientWidth, 796);
+    EXPECT_GT(g_iScrollBarWidth, 0);
+    EXPECT_EQ(g_iDBType, g_iDatabaseKind);
+
+    EXPECT_EQ(DateToStr(QDate(2003, 1, 31)), QStringLiteral("2003-01-31"));
+    EXPECT_EQ(QDate(2003, 1, 31).toString(LongDateFormat), QStringLiteral("2003年01月31日"));
+    EXPECT_EQ(StrToDateTime(QStringLiteral("2003-01-31 08:05:00")), QDateTime(QDate(2003, 1, 31), QTime(8, 5, 0)));
+    EXPECT_EQ(DateTimeToStr(QDateTime(QDate(2003, 1, 31), QTime(8, 5, 0))), QStringLiteral("2003-01-31 08:05:00"));
+    EXPECT_EQ(StrToDate(QStringLiteral("2003-01-31")), QDate(2003, 1, 31));
+    EXPECT_THROW(StrToDate(QStringLiteral("2003-02-30")), EConvertError);
+    EXPECT_THROW(StrToDateTime(QStringLiteral("soon")), EConvertError);
+    ResetGlobalSettings();
+}
+
+TEST(PublicRoutines, GetCurrentDateTimeWithoutAServerIsTheLocalClock)
+{
+    ASSERT_EQ(DM, nullptr);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QDateTime now = GetCurrentDateTime();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, QDateTime::currentDateTime());
+    EXPECT_FALSE(GetComputerNameText().isEmpty());
+}
+
+class DBConfigTest : public mvtest::WorkspaceTest {};
+
+TEST_F(DBConfigTest, ValuesLiveUnderTheKeyAndNamesIgnoreCase)
+{
+    EXPECT_EQ(ReadDBConfigValue(QStringLiteral("DBName")), QString());
+    EXPECT_TRUE(WriteDBConfigValue(QStringLiteral("UserPassword"), QStringLiteral("秘密")));
+    EXPECT_EQ(ReadDBConfigValue(QStringLiteral("UserPassWord")), QStringLiteral("秘密"));
+}
+
+TEST_F(DBConfigTest, LoadDBConfigReadsEmptyKindAndCreationFlagAsOne)
+{
+    ResetGlobalSettings();
+    LoadDBConfig();
+    EXPECT_EQ(g_iDBType, 1);
+    EXPECT_EQ(g_iDBCreate, 1);
+
+    WriteDBConfigValue(QStringLiteral("DBType"), QStringLiteral(" 0 "));
+    WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("0"));
+    WriteDBConfigValue(QStringLiteral("DBServerName"), QStringLiteral("db.example:6543"));
+    WriteDBConfigValue(QStringLiteral("DBName"), QStringLiteral("QuarnCL"));
+    WriteDBConfigValue(QStringLiteral("UserName"), QStringLiteral("sa"));
+    WriteDBConfigValue(QStringLiteral("UserPassword"), QStringLiteral("pw"));
+    WriteDBConfigValue(QStringLiteral("DBDateStart"), QStringLiteral("20230105"));
+    LoadDBConfig();
+    EXPECT_EQ(g_iDBType, 0);
+    EXPECT_EQ(g_iDBCreate, 0);
+    EXPECT_EQ(g_sServerName, QStringLiteral("db.example:6543"));
+    EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
+    EXPECT_EQ(g_sDBUser, QStringLiteral("sa"));
+    EXPECT_EQ(g_sDBPassword, QStringLiteral("pw"));
+    EXPECT_EQ(g_sStartDate, QStringLiteral("20230105"));
+
+    // The server name may carry its port; the database name is folded as the server folds it.
+    const mv::ServerParams p = ServerParamsForDatabase(g_sDBName);
+    EXPECT_EQ(p.host, QStringLiteral("db.example"));
+    EXPECT_EQ(p.port, 6543);
+    EXPECT_EQ(p.user, QStringLiteral("sa"));
+    EXPECT_EQ(p.password, QStringLiteral("pw"));
+    EXPECT_EQ(p.database, QStringLiteral("quarncl"));
+    EXPECT_THROW(ServerParamsForDatabase(QStringLiteral("x; drop")), mv::DbError);
+    ResetGlobalSettings();
+}
+
+TEST(DatabaseCreation, WaitForNewDatabaseCountsTheFailuresBeforeSuccess)
+{
+    struct Case { int failuresFirst; bool expected; int calls; };
+    const Case cases[] = {
+        {0, true, 1},
+        {9, true, 10},
+        {10, false, 11},
+        {12, false, 13},    // reachable only after 12 tries: reported as not created
+        {1000, false, 51},  // never: 51 calls, 50 waits
+    };
+    for (const Case &c : cases) {
+        int calls = 0;
+        int waits = 0;
+        const bool ok = WaitForNewDatabase([&] { return ++calls > c.failuresFirst; },
+                                           [&](int ms) { EXPECT_EQ(ms, 300); ++waits; });
+        EXPECT_EQ(ok, c.expected) << c.failuresFirst;
+        EXPECT_EQ(calls, c.calls) << c.failuresFirst;
+        EXPECT_EQ(waits, calls - 1) << c.failuresFirst;
+    }
+}
+
+TEST(Feedback, MissingLibraryOrFunctionDoesNothing)
+{
+    EXPECT_FALSE(LoadFeedbackLibrary(QStringLiteral("NoSuchParvelLibrary")));
+    ShowFeedbackForm(QStringLiteral("x"), 1);   // nothing happens
+    // A library without ShowForm: loaded, and nothing is called.
+    ASSERT_TRUE(LoadFeedbackLibrary(QStringLiteral("mvgbk")));
+    ShowFeedbackForm(QStringLiteral("x"), 0);
+    UnloadFeedbackLibrary();
+}
+
+TEST(Feedback, ShowFormGetsGbkTextAndMode)
+{
+    ASSERT_TRUE(LoadFeedbackLibrary(QStringLiteral("test_fake_parvel")));
+    QLibrary probe(QCoreApplication::applicationDirPath() + QStringLiteral("/test_fake_parvel"));
+    ASSERT_TRUE(probe.load());
+    auto calls = reinterpret_cast<int (*)()>(probe.resolve("FakeParvelCalls"));
+    auto text = reinterpret_cast<const char *(*)()>(probe.resolve("FakeParvelText"));
+    auto mode = reinterpret_cast<int (*)()>(probe.resolve("FakeParvelMode"));
+    ASSERT_TRUE(calls && text && mode);
+    const int before = calls();
+    ShowFeedbackForm(QStringLiteral("反馈信息"), 1);
+    EXPECT_EQ(calls(), before + 1);
+    EXPECT_EQ(QByteArray(text()), mv::toGbk(QStringLiteral("反馈信息")));
+    EXPECT_EQ(mode(), 1);
+    ShowFeedbackForm(QString(), 0);
+    EXPECT_EQ(mode(), 0);
+    UnloadFeedbackLibrary();
+}
+
+TEST(RightsCheck, NoOpenDatabaseRefusesEveryCommandWithoutOfferingTheLogin)
+{
+    ResetGlobalSettings();
+    int logins = 0;
+    SetOperatorLoginRunner([&](int) { ++logins; });
+    for (const QString &code : {QStringLiteral("020101"), QString()}) {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        EXPECT_FALSE(CheckRight(code));
+        ASSERT_EQ(script.count(), 1);
+        EXPECT_EQ(script.texts().first(), QStringLiteral("请先建立数据库"));
+        EXPECT_EQ(script.captions().first(), QStringLiteral("提示窗口"));
+        EXPECT_EQ(script.shown().first().icon, mv::MB_ICONINFORMATION);
+    }
+    // Even the administrator needs a database.
+    g_sOperatorCode = QStringLiteral("ADMIN");
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    EXPECT_FALSE(CheckRight(QStringLiteral("0201")));
+    EXPECT_EQ(logins, 0);
+    SetOperatorLoginRunner(nullptr);
+    ResetGlobalSettings();
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+// The schema of a new database on each kind: its tables, their types, keys, defaults and
+// seed rows, the all-or-nothing creation, and the column upgrade of older periods.
+#include "CoreTestSupport.h"
+
+#include "Registry.h"
+#include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace coretest {
+namespace {
+
+class NewDatabase : public CoreDbTest {
+protected:
+    // Nullable columns of a table, lower-cased.
+    QStringList nullableColumns(const QString &table)
+    {
+        QStringList out;
+        if (kind() == mv::DbKind::Jet) {
+            QSqlQuery q = main().query(QStringLiteral("pragma table_info(") + table + QLatin1Char(')'));
+            while (q.next())
+                if (q.value(3).toInt() == 0)
+                    out.append(q.value(1).toString().toLower());
+        } else {
+            QSqlQuery q = main().query(QStringLiteral("select column_name from information_schema.columns where "
+                                                      "table_name = lower(?) and is_nullable = 'YES' order by ordinal_position"),
+                                       {table});
+            while (q.next())
+                out.append(q.value(0).toString().toLower());
+        }
+        return out;
+    }
+    // Declared type of a column ("varchar(12)", "double precision", ...), lower-cased.
+    QString declaredType(const QString &table, const QString &column)
+    {
+        if (kind() == mv::DbKind::Jet) {
+            QSqlQuery q = main().query(QStringLiteral("pragma table_info(") + table + QLatin1Char(')'));
+            while (q.next())
+                if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
+                    return q.value(2).toString().toLower();
+            return QString();
+        }
+        QSqlQuery q = main().query(QStringLiteral("select data_type, character_maximum_length from information_schema.columns "
+                                                  "where table_name = lower(?) and column_name = lower(?)"),
+                                   {table, column});
+        if (!q.next())
+            return QString();
+        const QString t = q.value(0).toString();
+        return t == QLatin1String("character varying") ? QStringLiteral("varchar(%1)").arg(q.value(1).toInt()) : t;
+    }
+    bool constraintExists(const QString &table, const QString &name)
+    {
+        if (kind() == mv::DbKind::Jet)
+            return text(QStringLiteral("select sql from sqlite_master where type='table' and lower(name)=lower(?)"), {table})
+                .contains(QStringLiteral("constraint ") + name + QLatin1Char(' '), Qt::CaseInsensitive);
+        return count(QStringLiteral("select count(*) from pg_constraint where conname = lower(?)"), {name}) == 1;
+    }
+    bool indexExists(const QString &name)
+    {
+        if (kind() == mv::DbKind::Jet)
+            return count(QStringLiteral("select count(*) from sqlite_master where type='index' and lower(name)=lower(?)"), {name}) == 1;
+        return count(QStringLiteral("select count(*) from pg_indexes where indexname = lower(?)"), {name}) == 1;
+    }
+};
+
+TEST_P(NewDatabase, HoldsTheSeedRows)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    createNewDatabase(QStringLiteral("202301"));
+
+    // The rights tree, with the trailing blank of "020103", all granted to the preset operator.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbQx")), 105);
+    EXPECT_EQ(text(QStringLiteral("select f_QxMc from TbQx where f_QxBm = '020103'")), QStringLiteral("入库明细查询 "));
+    EXPECT_EQ(count(QStringLiteral("select f_Jb from TbQx where f_QxBm = '060602'")), 3);
+    EXPECT_EQ(count(QStringLiteral("select f_Mj from TbQx where f_QxBm = '0303'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbCzyQx where f_CzyBm = '739'")), 105);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbCzyQx where f_QxBm not in (select f_QxBm from TbQx)")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbCzyQx where upper(f_CzyBm) = 'ADMIN'")), 0);
+
+    // The parameters.
+    const QList<QPair<QString, QString>> params = {
+        {"XTQYRQ", "20230105"}, {"DQYWQ", "202301"}, {"SLJD", "2"}, {"YXJD", "2"}, {"HSDJJD", "2"},
+        {"DJJD", "4"}, {"QSSL", "0.17"}, {"CLJB", "333"}, {"KHJB", "333"}, {"GYSJB", "333"},
+        {"XMCBJB", "333"}, {"BMJB", "333"}, {"PWD", "KT571"}, {"SJKBBH", "8.1.20"}, {"CBHSFF", "0"},
+        {"PCHS", "0"}, {"FIRSTRUN", "1"}, {"DWMC", "测试单位"}, {"JJLX", "0"}};
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbSysMsg")), params.size());
+    for (const auto &p : params)
+        EXPECT_EQ(text(QStringLiteral("select f_Csz from TbSysMsg where f_Csmc = ?"), {p.first}), p.second) << p.first.toStdString();
+    mv::Registry reg;
+    ASSERT_TRUE(reg.openKey(QStringLiteral("DBConfig"), false));
+    EXPECT_EQ(reg.readString(QStringLiteral("XTQYRQ")), QStringLiteral("20230105"));
+
+    // The first period, open.
+    QSqlQuery period = main().query(QStringLiteral("select f_Jzq, f_Qsrq, f_JsRq, f_Bz from TbXtJzq"));
+    ASSERT_TRUE(period.next());
+    EXPECT_EQ(period.value(0).toString(), QStringLiteral("202301"));
+    EXPECT_EQ(period.value(1).toString(), today);
+    EXPECT_EQ(period.value(2).toString(), QStringLiteral("99999999"));
+    EXPECT_EQ(period.value(3).toString(), QString());
+    EXPECT_FALSE(period.next());
+    period.finish();
+
+    // The two operators; their flags wait for the first start's upgrade.
+    QSqlQuery ops = main().query(QStringLiteral("select f_czybm, f_czymc, f_czykl, f_ckbm, f_ck, f_rk from tb202301_czyda order by f_czybm"));
+    ASSERT_TRUE(ops.next());
+    EXPECT_EQ(ops.value(0).toString(), QStringLiteral("739"));
+    EXPECT_EQ(ops.value(1).toString(), QStringLiteral("管理员"));
+    EXPECT_EQ(ops.value(2).toString(), QStringLiteral("739"));
+    EXPECT_EQ(ops.value(3).toString(), QString());
+    EXPECT_TRUE(ops.isNull(4));
+    EXPECT_TRUE(ops.isNull(5));
+    ASSERT_TRUE(ops.next());
+    EXPECT_EQ(ops.value(0).toString(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(ops.value(1).toString(), QStringLiteral("管理员"));
+    EXPECT_EQ(ops.value(2).toString(), QString());
+    EXPECT_FALSE(ops.next());
+    ops.finish();
+
+    // The standard types.
+    EXPECT_EQ(text(QStringLiteral("select f_rklxmc from tb202301_rklxda where f_rklxbm = 0")), QStringLiteral("购进"));
+    EXPECT_EQ(text(QStringLiteral("select f_rklxmc from tb202301_rklxda where f_rklxbm = 1")), QStringLiteral("退回"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_rklxda")), 2);
+    EXPECT_EQ(text(QStringLiteral("select f_cklxmc from tb202301_cklxda where f_cklxbm = 0")), QStringLiteral("领料"));
+    EXPECT_EQ(text(QStringLiteral("select f_cklxmc from tb202301_cklxda where f_cklxbm = 1")), QStringLiteral("退回"));
+    EXPECT_EQ(text(QStringLiteral("select f_cklxmc from tb202301_cklxda where f_cklxbm = 2")), QStringLiteral("借用"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cklxda")), 3);
+
+    // The printable data items of the bill kinds.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnSourceName")), 8);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnInv where InvName = SourceName")), 8);
+    EXPECT_EQ(text(QStringLiteral("select InvName from tbPrnInv where InvKind = '006'")), QStringLiteral("采购订单"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnCellData")), 196);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnFormData")), 123);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnCellData where SourceName = '损溢单' and DataName = '损溢类型' and DataNo in (6, 19)")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnFormData where SourceName = '付款单'")), 0);
+    EXPECT_EQ(text(QStringLiteral("select DataName from tbPrnCellData where SourceName = '入库单' and DataNo = 28")), QStringLiteral("总页数"));
+    EXPECT_EQ(text(QStringLiteral("select DataName from tbPrnFormData where SourceName = '盘点表' and DataNo = 18")), QStringLiteral("保质期"));
+    EXPECT_EQ(count(QStringLiteral("select max(DataNo) from tbPrnCellData where SourceName = '付款单'")), 23);
+
+    // Every table of the database.
+    for (const char *t : {"tbzgmxmx", "Tbkjkmdz", "TbSysMsg", "TbCzyQx", "TbQx", "TbXtJzq", "tbzgmx", "tbztmx", "tbQXDZ",
+                          "tbPrnSourceName", "tbPrnInv", "tbPrnProject", "tbPrnCellData", "tbPrnFormData", "tbPrnCell",
+                          "tbPrnFormCol", "tbPrnLine", "tbPrnLabel", "tbStdPrnPrj", "tbStdPrnHead", "tbStdPrnFoot",
+                          "tbStdPrnCol", "tb_Contract", "tb_Template", "tb_ContractType"})
+        EXPECT_TRUE(main().tableExists(QString::fromLatin1(t))) << t;
+    int periodTables = 0;
+    for (const char *s : {"_clpd", "_clsy", "_clrhj", "_clyhj", "_clrpc", "_clypc", "_Clda", "_Clyda", "_Czrz", "_Clrk",
+                          "_bmda", "_cwda", "_czyda", "_clck", "_clyk", "_cklxda", "_rklxda", "_pdxz", "_pdsy", "_ckda",
+                          "_yfrhj", "_yfyhj", "_gysda", "_SKMX", "_FKMX", "_JHFP", "_cgddmx", "_Ysrhj", "_Ysyhj", "_khda",
+                          "_Clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_TCda", "_TCnr", "_xmcbda", "_Bmyhda"})
+        periodTables += main().tableExists(QStringLiteral("tb202301") + QLatin1String(s)) ? 1 : 0;
+    EXPECT_EQ(periodTables, 38);
+
+    // The parameters load as the program reads them.
+    LoadSysParams();
+    EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
+    EXPECT_EQ(g_sCurPeriod, QStringLiteral("202301"));
+    EXPECT_EQ(g_sCompanyName, QStringLiteral("测试单位"));
+    EXPECT_EQ(g_iPriceDecimals, 4);
+    EXPECT_EQ(g_iQtyDecimals, 2);
+    EXPECT_DOUBLE_EQ(g_dTaxRate, 0.17);
+    EXPECT_EQ(g_sMaterialLevels, QStringLiteral("333"));
+    EXPECT_EQ(g_sPriceType, QStringLiteral("0"));
+    EXPECT_FALSE(g_bBatch);
+    EXPECT_EQ(g_sToday, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(GetCurPeriodStart(), QDate::currentDate());
+}
+
+TEST_P(NewDatabase, TypesKeysAndDefaultsAreThoseOfTheSchema)
+{
+    createNewDatabase(QStringLiteral("202301"));
+    EXPECT_EQ(declaredType(QStringLiteral("tb202301_clrk"), QStringLiteral("f_djh")), QStringLiteral("varchar(12)"));
+    EXPECT_EQ(declaredType(QStringLiteral("TbSysMsg"), QStringLiteral("f_Csz")), QStringLiteral("varchar(255)"));
+    EXPECT_EQ(declaredType(QStringLiteral("tb202301_clrk"), QStringLiteral("f_sl")),
+              kind() == mv::DbKind::Jet ? QStringLiteral("double") : QStringLiteral("double precision"));
+    EXPECT_EQ(declaredType(QStringLiteral("tb202301_clda"), QStringLiteral("f_zp")),
+              kind() == mv::DbKind::Jet ? QStringLiteral("blob") : QStringLiteral("bytea"));
+    EXPECT_EQ(declaredType(QStringLiteral("tb202301_clrk"), QStringLiteral("f_dnxh")), QStringLiteral("integer"));
+
+    // The driver reads the columns back with their types.
+    main().run(QStringLiteral("insert into tb202301_clda (f_Clbm, f_Cltm, f_jb, f_zp) values (?, ?, ?, ?)"),
+               {QStringLiteral("0101"), QStringLiteral("690"), 1, QByteArray("\x00\xff\x10", 3)});
+    QSqlQuery q = main().query(QStringLiteral("select f_Clsl, f_mj, f_zp, f_Clmc, f_zhjj from tb202301_clda"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).metaType().id(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 17.0);                 // a tax rate nobody gave
+    EXPECT_EQ(q.value(1).toInt(), 0);
+    EXPECT_EQ(q.value(2).toByteArray(), QByteArray("\x00\xff\x10", 3));
+    EXPECT_EQ(q.value(3).toString(), QString());
+    EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 0.0);
+    q.finish();
+    EXPECT_EQ(nullableColumns(QStringLiteral("tb202301_clda")), QStringList{QStringLiteral("f_zp")});
+    EXPECT_EQ(nullableColumns(QStringLiteral("tb202301_czyda")), (QStringList{QStringLiteral("f_ck"), QStringLiteral("f_rk")}));
+    EXPECT_EQ(nullableColumns(QStringLiteral("tb202301_pdxz")), QStringList{QStringLiteral("f_zmdj")});
+    EXPECT_TRUE(nullableColumns(QStringLiteral("tbzgmxmx")).isEmpty());
+
+    main().run(QStringLiteral("insert into tb202301_bmda (f_bmbm, f_jb) values ('01', 1)"));
+    EXPECT_EQ(count(QStringLiteral("select f_mj from tb202301_bmda")), 1);
+    main().run(QStringLiteral("insert into tb202301_gysda (f_gysbm, f_Jb) values ('01', 1)"));
+    EXPECT_EQ(text(QStringLiteral("select f_Snw from tb202301_gysda")), QStringLiteral("0"));
+    main().run(QStringLiteral("insert into tb202301_FKMX (f_djh) values ('00000001')"));
+    EXPECT_EQ(text(QStringLiteral("select f_scbz from tb202301_FKMX")), QStringLiteral("0"));
+    main().run(QStringLiteral("insert into tbStdPrnPrj (F_FormID,F_PrjID,F_PrjName,F_DefPrj,F_Rows,F_SpRow,F_FixHeight,F_Forms,"
+                              "F_FormDist,F_FixCols,F_PageHead,F_PageFoot,F_PreNext,F_PreNextCol,F_Zero,F_Thousand,F_FormTop,"
+                              "F_FormBottom,F_FormLeft,F_FormRight,F_ColHeadFont,F_DataFont,F_Pkg) "
+                              "values (1,1,'默认值',1,30,0,0,1,0,0,1,1,0,0,0,0,0,0,0,0,'','',0)"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select F_SalaryHeight from tbStdPrnPrj")).toDouble(), 2.0);
+    // NOT NULL holds where no default fills in.
+    EXPECT_FALSE(main().exec(QStringLiteral("insert into tb202301_bmda (f_bmbm) values ('02')")));
+    // Keys hold.
+    EXPECT_FALSE(main().exec(QStringLiteral("insert into tb202301_bmda (f_bmbm, f_jb) values ('01', 1)")));
+
+    // Key and index names of the schema.
+    EXPECT_TRUE(constraintExists(QStringLiteral("tb202301_clrk"), QStringLiteral("ptb202301_clrk")));
+    EXPECT_TRUE(constraintExists(QStringLiteral("tb202301_TCda"), QStringLiteral("pktcda202301")));
+    EXPECT_TRUE(constraintExists(QStringLiteral("tbzgmxmx"), QStringLiteral("ptbzgmxmx")));
+    EXPECT_TRUE(constraintExists(QStringLiteral("tbPrnCell"), QStringLiteral("pkPrnCell")));
+    for (const char *ix : {"ix_tb202301_clrk1", "ix_tb202301_clrk2", "ix_tb202301_clrk3", "ix_tb202301_clck4",
+                           "ix_tb202301_clyk4", "Ix_tb202301_clsy1", "ix_tb202301_pdsy1", "ix_tb202301_clda", "ix_tbzgmxmx3"})
+        EXPECT_TRUE(indexExists(QString::fromLatin1(ix))) << ix;
+
+    // The contract tables number their rows themselves.
+    main().run(QStringLiteral("insert into tb_ContractType (ct_ContractTypeName) values (?)"), {QStringLiteral("采购合同")});
+    main().run(QStringLiteral("insert into tb_ContractType (ct_ContractTypeName) values (?)"), {QStringLiteral("加工合同")});
+    EXPECT_EQ(count(QStringLiteral("select max(ct_pkid) from tb_ContractType")), 2);
+    main().run(QStringLiteral("insert into tb_Template (t_ContractTypeID, t_TemplateName, t_Template) values (?, ?, ?)"),
+               {2, QStringLiteral("模板"), QByteArray("{\\rtf1}")});
+    EXPECT_EQ(count(QStringLiteral("select t_pkid from tb_Template")), 1);
+}
+
+TEST_P(NewDatabase, AFailingStepLeavesNothingBehind)
+{
+    // The contract tables come late in creation; one already there makes it fail.
+    main().run(QStringLiteral("create table tb_Contract (c_pkid integer)"));
+    g_sCurPeriod = QStringLiteral("202301");
+    g_sStartDate = QStringLiteral("20230105");
+    EXPECT_THROW(CreateDatabaseObjects(main()), mv::DbError);
+    EXPECT_FALSE(main().inTransaction());
+    for (const char *t : {"tbzgmxmx", "TbQx", "TbSysMsg", "tbPrnCellData", "tb202301_clpd", "tb202301_czyda"})
+        EXPECT_FALSE(main().tableExists(QString::fromLatin1(t))) << t;
+}
+
+TEST_P(NewDatabase, AnInvalidPeriodIsRefusedBeforeAnythingIsCreated)
+{
+    g_sCurPeriod = QStringLiteral("2023'1");
+    EXPECT_THROW(CreateDatabaseObjects(main()), mv::DbError);
+    EXPECT_FALSE(main().tableExists(QStringLiteral("tbzgmxmx")));
+    EXPECT_THROW(CreateClrkTable(QStringLiteral("202301; drop table x"), main()), mv::DbError);
+    EXPECT_THROW(CreatePdsyTable(QStringLiteral("a b"), main()), mv::DbError);
+}
+
+TEST_P(NewDatabase, CreatingTablesThatExistRaisesAtOnce)
+{
+    CreateGlobalTables(main());
+    EXPECT_THROW(CreateGlobalTables(main()), mv::DbError);
+    EXPECT_TRUE(main().lastError().contains(QStringLiteral("tbzgmxmx"), Qt::CaseInsensitive));
+
+    CreateClpdTable(QStringLiteral("202302"), main());
+    EXPECT_THROW(CreatePeriodTables(QStringLiteral("202302"), main()), mv::DbError);
+    EXPECT_FALSE(main().tableExists(QStringLiteral("tb202302_clsy")));
+
+    // The work copy of the stock-taking differences takes an infix of its own.
+    EXPECT_TRUE(CreatePdsyTable(QStringLiteral("tmp"), main()));
+    EXPECT_TRUE(main().tableExists(QStringLiteral("tbtmp_pdsy")));
+    EXPECT_TRUE(indexExists(QStringLiteral("ix_tbtmp_pdsy1")));
+}
+
+class SchemaUpgrade : public CoreDbTest {
+protected:
+    // Period 202212 as an older version made it: without the photo, the operator flags and
+    // the confirmation columns.
+    void makeOlderPeriod()
+    {
+        createNewDatabase(QStringLiteral("202301"));
+        CreatePeriodTables(QStringLiteral("202212"), main());
+        for (const char *drop : {"alter table tb202212_clda drop column f_zp", "alter table tb202212_czyda drop column f_ck",
+                                 "alter table tb202212_czyda drop column f_rk", "alter table tb202212_clrk drop column f_qrr",
+                                 "alter table tb202212_clrk drop column f_qrrq", "alter table tb202212_clrk drop column f_qrbz"})
+            main().run(QString::fromLatin1(drop));
+        main().run(QStringLiteral("insert into tbxtjzq (f_jzq, f_qsrq, f_jsrq) values ('202212', '20221201', '20221231')"));
+        main().run(QStringLiteral("insert into tb202212_czyda (f_czybm, f_czymc, f_czykl) values ('739', '管理员', '739')"));
+        main().run(QStringLiteral("insert into tb202212_clrk (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, f_dnxh, f_ckbm, f_cwbm) "
+                                  "values ('20221210', '01', '0101', '01', '00000001', 1, '01', '')"));
+    }
+};
+
+TEST_P(SchemaUpgrade, AddsTheMissingColumnsAndGivesThePresetOperatorItsFlags)
+{
+    makeOlderPeriod();
+    UpgradeSchema(main());
+    for (const char *col : {"f_qrr", "f_qrrq", "f_qrbz"})
+        EXPECT_TRUE(main().columnNames(QStringLiteral("tb202212_clrk")).contains(QString::fromLatin1(col), Qt::CaseInsensitive)) << col;
+    EXPECT_TRUE(main().columnNames(QStringLiteral("tb202212_clda")).contains(QStringLiteral("f_zp"), Qt::CaseInsensitive));
+    EXPECT_TRUE(main().columnNames(QStringLiteral("tb202212_czyda")).contains(QStringLiteral("f_rk"), Qt::CaseInsensitive));
+    // The existing line keeps nulls in the new columns.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202212_clrk where f_qrr is null and f_qrrq is null and f_qrbz is null")), 1);
+    for (const char *p : {"202212", "202301"}) {
+        const QString table = QStringLiteral("tb%1_czyda").arg(QLatin1String(p));
+        EXPECT_EQ(text(QStringLiteral("select f_rk from ") + table + QStringLiteral(" where f_czybm = '739'")), QStringLiteral("1")) << p;
+        EXPECT_EQ(text(QStringLiteral("select f_ck from ") + table + QStringLiteral(" where f_czybm = '739'")), QStringLiteral("1")) << p;
+    }
+    EXPECT_TRUE(value(QStringLiteral("select f_rk from tb202301_czyda where f_czybm = 'ADMIN'")).isNull());
+
+    // A later start finds everything in place and leaves a decision about the flags alone.
+    main().run(QStringLiteral("update tb202212_czyda set f_rk = '0', f_ck = '' where f_czybm = '739'"));
+    const int columnsBefore = int(main().columnNames(QStringLiteral("tb202212_clrk")).size());
+    UpgradeSchema(main());
+    EXPECT_EQ(main().columnNames(QStringLiteral("tb202212_clrk")).size(), columnsBefore);
+    EXPECT_EQ(text(QStringLiteral("select f_rk from tb202212_czyda where f_czybm = '739'")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("select f_ck from tb202212_czyda where f_czybm = '739'")), QString());
+}
+
+TEST_P(SchemaUpgrade, APeriodWithoutItsTablesRaises)
+{
+    createNewDatabase(QStringLiteral("202301"));
+    main().run(QStringLiteral("insert into tbxtjzq (f_jzq, f_qsrq, f_jsrq) values ('202305', '20230501', '20230531')"));
+    EXPECT_THROW(UpgradeSchema(main()), mv::DbError);
+}
+
+class DataModule : public CoreDbTest {};
+
+TEST_P(DataModule, ScratchDataSetHoldsItsRowsAndTheTableListHasOurs)
+{
+    CreateGlobalTables(main());
+    main().run(QStringLiteral("insert into TbXtJzq (f_Jzq, f_Qsrq, f_JsRq) values ('202301', '20230101', '20230131')"));
+    main().run(QStringLiteral("insert into TbXtJzq (f_Jzq, f_Qsrq, f_JsRq) values ('202302', '20230201', '99999999')"));
+    TDataSet &ads = DM->g_ads;
+    ads.open(QStringLiteral("select f_Jzq, f_Qsrq, null as f_none from TbXtJzq where f_Jzq >= ? order by f_Jzq"),
+             {QStringLiteral("202301")});
+    EXPECT_TRUE(ads.active());
+    EXPECT_EQ(ads.recordCount(), 2);
+    EXPECT_EQ(ads.text(QStringLiteral("F_JZQ")), QStringLiteral("202301"));
+    EXPECT_EQ(ads.text(QStringLiteral("f_none")), QString());
+    EXPECT_FALSE(ads.value(QStringLiteral("f_none")).isValid());
+    EXPECT_THROW(ads.value(QStringLiteral("f_nosuch")), mv::DbError);
+    ads.next();
+    EXPECT_EQ(ads.text(1), QStringLiteral("20230201"));
+    ads.next();
+    EXPECT_TRUE(ads.eof());
+    EXPECT_EQ(ads.text(QStringLiteral("f_jzq")), QString());   // past the last row
+    ads.first();
+    EXPECT_EQ(ads.text(0), QStringLiteral("202301"));
+    ads.close();
+    EXPECT_FALSE(ads.active());
+    EXPECT_THROW(ads.open(QStringLiteral("select * from nosuch")), mv::DbError);
+    EXPECT_FALSE(ads.active());
+
+    const QStringList tables = GetTableNames(main());
+    EXPECT_EQ(tables.size(), 9);
+    EXPECT_TRUE(tables.contains(QStringLiteral("TbXtJzq"), Qt::CaseInsensitive));
+    for (const QString &t : tables)
+        EXPECT_FALSE(t.startsWith(QStringLiteral("sqlite_"))) << t.toStdString();
+}
+
+MORVANE_DB_SUITE(DataModule);
+MORVANE_DB_SUITE(NewDatabase);
+MORVANE_DB_SUITE(SchemaUpgrade);
+
+} // namespace
+} // namespace coretest
