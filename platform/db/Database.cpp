@@ -126,8 +126,10 @@ QVariant bindable(const QVariant &value)
 
 QSqlQuery Connection::prepare(const QString &sql, const QVariantList &values, bool *ok)
 {
+    // Not forward-only: the server driver would then stream rows one at a time, and a
+    // second query on the connection would cut off the first one's rows. Callers keep
+    // several queries open at once, so each query gets its rows whole.
     QSqlQuery q(db());
-    q.setForwardOnly(true);
     *ok = false;
     // The server prepares only queries and data changes; a statement without values
     // (tables, indexes, databases) runs directly.

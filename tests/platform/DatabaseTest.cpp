@@ -125,6 +125,21 @@ TEST_P(DbLayer, SecondConnectionSeesOnlyCommittedRows)
     EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from TbQx")).toInt(), 1);
 }
 
+TEST_P(DbLayer, QueriesOpenAtOnceEachKeepAllTheirRows)
+{
+    for (int i = 0; i < 16; ++i)
+        conn().run(QStringLiteral("insert into TbQx values (?, 'x', ?)"), {QString::number(i), i});
+    QSqlQuery outer = conn().query(QStringLiteral("select f_Qxbm from TbQx order by f_Sl"));
+    int rows = 0;
+    while (outer.next()) {
+        QSqlQuery inner = conn().query(QStringLiteral("select count(*) from TbQx where f_Sl >= ?"), {rows});
+        ASSERT_TRUE(inner.next());
+        EXPECT_EQ(inner.value(0).toInt(), 16 - rows);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 16);
+}
+
 TEST_P(DbLayer, CatalogQueries)
 {
     EXPECT_TRUE(conn().tableExists(QStringLiteral("tbqx")));
