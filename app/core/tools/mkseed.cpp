@@ -4,13 +4,16 @@
 //
 // Writes the five layout tables (tbPrnCell, tbPrnFormCol, tbPrnLabel, tbPrnLine,
 // tbPrnProject) as table files into the staging folder, each with the columns of its table
-// in table order: the rows of the seed folder's file of that name when there is one, no
-// rows otherwise. Then packs the staging folder with the archive library, as database
+// in table order: the rows of the seed folder's file of that name when there is one (as
+// readable text "<table>.tsv", or a table file "<table>"), no rows otherwise. Then packs the staging folder with the archive library, as database
 // creation unpacks it.
 #include "Gbk.h"
 #include "QuarnPub.h"
 #include "TableFile.h"
 #include "fun_SQLPublic.h"
+#ifdef MKSEED_READS_TSV
+#include "SorrelSeed.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,10 +50,22 @@ int main(int argc, char **argv)
         const QList<mv::TableColumn> columns = PrintSeedTableColumns(table);
         mv::TableData data;
         QString error;
-        const QString source = seed.filePath(table);
-        if (QFileInfo::exists(source)) {
+        QString source = seed.filePath(table);
+        bool found = false;
+#ifdef MKSEED_READS_TSV
+        if (QFileInfo::exists(source + QStringLiteral(".tsv"))) {
+            source += QStringLiteral(".tsv");
+            if (!sorrel::ReadSeedTsv(source, data, &error))
+                return fail(error);
+            found = true;
+        }
+#endif
+        if (!found && QFileInfo::exists(source)) {
             if (!mv::readTableFile(source, data, &error))
                 return fail(error);
+            found = true;
+        }
+        if (found) {
             if (data.columns.size() != columns.size())
                 return fail(QStringLiteral("%1 has %2 columns, the table %3")
                                 .arg(source).arg(data.columns.size()).arg(columns.size()));

@@ -43,6 +43,14 @@ protected:
         return QString();
 #endif
     }
+    // A new database whose layout tables are then emptied, so a test sees only the rows
+    // it imports itself.
+    void createDatabaseWithoutLayouts()
+    {
+        createNewDatabase();
+        for (const QString &table : g_slPrintSeedTables)
+            main().run(QStringLiteral("delete from ") + table);
+    }
     void skipWithoutArchiveLibrary()
     {
 #ifndef MORVANE_HAVE_QUARNPUB
@@ -57,7 +65,7 @@ const QVariantList kProject = {QStringLiteral("001"), 1, 1, QStringLiteral("å…¥å
 TEST_P(PrintSeed, TheTablesHoldExactlyTheArchivesRows)
 {
     skipWithoutArchiveLibrary();
-    createNewDatabase();
+    createDatabaseWithoutLayouts();
     // Rows that were there before give way to the archive's; a table the archive holds no
     // rows for keeps what it has.
     main().run(QStringLiteral("insert into tbPrnCell values ('002', 9, 9, 9, 0, 0, 0, 0, 0, 0, '')"));
@@ -81,7 +89,7 @@ TEST_P(PrintSeed, TheTablesHoldExactlyTheArchivesRows)
 
 TEST_P(PrintSeed, NoArchiveLeavesTheTablesAsTheyAre)
 {
-    createNewDatabase();
+    createDatabaseWithoutLayouts();
     main().run(QStringLiteral("insert into tbPrnCell values ('002', 9, 9, 9, 0, 0, 0, 0, 0, 0, '')"));
     ImportPrintSeedTables(main(), path(QStringLiteral("nothing")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnCell")), 1);
@@ -90,7 +98,7 @@ TEST_P(PrintSeed, NoArchiveLeavesTheTablesAsTheyAre)
 TEST_P(PrintSeed, StaleFilesOfAnEarlierRunAreNotLoaded)
 {
     skipWithoutArchiveLibrary();
-    createNewDatabase();
+    createDatabaseWithoutLayouts();
     // A damaged archive unpacks nothing; what an earlier run left in the temporary folder
     // must not be taken for its contents.
     mv::TableData stale;
@@ -116,11 +124,14 @@ TEST_P(PrintSeed, TheBuildsOwnArchiveSeedsANewDatabase)
     createNewDatabase();
     for (const QString &table : g_slPrintSeedTables)
         EXPECT_TRUE(QFile::exists(path(QStringLiteral("tmp/")) + table)) << table.toStdString();
+    // The ready-made layouts: one current project for each of the eight bill kinds.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnProject where CurPrj = 1")), 8);
+    EXPECT_GT(count(QStringLiteral("select count(*) from tbPrnCell")), 0);
 }
 
 TEST_P(PrintSeed, RowsAreCopiedFieldByFieldInColumnOrder)
 {
-    createNewDatabase();
+    createDatabaseWithoutLayouts();
     mv::TableData data;
     // Names need not match: the fields go to the columns in order, as many as there are.
     data.columns = {{QStringLiteral("a"), mv::ColumnType::Text}, {QStringLiteral("b"), mv::ColumnType::Integer},

@@ -1,0 +1,243 @@
+#include "SorrelFixture.h"
+
+#include "SorrelSeed.h"
+#include "TableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <stdexcept>
+
+namespace sorreltest {
+
+namespace {
+
+struct TableDef {
+    const char *name;
+    const char *columns;     // "name type, ..." with type varchar(n), int or float
+    const char *key;
+    const char *constraint;
+};
+
+// The bill-layout tables as the database's creation writes them.
+const TableDef kTables[] = {
+    {"tbPrnSourceName", "SourceName varchar(60)", "SourceName", "pkPrnSourceName"},
+    {"tbPrnInv", "InvKind varchar(3), InvName varchar(60), SourceName varchar(60)", "InvKind", "pkPrnInv"},
+    {"tbPrnProject",
+     "InvKind varchar(3), PrjNo int, CurPrj int, PrjName varchar(60), InvWidth float, InvHeight float, "
+     "InvPaperSize int, InvOrientation int, InvTop float, InvLeft float, InvPkg int",
+     "InvKind, PrjNo", "pkPrnProject"},
+    {"tbPrnCellData", "SourceName varchar(60), DataNo int, DataName varchar(60)", "SourceName, DataNo", "pkPrnCellData"},
+    {"tbPrnFormData", "SourceName varchar(60), DataNo int, DataName varchar(60)", "SourceName, DataNo", "pkPrnFormData"},
+    {"tbPrnCell",
+     "InvKind varchar(3), PrjNo int, CellNo int, DataNo int, CellLTX float, CellLTY float, CellRBX float, "
+     "CellRBY float, CellAlign int, CellPkg int, CellFont varchar(255)",
+     "InvKind, PrjNo, CellNo", "pkPrnCell"},
+    {"tbPrnFormCol",
+     "InvKind varchar(3), PrjNo int, ColNo int, DataNo int, FormLTX float, FormLTY float, FormRBX float, "
+     "FormRBY float, FormRows int, ColLeft float, ColAlign int, ColPkg int, ColFont varchar(255)",
+     "InvKind, PrjNo, ColNo", "pkPrnFormCol"},
+    {"tbPrnLine",
+     "InvKind varchar(3), PrjNo int, PrnLineNo int, BeginX float, BeginY float, EndX float, EndY float, "
+     "LineWidth int, LineColor int, LinePkg int",
+     "InvKind, PrjNo, PrnLineNo", "pkPrnLine"},
+    {"tbPrnLabel",
+     "InvKind varchar(3), PrjNo int, LabelNo int, LabelText varchar(255), LabelLTX float, LabelLTY float, "
+     "LabelRBX float, LabelRBY float, LabelAlign int, LabelPkg int, LabelFont varchar(255)",
+     "InvKind, PrjNo, LabelNo", "pkPrnLabel"},
+};
+
+void loadTsv(mv::Connection &conn, const QString &dir, const QString &table)
+{
+    mv::TableData data;
+    QString error;
+    if (!sorrel::ReadSeedTsv(QDir(dir).filePath(table + QStringLiteral(".tsv")), data, &error))
+        throw std::runtime_error(error.toStdString());
+    if (!mv::insertTableRows(conn, table, data, &error))
+        throw std::runtime_error(error.toStdString());
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        throw std::runtime_error((program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError()))
+                                     .toStdString());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+QString seedDir()
+{
+    return QStringLiteral(SORREL_SEED);
+}
+
+QString catalogueDir()
+{
+    return QStringLiteral(SORREL_TEST_DATA);
+}
+
+void createLayoutTables(mv::Connection &conn)
+{
+    const bool server = conn.kind() == mv::DbKind::SqlServer;
+    for (const TableDef &t : kTables) {
+        QStringList cols;
+        for (const QString &col : QString::fromUtf8(t.columns).split(QStringLiteral(", "))) {
+            QStringList parts = col.split(QLatin1Char(' '));
+            QString type = parts[1];
+            if (type == QStringLiteral("int"))
+                type = QStringLiteral("integer");
+            else if (type == QStringLiteral("float"))
+                type = server ? QStringLiteral("double precision") : QStringLiteral("double");
+            cols.append(parts[0] + QLatin1Char(' ') + type + QStringLiteral(" NOT NULL"));
+        }
+        conn.run(QStringLiteral("create table %1 (%2, constraint %3 primary key (%4))")
+                     .arg(QLatin1String(t.name), cols.join(QStringLiteral(", ")), QLatin1String(t.constraint),
+                          QLatin1String(t.key)));
+    }
+}
+
+void loadCatalogue(mv::Connection &conn)
+{
+    for (const char *t : {"tbPrnSourceName", "tbPrnInv", "tbPrnCellData", "tbPrnFormData"})
+        loadTsv(conn, catalogueDir(), QLatin1String(t));
+}
+
+void loadSeed(mv::Connection &conn)
+{
+    for (const QString &t : sorrel::seedTableNames())
+        loadTsv(conn, seedDir(), t);
+}
+
+void prepareDatabase(mv::Connection &conn)
+{
+    createLayoutTables(conn);
+    loadCatalogue(conn);
+    loadSeed(conn);
+}
+
+QStringList inStoreHead()
+{
+    return {QStringLiteral("RK20240315"), QStringLiteral("2024"), QStringLiteral("03"), QStringLiteral("15"),
+            QStringLiteral("张业务"), QStringLiteral("李制单"), QStringLiteral("生产部"), QStringLiteral("01"),
+            QStringLiteral("购进"), QStringLiteral("001"), QStringLiteral("原料一库"), QString(), QString(), QString(),
+            QString(), QString(), QString(), QStringLiteral("价税总计：1170.00"), QStringLiteral("去税总计：1000.00"),
+            QStringLiteral("税金总计：170.00"), QStringLiteral("G001"), QStringLiteral("华北钢材有限公司"),
+            QStringLiteral("一般纳税人"), QStringLiteral("工行北京分行6222000011112222"),
+            QStringLiteral("911100001234567"), QStringLiteral("北京市海淀区010-88886666"), QStringLiteral("急用材料"),
+            QString(), QString()};
+}
+
+QList<QStringList> inStoreLines(int count)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(i + 1).rightJustified(3, QLatin1Char('0'));
+        rows.append({QStringLiteral("0101") + n, QStringLiteral("HH") + n, QStringLiteral("69") + n,
+                     QStringLiteral("Φ20x") + n, QStringLiteral("天津"), QStringLiteral("圆钢") + n,
+                     QStringLiteral("吨"), QStringLiteral("%1.00").arg(i + 2), QStringLiteral("%1.00").arg(i + 2),
+                     QStringLiteral("585.00"), QStringLiteral("1170.00"), QStringLiteral("500.0000"),
+                     QStringLiteral("%1.50").arg(1000 + i), QStringLiteral("17"), QStringLiteral("170.00"),
+                     QStringLiteral("20240301"), QStringLiteral("365"), QStringLiteral("PC") + n,
+                     QStringLiteral("A-") + n});
+    }
+    return rows;
+}
+
+QString gridText(int cols, const QList<QStringList> &rows)
+{
+    QString text = QStringLiteral("%1,%2,").arg(cols).arg(rows.size());
+    for (const QStringList &row : rows)
+        for (int c = 0; c < cols; ++c)
+            text += (c < row.size() ? row[c] : QString()) + QLatin1Char(',');
+    return text;
+}
+
+QString headText(const QStringList &head)
+{
+    QList<QStringList> rows;
+    for (const QString &v : head)
+        rows.append({v});
+    return gridText(1, rows);
+}
+
+QList<PdfWord> pdfWords(const QString &pdf)
+{
+    // pdftotext -bbox writes an XHTML page per page and a <word> per word, in points.
+    const QString xml = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QList<PdfWord> words;
+    QXmlStreamReader r(xml);
+    int page = -1;
+    constexpr double mmPerPt = 25.4 / 72.0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement())
+            continue;
+        if (r.name() == QLatin1String("page")) {
+            ++page;
+        } else if (r.name() == QLatin1String("word")) {
+            const auto a = r.attributes();
+            PdfWord w;
+            w.page = page;
+            const double x0 = a.value(QLatin1String("xMin")).toDouble(), y0 = a.value(QLatin1String("yMin")).toDouble();
+            const double x1 = a.value(QLatin1String("xMax")).toDouble(), y1 = a.value(QLatin1String("yMax")).toDouble();
+            w.box = QRectF(QPointF(x0 * mmPerPt, y0 * mmPerPt), QPointF(x1 * mmPerPt, y1 * mmPerPt));
+            w.text = r.readElementText();
+            words.append(w);
+        }
+    }
+    return words;
+}
+
+QString pdfText(const QString &pdf)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+int pdfPageCount(const QString &pdf)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QSizeF pdfPageSizeMm(const QString &pdf)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    if (!m.hasMatch())
+        return QSizeF();
+    return QSizeF(m.captured(1).toDouble() * 25.4 / 72, m.captured(2).toDouble() * 25.4 / 72);
+}
+
+QImage pdfPageImage(const QString &pdf, int page, int dpi)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                     QStringLiteral("-f"), QString::number(page + 1), QStringLiteral("-l"),
+                                     QString::number(page + 1), QStringLiteral("-singlefile"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+QList<PdfWord> findWords(const QList<PdfWord> &words, const QString &text)
+{
+    QList<PdfWord> out;
+    for (const PdfWord &w : words)
+        if (w.text == text)
+            out.append(w);
+    return out;
+}
+
+bool inside(const PdfWord &word, const QRectF &rect, double tolerance)
+{
+    return rect.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(word.box);
+}
+
+} // namespace sorreltest
