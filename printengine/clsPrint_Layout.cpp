@@ -1,0 +1,237 @@
+// The start sequence behind StartPreview and StartPrint, and the layout routines the
+// windows call again whenever the user picks another scheme or changes settings.
+#include "clsPrint.h"
+
+#include "MsgBox.h"
+#include "Printer.h"
+#include "frmPreview.h"
+#include "frmPrn.h"
+
+#include <limits>
+
+namespace lantra {
+
+namespace {
+
+const QString kCarryToNext = QStringLiteral("转_下_页");
+const QString kCarryFromPrevious = QStringLiteral("承_上_页");
+
+void checkCount(qsizetype n)
+{
+    if (n > std::numeric_limits<qint16>::max())
+        raiseOverflow();
+}
+
+} // namespace
+
+void clsPrint::StartOutput(qint16 mode)
+{
+    // An object serves one print or preview: a second start would add the grid's columns
+    // and the backups once more.
+    if (m_started)
+        throw EngineError(errState, QStringLiteral("一个打印对象只能开始一次打印或预览"));
+    m_started = true;
+    m_startMode = mode;
+
+    const FlexGrid &g = grid();
+    checkCount(g.Rows());
+    checkCount(g.Cols());
+    for (int c = 0; c < g.Cols(); ++c)
+        AddColAttr(g.ColWidth(c) / kTwipsPerMm, qint16(g.ColAlignment(c)), 4,
+                   c < m_prj.iFixCols ? qint16(-1) : qint16(1));
+
+    Printer &printer = Printer::instance();
+    FitColumnsToWidth(printer.Width() / kTwipsPerMm - (m_prj.dFormRight + m_prj.dFormLeft));
+    BackupSettings();
+
+    if (!m_mr) {
+        if (!LoadScheme(-1)) {
+            LoadScheme(-2);
+            m_mr = true;
+        }
+    }
+    m_colPageCount = CountColPages(m_colAttrs);
+    BuildRowList();
+
+    const double printable = PaperWidthByOrientation(m_prj.dPara1, m_prj.dPara2, Orientation())
+                             - (m_prj.dFormRight + m_prj.dFormLeft);
+    if (mode == 0) {
+        frmPreview form;
+        form.setPrintObject(this);
+        CopyColAttrs(form.cltCol, m_colAttrs);
+        FitColumnsToWidth(printable);
+        form.Form_Load();
+        mv::execDialog(&form);
+        return;
+    }
+
+    frmPrn dialog;
+    dialog.setPrintObject(this);
+    FitColumnsToWidth(printable);
+    const int total = int(m_colPageCount) * int(CountRowPages());
+    checkCount(total);
+    dialog.TotalPages = qint16(total);
+    dialog.Form_Load();
+    if (m_showPrintParaDialog)
+        mv::execDialog(&dialog);
+    else
+        dialog.cmdOK_Click();
+}
+
+void clsPrint::AddColAttr(double width, qint16 align, qint16 headAlign, qint16 page)
+{
+    clsColAttr a;
+    a.dColWidth = width;
+    a.iColAlign = align;
+    a.iHeadColAlign = headAlign;
+    a.iInPage = page;
+    m_colAttrs.append(a);
+}
+
+void clsPrint::FitColumnsToWidth(double width)
+{
+    const int n = int(m_colAttrs.size());
+    const int pages = m_colPageCount;
+    const int fixed = m_prj.iFixCols;
+    // The first FixCols entries are the fixed ones, printed once on every column page.
+    if (fixed < 0 || fixed > n)
+        raiseSubscript();
+
+    double total = 0;
+    double fixedSum = 0;
+    for (int i = 0; i < n; ++i) {
+        total += m_colAttrs[i].dColWidth;
+        if (i < fixed)
+            fixedSum += m_colAttrs[i].dColWidth;
+    }
+    total += (pages - 1) * fixedSum;
+    if (total == 0)
+        raiseDivisionByZero();
+    const double scale = width * pages / total;
+    for (clsColAttr &a : m_colAttrs)
+        a.dColWidth *= scale;
+
+    double fixedWidth = 0;
+    for (int i = 0; i < fixed; ++i)
+        fixedWidth += m_colAttrs[i].dColWidth;
+    const double rest = width - fixedWidth;
+
+    for (int g = 1; g <= pages; ++g) {
+        double own = 0;
+        bool any = false;
+        for (int i = fixed; i < n; ++i)
+            if (m_colAttrs[i].iInPage == g) {
+                own += m_colAttrs[i].dColWidth;
+                any = true;
+            }
+        // A column page without columns of its own prints its fixed columns only.
+        if (!any)
+            continue;
+        if (own == 0)
+            raiseDivisionByZero();
+        for (int i = fixed; i < n; ++i)
+            if (m_colAttrs[i].iInPage == g)
+                m_colAttrs[i].dColWidth *= rest / own;
+    }
+}
+
+qint16 clsPrint::CountColPages(const ColAttrList &list) const
+{
+    int count = 0;
+    int previous = -1;
+    for (const clsColAttr &a : list) {
+        if (a.iInPage != previous) {
+            ++count;
+            previous = a.iInPage;
+        }
+    }
+    return qint16(count);
+}
+
+void clsPrint::BuildRowList()
+{
+    m_rowList.clear();
+    const FlexGrid &g = grid();
+    const int rows = g.Rows();
+    checkCount(rows);
+    const int col = m_colOfSpace;
+    if (!m_prj.bPreNext) {
+        for (int r = 0; r < rows; ++r)
+            m_rowList.append(g.TextMatrix(r, col));
+        return;
+    }
+    const int fixedRowCount = g.FixedRows();
+    for (int r = 0; r < fixedRowCount; ++r)
+        m_rowList.append(g.TextMatrix(r, col));
+    const int perTable = m_prj.iRows;
+    int lines = 0;
+    for (int r = fixedRowCount; r < rows; ++r) {
+        const QString text = g.TextMatrix(r, col);
+        m_rowList.append(text);
+        ++lines;
+        if (r != rows - 1) {
+            bool nextEmpty = false;
+            if (m_spaceRowIsNewPage) {
+                if (text.isEmpty())
+                    --lines;
+                if (g.TextMatrix(r + 1, col).isEmpty()) {
+                    lines = perTable;
+                    nextEmpty = true;
+                }
+            }
+            if (!nextEmpty && lines == perTable - 1 && r != rows - 2) {
+                // The last line of this table carries to the next one, whose first line
+                // brings it forward.
+                m_rowList.append(kCarryToNext);
+                m_rowList.append(kCarryFromPrevious);
+                lines = 1;
+            }
+        }
+        if (lines == perTable)
+            lines = 0;
+    }
+    checkCount(m_rowList.size());
+}
+
+qint16 clsPrint::CountRowPages() const
+{
+    const int perTable = m_prj.iRows;
+    const int forms = m_prj.iForms;
+    if (perTable == 0 || forms == 0)
+        raiseDivisionByZero();
+    const int fixedRowCount = fixedRows();
+    int c = 0;
+    for (int k = fixedRowCount + 1; k <= m_rowList.size(); ++k) {
+        if (m_spaceRowIsNewPage && m_rowList[k - 1].isEmpty())
+            c += (perTable - c % perTable) % perTable;
+        else
+            ++c;
+    }
+    const int tables = c / perTable + (c % perTable != 0 ? 1 : 0);
+    const int pages = tables / forms + (tables % forms != 0 ? 1 : 0);
+    return qint16(pages);
+}
+
+void clsPrint::BackupSettings()
+{
+    for (const clsHeadFoot &h : m_heads) {
+        clsHeadFoot copy;
+        CopyHeadFoot(copy, h);
+        m_backupHeads.append(copy);
+    }
+    for (const clsHeadFoot &f : m_foots) {
+        clsHeadFoot copy;
+        CopyHeadFoot(copy, f);
+        m_backupFoots.append(copy);
+    }
+    for (const clsColAttr &a : m_colAttrs) {
+        clsColAttr copy;
+        CopyColAttr(copy, a);
+        m_backupColAttrs.append(copy);
+    }
+    if (!m_backupPrj)
+        m_backupPrj = std::make_unique<clsPrj>();
+    CopyPrj(*m_backupPrj, m_prj);
+}
+
+} // namespace lantra

@@ -1,0 +1,41 @@
+// What the print engine keeps for the whole library: the connection of the scheme tables,
+// the names of the four scheme tables and the odd/even page filter. Every clsPrint of the
+// library shares them, so a caller sets the connection and the table names on its own
+// object before each start.
+#pragma once
+
+#include "LantraGlobal.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace mv {
+class Connection;
+}
+
+namespace lantra {
+
+// Twips per millimetre: 1984/35, the factor used for every conversion of the engine.
+constexpr double kTwipsPerMm = 56.68571428571428;
+// The engine's default font spec: regular 9-point 宋体 in black.
+inline const QString kDefaultFontSpec = QStringLiteral("0,0,宋体,9,0,0,0,");
+// The entry of the scheme lists that stands for the caller's own settings.
+inline const QString kOwnSettingsName = QStringLiteral("默认值");
+
+struct LibraryState {
+    mv::Connection *conn = nullptr;
+    QString prjTable;
+    QString headTable;
+    QString footTable;
+    QString colTable;
+    qint16 iPageFilter = 0;     // 0 all pages, 1 odd pages only, 2 even pages only
+};
+
+// The state of the calling thread (the library's objects live on the thread that made them).
+LANTRA_EXPORT LibraryState &Library();
+
+// A table name handed in by a caller, checked to be a plain name before it is put into a
+// statement; raises EngineError otherwise.
+LANTRA_EXPORT QString checkedTableName(const QString &name);
+
+} // namespace lantra

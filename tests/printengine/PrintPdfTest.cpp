@@ -1,0 +1,295 @@
+// Printing through StartPrint into a PDF: the whole grid without the dialog, page ranges
+// and copies through the dialog, cancelling, the paper question and a stored scheme.
+#include "PrintTestSupport.h"
+
+#include "frmPrn.h"
+#include "frmPrnWait.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace lantra;
+using printtest::runPrintWait;
+
+namespace {
+
+class PrintPdfTest : public printtest::PrintDbTest {
+protected:
+    // A stock list of 75 rows under two title rows; columns 2 to 4 share their upper title.
+    std::shared_ptr<FlexGrid> stockGrid(int rows = 75)
+    {
+        QList<QStringList> cells = {{"编码", "名称", "入库", "入库", "入库", "备注"},
+                                    {"", "", "数量", "单价", "金额", ""}};
+        for (int r = 1; r <= rows; ++r)
+            cells.append({QStringLiteral("%1").arg(r, 4, 10, QChar('0')), QStringLiteral("材料%1").arg(r),
+                          QString::number(r * 10), QStringLiteral("2.50"), QString::number(r * 25), ""});
+        return printtest::makeGrid(cells, 2, {900, 2000, 1000, 1000, 1200, 1500});
+    }
+
+    void setUpPrint(clsPrint &print, std::shared_ptr<FlexGrid> grid)
+    {
+        printtest::bindEngine(print, &conn());
+        print.setDataSource(grid);
+        print.setHeadDataSource(grid);
+        print.setSpRow(false);
+        print.setMr(false);
+        print.setRows(30);
+        print.AddHead(QStringLiteral("材料进出存统计"), true, false, QStringLiteral("1, 0, 宋体, 14, 0, 0, 255"), 1, 0, 14);
+        print.AddHead(QStringLiteral("第<当前页号>／<总页号>页"), true, false, QStringLiteral("0, 0, 宋体, 9, 0, 0, 255"), 2, 0, 2);
+        print.AddFoot(QStringLiteral("制表：        "), true, false, QStringLiteral("1, 0, 宋体, 10, 0, 0, 255"), 2, 0, 6);
+        print.AddMeger(0, 0, 1, 0);
+        print.AddMeger(0, 1, 1, 1);
+        print.AddMeger(0, 2, 0, 4);
+        print.AddMeger(0, 5, 1, 5);
+    }
+};
+
+TEST_P(PrintPdfTest, WholeGridPrintsWithoutTheDialog)
+{
+    clsPrint print;
+    setUpPrint(print, stockGrid());
+    print.setShowPrintParaDialog(false);
+    mvtest::DialogScript script;
+    script.answerWith(runPrintWait);
+    ASSERT_TRUE(print.StartPrint()) << print.ErrorDescription().toStdString();
+    EXPECT_EQ(script.count(), 1) << "only the progress window shows";
+    EXPECT_TRUE(print.Mr()) << "no default scheme: the caller's settings";
+    EXPECT_FALSE(print.GetCancelPrint());
+
+    ASSERT_EQ(printtest::pdfPages(pdfPath()), 3);
+    const QString page1 = printtest::pdfText(pdfPath(), 1, 1);
+    const QString page3 = printtest::pdfText(pdfPath(), 3, 3);
+    EXPECT_TRUE(page1.contains(QStringLiteral("材料进出存统计")));
+    EXPECT_TRUE(page1.contains(QStringLiteral("第1／3页")));
+    EXPECT_TRUE(page1.contains(QStringLiteral("制表：")));
+    EXPECT_EQ(page1.count(QStringLiteral("入库")), 1) << "the joined upper title once";
+    EXPECT_TRUE(page1.contains(QStringLiteral("单价")));
+    EXPECT_TRUE(page1.contains(QStringLiteral("材料30")));
+    EXPECT_FALSE(page1.contains(QStringLiteral("材料31")));
+    EXPECT_TRUE(page3.contains(QStringLiteral("第3／3页")));
+    EXPECT_TRUE(page3.contains(QStringLiteral("材料75")));
+    EXPECT_TRUE(page3.contains(QStringLiteral("1875")));
+}
+
+TEST_P(PrintPdfTest, StoredDefaultSchemeIsApplied)
+{
+    printtest::insertScheme(conn(), 0, 1, QStringLiteral("月报"), true,
+                            {{"F_Rows", 20}, {"F_Thousand", 1}, {"F_SpRow", 0}});
+    printtest::insertHead(conn(), true, 0, 1, 1, QStringLiteral("不替换"), QStringLiteral("1,0,黑体,16,0,0,0,"), 1, 16);
+    for (int c = 1; c <= 6; ++c)
+        printtest::insertColumn(conn(), 0, 1, c, c == 2 ? 60 : 20);
+    clsPrint print;
+    setUpPrint(print, stockGrid());
+    print.setShowPrintParaDialog(false);
+    mvtest::DialogScript script;
+    script.answerWith(runPrintWait);
+    ASSERT_TRUE(print.StartPrint());
+    EXPECT_FALSE(print.Mr());
+    EXPECT_EQ(print.Rows(), 20);
+    EXPECT_EQ(print.GetHeads()[0].sFont, QStringLiteral("1,0,黑体,16,0,0,0,"));
+    EXPECT_EQ(print.GetHeads()[0].sContent, QStringLiteral("材料进出存统计")) << "its text is the caller's";
+    ASSERT_EQ(printtest::pdfPages(pdfPath()), 4);
+    const QString text = printtest::pdfText(pdfPath(), 4, 4);
+    EXPECT_TRUE(text.contains(QStringLiteral("第4／4页")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1,875"))) << "thousands separators from the scheme";
+}
+
+TEST_P(PrintPdfTest, DialogChecksTheEntriesAndPrintsRangeAndCopies)
+{
+    clsPrint print;
+    setUpPrint(print, stockGrid());
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &request) {
+        auto *dialog = qobject_cast<frmPrn *>(request.dialog);
+        EXPECT_NE(dialog, nullptr);
+        mv::DialogReply reply;
+        if (!dialog)
+            return reply;
+        EXPECT_EQ(request.caption, QStringLiteral("打印"));
+        EXPECT_EQ(dialog->TotalPages, 3);
+        EXPECT_EQ(dialog->txtToPage->text(), QStringLiteral("3"));
+        EXPECT_EQ(dialog->cmbProject->currentText(), kOwnSettingsName);
+        dialog->txtFromPage->setText(QStringLiteral("3"));
+        dialog->txtToPage->setText(QStringLiteral("2"));
+        dialog->cmdOK->click();
+        dialog->txtFromPage->setText(QStringLiteral("2"));
+        dialog->txtToPage->setText(QStringLiteral("3"));
+        dialog->txtCopies->setText(QStringLiteral("101"));
+        dialog->cmdOK->click();
+        dialog->txtCopies->setText(QStringLiteral("二"));
+        dialog->cmdOK->click();
+        dialog->txtCopies->setText(QStringLiteral("2"));
+        dialog->cmdOK->click();
+        EXPECT_TRUE(dialog->Ok);
+        reply.code = dialog->result();
+        return reply;
+    });
+    script.answer(mv::IDOK).answer(mv::IDOK).answer(mv::IDOK).answerWith(runPrintWait);
+    ASSERT_TRUE(print.StartPrint());
+    const QStringList texts = script.texts();
+    ASSERT_EQ(texts.size(), 5);
+    EXPECT_EQ(texts[1], QStringLiteral("终止页号必须在1~3之间,且大于等于起始页号!"));
+    EXPECT_EQ(texts[2], QStringLiteral("份数必须在1~100之间!"));
+    EXPECT_EQ(texts[3], QStringLiteral("份数必须在1~100之间!"));
+    EXPECT_EQ(script.captions()[1], QStringLiteral("信息"));
+    ASSERT_EQ(printtest::pdfPages(pdfPath()), 4) << "pages 2 and 3, twice";
+    EXPECT_TRUE(printtest::pdfText(pdfPath(), 3, 3).contains(QStringLiteral("第2／3页")));
+}
+
+TEST_P(PrintPdfTest, SchemeChosenInTheDialogRecountsThePages)
+{
+    printtest::insertScheme(conn(), 0, 1, QStringLiteral("二十行"), false, {{"F_Rows", 20}});
+    printtest::insertScheme(conn(), 0, 2, QStringLiteral("五列"), false);
+    for (int c = 1; c <= 6; ++c)
+        printtest::insertColumn(conn(), 0, 1, c, 20);
+    for (int c = 1; c <= 5; ++c)
+        printtest::insertColumn(conn(), 0, 2, c, 20);
+    clsPrint print;
+    setUpPrint(print, stockGrid());
+    mvtest::DialogScript script;
+    script.answerWith([&script](const mv::DialogRequest &request) {
+        auto *dialog = qobject_cast<frmPrn *>(request.dialog);
+        EXPECT_EQ(dialog->cmbProject->currentText(), kOwnSettingsName);
+        dialog->txtFromPage->setText(QStringLiteral("2"));
+        dialog->cmbProject->setCurrentIndex(0);
+        dialog->cmbProject_Click();
+        EXPECT_EQ(dialog->TotalPages, 4);
+        EXPECT_EQ(dialog->txtFromPage->text(), QStringLiteral("1"));
+        EXPECT_EQ(dialog->txtToPage->text(), QStringLiteral("4"));
+        script.answer(mv::IDOK);
+        dialog->cmbProject->setCurrentIndex(1);
+        dialog->cmbProject_Click();
+        EXPECT_EQ(dialog->cmbProject->currentText(), kOwnSettingsName);
+        EXPECT_EQ(dialog->TotalPages, 3);
+        dialog->cmdCancel->click();
+        mv::DialogReply reply;
+        reply.code = dialog->result();
+        return reply;
+    });
+    ASSERT_TRUE(print.StartPrint());
+    EXPECT_EQ(script.texts().value(1), QStringLiteral("该方案不存在或列数同当前打印内容列数不相同!"));
+    EXPECT_FALSE(QFile::exists(pdfPath())) << "cancelled";
+}
+
+TEST_P(PrintPdfTest, CancelInTheSecondCopyPrintsNoThird)
+{
+    clsPrint print;
+    setUpPrint(print, stockGrid(50));
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &request) {
+        auto *dialog = qobject_cast<frmPrn *>(request.dialog);
+        dialog->txtCopies->setText(QStringLiteral("3"));
+        dialog->cmdOK->click();
+        mv::DialogReply reply;
+        reply.code = dialog->result();
+        return reply;
+    });
+    int firstPages = 0;
+    script.answerWith([&](const mv::DialogRequest &request) {
+        auto *wait = qobject_cast<frmPrnWait *>(request.dialog);
+        QObject::connect(wait, &frmPrnWait::waitTextChanged, wait, [&, wait](const QString &text) {
+            if (text == QStringLiteral("正在打印第1页...") && ++firstPages == 2)
+                wait->cmdCancel->click();
+        });
+        wait->PageLoop();
+        mv::DialogReply reply;
+        reply.code = wait->result();
+        return reply;
+    });
+    ASSERT_TRUE(print.StartPrint());
+    EXPECT_EQ(firstPages, 2);
+    EXPECT_EQ(printtest::pdfPages(pdfPath()), 2) << "the first copy only";
+    EXPECT_FALSE(print.GetCancelPrint());
+}
+
+TEST_P(PrintPdfTest, UnsupportedPaperAsksBeforePrinting)
+{
+    for (int answer : {int(mv::IDNO), int(mv::IDYES)}) {
+        clsPrint print;
+        setUpPrint(print, stockGrid(10));
+        print.setShowPrintParaDialog(false);
+        print.setPaperSize(256);
+        print.setPaperWidth(4000);
+        mvtest::DialogScript script;
+        script.answer(answer);
+        if (answer == mv::IDYES)
+            script.answerWith(runPrintWait);
+        ASSERT_TRUE(print.StartPrint());
+        EXPECT_EQ(script.texts().value(0), QStringLiteral("纸张设置超出当前打印机所支持的范围，是否改为缺省值？"));
+        EXPECT_EQ(script.captions().value(0), QStringLiteral("问题"));
+        if (answer == mv::IDNO) {
+            EXPECT_FALSE(QFile::exists(pdfPath())) << "nothing printed";
+            EXPECT_EQ(print.PaperWidth(), 4000) << "the paper stays as it was";
+        } else {
+            EXPECT_EQ(print.PaperSize(), 9);
+            EXPECT_NEAR(print.PaperWidth(), 210, 0.1);
+            EXPECT_EQ(printtest::pdfPages(pdfPath()), 1);
+        }
+    }
+}
+
+TEST_P(PrintPdfTest, ReportOfNoPagesRefusesEveryPrint)
+{
+    clsPrint print;
+    setUpPrint(print, stockGrid(0));
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &request) {
+        auto *dialog = qobject_cast<frmPrn *>(request.dialog);
+        EXPECT_EQ(dialog->TotalPages, 0);
+        dialog->cmdOK->click();
+        dialog->cmdCancel->click();
+        mv::DialogReply reply;
+        reply.code = dialog->result();
+        return reply;
+    });
+    script.answer(mv::IDOK);
+    ASSERT_TRUE(print.StartPrint());
+    EXPECT_EQ(script.texts().value(1), QStringLiteral("起始页号必须在1~0之间!"));
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+}
+
+TEST_P(PrintPdfTest, StartFailuresComeBackToTheCaller)
+{
+    struct Case {
+        const char *what;
+        std::function<void(clsPrint &)> set;
+        int error;
+    };
+    const QList<Case> cases = {
+        {"no grid", [](clsPrint &p) { p.setDataSource(nullptr); }, 91},
+        {"columns of no width", [](clsPrint &p) {
+             auto g = std::make_shared<FlexGrid>();
+             g->setCols(2);
+             g->setColWidth(0, 0);
+             g->setColWidth(1, 0);
+             p.setDataSource(g);
+         }, errDivisionByZero},
+        {"every column fixed", [](clsPrint &p) { p.setFixCols(6); }, errDivisionByZero},
+        {"no rows per table", [](clsPrint &p) { p.setRows(0); }, errDivisionByZero},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clsPrint print;
+        setUpPrint(print, stockGrid(5));
+        print.setMr(true);
+        c.set(print);
+        EXPECT_FALSE(print.StartPrint());
+        EXPECT_EQ(print.ErrorNumber(), c.error);
+        EXPECT_FALSE(print.ErrorDescription().isEmpty());
+    }
+    clsPrint once;
+    setUpPrint(once, stockGrid(5));
+    once.setMr(true);
+    once.setShowPrintParaDialog(false);
+    mvtest::DialogScript script;
+    script.answerWith(runPrintWait);
+    ASSERT_TRUE(once.StartPrint());
+    EXPECT_FALSE(once.StartPrint()) << "an object prints once";
+}
+
+MORVANE_DB_SUITE(PrintPdfTest);
+
+} // namespace
