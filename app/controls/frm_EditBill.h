@@ -1,0 +1,32 @@
+// The small dialog in which a bill form asks for the number of a bill to look up. Enter
+// anywhere closes it with OK (also with an empty number), Esc with Cancel; the button beside
+// the edit picks a live bill number of the table g_sBillTableSuffix names. The caller sets
+// the caption (such as "入库单单据号"), may preset edtdjh, and reads edtdjh after OK.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TfrmEditBill : public QDialog {
+public:
+    explicit TfrmEditBill(QWidget *Owner = nullptr);
+
+    QLabel *Label1 = nullptr;
+    QLineEdit *edtdjh = nullptr;
+    QPushButton *btn1 = nullptr;
+    QPushButton *btnok = nullptr;
+    QPushButton *btncancel = nullptr;
+
+    void btn1Click();
+    void btnokClick();
+    void btncancelClick();
+    // The form sees every key first: Enter closes with OK, Esc with Cancel.
+    void FormKeyDown(int &Key, Qt::KeyboardModifiers Shift);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};

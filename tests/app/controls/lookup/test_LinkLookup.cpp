@@ -1,0 +1,585 @@
+// The code lookup drop-down over the archives: settling, drilling down the code levels,
+// name searches, the confirming kinds, kits, and the list's keys.
+#include "LookupTestSupport.h"
+
+#include "cls_LinkUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTest>
+
+using namespace lookuptest;
+
+namespace {
+
+const QColor kTip(0x99, 0xCC, 0xFF);
+
+// The list's rows, cells joined by "|".
+QStringList rowsOf(const TLink &link)
+{
+    QStringList rows;
+    for (int i = 0; i < link.ListView->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < link.ListView->columnCount(); ++c)
+            cells << link.ListView->topLevelItem(i)->text(c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QStringList titlesOf(const TLink &link)
+{
+    QStringList titles;
+    for (int c = 0; c < link.ListView->columnCount(); ++c)
+        titles << link.ListView->headerItem()->text(c);
+    return titles;
+}
+
+void selectRow(TLink &link, int row)
+{
+    link.ListView->setCurrentItem(link.ListView->topLevelItem(row));
+}
+
+int dbLength(const QString &text)
+{
+    int n = 0;
+    for (QChar c : text)
+        n += c.unicode() > 0x7F ? 2 : 1;
+    return n;
+}
+
+// A bill object as the stock bills build theirs: a lookup with a collection of lines.
+struct TTestLines {
+    QStringList Items;
+};
+class TTestSheetClass : public TLink {
+public:
+    TTestSheetClass() : Lines(std::make_unique<TTestLines>()) {}
+    std::unique_ptr<TTestLines> Lines;
+};
+
+class LinkLookup : public LookupDbTest {
+protected:
+    void SetUp() override
+    {
+        LookupDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        addMaterialTree();
+        ds = std::make_unique<TDataSet>(&main());
+        link = std::make_unique<TLink>();
+        ASSERT_TRUE(host.showActive());
+    }
+    void TearDown() override
+    {
+        link.reset();
+        ds.reset();
+        LookupDbTest::TearDown();
+    }
+    void material(quint8 mode, const QString &text)
+    {
+        link->LookupMaterial(mode, text, ds.get(), host.panel, 10, 30, 0, 0, info, host.edit, host.next, kTip);
+    }
+    void enter() { press(link->ListView, Qt::Key_Return); }
+
+    HostWindow host;
+    std::unique_ptr<TDataSet> ds;
+    std::unique_ptr<TLink> link;
+    TCailiaoInfo info;
+};
+
+} // namespace
+
+TEST_P(LinkLookup, LeafCodeSettlesWithoutListAndFillsTheRecord)
+{
+    info.f_clbm = QStringLiteral("old");
+    material(0, QStringLiteral("001001001"));
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(info.f_clbm, QStringLiteral("001001001"));
+    EXPECT_EQ(info.f_clmc, QStringLiteral("圆钢Φ10"));
+    EXPECT_EQ(info.f_GgXh, QStringLiteral("Φ10"));
+    EXPECT_EQ(info.f_clhh, QStringLiteral("HH-10"));
+    EXPECT_EQ(info.f_cltm, QStringLiteral("690001"));
+    EXPECT_EQ(info.f_jldw1, QStringLiteral("吨"));
+    EXPECT_DOUBLE_EQ(info.f_clsl, 13.0);
+    EXPECT_DOUBLE_EQ(info.f_zhjj, 2.5);
+    EXPECT_EQ(info.f_jb, 3);
+    EXPECT_EQ(info.f_mj, 1);
+    EXPECT_EQ(info.f_bzq, 90);
+    EXPECT_EQ(link->Level, 0);
+    EXPECT_FALSE(link->Exact);
+    EXPECT_TRUE(link->SearchText.isEmpty());
+    EXPECT_TRUE(host.next->hasFocus());
+
+    // A code typed with trailing blanks and in another case is the same code.
+    material(0, QStringLiteral("001002001  "));
+    EXPECT_EQ(info.f_clbm, QStringLiteral("001002001"));
+}
+
+TEST_P(LinkLookup, PrefixListsShallowestLevelAndEnterDrillsDownToALeaf)
+{
+    material(0, QStringLiteral("001"));
+    ASSERT_TRUE(link->ListVisible());
+    EXPECT_EQ(titlesOf(*link), (QStringList{QStringLiteral("材料编码"), QStringLiteral("材料名称及规格型号")}));
+    EXPECT_EQ(rowsOf(*link), QStringList{QStringLiteral("001|钢材")});
+    EXPECT_EQ(link->Level, 2);
+    EXPECT_TRUE(link->ListView->hasFocus());
+    EXPECT_TRUE(info.f_clbm.isEmpty());
+
+    enter();
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001001|圆钢"), QStringLiteral("001002|角钢")}));
+    // The right arrow opens a group as Enter does.
+    press(link->ListView, Qt::Key_Right);
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001001001|圆钢Φ10[Φ10]"), QStringLiteral("001001002|圆钢Φ12")}));
+    selectRow(*link, 1);
+    // A double-click is Enter.
+    link->ListViewDblClick(link->ListView);
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(info.f_clbm, QStringLiteral("001001002"));
+    EXPECT_EQ(link->Level, 0);
+    EXPECT_TRUE(host.next->hasFocus());
+}
+
+TEST_P(LinkLookup, EmptyTextListsTheFirstLevelAndALevelOneLeafSettles)
+{
+    material(0, QString());
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001|钢材"), QStringLiteral("002|木材"), QStringLiteral("003|油料")}));
+    selectRow(*link, 2);
+    enter();
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(info.f_clbm, QStringLiteral("003"));
+}
+
+TEST_P(LinkLookup, PrefixWithAllCodesOnOneLevelListsThemAllAndOneMatchSettles)
+{
+    material(0, QStringLiteral("0010010"));
+    EXPECT_TRUE(link->Exact);
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001001001|圆钢Φ10[Φ10]"), QStringLiteral("001001002|圆钢Φ12")}));
+    enter();
+    EXPECT_EQ(info.f_clbm, QStringLiteral("001001001"));
+
+    material(0, QStringLiteral("00100200"));
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(info.f_clbm, QStringLiteral("001002001"));
+}
+
+TEST_P(LinkLookup, PrefixWithoutMatchShowsNothingAndLeavesTheRecordEmpty)
+{
+    info.f_clbm = QStringLiteral("old");
+    material(0, QStringLiteral("9"));
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_TRUE(info.f_clbm.isEmpty());
+    EXPECT_EQ(link->Level, 0);
+    EXPECT_FALSE(link->Exact);
+    // "%" and "_" typed by the user are no wildcards.
+    material(0, QStringLiteral("%"));
+    EXPECT_FALSE(link->ListVisible());
+    material(0, QStringLiteral("00_"));
+    EXPECT_FALSE(link->ListVisible());
+}
+
+TEST_P(LinkLookup, LeftArrowGoesUpOneLevelUnderTheGrandparent)
+{
+    material(0, QStringLiteral("001"));
+    enter();
+    enter();
+    ASSERT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001001001|圆钢Φ10[Φ10]"), QStringLiteral("001001002|圆钢Φ12")}));
+    press(link->ListView, Qt::Key_Left);
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001001|圆钢"), QStringLiteral("001002|角钢")}));
+    press(link->ListView, Qt::Key_Left);
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001|钢材"), QStringLiteral("002|木材"), QStringLiteral("003|油料")}));
+    press(link->ListView, Qt::Key_Left);   // the first level: nothing above it
+    EXPECT_EQ(rowsOf(*link).size(), 3);
+    // The next Enter lists the children of the row then chosen.
+    selectRow(*link, 1);
+    enter();
+    EXPECT_EQ(rowsOf(*link), QStringList{QStringLiteral("002001|松木")});
+}
+
+TEST_P(LinkLookup, LeftArrowKeepsExactSoAGroupThenListsEverythingUnderIt)
+{
+    material(0, QStringLiteral("0010010"));
+    ASSERT_TRUE(link->Exact);
+    press(link->ListView, Qt::Key_Left);
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001001|圆钢"), QStringLiteral("001002|角钢")}));
+    enter();
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001001|圆钢"), QStringLiteral("001001001|圆钢Φ10[Φ10]"),
+                                           QStringLiteral("001001002|圆钢Φ12")}));
+}
+
+TEST_P(LinkLookup, EscHidesTheListAndTheNextEnterStartsAfresh)
+{
+    material(0, QStringLiteral("001"));
+    enter();
+    press(link->ListView, Qt::Key_Escape);
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(link->Level, 0);
+    EXPECT_FALSE(link->Exact);
+    EXPECT_TRUE(host.edit->hasFocus());
+    EXPECT_TRUE(info.f_clbm.isEmpty());
+    material(0, QStringLiteral("002"));
+    EXPECT_EQ(rowsOf(*link), QStringList{QStringLiteral("002|木材")});
+}
+
+TEST_P(LinkLookup, LeavingTheListEndsTheLookupWithTheFocusOnTheNextControl)
+{
+    material(0, QStringLiteral("001"));
+    ASSERT_TRUE(link->ListView->hasFocus());
+    host.edit->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(link->Level, 0);
+    EXPECT_TRUE(host.next->hasFocus());
+    EXPECT_TRUE(info.f_clbm.isEmpty());
+}
+
+TEST_P(LinkLookup, NameArticleAndBarcodeSearchesListLeavesAndSettleByCode)
+{
+    material(1, QStringLiteral("圆钢"));
+    EXPECT_EQ(titlesOf(*link), (QStringList{QStringLiteral("材料名称及规格型号"), QStringLiteral("材料编码")}));
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("圆钢Φ10[Φ10]|001001001"), QStringLiteral("圆钢Φ12|001001002")}));
+    EXPECT_EQ(link->SearchBy, QStringLiteral("mc"));
+    selectRow(*link, 1);
+    enter();
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(info.f_clbm, QStringLiteral("001001002"));
+
+    material(1, QStringLiteral("Φ12"));
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(info.f_clbm, QStringLiteral("001001002"));
+
+    // Article numbers match anywhere and without regard to case.
+    material(2, QStringLiteral("hh-1"));
+    EXPECT_EQ(titlesOf(*link),
+              (QStringList{QStringLiteral("材料货号"), QStringLiteral("材料编码"), QStringLiteral("材料名称及规格型号")}));
+    EXPECT_EQ(rowsOf(*link),
+              (QStringList{QStringLiteral("HH-10|001001001|圆钢Φ10[Φ10]"), QStringLiteral("HH-12|001001002|圆钢Φ12")}));
+    enter();
+    EXPECT_EQ(info.f_clbm, QStringLiteral("001001001"));
+
+    material(3, QStringLiteral("690002"));
+    EXPECT_EQ(info.f_clbm, QStringLiteral("001001002"));
+    EXPECT_EQ(link->SearchBy, QStringLiteral("tm"));
+}
+
+TEST_P(LinkLookup, NameSearchListsAThousandRowsAndShowsNothingForMore)
+{
+    {
+        mv::Transaction tx(main());
+        for (int i = 0; i < 1001; ++i)
+            addMaterial(QStringLiteral("9%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("批量%1").arg(i), 3, 1);
+        tx.commit();
+    }
+    material(1, QStringLiteral("批量"));
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_TRUE(info.f_clbm.isEmpty());
+
+    exec(QStringLiteral("delete from ") + table("_clda") + QStringLiteral(" where f_clmc = ?"), {QStringLiteral("批量7")});
+    material(1, QStringLiteral("批量"));
+    EXPECT_TRUE(link->ListVisible());
+    EXPECT_EQ(link->ListView->topLevelItemCount(), 1000);
+}
+
+TEST_P(LinkLookup, TypedWildcardsAndQuotesMatchLiterally)
+{
+    addMaterial(QStringLiteral("004"), QStringLiteral("100%纯棉"), 1, 1);
+    addMaterial(QStringLiteral("005"), QStringLiteral("100X纯棉"), 1, 1);
+    addMaterial(QStringLiteral("006"), QStringLiteral("O'Neil 扳手"), 1, 1);
+    material(1, QStringLiteral("100%"));
+    EXPECT_EQ(info.f_clbm, QStringLiteral("004"));
+    material(1, QStringLiteral("0_纯"));
+    EXPECT_TRUE(info.f_clbm.isEmpty());
+    material(1, QStringLiteral("O'Neil"));
+    EXPECT_EQ(info.f_clbm, QStringLiteral("006"));
+}
+
+TEST_P(LinkLookup, SuppliersClientsAndDepartmentsSettleIntoTheirRecords)
+{
+    addSupplier(QStringLiteral("A01"), QStringLiteral("甲公司"), 1, 1);
+    addSupplier(QStringLiteral("A02"), QStringLiteral("乙公司"), 1, 1);
+    TGYSInfo supplier;
+    link->LookupSupplier(0, QStringLiteral("a01"), ds.get(), host.panel, 0, 0, 0, 0, supplier, host.edit, host.next, kTip);
+    EXPECT_EQ(supplier.f_gysbm, QStringLiteral("A01"));
+    EXPECT_EQ(supplier.f_zjf, QStringLiteral("ZJFA01"));
+    link->LookupSupplier(1, QStringLiteral("公司"), ds.get(), host.panel, 0, 0, 0, 0, supplier, host.edit, host.next, kTip);
+    EXPECT_EQ(titlesOf(*link), (QStringList{QStringLiteral("供应商名称"), QStringLiteral("供应商编码")}));
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("乙公司|A02"), QStringLiteral("甲公司|A01")}));
+    enter();
+    EXPECT_EQ(supplier.f_gysbm, QStringLiteral("A02"));
+
+    addClient(QStringLiteral("K01"), QStringLiteral("客户一"), 1, 1);
+    TKHInfo client;
+    link->LookupClient(0, QStringLiteral("K"), ds.get(), host.panel, 0, 0, 0, 0, client, host.edit, host.next, kTip);
+    EXPECT_EQ(client.f_bm, QStringLiteral("K01"));
+    EXPECT_DOUBLE_EQ(client.f_Zdysk, 100.5);
+
+    addDepartment(QStringLiteral("001"), QStringLiteral("生产部"), 1, 0);
+    addDepartment(QStringLiteral("001001"), QStringLiteral("一车间"), 2, 1);
+    TBuMenInfo department;
+    link->LookupDepartment(0, QStringLiteral("001001"), ds.get(), host.panel, 0, 0, 0, 0, department, host.edit, host.next,
+                           kTip);
+    EXPECT_EQ(department.f_bmmc, QStringLiteral("一车间"));
+    EXPECT_EQ(department.f_jb, QStringLiteral("2"));
+    EXPECT_EQ(department.f_mj, 1);
+    EXPECT_EQ(department.f_Fzr, QStringLiteral("张三"));
+}
+
+TEST_P(LinkLookup, CostItemListsStartWithNoCostItemWhichClearsTheRecord)
+{
+    addProject(QStringLiteral("01"), QStringLiteral("项目一"), 1, 1, QStringLiteral("说明"));
+    addProject(QStringLiteral("02"), QStringLiteral("项目二"), 1, 1);
+    TXMInfo project;
+    link->LookupProject(0, QStringLiteral("01"), ds.get(), host.panel, 0, 0, 0, 0, project, host.edit, host.next, kTip);
+    EXPECT_EQ(project.f_xmbm, QStringLiteral("01"));
+    EXPECT_EQ(project.f_bz, QStringLiteral("说明"));
+    EXPECT_EQ(project.f_jb, QStringLiteral("1"));
+
+    link->LookupProject(0, QStringLiteral("0"), ds.get(), host.panel, 0, 0, 0, 0, project, host.edit, host.next, kTip);
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("|不属于任何项目"), QStringLiteral("01|项目一"),
+                                           QStringLiteral("02|项目二")}));
+    project.f_xmbm = QStringLiteral("stale");
+    project.f_bz = QStringLiteral("stale");
+    enter();
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_TRUE(project.f_xmbm.isEmpty());
+    EXPECT_TRUE(project.f_xmmc.isEmpty());
+    EXPECT_TRUE(project.f_bz.isEmpty());
+    EXPECT_TRUE(host.next->hasFocus());
+}
+
+TEST_P(LinkLookup, StoreRoomOfOneMatchIsFilledAtOnceAndConfirmedByEnter)
+{
+    addStoreRoom(QStringLiteral("01"), QStringLiteral("一号库"));
+    addStoreRoom(QStringLiteral("02"), QStringLiteral("二号库"));
+    addStoreRoom(QStringLiteral("11"), QStringLiteral("十一号库"));
+    TCangKuInfo room;
+    auto lookup = [&](const QString &text) {
+        link->LookupStoreRoom(0, text, ds.get(), host.panel, 0, 0, 0, 0, room, host.edit, host.next, kTip);
+    };
+    lookup(QStringLiteral("1"));
+    EXPECT_EQ(room.f_ckbm, QStringLiteral("11"));
+    EXPECT_EQ(room.f_Fzr, QStringLiteral("李四"));
+    EXPECT_EQ(room.f_ip, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(rowsOf(*link), QStringList{QStringLiteral("11|十一号库")});
+    EXPECT_TRUE(link->Exact);
+    enter();
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(room.f_ckmc, QStringLiteral("十一号库"));
+    EXPECT_TRUE(host.next->hasFocus());
+
+    // Esc leaves the result that one match filled.
+    lookup(QStringLiteral("1"));
+    press(link->ListView, Qt::Key_Escape);
+    EXPECT_EQ(room.f_ckbm, QStringLiteral("11"));
+    EXPECT_FALSE(link->Exact);
+
+    lookup(QStringLiteral("0"));
+    EXPECT_TRUE(room.f_ckbm.isEmpty());
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("01|一号库"), QStringLiteral("02|二号库")}));
+    selectRow(*link, 1);
+    enter();
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(room.f_ckbm, QStringLiteral("02"));
+    EXPECT_EQ(room.f_ckmc, QStringLiteral("二号库"));
+}
+
+TEST_P(LinkLookup, MaterialClerksOfTheDepartmentItsAncestorsAndNone)
+{
+    addClerk(QStringLiteral("c01"), QStringLiteral("无部门"), QString());
+    addClerk(QStringLiteral("c02"), QStringLiteral("上级部门"), QStringLiteral("001"));
+    addClerk(QStringLiteral("c03"), QStringLiteral("本部门"), QStringLiteral("001001"));
+    addClerk(QStringLiteral("c04"), QStringLiteral("兄弟部门"), QStringLiteral("001002"));
+    TCaiLiaoYuanInfo clerk;
+    link->LookupMaterialMan(0, QStringLiteral("c"), ds.get(), host.panel, 0, 0, 0, 0, clerk, host.edit, host.next,
+                            QStringLiteral("001001"), kTip);
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("c01|无部门"), QStringLiteral("c02|上级部门"),
+                                           QStringLiteral("c03|本部门")}));
+    selectRow(*link, 2);
+    enter();
+    EXPECT_EQ(clerk.f_clybm, QStringLiteral("c03"));
+    EXPECT_EQ(clerk.f_bmbm, QStringLiteral("001001"));
+
+    link->LookupMaterialMan(0, QStringLiteral("c"), ds.get(), host.panel, 0, 0, 0, 0, clerk, host.edit, host.next,
+                            QString(), kTip);
+    EXPECT_EQ(rowsOf(*link).size(), 4);
+}
+
+TEST_P(LinkLookup, PositionsOfTheStoreRoomAndTheConfirmedPickFillsTheRecord)
+{
+    addPosition(QStringLiteral("01"), QStringLiteral("A1"));
+    addPosition(QStringLiteral("01"), QStringLiteral("A2"));
+    addPosition(QStringLiteral("02"), QStringLiteral("A1"));
+    addPosition(QStringLiteral("02"), QStringLiteral("B1"));
+    TcangWeiInfo position;
+    auto lookup = [&](const QString &text, const QString &store) {
+        link->LookupStorePosition(1, text, ds.get(), host.panel, 0, 0, 0, 0, position, host.edit, host.next, store, kTip);
+    };
+    lookup(QStringLiteral("A"), QStringLiteral("01"));
+    EXPECT_EQ(titlesOf(*link), (QStringList{QStringLiteral("仓库编码"), QStringLiteral("仓位编码")}));
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("01|A1"), QStringLiteral("01|A2")}));
+    selectRow(*link, 1);
+    enter();
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(position.f_ckbm, QStringLiteral("01"));
+    EXPECT_EQ(position.f_cwbm, QStringLiteral("A2"));
+    EXPECT_EQ(position.f_bz, QStringLiteral("备注A2"));
+
+    lookup(QStringLiteral("A1"), QString());
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("01|A1"), QStringLiteral("02|A1")}));
+
+    // One match waits for its confirmation before it counts as picked.
+    lookup(QStringLiteral("B"), QStringLiteral("02"));
+    EXPECT_EQ(rowsOf(*link), QStringList{QStringLiteral("02|B1")});
+    EXPECT_TRUE(position.f_cwbm.isEmpty());
+    enter();
+    EXPECT_EQ(position.f_ckbm, QStringLiteral("02"));
+    EXPECT_EQ(position.f_cwbm, QStringLiteral("B1"));
+
+    lookup(QStringLiteral("B"), QStringLiteral("01"));
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_TRUE(position.f_cwbm.isEmpty());
+}
+
+TEST_P(LinkLookup, KitsOpenTheCallersDataSetOnTheKitContents)
+{
+    addKit(QStringLiteral("01"), QStringLiteral("套餐一"), {{QStringLiteral("001001001"), 2}, {QStringLiteral("002001"), 1}});
+    addKit(QStringLiteral("011"), QStringLiteral("套餐十一"), {{QStringLiteral("003"), 5}});
+    addKit(QStringLiteral("02"), QStringLiteral("套餐二"), {{QStringLiteral("003"), 1.5}});
+    TDataSet kit(&main());
+    link->LookupKit(&kit, 0, QStringLiteral("02"), host.panel, 0, 0, 100, 100, host.edit, host.next, kTip);
+    EXPECT_FALSE(link->ListVisible());
+    ASSERT_TRUE(kit.active());
+    ASSERT_EQ(kit.recordCount(), 1);
+    EXPECT_EQ(kit.text(QStringLiteral("f_tcmc")), QStringLiteral("套餐二"));
+    EXPECT_EQ(kit.text(QStringLiteral("f_tcbm")), QStringLiteral("02"));
+    EXPECT_DOUBLE_EQ(kit.value(QStringLiteral("f_bzsl")).toDouble(), 1.5);
+    EXPECT_EQ(kit.text(QStringLiteral("f_clmc")), QStringLiteral("油料"));
+    EXPECT_TRUE(host.next->hasFocus());
+
+    link->LookupKit(&kit, 0, QStringLiteral("0"), host.panel, 0, 0, 100, 100, host.edit, host.next, kTip);
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("01|套餐一"), QStringLiteral("011|套餐十一"),
+                                           QStringLiteral("02|套餐二")}));
+    // Kit 01 is picked as itself, although the code of kit 011 begins with it.
+    enter();
+    EXPECT_FALSE(link->ListVisible());
+    ASSERT_EQ(kit.recordCount(), 2);
+    EXPECT_EQ(kit.text(QStringLiteral("f_tcbm")), QStringLiteral("01"));
+    EXPECT_EQ(kit.text(QStringLiteral("f_clbm")), QStringLiteral("001001001"));
+
+    link->LookupKit(&kit, 0, QStringLiteral("9"), host.panel, 0, 0, 100, 100, host.edit, host.next, kTip);
+    EXPECT_FALSE(link->ListVisible());
+}
+
+TEST_P(LinkLookup, RowsWidenTheColumnsAndTheListButNeverMoveIt)
+{
+    addStoreRoom(QStringLiteral("01"), QStringLiteral("一号库"));
+    addStoreRoom(QStringLiteral("02"), QStringLiteral("二号库房的名字很长很长很长很长很长很长"));
+    TCangKuInfo room;
+    const QFontMetrics fm(link->ListView->font());
+    const int a = fm.horizontalAdvance(QLatin1Char('a'));
+    // A place near the panel's right and bottom edges moves the list inside it.
+    link->LookupStoreRoom(0, QStringLiteral("0"), ds.get(), host.panel, 600, 360, 0, 100, room, host.edit, host.next, kTip);
+    ASSERT_TRUE(link->ListVisible());
+    EXPECT_EQ(link->ListView->pos(), QPoint(host.panel->width() - 32 * a, host.panel->height() - 100));
+    EXPECT_EQ(link->ListView->parentWidget(), host.panel);
+    const int longName = dbLength(QStringLiteral("二号库房的名字很长很长很长很长很长很长")) * fm.horizontalAdvance(QLatin1Char('A'));
+    EXPECT_GE(link->ListView->columnWidth(1), longName);
+    EXPECT_EQ(link->ListView->width(), 4 + link->ListView->columnWidth(0) + link->ListView->columnWidth(1));
+
+    // A title keeps its column at least as wide as the title in double-byte characters.
+    material(0, QStringLiteral("003"));
+    material(0, QStringLiteral("00"));
+    EXPECT_GE(link->ListView->columnWidth(1),
+              dbLength(QStringLiteral("材料名称及规格型号")) * fm.horizontalAdvance(QStringLiteral("啊")));
+}
+
+TEST_P(LinkLookup, ABillObjectLooksUpThroughItselfAndFreesItsListWithIt)
+{
+    auto *sheet = new TTestSheetClass;
+    sheet->Lines->Items << QStringLiteral("line 1");
+    TCailiaoInfo picked;
+    sheet->LookupMaterial(0, QStringLiteral("001002001"), ds.get(), host.panel, 0, 0, 0, 0, picked, host.edit, host.next,
+                          kTip);
+    EXPECT_EQ(picked.f_clbm, QStringLiteral("001002001"));
+    EXPECT_EQ(sheet->Lines->Items, QStringList{QStringLiteral("line 1")});
+
+    sheet->LookupMaterial(0, QStringLiteral("001"), ds.get(), host.panel, 0, 0, 0, 0, picked, host.edit, host.next, kTip);
+    ASSERT_TRUE(sheet->ListVisible());
+    QPointer<TLinkListView> list = sheet->ListView;
+    TLink *asLookup = sheet;
+    delete asLookup;
+    EXPECT_TRUE(list.isNull());
+}
+
+TEST_P(LinkLookup, AListTakenAlongByItsParentWindowIsMadeAnew)
+{
+    auto *form = new QWidget(host.window.get());
+    form->resize(300, 200);
+    form->show();
+    material(0, QStringLiteral("001"));
+    link->LookupMaterial(0, QStringLiteral("002"), ds.get(), form, 0, 0, 0, 0, info, host.edit, host.next, kTip);
+    ASSERT_TRUE(link->ListVisible());
+    press(link->ListView, Qt::Key_Escape);
+    // The list keeps the parent it was first given.
+    EXPECT_EQ(link->ListView->parentWidget(), host.panel);
+    delete host.panel;
+    host.panel = nullptr;
+    EXPECT_TRUE(link->ListView.isNull());
+    link->LookupMaterial(0, QStringLiteral("002"), ds.get(), form, 0, 0, 0, 0, info, host.edit, host.next, kTip);
+    ASSERT_TRUE(link->ListVisible());
+    EXPECT_EQ(link->ListView->parentWidget(), form);
+    EXPECT_EQ(rowsOf(*link), QStringList{QStringLiteral("002|木材")});
+}
+
+TEST_P(LinkLookup, ADatabaseErrorInTheListsKeyHandlerIsShownNotThrown)
+{
+    material(0, QStringLiteral("001"));
+    g_sCurPeriod = QStringLiteral("2023");
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    enter();
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_EQ(script.captions().first(), g_sApplicationTitle);
+    EXPECT_EQ(script.shown().first().icon, int(mv::MB_ICONERROR));
+    g_sCurPeriod = kPeriod;
+}
+
+MORVANE_DB_SUITE(LinkLookup);
+
+// ---------------------------------------------------------------------------------------------
+// Code levels need no database.
+
+TEST(LinkCodeLevels, LevelsAndParentsUnderTheScheme333)
+{
+    TLink link;
+    const QString saved = MaterialLevels;
+    MaterialLevels = QStringLiteral("333");
+    link.Kind = QStringLiteral("CaiLiao");
+    const struct {
+        const char *code;
+        int level;
+        const char *parent;
+    } cases[] = {
+        {"001002003", 3, "001"}, {"001002", 2, ""}, {"0010020030", 3, "001"}, {"", 0, ""}, {"0", 1, ""}, {"001", 1, ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(link.GetCodeLevel(QLatin1String(c.code)), c.level) << c.code;
+        EXPECT_EQ(link.GetParentCode(QLatin1String(c.code)), QLatin1String(c.parent)) << c.code;
+        EXPECT_EQ(link.Level, c.level) << c.code;
+        EXPECT_EQ(link.SearchText, QLatin1String(c.parent)) << c.code;
+    }
+    // Another kind reads its own scheme.
+    link.Kind = QStringLiteral("CangKu");
+    EXPECT_EQ(link.GetCodeLevel(QStringLiteral("001")), 0);
+    MaterialLevels = saved;
+}
+
+TEST(LinkCodeLevels, AncestorListsForTheInList)
+{
+    EXPECT_EQ(GetAncestorCodeList(QStringLiteral("333"), QStringLiteral("001002")), QStringLiteral("'','001','001002'"));
+    EXPECT_EQ(GetAncestorCodeList(QStringLiteral("333"), QString()), QStringLiteral("''"));
+    EXPECT_EQ(GetAncestorCodeList(QStringLiteral("24"), QStringLiteral("0101")), QStringLiteral("'','01','0101'"));
+    EXPECT_EQ(GetAncestorCodeList(QStringLiteral("333"), QStringLiteral("a'b")), QStringLiteral("'','a''b'"));
+}
