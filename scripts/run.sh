@@ -6,10 +6,6 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 prog="$root/build/bin/Morvane"
-if [ ! -x "$prog" ]; then
-  echo "构建完成；主程序 Morvane 的主窗口尚未建成，暂不能启动。"
-  exit 0
-fi
 mkdir -p "$root/run"
 cd "$root/run"
 export MORVANE_REGISTRY="${MORVANE_REGISTRY:-$root/run/Morvane.reg}"

@@ -116,10 +116,12 @@ int messageBox(const QString &text, const QString &caption, int buttons, int ico
     }
     QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::NoButton, owner);
     QMap<QAbstractButton *, int> ids;
+    const int defaultIndex = (buttons >> 8) & 0x0F;
+    int index = 0;
     for (const ButtonDef &def : buttonsFor(buttons)) {
         QPushButton *b = box.addButton(QString::fromUtf8(def.text), def.role);
         ids.insert(b, def.id);
-        if (ids.size() == 1)
+        if (index++ == defaultIndex || ids.size() == 1)
             box.setDefaultButton(b);
     }
     box.exec();

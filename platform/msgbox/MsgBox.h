@@ -25,6 +25,12 @@ enum MsgResult { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5,
                  IDYES = 6, IDNO = 7 };
 // MB_ICONSTOP and MB_ICONHAND are the error icon under other names.
 constexpr int MB_ICONSTOP = MB_ICONERROR;
+// Added to the buttons: which button is the default (the first when none is given).
+constexpr int MB_DEFBUTTON1 = 0x000;
+constexpr int MB_DEFBUTTON2 = 0x100;
+constexpr int MB_DEFBUTTON3 = 0x200;
+// The button set of a buttons value, without the default-button flags.
+constexpr int buttonSet(int buttons) { return buttons & 0x0F; }
 
 enum class DialogKind {
     MessageBox,   // messageBox(): caption, text, buttons, icon

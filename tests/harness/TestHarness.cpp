@@ -143,8 +143,8 @@ mv::DialogReply failOnDialog(const mv::DialogRequest &request)
                   << request.text.toStdString();
     mv::DialogReply reply;
     reply.code = request.kind == mv::DialogKind::Modal ? int(QDialog::Rejected)
-                 : request.buttons == mv::MB_YESNO   ? int(mv::IDNO)
-                 : request.buttons == mv::MB_OK      ? int(mv::IDOK)
+                 : mv::buttonSet(request.buttons) == mv::MB_YESNO ? int(mv::IDNO)
+                 : mv::buttonSet(request.buttons) == mv::MB_OK    ? int(mv::IDOK)
                                                      : int(mv::IDCANCEL);
     return reply;
 }

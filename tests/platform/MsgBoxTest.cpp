@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QApplication>
 #include <QAbstractButton>
+#include <QPushButton>
 #include <gtest/gtest-spi.h>
 
 using mvtest::DialogScript;
@@ -106,6 +107,17 @@ TEST(MsgBox, RealBoxReturnsThePressedButton)
                 b->click();
     });
     int r = mv::messageBox(QStringLiteral("继续？"), QStringLiteral("询问"), mv::MB_YESNO, mv::MB_ICONQUESTION);
-    mv::setDialogAnswerer(previous);
     EXPECT_EQ(r, mv::IDYES);
+
+    // A question whose safe answer is No has No as its default: Enter answers No.
+    QTimer::singleShot(0, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("否"));
+        box->defaultButton()->click();
+    });
+    r = mv::messageBox(QStringLiteral("删除？"), QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION);
+    mv::setDialogAnswerer(previous);
+    EXPECT_EQ(r, mv::IDNO);
 }

@@ -1,0 +1,128 @@
+// What the archive windows share: the code-level rules of hierarchically coded archives and
+// the rebuild of their level and leaf columns, the duplicate-code and code-in-use checks,
+// statements on the archive data module, a cell editor over a string grid, the folder
+// dialog, the start date of a period and a small text-input dialog.
+//
+// A hierarchical archive keeps its level scheme in one system parameter: a text of digits,
+// one digit per level, each digit the length of that level's code segment ("333"). A code
+// of level n is as long as the sum of the first n digits; its first segments are the codes
+// of its ancestors. Rows carry their level in f_jb (1 for the top level) and the leaf flag
+// in f_mj (1 when no row of the next level lies under the code).
+//
+// Codes compare as the original databases compared them (without regard to case, trailing
+// blanks ignored); codes and other values are bound, never spliced. Table and column names
+// handed to these routines must be plain names; anything else throws mv::DbError.
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QVariantList>
+
+class QFontMetrics;
+class QLineEdit;
+class TAdvStringGrid;
+class TDataSet;
+
+// ---------------------------------------------------------------------------------------
+// Program-wide values.
+
+// The period code that the tree-coded archive windows hand to their record objects; each
+// of those windows sets it to g_sCurPeriod when it is created.
+extern QString ArchivePeriod;
+// Set by ConfirmOverwriteCode: true when the code was new or the user agreed to overwrite
+// it. The archive windows read it after a save to decide whether to propose the next code.
+extern bool CodeOverwriteConfirmed;
+// The same two values under the names other windows know them by.
+extern QString &g_sArchivePeriod;
+extern bool &g_bSaveConfirmed;
+
+// ---------------------------------------------------------------------------------------
+// Code-level rules. Pure text rules: no database, no window.
+
+// Cumulative code length of each level ("333" gives 3, 6, 9). Empty, with *valid false,
+// when the scheme holds anything but digits; an empty scheme is valid and has no level.
+QList<int> CodeLevelLengths(const QString &scheme, bool *valid = nullptr);
+// The level (from 1) whose cumulative length equals the code's length; 0 when none does.
+int CodeLevelOf(const QString &code, const QList<int> &levelLengths);
+// The code of the parent of a code of that level: its first segments; empty for level 1
+// and for levels the scheme does not have.
+QString ParentCodeOf(const QString &code, int level, const QList<int> &levelLengths);
+// Segment length of a level (from 1); 0 for a level the scheme does not have.
+int SegmentLength(int level, const QList<int> &levelLengths);
+// True when no level lies below the level (0 is the root above level 1).
+bool IsLastCodeLevel(int level, const QList<int> &levelLengths);
+// The next code under the parent, given the highest code already there (maxCode, empty
+// when there is none) and the segment length: the parent, then the last segment of the
+// maximum plus one, left-filled with zeros. Empty when the level's codes are used up, the
+// segment is not a number or the segment length is not positive.
+QString NextCodeAfter(const QString &parent, const QString &maxCode, int segmentLength);
+
+// The level scheme stored under the parameter name (found without regard to case), read
+// on the archive data module. Empty when the parameter is missing.
+QString ReadCodeLevelScheme(const QString &paramName);
+
+// ---------------------------------------------------------------------------------------
+// Routines of the archive windows.
+
+// The n-th field (from 1) of the text cut at the separator. Empty when the text holds
+// fewer than n - 1 separators or when the field would be the whole text, so a tree-node
+// text "001 螺丝" gives "001" for n = 1 and the root text "所有材料" gives nothing.
+QString GetDelimitedField(const QString &text, QChar separator, int n);
+
+// Closes an open query (after moving to its first row); a closed or missing one is left
+// alone.
+void CloseQuery(TDataSet *query);
+void CloseTable(TDataSet *table);
+
+// Runs one statement with its bound values on the archive data module's POSUpdate, which
+// is closed before and after. Errors throw mv::DbError to the caller.
+void ExecArchiveSql(const QString &sql, const QVariantList &values = {});
+
+// Lays the edit box over the cell (column c, row r) of the grid and starts editing the
+// cell's text: shown, focused, the caret after the last character.
+void ShowCellEditor(TAdvStringGrid *grid, QLineEdit *edit, int column, int row);
+
+// Recomputes f_jb and f_mj of every row of the table whose code length fits a level of
+// the scheme stored under paramName; column is the code column without its "f_" prefix.
+// Levels are done from the top down, so the leaf flags of level L are counted from the
+// levels of level L + 1 as they stood before that level was corrected: a second rebuild
+// settles flags the first one could not. Rows whose code fits no level keep theirs. Runs
+// in the caller's transaction; a scheme that is not all digits or a failing statement
+// throws.
+void RebuildCodeLevels(const QString &table, const QString &paramName, const QString &column);
+
+// True when no row of the table has the code; otherwise asks "该编码…已经存在，是否覆盖？"
+// and gives true for Yes. Sets CodeOverwriteConfirmed to the result.
+bool ConfirmOverwriteCode(const QString &table, const QString &column, const QString &code);
+
+// False, with "输入信息不完整，请检查" and the focus on the edit, when its trimmed text is
+// empty.
+bool CheckEditFilled(QLineEdit *edit);
+// Asks "是否保存输入的信息？"; true unless the answer is No.
+bool ConfirmSaveInput();
+
+// True, after showing label + code + "已经发生业务，不能删除！" (mode 0) or "…不能修改！"
+// (any other mode), when a row of the table holds the code in the column.
+bool CheckCodeInUse(const QString &label, const QString &table, const QString &column,
+                    const QString &code, int mode);
+// The same with the change flag before the code (1 change, 0 delete).
+bool CheckCodeInUse(const QString &label, const QString &table, const QString &column, int mode,
+                    const QString &code);
+
+// The folder dialog: true and the chosen folder's path, or false and an empty path when it
+// was cancelled. It opens in the current folder (in the root folder when one is given and
+// the current folder lies outside it).
+bool BrowseForFolder(const QString &title, const QString &rootFolder, QString &folderPath);
+
+// f_qsrq of the period's row in tbxtjzq; empty when there is no such row.
+void GetArchivePeriodStartDate(const QString &period, QString &startDate);
+QString GetArchivePeriodStartDate(const QString &period);
+
+// A modal dialog with the prompt, an edit holding the value (all selected, at most 255
+// characters) and the buttons "确定" and "退出". True and the edited text in value when
+// confirmed; false and the value unchanged otherwise.
+bool InputTextDialog(const QString &caption, const QString &prompt, QString &value);
+
+// The average width of the 52 Latin letters in the font, and the height of that text.
+QSize GetAverageCharSize(const QFontMetrics &metrics);

@@ -1,0 +1,235 @@
+#include "fun_MaterialImport.h"
+
+#include "Database.h"
+#include "XlsxReader.h"
+#include "dmd_DataModule.h"
+#include "fun_ArchivesShareFunction.h"
+#include "fun_PublicUnit.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <cmath>
+
+const QStringList g_slMaterialImportCaptions = {
+    QStringLiteral("材料编码"), QStringLiteral("材料货号"), QStringLiteral("材料名称"), QStringLiteral("材料条码"),
+    QStringLiteral("材料产地"), QStringLiteral("规格型号"), QStringLiteral("货物税率"), QStringLiteral("标准计量单位"),
+    QStringLiteral("中包装单位"), QStringLiteral("中包装率"), QStringLiteral("大包装单位"), QStringLiteral("大包装率"),
+    QStringLiteral("级别"), QStringLiteral("是否末级"), QStringLiteral("最后进价"), QStringLiteral("计划成本"),
+    QStringLiteral("最高库存"), QStringLiteral("最低库存"), QStringLiteral("材料类别"), QStringLiteral("保质期"),
+    QStringLiteral("照片")};
+
+namespace {
+
+enum CellKind { Text, Number, Whole, Picture };
+
+struct ColumnRule {
+    CellKind kind;
+    int maxLength;          // texts: the column's width
+    const char *whenEmpty;  // numbers: the value of an empty cell
+};
+
+// One rule per sheet column, in the order of the captions. An empty tax rate takes the
+// table's own default, an empty level 0 (the rebuild gives every fitting code its level),
+// an empty leaf flag 1; the other empty numbers 0.
+const ColumnRule kRules[21] = {
+    {Text, 20, nullptr},   {Text, 20, nullptr},  {Text, 60, nullptr},  {Text, 15, nullptr},
+    {Text, 60, nullptr},   {Text, 60, nullptr},  {Number, 0, "17"},    {Text, 10, nullptr},
+    {Text, 10, nullptr},   {Number, 0, "0"},     {Text, 10, nullptr},  {Number, 0, "0"},
+    {Whole, 0, "0"},       {Whole, 0, "1"},      {Number, 0, "0"},     {Number, 0, "0"},
+    {Number, 0, "0"},      {Number, 0, "0"},     {Whole, 0, "0"},      {Whole, 0, "0"},
+    {Picture, 0, nullptr}};
+
+const QString kCancelled = QStringLiteral("导入已取消，没有导入任何材料！");
+
+// Codes compare as the database compares them: without regard to case, trailing blanks
+// ignored.
+QString codeKey(const QString &code, mv::DbKind kind)
+{
+    qsizetype end = code.size();
+    while (end > 0 && code[end - 1] == QLatin1Char(' '))
+        --end;
+    const QString trimmed = code.left(end);
+    return kind == mv::DbKind::Jet ? UpperCaseAscii(trimmed) : trimmed.toUpper();
+}
+
+bool isOldBinaryWorkbook(const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The compound-document signature of the old binary format.
+    return file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+// The data rows end before the first empty code cell.
+int lastDataRow(const mv::XlsxSheet &sheet)
+{
+    int n = 0;
+    while (n < sheet.rowCount() && !sheet.text(n + 1, 1).trimmed().isEmpty())
+        ++n;
+    return n;
+}
+
+// The value of one cell for the insert; throws a text that names the problem.
+QVariant cellValue(const mv::XlsxSheet &sheet, int row, int col)
+{
+    const ColumnRule &rule = kRules[col - 1];
+    const QString caption = g_slMaterialImportCaptions[col - 1];
+    const QString raw = sheet.text(row, col);
+    switch (rule.kind) {
+    case Text:
+        if (raw.size() > rule.maxLength)
+            throw QStringLiteral("Excel第%1行“%2”的内容超过%3个字符").arg(row).arg(caption).arg(rule.maxLength);
+        return raw;
+    case Picture:
+        return raw.isEmpty() ? QVariant() : QVariant(raw.toUtf8());
+    case Number:
+    case Whole: {
+        QString text = raw.trimmed();
+        if (text.isEmpty())
+            text = QString::fromLatin1(rule.whenEmpty);
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            throw QStringLiteral("Excel第%1行“%2”的内容“%3”不是数字").arg(row).arg(caption, raw);
+        if (rule.kind == Number)
+            return v;
+        if (v != std::floor(v) || std::fabs(v) > 2147483647.0)
+            throw QStringLiteral("Excel第%1行“%2”的内容“%3”不是整数").arg(row).arg(caption, raw);
+        return qint64(v);
+    }
+    }
+    return QVariant();
+}
+
+} // namespace
+
+TMaterialImportResult ImportMaterialsFromFile(const QString &path, int mode, const QString &period,
+                                              TDataSet *existing)
+{
+    TMaterialImportResult result;
+    if (isOldBinaryWorkbook(path)) {
+        result.status = TMaterialImportResult::NotOpened;
+        result.message = QStringLiteral("不能读取旧格式的Excel文件（.xls）：请在Excel中把它另存为.xlsx工作簿后再导入。");
+        return result;
+    }
+    mv::XlsxBook book;
+    QString error;
+    if (!book.open(path, &error) || book.sheetCount() == 0) {
+        result.status = TMaterialImportResult::NotOpened;
+        result.message = error.isEmpty() ? QStringLiteral("工作簿中没有工作表") : error;
+        return result;
+    }
+    return ImportMaterialSheet(book.activeSheet(), mode, period, existing);
+}
+
+TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, const QString &period,
+                                          TDataSet *existing)
+{
+    TMaterialImportResult result;
+    // One caption in its place is enough to take the sheet for a material sheet.
+    bool anyCaption = false;
+    for (int col = 1; col <= 21 && !anyCaption; ++col)
+        anyCaption = sheet.text(1, col).trimmed() == g_slMaterialImportCaptions[col - 1];
+    if (!anyCaption) {
+        result.status = TMaterialImportResult::FormatError;
+        result.message = QStringLiteral("Excel数据格式错误！");
+        return result;
+    }
+
+    const int n = lastDataRow(sheet);
+    result.dataRows = n > 1 ? n - 1 : 0;
+    if (result.dataRows == 0) {
+        RebuildMaterialLevels(period);
+        return result;
+    }
+
+    mv::Connection &conn = MainConnection();
+    const QString table = mv::periodTable(period, QStringLiteral("_clda"));
+    int row = 0;
+    try {
+        mv::Transaction tx(conn);
+        // The codes already in the table, by the key they compare with.
+        TDataSet own(&conn);
+        TDataSet *codes = existing ? existing : &own;
+        codes->setConnection(&conn);
+        codes->close();
+        codes->open(QStringLiteral("select f_clbm from ") + table);
+        QHash<QString, QStringList> stored;
+        stored.reserve(codes->recordCount() + result.dataRows);
+        for (codes->first(); !codes->eof(); codes->next()) {
+            const QString code = codes->text(0);
+            stored[codeKey(code, conn.kind())].append(code);
+        }
+        codes->close();
+
+        QSqlQuery insert = conn.prepared(
+            QStringLiteral("insert into ") + table
+            + QStringLiteral("(f_clbm,f_clhh,f_clmc,f_cltm,f_Clcd,f_Ggxh,f_Clsl,f_Jldw1,f_Jldw2,f_Dwbl2,f_Jldw3,f_Dwbl3,"
+                             "f_Jb,f_Mj,f_zhjj,f_jhcb,f_zgkc,f_zdkc,f_cllb,f_bzq,f_zp) "
+                             "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        QSqlQuery remove = conn.prepared(QStringLiteral("delete from ") + table + QStringLiteral(" where f_clbm=?"));
+        for (row = 2; row <= n; ++row) {
+            const QString code = sheet.text(row, 1).trimmed();
+            QVariantList values;
+            values.reserve(21);
+            values.append(code);
+            for (int col = 2; col <= 21; ++col)
+                values.append(cellValue(sheet, row, col));
+            if (code.size() > kRules[0].maxLength)
+                throw QStringLiteral("Excel第%1行“%2”的内容超过%3个字符").arg(row).arg(g_slMaterialImportCaptions[0]).arg(kRules[0].maxLength);
+            const QString key = codeKey(code, conn.kind());
+            auto it = stored.find(key);
+            if (it != stored.end()) {
+                if (mode != imCover) {
+                    ++result.skipped;
+                    continue;
+                }
+                for (const QString &old : *it)
+                    conn.execPrepared(remove, {old});
+                ++result.replaced;
+            } else {
+                ++result.inserted;
+            }
+            conn.execPrepared(insert, values);
+            stored[key] = QStringList{code};
+        }
+        tx.commit();
+    } catch (const QString &problem) {
+        result = TMaterialImportResult{};
+        result.status = TMaterialImportResult::BadRow;
+        result.dataRows = n - 1;
+        result.badRow = row;
+        result.message = problem + QStringLiteral("，") + kCancelled;
+        return result;
+    } catch (const mv::DbError &e) {
+        result = TMaterialImportResult{};
+        result.status = TMaterialImportResult::Failed;
+        result.dataRows = n - 1;
+        result.badRow = row;
+        result.message = (row > 0 ? QStringLiteral("导入Excel第%1行时出错：").arg(row) : QStringLiteral("导入时出错："))
+                         + e.message() + QLatin1Char('\n') + kCancelled;
+        return result;
+    }
+    // Rebuilding twice leaves the same levels and leaf flags as rebuilding after every row:
+    // the first pass sets the levels, the second counts the children by them.
+    RebuildMaterialLevels(period);
+    RebuildMaterialLevels(period);
+    return result;
+}
+
+bool RebuildMaterialLevels(const QString &period)
+{
+    try {
+        mv::Transaction tx(MainConnection());
+        RebuildCodeLevels(mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("Cljb"),
+                          QStringLiteral("Clbm"));
+        tx.commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}

@@ -1,0 +1,118 @@
+#include "MDIUserLoginForm.h"
+
+#include "Frm_ChangePassword.h"
+#include "Frm_UserLoginUnit.h"
+#include "MsgBox.h"
+#include "frm_MDIMain.h"
+#include "frm_OpPowerUnit.h"
+#include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
+#include "fun_WindowOpeners.h"
+#include "var_GlobeUnit.h"
+
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace {
+
+std::optional<std::array<qlonglong, 3>> versionParts(const QString &version)
+{
+    const QStringList parts = version.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    std::array<qlonglong, 3> numbers{};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        numbers[size_t(i)] = parts[i].trimmed().toLongLong(&ok);
+        if (!ok || numbers[size_t(i)] < 0)
+            return std::nullopt;
+    }
+    return numbers;
+}
+
+} // namespace
+
+bool IsVersionText(const QString &version)
+{
+    return versionParts(version).has_value();
+}
+
+bool IsLowerVersion(const QString &a, const QString &b)
+{
+    const auto pa = versionParts(a);
+    const auto pb = versionParts(b);
+    if (!pa || !pb)
+        return false;
+    return *pa < *pb;
+}
+
+bool CheckDataVersion()
+{
+    QString data = GetSysParam(QStringLiteral("SJKBBH")).trimmed();
+    // A version that cannot be read cannot be compared: the program does not guess whether
+    // it may work on such data.
+    if (!IsVersionText(data)) {
+        mv::messageBox(QStringLiteral("数据版本(") + data + QStringLiteral(")无法识别，程序被终止！"),
+                       QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION);
+        RequestProgramEnd(false);
+        return false;
+    }
+    if (IsLowerVersion(data, g_sProgramVersion) && !RunUpgradeDialog()) {
+        RequestProgramEnd(false);
+        return false;
+    }
+    data = GetSysParam(QStringLiteral("SJKBBH")).trimmed();
+    if (IsLowerVersion(g_sProgramVersion, data)) {
+        mv::messageBox(QStringLiteral("当前程序的版本(") + g_sProgramVersion + QStringLiteral(")低于数据版本(") + data
+                           + QStringLiteral(")，请先升级应用程序！"),
+                       QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION);
+        RequestProgramEnd(false);
+        return false;
+    }
+    return true;
+}
+
+void RunOperatorLogin(int)
+{
+    LoadSysParams();
+    if (!CheckDataVersion())
+        return;
+    if (!FrmLogin)
+        FrmLogin = new TFrmLogin(nullptr);
+    for (int tries = 0; tries < 3; ++tries) {
+        FrmLogin->FormShow();
+        const int result = mv::execDialog(FrmLogin);
+        if (result == QDialog::Accepted) {
+            if (UpperCaseAscii(g_sOperatorCode) == QLatin1String("739"))
+                SetSysParam(QStringLiteral("FIRSTRUN"), QStringLiteral("0"));
+            if (FrmQuarnTovka)
+                FrmQuarnTovka->RefreshStatusBar();
+            return;
+        }
+        if (result != TFrmLogin::mrNo)
+            return;
+    }
+}
+
+void OpenChangePassword(const QString &)
+{
+    if (!FrmChangePassWord)
+        FrmChangePassWord = new TFrmChangePassWord(nullptr);
+    for (int tries = 0; tries < 3; ++tries) {
+        FrmChangePassWord->FormShow();
+        const int result = mv::execDialog(FrmChangePassWord);
+        if (result != TFrmChangePassWord::mrNo)
+            return;
+    }
+}
+
+void OpenOperatorManagement(const QString &rightCode)
+{
+    if (!CheckRight(rightCode))
+        return;
+    if (!FrmOpPower)
+        FrmOpPower = new TFrmOpPower(nullptr);
+    ShowWorkWindow(FrmOpPower);
+    LogFunctionEnter(rightCode);
+}

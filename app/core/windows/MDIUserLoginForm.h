@@ -1,0 +1,27 @@
+// Who works with the program, and whether the program may work with the database: the
+// data-version check, the login, the change of one's own password and the opener of the
+// operator administration.
+#pragma once
+
+#include <QString>
+
+// True when the dotted version a ("8.1.19") is lower than b, comparing the three parts
+// left to right as whole numbers; equal versions give false.
+bool IsLowerVersion(const QString &a, const QString &b);
+// True for a dotted text of three whole numbers.
+bool IsVersionText(const QString &version);
+
+// Compares the data version (parameter SJKBBH) with the program's: older data goes through
+// the upgrade dialog, newer data ends the program. False when the program was asked to end.
+bool CheckDataVersion();
+
+// Reloads the parameters, checks the data version and runs up to three login dialogs. The
+// outcome is the logged-in operator in the program-wide settings (empty: nobody).
+void RunOperatorLogin(int mode = 0);
+
+// The password dialog, up to three showings; the right code is not used.
+void OpenChangePassword(const QString &rightCode);
+
+// Opener of the operator administration "操作员管理": rights check, the window created when
+// none is open, brought to the front, and an operation-log entry on every call.
+void OpenOperatorManagement(const QString &rightCode);

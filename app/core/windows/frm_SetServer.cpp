@@ -1,0 +1,213 @@
+#include "frm_SetServer.h"
+
+#include "MsgBox.h"
+#include "fun_ErrorDisplay.h"
+#include "fun_PublicUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TFrmSetServer> FrmSetServer;
+
+TFrmSetServer::TFrmSetServer(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("设置数据库连接信息"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    resize(370, 252);
+
+    edtDBServer = new QLineEdit(this);
+    edtDBServer->setMinimumWidth(230);
+    edtDBName = new QLineEdit(QStringLiteral("QuarnCL"), this);
+    edtDBName->setEnabled(false);
+    edtUser = new QLineEdit(QStringLiteral("sa"), this);
+    edtPwd = new QLineEdit(this);
+    edtPwd->setEchoMode(QLineEdit::Password);
+
+    Panel1 = new QWidget(this);
+    speQyn = new QSpinBox(Panel1);
+    speQyn->setRange(1980, 2050);
+    speQyn->setValue(2002);
+    speQyy = new QSpinBox(Panel1);
+    speQyy->setRange(1, 99);
+    speQyy->setValue(1);
+    auto *periodRow = new QHBoxLayout(Panel1);
+    periodRow->setContentsMargins(0, 0, 0, 0);
+    auto *labQyrq = new QLabel(QStringLiteral("启 用 期："), Panel1);
+    labQyrq->setObjectName(QStringLiteral("labQyrq"));
+    periodRow->addWidget(labQyrq);
+    periodRow->addWidget(speQyn);
+    periodRow->addWidget(new QLabel(QStringLiteral("年"), Panel1));
+    periodRow->addWidget(speQyy);
+    periodRow->addWidget(new QLabel(QStringLiteral("期"), Panel1));
+    periodRow->addStretch();
+
+    GroupBox1 = new QGroupBox(QStringLiteral("信息"), this);
+    edtDWMC = new QLineEdit(GroupBox1);
+    edtDBpath = new QLineEdit(GroupBox1);
+    edtDBpath->setEnabled(false);
+    SpeedButton1 = new QToolButton(GroupBox1);
+    SpeedButton1->setText(QStringLiteral("..."));
+    SpeedButton1->setAutoRaise(true);
+    auto *groupGrid = new QGridLayout(GroupBox1);
+    groupGrid->addWidget(new QLabel(QStringLiteral("单位名称："), GroupBox1), 0, 0);
+    groupGrid->addWidget(edtDWMC, 0, 1, 1, 2);
+    groupGrid->addWidget(new QLabel(QStringLiteral("存放路径："), GroupBox1), 1, 0);
+    groupGrid->addWidget(edtDBpath, 1, 1);
+    groupGrid->addWidget(SpeedButton1, 1, 2);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("服务器名："), this), 0, 0);
+    grid->addWidget(edtDBServer, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("数据库名："), this), 1, 0);
+    grid->addWidget(edtDBName, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("用 户 名："), this), 2, 0);
+    grid->addWidget(edtUser, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("口    令："), this), 3, 0);
+    grid->addWidget(edtPwd, 3, 1);
+
+    btnOK = new QPushButton(QStringLiteral("确认"), this);
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnOK->setAutoDefault(true);
+    btnCancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addWidget(Panel1);
+    outer->addWidget(GroupBox1);
+    outer->addLayout(buttons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(edtDBServer, edtDBName);
+    setTabOrder(edtDBName, edtUser);
+    setTabOrder(edtUser, edtPwd);
+    setTabOrder(edtPwd, speQyn);
+    setTabOrder(speQyn, speQyy);
+    setTabOrder(speQyy, edtDWMC);
+    setTabOrder(edtDWMC, edtDBpath);
+    setTabOrder(edtDBpath, SpeedButton1);
+    setTabOrder(SpeedButton1, btnOK);
+    setTabOrder(btnOK, btnCancel);
+
+    for (QLineEdit *e : {edtDBServer, edtDBName, edtUser, edtPwd, edtDWMC})
+        e->installEventFilter(this);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { GuardedCall([this] { SpeedButton1Click(); }, this); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnOKClick(); }, this); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    Panel1->setVisible(false);
+    FormCreate();
+    edtDBServer->setFocus();
+}
+
+TFrmSetServer::~TFrmSetServer() = default;
+
+void TFrmSetServer::FormCreate()
+{
+    QDir().mkpath(QDir::current().filePath(QStringLiteral("database")));
+    edtDBServer->setText(GetComputerNameText());
+    speQyn->setValue(QDate::currentDate().year());
+    edtDBpath->setText(QCoreApplication::applicationDirPath() + QStringLiteral("/Database/"));
+}
+
+void TFrmSetServer::SetCreating(bool creating)
+{
+    Panel1->setVisible(creating);
+    setWindowTitle(creating ? QStringLiteral("创建数据库") : QStringLiteral("设置数据库连接信息"));
+}
+
+void TFrmSetServer::SpeedButton1Click()
+{
+    QString folder = mv::askFolder(this, QStringLiteral("选择数据库文件存放目录:"), edtDBpath->text());
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    edtDBpath->setText(folder);
+}
+
+void TFrmSetServer::btnOKClick()
+{
+    g_sServerName = edtDBServer->text().trimmed();
+    g_sDBName = edtDBName->text().trimmed();
+    g_sDBUser = edtUser->text().trimmed();
+    g_sDBPassword = edtPwd->text().trimmed();
+    g_sCurPeriod = PadWithZeros(4, QString::number(speQyn->value()))
+                   + PadWithZeros(2, QString::number(speQyy->value()));
+    g_sDataFolder = edtDBpath->text();
+    g_sCompanyName = edtDWMC->text();
+    WriteDBConfigValue(QStringLiteral("DBServerName"), g_sServerName);
+    WriteDBConfigValue(QStringLiteral("DBName"), g_sDBName);
+    WriteDBConfigValue(QStringLiteral("UserName"), g_sDBUser);
+    WriteDBConfigValue(QStringLiteral("UserPassword"), g_sDBPassword);
+    WriteDBConfigValue(QStringLiteral("DBType"), QString::number(g_iDBType));
+    WriteDBConfigValue(QStringLiteral("DBDateStart"), g_sStartDate);
+    WriteDBConfigValue(QStringLiteral("DBCreate"), QString::number(g_iDBCreate));
+    accept();
+}
+
+bool TFrmSetServer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    QWidget *next = nullptr;
+    if (watched == edtDBServer || watched == edtDBName) {
+        if (enter || key == Qt::Key_Down)
+            next = edtUser;
+    } else if (watched == edtUser) {
+        if (enter || key == Qt::Key_Down)
+            next = edtPwd;
+        else if (key == Qt::Key_Up)
+            next = edtDBServer;
+    } else if (watched == edtPwd) {
+        if (enter)
+            next = edtDWMC;
+        else if (key == Qt::Key_Up)
+            next = edtUser;
+    } else if (watched == edtDWMC) {
+        if (enter)
+            next = btnOK;
+    }
+    if (!next)
+        return QDialog::eventFilter(watched, event);
+    next->setFocus();
+    return true;
+}
+
+void TFrmSetServer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool ShowServerSettingsDialog(bool creating)
+{
+    if (!FrmSetServer)
+        FrmSetServer = new TFrmSetServer(nullptr);
+    FrmSetServer->SetCreating(creating);
+    const int result = mv::execDialog(FrmSetServer);
+    delete FrmSetServer.data();
+    return result == QDialog::Accepted;
+}

@@ -1,0 +1,20 @@
+// The program's general error display.
+//
+// An error that a routine does not handle itself (a database error, a number that does not
+// convert) ends the user's action and is shown in a message box captioned with the
+// application's title. Window code runs its event handlers through GuardedCall, so no
+// exception ever travels through the event loop.
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+// The text of an error as the user sees it.
+QString ErrorText(const std::exception &error);
+// Shows the error with the error icon, captioned with the application's title.
+void ShowApplicationError(const QString &text, QWidget *owner = nullptr);
+// Runs the handler; an exception it throws is shown and swallowed. False when one was thrown.
+bool GuardedCall(const std::function<void()> &handler, QWidget *owner = nullptr);

@@ -1,0 +1,59 @@
+#include "MorvaneMain.h"
+
+#include "Frm_ChangePassword.h"
+#include "MDIArchivesForm.h"
+#include "dmd_ArchivesDataModule.h"
+#include "Frm_UserLoginUnit.h"
+#include "dmd_DataModule.h"
+#include "frm_MDIMain.h"
+#include "frm_ResModule.h"
+#include "fun_SQLPublic.h"
+#include "fun_WindowOpeners.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+
+void InstallProgramWindows()
+{
+    RegisterCoreWindows();
+    RegisterArchiveWindows();
+}
+
+TMainObjects CreateMainObjects()
+{
+    TMainObjects objects;
+    objects.dm = new TDM;
+    objects.mainForm = new TFrmQuarnTovka(nullptr);
+    objects.images = new TResModuleForm(nullptr);
+    return objects;
+}
+
+void DestroyMainObjects(TMainObjects &objects)
+{
+    // The dialogs kept for the whole run go with the main window.
+    delete FrmLogin.data();
+    delete FrmChangePassWord.data();
+    delete objects.images;
+    objects.images = nullptr;
+    delete objects.mainForm;
+    objects.mainForm = nullptr;
+    // The archive data module outlives the work windows that use it, not the connection.
+    FreePOSDM();
+    delete objects.dm;
+    objects.dm = nullptr;
+}
+
+int RunMorvane(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(g_sApplicationTitle);
+    // The feedback library is bound before anything else runs; a missing one is ignored.
+    LoadFeedbackLibrary();
+    InstallProgramWindows();
+    TMainObjects objects = CreateMainObjects();
+    objects.mainForm->showMaximized();
+    const int code = app.exec();
+    DestroyMainObjects(objects);
+    UnloadFeedbackLibrary();
+    return code;
+}

@@ -1,0 +1,195 @@
+// Importing 50,000 materials from an .xlsx workbook, and the material archive window
+// opening its tree on 50,000 materials and locating one at the third level.
+//
+//   build/bench/bench_app_archives                                           (SQLite)
+//   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_app_archives
+#include "dmd_ArchivesDataModule.h"
+#include "dmd_DataModule.h"
+#include "frm_MaterialArchives.h"
+#include "fun_MaterialImport.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr int kMaterials = 50000;
+const QString kPeriod = QStringLiteral("202401");
+
+// A fresh database of the kind on DM->g_conn with every table of the period; dropped again
+// by the destructor.
+class FreshDatabase {
+public:
+    FreshDatabase(mv::DbKind kind, const QString &dir, benchmark::State &state)
+    {
+        static int counter = 0;
+        ++counter;
+        QString error;
+        if (kind == mv::DbKind::Jet) {
+            const QString file = QStringLiteral("%1/archives%2.db").arg(dir).arg(counter);
+            QFile::remove(file);
+            if (!DM->g_conn.openFile(file, &error))
+                state.SkipWithError(error.toStdString().c_str());
+        } else {
+            const QString dsn = QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
+            if (dsn.isEmpty()) {
+                state.SkipWithError("MORVANE_PG_DSN not set");
+                return;
+            }
+            m_name = QStringLiteral("bench_archives_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter);
+            mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
+            p.database = QStringLiteral("postgres");
+            mv::Connection admin(QStringLiteral("benchadmin"));
+            if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + m_name)) {
+                state.SkipWithError((error + admin.lastError()).toStdString().c_str());
+                m_name.clear();
+                return;
+            }
+            p.database = m_name;
+            if (!DM->g_conn.openServer(p, &error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        }
+        g_sCurPeriod = kPeriod;
+        g_sCompanyName = QStringLiteral("基准单位");
+        g_sStartDate = QStringLiteral("20240101");
+        CreateDatabaseObjects(DM->g_conn);
+        LoadSysParams();
+        g_sCurPeriod = kPeriod;
+        g_sOperatorCode = QStringLiteral("ADMIN");
+    }
+    ~FreshDatabase()
+    {
+        FreePOSDM();
+        DM->g_conn.close();
+        if (m_name.isEmpty())
+            return;
+        mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
+        p.database = QStringLiteral("postgres");
+        mv::Connection admin(QStringLiteral("benchadmin"));
+        if (admin.openServer(p))
+            admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
+    }
+    bool ok() const { return DM->g_conn.isOpen(); }
+
+private:
+    QString m_name;
+};
+
+// The codes of 50,000 materials under the scheme "333": 50 groups of 10 kinds of 100
+// materials each, the groups and kinds included in front of their members.
+QList<QPair<QString, QString>> materialCodes()
+{
+    QList<QPair<QString, QString>> codes;
+    auto seg = [](int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); };
+    for (int a = 1; a <= 50; ++a) {
+        codes.append({seg(a), QStringLiteral("大类%1").arg(a)});
+        for (int b = 1; b <= 10; ++b) {
+            codes.append({seg(a) + seg(b), QStringLiteral("小类%1-%2").arg(a).arg(b)});
+            for (int c = 1; c <= 100; ++c)
+                codes.append({seg(a) + seg(b) + seg(c), QStringLiteral("材料%1-%2-%3").arg(a).arg(b).arg(c)});
+        }
+    }
+    return codes;
+}
+
+QString writeSheet(const QString &dir)
+{
+    const QString file = dir + QStringLiteral("/materials.xlsx");
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(file.toLocal8Bit().constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    for (int c = 0; c < g_slMaterialImportCaptions.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), g_slMaterialImportCaptions[c].toUtf8().constData(), nullptr);
+    int row = 1;
+    for (const auto &m : materialCodes()) {
+        if (row > kMaterials)
+            break;
+        worksheet_write_string(sheet, lxw_row_t(row), 0, m.first.toUtf8().constData(), nullptr);
+        worksheet_write_string(sheet, lxw_row_t(row), 1, "HH-01", nullptr);
+        worksheet_write_string(sheet, lxw_row_t(row), 2, m.second.toUtf8().constData(), nullptr);
+        worksheet_write_number(sheet, lxw_row_t(row), 6, 13, nullptr);
+        worksheet_write_string(sheet, lxw_row_t(row), 7, "个", nullptr);
+        worksheet_write_number(sheet, lxw_row_t(row), 14, 12.5, nullptr);
+        ++row;
+    }
+    workbook_close(book);
+    return file;
+}
+
+void importMaterials(benchmark::State &state, mv::DbKind kind)
+{
+    QTemporaryDir dir;
+    FreshDatabase db(kind, dir.path(), state);
+    if (!db.ok())
+        return;
+    const QString file = writeSheet(dir.path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        DM->g_conn.run(QStringLiteral("delete from tb202401_clda"));
+        state.ResumeTiming();
+        const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
+        if (r.status != TMaterialImportResult::Done || r.inserted != kMaterials)
+            state.SkipWithError(r.message.toStdString().c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * kMaterials);
+}
+
+void openTree(benchmark::State &state, mv::DbKind kind)
+{
+    QTemporaryDir dir;
+    FreshDatabase db(kind, dir.path(), state);
+    if (!db.ok())
+        return;
+    {
+        mv::Transaction tx(DM->g_conn);
+        QSqlQuery insert = DM->g_conn.prepared(
+            QStringLiteral("insert into tb202401_clda (f_clbm, f_clmc, f_cltm, f_jb, f_mj) values (?, ?, '', ?, ?)"));
+        for (const auto &m : materialCodes())
+            DM->g_conn.execPrepared(insert, {m.first, m.second, int(m.first.size() / 3), m.first.size() == 9 ? 1 : 0});
+        tx.commit();
+    }
+    g_iClientWidth = 1000;
+    g_iClientHeight = 620;
+    for (auto _ : state) {
+        auto *form = new TfrmMaterialArchives(nullptr);
+        form->show();
+        const bool found = form->LocateCode(QStringLiteral("025005050"), 3);
+        benchmark::DoNotOptimize(found);
+        if (!found || form->RootNode()->childCount() != 50)
+            state.SkipWithError("the tree did not open as expected");
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(importMaterials, sqlite, mv::DbKind::Jet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(importMaterials, postgres, mv::DbKind::SqlServer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(openTree, sqlite, mv::DbKind::Jet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(openTree, postgres, mv::DbKind::SqlServer)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    QDir::setCurrent(home.path());
+    qputenv("MORVANE_REGISTRY", (home.path() + QStringLiteral("/registry.reg")).toLocal8Bit());
+    TDM dm;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,171 @@
+#include "ArchiveTestSupport.h"
+
+#include "dmd_ArchivesDataModule.h"
+#include "fun_ArchivesShareFunction.h"
+#include "fun_MaterialImport.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QDir>
+#include <cstdio>
+#include <jpeglib.h>
+#include <xlsxwriter.h>
+
+namespace archivetest {
+
+const QString ArchiveDbTest::kPeriod = QStringLiteral("202301");
+const QString ArchiveDbTest::kTable = QStringLiteral("tb202301_clda");
+
+void ArchiveDbTest::SetUp()
+{
+    mvtest::DatabaseTest::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    ResetGlobalSettings();
+    m_oldTmp = qgetenv("TMPDIR");
+    QDir().mkpath(path(QStringLiteral("tmp")));
+    qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
+
+    m_dm = std::make_unique<TDM>();
+    QString error;
+    if (kind() == mv::DbKind::Jet) {
+        ASSERT_TRUE(DM->g_conn.openFile(databaseName(), &error)) << error.toStdString();
+    } else {
+        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+        p.database = databaseName();
+        ASSERT_TRUE(DM->g_conn.openServer(p, &error)) << error.toStdString();
+    }
+    g_sCurPeriod = kPeriod;
+    g_sCompanyName = QStringLiteral("测试单位");
+    g_sStartDate = QStringLiteral("20230101");
+    CreateDatabaseObjects(DM->g_conn);
+    LoadSysParams();
+    g_sCurPeriod = kPeriod;
+    g_sOperatorCode = QStringLiteral("ADMIN");
+    g_sOperatorName = QStringLiteral("管理员");
+    ArchivePeriod = kPeriod;
+}
+
+void ArchiveDbTest::TearDown()
+{
+    FreePOSDM();
+    m_dm.reset();
+    ResetGlobalSettings();
+    ArchivePeriod.clear();
+    CodeOverwriteConfirmed = false;
+    if (m_oldTmp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", m_oldTmp);
+    mvtest::DatabaseTest::TearDown();
+}
+
+QVariant ArchiveDbTest::value(const QString &sql, const QVariantList &values)
+{
+    return main().scalar(sql, values);
+}
+
+QString ArchiveDbTest::text(const QString &sql, const QVariantList &values)
+{
+    return value(sql, values).toString();
+}
+
+int ArchiveDbTest::count(const QString &sql, const QVariantList &values)
+{
+    return value(sql, values).toInt();
+}
+
+void ArchiveDbTest::addMaterial(const QString &code, const QString &name, int level, int leaf)
+{
+    main().run(QStringLiteral("insert into ") + kTable
+                   + QStringLiteral(" (f_clbm, f_clmc, f_cltm, f_jb, f_mj) values (?, ?, '', ?, ?)"),
+               {code, name, level, leaf});
+}
+
+QString ArchiveDbTest::levelAndLeaf(const QString &code)
+{
+    TDataSet q(&main());
+    q.open(QStringLiteral("select f_jb, f_mj from ") + kTable + QStringLiteral(" where f_clbm = ?"), {code});
+    if (q.isEmpty())
+        return QString();
+    return q.text(0) + QLatin1Char('/') + q.text(1);
+}
+
+void ArchiveDbTest::addPeriodTotal(const QString &code, const QString &column, double value)
+{
+    main().run(QStringLiteral("insert into tb202301_clyhj (f_ckbm, f_cwbm, f_clbm, ") + column
+                   + QStringLiteral(") values ('01', '', ?, ?)"),
+               {code, value});
+}
+
+void ArchiveDbTest::setScheme(const QString &scheme)
+{
+    SetSysParam(QStringLiteral("CLJB"), scheme, main());
+    g_sMaterialLevels = scheme;
+}
+
+void writeWorkbook(const QString &path, const QList<QVariantList> &rows)
+{
+    const QByteArray file = path.toLocal8Bit();
+    lxw_workbook *book = workbook_new(file.constData());
+    ASSERT_NE(book, nullptr);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QVariant &v = rows[r][c];
+            if (v.isNull())
+                continue;
+            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), v.toDouble(), nullptr);
+            else
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+        }
+    }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+}
+
+void writeJpeg(const QString &path, const QImage &image, int quality)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    FILE *out = std::fopen(path.toLocal8Bit().constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = JDIMENSION(rgb.width());
+    cinfo.image_height = JDIMENSION(rgb.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(out);
+}
+
+QVariantList materialCaptions()
+{
+    QVariantList row;
+    for (const QString &c : g_slMaterialImportCaptions)
+        row.append(c);
+    return row;
+}
+
+QVariantList materialRow(const QString &code, const QString &name, const QMap<int, QVariant> &cells)
+{
+    QVariantList row(21);
+    row[0] = code.isNull() ? QVariant() : QVariant(code);
+    row[2] = name.isNull() ? QVariant() : QVariant(name);
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        row[it.key() - 1] = it.value();
+    return row;
+}
+
+} // namespace archivetest

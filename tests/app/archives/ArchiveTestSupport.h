@@ -1,0 +1,63 @@
+// What the archive tests share: a fresh database of each kind with its tables and seed rows
+// for the period 202301, the main data module on it, the administrator logged in, and
+// spreadsheet fixtures written with libxlsxwriter.
+#pragma once
+
+#include "TestHarness.h"
+
+#include "dmd_DataModule.h"
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <ostream>
+
+namespace archivetest {
+
+class ArchiveDbTest : public mvtest::DatabaseTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    mv::Connection &main() { return DM->g_conn; }
+    QVariant value(const QString &sql, const QVariantList &values = {});
+    QString text(const QString &sql, const QVariantList &values = {});
+    int count(const QString &sql, const QVariantList &values = {});
+
+    // A material row straight into tb202301_clda (code, name, level, leaf flag).
+    void addMaterial(const QString &code, const QString &name, int level, int leaf);
+    // f_jb and f_mj of a code, as "level/leaf"; "" when the code has no row.
+    QString levelAndLeaf(const QString &code);
+    // A period total of the material with one quantity or amount column set.
+    void addPeriodTotal(const QString &code, const QString &column, double value);
+    void setScheme(const QString &scheme);
+
+    static const QString kPeriod;
+    static const QString kTable;   // tb202301_clda
+
+private:
+    std::unique_ptr<TDM> m_dm;
+    QByteArray m_oldTmp;
+};
+
+// Writes an .xlsx workbook whose first sheet holds the rows from row 1; a cell that is a
+// double or an int becomes a number cell, a null QVariant stays empty, anything else is
+// text.
+void writeWorkbook(const QString &path, const QList<QVariantList> &rows);
+// Writes the picture as a JPEG file with libjpeg.
+void writeJpeg(const QString &path, const QImage &image, int quality = 95);
+// Row 1 of the material sheet: the 21 captions.
+QVariantList materialCaptions();
+// A material row: code, name and the given cells by column number (1 to 21); others empty.
+QVariantList materialRow(const QString &code, const QString &name, const QMap<int, QVariant> &cells = {});
+
+} // namespace archivetest
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

@@ -1,0 +1,153 @@
+// The material import from .xlsx workbooks on a real database of each kind.
+#include "ArchiveTestSupport.h"
+
+#include "fun_MaterialImport.h"
+
+#include <QFile>
+
+using archivetest::ArchiveDbTest;
+using archivetest::materialCaptions;
+using archivetest::materialRow;
+using archivetest::writeWorkbook;
+
+namespace {
+
+class MaterialImport : public ArchiveDbTest {
+protected:
+    QString book(const QList<QVariantList> &rows)
+    {
+        const QString file = path(QStringLiteral("材料.xlsx"));
+        writeWorkbook(file, rows);
+        return file;
+    }
+    QString field(const QString &code, const QString &column)
+    {
+        return text(QStringLiteral("select ") + column + QStringLiteral(" from ") + kTable
+                        + QStringLiteral(" where f_clbm=?"),
+                    {code});
+    }
+    int materials() { return count(QStringLiteral("select count(*) from ") + kTable); }
+};
+
+TEST_P(MaterialImport, SkipKeepsAStoredCodeAndCoverReplacesIt)
+{
+    addMaterial(QStringLiteral("001"), QStringLiteral("旧钢材"), 1, 1);
+    const QString file = book({materialCaptions(),
+                               materialRow(QStringLiteral("001"), QStringLiteral("新钢材"), {{7, 13}}),
+                               materialRow(QStringLiteral("001001"), QStringLiteral("圆钢"), {{7, 17}, {9, QStringLiteral("箱")}, {10, 10}}),
+                               materialRow(QStringLiteral("002"), QStringLiteral("油料"))});
+    TMaterialImportResult skip = ImportMaterialsFromFile(file, imSkip, kPeriod);
+    EXPECT_EQ(skip.status, TMaterialImportResult::Done) << skip.message.toStdString();
+    EXPECT_EQ(skip.dataRows, 3);
+    EXPECT_EQ(skip.inserted, 2);
+    EXPECT_EQ(skip.skipped, 1);
+    EXPECT_EQ(materials(), 3);
+    EXPECT_EQ(field(QStringLiteral("001"), QStringLiteral("f_clmc")), QStringLiteral("旧钢材"));
+    // The rebuild after the import gives every fitting code its level and leaf flag.
+    EXPECT_EQ(levelAndLeaf(QStringLiteral("001")), QStringLiteral("1/0"));
+    EXPECT_EQ(levelAndLeaf(QStringLiteral("001001")), QStringLiteral("2/1"));
+    EXPECT_EQ(levelAndLeaf(QStringLiteral("002")), QStringLiteral("1/1"));
+    EXPECT_EQ(field(QStringLiteral("001001"), QStringLiteral("f_dwbl2")).toDouble(), 10.0);
+
+    TMaterialImportResult cover = ImportMaterialsFromFile(file, imCover, kPeriod);
+    EXPECT_EQ(cover.status, TMaterialImportResult::Done);
+    EXPECT_EQ(cover.replaced, 3);
+    EXPECT_EQ(materials(), 3);
+    EXPECT_EQ(field(QStringLiteral("001"), QStringLiteral("f_clmc")), QStringLiteral("新钢材"));
+    EXPECT_EQ(field(QStringLiteral("001"), QStringLiteral("f_clsl")).toDouble(), 13.0);
+    EXPECT_EQ(levelAndLeaf(QStringLiteral("001")), QStringLiteral("1/0"));
+}
+
+TEST_P(MaterialImport, EmptyNumberCellsTakeTheirDefaults)
+{
+    const QString file = book({materialCaptions(), materialRow(QStringLiteral("0011"), QStringLiteral("不合级别"))});
+    ASSERT_EQ(ImportMaterialsFromFile(file, imSkip, kPeriod).status, TMaterialImportResult::Done);
+    // A code of no level keeps the sheet's (empty) level and leaf flag: 0 and 1.
+    EXPECT_EQ(levelAndLeaf(QStringLiteral("0011")), QStringLiteral("0/1"));
+    for (const char *column : {"f_dwbl2", "f_dwbl3", "f_zhjj", "f_jhcb", "f_zgkc", "f_zdkc", "f_cllb", "f_bzq"})
+        EXPECT_EQ(field(QStringLiteral("0011"), QString::fromLatin1(column)).toDouble(), 0.0) << column;
+    EXPECT_EQ(field(QStringLiteral("0011"), QStringLiteral("f_clsl")).toDouble(), 17.0);
+    EXPECT_TRUE(value(QStringLiteral("select f_zp from ") + kTable).isNull());
+}
+
+TEST_P(MaterialImport, ABlankCodeEndsTheRows)
+{
+    const QString file = book({materialCaptions(), materialRow(QStringLiteral("001"), QStringLiteral("甲")),
+                               materialRow(QStringLiteral("002"), QStringLiteral("乙")),
+                               materialRow(QStringLiteral("003"), QStringLiteral("丙")),
+                               materialRow(QString(), QStringLiteral("空编码")),
+                               materialRow(QStringLiteral("005"), QStringLiteral("戊"))});
+    const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
+    EXPECT_EQ(r.dataRows, 3);
+    EXPECT_EQ(materials(), 3);
+    EXPECT_EQ(field(QStringLiteral("005"), QStringLiteral("f_clmc")), QString());
+}
+
+TEST_P(MaterialImport, HeaderNeedsOneCaptionInItsPlace)
+{
+    QVariantList other;
+    for (int i = 0; i < 21; ++i)
+        other.append(QStringLiteral("列%1").arg(i + 1));
+    const TMaterialImportResult refused =
+        ImportMaterialsFromFile(book({other, materialRow(QStringLiteral("001"), QStringLiteral("甲"))}), imSkip, kPeriod);
+    EXPECT_EQ(refused.status, TMaterialImportResult::FormatError);
+    EXPECT_EQ(refused.message, QStringLiteral("Excel数据格式错误！"));
+    EXPECT_EQ(materials(), 0);
+
+    other[0] = QStringLiteral(" 材料编码 ");
+    const TMaterialImportResult taken =
+        ImportMaterialsFromFile(book({other, materialRow(QStringLiteral("001"), QStringLiteral("甲"))}), imSkip, kPeriod);
+    EXPECT_EQ(taken.status, TMaterialImportResult::Done);
+    EXPECT_EQ(materials(), 1);
+}
+
+TEST_P(MaterialImport, ABadRowIsNamedAndNothingIsImported)
+{
+    addMaterial(QStringLiteral("001"), QStringLiteral("旧钢材"), 1, 1);
+    struct Case {
+        QVariantList badRow;
+        const char *message;
+    };
+    const Case cases[] = {
+        {materialRow(QStringLiteral("003"), QStringLiteral("丙"), {{7, QStringLiteral("十七")}}),
+         "Excel第4行“货物税率”的内容“十七”不是数字，导入已取消，没有导入任何材料！"},
+        {materialRow(QStringLiteral("003"), QStringLiteral("丙"), {{7, 17}, {13, 1.5}}),
+         "Excel第4行“级别”的内容“1.5”不是整数，导入已取消，没有导入任何材料！"},
+        {materialRow(QStringLiteral("003"), QString(61, QLatin1Char('x'))),
+         "Excel第4行“材料名称”的内容超过60个字符，导入已取消，没有导入任何材料！"},
+    };
+    for (const Case &c : cases) {
+        const QString file = book({materialCaptions(), materialRow(QStringLiteral("001"), QStringLiteral("新钢材")),
+                                   materialRow(QStringLiteral("002"), QStringLiteral("乙")), c.badRow,
+                                   materialRow(QStringLiteral("004"), QStringLiteral("丁"))});
+        const TMaterialImportResult r = ImportMaterialsFromFile(file, imCover, kPeriod);
+        EXPECT_EQ(r.status, TMaterialImportResult::BadRow);
+        EXPECT_EQ(r.badRow, 4);
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+        // Not even the replaced row of the cover mode is lost.
+        EXPECT_EQ(materials(), 1);
+        EXPECT_EQ(field(QStringLiteral("001"), QStringLiteral("f_clmc")), QStringLiteral("旧钢材"));
+    }
+}
+
+TEST_P(MaterialImport, OldBinaryWorkbooksAndOtherFilesAreRefused)
+{
+    QFile xls(path(QStringLiteral("old.xls")));
+    ASSERT_TRUE(xls.open(QIODevice::WriteOnly));
+    xls.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
+    xls.close();
+    const TMaterialImportResult old = ImportMaterialsFromFile(xls.fileName(), imSkip, kPeriod);
+    EXPECT_EQ(old.status, TMaterialImportResult::NotOpened);
+    EXPECT_TRUE(old.message.contains(QStringLiteral(".xls"))) << old.message.toStdString();
+
+    QFile text(path(QStringLiteral("notes.xlsx")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("plain text");
+    text.close();
+    EXPECT_EQ(ImportMaterialsFromFile(text.fileName(), imSkip, kPeriod).status, TMaterialImportResult::NotOpened);
+    EXPECT_EQ(materials(), 0);
+}
+
+MORVANE_DB_SUITE(MaterialImport);
+
+} // namespace

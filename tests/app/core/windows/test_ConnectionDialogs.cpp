@@ -1,0 +1,223 @@
+// The start-period dialog and the server dialog: what they propose, what OK writes into the
+// settings and the registry, and that Cancel leaves everything as it was.
+#include "TestHarness.h"
+
+#include "frm_SetDBAccess.h"
+#include "frm_SetServer.h"
+#include "fun_PublicUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class ConnectionDialogs : public mvtest::WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        mvtest::WorkspaceTest::SetUp();
+        ResetGlobalSettings();
+    }
+    void TearDown() override
+    {
+        ResetGlobalSettings();
+        mvtest::WorkspaceTest::TearDown();
+    }
+    // Shows the dialog as the active window, so keys and focus behave as for a user.
+    static void activate(QWidget *w)
+    {
+        w->show();
+        QApplication::setActiveWindow(w);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+};
+
+TEST_F(ConnectionDialogs, StartPeriodProposesThisYearAndTheFirstPeriodWhateverTheMonth)
+{
+    TFrmSetDBAccess dialog;
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("设置启用期"));
+    EXPECT_EQ(dialog.speYear->value(), today.year());
+    EXPECT_EQ(dialog.SpeMonth->value(), 1);
+    EXPECT_EQ(dialog.SpinEdit1->value(), today.year());
+    EXPECT_EQ(dialog.SpinEdit2->value(), today.month());
+    EXPECT_EQ(dialog.SpinEdit3->value(), today.day());
+    EXPECT_FALSE(dialog.SpinEdit2->isEnabled());
+    EXPECT_EQ(dialog.SpeMonth->maximum(), 99);
+
+    dialog.edtDWMC->setText(QStringLiteral(" 星河公司 "));
+    dialog.BitBtn1Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(g_sCurPeriod, QString::number(today.year()) + QStringLiteral("01"));
+    EXPECT_EQ(g_sCompanyName, QStringLiteral(" 星河公司 "));   // as typed
+
+    dialog.speYear->setValue(2003);
+    dialog.SpeMonth->setValue(12);
+    dialog.BitBtn1Click();
+    EXPECT_EQ(g_sCurPeriod, QStringLiteral("200312"));
+}
+
+TEST_F(ConnectionDialogs, StartPeriodRunnerReportsOkAndCancelLeavesTheSettings)
+{
+    g_sCurPeriod = QStringLiteral("199901");
+    g_sCompanyName = QStringLiteral("旧公司");
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            auto *d = qobject_cast<TFrmSetDBAccess *>(r.dialog);
+            EXPECT_NE(d, nullptr);
+            d->edtDWMC->setText(QStringLiteral("旧公司改名"));
+            return mv::DialogReply{QDialog::Rejected, {}};
+        });
+        EXPECT_FALSE(ShowStartPeriodDialog());
+    }
+    EXPECT_EQ(g_sCurPeriod, QStringLiteral("199901"));
+    EXPECT_EQ(g_sCompanyName, QStringLiteral("旧公司"));
+    EXPECT_TRUE(FrmSetDBAccess.isNull());   // freed after its showing
+
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *d = qobject_cast<TFrmSetDBAccess *>(r.dialog);
+        d->speYear->setValue(2004);
+        d->SpeMonth->setValue(3);
+        d->edtDWMC->setText(QStringLiteral("新公司"));
+        d->BitBtn1->click();
+        return mv::DialogReply{d->result(), {}};
+    });
+    EXPECT_TRUE(ShowStartPeriodDialog());
+    EXPECT_EQ(g_sCurPeriod, QStringLiteral("200403"));
+    EXPECT_EQ(g_sCompanyName, QStringLiteral("新公司"));
+}
+
+TEST_F(ConnectionDialogs, EnterInTheCompanyNameMovesToOk)
+{
+    TFrmSetDBAccess dialog;
+    activate(&dialog);
+    dialog.edtDWMC->setFocus();
+    QTest::keyClick(dialog.edtDWMC, Qt::Key_Return);
+    EXPECT_TRUE(dialog.BitBtn1->hasFocus());
+    EXPECT_TRUE(dialog.isVisible());   // Enter did not press OK
+}
+
+TEST_F(ConnectionDialogs, ServerDialogProposesTheComputerAndCreatesTheDatabaseFolder)
+{
+    TFrmSetServer dialog;
+    EXPECT_TRUE(QDir(path(QStringLiteral("database"))).exists());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("设置数据库连接信息"));
+    EXPECT_EQ(dialog.edtDBServer->text(), GetComputerNameText());
+    EXPECT_EQ(dialog.edtDBName->text(), QStringLiteral("QuarnCL"));
+    EXPECT_FALSE(dialog.edtDBName->isEnabled());
+    EXPECT_EQ(dialog.edtUser->text(), QStringLiteral("sa"));
+    EXPECT_EQ(dialog.edtPwd->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.speQyn->value(), QDate::currentDate().year());
+    EXPECT_EQ(dialog.speQyy->value(), 1);
+    EXPECT_EQ(dialog.edtDBpath->text(), QCoreApplication::applicationDirPath() + QStringLiteral("/Database/"));
+    EXPECT_TRUE(dialog.Panel1->isHidden());
+
+    dialog.SetCreating(true);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("创建数据库"));
+    EXPECT_FALSE(dialog.Panel1->isHidden());
+}
+
+TEST_F(ConnectionDialogs, ServerOkStoresTheTrimmedConnectionDataInDBConfig)
+{
+    g_iDBType = 1;
+    g_iDBCreate = 1;
+    g_sStartDate = QStringLiteral("20230105");
+    TFrmSetServer dialog;
+    dialog.edtDBServer->setText(QStringLiteral("  dbhost:5433 "));
+    dialog.edtUser->setText(QStringLiteral(" morvane "));
+    dialog.edtPwd->setText(QStringLiteral(" s3cret "));
+    dialog.edtDWMC->setText(QStringLiteral("星河公司"));
+    dialog.speQyn->setValue(2005);
+    dialog.speQyy->setValue(7);
+    dialog.btnOKClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    EXPECT_EQ(g_sServerName, QStringLiteral("dbhost:5433"));
+    EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
+    EXPECT_EQ(g_sDBUser, QStringLiteral("morvane"));
+    EXPECT_EQ(g_sDBPassword, QStringLiteral("s3cret"));
+    EXPECT_EQ(g_sCurPeriod, QStringLiteral("200507"));
+    EXPECT_EQ(g_sCompanyName, QStringLiteral("星河公司"));
+    const QList<QPair<const char *, QString>> stored = {
+        {"DBServerName", QStringLiteral("dbhost:5433")}, {"DBName", QStringLiteral("QuarnCL")},
+        {"UserName", QStringLiteral("morvane")},        {"UserPassWord", QStringLiteral("s3cret")},
+        {"DBType", QStringLiteral("1")},                {"DBDateStart", QStringLiteral("20230105")},
+        {"DBCreate", QStringLiteral("1")}};
+    for (const auto &[name, value] : stored)
+        EXPECT_EQ(ReadDBConfigValue(QString::fromLatin1(name)), value) << name;
+}
+
+TEST_F(ConnectionDialogs, ServerCancelWritesNothing)
+{
+    g_sServerName = QStringLiteral("old");
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *d = qobject_cast<TFrmSetServer *>(r.dialog);
+        EXPECT_EQ(r.caption, QStringLiteral("创建数据库"));
+        d->edtDBServer->setText(QStringLiteral("new"));
+        d->btnCancel->click();
+        return mv::DialogReply{d->result(), {}};
+    });
+    EXPECT_FALSE(ShowServerSettingsDialog(true));
+    EXPECT_EQ(g_sServerName, QStringLiteral("old"));
+    EXPECT_TRUE(ReadDBConfigValue(QStringLiteral("DBServerName")).isEmpty());
+}
+
+TEST_F(ConnectionDialogs, ChosenFolderGetsATrailingSeparator)
+{
+    TFrmSetServer dialog;
+    const QString before = dialog.edtDBpath->text();
+    mvtest::DialogScript script;
+    script.answer(mv::IDCANCEL)
+        .answer(mv::IDOK, QStringLiteral("/srv/data"))
+        .answer(mv::IDOK, QStringLiteral("/srv/other/"));
+    dialog.SpeedButton1Click();
+    EXPECT_EQ(dialog.edtDBpath->text(), before);
+    dialog.SpeedButton1Click();
+    EXPECT_EQ(dialog.edtDBpath->text(), QStringLiteral("/srv/data/"));
+    dialog.SpeedButton1Click();
+    EXPECT_EQ(dialog.edtDBpath->text(), QStringLiteral("/srv/other/"));
+    ASSERT_EQ(script.count(), 3);
+    EXPECT_EQ(script.shown()[0].kind, mv::DialogKind::Folder);
+    EXPECT_EQ(script.captions()[0], QStringLiteral("选择数据库文件存放目录:"));
+}
+
+TEST_F(ConnectionDialogs, ServerKeysWalkTheFields)
+{
+    TFrmSetServer dialog;
+    activate(&dialog);
+    struct Step {
+        QLineEdit *from;
+        Qt::Key key;
+        QWidget *to;
+    };
+    const Step steps[] = {
+        {dialog.edtDBServer, Qt::Key_Return, dialog.edtUser}, {dialog.edtDBServer, Qt::Key_Down, dialog.edtUser},
+        {dialog.edtUser, Qt::Key_Return, dialog.edtPwd},      {dialog.edtUser, Qt::Key_Down, dialog.edtPwd},
+        {dialog.edtUser, Qt::Key_Up, dialog.edtDBServer},     {dialog.edtPwd, Qt::Key_Return, dialog.edtDWMC},
+        {dialog.edtPwd, Qt::Key_Up, dialog.edtUser},          {dialog.edtDWMC, Qt::Key_Return, dialog.btnOK},
+    };
+    for (const Step &s : steps) {
+        s.from->setFocus();
+        QTest::keyClick(s.from, s.key);
+        EXPECT_TRUE(s.to->hasFocus()) << s.from->objectName().toStdString() << " key " << int(s.key);
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(dialog.edtUser, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+} // namespace
