@@ -1,6 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (Release, no debug info). Extra arguments go to cmake.
+# Configures and builds into build/ (Release, no debug info).
+#   build.sh [cmake options...] [-- targets...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build "$root/build" -j "$(nproc)"
+opts=()
+targets=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = "--" ]; then shift; targets=("$@"); break; fi
+  opts+=("$1"); shift
+done
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${opts[@]}" >/dev/null
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$root/build" -j "$(nproc)" --target "${targets[@]}"
+else
+  cmake --build "$root/build" -j "$(nproc)"
+fi
