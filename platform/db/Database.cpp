@@ -378,8 +378,10 @@ QString periodTable(const QString &period, const QString &suffix)
 
 QString textKey(const QString &expression)
 {
-    // upper() and rtrim() mean the same on both kinds; one expression serves both.
-    return QStringLiteral("upper(rtrim(") + expression + QStringLiteral("))");
+    // upper() and rtrim() mean the same on both kinds; one expression serves both. The
+    // cast lets a code kept in a numeric column compare the same way (the server has no
+    // rtrim() of a number) and gives a bound value a type on the server.
+    return QStringLiteral("upper(rtrim(cast(") + expression + QStringLiteral(" as varchar)))");
 }
 
 QString textEquals(const QString &column, const QString &placeholder)

@@ -48,6 +48,12 @@ TEST_P(DbLayer, TextComparisonIgnoresCaseAndTrailingBlanks)
     EXPECT_EQ(conn().scalar(byCode, {QStringLiteral("AB01")}).toString(), QStringLiteral("材料档案"));
     EXPECT_EQ(conn().scalar(byCode, {QStringLiteral("Ab01  ")}).toString(), QStringLiteral("材料档案"));
     EXPECT_FALSE(conn().scalar(byCode, {QStringLiteral(" ab01")}).isValid());   // leading blanks count
+
+    // A code kept in a numeric column compares the same way.
+    conn().run(QStringLiteral("create table tbNum (f_lxbm integer)"));
+    conn().run(QStringLiteral("insert into tbNum values (5)"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbNum where ") + mv::textEquals(QStringLiteral("f_lxbm")),
+                            {QStringLiteral("5 ")}).toInt(), 1);
 }
 
 TEST_P(DbLayer, LikePatternsMatchTypedWildcardsLiterally)
