@@ -37,4 +37,5 @@ void RegisterArchiveWindows()
 {
     RegisterWindowOpener(QStringLiteral("OpenMaterialArchivesForm"), OpenMaterialArchivesForm);
     RegisterWindowOpener(QStringLiteral("OpenScanMaterialForm"), OpenScanMaterialForm);
+    RegisterBasicArchiveWindows();
 }

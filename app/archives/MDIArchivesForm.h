@@ -12,6 +12,18 @@ class TMaterialTreeForm;
 
 void OpenMaterialArchivesForm(const QString &rightCode);
 void OpenScanMaterialForm(const QString &rightCode);
+// Departments, store rooms, in-store and out-store types, positions, operators, material
+// clerks and the opening stock (MDIArchivesForm_Basic.cpp).
+void OpenDepartmentArchivesForm(const QString &rightCode);
+void OpenStoreRoomArchivesForm(const QString &rightCode);
+void OpenInStoreRoomStyleForm(const QString &rightCode);
+void OpenOutStoreRoomStyleForm(const QString &rightCode);
+void OpenStoreRoomPositionForm(const QString &rightCode);
+void OpenOperatorArchivesForm(const QString &rightCode);
+void OpenMaterialManArchivesForm(const QString &rightCode);
+void OpenStockGoodsInitForm(const QString &rightCode);
+// Registers the openers above.
+void RegisterBasicArchiveWindows();
 
 // The windows the material search sends its locate message to: set when the material
 // archive window and the material browse window are created; a closed window leaves its

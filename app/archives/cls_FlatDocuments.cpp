@@ -1,0 +1,150 @@
+#include "cls_FlatDocuments.h"
+
+#include "AdvGrids.h"
+#include "dmd_ArchivesDataModule.h"
+#include "dmd_DataModule.h"
+#include "fun_ArchivesShareFunction.h"
+#include "fun_PublicUnit.h"
+
+TFlatDocuments::TFlatDocuments(TDataSet **query, const QString &period) : TDocuments(query, period)
+{
+}
+
+QString TFlatDocuments::NextFlatCode(const QString &highest)
+{
+    const QString text = highest.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("0001");
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("“%1”不是有效的整数").arg(text));
+    return PadWithZeros(4, QString::number(value + 1));
+}
+
+QString TFlatDocuments::GetNextCode()
+{
+    TDataSet *q = CreatePOSDM()->POSUpdate;
+    CloseQuery(q);
+    QVariantList values;
+    q->open(MaxCodeSql(values), values);
+    const QString highest = q->text(0);
+    CloseQuery(q);
+    return NextFlatCode(highest);
+}
+
+bool TFlatDocuments::FillGrid(TAdvStringGrid *grid, int lastColumnWidth)
+{
+    const int cols = grid->ColCount();
+    grid->SetRowCount(1);
+    for (int c = 0; c < cols; ++c)
+        grid->SetCells(c, 0, QString());
+    grid->SetColWidths(cols - 1, lastColumnWidth);
+    TDataSet *q = Query();
+    CloseQuery(q);
+    QVariantList values;
+    q->open(ListSql(values), values);
+    if (q->isEmpty()) {
+        CloseQuery(q);
+        return false;
+    }
+    grid->SetRowCount(q->recordCount());
+    int row = 0;
+    for (q->first(); !q->eof(); q->next(), ++row) {
+        const QStringList cells = RowCells(*q);
+        for (int c = 0; c < cols; ++c)
+            grid->SetCells(c, row, cells.value(c));
+    }
+    CloseQuery(q);
+    SizeFlatGrid(grid, row, lastColumnWidth);
+    return true;
+}
+
+void SizeFlatGrid(TAdvStringGrid *grid, int rows, int lastColumnWidth)
+{
+    grid->SetRowCount(qMax(1, rows));
+    const int cols = grid->ColCount();
+    const int rowHeight = qMax(1, grid->DefaultRowHeight());
+    const int visible = grid->height() / rowHeight;
+    grid->SetColWidths(cols - 1, rows >= visible && rows > 0 ? lastColumnWidth - 16 : lastColumnWidth);
+}
+
+// ---------------------------------------------------------------------------------------
+// In-store and out-store types
+
+TTypeDocuments::TTypeDocuments(TDataSet **query, const QString &period, const QString &suffix,
+                               const QString &codeColumn, const QString &nameColumn)
+    : TFlatDocuments(query, period), m_suffix(suffix), m_code(codeColumn), m_name(nameColumn)
+{
+}
+
+QString TTypeDocuments::FormatTypeNumber(const QString &number)
+{
+    return PadWithZeros(4, number.trimmed());
+}
+
+int TTypeDocuments::TypeNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("“%1”不是有效的整数").arg(text));
+    return value;
+}
+
+int TTypeDocuments::SaveType(const QString &number, const QString &name, const QString &remark)
+{
+    TDataSet *q = Query();
+    try {
+        const int code = TypeNumber(number);
+        const QString table = TableName(m_suffix);
+        CloseQuery(q);
+        q->open(QStringLiteral("select ") + m_code + QStringLiteral(" from ") + table + QStringLiteral(" where ") + m_code
+                    + QStringLiteral("=?"),
+                {code});
+        const bool exists = !q->isEmpty();
+        CloseQuery(q);
+        if (!exists) {
+            ExecArchiveSql(QStringLiteral("insert into ") + table + QLatin1Char('(') + m_code + QLatin1Char(',') + m_name
+                               + QStringLiteral(",f_bz) values(?,?,?)"),
+                           {code, name, remark});
+            return 1;
+        }
+        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + m_name + QStringLiteral("=?,f_bz=? where ")
+                           + m_code + QStringLiteral("=?"),
+                       {name, remark, code});
+        return 2;
+    } catch (const std::exception &) {
+        CloseQuery(q);
+        return 0;
+    }
+}
+
+bool TTypeDocuments::DeleteType(const QString &number)
+{
+    try {
+        ExecArchiveSql(QStringLiteral("delete from ") + TableName(m_suffix) + QStringLiteral(" where ") + m_code
+                           + QStringLiteral("=?"),
+                       {TypeNumber(number)});
+        return true;
+    } catch (const std::exception &) {
+        CloseQuery(CreatePOSDM()->POSUpdate);
+        return false;
+    }
+}
+
+QString TTypeDocuments::MaxCodeSql(QVariantList &) const
+{
+    return QStringLiteral("select max(") + m_code + QStringLiteral(") from ") + TableName(m_suffix);
+}
+
+QString TTypeDocuments::ListSql(QVariantList &) const
+{
+    return QStringLiteral("Select distinct ") + m_code + QLatin1Char(',') + m_name + QStringLiteral(",f_bz From ")
+           + TableName(m_suffix) + QStringLiteral(" order by ") + m_code;
+}
+
+QStringList TTypeDocuments::RowCells(TDataSet &rows)
+{
+    return {FormatTypeNumber(rows.text(0)), rows.text(1), rows.text(2)};
+}

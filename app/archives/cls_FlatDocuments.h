@@ -1,0 +1,76 @@
+// What the record classes of the flat archives share: store rooms, in-store and out-store
+// types, store-room positions, operators and material clerks. Their codes have no levels;
+// a new code is the highest one plus one in four digits ("0001" for an empty table), and
+// the whole table is listed into the string grid of its window, one row per record.
+#pragma once
+
+#include "cls_Documents.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class TAdvStringGrid;
+
+class TFlatDocuments : public TDocuments {
+public:
+    TFlatDocuments(TDataSet **query, const QString &period);
+
+    // The flat archives read nothing back into their fields.
+    int LoadRecord() override { return 0; }
+
+    // The next code: the highest stored one read as a whole number plus one, left-filled
+    // with "0" to four characters; "0001" while the table is empty. A highest code that is
+    // no whole number (possible through a spreadsheet import) throws EConvertError.
+    virtual QString GetNextCode();
+
+    // Lists every record into the grid, one row each from row 0, the cells as the window
+    // shows them. The grid keeps at least one row: an empty table leaves one empty row and
+    // gives false. lastColumnWidth is the design width of the last column; it narrows by
+    // 16 pixels when the rows fill the grid, to make room for the vertical scroll bar.
+    bool FillGrid(TAdvStringGrid *grid, int lastColumnWidth);
+
+    // A code read as a whole number plus one, left-filled to four characters; "0001" for an
+    // empty text. Throws EConvertError for a text that is no whole number.
+    static QString NextFlatCode(const QString &highest);
+
+protected:
+    // "select max(code) from table ..." with its bound values.
+    virtual QString MaxCodeSql(QVariantList &values) const = 0;
+    // The listing statement; RowCells turns the current row into the grid's cells.
+    virtual QString ListSql(QVariantList &values) const = 0;
+    virtual QStringList RowCells(TDataSet &rows) = 0;
+};
+
+// Sizes the flat grid the way every flat archive window sizes it after listing: the row
+// count becomes the number of rows (at least one), and the last column narrows by 16
+// pixels for the scroll bar when the rows fill the grid's height.
+void SizeFlatGrid(TAdvStringGrid *grid, int rows, int lastColumnWidth);
+
+// The in-store and out-store types: whole-number codes stored as int and shown in four
+// digits ("0000" for type 0), a name and a remark.
+class TTypeDocuments : public TFlatDocuments {
+public:
+    // suffix: "_rklxda" or "_cklxda"; code and name: the columns ("f_rklxbm", "f_rklxmc").
+    TTypeDocuments(TDataSet **query, const QString &period, const QString &suffix, const QString &codeColumn,
+                   const QString &nameColumn);
+
+    // The number's decimal text left-filled with "0" to four characters; longer stays.
+    static QString FormatTypeNumber(const QString &number);
+    // The number as the int the table holds; throws EConvertError for no whole number.
+    static int TypeNumber(const QString &text);
+
+protected:
+    // 1 inserted, 2 updated, 0 failed (a number that is no whole number included).
+    int SaveType(const QString &number, const QString &name, const QString &remark);
+    bool DeleteType(const QString &number);
+
+    QString MaxCodeSql(QVariantList &values) const override;
+    QString ListSql(QVariantList &values) const override;
+    QStringList RowCells(TDataSet &rows) override;
+
+private:
+    QString m_suffix;
+    QString m_code;
+    QString m_name;
+};

@@ -1,0 +1,66 @@
+#include "cls_MaterialManArchives.h"
+
+#include "Database.h"
+#include "dmd_ArchivesDataModule.h"
+#include "dmd_DataModule.h"
+#include "fun_ArchivesShareFunction.h"
+
+TMaterialMan::TMaterialMan(TDataSet **query, const QString &period) : TFlatDocuments(query, period)
+{
+}
+
+int TMaterialMan::SaveRecord()
+{
+    TDataSet *q = Query();
+    try {
+        const QString table = TableName(QStringLiteral("_clyda"));
+        CloseQuery(q);
+        q->open(QStringLiteral("select f_clybm from ") + table + QStringLiteral(" where ")
+                    + mv::textEquals(QStringLiteral("f_clybm")),
+                {f_clybm});
+        const bool exists = !q->isEmpty();
+        CloseQuery(q);
+        if (!exists) {
+            ExecArchiveSql(QStringLiteral("insert into ") + table + QStringLiteral("(f_clybm,f_clymc,f_bmbm) values(?,?,?)"),
+                           {f_clybm, f_clymc, f_bmbm});
+            return 1;
+        }
+        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set f_clymc=?,f_bmbm=? where ")
+                           + mv::textEquals(QStringLiteral("f_clybm")),
+                       {f_clymc, f_bmbm, f_clybm});
+        return 2;
+    } catch (const std::exception &) {
+        CloseQuery(q);
+        return 0;
+    }
+}
+
+bool TMaterialMan::DeleteRecord()
+{
+    try {
+        ExecArchiveSql(QStringLiteral("delete from ") + TableName(QStringLiteral("_clyda")) + QStringLiteral(" where ")
+                           + mv::textEquals(QStringLiteral("f_clybm")),
+                       {f_clybm});
+        return true;
+    } catch (const std::exception &) {
+        CloseQuery(CreatePOSDM()->POSUpdate);
+        return false;
+    }
+}
+
+QString TMaterialMan::MaxCodeSql(QVariantList &) const
+{
+    return QStringLiteral("select max(f_clybm) from ") + TableName(QStringLiteral("_clyda"));
+}
+
+QString TMaterialMan::ListSql(QVariantList &) const
+{
+    return QStringLiteral("Select distinct a.f_Clybm,a.f_Clymc,(select min(b.f_bmmc) from ") + TableName(QStringLiteral("_bmda"))
+           + QStringLiteral(" b where ") + mv::textEquals(QStringLiteral("b.f_bmbm"), QStringLiteral("a.f_bmbm"))
+           + QStringLiteral(") From ") + TableName(QStringLiteral("_clyda")) + QStringLiteral(" a order by a.f_Clybm");
+}
+
+QStringList TMaterialMan::RowCells(TDataSet &rows)
+{
+    return {rows.text(0), rows.text(1), rows.text(2)};
+}

@@ -1,0 +1,16 @@
+// The record class of the out-store type archive, the table "tb" + period + "_cklxda": the
+// type's number, name and remark.
+#pragma once
+
+#include "RecordInfoUnit.h"
+#include "cls_FlatDocuments.h"
+
+class TOutStoreRoomStyle : public TTypeDocuments, public TOutStoreRoomStyleInfo {
+public:
+    TOutStoreRoomStyle(TDataSet **query, const QString &period);
+
+    // Inserts a new number (1) or updates name and remark of the stored one (2); 0 when
+    // anything failed, a number that is no whole number included.
+    int SaveRecord() override { return SaveType(f_cklxbm, f_cklxmc, f_bz); }
+    bool DeleteRecord() override { return DeleteType(f_cklxbm); }
+};

@@ -1,0 +1,65 @@
+#include "cls_StoreRoomArchives.h"
+
+#include "Database.h"
+#include "dmd_ArchivesDataModule.h"
+#include "dmd_DataModule.h"
+#include "fun_ArchivesShareFunction.h"
+
+TStoreRoom::TStoreRoom(TDataSet **query, const QString &period) : TFlatDocuments(query, period)
+{
+}
+
+int TStoreRoom::SaveRecord()
+{
+    TDataSet *q = Query();
+    try {
+        const QString table = TableName(QStringLiteral("_ckda"));
+        CloseQuery(q);
+        q->open(QStringLiteral("select f_ckbm from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")),
+                {f_ckbm});
+        const bool exists = !q->isEmpty();
+        CloseQuery(q);
+        if (!exists) {
+            ExecArchiveSql(QStringLiteral("insert into ") + table
+                               + QStringLiteral("(f_ckbm,f_ckmc,f_dh,f_ip,f_fzr) values(?,?,?,?,?)"),
+                           {f_ckbm, f_ckmc, f_dh, f_ip, f_fzr});
+            return 1;
+        }
+        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set f_ckmc=?,f_dh=?,f_ip=?,f_fzr=? where ")
+                           + mv::textEquals(QStringLiteral("f_ckbm")),
+                       {f_ckmc, f_dh, f_ip, f_fzr, f_ckbm});
+        return 2;
+    } catch (const std::exception &) {
+        CloseQuery(q);
+        return 0;
+    }
+}
+
+bool TStoreRoom::DeleteRecord()
+{
+    try {
+        ExecArchiveSql(QStringLiteral("delete from ") + TableName(QStringLiteral("_ckda")) + QStringLiteral(" where ")
+                           + mv::textEquals(QStringLiteral("f_ckbm")),
+                       {f_ckbm});
+        return true;
+    } catch (const std::exception &) {
+        CloseQuery(CreatePOSDM()->POSUpdate);
+        return false;
+    }
+}
+
+QString TStoreRoom::MaxCodeSql(QVariantList &) const
+{
+    return QStringLiteral("select max(f_ckbm) from ") + TableName(QStringLiteral("_ckda"));
+}
+
+QString TStoreRoom::ListSql(QVariantList &) const
+{
+    return QStringLiteral("Select distinct f_ckbm,f_ckmc,f_fzr,f_dh,f_ip From ") + TableName(QStringLiteral("_ckda"))
+           + QStringLiteral(" order by f_ckbm");
+}
+
+QStringList TStoreRoom::RowCells(TDataSet &rows)
+{
+    return {rows.text(0), rows.text(1), rows.text(2), rows.text(3), rows.text(4)};
+}

@@ -1,0 +1,257 @@
+#include "fun_ArchiveSheetImport.h"
+
+#include "Database.h"
+#include "MsgBox.h"
+#include "XlsxReader.h"
+#include "dmd_DataModule.h"
+#include "frm_ImportCondition.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <cmath>
+
+namespace {
+
+const QString kNothingImported = QStringLiteral("导入已取消，没有导入任何数据！");
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool isOldBinaryWorkbook(const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The compound-document signature of the old binary format.
+    return file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+} // namespace
+
+bool SheetTitlesMatch(const mv::XlsxSheet &sheet, const QStringList &titles)
+{
+    for (int col = 1; col <= titles.size(); ++col)
+        if (sheet.text(1, col).trimmed() == titles[col - 1])
+            return true;
+    return false;
+}
+
+int SheetLastRow(const mv::XlsxSheet &sheet)
+{
+    int n = 0;
+    while (n < sheet.rowCount() && !sheet.text(n + 1, 1).trimmed().isEmpty())
+        ++n;
+    return n;
+}
+
+QStringList SheetRowCells(const mv::XlsxSheet &sheet, int row, int count)
+{
+    QStringList cells;
+    cells.reserve(count);
+    for (int col = 1; col <= count; ++col)
+        cells.append(sheet.text(row, col).trimmed());
+    return cells;
+}
+
+bool AddImportProblems(QStringList &list, const QStringList &lines, bool perLine)
+{
+    for (const QString &line : lines) {
+        list.append(line);
+        if (perLine && list.size() > 20) {
+            list << QStringLiteral("……") << QStringLiteral("……");
+            return false;
+        }
+    }
+    if (!perLine && list.size() > 20) {
+        list << QStringLiteral("……") << QStringLiteral("……");
+        return false;
+    }
+    return true;
+}
+
+QString ImportProblemMessage(const QString &heading, const QStringList &lines)
+{
+    QString text = heading + QStringLiteral("\r\r");
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+QStringList CheckImportCell(int row, const QString &title, const QString &raw, const TArchiveImportColumn &column)
+{
+    const QString where = QStringLiteral("第%1行%2").arg(row).arg(title);
+    if (column.kind == TArchiveImportColumn::Text) {
+        if (column.maxLength > 0 && raw.size() > column.maxLength)
+            return {where + QStringLiteral("的内容超过%1个字符").arg(column.maxLength)};
+        return {};
+    }
+    const QString text = raw.trimmed().isEmpty() ? column.whenEmpty : raw.trimmed();
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return {where + QStringLiteral("“%1”不是数字").arg(raw.trimmed())};
+    if (column.kind == TArchiveImportColumn::Whole && (v != std::floor(v) || std::fabs(v) > 2147483647.0))
+        return {where + QStringLiteral("“%1”不是整数").arg(raw.trimmed())};
+    return {};
+}
+
+QVariant ImportCellValue(const QString &raw, const TArchiveImportColumn &column)
+{
+    if (column.kind == TArchiveImportColumn::Text)
+        return raw;
+    const QString text = raw.trimmed().isEmpty() ? column.whenEmpty : raw.trimmed();
+    const double v = text.toDouble();
+    if (column.kind == TArchiveImportColumn::Whole)
+        return qint64(v);
+    return v;
+}
+
+bool OpenImportWorkbook(const QString &path, mv::XlsxBook &book, QString *message)
+{
+    if (isOldBinaryWorkbook(path)) {
+        if (message)
+            *message = QStringLiteral("不能读取旧格式的Excel文件（.xls）：请在Excel中把它另存为.xlsx工作簿后再导入。");
+        return false;
+    }
+    QString error;
+    if (!book.open(path, &error) || book.sheetCount() == 0) {
+        if (message)
+            *message = error.isEmpty() ? QStringLiteral("工作簿中没有工作表") : error;
+        return false;
+    }
+    return true;
+}
+
+TArchiveImportResult ImportArchiveFile(const QString &path, const TArchiveImportSpec &spec, int mode)
+{
+    TArchiveImportResult result;
+    mv::XlsxBook book;
+    if (!OpenImportWorkbook(path, book, &result.message)) {
+        result.status = TArchiveImportResult::NotOpened;
+        return result;
+    }
+    return ImportArchiveSheet(book.activeSheet(), spec, mode);
+}
+
+TArchiveImportResult ImportArchiveSheet(const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode)
+{
+    TArchiveImportResult result;
+    if (!SheetTitlesMatch(sheet, spec.titles)) {
+        result.status = TArchiveImportResult::FormatError;
+        result.message = QStringLiteral("Excel数据格式错误！");
+        return result;
+    }
+    const int last = SheetLastRow(sheet);
+    if (last < 2)
+        return result;
+    result.dataRows = last - 1;
+
+    // Everything is checked before anything is written.
+    const int width = int(spec.titles.size());
+    QStringList problems;
+    for (int row = 2; row <= last; ++row) {
+        QStringList lines = spec.check ? spec.check(row, SheetRowCells(sheet, row, width)) : QStringList();
+        for (const TArchiveImportColumn &column : spec.columns)
+            lines += CheckImportCell(row, spec.titles.value(column.sheetColumn - 1), sheet.text(row, column.sheetColumn), column);
+        if (!AddImportProblems(problems, lines))
+            break;
+    }
+    if (!problems.isEmpty()) {
+        result.status = TArchiveImportResult::Problems;
+        result.message = ImportProblemMessage(spec.problemHeading, problems);
+        return result;
+    }
+
+    mv::Connection &conn = MainConnection();
+    QStringList names;
+    for (const TArchiveImportColumn &column : spec.columns)
+        names.append(column.column);
+    QString keyCondition;
+    for (int k : spec.keyColumns) {
+        if (!keyCondition.isEmpty())
+            keyCondition += QStringLiteral(" and ");
+        keyCondition += mv::textEquals(spec.columns[k].column);
+    }
+    const QString table = spec.table;
+    int row = 0;
+    try {
+        mv::Transaction tx(conn);
+        const QString insert = QStringLiteral("insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(','))
+                               + QStringLiteral(") values(") + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                               + QLatin1Char(')');
+        for (row = 2; row <= last; ++row) {
+            QVariantList values;
+            for (const TArchiveImportColumn &column : spec.columns)
+                values.append(ImportCellValue(sheet.text(row, column.sheetColumn), column));
+            QVariantList key;
+            for (int k : spec.keyColumns)
+                key.append(values[k]);
+            const bool exists = conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + keyCondition, key)
+                                    .toInt() > 0;
+            if (exists) {
+                if (mode != aimCover) {
+                    ++result.skipped;
+                    continue;
+                }
+                conn.run(QStringLiteral(" delete from ") + table + QStringLiteral(" where ") + keyCondition, key);
+                ++result.replaced;
+            } else {
+                ++result.inserted;
+            }
+            conn.run(insert, values);
+        }
+        tx.commit();
+    } catch (const mv::DbError &e) {
+        result = TArchiveImportResult{};
+        result.status = TArchiveImportResult::Failed;
+        result.dataRows = last - 1;
+        result.message = QStringLiteral("导入Excel第%1行时出错：").arg(row) + e.message() + QLatin1Char('\n') + kNothingImported;
+    }
+    return result;
+}
+
+QString AskImportFile(QWidget *owner, const QString &fileDialogTitle, int *mode)
+{
+    int chosen = aimSkip;
+    {
+        TfrmImportCondition options(owner);
+        if (mv::execDialog(&options) == QDialog::Accepted && options.rbCover->isChecked())
+            chosen = aimCover;
+    }
+    if (mode)
+        *mode = chosen;
+    return mv::askOpenFileName(owner, fileDialogTitle, QString(), QStringLiteral("Excel File(*.xlsx *.xls)"));
+}
+
+bool RunArchiveImport(QWidget *owner, const QString &fileDialogTitle, const TArchiveImportSpec &spec)
+{
+    int mode = aimSkip;
+    const QString file = AskImportFile(owner, fileDialogTitle, &mode);
+    if (file.isEmpty())
+        return false;
+    TArchiveImportResult result;
+    {
+        WaitCursor wait;
+        result = ImportArchiveFile(file, spec, mode);
+    }
+    switch (result.status) {
+    case TArchiveImportResult::Done:
+        return true;
+    case TArchiveImportResult::FormatError:
+        mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
+        return false;
+    case TArchiveImportResult::Problems:
+        mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
+        return false;
+    default:
+        mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, owner);
+        return false;
+    }
+}

@@ -1,0 +1,100 @@
+// Loading the rows of a flat or tree-coded archive from a spreadsheet: store rooms,
+// positions, material clerks and departments.
+//
+// The workbook's active sheet holds the titles in row 1 and one record a row from row 2;
+// the data rows end before the first empty cell of column 1. The sheet is taken when at
+// least one title stands in its place. Every data row is checked before anything is
+// written: the archive's own checks, then every cell against its column (texts no longer
+// than the column, numbers that read as numbers); the problems are listed with their sheet
+// row numbers, at most a little over twenty of them. Then the rows go in, in one
+// transaction: a row whose code is already stored is skipped, or in cover mode replaces the
+// stored one.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class QWidget;
+namespace mv {
+class XlsxBook;
+class XlsxSheet;
+}
+
+// What to do with a code that is already stored (the same values as the material import).
+enum TArchiveImportMode { aimSkip = 1, aimCover = 2 };
+
+struct TArchiveImportColumn {
+    enum Kind { Text, Whole, Number };
+    QString column;          // the table's column
+    int sheetColumn = 1;     // from 1
+    Kind kind = Text;
+    int maxLength = 0;       // texts: the column's width
+    QString whenEmpty;       // numbers: the value of an empty cell
+};
+
+struct TArchiveImportSpec {
+    QStringList titles;                      // row 1, from column 1
+    QString table;                           // the period's table
+    QList<TArchiveImportColumn> columns;     // the insert's columns in order
+    QList<int> keyColumns;                   // positions in columns: the stored code
+    // The archive's own checks of one data row: the row's number in the sheet and its cells
+    // trimmed (index 0 is column 1). Returns the problem lines.
+    std::function<QStringList(int row, const QStringList &cells)> check;
+    QString problemHeading = QStringLiteral("Excel表格中以下数据有问题请检查数据： ");
+};
+
+struct TArchiveImportResult {
+    enum Status {
+        Done,          // the rows are in (none when the sheet holds no data row)
+        NotOpened,     // the file is no .xlsx workbook; message says why
+        FormatError,   // no title in its place: "Excel数据格式错误！"
+        Problems,      // the checks found problems; message lists them; nothing written
+        Failed         // a statement failed; nothing written; message names the row
+    };
+    Status status = Done;
+    int dataRows = 0;
+    int inserted = 0;
+    int replaced = 0;
+    int skipped = 0;
+    QString message;
+};
+
+// The titles check: true when at least one title of row 1 stands in its column.
+bool SheetTitlesMatch(const mv::XlsxSheet &sheet, const QStringList &titles);
+// The last data row: the run of non-empty cells in column 1 from row 1 down (the title row
+// counted). 0 for a sheet whose first cell is empty.
+int SheetLastRow(const mv::XlsxSheet &sheet);
+// The cells of a row as the checks see them: trimmed, from column 1 to count.
+QStringList SheetRowCells(const mv::XlsxSheet &sheet, int row, int count);
+// Adds a row's problem lines to the list; once the list holds more than twenty lines, adds
+// "……" twice and gives false (the checks stop there). perLine: the limit is tested after
+// each line, else after the whole row.
+bool AddImportProblems(QStringList &list, const QStringList &lines, bool perLine = true);
+// The message that lists the problems: the heading, two carriage returns, then the lines,
+// each ending in carriage return and line feed.
+QString ImportProblemMessage(const QString &heading, const QStringList &lines);
+// The problems of one cell against its column, with the row number: a text longer than
+// the column, a number that is none.
+QStringList CheckImportCell(int row, const QString &title, const QString &raw, const TArchiveImportColumn &column);
+// The cell's value for the insert: texts as the sheet holds them, numbers converted (an
+// empty cell taking whenEmpty). Call after CheckImportCell found nothing.
+QVariant ImportCellValue(const QString &raw, const TArchiveImportColumn &column);
+
+TArchiveImportResult ImportArchiveSheet(const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode);
+TArchiveImportResult ImportArchiveFile(const QString &path, const TArchiveImportSpec &spec, int mode);
+
+// Opens the workbook at path; false with the message why it cannot be read (an old binary
+// .xls workbook is refused with a message that asks for .xlsx).
+bool OpenImportWorkbook(const QString &path, mv::XlsxBook &book, QString *message);
+
+// The import as the archive windows run it: the options dialog "导入选项" (Cancel imports in
+// skip mode), an open-file dialog with the title, then the import with a wait cursor and
+// its messages ("Excel数据格式错误！" captioned "提示窗口", the problem list captioned "信息").
+// False when nothing was imported (no file chosen, or a refusal); the caller refreshes its
+// list otherwise.
+bool RunArchiveImport(QWidget *owner, const QString &fileDialogTitle, const TArchiveImportSpec &spec);
+// The first two steps alone: the mode chosen, and the file (empty when none was chosen).
+QString AskImportFile(QWidget *owner, const QString &fileDialogTitle, int *mode);

@@ -1,0 +1,56 @@
+#include "fun_FlatArchiveRoutines.h"
+
+#include "Database.h"
+#include "MsgBox.h"
+#include "dmd_ArchivesDataModule.h"
+#include "dmd_DataModule.h"
+#include "fun_ArchivesShareFunction.h"
+
+bool TypeNumberInUse(const QString &label, const QString &table, const QString &column, const QString &code, int mode)
+{
+    bool ok = false;
+    const int number = code.trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    TDataSet *q = CreatePOSDM()->POSUpdate;
+    CloseQuery(q);
+    q->open(QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + column
+                + QStringLiteral("=?"),
+            {number});
+    const bool found = !q->isEmpty();
+    CloseQuery(q);
+    if (!found)
+        return false;
+    mv::messageBox(label + code + (mode == 0 ? QStringLiteral("已经发生业务，不能删除！") : QStringLiteral("已经发生业务，不能修改！")),
+                   QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
+    return true;
+}
+
+QString CodeByName(const QString &table, const QString &codeColumn, const QString &nameColumn, const QString &name)
+{
+    TDataSet *q = CreatePOSDM()->POSelect;
+    CloseQuery(q);
+    q->open(QStringLiteral("select ") + codeColumn + QStringLiteral(" from ") + table + QStringLiteral(" where ")
+                + mv::textEquals(nameColumn) + QStringLiteral(" order by ") + codeColumn,
+            {name});
+    const QString code = q->isEmpty() ? QString() : q->text(0);
+    CloseQuery(q);
+    return code;
+}
+
+bool PositionHasBusiness(const QString &period, const QString &storeCode, const QString &position)
+{
+    TDataSet *q = CreatePOSDM()->POSUpdate;
+    for (const char *suffix : {"_clyhj", "_clypc"}) {
+        CloseQuery(q);
+        q->open(QStringLiteral("select f_ckbm from ") + mv::periodTable(period, QString::fromLatin1(suffix))
+                    + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")
+                    + mv::textEquals(QStringLiteral("f_cwbm")),
+                {storeCode, position});
+        const bool found = !q->isEmpty();
+        CloseQuery(q);
+        if (found)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,236 @@
+#include "fun_StockGoodsImport.h"
+
+#include "Database.h"
+#include "XlsxReader.h"
+#include "dmd_DataModule.h"
+#include "fun_ArchiveSheetImport.h"
+#include "fun_PublicUnit.h"
+#include "fun_StockGoodsInit.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <cmath>
+
+const QStringList g_slOpeningStockImportTitles = {
+    QStringLiteral("单据号"),   QStringLiteral("单内序号"), QStringLiteral("初始化日期"), QStringLiteral("仓库编码"),
+    QStringLiteral("仓位编码"), QStringLiteral("材料编码"), QStringLiteral("计量单位"),   QStringLiteral("批次"),
+    QStringLiteral("数量"),     QStringLiteral("标准数量"), QStringLiteral("单价"),       QStringLiteral("金额"),
+    QStringLiteral("入库日期"), QStringLiteral("生产日期"), QStringLiteral("保质期"),     QStringLiteral("制单人编码"),
+    QStringLiteral("删除标志")};
+
+namespace {
+
+// Sheet columns (from 1).
+enum Col {
+    cBill = 1, cLine, cOpening, cStore, cPosition, cMaterial, cUnit, cBatch, cQuantity, cStandard, cPrice, cAmount,
+    cInDate, cProduction, cShelf, cMaker, cDeleted
+};
+
+// The widths of the text columns of "_clkccsh"; 0 for the number columns.
+const int kWidths[18] = {0, 12, 0, 8, 12, 12, 20, 10, 20, 0, 0, 0, 0, 8, 8, 0, 12, 1};
+
+const QString kNothingImported = QStringLiteral("导入已取消，没有导入任何数据！");
+
+QString codeKey(const QString &code, mv::DbKind kind)
+{
+    qsizetype end = code.size();
+    while (end > 0 && code[end - 1] == QLatin1Char(' '))
+        --end;
+    const QString trimmed = code.left(end);
+    return kind == mv::DbKind::Jet ? UpperCaseAscii(trimmed) : trimmed.toUpper();
+}
+
+// The codes of an archive table by the key they compare with.
+QSet<QString> storedCodes(mv::Connection &conn, const QString &table, const QString &column)
+{
+    QSet<QString> codes;
+    QSqlQuery q = conn.query(QStringLiteral("select ") + column + QStringLiteral(" from ") + table);
+    while (q.next())
+        if (!q.value(0).isNull())
+            codes.insert(codeKey(q.value(0).toString(), conn.kind()));
+    return codes;
+}
+
+struct StoredRow {
+    QString billNo;
+    int lineNo = 0;
+    TOpeningStoredLine line;
+};
+
+QString rowKey(const QString &billNo, int lineNo, mv::DbKind kind)
+{
+    return codeKey(billNo, kind) + QChar(0x1f) + QString::number(lineNo);
+}
+
+} // namespace
+
+bool RecordExistsByCode(const QString &table, const QString &suffix, const QString &value)
+{
+    TDataSet &ads = DM->g_ads;
+    ads.close();
+    const QString column = QStringLiteral("f_") + suffix;
+    ads.open(QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + mv::textEquals(column),
+             {value});
+    const bool found = !ads.isEmpty();
+    ads.close();
+    return found;
+}
+
+TOpeningImportResult ImportOpeningStockFile(const QString &path, const QString &period, bool batchMode, int mode)
+{
+    TOpeningImportResult result;
+    mv::XlsxBook book;
+    if (!OpenImportWorkbook(path, book, &result.message)) {
+        result.status = TOpeningImportResult::NotOpened;
+        return result;
+    }
+    return ImportOpeningStockSheet(book.activeSheet(), period, batchMode, mode);
+}
+
+TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const QString &period, bool batchMode, int mode)
+{
+    TOpeningImportResult result;
+    if (!SheetTitlesMatch(sheet, g_slOpeningStockImportTitles)) {
+        result.status = TOpeningImportResult::FormatError;
+        result.message = QStringLiteral("Excel数据格式错误！");
+        return result;
+    }
+    const int last = SheetLastRow(sheet);
+    if (last == 0 || sheet.text(1, 1).trimmed().isEmpty()) {
+        result.status = TOpeningImportResult::Empty;
+        return result;
+    }
+    result.dataRows = last - 1;
+    mv::Connection &conn = MainConnection();
+    const mv::DbKind kind = conn.kind();
+
+    // The check pass: nothing is written before every row passed.
+    {
+        const QSet<QString> stores = storedCodes(conn, mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm"));
+        const QSet<QString> materials = storedCodes(conn, mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("f_clbm"));
+        QStringList problems;
+        for (int n = 2; n <= last; ++n) {
+            const QStringList c = SheetRowCells(sheet, n, 17);
+            const QString head = QStringLiteral("第%1行单据号:%2的").arg(n).arg(c[0]);
+            QStringList lines;
+            if (c[cBill - 1].isEmpty())
+                lines << QStringLiteral("第%1行单据号不能为空").arg(n);
+            const struct {
+                Col col;
+                const char *text;
+            } required[] = {{cLine, "单内序号"}, {cStore, "仓库编码"}, {cMaterial, "材料编码"}, {cUnit, "计量单位"},
+                            {cQuantity, "数量"}, {cPrice, "单价"},     {cAmount, "金额"}};
+            for (const auto &r : required)
+                if (c[r.col - 1].isEmpty())
+                    lines << head + QString::fromUtf8(r.text) + QStringLiteral("不能为空");
+            if (!stores.contains(codeKey(c[cStore - 1], kind)))
+                lines << head + QStringLiteral("仓库编码不正确");
+            if (!materials.contains(codeKey(c[cMaterial - 1], kind)))
+                lines << head + QStringLiteral("材料编码不正确");
+            // What the statements need beyond the required cells: numbers that are numbers,
+            // texts that fit their columns.
+            for (int col = 1; col <= 17; ++col) {
+                const QString raw = sheet.text(n, col);
+                const QString title = g_slOpeningStockImportTitles[col - 1];
+                if (kWidths[col] > 0) {
+                    if (raw.size() > kWidths[col])
+                        lines << head + title + QStringLiteral("超过%1个字符").arg(kWidths[col]);
+                    continue;
+                }
+                const QString t = raw.trimmed();
+                if (t.isEmpty())
+                    continue;
+                bool ok = false;
+                const double v = t.toDouble(&ok);
+                const bool whole = col == cLine || col == cShelf;
+                if (!ok || !std::isfinite(v))
+                    lines << head + title + QStringLiteral("“%1”不是数字").arg(t);
+                else if (whole && (v != std::floor(v) || std::fabs(v) > 2147483647.0))
+                    lines << head + title + QStringLiteral("“%1”不是整数").arg(t);
+            }
+            if (!AddImportProblems(problems, lines, false))
+                break;
+        }
+        if (!problems.isEmpty()) {
+            result.status = TOpeningImportResult::Problems;
+            result.message = ImportProblemMessage(QStringLiteral("Excel表格中以下数据有问题请检查数据： "), problems);
+            return result;
+        }
+    }
+
+    const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
+    int n = 0;
+    try {
+        mv::Transaction tx(conn);
+        TOpeningTotals totals(conn, period);
+        // The stored lines by bill and line number.
+        QHash<QString, QList<StoredRow>> stored;
+        {
+            QSqlQuery q = conn.query(QStringLiteral("select f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ") + table);
+            while (q.next()) {
+                StoredRow row;
+                row.billNo = q.value(0).toString();
+                row.lineNo = q.value(1).toInt();
+                row.line = {row.billNo, q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
+                            q.value(5).toString(), q.value(6).toDouble(), q.value(7).toDouble()};
+                stored[rowKey(row.billNo, row.lineNo, kind)].append(row);
+            }
+        }
+        QSqlQuery insert = conn.prepared(
+            QStringLiteral("insert into ") + table
+            + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,f_rkrq,f_scrq,f_bzq,"
+                             "f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        QSqlQuery remove = conn.prepared(QStringLiteral(" delete from ") + table + QStringLiteral(" where f_djh=? and f_dnxh=?"));
+        for (n = 2; n <= last; ++n) {
+            auto raw = [&sheet, n](Col col) { return sheet.text(n, col); };
+            auto trimmed = [&sheet, n](Col col) { return sheet.text(n, col).trimmed(); };
+            // Codes are stored as they are posted, trimmed, so that a later change or
+            // delete takes the same totals back.
+            const QString billNo = trimmed(cBill);
+            const int lineNo = int(OpeningNumber(trimmed(cLine), "单内序号"));
+            const QString key = rowKey(billNo, lineNo, kind);
+            auto it = stored.find(key);
+            if (it != stored.end()) {
+                if (mode != aimCover) {
+                    ++result.skipped;
+                    continue;
+                }
+                for (const StoredRow &old : *it) {
+                    totals.Reverse(old.line.store, old.line.position, old.line.material, old.line.batch, old.line.quantity,
+                                   old.line.amount, batchMode);
+                    conn.execPrepared(remove, {old.billNo, old.lineNo});
+                }
+                stored.erase(it);
+                ++result.replaced;
+            } else {
+                ++result.inserted;
+            }
+            const double quantity = OpeningNumber(trimmed(cQuantity), "数量");
+            // An empty standard quantity is the quantity, as a line entered in the window has it.
+            const double standard = trimmed(cStandard).isEmpty() ? quantity : OpeningNumber(trimmed(cStandard), "标准数量");
+            const double price = OpeningNumber(trimmed(cPrice), "单价");
+            const double amount = OpeningNumber(trimmed(cAmount), "金额");
+            const int shelfLife = int(OpeningNumber(trimmed(cShelf), "保质期", true));
+            conn.execPrepared(insert, {billNo, lineNo, raw(cOpening), trimmed(cStore), trimmed(cPosition), trimmed(cMaterial),
+                                       raw(cUnit), trimmed(cBatch), quantity, standard, price, amount, raw(cInDate), raw(cProduction),
+                                       shelfLife, raw(cMaker), raw(cDeleted).isEmpty() ? QStringLiteral("0") : raw(cDeleted)});
+            StoredRow added;
+            added.billNo = billNo;
+            added.lineNo = lineNo;
+            added.line = {billNo, trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount};
+            stored[key].append(added);
+            // A batch total takes the opening date as its in-store date.
+            totals.Post(trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount,
+                        trimmed(cOpening), trimmed(cProduction), shelfLife, batchMode);
+        }
+        tx.commit();
+    } catch (const mv::DbError &e) {
+        const int rows = result.dataRows;
+        result = TOpeningImportResult{};
+        result.status = TOpeningImportResult::Failed;
+        result.dataRows = rows;
+        result.message = QStringLiteral("导入Excel第%1行时出错：").arg(n) + e.message() + QLatin1Char('\n') + kNothingImported;
+    }
+    return result;
+}

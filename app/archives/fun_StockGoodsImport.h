@@ -1,0 +1,45 @@
+// Loading opening stock lines from a spreadsheet. Each sheet row becomes one row of the
+// period's "_clkccsh" table, every column from the sheet (bill number, line number, dates,
+// store room, position, material, operator), and is posted to the period totals as a saved
+// line is. A row whose bill number and line number are stored already is skipped, or in
+// cover mode replaces the stored one after that one was taken out of the totals.
+//
+// Every row is checked before anything is written: the required cells, store rooms and
+// materials that exist, numbers that read as numbers and texts that fit their columns; the
+// problems are listed with their sheet row numbers. The rows then go in as one unit: a
+// failing row leaves nothing of the import behind.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace mv {
+class XlsxSheet;
+}
+
+// Row 1 of the sheet: the 17 titles.
+extern const QStringList g_slOpeningStockImportTitles;
+
+struct TOpeningImportResult {
+    enum Status {
+        Done,          // the rows are in (none for a sheet with only its title row)
+        Empty,         // the sheet's first cell or first title is empty: nothing happened
+        NotOpened,     // the file is no .xlsx workbook; message says why
+        FormatError,   // no title in its place: "Excel数据格式错误！"
+        Problems,      // message lists the problems; nothing written
+        Failed         // a statement failed; nothing written; message names the row
+    };
+    Status status = Done;
+    int dataRows = 0;
+    int inserted = 0;
+    int replaced = 0;
+    int skipped = 0;
+    QString message;
+};
+
+// mode: 1 skip, 2 cover (TArchiveImportMode).
+TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const QString &period, bool batchMode, int mode);
+TOpeningImportResult ImportOpeningStockFile(const QString &path, const QString &period, bool batchMode, int mode);
+
+// Whether a row of the table holds the value in the column f_ + suffix.
+bool RecordExistsByCode(const QString &table, const QString &suffix, const QString &value);

@@ -1,0 +1,126 @@
+// Opening stock bills: the rows of the period table "_clkccsh" that share one bill number,
+// the opening stock of one store room. Saving a bill writes its lines and adds each line's
+// quantity and amount to the opening pair (f_qcsl, f_qcje) of the period totals by store
+// room, position and material ("_clyhj") and, in batch mode, by batch as well ("_clypc").
+// Changing a saved bill first takes its old lines back out of the totals; deleting it does
+// the same and removes its rows. Each save, change and delete is one transaction on the
+// main connection, so after any sequence of them the opening pairs are the sums of the
+// live opening lines.
+//
+// Codes compare as the database compares them (without regard to case, trailing blanks
+// ignored). Numbers arrive as the texts the window's cells or the sheet's cells hold; a text
+// that is no number is a failure of the save, which then writes nothing.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace mv {
+class Connection;
+enum class DbKind;
+}
+
+// One line of an opening stock bill.
+struct TOpeningStockLine {
+    QString billNo;          // f_djh
+    int lineNo = 0;          // f_dnxh
+    QString openingDate;     // f_cshrq, "YYYYMMDD"
+    QString store;           // f_ckbm
+    QString position;        // f_cwbm
+    QString material;        // f_clbm
+    QString unit;            // f_jldw
+    QString batch;           // f_pc
+    QString quantity;        // f_sl, and f_bzsl unless standardQuantity is set
+    QString standardQuantity;
+    QString price;           // f_dj
+    QString amount;          // f_je
+    QString inDate;          // f_rkrq
+    QString productionDate;  // f_scrq
+    QString shelfLife;       // f_bzq, 0 when empty
+    QString maker;           // f_zdrbm
+    QString deleted = QStringLiteral("0");   // f_scbz
+};
+
+// A stored line as a change or delete takes it back out of the totals.
+struct TOpeningStoredLine {
+    QString billNo;
+    QString store;
+    QString position;
+    QString material;
+    QString batch;
+    double quantity = 0;
+    double amount = 0;
+};
+
+// The text as a number for the statements; throws mv::DbError when it is none. An empty text
+// is 0 where emptyIsZero, else a failure as well.
+double OpeningNumber(const QString &text, const char *what, bool emptyIsZero = false);
+
+// Posts opening quantities and amounts to the period totals inside the caller's
+// transaction. It reads the totals of each store room once and then works on the stored
+// rows by their exact keys, so a bill of many lines posts in time linear in its lines.
+class TOpeningTotals {
+public:
+    TOpeningTotals(mv::Connection &conn, const QString &period);
+    ~TOpeningTotals();
+    TOpeningTotals(const TOpeningTotals &) = delete;
+    TOpeningTotals &operator=(const TOpeningTotals &) = delete;
+
+    // Adds the pair to the batch totals (batch mode only, where the row also takes the
+    // dates and shelf life) and to the totals by material; a missing total row is created
+    // with 0 in every other pair.
+    void Post(const QString &store, const QString &position, const QString &material, const QString &batch,
+              double quantity, double amount, const QString &inDate, const QString &productionDate, int shelfLife,
+              bool batchMode);
+    // Takes the pair back out of the same rows; a total row that is not there stays so.
+    void Reverse(const QString &store, const QString &position, const QString &material, const QString &batch,
+                 double quantity, double amount, bool batchMode);
+
+private:
+    struct Table;
+    Table &byMaterial();
+    Table &byBatch();
+    mv::Connection &m_conn;
+    QString m_period;
+    Table *m_byMaterial = nullptr;
+    Table *m_byBatch = nullptr;
+};
+
+// Results of SaveOpeningStock.
+enum TOpeningSaveResult { osrSaved = 0, osrDatabaseError = 2, osrBillExists = 3 };
+
+// Saves the lines as the bill billNo (line numbers 1, 2, ... in the order given; the
+// bill number, line number and deleted flag of the lines are not read). When oldLines is
+// given (a loaded bill being changed) they are first taken out of the totals and their bill
+// is deleted. A bill number that is stored already gives osrBillExists and changes
+// nothing; any failure gives osrDatabaseError, with the reason in error, and changes
+// nothing.
+int SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
+                     const QList<TOpeningStoredLine> *oldLines = nullptr, QString *error = nullptr);
+// Takes the loaded bill out of the totals and deletes its rows; throws mv::DbError after a
+// rollback when anything failed.
+void DeleteOpeningBill(const QString &period, const QList<TOpeningStoredLine> &oldLines, bool batchMode);
+// The stored lines of a bill (no rows: an empty list).
+QList<TOpeningStoredLine> LoadOpeningStoredLines(const QString &period, const QString &billNo);
+
+// The highest opening bill number of the period, the longest number counting as the
+// highest so that "100" comes after "99"; empty when the table has none.
+QString HighestOpeningBillNumber(const QString &period);
+// The number after a bill number: the number plus one, left-filled with "0" to the same
+// width ("00000099" gives "00000100", "99" gives "100"); empty for a text that is no whole
+// number.
+QString NextBillNumberAfter(const QString &number);
+
+// The registry key and value of the last opening stock bill number saved on this desktop.
+extern const QString g_sOpeningBillKey;      // "BILLNUM"
+extern const QString g_sOpeningBillValue;    // "STOCKGOODSINIT"
+// The number to propose for a new opening stock bill, or empty when the user has to type
+// one. The registry value is created (holding fieldText) when it is missing; with the file
+// database the table's highest number counts, with the server database this desktop's
+// registry value.
+QString ProposeOpeningBillNumber(const QString &period, mv::DbKind kind, const QString &fieldText = QString());
+// Writes the number as this desktop's last opening stock bill number.
+void StoreLastOpeningBillNumber(const QString &billNo);

@@ -1,0 +1,195 @@
+// The material-clerk and operator windows: a person tied to a department or a store room
+// picked by name from a list; the clerks guarded as the flat pattern guards codes, the
+// operators kept in the reduced form, the administrator never among them.
+#include "FlatTestSupport.h"
+
+#include "AdvGrids.h"
+#include "cls_Lantra.h"
+#include "frm_ImportCondition.h"
+#include "frm_MaterialManArchives.h"
+#include "frm_OperatorArchives.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+
+using flattest::FlatDbTest;
+
+namespace {
+
+class PersonWindows : public FlatDbTest {
+protected:
+    void SetUp() override
+    {
+        FlatDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        main().run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_jb,f_mj) values('01','生产部',1,1),('02','供应部',1,1)"));
+        storeRoom(QStringLiteral("0001"), QStringLiteral("原料库"));
+        storeRoom(QStringLiteral("0002"), QStringLiteral("成品库"));
+    }
+    // Picks the list entry of the name for the third cell of the row.
+    static void pick(QListWidget *list, const QString &name)
+    {
+        const auto items = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        list->setCurrentItem(items.first());
+    }
+    QString operatorRow(const QString &code)
+    {
+        return text(QStringLiteral("select f_czymc||'/'||f_ckbm||'/'||f_czykl from tb202301_czyda where f_czybm=?"), {code});
+    }
+};
+
+TEST_P(PersonWindows, AClerksDepartmentIsPickedByNameAndStoredByCode)
+{
+    TfrmMaterialManArchives *f = open(frmMaterialManArchives);
+    EXPECT_EQ(f->lsbMaterialMan->count(), 2);
+    f->tbAdd->click();
+    f->tbAdd->click();
+    EXPECT_EQ(rows(f), QStringList{QStringLiteral("0001||")});
+    type(f, 1, 0, QStringLiteral("张三"));
+    // Selecting the department cell opens the list; a double click takes the name.
+    f->GridSelectCell(2, 0);
+    EXPECT_TRUE(f->lsbMaterialMan->isVisible());
+    EXPECT_TRUE(f->Editor->isReadOnly());
+    pick(f->lsbMaterialMan, QStringLiteral("供应部"));
+    f->lsbMaterialManDblClick();
+    EXPECT_FALSE(f->lsbMaterialMan->isVisible());
+    EXPECT_EQ(f->Cell(2, 0), QStringLiteral("供应部"));
+    {
+        mvtest::DialogScript script;
+        f->GridKeyDown(Qt::Key_Return, Qt::NoModifier);
+        EXPECT_TRUE(script.empty());
+    }
+    EXPECT_EQ(text(QStringLiteral("select f_clymc||'/'||f_bmbm from tb202301_clyda where f_clybm='0001'")), QStringLiteral("张三/02"));
+    // A clerk without a department is listed and printed with an empty one.
+    main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('0002','李四','')"));
+    f->btnRefresh->click();
+    EXPECT_EQ(rows(f), (QStringList{QStringLiteral("0001|张三|供应部"), QStringLiteral("0002|李四|")}));
+    mvtest::DialogScript script;
+    script.always(QDialog::Rejected);
+    f->tbPreview->click();
+    auto carrier = f->PrintBridge->Carrier();
+    ASSERT_EQ(carrier->Rows(), 3);
+    EXPECT_EQ(carrier->TextMatrix(0, 2), QStringLiteral("所属部门"));
+    EXPECT_EQ(carrier->TextMatrix(1, 2), QStringLiteral("供应部"));
+    EXPECT_EQ(carrier->TextMatrix(2, 2), QString());
+}
+
+TEST_P(PersonWindows, AClerkCodeWithBusinessMayNotChange)
+{
+    main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('0001','张三','01'),('0002','李四','')"));
+    inStoreLine(QStringLiteral("0001"), 0);
+    outStoreLine(QStringLiteral("0002"), 0);
+    TfrmMaterialManArchives *f = open(frmMaterialManArchives);
+    for (int row : {0, 1}) {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        type(f, 0, row, QStringLiteral("9"));
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("货物员编码：000%1已经发生业务，不能修改！").arg(row + 1)});
+    }
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        type(f, 0, 1, QStringLiteral("1"));
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("货物编码：0001已经存在，请检查")});
+    }
+    main().run(QStringLiteral("delete from tb202301_clck"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        type(f, 0, 1, QStringLiteral("7"));
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("是否覆盖货物员编码：0002?")});
+    }
+    EXPECT_EQ(text(QStringLiteral("select min(f_clybm)||'-'||max(f_clybm) from tb202301_clyda")), QStringLiteral("0001-0007"));
+    EXPECT_EQ(text(QStringLiteral("select f_clymc from tb202301_clyda where f_clybm='0007'")), QStringLiteral("李四"));
+}
+
+TEST_P(PersonWindows, ClerksImportWithTheirDepartmentCodes)
+{
+    TfrmMaterialManArchives *f = open(frmMaterialManArchives);
+    const QString file = path(QStringLiteral("业务员.xlsx"));
+    archivetest::writeWorkbook(file, {{QStringLiteral("业务员编码"), QStringLiteral("业务员名称"), QStringLiteral("部门编码")},
+                                      {QStringLiteral("0005"), QStringLiteral("王五"), QStringLiteral("01")},
+                                      {QStringLiteral("0006")}});
+    {
+        mvtest::DialogScript script;
+        script.answer(QDialog::Accepted).answer(mv::IDOK, file).answer(mv::IDOK);
+        f->btn_dr->click();
+        EXPECT_TRUE(script.texts().last().contains(QStringLiteral("第3行业务员编码:0006的业务员名称不能为空")));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyda")), 0);
+    archivetest::writeWorkbook(file, {{QStringLiteral("业务员编码"), QStringLiteral("业务员名称"), QStringLiteral("部门编码")},
+                                      {QStringLiteral("0005"), QStringLiteral("王五"), QStringLiteral("01")}});
+    mvtest::DialogScript script;
+    script.answer(QDialog::Accepted).answer(mv::IDOK, file);
+    f->btn_dr->click();
+    EXPECT_EQ(rows(f), QStringList{QStringLiteral("0005|王五|生产部")});
+}
+
+TEST_P(PersonWindows, TheOperatorWindowNeverListsOrNumbersFromTheAdministrator)
+{
+    TfrmOperatorArchives *f = open(frmOperatorArchives);
+    EXPECT_EQ(rows(f), QStringList{QStringLiteral("739|管理员|")});
+    EXPECT_FALSE(f->tbPreview);
+    EXPECT_FALSE(f->btn_dr);
+    f->tbAdd->click();
+    EXPECT_EQ(f->Cell(0, 1), QStringLiteral("0740"));
+    type(f, 1, 1, QStringLiteral("赵六"));
+    // The store room is picked from the list of store rooms.
+    f->GridSelectCell(2, 1);
+    ASSERT_TRUE(f->lsbOperator->isVisible());
+    pick(f->lsbOperator, QStringLiteral("成品库"));
+    f->lsbOperatorKeyDown(Qt::Key_Return);
+    f->GridKeyDown(Qt::Key_Return, Qt::NoModifier);
+    // A new operator logs in with its code as password; a later change keeps it.
+    EXPECT_EQ(operatorRow(QStringLiteral("0740")), QStringLiteral("赵六/0002/0740"));
+    main().run(QStringLiteral("update tb202301_czyda set f_czykl='secret' where f_czybm='0740'"));
+    type(f, 1, 1, QStringLiteral("赵七"));
+    EXPECT_EQ(operatorRow(QStringLiteral("0740")), QStringLiteral("赵七/0002/secret"));
+    // Typed but not committed with Enter: dropped when the cursor moves on.
+    f->MoveTo(1, 1);
+    f->Editor->setText(QStringLiteral("丢弃"));
+    f->GridKeyDown(Qt::Key_Up, Qt::NoModifier);
+    EXPECT_EQ(f->Cell(1, 1), QStringLiteral("赵七"));
+
+    // The code of another operator, the administrator's among them, is refused and leaves
+    // that operator as it was.
+    for (const char *code : {"739", "admin"}) {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        type(f, 0, 1, QString::fromLatin1(code));
+        EXPECT_EQ(script.count(), 1) << code;
+    }
+    EXPECT_EQ(operatorRow(QStringLiteral("739")), QStringLiteral("管理员//739"));
+    EXPECT_EQ(operatorRow(QStringLiteral("ADMIN")), QStringLiteral("管理员//"));
+    EXPECT_EQ(operatorRow(QStringLiteral("0740")), QStringLiteral("赵七/0002/secret"));
+}
+
+TEST_P(PersonWindows, AChangedOperatorCodeReplacesTheRightRowAfterADelete)
+{
+    main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values('0001','甲','0001',''),('0002','乙','0002','')"));
+    TfrmOperatorArchives *f = open(frmOperatorArchives);
+    EXPECT_EQ(rows(f).size(), 3);
+    f->MoveTo(0, 0);
+    f->tbDeleteClick();
+    EXPECT_EQ(rows(f), (QStringList{QStringLiteral("0002|乙|"), QStringLiteral("739|管理员|")}));
+    type(f, 0, 0, QStringLiteral("0009"));
+    EXPECT_EQ(text(QStringLiteral("select count(*)||':'||min(f_czybm)||'/'||max(f_czybm) from tb202301_czyda where f_czybm not in ('ADMIN','739')")),
+              QStringLiteral("1:0009/0009"));
+    EXPECT_EQ(operatorRow(QStringLiteral("0009")), QStringLiteral("乙//0009"));
+    // Changed twice, the row still stands for one operator.
+    type(f, 0, 0, QStringLiteral("0010"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czyda where f_czybm in ('0009','0010')")), 1);
+    // Nothing is saved when the window closes.
+    f->MoveTo(1, 0);
+    f->Editor->setText(QStringLiteral("未保存"));
+    close(f);
+    EXPECT_EQ(text(QStringLiteral("select f_czymc from tb202301_czyda where f_czybm='0010'")), QStringLiteral("乙"));
+}
+
+MORVANE_DB_SUITE(PersonWindows);
+
+} // namespace

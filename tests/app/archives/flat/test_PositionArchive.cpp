@@ -1,0 +1,188 @@
+// The store-room position window: positions kept per chosen store room, named freely,
+// guarded within their store room, printed for all store rooms and imported.
+#include "FlatTestSupport.h"
+
+#include "AdvGrids.h"
+#include "cls_Lantra.h"
+#include "frm_ImportCondition.h"
+#include "frm_StoreRoomPositionArchives.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+using flattest::FlatDbTest;
+
+namespace {
+
+class PositionWindow : public FlatDbTest {
+protected:
+    void SetUp() override
+    {
+        FlatDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        storeRoom(QStringLiteral("0001"), QStringLiteral("原料库"));
+        storeRoom(QStringLiteral("0002"), QStringLiteral("成品库"));
+        position(QStringLiteral("0001"), QStringLiteral("A-01"), QStringLiteral("东墙"));
+        position(QStringLiteral("0001"), QStringLiteral("A-02"), QString());
+        position(QStringLiteral("0002"), QStringLiteral("B-01"), QString());
+    }
+    void position(const QString &store, const QString &name, const QString &remark)
+    {
+        main().run(QStringLiteral("insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values(?,?,?)"), {store, name, remark});
+    }
+    QString positions(const QString &store)
+    {
+        TDataSet q(&main());
+        q.open(QStringLiteral("select f_cwbm,f_bz from tb202301_cwda where f_ckbm=? order by f_cwbm"), {store});
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.text(0) + QLatin1Char('|') + q.text(1);
+        return out.join(QLatin1Char(','));
+    }
+};
+
+TEST_P(PositionWindow, EachStoreRoomShowsItsOwnPositionsAndAddAppendsOnceAChoice)
+{
+    TfrmStoreRoomPositionArchives *f = open(frmStoreRoomPositionArchives);
+    EXPECT_EQ(f->size().width(), 568);
+    ASSERT_EQ(f->CmbStoreRoomPosition->count(), 2);
+    EXPECT_EQ(f->CmbStoreRoomPosition->currentText(), QStringLiteral("原料库"));
+    EXPECT_EQ(rows(f), (QStringList{QStringLiteral("A-01|东墙"), QStringLiteral("A-02|")}));
+    f->tbAdd->click();
+    f->tbAdd->click();
+    EXPECT_EQ(f->Grid->RowCount(), 3);
+    EXPECT_EQ(f->CurRow, 2);
+    // The new row is named and saved in the chosen store room.
+    type(f, 0, 2, QStringLiteral("A-03"));
+    EXPECT_EQ(positions(QStringLiteral("0001")), QStringLiteral("A-01|东墙,A-02|,A-03|"));
+    f->CmbStoreRoomPosition->setCurrentIndex(1);
+    EXPECT_EQ(rows(f), QStringList{QStringLiteral("B-01|")});
+    f->tbAdd->click();
+    EXPECT_EQ(f->Grid->RowCount(), 2);
+    // Enter through the last cell adds an empty row, no name proposed; a row without a
+    // position is not saved.
+    type(f, 1, 1, QStringLiteral("备注"));
+    EXPECT_EQ(f->Grid->RowCount(), 3);
+    EXPECT_EQ(f->Cell(0, 2), QString());
+    EXPECT_EQ(positions(QStringLiteral("0002")), QStringLiteral("B-01|"));
+    type(f, 0, 1, QStringLiteral("B-02"));
+    type(f, 1, 1, QStringLiteral("北侧"));
+    EXPECT_EQ(rows(f), (QStringList{QStringLiteral("B-01|"), QStringLiteral("B-02|北侧"), QStringLiteral("|")}));
+    EXPECT_EQ(positions(QStringLiteral("0002")), QStringLiteral("B-01|,B-02|北侧"));
+}
+
+TEST_P(PositionWindow, NamesAreUniqueWithinTheirStoreRoomOnly)
+{
+    TfrmStoreRoomPositionArchives *f = open(frmStoreRoomPositionArchives);
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        type(f, 0, 1, QStringLiteral("A-01"));
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("仓位名称：A-01已经存在，请检查！")});
+    }
+    EXPECT_EQ(f->Cell(0, 1), QStringLiteral("A-02"));
+    f->CmbStoreRoomPosition->setCurrentIndex(1);
+    f->tbAdd->click();
+    type(f, 0, 1, QStringLiteral("A-01"));
+    EXPECT_EQ(positions(QStringLiteral("0002")), QStringLiteral("A-01|,B-01|"));
+    EXPECT_EQ(positions(QStringLiteral("0001")), QStringLiteral("A-01|东墙,A-02|"));
+}
+
+TEST_P(PositionWindow, RenamingIsRefusedWhereMovementsWouldBeConcerned)
+{
+    total(QStringLiteral("0001"), QStringLiteral("A-09"), QStringLiteral("001"));
+    total(QStringLiteral("0001"), QStringLiteral("A-02"), QStringLiteral("001"), true);
+    total(QStringLiteral("0002"), QStringLiteral("A-07"), QStringLiteral("001"));
+    TfrmStoreRoomPositionArchives *f = open(frmStoreRoomPositionArchives);
+    const struct {
+        int row;
+        const char *name;
+        const char *message;
+    } refused[] = {{0, "A-09", "仓位名称：A-09已经发生业务，不能修改！"},   // the new name has movements
+                   {1, "A-05", "仓位名称：A-02已经发生业务，不能修改！"}};  // the old one has
+    for (const auto &r : refused) {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        type(f, 0, r.row, QString::fromUtf8(r.name));
+        EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(r.message)});
+    }
+    // Movements of another store room do not count; the rename asks and replaces the row.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        type(f, 0, 0, QStringLiteral("A-07"));
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("是否覆盖仓位名称：A-01？")});
+    }
+    EXPECT_EQ(positions(QStringLiteral("0001")), QStringLiteral("A-02|,A-07|东墙"));
+    // Deleting a position with movements is refused.
+    f->MoveTo(0, 1);
+    mvtest::DialogScript script;
+    script.answer(mv::IDYES).answer(mv::IDOK);
+    f->tbDelete->click();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("是否删除选定的仓位？"), QStringLiteral("仓位名称：A-02已经发生业务，不能删除！")}));
+}
+
+TEST_P(PositionWindow, ARemarkAloneIsSavedAndThePositionCellStaysCommittable)
+{
+    TfrmStoreRoomPositionArchives *f = open(frmStoreRoomPositionArchives);
+    type(f, 1, 1, QStringLiteral("西墙"));
+    EXPECT_EQ(positions(QStringLiteral("0001")), QStringLiteral("A-01|东墙,A-02|西墙"));
+    mvtest::DialogScript script;
+    type(f, 0, 1, QStringLiteral("A-02"));
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(positions(QStringLiteral("0001")), QStringLiteral("A-01|东墙,A-02|西墙"));
+}
+
+TEST_P(PositionWindow, PrintListsThePositionsOfEveryStoreRoom)
+{
+    TfrmStoreRoomPositionArchives *f = open(frmStoreRoomPositionArchives);
+    mvtest::DialogScript script;
+    script.always(QDialog::Rejected);
+    f->tbPrint->click();
+    auto carrier = f->PrintBridge->Carrier();
+    ASSERT_EQ(carrier->Rows(), 4);
+    EXPECT_EQ(carrier->TextMatrix(0, 0), QStringLiteral("仓库名称"));
+    EXPECT_EQ(carrier->TextMatrix(3, 0) + carrier->TextMatrix(3, 1), QStringLiteral("成品库B-01"));
+}
+
+TEST_P(PositionWindow, WithoutStoreRoomsAddAndPrintAskForOne)
+{
+    main().run(QStringLiteral("delete from tb202301_ckda"));
+    TfrmStoreRoomPositionArchives *f = open(frmStoreRoomPositionArchives);
+    EXPECT_EQ(f->CmbStoreRoomPosition->count(), 0);
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK).answer(mv::IDOK);
+    f->tbAdd->click();
+    f->tbPreview->click();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("先选择仓库！"), QStringLiteral("请先选择一个仓库！")}));
+}
+
+TEST_P(PositionWindow, ImportTakesRowsOfAnyStoreRoom)
+{
+    TfrmStoreRoomPositionArchives *f = open(frmStoreRoomPositionArchives);
+    const QString file = path(QStringLiteral("仓位.xlsx"));
+    archivetest::writeWorkbook(file, {{QStringLiteral("仓库编码"), QStringLiteral("仓位编码"), QStringLiteral("备注")},
+                                      {QStringLiteral("0002"), QStringLiteral("B-09")},
+                                      {QStringLiteral("0001"), QStringLiteral("A-01"), QStringLiteral("换了")},
+                                      {QStringLiteral("0001"), QStringLiteral("A-05"), QStringLiteral("新")}});
+    mvtest::DialogScript script;
+    script.answer(QDialog::Rejected).answer(mv::IDOK, file);
+    f->btn_dr->click();
+    EXPECT_EQ(positions(QStringLiteral("0002")), QStringLiteral("B-01|,B-09|"));
+    EXPECT_EQ(positions(QStringLiteral("0001")), QStringLiteral("A-01|东墙,A-02|,A-05|新"));
+    EXPECT_EQ(rows(f).size(), 3);
+    // A row without a position is listed with its row number.
+    archivetest::writeWorkbook(file, {{QStringLiteral("仓库编码")}, {QStringLiteral("0001")}});
+    mvtest::DialogScript again;
+    again.answer(QDialog::Accepted).answer(mv::IDOK, file).answer(mv::IDOK);
+    f->btn_dr->click();
+    EXPECT_TRUE(again.texts().last().contains(QStringLiteral("第2行仓位编码不能为空")));
+}
+
+MORVANE_DB_SUITE(PositionWindow);
+
+} // namespace

@@ -1,0 +1,229 @@
+// Opening stock bills and their postings, on both database kinds: after any sequence of
+// saves, changes, deletes and imports the opening pairs of the period totals are the sums
+// of the live opening lines; bill numbers follow the registry and the table.
+#include "OpeningTestSupport.h"
+
+#include "Registry.h"
+#include "XlsxReader.h"
+#include "fun_ArchiveSheetImport.h"
+#include "fun_StockGoodsImport.h"
+#include "fun_StockGoodsInit.h"
+#include "var_GlobeUnit.h"
+
+#include <functional>
+
+using openingtest::OpeningDbTest;
+
+namespace {
+
+class OpeningBills : public OpeningDbTest {
+protected:
+    QList<TOpeningStockLine> lines(std::initializer_list<TOpeningStockLine> l) { return QList<TOpeningStockLine>(l); }
+    int save(const QString &bill, const QList<TOpeningStockLine> &l, bool batch)
+    {
+        return SaveOpeningStock(kPeriod, bill, l, batch);
+    }
+    int change(const QString &from, const QString &to, const QList<TOpeningStockLine> &l, bool batch)
+    {
+        const QList<TOpeningStoredLine> old = LoadOpeningStoredLines(kPeriod, from);
+        return SaveOpeningStock(kPeriod, to, l, batch, &old);
+    }
+    QList<QVariant> sheetRow(const QString &bill, int line, const QString &store, const QString &position,
+                             const QString &material, const QString &batch, double quantity, double amount)
+    {
+        return {bill, line, QStringLiteral("20230105"), store, position, material, QStringLiteral("个"), batch, quantity,
+                QVariant(), quantity == 0 ? 0 : amount / quantity, amount, QVariant(), QVariant(), QVariant(),
+                QStringLiteral("ADMIN"), QStringLiteral("0")};
+    }
+    void import(const QList<QList<QVariant>> &rows, bool batch, int mode)
+    {
+        QList<QVariantList> sheet{QVariantList(g_slOpeningStockImportTitles.begin(), g_slOpeningStockImportTitles.end())};
+        for (const auto &r : rows)
+            sheet.append(r);
+        const QString file = path(QStringLiteral("opening.xlsx"));
+        archivetest::writeWorkbook(file, sheet);
+        const TOpeningImportResult result = ImportOpeningStockFile(file, kPeriod, batch, mode);
+        ASSERT_EQ(result.status, TOpeningImportResult::Done) << result.message.toStdString();
+    }
+};
+
+// One step of a sequence, run against the routines the window and the import use.
+struct Step {
+    const char *what;
+    std::function<void(bool)> run;
+};
+
+TEST_P(OpeningBills, OpeningPairsAreTheSumsOfTheLiveLinesAfterEveryStep)
+{
+    const QList<Step> steps = {
+        {"save a bill of two store rooms",
+         [this](bool b) {
+             ASSERT_EQ(save(QStringLiteral("00000001"),
+                              {line("0001", "A1", "001001", "P1", 10, 100), line("0001", "A1", "001002", "P1", 2, 30),
+                               line("0002", "", "001001", "", 1.5, 12.25)},
+                              b),
+                       osrSaved);
+         }},
+        {"save a second bill on the same keys",
+         [this](bool b) {
+             ASSERT_EQ(save(QStringLiteral("00000002"),
+                              {line("0001", "A1", "001001", "P2", 5, 55), line("0001", "a1", "001002", "P1", 3, 45)}, b),
+                       osrSaved);
+         }},
+        {"change the first bill: other quantities, one line less",
+         [this](bool b) {
+             ASSERT_EQ(change(QStringLiteral("00000001"), QStringLiteral("00000001"),
+                                {line("0001", "A1", "001001", "P1", 7, 77), line("0002", "B2", "002", "", 4, 8)}, b),
+                       osrSaved);
+         }},
+        {"change the second bill under a new number",
+         [this](bool b) {
+             ASSERT_EQ(change(QStringLiteral("00000002"), QStringLiteral("00000003"), {line("0001", "A1", "001001", "P2", 6, 60)}, b),
+                       osrSaved);
+         }},
+        {"a change under a number in use is refused and changes nothing",
+         [this](bool b) {
+             ASSERT_EQ(change(QStringLiteral("00000003"), QStringLiteral("00000001"), {line("0001", "A1", "001001", "P2", 99, 99)}, b),
+                       osrBillExists);
+         }},
+        {"a save with a bad amount fails and writes nothing",
+         [this](bool b) {
+             TOpeningStockLine bad = line("0001", "A1", "001001", "P1", 1, 1);
+             bad.amount = QStringLiteral("12x");
+             ASSERT_EQ(save(QStringLiteral("00000004"), {line("0002", "", "001002", "", 3, 3), bad}, b), osrDatabaseError);
+         }},
+        {"import two rows, one of them a line of a saved bill (skipped)",
+         [this](bool b) {
+             import({sheetRow("00000001", 1, "0001", "A1", "001001", "P1", 100, 1000),
+                       sheetRow("00000009", 1, "0002", "", "001001", "", 2, 20)},
+                      b, aimSkip);
+         }},
+        {"import in cover mode replaces a saved line",
+         [this](bool b) {
+             import({sheetRow("00000001", 1, "0001", "A1", "001001", "P1", 8, 88)}, b, aimCover);
+         }},
+        {"delete the first bill",
+         [this](bool b) { DeleteOpeningBill(kPeriod, LoadOpeningStoredLines(kPeriod, QStringLiteral("00000001")), b); }},
+        {"delete every other bill",
+         [this](bool b) {
+             for (const char *bill : {"00000003", "00000009"})
+                 DeleteOpeningBill(kPeriod, LoadOpeningStoredLines(kPeriod, QString::fromLatin1(bill)), b);
+             EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
+         }},
+    };
+    for (bool batch : {false, true}) {
+        clearOpening();
+        setBatchMode(batch);
+        for (const Step &step : steps) {
+            const QString when = QStringLiteral("%1 mode, after: %2").arg(batch ? "batch" : "plain", QString::fromUtf8(step.what));
+            step.run(batch);
+            if (HasFatalFailure())
+                return;
+            expectTotalsMatchLines(batch, when);
+        }
+        // The total rows stay when their lines are gone, at zero.
+        EXPECT_EQ(pair(QStringLiteral("0001"), QStringLiteral("A1"), QStringLiteral("001001")), QStringLiteral("0/0"));
+    }
+}
+
+TEST_P(OpeningBills, BatchModePostsByBatchAndByMaterialPlainModeByMaterialOnly)
+{
+    ASSERT_EQ(save(QStringLiteral("1"), {line("0001", "", "001001", "P1", 2, 20), line("0001", "", "001001", "", 3, 33)}, true),
+              osrSaved);
+    EXPECT_EQ(batchPair(QStringLiteral("0001"), QString(), QStringLiteral("001001"), QStringLiteral("P1")), QStringLiteral("2/20"));
+    // A line without a batch is a batch of its own, the empty one.
+    EXPECT_EQ(batchPair(QStringLiteral("0001"), QString(), QStringLiteral("001001"), QString()), QStringLiteral("3/33"));
+    EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("5/53"));
+    EXPECT_EQ(text(QStringLiteral("select f_pc from tb202301_clkccsh where f_dnxh=2")), QString());
+
+    ASSERT_EQ(save(QStringLiteral("2"), {line("0002", "", "002", "P1", 4, 40)}, false), osrSaved);
+    EXPECT_EQ(pair(QStringLiteral("0002"), QString(), QStringLiteral("002")), QStringLiteral("4/40"));
+    EXPECT_EQ(batchPair(QStringLiteral("0002"), QString(), QStringLiteral("002"), QStringLiteral("P1")), QString());
+}
+
+TEST_P(OpeningBills, ExistingTotalsReceiveTheOpeningPairAddedAndKeepTheirOtherPairs)
+{
+    main().run(QStringLiteral("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_rksl,f_rkje) values('0001','','001001',1,10,5,50)"));
+    main().run(QStringLiteral("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje,f_rksl) values('0001','','001001','P1',1,10,5)"));
+    TOpeningStockLine l = line("0001", "", "001001", "P1", 2, 20);
+    l.inDate = QStringLiteral("20221201");
+    l.productionDate = QStringLiteral("20221101");
+    l.shelfLife = QStringLiteral("90");
+    ASSERT_EQ(save(QStringLiteral("1"), {l}, true), osrSaved);
+    EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("3/30"));
+    EXPECT_EQ(text(QStringLiteral("select f_rksl from tb202301_clyhj")), QStringLiteral("5"));
+    EXPECT_EQ(batchPair(QStringLiteral("0001"), QString(), QStringLiteral("001001"), QStringLiteral("P1")), QStringLiteral("3/30"));
+    EXPECT_EQ(text(QStringLiteral("select f_rkrq||'/'||f_scrq||'/'||f_bzq from tb202301_clypc")), QStringLiteral("20221201/20221101/90"));
+    // The line itself, every column from the entry.
+    EXPECT_EQ(text(QStringLiteral("select f_djh||'/'||f_dnxh||'/'||f_cshrq||'/'||f_jldw||'/'||f_zdrbm||'/'||f_scbz from tb202301_clkccsh")),
+              QStringLiteral("1/1/20230105/个/ADMIN/0"));
+    EXPECT_EQ(value(QStringLiteral("select f_bzsl from tb202301_clkccsh")).toDouble(), 2.0);
+}
+
+TEST_P(OpeningBills, ARefusedOrFailedChangeKeepsTheOldBillAndItsTotals)
+{
+    ASSERT_EQ(save(QStringLiteral("A"), {line("0001", "", "001001", "", 2, 20)}, false), osrSaved);
+    ASSERT_EQ(save(QStringLiteral("B"), {line("0001", "", "002", "", 1, 5)}, false), osrSaved);
+    EXPECT_EQ(change(QStringLiteral("A"), QStringLiteral("B"), {line("0001", "", "001001", "", 9, 90)}, false), osrBillExists);
+    TOpeningStockLine bad = line("0001", "", "001001", "", 9, 90);
+    bad.shelfLife = QStringLiteral("1.5");
+    QString error;
+    const QList<TOpeningStoredLine> old = LoadOpeningStoredLines(kPeriod, QStringLiteral("A"));
+    EXPECT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("A"), {bad}, false, &old, &error), osrDatabaseError);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("2/20"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_djh='A'")), 1);
+    expectTotalsMatchLines(false, QStringLiteral("after the refusals"));
+}
+
+TEST_P(OpeningBills, BillNumbersFollowTheRegistryAndTheTable)
+{
+    // First use on a desktop: the value is created empty and the user types a number.
+    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, kind()), QString());
+    {
+        mv::Registry reg;
+        ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));
+        EXPECT_TRUE(reg.valueExists(QStringLiteral("STOCKGOODSINIT")));
+        EXPECT_EQ(reg.readString(QStringLiteral("STOCKGOODSINIT")), QString());
+    }
+    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, kind()), QString());
+
+    ASSERT_EQ(save(QStringLiteral("00000099"), {line("0001", "", "001001", "", 1, 1)}, false), osrSaved);
+    StoreLastOpeningBillNumber(QStringLiteral("00000099"));
+    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, kind()), QStringLiteral("00000100"));
+
+    // A bill saved on another desktop: the file database sees it in the table, the server
+    // database goes by this desktop's own counter.
+    ASSERT_EQ(save(QStringLiteral("00000120"), {line("0001", "", "002", "", 1, 1)}, false), osrSaved);
+    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QStringLiteral("00000121"));
+    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::SqlServer), QStringLiteral("00000100"));
+    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, kind()),
+              kind() == mv::DbKind::Jet ? QStringLiteral("00000121") : QStringLiteral("00000100"));
+
+    // "99" is followed by "100", and "100" is the highest number after it is saved.
+    clearOpening();
+    ASSERT_EQ(save(QStringLiteral("99"), {line("0001", "", "001001", "", 1, 1)}, false), osrSaved);
+    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QStringLiteral("100"));
+    ASSERT_EQ(save(QStringLiteral("100"), {line("0001", "", "002", "", 1, 1)}, false), osrSaved);
+    EXPECT_EQ(HighestOpeningBillNumber(kPeriod), QStringLiteral("100"));
+    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QStringLiteral("101"));
+
+    // Once the value is emptied again, the user is asked whatever the table holds.
+    StoreLastOpeningBillNumber(QString());
+    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QString());
+}
+
+TEST(OpeningBillNumbers, NextNumberKeepsTheWidth)
+{
+    const struct {
+        const char *from;
+        const char *next;
+    } cases[] = {{"00000001", "00000002"}, {"00000099", "00000100"}, {"99", "100"}, {"0", "1"}, {"abc", ""}, {"", ""},
+                 {"999999999999", "1000000000000"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(NextBillNumberAfter(QString::fromLatin1(c.from)), QString::fromLatin1(c.next)) << c.from;
+}
+
+MORVANE_DB_SUITE(OpeningBills);
+
+} // namespace

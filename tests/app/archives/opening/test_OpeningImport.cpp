@@ -1,0 +1,127 @@
+// The opening stock import: the title check, the checks of every row with their row
+// numbers, skip and cover, and the postings, on both database kinds.
+#include "OpeningTestSupport.h"
+
+#include "XlsxReader.h"
+#include "fun_ArchiveSheetImport.h"
+#include "fun_StockGoodsImport.h"
+
+using openingtest::OpeningDbTest;
+
+namespace {
+
+class OpeningImport : public OpeningDbTest {
+protected:
+    static QVariantList titles() { return QVariantList(g_slOpeningStockImportTitles.begin(), g_slOpeningStockImportTitles.end()); }
+    static QVariantList row(const QString &bill, const QVariant &line, const QString &store, const QString &material,
+                            const QVariant &quantity, const QVariant &amount, const QString &unit = QStringLiteral("吨"))
+    {
+        QVariantList r(17);
+        r[0] = bill;
+        r[1] = line;
+        r[2] = QStringLiteral("20230105");
+        r[3] = store;
+        r[5] = material;
+        r[6] = unit.isEmpty() ? QVariant() : QVariant(unit);
+        r[8] = quantity;
+        r[10] = 1;
+        r[11] = amount;
+        return r;
+    }
+    TOpeningImportResult run(const QList<QVariantList> &rows, int mode = aimSkip, bool batch = false)
+    {
+        const QString file = path(QStringLiteral("opening.xlsx"));
+        archivetest::writeWorkbook(file, rows);
+        return ImportOpeningStockFile(file, kPeriod, batch, mode);
+    }
+};
+
+TEST_P(OpeningImport, TitleCheckTakesOneTitleInPlaceAndRefusesNone)
+{
+    QVariantList wrong(17, QStringLiteral("x"));
+    EXPECT_EQ(run({wrong, row("1", 1, "0001", "002", 1, 1)}).status, TOpeningImportResult::FormatError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
+    wrong[0] = QStringLiteral("单据号");
+    const TOpeningImportResult result = run({wrong, row("1", 1, "0001", "002", 1, 1)});
+    EXPECT_EQ(result.status, TOpeningImportResult::Done) << result.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 1);
+    // Only the title row: nothing imported, and still a success.
+    EXPECT_EQ(run({titles()}).status, TOpeningImportResult::Done);
+}
+
+TEST_P(OpeningImport, ProblemsAreListedWithRowNumbersAndNothingIsWritten)
+{
+    QList<QVariantList> rows{titles()};
+    for (int i = 0; i < 30; ++i)
+        rows.append(row("7", i + 1, "0001", "002", 1, 1, QString()));
+    TOpeningImportResult result = run(rows);
+    ASSERT_EQ(result.status, TOpeningImportResult::Problems);
+    QStringList lines = result.message.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 23);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Excel表格中以下数据有问题请检查数据： \r\r")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("第2行单据号:7的计量单位不能为空")));
+    EXPECT_EQ(lines[20], QStringLiteral("第22行单据号:7的计量单位不能为空"));
+    EXPECT_EQ(lines[21], QStringLiteral("……"));
+    EXPECT_EQ(lines[22], QStringLiteral("……"));
+
+    // Codes that are not in the archives, numbers that are none, texts too long.
+    result = run({titles(), row("8", 1, "0009", "001001", 1, 1), row("8", 2, "0001", "009", QStringLiteral("很多"), 1),
+                  row("8", QStringLiteral("二"), "0001", "002", 1, 1), row("8123456789012", 4, "0001", "002", 1, 1)});
+    ASSERT_EQ(result.status, TOpeningImportResult::Problems);
+    for (const char *expected : {"第2行单据号:8的仓库编码不正确", "第3行单据号:8的材料编码不正确", "第3行单据号:8的数量“很多”不是数字",
+                                 "第4行单据号:8的单内序号“二”不是数字", "第5行单据号:8123456789012的单据号超过12个字符"})
+        EXPECT_TRUE(result.message.contains(QString::fromUtf8(expected))) << expected << "\n" << result.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 0);
+}
+
+TEST_P(OpeningImport, SkipAndCoverBothEndAsAfterTheFirstImport)
+{
+    const QList<QVariantList> rows{titles(), row("5", 1, "0001", "001001", 2, 20), row("5", 2, "0001", "002", 3, 30),
+                                   row("6", 1, "0001", "001001", 4, 40)};
+    ASSERT_EQ(run(rows).status, TOpeningImportResult::Done);
+    // Two rows of one store room, position and material add up in one total row.
+    EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("6/60"));
+    const QString after = pair(QStringLiteral("0001"), QString(), QStringLiteral("002"));
+    for (int mode : {aimSkip, aimCover}) {
+        const TOpeningImportResult again = run(rows, mode);
+        ASSERT_EQ(again.status, TOpeningImportResult::Done);
+        EXPECT_EQ(mode == aimSkip ? again.skipped : again.replaced, 3);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 3);
+        EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("6/60"));
+        EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("002")), after);
+        expectTotalsMatchLines(false, mode == aimSkip ? QStringLiteral("skip") : QStringLiteral("cover"));
+    }
+    EXPECT_EQ(HighestOpeningBillNumber(kPeriod), QStringLiteral("6"));
+}
+
+TEST_P(OpeningImport, EveryColumnComesFromTheSheetAndBatchTotalsTakeTheOpeningDate)
+{
+    QVariantList r = row("9", 1, "0002", "001001", 2, 20);
+    r[4] = QStringLiteral("A1");
+    r[7] = QStringLiteral("P9");
+    r[9] = 2;
+    r[12] = QStringLiteral("20221201");
+    r[13] = QStringLiteral("20221101");
+    r[14] = 60;
+    r[15] = QStringLiteral("739");
+    ASSERT_EQ(run({titles(), r}, aimSkip, true).status, TOpeningImportResult::Done);
+    EXPECT_EQ(text(QStringLiteral("select f_cshrq||'/'||f_ckbm||'/'||f_cwbm||'/'||f_pc||'/'||f_rkrq||'/'||f_scrq||'/'||f_bzq||'/'||f_zdrbm||'/'||f_scbz "
+                                  "from tb202301_clkccsh")),
+              QStringLiteral("20230105/0002/A1/P9/20221201/20221101/60/739/0"));
+    EXPECT_EQ(batchPair(QStringLiteral("0002"), QStringLiteral("A1"), QStringLiteral("001001"), QStringLiteral("P9")), QStringLiteral("2/20"));
+    EXPECT_EQ(text(QStringLiteral("select f_rkrq||'/'||f_scrq||'/'||f_bzq from tb202301_clypc")), QStringLiteral("20230105/20221101/60"));
+    expectTotalsMatchLines(true, QStringLiteral("batch import"));
+}
+
+TEST_P(OpeningImport, AGapInTheFirstColumnEndsTheRows)
+{
+    QVariantList gap(17);
+    ASSERT_EQ(run({titles(), row("1", 1, "0001", "002", 1, 1), gap, row("1", 3, "0001", "001001", 1, 1)}).status,
+              TOpeningImportResult::Done);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 1);
+}
+
+MORVANE_DB_SUITE(OpeningImport);
+
+} // namespace

@@ -1,0 +1,601 @@
+// The opening stock window, driven offscreen through its handlers and message boxes on a
+// real database of each kind: numbers, the save checks, the cell arithmetic, the keys, the
+// rows, change and delete of a saved bill, the import, and the opener.
+#include "OpeningTestSupport.h"
+
+#include "AdvGrids.h"
+#include "MDIArchivesForm.h"
+#include "Registry.h"
+#include "cls_Lantra.h"
+#include "frm_ImportCondition.h"
+#include "frm_InputCalendar.h"
+#include "frm_SelectIndent.h"
+#include "frm_StockGoodsInit.h"
+#include "fun_SQLPublic.h"
+#include "fun_StockGoodsImport.h"
+#include "fun_WindowOpeners.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+using openingtest::OpeningDbTest;
+using Form = TfrmStockGoodsInit;
+
+namespace {
+
+class OpeningWindow : public OpeningDbTest {
+protected:
+    void TearDown() override
+    {
+        if (frmStockGoodsInit) {
+            mvtest::DialogScript script;
+            script.always(mv::IDYES);
+            frmStockGoodsInit->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowOpeners();
+        OpeningDbTest::TearDown();
+    }
+
+    // Opens the window. Its first activation proposes a bill number, or asks for one where
+    // none can be proposed (first use; the file database with no opening bill yet).
+    Form *open(const QString &number = QString())
+    {
+        const bool asks = ProposeOpeningBillNumber(kPeriod, kind()).isEmpty();
+        {
+            mvtest::DialogScript script;
+            if (asks)
+                script.answer(mv::IDOK);
+            frmStockGoodsInit = new Form(nullptr);
+            frmStockGoodsInit->show();
+            if (asks) {
+                EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请输入单据号！")});
+            }
+        }
+        if (!number.isEmpty())
+            frmStockGoodsInit->edtDjh->setText(number);
+        return frmStockGoodsInit;
+    }
+    // Registers this desktop's last opening bill number, so no question comes.
+    void lastNumber(const QString &number) { StoreLastOpeningBillNumber(number); }
+    static void chooseStore(Form *f, const QString &code, const QString &name)
+    {
+        f->EntryStoreCode = code;
+        f->EntryStoreName = name;
+        f->edtCkmc->setText(name);
+    }
+    // A line as the material lookup and the typed numbers leave it.
+    static void fillLine(Form *f, int row, const QString &code, const QString &name, const QString &qty, const QString &price,
+                         const QString &amount, const QString &position = QString(), const QString &batch = QString())
+    {
+        f->SetCell(Form::colCode, row, code);
+        f->SetCell(Form::colName, row, name);
+        f->SetCell(Form::colUnit, row, QStringLiteral("吨"));
+        f->SetCell(Form::colPosition, row, position);
+        f->SetCell(Form::colBatch, row, batch);
+        f->SetCell(Form::colQuantity, row, qty);
+        f->SetCell(Form::colPrice, row, price);
+        f->SetCell(Form::colAmount, row, amount);
+    }
+    // Types the text into the cell editor at the cell and commits it as the typing does.
+    static bool type(Form *f, int col, int row, const QString &text)
+    {
+        f->CurCol = col;
+        f->CurRow = row;
+        f->PlaceCellEditor();
+        f->edtCELLS->setText(text);
+        return f->CommitCell(col);
+    }
+    static void key(Form *f, int k) { f->sgdinputKeyDown(k); }
+};
+
+TEST_P(OpeningWindow, FirstUseAsksForANumberAndEverySaveProposesTheNext)
+{
+    Form *f = open();
+    EXPECT_TRUE(f->edtDjh->text().isEmpty());
+    f->edtDjh->setText(QStringLiteral("00000001"));
+    chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+    fillLine(f, 1, QStringLiteral("001001"), QStringLiteral("圆钢"), QStringLiteral("2.00"), QStringLiteral("10.0000"),
+             QStringLiteral("20.00"));
+    {
+        mvtest::DialogScript script;
+        f->btnsave->click();
+        EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(f->edtDjh->text(), QStringLiteral("00000002"));
+    EXPECT_EQ(f->BillNo, QStringLiteral("00000002"));
+    EXPECT_FALSE(f->HasMaterialLines());
+    EXPECT_TRUE(f->edtCkmc->text().isEmpty());
+    EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("2/20"));
+    mv::Registry reg;
+    ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));
+    EXPECT_EQ(reg.readString(QStringLiteral("STOCKGOODSINIT")), QStringLiteral("00000001"));
+    EXPECT_EQ(text(QStringLiteral("select f_cshrq from tb202301_clkccsh")),
+              f->labnian->text() + f->labyue->text() + f->labri->text());
+
+    // The next window proposes the number after the saved one, and the store room gets the
+    // focus.
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDYES);
+        f->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmStockGoodsInit);
+    f = open();
+    EXPECT_EQ(f->edtDjh->text(), QStringLiteral("00000002"));
+}
+
+TEST_P(OpeningWindow, SaveChecksComeInOrderAndWriteNothing)
+{
+    lastNumber(QString());
+    Form *f = open();
+    const struct {
+        const char *bill;
+        const char *store;
+        const char *storeCode;
+        bool line;
+        bool complete;
+        const char *message;
+    } cases[] = {{"", "原料库", "0001", true, true, "没有输入单据号，请输入！"},
+                 {"5", "", "0001", true, true, "没有选择仓库，请选择！"},
+                 // A name typed but never picked names no store room.
+                 {"5", "原料库", "", true, true, "没有选择仓库，请选择！"},
+                 {"5", "原料库", "0001", false, true, "没有选择材料，请选择！"},
+                 {"5", "原料库", "0001", true, false, "有数据没有填写完整，请检查！"}};
+    for (const auto &c : cases) {
+        f->ClearEntry();
+        f->edtDjh->setText(QString::fromUtf8(c.bill));
+        f->edtCkmc->setText(QString::fromUtf8(c.store));
+        f->EntryStoreCode = QString::fromLatin1(c.storeCode);
+        if (c.line)
+            fillLine(f, 1, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("1.00"), QStringLiteral("1.0000"),
+                     c.complete ? QStringLiteral("1.00") : QString());
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        f->btnsave->click();
+        EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(c.message)});
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
+}
+
+TEST_P(OpeningWindow, DuplicateLinesDependOnBatchAndPositions)
+{
+    const struct {
+        bool batch;
+        bool positions;
+        const char *pos2;
+        const char *batch2;
+        bool duplicate;
+    } cases[] = {{false, false, "", "P2", true},   {true, false, "", "P2", false}, {true, false, "", "P1", true},
+                 {false, true, "B", "P1", false},  {false, true, "A", "P2", true}, {true, true, "a", "p1", true}};
+    for (const auto &c : cases) {
+        setBatchMode(c.batch);
+        g_bUsePosition = c.positions;
+        Form *f = open(QStringLiteral("1"));
+        chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+        fillLine(f, 1, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                 QStringLiteral("A"), QStringLiteral("P1"));
+        fillLine(f, 2, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                 QString::fromUtf8(c.pos2), QString::fromUtf8(c.batch2));
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        EXPECT_EQ(f->HasDuplicateLines(), c.duplicate) << c.batch << c.positions << c.pos2 << c.batch2;
+        EXPECT_EQ(script.texts(), c.duplicate ? QStringList{QStringLiteral("存在重复的输入，请检查！")} : QStringList());
+        f->ClearEntry();
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_P(OpeningWindow, CellsComputeAmountsPricesAndSigns)
+{
+    lastNumber(QStringLiteral("1"));
+    const struct {
+        bool negativePrices;
+        const char *quantity;
+        const char *price;
+        const char *amount;
+        const char *wantQuantity;
+        const char *wantPrice;
+        const char *wantAmount;
+    } cases[] = {
+        {false, "3", "", "10", "3.00", "3.3333", "10.00"},   // the price follows the amount
+        {true, "5", "", "-10", "-5.00", "2.0000", "-10.00"},  // the quantity takes the sign
+        {false, "5", "", "-10", "-5.00", "-2.0000", "-10.00"},
+        {false, "4", "2.5", "", "4.00", "2.5000", "10.00"},   // quantity times price
+        {false, "0", "2.5", "", "", "2.5000", ""},            // 0 empties the quantity
+    };
+    Form *f = open();
+    for (const auto &c : cases) {
+        g_bNegativePrice = c.negativePrices;
+        f->ClearEntry();
+        SCOPED_TRACE(std::string(c.quantity) + " " + c.price + " " + c.amount);
+        type(f, Form::colQuantity, 1, QString::fromUtf8(c.quantity));
+        if (*c.price)
+            type(f, Form::colPrice, 1, QString::fromUtf8(c.price));
+        if (*c.amount)
+            type(f, Form::colAmount, 1, QString::fromUtf8(c.amount));
+        EXPECT_EQ(f->Cell(Form::colQuantity, 1), QString::fromUtf8(c.wantQuantity));
+        EXPECT_EQ(f->Cell(Form::colPrice, 1), QString::fromUtf8(c.wantPrice));
+        EXPECT_EQ(f->Cell(Form::colAmount, 1), QString::fromUtf8(c.wantAmount));
+        EXPECT_EQ(f->labjesum->text(), f->Cell(Form::colAmount, 1).isEmpty() ? QStringLiteral("0.00") : f->Cell(Form::colAmount, 1));
+    }
+    // A price or amount without a quantity sends the cursor to the quantity.
+    f->ClearEntry();
+    EXPECT_FALSE(type(f, Form::colPrice, 1, QStringLiteral("3")));
+    EXPECT_EQ(f->CurCol, int(Form::colQuantity));
+    // A date needs its dots; the message leaves the cell as it was.
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    EXPECT_TRUE(type(f, Form::colProductionDate, 1, QStringLiteral("20230101")));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("生产日期格式不对，格式如：2003.01.01，请输入！")});
+    EXPECT_TRUE(f->Cell(Form::colProductionDate, 1).isEmpty());
+    EXPECT_TRUE(type(f, Form::colProductionDate, 1, QStringLiteral("2023.01.01")));
+    EXPECT_EQ(f->Cell(Form::colProductionDate, 1), QStringLiteral("2023.01.01"));
+}
+
+TEST_P(OpeningWindow, EnterWalksTheColumnsOfTheMode)
+{
+    const struct {
+        bool batch;
+        bool positions;
+        QList<int> walk;
+    } cases[] = {{false, false, {Form::colQuantity, Form::colPrice, Form::colAmount, Form::colName}},
+                 {true, true,
+                  {Form::colPosition, Form::colBatch, Form::colProductionDate, Form::colShelfLife, Form::colQuantity, Form::colPrice,
+                   Form::colAmount, Form::colName}}};
+    for (const auto &c : cases) {
+        setBatchMode(c.batch);
+        g_bUsePosition = c.positions;
+        Form *f = open(QStringLiteral("1"));
+        chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+        f->CurCol = Form::colName;
+        f->CurRow = 1;
+        f->PlaceCellEditor();
+        // A name that matches one material settles the lookup at once.
+        f->edtCELLS->setText(QStringLiteral("圆钢"));
+        QList<int> walked;
+        const QStringList typed = {QString(), QStringLiteral("P1"), QStringLiteral("2022.12.01"), QStringLiteral("30"),
+                                   QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10")};
+        for (int step = 0; step < c.walk.size(); ++step) {
+            key(f, Qt::Key_Return);
+            walked.append(f->CurCol);
+            if (f->CurCol == Form::colBatch || f->CurCol == Form::colProductionDate || f->CurCol == Form::colShelfLife)
+                f->edtCELLS->setText(typed[f->CurCol == Form::colBatch ? 1 : f->CurCol == Form::colProductionDate ? 2 : 3]);
+            else if (f->CurCol == Form::colQuantity)
+                f->edtCELLS->setText(QStringLiteral("2"));
+            else if (f->CurCol == Form::colPrice)
+                f->edtCELLS->setText(QStringLiteral("5"));
+        }
+        EXPECT_EQ(walked, c.walk);
+        EXPECT_EQ(f->CurRow, 2);
+        EXPECT_EQ(f->Cell(Form::colCode, 1), QStringLiteral("001001"));
+        EXPECT_EQ(f->Cell(Form::colUnit, 1), QStringLiteral("根"));
+        EXPECT_EQ(f->Cell(Form::colSpec, 1), QStringLiteral("Φ10"));
+        EXPECT_EQ(f->Cell(Form::colAmount, 1), QStringLiteral("10.00"));
+        if (c.batch) {
+            EXPECT_EQ(f->Cell(Form::colBatch, 1) + f->Cell(Form::colProductionDate, 1) + f->Cell(Form::colShelfLife, 1),
+                      QStringLiteral("P12022.12.0130"));
+        }
+        f->ClearEntry();
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_P(OpeningWindow, RowsGrowPastTwelveLinesAndClearingReturnsToThirteen)
+{
+    Form *f = open(QStringLiteral("1"));
+    for (int r = 1; r <= 12; ++r)
+        fillLine(f, r, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("1.00"), QStringLiteral("1.0000"),
+                 QStringLiteral("1.00"));
+    f->CurCol = Form::colAmount;
+    f->CurRow = 12;
+    f->PlaceCellEditor();
+    const int amountWidth = f->sgdinput->ColWidths(Form::colAmount);
+    key(f, Qt::Key_Return);
+    EXPECT_EQ(f->sgdinput->RowCount(), 14);
+    EXPECT_EQ(f->CurRow, 13);
+    EXPECT_EQ(f->CurCol, int(Form::colName));
+    EXPECT_LT(f->sgdinput->ColWidths(Form::colAmount), amountWidth);
+    // Inserting uses up the empty tail row; deleting keeps at least 13 rows.
+    f->CurRow = 1;
+    f->btninsert->click();
+    EXPECT_EQ(f->sgdinput->RowCount(), 14);
+    EXPECT_TRUE(f->Cell(Form::colName, 1).isEmpty());
+    EXPECT_EQ(f->Cell(Form::colName, 2), QStringLiteral("油料"));
+    f->CurRow = 1;
+    f->btndelete->click();
+    EXPECT_EQ(f->sgdinput->RowCount(), 13);
+    EXPECT_EQ(f->Cell(Form::colName, 1), QStringLiteral("油料"));
+    EXPECT_EQ(f->labslsum->text(), QStringLiteral("12.00"));
+    f->ClearEntry();
+    EXPECT_EQ(f->sgdinput->RowCount(), 13);
+    EXPECT_EQ(f->sgdinput->ColWidths(Form::colAmount), amountWidth);
+}
+
+TEST_P(OpeningWindow, ASavedBillIsChangedAndDeletedThroughTheWindow)
+{
+    for (bool batch : {false, true}) {
+        clearOpening();
+        setBatchMode(batch);
+        Form *f = open(QStringLiteral("8"));
+        chooseStore(f, QStringLiteral("0002"), QStringLiteral("成品库"));
+        fillLine(f, 1, QStringLiteral("001001"), QStringLiteral("圆钢"), QStringLiteral("2.00"), QStringLiteral("10.0000"),
+                 QStringLiteral("20.00"), QString(), QStringLiteral("P1"));
+        fillLine(f, 2, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("3.00"), QStringLiteral("1.0000"),
+                 QStringLiteral("3.00"), QString(), QStringLiteral("P1"));
+        f->btnsave->click();
+        expectTotalsMatchLines(batch, QStringLiteral("saved"));
+
+        // 修改 loads the bill back.
+        auto pick = [](const QString &number) {
+            return [number](const mv::DialogRequest &r) {
+                EXPECT_EQ(r.caption, QStringLiteral("输入单据号"));
+                auto *d = dynamic_cast<TfrmSelectIndent *>(r.dialog);
+                EXPECT_TRUE(d);
+                if (d)
+                    d->EdtDjh->setText(number);
+                return mv::DialogReply{QDialog::Accepted, {}};
+            };
+        };
+        {
+            mvtest::DialogScript script;
+            script.answerWith(pick(QStringLiteral("8")));
+            f->btnUpdate->click();
+        }
+        ASSERT_TRUE(f->Editing);
+        EXPECT_TRUE(f->btnDeleteBill->isEnabled());
+        EXPECT_EQ(f->edtCkmc->text(), QStringLiteral("成品库"));
+        EXPECT_EQ(f->Cell(Form::colName, 2), QStringLiteral("油料"));
+        EXPECT_EQ(f->Cell(Form::colSpec, 1), QStringLiteral("Φ10"));
+        EXPECT_EQ(f->labZdr->text(), QStringLiteral("管理员"));
+        EXPECT_EQ(f->labslsum->text(), QStringLiteral("5.00"));
+        type(f, Form::colQuantity, 1, QStringLiteral("7"));
+        f->btnsave->click();
+        EXPECT_FALSE(f->Editing);
+        EXPECT_EQ(pair(QStringLiteral("0002"), QString(), QStringLiteral("001001")), QStringLiteral("7/70"));
+        expectTotalsMatchLines(batch, QStringLiteral("changed"));
+
+        // A number that has no lines leaves the window as it is.
+        {
+            mvtest::DialogScript script;
+            script.answerWith(pick(QStringLiteral("77"))).answer(mv::IDOK);
+            f->btnUpdate->click();
+            EXPECT_EQ(script.texts().last(), QStringLiteral("没有单据号77的明细数据，请检查"));
+        }
+        EXPECT_FALSE(f->Editing);
+
+        // 删单 asks, then takes the bill back out of the totals.
+        {
+            mvtest::DialogScript script;
+            script.answerWith(pick(QStringLiteral("8"))).answer(mv::IDNO).answer(mv::IDYES);
+            f->btnUpdate->click();
+            f->btnDeleteBill->click();
+            EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 2);
+            f->btnDeleteBill->click();
+            EXPECT_EQ(script.texts()[1], QStringLiteral("确定要删除单据号为8的单据吗？"));
+        }
+        EXPECT_FALSE(f->Editing);
+        EXPECT_FALSE(f->btnDeleteBill->isEnabled());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
+        EXPECT_EQ(pair(QStringLiteral("0002"), QString(), QStringLiteral("001001")), QStringLiteral("0/0"));
+        expectTotalsMatchLines(batch, QStringLiteral("deleted"));
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_P(OpeningWindow, AFailedSaveSaysSoAndKeepsTheEntry)
+{
+    setBatchMode(true);
+    Form *f = open(QStringLiteral("1"));
+    chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+    fillLine(f, 1, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("1.00"), QStringLiteral("1.0000"), QStringLiteral("1.00"));
+    f->SetCell(Form::colShelfLife, 1, QStringLiteral("三十"));
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    f->btnsave->click();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("数据写库错误")});
+    EXPECT_EQ(script.captions(), QStringList{QStringLiteral("错误")});
+    EXPECT_TRUE(f->HasMaterialLines());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clypc")), 0);
+}
+
+TEST_P(OpeningWindow, AnOperatorBoundToAStoreRoomKeepsIt)
+{
+    main().run(QStringLiteral("update tb202301_czyda set f_ckbm='0002' where f_czybm='739'"));
+    g_sOperatorCode = QStringLiteral("739");
+    Form *f = open(QStringLiteral("1"));
+    EXPECT_EQ(f->edtCkmc->text(), QStringLiteral("成品库"));
+    EXPECT_TRUE(f->edtCkmc->isReadOnly());
+    EXPECT_EQ(f->EntryStoreCode, QStringLiteral("0002"));
+    fillLine(f, 1, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("1.00"), QStringLiteral("1.0000"), QStringLiteral("1.00"));
+    f->btnsave->click();
+    EXPECT_EQ(f->edtCkmc->text(), QStringLiteral("成品库"));
+    EXPECT_EQ(text(QStringLiteral("select f_ckbm||'/'||f_zdrbm from tb202301_clkccsh")), QStringLiteral("0002/739"));
+}
+
+TEST_P(OpeningWindow, TheStoreRoomIsPickedWithEnterAndTypingAloneChangesNothing)
+{
+    Form *f = open(QStringLiteral("1"));
+    f->edtCkmc->setText(QStringLiteral("0002"));
+    // The lookup lists the one match and waits for Enter on its list.
+    QTimer::singleShot(0, f, [f] {
+        ASSERT_TRUE(f->Link->ListVisible());
+        int enter = Qt::Key_Return;
+        f->Link->ListViewKeyDown(f->Link->ListView, enter, Qt::NoModifier);
+    });
+    f->edtCkmcKeyDown(Qt::Key_Return);
+    EXPECT_EQ(f->EntryStoreCode, QStringLiteral("0002"));
+    EXPECT_EQ(f->edtCkmc->text(), QStringLiteral("成品库"));
+    f->edtCkmc->setText(QStringLiteral("原料库"));
+    EXPECT_EQ(f->EntryStoreCode, QStringLiteral("0002"));
+}
+
+TEST_P(OpeningWindow, ClosingWithLinesAsksFirst)
+{
+    Form *f = open(QStringLiteral("1"));
+    fillLine(f, 1, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("1.00"), QStringLiteral("1.0000"), QStringLiteral("1.00"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDNO);
+        f->btnclose->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("有数据未保存，是否确认退出？")});
+        EXPECT_EQ(script.captions(), QStringList{QStringLiteral("退出？")});
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(frmStockGoodsInit);
+    mvtest::DialogScript script;
+    script.answer(mv::IDYES);
+    f->btnclose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmStockGoodsInit);
+}
+
+TEST_P(OpeningWindow, ImportShowsTheHighestNumberWhichAManualSaveThenFindsTaken)
+{
+    Form *f = open(QStringLiteral("1"));
+    QList<QVariantList> rows{QVariantList(g_slOpeningStockImportTitles.begin(), g_slOpeningStockImportTitles.end())};
+    for (const char *bill : {"00000012", "00000011"}) {
+        QVariantList r(17);
+        r[0] = QString::fromLatin1(bill);
+        r[1] = 1;
+        r[2] = QStringLiteral("20230105");
+        r[3] = QStringLiteral("0001");
+        r[5] = QStringLiteral("002");
+        r[6] = QStringLiteral("吨");
+        r[8] = 2;
+        r[10] = 1.5;
+        r[11] = 3;
+        rows.append(r);
+    }
+    const QString file = path(QStringLiteral("期初.xlsx"));
+    archivetest::writeWorkbook(file, rows);
+    {
+        mvtest::DialogScript script;
+        script.answer(QDialog::Rejected).answer(mv::IDOK, file).answer(mv::IDOK);
+        f->btn_dr->click();
+        EXPECT_EQ(script.texts().last(), QStringLiteral("导入Excel成功！"));
+    }
+    EXPECT_EQ(f->edtDjh->text(), QStringLiteral("00000012"));
+    EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("002")), QStringLiteral("4/6"));
+    chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+    fillLine(f, 1, QStringLiteral("001002"), QStringLiteral("方钢"), QStringLiteral("1.00"), QStringLiteral("1.0000"), QStringLiteral("1.00"));
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    f->btnsave->click();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据号00000012已存在，请检查！")});
+    EXPECT_TRUE(f->HasMaterialLines());
+    expectTotalsMatchLines(false, QStringLiteral("after the refused save"));
+}
+
+TEST_P(OpeningWindow, PreviewHandsTheVisibleColumnsAndTheHeadLinesToTheEngine)
+{
+    Form *f = open(QStringLiteral("1"));
+    chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+    fillLine(f, 1, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("1.00"), QStringLiteral("2.0000"), QStringLiteral("2.00"));
+    f->RefreshTotals();
+    mvtest::DialogScript script;
+    script.always(QDialog::Rejected);
+    f->btnpreviw->click();
+    ASSERT_TRUE(f->Printer);
+    std::shared_ptr<lantra::FlexGrid> carrier = f->Printer->Carrier();
+    EXPECT_EQ(carrier->TextMatrix(0, Form::colName), QStringLiteral("材料名称"));
+    EXPECT_EQ(carrier->TextMatrix(1, Form::colAmount), QStringLiteral("2.00"));
+    // Plain mode without positions prints neither batch nor position.
+    EXPECT_EQ(carrier->ColWidth(Form::colBatch), 0);
+    EXPECT_EQ(carrier->ColWidth(Form::colPosition), 0);
+    EXPECT_GT(carrier->ColWidth(Form::colQuantity), 0);
+}
+
+TEST_P(OpeningWindow, TheDateComesFromTheCalendarButNotFromBeforeThePeriod)
+{
+    main().run(QStringLiteral("update tbxtjzq set f_qsrq='20230101'"));
+    Form *f = open(QStringLiteral("1"));
+    auto pick = [](const QDate &date) {
+        return [date](const mv::DialogRequest &r) {
+            auto *calendar = dynamic_cast<TfrmInputCalendar *>(r.dialog);
+            EXPECT_TRUE(calendar);
+            if (calendar) {
+                calendar->mc->setSelectedDate(date);
+                calendar->WriteBack();
+            }
+            return mv::DialogReply{QDialog::Accepted, {}};
+        };
+    };
+    {
+        mvtest::DialogScript script;
+        script.answerWith(pick(QDate(2023, 2, 14)));
+        f->btnGjrq->click();
+    }
+    EXPECT_EQ(f->OpeningDate(), QStringLiteral("20230214"));
+    {
+        mvtest::DialogScript script;
+        script.answerWith(pick(QDate(2022, 12, 31))).answer(mv::IDOK);
+        f->btnGjrq->click();
+        EXPECT_EQ(script.texts().last(), QStringLiteral("所选日期在本期202301启始日期之前，请检查！"));
+    }
+    EXPECT_EQ(f->OpeningDate(), QStringLiteral("20230214"));
+}
+
+TEST_P(OpeningWindow, TheLookupModeButtonCyclesAndIsRemembered)
+{
+    Form *f = open(QStringLiteral("1"));
+    EXPECT_EQ(f->btnStyle->text(), QStringLiteral("名称"));
+    QStringList captions;
+    for (int i = 0; i < 4; ++i) {
+        f->btnStyle->click();
+        captions << f->btnStyle->text();
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("编码"), QStringLiteral("货号"), QStringLiteral("条码"), QStringLiteral("名称")}));
+    EXPECT_EQ(f->sgdinput->Columns()->GetColumn(Form::colName)->Title()->Caption(), QStringLiteral("材料名称(编码)"));
+    f->btnStyle->click();
+    f->ClearEntry();
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f = open(QStringLiteral("1"));
+    EXPECT_EQ(f->btnStyle->text(), QStringLiteral("编码"));
+    EXPECT_EQ(f->LookupMode, 0);
+    // A material typed in Chinese switches the lookup to names; the button stays.
+    f->CurCol = Form::colName;
+    f->CurRow = 1;
+    f->PlaceCellEditor();
+    f->edtCELLS->setText(QStringLiteral("圆钢"));
+    f->CommitCell(Form::colName);
+    EXPECT_EQ(f->LookupMode, 1);
+    EXPECT_EQ(f->btnStyle->text(), QStringLiteral("编码"));
+    EXPECT_EQ(f->Cell(Form::colCode, 1), QStringLiteral("001001"));
+}
+
+TEST_P(OpeningWindow, TheOpenerChecksTheRightOpensOnceAndLogs)
+{
+    RegisterArchiveWindows();
+    const bool asks = ProposeOpeningBillNumber(kPeriod, kind()).isEmpty();
+    mvtest::DialogScript script;
+    if (asks)
+        script.answer(mv::IDOK);
+    const QString log = QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='0609'");
+    FindWindowOpener(QStringLiteral("OpenStockGoodsInitForm"))(QStringLiteral("0609"));
+    ASSERT_TRUE(frmStockGoodsInit);
+    Form *first = frmStockGoodsInit;
+    OpenStockGoodsInitForm(QStringLiteral("0609"));
+    EXPECT_EQ(frmStockGoodsInit.data(), first);
+    EXPECT_EQ(count(log), 1);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmStockGoodsInit);
+    EXPECT_FALSE(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm='0609'")).trimmed().isEmpty());
+}
+
+MORVANE_DB_SUITE(OpeningWindow);
+
+} // namespace
