@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "MsgBox.h"
+#include "cls_TreeDocuments.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
@@ -32,25 +33,6 @@ QVariant wholeValue(const QString &text, const char *what)
         throw mv::DbError(QStringLiteral("%1“%2”不是整数").arg(QString::fromUtf8(what), text));
     return qint64(v);
 }
-
-// Holds updates of a tree back while it is filled, and lets them go again however the fill
-// ends.
-class TreeDrawingSuspended {
-public:
-    explicit TreeDrawingSuspended(QTreeWidget *tree) : m_tree(tree), m_was(tree && tree->updatesEnabled())
-    {
-        if (m_tree)
-            m_tree->setUpdatesEnabled(false);
-    }
-    ~TreeDrawingSuspended()
-    {
-        if (m_tree)
-            m_tree->setUpdatesEnabled(m_was);
-    }
-private:
-    QTreeWidget *m_tree;
-    bool m_was;
-};
 
 } // namespace
 

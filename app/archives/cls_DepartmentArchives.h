@@ -17,12 +17,6 @@ public:
     // Deletes the row of f_bmbm; false when the statement failed.
     bool DeleteRecord() override;
 
-    // The departments of the level under the node (its children removed first); see
-    // TTreeDocuments::FillLevel.
-    void FillTreeLevel(const QString &level, QTreeWidget *tree, QTreeWidgetItem *node);
-    // The next free code below the parent at the level f_jb; empty when none is left.
-    QString GetNextCode(const QString &parentCode, int segmentLength);
-    void UpdateParentLeafFlag(const QString &code, bool childAdded);
 
 protected:
     QString LevelText() const override { return f_jb; }

@@ -17,11 +17,6 @@ public:
     int LoadRecord() override;
     bool DeleteRecord() override;
 
-    // The suppliers of the level under the node, told leaf or branch by their own f_mj;
-    // the node's children stay (the caller removes the placeholder first).
-    void FillTreeLevel(const QString &level, QTreeWidget *tree, QTreeWidgetItem *node);
-    QString GetNextCode(const QString &parentCode, int segmentLength);
-    void UpdateParentLeafFlag(const QString &code, bool childAdded);
 
 protected:
     QString LevelText() const override { return f_jb; }

@@ -32,24 +32,19 @@ int wholeLevel(const QString &text)
     return level;
 }
 
-class TreeDrawingSuspended {
-public:
-    explicit TreeDrawingSuspended(QTreeWidget *tree) : m_tree(tree), m_was(tree && tree->updatesEnabled())
-    {
-        if (m_tree)
-            m_tree->setUpdatesEnabled(false);
-    }
-    ~TreeDrawingSuspended()
-    {
-        if (m_tree)
-            m_tree->setUpdatesEnabled(m_was);
-    }
-private:
-    QTreeWidget *m_tree;
-    bool m_was;
-};
-
 } // namespace
+
+TreeDrawingSuspended::TreeDrawingSuspended(QTreeWidget *tree) : m_tree(tree), m_was(tree && tree->updatesEnabled())
+{
+    if (m_tree)
+        m_tree->setUpdatesEnabled(false);
+}
+
+TreeDrawingSuspended::~TreeDrawingSuspended()
+{
+    if (m_tree)
+        m_tree->setUpdatesEnabled(m_was);
+}
 
 TTreeDocuments::TTreeDocuments(TDataSet **query, const QString &period, const Shape &shape)
     : TDocuments(query, period), m_shape(shape)
@@ -184,4 +179,63 @@ void TTreeDocuments::SetParentLeafFlag(const QString &code, bool childAdded)
     CloseQuery(update);
     if (leaf)
         ExecArchiveSql(QStringLiteral("update ") + Table() + QStringLiteral(" set f_mj=0") + where, {code});
+}
+
+int TTreeDocuments::SaveByCode(const QString &code, const QString &levelText, const std::function<void(int level)> &insert,
+                               const std::function<void()> &update)
+{
+    TDataSet *q = Query();
+    try {
+        CloseQuery(q);
+        q->open(QStringLiteral("select ") + m_shape.codeColumn + QStringLiteral(" from ") + Table() + QStringLiteral(" where ")
+                    + mv::textEquals(m_shape.codeColumn),
+                {code});
+        const bool exists = !q->isEmpty();
+        CloseQuery(q);
+        if (!exists) {
+            bool ok = false;
+            const int level = levelText.trimmed().toInt(&ok);
+            if (!ok)
+                return 0;
+            insert(level);
+            return 1;
+        }
+        update();
+        return 2;
+    } catch (const std::exception &) {
+        CloseQuery(q);
+        return 0;
+    }
+}
+
+int TTreeDocuments::LoadByCode(QString code, const std::function<void(TDataSet &row)> &readRow)
+{
+    TDataSet *q = Query();
+    try {
+        CloseQuery(q);
+        q->open(QStringLiteral("select * from ") + Table() + QStringLiteral(" where ") + mv::textEquals(m_shape.codeColumn),
+                {code});
+        if (q->isEmpty()) {
+            CloseQuery(q);
+            return 0;
+        }
+        readRow(*q);
+        CloseQuery(q);
+        return 1;
+    } catch (const std::exception &) {
+        CloseQuery(q);
+        return 0;
+    }
+}
+
+bool TTreeDocuments::DeleteByCode(const QString &code)
+{
+    try {
+        ExecArchiveSql(QStringLiteral("delete from ") + Table() + QStringLiteral(" where ") + mv::textEquals(m_shape.codeColumn),
+                       {code});
+        return true;
+    } catch (const std::exception &) {
+        CloseQuery(CreatePOSDM()->POSUpdate);
+        return false;
+    }
 }

@@ -9,9 +9,24 @@
 #include "cls_Documents.h"
 
 #include <QString>
+#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// Holds updates of a tree back while it is filled, and lets them go again however the fill
+// ends.
+class TreeDrawingSuspended {
+public:
+    explicit TreeDrawingSuspended(QTreeWidget *tree);
+    ~TreeDrawingSuspended();
+    TreeDrawingSuspended(const TreeDrawingSuspended &) = delete;
+    TreeDrawingSuspended &operator=(const TreeDrawingSuspended &) = delete;
+
+private:
+    QTreeWidget *m_tree;
+    bool m_was;
+};
 
 class TTreeDocuments : public TDocuments {
 public:
@@ -24,6 +39,9 @@ public:
         // True: a row's own f_mj tells whether it has children (suppliers); false: the next
         // level is looked up (departments).
         bool leafFromFlag = false;
+        // True: FillTreeLevel removes the node's children before it fills (departments);
+        // false: the caller removes the placeholder first (suppliers).
+        bool clearOnFill = false;
     };
 
     TTreeDocuments(TDataSet **query, const QString &period, const Shape &shape);
@@ -43,7 +61,28 @@ public:
     // child removed (1). Database errors throw.
     void SetParentLeafFlag(const QString &code, bool childAdded);
 
+    // The archive's level under the node, with or without clearing its children first as
+    // the shape says; see FillLevel.
+    void FillTreeLevel(const QString &level, QTreeWidget *tree, QTreeWidgetItem *node)
+    {
+        FillLevel(level, tree, node, m_shape.clearOnFill);
+    }
+    // The next free code below the parent at the level LevelText(); empty when none is left.
+    QString GetNextCode(const QString &parentCode, int segmentLength) { return NextCode(parentCode, segmentLength); }
+    void UpdateParentLeafFlag(const QString &code, bool childAdded) { SetParentLeafFlag(code, childAdded); }
+
 protected:
+    // The record steps of the derived archives, keyed on the code column.
+    // Inserts the code (1) when it is not stored yet, its level parsed from levelText and
+    // handed to insert, else runs update (2); 0 when the level is no integer or anything
+    // failed.
+    int SaveByCode(const QString &code, const QString &levelText, const std::function<void(int level)> &insert,
+                   const std::function<void()> &update);
+    // Opens the row of the code and hands it to readRow; 1 found, 0 not found or failed.
+    int LoadByCode(QString code, const std::function<void(TDataSet &row)> &readRow);
+    // Deletes the row of the code; false when the statement failed.
+    bool DeleteByCode(const QString &code);
+
     virtual QString LevelText() const = 0;
     QString Table() const;
     const Shape &shape() const { return m_shape; }

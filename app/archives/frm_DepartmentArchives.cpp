@@ -54,7 +54,7 @@ void info(QWidget *owner, const QString &text)
 
 } // namespace
 
-TfrmDepartmentArchives::TfrmDepartmentArchives(QWidget *parent) : QWidget(parent)
+TfrmDepartmentArchives::TfrmDepartmentArchives(QWidget *parent) : TWorkWindow(parent)
 {
     setObjectName(QStringLiteral("frmDepartmentArchives"));
     setWindowTitle(QStringLiteral("部门档案管理"));
@@ -238,43 +238,6 @@ void TfrmDepartmentArchives::FormClose()
     LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
 }
 
-void TfrmDepartmentArchives::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->installEventFilter(this);
-    if (m_shown)
-        return;
-    m_shown = true;
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-    GuardedCall([this] { FormShow(); }, this);
-}
-
-void TfrmDepartmentArchives::closeEvent(QCloseEvent *event)
-{
-    if (!m_closed) {
-        m_closed = true;
-        GuardedCall([this] { FormClose(); }, this);
-    }
-    QWidget::closeEvent(event);
-}
-
-void TfrmDepartmentArchives::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
-        keepAtWorkArea();
-}
-
-void TfrmDepartmentArchives::keepAtWorkArea()
-{
-    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-    frame->setWindowState(frame->windowState() & ~Qt::WindowMaximized);
-    if (g_iClientWidth > 0 && g_iClientHeight > 0)
-        frame->setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
-}
-
 // ---------------------------------------------------------------------------------------
 // Keys
 
@@ -309,11 +272,8 @@ bool TfrmDepartmentArchives::FormKeyDown(QKeyEvent *event)
 
 bool TfrmDepartmentArchives::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::WindowStateChange) {
-        if (parentWidget()->windowState() & Qt::WindowMaximized)
-            keepAtWorkArea();
+    if (HandleFrameStateChange(watched, event))
         return false;
-    }
     if (watched == TabSheet2 && event->type() == QEvent::Show) {
         GuardedCall([this] { TabSheet2Show(); }, this);
         return false;

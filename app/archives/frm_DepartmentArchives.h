@@ -4,12 +4,12 @@
 // frm_DepartmentArchives_Bank.cpp).
 #pragma once
 
+#include "frm_WorkWindow.h"
 #include "dmd_DataModule.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <memory>
 #include <optional>
 
@@ -26,7 +26,7 @@ class TAdvStringGrid;
 class TDepartment;
 class TLantra;
 
-class TfrmDepartmentArchives : public QWidget {
+class TfrmDepartmentArchives : public TWorkWindow {
     Q_OBJECT
 public:
     explicit TfrmDepartmentArchives(QWidget *parent = nullptr);
@@ -78,8 +78,8 @@ public:
 
     // Handlers.
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void TbnExpandClick(QObject *sender);   // the tagged tool buttons and menu items
     void trvDepartmentClick(QTreeWidgetItem *node);
     void trvDepartmentExpanded(QTreeWidgetItem *node);
@@ -124,9 +124,6 @@ public:
     void SelectNode(QTreeWidgetItem *node);
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -139,12 +136,9 @@ private:
     void ShowDepartmentOf(QTreeWidgetItem *node);
     void LoadBelow(QTreeWidgetItem *node);
     void ReloadTree();
-    void keepAtWorkArea();
     bool bankKey(QKeyEvent *event);
 
     QTreeWidgetItem *m_root = nullptr;
-    bool m_shown = false;
-    bool m_closed = false;
     bool m_filling = false;
 };
 

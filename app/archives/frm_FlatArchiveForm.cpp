@@ -3,11 +3,13 @@
 #include "AdvGrids.h"
 #include "Database.h"
 #include "MsgBox.h"
+#include "cls_FlatDocuments.h"
 #include "cls_Lantra.h"
 #include "dmd_ArchivesDataModule.h"
 #include "frm_MDIMain.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FlatArchiveRoutines.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "res_ArchiveImages.h"
@@ -47,10 +49,11 @@ protected:
 
 } // namespace
 
-TFlatArchiveForm::TFlatArchiveForm(const Spec &spec, QWidget *parent) : QWidget(parent), m_spec(spec)
+TFlatArchiveForm::TFlatArchiveForm(const Spec &spec, QWidget *parent) : TWorkWindow(parent), m_spec(spec)
 {
     setWindowTitle(spec.caption);
     setAttribute(Qt::WA_DeleteOnClose);
+    SetKeepsWorkAreaSize(spec.fillsWorkArea);
 
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -228,46 +231,12 @@ void TFlatArchiveForm::FormClose()
     LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
 }
 
-void TFlatArchiveForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->installEventFilter(this);
-    if (m_shown)
-        return;
-    m_shown = true;
-    // The window sees the keys of its controls first.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-    GuardedCall([this] { FormShow(); }, this);
-}
-
 void TFlatArchiveForm::closeEvent(QCloseEvent *event)
 {
-    if (!m_closed) {
-        m_closed = true;
+    // While the close handler commits the edited cell, the focus changes commit nothing.
+    if (!IsClosed())
         m_busy = true;
-        GuardedCall([this] { FormClose(); }, this);
-    }
-    QWidget::closeEvent(event);
-}
-
-void TFlatArchiveForm::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
-        keepAtWorkArea();
-}
-
-void TFlatArchiveForm::keepAtWorkArea()
-{
-    // The window never stays maximized: it takes its place in the work area again.
-    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-    frame->setWindowState(frame->windowState() & ~Qt::WindowMaximized);
-    if (!m_spec.fillsWorkArea)
-        return;
-    if (g_iClientWidth > 0 && g_iClientHeight > 0)
-        frame->setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
+    TWorkWindow::closeEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -603,7 +572,7 @@ void TFlatArchiveForm::TitleClick()
 
 void TFlatArchiveForm::EditorExit()
 {
-    if (m_busy || m_closed)
+    if (m_busy || IsClosed())
         return;
     if (EditRow > LastRow())
         return;
@@ -645,11 +614,8 @@ bool TFlatArchiveForm::FormKeyDown(QKeyEvent *event)
 
 bool TFlatArchiveForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::WindowStateChange) {
-        if (parentWidget()->windowState() & Qt::WindowMaximized)
-            keepAtWorkArea();
+    if (HandleFrameStateChange(watched, event))
         return false;
-    }
     if (event->type() == QEvent::MouseButtonPress && TitleBoxes.contains(qobject_cast<QLineEdit *>(watched))) {
         GuardedCall([this] { TitleClick(); }, this);
         return true;
@@ -773,4 +739,69 @@ void TFlatArchiveForm::btn_drClick()
 {
     if (RunArchiveImport(this, QStringLiteral("xlsx选择"), ImportSpec()))
         btnRefreshClick();
+}
+
+// ---------------------------------------------------------------------------------------
+// The type windows
+
+TFlatArchiveForm::Spec TTypeArchiveForm::TypeSpec(const QString &word, const QString &namePart, const QList<int> &widths)
+{
+    const QString code = word + QStringLiteral("类型编码");
+    const QString name = word + QStringLiteral("类型名称");
+    Spec s;
+    s.caption = word + QStringLiteral("类型维护");
+    s.gridName = QStringLiteral("sgd") + namePart;
+    s.editorName = QStringLiteral("edt") + namePart;
+    s.columns = {{code, widths.value(0), 4}, {name, widths.value(1), 50}, {QStringLiteral("备    注"), widths.value(2), 40}};
+    s.typeKeys = true;
+    s.exitSavesRow = true;
+    s.label = code + QStringLiteral("：");
+    s.deleteQuestion = QStringLiteral("是否删除选定的") + word + QStringLiteral("类型？");
+    s.duplicateMessage = code + QStringLiteral("：%1已存在，请检查！");
+    s.replaceQuestion = QStringLiteral("是否覆盖") + code + QStringLiteral("：%1？");
+    s.printTitle = word + QStringLiteral("类型档案");
+    s.printCaptions = {code, name, QStringLiteral("备注")};
+    return s;
+}
+
+TTypeArchiveForm::TTypeArchiveForm(const Spec &spec, const TypeTable &table, QWidget *parent)
+    : TFlatArchiveForm(spec, parent), m_table(table)
+{
+}
+
+bool TTypeArchiveForm::FillGrid()
+{
+    return NewRecord()->FillGrid(Grid, LastColumnWidth);
+}
+
+QString TTypeArchiveForm::GetNextCode()
+{
+    return NewRecord()->GetNextCode();
+}
+
+void TTypeArchiveForm::SaveRow(int row)
+{
+    if (row > LastRow() || Cell(0, row).trimmed().isEmpty() || Cell(1, row).trimmed().isEmpty())
+        return;
+    bool ok = false;
+    const int number = Cell(0, row).trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    NewRecord(QString::number(number), Cell(1, row), Cell(2, row))->SaveRecord();
+}
+
+bool TTypeArchiveForm::CodeInUse(const QString &code, int mode)
+{
+    return TypeNumberInUse(spec().label, mv::periodTable(Period, m_table.linesSuffix), m_table.codeColumn, code, mode);
+}
+
+bool TTypeArchiveForm::DeleteCode(const QString &code)
+{
+    return NewRecord(code)->DeleteRecord();
+}
+
+QString TTypeArchiveForm::PrintSql(QVariantList &) const
+{
+    return QStringLiteral("select ") + m_table.codeColumn + QLatin1Char(',') + m_table.nameColumn + QStringLiteral(",f_bz from ")
+           + mv::periodTable(Period, m_table.archiveSuffix) + QStringLiteral(" order by ") + m_table.codeColumn;
 }

@@ -12,13 +12,13 @@
 // class, and overrides the steps where its Part says it differs.
 #pragma once
 
+#include "frm_WorkWindow.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchiveSheetImport.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <memory>
 #include <optional>
 
@@ -28,8 +28,9 @@ class QToolBar;
 class QToolButton;
 class TAdvStringGrid;
 class TLantra;
+class TTypeDocuments;
 
-class TFlatArchiveForm : public QWidget {
+class TFlatArchiveForm : public TWorkWindow {
     Q_OBJECT
 public:
     struct Column {
@@ -108,8 +109,8 @@ public:
 
     // Handlers.
     void FormCreate();
-    virtual void FormShow();
-    virtual void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     // Keys of the grid and the editor (Enter, arrows); true when the key was used up.
     virtual bool GridKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // The editor's key filter: false drops the character.
@@ -170,9 +171,7 @@ protected:
     void ShowInfo(const QString &text);
     bool AskYesNo(const QString &text);
 
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Lays out the title boxes and the grid on the panel; the position window puts its
@@ -183,9 +182,41 @@ protected:
 
 private:
     QToolButton *addButton(const QString &caption, const QString &hint, int image, const char *name);
-    void keepAtWorkArea();
 
     Spec m_spec;
-    bool m_shown = false;
-    bool m_closed = false;
+};
+
+// The in-store and out-store type windows: number, name and remark of every type of the
+// current period, kept row by row and printed. They differ only in their texts, their type
+// table and the stock lines that use a type.
+class TTypeArchiveForm : public TFlatArchiveForm {
+    Q_OBJECT
+public:
+    struct TypeTable {
+        QString archiveSuffix;  // "_rklxda"
+        QString codeColumn;     // "f_rklxbm"
+        QString nameColumn;     // "f_rklxmc"
+        QString linesSuffix;    // "_clrk": the stock lines whose type column is codeColumn
+    };
+    // The window's texts for the type word ("入库"): caption, titles, messages and print;
+    // the object names are built from namePart ("InStoreRoomStyle").
+    static Spec TypeSpec(const QString &word, const QString &namePart, const QList<int> &widths);
+
+    TTypeArchiveForm(const Spec &spec, const TypeTable &table, QWidget *parent = nullptr);
+
+    bool FillGrid() override;
+    QString GetNextCode() override;
+    void SaveRow(int row) override;
+    // The number on the period's stock lines of this direction.
+    bool CodeInUse(const QString &code, int mode) override;
+    bool DeleteCode(const QString &code) override;
+    QString PrintSql(QVariantList &values) const override;
+
+protected:
+    // A record of the window's type table holding the values.
+    virtual std::unique_ptr<TTypeDocuments> NewRecord(const QString &number = QString(), const QString &name = QString(),
+                                                      const QString &remark = QString()) const = 0;
+
+private:
+    TypeTable m_table;
 };

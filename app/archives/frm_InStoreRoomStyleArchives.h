@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-class TfrmInStoreRoomStyleArchives : public TFlatArchiveForm {
+class TfrmInStoreRoomStyleArchives : public TTypeArchiveForm {
     Q_OBJECT
 public:
     explicit TfrmInStoreRoomStyleArchives(QWidget *parent = nullptr);
@@ -14,13 +14,9 @@ public:
     TAdvStringGrid *&sgdInStoreRoomStyle = Grid;
     QLineEdit *&edtInStoreRoomStyle = Editor;
 
-    bool FillGrid() override;
-    QString GetNextCode() override;
-    void SaveRow(int row) override;
-    // The number on the period's in-store lines.
-    bool CodeInUse(const QString &code, int mode) override;
-    bool DeleteCode(const QString &code) override;
-    QString PrintSql(QVariantList &values) const override;
+protected:
+    std::unique_ptr<TTypeDocuments> NewRecord(const QString &number, const QString &name,
+                                              const QString &remark) const override;
 };
 
 // The window while it is open.

@@ -52,7 +52,7 @@ bool isEnter(int key)
 } // namespace
 
 TMaterialTreeForm::TMaterialTreeForm(bool editable, const QString &caption, QWidget *parent)
-    : QWidget(parent), m_editable(editable)
+    : TWorkWindow(parent), m_editable(editable)
 {
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -317,55 +317,13 @@ void TMaterialTreeForm::FormClose()
     LogFunctionExit(GetRightCodeByName(windowTitle()));
 }
 
-void TMaterialTreeForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->installEventFilter(this);
-    if (m_shown)
-        return;
-    m_shown = true;
-    // Every control sees the window's keys first.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-    GuardedCall([this] { FormShow(); }, this);
-}
-
-void TMaterialTreeForm::closeEvent(QCloseEvent *event)
-{
-    if (!m_closed) {
-        m_closed = true;
-        GuardedCall([this] { FormClose(); }, this);
-    }
-    QWidget::closeEvent(event);
-}
-
-void TMaterialTreeForm::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
-        keepAtWorkAreaSize();
-}
-
-void TMaterialTreeForm::keepAtWorkAreaSize()
-{
-    // The window never stays maximized: it goes back to the work area's size.
-    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-    frame->setWindowState(frame->windowState() & ~Qt::WindowMaximized);
-    if (g_iClientWidth > 0 && g_iClientHeight > 0)
-        frame->setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
-}
-
 // ---------------------------------------------------------------------------------------
 // Keys
 
 bool TMaterialTreeForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::WindowStateChange) {
-        if (parentWidget()->windowState() & Qt::WindowMaximized)
-            keepAtWorkAreaSize();
+    if (HandleFrameStateChange(watched, event))
         return false;
-    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

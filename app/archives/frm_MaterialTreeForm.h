@@ -4,12 +4,12 @@
 // rebuild, printing, and the locate message of the material search.
 #pragma once
 
+#include "frm_WorkWindow.h"
 #include "WinMsg.h"
 
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <QWidget>
 #include <memory>
 
 class QComboBox;
@@ -25,7 +25,7 @@ class QTreeWidgetItem;
 class TLantra;
 class TMaterial;
 
-class TMaterialTreeForm : public QWidget {
+class TMaterialTreeForm : public TWorkWindow {
     Q_OBJECT
 public:
     // editable: the archive window; otherwise the read-only browse window.
@@ -80,8 +80,8 @@ public:
 
     // Handlers.
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     // The one click handler of the tool buttons: acts on the sender's tag.
     void TbnExpandClick(QObject *sender);
     void trvMaterialExpanded(QTreeWidgetItem *node);
@@ -136,20 +136,14 @@ protected:
     QWidget *m_photoBox;
     QList<QWidget *> m_focusOrder;
 
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
     QLineEdit *addField(const QString &label, int row, int column, int maxLength, const QString &unit = QString());
     void moveFocus(QWidget *from, bool forward);
-    void keepAtWorkAreaSize();
 
     bool m_editable;
-    bool m_shown = false;
-    bool m_closed = false;
     QTreeWidgetItem *m_root = nullptr;
     QImage m_picture;
     mv::MsgHandle m_msgHandle = 0;

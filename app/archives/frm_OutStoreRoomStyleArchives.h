@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-class TfrmOutStoreRoomStyleArchives : public TFlatArchiveForm {
+class TfrmOutStoreRoomStyleArchives : public TTypeArchiveForm {
     Q_OBJECT
 public:
     explicit TfrmOutStoreRoomStyleArchives(QWidget *parent = nullptr);
@@ -14,13 +14,9 @@ public:
     TAdvStringGrid *&sgdOutStoreRoomStyle = Grid;
     QLineEdit *&edtOutStoreRoomStyle = Editor;
 
-    bool FillGrid() override;
-    QString GetNextCode() override;
-    void SaveRow(int row) override;
-    // The number on the period's out-store lines.
-    bool CodeInUse(const QString &code, int mode) override;
-    bool DeleteCode(const QString &code) override;
-    QString PrintSql(QVariantList &values) const override;
+protected:
+    std::unique_ptr<TTypeDocuments> NewRecord(const QString &number, const QString &name,
+                                              const QString &remark) const override;
 };
 
 // The window while it is open.

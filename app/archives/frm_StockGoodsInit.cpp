@@ -85,7 +85,7 @@ QLabel *plainLabel(const QString &text, QWidget *parent, int pixelSize = 12, boo
 
 } // namespace
 
-TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent) : QWidget(parent)
+TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent) : TWorkWindow(parent)
 {
     setObjectName(QStringLiteral("frmStockGoodsInit"));
     setWindowTitle(QStringLiteral("材料库存初始化"));
@@ -486,52 +486,6 @@ void TfrmStockGoodsInit::FormClose()
     LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
 }
 
-void TfrmStockGoodsInit::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->installEventFilter(this);
-    if (!m_shown) {
-        m_shown = true;
-        for (QWidget *w : findChildren<QWidget *>())
-            w->installEventFilter(this);
-        GuardedCall([this] { FormShow(); }, this);
-    }
-    GuardedCall([this] { FormActivate(); }, this);
-}
-
-void TfrmStockGoodsInit::closeEvent(QCloseEvent *event)
-{
-    if (m_closed) {
-        QWidget::closeEvent(event);
-        return;
-    }
-    bool close = true;
-    GuardedCall([&] { close = FormCloseQuery(); }, this);
-    if (!close) {
-        event->ignore();
-        return;
-    }
-    m_closed = true;
-    GuardedCall([this] { FormClose(); }, this);
-    QWidget::closeEvent(event);
-}
-
-void TfrmStockGoodsInit::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
-        keepAtWorkArea();
-}
-
-void TfrmStockGoodsInit::keepAtWorkArea()
-{
-    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-    frame->setWindowState(frame->windowState() & ~Qt::WindowMaximized);
-    if (g_iClientWidth > 0 && g_iClientHeight > 0)
-        frame->setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
-}
-
 // ---------------------------------------------------------------------------------------
 // Keys of the window and its fields
 
@@ -562,11 +516,8 @@ bool TfrmStockGoodsInit::FormKeyDown(QKeyEvent *event)
 
 bool TfrmStockGoodsInit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::WindowStateChange) {
-        if (parentWidget()->windowState() & Qt::WindowMaximized)
-            keepAtWorkArea();
+    if (HandleFrameStateChange(watched, event))
         return false;
-    }
     if ((watched == edtCkmc || watched == edtDjh) && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         auto *edit = static_cast<QLineEdit *>(watched);
         QPalette p = edit->palette();

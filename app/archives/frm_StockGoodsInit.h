@@ -7,6 +7,7 @@
 // frm_StockGoodsInit_Grid.cpp.
 #pragma once
 
+#include "frm_WorkWindow.h"
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
 #include "fun_StockGoodsInit.h"
@@ -14,7 +15,6 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <memory>
 #include <optional>
 
@@ -27,7 +27,7 @@ class QToolButton;
 class TAdvStringGrid;
 class TLantra;
 
-class TfrmStockGoodsInit : public QWidget {
+class TfrmStockGoodsInit : public TWorkWindow {
     Q_OBJECT
 public:
     // Columns of the line grid.
@@ -98,11 +98,11 @@ public:
 
     // Handlers.
     void FormCreate();
-    void FormShow();
-    void FormActivate();
+    void FormShow() override;
+    void FormActivate() override;
     bool FormKeyDown(QKeyEvent *event);
-    bool FormCloseQuery();
-    void FormClose();
+    bool FormCloseQuery() override;
+    void FormClose() override;
     // Keys of the grid and its cell editor; true when the key was used up.
     bool sgdinputKeyDown(int key);
     void sgdinputMouseDown(int col, int row);
@@ -156,9 +156,6 @@ public:
     QString OpeningDate() const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -166,7 +163,6 @@ private:
     void buildControls();
     void buildGrid();
     void LayoutPanel();
-    void keepAtWorkArea();
     QToolButton *addButton(const QString &caption, const QString &glyph, const char *name, const QString &hint = QString());
     // Runs the message loop until the lookup list is hidden again.
     void WaitForLookup();
@@ -178,9 +174,7 @@ private:
     QFrame *m_rightLine = nullptr;
     QFrame *m_leftLine = nullptr;
     QLabel *m_sumCaption = nullptr;
-    bool m_shown = false;
     bool m_activated = false;
-    bool m_closed = false;
     bool m_committing = false;
 };
 

@@ -22,7 +22,9 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-bool isOldBinaryWorkbook(const QString &path)
+} // namespace
+
+bool IsOldBinaryWorkbook(const QString &path)
 {
     if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
         return true;
@@ -32,8 +34,6 @@ bool isOldBinaryWorkbook(const QString &path)
     // The compound-document signature of the old binary format.
     return file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 }
-
-} // namespace
 
 bool SheetTitlesMatch(const mv::XlsxSheet &sheet, const QStringList &titles)
 {
@@ -115,7 +115,7 @@ QVariant ImportCellValue(const QString &raw, const TArchiveImportColumn &column)
 
 bool OpenImportWorkbook(const QString &path, mv::XlsxBook &book, QString *message)
 {
-    if (isOldBinaryWorkbook(path)) {
+    if (IsOldBinaryWorkbook(path)) {
         if (message)
             *message = QStringLiteral("不能读取旧格式的Excel文件（.xls）：请在Excel中把它另存为.xlsx工作簿后再导入。");
         return false;

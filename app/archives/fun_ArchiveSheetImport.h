@@ -62,6 +62,9 @@ struct TArchiveImportResult {
     QString message;
 };
 
+// True for a workbook of the old binary format (by its .xls name or its signature), which
+// the import does not read.
+bool IsOldBinaryWorkbook(const QString &path);
 // The titles check: true when at least one title of row 1 stands in its column.
 bool SheetTitlesMatch(const mv::XlsxSheet &sheet, const QStringList &titles);
 // The last data row: the run of non-empty cells in column 1 from row 1 down (the title row

@@ -5,6 +5,7 @@
 #include "MsgBox.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
+#include "fun_PublicUnit.h"
 
 #include <QDialog>
 #include <QDir>
@@ -58,6 +59,15 @@ bool codeExists(const QString &table, const QString &column, const QString &code
 }
 
 } // namespace
+
+QString CodeCompareKey(const QString &code, mv::DbKind kind)
+{
+    qsizetype end = code.size();
+    while (end > 0 && code[end - 1] == QLatin1Char(' '))
+        --end;
+    const QString trimmed = code.left(end);
+    return kind == mv::DbKind::Jet ? UpperCaseAscii(trimmed) : trimmed.toUpper();
+}
 
 // ---------------------------------------------------------------------------------------
 // Code-level rules

@@ -23,6 +23,13 @@ class QFontMetrics;
 class QLineEdit;
 class TAdvStringGrid;
 class TDataSet;
+namespace mv {
+enum class DbKind;
+}
+
+// The key a code compares by, as the database compares codes: without regard to case,
+// trailing blanks ignored. The file database upper-cases ASCII letters only.
+QString CodeCompareKey(const QString &code, mv::DbKind kind);
 
 // ---------------------------------------------------------------------------------------
 // Program-wide values.

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "XlsxReader.h"
 #include "dmd_DataModule.h"
+#include "fun_ArchiveSheetImport.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"
 
@@ -42,37 +43,6 @@ const ColumnRule kRules[21] = {
 
 const QString kCancelled = QStringLiteral("导入已取消，没有导入任何材料！");
 
-// Codes compare as the database compares them: without regard to case, trailing blanks
-// ignored.
-QString codeKey(const QString &code, mv::DbKind kind)
-{
-    qsizetype end = code.size();
-    while (end > 0 && code[end - 1] == QLatin1Char(' '))
-        --end;
-    const QString trimmed = code.left(end);
-    return kind == mv::DbKind::Jet ? UpperCaseAscii(trimmed) : trimmed.toUpper();
-}
-
-bool isOldBinaryWorkbook(const QString &path)
-{
-    if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
-        return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // The compound-document signature of the old binary format.
-    return file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-}
-
-// The data rows end before the first empty code cell.
-int lastDataRow(const mv::XlsxSheet &sheet)
-{
-    int n = 0;
-    while (n < sheet.rowCount() && !sheet.text(n + 1, 1).trimmed().isEmpty())
-        ++n;
-    return n;
-}
-
 // The value of one cell for the insert; throws a text that names the problem.
 QVariant cellValue(const mv::XlsxSheet &sheet, int row, int col)
 {
@@ -111,7 +81,7 @@ TMaterialImportResult ImportMaterialsFromFile(const QString &path, int mode, con
                                               TDataSet *existing)
 {
     TMaterialImportResult result;
-    if (isOldBinaryWorkbook(path)) {
+    if (IsOldBinaryWorkbook(path)) {
         result.status = TMaterialImportResult::NotOpened;
         result.message = QStringLiteral("不能读取旧格式的Excel文件（.xls）：请在Excel中把它另存为.xlsx工作簿后再导入。");
         return result;
@@ -140,7 +110,7 @@ TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, 
         return result;
     }
 
-    const int n = lastDataRow(sheet);
+    const int n = SheetLastRow(sheet);
     result.dataRows = n > 1 ? n - 1 : 0;
     if (result.dataRows == 0) {
         RebuildMaterialLevels(period);
@@ -162,7 +132,7 @@ TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, 
         stored.reserve(codes->recordCount() + result.dataRows);
         for (codes->first(); !codes->eof(); codes->next()) {
             const QString code = codes->text(0);
-            stored[codeKey(code, conn.kind())].append(code);
+            stored[CodeCompareKey(code, conn.kind())].append(code);
         }
         codes->close();
 
@@ -181,7 +151,7 @@ TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, 
                 values.append(cellValue(sheet, row, col));
             if (code.size() > kRules[0].maxLength)
                 throw QStringLiteral("Excel第%1行“%2”的内容超过%3个字符").arg(row).arg(g_slMaterialImportCaptions[0]).arg(kRules[0].maxLength);
-            const QString key = codeKey(code, conn.kind());
+            const QString key = CodeCompareKey(code, conn.kind());
             auto it = stored.find(key);
             if (it != stored.end()) {
                 if (mode != imCover) {

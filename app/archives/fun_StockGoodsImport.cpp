@@ -4,6 +4,7 @@
 #include "XlsxReader.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchiveSheetImport.h"
+#include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"
 #include "fun_StockGoodsInit.h"
 
@@ -32,15 +33,6 @@ const int kWidths[18] = {0, 12, 0, 8, 12, 12, 20, 10, 20, 0, 0, 0, 0, 8, 8, 0, 1
 
 const QString kNothingImported = QStringLiteral("导入已取消，没有导入任何数据！");
 
-QString codeKey(const QString &code, mv::DbKind kind)
-{
-    qsizetype end = code.size();
-    while (end > 0 && code[end - 1] == QLatin1Char(' '))
-        --end;
-    const QString trimmed = code.left(end);
-    return kind == mv::DbKind::Jet ? UpperCaseAscii(trimmed) : trimmed.toUpper();
-}
-
 // The codes of an archive table by the key they compare with.
 QSet<QString> storedCodes(mv::Connection &conn, const QString &table, const QString &column)
 {
@@ -48,7 +40,7 @@ QSet<QString> storedCodes(mv::Connection &conn, const QString &table, const QStr
     QSqlQuery q = conn.query(QStringLiteral("select ") + column + QStringLiteral(" from ") + table);
     while (q.next())
         if (!q.value(0).isNull())
-            codes.insert(codeKey(q.value(0).toString(), conn.kind()));
+            codes.insert(CodeCompareKey(q.value(0).toString(), conn.kind()));
     return codes;
 }
 
@@ -60,7 +52,7 @@ struct StoredRow {
 
 QString rowKey(const QString &billNo, int lineNo, mv::DbKind kind)
 {
-    return codeKey(billNo, kind) + QChar(0x1f) + QString::number(lineNo);
+    return CodeCompareKey(billNo, kind) + QChar(0x1f) + QString::number(lineNo);
 }
 
 } // namespace
@@ -124,9 +116,9 @@ TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const Q
             for (const auto &r : required)
                 if (c[r.col - 1].isEmpty())
                     lines << head + QString::fromUtf8(r.text) + QStringLiteral("不能为空");
-            if (!stores.contains(codeKey(c[cStore - 1], kind)))
+            if (!stores.contains(CodeCompareKey(c[cStore - 1], kind)))
                 lines << head + QStringLiteral("仓库编码不正确");
-            if (!materials.contains(codeKey(c[cMaterial - 1], kind)))
+            if (!materials.contains(CodeCompareKey(c[cMaterial - 1], kind)))
                 lines << head + QStringLiteral("材料编码不正确");
             // What the statements need beyond the required cells: numbers that are numbers,
             // texts that fit their columns.

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Registry.h"
 #include "dmd_DataModule.h"
+#include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"
 
 #include <QSet>
@@ -13,17 +14,6 @@ const QString g_sOpeningBillKey = QStringLiteral("BILLNUM");
 const QString g_sOpeningBillValue = QStringLiteral("STOCKGOODSINIT");
 
 namespace {
-
-// Codes compare as the database compares them: without regard to case, trailing blanks
-// ignored. The file database upper-cases ASCII letters only.
-QString codeKey(const QString &code, mv::DbKind kind)
-{
-    qsizetype end = code.size();
-    while (end > 0 && code[end - 1] == QLatin1Char(' '))
-        --end;
-    const QString trimmed = code.left(end);
-    return kind == mv::DbKind::Jet ? UpperCaseAscii(trimmed) : trimmed.toUpper();
-}
 
 int wholeNumber(const QString &text, const char *what)
 {
@@ -114,7 +104,7 @@ namespace {
 void loadStore(mv::Connection &conn, QHash<QString, QList<QStringList>> &rows, QSet<QString> &loaded, const QString &table,
                bool batch, const QString &store)
 {
-    const QString storeKey = codeKey(store, conn.kind());
+    const QString storeKey = CodeCompareKey(store, conn.kind());
     if (loaded.contains(storeKey))
         return;
     loaded.insert(storeKey);
@@ -131,7 +121,7 @@ void loadStore(mv::Connection &conn, QHash<QString, QList<QStringList>> &rows, Q
             if (q.value(i).isNull())
                 complete = false;
             key.append(q.value(i).toString());
-            parts.append(codeKey(key.last(), conn.kind()));
+            parts.append(CodeCompareKey(key.last(), conn.kind()));
         }
         if (complete)
             rows[parts.join(QChar(0x1f))].append(key);
@@ -142,7 +132,7 @@ QString joinedKey(const QStringList &values, mv::DbKind kind)
 {
     QStringList parts;
     for (const QString &v : values)
-        parts.append(codeKey(v, kind));
+        parts.append(CodeCompareKey(v, kind));
     return parts.join(QChar(0x1f));
 }
 

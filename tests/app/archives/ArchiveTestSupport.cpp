@@ -16,63 +16,30 @@ namespace archivetest {
 const QString ArchiveDbTest::kPeriod = QStringLiteral("202301");
 const QString ArchiveDbTest::kTable = QStringLiteral("tb202301_clda");
 
+void ArchiveDbTest::BeforeOpen()
+{
+    m_tmp.emplace(path(QStringLiteral("tmp")));
+}
+
 void ArchiveDbTest::SetUp()
 {
-    mvtest::DatabaseTest::SetUp();
+    apptest::ProgramDbTest::SetUp();
     if (HasFatalFailure() || IsSkipped())
         return;
-    ResetGlobalSettings();
-    m_oldTmp = qgetenv("TMPDIR");
-    QDir().mkpath(path(QStringLiteral("tmp")));
-    qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
-
-    m_dm = std::make_unique<TDM>();
-    QString error;
-    if (kind() == mv::DbKind::Jet) {
-        ASSERT_TRUE(DM->g_conn.openFile(databaseName(), &error)) << error.toStdString();
-    } else {
-        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-        p.database = databaseName();
-        ASSERT_TRUE(DM->g_conn.openServer(p, &error)) << error.toStdString();
-    }
-    g_sCurPeriod = kPeriod;
-    g_sCompanyName = QStringLiteral("测试单位");
-    g_sStartDate = QStringLiteral("20230101");
-    CreateDatabaseObjects(DM->g_conn);
+    createProgramDatabase(kPeriod, QStringLiteral("20230101"));
     LoadSysParams();
     g_sCurPeriod = kPeriod;
-    g_sOperatorCode = QStringLiteral("ADMIN");
-    g_sOperatorName = QStringLiteral("管理员");
+    logInAdministrator();
     ArchivePeriod = kPeriod;
 }
 
 void ArchiveDbTest::TearDown()
 {
     FreePOSDM();
-    m_dm.reset();
-    ResetGlobalSettings();
     ArchivePeriod.clear();
     CodeOverwriteConfirmed = false;
-    if (m_oldTmp.isEmpty())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", m_oldTmp);
-    mvtest::DatabaseTest::TearDown();
-}
-
-QVariant ArchiveDbTest::value(const QString &sql, const QVariantList &values)
-{
-    return main().scalar(sql, values);
-}
-
-QString ArchiveDbTest::text(const QString &sql, const QVariantList &values)
-{
-    return value(sql, values).toString();
-}
-
-int ArchiveDbTest::count(const QString &sql, const QVariantList &values)
-{
-    return value(sql, values).toInt();
+    m_tmp.reset();
+    apptest::ProgramDbTest::TearDown();
 }
 
 void ArchiveDbTest::addMaterial(const QString &code, const QString &name, int level, int leaf)

@@ -3,29 +3,23 @@
 // spreadsheet fixtures written with libxlsxwriter.
 #pragma once
 
-#include "TestHarness.h"
-
-#include "dmd_DataModule.h"
+#include "AppTestSupport.h"
 
 #include <QImage>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QVariant>
-#include <memory>
+#include <optional>
 #include <ostream>
 
 namespace archivetest {
 
-class ArchiveDbTest : public mvtest::DatabaseTest {
+class ArchiveDbTest : public apptest::ProgramDbTest {
 protected:
+    void BeforeOpen() override;
     void SetUp() override;
     void TearDown() override;
-
-    mv::Connection &main() { return DM->g_conn; }
-    QVariant value(const QString &sql, const QVariantList &values = {});
-    QString text(const QString &sql, const QVariantList &values = {});
-    int count(const QString &sql, const QVariantList &values = {});
 
     // A material row straight into tb202301_clda (code, name, level, leaf flag).
     void addMaterial(const QString &code, const QString &name, int level, int leaf);
@@ -39,8 +33,7 @@ protected:
     static const QString kTable;   // tb202301_clda
 
 private:
-    std::unique_ptr<TDM> m_dm;
-    QByteArray m_oldTmp;
+    std::optional<apptest::TempFolderRedirect> m_tmp;
 };
 
 // Writes an .xlsx workbook whose first sheet holds the rows from row 1; a cell that is a

@@ -1,7 +1,7 @@
 // The main block's objects on a fresh working folder: the first start creates the database
 // from the start-period dialog and logs the preset operator in; then the administrator, a
 // refused login, a new operator and the rights check, all through the program's own windows.
-#include "TestHarness.h"
+#include "AppTestSupport.h"
 
 #include "Frm_UserLoginUnit.h"
 #include "MorvaneMain.h"
@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 
@@ -36,9 +37,7 @@ protected:
     {
         mvtest::WorkspaceTest::SetUp();
         ResetGlobalSettings();
-        m_oldTmp = qgetenv("TMPDIR");
-        QDir().mkpath(path(QStringLiteral("tmp")));
-        qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
+        m_tmp.emplace(path(QStringLiteral("tmp")));
         SetProgramEndHandler([this](bool atOnce) { ends.append(atOnce); });
         InstallProgramWindows();
         objects = CreateMainObjects();
@@ -49,15 +48,9 @@ protected:
         DestroyMainObjects(objects);
         QApplication::processEvents();
         ClearWindowOpeners();
-        SetProgramEndHandler(nullptr);
-        SetOperatorLoginRunner(nullptr);
-        SetStartPeriodDialogRunner(nullptr);
-        SetServerSettingsDialogRunner(nullptr);
+        apptest::ClearCoreHandlers();
         ResetGlobalSettings();
-        if (m_oldTmp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_oldTmp);
+        m_tmp.reset();
         mvtest::WorkspaceTest::TearDown();
     }
     static void login(mvtest::DialogScript &script, const QString &code, const QString &password,
@@ -80,7 +73,7 @@ protected:
 
     TMainObjects objects;
     QList<bool> ends;
-    QByteArray m_oldTmp;
+    std::optional<apptest::TempFolderRedirect> m_tmp;
 };
 
 TEST_F(MorvaneStart, FirstStartThenTheOperatorsOfTheDoneList)

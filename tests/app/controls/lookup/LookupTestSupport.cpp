@@ -13,31 +13,14 @@ namespace lookuptest {
 
 void LookupDbTest::SetUp()
 {
-    mvtest::DatabaseTest::SetUp();
+    apptest::ProgramDbTest::SetUp();
     if (HasFatalFailure() || IsSkipped())
         return;
-    ResetGlobalSettings();
-    m_dm = std::make_unique<TDM>();
-    QString error;
-    if (kind() == mv::DbKind::Jet) {
-        ASSERT_TRUE(DM->g_conn.openFile(databaseName(), &error)) << error.toStdString();
-    } else {
-        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-        p.database = databaseName();
-        ASSERT_TRUE(DM->g_conn.openServer(p, &error)) << error.toStdString();
-    }
     g_sCurPeriod = kPeriod;
     CreateGlobalTables(main());
     CreatePeriodTables(kPeriod, main());
     for (const char *scheme : {"CLJB", "GYSJB", "BMJB", "KHJB"})
         SetSysParam(QLatin1String(scheme), QStringLiteral("333"), main());
-}
-
-void LookupDbTest::TearDown()
-{
-    m_dm.reset();
-    ResetGlobalSettings();
-    mvtest::DatabaseTest::TearDown();
 }
 
 void LookupDbTest::exec(const QString &sql, const QVariantList &values)

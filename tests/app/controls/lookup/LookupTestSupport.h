@@ -3,9 +3,7 @@
 // small set of archive rows; and a window that hosts a lookup as an entry form does.
 #pragma once
 
-#include "TestHarness.h"
-
-#include "dmd_DataModule.h"
+#include "AppTestSupport.h"
 
 #include <QLineEdit>
 #include <QVariant>
@@ -17,12 +15,10 @@ namespace lookuptest {
 // The period of every fixture.
 inline const QString kPeriod = QStringLiteral("202301");
 
-class LookupDbTest : public mvtest::DatabaseTest {
+class LookupDbTest : public apptest::ProgramDbTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    mv::Connection &main() { return DM->g_conn; }
     void exec(const QString &sql, const QVariantList &values = {});
     // "tb202301" + suffix.
     static QString table(const char *suffix);
@@ -51,9 +47,6 @@ protected:
     //   002 木材 > 002001 松木
     //   003 油料 (a leaf on the first level)
     void addMaterialTree();
-
-private:
-    std::unique_ptr<TDM> m_dm;
 };
 
 // A window as an entry form sets one up for a lookup: a panel hosting the list, the edit the

@@ -1,0 +1,72 @@
+#include "frm_WorkWindow.h"
+
+#include "fun_ErrorDisplay.h"
+#include "var_GlobeUnit.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QMdiSubWindow>
+#include <QShowEvent>
+
+TWorkWindow::TWorkWindow(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void TWorkWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The frame's maximize comes to the window as a state change of its parent.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->installEventFilter(this);
+    if (!m_shown) {
+        m_shown = true;
+        // Every control sees the window's keys first.
+        for (QWidget *w : findChildren<QWidget *>())
+            w->installEventFilter(this);
+        GuardedCall([this] { FormShow(); }, this);
+    }
+    GuardedCall([this] { FormActivate(); }, this);
+}
+
+void TWorkWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed) {
+        bool close = true;
+        GuardedCall([&] { close = FormCloseQuery(); }, this);
+        if (!close) {
+            event->ignore();
+            return;
+        }
+        m_closed = true;
+        GuardedCall([this] { FormClose(); }, this);
+    }
+    QWidget::closeEvent(event);
+}
+
+void TWorkWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        KeepAtWorkArea();
+}
+
+bool TWorkWindow::HandleFrameStateChange(QObject *watched, QEvent *event)
+{
+    if (watched != parentWidget() || event->type() != QEvent::WindowStateChange)
+        return false;
+    if (parentWidget()->windowState() & Qt::WindowMaximized)
+        KeepAtWorkArea();
+    return true;
+}
+
+void TWorkWindow::KeepAtWorkArea()
+{
+    // The window never stays maximized: it takes its place in the work area again.
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    frame->setWindowState(frame->windowState() & ~Qt::WindowMaximized);
+    if (!m_keepsWorkAreaSize)
+        return;
+    if (g_iClientWidth > 0 && g_iClientHeight > 0)
+        frame->setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
+}

@@ -1,0 +1,47 @@
+// The common ground of the work windows.
+//
+// A work window lives in the main window's work area. On its first showing every control
+// gets the window as event filter (the window sees its controls' keys first) and the
+// window's show handler runs; a close runs its close handler exactly once; and the window
+// never stays maximized: a maximize request puts its frame back at the work area's place
+// and, for windows that keep it, the work area's size.
+#pragma once
+
+#include <QWidget>
+
+class TWorkWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TWorkWindow(QWidget *parent = nullptr);
+
+    // Runs once, when the window is first shown.
+    virtual void FormShow() {}
+    // Runs on every showing, after the first showing's FormShow.
+    virtual void FormActivate() {}
+    // Asked before the window closes; false keeps it open.
+    virtual bool FormCloseQuery() { return true; }
+    // Runs once, when the window closes.
+    virtual void FormClose() {}
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+    // For the derived eventFilter: a state change of the frame around the window, whose
+    // maximize is turned back into the work area. True when the event was that one; it is
+    // never eaten.
+    bool HandleFrameStateChange(QObject *watched, QEvent *event);
+    // Takes the maximize away from the window's frame and puts it back into the work area.
+    void KeepAtWorkArea();
+    // Whether KeepAtWorkArea also gives the frame the work area's size (the default).
+    void SetKeepsWorkAreaSize(bool keeps) { m_keepsWorkAreaSize = keeps; }
+    // The close handler has run (or is running).
+    bool IsClosed() const { return m_closed; }
+
+private:
+    bool m_keepsWorkAreaSize = true;
+    bool m_shown = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,58 @@
+// What the application's database suites share: a fresh database of each kind with the
+// main data module connected to it and clean settings; the program's database made for a
+// period; the administrator logged in; the temporary folder moved into the test's own
+// working folder; and the dialog and end handlers of the core put back.
+#pragma once
+
+#include "TestHarness.h"
+
+#include "dmd_DataModule.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace apptest {
+
+class ProgramDbTest : public mvtest::DatabaseTest {
+protected:
+    // Clean settings, then BeforeOpen, then the main data module on the fixture's database.
+    void SetUp() override;
+    // The main data module goes, then the settings are reset.
+    void TearDown() override;
+    // Runs after the settings were reset and before the main data module is created.
+    virtual void BeforeOpen() {}
+
+    mv::Connection &main() { return DM->g_conn; }
+    // First column of the first row; invalid when there is none.
+    QVariant value(const QString &sql, const QVariantList &values = {});
+    QString text(const QString &sql, const QVariantList &values = {});
+    int count(const QString &sql, const QVariantList &values = {});
+
+    // Parameters, rights and the first period of a new database, made on the main
+    // connection for the period (the company "测试单位", starting on the date).
+    void createProgramDatabase(const QString &period, const QString &startDate);
+    // The preset administrator as the operator of the session.
+    static void logInAdministrator();
+
+private:
+    std::unique_ptr<TDM> m_dm;
+};
+
+// Points TMPDIR at a folder (made when missing) while it lives; the old value comes back.
+class TempFolderRedirect {
+public:
+    explicit TempFolderRedirect(const QString &folder);
+    ~TempFolderRedirect();
+    TempFolderRedirect(const TempFolderRedirect &) = delete;
+    TempFolderRedirect &operator=(const TempFolderRedirect &) = delete;
+
+private:
+    QByteArray m_old;
+};
+
+// Removes the program-end handler and the login, start-period and server dialog runners.
+void ClearCoreHandlers();
+
+} // namespace apptest
