@@ -9,6 +9,7 @@
 #include "res_ArchiveImages.h"
 
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace {
@@ -238,4 +239,30 @@ bool TTreeDocuments::DeleteByCode(const QString &code)
         CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }
+}
+
+QString TreeNodeCode(const QTreeWidgetItem *node)
+{
+    return node ? GetDelimitedField(node->text(0), QLatin1Char(' '), 1) : QString();
+}
+
+int TreeNodeLevel(const QTreeWidgetItem *node)
+{
+    int level = 0;
+    for (const QTreeWidgetItem *p = node ? node->parent() : nullptr; p; p = p->parent())
+        ++level;
+    return level;
+}
+
+void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    {
+        const QSignalBlocker quiet(tree);
+        for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
+            p->setExpanded(true);
+    }
+    tree->setCurrentItem(node);
+    tree->scrollToItem(node);
 }

@@ -28,6 +28,14 @@ private:
     bool m_was;
 };
 
+// A tree node's text is its code, a blank and its name: the code.
+QString TreeNodeCode(const QTreeWidgetItem *node);
+// Depth of a node below the tree's root node (the root's children are level 1).
+int TreeNodeLevel(const QTreeWidgetItem *node);
+// Opens the node's ancestors without their expansion handler (their children are loaded),
+// then makes the node current and scrolls to it.
+void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node);
+
 class TTreeDocuments : public TDocuments {
 public:
     struct Shape {

@@ -1,5 +1,6 @@
 #include "frm_DepartmentArchives.h"
 
+#include "cls_TreeDocuments.h"
 #include "AdvGrids.h"
 #include "Database.h"
 #include "MsgBox.h"
@@ -348,29 +349,17 @@ void TfrmDepartmentArchives::edtBmbmEnter()
 
 QString TfrmDepartmentArchives::NodeCode(const QTreeWidgetItem *node)
 {
-    return node ? GetDelimitedField(node->text(0), QLatin1Char(' '), 1) : QString();
+    return TreeNodeCode(node);
 }
 
 int TfrmDepartmentArchives::TreeLevel(const QTreeWidgetItem *node)
 {
-    int level = 0;
-    for (const QTreeWidgetItem *p = node ? node->parent() : nullptr; p; p = p->parent())
-        ++level;
-    return level;
+    return TreeNodeLevel(node);
 }
 
 void TfrmDepartmentArchives::SelectNode(QTreeWidgetItem *node)
 {
-    if (!node)
-        return;
-    {
-        // Ancestors open without their handler: their children are loaded.
-        const QSignalBlocker quiet(trvDepartment);
-        for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
-            p->setExpanded(true);
-    }
-    trvDepartment->setCurrentItem(node);
-    trvDepartment->scrollToItem(node);
+    SelectTreeNode(trvDepartment, node);
 }
 
 std::unique_ptr<TDepartment> TfrmDepartmentArchives::NewRecord()

@@ -1,5 +1,6 @@
 #include "frm_MaterialTreeForm.h"
 
+#include "cls_TreeDocuments.h"
 #include "Cls_MaterialArchives.h"
 #include "Database.h"
 #include "MsgBox.h"
@@ -486,29 +487,17 @@ void TMaterialTreeForm::RunToolCommand(int tag)
 
 QString TMaterialTreeForm::NodeCode(const QTreeWidgetItem *node)
 {
-    return node ? GetDelimitedField(node->text(0), QLatin1Char(' '), 1) : QString();
+    return TreeNodeCode(node);
 }
 
 int TMaterialTreeForm::TreeLevel(const QTreeWidgetItem *node)
 {
-    int level = 0;
-    for (const QTreeWidgetItem *p = node ? node->parent() : nullptr; p; p = p->parent())
-        ++level;
-    return level;
+    return TreeNodeLevel(node);
 }
 
 void TMaterialTreeForm::SelectNode(QTreeWidgetItem *node)
 {
-    if (!node)
-        return;
-    // The ancestors open without their expansion handler: their children are loaded.
-    {
-        const QSignalBlocker quiet(trvMaterial);
-        for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
-            p->setExpanded(true);
-    }
-    trvMaterial->setCurrentItem(node);
-    trvMaterial->scrollToItem(node);
+    SelectTreeNode(trvMaterial, node);
 }
 
 std::unique_ptr<TMaterial> TMaterialTreeForm::NewRecord()
