@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace lantra {
 
@@ -35,13 +36,14 @@ void UpDown::stepDown()
 
 void UpDown::step(int delta)
 {
+    // Boxes of millimetres show "#0.0": their number counts as its nearest whole one.
     bool ok = false;
-    int value = m_buddy->text().trimmed().toInt(&ok);
-    if (!ok)
-        value = m_min;
-    else
-        value = qBound(m_min, value + delta, qMax(m_min, m_max));
+    const double number = m_buddy->text().trimmed().toDouble(&ok);
+    int value = m_min;
+    if (ok && std::isfinite(number))
+        value = qBound(m_min, int(qBound(-2e9, std::nearbyint(number), 2e9)) + delta, qMax(m_min, m_max));
     m_buddy->setText(QString::number(value));
+    emit changed();
 }
 
 } // namespace lantra

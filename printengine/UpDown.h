@@ -21,6 +21,10 @@ public:
     void stepUp();
     void stepDown();
 
+signals:
+    // The box was stepped to a new number.
+    void changed();
+
 private:
     void step(int delta);
     QLineEdit *m_buddy;

@@ -2,6 +2,7 @@
 #include "clsPrint.h"
 
 #include "Database.h"
+#include "mdlMain.h"
 #include "MsgBox.h"
 #include "Printer.h"
 
@@ -12,14 +13,6 @@
 namespace lantra {
 
 namespace {
-
-mv::Connection &schemeConnection()
-{
-    mv::Connection *conn = Library().conn;
-    if (!conn || !conn->isOpen())
-        throw mv::DbError(QStringLiteral("打印方案的数据库连接没有设置"));
-    return *conn;
-}
 
 // Conversions of stored values: a null where the column must hold a value, or a number
 // outside the member's range, is an error of the load.
@@ -117,7 +110,7 @@ bool clsPrint::LoadScheme(const qint16 &iPrjID)
     bool result = true;
     int number = iPrjID;
     try {
-        mv::Connection &conn = schemeConnection();
+        mv::Connection &conn = SchemeConnection();
         const LibraryState &lib = Library();
         const QString prjTable = checkedTableName(lib.prjTable);
         const QString headTable = checkedTableName(lib.headTable);

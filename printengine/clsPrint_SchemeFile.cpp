@@ -2,6 +2,7 @@
 #include "clsPrint.h"
 
 #include "Database.h"
+#include "mdlMain.h"
 #include "Gbk.h"
 #include "MsgBox.h"
 #include "frmExportPrjName.h"
@@ -84,14 +85,6 @@ QString columnList(const TableDef &def)
     for (const Column &c : def.columns)
         names << QLatin1String(c.name);
     return names.join(',');
-}
-
-mv::Connection &schemeConnection()
-{
-    mv::Connection *conn = Library().conn;
-    if (!conn || !conn->isOpen())
-        throw mv::DbError(QStringLiteral("打印方案的数据库连接没有设置"));
-    return *conn;
 }
 
 // ---- Writing -------------------------------------------------------------------------------
@@ -280,7 +273,7 @@ void clsPrint::ExportSchemes()
             const QString condition = dialog.sRet;
             if (condition.isEmpty())
                 return;
-            mv::Connection &conn = schemeConnection();
+            mv::Connection &conn = SchemeConnection();
             const LibraryState &lib = Library();
             const QString prjTable = checkedTableName(lib.prjTable);
             QList<clsID> ids;
@@ -363,7 +356,7 @@ void clsPrint::ImportSchemes()
         if (content.contains(QChar(0xFFFD)))
             throw EngineError(errDatabase, QStringLiteral("文件不是方案文件：含有无效的字符"));
 
-        mv::Connection &conn = schemeConnection();
+        mv::Connection &conn = SchemeConnection();
         const LibraryState &lib = Library();
         const QString prjTable = checkedTableName(lib.prjTable);
         const QList<QPair<QString, const TableDef *>> tables = {
@@ -465,7 +458,7 @@ QString clsPrint::MakeUniquePrjName(int report, const QString &quotedName)
         name.replace(QStringLiteral("''"), QStringLiteral("'"));
         const int cut = name.indexOf(QStringLiteral("~~"));
         const QString base = cut >= 0 ? name.left(cut) : name;
-        mv::Connection &conn = schemeConnection();
+        mv::Connection &conn = SchemeConnection();
         QSqlQuery q = conn.query(QStringLiteral("Select F_PrjName from ") + checkedTableName(Library().prjTable)
                                      + QStringLiteral(" where F_FormID=? and (") + mv::textEquals(QStringLiteral("F_PrjName"))
                                      + QStringLiteral(" or ") + mv::textLike(QStringLiteral("F_PrjName")) + ')',

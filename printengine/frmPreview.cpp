@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "MsgBox.h"
 #include "PagePicture.h"
+#include "PreviewSchemeCommands.h"
 #include "Printer.h"
 #include "clsPrint.h"
 #include "frmPrint.h"
@@ -99,9 +100,9 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     addKey(QStringLiteral("keyExit"), QStringLiteral("退出"), QString());
     layout->addWidget(tlbPreview);
 
-    // Saving and deleting schemes, the settings dialog and the spreadsheet, HTML and
-    // report-system exports are not part of this library yet: their commands stay off.
-    for (const char *name : {"keySave", "keyDelete", "keyPara", "keyExcel", "keyHtml", "keyRask"})
+    // The spreadsheet, HTML and report-system exports are not part of this library yet:
+    // their commands stay off.
+    for (const char *name : {"keyExcel", "keyHtml", "keyRask"})
         key(QLatin1String(name))->setEnabled(false);
     // "设置" has no command of its own.
     key(QStringLiteral("keyPSet"))->setVisible(false);
@@ -471,6 +472,12 @@ void frmPreview::tlbPreview_ButtonClick(const QString &name)
             m_print->ExportSchemes();
         } else if (name == QLatin1String("keyPrjImport")) {
             m_print->ImportSchemes();
+        } else if (name == QLatin1String("keySave")) {
+            keySave_Click(*this);
+        } else if (name == QLatin1String("keyDelete")) {
+            keyDelete_Click(*this);
+        } else if (name == QLatin1String("keyPara")) {
+            keyPara_Click(*this);
         }
     } catch (const EngineError &e) {
         mv::messageBox(QString::number(e.number()) + QStringLiteral("\r\n") + e.description(),

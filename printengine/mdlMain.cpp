@@ -1,5 +1,7 @@
 #include "mdlMain.h"
 
+#include "Database.h"
+
 #include <QRegularExpression>
 
 namespace lantra {
@@ -8,6 +10,14 @@ LibraryState &Library()
 {
     thread_local LibraryState state;
     return state;
+}
+
+mv::Connection &SchemeConnection()
+{
+    mv::Connection *conn = Library().conn;
+    if (!conn || !conn->isOpen())
+        throw mv::DbError(QStringLiteral("打印方案的数据库连接没有设置"));
+    return *conn;
 }
 
 QString checkedTableName(const QString &name)

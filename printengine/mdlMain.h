@@ -34,6 +34,9 @@ struct LibraryState {
 // The state of the calling thread (the library's objects live on the thread that made them).
 LANTRA_EXPORT LibraryState &Library();
 
+// The library's connection of the scheme tables; raises mv::DbError when none is open.
+LANTRA_EXPORT mv::Connection &SchemeConnection();
+
 // A table name handed in by a caller, checked to be a plain name before it is put into a
 // statement; raises EngineError otherwise.
 LANTRA_EXPORT QString checkedTableName(const QString &name);

@@ -4,6 +4,7 @@
 #include "MsgBox.h"
 #include "clsPrint.h"
 #include "mdlMain.h"
+#include "mdlScheme.h"
 
 #include <QComboBox>
 #include <QSqlQuery>
@@ -47,23 +48,11 @@ void CopyColAttrs(ColAttrList &dest, const ColAttrList &source)
     dest = std::move(copy);
 }
 
-namespace {
-
-mv::Connection &schemeConnection()
-{
-    mv::Connection *conn = Library().conn;
-    if (!conn || !conn->isOpen())
-        throw mv::DbError(QStringLiteral("打印方案的数据库连接没有设置"));
-    return *conn;
-}
-
-} // namespace
-
 void LoadSchemeList(QComboBox *list, clsPrint &engine)
 {
     list->clear();
     int selected = -1;
-    mv::Connection &conn = schemeConnection();
+    mv::Connection &conn = SchemeConnection();
     QSqlQuery q = conn.query(QStringLiteral("Select F_PrjName,F_PrjID,F_DefPrj from ")
                                  + checkedTableName(Library().prjTable)
                                  + QStringLiteral(" where F_FormID=? order by F_PrjID"),
@@ -81,18 +70,8 @@ void LoadSchemeList(QComboBox *list, clsPrint &engine)
 
 qint16 GetSchemeIdByName(clsPrint &engine, const QString &name)
 {
-    if (name == kOwnSettingsName)
-        return -2;
     try {
-        mv::Connection &conn = schemeConnection();
-        QVariant id = conn.scalar(QStringLiteral("Select F_PrjID from ")
-                                      + checkedTableName(Library().prjTable)
-                                      + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("F_PrjName"))
-                                      + QStringLiteral(" and F_FormID=?"),
-                                  {name, int(engine.FormID())});
-        if (!id.isValid())
-            return -1;
-        return qint16(id.toInt());
+        return SchemeIdByName(engine, name);
     } catch (const std::exception &) {
         mv::messageBox(QStringLiteral("数据库错误"), QStringLiteral("错误"), mv::MB_OK,
                        mv::MB_ICONWARNING);
