@@ -100,9 +100,9 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     addKey(QStringLiteral("keyExit"), QStringLiteral("退出"), QString());
     layout->addWidget(tlbPreview);
 
-    // The spreadsheet, HTML and report-system exports are not part of this library yet:
-    // their commands stay off.
-    for (const char *name : {"keyExcel", "keyHtml", "keyRask"})
+    // Saving and deleting schemes, the settings dialog and the spreadsheet, HTML and
+    // report-system exports are not part of this library yet: their commands stay off.
+    for (const char *name : {"keySave", "keyDelete", "keyPara", "keyExcel", "keyHtml", "keyRask"})
         key(QLatin1String(name))->setEnabled(false);
     // "设置" has no command of its own.
     key(QStringLiteral("keyPSet"))->setVisible(false);
@@ -146,6 +146,10 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     connect(picBigPage, &PagePicture::clicked, this, [this] { picBigPage_Click(); });
     connect(hsPage, &QScrollBar::valueChanged, this, [this] { scrollChanged(true); });
     connect(vsPage, &QScrollBar::valueChanged, this, [this] { scrollChanged(false); });
+
+    // Storing and removing schemes and the settings dialog are on.
+    for (const char *name : {"keySave", "keyDelete", "keyPara"})
+        key(QLatin1String(name))->setEnabled(true);
 }
 
 frmPreview::~frmPreview()
@@ -433,7 +437,13 @@ void frmPreview::tlbPreview_ButtonClick(const QString &name)
     const int cur = m_currentPage;
     const int total = m_totalPages;
     try {
-        if (name == QLatin1String("keyFirst")) {
+        if (name == QLatin1String("keySave")) {
+            keySave_Click(*this);
+        } else if (name == QLatin1String("keyDelete")) {
+            keyDelete_Click(*this);
+        } else if (name == QLatin1String("keyPara")) {
+            keyPara_Click(*this);
+        } else if (name == QLatin1String("keyFirst")) {
             const int first = filter == 2 ? 2 : 1;
             if (cur != first && (filter != 2 || total >= 2))
                 GoToPage(first);
@@ -472,12 +482,6 @@ void frmPreview::tlbPreview_ButtonClick(const QString &name)
             m_print->ExportSchemes();
         } else if (name == QLatin1String("keyPrjImport")) {
             m_print->ImportSchemes();
-        } else if (name == QLatin1String("keySave")) {
-            keySave_Click(*this);
-        } else if (name == QLatin1String("keyDelete")) {
-            keyDelete_Click(*this);
-        } else if (name == QLatin1String("keyPara")) {
-            keyPara_Click(*this);
         }
     } catch (const EngineError &e) {
         mv::messageBox(QString::number(e.number()) + QStringLiteral("\r\n") + e.description(),

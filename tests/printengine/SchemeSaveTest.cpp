@@ -4,12 +4,14 @@
 #include "PrintTestSupport.h"
 
 #include "PreviewSchemeCommands.h"
+#include "frmOptions.h"
 #include "frmPreview.h"
 #include "frmPrjSave.h"
 #include "mdlScheme.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -374,25 +376,59 @@ TEST_P(SchemeSaveTest, ANameOfMoreThanAHundredCharactersFailsOnBothKinds)
     EXPECT_EQ(SchemeIdByName(*print, longest), 1);
 }
 
-TEST_P(SchemeSaveTest, ThePreviewSavesUnderATypedNameAndDeletesBackToTheCallersSettings)
+TEST_P(SchemeSaveTest, ChangedSettingsAreSavedFromThePreviewFoundNextTimeAndDeleted)
 {
-    auto print = std::make_unique<clsPrint>();
-    printtest::bindEngine(*print, &conn());
-    print->setDataSource(printtest::numberedGrid(40, 4));
-    print->AddHead(QStringLiteral("标题"));
-    mvtest::DialogScript script;
-    script.answerWith([&](const mv::DialogRequest &request) {
-        auto *preview = qobject_cast<frmPreview *>(request.dialog);
-        EXPECT_NE(preview, nullptr);
-        mv::DialogReply reply;
-        if (!preview)
+    auto makeEngine = [this] {
+        auto print = std::make_unique<clsPrint>();
+        printtest::bindEngine(*print, &conn());
+        print->setDataSource(printtest::numberedGrid(40, 4));
+        print->setSpRow(false);
+        print->AddHead(QStringLiteral("标题"));
+        return print;
+    };
+    // Runs the steps on the preview window and closes it.
+    auto onPreview = [](std::function<void(frmPreview &)> steps) {
+        return [steps](const mv::DialogRequest &request) {
+            auto *preview = qobject_cast<frmPreview *>(request.dialog);
+            EXPECT_NE(preview, nullptr);
+            mv::DialogReply reply;
+            if (!preview)
+                return reply;
+            steps(*preview);
+            preview->tlbPreview_ButtonClick(QStringLiteral("keyExit"));
+            reply.code = preview->result();
             return reply;
-        EXPECT_TRUE(preview->key(QStringLiteral("keySave"))->isEnabled());
-        EXPECT_TRUE(preview->key(QStringLiteral("keyDelete"))->isEnabled());
-        EXPECT_TRUE(preview->key(QStringLiteral("keyPara"))->isEnabled());
+        };
+    };
 
-        // The name dialog refuses a blank name and "默认值", then takes a trimmed one.
+    auto first = makeEngine();
+    mvtest::DialogScript script;
+    script.answerWith(onPreview([&](frmPreview &preview) {
+        EXPECT_TRUE(preview.key(QStringLiteral("keySave"))->isEnabled());
+        EXPECT_TRUE(preview.key(QStringLiteral("keyDelete"))->isEnabled());
+        EXPECT_TRUE(preview.key(QStringLiteral("keyPara"))->isEnabled());
+        EXPECT_EQ(preview.totalPages(), 2);
+
+        // "参数": ten rows a page, and the pages are redrawn.
         mvtest::DialogScript inner;
+        inner.answerWith([](const mv::DialogRequest &r) {
+            auto *options = qobject_cast<frmOptions *>(r.dialog);
+            EXPECT_NE(options, nullptr);
+            EXPECT_EQ(r.caption, QStringLiteral("打印参数设置"));
+            mv::DialogReply rep;
+            if (!options)
+                return rep;
+            options->txtFormRows->setText(QStringLiteral("10"));
+            options->cmdOK_Click();
+            rep.code = options->result();
+            return rep;
+        });
+        preview.tlbPreview_ButtonClick(QStringLiteral("keyPara"));
+        EXPECT_EQ(preview.totalPages(), 4);
+        EXPECT_EQ(preview.panelText(1), QStringLiteral("当前页为第1/4页"));
+        EXPECT_EQ(printtest::rowCount(conn(), QStringLiteral("tbStdPrnPrj")), 0) << "the dialog writes nothing";
+
+        // "存盘": the name dialog refuses a blank name and "默认值", then takes a trimmed one.
         inner.answerWith([](const mv::DialogRequest &r) {
             auto *save = qobject_cast<frmPrjSave *>(r.dialog);
             EXPECT_NE(save, nullptr);
@@ -416,11 +452,12 @@ TEST_P(SchemeSaveTest, ThePreviewSavesUnderATypedNameAndDeletesBackToTheCallersS
             rep.code = save->result();
             return rep;
         });
-        preview->tlbPreview_ButtonClick(QStringLiteral("keySave"));
-        EXPECT_EQ(entries(preview->cmbProject), (QStringList{QStringLiteral("我的方案"), kOwnSettingsName}));
-        EXPECT_EQ(preview->cmbProject->currentText(), QStringLiteral("我的方案"));
+        preview.tlbPreview_ButtonClick(QStringLiteral("keySave"));
+        EXPECT_EQ(entries(preview.cmbProject), (QStringList{QStringLiteral("我的方案"), kOwnSettingsName}));
+        EXPECT_EQ(preview.cmbProject->currentText(), QStringLiteral("我的方案"));
         EXPECT_EQ(conn().scalar(QStringLiteral("select F_PrjName from tbStdPrnPrj")).toString(),
                   QStringLiteral("我的方案"));
+        EXPECT_EQ(preview.totalPages(), 4) << "saving changes no page";
 
         // A cancelled name dialog writes nothing.
         inner.answerWith([](const mv::DialogRequest &r) {
@@ -431,27 +468,37 @@ TEST_P(SchemeSaveTest, ThePreviewSavesUnderATypedNameAndDeletesBackToTheCallersS
             rep.code = save->result();
             return rep;
         });
-        preview->tlbPreview_ButtonClick(QStringLiteral("keySave"));
+        preview.tlbPreview_ButtonClick(QStringLiteral("keySave"));
         EXPECT_EQ(printtest::rowCount(conn(), QStringLiteral("tbStdPrnPrj")), 1);
+    }));
+    ASSERT_TRUE(first->StartPreview()) << first->ErrorDescription().toStdString();
+
+    // The next preview of the report starts from the saved default scheme.
+    auto second = makeEngine();
+    script.answerWith(onPreview([&](frmPreview &preview) {
+        EXPECT_EQ(entries(preview.cmbProject), (QStringList{QStringLiteral("我的方案"), kOwnSettingsName}));
+        EXPECT_EQ(preview.cmbProject->currentText(), QStringLiteral("我的方案"));
+        EXPECT_EQ(preview.totalPages(), 4);
 
         // "No" keeps the scheme; "Yes" removes it and shows the caller's settings.
+        mvtest::DialogScript inner;
         inner.answer(mv::IDNO);
-        preview->tlbPreview_ButtonClick(QStringLiteral("keyDelete"));
+        preview.tlbPreview_ButtonClick(QStringLiteral("keyDelete"));
         EXPECT_EQ(printtest::rowCount(conn(), QStringLiteral("tbStdPrnPrj")), 1);
-        print->setRows(7);
         inner.answer(mv::IDYES);
-        preview->tlbPreview_ButtonClick(QStringLiteral("keyDelete"));
-        EXPECT_EQ(printtest::rowCount(conn(), QStringLiteral("tbStdPrnPrj")), 0);
-        EXPECT_EQ(entries(preview->cmbProject), QStringList{kOwnSettingsName});
-        EXPECT_EQ(print->Rows(), 30) << "the caller's settings are shown again";
-        // Nothing happens on "默认值".
-        preview->tlbPreview_ButtonClick(QStringLiteral("keyDelete"));
-        EXPECT_EQ(inner.count(), 4);
-        preview->tlbPreview_ButtonClick(QStringLiteral("keyExit"));
-        reply.code = preview->result();
-        return reply;
-    });
-    ASSERT_TRUE(print->StartPreview()) << print->ErrorDescription().toStdString();
+        preview.tlbPreview_ButtonClick(QStringLiteral("keyDelete"));
+        EXPECT_EQ(inner.texts().last(), QStringLiteral("确信删除方案'我的方案'吗?"));
+        for (const QString &t : kTables)
+            EXPECT_EQ(printtest::rowCount(conn(), t), 0) << t.toStdString();
+        EXPECT_EQ(entries(preview.cmbProject), QStringList{kOwnSettingsName});
+        EXPECT_EQ(second->Rows(), 30) << "the caller's settings are shown again";
+        EXPECT_EQ(preview.totalPages(), 2);
+        // On "默认值" nothing happens.
+        preview.tlbPreview_ButtonClick(QStringLiteral("keyDelete"));
+        EXPECT_EQ(inner.count(), 2);
+    }));
+    ASSERT_TRUE(second->StartPreview()) << second->ErrorDescription().toStdString();
+    EXPECT_EQ(script.count(), 2);
 }
 
 MORVANE_DB_SUITE(SchemeSaveTest);
