@@ -352,8 +352,20 @@ TEST_P(SchemeSaveTest, AFailedSaveOrDeleteChangesNoTable)
     script.answer(mv::IDOK).answer(mv::IDOK);
     SaveScheme(*preview, QStringLiteral("甲"));
     EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("数据库错误"), QStringLiteral("保存时错误！")}));
+    // A delete whose lookup fails says so, and does not claim the scheme is gone.
+    script.answer(mv::IDYES).answer(mv::IDOK);
+    keyDelete_Click(*preview);
+    EXPECT_EQ(script.texts().mid(2), (QStringList{QStringLiteral("确信删除方案'乙'吗?"), QStringLiteral("数据库错误")}));
     Library().prjTable = QStringLiteral("tbStdPrnPrj");
     EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(entries(preview->cmbProject).size(), 3);
+
+    // A scheme another desktop removed meanwhile.
+    conn().run(QStringLiteral("delete from tbStdPrnPrj where F_PrjID=2"));
+    script.answer(mv::IDYES).answer(mv::IDOK);
+    keyDelete_Click(*preview);
+    EXPECT_EQ(script.texts().last(), QStringLiteral("该方案已被删除！"));
+    EXPECT_EQ(script.captions().last(), QStringLiteral("警告"));
 }
 
 TEST_P(SchemeSaveTest, ANameOfMoreThanAHundredCharactersFailsOnBothKinds)
