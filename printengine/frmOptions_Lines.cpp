@@ -73,7 +73,7 @@ void frmOptions::buildLinePage(QWidget *page, LineTab &tab)
     auto *distance = new QGroupBox(QStringLiteral("设置距离"), page);
     auto *dl = new QGridLayout(distance);
     dl->addWidget(new QLabel(QStringLiteral("对齐方式："), distance), 0, 0);
-    dl->addWidget(tab.cmbAlign, 0, 1, 1, 3);
+    dl->addWidget(tab.cmbAlign, 0, 1, 1, 4);
     dl->addWidget(new QLabel(QStringLiteral("距左/右边线距离："), distance), 1, 0);
     dl->addWidget(tab.txtLeftRight, 1, 1);
     dl->addWidget(tab.udLeftRight, 1, 2);
@@ -82,6 +82,7 @@ void frmOptions::buildLinePage(QWidget *page, LineTab &tab)
     dl->addWidget(tab.txtTop, 2, 1);
     dl->addWidget(tab.udTop, 2, 2);
     dl->addWidget(new QLabel(QStringLiteral("毫米"), distance), 2, 3);
+    dl->setColumnStretch(4, 1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("索引:"), page));

@@ -54,7 +54,7 @@ void frmOptions::buildPaperPage(QWidget *page)
     udPaperHeight = new UpDown(txtPaperHeight, paper);
     auto *grid = new QGridLayout(paper);
     grid->addWidget(new QLabel(QStringLiteral("名称："), paper), 0, 0);
-    grid->addWidget(cmbPaperSize, 0, 1, 1, 3);
+    grid->addWidget(cmbPaperSize, 0, 1, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("宽度："), paper), 1, 0);
     grid->addWidget(txtPaperWidth, 1, 1);
     grid->addWidget(udPaperWidth, 1, 2);
@@ -64,6 +64,7 @@ void frmOptions::buildPaperPage(QWidget *page)
     grid->addWidget(udPaperHeight, 2, 2);
     grid->addWidget(new QLabel(QStringLiteral("毫米"), paper), 2, 3);
     grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(5, 1);
 
     auto *direction = new QGroupBox(QStringLiteral("方向"), page);
     auto *dl = new QHBoxLayout(direction);
