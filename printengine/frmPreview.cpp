@@ -6,6 +6,7 @@
 #include "Printer.h"
 #include "clsPrint.h"
 #include "frmPrint.h"
+#include "mdlExport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,6 +104,7 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     // report-system exports are not part of this library yet: their commands stay off.
     for (const char *name : {"keySave", "keyDelete", "keyPara", "keyExcel", "keyHtml", "keyRask"})
         key(QLatin1String(name))->setEnabled(false);
+    ConnectExportMenu(this);
     // "设置" has no command of its own.
     key(QStringLiteral("keyPSet"))->setVisible(false);
     key(QStringLiteral("keyStop"))->setVisible(false);
