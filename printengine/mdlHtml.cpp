@@ -257,19 +257,20 @@ bool WriteHtmlFile(clsPrint &engine, const ScreenTwips &twips, const QString &pa
     };
     if (!file.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("不能建立文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    QByteArray buffer;
+    // Lines are gathered and turned into GBK a block at a time: one conversion per line
+    // would cost more than all the rest of the export.
+    QString pending;
     const auto flush = [&] {
-        if (file.write(buffer) != buffer.size())
-            return false;
-        buffer.clear();
-        return true;
+        const QByteArray bytes = mv::toGbk(pending);
+        pending.clear();
+        return file.write(bytes) == bytes.size();
     };
     bool writeFailed = false;
     try {
         BuildHtmlLines(engine, twips, [&](const QString &line) {
-            buffer += mv::toGbk(line);
-            buffer += "\r\n";
-            if (buffer.size() >= (1 << 16) && !writeFailed)
+            pending += line;
+            pending += QLatin1String("\r\n");
+            if (pending.size() >= (1 << 15) && !writeFailed)
                 writeFailed = !flush();
         }, progress);
     } catch (const std::exception &e) {
