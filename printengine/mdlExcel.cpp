@@ -464,7 +464,10 @@ ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path
     }
 
     for (auto it = sheet.columnWidths.constBegin(); it != sheet.columnWidths.constEnd(); ++it) {
-        const lxw_error e = worksheet_set_column(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr);
+        // A column of width 0 is a hidden column, as the spreadsheet program makes it.
+        lxw_row_col_options hidden = {1, 0, 0};
+        const lxw_error e = worksheet_set_column_opt(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1),
+                                                     qMax(0.0, it.value()), nullptr, it.value() > 0 ? nullptr : &hidden);
         if (e != LXW_NO_ERROR)
             return abandon(writerErrorText(e));
     }
@@ -513,6 +516,9 @@ void ExportToExcel()
     frmPreview *preview = ChooseExportFile(kFilter, fileName);
     if (!preview)
         return;
+    // A name without an extension gets the workbook's own, as a spreadsheet program saves it.
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".xlsx");
 
     ExportBusy busy(preview, QStringLiteral("正在保存 Microsoft Excel 工作表 ..."));
     ExcelWriteResult result = ExcelWriteResult::Failed;

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLocale>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <cmath>
 
 namespace lantra {
@@ -142,6 +143,9 @@ ExportBusy::ExportBusy(frmPreview *preview, const QString &status) : m_preview(p
     m_preview->setPanelText(2, status);
     m_preview->prgPreview->setRange(0, 100);
     m_preview->prgPreview->setValue(0);
+    // The export does not return to the event loop until it ends: the status text is
+    // painted now, the progress bar paints itself at each step.
+    m_preview->stbPreview->repaint();
 }
 
 ExportBusy::~ExportBusy()

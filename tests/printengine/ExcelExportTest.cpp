@@ -147,6 +147,7 @@ TEST_F(ExcelExportTest, WorkbookHoldsTheReportWithItsVariableColumns)
     EXPECT_DOUBLE_EQ(layout.widths.value(2), storedWidth(10)) << "28.34 mm";
     EXPECT_DOUBLE_EQ(layout.widths.value(3), storedWidth(5));
     EXPECT_DOUBLE_EQ(layout.widths.value(4), 0) << "a column laid out 0 wide stays 0 wide";
+    EXPECT_EQ(layout.hiddenColumns, QList<int>{4});
     EXPECT_DOUBLE_EQ(layout.widths.value(5), storedWidth(20));
     EXPECT_DOUBLE_EQ(layout.widths.value(6), storedWidth(10));
     const double head = print.GetHeadRowHeight() / kTwipsPerMm * 2.834;

@@ -181,8 +181,11 @@ bool SheetLayout::read(const QString &path)
         if (name == QLatin1String("mergeCell")) {
             merges << a.value(QLatin1String("ref")).toString();
         } else if (name == QLatin1String("col")) {
-            for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
+            for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c) {
                 widths[c] = a.value(QLatin1String("width")).toDouble();
+                if (a.value(QLatin1String("hidden")) == QLatin1String("1"))
+                    hiddenColumns << c;
+            }
         } else if (name == QLatin1String("row")) {
             if (a.hasAttribute(QLatin1String("ht")))
                 heights[a.value(QLatin1String("r")).toInt()] = a.value(QLatin1String("ht")).toDouble();

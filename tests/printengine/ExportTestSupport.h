@@ -41,6 +41,7 @@ struct CellFormat {
 struct SheetLayout {
     QStringList merges;             // "A1:F1", in file order
     QMap<int, double> widths;       // column (from 1) -> width
+    QList<int> hiddenColumns;
     QMap<int, double> heights;      // row -> height
     QMap<QString, CellFormat> formats;   // "B3" -> format, for cells that have a style
     bool read(const QString &path);

@@ -137,12 +137,16 @@ TEST_P(ExportWindowTest, WorkbookAndHtmlFromTheMenu)
 
         script.answer(mv::IDOK, path(QStringLiteral("no/such/folder/x.html"))).answerWith(message(window));
         p.key(QStringLiteral("keyHtml"))->trigger();
+
+        // A name without an extension gets the workbook's.
+        script.answer(mv::IDOK, path(QStringLiteral("plain"))).answerWith(message(window));
+        p.key(QStringLiteral("keyExcel"))->trigger();
     });
     ASSERT_TRUE(print.StartPreview()) << print.ErrorDescription().toStdString();
     EXPECT_EQ(script.pending(), 0);
 
     const QList<mv::DialogRequest> shown = script.shown();
-    ASSERT_EQ(shown.size(), 10);
+    ASSERT_EQ(shown.size(), 12);
     EXPECT_EQ(shown[1].kind, mv::DialogKind::SaveFile);
     EXPECT_EQ(shown[1].text, QStringLiteral("Microsoft Excel 工作表(*.xlsx);;所有文件(*.*)"));
     EXPECT_EQ(shown[3].caption, QStringLiteral("信息"));
@@ -156,6 +160,8 @@ TEST_P(ExportWindowTest, WorkbookAndHtmlFromTheMenu)
     EXPECT_EQ(shown[9].caption, QStringLiteral("警告"));
     EXPECT_TRUE(shown[9].text.startsWith(QStringLiteral("生成 HTML 文件错误！ 不能建立文件"))) << shown[9].text.toStdString();
 
+    EXPECT_EQ(shown[11].text, QStringLiteral("另存为 Microsoft Excel 工作表完成。"));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("plain.xlsx"))));
     mv::XlsxBook book;
     ASSERT_TRUE(book.open(path(QStringLiteral("report.xlsx"))));
     EXPECT_EQ(book.sheet(0).name(), QStringLiteral("导出测试")) << "the workbook of the first run stays";
