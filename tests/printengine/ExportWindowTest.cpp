@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 
 using namespace lantra;
@@ -106,6 +107,13 @@ TEST_P(ExportWindowTest, WorkbookAndHtmlFromTheMenu)
             if (p.cursor().shape() == Qt::WaitCursor)
                 busyTexts << p.panelText(2);
         });
+        // PRINTTEST_KEEP keeps a picture of the "其他" menu, to look at.
+        const QString keep = qEnvironmentVariable("PRINTTEST_KEEP");
+        if (!keep.isEmpty()) {
+            p.mnuOther->popup(p.mapToGlobal(QPoint(0, 0)));
+            p.mnuOther->grab().save(keep + QStringLiteral("/preview-other-menu.png"));
+            p.mnuOther->hide();
+        }
         const QString panel1 = p.panelText(1);
         const int untouched = p.prgPreview->value();
 
