@@ -233,6 +233,11 @@ TEST(RaskParFile, ConnectionTextAndFolder)
     const QString elsewhere = ChooseRaskFolder(QStringLiteral("/no/such/folder"));
     EXPECT_NE(elsewhere, QStringLiteral("/no/such/folder"));
     EXPECT_TRUE(QFileInfo(elsewhere).isWritable()) << elsewhere.toStdString();
+
+    // A failure the generator reports comes back with its description.
+    QString error;
+    EXPECT_FALSE(CallRaskFormGen(QStringLiteral("/no/such/folder/RaskPar.txt"), QStringLiteral("x"), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("不能打开参数文件"))) << error.toStdString();
 }
 
 } // namespace
