@@ -8,6 +8,7 @@
 #include "frmExportPrjName.h"
 #include "frmPreview.h"
 #include "frmSelectExportPrj.h"
+#include "mdlExport.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -92,21 +93,7 @@ QString columnList(const TableDef &def)
 // Plain decimal notation with at most 15 significant digits.
 QString numberText(double v)
 {
-    if (!std::isfinite(v))
-        return QStringLiteral("0");
-    QString s = QString::number(v, 'g', 15);
-    if (s.contains('e')) {
-        const int exponent = int(std::floor(std::log10(std::fabs(v))));
-        const int decimals = qBound(0, 14 - exponent, 340);
-        s = QLocale::c().toString(v, 'f', decimals);
-        if (s.contains('.')) {
-            while (s.endsWith('0'))
-                s.chop(1);
-            if (s.endsWith('.'))
-                s.chop(1);
-        }
-    }
-    return s;
+    return PlainNumberText(v);
 }
 
 QString quoted(const QString &text, bool isNull = false)

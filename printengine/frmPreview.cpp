@@ -7,6 +7,7 @@
 #include "Printer.h"
 #include "clsPrint.h"
 #include "frmPrint.h"
+#include "mdlExport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,10 +101,7 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     addKey(QStringLiteral("keyExit"), QStringLiteral("退出"), QString());
     layout->addWidget(tlbPreview);
 
-    // Saving and deleting schemes, the settings dialog and the spreadsheet, HTML and
-    // report-system exports are not part of this library yet: their commands stay off.
-    for (const char *name : {"keySave", "keyDelete", "keyPara", "keyExcel", "keyHtml", "keyRask"})
-        key(QLatin1String(name))->setEnabled(false);
+    ConnectExportMenu(this);
     // "设置" has no command of its own.
     key(QStringLiteral("keyPSet"))->setVisible(false);
     key(QStringLiteral("keyStop"))->setVisible(false);
@@ -146,10 +144,6 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     connect(picBigPage, &PagePicture::clicked, this, [this] { picBigPage_Click(); });
     connect(hsPage, &QScrollBar::valueChanged, this, [this] { scrollChanged(true); });
     connect(vsPage, &QScrollBar::valueChanged, this, [this] { scrollChanged(false); });
-
-    // Storing and removing schemes and the settings dialog are on.
-    for (const char *name : {"keySave", "keyDelete", "keyPara"})
-        key(QLatin1String(name))->setEnabled(true);
 }
 
 frmPreview::~frmPreview()

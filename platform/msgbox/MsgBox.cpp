@@ -222,9 +222,18 @@ QString askOpenFileName(QWidget *owner, const QString &caption, const QString &d
 QString askSaveFileName(QWidget *owner, const QString &caption, const QString &dir,
                         const QString &filter)
 {
+    return askSaveFileName(owner, caption, dir, filter, true);
+}
+
+QString askSaveFileName(QWidget *owner, const QString &caption, const QString &dir,
+                        const QString &filter, bool confirmOverwrite)
+{
     return askThroughSeam(DialogKind::SaveFile, owner, caption, filter, dir, {}, nullptr,
                           [&](bool *ok) {
-                              QString f = QFileDialog::getSaveFileName(owner, caption, dir, filter);
+                              const QFileDialog::Options options = confirmOverwrite
+                                  ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+                              QString f = QFileDialog::getSaveFileName(owner, caption, dir, filter,
+                                                                       nullptr, options);
                               *ok = !f.isEmpty();
                               return f;
                           });

@@ -91,6 +91,9 @@ QString askOpenFileName(QWidget *owner, const QString &caption, const QString &d
                         const QString &filter);
 QString askSaveFileName(QWidget *owner, const QString &caption, const QString &dir,
                         const QString &filter);
+// The same, replacing an existing file without asking when confirmOverwrite is false.
+QString askSaveFileName(QWidget *owner, const QString &caption, const QString &dir,
+                        const QString &filter, bool confirmOverwrite);
 QString askFolder(QWidget *owner, const QString &caption, const QString &dir);
 // ok (optional) tells a cancel from an empty answer.
 QString askText(QWidget *owner, const QString &caption, const QString &prompt,

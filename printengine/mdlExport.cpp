@@ -1,0 +1,215 @@
+#include "mdlExport.h"
+
+#include "FlexGrid.h"
+#include "clsPrint.h"
+#include "frmPreview.h"
+#include "mdlExcel.h"
+#include "mdlHtml.h"
+#include "mdlRask.h"
+
+#include "Database.h"
+#include "MsgBox.h"
+
+#include <QAction>
+#include <QLocale>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <cmath>
+
+namespace lantra {
+
+namespace {
+
+[[noreturn]] void raiseNoObject()
+{
+    throw EngineError(91, QStringLiteral("对象变量未设置"));
+}
+
+} // namespace
+
+bool IsVariableMark(const QString &text)
+{
+    return text.size() == 6 && text.left(3).compare(QLatin1String("kvt"), Qt::CaseInsensitive) == 0
+           && IsNumericText(text.right(3));
+}
+
+QString VariableHeadText(const QString &text)
+{
+    return IsVariableMark(text) ? QStringLiteral("可变标题") + text.right(3) : text;
+}
+
+QString VariableFootText(const QString &text)
+{
+    return IsVariableMark(text) ? QStringLiteral("可变页尾") + text.right(3) : text;
+}
+
+int MarkColumn(const QString &digits)
+{
+    QString t = digits.trimmed();
+    t.remove(',');
+    return int(std::floor(t.toDouble()));
+}
+
+QString ExportColumns::digits(int position) const
+{
+    if (isHead(position))
+        return heads.at(position).sString;
+    return foots.at(position - int(heads.size()) - gridCols).sString;
+}
+
+ExportColumns CollectVariableColumns(clsPrint &engine)
+{
+    ExportColumns columns;
+    columns.gridCols = ExportGrid(engine).Cols();
+    for (const clsHeadFoot &h : engine.GetHeads())
+        if (IsVariableMark(h.sContent))
+            columns.heads.append(clsString{h.sContent.right(3)});
+    for (const clsHeadFoot &f : engine.GetFoots())
+        if (IsVariableMark(f.sContent))
+            columns.foots.append(clsString{f.sContent.right(3)});
+    return columns;
+}
+
+QString VariableCellText(const clsPrint &engine, int row, const QString &digits)
+{
+    const std::shared_ptr<FlexGrid> heads = engine.HeadDataSource();
+    if (!heads)
+        raiseNoObject();
+    return heads->TextMatrix(row, MarkColumn(digits));
+}
+
+const FlexGrid &ExportGrid(const clsPrint &engine)
+{
+    const std::shared_ptr<FlexGrid> grid = engine.DataSource();
+    if (!grid)
+        raiseNoObject();
+    return *grid;
+}
+
+HAlign HorizontalAlign(qint32 code)
+{
+    if (code < 3)
+        return HAlign::Left;
+    if (code < 6)
+        return HAlign::Centre;
+    if (code < 9)
+        return HAlign::Right;
+    return HAlign::General;
+}
+
+VAlign VerticalAlign(qint32 code)
+{
+    if (code % 3 == 0 && code != 9)
+        return VAlign::Top;
+    if ((code - 1) % 3 == 0)
+        return VAlign::Middle;
+    if ((code - 2) % 3 == 0)
+        return VAlign::Bottom;
+    return VAlign::None;
+}
+
+QString PlainNumberText(double v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("0");
+    QString s = QString::number(v, 'g', 15);
+    if (s.contains('e')) {
+        const int exponent = int(std::floor(std::log10(std::fabs(v))));
+        const int decimals = qBound(0, 14 - exponent, 340);
+        s = QLocale::c().toString(v, 'f', decimals);
+        if (s.contains('.')) {
+            while (s.endsWith('0'))
+                s.chop(1);
+            if (s.endsWith('.'))
+                s.chop(1);
+        }
+    }
+    return s;
+}
+
+const clsColAttr &ColAttrAt(clsPrint &engine, int number)
+{
+    const ColAttrList &list = engine.GetColAttrs();
+    if (number < 1 || number > list.size())
+        raiseSubscript();
+    return list.at(number - 1);
+}
+
+ExportBusy::ExportBusy(frmPreview *preview, const QString &status) : m_preview(preview)
+{
+    if (!m_preview)
+        return;
+    m_preview->setCursor(Qt::WaitCursor);
+    m_preview->setPanelText(2, status);
+    m_preview->prgPreview->setRange(0, 100);
+    m_preview->prgPreview->setValue(0);
+    // The export does not return to the event loop until it ends: the status text is
+    // painted now, the progress bar paints itself at each step.
+    m_preview->stbPreview->repaint();
+}
+
+ExportBusy::~ExportBusy()
+{
+    end();
+}
+
+void ExportBusy::setProgress(double value)
+{
+    if (m_preview && m_active)
+        m_preview->prgPreview->setValue(int(std::lround(qBound(0.0, value, 100.0))));
+}
+
+ExportProgress ExportBusy::progress()
+{
+    return [this](int value) { setProgress(value); };
+}
+
+void ExportBusy::end()
+{
+    if (!m_active || !m_preview)
+        return;
+    m_active = false;
+    m_preview->unsetCursor();
+    m_preview->prgPreview->setValue(0);
+    m_preview->setPanelText(2, QString());
+}
+
+frmPreview *ExportPreview()
+{
+    frmPreview *preview = frmPreview::current();
+    return preview && preview->PrintObject() ? preview : nullptr;
+}
+
+frmPreview *ChooseExportFile(const QString &filter, QString &fileName)
+{
+    frmPreview *preview = ExportPreview();
+    if (!preview)
+        return nullptr;
+    fileName = mv::askSaveFileName(preview, QString(), QString(), filter, false);
+    return fileName.trimmed().isEmpty() ? nullptr : preview;
+}
+
+void ConnectExportMenu(frmPreview *preview)
+{
+    // While the preview prints, only its stop key acts.
+    auto run = [preview](void (*exportRoutine)()) {
+        return [preview, exportRoutine] {
+            if (!preview->isPrinting() && preview->PrintObject())
+                exportRoutine();
+        };
+    };
+    QObject::connect(preview->key(QStringLiteral("keyExcel")), &QAction::triggered, preview, run(&ExportToExcel));
+    QObject::connect(preview->key(QStringLiteral("keyHtml")), &QAction::triggered, preview, run(&ExportToHtml));
+    QObject::connect(preview->key(QStringLiteral("keyRask")), &QAction::triggered, preview, run(&TransferToRask));
+}
+
+QString ExportErrorText(const std::exception &error)
+{
+    if (const auto *engine = dynamic_cast<const EngineError *>(&error))
+        return engine->description();
+    if (const auto *db = dynamic_cast<const mv::DbError *>(&error))
+        return db->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+} // namespace lantra
