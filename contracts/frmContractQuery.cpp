@@ -1,5 +1,6 @@
 #include "frmContractQuery.h"
 
+#include "DrawTarget.h"
 #include "Lantra.h"
 #include "MsgBox.h"
 #include "fun_QueryList.h"
@@ -49,6 +50,12 @@ frmContractQuery::frmContractQuery(QWidget *parent) : QDialog(parent)
     flgResult->setSelectionMode(QAbstractItemView::SingleSelection);
     flgResult->verticalHeader()->hide();
     flgResult->horizontalHeader()->setHighlightSections(false);
+    // The list's font is the print engine's data font, so the fitted widths carry over to
+    // the printed list.
+    QFont listFont;
+    listFont.setFamilies(lantra::fontFamiliesFor(QStringLiteral("宋体")));
+    listFont.setPointSize(9);
+    flgResult->setFont(listFont);
     connect(flgResult, &QTableWidget::cellDoubleClicked, this, [this] { ShowSelectedContract(); });
     resize(TwipsToPixels(9000), TwipsToPixels(6000, false));
 }
@@ -69,6 +76,7 @@ void frmContractQuery::FormLoad()
     setWindowTitle(gsTitle + QStringLiteral("合同查询"));
     setGeometry(TwipsToPixels(start.iStartLeft), TwipsToPixels(start.iStartTop, false), qMax(TwipsToPixels(start.iStartWidth), minimumWidth()),
                 qMax(TwipsToPixels(start.iStartHeight, false), minimumHeight()));
+    FormResize();
     LoadResultList();
 }
 
@@ -129,6 +137,11 @@ void frmContractQuery::FitResultColumns()
 void frmContractQuery::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
+    FormResize();
+}
+
+void frmContractQuery::FormResize()
+{
     Toolbar1->setGeometry(0, 0, width(), Toolbar1->sizeHint().height());
     const int left = TwipsToPixels(20);
     const int top = Toolbar1->height() + TwipsToPixels(20, false);
