@@ -110,7 +110,7 @@ void frmContractQuery::LoadResultList()
     FitResultColumns();
 }
 
-void frmContractQuery::FitResultColumns()
+QList<QList<int>> frmContractQuery::ListTextWidths() const
 {
     const QFontMetrics metrics(flgResult->font());
     const int cols = flgResult->columnCount();
@@ -129,7 +129,13 @@ void frmContractQuery::FitResultColumns()
         }
         widths.append(row);
     }
-    const QList<int> fitted = FitColumnWidths(widths, cols, PixelsToTwips(flgResult->width()));
+    return widths;
+}
+
+void frmContractQuery::FitResultColumns()
+{
+    const int cols = flgResult->columnCount();
+    const QList<int> fitted = FitColumnWidths(ListTextWidths(), cols, PixelsToTwips(flgResult->width()));
     for (int c = 0; c < cols; ++c)
         flgResult->setColumnWidth(c, TwipsToPixels(fitted[c]));
 }
@@ -211,9 +217,13 @@ void frmContractQuery::PrintQueryList(int flag)
         const int cols = flgResult->columnCount();
         grid.setCols(cols);
         grid.setRows(flgResult->rowCount() + 1);
+        // The columns print as wide as their texts: the share of the window's spare width
+        // would only make the engine narrow every column to the paper, and cut the dates
+        // and types of a wide window's list in two.
+        const QList<int> widths = FitColumnWidths(ListTextWidths(), cols, 0);
         for (int c = 0; c < cols; ++c) {
             grid.setColAlignment(c, c == 0 ? lantra::flexAlignRightCenter : lantra::flexAlignLeftCenter);
-            grid.setColWidth(c, PixelsToTwips(flgResult->columnWidth(c)));
+            grid.setColWidth(c, widths[c]);
             const QTableWidgetItem *title = flgResult->horizontalHeaderItem(c);
             grid.setTextMatrix(0, c, title ? title->text() : QString());
             for (int r = 0; r < flgResult->rowCount(); ++r) {

@@ -41,6 +41,8 @@ public:
     // The list from gsQueryCondition.
     void LoadResultList();
     void FitResultColumns();
+    // The width of every cell's text (twips), the title row first.
+    QList<QList<int>> ListTextWidths() const;
     // Lays out the frame and the list for the window's size (at least 5000 x 3000 twips).
     void FormResize();
     // The tool bar's buttons by key: "Query", "KeyContractPreview", "Preview", "Print", "Exit".

@@ -295,10 +295,17 @@ private:
             else if (w == "blue") m_blue = v;
             return;
         }
+        if (w == "u") {
+            // The most frequent word of a Chinese text comes first.
+            flushBytes();
+            textChar(QChar(char16_t(quint16(qint16(v)))));
+            m_skip = s.unicodeSkip;
+            return;
+        }
         if (w == "fonttbl") { flushBytes(); s.dest = State::FontTable; return; }
         if (w == "colortbl") { flushBytes(); s.dest = State::ColourTable; m_red = m_green = m_blue = -1; return; }
         if (isSkippedDestination(w)) { flushBytes(); s.dest = State::Skip; return; }
-        if (m_skip > 0 && w != "u") {
+        if (m_skip > 0) {
             // A control word stands for one character of the fallback after \uN.
             --m_skip;
             return;
@@ -309,12 +316,6 @@ private:
             return;
         }
         if (w == "deff") { m_defaultFont = v; return; }
-        if (w == "u") {
-            flushBytes();
-            textChar(QChar(char16_t(quint16(qint16(v)))));
-            m_skip = s.unicodeSkip;
-            return;
-        }
         if (w == "uc") { s.unicodeSkip = qMax(0, v); return; }
         if (w == "par") { paragraph(); return; }
         if (w == "line") { textChar(QChar::LineSeparator); return; }
@@ -434,7 +435,7 @@ private:
         if (s.dest != State::Text)
             return;
         flushBytes();
-        addText(QString(ch));
+        addText(QStringView(&ch, 1));
     }
 
     CodePage currentPage()
@@ -485,7 +486,7 @@ private:
             && a.raise == b.raise;
     }
 
-    void addText(const QString &text)
+    void addText(QStringView text)
     {
         if (text.isEmpty())
             return;

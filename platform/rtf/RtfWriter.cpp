@@ -24,6 +24,28 @@ QString familyOf(const QTextCharFormat &format, const QString &fallback)
     return fallback;
 }
 
+// The two fallback characters after \uN: the character's GBK bytes as \'hh, "?" for
+// what GBK lacks. Kept per character, as a contract repeats few thousand characters.
+const QByteArray &gbkFallback(char16_t u)
+{
+    static QHash<char16_t, QByteArray> cache;
+    auto it = cache.constFind(u);
+    if (it != cache.constEnd())
+        return *it;
+    QByteArray fallback;
+    if (!QChar::isSurrogate(u)) {
+        const QByteArray gbk = toGbk(QString(QChar(u)));
+        if (gbk != "?")
+            fallback = gbk;
+    }
+    QByteArray written;
+    for (char b : fallback)
+        written += "\\'" + QByteArray::number(uchar(b), 16).rightJustified(2, '0');
+    for (qsizetype k = fallback.size(); k < 2; ++k)
+        written += '?';
+    return *cache.insert(u, written);
+}
+
 // One character of text: ASCII as it stands (the three RTF specials escaped), everything
 // else as \uN with its GBK bytes as the two-character fallback (\uc2 is set once).
 void appendChar(QByteArray &out, char16_t u)
@@ -45,18 +67,7 @@ void appendChar(QByteArray &out, char16_t u)
         return;
     out += "\\u";
     out += QByteArray::number(qint16(u));
-    QByteArray fallback;
-    if (!QChar::isSurrogate(u)) {
-        const QByteArray gbk = toGbk(QString(QChar(u)));
-        if (gbk != "?")
-            fallback = gbk;
-    }
-    QByteArray written;
-    for (char b : fallback)
-        written += "\\'" + QByteArray::number(uchar(b), 16).rightJustified(2, '0');
-    for (qsizetype k = fallback.size(); k < 2; ++k)
-        written += '?';
-    out += written;
+    out += gbkFallback(u);
 }
 
 void appendText(QByteArray &out, const QString &text)

@@ -290,7 +290,10 @@ TEST_P(ContractQueryTest, ListPrintsAndPreviewsThroughThePrintEngine)
         });
         form.Toolbar1ButtonClick(QStringLiteral("Preview"));
         EXPECT_EQ(pages, 1);
-    }, script, 600);   // a list no wider than the paper keeps its widths
+        // The list's columns print as wide as their texts, not with the window's spare width.
+        EXPECT_LT(form.msfPreview->ColWidth(2), form.flgResult->columnWidth(2) * 15);
+        EXPECT_EQ(form.msfPreview->ColWidth(5), form.flgResult->columnWidth(5) * 15);
+    }, script, 1400);   // a window wider than the paper
     lantra::Printer::setPdfOutputFile(QString());
 
     QProcess text;
