@@ -74,8 +74,10 @@ QAction *frmContractQuery::Button(const QString &key) const
 void frmContractQuery::FormLoad()
 {
     setWindowTitle(gsTitle + QStringLiteral("合同查询"));
-    setGeometry(TwipsToPixels(start.iStartLeft), TwipsToPixels(start.iStartTop, false), qMax(TwipsToPixels(start.iStartWidth), minimumWidth()),
-                qMax(TwipsToPixels(start.iStartHeight, false), minimumHeight()));
+    // The frame's corner on the rectangle's corner, as the window's own Move places it.
+    move(TwipsToPixels(start.iStartLeft), TwipsToPixels(start.iStartTop, false));
+    resize(qMax(TwipsToPixels(start.iStartWidth), minimumWidth()),
+           qMax(TwipsToPixels(start.iStartHeight, false), minimumHeight()));
     FormResize();
     LoadResultList();
 }

@@ -2,10 +2,14 @@
 // the column fitting, the list's texts, the rectangle in twips and the hexadecimal routines.
 #include "ContractCondition.h"
 #include "Database.h"
+#include "frmQuerySet.h"
 #include "fun_QueryList.h"
 #include "mdlContract.h"
 
 #include <gtest/gtest.h>
+
+#include <QCalendarWidget>
+#include <QLineEdit>
 
 using namespace dorvell;
 
@@ -131,4 +135,26 @@ TEST(ContractModule, HexDigitsOfControlWords)
     EXPECT_EQ(PadHex2(QString()), QStringLiteral("00"));
     EXPECT_EQ(PadHex2(QStringLiteral(" 1F ")), QStringLiteral("1F"));
     EXPECT_EQ(PadHex2(QStringLiteral("ABC")), QStringLiteral("ABC"));
+}
+
+TEST(QueryConditionDialog, CalendarFillsTheDateBoxItWasOpenedFor)
+{
+    frmQuerySet dialog;
+    dialog.start = {0, 0, 15000, 9000};
+    dialog.FormLoad();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("合同查询条件设定"));
+    EXPECT_EQ(dialog.pos(), QPoint((1000 - dialog.width()) / 2, (600 - dialog.height()) / 2)) << "centred";
+    dialog.show();
+    EXPECT_FALSE(dialog.mvDate->isVisible());
+    dialog.cmdD2Click();
+    EXPECT_TRUE(dialog.mvDate->isVisible());
+    EXPECT_EQ(dialog.CalendarTarget(), 2);
+    dialog.mvDateClick(QDate(2023, 1, 5));
+    EXPECT_EQ(dialog.txtDate2->text(), QStringLiteral("2023年01月05日"));
+    EXPECT_TRUE(dialog.txtDate1->text().isEmpty());
+    EXPECT_FALSE(dialog.mvDate->isVisible());
+    dialog.cmdD1Click();
+    dialog.cmdD1Click();
+    EXPECT_FALSE(dialog.mvDate->isVisible()) << "the button toggles it";
+    EXPECT_TRUE(ReadConditionDate(dialog.txtDate2->text()).has_value()) << "what the calendar writes reads back";
 }
