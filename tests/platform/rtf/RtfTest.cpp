@@ -253,3 +253,37 @@ TEST(Rtf, OtherFilesAreRefusedAndLeaveTheDocument)
         EXPECT_EQ(doc.toPlainText(), QStringLiteral("原文"));
     }
 }
+
+TEST(Rtf, DamagedFilesOpenWhatTheyHoldAndNeverCrash)
+{
+    // Cut short, unbalanced, odd numbers, deep groups: whatever text there is comes through.
+    const QList<std::pair<QByteArray, QString>> cases = {
+        {"{\\rtf1\\ansicpg936 \\'bc\\'d7\\'d2", QStringLiteral("甲")},
+        {"{\\rtf1\\ansi\\ansicpg936 \\'d6", QString()},
+        {"{\\rtf1 a}}}}b", QStringLiteral("a")},
+        {"{\\rtf1\\fs-20\\fs99999999999 x\\u99999999 y\\uc9999 {z}w}", QStringLiteral("x")},
+        {"{\\rtf1 " + QByteArray(5000, '{') + "deep" + QByteArray(5000, '}') + "}", QStringLiteral("deep")},
+        {"{\\rtf1 tail\\", QStringLiteral("tail")},
+    };
+    for (const auto &[rtf, text] : cases) {
+        QTextDocument doc;
+        EXPECT_TRUE(mv::rtfToDocument(rtf, &doc));
+        EXPECT_TRUE(doc.toPlainText().startsWith(text)) << rtf.left(60).toStdString();
+    }
+    // Bytes of a real file changed at random places.
+    QTextDocument source;
+    build(source, contractRuns());
+    const QByteArray good = mv::documentToRtf(&source);
+    quint32 seed = 12345;
+    for (int round = 0; round < 200; ++round) {
+        QByteArray bad = good;
+        for (int k = 0; k < 20; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const int at = 5 + int(seed % quint32(bad.size() - 5));
+            bad[at] = char("{}\\'0u-9 a"[(seed >> 16) % 10]);
+        }
+        QTextDocument doc;
+        mv::rtfToDocument(bad, &doc);
+        mv::documentToRtf(&doc);
+    }
+}
