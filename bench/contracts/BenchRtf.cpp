@@ -96,6 +96,26 @@ void BM_HtmlWriteRead(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
+// The two halves on their own.
+void BM_RtfWrite(benchmark::State &state)
+{
+    QTextDocument &doc = contract();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mv::documentToRtf(&doc).size());
+}
+
+void BM_RtfRead(benchmark::State &state)
+{
+    const QByteArray rtf = mv::documentToRtf(&contract());
+    for (auto _ : state) {
+        QTextDocument back;
+        mv::rtfToDocument(rtf, &back);
+        benchmark::DoNotOptimize(back.characterCount());
+    }
+}
+
+BENCHMARK(BM_RtfWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtfWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_HtmlWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

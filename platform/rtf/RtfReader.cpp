@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace mv {
@@ -104,7 +105,7 @@ struct State {
 };
 
 // Destinations whose content is not text of the document.
-bool isSkippedDestination(const QByteArray &word)
+bool isSkippedDestination(QByteArrayView word)
 {
     static const char *const names[] = {
         "info", "stylesheet", "pict", "object", "header", "headerl", "headerr", "headerf", "footer",
@@ -113,7 +114,7 @@ bool isSkippedDestination(const QByteArray &word)
         "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "generator", "pgdsctbl",
         "bkmkstart", "bkmkend", "annotation", "atnid", "atnauthor", "field_instructions"};
     for (const char *n : names)
-        if (word == n)
+        if (word == QByteArrayView(n))
             return true;
     return false;
 }
@@ -133,6 +134,17 @@ Look lookOf(const State &s)
         return {s.font, s.halfPoints, s.bold, s.italic};
     return {s.assocFont >= 0 ? s.assocFont : s.font, s.assocHalfPoints > 0 ? s.assocHalfPoints : s.halfPoints,
             s.bold || s.assocBold, s.italic || s.assocItalic};
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 class Reader {
@@ -212,11 +224,11 @@ private:
             switch (c) {
             case '\'': {
                 if (i + 2 <= n) {
-                    bool ok = false;
-                    const int v = m_in.mid(i, 2).toInt(&ok, 16);
+                    const int high = hexDigit(m_in[i]);
+                    const int low = hexDigit(m_in[i + 1]);
                     i += 2;
-                    if (ok)
-                        textByte(char(v));
+                    if (high >= 0 && low >= 0)
+                        textByte(char(high * 16 + low));
                 }
                 break;
             }
@@ -243,14 +255,23 @@ private:
         const qsizetype start = i;
         while (i < n && isalpha(static_cast<unsigned char>(m_in[i])))
             ++i;
-        const QByteArray word = m_in.mid(start, i - start);
+        const QByteArrayView word(m_in.constData() + start, i - start);
         std::optional<int> param;
         if (i < n && (m_in[i] == '-' || isdigit(static_cast<unsigned char>(m_in[i])))) {
-            const qsizetype p = i;
-            ++i;
-            while (i < n && isdigit(static_cast<unsigned char>(m_in[i])))
+            const bool negative = m_in[i] == '-';
+            if (negative)
                 ++i;
-            param = m_in.mid(p, i - p).toInt();
+            // A number too long for 32 bits is nonsense; it counts as 0.
+            qint64 value = 0;
+            int digits = 0;
+            while (i < n && isdigit(static_cast<unsigned char>(m_in[i]))) {
+                if (++digits <= 10)
+                    value = value * 10 + (m_in[i] - '0');
+                ++i;
+            }
+            if (digits > 10 || value > std::numeric_limits<int>::max())
+                value = 0;
+            param = int(negative ? -value : value);
         }
         if (i < n && m_in[i] == ' ')
             ++i;
@@ -266,7 +287,7 @@ private:
         return i;
     }
 
-    void apply(const QByteArray &w, std::optional<int> p, bool groupStart)
+    void apply(QByteArrayView w, std::optional<int> p, bool groupStart)
     {
         State &s = st();
         if (s.dest == State::Skip)

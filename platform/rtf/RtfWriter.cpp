@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <charconv>
 #include <cmath>
 
 namespace mv {
@@ -65,8 +66,9 @@ void appendChar(QByteArray &out, char16_t u)
     }
     if (u < 0x20)
         return;
-    out += "\\u";
-    out += QByteArray::number(qint16(u));
+    char digits[16] = {'\\', 'u'};
+    const auto end = std::to_chars(digits + 2, digits + sizeof digits, int(qint16(u))).ptr;
+    out.append(digits, end - digits);
     out += gbkFallback(u);
 }
 
