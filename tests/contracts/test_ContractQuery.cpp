@@ -124,7 +124,7 @@ TEST_P(ContractQueryTest, StoreListsTheSelectedContractsInOrder)
     EXPECT_EQ(ids({}), (QList<qint64>{c3, c6, c1, c5, c2, c4})) << "type, template, party A, party B, date";
     EXPECT_EQ(ids(condition({{K::TemplatePrefix, QStringLiteral("100%_")}})), (QList<qint64>{c3}))
         << "% and _ stand for themselves";
-    EXPECT_EQ(ids(condition({{K::TemplatePrefix, QStringLiteral("材合同")}})), QList<qint64>{}) << "a prefix, not a part";
+    EXPECT_EQ(ids(condition({{K::TemplatePrefix, QStringLiteral("材合同")}})), QList<qint64>{}) << "a prefix, not a substring";
     EXPECT_EQ(ids(condition({{K::PartyAPrefix, QStringLiteral("o'brien")}})), (QList<qint64>{c1}))
         << "a quote is a character; case does not count";
     EXPECT_EQ(ids(condition({{K::PartyAPrefix, QStringLiteral("100%")}})), (QList<qint64>{c4}));

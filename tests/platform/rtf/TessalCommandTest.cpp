@@ -5,7 +5,7 @@
 
 #include <QLocale>
 
-TEST(TessalCommand, ArgumentsAreThePartsOfTheCommandLine)
+TEST(TessalCommand, ArgumentsSplitTheCommandLineAtItsBlanks)
 {
     const QLocale before;
     QLocale::setDefault(QLocale::c());
