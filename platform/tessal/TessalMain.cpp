@@ -15,7 +15,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <cstdio>
 
@@ -56,6 +58,19 @@ void setUpPrinter(QPrinter &printer, const mv::TessalMargins &margins, const QSt
                            QPageLayout::Millimeter);
 }
 
+// Lays the document out on the printer's pages itself: printed as it stands, the document
+// would get two more centimetres of margin on every side and a page number at the foot.
+void paginate(QTextDocument &document, QPrinter &printer)
+{
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(0);
+    document.rootFrame()->setFrameFormat(frame);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    const QSizeF inches = printer.pageLayout().paintRect(QPageLayout::Inch).size();
+    document.setPageSize(QSizeF(inches.width() * dpi, inches.height() * dpi));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,6 +100,7 @@ int main(int argc, char **argv)
     if (command.mode == mv::TessalMode::Print) {
         QPrinter printer(QPrinter::HighResolution);
         setUpPrinter(printer, command.margins, command.document, noPrinter);
+        paginate(document, printer);
         document.print(&printer);
         return 0;
     }
@@ -93,8 +109,10 @@ int main(int argc, char **argv)
     setUpPrinter(printer, command.margins, command.document, noPrinter);
     QPrintPreviewDialog preview(&printer);
     preview.setWindowTitle(title + QStringLiteral(" - ") + QString::fromLatin1(kCaption));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&document](QPrinter *target) { document.print(target); });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&document](QPrinter *target) {
+        paginate(document, *target);
+        document.print(target);
+    });
     preview.resize(900, 700);
     preview.exec();
     return 0;
