@@ -2,6 +2,7 @@
 // the order of type, template, parties and date; the condition dialog and the result window
 // through the dialog seam; the list printed and previewed through the print engine.
 #include "ContractTestSupport.h"
+#include "PrintTestSupport.h"
 
 #include "ContractStore.h"
 #include "Lantra.h"
@@ -9,13 +10,11 @@
 #include "frmContractQuery.h"
 #include "frmPreview.h"
 #include "frmPrn.h"
-#include "frmPrnWait.h"
 #include "frmQuerySet.h"
 #include "mdlContract.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTableWidget>
 
 using namespace dorvell;
@@ -267,13 +266,7 @@ TEST_P(ContractQueryTest, ListPrintsAndPreviewsThroughThePrintEngine)
             dialog->cmdOK_Click();
             return mv::DialogReply{dialog->result(), {}};
         });
-        script.answerWith([](const mv::DialogRequest &request) {
-            auto *wait = qobject_cast<lantra::frmPrnWait *>(request.dialog);
-            EXPECT_NE(wait, nullptr) << "expected the print progress window";
-            if (wait)
-                wait->PageLoop();
-            return mv::DialogReply{QDialog::Accepted, {}};
-        });
+        script.answerWith(printtest::runPrintWait);
         form.Toolbar1ButtonClick(QStringLiteral("Print"));
         ASSERT_NE(form.msfPreview, nullptr);
         EXPECT_EQ(form.msfPreview->Rows(), 7);
@@ -296,10 +289,7 @@ TEST_P(ContractQueryTest, ListPrintsAndPreviewsThroughThePrintEngine)
     }, script, 1400);   // a window wider than the paper
     lantra::Printer::setPdfOutputFile(QString());
 
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    const QString page = printtest::pdfText(pdf);
     EXPECT_TRUE(page.contains(QStringLiteral("测试单位合同查询结果"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("第1／1页")));
     EXPECT_TRUE(page.contains(QStringLiteral("制表: 张三")));
@@ -313,29 +303,9 @@ namespace {
 // A default print scheme of the list under a form number, with its six columns.
 void insertListScheme(mv::Connection &conn, int form, int rows, int orientation = 1)
 {
-    QVariantMap row = {{"F_FormID", form}, {"F_PrjID", 1}, {"F_PrjName", QStringLiteral("合同")}, {"F_DefPrj", 1},
-                       {"F_Rows", rows}, {"F_SpRow", 0}, {"F_FixHeight", 0.0}, {"F_Forms", 1}, {"F_FormDist", 20.0},
-                       {"F_FixCols", 0}, {"F_PageHead", 1}, {"F_PageFoot", 1}, {"F_PreNext", 0},
-                       {"F_PreNextCol", 0}, {"F_Zero", 1}, {"F_Thousand", 0}, {"F_FormTop", 30.0},
-                       {"F_FormBottom", 20.0}, {"F_FormLeft", 20.0}, {"F_FormRight", 20.0},
-                       {"F_ColHeadFont", QStringLiteral("0,0,宋体,9,0,0,0,")},
-                       {"F_DataFont", QStringLiteral("0,0,宋体,9,0,0,0,")}, {"F_Pkg", 0}, {"F_SalaryHeight", 2.0},
-                       {"F_dPara1", 210.0}, {"F_dPara2", 297.0}, {"F_iPara3", 9}, {"F_iPara4", orientation},
-                       {"F_sPara5", QStringLiteral(" ")}, {"F_sPara6", QStringLiteral(" ")}};
-    QStringList names, marks;
-    QVariantList values;
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        names << it.key();
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    conn.run(QStringLiteral("insert into tbStdPrnPrj (") + names.join(',') + QStringLiteral(") values (")
-                 + marks.join(',') + ')',
-             values);
+    printtest::insertScheme(conn, form, 1, QStringLiteral("合同"), true, {{"F_Rows", rows}, {"F_iPara4", orientation}});
     for (int c = 1; c <= 6; ++c)
-        conn.run(QStringLiteral("insert into tbStdPrnCol (F_FormID,F_PrjID,F_Col,F_ColWidth,F_ColAlign,"
-                                "F_HeadColAlign,F_InPage) values (?,1,?,25,9,4,1)"),
-                 {form, c});
+        printtest::insertColumn(conn, form, 1, c, 25);
 }
 
 } // namespace
