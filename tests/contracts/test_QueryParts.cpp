@@ -1,6 +1,7 @@
 // The contract query's parts that need no database: the condition from the dialog's boxes,
 // the column fitting, the list's texts, the rectangle in twips and the hexadecimal routines.
 #include "ContractCondition.h"
+#include "clsContract.h"
 #include "Database.h"
 #include "frmQuerySet.h"
 #include "fun_QueryList.h"
@@ -157,4 +158,33 @@ TEST(QueryConditionDialog, CalendarFillsTheDateBoxItWasOpenedFor)
     dialog.cmdD1Click();
     EXPECT_FALSE(dialog.mvDate->isVisible()) << "the button toggles it";
     EXPECT_TRUE(ReadConditionDate(dialog.txtDate2->text()).has_value()) << "what the calendar writes reads back";
+}
+
+TEST(ContractModule, WorkWindowsGetTheirStartValuesFromEachCall)
+{
+    QList<WorkWindowCall> templates, contracts;
+    SetTemplateManagementRunner([&templates](const WorkWindowCall &call) { templates.append(call); });
+    SetContractsWindowRunner([&contracts](const WorkWindowCall &call) { contracts.append(call); });
+    mv::Connection conn(QStringLiteral("unopened"));
+    const auto library = CreateContractObject();
+    library->ShowTemplateManagement(conn, QStringLiteral("甲公司"), QStringLiteral("张三"), 10, 20, 0, 400);
+    library->ShowTemplateManagement(conn, QStringLiteral("乙公司"), QStringLiteral("李四"), 3000, -5, 2500, 0);
+    library->ShowDorvell(conn, QStringLiteral("甲公司"), QStringLiteral("张三"), true, 1, 2, 3, 4);
+    SetTemplateManagementRunner({});
+    SetContractsWindowRunner({});
+    ASSERT_EQ(templates.size(), 2);
+    EXPECT_EQ(templates[0].gsTitle, QStringLiteral("甲公司"));
+    EXPECT_EQ(templates[0].start.iStartWidth, 0) << "a zero width is handed on";
+    EXPECT_EQ(templates[0].start.iStartHeight, 6000);
+    EXPECT_EQ(templates[1].gsTitle, QStringLiteral("乙公司")) << "every call sets the fields again";
+    EXPECT_EQ(templates[1].gsOperator, QStringLiteral("李四"));
+    EXPECT_EQ(templates[1].start.iStartLeft, 45000);
+    EXPECT_EQ(templates[1].start.iStartTop, -75);
+    EXPECT_EQ(templates[1].gcnCM, &conn);
+    ASSERT_EQ(contracts.size(), 1);
+    EXPECT_TRUE(contracts[0].gbHasPowerLock);
+    EXPECT_EQ(contracts[0].start.iStartHeight, 60);
+    // Without its window installed a method shows nothing.
+    library->ShowDorvell(conn, QString(), QString(), false, 0, 0, 0, 0);
+    EXPECT_EQ(contracts.size(), 1);
 }
