@@ -2,6 +2,8 @@
 
 #include "Frm_ChangePassword.h"
 #include "MDIArchivesForm.h"
+#include "MDIContractForm.h"
+#include "frm_ConvertWait.h"
 #include "dmd_ArchivesDataModule.h"
 #include "Frm_UserLoginUnit.h"
 #include "dmd_DataModule.h"
@@ -17,6 +19,8 @@ void InstallProgramWindows()
 {
     RegisterCoreWindows();
     RegisterArchiveWindows();
+    RegisterContractWindows();
+    InstallConvertWait();
 }
 
 TMainObjects CreateMainObjects()
