@@ -56,6 +56,15 @@ QFrame *rule(QWidget *parent, const QRect &at, QFrame::Shape shape)
     return f;
 }
 
+// A thin line of the animation.
+QFrame *line(QWidget *parent, const QRect &at)
+{
+    auto *f = new QFrame(parent);
+    f->setStyleSheet(QStringLiteral("background: gray;"));
+    f->setGeometry(at);
+    return f;
+}
+
 QDateEdit *datePicker(QWidget *parent, const QRect &at)
 {
     auto *edit = new QDateEdit(parent);
@@ -112,8 +121,8 @@ TfrmSetup::TfrmSetup(TExchangeState &state, QWidget *parent) : QDialog(parent), 
     edtTel->setGeometry(284, 172, 120, 24);
 
     // The animation runs down the left edge and along the bottom of the store area.
-    Shape1 = rule(this, QRect(12, 72, 2, 128), QFrame::VLine);
-    Shape2 = rule(this, QRect(12, 200, kWidth - 24, 2), QFrame::HLine);
+    Shape1 = line(this, QRect(12, 72, 1, 126));
+    Shape2 = line(this, QRect(12, 198, kWidth - 24, 1));
     Shape3 = new QFrame(this);
     Shape3->setStyleSheet(QStringLiteral("background: red;"));
 
@@ -193,7 +202,7 @@ void TfrmSetup::FormShow()
         Bevel2->move(Bevel2->x(), 140);
         for (QWidget *w : std::initializer_list<QWidget *>{btnData, btnOk, btnCancel})
             w->move(w->x(), 169);
-        Shape1->setGeometry(Shape1->x(), 72, 2, 60);
+        Shape1->setGeometry(Shape1->x(), 72, 1, 60);
         Shape2->move(Shape2->x(), 132);
         setFixedSize(kWidth, kHeadHeight - 50);
         try {
