@@ -82,6 +82,8 @@ void seedHeadOffice(mv::Connection &c)
     addInLine(c, kJan, QStringLiteral("20050113"), QStringLiteral("03"), QStringLiteral("S001"), 1, 97.0);
     addOutLine(c, kJan, QStringLiteral("20050113"), kBranchStore, QStringLiteral("C009"), 1, 96.0, QStringLiteral("1"));
     addOutLine(c, kJan, QStringLiteral("20050113"), QStringLiteral("03"), QStringLiteral("T001"), 1, 95.0);
+    // The branch sends no out-store line for February: this one goes all the same.
+    addOutLine(c, kFeb, QStringLiteral("20050202"), kBranchStore, QStringLiteral("C109"), 1, 94.0);
     insertRow(c, kJan, QStringLiteral("clrhj"), with(totalsKey(QStringLiteral("20050112"), kBranchStore), {{QStringLiteral("f_rksl"), 99.0}}));
     insertRow(c, kJan, QStringLiteral("clrhj"), with(totalsKey(QStringLiteral("20050113"), QStringLiteral("03")), {{QStringLiteral("f_rksl"), 5.0}}));
     insertRow(c, kJan, QStringLiteral("clrpc"), with(totalsKey(QStringLiteral("20050112"), kBranchStore),
@@ -409,6 +411,25 @@ TEST_P(DataTransferTest, BuildPacksOnlyWhatItWrote)
     EXPECT_FALSE(ex().build(branch(), QStringLiteral("clsy;"), QStringLiteral("20040101"), QStringLiteral("20040102")).ok);
     EXPECT_FALSE(ex().build(branch(), QStringLiteral("clsy"), QStringLiteral("20050111"), QStringLiteral("20050111")).ok);
     EXPECT_TRUE(filesIn(ex().tables()).isEmpty());
+}
+
+TEST_P(DataTransferTest, PeriodsTheReceiverLacksAreIgnored)
+{
+    sendBusinessPackage();
+    office().run(QStringLiteral("delete from TbXtJzq where f_jzq = ?"), {kFeb});
+    const QStringList february = dumpTable(office(), mv::periodTable(kFeb, QStringLiteral("clck")));
+    ASSERT_EQ(february.size(), 1);
+    TransferResult r = LoadTransferPackage(kBranchStore, ex().unpacked(), office());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(dumpTable(office(), mv::periodTable(kFeb, QStringLiteral("clck"))), february);
+    EXPECT_EQ(office().scalar(QStringLiteral("select count(*) from tb200501_clrk where f_djh = 'R001'")).toInt(), 2);
+
+    // None of the package's periods: nothing is loaded.
+    office().run(QStringLiteral("delete from TbXtJzq"));
+    office().run(QStringLiteral("delete from tb200501_clrk"));
+    r = LoadTransferPackage(kBranchStore, ex().unpacked(), office());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(office().scalar(QStringLiteral("select count(*) from tb200501_clrk")).toInt(), 0);
 }
 
 TEST_P(DataTransferTest, AnEmptyListCarriesOnlyTheParameters)
