@@ -95,6 +95,8 @@ QStringList filesOf(const QString &folder)
 
 void removeFiles(const QString &folder)
 {
+    if (IsProtectedFolder(folder))
+        return;
     for (const QString &name : filesOf(folder))
         QFile::remove(QDir(folder).filePath(name));
 }

@@ -195,9 +195,14 @@ int DeleteFolderTree(const QString &folder)
     const QFileInfo info(folder);
     if (!info.isDir())
         return 0;
-    const QString canonical = info.canonicalFilePath();
-    if (canonical == QFileInfo(QDir::tempPath()).canonicalFilePath() || canonical == QDir::rootPath())
-        return 1;
-    QDir(folder).removeRecursively();
+    if (!IsProtectedFolder(folder))
+        QDir(folder).removeRecursively();
     return 1;
+}
+
+bool IsProtectedFolder(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() || canonical == QFileInfo(QDir::tempPath()).canonicalFilePath()
+           || canonical == QDir::rootPath();
 }

@@ -116,3 +116,6 @@ bool WriteCommSetting(const QString &name, const QString &value);
 // A path with a trailing separator is never found, so never removed, and the temporary
 // folder itself is never removed.
 int DeleteFolderTree(const QString &folder);
+// True for the folders no exchange routine may empty or remove: the temporary folder and the
+// root of the file system.
+bool IsProtectedFolder(const QString &folder);

@@ -390,7 +390,10 @@ TEST_P(DataTransferTest, BuildPacksOnlyWhatItWrote)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("left here");
     }
-    ASSERT_TRUE(ex().build(branch(), QStringLiteral("clsy;"), QStringLiteral("20050111"), QStringLiteral("20050111")).ok);
+    // A name outside the exchange lists (as a received Setup.Cfg might hold) is skipped.
+    TransferResult built = ex().build(branch(), QStringLiteral("clsy;czyda;"), QStringLiteral("20050111"), QStringLiteral("20050111"));
+    ASSERT_TRUE(built.ok);
+    EXPECT_EQ(built.log.size(), 1);
     EXPECT_TRUE(filesIn(ex().tables()).isEmpty());
     ASSERT_TRUE(ex().carry().ok);
     EXPECT_EQ(filesIn(ex().unpacked()), (QStringList{QStringLiteral("Setup.Cfg"), QStringLiteral("ddd.txt"),

@@ -98,6 +98,16 @@ TEST_F(ExchangeSettingsTest, FolderTreesAreRemovedWhole)
     EXPECT_EQ(DeleteFolderTree(root), 1);
     EXPECT_FALSE(QFileInfo::exists(root));
     EXPECT_TRUE(QFileInfo::exists(workDir()));
+
+    // The temporary folder is never removed, whatever a caller hands over.
+    const QString temp = path(QStringLiteral("temp"));
+    QDir().mkpath(temp);
+    const QByteArray old = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.toLocal8Bit());
+    QFile(temp + QStringLiteral("/keep")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(DeleteFolderTree(temp), 1);
+    EXPECT_TRUE(QFileInfo::exists(temp + QStringLiteral("/keep")));
+    old.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", old);
 }
 
 int freePort()
