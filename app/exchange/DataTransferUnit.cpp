@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QMetaType>
 #include <QSaveFile>
 #include <QSqlField>
@@ -159,16 +161,26 @@ bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const
              {storeCode, startDate, endDate});
     if (data.rows.isEmpty())
         return true;
-    QSqlQuery clash = conn.prepared(QStringLiteral("select count(*) from ") + name.table
-                                    + QStringLiteral(" where f_djh = ? and f_dnxh = ? and f_scbz = '0'"));
+    // The live line numbers of each received bill number, read once per bill rather than
+    // once per line: a package brings whole bills.
+    QSqlQuery live = conn.prepared(QStringLiteral("select f_dnxh from ") + name.table
+                                   + QStringLiteral(" where f_djh = ? and f_scbz = '0'"));
+    QHash<QString, QSet<qint64>> liveLines;
     for (const QVariantList &row : data.rows) {
         const QVariant billNo = receivedValue(data, row, QStringLiteral("f_djh"));
-        conn.execPrepared(clash, {billNo, receivedValue(data, row, QStringLiteral("f_dnxh"))});
-        const bool taken = clash.next() && clash.value(0).toInt() > 0;
-        clash.finish();
-        if (taken) {
-            log.append(QStringLiteral("==============") + billWord + billNo.toString()
-                       + QStringLiteral("已存在，请检查！"));
+        const QVariant lineNo = receivedValue(data, row, QStringLiteral("f_dnxh"));
+        const QString bill = billNo.toString();
+        auto known = liveLines.find(bill);
+        if (known == liveLines.end()) {
+            conn.execPrepared(live, {billNo});
+            QSet<qint64> lines;
+            while (live.next())
+                lines.insert(live.value(0).toLongLong());
+            live.finish();
+            known = liveLines.insert(bill, lines);
+        }
+        if (!lineNo.isNull() && known->contains(lineNo.toLongLong())) {
+            log.append(QStringLiteral("==============") + billWord + bill + QStringLiteral("已存在，请检查！"));
             return false;
         }
     }

@@ -313,8 +313,15 @@ TEST_P(DataTransferTest, AFailureAtAnyTableLeavesEveryTableAsItWas)
     EXPECT_EQ(cut, 18);
     EXPECT_EQ(doubled, 10);
 
+    // Neither another line of the same bill nor a deleted line of the same number is a clash.
+    addInLine(office(), kFeb, QStringLiteral("20050201"), QStringLiteral("03"), QStringLiteral("R101"), 7, 1.0);
+    addInLine(office(), kFeb, QStringLiteral("20050201"), QStringLiteral("03"), QStringLiteral("R101"), 1, 1.0,
+              QStringLiteral("1"));
+    ASSERT_TRUE(LoadTransferPackage(kBranchStore, ex().unpacked(), office()).ok);
+
     // A received line whose bill and line number another store holds live refuses it all.
-    addInLine(office(), kFeb, QStringLiteral("20050201"), QStringLiteral("03"), QStringLiteral("R101"), 1, 1.0);
+    office().run(QStringLiteral("delete from tb200502_clrk where f_ckbm = '02'"));
+    office().run(QStringLiteral("update tb200502_clrk set f_scbz = '0' where f_djh = 'R101' and f_dnxh = 1"));
     const auto withClash = dumpAll(office());
     TransferResult r = LoadTransferPackage(kBranchStore, ex().unpacked(), office());
     EXPECT_FALSE(r.ok);
