@@ -47,7 +47,7 @@ TIniFile::TIniFile(const QString &path) : m_path(path)
     for (QString &line : m_lines)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-    // The last line end leaves an empty piece behind it.
+    // The last line end leaves an empty line behind it.
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
         m_lines.removeLast();
 }
