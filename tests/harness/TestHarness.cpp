@@ -61,8 +61,10 @@ QString uniqueName(const char *prefix)
         .arg(QCoreApplication::applicationPid()).arg(++g_counter);
 }
 
+} // namespace
+
 // Creating and dropping test databases goes through the server's maintenance database.
-bool adminExec(const QString &sql, QString *error)
+bool serverAdminExec(const QString &sql, QString *error)
 {
     mv::Connection admin(uniqueName("mvadmin"));
     mv::ServerParams p = mv::ServerParams::fromDsn(DatabaseTest::serverDsn());
@@ -76,8 +78,6 @@ bool adminExec(const QString &sql, QString *error)
     }
     return true;
 }
-
-} // namespace
 
 void DatabaseTest::SetUp()
 {
@@ -95,7 +95,7 @@ void DatabaseTest::SetUp()
     if (serverDsn().isEmpty())
         GTEST_SKIP() << "MORVANE_PG_DSN is not set: no PostgreSQL server for this run";
     m_dbName = uniqueName("mvtest").toLower();
-    ASSERT_TRUE(adminExec(QStringLiteral("create database ") + m_dbName, &error)) << error.toStdString();
+    ASSERT_TRUE(serverAdminExec(QStringLiteral("create database ") + m_dbName, &error)) << error.toStdString();
     mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
     p.database = m_dbName;
     ASSERT_TRUE(m_conn->openServer(p, &error)) << error.toStdString();
@@ -109,7 +109,7 @@ void DatabaseTest::TearDown()
     if (GetParam() == mv::DbKind::SqlServer && !m_dbName.isEmpty()) {
         QString error;
         // Other connections a test left open are closed by force.
-        if (!adminExec(QStringLiteral("drop database if exists ") + m_dbName + QStringLiteral(" with (force)"), &error))
+        if (!serverAdminExec(QStringLiteral("drop database if exists ") + m_dbName + QStringLiteral(" with (force)"), &error))
             ADD_FAILURE() << "could not drop " << m_dbName.toStdString() << ": " << error.toStdString();
     }
     WorkspaceTest::TearDown();

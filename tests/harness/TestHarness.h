@@ -52,6 +52,10 @@ private:
     QString m_dbName;
 };
 
+// Runs one statement on the test server's maintenance database (creating and dropping
+// databases); false with the message when it fails.
+bool serverAdminExec(const QString &sql, QString *error);
+
 std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info);
 
 #define MORVANE_DB_SUITE(Suite)                                                          \

@@ -1,0 +1,577 @@
+#include "DataTransferUnit.h"
+
+#include "Gbk.h"
+#include "QuarnPub.h"
+#include "cls_Com.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QMetaType>
+#include <QSaveFile>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <optional>
+
+const QString kTransferPackageBase = QStringLiteral("SendDataFile");
+const QString kTransferPackageFile = QStringLiteral("SendDataFile.QRC");
+const QString kTransferIndexFile = QStringLiteral("ddd.txt");
+
+namespace {
+
+const QString kSysMsgFile = QStringLiteral("tbsysmsg");
+// Files a package may hold besides its tables; never loaded, never logged.
+const QStringList kCompanionFiles = {QStringLiteral("ddd.txt"), QStringLiteral("setup.cfg"),
+                                     QStringLiteral("tbsysmsg"), QStringLiteral("zeb.txt")};
+const QString kDailyBatch = QStringLiteral("clrpc");
+const QString kPeriodBatch = QStringLiteral("clypc");
+
+bool isSuffix(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// A name of a package index split into its period and suffix, the table built from them.
+struct TransferName {
+    QString period;
+    QString suffix;     // lower case
+    QString table;      // "tb" + period + "_" + suffix
+    QString file;       // the name as the index spells it
+};
+
+// "tb" + six digits + "_" + an exchanged suffix or a batch companion; nothing else.
+std::optional<TransferName> parseTransferName(const QString &name)
+{
+    if (name.size() < 10 || !name.startsWith(QLatin1String("tb"), Qt::CaseInsensitive)
+        || name[8] != QLatin1Char('_'))
+        return std::nullopt;
+    const QString period = name.mid(2, 6);
+    const QString suffix = name.mid(9).toLower();
+    if (!mv::isPeriodCode(period))
+        return std::nullopt;
+    if (!IsTransferTableSuffix(suffix) && suffix != kDailyBatch && suffix != kPeriodBatch)
+        return std::nullopt;
+    return TransferName{period, suffix, mv::periodTable(period, suffix), name};
+}
+
+TransferName requireTransferName(const QString &name)
+{
+    const auto parsed = parseTransferName(name);
+    if (!parsed)
+        throw mv::DbError(QStringLiteral("“%1”不是可以接收的数据表").arg(name));
+    return *parsed;
+}
+
+mv::TableData readReceived(const QString &path)
+{
+    mv::TableData data;
+    QString error;
+    if (!mv::readTableFile(path, data, &error))
+        throw mv::DbError(error);
+    return data;
+}
+
+QVariant receivedValue(const mv::TableData &data, const QVariantList &row, const QString &column)
+{
+    const int at = data.columnIndex(column);
+    if (at < 0)
+        throw mv::DbError(QStringLiteral("接收的数据中没有列“%1”").arg(column));
+    return at < row.size() ? row[at] : QVariant();
+}
+
+void insertReceived(mv::Connection &conn, const QString &table, const mv::TableData &data)
+{
+    QString error;
+    if (!mv::insertTableRows(conn, table, data, &error))
+        throw mv::DbError(error);
+}
+
+// Every file directly in the folder, folders left out, hidden ones included.
+QStringList filesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+void removeFiles(const QString &folder)
+{
+    if (IsProtectedFolder(folder))
+        return;
+    for (const QString &name : filesOf(folder))
+        QFile::remove(QDir(folder).filePath(name));
+}
+
+bool saveRows(mv::Connection &conn, const QString &sql, const QVariantList &values,
+              const QString &folder, const QString &fileName, QStringList *written, QString *error)
+{
+    try {
+        QSqlQuery q = conn.query(sql, values);
+        if (!mv::saveTableFile(q, QDir(folder).filePath(fileName), error))
+            return false;
+    } catch (const mv::DbError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    if (written)
+        written->append(fileName);
+    return true;
+}
+
+bool writeIndex(const QString &path, const QString &firstLine, const QStringList &names, QString *error)
+{
+    QByteArray bytes = mv::toGbk(firstLine) + "\r\n";
+    for (const QString &name : names)
+        bytes += mv::toGbk(name) + "\r\n";
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("无法写入索引文件“%1”").arg(path);
+        return false;
+    }
+    return true;
+}
+
+// The index's lines without their line ends; false when it cannot be read.
+bool readIndex(const QString &path, QStringList &lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    lines = mv::fromGbk(f.readAll()).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return !lines.isEmpty();
+}
+
+bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const QString &storeCode,
+                          const QString &fileName, const QString &startDate, const QString &endDate,
+                          const QString &folder, QStringList &log, mv::Connection &conn)
+{
+    const TransferName name = requireTransferName(fileName);
+    const mv::TableData data = readReceived(QDir(folder).filePath(fileName));
+    const QString date = QString::fromLatin1(dateColumn);
+    // The sending store's lines of the range go, live and deleted alike, also when the
+    // package brings none.
+    conn.run(QStringLiteral("delete from ") + name.table + QStringLiteral(" where f_ckbm = ? and ")
+                 + date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ?"),
+             {storeCode, startDate, endDate});
+    if (data.rows.isEmpty())
+        return true;
+    // The live line numbers of each received bill number, read once per bill rather than
+    // once per line: a package brings whole bills.
+    QSqlQuery live = conn.prepared(QStringLiteral("select f_dnxh from ") + name.table
+                                   + QStringLiteral(" where f_djh = ? and f_scbz = '0'"));
+    QHash<QString, QSet<qint64>> liveLines;
+    for (const QVariantList &row : data.rows) {
+        const QVariant billNo = receivedValue(data, row, QStringLiteral("f_djh"));
+        const QVariant lineNo = receivedValue(data, row, QStringLiteral("f_dnxh"));
+        const QString bill = billNo.toString();
+        auto known = liveLines.find(bill);
+        if (known == liveLines.end()) {
+            conn.execPrepared(live, {billNo});
+            QSet<qint64> lines;
+            while (live.next())
+                lines.insert(live.value(0).toLongLong());
+            live.finish();
+            known = liveLines.insert(bill, lines);
+        }
+        if (!lineNo.isNull() && known->contains(lineNo.toLongLong())) {
+            log.append(QStringLiteral("==============") + billWord + bill + QStringLiteral("已存在，请检查！"));
+            return false;
+        }
+    }
+    insertReceived(conn, name.table, data);
+    return true;
+}
+
+// Deletes the rows whose key equals a received row's, then inserts every received row.
+void mergeRows(mv::Connection &conn, const QString &table, const mv::TableData &data,
+               const QStringList &key)
+{
+    QStringList where;
+    for (const QString &k : key)
+        where.append(k + QStringLiteral(" = ?"));
+    QSqlQuery del = conn.prepared(QStringLiteral("delete from ") + table + QStringLiteral(" where ")
+                                  + where.join(QStringLiteral(" and ")));
+    QVariantList values;
+    for (const QVariantList &row : data.rows) {
+        values.clear();
+        for (const QString &k : key)
+            values.append(receivedValue(data, row, k));
+        conn.execPrepared(del, values);
+    }
+    del.finish();
+    insertReceived(conn, table, data);
+}
+
+QVariant fillForNull(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::QString:
+        return QString(QLatin1String(""));
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
+        return qint64(0);
+    case QMetaType::Double: case QMetaType::Float:
+        return 0.0;
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+int CountCharOccurrences(const QString &text, const QString &oneChar)
+{
+    if (text.isEmpty() || oneChar.size() != 1)
+        return 0;
+    return int(text.count(oneChar[0]));
+}
+
+bool IsTransferTableSuffix(const QString &suffix)
+{
+    for (const CommTableChoice &c : CommTableChoices())
+        if (isSuffix(suffix, c.suffix))
+            return true;
+    return false;
+}
+
+QString GetTransferPeriods(const QString &startDate, const QString &endDate, mv::Connection &conn)
+{
+    QSqlQuery q = conn.query(QStringLiteral(
+        "select f_jzq from TbXtJzq where (f_qsrq >= ? and f_qsrq <= ?) or (f_jsrq >= ? and f_jsrq <= ?) "
+        "or (f_qsrq <= ? and f_jsrq >= ?) order by f_jzq"),
+        {startDate, endDate, startDate, endDate, startDate, endDate});
+    QString periods;
+    while (q.next()) {
+        const QString p = q.value(0).toString().trimmed();
+        // Only a real period code ever becomes part of a table name.
+        if (mv::isPeriodCode(p))
+            periods += p + QLatin1Char(';');
+    }
+    return periods;
+}
+
+bool SaveTotalsForTransfer(const QString &period, const QString &startDate, const QString &endDate,
+                           const QString &suffix, const QString &tablesFolder, mv::Connection &conn,
+                           QStringList *written, QString *error)
+{
+    const QString file = QStringLiteral("tb") + period + QLatin1Char('_') + suffix;
+    if (isSuffix(suffix, "clrhj")) {
+        const QString range = QStringLiteral(" where f_rq >= ? and f_rq <= ?");
+        return saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix) + range,
+                        {startDate, endDate}, tablesFolder, file, written, error)
+               && saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, kDailyBatch) + range,
+                           {startDate, endDate}, tablesFolder,
+                           QStringLiteral("tb") + period + QLatin1Char('_') + kDailyBatch, written, error);
+    }
+    if (isSuffix(suffix, "clyhj")) {
+        return saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix), {},
+                        tablesFolder, file, written, error)
+               && saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, kPeriodBatch), {},
+                           tablesFolder, QStringLiteral("tb") + period + QLatin1Char('_') + kPeriodBatch,
+                           written, error);
+    }
+    return true;
+}
+
+bool SaveBillsForTransfer(const QString &period, const QString &startDate, const QString &endDate,
+                          const QString &suffix, const QString &tablesFolder, mv::Connection &conn,
+                          QStringList *written, QString *error)
+{
+    QString date;
+    if (isSuffix(suffix, "clck"))
+        date = QStringLiteral("f_ckrq");
+    else if (isSuffix(suffix, "clrk"))
+        date = QStringLiteral("f_rkrq");
+    else
+        return true;
+    return saveRows(conn,
+                    QStringLiteral("select * from ") + mv::periodTable(period, suffix) + QStringLiteral(" where ")
+                        + date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ? and f_scbz = '0'"),
+                    {startDate, endDate}, tablesFolder,
+                    QStringLiteral("tb") + period + QLatin1Char('_') + suffix, written, error);
+}
+
+bool PackTransferFolder(const QString &startDate, const QString &endDate, const QString &tablesFolder,
+                        const QString &sendFolder, const QStringList &written, QString *error)
+{
+    // A table file left by an earlier build that broke off is not part of this package.
+    const QDir tables(tablesFolder);
+    for (const QString &name : filesOf(tablesFolder))
+        if (name.startsWith(QLatin1String("tb"), Qt::CaseInsensitive) && !written.contains(name))
+            QFile::remove(tables.filePath(name));
+
+    QStringList names = filesOf(tablesFolder);
+    if (!names.contains(kTransferIndexFile)) {
+        names.append(kTransferIndexFile);
+        names.sort();
+    }
+    if (!writeIndex(tables.filePath(kTransferIndexFile), startDate + QLatin1Char(',') + endDate, names, error)) {
+        removeFiles(tablesFolder);
+        return false;
+    }
+    const int packed = QuarnZip(mv::toGbk(tablesFolder).constData(),
+                                mv::toGbk(QDir(sendFolder).filePath(kTransferPackageBase)).constData(),
+                                2000000, mv::toGbk(QStringLiteral("正在压缩...")).constData(), 1);
+    removeFiles(tablesFolder);
+    // The library has shown why; a package that was not made is not reported as made.
+    if (packed != 0) {
+        if (error)
+            *error = QStringLiteral("数据包压缩失败");
+        return false;
+    }
+    return true;
+}
+
+TransferResult BuildTransferPackage(const QString &startDate, const QString &endDate,
+                                    const QString &tableList, const QString &tablesFolder,
+                                    const QString &sendFolder, mv::Connection &conn)
+{
+    TransferResult r;
+    QDir().mkpath(tablesFolder);
+    QDir().mkpath(sendFolder);
+    QStringList written;
+    // Whatever fails, the table files of this build do not stay behind for the next one.
+    auto failed = [&](const QString &message) {
+        removeFiles(tablesFolder);
+        r.error = message;
+        return r;
+    };
+
+    if (tableList.isEmpty()) {
+        QString error;
+        if (!saveRows(conn, QStringLiteral("select * from TbSysMsg"), {}, tablesFolder, kSysMsgFile,
+                      &written, &error))
+            return failed(error);
+        r.ok = PackTransferFolder(startDate, endDate, tablesFolder, sendFolder, written, &r.error);
+        return r;
+    }
+
+    QString periodList;
+    try {
+        periodList = GetTransferPeriods(startDate, endDate, conn);
+    } catch (const mv::DbError &e) {
+        r.error = e.message();
+        return r;
+    }
+    if (periodList.isEmpty()) {
+        r.error = QStringLiteral("日期范围%1-%2内没有会计期间").arg(startDate, endDate);
+        return r;
+    }
+    if (CountCharOccurrences(tableList, QStringLiteral(";")) == 0) {
+        r.error = QStringLiteral("数据表清单无效");
+        return r;
+    }
+    QFile::remove(QDir(sendFolder).filePath(kTransferPackageFile));
+
+    const QStringList periods = periodList.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList suffixes;
+    for (const QString &entry : tableList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString suffix = entry.trimmed();
+        // A list from a received Setup.Cfg names only tables of the exchange.
+        if (!IsTransferTableSuffix(suffix)) {
+            r.log.append(QStringLiteral("==============数据表“%1”不能传送，已跳过").arg(entry));
+            continue;
+        }
+        suffixes.append(suffix);
+    }
+    for (const QString &period : periods) {
+        for (const QString &suffix : suffixes) {
+            QString error;
+            bool ok;
+            if (isSuffix(suffix, "clrhj") || isSuffix(suffix, "clyhj"))
+                ok = SaveTotalsForTransfer(period, startDate, endDate, suffix, tablesFolder, conn, &written, &error);
+            else if (isSuffix(suffix, "clrk") || isSuffix(suffix, "clck"))
+                ok = SaveBillsForTransfer(period, startDate, endDate, suffix, tablesFolder, conn, &written, &error);
+            else
+                ok = saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix), {},
+                              tablesFolder, QStringLiteral("tb") + period + QLatin1Char('_') + suffix,
+                              &written, &error);
+            if (!ok)
+                return failed(error);
+        }
+    }
+    r.ok = PackTransferFolder(startDate, endDate, tablesFolder, sendFolder, written, &r.error);
+    return r;
+}
+
+TransferResult UnpackTransferPackage(const QString &packageFolder, const QString &targetFolder)
+{
+    TransferResult r;
+    if (QFileInfo(targetFolder).isDir())
+        removeFiles(targetFolder);
+    else if (!QDir().mkpath(targetFolder)) {
+        r.error = QStringLiteral("无法建立目录“%1”").arg(targetFolder);
+        return r;
+    }
+    const int code = QuarnUnZip(mv::toGbk(QDir(packageFolder).filePath(kTransferPackageBase)).constData(),
+                                mv::toGbk(targetFolder).constData(),
+                                mv::toGbk(QStringLiteral("正在解压...")).constData(), 1);
+    if (code != 0) {
+        // Whatever a damaged package left there must not be loaded.
+        removeFiles(targetFolder);
+        r.error = QStringLiteral("数据包无法解压");
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+void MergeTotalsTable(const QString &period, const QString &fileName, const QString &folder,
+                      mv::Connection &conn)
+{
+    const TransferName name = requireTransferName(fileName);
+    if (name.period != period)
+        throw mv::DbError(QStringLiteral("“%1”不属于会计期间%2").arg(fileName, period));
+    const mv::TableData data = readReceived(QDir(folder).filePath(fileName));
+    if (data.rows.isEmpty())
+        return;
+    QStringList key = {QStringLiteral("f_ckbm"), QStringLiteral("f_clbm"), QStringLiteral("f_cwbm")};
+    QString companion;
+    if (name.suffix == QLatin1String("clrhj")) {
+        key.prepend(QStringLiteral("f_rq"));
+        companion = kDailyBatch;
+    } else if (name.suffix == QLatin1String("clyhj")) {
+        companion = kPeriodBatch;
+    } else {
+        throw mv::DbError(QStringLiteral("“%1”不是合计表").arg(fileName));
+    }
+    mergeRows(conn, name.table, data, key);
+    const QString companionFile = QStringLiteral("tb") + period + QLatin1Char('_') + companion;
+    key.append(QStringLiteral("f_pc"));
+    mergeRows(conn, mv::periodTable(period, companion), readReceived(QDir(folder).filePath(companionFile)), key);
+}
+
+bool LoadInStoreBillsFromPackage(const QString &storeCode, const QString &fileName,
+                                 const QString &startDate, const QString &endDate,
+                                 const QString &folder, QStringList &log, mv::Connection &conn)
+{
+    return loadBillsFromPackage("f_rkrq", QStringLiteral("入库单号"), storeCode, fileName, startDate,
+                                endDate, folder, log, conn);
+}
+
+bool LoadOutStoreBillsFromPackage(const QString &storeCode, const QString &fileName,
+                                  const QString &startDate, const QString &endDate,
+                                  const QString &folder, QStringList &log, mv::Connection &conn)
+{
+    return loadBillsFromPackage("f_ckrq", QStringLiteral("出库单号"), storeCode, fileName, startDate,
+                                endDate, folder, log, conn);
+}
+
+void ImportTransferTable(const QString &tableName, const QString &filePath, mv::Connection &conn)
+{
+    requireTransferName(tableName);
+    const mv::TableData data = readReceived(filePath);
+    if (!data.rows.isEmpty())
+        ReplaceTableRows(tableName, data, conn);
+}
+
+void ReplaceTableRows(const QString &tableName, const mv::TableData &rows, mv::Connection &conn)
+{
+    const QString table = requireTransferName(tableName).table;
+    const QSqlRecord local = conn.db().record(table);
+    if (local.isEmpty())
+        throw mv::DbError(QStringLiteral("表“%1”不存在").arg(table));
+    const int n = int(qMin(qsizetype(local.count()), rows.columns.size()));
+    QStringList names;
+    QStringList marks;
+    QList<int> from;
+    QVariantList fills;
+    for (int i = 0; i < n; ++i) {
+        const QString column = local.fieldName(i);
+        const int at = rows.columnIndex(column);
+        if (at < 0)
+            throw mv::DbError(QStringLiteral("接收的数据中没有列“%1”").arg(column));
+        names.append(column);
+        marks.append(QStringLiteral("?"));
+        from.append(at);
+        fills.append(fillForNull(local.field(i).metaType()));
+    }
+    conn.run(QStringLiteral("delete from ") + table);
+    QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (")
+                                     + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
+                                     + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+    QVariantList values;
+    for (const QVariantList &row : rows.rows) {
+        values.clear();
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = from[i] < row.size() ? row[from[i]] : QVariant();
+            values.append(v.isValid() && !v.isNull() ? v : fills[i]);
+        }
+        conn.execPrepared(insert, values);
+    }
+    insert.finish();
+}
+
+TransferResult LoadTransferPackage(const QString &storeCode, const QString &folder, mv::Connection &conn)
+{
+    TransferResult r;
+    QStringList index;
+    if (!readIndex(QDir(folder).filePath(kTransferIndexFile), index)) {
+        r.error = QStringLiteral("无法读取数据包的索引文件“%1”").arg(kTransferIndexFile);
+        return r;
+    }
+    const QString first = index.first();
+    const int comma = int(first.indexOf(QLatin1Char(',')));
+    const QString startDate = comma < 0 ? first : first.left(comma);
+    const QString endDate = comma < 0 ? QString() : first.mid(comma + 1);
+
+    // Every name once: what the package may carry, and what is logged and left alone.
+    QList<TransferName> files;
+    for (int i = 1; i < index.size(); ++i) {
+        const QString name = index[i].trimmed();
+        if (name.isEmpty() || kCompanionFiles.contains(name.toLower()))
+            continue;
+        const auto parsed = parseTransferName(name);
+        if (!parsed) {
+            r.log.append(QStringLiteral("==============文件%1不是可以接收的数据，已跳过").arg(name));
+            continue;
+        }
+        files.append(*parsed);
+    }
+
+    try {
+        const QStringList periods = GetTransferPeriods(startDate, endDate, conn)
+                                        .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (periods.isEmpty()) {
+            r.error = QStringLiteral("本机没有日期范围%1-%2的会计期间").arg(startDate, endDate);
+            return r;
+        }
+        // A damaged file anywhere refuses the package before anything changes, also one
+        // that this load would not read (the batch rows of a day without totals).
+        for (const TransferName &t : files)
+            readReceived(QDir(folder).filePath(t.file));
+        mv::Transaction tx(conn);
+        for (const QString &period : periods) {
+            for (const TransferName &t : files) {
+                if (t.period != period)
+                    continue;
+                const QString &file = t.file;
+                bool ok = true;
+                if (t.suffix == QLatin1String("clrhj") || t.suffix == QLatin1String("clyhj"))
+                    MergeTotalsTable(period, file, folder, conn);
+                else if (t.suffix == QLatin1String("clrk"))
+                    ok = LoadInStoreBillsFromPackage(storeCode, file, startDate, endDate, folder, r.log, conn);
+                else if (t.suffix == QLatin1String("clck"))
+                    ok = LoadOutStoreBillsFromPackage(storeCode, file, startDate, endDate, folder, r.log, conn);
+                else if (t.suffix == kDailyBatch || t.suffix == kPeriodBatch)
+                    continue;   // merged with their totals
+                else
+                    ImportTransferTable(file, QDir(folder).filePath(file), conn);
+                if (!ok)
+                    return r;   // the guard rolls everything back
+            }
+        }
+        tx.commit();
+    } catch (const mv::DbError &e) {
+        r.error = e.message();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}

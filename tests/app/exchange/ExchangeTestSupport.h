@@ -1,0 +1,63 @@
+// What the exchange tests share: databases with the exchange tables of two periods, rows
+// seeded straight into the bill and total tables, and dumps of every exchanged table that
+// keep values, NULLs and value types, comparable across the two database kinds.
+#pragma once
+
+#include "Database.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+namespace extest {
+
+// The two periods of every test database: January 2005 and the open February.
+extern const QString kJan;
+extern const QString kFeb;
+
+// A database of its own beside the fixture's (a branch or a head office): a SQLite file in
+// the folder, or a fresh PostgreSQL database dropped again when this goes.
+class SideDatabase {
+public:
+    SideDatabase(mv::DbKind kind, const QString &folder, const QString &name);
+    ~SideDatabase();
+    SideDatabase(const SideDatabase &) = delete;
+    SideDatabase &operator=(const SideDatabase &) = delete;
+    mv::Connection &conn() { return *m_conn; }
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+
+private:
+    std::unique_ptr<mv::Connection> m_conn;
+    mv::DbKind m_kind;
+    QString m_dbName;
+    bool m_ok = false;
+    QString m_error;
+};
+
+// The global tables, both periods' tables and their rows in TbXtJzq.
+void createExchangeTables(mv::Connection &conn);
+
+// Inserts one row given as column -> value (QVariant() for NULL) into tb + period + suffix.
+void insertRow(mv::Connection &conn, const QString &period, const QString &suffix,
+               const QMap<QString, QVariant> &row);
+// An in-store or out-store line with the columns the loaders look at; the rest default.
+void addInLine(mv::Connection &conn, const QString &period, const QString &date, const QString &store,
+               const QString &billNo, int line, double amount, const QString &deleted = QStringLiteral("0"),
+               const QString &remark = QString(), const QVariant &confirmedBy = QVariant());
+void addOutLine(mv::Connection &conn, const QString &period, const QString &date, const QString &store,
+                const QString &billNo, int line, double cost, const QString &deleted = QStringLiteral("0"));
+
+// Every row of the table as sorted texts "column=T:value|..." with a type letter per value
+// (N null, I integer, F float, T text, B bytes).
+QStringList dumpTable(mv::Connection &conn, const QString &table, const QString &where = QString(),
+                      const QVariantList &values = {});
+// Every exchanged table (and batch companion) of both periods.
+QMap<QString, QStringList> dumpAll(mv::Connection &conn);
+
+// Every file of the folder, sorted.
+QStringList filesIn(const QString &folder);
+
+} // namespace extest
