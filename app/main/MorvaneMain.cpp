@@ -2,6 +2,7 @@
 
 #include "Frm_ChangePassword.h"
 #include "MDIArchivesForm.h"
+#include "MDISystemForm.h"
 #include "dmd_ArchivesDataModule.h"
 #include "Frm_UserLoginUnit.h"
 #include "dmd_DataModule.h"
@@ -17,6 +18,7 @@ void InstallProgramWindows()
 {
     RegisterCoreWindows();
     RegisterArchiveWindows();
+    RegisterMaintenanceWindows();
 }
 
 TMainObjects CreateMainObjects()
