@@ -39,7 +39,8 @@ TFrmCarry::TFrmCarry(QWidget *parent) : QDialog(parent)
     edtNextPhase = new QLineEdit(this);
     for (QLineEdit *e : {edtCurPhase, edtNextPhase}) {
         e->setEnabled(false);
-        e->setStyleSheet(QStringLiteral("QLineEdit { background: #d4d0c8; }"));
+        // Grey, but the periods stay readable.
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: #d4d0c8; color: #303030; }"));
     }
     edtCarryDate = new QLineEdit(this);
     sptDate = new QToolButton(this);

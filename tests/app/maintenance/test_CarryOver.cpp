@@ -3,6 +3,7 @@
 
 #include "fun_CarryOver.h"
 #include "fun_MaintenanceSql.h"
+#include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
@@ -337,6 +338,9 @@ TEST_P(CarryOverTest, OtherDesktopsAreTheServersConnectionsToThisDatabase)
         EXPECT_TRUE(OtherDesktopHosts().isEmpty());
         return;
     }
+    // Each connection introduces itself by this computer's host name.
+    EXPECT_EQ(text("show application_name"), mv::connectionApplicationName());
+    EXPECT_EQ(mv::connectionApplicationName(), GetComputerNameText().left(63));
     EXPECT_TRUE(OtherDesktopHosts().isEmpty()) << "this computer's own connections do not count";
     auto desk2 = openSecond("desk2");
     desk2->run("set application_name = 'desk-2'");
