@@ -5,12 +5,14 @@
 #include "frm_CarryOver.h"
 #include "frm_ClearOldData.h"
 #include "MsgBox.h"
+#include "fun_CarryOver.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -71,5 +73,12 @@ int main(int argc, char **argv)
     settle();
     clear->grab().save(out + QStringLiteral("/clear_ticked.png"));
     delete clear;
+
+    // How a question with its carriage returns reads.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("信息"), CarryBackQuestion(QStringLiteral("202401")),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.show();
+    settle();
+    box.grab().save(out + QStringLiteral("/carry_back_question.png"));
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "frm_CarryOver.h"
 #include "frm_ClearOldData.h"
 #include "fun_CarryOver.h"
+#include "frm_FlashForm.h"
+#include "frm_MDIMainMenu.h"
 #include "fun_OpenerPatterns.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
@@ -41,6 +43,13 @@ TEST_P(MaintenanceWindowTest, CommandsAreRegisteredUnderTheMenusOpenerNames)
     RegisterMaintenanceWindows();
     EXPECT_TRUE(HasWindowOpener("OpenCarryOverForm"));
     EXPECT_TRUE(HasWindowOpener("OpenClearOldDataForm"));
+    // The main menu and the navigation window reach them by these names and codes.
+    EXPECT_EQ(FindMainMenuItem("CarryOverAction")->opener, "OpenCarryOverForm");
+    EXPECT_EQ(FindMainMenuItem("ClearOldDataAction")->opener, "OpenClearOldDataForm");
+    bool navigation = false;
+    for (const TFlashForm::Command &command : TFlashForm::Commands())
+        navigation |= command.number == 76 && command.rightCode == "0607" && command.opener == "OpenCarryOverForm";
+    EXPECT_TRUE(navigation);
     EXPECT_EQ(GetRightCodeByName(QStringLiteral("系统结转下期")), "0607");
     EXPECT_EQ(GetRightCodeByName(QStringLiteral("清除数据")), "18");
     ClearWindowOpeners();
