@@ -2,6 +2,7 @@
 
 #include "fun_MaintenanceSql.h"
 #include "fun_PeriodTotals.h"
+#include "fun_WorkTable.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
@@ -349,30 +350,15 @@ void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, 
 // Adds the current rows whose key the previous period lacks, with the current openings.
 void AddMissingTotals(mv::Connection &conn, const QString &current, const QString &previous, const KeyedTotals &t)
 {
-    QStringList columns, values, match;
-    for (const QString &k : t.keys) {
-        columns.append(k);
-        values.append(QStringLiteral("c.") + k);
-        match.append(QStringLiteral("p.") + k + QStringLiteral("=c.") + k);
-    }
-    for (const QString &k : t.kept) {
-        columns.append(k);
-        values.append(QStringLiteral("c.") + k);
-    }
-    for (const QString &k : t.zeroed) {
-        columns.append(k);
-        values.append(QStringLiteral("0"));
-    }
-    if (QLatin1String(t.suffix) == QLatin1String("_clypc")) {
-        columns.append(QStringLiteral("f_rkrq"));
-        values.append(QStringLiteral("'0'"));
-    }
-    const QString prev = mv::periodTable(previous, QString::fromLatin1(t.suffix));
-    RunMaintenanceStep(conn, QStringLiteral(" insert into ") + prev + QLatin1Char('(') + columns.join(QLatin1Char(','))
-                                 + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from ")
-                                 + mv::periodTable(current, QString::fromLatin1(t.suffix))
-                                 + QStringLiteral(" c where Not Exists (select 1 from ") + prev + QStringLiteral(" p where ")
-                                 + match.join(QStringLiteral(" and ")) + QLatin1Char(')'));
+    QList<QPair<QString, QString>> columns;
+    for (const QString &k : t.keys + t.kept)
+        columns.append({k, QStringLiteral("c.") + k});
+    for (const QString &k : t.zeroed)
+        columns.append({k, QStringLiteral("0")});
+    if (QLatin1String(t.suffix) == QLatin1String("_clypc"))
+        columns.append({QStringLiteral("f_rkrq"), QStringLiteral("'0'")});
+    InsertMissingKeys(conn, mv::periodTable(previous, QString::fromLatin1(t.suffix)),
+                      mv::periodTable(current, QString::fromLatin1(t.suffix)), t.keys, columns);
 }
 
 } // namespace

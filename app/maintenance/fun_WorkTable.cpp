@@ -47,3 +47,19 @@ void UpdateFromSelect(mv::Connection &conn, const TUpdateFrom &update, const QSt
     }
     RunMaintenanceStep(conn, UpdateFromStatement(update, QLatin1Char('(') + select + QLatin1Char(')')), values);
 }
+
+void InsertMissingKeys(mv::Connection &conn, const QString &table, const QString &source, const QStringList &keys,
+                       const QList<QPair<QString, QString>> &columns)
+{
+    QStringList names, values, match;
+    for (const auto &c : columns) {
+        names.append(c.first);
+        values.append(c.second);
+    }
+    for (const QString &k : keys)
+        match.append(QStringLiteral("p.") + k + QStringLiteral("=c.") + k);
+    RunMaintenanceStep(conn, QStringLiteral(" insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(','))
+                                 + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from ")
+                                 + source + QStringLiteral(" c where Not Exists (select 1 from ") + table
+                                 + QStringLiteral(" p where ") + match.join(QStringLiteral(" and ")) + QLatin1Char(')'));
+}

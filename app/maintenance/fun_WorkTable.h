@@ -40,6 +40,11 @@ void FillWorkTable(mv::Connection &conn, const QString &select, const QVariantLi
 QString UpdateFromStatement(const TUpdateFrom &update, const QString &source);
 // Updates the table from the work table.
 void UpdateFromWorkTable(mv::Connection &conn, const TUpdateFrom &update);
+// Inserts into the table the rows of source (a table name, the work table among them) whose
+// key the table lacks; each column named takes its expression over the source row, alias
+// "c" (keys as "c.<key>", others as a constant or "c.<column>").
+void InsertMissingKeys(mv::Connection &conn, const QString &table, const QString &source, const QStringList &keys,
+                       const QList<QPair<QString, QString>> &columns);
 // Updates the table from the rows of the select, in the form of the connection's kind.
 void UpdateFromSelect(mv::Connection &conn, const TUpdateFrom &update, const QString &select,
                       const QVariantList &values = {});

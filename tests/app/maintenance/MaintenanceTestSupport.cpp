@@ -76,6 +76,7 @@ void MaintenanceDbTest::SetUp()
     apptest::ProgramDbTest::SetUp();
     if (HasFatalFailure() || IsSkipped())
         return;
+    m_temp = std::make_unique<apptest::TempFolderRedirect>(path(QStringLiteral("tmp")));
     createProgramDatabase(kOld, QStringLiteral("20240101"));
     // The first period starts on the system's start date, not on the day the test runs.
     main().run("update tbxtjzq set f_qsrq='20240101' where f_jzq=?", {kOld});
@@ -87,6 +88,7 @@ void MaintenanceDbTest::TearDown()
 {
     SetMaintenanceStepHook(nullptr);
     apptest::ProgramDbTest::TearDown();
+    m_temp.reset();
 }
 
 QString MaintenanceDbTest::table(const QString &period, const QString &suffix) const

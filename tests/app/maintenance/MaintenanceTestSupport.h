@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <ostream>
 
 // Readable QString values in the test output.
@@ -45,6 +46,10 @@ protected:
     // Inserts one row: the named values, and for every other column an empty text or 0 by
     // its type (the schema leaves most columns without a default and not null).
     void put(const QString &table, const QVariantMap &values);
+
+private:
+    // The seed archive is unpacked into the temporary folder: each test has its own.
+    std::unique_ptr<apptest::TempFolderRedirect> m_temp;
 };
 
 } // namespace mainttest
