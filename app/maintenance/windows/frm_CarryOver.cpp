@@ -73,7 +73,9 @@ TFrmCarry::TFrmCarry(QWidget *parent) : QDialog(parent)
     layout->addWidget(pb);
     layout->addLayout(buttons);
     layout->addWidget(lblStatus);
-    setFixedWidth(380);
+    // A fixed dialog border: the window keeps the size of its contents.
+    edtCarryDate->setMinimumWidth(220);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(sptDate, &QToolButton::clicked, this, [this] { GuardedCall([this] { sptDateClick(); }, this); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { GuardedCall([this] { BitBtn1Click(); }, this); });

@@ -58,7 +58,9 @@ TfrmClearOldData::TfrmClearOldData(QWidget *parent) : QDialog(parent)
     layout->addWidget(pb);
     layout->addWidget(Label1);
     layout->addLayout(buttons);
-    resize(360, 420);
+    // A fixed dialog border: the window keeps the size of its contents.
+    lv->setFixedSize(340, 180);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }, this); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
