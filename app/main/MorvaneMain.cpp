@@ -4,6 +4,7 @@
 #include "MDIArchivesForm.h"
 #include "MDIContractForm.h"
 #include "frm_ConvertWait.h"
+#include "MDISystemForm.h"
 #include "dmd_ArchivesDataModule.h"
 #include "Frm_UserLoginUnit.h"
 #include "dmd_DataModule.h"
@@ -21,6 +22,7 @@ void InstallProgramWindows()
     RegisterArchiveWindows();
     RegisterContractWindows();
     InstallConvertWait();
+    RegisterMaintenanceWindows();
 }
 
 TMainObjects CreateMainObjects()

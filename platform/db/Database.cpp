@@ -4,6 +4,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QUuid>
 
 namespace mv {
@@ -72,6 +73,19 @@ bool Connection::openFile(const QString &path, QString *error)
     return true;
 }
 
+QString connectionApplicationName()
+{
+    // The server keeps 63 bytes of the name; letters, digits, "-", "." and "_" are all a
+    // host name holds, so the name needs no quoting in the connection options.
+    QString name;
+    for (QChar c : QSysInfo::machineHostName())
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            name += c;
+        else if (c == '-' || c == '.' || c == '_')
+            name += c;
+    return name.left(63);
+}
+
 bool Connection::openServer(const ServerParams &params, QString *error)
 {
     close();
@@ -82,7 +96,11 @@ bool Connection::openServer(const ServerParams &params, QString *error)
     db.setUserName(params.user);
     db.setPassword(params.password);
     db.setDatabaseName(params.database.isEmpty() ? QStringLiteral("postgres") : params.database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // The server lists each connection under its application name: the desktop's host name,
+    // so that a desktop can tell the other desktops working in the same database.
+    const QString appName = connectionApplicationName();
+    db.setConnectOptions(QStringLiteral("connect_timeout=10")
+                         + (appName.isEmpty() ? QString() : QStringLiteral(";application_name=") + appName));
     if (!db.open()) {
         m_lastError = db.lastError().text();
         if (error)

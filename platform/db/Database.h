@@ -31,6 +31,10 @@ struct ServerParams {
     static ServerParams fromDsn(const QString &dsn);
 };
 
+// The name under which a server connection introduces itself (application_name): this
+// computer's host name, as far as the server keeps it (ASCII, 63 characters).
+QString connectionApplicationName();
+
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString &message);

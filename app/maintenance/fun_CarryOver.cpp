@@ -1,0 +1,406 @@
+#include "fun_CarryOver.h"
+
+#include "fun_MaintenanceSql.h"
+#include "fun_PeriodTotals.h"
+#include "fun_WorkTable.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+const QString g_sCarryFailed = QStringLiteral("结转失败,请稍侯重试!");
+
+QString PeriodText(const QString &period)
+{
+    return period.left(4) + QStringLiteral("年第") + period.mid(4, 2) + QStringLiteral("期");
+}
+
+QString NextPeriodCode(const QString &period, const QString &referenceDate)
+{
+    const QString year = period.left(4);
+    if (referenceDate.left(4) > year)
+        return referenceDate.left(4) + QStringLiteral("01");
+    return year + QStringLiteral("%1").arg(period.mid(4, 2).toInt() + 1, 2, 10, QLatin1Char('0'));
+}
+
+bool PeriodNumberTooHigh(const QString &period)
+{
+    return period.mid(4).toInt() > 12;
+}
+
+bool ShownPeriodsPassTwelve(const QString &shownCurrent, const QString &shownNext)
+{
+    return shownNext.toInt() == shownCurrent.toInt() + 1 && shownCurrent.mid(4, 2).toInt() + 1 > 12;
+}
+
+namespace {
+
+QDate dateOf(const QString &date)
+{
+    if (date.size() != 8)
+        return QDate();
+    for (QChar c : date)
+        if (!c.isDigit())
+            return QDate();
+    return QDate(date.left(4).toInt(), date.mid(4, 2).toInt(), date.mid(6, 2).toInt());
+}
+
+} // namespace
+
+QString NextDayText(const QString &date)
+{
+    const QDate d = dateOf(date);
+    return d.isValid() ? d.addDays(1).toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
+bool ValidateCarryDate(const QString &date, const QString &currentPeriod, const QString &today,
+                       mv::Connection &conn)
+{
+    const QVariant start = conn.scalar(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq=?"), {currentPeriod});
+    if (!start.isValid() || !dateOf(date).isValid())
+        return false;
+    return date >= start.toString().trimmed() && date <= today;
+}
+
+QStringList OtherDesktopHosts(mv::Connection &conn)
+{
+    QStringList hosts;
+    if (conn.kind() == mv::DbKind::Jet)
+        return hosts;
+    // The connections of the database this desktop is connected to, whatever the settings
+    // call it; each desktop introduces itself by its host name.
+    const QString own = mv::connectionApplicationName().trimmed().toLower();
+    QSqlQuery q = conn.query(QStringLiteral(
+        "select application_name from pg_stat_activity where datname = current_database() "
+        "and pid <> pg_backend_pid() and backend_type = 'client backend' order by backend_start, pid"));
+    while (q.next()) {
+        const QString host = q.value(0).toString().trimmed();
+        if (host.toLower() != own)
+            hosts.append(host);
+    }
+    return hosts;
+}
+
+QString OtherDesktopsQuestion(const QStringList &hosts)
+{
+    QString text = QStringLiteral("发现来自主机：");
+    for (const QString &h : hosts)
+        text += QStringLiteral("\r\t") + h;
+    text += QStringLiteral("\r正对系统进行操作，\r请先断开它们的连接！\r确认要继续结转到下期？");
+    return text;
+}
+
+namespace {
+
+void report(const TCarryProgress &progress, int position, const QString &status = QString())
+{
+    if (progress)
+        progress(position, status);
+}
+
+bool periodListed(mv::Connection &conn, const QString &period)
+{
+    return mv::isPeriodCode(period)
+           && conn.scalar(QStringLiteral("select f_jzq from tbxtjzq where f_jzq=?"), {period}).isValid();
+}
+
+// Copies a whole table of the old period into the same table of the new one.
+void copyWhole(mv::Connection &conn, const QString &suffix, const QString &from, const QString &to)
+{
+    CopyTableRows(conn, mv::periodTable(from, suffix), mv::periodTable(to, suffix));
+}
+
+// Moves the rows dated after the carry date from the old period's table to the new one's.
+void MoveRowsToPeriod(mv::Connection &conn, const QString &suffix, const QString &oldPeriod,
+                      const QString &dateColumn, const QString &newPeriod, const QString &carryDate)
+{
+    const QString condition = dateColumn + QStringLiteral(">?");
+    CopyTableRows(conn, mv::periodTable(oldPeriod, suffix), mv::periodTable(newPeriod, suffix), condition,
+                  {carryDate});
+    RunMaintenanceStep(conn, QStringLiteral(" delete from ") + mv::periodTable(oldPeriod, suffix)
+                                 + QStringLiteral(" where ") + condition,
+                       {carryDate});
+}
+
+void DropTablesOfPeriod(mv::Connection &conn, const QString &period)
+{
+    for (const QString &table : TablesOfPeriod(conn, period))
+        DropTableQuietly(conn, table);
+}
+
+struct ArchiveGroup {
+    const char *status;
+    QStringList suffixes;
+};
+
+QList<ArchiveGroup> archiveGroups(bool jet)
+{
+    QList<ArchiveGroup> groups;
+    if (jet)
+        groups = {{"正在初始化操作员档案...", {"_czyda", "_tcda", "_tcnr"}},
+                  {"正在初始化客户档案...", {"_khda", "_xmcbda", "_bmyhda"}}};
+    else
+        groups = {{"正在初始化操作员档案...", {"_czyda", "_xmcbda"}},
+                  {"正在初始化客户档案...", {"_khda", "_bmyhda"}}};
+    groups += QList<ArchiveGroup>{{"正在初始化供应商档案...", {"_gysda"}},
+                                  {"正在初始化材料档案...", {"_clda"}},
+                                  {"正在初始化部门档案...", {"_bmda"}},
+                                  {"正在初始化仓库档案...", {"_ckda"}},
+                                  {"正在初始化入库类型档案...", {"_rklxda"}},
+                                  {"正在初始化出库类型档案...", {"_cklxda"}},
+                                  {"正在初始化材料员档案...", {"_clyda"}},
+                                  {"正在初始化仓位档案...", {"_cwda"}}};
+    return groups;
+}
+
+struct TotalsGroup {
+    const char *status;
+    const char *daily;
+    const char *period;
+};
+
+QList<TotalsGroup> totalsGroups(bool jet)
+{
+    const TotalsGroup stock = {"正在初始化材料月合计表...", "_clrhj", "_clyhj"};
+    const TotalsGroup payables = {"正在初始化应付月合计表...", "_yfrhj", "_yfyhj"};
+    const TotalsGroup receivables = {"正在初始化应收月合计表...", "_ysrhj", "_ysyhj"};
+    const TotalsGroup batches = {"正在初始化应收月批次表...", "_clrpc", "_clypc"};
+    if (jet)
+        return {stock, receivables, payables, batches};
+    return {stock, payables, receivables, batches};
+}
+
+struct DatedTable {
+    const char *suffix;
+    const char *dateColumn;
+};
+
+const DatedTable kMovedTables[] = {
+    {"_cgddmx", "f_ddrq"}, {"_clck", "f_ckrq"}, {"_clpd", "f_lrrq"}, {"_clrk", "f_rkrq"},
+    {"_clsy", "f_syrq"},   {"_clyk", "f_ykrq"}, {"_czrz", "f_jrsj"}, {"_fkmx", "f_djrq"},
+    {"_jhfp", "f_djrq"},   {"_pdsy", "f_pdrq"}, {"_pdxz", "f_pdrq"}, {"_skmx", "f_djrq"}};
+
+// Opening entries move on the server kind only; with the file kind they stay in the old
+// period, as the two forms of the carry always did.
+const DatedTable kServerMovedOpenings[] = {
+    {"_clkccsh", "f_cshrq"}, {"_ztclcsh", "f_cshrq"}, {"_yfzkcsh", "f_cshrq"}, {"_zgclcsh", "f_cshrq"}};
+
+// A committed carry: the period it reached becomes the current one.
+TCarryResult succeeded(const QString &period, const TCarryProgress &progress)
+{
+    g_sCurPeriod = period;
+    TCarryResult result;
+    result.ok = true;
+    result.period = period;
+    result.status = QStringLiteral("成功结转到") + period + QStringLiteral("期");
+    report(progress, 100, result.status);
+    return result;
+}
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const mv::DbError *>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+TCarryResult CarryOverPeriod(const QString &currentPeriod, const QString &nextPeriod, const QString &carryDate,
+                             const TCarryProgress &progress, mv::Connection &conn)
+{
+    TCarryResult result;
+    result.period = currentPeriod;
+    result.status = g_sCarryFailed;
+    const bool jet = conn.kind() == mv::DbKind::Jet;
+    try {
+        mv::Transaction tx(conn);
+        report(progress, 0);
+        if (!periodListed(conn, currentPeriod) || !mv::isPeriodCode(nextPeriod) || nextPeriod <= currentPeriod
+            || PeriodNumberTooHigh(nextPeriod) || NextDayText(carryDate).isEmpty())
+            throw mv::DbError(QStringLiteral("结转期间或结转日期无效"));
+        const QString &cur = currentPeriod;
+        const QString &next = nextPeriod;
+
+        report(progress, 0, QStringLiteral("正在建立月表..."));
+        DropTablesOfPeriod(conn, next);
+        NoteMaintenanceStep(QStringLiteral("CreatePeriodTables"));
+        CreatePeriodTables(next, conn);
+        int position = 20;
+        report(progress, position);
+
+        const QList<ArchiveGroup> groups = archiveGroups(jet);
+        for (int i = 0; i < groups.size(); ++i) {
+            report(progress, position, QString::fromUtf8(groups[i].status));
+            for (const QString &suffix : groups[i].suffixes)
+                copyWhole(conn, suffix, cur, next);
+            if (i >= 2)
+                report(progress, position += 5);
+        }
+
+        const QList<TotalsGroup> totals = totalsGroups(jet);
+        for (int i = 0; i < totals.size(); ++i) {
+            report(progress, position, QString::fromUtf8(totals[i].status));
+            MoveRowsToPeriod(conn, QString::fromLatin1(totals[i].daily), cur, QStringLiteral("f_rq"), next, carryDate);
+            copyWhole(conn, QString::fromLatin1(totals[i].period), cur, next);
+            if (i < 3)
+                report(progress, position += 5);
+        }
+
+        for (const DatedTable &t : kMovedTables)
+            MoveRowsToPeriod(conn, QString::fromLatin1(t.suffix), cur, QString::fromLatin1(t.dateColumn), next,
+                             carryDate);
+        if (!jet) {
+            for (const DatedTable &t : kServerMovedOpenings)
+                MoveRowsToPeriod(conn, QString::fromLatin1(t.suffix), cur, QString::fromLatin1(t.dateColumn), next,
+                                 carryDate);
+            copyWhole(conn, QStringLiteral("_tcda"), cur, next);
+            copyWhole(conn, QStringLiteral("_tcnr"), cur, next);
+        }
+        report(progress, position += 5);
+
+        report(progress, position, QStringLiteral("正在修改系统参数..."));
+        NoteMaintenanceStep(QStringLiteral("SetSysParam"));
+        SetSysParam(QStringLiteral("DQYWQ"), next, conn);
+        RunMaintenanceStep(conn, QStringLiteral(" update tbxtjzq set  f_jsrq=? where f_jzq=?"), {carryDate, cur});
+        RunMaintenanceStep(conn, QStringLiteral(" delete from tbxtjzq where f_jzq>=?"), {next});
+        RunMaintenanceStep(conn, QStringLiteral(" insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq,f_bz)  values(?,?,?,?)"),
+                           {next, NextDayText(carryDate), QStringLiteral("99999999"), QString()});
+
+        // The totals of both periods and the new openings belong to the carry: committed
+        // with it or not at all, never a new period over stale openings.
+        RebuildMonthlyTotals(cur, conn);
+        RebuildMonthlyTotals(next, conn);
+        CarryOpeningBalances(cur, next, conn);
+        tx.commit();
+    } catch (const std::exception &e) {
+        result.error = failureText(e);
+        return result;
+    }
+    return succeeded(nextPeriod, progress);
+}
+
+QString PreviousPeriod(const QString &currentPeriod, mv::Connection &conn)
+{
+    QSqlQuery q = conn.query(QStringLiteral("select f_jzq from tbxtjzq where f_jzq < ? order by f_jzq Desc"),
+                             {currentPeriod});
+    if (!q.next())
+        return QString();
+    return q.value(0).toString().trimmed();
+}
+
+QString CarryBackQuestion(const QString &previousPeriod)
+{
+    return QStringLiteral("该操作将结转回") + previousPeriod.left(4) + QStringLiteral("年第") + previousPeriod.mid(4, 2)
+           + QStringLiteral("期,\r本期数据将插入上期,是否继续? ");
+}
+
+namespace {
+
+const char *const kAppendedBack[] = {"_clpd", "_clsy", "_clrhj", "_clrpc", "_czrz", "_clrk", "_clck", "_clyk",
+                                     "_pdxz", "_pdsy", "_yfrhj", "_ysrhj", "_cgddmx", "_jhfp", "_fkmx", "_skmx"};
+const char *const kOpeningEntries[] = {"_clkccsh", "_ztclcsh", "_zgclcsh", "_yfzkcsh"};
+const char *const kReplacedBack[] = {"_clda", "_clyda", "_bmyhda", "_bmda", "_ckda", "_cwda", "_czyda",
+                                     "_rklxda", "_cklxda", "_gysda", "_khda", "_tcda", "_tcnr"};
+
+struct KeyedTotals {
+    const char *suffix;
+    QStringList keys;
+    QStringList kept;          // columns taken from the current row
+    QStringList zeroed;        // columns that start at 0
+};
+
+const QList<KeyedTotals> &keyedTotals()
+{
+    static const QList<KeyedTotals> tables = {
+        {"_clyhj", {"f_ckbm", "f_cwbm", "f_clbm"}, {"f_qcsl", "f_qcje"},
+         {"f_rksl", "f_rkje", "f_cksl", "f_ckje", "f_ycsl", "f_ycje", "f_yrsl", "f_yrje", "f_qtzcsl", "f_qtzcje",
+          "f_qtsrsl", "f_qtsrje", "f_sysl", "f_syje", "f_shsl", "f_shje"}},
+        {"_clypc", {"f_ckbm", "f_cwbm", "f_clbm", "f_pc"}, {"f_qcsl", "f_qcje", "f_scrq", "f_bzq"},
+         {"f_rksl", "f_rkje", "f_cksl", "f_ckje", "f_ycsl", "f_ycje", "f_yrsl", "f_yrje", "f_sysl", "f_syje",
+          "f_shsl", "f_shje"}},
+        {"_yfyhj", {"f_bmbm", "f_gysbm"}, {"f_qcswje", "f_qcjsje", "f_rkje", "f_jhfpje", "f_fkje"}, {}},
+        {"_ysyhj", {"f_bmbm", "f_khbm"}, {"f_qcswje", "f_qcjsje", "f_bqswxsje", "f_bqkpje", "f_skje"}, {}},
+    };
+    return tables;
+}
+
+// Thrown by a table that could not go back; the window shows its message first.
+struct TableBackError : mv::DbError {
+    TableBackError(const QString &message, const QString &cause) : mv::DbError(cause), text(message) {}
+    QString text;
+};
+
+void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, const QString &previous,
+                                  bool emptyFirst, const QString &suffix)
+{
+    const QString target = mv::periodTable(previous, suffix);
+    try {
+        if (emptyFirst)
+            RunMaintenanceStep(conn, QStringLiteral("Delete from ") + target);
+        CopyTableRows(conn, mv::periodTable(current, suffix), target);
+    } catch (const mv::DbError &e) {
+        throw TableBackError(QStringLiteral("结转表") + mv::periodTable(current, suffix)
+                                 + QStringLiteral("返回上期时出错！\r可能是表中有重复数据。"),
+                             e.message());
+    }
+}
+
+// Adds the current rows whose key the previous period lacks, with the current openings.
+void AddMissingTotals(mv::Connection &conn, const QString &current, const QString &previous, const KeyedTotals &t)
+{
+    QList<QPair<QString, QString>> columns;
+    for (const QString &k : t.keys + t.kept)
+        columns.append({k, QStringLiteral("c.") + k});
+    for (const QString &k : t.zeroed)
+        columns.append({k, QStringLiteral("0")});
+    if (QLatin1String(t.suffix) == QLatin1String("_clypc"))
+        columns.append({QStringLiteral("f_rkrq"), QStringLiteral("'0'")});
+    InsertMissingKeys(conn, mv::periodTable(previous, QString::fromLatin1(t.suffix)),
+                      mv::periodTable(current, QString::fromLatin1(t.suffix)), t.keys, columns);
+}
+
+} // namespace
+
+TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previousPeriod,
+                             const TCarryProgress &progress, mv::Connection &conn)
+{
+    TCarryResult result;
+    result.period = currentPeriod;
+    result.status = g_sCarryFailed;
+    try {
+        mv::Transaction tx(conn);
+        report(progress, 0, QStringLiteral("正在结转回上期..."));
+        if (!periodListed(conn, currentPeriod) || previousPeriod.isEmpty()
+            || PreviousPeriod(currentPeriod, conn) != previousPeriod || !mv::isPeriodCode(previousPeriod))
+            throw mv::DbError(QStringLiteral("上期“%1”不在会计期间表中").arg(previousPeriod));
+        for (const char *s : kOpeningEntries)
+            MoveRowsBackToPreviousPeriod(conn, currentPeriod, previousPeriod, false, QString::fromLatin1(s));
+        report(progress, 20);
+        for (const char *s : kAppendedBack)
+            MoveRowsBackToPreviousPeriod(conn, currentPeriod, previousPeriod, false, QString::fromLatin1(s));
+        report(progress, 40);
+        for (const char *s : kReplacedBack)
+            MoveRowsBackToPreviousPeriod(conn, currentPeriod, previousPeriod, true, QString::fromLatin1(s));
+        report(progress, 60);
+        for (const KeyedTotals &t : keyedTotals())
+            AddMissingTotals(conn, currentPeriod, previousPeriod, t);
+        report(progress, 65, QStringLiteral("正在修改系统参数..."));
+        NoteMaintenanceStep(QStringLiteral("SetSysParam"));
+        SetSysParam(QStringLiteral("DQYWQ"), previousPeriod, conn);
+        RunMaintenanceStep(conn, QStringLiteral(" update tbxtjzq set  f_jsrq='99999999' where f_jzq=?"),
+                           {previousPeriod});
+        RunMaintenanceStep(conn, QStringLiteral(" delete from tbxtjzq where f_jzq>?"), {previousPeriod});
+        RebuildMonthlyTotals(previousPeriod, conn);
+        tx.commit();
+    } catch (const TableBackError &e) {
+        result.tableMessage = e.text;
+        result.error = e.message();
+        return result;
+    } catch (const std::exception &e) {
+        result.error = failureText(e);
+        return result;
+    }
+    return succeeded(previousPeriod, progress);
+}

@@ -1,0 +1,52 @@
+#include "fun_ClearOldData.h"
+
+#include "fun_MaintenanceSql.h"
+
+#include <QSqlQuery>
+
+QString ClearCutoffDate(const QDate &today)
+{
+    return today.addDays(-183).toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString ClearListDate(const QString &date)
+{
+    return date.left(4) + QStringLiteral("年") + date.mid(4, 2) + QStringLiteral("月") + date.mid(6, 2)
+           + QStringLiteral("日");
+}
+
+QList<TOldPeriod> ListOldPeriods(const QString &cutoffDate, mv::Connection &conn)
+{
+    QList<TOldPeriod> periods;
+    // The tick rule of the list runs from the top, so the oldest period comes first.
+    QSqlQuery q = conn.query(
+        QStringLiteral(" select f_jzq,f_qsrq,f_jsrq from tbXtJzq where f_jsrq <=? order by f_jzq"), {cutoffDate});
+    while (q.next())
+        periods.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                        q.value(2).toString().trimmed()});
+    return periods;
+}
+
+void ClearOldPeriods(const QStringList &periods, const QString &cutoffDate, const QStringList &tableNames,
+                     const TClearProgress &progress, mv::Connection &conn)
+{
+    QStringList offered;
+    for (const TOldPeriod &p : ListOldPeriods(cutoffDate, conn))
+        offered.append(p.period);
+    for (const QString &period : periods)
+        if (!mv::isPeriodCode(period) || !offered.contains(period))
+            throw mv::DbError(QStringLiteral("会计期间“%1”不能清除").arg(period));
+    for (const QString &period : periods) {
+        for (const QString &table : tableNames) {
+            if (!table.contains(period)) {
+                if (progress)
+                    progress(QString());
+                continue;
+            }
+            if (progress)
+                progress(QStringLiteral("正在删除") + table + QStringLiteral("..."));
+            DropTableQuietly(conn, table);
+        }
+        RunMaintenanceStep(conn, QStringLiteral("delete from tbxtjzq where f_jzq=?"), {period});
+    }
+}

@@ -1,0 +1,47 @@
+// The statements of system maintenance: the carry-over, the carry-back, the totals rebuild,
+// the opening carry and the clearing of old periods all run their statements through
+// RunMaintenanceStep, so that one seam sees every step (tests make any one of them fail).
+//
+// Copies between the tables of two periods name their columns: a period upgraded from an
+// older release holds the same columns in another order, and "select *" would pour them
+// into the wrong places.
+#pragma once
+
+#include "Database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+// Called with each statement before it runs; what it throws ends the step as the statement's
+// own failure would. Empty: nothing is called.
+using TMaintenanceStepHook = std::function<void(const QString &sql)>;
+void SetMaintenanceStepHook(TMaintenanceStepHook hook);
+
+// A step that runs through another routine (the table creators, the parameter write): the
+// hook sees its name before it runs.
+void NoteMaintenanceStep(const QString &what);
+
+// Runs one statement of a maintenance step; a failure throws mv::DbError.
+void RunMaintenanceStep(mv::Connection &conn, const QString &sql, const QVariantList &values = {});
+
+// The columns both tables have, in the target's order (names compared without regard to case).
+QStringList SharedColumns(mv::Connection &conn, const QString &target, const QString &source);
+
+// "insert into target(cols) select cols from source [where condition]" over the shared
+// columns, the condition's values bound.
+void CopyTableRows(mv::Connection &conn, const QString &source, const QString &target,
+                   const QString &condition = QString(), const QVariantList &values = {});
+
+// A table name as an identifier in SQL, quoted so that the name from the catalogue is taken
+// exactly as it stands.
+QString QuotedTableName(const QString &name);
+
+// "drop table if exists": a table that cannot be dropped (a view of that name, a lock) is
+// passed over, under a savepoint inside a transaction so that the transaction goes on.
+bool DropTableQuietly(mv::Connection &conn, const QString &table);
+
+// The user tables (and views) of the connection whose names contain the period code; the
+// code must be six digits, so that an empty or damaged code never matches every table.
+QStringList TablesOfPeriod(mv::Connection &conn, const QString &period);

@@ -1,0 +1,66 @@
+#include "fun_OpenerPatterns.h"
+
+#include "MsgBox.h"
+#include "fun_SQLPublic.h"
+
+#include <memory>
+
+namespace {
+
+// Shows the window modally; a window that frees itself on close is gone afterwards, and one
+// the modal seam answered without closing it is freed here, so the next call makes a new one.
+void showModalOnce(QDialog *window)
+{
+    QPointer<QDialog> guard(window);
+    // A close takes the attribute away while it schedules the deletion, so it is read first.
+    const bool freesItself = window->testAttribute(Qt::WA_DeleteOnClose);
+    mv::execDialog(window);
+    if (guard && freesItself)
+        delete guard.data();
+}
+
+} // namespace
+
+void RunLoggedAroundModal(const QString &rightCode, const TDialogSource &window)
+{
+    if (!CheckRight(rightCode))
+        return;
+    LogFunctionEnter(rightCode);
+    showModalOnce(window());
+    LogFunctionExit(rightCode);
+}
+
+void RunWindowLogsExit(const QString &rightCode, const TDialogSource &existing, const TDialogSource &create)
+{
+    if (!CheckRight(rightCode))
+        return;
+    QDialog *window = existing();
+    if (!window) {
+        window = create();
+        LogFunctionEnter(rightCode);
+    }
+    showModalOnce(window);
+}
+
+void RunOnePerCall(const QString &rightCode, const TDialogSource &create)
+{
+    if (!CheckRight(rightCode))
+        return;
+    LogFunctionEnter(rightCode);
+    {
+        std::unique_ptr<QDialog> window(create());
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        mv::execDialog(window.get());
+    }
+    LogFunctionExit(rightCode);
+}
+
+void RunWithoutRight(const TDialogSource &window)
+{
+    showModalOnce(window());
+}
+
+void LogWindowExit(const QWidget *window)
+{
+    LogFunctionExit(GetRightCodeByName(window->windowTitle().trimmed()));
+}

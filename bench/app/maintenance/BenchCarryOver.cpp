@@ -1,0 +1,221 @@
+// The carry-over of a period with many in-store lines, their daily totals by material and by
+// batch and the period totals built from them, against the floor it is held to: one plain
+// INSERT … SELECT and DELETE of the same rows (the lines and daily totals dated after the
+// carry date) in one transaction. The carry-back likewise, against one plain INSERT … SELECT
+// of the rows it appends. Each run is timed once and reports the seconds and the ratio.
+//
+//   build/bench/bench_carry_over [--lines=N]        (default 1,000,000 lines)
+//   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_carry_over
+#include "dmd_DataModule.h"
+#include "fun_CarryOver.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstring>
+
+namespace {
+
+long g_lines = 1000000;
+const QString kOld = QStringLiteral("202401");
+const QString kNext = QStringLiteral("202402");
+const QString kCarryDate = QStringLiteral("20240131");
+
+QString t(const QString &period, const char *suffix)
+{
+    return mv::periodTable(period, QString::fromLatin1(suffix));
+}
+
+class FreshDatabase {
+public:
+    FreshDatabase(mv::DbKind kind, benchmark::State &state)
+    {
+        static int counter = 0;
+        ++counter;
+        QString error;
+        if (kind == mv::DbKind::Jet) {
+            const QString file = QDir::current().filePath(QStringLiteral("carry%1.db").arg(counter));
+            QFile::remove(file);
+            if (!DM->g_conn.openFile(file, &error))
+                state.SkipWithError(error.toStdString().c_str());
+        } else {
+            const QString dsn = QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
+            if (dsn.isEmpty()) {
+                state.SkipWithError("MORVANE_PG_DSN not set");
+                return;
+            }
+            m_name = QStringLiteral("bench_carry_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter);
+            mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
+            p.database = QStringLiteral("postgres");
+            mv::Connection admin(QStringLiteral("benchadmin"));
+            if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + m_name)) {
+                state.SkipWithError((error + admin.lastError()).toStdString().c_str());
+                m_name.clear();
+                return;
+            }
+            p.database = m_name;
+            if (!DM->g_conn.openServer(p, &error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        }
+        g_sCurPeriod = kOld;
+        g_sCompanyName = QStringLiteral("基准单位");
+        g_sStartDate = QStringLiteral("20240101");
+        CreateDatabaseObjects(DM->g_conn);
+    }
+    ~FreshDatabase()
+    {
+        DM->g_conn.close();
+        if (m_name.isEmpty())
+            return;
+        mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
+        p.database = QStringLiteral("postgres");
+        mv::Connection admin(QStringLiteral("benchadmin"));
+        if (admin.openServer(p))
+            admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
+    }
+    bool ok() const { return DM->g_conn.isOpen(); }
+
+private:
+    QString m_name;
+};
+
+// The lines, made by the database: dates over January and the first ten days of February
+// (about a quarter after the carry date), 1,000 materials in three store rooms, two batches.
+void seed(mv::Connection &c)
+{
+    const bool jet = c.kind() == mv::DbKind::Jet;
+    const QString two = jet ? QStringLiteral("substr('0'||(%1),-2)") : QStringLiteral("lpad((%1)::text,2,'0')");
+    const QString day = QStringLiteral("case when i%40<31 then '202401'||") + two.arg(QStringLiteral("i%40+1"))
+                        + QStringLiteral(" else '202402'||") + two.arg(QStringLiteral("i%40-30")) + QStringLiteral(" end");
+    const QString cols = day + QStringLiteral(",'D1','M'||(i%1000),'S1',") + (jet ? QStringLiteral("substr('0000000'||(i/5),-8)") : QStringLiteral("lpad((i/5)::text,8,'0')"))
+                         + QStringLiteral(",i%5,'0'||(i%3),'A','P'||(i%2),1+i%7,2.5,(1+i%7)*2.5");
+    const QString insert = QStringLiteral("insert into ") + t(kOld, "_clrk")
+                           + QStringLiteral("(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_pc,f_sl,f_dj,f_je) ");
+    mv::Transaction tx(c);
+    if (jet)
+        c.run(insert + QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) select ")
+                  + cols + QStringLiteral(" from n"),
+              {qlonglong(g_lines)});
+    else
+        c.run(insert + QStringLiteral("select ") + cols + QStringLiteral(" from generate_series(0, cast(? as integer)-1) as n(i)"),
+              {qlonglong(g_lines)});
+    c.run(QStringLiteral("insert into ") + t(kOld, "_clrhj") + QStringLiteral("(f_rq,f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) "
+          "select f_rkrq,f_ckbm,f_cwbm,f_clbm,sum(f_sl),sum(f_je) from ") + t(kOld, "_clrk")
+          + QStringLiteral(" group by f_rkrq,f_ckbm,f_cwbm,f_clbm"));
+    c.run(QStringLiteral("insert into ") + t(kOld, "_clrpc") + QStringLiteral("(f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje) "
+          "select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,sum(f_sl),sum(f_je) from ") + t(kOld, "_clrk")
+          + QStringLiteral(" group by f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc"));
+    c.run(QStringLiteral("insert into ") + t(kOld, "_clyhj") + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) "
+          "select f_ckbm,f_cwbm,f_clbm,sum(f_rksl),sum(f_rkje) from ") + t(kOld, "_clrhj")
+          + QStringLiteral(" group by f_ckbm,f_cwbm,f_clbm"));
+    c.run(QStringLiteral("insert into ") + t(kOld, "_clypc") + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje) "
+          "select f_ckbm,f_cwbm,f_clbm,f_pc,sum(f_rksl),sum(f_rkje) from ") + t(kOld, "_clrpc")
+          + QStringLiteral(" group by f_ckbm,f_cwbm,f_clbm,f_pc"));
+    tx.commit();
+    if (!jet)
+        c.run(QStringLiteral("analyze"));
+}
+
+const char *const kMovedTables[][2] = {{"_clrk", "f_rkrq"}, {"_clrhj", "f_rq"}, {"_clrpc", "f_rq"}};
+
+double seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void carry(benchmark::State &state, mv::DbKind kind)
+{
+    FreshDatabase db(kind, state);
+    if (!db.ok())
+        return;
+    mv::Connection &c = DM->g_conn;
+    seed(c);
+    CreatePeriodTables(kNext, c);
+    for (auto _ : state) {
+        // The floor: the same rows moved by hand, there and back.
+        QElapsedTimer timer;
+        timer.start();
+        {
+            mv::Transaction tx(c);
+            for (const auto &m : kMovedTables) {
+                c.run(QStringLiteral("insert into ") + t(kNext, m[0]) + QStringLiteral(" select * from ") + t(kOld, m[0])
+                          + QStringLiteral(" where ") + QString::fromLatin1(m[1]) + QStringLiteral(">?"),
+                      {kCarryDate});
+                c.run(QStringLiteral("delete from ") + t(kOld, m[0]) + QStringLiteral(" where ")
+                          + QString::fromLatin1(m[1]) + QStringLiteral(">?"),
+                      {kCarryDate});
+            }
+            tx.commit();
+        }
+        const double plainOver = seconds(timer);
+        timer.restart();
+        {
+            mv::Transaction tx(c);
+            for (const auto &m : kMovedTables)
+                c.run(QStringLiteral("insert into ") + t(kOld, m[0]) + QStringLiteral(" select * from ") + t(kNext, m[0]));
+            tx.commit();
+        }
+        const double plainBack = seconds(timer);
+        for (const auto &m : kMovedTables)
+            c.run(QStringLiteral("delete from ") + t(kNext, m[0]));
+
+        timer.restart();
+        const TCarryResult over = CarryOverPeriod(kOld, kNext, kCarryDate);
+        const double carryOver = seconds(timer);
+        if (!over.ok) {
+            state.SkipWithError(over.error.toStdString().c_str());
+            return;
+        }
+        timer.restart();
+        const TCarryResult back = CarryBackPeriod(kNext, kOld);
+        const double carryBack = seconds(timer);
+        if (!back.ok) {
+            state.SkipWithError(back.error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(carryOver + carryBack);
+        state.counters["lines"] = double(g_lines);
+        state.counters["over_s"] = carryOver;
+        state.counters["over_plain_s"] = plainOver;
+        state.counters["over_ratio"] = carryOver / plainOver;
+        state.counters["back_s"] = carryBack;
+        state.counters["back_plain_s"] = plainBack;
+        state.counters["back_ratio"] = carryBack / plainBack;
+    }
+}
+
+void BM_Carry_Sqlite(benchmark::State &state) { carry(state, mv::DbKind::Jet); }
+void BM_Carry_Postgres(benchmark::State &state) { carry(state, mv::DbKind::SqlServer); }
+BENCHMARK(BM_Carry_Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Carry_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--lines=", 8) == 0) {
+            g_lines = std::atol(argv[i] + 8);
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    qputenv("TMPDIR", dir.path().toLocal8Bit());
+    qputenv("MORVANE_REGISTRY", (dir.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
+    TDM dm;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,84 @@
+// Draws the carry-over and clearing windows into PNG files, to look at them:
+//   xvfb-run -a maintenance_snapshot <folder>
+// A new file database in a temporary folder: period 2024-01 open, 2022-01 and 2022-02 closed.
+#include "dmd_DataModule.h"
+#include "frm_CarryOver.h"
+#include "frm_ClearOldData.h"
+#include "MsgBox.h"
+#include "fun_CarryOver.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/snap.reg")).toLocal8Bit());
+    TDM dm;
+    QDir().mkpath(QStringLiteral("database"));
+    if (!DM->g_conn.openFile(QStringLiteral("database/QuarnCL.db")))
+        return 1;
+    g_sCurPeriod = QStringLiteral("202401");
+    g_sCompanyName = QStringLiteral("样例单位");
+    g_sStartDate = QStringLiteral("20240101");
+    CreateDatabaseObjects(DM->g_conn);
+    g_sDBName = QStringLiteral("QuarnCL");
+    DM->g_conn.run(QStringLiteral("update tbxtjzq set f_qsrq='20240101'"));
+    for (const char *p : {"202201", "202202"}) {
+        CreatePeriodTables(QString::fromLatin1(p), DM->g_conn);
+        DM->g_conn.run(QStringLiteral("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq,f_bz) values(?,?,?,'')"),
+                       {QString::fromLatin1(p), QString::fromLatin1(p) + "01", QString::fromLatin1(p) + "28"});
+    }
+
+    auto *carry = new TFrmCarry;
+    carry->show();
+    settle();
+    carry->grab().save(out + QStringLiteral("/carry_ready.png"));
+    carry->edtCarryDate->setText(QStringLiteral("2024.01.31"));
+    // The window as it stands after a run: the outcome in blue, "确认" and "关闭".
+    mv::setDialogAnswerer([](const mv::DialogRequest &) { return mv::DialogReply{mv::IDYES, QString()}; });
+    carry->BitBtn1Click();
+    mv::setDialogAnswerer(nullptr);
+    settle();
+    carry->grab().save(out + QStringLiteral("/carry_done.png"));
+    carry->close();
+    delete carry;
+
+    auto *clear = new TfrmClearOldData;
+    clear->show();
+    clear->activateWindow();
+    settle();
+    clear->FormActivate();
+    clear->lv->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    settle();
+    clear->grab().save(out + QStringLiteral("/clear_ticked.png"));
+    delete clear;
+
+    // How a question with its carriage returns reads.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("信息"), CarryBackQuestion(QStringLiteral("202401")),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.show();
+    settle();
+    box.grab().save(out + QStringLiteral("/carry_back_question.png"));
+    return 0;
+}
