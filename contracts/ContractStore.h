@@ -144,7 +144,7 @@ public:
     StoreResult DeleteTemplate(qint64 id, const QString &name, bool fromContractsWindow = false) const;
     TemplateRecord LoadTemplate(qint64 id) const;
     // The templates of a type, in the database's order.
-    QStringList TemplateNames(qint64 typeId, bool *typeFound, QString *error) const;
+    QStringList TemplateNames(qint64 typeId, QString *typeName, bool *typeFound, QString *error) const;
     TemplateRecord LoadTemplateByName(qint64 typeId, const QString &name) const;
     // Writes the operator into the lock (taking it over from whoever held it).
     StoreResult TakeTemplateLock(qint64 id, const QString &sOperator) const;

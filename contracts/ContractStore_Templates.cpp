@@ -253,19 +253,21 @@ TemplateRecord ContractStore::LoadTemplate(qint64 id) const
     }
 }
 
-QStringList ContractStore::TemplateNames(qint64 typeId, bool *typeFound, QString *error) const
+QStringList ContractStore::TemplateNames(qint64 typeId, QString *typeName, bool *typeFound, QString *error) const
 {
     QStringList names;
     *typeFound = false;
     try {
-    *typeFound = m_conn.scalar(QStringLiteral("select count(*) from tb_ContractType where ct_pkid = ?"), {typeId}).toInt() > 0;
-    if (!*typeFound)
-        return names;
-    QSqlQuery q = m_conn.query(QStringLiteral("select t_TemplateName from tb_Template where t_ContractTypeID = ? "
-                                              "order by t_pkid"),
-                               {typeId});
-    while (q.next())
-        names.append(q.value(0).toString());
+        const QVariant name =
+            m_conn.scalar(QStringLiteral("select ct_ContractTypeName from tb_ContractType where ct_pkid = ?"), {typeId});
+        *typeFound = name.isValid();
+        *typeName = name.toString();
+        if (!*typeFound)
+            return names;
+        QSqlQuery q = m_conn.query(
+            QStringLiteral("select t_TemplateName from tb_Template where t_ContractTypeID = ? order by t_pkid"), {typeId});
+        while (q.next())
+            names.append(q.value(0).toString());
     } catch (const mv::DbError &e) {
         *error = e.message();
         names.clear();
