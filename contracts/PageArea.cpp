@@ -1,5 +1,6 @@
 #include "PageArea.h"
 
+#include "Rtf.h"
 #include "mdlContract.h"
 
 #include <QScrollBar>
@@ -10,6 +11,7 @@ namespace dorvell {
 
 PageArea::PageArea(QTextEdit *text, QWidget *parent) : QWidget(parent), m_text(text)
 {
+    mv::installChineseFontAliases();
     setObjectName(QStringLiteral("PICBack"));
     setAutoFillBackground(true);
     QPalette p = palette();
