@@ -351,30 +351,42 @@ bool CheckEntryAreas(EntryText &text, QStringList *messages)
     }
 }
 
-QList<EntryMark> ReadEntryMarks(const QString &plain)
+MarkScan ScanEntryMarks(const QString &plain)
 {
-    QList<EntryMark> marks;
+    MarkScan scan;
     const int n = int(plain.size());
     for (int i = 0; i < n; ++i) {
-        if (plain.at(i) != kAreaOpen)
+        const QChar c = plain.at(i);
+        if (c == kAreaClose) {
+            if (i + 1 < n && plain.at(i + 1) == kAreaClose) {
+                scan.literalDrops.append(i);
+                ++i;
+            }
+            continue;
+        }
+        if (c != kAreaOpen)
             continue;
         if (i + 1 < n && plain.at(i + 1) == kAreaOpen) {
+            scan.literalDrops.append(i);
             ++i;
             continue;
         }
-        if (i == n - 1)
-            break;
-        const int close = int(plain.indexOf(kAreaClose, i + 3));
+        const int close = i + 3 < n ? int(plain.indexOf(kAreaClose, i + 3)) : -1;
         if (close < 0)
-            break;
+            continue;   // an unfinished mark is text
         EntryMark mark;
         mark.open = i;
         mark.close = close;
         mark.flags = ReadControlWord(plain, i + 1);
-        marks.append(mark);
+        scan.marks.append(mark);
         i = close;
     }
-    return marks;
+    return scan;
+}
+
+QList<EntryMark> ReadEntryMarks(const QString &plain)
+{
+    return ScanEntryMarks(plain).marks;
 }
 
 } // namespace dorvell

@@ -128,8 +128,16 @@ struct EntryMark {
     int bodyStart() const { return open + 3; }
     int bodyLength() const { return close - open - 3; }
 };
-// Every mark read left to right: a "【" not doubled and not last opens a mark, the two
-// characters after it are its control word, the first "】" after them closes it.
+// The one reading of the marks that the contract side uses, left to right: a doubled bracket
+// ("【【" or "】】") is one literal bracket, whose first character the shown text drops; any
+// other "【" that is not the last character and has a "】" after its two control-word
+// characters opens a mark, which the first such "】" closes.
+struct MarkScan {
+    QList<EntryMark> marks;
+    QList<int> literalDrops;   // 0-based positions of the dropped first bracket of each pair
+};
+DORVELL_EXPORT MarkScan ScanEntryMarks(const QString &plain);
+// The marks alone.
 DORVELL_EXPORT QList<EntryMark> ReadEntryMarks(const QString &plain);
 
 } // namespace dorvell
