@@ -128,7 +128,7 @@ void RichTextBars::refocus()
 
 void RichTextBars::FontNameChosen(const QString &face)
 {
-    if (!m_edit || face.isEmpty())
+    if (!m_edit || face.isEmpty() || (canApply && !canApply()))
         return;
     QTextCursor c = m_edit->textCursor();
     SetFontName(c, face);
@@ -139,7 +139,7 @@ void RichTextBars::FontNameChosen(const QString &face)
 void RichTextBars::FontSizeChosen(const QString &name)
 {
     const double points = FontSizePoints(name);
-    if (!m_edit || points <= 0)
+    if (!m_edit || points <= 0 || (canApply && !canApply()))
         return;
     QTextCursor c = m_edit->textCursor();
     SetFontPoints(c, points);
@@ -149,7 +149,7 @@ void RichTextBars::FontSizeChosen(const QString &name)
 
 void RichTextBars::StyleCommand(const QString &key)
 {
-    if (!m_edit)
+    if (!m_edit || (canApply && !canApply()))
         return;
     QTextCursor c = m_edit->textCursor();
     if (key == QStringLiteral("Bold"))
@@ -178,7 +178,7 @@ void RichTextBars::applyColour(const QColor &colour)
 {
     if (picColor)
         picColor->setStyleSheet(QStringLiteral("background:%1; border:1px solid gray;").arg(colour.name()));
-    if (!m_edit)
+    if (!m_edit || (canApply && !canApply()))
         return;
     QTextCursor c = m_edit->textCursor();
     SetTextColour(c, colour);

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -26,6 +27,9 @@ public:
 
     // The text the commands act on.
     void setTarget(QTextEdit *edit) { m_edit = edit; }
+    // Asked before each command; a command it refuses changes nothing (the contract editor
+    // formats only inside an entry area).
+    std::function<bool()> canApply;
 
     QComboBox *cboFontName;
     QComboBox *cboFontSize;

@@ -5,6 +5,7 @@
 #include "Gbk.h"
 #include "MsgBox.h"
 #include "PageArea.h"
+#include "WindowParts.h"
 #include "RichTextBars.h"
 #include "Rtf.h"
 #include "frmPageSet.h"
@@ -27,11 +28,6 @@
 namespace dorvell {
 
 namespace {
-
-void warn(QWidget *owner, const QString &text)
-{
-    mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING, owner);
-}
 
 QToolBar *bar(QWidget *parent, const char *name)
 {
@@ -116,19 +112,7 @@ frmTemplateEdit::frmTemplateEdit(QWidget *parent) : QDialog(parent)
             UpdateFlagButtons();
     });
 
-    auto *second = new QHBoxLayout;
-    second->setSpacing(0);
-    second->addWidget(tlbMenuFont);
-    second->addWidget(tlbMenuStyle);
-    second->addWidget(tlbMenuControl);
-    second->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tlbMenu1);
-    layout->addLayout(second);
-    layout->addWidget(PICBack, 1);
-    resize(TwipsToPixels(10485), TwipsToPixels(7950, false));
+    LayOutEditor(this, tlbMenu1, {tlbMenuFont, tlbMenuStyle, tlbMenuControl}, PICBack);
 }
 
 frmTemplateEdit::~frmTemplateEdit()
@@ -143,10 +127,7 @@ QAction *frmTemplateEdit::Button(const QString &key) const
 
 void frmTemplateEdit::FormLoad()
 {
-    if (start.iStartWidth > 0 && start.iStartHeight > 0) {
-        move(TwipsToPixels(start.iStartLeft), TwipsToPixels(start.iStartTop, false));
-        resize(TwipsToPixels(start.iStartWidth), TwipsToPixels(start.iStartHeight, false));
-    }
+    PlaceOnStart(this, start);
     setProperty("tag", QString::number(iTemplateID));
     bars->FillFontNames();
     bars->FillFontSizes();
@@ -172,7 +153,7 @@ void frmTemplateEdit::LoadTemplate()
         return;
     const TemplateRecord t = ContractStore(*gcnCM).LoadTemplate(iTemplateID);
     if (!t.ok) {
-        warn(this, QStringLiteral("模板载入失败。") + t.message);
+        Warn(this, QStringLiteral("模板载入失败。") + t.message);
         return;
     }
     if (!t.found)
@@ -181,7 +162,7 @@ void frmTemplateEdit::LoadTemplate()
     PICBack->setPage(page);
     QString error;
     if (!LoadBody(t.body, &error)) {
-        warn(this, QStringLiteral("模板载入失败。") + error);
+        Warn(this, QStringLiteral("模板载入失败。") + error);
         return;
     }
     sTemplateName = t.name;
@@ -226,7 +207,7 @@ void frmTemplateEdit::AreaCommand(int kind)
     const AreaCommandResult r = AreaKindCommand(text, kind);
     rtbEdit->setTextCursor(text.cursor());
     if (!r.message.isEmpty())
-        warn(this, r.message);
+        Warn(this, r.message);
     UpdateFlagButtons();
 }
 
@@ -236,7 +217,7 @@ void frmTemplateEdit::FlagCommand(int flag)
     const AreaCommandResult r = ToggleAreaFlag(text, flag);
     rtbEdit->setTextCursor(text.cursor());
     if (!r.message.isEmpty())
-        warn(this, r.message);
+        Warn(this, r.message);
     UpdateFlagButtons();
 }
 
@@ -261,7 +242,7 @@ bool checkAreas(QTextEdit *edit, QWidget *owner)
     QStringList messages;
     const bool ok = CheckEntryAreas(text, &messages);
     for (const QString &m : messages)
-        warn(owner, m);
+        Warn(owner, m);
     QTextCursor c(edit->document());
     c.setPosition(qMin(keep.position(), edit->document()->characterCount() - 1));
     edit->setTextCursor(c);
@@ -273,7 +254,7 @@ bool checkAreas(QTextEdit *edit, QWidget *owner)
 void frmTemplateEdit::SaveCommand()
 {
     if (!checkAreas(rtbEdit, this)) {
-        warn(this, QStringLiteral("录入区标志丢失,或录入区长度大于255字符长度。请检查。"));
+        Warn(this, QStringLiteral("录入区标志丢失,或录入区长度大于255字符长度。请检查。"));
         return;
     }
     SaveTemplate();
@@ -286,7 +267,7 @@ bool frmTemplateEdit::SaveTemplate()
     const StoreResult r =
         ContractStore(*gcnCM).SaveTemplate(iTemplateID, gsOperator, page, mv::documentToRtf(rtbEdit->document()));
     if (!r.ok) {
-        warn(this, r.message);
+        Warn(this, r.message);
         return false;
     }
     modified = false;
@@ -301,14 +282,14 @@ void frmTemplateEdit::ImportTextFile()
         return;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        warn(this, QStringLiteral("导入失败。") + in.errorString());
+        Warn(this, QStringLiteral("导入失败。") + in.errorString());
         return;
     }
     const QByteArray bytes = in.readAll();
     if (mv::looksLikeRtf(bytes)) {
         QString error;
         if (!mv::rtfToDocument(bytes, rtbEdit->document(), &error))
-            warn(this, QStringLiteral("导入失败。") + error);
+            Warn(this, QStringLiteral("导入失败。") + error);
         return;
     }
     if (QFileInfo(file).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0) {
@@ -320,7 +301,7 @@ void frmTemplateEdit::ImportTextFile()
         rtbEdit->setPlainText(text);
         return;
     }
-    warn(this, QStringLiteral("导入失败。文件不是RTF格式：") + QFileInfo(file).fileName());
+    Warn(this, QStringLiteral("导入失败。文件不是RTF格式：") + QFileInfo(file).fileName());
 }
 
 void frmTemplateEdit::ExportRtfFile()
@@ -332,18 +313,18 @@ void frmTemplateEdit::ExportRtfFile()
     QSaveFile out(file);
     const QByteArray rtf = mv::documentToRtf(rtbEdit->document());
     if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.commit())
-        warn(this, QStringLiteral("导出失败。") + out.errorString());
+        Warn(this, QStringLiteral("导出失败。") + out.errorString());
 }
 
 void frmTemplateEdit::ImportFromTemplate()
 {
     const TemplateRecord t = ContractStore(*gcnCM).LoadTemplate(iTemplateID);
     if (!t.ok) {
-        warn(this, QStringLiteral("导入失败。") + t.message);
+        Warn(this, QStringLiteral("导入失败。") + t.message);
         return;
     }
     if (!t.found) {
-        warn(this, QStringLiteral("您所编辑的模板已被其他用户删除。无法从其他模板导入。"));
+        Warn(this, QStringLiteral("您所编辑的模板已被其他用户删除。无法从其他模板导入。"));
         return;
     }
     frmTToT picker(this);
@@ -387,7 +368,7 @@ bool frmTemplateEdit::CanClose()
             return false;
         if (answer == mv::IDYES) {
             if (!checkAreas(rtbEdit, this)) {
-                warn(this, QStringLiteral("录入点标志丢失。请检查。"));
+                Warn(this, QStringLiteral("录入点标志丢失。请检查。"));
                 return false;
             }
             SaveTemplate();
@@ -398,7 +379,7 @@ bool frmTemplateEdit::CanClose()
     if (gcnCM) {
         const StoreResult r = ContractStore(*gcnCM).ReleaseTemplateLock(iTemplateID, gsOperator);
         if (!r.ok)
-            warn(this, r.message);
+            Warn(this, r.message);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "DorvellGlobal.h"
 #include "PageSettings.h"
+#include "TreePageWindow.h"
 #include "mdlContract.h"
 
 #include <QDialog>
@@ -26,47 +27,32 @@ namespace dorvell {
 
 class PageArea;
 
-class DORVELL_EXPORT frmTemplateManagement : public QDialog {
+class DORVELL_EXPORT frmTemplateManagement : public TreePageWindow {
     Q_OBJECT
 public:
     explicit frmTemplateManagement(QWidget *parent = nullptr);
-    ~frmTemplateManagement() override;
 
-    WindowStart start;
-    mv::Connection *gcnCM = nullptr;
-    QString gsTitle;
-    QString gsOperator;
     QString sNewTemplateID;
-
-    QToolBar *tlbMenu;
-    QTreeWidget *tvTemplate;
-    QSplitter *splitter;
-    QGroupBox *fraTemplate;
-    QTextEdit *rtbContract;
-    PageArea *PICBack;
 
     void FormLoad();
     void FillTemplateTree();
+    void FillTree() override { FillTemplateTree(); }
     // The node's page: hidden for the root and a type, the template's text for a template.
     void ShowNode(QTreeWidgetItem *node);
-    void ButtonClick(const QString &key);
-    QAction *Button(const QString &key) const;
-    QTreeWidgetItem *Node(const QString &key) const;
-    void Refresh();
+    void ButtonClick(const QString &key) override;
     void DeleteSelectedNode();
     void OpenTemplateEditor();
     void ShowPrinterSetup();
     void PreviewTemplate();
     void PrintTemplate();
 
-    void done(int result) override;
+protected:
+    void NodeClicked(QTreeWidgetItem *node) override { ShowNode(node); }
 
 private:
     void AddTemplate(QTreeWidgetItem *typeNode);
     void printShown(const QString &modeSwitch);
-    void FormTerminate();
     QTreeWidgetItem *m_shown = nullptr;
-    bool m_terminated = false;
 };
 
 class DORVELL_EXPORT frmTToT : public QDialog {

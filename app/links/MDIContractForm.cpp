@@ -86,4 +86,5 @@ void RegisterContractWindows()
     dorvell::InstallContractWindows();
     RegisterWindowOpener(QStringLiteral("OpenContractQuery"), &OpenContractQuery);
     RegisterWindowOpener(QStringLiteral("OpenTemplateManagement"), &OpenTemplateManagement);
+    RegisterWindowOpener(QStringLiteral("OpenContractsWindow"), &OpenContractsWindow);
 }

@@ -290,6 +290,8 @@ TEST_P(TemplateWindowTest, ImportExportPageSettingsPreviewAndPrint)
 {
     const qint64 t = addTemplate(addType(QStringLiteral("购销")), QStringLiteral("钢材 合同"));
     contracttest::StandIn standIn(path(QStringLiteral("bin")));
+    // These programs need not stay: nothing here waits for one to end.
+    qputenv("TESSAL_STAY", "1");
     mvtest::DialogScript script;
     Editor e(conn(), t);
     e.edit.rtbEdit->insertPlainText(QStringLiteral("导出的文字【00 】"));

@@ -163,7 +163,7 @@ TEST_P(ContractOpeners, MenuOffersTheQueryAndAWideWorkAreaOpensWhereItIs)
     RegisterContractWindows();
     EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenContractQuery")));
     EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenTemplateManagement")));
-    EXPECT_FALSE(HasWindowOpener(QStringLiteral("OpenContractsWindow")));
+    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenContractsWindow")));
 
     auto *mainWindow = new TFrmQuarnTovka(nullptr);
     mainWindow->RemoveActivationHandler();
@@ -174,6 +174,7 @@ TEST_P(ContractOpeners, MenuOffersTheQueryAndAWideWorkAreaOpensWhereItIs)
     ASSERT_NE(query, nullptr);
     EXPECT_TRUE(query->isEnabled());
     EXPECT_TRUE(mainWindow->ActionByCaption(QStringLiteral("合同模板管理"))->isEnabled());
+    EXPECT_TRUE(mainWindow->ActionByCaption(QStringLiteral("合同制作"))->isEnabled());
 
     // The work area lies beyond 2184 pixels: the rectangle reaches the windows whole.
     forwardQuery = true;
