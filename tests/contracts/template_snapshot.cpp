@@ -1,12 +1,15 @@
 // Shows the template window and the template editor on a template that holds every kind of
-// entry area in several fonts, and writes the template's RTF beside the pictures, to look at
-// them and to print it:  xvfb-run -a template_snapshot <folder>
+// entry area in several fonts, then the contracts window and the contract editor on a
+// contract made from it and filled in, and writes the template's and the contract's RTF
+// beside the pictures, to look at them and to print them:  xvfb-run -a template_snapshot <folder>
 #include "ContractStore.h"
 #include "Database.h"
 #include "PageArea.h"
 #include "RichTextTools.h"
 #include "Rtf.h"
 #include "EntryArea.h"
+#include "frmContractEdit.h"
+#include "frmDorvell.h"
 #include "frmTemplateEdit.h"
 #include "frmTemplateManagement.h"
 #include "fun_SQLPublic.h"
@@ -141,5 +144,59 @@ int main(int argc, char **argv)
     save(&editor, QDir(folder).filePath(QStringLiteral("template-editor.png")));
     editor.modified = false;
     editor.reject();
+    editor.hide();
+
+    const qint64 contract = store.NewContract(steel, QStringLiteral("钢材购销合同"), QStringLiteral("北京材料有限公司"),
+                                              QStringLiteral("上海钢铁供应站"), QStringLiteral("20240315"))
+                                .id;
+    store.TakeEditClaim(contract, QStringLiteral("张三"), QString());
+    {
+        frmContractEdit filling;
+        filling.iContractID = contract;
+        filling.gsOperator = QStringLiteral("张三");
+        filling.gcnCM = &conn;
+        filling.resize(1000, 700);
+        filling.FormLoad();
+        filling.FillValues();
+        filling.model.SelectArea(4);
+        filling.rtbEdit1->setTextCursor([&] {
+            QTextCursor at(filling.rtbEdit1->document());
+            at.setPosition(filling.model.iAreaViewStart);
+            return at;
+        }());
+        filling.rtbEdit1->InsertText(QStringLiteral("120"));
+        filling.model.SelectArea(5);
+        QTextCursor price(filling.rtbEdit1->document());
+        price.setPosition(filling.model.iAreaViewStart);
+        filling.rtbEdit1->setTextCursor(price);
+        filling.rtbEdit1->InsertText(QStringLiteral("4500"));
+        filling.model.SelectArea(6);
+        QTextCursor place(filling.rtbEdit1->document());
+        place.setPosition(filling.model.iAreaViewStart);
+        filling.rtbEdit1->setTextCursor(place);
+        filling.rtbEdit1->InsertText(QStringLiteral("上海宝山仓库"));
+        filling.SaveContract();
+        save(&filling, QDir(folder).filePath(QStringLiteral("contract-editor.png")));
+        QFile exported(QDir(folder).filePath(QStringLiteral("contract.rtf")));
+        if (exported.open(QIODevice::WriteOnly))
+            exported.write(mv::documentToRtf(&filling.rtbEdit));
+        QFile printed(QDir(folder).filePath(QStringLiteral("contract-print.rtf")));
+        if (printed.open(QIODevice::WriteOnly))
+            printed.write(mv::documentToRtf(filling.rtbEdit1->document()));
+        filling.reject();
+    }
+
+    frmDorvell contracts;
+    contracts.gcnCM = &conn;
+    contracts.gsTitle = QStringLiteral("测试单位");
+    contracts.gsOperator = QStringLiteral("张三");
+    contracts.gbHasPowerLock = true;
+    contracts.resize(1000, 700);
+    contracts.FormLoad();
+    contracts.tvTemplate->expandAll();
+    QTreeWidgetItem *contractNode = contracts.Node(QStringLiteral("C%1").arg(contract));
+    contracts.tvTemplate->setCurrentItem(contractNode);
+    contracts.NodeClick(contractNode);
+    save(&contracts, QDir(folder).filePath(QStringLiteral("contracts-window.png")));
     return 0;
 }
