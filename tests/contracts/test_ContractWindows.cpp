@@ -280,8 +280,17 @@ TEST_P(ContractWindowTest, UpdateExportPreviewAndPrintFromTheEditor)
     EXPECT_EQ(script.texts().last(), QStringLiteral("更新模板失败。"));
     EXPECT_EQ(e.page.leftMargin, 567);
     EXPECT_EQ(e.rtbEdit1->toPlainText(), QStringLiteral("旧文本【 】"));
+    // A body that is no RTF: page and text stay as they were.
     conn().run(QStringLiteral("update tb_Template set t_PaperWidth = 21.59, t_PaperOrientation = 0, "
                               "t_PaperHeight = 27.94, t_RightMargin = 0, t_TopMargin = 0, t_BottomMargin = 0"));
+    const QVariant body = conn().scalar(QStringLiteral("select t_Template from tb_Template"));
+    conn().run(QStringLiteral("update tb_Template set t_Template = ?"), {QByteArray("PK\x03\x04 not rtf")});
+    script.answer(mv::IDOK);
+    e.ButtonClick(QStringLiteral("KeyTemplate"));
+    EXPECT_EQ(script.texts().last(), QStringLiteral("更新模板失败。"));
+    EXPECT_EQ(e.page.leftMargin, 567);
+    EXPECT_EQ(e.rtbEdit1->toPlainText(), QStringLiteral("旧文本【 】"));
+    conn().run(QStringLiteral("update tb_Template set t_Template = ?"), {body});
     e.ButtonClick(QStringLiteral("KeyTemplate"));
     EXPECT_EQ(e.page.leftMargin, 1418);
     EXPECT_EQ(e.rtbEdit1->toPlainText(), QStringLiteral("合同【    】甲方【 】金额【   】元"));
