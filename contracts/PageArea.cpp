@@ -57,9 +57,10 @@ void PageArea::ArrangeControls()
     const QSignalBlocker block(HSC);
     // At the minimum the page's left edge stands 60 twips inside the area, at the maximum its
     // right edge; the bar shows only when the page is at least as wide as the area.
-    HSC->setRange(TwipsToPixels(60) - d, d - TwipsToPixels(60));
-    if (HSC->minimum() > HSC->maximum())
-        HSC->setRange(HSC->maximum(), HSC->minimum());
+    // The bar runs from the page's left edge 60 twips inside the area (its minimum, the
+    // thumb on the left) to its right edge 60 twips inside; the text stands at d - value.
+    const int inside = TwipsToPixels(60);
+    HSC->setRange(qMin(d - inside, inside - d), qMax(d - inside, inside - d));
     HSC->setVisible(m_text->width() >= areaW);
     m_text->move(m_text->x(), qMax(0, (areaH - m_text->height()) / 2 - TwipsToPixels(120, false)));
     placeText();
@@ -68,7 +69,7 @@ void PageArea::ArrangeControls()
 void PageArea::placeText()
 {
     const int d = (width() - m_text->width()) / 2;
-    m_text->move(HSC->isVisible() ? d + HSC->value() : d, m_text->y());
+    m_text->move(!HSC->isHidden() ? d - HSC->value() : d, m_text->y());
 }
 
 void PageArea::ScrollToStart()

@@ -7,6 +7,7 @@
 #include "ContractStore.h"
 #include "EntryArea.h"
 #include "PageArea.h"
+#include "RichTextBars.h"
 #include "Rtf.h"
 #include "frmContractDialogs.h"
 #include "frmContractEdit.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -344,6 +346,48 @@ TEST_P(ContractWindowTest, AnEditorWhoseClaimWasTakenOverCannotSaveAndLeavesTheO
     script.answer(mv::IDNO);
     a.reject();
     EXPECT_EQ(store().LoadContract(id).editPerson, QStringLiteral("B"));
+}
+
+TEST_P(ContractWindowTest, InputMethodTextAndStylesReachOnlyTheAreas)
+{
+    const qint64 id = addContract(steel, QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("20240101"), {},
+                                  rtfOf(QStringLiteral("金额【00 】元")));
+    ASSERT_TRUE(store().TakeEditClaim(id, QStringLiteral("张三"), QString()).taken);
+    mvtest::DialogScript script;
+    frmContractEdit e;
+    e.gcnCM = &conn();
+    e.gsOperator = QStringLiteral("张三");
+    e.iContractID = id;
+    e.FormLoad();
+    // An input method's text goes in through the area's rules.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("壹佰\n"));
+    QApplication::sendEvent(e.rtbEdit1, &commit);
+    EXPECT_EQ(e.rtbEdit1->toPlainText(), QStringLiteral("金额【壹佰 】元"));
+    // Bold on the fixed text is refused; on the area's text it reaches the document.
+    QTextCursor fixed(e.rtbEdit1->document());
+    fixed.setPosition(0);
+    fixed.setPosition(2, QTextCursor::KeepAnchor);
+    e.rtbEdit1->setTextCursor(fixed);
+    e.bars->StyleCommand(QStringLiteral("Bold"));
+    QTextCursor area(e.rtbEdit1->document());
+    area.setPosition(3);
+    area.setPosition(5, QTextCursor::KeepAnchor);
+    e.rtbEdit1->setTextCursor(area);
+    e.bars->StyleCommand(QStringLiteral("Bold"));
+    ASSERT_TRUE(e.SaveContract());
+    QTextDocument saved;
+    ASSERT_TRUE(mv::rtfToDocument(store().LoadContract(id).body, &saved));
+    EXPECT_EQ(saved.toPlainText(), QStringLiteral("金额【00壹佰 】元"));
+    const auto boldAt = [&saved](int p) {
+        QTextCursor c(&saved);
+        c.setPosition(p + 1);
+        return c.charFormat().fontWeight() >= QFont::DemiBold;
+    };
+    EXPECT_FALSE(boldAt(0)) << "the fixed text keeps its format";
+    EXPECT_TRUE(boldAt(5));
+    EXPECT_TRUE(boldAt(6));
+    e.reject();
 }
 
 MORVANE_DB_SUITE(ContractWindowTest);

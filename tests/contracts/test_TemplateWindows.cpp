@@ -399,4 +399,22 @@ TEST_P(TemplateWindowTest, ThePickerCopiesAnotherTemplatesTextAndThePageDialogRe
     e.edit.reject();
 }
 
+TEST(PageAreaLayout, ANarrowPageIsCentredAndAWideOneScrollsBetweenItsEdges)
+{
+    QTextEdit *text = new QTextEdit;
+    PageArea area(text);
+    area.resize(900, 500);
+    area.setPage({0, 12242, 15842, 1134, 1134, 0, 0});
+    EXPECT_EQ(text->lineWrapColumnOrWidth(), TwipsToPixels(12242 - 2268));
+    EXPECT_TRUE(area.HSC->isHidden());
+    EXPECT_EQ(text->x(), (900 - text->width()) / 2);
+    area.setPage({1, 30000, 12242, 0, 0, 0, 0});
+    area.show();
+    EXPECT_FALSE(area.HSC->isHidden());
+    area.ScrollToStart();
+    EXPECT_EQ(text->x(), TwipsToPixels(60)) << "the page's left edge 60 twips inside";
+    area.HSC->setValue(area.HSC->maximum());
+    EXPECT_EQ(text->x() + text->width(), 900 - TwipsToPixels(60)) << "its right edge 60 twips inside";
+}
+
 MORVANE_DB_SUITE(TemplateWindowTest);
