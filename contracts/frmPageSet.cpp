@@ -118,9 +118,8 @@ void frmPageSet::cmdOKClick()
     const struct {
         QLineEdit *edit;
         const char *label;
-        int *field;
-    } boxes[] = {{txtWidth, "宽度", nullptr}, {txtHeight, "高度", nullptr}, {txtTop, "上边距", nullptr},
-                 {txtBottom, "下边距", nullptr}, {txtLeft, "左边距", nullptr}, {txtRight, "右边距", nullptr}};
+    } boxes[] = {{txtWidth, "宽度"},     {txtHeight, "高度"}, {txtTop, "上边距"},
+                 {txtBottom, "下边距"}, {txtLeft, "左边距"}, {txtRight, "右边距"}};
     int twips[6];
     for (int i = 0; i < 6; ++i) {
         bool ok = false;

@@ -261,6 +261,17 @@ TEST_P(TemplateWindowTest, AreasStylesAndTheCheckInTheEditor)
     e.edit.bars->ColourCommand(QStringLiteral("C7"));
     EXPECT_EQ(text->textCursor().charFormat().foreground().color(), QColor(192, 192, 192)) << "白色 is grey";
 
+    // Closing with a broken area: the question, then the check keeps the window open.
+    text->moveCursor(QTextCursor::End);
+    text->insertPlainText(QStringLiteral("】"));
+    script.answer(mv::IDYES).answer(mv::IDOK);
+    e.edit.reject();
+    EXPECT_EQ(script.texts().mid(script.count() - 2),
+              (QStringList{QStringLiteral("模版已经修改，是否需要保存？"), QStringLiteral("录入点标志丢失。请检查。")}));
+    EXPECT_EQ(e.edit.result(), 0);
+    EXPECT_EQ(store().LoadTemplate(t).lockedPerson, QStringLiteral("张三")) << "still open, still locked";
+    text->textCursor().deletePreviousChar();
+
     // A broken area: the check repairs what it can, then refuses the save.
     text->moveCursor(QTextCursor::End);
     text->insertPlainText(QStringLiteral("【"));
