@@ -127,6 +127,14 @@ void ContractTextEdit::inputMethodEvent(QInputMethodEvent *event)
     event->accept();
 }
 
+QVariant ContractTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // A read-only control turns input methods off; the areas still take their text.
+    if (query == Qt::ImEnabled)
+        return model && model->hasAreas();
+    return QTextEdit::inputMethodQuery(query);
+}
+
 void ContractTextEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     QTextEdit::mouseReleaseEvent(event);

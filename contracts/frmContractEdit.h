@@ -33,6 +33,7 @@ public:
     bool InsertText(const QString &text);
     void Paste();
     void Cut();
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     void areaChanged();

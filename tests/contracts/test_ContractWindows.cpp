@@ -360,6 +360,7 @@ TEST_P(ContractWindowTest, InputMethodTextAndStylesReachOnlyTheAreas)
     e.iContractID = id;
     e.FormLoad();
     // An input method's text goes in through the area's rules.
+    EXPECT_TRUE(e.rtbEdit1->inputMethodQuery(Qt::ImEnabled).toBool());
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("壹佰\n"));
     QApplication::sendEvent(e.rtbEdit1, &commit);
