@@ -268,9 +268,7 @@ void frmContractQuery::FormTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
-    if (gdPrintTaskID != 0)
-        CloseProcessWindows(gdPrintTaskID);
-    ReleasePrintFiles();
+    EndPreviewsOfWindow();
 }
 
 void frmContractQuery::done(int result)

@@ -1,6 +1,7 @@
 #include "mdlPrintProgram.h"
 
 #include "MsgBox.h"
+#include "PageSettings.h"
 #include "mdlContract.h"
 
 #include <QDir>
@@ -190,6 +191,21 @@ PrintProgramStart StartPrintProgram(const QString &displayName, const QByteArray
     start.pid = pid;
     start.file = file;
     return start;
+}
+
+PrintProgramStart StartPrintProgramForPage(const QString &displayName, const QByteArray &body,
+                                           const QString &modeSwitch, const PageSettings &page)
+{
+    const mv::TessalMargins margins{TwipsToCentimetres(page.leftMargin), TwipsToCentimetres(page.topMargin),
+                                    TwipsToCentimetres(page.rightMargin), TwipsToCentimetres(page.bottomMargin)};
+    return StartPrintProgram(displayName, body, modeSwitch, margins);
+}
+
+void EndPreviewsOfWindow()
+{
+    if (gdPrintTaskID != 0)
+        CloseProcessWindows(gdPrintTaskID);
+    ReleasePrintFiles();
 }
 
 void CloseProcessWindows(qint64 taskId)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "DorvellGlobal.h"
+#include "PageSettings.h"
 #include "TessalCommand.h"
 
 #include <QByteArray>
@@ -56,6 +57,13 @@ struct PrintProgramStart {
 // closes the last preview's program and keeps the new process id in gdPrintTaskID.
 DORVELL_EXPORT PrintProgramStart StartPrintProgram(const QString &displayName, const QByteArray &body,
                                                    const QString &modeSwitch, const mv::TessalMargins &margins);
+
+// The same with the margins of a page (twips as centimetres).
+DORVELL_EXPORT PrintProgramStart StartPrintProgramForPage(const QString &displayName, const QByteArray &body,
+                                                          const QString &modeSwitch, const PageSettings &page);
+// What a window that previews does when it goes: the last preview's program is ended and
+// the files of finished prints are removed.
+DORVELL_EXPORT void EndPreviewsOfWindow();
 
 // Ends the print program with that process id (when it is still the program this library
 // started), then sets gdPrintTaskID to 0 and removes the files whose programs are done.

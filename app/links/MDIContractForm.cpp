@@ -3,6 +3,7 @@
 #include "dmd_DataModule.h"
 #include "frm_MDIMain.h"
 #include "fun_SQLPublic.h"
+#include "frmTemplateManagement.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 
@@ -82,5 +83,8 @@ void OpenContractQuery(const QString &rightCode)
 
 void RegisterContractWindows()
 {
+    dorvell::InstallContractWindows();
     RegisterWindowOpener(QStringLiteral("OpenContractQuery"), &OpenContractQuery);
+    RegisterWindowOpener(QStringLiteral("OpenTemplateManagement"), &OpenTemplateManagement);
+    RegisterWindowOpener(QStringLiteral("OpenContractsWindow"), &OpenContractsWindow);
 }

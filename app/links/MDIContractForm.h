@@ -35,5 +35,5 @@ inline constexpr qint16 kContractQueryFormID = qint16(0xE11E);   // -7906
 using ContractFactory = std::function<std::unique_ptr<dorvell::clsContract>()>;
 void SetContractFactory(ContractFactory factory);
 
-// Registers the openers whose windows are there: the contract query.
+// Installs the library's windows and registers the openers of the three commands.
 void RegisterContractWindows();

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTextFormat>
 
 class QTextDocument;
@@ -33,5 +34,16 @@ bool rtfToDocument(const QByteArray &rtf, QTextDocument *doc, QString *error = n
 // block. Non-ASCII characters are written as \uN followed by their GBK bytes, so readers
 // without Unicode support still see the Chinese text.
 QByteArray documentToRtf(const QTextDocument *doc);
+
+} // namespace mv
+
+namespace mv {
+
+// The Chinese faces contracts name (宋体, 黑体, 楷体, 仿宋) are not on this machine: they are
+// made aliases of installed CJK faces, so texts keep their face names and still show and
+// print in a fitting face. Safe to call more than once.
+void installChineseFontAliases();
+// The faces a font list offers: the installed families, with the aliased faces first.
+QStringList chineseFontAliases();
 
 } // namespace mv

@@ -77,6 +77,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kCaption));
+    mv::installChineseFontAliases();
     const mv::TessalCommand command = mv::parseTessalArguments(app.arguments().mid(1));
     if (!command.ok)
         return fail(command.error);

@@ -79,6 +79,7 @@ StandIn::StandIn(const QString &folder) : m_folder(folder), m_record(QDir(folder
 StandIn::~StandIn()
 {
     qunsetenv("TESSAL_RECORD");
+    qunsetenv("TESSAL_STAY");
 }
 
 QList<QStringList> StandIn::starts() const

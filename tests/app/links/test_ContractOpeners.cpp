@@ -162,8 +162,8 @@ TEST_P(ContractOpeners, MenuOffersTheQueryAndAWideWorkAreaOpensWhereItIs)
 {
     RegisterContractWindows();
     EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenContractQuery")));
-    EXPECT_FALSE(HasWindowOpener(QStringLiteral("OpenTemplateManagement"))) << "enabled with its window";
-    EXPECT_FALSE(HasWindowOpener(QStringLiteral("OpenContractsWindow")));
+    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenTemplateManagement")));
+    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenContractsWindow")));
 
     auto *mainWindow = new TFrmQuarnTovka(nullptr);
     mainWindow->RemoveActivationHandler();
@@ -173,7 +173,8 @@ TEST_P(ContractOpeners, MenuOffersTheQueryAndAWideWorkAreaOpensWhereItIs)
     QAction *query = mainWindow->ActionByCaption(QStringLiteral("合同查询"));
     ASSERT_NE(query, nullptr);
     EXPECT_TRUE(query->isEnabled());
-    EXPECT_FALSE(mainWindow->ActionByCaption(QStringLiteral("合同模板管理"))->isEnabled());
+    EXPECT_TRUE(mainWindow->ActionByCaption(QStringLiteral("合同模板管理"))->isEnabled());
+    EXPECT_TRUE(mainWindow->ActionByCaption(QStringLiteral("合同制作"))->isEnabled());
 
     // The work area lies beyond 2184 pixels: the rectangle reaches the windows whole.
     forwardQuery = true;
