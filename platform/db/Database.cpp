@@ -82,7 +82,7 @@ bool Connection::openServer(const ServerParams &params, QString *error)
     db.setUserName(params.user);
     db.setPassword(params.password);
     db.setDatabaseName(params.database.isEmpty() ? QStringLiteral("postgres") : params.database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(2, params.connectTimeout)));
     if (!db.open()) {
         m_lastError = db.lastError().text();
         if (error)

@@ -116,6 +116,18 @@ TFrmQuarnTovka::~TFrmQuarnTovka()
 {
     if (FrmQuarnTovka == this)
         FrmQuarnTovka = nullptr;
+    // The work area and its windows go after this destructor: nothing they signal on the
+    // way may reach this half-destroyed window, and no frame may be asked to go again while
+    // it is being destroyed itself.
+    mdiArea->disconnect(this);
+    mdiArea->viewport()->removeEventFilter(this);
+    for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
+        sub->removeEventFilter(this);
+        if (QWidget *form = sub->widget())
+            form->disconnect(sub);
+    }
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->disconnect(this);
 }
 
 QAction *TFrmQuarnTovka::makeAction(const TMainMenuItem &item, QObject *owner)
@@ -319,9 +331,22 @@ void TFrmQuarnTovka::resizeEvent(QResizeEvent *event)
 
 void TFrmQuarnTovka::closeEvent(QCloseEvent *event)
 {
+    // The title bar's close and Alt+F4 ask what "退出系统" asks.
+    if (!m_exitConfirmed && !ConfirmExit()) {
+        event->ignore();
+        return;
+    }
+    m_exitConfirmed = true;
     // The work windows close first, so each saves what it holds and logs its exit.
     GuardedCall([this] { CloseWorkWindows(); }, this);
     event->accept();
+}
+
+bool TFrmQuarnTovka::ConfirmExit()
+{
+    return mv::messageBox(QStringLiteral("请确认是否退出系统？"), QStringLiteral("提示"), mv::MB_OKCANCEL,
+                          mv::MB_ICONQUESTION, this)
+           == mv::IDOK;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -437,10 +462,10 @@ void TFrmQuarnTovka::plainItemTriggered(const QString &name)
 
 void TFrmQuarnTovka::ExitActionExecute()
 {
-    if (mv::messageBox(QStringLiteral("请确认是否退出系统？"), QStringLiteral("提示"), mv::MB_OKCANCEL,
-                       mv::MB_ICONQUESTION, this)
-        == mv::IDOK)
-        close();
+    if (!ConfirmExit())
+        return;
+    m_exitConfirmed = true;
+    close();
 }
 
 void TFrmQuarnTovka::N159Click()
@@ -599,12 +624,10 @@ void TFrmQuarnTovka::ShowMDIChild(QWidget *form)
         }
         if (FlashForm && form == FlashForm)
             sub->installEventFilter(this);
-        // A window that closes itself takes its frame with it.
-        QPointer<QMdiSubWindow> guard(sub);
-        connect(form, &QObject::destroyed, sub, [guard] {
-            if (guard)
-                guard->deleteLater();
-        });
+        // A window that closes itself takes its frame with it. Queued: when the frame goes
+        // first (it takes its window along), the call is dropped with the frame instead of
+        // reaching a frame that is half destroyed.
+        connect(form, &QObject::destroyed, sub, &QObject::deleteLater, Qt::QueuedConnection);
     }
     // A window that fills the work area takes its place again at every showing.
     if (fillsWorkArea(form))

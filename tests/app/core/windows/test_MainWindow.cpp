@@ -445,6 +445,42 @@ TEST_P(MainWindowTest, ExitAsksFirst)
     EXPECT_FALSE(mainWindow->isVisible());
 }
 
+TEST_P(MainWindowTest, ClosingByTheTitleBarAsksAsExitDoes)
+{
+    mainWindow->show();
+    mvtest::DialogScript script;
+    script.answer(mv::IDCANCEL).answer(mv::IDOK);
+    // What the title bar's close and Alt+F4 send.
+    EXPECT_FALSE(mainWindow->close());
+    EXPECT_TRUE(mainWindow->isVisible());
+    EXPECT_TRUE(mainWindow->close());
+    EXPECT_FALSE(mainWindow->isVisible());
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请确认是否退出系统？"), QStringLiteral("请确认是否退出系统？")}));
+}
+
+TEST_P(MainWindowTest, WorkWindowsOutliveNoPartOfTheMainWindow)
+{
+    // Work windows open when the program ends: the frame goes with its work area, and
+    // nothing the area does on the way reaches the main window or a frame being destroyed.
+    mainWindow->show();
+    for (int i = 0; i < 3; ++i) {
+        auto *form = new QWidget;
+        form->setWindowTitle(QStringLiteral("工作%1").arg(i));
+        ShowWorkWindow(form);
+    }
+    QPointer<QMdiArea> area = mainWindow->mdiArea;
+    QList<QPointer<QMdiSubWindow>> frames;
+    for (QMdiSubWindow *sub : area->subWindowList())
+        frames.append(sub);
+    delete mainWindow;
+    mainWindow = nullptr;
+    EXPECT_TRUE(area.isNull());
+    for (const auto &f : frames)
+        EXPECT_TRUE(f.isNull());
+    QApplication::processEvents();   // no frame is asked to go a second time
+    EXPECT_TRUE(FrmQuarnTovka.isNull());
+}
+
 TEST_P(MainWindowTest, ContractCommandsStayOutOfTheMenu)
 {
     // Their menu is there but never shown; their actions exist for the rights tree.
@@ -652,6 +688,15 @@ TEST_P(FileStartTest, DeletingTheCompanyDatabase)
         script.answer(mv::IDOK);
         mainWindow->ActionByName(QStringLiteral("OperatorManagementAction"))->trigger();
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请先建立数据库")});
+    }
+    // Asking for a login does not make the lost database look open again.
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        mainWindow->ActionByName(QStringLiteral("StartMyWorkAction"))->trigger();
+        mainWindow->ActionByName(QStringLiteral("OperatorManagementAction"))->trigger();
+        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请先建立数据库"), QStringLiteral("请先建立数据库")}));
+        EXPECT_TRUE(g_sDBName.isEmpty());
     }
     // A new company database.
     {
