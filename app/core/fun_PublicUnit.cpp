@@ -184,11 +184,15 @@ QDate GetCurPeriodStart()
                 return d;
         }
         return GetCurrentDateTime().date();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // The period's start falls back to today, as when the row is missing; the reason
+        // still goes to the program's log.
+        qWarning("GetCurPeriodStart: %s", e.what());
     }
     try {
         return GetCurrentDateTime().date();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qWarning("GetCurPeriodStart: %s", e.what());
         return QDate::currentDate();
     }
 }

@@ -7,6 +7,8 @@
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QDate>
+
 namespace coretest {
 namespace {
 
@@ -156,6 +158,24 @@ TEST_P(LoginService, ALostDatabaseIsNotTakenForAnOpenOne)
     script.always(mv::IDOK);
     EXPECT_FALSE(CheckRight(QStringLiteral("0601")));
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请先建立数据库")});
+}
+
+// A failure behind a fallback is still told: the period's start falls back to today, and
+// why goes to the log.
+TEST_P(LoginService, PeriodStartFallsBackToTodayAndLogsWhy)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
+        if (type == QtWarningMsg)
+            warnings.append(m);
+    });
+    main().run(QStringLiteral("drop table tbxtjzq"));
+    EXPECT_EQ(GetCurPeriodStart(), QDate::currentDate());
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("GetCurPeriodStart: "))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("tbxtjzq"), Qt::CaseInsensitive)) << warnings[0].toStdString();
 }
 
 MORVANE_DB_SUITE(LoginService);
