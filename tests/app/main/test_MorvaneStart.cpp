@@ -174,4 +174,17 @@ TEST_F(MorvaneStart, FirstStartThenTheOperatorsOfTheDoneList)
     }
 }
 
+// What the main block binds before anything runs: Qt's Chinese catalogue, so its own
+// dialogs speak Chinese, and the feedback library beside the program, found by its name.
+TEST_F(MorvaneStart, QtsDialogsSpeakChineseAndTheFeedbackLibraryIsFound)
+{
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    ASSERT_TRUE(InstallQtTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+
+    EXPECT_TRUE(LoadFeedbackLibrary());
+    UnloadFeedbackLibrary();
+}
+
 } // namespace
