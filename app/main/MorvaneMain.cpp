@@ -64,6 +64,7 @@ int RunMorvane(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(g_sApplicationTitle);
     InstallQtTranslations();
+    QApplication::setWindowIcon(ProgramIcon());
     // The feedback library is bound before anything else runs; a missing one is ignored.
     LoadFeedbackLibrary();
     InstallProgramWindows();

@@ -248,10 +248,8 @@ void TFrmQuarnTovka::FormCreate()
 
 void TFrmQuarnTovka::FormShow()
 {
-    if (ResModuleForm) {
-        for (QToolButton *button : m_toolButtons)
-            button->setIcon(ResModuleForm->ToolIcon(button->text()));
-    }
+    for (QToolButton *button : m_toolButtons)
+        button->setIcon(ToolPicture(button->text()));
     RefreshStatusBar();
 }
 
@@ -611,14 +609,27 @@ void TFrmQuarnTovka::ShowMDIChild(QWidget *form)
     QMdiSubWindow *sub = SubWindowOf(form);
     if (!sub) {
         const QSize wanted = form->size();
+        // One look for every work window: the program's pictures on its tool bars and its
+        // own picture on a title bar.
+        ApplyToolPictures(form);
+        const bool fixedSize = form->minimumSize() == form->maximumSize();
         sub = mdiArea->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowIcon(QIcon());
+        sub->setWindowIcon(ProgramIcon());
         if (fillsWorkArea(form)) {
             sub->setWindowFlags(Qt::FramelessWindowHint);
         } else {
+            if (fixedSize) {
+                // A window of a fixed size keeps a frame of that size: arranging the work
+                // area moves it, never stretches the frame around it.
+                sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                    | Qt::WindowMinimizeButtonHint);
+                sub->ensurePolished();
+                const QMargins m = sub->contentsMargins();
+                sub->setFixedSize(wanted.grownBy(m));
+            }
             // Work windows centre themselves in the work area.
-            const QSize frame = sub->sizeHint().expandedTo(wanted);
+            const QSize frame = fixedSize ? sub->size() : sub->sizeHint().expandedTo(wanted);
             sub->resize(frame);
             sub->move(qMax(0, (g_iClientWidth - frame.width()) / 2), qMax(0, (g_iClientHeight - frame.height()) / 2));
         }

@@ -9,6 +9,7 @@
 #include "frm_MDIMain.h"
 #include "frm_MDIMainMenu.h"
 #include "frm_OpPowerUnit.h"
+#include "frm_ResModule.h"
 #include "frm_SetDBAccess.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -522,6 +524,44 @@ TEST_P(MainWindowTest, WindowMenuListsAndArrangesTheWorkWindows)
     action("垂直平铺")->trigger();
     EXPECT_EQ(mainWindow->SubWindowOf(second)->geometry().left(), g_iClientWidth / 2);
     EXPECT_EQ(mainWindow->SubWindowOf(FlashForm)->geometry(), QRect(0, 0, g_iClientWidth, g_iClientHeight));
+}
+
+TEST_P(MainWindowTest, EveryWorkWindowHasOneLookAndFixedOnesStayWhole)
+{
+    mainWindow->show();
+    // A fixed-size window such as the position archive, with text-only tool buttons.
+    auto *fixed = new QWidget;
+    fixed->setWindowTitle(QStringLiteral("仓位档案管理"));
+    auto *bar = new QToolBar(fixed);
+    QAction *add = bar->addAction(QStringLiteral("新增"));
+    auto *quit = new QToolButton(bar);
+    quit->setText(QStringLiteral("退出"));
+    quit->setIcon(fixed->style()->standardIcon(QStyle::SP_DialogCloseButton));
+    bar->addWidget(quit);
+    fixed->setFixedSize(568, 380);
+    auto *other = new QWidget;
+    other->setWindowTitle(QStringLiteral("乙窗口"));
+    ShowWorkWindow(fixed);
+    ShowWorkWindow(other);
+    QMdiSubWindow *frame = mainWindow->SubWindowOf(fixed);
+
+    // The program's pictures, one object per caption, and the program's own title picture.
+    EXPECT_EQ(add->icon().cacheKey(), ToolPicture(QStringLiteral("新增")).cacheKey());
+    EXPECT_EQ(quit->icon().cacheKey(), ToolPicture(QStringLiteral("退出")).cacheKey());
+    EXPECT_EQ(mainWindow->ToolButtonByCaption(QStringLiteral("退出系统"))->icon().cacheKey(),
+              ToolPicture(QStringLiteral("退出系统")).cacheKey());
+    for (QMdiSubWindow *sub : {frame, mainWindow->SubWindowOf(other)})
+        EXPECT_EQ(sub->windowIcon().cacheKey(), ProgramIcon().cacheKey());
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    // Cascading and tiling move the fixed window; its content fills its frame.
+    const QSize size = frame->size();
+    for (const char *command : {"层叠窗口", "水平平铺", "垂直平铺"}) {
+        action(command)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(frame->size(), size) << command;
+        EXPECT_EQ(fixed->geometry(), frame->contentsRect()) << command;
+    }
 }
 
 TEST_P(MainWindowTest, FeedbackWindowAtCreationAndFromTheMenu)
