@@ -463,6 +463,17 @@ bool CreateSqlServerDatabase()
     return ConnectSqlServer();
 }
 
+bool CopyDatabaseFileAside()
+{
+    if (g_sDBName.isEmpty())
+        return true;
+    const QDir folder(QDir::current().filePath(QStringLiteral("database")));
+    const QString file = folder.filePath(g_sDBName + QStringLiteral(".db"));
+    const QString copy = folder.filePath(g_sDBName + QStringLiteral(".000"));
+    QFile::remove(copy);
+    return QFile::copy(file, copy);
+}
+
 QString CompanyNameRefusal(const QString &name)
 {
     if (name.trimmed().isEmpty())

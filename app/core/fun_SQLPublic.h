@@ -88,6 +88,10 @@ bool CreateSqlServerDatabase();
 // Why a company name cannot be taken for a new database ("" when it can): the name heads
 // the status bar and every print, so one of blanks only is refused.
 QString CompanyNameRefusal(const QString &name);
+// Before the file database is deleted: copies database/<name>.db to database/<name>.000
+// beside it, over an older copy. True when copied, or when no database name is set (there
+// is nothing to copy).
+bool CopyDatabaseFileAside();
 // Deletes the database; on failure shows "无法删除数据库"…",请稍候重试!" and gives false.
 bool DropDatabase(const QString &name);
 

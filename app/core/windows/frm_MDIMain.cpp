@@ -15,8 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -478,15 +476,9 @@ void TFrmQuarnTovka::N160Click()
 {
     if (g_iDatabaseKind == 0) {
         ShowConvertWait(QStringLiteral("正在准备备份数据，请稍候......"));
-        if (!g_sDBName.isEmpty()) {
-            const QDir folder(QDir::current().filePath(QStringLiteral("database")));
-            const QString file = folder.filePath(g_sDBName + QStringLiteral(".db"));
-            const QString copy = folder.filePath(g_sDBName + QStringLiteral(".000"));
-            QFile::remove(copy);
-            if (!QFile::copy(file, copy))
-                mv::messageBox(QStringLiteral("数据备份失败！"), QStringLiteral("提示窗口"), mv::MB_OK,
-                               mv::MB_ICONERROR, this);
-        }
+        if (!CopyDatabaseFileAside())
+            mv::messageBox(QStringLiteral("数据备份失败！"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR,
+                           this);
         CloseConvertWait();
     }
     if (g_sOperatorCode.isEmpty())
