@@ -32,7 +32,8 @@ ServerFailure g_lastServerFailure;
 
 void noteServerFailure(ServerFailure::Kind kind, const QString &reason = QString())
 {
-    g_lastServerFailure = {kind, reason.trimmed()};
+    // The client library breaks and indents its text for a terminal.
+    g_lastServerFailure = {kind, reason.simplified()};
 }
 
 // Sorts the client library's text: a timeout and a missing database are told apart from
@@ -104,8 +105,23 @@ void RunInstalledOperatorLogin(int mode)
         g_operatorLogin(mode);
 }
 
+namespace {
+bool g_programEndRequested = false;
+}
+
+bool ProgramEndRequested()
+{
+    return g_programEndRequested;
+}
+
+void ClearProgramEndRequest()
+{
+    g_programEndRequested = false;
+}
+
 void RequestProgramEnd(bool atOnce)
 {
+    g_programEndRequested = true;
     if (g_programEnd) {
         g_programEnd(atOnce);
         return;
@@ -394,6 +410,12 @@ bool OpenSqlServerDatabase()
         }
         ++attempts;
         connect = CreateSqlServerDatabase();
+        if (!connect && LastServerFailure().kind == ServerFailure::MissingDatabase
+            && !CompanyNameRefusal(g_sCompanyName).isEmpty()) {
+            // The server answered and the database is still to be made: the dialog comes
+            // back in its creating form, which asks for the company's name.
+            continue;
+        }
         if (!connect) {
             // The creation has just tried these very settings; trying them again at once
             // would only wait for the same server again.
@@ -421,6 +443,10 @@ bool CreateSqlServerDatabase()
         // Only a server that answered "no such database" can be asked to create it; one
         // that refused or did not answer would refuse (or keep silent) again.
         if (LastServerFailure().kind != ServerFailure::MissingDatabase)
+            return false;
+        // A new database takes the company's name; without one the dialog has to ask for it
+        // first (the failure stays "no such database", so it comes back to create it).
+        if (!CompanyNameRefusal(g_sCompanyName).isEmpty())
             return false;
         name = serverDatabaseName(g_sDBName.trimmed());
         conn.close();

@@ -39,6 +39,10 @@ void RunInstalledOperatorLogin(int mode);
 using ProgramEndHandler = std::function<void(bool atOnce)>;
 void SetProgramEndHandler(ProgramEndHandler handler);
 void RequestProgramEnd(bool atOnce);
+// True once the program was asked to end (until ClearProgramEndRequest): the main window
+// then closes without asking whether to quit.
+bool ProgramEndRequested();
+void ClearProgramEndRequest();
 
 // ---------------------------------------------------------------------------------------
 // Feedback library Parvel: loaded once by name; ShowForm is looked up at every call.

@@ -89,6 +89,7 @@ TFrmQuarnTovka::TFrmQuarnTovka(QWidget *parent)
     setObjectName(QStringLiteral("FrmQuarnTovka"));
     setWindowTitle(QStringLiteral("Quarn原材料管理软件"));
     FrmQuarnTovka = this;
+    ClearProgramEndRequest();
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("MDIClient"));
@@ -327,8 +328,9 @@ void TFrmQuarnTovka::resizeEvent(QResizeEvent *event)
 
 void TFrmQuarnTovka::closeEvent(QCloseEvent *event)
 {
-    // The title bar's close and Alt+F4 ask what "退出系统" asks.
-    if (!m_exitConfirmed && !ConfirmExit()) {
+    // The title bar's close and Alt+F4 ask what "退出系统" asks; an end the program asked
+    // for itself (a start-up step, a cancelled dialog) asks nothing.
+    if (!m_exitConfirmed && !ProgramEndRequested() && !ConfirmExit()) {
         event->ignore();
         return;
     }

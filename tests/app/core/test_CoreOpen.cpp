@@ -216,6 +216,24 @@ TEST_P(ServerDatabase, OpenCreatesTheDatabaseThroughTheDialog)
     EXPECT_LE(qAbs(now.secsTo(QDateTime::currentDateTime())), 5);
 }
 
+TEST_P(ServerDatabase, ANewDatabaseWaitsForTheCompanysName)
+{
+    g_sCompanyName.clear();
+    QList<bool> dialogs;
+    SetServerSettingsDialogRunner([&](bool creating) {
+        dialogs.append(creating);
+        // OK without a company name first (the connection form has none), then with one.
+        if (dialogs.size() == 2)
+            g_sCompanyName = QStringLiteral("星河公司");
+        return true;
+    });
+    mvtest::DialogScript script;
+    ASSERT_TRUE(OpenSqlServerDatabase());
+    EXPECT_EQ(dialogs, (QList<bool>{true, true}));
+    EXPECT_EQ(script.count(), 0);
+    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("星河公司"));
+}
+
 TEST_P(ServerDatabase, WrongConnectionDataEndsTheProgramAfterThreeDialogs)
 {
     // A port on which no server listens.

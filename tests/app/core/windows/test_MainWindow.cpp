@@ -458,6 +458,12 @@ TEST_P(MainWindowTest, ClosingByTheTitleBarAsksAsExitDoes)
     EXPECT_TRUE(mainWindow->close());
     EXPECT_FALSE(mainWindow->isVisible());
     EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请确认是否退出系统？"), QStringLiteral("请确认是否退出系统？")}));
+
+    // An end the program asks for itself (Qt closes the windows when it quits) asks nothing.
+    mainWindow->show();
+    RequestProgramEnd(false);
+    EXPECT_TRUE(mainWindow->close());
+    EXPECT_EQ(script.count(), 2);
 }
 
 TEST_P(MainWindowTest, WorkWindowsOutliveNoPartOfTheMainWindow)
