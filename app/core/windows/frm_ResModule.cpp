@@ -21,11 +21,11 @@ struct ToolSign {
 };
 
 // Colours by the kind of command: purchasing blue, payments teal, stock green, statistics
-// amber, adding green, removing red, saving and changing blue, looking and printing slate,
-// leaving dark red.
+// amber, adding green, removing orange, saving and changing blue, looking and printing slate,
+// leaving red.
 constexpr QRgb kPurchase = 0x2f6db5, kPayment = 0x1f8a8a, kStock = 0x3d8b37, kStats = 0xb7791f,
-               kAdd = 0x3d8b37, kRemove = 0xb23b3b, kSave = 0x2f6db5, kLook = 0x5a6b7d, kWork = 0x8a5a9e,
-               kLeave = 0x9e2f2f, kOther = 0x5a6b7d;
+               kAdd = 0x3d8b37, kRemove = 0xc8602a, kSave = 0x2f6db5, kLook = 0x5a6b7d, kWork = 0x8a5a9e,
+               kLeave = 0xb23b3b, kOther = 0x5a6b7d;
 
 const ToolSign kSigns[] = {
     // The main window's tool bar.
