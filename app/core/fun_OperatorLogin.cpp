@@ -29,13 +29,6 @@ QString operatorTable()
     return mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"));
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const mv::DbError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
-
 bool isAdministrator(const QString &code)
 {
     return UpperCaseAscii(code.trimmed()) == QLatin1String("ADMIN");
@@ -140,7 +133,7 @@ LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password
     } catch (const std::exception &e) {
         // A check that could not be made logs nobody in: the try counts as refused.
         result.outcome = LoginResult::NotChecked;
-        result.message = QStringLiteral("无法核对工号和口令：") + errorText(e);
+        result.message = QStringLiteral("无法核对工号和口令：") + ErrorText(e);
     }
     return result;
 }

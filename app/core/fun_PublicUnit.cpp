@@ -207,6 +207,15 @@ QString GetOperatorStoreCode(const QString &operatorCode)
     return v.isValid() ? v.toString() : QString(QLatin1String(""));
 }
 
+QString ErrorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const mv::DbError *>(&error))
+        return db->message();
+    if (const auto *conv = dynamic_cast<const EConvertError *>(&error))
+        return conv->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
 QString UpperCaseAscii(const QString &text)
 {
     QString out = text;

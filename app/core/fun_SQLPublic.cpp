@@ -49,13 +49,6 @@ void noteServerFailure(const QString &error)
         noteServerFailure(ServerFailure::Refused, error);
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const mv::DbError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
-
 bool isPlainName(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -248,7 +241,7 @@ bool ConnectSqlServer()
             return false;
         }
     } catch (const std::exception &e) {
-        noteServerFailure(ServerFailure::Refused, errorText(e));
+        noteServerFailure(ServerFailure::Refused, ErrorText(e));
         return false;
     }
     noteServerFailure(ServerFailure::None);
@@ -463,7 +456,7 @@ bool CreateSqlServerDatabase()
         if (!WaitForNewDatabase(&ConnectSqlServer, [](int ms) { QThread::msleep(ms); }))
             return false;
     } catch (const std::exception &e) {
-        noteServerFailure(ServerFailure::Refused, errorText(e));
+        noteServerFailure(ServerFailure::Refused, ErrorText(e));
         return false;
     }
 
@@ -474,7 +467,7 @@ bool CreateSqlServerDatabase()
         g_sStartDate = today();
         CreateDatabaseObjects(conn);
     } catch (const std::exception &e) {
-        noteServerFailure(ServerFailure::Refused, errorText(e));
+        noteServerFailure(ServerFailure::Refused, ErrorText(e));
         // Nothing of the schema was kept; an empty database left behind would be opened next
         // time as if it were complete, so it goes too and is created again on the next try.
         conn.close();
