@@ -23,7 +23,9 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 QPointer<TFrmQuarnTovka> FrmQuarnTovka;
 
@@ -256,6 +258,13 @@ void TFrmQuarnTovka::FormActivate()
 {
     if (m_startupDone)
         return;
+    // The start-up waits (through the event loop, a moment at a time) until the frame is on
+    // the screen: a server that is slow to answer then leaves the window drawn, not black.
+    if (windowHandle() && isVisible() && !windowHandle()->isExposed() && m_exposeWaits < 40) {
+        ++m_exposeWaits;
+        QTimer::singleShot(50, this, &TFrmQuarnTovka::FormActivate);
+        return;
+    }
     RemoveActivationHandler();
     bool ending = false;
     GuardedCall(
@@ -264,6 +273,9 @@ void TFrmQuarnTovka::FormActivate()
                 FlashForm = new TFlashForm(nullptr);
                 ShowMDIChild(FlashForm);
             }
+            // The frame is drawn now, before the database is reached: a server that is slow
+            // to answer leaves the window standing, not a black area.
+            repaint();
             if (!OpenDatabase()) {
                 ending = true;
                 return;

@@ -109,6 +109,7 @@ private:
     bool m_startupDone = false;
     bool m_shown = false;
     bool m_exitConfirmed = false;
+    int m_exposeWaits = 0;
 };
 
 // The one main window of the program.

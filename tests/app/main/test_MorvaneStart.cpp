@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <optional>
 
@@ -98,7 +99,9 @@ TEST_F(MorvaneStart, FirstStartThenTheOperatorsOfTheDoneList)
         });
         login(script, QStringLiteral("739"), QStringLiteral("739"), &proposed);
         main->show();
-        QApplication::processEvents();
+        // The start-up runs once the frame is on the screen.
+        for (int i = 0; i < 100 && !main->StartupDone(); ++i)
+            QTest::qWait(20);
         EXPECT_EQ(script.count(), 2);
     }
     ASSERT_TRUE(main->StartupDone());
