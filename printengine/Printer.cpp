@@ -1,5 +1,7 @@
 #include "Printer.h"
 
+#include "MsgBox.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -89,6 +91,7 @@ Printer::Printer()
     const bool forced = !pdfOverride().isEmpty() || !qEnvironmentVariableIsEmpty("MORVANE_PRINT_PDF");
     QPrinterInfo info = forced ? QPrinterInfo() : QPrinterInfo::defaultPrinter();
     m_pdf = info.isNull();
+    m_tellPdf = m_pdf && !forced;
     if (m_pdf) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_printer->setOutputFormat(QPrinter::PdfFormat);
@@ -104,6 +107,8 @@ Printer::Printer()
 
 Printer::~Printer()
 {
+    // The program is ending: no word about a document cut short.
+    m_tellPdf = false;
     EndDoc();
 }
 
@@ -261,9 +266,13 @@ void Printer::newPage()
 
 void Printer::EndDoc()
 {
-    if (m_painter && m_painter->isActive())
+    const bool finished = m_painter && m_painter->isActive();
+    if (finished)
         m_painter->end();
     m_pagePending = false;
+    if (finished && m_tellPdf)
+        mv::messageBox(QStringLiteral("没有可用的打印机，已打印到文件：\n") + QDir::toNativeSeparators(m_lastFile),
+                       QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
 }
 
 bool Printer::documentOpen() const

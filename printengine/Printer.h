@@ -74,6 +74,9 @@ private:
     std::unique_ptr<QPainter> m_painter;
     bool m_pdf = true;
     bool m_pagePending = false;
+    // The PDF stands in for a missing printer (no file was named): the user is told where
+    // each finished document went.
+    bool m_tellPdf = false;
     int m_pagesOutput = 0;
     QString m_lastFile;
 };

@@ -13,6 +13,7 @@
 #include "fun_ArchivesShareFunction.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
+#include "frm_ResModule.h"
 #include "res_ArchiveImages.h"
 #include "var_GlobeUnit.h"
 
@@ -104,7 +105,7 @@ void TfrmDepartmentArchives::buildControls()
     Tbnpreview = addToolButton(QStringLiteral("预览"), QStringLiteral("Ctrl+Y"), 8, 8, "Tbnpreview");
     Tbnprint = addToolButton(QStringLiteral("打印"), QStringLiteral("Ctrl+P"), 9, 9, "Tbnprint");
     btn_dr = addToolButton(QStringLiteral("导入"), QString(), -1, -1, "btn_dr");
-    btn_dr->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    btn_dr->setIcon(ToolPicture(btn_dr->text()));
     connect(btn_dr, &QToolButton::clicked, this, [this] { GuardedCall([this] { btn_drClick(); }, this); });
     TbnExit = addToolButton(QStringLiteral("退出"), QStringLiteral("Ctrl+W"), 10, 10, "TbnExit");
 

@@ -12,6 +12,7 @@
 #include "fun_FlatArchiveRoutines.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "frm_ResModule.h"
 #include "res_ArchiveImages.h"
 #include "var_GlobeUnit.h"
 
@@ -70,7 +71,7 @@ TFlatArchiveForm::TFlatArchiveForm(const Spec &spec, QWidget *parent) : TWorkWin
         btnRefresh = addButton(QStringLiteral("刷新"), QString(), 7, "btnRefresh");
     if (spec.hasImport) {
         btn_dr = addButton(QStringLiteral("导入"), QString(), -1, "btn_dr");
-        btn_dr->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+        btn_dr->setIcon(ToolPicture(btn_dr->text()));
     }
     tbExit = addButton(QStringLiteral("退出"), keys ? QStringLiteral("Ctrl+W") : QString(), 10, "tbExit");
 

@@ -12,6 +12,7 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_MaterialPhoto.h"
 #include "fun_SQLPublic.h"
+#include "frm_ResModule.h"
 #include "res_ArchiveImages.h"
 #include "var_GlobeUnit.h"
 
@@ -132,7 +133,7 @@ void TMaterialTreeForm::buildControls()
     Tbnprint = AddToolButton(QStringLiteral("打印"), QStringLiteral("Ctrl+P"), 9, 9);
     if (m_editable) {
         btn_dr = AddToolButton(QStringLiteral("导入"), QString(), -1, -1);
-        btn_dr->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+        btn_dr->setIcon(ToolPicture(btn_dr->text()));
     }
     TbnExit = AddToolButton(QStringLiteral("退出"), QStringLiteral("Ctrl+W"), 10, 10);
     const char *const buttonNames[] = {"TbnExpand", "TbnCollapse", "Tbnup", "Tbndown", "TbnAdd", "TbnDelete",

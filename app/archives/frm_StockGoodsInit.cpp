@@ -97,7 +97,9 @@ TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent) : TWorkWindow(parent)
 
 TfrmStockGoodsInit::~TfrmStockGoodsInit() = default;
 
-QToolButton *TfrmStockGoodsInit::addButton(const QString &caption, const QString &glyph, const char *name, const QString &hint)
+// The picture comes from the program's set by the caption; the glyph is not needed.
+QToolButton *TfrmStockGoodsInit::addButton(const QString &caption, const QString &, const char *name,
+                                           const QString &hint)
 {
     auto *button = new QToolButton(ToolBar);
     button->setObjectName(QString::fromLatin1(name));
@@ -106,7 +108,7 @@ QToolButton *TfrmStockGoodsInit::addButton(const QString &caption, const QString
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(DrawToolIcon(glyph, QColor(40, 110, 170)));
+    button->setIcon(ToolPicture(caption));
     ToolBar->addWidget(button);
     return button;
 }

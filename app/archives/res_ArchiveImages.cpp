@@ -1,19 +1,14 @@
 #include "res_ArchiveImages.h"
 
-#include <QApplication>
+#include "frm_ResModule.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyle>
 #include <QTreeWidgetItem>
 
 
 namespace {
-
-QIcon standardIcon(QStyle::StandardPixmap which)
-{
-    return QApplication::style()->standardIcon(which);
-}
 
 // The tree pictures: a small cabinet for the root, a folder for a code with children, a
 // sheet for a leaf; the selected picture of each pair is drawn on a highlighted ground.
@@ -63,19 +58,13 @@ TArchiveImages::TArchiveImages()
     imlTree = {treePicture(0, false), treePicture(0, true), treePicture(1, false),
                treePicture(1, true),  treePicture(2, false), treePicture(2, true)};
     // The archive tool bars, by the tags of their buttons: expand, collapse, up, down, add,
-    // delete, save, refresh, preview, print, exit, query.
-    imlAchives = {standardIcon(QStyle::SP_ToolBarVerticalExtensionButton),
-                  standardIcon(QStyle::SP_TitleBarShadeButton),
-                  standardIcon(QStyle::SP_ArrowUp),
-                  standardIcon(QStyle::SP_ArrowDown),
-                  standardIcon(QStyle::SP_FileDialogNewFolder),
-                  standardIcon(QStyle::SP_TrashIcon),
-                  standardIcon(QStyle::SP_DialogSaveButton),
-                  standardIcon(QStyle::SP_BrowserReload),
-                  standardIcon(QStyle::SP_FileDialogContentsView),
-                  standardIcon(QStyle::SP_FileDialogDetailedView),
-                  standardIcon(QStyle::SP_DialogCloseButton),
-                  standardIcon(QStyle::SP_FileDialogInfoView)};
+    // delete, save, refresh, preview, print, exit, query; from the program's one set.
+    imlAchives = {ToolPicture(QStringLiteral("展开")), ToolPicture(QStringLiteral("收缩")),
+                  ToolPicture(QStringLiteral("向上")), ToolPicture(QStringLiteral("向下")),
+                  ToolPicture(QStringLiteral("增加")), ToolPicture(QStringLiteral("删除")),
+                  ToolPicture(QStringLiteral("保存")), ToolPicture(QStringLiteral("刷新")),
+                  ToolPicture(QStringLiteral("预览")), ToolPicture(QStringLiteral("打印")),
+                  ToolPicture(QStringLiteral("退出")), ToolPicture(QStringLiteral("查询"))};
 }
 
 TArchiveImages *ArchiveImages()

@@ -184,11 +184,15 @@ QDate GetCurPeriodStart()
                 return d;
         }
         return GetCurrentDateTime().date();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // The period's start falls back to today, as when the row is missing; the reason
+        // still goes to the program's log.
+        qWarning("GetCurPeriodStart: %s", e.what());
     }
     try {
         return GetCurrentDateTime().date();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qWarning("GetCurPeriodStart: %s", e.what());
         return QDate::currentDate();
     }
 }
@@ -201,6 +205,15 @@ QString GetOperatorStoreCode(const QString &operatorCode)
             + mv::textEquals(QStringLiteral("f_czybm")),
         {operatorCode});
     return v.isValid() ? v.toString() : QString(QLatin1String(""));
+}
+
+QString ErrorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const mv::DbError *>(&error))
+        return db->message();
+    if (const auto *conv = dynamic_cast<const EConvertError *>(&error))
+        return conv->message();
+    return QString::fromLocal8Bit(error.what());
 }
 
 QString UpperCaseAscii(const QString &text)

@@ -19,6 +19,10 @@ private:
     QString m_message;
 };
 
+// The text of an error as the user sees it: a database error's or a conversion's own
+// message, otherwise the exception's text.
+QString ErrorText(const std::exception &error);
+
 // "YYYYMMDD" -> "YYYY" sep "MM" sep "DD"; empty unless the text has exactly 8 characters.
 QString FormatYMDText(const QString &date, const QString &separator);
 // The digits "0" to "9" of the text, in order.

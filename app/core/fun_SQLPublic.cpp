@@ -28,6 +28,26 @@ OperatorLoginRunner g_operatorLogin;
 ProgramEndHandler g_programEnd;
 
 std::unique_ptr<QLibrary> g_feedbackLibrary;
+ServerFailure g_lastServerFailure;
+
+void noteServerFailure(ServerFailure::Kind kind, const QString &reason = QString())
+{
+    // The client library breaks and indents its text for a terminal.
+    g_lastServerFailure = {kind, reason.simplified()};
+}
+
+// Sorts the client library's text: a timeout and a missing database are told apart from
+// the rest, whose words the user is shown as they are.
+void noteServerFailure(const QString &error)
+{
+    const QString lower = error.toLower();
+    if (lower.contains(QLatin1String("timeout expired")))
+        noteServerFailure(ServerFailure::NoAnswer, error);
+    else if (lower.contains(QLatin1String("database")) && lower.contains(QLatin1String("does not exist")))
+        noteServerFailure(ServerFailure::MissingDatabase, error);
+    else
+        noteServerFailure(ServerFailure::Refused, error);
+}
 
 bool isPlainName(const QString &name)
 {
@@ -78,8 +98,23 @@ void RunInstalledOperatorLogin(int mode)
         g_operatorLogin(mode);
 }
 
+namespace {
+bool g_programEndRequested = false;
+}
+
+bool ProgramEndRequested()
+{
+    return g_programEndRequested;
+}
+
+void ClearProgramEndRequest()
+{
+    g_programEndRequested = false;
+}
+
 void RequestProgramEnd(bool atOnce)
 {
+    g_programEndRequested = true;
     if (g_programEnd) {
         g_programEnd(atOnce);
         return;
@@ -167,17 +202,50 @@ void LoadDBConfig()
     g_sStartDate = ReadDBConfigValue(QStringLiteral("DBDateStart"));
 }
 
+ServerFailure LastServerFailure()
+{
+    return g_lastServerFailure;
+}
+
+QString ServerFailureMessage(const ServerFailure &failure)
+{
+    const QString server = g_sServerName.trimmed().isEmpty() ? ServerParamsForDatabase(QString()).host
+                                                             : g_sServerName.trimmed();
+    switch (failure.kind) {
+    case ServerFailure::None:
+    case ServerFailure::NotTried:
+        return QString();
+    case ServerFailure::NoAnswer:
+        return QStringLiteral("数据库服务器“%1”在%2秒内没有应答，请检查服务器名和端口！")
+            .arg(server)
+            .arg(mv::ServerParams{}.connectTimeout);
+    case ServerFailure::MissingDatabase:
+    case ServerFailure::Refused:
+        break;
+    }
+    return QStringLiteral("无法连接数据库服务器“%1”：\n%2").arg(server, failure.reason);
+}
+
 bool ConnectSqlServer()
 {
-    try {
-        mv::Connection &conn = MainConnection();
-        conn.close();
-        if (g_sDBName.trimmed().isEmpty())
-            return false;
-        return conn.openServer(ServerParamsForDatabase(g_sDBName.trimmed()));
-    } catch (const std::exception &) {
+    mv::Connection &conn = MainConnection();
+    conn.close();
+    if (g_sDBName.trimmed().isEmpty()) {
+        noteServerFailure(ServerFailure::NotTried);
         return false;
     }
+    try {
+        QString error;
+        if (!conn.openServer(ServerParamsForDatabase(g_sDBName.trimmed()), &error)) {
+            noteServerFailure(error);
+            return false;
+        }
+    } catch (const std::exception &e) {
+        noteServerFailure(ServerFailure::Refused, ErrorText(e));
+        return false;
+    }
+    noteServerFailure(ServerFailure::None);
+    return true;
 }
 
 bool TestServerConnection()
@@ -185,8 +253,10 @@ bool TestServerConnection()
     LoadDBConfig();
     mv::Connection &conn = MainConnection();
     conn.close();
-    if (conn.openServer(ServerParamsForDatabase(QString())))
+    QString error;
+    if (conn.openServer(ServerParamsForDatabase(QString()), &error))
         return true;
+    noteServerFailure(error);
     g_iDBCreate = 1;
     WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
     return false;
@@ -195,7 +265,23 @@ bool TestServerConnection()
 bool ShowServerSettings()
 {
     // The server answers but the database does not exist: the dialog offers to create it.
-    const bool creating = TestServerConnection() && !ConnectSqlServer();
+    // What the last connection learnt is not asked again: a server that does not answer
+    // would only be waited for once more.
+    bool creating = false;
+    switch (LastServerFailure().kind) {
+    case ServerFailure::MissingDatabase:
+        creating = true;
+        break;
+    case ServerFailure::NoAnswer:
+    case ServerFailure::Refused:
+        g_iDBCreate = 1;
+        WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
+        break;
+    case ServerFailure::None:
+    case ServerFailure::NotTried:
+        creating = TestServerConnection() && !ConnectSqlServer();
+        break;
+    }
     if (!g_serverSettingsDialog)
         return false;
     return g_serverSettingsDialog(creating);
@@ -292,8 +378,9 @@ bool OpenSqlServerDatabase()
 {
     LoadDBConfig();
     int attempts = 0;
+    bool connect = true;
     for (;;) {
-        if (ConnectSqlServer()) {
+        if (connect && ConnectSqlServer()) {
             LoadSysParams();
             return true;
         }
@@ -305,13 +392,32 @@ bool OpenSqlServerDatabase()
             RequestProgramEnd(false);
             return false;
         }
+        // Saved settings that no longer reach the server: the user learns why before the
+        // dialog shows them again. A database still to be created needs no word.
+        const ServerFailure failure = LastServerFailure();
+        if (attempts == 0 && (failure.kind == ServerFailure::NoAnswer || failure.kind == ServerFailure::Refused))
+            notice(ServerFailureMessage(failure));
         if (!ShowServerSettings()) {
             RequestProgramEnd(false);
             return false;
         }
         ++attempts;
-        if (!CreateSqlServerDatabase())
-            notice(QStringLiteral("数据库建立失败,请检查参数是否正确！"));
+        connect = CreateSqlServerDatabase();
+        if (!connect && LastServerFailure().kind == ServerFailure::MissingDatabase
+            && !CompanyNameRefusal(g_sCompanyName).isEmpty()) {
+            // The server answered and the database is still to be made: the dialog comes
+            // back in its creating form, which asks for the company's name.
+            continue;
+        }
+        if (!connect) {
+            // The creation has just tried these very settings; trying them again at once
+            // would only wait for the same server again.
+            QString text = QStringLiteral("数据库建立失败,请检查参数是否正确！");
+            if (const QString why = ServerFailureMessage(LastServerFailure()); !why.isEmpty())
+                text += QLatin1Char('\n') + why;
+            notice(text);
+            continue;
+        }
         QThread::msleep(1500);
     }
 }
@@ -327,10 +433,21 @@ bool CreateSqlServerDatabase()
             conn.close();
             return ConnectSqlServer();
         }
+        // Only a server that answered "no such database" can be asked to create it; one
+        // that refused or did not answer would refuse (or keep silent) again.
+        if (LastServerFailure().kind != ServerFailure::MissingDatabase)
+            return false;
+        // A new database takes the company's name; without one the dialog has to ask for it
+        // first (the failure stays "no such database", so it comes back to create it).
+        if (!CompanyNameRefusal(g_sCompanyName).isEmpty())
+            return false;
         name = serverDatabaseName(g_sDBName.trimmed());
         conn.close();
-        if (!conn.openServer(ServerParamsForDatabase(QString())))
+        QString error;
+        if (!conn.openServer(ServerParamsForDatabase(QString()), &error)) {
+            noteServerFailure(error);
             return false;
+        }
         // The server keeps its files where it keeps them; the data folder of the dialog has
         // no say on this kind.
         conn.run(QStringLiteral(" Create DataBase ") + name);
@@ -338,7 +455,8 @@ bool CreateSqlServerDatabase()
         WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("0"));
         if (!WaitForNewDatabase(&ConnectSqlServer, [](int ms) { QThread::msleep(ms); }))
             return false;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        noteServerFailure(ServerFailure::Refused, ErrorText(e));
         return false;
     }
 
@@ -348,7 +466,8 @@ bool CreateSqlServerDatabase()
             throw mv::DbError(conn.lastError());
         g_sStartDate = today();
         CreateDatabaseObjects(conn);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        noteServerFailure(ServerFailure::Refused, ErrorText(e));
         // Nothing of the schema was kept; an empty database left behind would be opened next
         // time as if it were complete, so it goes too and is created again on the next try.
         conn.close();
@@ -361,6 +480,24 @@ bool CreateSqlServerDatabase()
     }
     conn.close();
     return ConnectSqlServer();
+}
+
+bool CopyDatabaseFileAside()
+{
+    if (g_sDBName.isEmpty())
+        return true;
+    const QDir folder(QDir::current().filePath(QStringLiteral("database")));
+    const QString file = folder.filePath(g_sDBName + QStringLiteral(".db"));
+    const QString copy = folder.filePath(g_sDBName + QStringLiteral(".000"));
+    QFile::remove(copy);
+    return QFile::copy(file, copy);
+}
+
+QString CompanyNameRefusal(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("请输入单位名称！");
+    return QString();
 }
 
 bool DropDatabase(const QString &name)

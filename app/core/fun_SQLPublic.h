@@ -39,6 +39,10 @@ void RunInstalledOperatorLogin(int mode);
 using ProgramEndHandler = std::function<void(bool atOnce)>;
 void SetProgramEndHandler(ProgramEndHandler handler);
 void RequestProgramEnd(bool atOnce);
+// True once the program was asked to end (until ClearProgramEndRequest): the main window
+// then closes without asking whether to quit.
+bool ProgramEndRequested();
+void ClearProgramEndRequest();
 
 // ---------------------------------------------------------------------------------------
 // Feedback library Parvel: loaded once by name; ShowForm is looked up at every call.
@@ -59,6 +63,22 @@ QString AccessDatabasePath();
 // "host:port"); an empty database name means the server's maintenance database.
 mv::ServerParams ServerParamsForDatabase(const QString &database);
 
+// Why the last connection to the server database did not come about.
+struct ServerFailure {
+    enum Kind {
+        None,            // the last connection was made
+        NotTried,        // no database is configured yet
+        MissingDatabase, // the server answered: the database is not there
+        NoAnswer,        // the server accepted but did not answer within the connection's wait
+        Refused          // anything else: wrong password, refused port, unknown host, ...
+    };
+    Kind kind = None;
+    QString reason;      // the server's (or the client library's) own words
+};
+ServerFailure LastServerFailure();
+// What the user is told: which server, and why.
+QString ServerFailureMessage(const ServerFailure &failure);
+
 // Opens the database of the program's kind (g_iDatabaseKind), creating it when needed.
 // True when a database is open afterwards.
 bool OpenDatabase();
@@ -69,6 +89,13 @@ bool ConnectSqlServer();
 bool TestServerConnection();
 bool ShowServerSettings();
 bool CreateSqlServerDatabase();
+// Why a company name cannot be taken for a new database ("" when it can): the name heads
+// the status bar and every print, so one of blanks only is refused.
+QString CompanyNameRefusal(const QString &name);
+// Before the file database is deleted: copies database/<name>.db to database/<name>.000
+// beside it, over an older copy. True when copied, or when no database name is set (there
+// is nothing to copy).
+bool CopyDatabaseFileAside();
 // Deletes the database; on failure shows "无法删除数据库"…",请稍候重试!" and gives false.
 bool DropDatabase(const QString &name);
 
@@ -128,6 +155,11 @@ bool SetSysParam(const QString &name, const QString &value, mv::Connection &conn
 // Loads the parameters into the program-wide settings. A number parameter that is not a
 // number throws EConvertError; the settings before it are filled already.
 void LoadSysParams();
+// True while a database is open and its parameters are loaded (g_sDBName set): the login
+// and the rights check have something to work on.
+bool DatabaseIsOpen();
+// "请先建立数据库": what every command answers while no database is open.
+void ShowNoDatabaseMessage();
 
 // ---------------------------------------------------------------------------------------
 // Rights check and operation log.

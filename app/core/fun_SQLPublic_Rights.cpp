@@ -73,7 +73,6 @@ bool paramFlag(const QString &name)
 
 void LoadSysParams()
 {
-    g_sDBName = QStringLiteral("QuarnCL");
     g_bEditOutPrice = paramFlag(QStringLiteral("XGCKDJ"));
     g_sCompanyCode = GetSysParam(QStringLiteral("DWBM"));
     g_sCompanyName = GetSysParam(QStringLiteral("DWMC"));
@@ -95,6 +94,19 @@ void LoadSysParams()
     g_bNegativeStock = paramFlag(QStringLiteral("FKCXS"));
     g_bNegativePrice = paramFlag(QStringLiteral("FDJCL"));
     g_bCostWithTax = paramFlag(QStringLiteral("CBHS"));
+    // Only parameters that could be read mark the database as open: a failed load (a
+    // database that is gone) leaves the commands saying "请先建立数据库".
+    g_sDBName = QStringLiteral("QuarnCL");
+}
+
+bool DatabaseIsOpen()
+{
+    return !g_sDBName.isEmpty() && DM && DM->g_conn.isOpen();
+}
+
+void ShowNoDatabaseMessage()
+{
+    mv::messageBox(QStringLiteral("请先建立数据库"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -102,9 +114,8 @@ void LoadSysParams()
 
 bool CheckRight(const QString &rightCode)
 {
-    if (g_sDBName.isEmpty()) {
-        mv::messageBox(QStringLiteral("请先建立数据库"), QStringLiteral("提示窗口"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION);
+    if (!DatabaseIsOpen()) {
+        ShowNoDatabaseMessage();
         return false;
     }
     if (g_sOperatorCode.isEmpty()) {

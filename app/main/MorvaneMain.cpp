@@ -15,6 +15,9 @@
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 void InstallProgramWindows()
 {
@@ -49,10 +52,25 @@ void DestroyMainObjects(TMainObjects &objects)
     objects.dm = nullptr;
 }
 
+bool InstallQtTranslations()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    // "qt_zh_CN" gathers the catalogues of every Qt module that has one.
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 int RunMorvane(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(g_sApplicationTitle);
+    InstallQtTranslations();
+    QApplication::setWindowIcon(ProgramIcon());
     // The feedback library is bound before anything else runs; a missing one is ignored.
     LoadFeedbackLibrary();
     InstallProgramWindows();

@@ -22,5 +22,10 @@ struct TMainObjects {
 TMainObjects CreateMainObjects();
 void DestroyMainObjects(TMainObjects &objects);
 
+// Qt's own dialogs (file, font, colour, print, the standard buttons) speak Chinese: loads
+// Qt's Chinese catalogue from Qt's translations folder into the application. False when
+// the catalogue is not installed (the dialogs then stay in English).
+bool InstallQtTranslations();
+
 // The whole program: returns the process's exit code.
 int RunMorvane(int argc, char **argv);

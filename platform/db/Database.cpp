@@ -99,7 +99,7 @@ bool Connection::openServer(const ServerParams &params, QString *error)
     // The server lists each connection under its application name: the desktop's host name,
     // so that a desktop can tell the other desktops working in the same database.
     const QString appName = connectionApplicationName();
-    db.setConnectOptions(QStringLiteral("connect_timeout=10")
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(2, params.connectTimeout))
                          + (appName.isEmpty() ? QString() : QStringLiteral(";application_name=") + appName));
     if (!db.open()) {
         m_lastError = db.lastError().text();

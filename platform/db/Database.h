@@ -27,6 +27,9 @@ struct ServerParams {
     QString user;
     QString password;
     QString database;
+    // Seconds to wait for a server that accepts the connection but does not answer (or
+    // whose packets go nowhere); the client library's connect_timeout.
+    int connectTimeout = 5;
     // Parses "host=... port=... user=... password=... dbname=..." (libpq's key=value form).
     static ServerParams fromDsn(const QString &dsn);
 };

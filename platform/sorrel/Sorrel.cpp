@@ -7,6 +7,7 @@
 #include "SorrelRender.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QPrinter>
 
 using namespace sorrel;
@@ -98,6 +99,10 @@ void TclsSorrel::Print()
         mv::showError(QStringLiteral("打印失败：%1").arg(error));
         throw SorrelError(error);
     }
+    // A file the user did not name beforehand (MORVANE_SORREL_PDF) is told where it went.
+    if (dialog.toPdf() && qEnvironmentVariableIsEmpty("MORVANE_SORREL_PDF"))
+        mv::messageBox(QStringLiteral("票据已打印到文件：\n") + QDir::toNativeSeparators(dialog.pdfPath()),
+                       QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
 }
 
 void TclsSorrel::SetConnection(mv::Connection *connection)

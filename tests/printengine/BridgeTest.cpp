@@ -12,6 +12,8 @@
 #include "fun_SQLPublic.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -151,6 +153,28 @@ TEST_P(BridgeTest, LedgerPrintsWithTwoTitleLinesHeadsAndFoots)
     EXPECT_TRUE(page1.contains(QStringLiteral("入库第30笔")));
     EXPECT_TRUE(page2.contains(QStringLiteral("入库第40笔")));
     EXPECT_TRUE(page2.contains(QStringLiteral("制表：")));
+}
+
+TEST_P(BridgeTest, WithoutAPrinterThePrintSaysWhichFileItWentTo)
+{
+    // No file named: the PDF stands in for a printer this machine does not have.
+    Printer::setPdfOutputFile(QString());
+    if (!Printer::instance().isPdf())
+        GTEST_SKIP() << "this machine has a printer";
+    auto grid = ledgerGrid(3);
+    TLantra bridge;
+    bridge.AddHeadLine(QStringLiteral("材料库存明细帐"), 1, 1);
+    mvtest::DialogScript script;
+    script.answerWith(&confirm);
+    script.answerWith(printtest::runPrintWait);
+    script.answer(mv::IDOK);
+    bridge.PrintAdvGrid(grid.get(), 1, 0);
+    ASSERT_EQ(script.count(), 3);
+    const QString file = Printer::instance().outputFileName();
+    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(file.startsWith(QDir::current().filePath(QStringLiteral("printout/Lantra-"))));
+    EXPECT_EQ(script.texts()[2], QStringLiteral("没有可用的打印机，已打印到文件：\n") + QDir::toNativeSeparators(file));
+    EXPECT_EQ(script.captions()[2], QStringLiteral("提示"));
 }
 
 TEST_P(BridgeTest, StoredSchemeOfTheProgramIsApplied)

@@ -2,8 +2,7 @@
 
 #include "MsgBox.h"
 #include "fun_ErrorDisplay.h"
-#include "fun_PublicUnit.h"
-#include "fun_SQLPublic.h"
+#include "fun_OperatorLogin.h"
 #include "var_GlobeUnit.h"
 
 #include <QGridLayout>
@@ -76,36 +75,12 @@ void TFrmChangePassWord::FormShow()
 
 void TFrmChangePassWord::BitBtn1Click()
 {
-    const bool admin = UpperCaseAscii(g_sOperatorCode) == QLatin1String("ADMIN");
-    const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"));
-    bool oldMatches;
-    if (admin) {
-        oldMatches = edtOldpassword->text().trimmed() == GetSysParam(QStringLiteral("PWD")).trimmed();
-    } else {
-        const QVariant stored = MainConnection().scalar(
-            QStringLiteral(" select f_czykl from ") + table + QStringLiteral(" where ")
-                + mv::textEquals(QStringLiteral("f_czybm")),
-            {g_sOperatorCode});
-        oldMatches = stored.toString() == edtOldpassword->text();
-    }
-    if (!oldMatches) {
-        mv::messageBox(QStringLiteral("旧密码输入错误，请重新输入！"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+    const PasswordChangeResult result =
+        ChangeOwnPassword(edtOldpassword->text(), edtNewPassword->text(), edtAffirmPassWord->text());
+    if (!result.done) {
+        mv::messageBox(result.message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         done(mrNo);
         return;
-    }
-    if (edtNewPassword->text() != edtAffirmPassWord->text()) {
-        mv::messageBox(QStringLiteral("两次新密码输入不一致，请重新输入！"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
-        done(mrNo);
-        return;
-    }
-    if (admin) {
-        SetSysParam(QStringLiteral("PWD"), edtNewPassword->text().trimmed());
-    } else {
-        MainConnection().run(QStringLiteral("update ") + table + QStringLiteral(" set f_czykl=? where ")
-                                 + mv::textEquals(QStringLiteral("f_czybm")),
-                             {edtNewPassword->text(), g_sOperatorCode});
     }
     done(Accepted);
 }

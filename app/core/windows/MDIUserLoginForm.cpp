@@ -5,65 +5,31 @@
 #include "MsgBox.h"
 #include "frm_MDIMain.h"
 #include "frm_OpPowerUnit.h"
-#include "fun_PublicUnit.h"
+#include "fun_OperatorLogin.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 
-#include <QStringList>
-#include <array>
-#include <optional>
-
-namespace {
-
-std::optional<std::array<qlonglong, 3>> versionParts(const QString &version)
-{
-    const QStringList parts = version.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 3)
-        return std::nullopt;
-    std::array<qlonglong, 3> numbers{};
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        numbers[size_t(i)] = parts[i].trimmed().toLongLong(&ok);
-        if (!ok || numbers[size_t(i)] < 0)
-            return std::nullopt;
-    }
-    return numbers;
-}
-
-} // namespace
-
-bool IsVersionText(const QString &version)
-{
-    return versionParts(version).has_value();
-}
-
-bool IsLowerVersion(const QString &a, const QString &b)
-{
-    const auto pa = versionParts(a);
-    const auto pb = versionParts(b);
-    if (!pa || !pb)
-        return false;
-    return *pa < *pb;
-}
-
 bool CheckDataVersion()
 {
-    QString data = GetSysParam(QStringLiteral("SJKBBH")).trimmed();
+    QString data;
+    DataVersionState state = CompareDataVersion(&data);
     // A version that cannot be read cannot be compared: the program does not guess whether
     // it may work on such data.
-    if (!IsVersionText(data)) {
+    if (state == DataVersionState::Unreadable) {
         mv::messageBox(QStringLiteral("数据版本(") + data + QStringLiteral(")无法识别，程序被终止！"),
                        QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION);
         RequestProgramEnd(false);
         return false;
     }
-    if (IsLowerVersion(data, g_sProgramVersion) && !RunUpgradeDialog()) {
-        RequestProgramEnd(false);
-        return false;
+    if (state == DataVersionState::Older) {
+        if (!RunUpgradeDialog()) {
+            RequestProgramEnd(false);
+            return false;
+        }
+        state = CompareDataVersion(&data);
     }
-    data = GetSysParam(QStringLiteral("SJKBBH")).trimmed();
-    if (IsLowerVersion(g_sProgramVersion, data)) {
+    if (state == DataVersionState::Newer) {
         mv::messageBox(QStringLiteral("当前程序的版本(") + g_sProgramVersion + QStringLiteral(")低于数据版本(") + data
                            + QStringLiteral(")，请先升级应用程序！"),
                        QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION);
@@ -75,6 +41,11 @@ bool CheckDataVersion()
 
 void RunOperatorLogin(int)
 {
+    // Without a database there is nobody to log in; the commands say so themselves.
+    if (!DatabaseIsOpen()) {
+        ShowNoDatabaseMessage();
+        return;
+    }
     LoadSysParams();
     if (!CheckDataVersion())
         return;
@@ -84,8 +55,6 @@ void RunOperatorLogin(int)
         FrmLogin->FormShow();
         const int result = mv::execDialog(FrmLogin);
         if (result == QDialog::Accepted) {
-            if (UpperCaseAscii(g_sOperatorCode) == QLatin1String("739"))
-                SetSysParam(QStringLiteral("FIRSTRUN"), QStringLiteral("0"));
             if (FrmQuarnTovka)
                 FrmQuarnTovka->RefreshStatusBar();
             return;

@@ -3,20 +3,17 @@
 // operator administration.
 #pragma once
 
-#include <QString>
+#include "fun_OperatorLogin.h"
 
-// True when the dotted version a ("8.1.19") is lower than b, comparing the three parts
-// left to right as whole numbers; equal versions give false.
-bool IsLowerVersion(const QString &a, const QString &b);
-// True for a dotted text of three whole numbers.
-bool IsVersionText(const QString &version);
+#include <QString>
 
 // Compares the data version (parameter SJKBBH) with the program's: older data goes through
 // the upgrade dialog, newer data ends the program. False when the program was asked to end.
 bool CheckDataVersion();
 
 // Reloads the parameters, checks the data version and runs up to three login dialogs. The
-// outcome is the logged-in operator in the program-wide settings (empty: nobody).
+// outcome is the logged-in operator in the program-wide settings (empty: nobody). Without
+// an open database it only says "请先建立数据库".
 void RunOperatorLogin(int mode = 0);
 
 // The password dialog, up to three showings; the right code is not used.

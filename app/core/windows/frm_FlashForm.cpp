@@ -1,6 +1,5 @@
 #include "frm_FlashForm.h"
 
-#include "MsgBox.h"
 #include "cls_NavigationMovie.h"
 #include "frm_MDIMain.h"
 #include "fun_ErrorDisplay.h"
@@ -128,11 +127,9 @@ void TFlashForm::FlashFSCommand(const QString &commandText, const QString &)
     if (!c)
         return;
     if (c->number == 81) {
-        if (mv::messageBox(QStringLiteral("请确认是否退出系统？"), QStringLiteral("提示"), mv::MB_OKCANCEL,
-                           mv::MB_ICONQUESTION, this)
-                == mv::IDOK
-            && FrmQuarnTovka)
-            FrmQuarnTovka->close();
+        // The same question and the same end as the main window's "退出系统".
+        if (FrmQuarnTovka)
+            FrmQuarnTovka->ExitActionExecute();
         return;
     }
     if (const WindowOpener opener = FindWindowOpener(c->opener))

@@ -15,8 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,7 +23,9 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 QPointer<TFrmQuarnTovka> FrmQuarnTovka;
 
@@ -91,6 +91,7 @@ TFrmQuarnTovka::TFrmQuarnTovka(QWidget *parent)
     setObjectName(QStringLiteral("FrmQuarnTovka"));
     setWindowTitle(QStringLiteral("Quarn原材料管理软件"));
     FrmQuarnTovka = this;
+    ClearProgramEndRequest();
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("MDIClient"));
@@ -116,6 +117,18 @@ TFrmQuarnTovka::~TFrmQuarnTovka()
 {
     if (FrmQuarnTovka == this)
         FrmQuarnTovka = nullptr;
+    // The work area and its windows go after this destructor: nothing they signal on the
+    // way may reach this half-destroyed window, and no frame may be asked to go again while
+    // it is being destroyed itself.
+    mdiArea->disconnect(this);
+    mdiArea->viewport()->removeEventFilter(this);
+    for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
+        sub->removeEventFilter(this);
+        if (QWidget *form = sub->widget())
+            form->disconnect(sub);
+    }
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->disconnect(this);
 }
 
 QAction *TFrmQuarnTovka::makeAction(const TMainMenuItem &item, QObject *owner)
@@ -236,10 +249,8 @@ void TFrmQuarnTovka::FormCreate()
 
 void TFrmQuarnTovka::FormShow()
 {
-    if (ResModuleForm) {
-        for (QToolButton *button : m_toolButtons)
-            button->setIcon(ResModuleForm->ToolIcon(button->text()));
-    }
+    for (QToolButton *button : m_toolButtons)
+        button->setIcon(ToolPicture(button->text()));
     RefreshStatusBar();
 }
 
@@ -247,6 +258,13 @@ void TFrmQuarnTovka::FormActivate()
 {
     if (m_startupDone)
         return;
+    // The start-up waits (through the event loop, a moment at a time) until the frame is on
+    // the screen: a server that is slow to answer then leaves the window drawn, not black.
+    if (windowHandle() && isVisible() && !windowHandle()->isExposed() && m_exposeWaits < 40) {
+        ++m_exposeWaits;
+        QTimer::singleShot(50, this, &TFrmQuarnTovka::FormActivate);
+        return;
+    }
     RemoveActivationHandler();
     bool ending = false;
     GuardedCall(
@@ -255,6 +273,9 @@ void TFrmQuarnTovka::FormActivate()
                 FlashForm = new TFlashForm(nullptr);
                 ShowMDIChild(FlashForm);
             }
+            // The frame is drawn now, before the database is reached: a server that is slow
+            // to answer leaves the window standing, not a black area.
+            repaint();
             if (!OpenDatabase()) {
                 ending = true;
                 return;
@@ -319,9 +340,23 @@ void TFrmQuarnTovka::resizeEvent(QResizeEvent *event)
 
 void TFrmQuarnTovka::closeEvent(QCloseEvent *event)
 {
+    // The title bar's close and Alt+F4 ask what "退出系统" asks; an end the program asked
+    // for itself (a start-up step, a cancelled dialog) asks nothing.
+    if (!m_exitConfirmed && !ProgramEndRequested() && !ConfirmExit()) {
+        event->ignore();
+        return;
+    }
+    m_exitConfirmed = true;
     // The work windows close first, so each saves what it holds and logs its exit.
     GuardedCall([this] { CloseWorkWindows(); }, this);
     event->accept();
+}
+
+bool TFrmQuarnTovka::ConfirmExit()
+{
+    return mv::messageBox(QStringLiteral("请确认是否退出系统？"), QStringLiteral("提示"), mv::MB_OKCANCEL,
+                          mv::MB_ICONQUESTION, this)
+           == mv::IDOK;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -437,10 +472,10 @@ void TFrmQuarnTovka::plainItemTriggered(const QString &name)
 
 void TFrmQuarnTovka::ExitActionExecute()
 {
-    if (mv::messageBox(QStringLiteral("请确认是否退出系统？"), QStringLiteral("提示"), mv::MB_OKCANCEL,
-                       mv::MB_ICONQUESTION, this)
-        == mv::IDOK)
-        close();
+    if (!ConfirmExit())
+        return;
+    m_exitConfirmed = true;
+    close();
 }
 
 void TFrmQuarnTovka::N159Click()
@@ -455,15 +490,9 @@ void TFrmQuarnTovka::N160Click()
 {
     if (g_iDatabaseKind == 0) {
         ShowConvertWait(QStringLiteral("正在准备备份数据，请稍候......"));
-        if (!g_sDBName.isEmpty()) {
-            const QDir folder(QDir::current().filePath(QStringLiteral("database")));
-            const QString file = folder.filePath(g_sDBName + QStringLiteral(".db"));
-            const QString copy = folder.filePath(g_sDBName + QStringLiteral(".000"));
-            QFile::remove(copy);
-            if (!QFile::copy(file, copy))
-                mv::messageBox(QStringLiteral("数据备份失败！"), QStringLiteral("提示窗口"), mv::MB_OK,
-                               mv::MB_ICONERROR, this);
-        }
+        if (!CopyDatabaseFileAside())
+            mv::messageBox(QStringLiteral("数据备份失败！"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR,
+                           this);
         CloseConvertWait();
     }
     if (g_sOperatorCode.isEmpty())
@@ -586,25 +615,36 @@ void TFrmQuarnTovka::ShowMDIChild(QWidget *form)
     QMdiSubWindow *sub = SubWindowOf(form);
     if (!sub) {
         const QSize wanted = form->size();
+        // One look for every work window: the program's pictures on its tool bars and its
+        // own picture on a title bar.
+        ApplyToolPictures(form);
+        const bool fixedSize = form->minimumSize() == form->maximumSize();
         sub = mdiArea->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowIcon(QIcon());
+        sub->setWindowIcon(ProgramIcon());
         if (fillsWorkArea(form)) {
             sub->setWindowFlags(Qt::FramelessWindowHint);
         } else {
+            if (fixedSize) {
+                // A window of a fixed size keeps a frame of that size: arranging the work
+                // area moves it, never stretches the frame around it.
+                sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                    | Qt::WindowMinimizeButtonHint);
+                sub->ensurePolished();
+                const QMargins m = sub->contentsMargins();
+                sub->setFixedSize(wanted.grownBy(m));
+            }
             // Work windows centre themselves in the work area.
-            const QSize frame = sub->sizeHint().expandedTo(wanted);
+            const QSize frame = fixedSize ? sub->size() : sub->sizeHint().expandedTo(wanted);
             sub->resize(frame);
             sub->move(qMax(0, (g_iClientWidth - frame.width()) / 2), qMax(0, (g_iClientHeight - frame.height()) / 2));
         }
         if (FlashForm && form == FlashForm)
             sub->installEventFilter(this);
-        // A window that closes itself takes its frame with it.
-        QPointer<QMdiSubWindow> guard(sub);
-        connect(form, &QObject::destroyed, sub, [guard] {
-            if (guard)
-                guard->deleteLater();
-        });
+        // A window that closes itself takes its frame with it. Queued: when the frame goes
+        // first (it takes its window along), the call is dropped with the frame instead of
+        // reaching a frame that is half destroyed.
+        connect(form, &QObject::destroyed, sub, &QObject::deleteLater, Qt::QueuedConnection);
     }
     // A window that fills the work area takes its place again at every showing.
     if (fillsWorkArea(form))

@@ -50,6 +50,15 @@ public:
     void N160Click();
     void N161Click();
     void ExitActionExecute();
+    // "请确认是否退出系统？": true when the user answers OK.
+    bool ConfirmExit();
+    // Closes without the question: the program is ending anyway (asked to end by a start-up
+    // step, or a test tearing down).
+    void CloseWithoutQuestion()
+    {
+        m_exitConfirmed = true;
+        close();
+    }
     // The execute handler of every action: the right code by caption, then the opener of
     // the command (or the main window's own routine).
     void ActionExecute(QAction *action);
@@ -99,6 +108,8 @@ private:
     QList<QAction *> m_windowListActions;
     bool m_startupDone = false;
     bool m_shown = false;
+    bool m_exitConfirmed = false;
+    int m_exposeWaits = 0;
 };
 
 // The one main window of the program.

@@ -1,29 +1,54 @@
 #include "frm_ResModule.h"
 
+#include <QAction>
 #include <QFont>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
 
 TResModuleForm *ResModuleForm = nullptr;
 
 namespace {
 
-struct ToolPicture {
+struct ToolSign {
     const char *caption;
     const char *glyph;
     QRgb colour;
 };
 
-// One glyph a button, in the colour of its business area: purchasing blue, payments
-// teal, stock green, statistics amber, work red.
-const ToolPicture kPictures[] = {
-    {"采购订单", "订", 0x2f6db5}, {"进货发票", "票", 0x2f6db5}, {"入库单", "入", 0x2f6db5},
-    {"付款单", "付", 0x1f8a8a},   {"领料单", "领", 0x3d8b37},   {"移库单", "移", 0x3d8b37},
-    {"损溢单", "损", 0x3d8b37},   {"库存帐", "帐", 0xb7791f},   {"领用统计", "统", 0xb7791f},
-    {"结束操作", "结", 0x8a5a9e}, {"退出系统", "退", 0xb23b3b},
+// Colours by the kind of command: purchasing blue, payments teal, stock green, statistics
+// amber, adding green, removing orange, saving and changing blue, looking and printing slate,
+// leaving red.
+constexpr QRgb kPurchase = 0x2f6db5, kPayment = 0x1f8a8a, kStock = 0x3d8b37, kStats = 0xb7791f,
+               kAdd = 0x3d8b37, kRemove = 0xc8602a, kSave = 0x2f6db5, kLook = 0x5a6b7d, kWork = 0x8a5a9e,
+               kLeave = 0xb23b3b, kOther = 0x5a6b7d;
+
+const ToolSign kSigns[] = {
+    // The main window's tool bar.
+    {"采购订单", "订", kPurchase}, {"进货发票", "票", kPurchase}, {"入库单", "入", kPurchase},
+    {"付款单", "付", kPayment},    {"领料单", "领", kStock},      {"移库单", "移", kStock},
+    {"损溢单", "损", kStock},      {"库存帐", "帐", kStats},      {"领用统计", "统", kStats},
+    {"结束操作", "结", kWork},     {"退出系统", "退", kLeave},
+    // The work windows' tool bars.
+    {"增加", "增", kAdd},   {"新增", "增", kAdd},   {"插行", "插", kAdd},
+    {"删除", "删", kRemove}, {"删行", "删", kRemove}, {"删单", "删", kRemove}, {"清口令", "清", kRemove},
+    {"保存", "存", kSave},  {"修改", "改", kSave},
+    {"刷新", "刷", kLook},  {"预览", "览", kLook},  {"打印", "印", kLook},  {"查询", "查", kLook},
+    {"导入", "导", kLook},  {"展开", "展", kLook},  {"收缩", "收", kLook},  {"向上", "上", kLook},
+    {"向下", "下", kLook},  {"名称", "名", kLook},  {"编码", "码", kLook},
+    {"退出", "退", kLeave},
 };
+
+QString bareCaption(const QString &caption)
+{
+    QString bare = caption;
+    bare.remove(QLatin1Char('&'));
+    return bare.trimmed();
+}
 
 } // namespace
 
@@ -57,11 +82,61 @@ QIcon DrawToolIcon(const QString &glyph, const QColor &colour)
     return icon;
 }
 
+QIcon ToolPicture(const QString &caption)
+{
+    // Kept to the program's end, never destroyed after the application that drew them.
+    static auto *drawn = new QHash<QString, QIcon>;
+    const QString bare = bareCaption(caption);
+    auto it = drawn->constFind(bare);
+    if (it != drawn->constEnd())
+        return *it;
+    QString glyph = bare.left(1);
+    QRgb colour = kOther;
+    for (const ToolSign &t : kSigns) {
+        if (bare == QString::fromUtf8(t.caption)) {
+            glyph = QString::fromUtf8(t.glyph);
+            colour = t.colour;
+            break;
+        }
+    }
+    return *drawn->insert(bare, DrawToolIcon(glyph, QColor(colour)));
+}
+
+void ApplyToolPictures(QWidget *window)
+{
+    if (!window)
+        return;
+    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        bool plainActions = false;
+        for (QAction *action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+            if (button && !button->defaultAction()) {
+                // A button of its own, put on the bar as a widget.
+                if (bareCaption(button->text()).isEmpty())
+                    continue;
+                button->setIcon(ToolPicture(button->text()));
+                button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            } else if (!bareCaption(action->text()).isEmpty()) {
+                action->setIcon(ToolPicture(action->text()));
+                plainActions = true;
+            }
+        }
+        if (plainActions)
+            bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    }
+}
+
+QIcon ProgramIcon()
+{
+    static const auto *icon = new QIcon(DrawToolIcon(QStringLiteral("料"), QColor(kPurchase)));
+    return *icon;
+}
+
 TResModuleForm::TResModuleForm(QObject *parent)
     : QObject(parent)
 {
-    for (const ToolPicture &t : kPictures)
-        m_icons.insert(QString::fromUtf8(t.caption), DrawToolIcon(QString::fromUtf8(t.glyph), QColor(t.colour)));
     ResModuleForm = this;
 }
 
@@ -73,5 +148,5 @@ TResModuleForm::~TResModuleForm()
 
 QIcon TResModuleForm::ToolIcon(const QString &caption) const
 {
-    return m_icons.value(caption, DrawToolIcon(caption.left(1), QColor(0x60, 0x70, 0x80)));
+    return ToolPicture(caption);
 }

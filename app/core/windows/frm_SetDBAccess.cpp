@@ -3,6 +3,7 @@
 #include "MsgBox.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QDate>
@@ -107,6 +108,11 @@ void TFrmSetDBAccess::FormCreate()
 
 void TFrmSetDBAccess::BitBtn1Click()
 {
+    if (const QString refusal = CompanyNameRefusal(edtDWMC->text()); !refusal.isEmpty()) {
+        mv::messageBox(refusal, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        edtDWMC->setFocus();
+        return;
+    }
     g_sCurPeriod = PadWithZeros(4, QString::number(speYear->value()))
                    + PadWithZeros(2, QString::number(SpeMonth->value()));
     g_sCompanyName = edtDWMC->text();

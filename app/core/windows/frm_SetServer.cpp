@@ -3,6 +3,7 @@
 #include "MsgBox.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,6 +127,20 @@ void TFrmSetServer::FormCreate()
     edtDBServer->setText(GetComputerNameText());
     speQyn->setValue(QDate::currentDate().year());
     edtDBpath->setText(QCoreApplication::applicationDirPath() + QStringLiteral("/Database/"));
+    // What is saved (or was typed at the last try) comes back, so a refused try is
+    // corrected rather than typed again.
+    if (!g_sServerName.trimmed().isEmpty())
+        edtDBServer->setText(g_sServerName);
+    if (!g_sDBUser.trimmed().isEmpty())
+        edtUser->setText(g_sDBUser);
+    edtPwd->setText(g_sDBPassword);
+    if (!g_sCompanyName.isEmpty())
+        edtDWMC->setText(g_sCompanyName);
+    static const QRegularExpression period(QStringLiteral("^\\d{6}$"));
+    if (period.match(g_sCurPeriod).hasMatch()) {
+        speQyn->setValue(g_sCurPeriod.left(4).toInt());
+        speQyy->setValue(g_sCurPeriod.mid(4, 2).toInt());
+    }
 }
 
 void TFrmSetServer::SetCreating(bool creating)
@@ -145,6 +161,14 @@ void TFrmSetServer::SpeedButton1Click()
 
 void TFrmSetServer::btnOKClick()
 {
+    // A new database takes its company name from here.
+    if (!Panel1->isHidden()) {
+        if (const QString refusal = CompanyNameRefusal(edtDWMC->text()); !refusal.isEmpty()) {
+            mv::messageBox(refusal, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+            edtDWMC->setFocus();
+            return;
+        }
+    }
     g_sServerName = edtDBServer->text().trimmed();
     g_sDBName = edtDBName->text().trimmed();
     g_sDBUser = edtUser->text().trimmed();

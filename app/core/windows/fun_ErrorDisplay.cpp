@@ -5,15 +5,6 @@
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
 
-QString ErrorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const mv::DbError *>(&error))
-        return db->message();
-    if (const auto *conv = dynamic_cast<const EConvertError *>(&error))
-        return conv->message();
-    return QString::fromLocal8Bit(error.what());
-}
-
 void ShowApplicationError(const QString &text, QWidget *owner)
 {
     mv::messageBox(text, g_sApplicationTitle, mv::MB_OK, mv::MB_ICONERROR, owner);

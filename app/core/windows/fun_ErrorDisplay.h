@@ -6,14 +6,14 @@
 // exception ever travels through the event loop.
 #pragma once
 
+#include "fun_PublicUnit.h"   // ErrorText: the text of an error as the user sees it
+
 #include <QString>
 #include <exception>
 #include <functional>
 
 class QWidget;
 
-// The text of an error as the user sees it.
-QString ErrorText(const std::exception &error);
 // Shows the error with the error icon, captioned with the application's title.
 void ShowApplicationError(const QString &text, QWidget *owner = nullptr);
 // Runs the handler; an exception it throws is shown and swallowed. False when one was thrown.

@@ -10,6 +10,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace coretest {
 namespace {
 
@@ -211,6 +216,24 @@ TEST_P(ServerDatabase, OpenCreatesTheDatabaseThroughTheDialog)
     EXPECT_LE(qAbs(now.secsTo(QDateTime::currentDateTime())), 5);
 }
 
+TEST_P(ServerDatabase, ANewDatabaseWaitsForTheCompanysName)
+{
+    g_sCompanyName.clear();
+    QList<bool> dialogs;
+    SetServerSettingsDialogRunner([&](bool creating) {
+        dialogs.append(creating);
+        // OK without a company name first (the connection form has none), then with one.
+        if (dialogs.size() == 2)
+            g_sCompanyName = QStringLiteral("星河公司");
+        return true;
+    });
+    mvtest::DialogScript script;
+    ASSERT_TRUE(OpenSqlServerDatabase());
+    EXPECT_EQ(dialogs, (QList<bool>{true, true}));
+    EXPECT_EQ(script.count(), 0);
+    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("星河公司"));
+}
+
 TEST_P(ServerDatabase, WrongConnectionDataEndsTheProgramAfterThreeDialogs)
 {
     // A port on which no server listens.
@@ -226,11 +249,82 @@ TEST_P(ServerDatabase, WrongConnectionDataEndsTheProgramAfterThreeDialogs)
     EXPECT_FALSE(OpenSqlServerDatabase());
     EXPECT_EQ(dialogs, 3);
     EXPECT_EQ(programEnds, QList<bool>{false});
-    ASSERT_EQ(script.count(), 4);
-    EXPECT_EQ(script.texts()[0], QStringLiteral("数据库建立失败,请检查参数是否正确！"));
-    EXPECT_EQ(script.texts()[3], QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！"));
-    EXPECT_EQ(script.captions()[3], QStringLiteral("致命错误"));
-    EXPECT_EQ(script.shown()[3].icon, mv::MB_ICONERROR);
+    // Why the saved settings fail, then each refused try with its reason, then the end.
+    ASSERT_EQ(script.count(), 5);
+    EXPECT_TRUE(script.texts()[0].startsWith(QStringLiteral("无法连接数据库服务器“127.0.0.1:1”："))) << script.texts()[0].toStdString();
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(script.texts()[i].startsWith(QStringLiteral("数据库建立失败,请检查参数是否正确！\n无法连接数据库服务器")))
+            << script.texts()[i].toStdString();
+        EXPECT_TRUE(script.texts()[i].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << script.texts()[i].toStdString();
+    }
+    EXPECT_EQ(script.texts()[4], QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！"));
+    EXPECT_EQ(script.captions()[4], QStringLiteral("致命错误"));
+    EXPECT_EQ(script.shown()[4].icon, mv::MB_ICONERROR);
+}
+
+// A socket that takes connections and never says a word: a server that hangs.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(m_fd, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    ~SilentServer() { ::close(m_fd); }
+    int port() const { return m_port; }
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+TEST_P(ServerDatabase, SavedSettingsThatFailAtStartSayWhyBeforeTheDialog)
+{
+    const mv::ServerParams dsn = mv::ServerParams::fromDsn(serverDsn());
+    const QString server = dsn.host + QLatin1Char(':') + QString::number(dsn.port);
+    SilentServer silent;
+    const QString hanging = QStringLiteral("127.0.0.1:") + QString::number(silent.port());
+    const struct {
+        QString server;
+        QString user;
+        ServerFailure::Kind kind;
+        QString says;   // a piece of what the user reads
+    } cases[] = {
+        {QStringLiteral("127.0.0.1:1"), dsn.user, ServerFailure::Refused, QStringLiteral("refused")},
+        {server, QStringLiteral("nobody_here"), ServerFailure::Refused, QStringLiteral("\"nobody_here\" does not exist")},
+        {hanging, dsn.user, ServerFailure::NoAnswer,
+         QStringLiteral("在%1秒内没有应答").arg(mv::ServerParams{}.connectTimeout)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.server.toStdString() + " " + c.user.toStdString());
+        programEnds.clear();
+        WriteDBConfigValue(QStringLiteral("DBServerName"), c.server);
+        WriteDBConfigValue(QStringLiteral("UserName"), c.user);
+        QList<bool> dialogs;
+        SetServerSettingsDialogRunner([&](bool creating) {
+            dialogs.append(creating);
+            // The dialog finds the saved settings in the program's settings.
+            EXPECT_EQ(g_sServerName, c.server);
+            EXPECT_EQ(g_sDBUser, c.user);
+            return false;
+        });
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        EXPECT_FALSE(OpenSqlServerDatabase());
+        EXPECT_EQ(LastServerFailure().kind, c.kind);
+        ASSERT_EQ(script.count(), 1);
+        EXPECT_TRUE(script.texts()[0].contains(QStringLiteral("“") + c.server + QStringLiteral("”")));
+        EXPECT_TRUE(script.texts()[0].contains(c.says)) << script.texts()[0].toStdString();
+        EXPECT_EQ(dialogs, QList<bool>{false});
+        EXPECT_EQ(programEnds, QList<bool>{false});
+        EXPECT_EQ(ReadDBConfigValue(QStringLiteral("DBCreate")), QStringLiteral("1"));
+    }
 }
 
 TEST_P(ServerDatabase, CancelInTheServerDialogEndsTheProgram)

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <optional>
 
@@ -98,7 +99,9 @@ TEST_F(MorvaneStart, FirstStartThenTheOperatorsOfTheDoneList)
         });
         login(script, QStringLiteral("739"), QStringLiteral("739"), &proposed);
         main->show();
-        QApplication::processEvents();
+        // The start-up runs once the frame is on the screen.
+        for (int i = 0; i < 100 && !main->StartupDone(); ++i)
+            QTest::qWait(20);
         EXPECT_EQ(script.count(), 2);
     }
     ASSERT_TRUE(main->StartupDone());
@@ -172,6 +175,19 @@ TEST_F(MorvaneStart, FirstStartThenTheOperatorsOfTheDoneList)
         EXPECT_EQ(script.texts().last(), QStringLiteral("您没有进行这项操作的权限！"));
         EXPECT_TRUE(FrmOpPower.isNull());
     }
+}
+
+// What the main block binds before anything runs: Qt's Chinese catalogue, so its own
+// dialogs speak Chinese, and the feedback library beside the program, found by its name.
+TEST_F(MorvaneStart, QtsDialogsSpeakChineseAndTheFeedbackLibraryIsFound)
+{
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    ASSERT_TRUE(InstallQtTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+
+    EXPECT_TRUE(LoadFeedbackLibrary());
+    UnloadFeedbackLibrary();
 }
 
 } // namespace

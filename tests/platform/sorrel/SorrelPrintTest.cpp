@@ -6,8 +6,11 @@
 #include "SorrelFixture.h"
 #include "SorrelLayout.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlQuery>
 
 using namespace sorreltest;
@@ -102,6 +105,35 @@ protected:
 
     QString m_pdf;
 };
+
+TEST_P(SorrelPrint, APdfNobodyNamedBeforehandIsToldWhereItWent)
+{
+    qunsetenv("MORVANE_SORREL_PDF");
+    const QString file = path(QStringLiteral("chosen.pdf"));
+    mvtest::DialogScript script;
+    script.answerWith([&](const mv::DialogRequest &r) {
+        auto *d = qobject_cast<sorrel::SorrelPrintDialog *>(r.dialog);
+        EXPECT_NE(d, nullptr);
+        if (!d)
+            return mv::DialogReply{QDialog::Rejected, {}};
+        // Where no printer is set up the PDF is chosen already; the user names the file.
+        auto *printer = d->findChild<QComboBox *>(QStringLiteral("printer"));
+        printer->setCurrentIndex(printer->count() - 1);
+        d->findChild<QLineEdit *>(QStringLiteral("pdfPath"))->setText(file);
+        return mv::DialogReply{QDialog::Accepted, {}};
+    });
+    script.answer(mv::IDOK);
+    TclsSorrel s;
+    s.SetConnection(&conn());
+    s.SetHeadText(headText(inStoreHead()));
+    QString lines = gridText(19, inStoreLines(2));
+    s.SetLineText(lines);
+    s.SetTitle(QStringLiteral("入库单"));
+    s.Print();
+    EXPECT_TRUE(QFile::exists(file));
+    ASSERT_EQ(script.count(), 2);
+    EXPECT_EQ(script.texts()[1], QStringLiteral("票据已打印到文件：\n") + QDir::toNativeSeparators(file));
+}
 
 TEST_P(SorrelPrint, InStoreBillPutsHeadValuesAndLinesWhereTheLayoutSays)
 {

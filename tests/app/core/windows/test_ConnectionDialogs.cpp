@@ -159,6 +159,52 @@ TEST_F(ConnectionDialogs, ServerOkStoresTheTrimmedConnectionDataInDBConfig)
         EXPECT_EQ(ReadDBConfigValue(QString::fromLatin1(name)), value) << name;
 }
 
+TEST_F(ConnectionDialogs, ServerDialogComesBackWithWhatWasSavedOrTyped)
+{
+    // The settings of the last try (or the saved ones, loaded before the dialog).
+    g_sServerName = QStringLiteral("dbhost:5433");
+    g_sDBUser = QStringLiteral("morvane");
+    g_sDBPassword = QStringLiteral("s3cret");
+    g_sCompanyName = QStringLiteral("星河公司");
+    g_sCurPeriod = QStringLiteral("200507");
+    TFrmSetServer dialog;
+    EXPECT_EQ(dialog.edtDBServer->text(), QStringLiteral("dbhost:5433"));
+    EXPECT_EQ(dialog.edtUser->text(), QStringLiteral("morvane"));
+    EXPECT_EQ(dialog.edtPwd->text(), QStringLiteral("s3cret"));
+    EXPECT_EQ(dialog.edtDWMC->text(), QStringLiteral("星河公司"));
+    EXPECT_EQ(dialog.speQyn->value(), 2005);
+    EXPECT_EQ(dialog.speQyy->value(), 7);
+}
+
+TEST_F(ConnectionDialogs, NewDatabaseNeedsACompanyName)
+{
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    {
+        TFrmSetDBAccess dialog;
+        dialog.edtDWMC->setText(QStringLiteral("   "));
+        dialog.BitBtn1Click();
+        EXPECT_EQ(dialog.result(), 0);   // still open
+        EXPECT_TRUE(g_sCurPeriod.isEmpty());
+        dialog.edtDWMC->setText(QStringLiteral("星河公司"));
+        dialog.BitBtn1Click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    {
+        TFrmSetServer dialog;
+        dialog.SetCreating(true);
+        dialog.edtDWMC->clear();
+        dialog.btnOKClick();
+        EXPECT_EQ(dialog.result(), 0);
+        EXPECT_TRUE(ReadDBConfigValue(QStringLiteral("DBServerName")).isEmpty());
+        // Only connecting to a database that is there needs no company name.
+        dialog.SetCreating(false);
+        dialog.btnOKClick();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请输入单位名称！"), QStringLiteral("请输入单位名称！")}));
+}
+
 TEST_F(ConnectionDialogs, ServerCancelWritesNothing)
 {
     g_sServerName = QStringLiteral("old");

@@ -9,9 +9,11 @@
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace wintest {
 namespace {
@@ -153,6 +155,33 @@ TEST_P(LoginTest, CodeIsMatchedWithoutCaseAndKeptInCapitals)
     EXPECT_EQ(g_sOperatorName, QStringLiteral("张三"));
     EXPECT_EQ(g_sOperatorStoreCode, QStringLiteral("0002"));
     EXPECT_EQ(param("FIRSTRUN"), QStringLiteral("1"));   // only the preset operator clears it
+}
+
+TEST_P(LoginTest, EnterWalksFromCodeToPasswordToOk)
+{
+    addOperator(QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("pw"));
+    SetSysParam(QStringLiteral("FIRSTRUN"), QStringLiteral("0"), main());
+    TFrmLogin dialog;
+    dialog.FormShow();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.activateWindow();
+    mvtest::DialogScript script;   // any message would be a spent try
+    dialog.edtbm->setFocus();
+    QTest::keyClicks(dialog.edtbm, QStringLiteral("0001"));
+    QTest::keyClick(dialog.edtbm, Qt::Key_Return);
+    EXPECT_TRUE(dialog.edtKl->hasFocus());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(script.count(), 0);
+    EXPECT_TRUE(g_sOperatorCode.isEmpty());
+    QTest::keyClicks(dialog.edtKl, QStringLiteral("pw"));
+    QTest::keyClick(dialog.edtKl, Qt::Key_Return);
+    EXPECT_TRUE(dialog.btnOK->hasFocus());
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(dialog.btnOK, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(g_sOperatorCode, QStringLiteral("0001"));
+    EXPECT_EQ(script.count(), 0);
 }
 
 TEST_P(LoginTest, ThreeRefusedTriesLeaveNobodyLoggedIn)

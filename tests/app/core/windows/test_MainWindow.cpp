@@ -9,6 +9,7 @@
 #include "frm_MDIMain.h"
 #include "frm_MDIMainMenu.h"
 #include "frm_OpPowerUnit.h"
+#include "frm_ResModule.h"
 #include "frm_SetDBAccess.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -445,6 +447,48 @@ TEST_P(MainWindowTest, ExitAsksFirst)
     EXPECT_FALSE(mainWindow->isVisible());
 }
 
+TEST_P(MainWindowTest, ClosingByTheTitleBarAsksAsExitDoes)
+{
+    mainWindow->show();
+    mvtest::DialogScript script;
+    script.answer(mv::IDCANCEL).answer(mv::IDOK);
+    // What the title bar's close and Alt+F4 send.
+    EXPECT_FALSE(mainWindow->close());
+    EXPECT_TRUE(mainWindow->isVisible());
+    EXPECT_TRUE(mainWindow->close());
+    EXPECT_FALSE(mainWindow->isVisible());
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请确认是否退出系统？"), QStringLiteral("请确认是否退出系统？")}));
+
+    // An end the program asks for itself (Qt closes the windows when it quits) asks nothing.
+    mainWindow->show();
+    RequestProgramEnd(false);
+    EXPECT_TRUE(mainWindow->close());
+    EXPECT_EQ(script.count(), 2);
+}
+
+TEST_P(MainWindowTest, WorkWindowsOutliveNoPartOfTheMainWindow)
+{
+    // Work windows open when the program ends: the frame goes with its work area, and
+    // nothing the area does on the way reaches the main window or a frame being destroyed.
+    mainWindow->show();
+    for (int i = 0; i < 3; ++i) {
+        auto *form = new QWidget;
+        form->setWindowTitle(QStringLiteral("工作%1").arg(i));
+        ShowWorkWindow(form);
+    }
+    QPointer<QMdiArea> area = mainWindow->mdiArea;
+    QList<QPointer<QMdiSubWindow>> frames;
+    for (QMdiSubWindow *sub : area->subWindowList())
+        frames.append(sub);
+    delete mainWindow;
+    mainWindow = nullptr;
+    EXPECT_TRUE(area.isNull());
+    for (const auto &f : frames)
+        EXPECT_TRUE(f.isNull());
+    QApplication::processEvents();   // no frame is asked to go a second time
+    EXPECT_TRUE(FrmQuarnTovka.isNull());
+}
+
 TEST_P(MainWindowTest, ContractCommandsStayOutOfTheMenu)
 {
     // Their menu is there but never shown; their actions exist for the rights tree.
@@ -486,6 +530,44 @@ TEST_P(MainWindowTest, WindowMenuListsAndArrangesTheWorkWindows)
     action("垂直平铺")->trigger();
     EXPECT_EQ(mainWindow->SubWindowOf(second)->geometry().left(), g_iClientWidth / 2);
     EXPECT_EQ(mainWindow->SubWindowOf(FlashForm)->geometry(), QRect(0, 0, g_iClientWidth, g_iClientHeight));
+}
+
+TEST_P(MainWindowTest, EveryWorkWindowHasOneLookAndFixedOnesStayWhole)
+{
+    mainWindow->show();
+    // A fixed-size window such as the position archive, with text-only tool buttons.
+    auto *fixed = new QWidget;
+    fixed->setWindowTitle(QStringLiteral("仓位档案管理"));
+    auto *bar = new QToolBar(fixed);
+    QAction *add = bar->addAction(QStringLiteral("新增"));
+    auto *quit = new QToolButton(bar);
+    quit->setText(QStringLiteral("退出"));
+    quit->setIcon(fixed->style()->standardIcon(QStyle::SP_DialogCloseButton));
+    bar->addWidget(quit);
+    fixed->setFixedSize(568, 380);
+    auto *other = new QWidget;
+    other->setWindowTitle(QStringLiteral("乙窗口"));
+    ShowWorkWindow(fixed);
+    ShowWorkWindow(other);
+    QMdiSubWindow *frame = mainWindow->SubWindowOf(fixed);
+
+    // The program's pictures, one object per caption, and the program's own title picture.
+    EXPECT_EQ(add->icon().cacheKey(), ToolPicture(QStringLiteral("新增")).cacheKey());
+    EXPECT_EQ(quit->icon().cacheKey(), ToolPicture(QStringLiteral("退出")).cacheKey());
+    EXPECT_EQ(mainWindow->ToolButtonByCaption(QStringLiteral("退出系统"))->icon().cacheKey(),
+              ToolPicture(QStringLiteral("退出系统")).cacheKey());
+    for (QMdiSubWindow *sub : {frame, mainWindow->SubWindowOf(other)})
+        EXPECT_EQ(sub->windowIcon().cacheKey(), ProgramIcon().cacheKey());
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    // Cascading and tiling move the fixed window; its content fills its frame.
+    const QSize size = frame->size();
+    for (const char *command : {"层叠窗口", "水平平铺", "垂直平铺"}) {
+        action(command)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(frame->size(), size) << command;
+        EXPECT_EQ(fixed->geometry(), frame->contentsRect()) << command;
+    }
 }
 
 TEST_P(MainWindowTest, FeedbackWindowAtCreationAndFromTheMenu)
@@ -652,6 +734,15 @@ TEST_P(FileStartTest, DeletingTheCompanyDatabase)
         script.answer(mv::IDOK);
         mainWindow->ActionByName(QStringLiteral("OperatorManagementAction"))->trigger();
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请先建立数据库")});
+    }
+    // Asking for a login does not make the lost database look open again.
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        mainWindow->ActionByName(QStringLiteral("StartMyWorkAction"))->trigger();
+        mainWindow->ActionByName(QStringLiteral("OperatorManagementAction"))->trigger();
+        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请先建立数据库"), QStringLiteral("请先建立数据库")}));
+        EXPECT_TRUE(g_sDBName.isEmpty());
     }
     // A new company database.
     {

@@ -1,0 +1,172 @@
+#include "fun_OperatorLogin.h"
+
+#include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <array>
+#include <optional>
+
+namespace {
+
+std::optional<std::array<qlonglong, 3>> versionParts(const QString &version)
+{
+    const QStringList parts = version.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    std::array<qlonglong, 3> numbers{};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        numbers[size_t(i)] = parts[i].trimmed().toLongLong(&ok);
+        if (!ok || numbers[size_t(i)] < 0)
+            return std::nullopt;
+    }
+    return numbers;
+}
+
+QString operatorTable()
+{
+    return mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"));
+}
+
+bool isAdministrator(const QString &code)
+{
+    return UpperCaseAscii(code.trimmed()) == QLatin1String("ADMIN");
+}
+
+} // namespace
+
+bool IsVersionText(const QString &version)
+{
+    return versionParts(version).has_value();
+}
+
+bool IsLowerVersion(const QString &a, const QString &b)
+{
+    const auto pa = versionParts(a);
+    const auto pb = versionParts(b);
+    if (!pa || !pb)
+        return false;
+    return *pa < *pb;
+}
+
+DataVersionState CompareDataVersion(QString *dataVersion, mv::Connection &conn)
+{
+    const QString data = GetSysParam(QStringLiteral("SJKBBH"), conn).trimmed();
+    if (dataVersion)
+        *dataVersion = data;
+    if (!IsVersionText(data))
+        return DataVersionState::Unreadable;
+    if (IsLowerVersion(data, g_sProgramVersion))
+        return DataVersionState::Older;
+    if (IsLowerVersion(g_sProgramVersion, data))
+        return DataVersionState::Newer;
+    return DataVersionState::Same;
+}
+
+QStringList LoginOperatorCodes(mv::Connection &conn)
+{
+    QStringList codes;
+    // The administrator is typed, never offered.
+    QSqlQuery q = conn.query(QStringLiteral(" select f_czybm from ")
+                             + mv::periodTable(g_sCurPeriod, QStringLiteral("_Czyda")));
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        if (!isAdministrator(code))
+            codes.append(code);
+    }
+    return codes;
+}
+
+bool ReadFirstRun(mv::Connection &conn)
+{
+    g_bFirstRun = GetSysParam(QStringLiteral("FIRSTRUN"), conn) == QLatin1String("1");
+    return g_bFirstRun;
+}
+
+LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password, mv::Connection &conn)
+{
+    LoginResult result;
+    const QString code = UpperCaseAscii(typedCode.trimmed());
+    const QString wrongCode = QStringLiteral("工号错误!           ");
+    const QString wrongPassword = QStringLiteral("密码错误!            ");
+    try {
+        QString name;
+        QString storeCode;
+        if (!isAdministrator(code)) {
+            QSqlQuery q = conn.query(QStringLiteral("Select f_czybm,f_czykl,f_czymc from ") + operatorTable()
+                                         + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
+                                     {typedCode});
+            if (!q.next()) {
+                result.outcome = LoginResult::UnknownCode;
+                result.message = wrongCode;
+                return result;
+            }
+            const QString stored = q.value(1).toString();
+            name = q.value(2).toString();
+            q.finish();
+            // Passwords of ordinary operators compare exactly: case and blanks count.
+            if (stored != password) {
+                result.outcome = LoginResult::WrongPassword;
+                result.message = wrongPassword;
+                return result;
+            }
+            storeCode = GetOperatorStoreCode(code);
+        } else {
+            const QString stored = GetSysParam(QStringLiteral("PWD"), conn).trimmed();
+            const QString given = password.trimmed();
+            const bool accepted = stored.isEmpty() ? given == QLatin1String("KT571") : given == stored;
+            if (!accepted) {
+                result.outcome = LoginResult::WrongPassword;
+                result.message = wrongPassword;
+                return result;
+            }
+            name = QStringLiteral("管理员");
+        }
+        // The preset operator's first login ends the first-run proposal.
+        if (code == QLatin1String("739"))
+            SetSysParam(QStringLiteral("FIRSTRUN"), QStringLiteral("0"), conn);
+        g_sOperatorCode = code;
+        g_sOperatorName = name;
+        g_sOperatorStoreCode = storeCode;
+        result.outcome = LoginResult::Accepted;
+    } catch (const std::exception &e) {
+        // A check that could not be made logs nobody in: the try counts as refused.
+        result.outcome = LoginResult::NotChecked;
+        result.message = QStringLiteral("无法核对工号和口令：") + ErrorText(e);
+    }
+    return result;
+}
+
+PasswordChangeResult ChangeOwnPassword(const QString &oldPassword, const QString &newPassword,
+                                       const QString &confirmation, mv::Connection &conn)
+{
+    PasswordChangeResult result;
+    const bool admin = isAdministrator(g_sOperatorCode);
+    bool oldMatches;
+    if (admin) {
+        oldMatches = oldPassword.trimmed() == GetSysParam(QStringLiteral("PWD"), conn).trimmed();
+    } else {
+        const QVariant stored = conn.scalar(QStringLiteral(" select f_czykl from ") + operatorTable()
+                                                + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
+                                            {g_sOperatorCode});
+        oldMatches = stored.isValid() && stored.toString() == oldPassword;
+    }
+    if (!oldMatches) {
+        result.message = QStringLiteral("旧密码输入错误，请重新输入！");
+        return result;
+    }
+    if (newPassword != confirmation) {
+        result.message = QStringLiteral("两次新密码输入不一致，请重新输入！");
+        return result;
+    }
+    if (admin) {
+        SetSysParam(QStringLiteral("PWD"), newPassword.trimmed(), conn);
+    } else {
+        conn.run(QStringLiteral("update ") + operatorTable() + QStringLiteral(" set f_czykl=? where ")
+                     + mv::textEquals(QStringLiteral("f_czybm")),
+                 {newPassword, g_sOperatorCode});
+    }
+    result.done = true;
+    return result;
+}

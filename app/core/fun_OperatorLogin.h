@@ -1,0 +1,51 @@
+// Who may work with the program: the login check, the change of one's own password and the
+// data-version comparison. No window here: the login and password dialogs gather what was
+// typed, call one routine and show the message it gives back.
+#pragma once
+
+#include "dmd_DataModule.h"
+
+#include <QString>
+#include <QStringList>
+
+// True when the dotted version a ("8.1.19") is lower than b, comparing the three parts
+// left to right as whole numbers; equal versions give false.
+bool IsLowerVersion(const QString &a, const QString &b);
+// True for a dotted text of three whole numbers.
+bool IsVersionText(const QString &version);
+
+// How the data version (parameter SJKBBH) stands to the program's.
+enum class DataVersionState { Same, Older, Newer, Unreadable };
+DataVersionState CompareDataVersion(QString *dataVersion = nullptr, mv::Connection &conn = MainConnection());
+
+// The codes the login offers: every operator of the current period but the administrator,
+// in the order the table gives them.
+QStringList LoginOperatorCodes(mv::Connection &conn = MainConnection());
+// Whether the database is new (parameter FIRSTRUN is "1"); also sets g_bFirstRun.
+bool ReadFirstRun(mv::Connection &conn = MainConnection());
+
+struct LoginResult {
+    enum Outcome { Accepted, UnknownCode, WrongPassword, NotChecked };
+    Outcome outcome = NotChecked;
+    // What the dialog shows when it refuses; empty when accepted.
+    QString message;
+    bool accepted() const { return outcome == Accepted; }
+};
+
+// The login check. The typed code is compared upper-cased and trimmed; an ordinary
+// operator's password exactly, the administrator's ("ADMIN") against the parameter PWD
+// (or "KT571" while none is stored). Accepted: the operator's code, name and store room
+// go into the program-wide settings, and the preset operator's first login ends the
+// first-run state. Refused or not checked: the settings stay as they were.
+LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password,
+                               mv::Connection &conn = MainConnection());
+
+struct PasswordChangeResult {
+    bool done = false;
+    QString message;   // what the dialog shows when it refuses
+};
+
+// Changes the logged-in operator's own password: the old one must match, the new one and
+// its confirmation must be equal. The administrator's goes to the parameter PWD.
+PasswordChangeResult ChangeOwnPassword(const QString &oldPassword, const QString &newPassword,
+                                       const QString &confirmation, mv::Connection &conn = MainConnection());
