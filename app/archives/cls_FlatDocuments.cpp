@@ -1,6 +1,5 @@
 #include "cls_FlatDocuments.h"
 
-#include "AdvGrids.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
@@ -33,40 +32,17 @@ QString TFlatDocuments::GetNextCode()
     return NextFlatCode(highest);
 }
 
-bool TFlatDocuments::FillGrid(TAdvStringGrid *grid, int lastColumnWidth)
+TFlatRows TFlatDocuments::ListRows()
 {
-    const int cols = grid->ColCount();
-    grid->SetRowCount(1);
-    for (int c = 0; c < cols; ++c)
-        grid->SetCells(c, 0, QString());
-    grid->SetColWidths(cols - 1, lastColumnWidth);
     TDataSet *q = Query();
     CloseQuery(q);
     QVariantList values;
     q->open(ListSql(values), values);
-    if (q->isEmpty()) {
-        CloseQuery(q);
-        return false;
-    }
-    grid->SetRowCount(q->recordCount());
-    int row = 0;
-    for (q->first(); !q->eof(); q->next(), ++row) {
-        const QStringList cells = RowCells(*q);
-        for (int c = 0; c < cols; ++c)
-            grid->SetCells(c, row, cells.value(c));
-    }
+    TFlatRows rows;
+    for (q->first(); !q->eof(); q->next())
+        rows.append(RowCells(*q));
     CloseQuery(q);
-    SizeFlatGrid(grid, row, lastColumnWidth);
-    return true;
-}
-
-void SizeFlatGrid(TAdvStringGrid *grid, int rows, int lastColumnWidth)
-{
-    grid->SetRowCount(qMax(1, rows));
-    const int cols = grid->ColCount();
-    const int rowHeight = qMax(1, grid->DefaultRowHeight());
-    const int visible = grid->height() / rowHeight;
-    grid->SetColWidths(cols - 1, rows >= visible && rows > 0 ? lastColumnWidth - 16 : lastColumnWidth);
+    return rows;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // What the record classes of the flat archives share: store rooms, in-store and out-store
 // types, store-room positions, operators and material clerks. Their codes have no levels;
 // a new code is the highest one plus one in four digits ("0001" for an empty table), and
-// the whole table is listed into the string grid of its window, one row per record.
+// the whole table is listed as rows of cells, one row per record.
 #pragma once
 
 #include "cls_Documents.h"
@@ -9,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-
-class TAdvStringGrid;
 
 class TFlatDocuments : public TDocuments {
 public:
@@ -24,11 +22,8 @@ public:
     // no whole number (possible through a spreadsheet import) throws EConvertError.
     virtual QString GetNextCode();
 
-    // Lists every record into the grid, one row each from row 0, the cells as the window
-    // shows them. The grid keeps at least one row: an empty table leaves one empty row and
-    // gives false. lastColumnWidth is the design width of the last column; it narrows by
-    // 16 pixels when the rows fill the grid, to make room for the vertical scroll bar.
-    bool FillGrid(TAdvStringGrid *grid, int lastColumnWidth);
+    // Every record, one row each, the cells as the window shows them.
+    TFlatRows ListRows();
 
     // A code read as a whole number plus one, left-filled to four characters; "0001" for an
     // empty text. Throws EConvertError for a text that is no whole number.
@@ -41,11 +36,6 @@ protected:
     virtual QString ListSql(QVariantList &values) const = 0;
     virtual QStringList RowCells(TDataSet &rows) = 0;
 };
-
-// Sizes the flat grid the way every flat archive window sizes it after listing: the row
-// count becomes the number of rows (at least one), and the last column narrows by 16
-// pixels for the scroll bar when the rows fill the grid's height.
-void SizeFlatGrid(TAdvStringGrid *grid, int rows, int lastColumnWidth);
 
 // The in-store and out-store types: whole-number codes stored as int and shown in four
 // digits ("0000" for type 0), a name and a remark.

@@ -54,10 +54,10 @@ bool TStoreRoomPosition::DeleteRecord()
     }
 }
 
-bool TStoreRoomPosition::FillGrid(TAdvStringGrid *grid, const QString &storeCode, int lastColumnWidth)
+TFlatRows TStoreRoomPosition::ListRows(const QString &storeCode)
 {
     f_ckbm = storeCode;
-    return TFlatDocuments::FillGrid(grid, lastColumnWidth);
+    return TFlatDocuments::ListRows();
 }
 
 QString TStoreRoomPosition::MaxCodeSql(QVariantList &values) const

@@ -1,26 +1,16 @@
 #include "fun_ArchiveSheetImport.h"
 
 #include "Database.h"
-#include "MsgBox.h"
 #include "XlsxReader.h"
 #include "dmd_DataModule.h"
-#include "frm_ImportCondition.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRadioButton>
 #include <cmath>
 
 namespace {
 
 const QString kNothingImported = QStringLiteral("导入已取消，没有导入任何数据！");
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -215,43 +205,4 @@ TArchiveImportResult ImportArchiveSheet(const mv::XlsxSheet &sheet, const TArchi
         result.message = QStringLiteral("导入Excel第%1行时出错：").arg(row) + e.message() + QLatin1Char('\n') + kNothingImported;
     }
     return result;
-}
-
-QString AskImportFile(QWidget *owner, const QString &fileDialogTitle, int *mode)
-{
-    int chosen = aimSkip;
-    {
-        TfrmImportCondition options(owner);
-        if (mv::execDialog(&options) == QDialog::Accepted && options.rbCover->isChecked())
-            chosen = aimCover;
-    }
-    if (mode)
-        *mode = chosen;
-    return mv::askOpenFileName(owner, fileDialogTitle, QString(), QStringLiteral("Excel File(*.xlsx *.xls)"));
-}
-
-bool RunArchiveImport(QWidget *owner, const QString &fileDialogTitle, const TArchiveImportSpec &spec)
-{
-    int mode = aimSkip;
-    const QString file = AskImportFile(owner, fileDialogTitle, &mode);
-    if (file.isEmpty())
-        return false;
-    TArchiveImportResult result;
-    {
-        WaitCursor wait;
-        result = ImportArchiveFile(file, spec, mode);
-    }
-    switch (result.status) {
-    case TArchiveImportResult::Done:
-        return true;
-    case TArchiveImportResult::FormatError:
-        mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
-        return false;
-    case TArchiveImportResult::Problems:
-        mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
-        return false;
-    default:
-        mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, owner);
-        return false;
-    }
 }

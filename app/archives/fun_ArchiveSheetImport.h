@@ -17,7 +17,6 @@
 #include <QVariant>
 #include <functional>
 
-class QWidget;
 namespace mv {
 class XlsxBook;
 class XlsxSheet;
@@ -92,12 +91,3 @@ TArchiveImportResult ImportArchiveFile(const QString &path, const TArchiveImport
 // Opens the workbook at path; false with the message why it cannot be read (an old binary
 // .xls workbook is refused with a message that asks for .xlsx).
 bool OpenImportWorkbook(const QString &path, mv::XlsxBook &book, QString *message);
-
-// The import as the archive windows run it: the options dialog "导入选项" (Cancel imports in
-// skip mode), an open-file dialog with the title, then the import with a wait cursor and
-// its messages ("Excel数据格式错误！" captioned "提示窗口", the problem list captioned "信息").
-// False when nothing was imported (no file chosen, or a refusal); the caller refreshes its
-// list otherwise.
-bool RunArchiveImport(QWidget *owner, const QString &fileDialogTitle, const TArchiveImportSpec &spec);
-// The first two steps alone: the mode chosen, and the file (empty when none was chosen).
-QString AskImportFile(QWidget *owner, const QString &fileDialogTitle, int *mode);

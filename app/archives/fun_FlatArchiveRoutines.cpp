@@ -1,12 +1,11 @@
 #include "fun_FlatArchiveRoutines.h"
 
 #include "Database.h"
-#include "MsgBox.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 
-bool TypeNumberInUse(const QString &label, const QString &table, const QString &column, const QString &code, int mode)
+bool TypeNumberStored(const QString &table, const QString &column, const QString &code)
 {
     bool ok = false;
     const int number = code.trimmed().toInt(&ok);
@@ -19,11 +18,7 @@ bool TypeNumberInUse(const QString &label, const QString &table, const QString &
             {number});
     const bool found = !q->isEmpty();
     CloseQuery(q);
-    if (!found)
-        return false;
-    mv::messageBox(label + code + (mode == 0 ? QStringLiteral("已经发生业务，不能删除！") : QStringLiteral("已经发生业务，不能修改！")),
-                   QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
-    return true;
+    return found;
 }
 
 QString CodeByName(const QString &table, const QString &codeColumn, const QString &nameColumn, const QString &name)

@@ -166,7 +166,10 @@ TLink::TLink()
             DepartmentLevels = GetSysParam(QStringLiteral("BMJB"));
             ClientLevels = GetSysParam(QStringLiteral("KHJB"));
         }
-    } catch (const mv::DbError &) {
+    } catch (const mv::DbError &e) {
+        // The lookup still works with the schemes read before; the user learns why the
+        // code levels may be out of date.
+        showHandlerError(e.message());
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "dmd_ArchivesDataModule.h"
 #include "AdvGrids.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchivesShareWindows.h"
 
 #include <QDialog>
 #include <QLineEdit>

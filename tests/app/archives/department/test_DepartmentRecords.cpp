@@ -6,6 +6,7 @@
 #include "cls_GoodsSupplierArchives.h"
 #include "dmd_ArchivesDataModule.h"
 #include "fun_SQLPublic.h"
+#include "fun_ArchiveViews.h"
 #include "res_ArchiveImages.h"
 
 #include <QTreeWidget>
@@ -97,14 +98,20 @@ TEST_P(TreeRecords, ParentLeafFlagFollowsItsChildren)
     EXPECT_EQ(text(QStringLiteral("select f_mj from tb202301_bmda")), QStringLiteral("1"));
 }
 
-TEST_P(TreeRecords, DepartmentLevelFillsWithPlaceholdersAndStopsAtABadCode)
+// A level as the archive windows show it under a node.
+void showLevel(TTreeDocuments &record, QTreeWidget *tree, QTreeWidgetItem *node, int level)
+{
+    ShowTreeLevel(tree, node, record.ReadLevel(level, TreeNodeCode(node)), record.shape().codeLabel, record.shape().clearOnFill);
+}
+
+TEST_P(TreeRecords, DepartmentLevelFillsWithPlaceholdersAndReportsABadCodeOnce)
 {
     department(QStringLiteral("01"), QStringLiteral("甲"), 1, 1);
     department(QStringLiteral("02"), QStringLiteral("乙"), 1, 1);
     department(QStringLiteral("0201"), QStringLiteral("乙一"), 2, 1);
     QTreeWidget tree;
     auto *root = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("所有部门")});
-    dept()->FillTreeLevel(QStringLiteral("1"), &tree, root);
+    showLevel(*dept(), &tree, root, 1);
     // The probe of the next level tells branches, whatever the stored leaf flag says.
     EXPECT_EQ(children(root), (QStringList{QStringLiteral("01 甲@4"), QStringLiteral("02 乙@2+")}));
     EXPECT_TRUE(root->isExpanded());
@@ -112,9 +119,9 @@ TEST_P(TreeRecords, DepartmentLevelFillsWithPlaceholdersAndStopsAtABadCode)
     department(QStringLiteral("04"), QStringLiteral("丁"), 1, 1);
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
-    dept()->FillTreeLevel(QStringLiteral("1"), &tree, root);
+    showLevel(*dept(), &tree, root, 1);
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("部门编码：031不符合编码级别定义，请检查！")});
-    EXPECT_EQ(children(root), (QStringList{QStringLiteral("01 甲@4"), QStringLiteral("02 乙@2+")}));
+    EXPECT_EQ(children(root), (QStringList{QStringLiteral("01 甲@4"), QStringLiteral("02 乙@2+"), QStringLiteral("04 丁@4")}));
 }
 
 TEST_P(TreeRecords, SupplierSaveChangesEveryDescriptiveFieldButNotTheLevel)
@@ -152,13 +159,13 @@ TEST_P(TreeRecords, SupplierLevelStandsInAscendingOrderAndTrustsItsLeafFlag)
                    {QString::fromLatin1(code), QStringLiteral("商") + QString::fromLatin1(code), QString::fromLatin1(code) == QLatin1String("02") ? 0 : 1});
     QTreeWidget tree;
     auto *root = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("所有供应商")});
-    supplier()->FillTreeLevel(QStringLiteral("1"), &tree, root);
+    showLevel(*supplier(), &tree, root, 1);
     // 02 has no children but its flag says it has: it shows as expandable.
     EXPECT_EQ(children(root), (QStringList{QStringLiteral("01 商01@4"), QStringLiteral("02 商02@2+"), QStringLiteral("03 商03@4")}));
     // Expanding it loads an empty level under the placeholder the caller removed.
     QTreeWidgetItem *branch = root->child(1);
     delete branch->takeChild(0);
-    supplier()->FillTreeLevel(QStringLiteral("2"), &tree, branch);
+    showLevel(*supplier(), &tree, branch, 2);
     EXPECT_EQ(branch->childCount(), 0);
     auto s = supplier();
     s->f_jb = QStringLiteral("2");

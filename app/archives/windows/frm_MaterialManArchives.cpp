@@ -1,10 +1,11 @@
 #include "frm_MaterialManArchives.h"
+#include "fun_ArchiveViews.h"
 
 #include "AdvGrids.h"
 #include "Database.h"
 #include "cls_MaterialManArchives.h"
 #include "dmd_ArchivesDataModule.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_FlatArchiveRoutines.h"
 #include "var_GlobeUnit.h"
@@ -147,7 +148,7 @@ bool TfrmMaterialManArchives::EnterCommit()
 bool TfrmMaterialManArchives::FillGrid()
 {
     TMaterialMan record(&CreatePOSDM()->POSelect, Period);
-    return record.FillGrid(Grid, LastColumnWidth);
+    return ShowFlatRows(Grid, record.ListRows(), LastColumnWidth);
 }
 
 QString TfrmMaterialManArchives::GetNextCode()

@@ -1,10 +1,11 @@
 #include "frm_StoreRoomArchives.h"
+#include "fun_ArchiveViews.h"
 
 #include "AdvGrids.h"
 #include "Database.h"
 #include "cls_StoreRoomArchives.h"
 #include "dmd_ArchivesDataModule.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchivesShareWindows.h"
 
 QPointer<TfrmStoreRoomArchives> frmStoreRoomArchives;
 
@@ -44,7 +45,7 @@ TfrmStoreRoomArchives::TfrmStoreRoomArchives(QWidget *parent) : TFlatArchiveForm
 bool TfrmStoreRoomArchives::FillGrid()
 {
     TStoreRoom record(&CreatePOSDM()->POSelect, Period);
-    return record.FillGrid(Grid, LastColumnWidth);
+    return ShowFlatRows(Grid, record.ListRows(), LastColumnWidth);
 }
 
 QString TfrmStoreRoomArchives::GetNextCode()

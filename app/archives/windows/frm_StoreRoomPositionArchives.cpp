@@ -1,4 +1,5 @@
 #include "frm_StoreRoomPositionArchives.h"
+#include "fun_ArchiveViews.h"
 
 #include "AdvGrids.h"
 #include "Database.h"
@@ -6,7 +7,7 @@
 #include "cls_Lantra.h"
 #include "cls_StoreRoomPositionArchives.h"
 #include "dmd_ArchivesDataModule.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_FlatArchiveRoutines.h"
 #include "var_GlobeUnit.h"
@@ -129,7 +130,7 @@ void TfrmStoreRoomPositionArchives::CmbStoreRoomPositionChange()
 bool TfrmStoreRoomPositionArchives::FillGrid()
 {
     TStoreRoomPosition record(&CreatePOSDM()->POSelect, Period);
-    return record.FillGrid(Grid, StoreCode(), LastColumnWidth);
+    return ShowFlatRows(Grid, record.ListRows(StoreCode()), LastColumnWidth);
 }
 
 void TfrmStoreRoomPositionArchives::SaveRow(int row)

@@ -8,6 +8,9 @@
 #include "frm_FlatArchiveForm.h"
 
 #include <QPointer>
+#include <memory>
+
+class TOperator;
 
 class QListWidget;
 
@@ -41,6 +44,8 @@ protected:
 
 private:
     void OpenList();
+    // The operator of the row as the grid holds it, its store room found by name.
+    std::unique_ptr<TOperator> RowRecord(int row);
 };
 
 // The window while it is open.

@@ -14,7 +14,7 @@
 
 #include "frm_WorkWindow.h"
 #include "dmd_DataModule.h"
-#include "fun_ArchiveSheetImport.h"
+#include "fun_ArchiveImportWindows.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,5 @@
 #include "frm_OperatorArchives.h"
+#include "fun_ArchiveViews.h"
 
 #include "AdvGrids.h"
 #include "Database.h"
@@ -6,7 +7,7 @@
 #include "cls_OperatorArchives.h"
 #include "dmd_ArchivesDataModule.h"
 #include "frm_MaterialManArchives.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_FlatArchiveRoutines.h"
 #include "fun_SQLPublic.h"
@@ -173,21 +174,25 @@ bool TfrmOperatorArchives::GridKeyDown(int key, Qt::KeyboardModifiers)
         Editor->setText(Cell(CurCol, row));
         return true;
     }
+    const QString before = Cell(CurCol, row);
     SetCell(CurCol, row, typed);
-    SaveRow(row);
     const QString code = Cell(0, row).trimmed();
     bool listed = false;
     for (const QString &k : KnownCodes)
         listed = listed || SameCode(k, code);
-    if (!listed && !code.isEmpty()) {
-        if (!known.trimmed().isEmpty()) {
-            try {
-                mv::Transaction tx(MainConnection());
-                if (DeleteCode(known.trimmed()))
-                    tx.commit();
-            } catch (const std::exception &) {
-            }
+    if (!listed && !code.isEmpty() && !known.trimmed().isEmpty()) {
+        // A changed code: the operator moves to the new code, or stays where it was.
+        const TOperatorResult result = RowRecord(row)->Rename(known.trimmed());
+        if (!result.ok()) {
+            SetCell(CurCol, row, before);
+            Editor->setText(before);
+            mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+            return true;
         }
+    } else {
+        SaveRow(row);
+    }
+    if (!listed && !code.isEmpty()) {
         // The row now stands for its new code; a later change replaces that one.
         while (KnownCodes.size() <= row)
             KnownCodes.append(QString());
@@ -237,7 +242,7 @@ void TfrmOperatorArchives::tbDeleteClick()
 bool TfrmOperatorArchives::FillGrid()
 {
     TOperator record(&CreatePOSDM()->POSelect, Period);
-    return record.FillGrid(Grid, LastColumnWidth);
+    return ShowFlatRows(Grid, record.ListRows(), LastColumnWidth);
 }
 
 QString TfrmOperatorArchives::GetNextCode()
@@ -250,12 +255,17 @@ void TfrmOperatorArchives::SaveRow(int row)
 {
     if (row > LastRow() || Cell(0, row).trimmed().isEmpty())
         return;
-    TOperator record(&CreatePOSDM()->POSelect, Period);
-    record.f_czybm = Cell(0, row);
-    record.f_czymc = Cell(1, row);
-    record.f_ckbm = CodeByName(mv::periodTable(Period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm"), QStringLiteral("f_ckmc"),
-                               Cell(2, row));
-    record.SaveRecord();
+    RowRecord(row)->SaveRecord();
+}
+
+std::unique_ptr<TOperator> TfrmOperatorArchives::RowRecord(int row)
+{
+    auto record = std::make_unique<TOperator>(&CreatePOSDM()->POSelect, Period);
+    record->f_czybm = Cell(0, row);
+    record->f_czymc = Cell(1, row);
+    record->f_ckbm = CodeByName(mv::periodTable(Period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm"), QStringLiteral("f_ckmc"),
+                                Cell(2, row));
+    return record;
 }
 
 bool TfrmOperatorArchives::DeleteCode(const QString &code)

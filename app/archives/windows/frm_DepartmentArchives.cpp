@@ -1,6 +1,7 @@
 #include "frm_DepartmentArchives.h"
+#include "fun_ArchiveViews.h"
 
-#include "cls_TreeDocuments.h"
+#include "fun_ArchiveImportWindows.h"
 #include "AdvGrids.h"
 #include "Database.h"
 #include "MsgBox.h"
@@ -9,8 +10,8 @@
 #include "cls_Lantra.h"
 #include "dmd_ArchivesDataModule.h"
 #include "frm_MDIMain.h"
-#include "fun_ArchiveSheetImport.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchiveImportWindows.h"
+#include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
 #include "res_ArchiveImages.h"
@@ -36,12 +37,6 @@
 QPointer<TfrmDepartmentArchives> frmDepartmentArchives;
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 bool isEnter(int key)
 {
@@ -393,11 +388,12 @@ void TfrmDepartmentArchives::LoadBelow(QTreeWidgetItem *node)
         ~Done() { flag = false; }
     } done{m_filling};
     if (node == m_root && node->childCount() == 0) {
-        record->FillTreeLevel(QStringLiteral("1"), trvDepartment, node);
+        ShowTreeLevel(trvDepartment, node, record->ReadLevel(1, QString()), record->shape().codeLabel, record->shape().clearOnFill);
     } else if (node->childCount() > 0 && node->child(0)->text(0).isEmpty()) {
         WaitCursor wait;
         delete node->takeChild(0);
-        record->FillTreeLevel(QString::number(TreeLevel(node) + 1), trvDepartment, node);
+        ShowTreeLevel(trvDepartment, node, record->ReadLevel(TreeLevel(node) + 1, NodeCode(node)), record->shape().codeLabel,
+                      record->shape().clearOnFill);
     }
 }
 

@@ -1,11 +1,12 @@
 #include "frm_MaterialArchives.h"
 
+#include "fun_ArchiveImportWindows.h"
 #include "Cls_MaterialArchives.h"
 #include "Database.h"
 #include "MsgBox.h"
 #include "dmd_ArchivesDataModule.h"
 #include "frm_ImportCondition.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_MaterialImport.h"
 #include "fun_MaterialPhoto.h"
@@ -37,12 +38,6 @@ void notice(const QString &text, QWidget *owner)
 {
     mv::messageBox(text, kCaption, mv::MB_OK, mv::MB_ICONINFORMATION, owner);
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -565,7 +560,7 @@ void TfrmMaterialArchives::btn_drClick()
             mode = imCover;
     }
     const QString file = mv::askOpenFileName(this, QStringLiteral("Excel选择"), QString(),
-                                             QStringLiteral("Excel File(*.xlsx *.xls)"));
+                                             ImportFileFilter());
     if (file.isEmpty())
         return;
     TMaterialImportResult result;

@@ -1,4 +1,5 @@
 #include "frm_FlatArchiveForm.h"
+#include "fun_ArchiveViews.h"
 
 #include "AdvGrids.h"
 #include "Database.h"
@@ -7,7 +8,7 @@
 #include "cls_Lantra.h"
 #include "dmd_ArchivesDataModule.h"
 #include "frm_MDIMain.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_FlatArchiveRoutines.h"
 #include "fun_PublicUnit.h"
@@ -771,7 +772,7 @@ TTypeArchiveForm::TTypeArchiveForm(const Spec &spec, const TypeTable &table, QWi
 
 bool TTypeArchiveForm::FillGrid()
 {
-    return NewRecord()->FillGrid(Grid, LastColumnWidth);
+    return ShowFlatRows(Grid, NewRecord()->ListRows(), LastColumnWidth);
 }
 
 QString TTypeArchiveForm::GetNextCode()
@@ -792,7 +793,10 @@ void TTypeArchiveForm::SaveRow(int row)
 
 bool TTypeArchiveForm::CodeInUse(const QString &code, int mode)
 {
-    return TypeNumberInUse(spec().label, mv::periodTable(Period, m_table.linesSuffix), m_table.codeColumn, code, mode);
+    if (!TypeNumberStored(mv::periodTable(Period, m_table.linesSuffix), m_table.codeColumn, code))
+        return false;
+    mv::messageBox(CodeInUseMessage(spec().label, code, mode), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
+    return true;
 }
 
 bool TTypeArchiveForm::DeleteCode(const QString &code)

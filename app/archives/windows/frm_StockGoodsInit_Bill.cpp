@@ -1,5 +1,6 @@
 // The bills of the opening stock window: the proposed number, the checks before a save, the
-// save itself, loading a saved bill for a change, deleting it, and the spreadsheet import.
+
+#include "fun_ArchiveImportWindows.h"// save itself, loading a saved bill for a change, deleting it, and the spreadsheet import.
 #include "frm_StockGoodsInit.h"
 
 #include "AdvGrids.h"
@@ -7,8 +8,8 @@
 #include "MsgBox.h"
 #include "dmd_ArchivesDataModule.h"
 #include "frm_SelectIndent.h"
-#include "fun_ArchiveSheetImport.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchiveImportWindows.h"
+#include "fun_ArchivesShareWindows.h"
 #include "fun_PublicUnit.h"
 #include "fun_StockGoodsImport.h"
 #include "var_GlobeUnit.h"
@@ -19,12 +20,6 @@
 #include <QToolButton>
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void info(QWidget *owner, const QString &text)
 {

@@ -9,7 +9,7 @@
 #include "frm_InputCalendar.h"
 #include "frm_MDIMain.h"
 #include "frm_ResModule.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"

@@ -1,6 +1,7 @@
 #include "frm_MaterialTreeForm.h"
+#include "fun_ArchiveViews.h"
 
-#include "cls_TreeDocuments.h"
+#include "fun_ArchiveImportWindows.h"
 #include "Cls_MaterialArchives.h"
 #include "Database.h"
 #include "MsgBox.h"
@@ -8,7 +9,7 @@
 #include "dmd_ArchivesDataModule.h"
 #include "frm_GoodsSearch.h"
 #include "frm_MDIMain.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_MaterialPhoto.h"
 #include "fun_SQLPublic.h"
@@ -39,12 +40,6 @@ const char *const kDigitsOnly = "mvDigitsOnly";
 const char *const kNoQuotes = "mvNoQuotes";
 
 // The wait cursor for as long as an object of this class lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -513,11 +508,12 @@ void TMaterialTreeForm::trvMaterialExpanded(QTreeWidgetItem *node)
     SelectNode(node);
     auto record = NewRecord();
     if (node == m_root && node->childCount() == 0) {
-        record->FillTreeLevel(QStringLiteral("1"), trvMaterial, node);
+        ShowTreeLevel(trvMaterial, node, record->ReadTreeLevel(1, QString()), QStringLiteral("材料编码："), false);
     } else if (node->childCount() > 0 && node->child(0)->text(0).isEmpty()) {
         WaitCursor wait;
         delete node->takeChild(0);
-        record->FillTreeLevel(QString::number(TreeLevel(node) + 1), trvMaterial, node);
+        ShowTreeLevel(trvMaterial, node, record->ReadTreeLevel(TreeLevel(node) + 1, NodeCode(node)), QStringLiteral("材料编码："),
+                      false);
     }
     const QString code = NodeCode(node);
     if (!code.isEmpty()) {
