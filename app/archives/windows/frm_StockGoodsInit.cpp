@@ -40,8 +40,9 @@ const QColor kInfoBk(255, 255, 225);
 QString readInputMeans(const QString &name)
 {
     mv::Registry reg;
-    if (!reg.openKey(kInputMeansKey, true))
-        return QString();
+    // No stored choice looks materials up by code.
+    if (!reg.openKey(kInputMeansKey, true) || !reg.valueExists(name))
+        return QStringLiteral("bm");
     return reg.readString(name);
 }
 
@@ -529,13 +530,23 @@ bool TfrmStockGoodsInit::eventFilter(QObject *watched, QEvent *event)
             BillNo = edtDjh->text();
         return false;
     }
+    if (watched == sgdinput && event->type() == QEvent::FocusIn) {
+        // Tabbing into the grid starts typing in its current cell, as a click does.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !(Link && Link->ListVisible()))
+            PlaceCellEditor();
+        return false;
+    }
     if (watched == edtCELLS && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         QPalette p = edtCELLS->palette();
         const bool keep = event->type() == QEvent::FocusIn || (Link && Link->ListVisible());
         p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
         edtCELLS->setPalette(p);
-        if (!keep)
+        // Parked out of sight, so it never floats over the head with the last cell's text.
+        if (!keep) {
             edtCELLS->setGeometry(4, 4, edtCELLS->width(), edtCELLS->height());
+            edtCELLS->hide();
+        }
         return false;
     }
     if (event->type() != QEvent::KeyPress)
@@ -585,30 +596,29 @@ void TfrmStockGoodsInit::edtCkmcKeyDown(int key)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
     if (!BoundStoreName.isEmpty()) {
-        sgdinput->setFocus();
+        PlaceCellEditor();
         return;
     }
     Link->LookupStoreRoom(0, edtCkmc->text().trimmed(), ScratchSet.get(), pnlInStoreInput, edtCkmc->x(),
                           edtCkmc->y() + edtCkmc->height(), 200, 200, StoreResult, edtCkmc, sgdinput, kInfoBk);
-    WaitForLookup();
-    if (!StoreResult.f_ckbm.isEmpty()) {
+    auto apply = [this] {
+        if (StoreResult.f_ckbm.isEmpty())
+            return;
         EntryStoreCode = StoreResult.f_ckbm;
         EntryStoreName = StoreResult.f_ckmc;
         edtCkmc->setText(StoreResult.f_ckmc);
-    }
+        // Typing goes on in the grid's current cell, as a click there would have it.
+        PlaceCellEditor();
+    };
+    if (Link->ListVisible())
+        Link->WhenListClosed(this, apply);
+    else
+        apply();
 }
 
 void TfrmStockGoodsInit::edtDjhChange()
 {
     BillNo = edtDjh->text().trimmed();
-}
-
-void TfrmStockGoodsInit::WaitForLookup()
-{
-    QPointer<TfrmStockGoodsInit> self(this);
-    // The list's own handlers settle or cancel the lookup while the loop runs.
-    while (self && Link && Link->ListVisible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
 }
 
 void TfrmStockGoodsInit::btnGjrqClick()

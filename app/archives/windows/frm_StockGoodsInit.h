@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -164,8 +165,9 @@ private:
     void buildGrid();
     void LayoutPanel();
     QToolButton *addButton(const QString &caption, const QString &glyph, const char *name, const QString &hint = QString());
-    // Runs the message loop until the lookup list is hidden again.
-    void WaitForLookup();
+    // Applies a lookup's pick now when it settled at once, or when its list closes, and
+    // then moves on from the column as Enter does.
+    void FinishLookup(int column, int row, const std::function<void()> &apply);
     // Narrows or widens a column by the pixels.
     void ChangeColWidth(int col, int delta);
     void SetLookupMode(quint8 mode);
@@ -176,6 +178,7 @@ private:
     QLabel *m_sumCaption = nullptr;
     bool m_activated = false;
     bool m_committing = false;
+    bool m_lookupPending = false;     // a lookup list of the grid is open
 };
 
 // The window while it is open.

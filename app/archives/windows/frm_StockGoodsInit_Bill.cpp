@@ -327,7 +327,6 @@ void TfrmStockGoodsInit::btn_drClick()
     const QString file = AskImportFile(this, QStringLiteral("Excel选择"), &mode);
     if (file.isEmpty())
         return;
-    QCoreApplication::processEvents();
     TOpeningImportResult result;
     {
         WaitCursor wait;

@@ -174,29 +174,36 @@ bool TfrmStockGoodsInit::CommitCell(int column)
     const QString text = edtCELLS->text();
     const QString typed = text.trimmed();
     const int row = CurRow;
-    const QPoint listAt(edtCELLS->x(), edtCELLS->y() + edtCELLS->height());
+    // The list drops under the cell, wherever the editor happens to be.
+    const QPoint listAt = sgdinput->viewport()->mapTo(pnlInStoreInput, sgdinput->CellRect(column, row).bottomLeft() + QPoint(0, 1));
     switch (column) {
-    case colName:
+    case colName: {
         if (!typed.isEmpty() && hasNonAsciiChar(typed))
             LookupMode = 1;
         Link->LookupMaterial(LookupMode, typed, ScratchSet.get(), pnlInStoreInput, listAt.x(), listAt.y(), 200, 200, MaterialResult,
                              edtCELLS, edtCELLS, kInfoBk);
-        WaitForLookup();
-        if (!MaterialResult.f_clbm.isEmpty()) {
+        auto apply = [this, row] {
+            if (MaterialResult.f_clbm.isEmpty())
+                return;
             SetCell(colCode, row, MaterialResult.f_clbm);
             SetCell(colName, row, MaterialResult.f_clmc);
             SetCell(colUnit, row, MaterialResult.f_jldw1);
             SetCell(colSpec, row, MaterialResult.f_GgXh);
             SetCell(colShelfLife, row, QString::number(MaterialResult.f_bzq));
-        }
+        };
+        FinishLookup(colName, row, apply);
         return true;
-    case colPosition:
+    }
+    case colPosition: {
         Link->LookupStorePosition(1, typed, ScratchSet.get(), pnlInStoreInput, listAt.x(), listAt.y(), 200, 200, PositionResult,
                                   edtCELLS, edtCELLS, EntryStoreCode, kInfoBk);
-        WaitForLookup();
-        if (!PositionResult.f_cwbm.isEmpty())
-            SetCell(colPosition, row, PositionResult.f_cwbm);
+        auto apply = [this, row] {
+            if (!PositionResult.f_cwbm.isEmpty())
+                SetCell(colPosition, row, PositionResult.f_cwbm);
+        };
+        FinishLookup(colPosition, row, apply);
         return true;
+    }
     case colBatch:
     case colShelfLife:
         SetCell(column, row, text);
@@ -398,8 +405,33 @@ bool TfrmStockGoodsInit::sgdinputKeyDown(int key)
     } else {
         return false;
     }
+    // An open list has the keyboard; the lookup moves on when it closes.
+    if (m_lookupPending)
+        return true;
     PlaceCellEditor();
     return true;
+}
+
+void TfrmStockGoodsInit::FinishLookup(int column, int row, const std::function<void()> &apply)
+{
+    if (!Link->ListVisible()) {
+        apply();
+        return;
+    }
+    m_lookupPending = true;
+    // The pick lands in the row it was made for, then Enter's move to the next column
+    // happens as it would have without the list.
+    Link->WhenListClosed(this, [this, column, row, apply] {
+        m_lookupPending = false;
+        if (row >= sgdinput->RowCount())
+            return;
+        apply();
+        CurRow = row;
+        const bool P = UsePositions();
+        const bool B = BatchMode();
+        CurCol = column == colName ? (P ? colPosition : B ? colBatch : colQuantity) : (B ? colBatch : colQuantity);
+        PlaceCellEditor();
+    });
 }
 
 // ---------------------------------------------------------------------------------------
