@@ -1,5 +1,6 @@
 #include "frm_DepartmentArchives.h"
 #include "fun_ArchiveViews.h"
+#include "fun_DepartmentService.h"
 
 #include "fun_ArchiveImportWindows.h"
 #include "AdvGrids.h"
@@ -609,43 +610,36 @@ void TfrmDepartmentArchives::SaveDepartment()
         return;
     const bool confirmed = CodeOverwriteConfirmed;
     const QString name = edtBmmc->text().trimmed();
-    const QString person = edtFzr->text().trimmed();
     ReadScheme();
-    CodeLevel = CodeLevelOf(code, LevelLengths);
-    if (CodeLevel == 0) {
+    const TArchiveResult result = DepartmentService::Save(Period, {code, name, edtFzr->text().trimmed()});
+    SaveResult = result.saved;
+    if (result.status == TArchiveResult::Refused) {
         SaveResult = 3;
-        info(this, QStringLiteral("输入的部门编码不符合编码级别定义！"));
+        info(this, result.message);
         edtBmbm->setFocus();
         return;
     }
-    LocateCodeAncestors(code, CodeLevel);
-    for (int i = 0; i < CodeLevel - 1; ++i) {
-        if (!LevelFound.value(i)) {
-            info(this, QStringLiteral("输入部门编码的上级编码不存在！\r\n无法保存！"));
-            edtBmbm->setFocus();
-            return;
-        }
+    if (!result.ok()) {
+        info(this, result.message);
+        return;
     }
-    auto record = NewRecord();
-    record->f_bmbm = code;
-    record->f_bmmc = name;
-    record->f_fzr = person;
-    record->f_jb = QString::number(CodeLevel);
-    SaveResult = record->SaveRecord();
+    CodeLevel = CodeLevelOf(code, LevelLengths);
+    // The tree shows the change where it has the code's branch loaded; the walk leaves the
+    // deepest loaded ancestor selected.
+    const bool branchLoaded = LocateCodeAncestors(code, CodeLevel - 1);
     QTreeWidgetItem *selected = trvDepartment->currentItem();
     if (SaveResult == 1 && selected) {
-        // The walk left the parent selected: the new department goes under it.
-        QTreeWidgetItem *parent = NodeCode(selected).compare(code, Qt::CaseInsensitive) == 0 && selected->parent() ? selected->parent()
-                                                                                                                   : selected;
-        if (parent != m_root) {
-            record->UpdateParentLeafFlag(NodeCode(parent), true);
-            SetTreeNodeImages(parent, 2, 3);
+        if (!branchLoaded) {
+            ReloadTree();
+        } else {
+            if (selected != m_root)
+                SetTreeNodeImages(selected, 2, 3);
+            m_filling = true;
+            auto *added = new QTreeWidgetItem(selected, QStringList{code + QLatin1Char(' ') + name});
+            SetTreeNodeImages(added, 4, 5);
+            m_filling = false;
+            SelectNode(added);
         }
-        m_filling = true;
-        auto *added = new QTreeWidgetItem(parent, QStringList{code + QLatin1Char(' ') + name});
-        SetTreeNodeImages(added, 4, 5);
-        m_filling = false;
-        SelectNode(added);
     } else if (SaveResult == 2 && selected) {
         // The department itself, when its node is loaded; otherwise among the selection's
         // children.
@@ -655,8 +649,6 @@ void TfrmDepartmentArchives::SaveDepartment()
                 node = selected->child(i);
         if (node)
             node->setText(0, code + QLatin1Char(' ') + name);
-    } else if (SaveResult == 0) {
-        info(this, QStringLiteral("保存部门信息的过程中，出现异常错误。"));
     }
     Adding = false;
     CodeLevel = 0;
@@ -672,46 +664,35 @@ void TfrmDepartmentArchives::DeleteDepartment()
     QTreeWidgetItem *node = trvDepartment->currentItem();
     if (!node || node == m_root)
         return;
-    if (node->childCount() > 0) {
-        info(this, QStringLiteral("此部门存在分类部门！\r\n此部门无法删除！"));
+    const QString code = NodeCode(node);
+    const QString refusal = DepartmentService::DeleteRefusal(Period, code);
+    if (!refusal.isEmpty()) {
+        info(this, refusal);
         return;
     }
     if (mv::messageBox(QStringLiteral("将删除选定的部门！"), QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION, this) != mv::IDYES)
         return;
-    const QString code = NodeCode(node);
-    for (const char *suffix : {"_clrk", "_clck"})
-        if (CheckCodeInUse(QStringLiteral("部门编码："), mv::periodTable(Period, QString::fromLatin1(suffix)), QStringLiteral("bmbm"),
-                           code, 0))
-            return;
-    auto record = NewRecord();
-    record->f_bmbm = code;
-    if (!record->DeleteRecord()) {
-        info(this, QStringLiteral("删除部门信息时，出现异常错误。"));
+    const TArchiveResult result = DepartmentService::Delete(Period, code);
+    if (!result.ok()) {
+        info(this, result.message);
         return;
     }
     QTreeWidgetItem *parent = node->parent();
     m_filling = true;
     delete node;
     m_filling = false;
-    if (parent && parent != m_root && parent->childCount() == 0) {
-        record->UpdateParentLeafFlag(NodeCode(parent), false);
+    if (parent && parent != m_root && parent->childCount() == 0)
         SetTreeNodeImages(parent, 4, 5);
-    }
     if (QTreeWidgetItem *current = trvDepartment->currentItem())
         trvDepartmentClick(current);
 }
 
 void TfrmDepartmentArchives::RefreshTree()
 {
-    WaitCursor wait;
-    try {
-        mv::Transaction tx(MainConnection());
-        // The second pass counts the children by the levels the first one corrected.
-        RebuildCodeLevels(DepartmentTable(), QStringLiteral("Bmjb"), QStringLiteral("bmbm"));
-        RebuildCodeLevels(DepartmentTable(), QStringLiteral("Bmjb"), QStringLiteral("bmbm"));
-        tx.commit();
-    } catch (const std::exception &) {
+    {
+        WaitCursor wait;
         // A failed rebuild leaves the table as it was; the tree is reloaded anyway.
+        DepartmentService::RebuildLevels(Period);
     }
     ReloadTree();
 }

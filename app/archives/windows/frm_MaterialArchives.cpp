@@ -1,6 +1,7 @@
 #include "frm_MaterialArchives.h"
 
 #include "fun_ArchiveImportWindows.h"
+#include "fun_MaterialService.h"
 #include "Cls_MaterialArchives.h"
 #include "Database.h"
 #include "MsgBox.h"
@@ -208,33 +209,7 @@ void TfrmMaterialArchives::ShelfLifeEditEnter()
 
 bool TfrmMaterialArchives::MaterialHasNoBusiness(const QString &code)
 {
-    static const char *const quantities[] = {"f_qcsl", "f_rksl", "f_cksl", "f_qtsrsl", "f_qtzcsl",
-                                             "f_ycsl", "f_yrsl", "f_sysl", "f_shsl"};
-    static const char *const amounts[] = {"f_qcje", "f_rkje", "f_ckje", "f_qtsrje", "f_qtzcje",
-                                          "f_ycje", "f_yrje", "f_syje", "f_shje"};
-    QString columns;
-    for (int i = 0; i < 9; ++i) {
-        for (const char *c : {quantities[i], amounts[i]}) {
-            if (!columns.isEmpty())
-                columns += QLatin1Char(',');
-            columns += QStringLiteral("sum(%1) as %1").arg(QString::fromLatin1(c));
-        }
-    }
-    TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
-    q->open(QStringLiteral("select ") + columns + QStringLiteral(" from ")
-                + mv::periodTable(g_sCurPeriod, QStringLiteral("_clyhj")) + QStringLiteral(" where ")
-                + mv::textEquals(QStringLiteral("f_clbm")),
-            {code});
-    // The sums as the ledgers show them: rounded to the configured decimals.
-    double quantity = 0;
-    double amount = 0;
-    for (int i = 0; i < 9; ++i) {
-        quantity += std::fabs(FormatWithDecimals(q->value(QString::fromLatin1(quantities[i])).toDouble(), g_iQtyDecimals).toDouble());
-        amount += std::fabs(FormatWithDecimals(q->value(QString::fromLatin1(amounts[i])).toDouble(), g_iAmountDecimals).toDouble());
-    }
-    CloseQuery(q);
-    return quantity < 0.000001 && amount < 0.000001;
+    return MaterialService::HasNoBusiness(g_sCurPeriod, code);
 }
 
 bool TfrmMaterialArchives::CheckUnitInput()
@@ -385,22 +360,11 @@ void TfrmMaterialArchives::DeleteMaterial()
     }
     QTreeWidgetItem *parent = node->parent();
     const bool lastChild = parent && parent != RootNode() && parent->childCount() == 1;
-    auto record = NewRecord();
-    record->f_clbm = code;
-    bool deleted = false;
-    try {
-        // The row and its parent's leaf flag go together.
-        mv::Transaction tx(MainConnection());
-        deleted = record->DeleteRecord();
-        if (deleted && lastChild)
-            record->UpdateParentLeafFlag(NodeCode(parent), false);
-        if (deleted)
-            tx.commit();
-    } catch (const std::exception &) {
-        deleted = false;
-    }
-    if (!deleted) {
-        notice(QStringLiteral("删除材料信息时，出现异常错误。"), this);
+    const TArchiveResult result = MaterialService::Delete(g_sCurPeriod, code);
+    if (!result.ok()) {
+        notice(result.message, this);
+        if (result.status == TArchiveResult::Refused)
+            Reselect(node);
         return;
     }
     if (LastAddedNode == node)
@@ -445,7 +409,7 @@ void TfrmMaterialArchives::SaveMaterial()
     info.f_jhcb = price(edtJhcb);
     info.f_zgkc = orZero(edtZgkc);
     info.f_zdkc = orZero(edtZdkc);
-    info.f_cllb = QString::number(cmbCllb->currentIndex());
+    info.f_cllb = QString::number(qMax(0, cmbCllb->currentIndex()));
     info.f_bzq = orZero(edtBzq);
     const bool withPhoto = Panel2->isHidden();
     const QImage photo = withPhoto ? Picture() : QImage();
@@ -460,45 +424,21 @@ void TfrmMaterialArchives::SaveMaterial()
         }
     } done{this};
 
-    if (!CheckCodeLevel(code)) {
-        notice(QStringLiteral("输入的材料编码不符合编码级别定义！"), this);
-        edtClbm->setFocus();
-        SaveResult = 3;
-        return;
-    }
-    LocateCode(code, CodeLevel);
-    for (int i = 0; i < CodeLevel - 1; ++i) {
-        if (i >= LevelFound.size() || !LevelFound[i]) {
-            notice(QStringLiteral("输入材料编码的上级编码不存在！\r\n无法保存！"), this);
-            edtClbm->setFocus();
-            return;
-        }
-    }
+    // The tree walks to the code's place first, loading the branches on the way, so that a
+    // new material's node can go under its parent after the save.
+    const bool fits = CheckCodeLevel(code);
+    if (fits)
+        LocateCode(code, CodeLevel);
     QTreeWidgetItem *selected = trvMaterial->currentItem();
-    const bool inTree = CodeLevel - 1 < LevelFound.size() && LevelFound[CodeLevel - 1];
-    // A leaf that has stock movements does not become a category, however its new child's
-    // code was found.
-    if (!inTree && selected && selected != RootNode() && selected->childCount() == 0
-        && !MaterialHasNoBusiness(NodeCode(selected))) {
-        notice(QStringLiteral("此材料已有业务发生，不能增加次级材料！"), this);
+    const TArchiveResult result = MaterialService::Save(g_sCurPeriod, info, withPhoto ? BitmapFileBytes(photo) : QByteArray());
+    if (result.status == TArchiveResult::Refused) {
+        notice(result.message, this);
         edtClbm->setFocus();
+        if (!fits)
+            SaveResult = 3;
         return;
     }
-
-    auto record = NewRecord();
-    static_cast<TMaterialInfo &>(*record) = info;
-    record->f_jb = QString::number(CodeLevel);
-    record->Photo = withPhoto ? BitmapFileBytes(photo) : QByteArray();
-    try {
-        mv::Transaction tx(MainConnection());
-        SaveResult = record->SaveRecord();
-        if (SaveResult == 1)
-            record->UpdateParentLeafFlag(NodeCode(selected), true);
-        if (SaveResult != 0)
-            tx.commit();
-    } catch (const std::exception &) {
-        SaveResult = 0;
-    }
+    SaveResult = result.saved;
     const QString nodeText = code + QLatin1Char(' ') + info.f_clmc;
     switch (SaveResult) {
     case 1: {
@@ -516,7 +456,7 @@ void TfrmMaterialArchives::SaveMaterial()
         Reselect(selected);
         break;
     default:
-        notice(QStringLiteral("保存材料信息的过程中，出现异常错误。"), this);
+        notice(result.message, this);
         break;
     }
 }

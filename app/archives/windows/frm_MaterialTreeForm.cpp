@@ -548,6 +548,11 @@ void TMaterialTreeForm::ClearEdits()
     for (QLineEdit *e : findChildren<QLineEdit *>())
         if (Panel1->isAncestorOf(e))
             e->clear();
+    // A cleared form is a new material: no photo of the one shown before, and a category
+    // that exists.
+    SetPicture(QImage());
+    if (cmbCllb && cmbCllb->count() > 0)
+        cmbCllb->setCurrentIndex(0);
 }
 
 bool TMaterialTreeForm::HasPicture() const

@@ -7,6 +7,7 @@
 #include "dmd_ArchivesDataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_ArchiveViews.h"
+#include "fun_DepartmentService.h"
 #include "res_ArchiveImages.h"
 
 #include <QTreeWidget>
@@ -170,6 +171,45 @@ TEST_P(TreeRecords, SupplierLevelStandsInAscendingOrderAndTrustsItsLeafFlag)
     auto s = supplier();
     s->f_jb = QStringLiteral("2");
     EXPECT_EQ(s->GetNextCode(QStringLiteral("02"), 2), QStringLiteral("0201"));
+}
+
+TEST_P(TreeRecords, DepartmentServiceDecidesByQueriesAndWritesTheParentFlagWithTheRow)
+{
+    department(QStringLiteral("01"), QStringLiteral("甲"), 1, 1);
+    const QString flagOf01 = QStringLiteral("select f_mj from tb202301_bmda where f_bmbm='01'");
+    // A parent whose flag cannot be written keeps the new row out as well.
+    if (kind() == mv::DbKind::Jet) {
+        main().run(QStringLiteral("create trigger refuse before update on tb202301_bmda begin select raise(abort, 'refused'); end"));
+    } else {
+        main().run(QStringLiteral("create function refuse_update() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
+        main().run(QStringLiteral("create trigger refuse before update on tb202301_bmda for each row execute function refuse_update()"));
+    }
+    TArchiveResult r = DepartmentService::Save(kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
+    EXPECT_EQ(r.status, TArchiveResult::Failed);
+    EXPECT_EQ(r.message, QStringLiteral("保存部门信息的过程中，出现异常错误。"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_bmda")), 1);
+    EXPECT_FALSE(main().inTransaction());
+    main().run(QStringLiteral("drop trigger refuse") + (kind() == mv::DbKind::Jet ? QString() : QStringLiteral(" on tb202301_bmda")));
+
+    r = DepartmentService::Save(kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
+    EXPECT_EQ(r.saved, 1);
+    EXPECT_EQ(text(flagOf01), QStringLiteral("0"));
+    const struct {
+        const char *code;
+        const char *refusal;
+    } refused[] = {{"030101", "输入部门编码的上级编码不存在！\r\n无法保存！"}, {"0", "输入的部门编码不符合编码级别定义！"}};
+    for (const auto &c : refused) {
+        r = DepartmentService::Save(kPeriod, {QString::fromLatin1(c.code), QStringLiteral("新"), QString()});
+        EXPECT_EQ(r.status, TArchiveResult::Refused) << c.code;
+        EXPECT_EQ(r.message, QString::fromUtf8(c.refusal)) << c.code;
+    }
+
+    EXPECT_EQ(DepartmentService::DeleteRefusal(kPeriod, QStringLiteral("01")), QStringLiteral("此部门存在分类部门！\r\n此部门无法删除！"));
+    EXPECT_EQ(DepartmentService::Delete(kPeriod, QStringLiteral("01")).status, TArchiveResult::Refused);
+    EXPECT_TRUE(DepartmentService::Delete(kPeriod, QStringLiteral("0101")).ok());
+    // Its last child gone, the parent is a leaf again.
+    EXPECT_EQ(text(flagOf01), QStringLiteral("1"));
+    EXPECT_TRUE(DepartmentService::DeleteRefusal(kPeriod, QStringLiteral("01")).isEmpty());
 }
 
 MORVANE_DB_SUITE(TreeRecords);
