@@ -117,6 +117,22 @@ TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, 
         return result;
     }
 
+    // Codes that fit no level of the scheme are refused before anything is written.
+    const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(QStringLiteral("Cljb")).trimmed());
+    QStringList misfits;
+    for (int r = 2; r <= n; ++r) {
+        const QString code = sheet.text(r, 1).trimmed();
+        if (CodeLevelOf(code, lengths) == 0
+            && !AddImportProblems(misfits, {QStringLiteral("第%1行材料编码:%2不符合编码级别定义").arg(r).arg(code)}))
+            break;
+    }
+    if (!misfits.isEmpty()) {
+        result.status = TMaterialImportResult::Problems;
+        result.message = ImportProblemMessage(QStringLiteral("编码级别定义有问题或Excel表格中以下数据有问题请检查数据： "), misfits)
+                         + kCancelled;
+        return result;
+    }
+
     mv::Connection &conn = MainConnection();
     const QString table = mv::periodTable(period, QStringLiteral("_clda"));
     int row = 0;

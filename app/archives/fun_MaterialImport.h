@@ -8,8 +8,10 @@
 //
 // The rows go in as one unit: every numeric cell must read as a number (level, leaf flag,
 // category and shelf life as whole numbers) and every text must fit its column, or the
-// import stops at that row with its number and nothing of it is kept. Afterwards the level
-// and leaf columns of the table are rebuilt from the scheme CLJB.
+// import stops at that row with its number and nothing of it is kept. Every code must fit a
+// level of the scheme CLJB, or the rows whose codes do not are listed and nothing is
+// imported: such a code could never be reached in the material tree. Afterwards the level
+// and leaf columns of the table are rebuilt from the scheme.
 #pragma once
 
 #include <QString>
@@ -29,6 +31,7 @@ struct TMaterialImportResult {
         NotOpened,     // the file is no .xlsx workbook; message says why
         FormatError,   // row 1 carries none of the 21 captions: "Excel数据格式错误！"
         BadRow,        // a cell of row badRow cannot be stored; nothing was imported
+        Problems,      // codes that fit no level of CLJB; message lists their rows; nothing imported
         Failed         // a statement failed at row badRow; nothing was imported
     };
     Status status = Done;

@@ -517,6 +517,9 @@ void TfrmMaterialArchives::btn_drClick()
     case TMaterialImportResult::FormatError:
         mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         break;
+    case TMaterialImportResult::Problems:
+        mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        break;
     default:
         mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, this);
         break;
