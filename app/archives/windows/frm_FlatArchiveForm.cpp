@@ -38,15 +38,19 @@ bool isNavigationKey(int key)
 }
 
 // The plain string grid of the flat archives: every row holds data, row 0 included; the
-// titles stand in their own boxes above it.
+// titles stand in their own boxes in a band above the rows, inside the grid's frame.
 class TFlatGrid : public TAdvStringGrid {
 public:
     using TAdvStringGrid::TAdvStringGrid;
+    void SetTitleBand(int height) { setViewportMargins(0, height, 0, 0); }
 
 protected:
     void BeforePaint() override { TAdvDrawGrid::BeforePaint(); }
     void Paint(QPainter &painter, const QRect &clip) override { TAdvDrawGrid::Paint(painter, clip); }
 };
+
+// The height of the title band.
+constexpr int kTitleHeight = 22;
 
 } // namespace
 
@@ -79,7 +83,7 @@ TFlatArchiveForm::TFlatArchiveForm(const Spec &spec, QWidget *parent) : TWorkWin
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->setAutoFillBackground(true);
     for (int i = 0; i < spec.columns.size(); ++i) {
-        auto *title = new QLineEdit(spec.columns[i].title, Panel);
+        auto *title = new QLineEdit(spec.columns[i].title);
         title->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         title->setReadOnly(true);
         title->setAlignment(Qt::AlignCenter);
@@ -87,8 +91,12 @@ TFlatArchiveForm::TFlatArchiveForm(const Spec &spec, QWidget *parent) : TWorkWin
         title->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); border: 1px solid palette(mid); }"));
         TitleBoxes.append(title);
     }
-    Grid = new TFlatGrid(Panel);
+    auto *grid = new TFlatGrid(Panel);
+    grid->SetTitleBand(kTitleHeight);
+    Grid = grid;
     Grid->setObjectName(spec.gridName);
+    for (QLineEdit *title : TitleBoxes)
+        title->setParent(Grid);
     Grid->SetColCount(int(spec.columns.size()));
     Grid->SetRowCount(1);
     Grid->SetFixedCols(0);
@@ -171,19 +179,21 @@ void TFlatArchiveForm::LayoutPanel()
 {
     // A window of its own fixed size keeps only a thin margin around its grid.
     const int margin = m_spec.fillsWorkArea ? 8 : 2;
-    int x = margin;
     const int top = m_panelTop + (m_spec.fillsWorkArea ? 8 : 4);
+    // The titles stand over their columns in the band above the rows, inside the frame.
+    const int frame = Grid->frameWidth();
+    int x = frame;
     int total = 0;
     for (int i = 0; i < TitleBoxes.size(); ++i) {
-        const int w = m_spec.columns[i].width;
-        TitleBoxes[i]->setGeometry(x, top, w + 1, 22);
-        x += w + 1;
-        total += w + 1;
+        const int w = Grid->GetColWidths(i) + 1;
+        TitleBoxes[i]->setGeometry(x, frame, w, kTitleHeight);
+        TitleBoxes[i]->show();
+        x += w;
+        total += w;
     }
-    const int gridTop = top + 22;
-    const int height = qMax(60, Panel->height() - gridTop - margin);
-    Grid->setGeometry(margin, gridTop, qMin(total + 2 + 18, qMax(60, Panel->width() - 2 * margin)), height);
-    VisibleRows = Grid->height() / 20;
+    const int height = qMax(60 + kTitleHeight, Panel->height() - top - margin);
+    Grid->setGeometry(margin, top, qMin(total + 2 * frame + 18, qMax(60, Panel->width() - 2 * margin)), height);
+    VisibleRows = Grid->viewport()->height() / 20;
 }
 
 void TFlatArchiveForm::resizeEvent(QResizeEvent *event)
@@ -204,7 +214,7 @@ void TFlatArchiveForm::FormShow()
     CurCol = CurRow = EditCol = EditRow = 0;
     TypedText.clear();
     ResetToFirstCell();
-    VisibleRows = Grid->height() / 20;
+    VisibleRows = Grid->viewport()->height() / 20;
     RebuildKnownCodes();
 }
 
@@ -727,7 +737,7 @@ void TFlatArchiveForm::btnRefreshClick()
     CurCol = CurRow = EditCol = EditRow = 0;
     TypedText.clear();
     ResetToFirstCell();
-    VisibleRows = Grid->height() / 20;
+    VisibleRows = Grid->viewport()->height() / 20;
     RebuildKnownCodes();
 }
 

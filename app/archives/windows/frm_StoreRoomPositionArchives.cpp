@@ -92,7 +92,7 @@ void TfrmStoreRoomPositionArchives::FormShow()
     Period = g_sCurPeriod;
     PrintBridge = std::make_unique<TLantra>();
     LayoutPanel();
-    VisibleRows = Grid->height() / 20;
+    VisibleRows = Grid->viewport()->height() / 20;
     TDataSet *q = CreatePOSDM()->POSUpdate;
     CloseQuery(q);
     q->open(QStringLiteral("select f_ckmc from ") + mv::periodTable(Period, QStringLiteral("_ckda")) + QStringLiteral(" order by f_ckbm"));

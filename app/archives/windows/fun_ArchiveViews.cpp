@@ -101,6 +101,6 @@ void SizeFlatGrid(TAdvStringGrid *grid, int rows, int lastColumnWidth)
     grid->SetRowCount(qMax(1, rows));
     const int cols = grid->ColCount();
     const int rowHeight = qMax(1, grid->DefaultRowHeight());
-    const int visible = grid->height() / rowHeight;
+    const int visible = grid->viewport()->height() / rowHeight;
     grid->SetColWidths(cols - 1, rows >= visible && rows > 0 ? lastColumnWidth - 16 : lastColumnWidth);
 }

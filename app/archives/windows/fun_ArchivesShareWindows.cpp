@@ -20,17 +20,12 @@ void ShowCellEditor(TAdvStringGrid *grid, QLineEdit *edit, int column, int row)
     QPoint origin = grid->viewport()->pos() + grid->pos();
     if (host && (host == grid->parentWidget() || host->isAncestorOf(grid)))
         origin = grid->viewport()->mapTo(host, QPoint(0, 0));
-    int top;
-    int height;
-    if (row != 0) {
-        top = cell.top() + origin.y() + 1;
-        height = cell.height();
-    } else {
-        top = cell.top() + origin.y() + 2;
-        height = cell.height() - 1;
-    }
-    const int left = cell.left() + origin.x() + 2;
-    edit->setGeometry(left, top, cell.width() - 1, height);
+    // The editor covers the cell itself: the viewport's place already takes the grid's
+    // frame into account, so nothing is added for it. Row 0 keeps its top grid line.
+    QRect place = cell.translated(origin);
+    if (row == 0)
+        place.adjust(0, 1, 0, 0);
+    edit->setGeometry(place);
     edit->show();
     edit->raise();
     edit->setFocus();

@@ -70,6 +70,26 @@ TEST_P(StoreRoomWindow, AnEmptyArchiveShowsOneEmptyRowAndAddProposesTheFirstCode
     EXPECT_EQ(text(QStringLiteral("select f_ip from tb202301_ckda")), QStringLiteral("10.0.0.1"));
 }
 
+TEST_P(StoreRoomWindow, TitlesStandInsideTheGridFrameAndTheEditorCoversOneCell)
+{
+    main().run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc,f_fzr,f_dh,f_ip) values('0001','原料库','','',''),('0002','成品库','','','')"));
+    TfrmStoreRoomArchives *f = open(frmStoreRoomArchives);
+    const QPoint viewport = f->Grid->viewport()->mapTo(f->Grid, QPoint(0, 0));
+    for (int c = 0; c < f->TitleBoxes.size(); ++c) {
+        QLineEdit *title = f->TitleBoxes[c];
+        // Inside the grid's frame, above the rows, over its own column.
+        EXPECT_EQ(title->parentWidget(), f->Grid) << c;
+        EXPECT_GE(title->y(), f->Grid->frameWidth()) << c;
+        EXPECT_LE(title->geometry().bottom(), viewport.y()) << c;
+        const QRect column = f->Grid->CellRect(c, 0).translated(viewport);
+        EXPECT_EQ(title->x(), column.left()) << c;
+    }
+    f->MoveTo(1, 1);
+    const QRect cell = f->Grid->CellRect(1, 1).translated(f->Grid->viewport()->mapTo(f->Editor->parentWidget(), QPoint(0, 0)));
+    EXPECT_EQ(f->Editor->x(), cell.left());
+    EXPECT_EQ(f->Editor->geometry().right(), cell.right());
+}
+
 TEST_P(StoreRoomWindow, ATypedCodeIsZeroFilledAndSavedWithItsRow)
 {
     TfrmStoreRoomArchives *f = open(frmStoreRoomArchives);
