@@ -32,6 +32,17 @@ QString TFlatDocuments::GetNextCode()
     return NextFlatCode(highest);
 }
 
+bool TFlatDocuments::OpenPrintRows(TDataSet *query)
+{
+    QVariantList values;
+    const QString sql = PrintSql(values);
+    if (sql.isEmpty())
+        return false;
+    CloseQuery(query);
+    query->open(sql, values);
+    return true;
+}
+
 TFlatRows TFlatDocuments::ListRows()
 {
     TDataSet *q = Query();
@@ -123,4 +134,10 @@ QString TTypeDocuments::ListSql(QVariantList &) const
 QStringList TTypeDocuments::RowCells(TDataSet &rows)
 {
     return {FormatTypeNumber(rows.text(0)), rows.text(1), rows.text(2)};
+}
+
+QString TTypeDocuments::PrintSql(QVariantList &) const
+{
+    return QStringLiteral("select ") + m_code + QLatin1Char(',') + m_name + QStringLiteral(",f_bz from ") + TableName(m_suffix)
+           + QStringLiteral(" order by ") + m_code;
 }

@@ -24,6 +24,8 @@ public:
 
     // Every record, one row each, the cells as the window shows them.
     TFlatRows ListRows();
+    // Opens the query on what the archive prints; false when the archive prints nothing.
+    bool OpenPrintRows(TDataSet *query);
 
     // A code read as a whole number plus one, left-filled to four characters; "0001" for an
     // empty text. Throws EConvertError for a text that is no whole number.
@@ -35,6 +37,8 @@ protected:
     // The listing statement; RowCells turns the current row into the grid's cells.
     virtual QString ListSql(QVariantList &values) const = 0;
     virtual QStringList RowCells(TDataSet &rows) = 0;
+    // The print statement; empty for an archive that is not printed.
+    virtual QString PrintSql(QVariantList &) const { return QString(); }
 };
 
 // The in-store and out-store types: whole-number codes stored as int and shown in four
@@ -58,6 +62,7 @@ protected:
     QString MaxCodeSql(QVariantList &values) const override;
     QString ListSql(QVariantList &values) const override;
     QStringList RowCells(TDataSet &rows) override;
+    QString PrintSql(QVariantList &values) const override;
 
 private:
     QString m_suffix;

@@ -64,3 +64,10 @@ QStringList TMaterialMan::RowCells(TDataSet &rows)
 {
     return {rows.text(0), rows.text(1), rows.text(2)};
 }
+
+QString TMaterialMan::PrintSql(QVariantList &) const
+{
+    return QStringLiteral("select a.f_clybm,a.f_clymc,(select min(b.f_bmmc) from ") + TableName(QStringLiteral("_bmda"))
+           + QStringLiteral(" b where ") + mv::textEquals(QStringLiteral("b.f_bmbm"), QStringLiteral("a.f_bmbm"))
+           + QStringLiteral(") as f_bmmc from ") + TableName(QStringLiteral("_clyda")) + QStringLiteral(" a order by a.f_clybm");
+}

@@ -63,3 +63,8 @@ QStringList TStoreRoom::RowCells(TDataSet &rows)
 {
     return {rows.text(0), rows.text(1), rows.text(2), rows.text(3), rows.text(4)};
 }
+
+QString TStoreRoom::PrintSql(QVariantList &) const
+{
+    return QStringLiteral("select f_ckbm,f_ckmc,f_fzr from ") + TableName(QStringLiteral("_ckda")) + QStringLiteral(" order by f_ckbm");
+}

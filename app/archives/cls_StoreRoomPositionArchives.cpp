@@ -78,3 +78,10 @@ QStringList TStoreRoomPosition::RowCells(TDataSet &rows)
 {
     return {rows.text(0), rows.text(2)};
 }
+
+QString TStoreRoomPosition::PrintSql(QVariantList &) const
+{
+    return QStringLiteral("select a.f_ckmc,b.f_cwbm,b.f_bz from ") + TableName(QStringLiteral("_ckda")) + QStringLiteral(" a,")
+           + TableName(QStringLiteral("_cwda")) + QStringLiteral(" b where ") + mv::textEquals(QStringLiteral("a.f_ckbm"), QStringLiteral("b.f_ckbm"))
+           + QStringLiteral(" order by a.f_ckbm,b.f_cwbm");
+}

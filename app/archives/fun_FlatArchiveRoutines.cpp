@@ -49,3 +49,42 @@ bool PositionHasBusiness(const QString &period, const QString &storeCode, const 
     }
     return false;
 }
+
+namespace {
+
+QStringList namesOf(const QString &table, const QString &nameColumn, const QString &codeColumn)
+{
+    TDataSet *q = CreatePOSDM()->POSUpdate;
+    CloseQuery(q);
+    q->open(QStringLiteral("select ") + nameColumn + QStringLiteral(" from ") + table + QStringLiteral(" order by ") + codeColumn);
+    QStringList names;
+    for (q->first(); !q->eof(); q->next())
+        names.append(q->text(0));
+    CloseQuery(q);
+    return names;
+}
+
+} // namespace
+
+QStringList StoreRoomNames(const QString &period)
+{
+    return namesOf(mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("f_ckmc"), QStringLiteral("f_ckbm"));
+}
+
+QStringList DepartmentNames(const QString &period)
+{
+    return namesOf(mv::periodTable(period, QStringLiteral("_bmda")), QStringLiteral("f_bmmc"), QStringLiteral("f_bmbm"));
+}
+
+bool WriteInOneTransaction(const std::function<bool()> &write)
+{
+    try {
+        mv::Transaction tx(MainConnection());
+        if (!write())
+            return false;
+        tx.commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}

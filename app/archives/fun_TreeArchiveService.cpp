@@ -21,3 +21,18 @@ QString MissingAncestorCode(const QString &table, const QString &codeColumn, con
     }
     return QString();
 }
+
+void OpenBranchRows(TDataSet *query, const QString &table, const QString &columns, const QString &codeColumn,
+                    const QString &branchCode)
+{
+    QString sql = QStringLiteral("select ") + columns + QStringLiteral(" from ") + table;
+    QVariantList values;
+    if (!branchCode.isEmpty()) {
+        sql += QStringLiteral(" where ")
+               + mv::textKey(QStringLiteral("substr(") + codeColumn + QStringLiteral(",1,") + QString::number(branchCode.size()) + QLatin1Char(')'))
+               + QStringLiteral(" = ") + mv::textKey(QStringLiteral("?"));
+        values.append(branchCode);
+    }
+    CloseQuery(query);
+    query->open(sql + QStringLiteral(" order by ") + codeColumn, values);
+}

@@ -32,6 +32,11 @@ bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QSt
 QString MissingAncestorCode(const QString &table, const QString &codeColumn, const QString &code, int level,
                             const QList<int> &levelLengths);
 
+// Opens the query on the listed columns of every row of the branch under the code (every
+// row for an empty code), in code order: what the archive prints.
+void OpenBranchRows(TDataSet *query, const QString &table, const QString &columns, const QString &codeColumn,
+                    const QString &branchCode);
+
 // The record saved (SaveRecord: 1 inserted, 2 updated, 0 failed) and, for a new row under
 // a parent, the parent's leaf flag cleared, in one transaction. 0 when anything failed, and
 // then nothing is kept.

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "dmd_DataModule.h"
 #include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
 
 #include <QSqlQuery>
 #include <functional>
@@ -95,6 +96,11 @@ bool exists(mv::Connection &conn, const QString &period, const QString &code)
 }
 
 } // namespace
+
+void ReseedRights()
+{
+    InitRightsTable(MainConnection());
+}
 
 QList<TOperatorRow> ListOperators(const QString &period)
 {

@@ -46,6 +46,9 @@ namespace OperatorAdmin {
 // The preset operator: holds every right and is never changed or removed here.
 extern const QString PresetOperator;
 
+// The rights table rebuilt from its seed rows and the preset operator given every right
+// again, as each opening of the operator administration does.
+void ReseedRights();
 // Every operator of the period in code order, the administrator ("ADMIN") left out.
 QList<TOperatorRow> ListOperators(const QString &period);
 // The permissions of the operator: f_ck and f_rk read as "1"; nullopt when there is no row.

@@ -368,11 +368,6 @@ QString TfrmDepartmentArchives::DepartmentTable() const
     return mv::periodTable(Period, QStringLiteral("_bmda"));
 }
 
-QString TfrmDepartmentArchives::BankTable() const
-{
-    return mv::periodTable(Period, QStringLiteral("_bmyhda"));
-}
-
 void TfrmDepartmentArchives::ClearEdits()
 {
     edtBmbm->clear();
@@ -706,16 +701,8 @@ void TfrmDepartmentArchives::PrintDepartments(int mode)
         return;
     }
     const QString code = NodeCode(node);
-    QString sql = QStringLiteral("select f_bmbm,f_bmmc,f_fzr from ") + DepartmentTable();
-    QVariantList values;
-    if (!code.isEmpty()) {
-        sql += QStringLiteral(" where ") + mv::textKey(QStringLiteral("substr(f_bmbm,1,") + QString::number(code.size()) + QLatin1Char(')'))
-               + QStringLiteral(" = ") + mv::textKey(QStringLiteral("?"));
-        values.append(code);
-    }
     TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
-    q->open(sql + QStringLiteral(" order by f_bmbm"), values);
+    OpenBranchRows(q, DepartmentTable(), QStringLiteral("f_bmbm,f_bmmc,f_fzr"), QStringLiteral("f_bmbm"), code);
     if (!PrintBridge)
         PrintBridge = std::make_unique<TLantra>();
     PrintBridge->AddHeadLine(QStringLiteral("部门档案"), 1, 1);

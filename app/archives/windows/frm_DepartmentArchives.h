@@ -6,6 +6,7 @@
 
 #include "frm_WorkWindow.h"
 #include "dmd_DataModule.h"
+#include "fun_DepartmentBankService.h"
 
 #include <QList>
 #include <QPointer>
@@ -107,6 +108,8 @@ public:
     void SaveBankAccounts();
     void CommitCellEditor();
     void PlaceCellEditor();
+    // The accounts as the bank grid holds them, row 1 first.
+    QList<TBankAccount> BankGridAccounts() const;
     bool BankAccountExists(int row);
     void AppendBankRow();
     void DeleteBankRow();
@@ -132,7 +135,6 @@ private:
     QToolButton *addToolButton(const QString &caption, const QString &hint, int tag, int image, const char *name);
     std::unique_ptr<TDepartment> NewRecord();
     QString DepartmentTable() const;
-    QString BankTable() const;
     void ShowDepartmentOf(QTreeWidgetItem *node);
     void LoadBelow(QTreeWidgetItem *node);
     void ReloadTree();

@@ -4,9 +4,8 @@
 #include "frm_DepartmentArchives.h"
 
 #include "AdvGrids.h"
-#include "Database.h"
 #include "MsgBox.h"
-#include "dmd_DataModule.h"
+#include "fun_DepartmentBankService.h"
 #include "fun_ErrorDisplay.h"
 
 #include <QKeyEvent>
@@ -93,22 +92,18 @@ void TfrmDepartmentArchives::LoadBankAccounts(const QString &departmentCode)
     // While a new department is entered the selection is its parent: nothing of the
     // parent's accounts is shown or can be changed from here.
     if (!Adding && !departmentCode.isEmpty()) {
-        TDataSet &ds = DM->g_ads;
-        ds.close();
-        ds.open(QStringLiteral("select * from ") + BankTable() + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm"))
-                    + QStringLiteral(" order by f_khh,f_zh"),
-                {departmentCode});
-        if (!ds.isEmpty()) {
-            sgdInput->SetRowCount(ds.recordCount() + 1);
+        const QList<TBankAccount> accounts = DepartmentBankService::Accounts(Period, departmentCode);
+        if (!accounts.isEmpty()) {
+            sgdInput->SetRowCount(int(accounts.size()) + 1);
             int row = 1;
-            for (ds.first(); !ds.eof(); ds.next(), ++row) {
-                sgdInput->SetCells(0, row, ds.text(QStringLiteral("f_khh")));
-                sgdInput->SetCells(1, row, ds.text(QStringLiteral("f_zh")));
-                sgdInput->SetCells(2, row, ds.text(QStringLiteral("f_dh")));
-                sgdInput->SetCells(3, row, ds.text(QStringLiteral("f_dz")));
+            for (const TBankAccount &a : accounts) {
+                sgdInput->SetCells(0, row, a.bank);
+                sgdInput->SetCells(1, row, a.account);
+                sgdInput->SetCells(2, row, a.phone);
+                sgdInput->SetCells(3, row, a.address);
+                ++row;
             }
         }
-        ds.close();
     }
     BankCol = 0;
     BankRow = 1;
@@ -132,43 +127,30 @@ void TfrmDepartmentArchives::PlaceCellEditor()
     edtcells->setCursorPosition(int(edtcells->text().size()));
 }
 
+QList<TBankAccount> TfrmDepartmentArchives::BankGridAccounts() const
+{
+    QList<TBankAccount> accounts;
+    for (int r = 1; r < sgdInput->RowCount(); ++r)
+        accounts.append({sgdInput->Cells(0, r), sgdInput->Cells(1, r), sgdInput->Cells(2, r), sgdInput->Cells(3, r)});
+    return accounts;
+}
+
 bool TfrmDepartmentArchives::BankAccountExists(int row)
 {
     const QString typed = edtcells->text().trimmed();
     if (BankCol != 0 && BankCol != 1)
         return false;
-    for (int r = 1; r < sgdInput->RowCount(); ++r) {
-        if (r == row)
-            continue;
-        const QString bank = BankCol == 0 ? typed : sgdInput->Cells(0, row);
-        const QString account = BankCol == 1 ? typed : sgdInput->Cells(1, row);
-        if (sgdInput->Cells(0, r) == bank && sgdInput->Cells(1, r) == account)
-            return true;
-    }
-    return false;
+    const QString bank = BankCol == 0 ? typed : sgdInput->Cells(0, row);
+    const QString account = BankCol == 1 ? typed : sgdInput->Cells(1, row);
+    return DepartmentBankService::IsDuplicate(BankGridAccounts(), row - 1, bank, account);
 }
 
 void TfrmDepartmentArchives::SaveBankAccounts()
 {
     if (!BankTypingAllowed())
         return;
-    try {
-        mv::Connection &conn = MainConnection();
-        mv::Transaction tx(conn);
-        conn.run(QStringLiteral("delete from ") + BankTable() + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm")),
-                 {SelectedCode});
-        const QString insert = QStringLiteral("insert into ") + BankTable() + QStringLiteral("(f_bmbm,f_khh,f_zh,f_dh,f_dz) values(?,?,?,?,?)");
-        for (int r = 1; r < sgdInput->RowCount(); ++r) {
-            const QString bank = sgdInput->Cells(0, r);
-            const QString account = sgdInput->Cells(1, r);
-            if (bank.isEmpty() || account.isEmpty())
-                continue;
-            conn.run(insert, {SelectedCode, bank, account, sgdInput->Cells(2, r), sgdInput->Cells(3, r)});
-        }
-        tx.commit();
-    } catch (const std::exception &) {
-        // The grid keeps what was typed; the stored accounts stay as they were.
-    }
+    // On failure the grid keeps what was typed and the stored accounts stay as they were.
+    DepartmentBankService::SaveAccounts(Period, SelectedCode, BankGridAccounts());
 }
 
 void TfrmDepartmentArchives::CommitCellEditor()
@@ -239,10 +221,10 @@ void TfrmDepartmentArchives::edtcellsKeyDown(int key)
     if (key == Qt::Key_Delete) {
         if (SelectedCode.isEmpty() || Adding)
             return;
-        MainConnection().run(QStringLiteral("delete from ") + BankTable() + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm"))
-                                 + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_khh")) + QStringLiteral(" and ")
-                                 + mv::textEquals(QStringLiteral("f_zh")),
-                             {SelectedCode, sgdInput->Cells(0, BankRow), sgdInput->Cells(1, BankRow)});
+        if (!DepartmentBankService::DeleteAccount(Period, SelectedCode, sgdInput->Cells(0, BankRow), sgdInput->Cells(1, BankRow))) {
+            ShowApplicationError(QStringLiteral("删除银行帐号时出错，帐号仍然保存着。"), this);
+            return;
+        }
         DeleteBankRow();
         PlaceCellEditor();
         return;

@@ -430,13 +430,8 @@ void TFlatArchiveForm::DeleteReplacedCode()
         return;
     const QString old = ReplacedCode;
     ReplacedCode.clear();
-    try {
-        mv::Transaction tx(MainConnection());
-        if (DeleteCode(old))
-            tx.commit();
-    } catch (const std::exception &) {
-        // The old row stays; the new one is saved already.
-    }
+    // On failure the old row stays; the new one is saved already.
+    WriteInOneTransaction([this, &old] { return DeleteCode(old); });
 }
 
 bool TFlatArchiveForm::CommitCodeCell()
@@ -708,20 +703,12 @@ void TFlatArchiveForm::tbDeleteClick()
     LastProposedCode.clear();
 }
 
-QString TFlatArchiveForm::PrintSql(QVariantList &) const
-{
-    return QString();
-}
-
 void TFlatArchiveForm::PrintArchive(int mode)
 {
-    QVariantList values;
-    const QString sql = PrintSql(values);
-    if (sql.isEmpty())
-        return;
+    const std::unique_ptr<TFlatDocuments> record = PrintRecord();
     TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
-    q->open(sql, values);
+    if (!record || !record->OpenPrintRows(q))
+        return;
     if (!PrintBridge)
         PrintBridge = std::make_unique<TLantra>();
     PrintBridge->AddHeadLine(m_spec.printTitle, 1, 1);
@@ -814,8 +801,7 @@ bool TTypeArchiveForm::DeleteCode(const QString &code)
     return NewRecord(code)->DeleteRecord();
 }
 
-QString TTypeArchiveForm::PrintSql(QVariantList &) const
+std::unique_ptr<TFlatDocuments> TTypeArchiveForm::PrintRecord() const
 {
-    return QStringLiteral("select ") + m_table.codeColumn + QLatin1Char(',') + m_table.nameColumn + QStringLiteral(",f_bz from ")
-           + mv::periodTable(Period, m_table.archiveSuffix) + QStringLiteral(" order by ") + m_table.codeColumn;
+    return NewRecord();
 }

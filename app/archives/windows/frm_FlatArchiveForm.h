@@ -14,6 +14,7 @@
 
 #include "frm_WorkWindow.h"
 #include "dmd_DataModule.h"
+#include "cls_FlatDocuments.h"
 #include "fun_ArchiveImportWindows.h"
 
 #include <QList>
@@ -141,7 +142,9 @@ public:
     virtual bool CodeInUse(const QString &code, int mode) = 0;
     virtual bool DeleteCode(const QString &code) = 0;
     // The print statement with its values; empty when the archive does not print.
-    virtual QString PrintSql(QVariantList &values) const;
+    // The record class whose print rows the archive prints; none for an archive that is
+    // not printed.
+    virtual std::unique_ptr<TFlatDocuments> PrintRecord() const { return nullptr; }
     virtual TArchiveImportSpec ImportSpec() const;
 
     // Moves the current cell, scrolling it into view, and lays the editor over it.
@@ -210,7 +213,7 @@ public:
     // The number on the period's stock lines of this direction.
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;
-    QString PrintSql(QVariantList &values) const override;
+    std::unique_ptr<TFlatDocuments> PrintRecord() const override;
 
 protected:
     // A record of the window's type table holding the values.

@@ -19,8 +19,6 @@
 #include <QVBoxLayout>
 
 int SearchCaller = 0;
-QString SearchSql;
-QVariantList SearchValues;
 QString LocatedCode;
 int LocatedLevel = 0;
 QPointer<TfrmGoodsSearchResult> frmGoodsSearchResult;
@@ -88,30 +86,19 @@ TfrmGoodsSearch::TfrmGoodsSearch(QWidget *parent) : QDialog(parent)
 
 void TfrmGoodsSearch::FormShow()
 {
-    m_sql = QStringLiteral("select a.f_clbm,a.f_clhh,a.f_clmc,a.f_ggxh,a.f_cltm,a.f_clcd,a.f_jb from ")
-            + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda")) + QStringLiteral(" a where ");
+    // The statement is built from the conditions when the search runs.
 }
 
 void TfrmGoodsSearch::BitBtn1Click()
 {
-    static const char *const columns[] = {"a.f_clmc", "a.f_clbm", "a.f_clhh", "a.f_cltm", "a.f_clcd", "a.f_ggxh"};
     const QList<QPair<QCheckBox *, QLineEdit *>> boxes = {
         {CheckBox1, EdtSpmc}, {CheckBox2, edtSphh}, {CheckBox4, edtSpbm},
         {CheckBox5, edtsptm}, {CheckBox3, edtGysbm}, {CheckBox6, edtGysmc}};
-    QString sql = m_sql;
-    QVariantList values;
-    for (const auto &b : boxes) {
-        const QString typed = b.second->text().trimmed();
-        if (!b.first->isChecked() || typed.isEmpty())
-            continue;
-        const QString column = QString::fromLatin1(columns[b.first->property("tag").toInt()]);
-        sql += (values.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" and ")) + mv::textLike(column);
-        // What was typed is looked for as it stands: "%" and "_" are plain characters.
-        values.append(mv::likePattern(typed, mv::LikeMode::Contains));
-    }
-    if (!values.isEmpty()) {
-        SearchSql = sql;
-        SearchValues = values;
+    QList<TMaterialSearchCondition> conditions;
+    for (const auto &b : boxes)
+        if (b.first->isChecked())
+            conditions.append({b.first->property("tag").toInt(), b.second->text()});
+    if (BuildMaterialSearch(g_sCurPeriod, conditions)) {
         auto *result = new TfrmGoodsSearchResult(nullptr);
         frmGoodsSearchResult = result;
         result->show();
@@ -169,8 +156,7 @@ TfrmGoodsSearchResult::~TfrmGoodsSearchResult() = default;
 
 void TfrmGoodsSearchResult::FormShow()
 {
-    ADODataSet1.close();
-    ADODataSet1.open(SearchSql, SearchValues);
+    OpenMaterialSearch(&ADODataSet1);
     const char *const fields[] = {"f_clbm", "f_clmc", "f_ggxh", "f_clhh", "f_cltm"};
     DBGrid1->setRowCount(ADODataSet1.recordCount());
     int row = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dmd_DataModule.h"
+#include "fun_MaterialSearch.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -21,8 +22,6 @@ constexpr unsigned WM_LOCATEMATERIAL = 1124;   // WM_USER + 100
 
 // What the search carries from the dialog to the window that asked.
 extern int SearchCaller;            // 1 the material archive window, 2 the browse window
-extern QString SearchSql;           // the statement built by the dialog
-extern QVariantList SearchValues;   // its bound values, one per condition
 extern QString LocatedCode;         // the material chosen in the result window
 extern int LocatedLevel;            // its level (f_jb)
 
@@ -52,7 +51,6 @@ public:
     void BitBtn1Click();
 
 private:
-    QString m_sql;
 };
 
 class TfrmGoodsSearchResult : public QWidget {

@@ -62,14 +62,8 @@ TfrmMaterialManArchives::TfrmMaterialManArchives(QWidget *parent) : TFlatArchive
 void TfrmMaterialManArchives::FormShow()
 {
     CreatePOSDM();
-    TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
-    q->open(QStringLiteral("select f_bmmc from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_bmda"))
-            + QStringLiteral(" order by f_bmbm"));
     lsbMaterialMan->clear();
-    for (q->first(); !q->eof(); q->next())
-        lsbMaterialMan->addItem(q->text(0));
-    CloseQuery(q);
+    lsbMaterialMan->addItems(DepartmentNames(g_sCurPeriod));
     TFlatArchiveForm::FormShow();
     LastProposedCode.clear();
 }
@@ -182,12 +176,9 @@ bool TfrmMaterialManArchives::DeleteCode(const QString &code)
     return record.DeleteRecord();
 }
 
-QString TfrmMaterialManArchives::PrintSql(QVariantList &) const
+std::unique_ptr<TFlatDocuments> TfrmMaterialManArchives::PrintRecord() const
 {
-    return QStringLiteral("select a.f_clybm,a.f_clymc,(select min(b.f_bmmc) from ") + mv::periodTable(Period, QStringLiteral("_bmda"))
-           + QStringLiteral(" b where ") + mv::textEquals(QStringLiteral("b.f_bmbm"), QStringLiteral("a.f_bmbm"))
-           + QStringLiteral(") as f_bmmc from ") + mv::periodTable(Period, QStringLiteral("_clyda"))
-           + QStringLiteral(" a order by a.f_clybm");
+    return std::make_unique<TMaterialMan>(&CreatePOSDM()->POSelect, Period);
 }
 
 TArchiveImportSpec TfrmMaterialManArchives::ImportSpec() const

@@ -30,7 +30,7 @@ public:
     void SaveRow(int row) override;
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;
-    QString PrintSql(QVariantList &values) const override;
+    std::unique_ptr<TFlatDocuments> PrintRecord() const override;
     TArchiveImportSpec ImportSpec() const override;
 
 protected:

@@ -1,5 +1,7 @@
 #include "frm_MaterialTreeForm.h"
 #include "fun_ArchiveViews.h"
+#include "fun_MaterialImport.h"
+#include "fun_TreeArchiveService.h"
 
 #include "fun_ArchiveImportWindows.h"
 #include "Cls_MaterialArchives.h"
@@ -664,14 +666,8 @@ bool TMaterialTreeForm::LocateCode(const QString &code, int level)
 void TMaterialTreeForm::RefreshTree()
 {
     WaitCursor wait;
-    try {
-        mv::Transaction tx(MainConnection());
-        RebuildCodeLevels(mv::periodTable(g_sCurPeriod, QStringLiteral("_clda")), QStringLiteral("Cljb"),
-                          QStringLiteral("Clbm"));
-        tx.commit();
-    } catch (const std::exception &) {
-        // A failed rebuild leaves the table as it was; the tree is reloaded anyway.
-    }
+    // A failed rebuild leaves the table as it was; the tree is reloaded anyway.
+    RebuildMaterialLevels(g_sCurPeriod);
     NodesDropped();
     {
         const QSignalBlocker quiet(trvMaterial);
@@ -696,17 +692,9 @@ void TMaterialTreeForm::PrintMaterials(int mode)
         QStringLiteral("最后进价"), QStringLiteral("计划成本"), QStringLiteral("最高库存"), QStringLiteral("最低库存")};
     const QString code = NodeCode(node);
     TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
-    QString sql = QStringLiteral("select f_clbm,f_clhh,f_clmc,f_cltm,f_clcd,f_ggxh,f_clsl,"
-                                 "f_jldw1,f_jldw2,f_dwbl2,f_jldw3,f_dwbl3,f_zhjj,f_jhcb,f_zgkc,f_zdkc from ")
-                  + mv::periodTable(ArchivePeriod, QStringLiteral("_clda"));
-    QVariantList values;
-    if (!code.isEmpty()) {
-        sql += QStringLiteral(" where ") + mv::textKey(QStringLiteral("substr(f_clbm,1,") + QString::number(code.size()) + QLatin1Char(')'))
-               + QStringLiteral(" = ") + mv::textKey(QStringLiteral("?"));
-        values.append(code);
-    }
-    q->open(sql + QStringLiteral(" order by f_clbm"), values);
+    OpenBranchRows(q, mv::periodTable(ArchivePeriod, QStringLiteral("_clda")),
+                   QStringLiteral("f_clbm,f_clhh,f_clmc,f_cltm,f_clcd,f_ggxh,f_clsl,f_jldw1,f_jldw2,f_dwbl2,f_jldw3,f_dwbl3,f_zhjj,f_jhcb,f_zgkc,f_zdkc"),
+                   QStringLiteral("f_clbm"), code);
     if (!PrintBridge)
         PrintBridge = std::make_unique<TLantra>();
     PrintBridge->AddHeadLine(QStringLiteral("材料档案"), 1, 1);

@@ -64,13 +64,7 @@ void TfrmOperatorArchives::FormClose()
 void TfrmOperatorArchives::OpenList()
 {
     // The store rooms as they are now; without any the list stays closed.
-    TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
-    q->open(QStringLiteral("select f_ckmc from ") + mv::periodTable(Period, QStringLiteral("_ckda")) + QStringLiteral(" order by f_ckbm"));
-    QStringList names;
-    for (q->first(); !q->eof(); q->next())
-        names.append(q->text(0));
-    CloseQuery(q);
+    const QStringList names = StoreRoomNames(Period);
     if (names.isEmpty())
         return;
     lsbOperator->clear();

@@ -447,26 +447,14 @@ void TfrmStockGoodsInit::ApplyBatchColumns()
 
 void TfrmStockGoodsInit::LoadOperatorStoreRoom()
 {
-    TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
-    q->open(QStringLiteral("select a.f_ckmc,a.f_ckbm from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_ckda")) + QStringLiteral(" a,")
-                + mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda")) + QStringLiteral(" b where ")
-                + mv::textEquals(QStringLiteral("a.f_ckbm"), QStringLiteral("b.f_ckbm")) + QStringLiteral(" and ")
-                + mv::textEquals(QStringLiteral("b.f_czybm")) + QStringLiteral(" order by a.f_ckbm"),
-            {g_sOperatorCode});
-    BoundStoreCode = q->isEmpty() ? QString() : q->text(QStringLiteral("f_ckbm"));
-    BoundStoreName = q->isEmpty() ? QString() : q->text(QStringLiteral("f_ckmc"));
-    CloseQuery(q);
+    const TStoreRoomRef bound = OperatorStoreRoom(g_sCurPeriod, g_sOperatorCode);
+    BoundStoreCode = bound.code;
+    BoundStoreName = bound.name;
 }
 
 QString TfrmStockGoodsInit::GetPeriodStartText()
 {
-    TDataSet &ads = DM->g_ads;
-    ads.close();
-    ads.open(QStringLiteral(" Select f_qsrq from tbxtjzq where ") + mv::textEquals(QStringLiteral("f_jzq")), {g_sCurPeriod});
-    const QString start = ads.isEmpty() ? QString() : ads.text(0);
-    ads.close();
-    return start;
+    return GetArchivePeriodStartDate(g_sCurPeriod);
 }
 
 bool TfrmStockGoodsInit::FormCloseQuery()

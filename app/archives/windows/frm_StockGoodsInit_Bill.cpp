@@ -222,19 +222,7 @@ void TfrmStockGoodsInit::btnUpdateClick()
 
 bool TfrmStockGoodsInit::LoadOpeningBill(const QString &number)
 {
-    const QString p = g_sCurPeriod;
-    BillSet->close();
-    BillSet->open(QStringLiteral("select b.f_ckmc,c.f_clmc,d.f_czymc,a.f_djh,a.f_dnxh,a.f_cshrq,a.f_ckbm,a.f_cwbm,a.f_clbm,a.f_jldw,"
-                                 "a.f_pc,a.f_sl,a.f_dj,a.f_je,a.f_rkrq,a.f_scrq,a.f_bzq,a.f_zdrbm from ((")
-                      + mv::periodTable(p, QStringLiteral("_clkccsh")) + QStringLiteral(" a left join ")
-                      + mv::periodTable(p, QStringLiteral("_ckda")) + QStringLiteral(" b on ")
-                      + mv::textEquals(QStringLiteral("b.f_ckbm"), QStringLiteral("a.f_ckbm")) + QStringLiteral(") left join ")
-                      + mv::periodTable(p, QStringLiteral("_clda")) + QStringLiteral(" c on ")
-                      + mv::textEquals(QStringLiteral("c.f_clbm"), QStringLiteral("a.f_clbm")) + QStringLiteral(") left join ")
-                      + mv::periodTable(p, QStringLiteral("_czyda")) + QStringLiteral(" d on ")
-                      + mv::textEquals(QStringLiteral("d.f_czybm"), QStringLiteral("a.f_zdrbm")) + QStringLiteral(" where ")
-                      + mv::textEquals(QStringLiteral("a.f_djh")) + QStringLiteral(" order by a.f_dnxh"),
-                  {number});
+    OpenOpeningBillRows(BillSet.get(), g_sCurPeriod, number);
     if (BillSet->isEmpty()) {
         BillSet->close();
         info(this, QStringLiteral("没有单据号") + number + QStringLiteral("的明细数据，请检查"));
@@ -247,14 +235,7 @@ bool TfrmStockGoodsInit::LoadOpeningBill(const QString &number)
 
 QString TfrmStockGoodsInit::GetMaterialSpec(const QString &code)
 {
-    TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
-    q->open(QStringLiteral("select f_ggxh from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda")) + QStringLiteral(" where ")
-                + mv::textEquals(QStringLiteral("f_clbm")),
-            {code});
-    const QString spec = q->text(0);
-    CloseQuery(q);
-    return spec;
+    return MaterialSpecification(g_sCurPeriod, code);
 }
 
 void TfrmStockGoodsInit::ShowOpeningBill()

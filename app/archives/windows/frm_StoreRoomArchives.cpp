@@ -82,10 +82,9 @@ bool TfrmStoreRoomArchives::DeleteCode(const QString &code)
     return record.DeleteRecord();
 }
 
-QString TfrmStoreRoomArchives::PrintSql(QVariantList &) const
+std::unique_ptr<TFlatDocuments> TfrmStoreRoomArchives::PrintRecord() const
 {
-    return QStringLiteral("select f_ckbm,f_ckmc,f_fzr from ") + mv::periodTable(Period, QStringLiteral("_ckda"))
-           + QStringLiteral(" order by f_ckbm");
+    return std::make_unique<TStoreRoom>(&CreatePOSDM()->POSelect, Period);
 }
 
 TArchiveImportSpec TfrmStoreRoomArchives::ImportSpec() const

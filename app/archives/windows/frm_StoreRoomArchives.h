@@ -21,7 +21,7 @@ public:
     // The code in the period totals, by material and by batch.
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;
-    QString PrintSql(QVariantList &values) const override;
+    std::unique_ptr<TFlatDocuments> PrintRecord() const override;
     TArchiveImportSpec ImportSpec() const override;
 };
 

@@ -93,13 +93,7 @@ void TfrmStoreRoomPositionArchives::FormShow()
     PrintBridge = std::make_unique<TLantra>();
     LayoutPanel();
     VisibleRows = Grid->viewport()->height() / 20;
-    TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
-    q->open(QStringLiteral("select f_ckmc from ") + mv::periodTable(Period, QStringLiteral("_ckda")) + QStringLiteral(" order by f_ckbm"));
-    QStringList names;
-    for (q->first(); !q->eof(); q->next())
-        names.append(q->text(0));
-    CloseQuery(q);
+    const QStringList names = StoreRoomNames(Period);
     {
         const QSignalBlocker quiet(CmbStoreRoomPosition);
         CmbStoreRoomPosition->clear();
@@ -202,13 +196,8 @@ void TfrmStoreRoomPositionArchives::DeleteReplacedCode()
         return;
     const QString old = ReplacedCode;
     ReplacedCode.clear();
-    try {
-        mv::Transaction tx(MainConnection());
-        if (DeleteCode(old))
-            tx.commit();
-    } catch (const std::exception &) {
-        // The old position stays; the renamed one is saved already.
-    }
+    // On failure the old position stays; the renamed one is saved already.
+    WriteInOneTransaction([this, &old] { return DeleteCode(old); });
 }
 
 bool TfrmStoreRoomPositionArchives::CodeInUse(const QString &code, int mode)
@@ -278,11 +267,9 @@ void TfrmStoreRoomPositionArchives::tbAddClick()
     MoveTo(0, row);
 }
 
-QString TfrmStoreRoomPositionArchives::PrintSql(QVariantList &) const
+std::unique_ptr<TFlatDocuments> TfrmStoreRoomPositionArchives::PrintRecord() const
 {
-    return QStringLiteral("select a.f_ckmc,b.f_cwbm,b.f_bz from ") + mv::periodTable(Period, QStringLiteral("_ckda"))
-           + QStringLiteral(" a,") + mv::periodTable(Period, QStringLiteral("_cwda")) + QStringLiteral(" b where ")
-           + mv::textEquals(QStringLiteral("a.f_ckbm"), QStringLiteral("b.f_ckbm")) + QStringLiteral(" order by a.f_ckbm,b.f_cwbm");
+    return std::make_unique<TStoreRoomPosition>(&CreatePOSDM()->POSelect, Period);
 }
 
 void TfrmStoreRoomPositionArchives::PrintArchive(int mode)

@@ -37,7 +37,7 @@ public:
     void DeleteReplacedCode() override;
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;
-    QString PrintSql(QVariantList &values) const override;
+    std::unique_ptr<TFlatDocuments> PrintRecord() const override;
     TArchiveImportSpec ImportSpec() const override;
 
 protected:

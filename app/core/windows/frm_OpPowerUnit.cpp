@@ -134,7 +134,7 @@ TFrmOpPower::~TFrmOpPower() = default;
 
 void TFrmOpPower::FormCreate()
 {
-    InitRightsTable(MainConnection());
+    OperatorAdmin::ReseedRights();
     m_current.clear();
     LoadOperatorList();
     BuildRightsTree();
