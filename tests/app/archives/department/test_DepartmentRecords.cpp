@@ -7,6 +7,7 @@
 #include "dmd_ArchivesDataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_ArchiveViews.h"
+#include "fun_DepartmentBankService.h"
 #include "fun_DepartmentService.h"
 #include "res_ArchiveImages.h"
 
@@ -210,6 +211,26 @@ TEST_P(TreeRecords, DepartmentServiceDecidesByQueriesAndWritesTheParentFlagWithT
     // Its last child gone, the parent is a leaf again.
     EXPECT_EQ(text(flagOf01), QStringLiteral("1"));
     EXPECT_TRUE(DepartmentService::DeleteRefusal(kPeriod, QStringLiteral("01")).isEmpty());
+}
+
+TEST_P(TreeRecords, BankAccountsAreWrittenBackAsOneListAndRemovedOneByOne)
+{
+    using namespace DepartmentBankService;
+    const QList<TBankAccount> typed = {{QStringLiteral("工行"), QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("北京")},
+                                       {QStringLiteral("农行"), QString(), QString(), QString()},   // no account: not stored
+                                       {QStringLiteral("工行"), QStringLiteral("1"), QString(), QString()}};
+    ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("01"), typed));
+    ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("02"), {{QStringLiteral("建行"), QStringLiteral("5"), QString(), QString()}}));
+    QList<TBankAccount> stored = Accounts(kPeriod, QStringLiteral("01"));
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].account, QStringLiteral("1"));
+    EXPECT_EQ(stored[1].address, QStringLiteral("北京"));
+    // The same bank and number twice is a duplicate; the entry itself is not.
+    EXPECT_TRUE(IsDuplicate(stored, 1, QStringLiteral("工行"), QStringLiteral("1")));
+    EXPECT_FALSE(IsDuplicate(stored, 0, QStringLiteral("工行"), QStringLiteral("1")));
+    ASSERT_TRUE(DeleteAccount(kPeriod, QStringLiteral("01"), QStringLiteral("工行"), QStringLiteral("9")));
+    EXPECT_EQ(Accounts(kPeriod, QStringLiteral("01")).size(), 1);
+    EXPECT_EQ(Accounts(kPeriod, QStringLiteral("02")).size(), 1);
 }
 
 MORVANE_DB_SUITE(TreeRecords);
