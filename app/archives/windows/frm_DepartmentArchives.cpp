@@ -1,4 +1,5 @@
 #include "frm_DepartmentArchives.h"
+#include "fun_ShortcutKeys.h"
 #include "fun_ArchiveViews.h"
 #include "fun_DepartmentService.h"
 
@@ -240,31 +241,12 @@ void TfrmDepartmentArchives::FormClose()
 
 bool TfrmDepartmentArchives::FormKeyDown(QKeyEvent *event)
 {
-    QToolButton *button = nullptr;
-    if (event->key() == Qt::Key_Escape) {
-        button = TbnExit;
-    } else if (event->key() == Qt::Key_PageUp) {
-        button = Tbnup;
-    } else if (event->key() == Qt::Key_PageDown) {
-        button = Tbndown;
-    } else if (event->modifiers() & Qt::ControlModifier) {
-        switch (event->key()) {
-        case Qt::Key_O: button = TbnExpand; break;
-        case Qt::Key_E: button = TbnCollapse; break;
-        case Qt::Key_I: button = TbnAdd; break;
-        case Qt::Key_D: button = TbnDelete; break;
-        case Qt::Key_S: button = TbnSave; break;
-        case Qt::Key_R: button = TbnRefresh; break;
-        case Qt::Key_Y: button = Tbnpreview; break;
-        case Qt::Key_P: button = Tbnprint; break;
-        case Qt::Key_W: button = TbnExit; break;
-        default: break;
-        }
-    }
-    if (!button)
-        return false;
-    button->click();
-    return true;
+    const TShortcutTable keys = {
+        {Qt::Key_Escape, false, TbnExit}, {Qt::Key_PageUp, false, Tbnup},     {Qt::Key_PageDown, false, Tbndown},
+        {Qt::Key_O, true, TbnExpand},     {Qt::Key_E, true, TbnCollapse},     {Qt::Key_I, true, TbnAdd},
+        {Qt::Key_D, true, TbnDelete},     {Qt::Key_S, true, TbnSave},         {Qt::Key_R, true, TbnRefresh},
+        {Qt::Key_Y, true, Tbnpreview},    {Qt::Key_P, true, Tbnprint},        {Qt::Key_W, true, TbnExit}};
+    return RunShortcut(keys, event);
 }
 
 bool TfrmDepartmentArchives::eventFilter(QObject *watched, QEvent *event)

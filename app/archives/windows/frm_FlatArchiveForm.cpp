@@ -1,4 +1,5 @@
 #include "frm_FlatArchiveForm.h"
+#include "fun_ShortcutKeys.h"
 #include "fun_ArchiveViews.h"
 
 #include "AdvGrids.h"
@@ -599,23 +600,9 @@ bool TFlatArchiveForm::FormKeyDown(QKeyEvent *event)
 {
     if (!m_spec.shortcuts)
         return false;
-    QToolButton *button = nullptr;
-    if (event->key() == Qt::Key_Escape) {
-        button = tbExit;
-    } else if (event->modifiers() & Qt::ControlModifier) {
-        switch (event->key()) {
-        case Qt::Key_I: button = tbAdd; break;
-        case Qt::Key_D: button = tbDelete; break;
-        case Qt::Key_Y: button = tbPreview; break;
-        case Qt::Key_P: button = tbPrint; break;
-        case Qt::Key_W: button = tbExit; break;
-        default: break;
-        }
-    }
-    if (!button)
-        return false;
-    button->click();
-    return true;
+    const TShortcutTable keys = {{Qt::Key_Escape, false, tbExit}, {Qt::Key_I, true, tbAdd},   {Qt::Key_D, true, tbDelete},
+                                 {Qt::Key_Y, true, tbPreview},     {Qt::Key_P, true, tbPrint}, {Qt::Key_W, true, tbExit}};
+    return RunShortcut(keys, event);
 }
 
 bool TFlatArchiveForm::eventFilter(QObject *watched, QEvent *event)

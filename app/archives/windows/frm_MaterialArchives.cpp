@@ -147,15 +147,10 @@ void TfrmMaterialArchives::RunToolCommand(int tag)
     }
 }
 
-QToolButton *TfrmMaterialArchives::ButtonForCtrlKey(int key) const
+TShortcutTable TfrmMaterialArchives::ShortcutKeys() const
 {
-    switch (key) {
-    case Qt::Key_D: return TbnDelete;
-    case Qt::Key_I: return TbnAdd;
-    case Qt::Key_Q: return tbnQuery;
-    case Qt::Key_S: return TbnSave;
-    default: return TMaterialTreeForm::ButtonForCtrlKey(key);
-    }
+    return TMaterialTreeForm::ShortcutKeys()
+           + TShortcutTable{{Qt::Key_D, true, TbnDelete}, {Qt::Key_I, true, TbnAdd}, {Qt::Key_Q, true, tbnQuery}, {Qt::Key_S, true, TbnSave}};
 }
 
 bool TfrmMaterialArchives::eventFilter(QObject *watched, QEvent *event)

@@ -57,7 +57,7 @@ public:
 
 protected:
     void RunToolCommand(int tag) override;
-    QToolButton *ButtonForCtrlKey(int key) const override;
+    TShortcutTable ShortcutKeys() const override;
     void CodeEditEnter() override;
     void ShelfLifeEditEnter() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

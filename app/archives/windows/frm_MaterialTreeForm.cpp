@@ -380,34 +380,16 @@ void TMaterialTreeForm::moveFocus(QWidget *from, bool forward)
     }
 }
 
-QToolButton *TMaterialTreeForm::ButtonForCtrlKey(int key) const
+TShortcutTable TMaterialTreeForm::ShortcutKeys() const
 {
-    switch (key) {
-    case Qt::Key_E: return TbnCollapse;
-    case Qt::Key_O: return TbnExpand;
-    case Qt::Key_P: return Tbnprint;
-    case Qt::Key_R: return TbnRefresh;
-    case Qt::Key_W: return TbnExit;
-    case Qt::Key_Y: return Tbnpreview;
-    default: return nullptr;
-    }
+    return {{Qt::Key_Escape, false, TbnExit}, {Qt::Key_PageUp, false, Tbnup}, {Qt::Key_PageDown, false, Tbndown},
+            {Qt::Key_E, true, TbnCollapse},   {Qt::Key_O, true, TbnExpand},    {Qt::Key_P, true, Tbnprint},
+            {Qt::Key_R, true, TbnRefresh},    {Qt::Key_W, true, TbnExit},      {Qt::Key_Y, true, Tbnpreview}};
 }
 
 bool TMaterialTreeForm::FormKeyDown(QKeyEvent *event)
 {
-    QToolButton *button = nullptr;
-    if (event->key() == Qt::Key_Escape)
-        button = TbnExit;
-    else if (event->key() == Qt::Key_PageUp)
-        button = Tbnup;
-    else if (event->key() == Qt::Key_PageDown)
-        button = Tbndown;
-    else if (event->modifiers() & Qt::ControlModifier)
-        button = ButtonForCtrlKey(event->key());
-    if (!button)
-        return false;
-    button->click();
-    return true;
+    return RunShortcut(ShortcutKeys(), event);
 }
 
 void TMaterialTreeForm::CodeEditEnter()

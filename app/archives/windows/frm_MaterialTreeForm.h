@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frm_WorkWindow.h"
+#include "fun_ShortcutKeys.h"
 #include "WinMsg.h"
 
 #include <QImage>
@@ -114,7 +115,8 @@ protected:
     // The tool buttons by tag; the archive window adds its own.
     virtual void RunToolCommand(int tag);
     // The button a Ctrl key clicks; nullptr when the window has none for it.
-    virtual QToolButton *ButtonForCtrlKey(int key) const;
+    // The window's keys and the buttons they click.
+    virtual TShortcutTable ShortcutKeys() const;
     // Enter in the code edit and in the shelf-life edit.
     virtual void CodeEditEnter();
     virtual void ShelfLifeEditEnter();

@@ -1,4 +1,5 @@
 #include "frm_StockGoodsInit.h"
+#include "fun_ShortcutKeys.h"
 
 #include "AdvGrids.h"
 #include "Database.h"
@@ -482,25 +483,10 @@ bool TfrmStockGoodsInit::FormKeyDown(QKeyEvent *event)
 {
     if (Link && Link->ListVisible())
         return false;
-    QToolButton *button = nullptr;
-    if (event->key() == Qt::Key_Escape) {
-        button = btnclose;
-    } else if (event->modifiers() & Qt::ControlModifier) {
-        switch (event->key()) {
-        case Qt::Key_D: button = btndelete; break;
-        case Qt::Key_I: button = btninsert; break;
-        case Qt::Key_P: button = btnprint; break;
-        case Qt::Key_S: button = btnsave; break;
-        case Qt::Key_U: button = btnUpdate; break;
-        case Qt::Key_V: button = btnpreviw; break;
-        case Qt::Key_X: button = btnclose; break;
-        default: break;
-        }
-    }
-    if (!button)
-        return false;
-    button->click();
-    return true;
+    const TShortcutTable keys = {{Qt::Key_Escape, false, btnclose}, {Qt::Key_D, true, btndelete}, {Qt::Key_I, true, btninsert},
+                                 {Qt::Key_P, true, btnprint},       {Qt::Key_S, true, btnsave},   {Qt::Key_U, true, btnUpdate},
+                                 {Qt::Key_V, true, btnpreviw},      {Qt::Key_X, true, btnclose}};
+    return RunShortcut(keys, event);
 }
 
 bool TfrmStockGoodsInit::eventFilter(QObject *watched, QEvent *event)
