@@ -513,7 +513,11 @@ bool TfrmStockGoodsInit::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == edtCELLS && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         QPalette p = edtCELLS->palette();
-        const bool keep = event->type() == QEvent::FocusIn || (Link && Link->ListVisible());
+        // A message box or a menu takes the focus only for a while: the editor stays where
+        // it is, so typing goes on in the cell once the box is answered.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        const bool keep = event->type() == QEvent::FocusIn || away || (Link && Link->ListVisible());
         p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
         edtCELLS->setPalette(p);
         // Parked out of sight, so it never floats over the head with the last cell's text.
