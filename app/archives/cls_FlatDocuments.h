@@ -32,6 +32,17 @@ public:
     static QString NextFlatCode(const QString &highest);
 
 protected:
+    // One column of a flat record with its value. A key that is text compares as the
+    // database compares codes (case and trailing blanks aside); a number compares as it is.
+    struct Field {
+        QString column;
+        QVariant value;
+        bool text = true;
+    };
+    // The one save of every flat record: inserts keys and fields when no row of the table
+    // has the keys (1), else updates the fields of that row (2); 0 when anything failed.
+    int UpsertRow(const QString &table, const QList<Field> &keys, const QList<Field> &fields);
+
     // "select max(code) from table ..." with its bound values.
     virtual QString MaxCodeSql(QVariantList &values) const = 0;
     // The listing statement; RowCells turns the current row into the grid's cells.

@@ -20,25 +20,8 @@ TStoreRoomPosition::TStoreRoomPosition(TDataSet **query, const QString &period) 
 
 int TStoreRoomPosition::SaveRecord()
 {
-    TDataSet *q = Query();
-    try {
-        const QString table = TableName(QStringLiteral("_cwda"));
-        CloseQuery(q);
-        q->open(QStringLiteral("select f_ckbm from ") + table + QStringLiteral(" where ") + positionKey(), {f_ckbm, f_cwbm});
-        const bool exists = !q->isEmpty();
-        CloseQuery(q);
-        if (!exists) {
-            ExecArchiveSql(QStringLiteral("insert into ") + table + QStringLiteral("(f_ckbm,f_cwbm,f_bz) values(?,?,?)"),
-                           {f_ckbm, f_cwbm, f_bz});
-            return 1;
-        }
-        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set f_bz=? where ") + positionKey(),
-                       {f_bz, f_ckbm, f_cwbm});
-        return 2;
-    } catch (const std::exception &) {
-        CloseQuery(q);
-        return 0;
-    }
+    return UpsertRow(TableName(QStringLiteral("_cwda")), {{QStringLiteral("f_ckbm"), f_ckbm}, {QStringLiteral("f_cwbm"), f_cwbm}},
+                     {{QStringLiteral("f_bz"), f_bz}});
 }
 
 bool TStoreRoomPosition::DeleteRecord()
