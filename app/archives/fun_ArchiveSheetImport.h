@@ -22,8 +22,45 @@ class XlsxBook;
 class XlsxSheet;
 }
 
-// What to do with a code that is already stored (the same values as the material import).
-enum TArchiveImportMode { aimSkip = 1, aimCover = 2 };
+// What every import does with a row whose key is stored already: leave the stored row, or
+// take it out and put the sheet's row in.
+enum TImportMode { imSkip = 1, imCover = 2 };
+
+// The result of every import (materials, the flat and tree-coded archives, opening stock).
+struct TImportResult {
+    enum Status {
+        Done,          // the rows are in (none when the sheet holds no data row)
+        Empty,         // the sheet's first cell is empty: nothing happened (opening stock)
+        NotOpened,     // the file is no .xlsx workbook; message says why
+        FormatError,   // no title in its place: "Excel数据格式错误！"
+        BadRow,        // a cell of row badRow cannot be stored; nothing written
+        Problems,      // the checks found problems; message lists them; nothing written
+        Failed         // a statement failed at row badRow; nothing written; message names the row
+    };
+    Status status = Done;
+    int dataRows = 0;
+    int inserted = 0;
+    int replaced = 0;
+    int skipped = 0;
+    int badRow = 0;
+    QString message;
+};
+using TArchiveImportResult = TImportResult;
+
+// The write pass every import shares. In one transaction on the main connection: prepare
+// (may be empty), then for each sheet row from 2 to last whether its key is stored; a
+// stored key is skipped (skip mode) or taken out with removeStored (cover mode); then write
+// puts the row in. The counts go into the result. A step may throw a QString for a cell that
+// cannot be stored, or a database error; then everything is rolled back and the row comes
+// back in badRow (0 for prepare) with the problem or the database's reason.
+struct TImportRowSteps {
+    std::function<void()> prepare;
+    std::function<bool(int row)> stored;
+    std::function<void(int row)> removeStored;
+    std::function<void(int row)> write;
+};
+enum class TImportFailure { None, Cell, Database };
+TImportFailure RunImportRows(int last, int mode, const TImportRowSteps &steps, TImportResult &result, QString *reason);
 
 struct TArchiveImportColumn {
     enum Kind { Text, Whole, Number };
@@ -45,21 +82,6 @@ struct TArchiveImportSpec {
     QString problemHeading = QStringLiteral("Excel表格中以下数据有问题请检查数据： ");
 };
 
-struct TArchiveImportResult {
-    enum Status {
-        Done,          // the rows are in (none when the sheet holds no data row)
-        NotOpened,     // the file is no .xlsx workbook; message says why
-        FormatError,   // no title in its place: "Excel数据格式错误！"
-        Problems,      // the checks found problems; message lists them; nothing written
-        Failed         // a statement failed; nothing written; message names the row
-    };
-    Status status = Done;
-    int dataRows = 0;
-    int inserted = 0;
-    int replaced = 0;
-    int skipped = 0;
-    QString message;
-};
 
 // True for a workbook of the old binary format (by its .xls name or its signature), which
 // the import does not read.

@@ -14,6 +14,8 @@
 // and leaf columns of the table are rebuilt from the scheme.
 #pragma once
 
+#include "fun_ArchiveSheetImport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,26 +24,11 @@ namespace mv {
 class XlsxSheet;
 }
 
-// What to do with a code that is already in the table.
-enum TImportMode { imSkip = 1, imCover = 2 };
-
-struct TMaterialImportResult {
-    enum Status {
-        Done,          // the rows are in (also when there was no data row)
-        NotOpened,     // the file is no .xlsx workbook; message says why
-        FormatError,   // row 1 carries none of the 21 captions: "Excel数据格式错误！"
-        BadRow,        // a cell of row badRow cannot be stored; nothing was imported
-        Problems,      // codes that fit no level of CLJB; message lists their rows; nothing imported
-        Failed         // a statement failed at row badRow; nothing was imported
-    };
-    Status status = Done;
-    int dataRows = 0;   // rows 2 to n of the sheet
-    int inserted = 0;   // new codes
-    int replaced = 0;   // existing codes replaced (cover mode)
-    int skipped = 0;    // existing codes left as they were (skip mode)
-    int badRow = 0;
-    QString message;
-};
+// The import's result: the one result of every import (fun_ArchiveSheetImport.h). Besides
+// Done it ends NotOpened, FormatError ("Excel数据格式错误！"), Problems (codes that fit no
+// level), BadRow (a cell of row badRow cannot be stored) or Failed (a statement failed at
+// row badRow); in every case but Done nothing was imported.
+using TMaterialImportResult = TImportResult;
 
 // The 21 captions of row 1.
 extern const QStringList g_slMaterialImportCaptions;

@@ -698,7 +698,7 @@ void TfrmDepartmentArchives::PrintDepartments(int mode)
 
 void TfrmDepartmentArchives::btn_drClick()
 {
-    int mode = aimSkip;
+    int mode = imSkip;
     const QString file = AskImportFile(this, QStringLiteral("xlsx选择"), &mode);
     if (file.isEmpty())
         return;

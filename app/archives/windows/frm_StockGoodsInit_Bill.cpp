@@ -304,7 +304,7 @@ void TfrmStockGoodsInit::btnDeleteBillClick()
 
 void TfrmStockGoodsInit::btn_drClick()
 {
-    int mode = aimSkip;
+    int mode = imSkip;
     const QString file = AskImportFile(this, QStringLiteral("Excel选择"), &mode);
     if (file.isEmpty())
         return;

@@ -24,11 +24,11 @@ QString ImportFileFilter()
 
 QString AskImportFile(QWidget *owner, const QString &fileDialogTitle, int *mode)
 {
-    int chosen = aimSkip;
+    int chosen = imSkip;
     {
         TfrmImportCondition options(owner);
         if (mv::execDialog(&options) == QDialog::Accepted && options.rbCover->isChecked())
-            chosen = aimCover;
+            chosen = imCover;
     }
     if (mode)
         *mode = chosen;
@@ -37,7 +37,7 @@ QString AskImportFile(QWidget *owner, const QString &fileDialogTitle, int *mode)
 
 bool RunArchiveImport(QWidget *owner, const QString &fileDialogTitle, const TArchiveImportSpec &spec)
 {
-    int mode = aimSkip;
+    int mode = imSkip;
     const QString file = AskImportFile(owner, fileDialogTitle, &mode);
     if (file.isEmpty())
         return false;
