@@ -39,6 +39,8 @@ protected:
               })
             .answerWith([&file](const mv::DialogRequest &r) {
                 EXPECT_EQ(r.caption, QStringLiteral("xlsx选择"));
+                // Only the workbooks the reader takes are offered.
+                EXPECT_EQ(r.text, QStringLiteral("Excel File(*.xlsx)"));
                 return mv::DialogReply{mv::IDOK, file};
             });
         for (int i = 0; i < messages; ++i)
