@@ -29,7 +29,7 @@ TOperatorEntry TOperator::Entry() const
 
 int TOperator::SaveRecord()
 {
-    const TOperatorResult result = OperatorAdmin::SaveOperator(m_sPeriod, Entry());
+    const TServiceResult result = OperatorAdmin::SaveOperator(m_sPeriod, Entry());
     return result.ok() ? result.saved : 0;
 }
 
@@ -40,7 +40,7 @@ bool TOperator::DeleteRecord()
     return OperatorAdmin::DeleteOperator(m_sPeriod, f_czybm, false).ok();
 }
 
-TOperatorResult TOperator::Rename(const QString &oldCode)
+TServiceResult TOperator::Rename(const QString &oldCode)
 {
     return OperatorAdmin::RenameOperator(m_sPeriod, oldCode, Entry());
 }

@@ -20,7 +20,7 @@ public:
     bool DeleteRecord() override;
     // The row stored under the code f_czybm and the old code's row removed, together or
     // not at all.
-    TOperatorResult Rename(const QString &oldCode);
+    TServiceResult Rename(const QString &oldCode);
 
     // Whether a row of the table has the code (the administrator's included).
     static bool CodeExists(const QString &period, const QString &code);

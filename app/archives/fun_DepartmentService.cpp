@@ -24,17 +24,17 @@ QString Table(const QString &period)
     return mv::periodTable(period, QStringLiteral("_bmda"));
 }
 
-TArchiveResult Save(const QString &period, const TDepartmentEntry &entry)
+TServiceResult Save(const QString &period, const TDepartmentEntry &entry)
 {
     const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(QStringLiteral("Bmjb")).trimmed());
     const int level = CodeLevelOf(entry.code, lengths);
     if (level == 0)
-        return TArchiveResult::refused(QStringLiteral("输入的部门编码不符合编码级别定义！"));
+        return TServiceResult::refused(QStringLiteral("输入的部门编码不符合编码级别定义！"));
     try {
         if (!MissingAncestorCode(Table(period), kCode, entry.code, level, lengths).isEmpty())
-            return TArchiveResult::refused(QStringLiteral("输入部门编码的上级编码不存在！\r\n无法保存！"));
+            return TServiceResult::refused(QStringLiteral("输入部门编码的上级编码不存在！\r\n无法保存！"));
     } catch (const std::exception &) {
-        return TArchiveResult::failed(QStringLiteral("保存部门信息的过程中，出现异常错误。"));
+        return TServiceResult::failed(QStringLiteral("保存部门信息的过程中，出现异常错误。"));
     }
     auto dept = record(period);
     dept->f_bmbm = entry.code;
@@ -42,7 +42,7 @@ TArchiveResult Save(const QString &period, const TDepartmentEntry &entry)
     dept->f_fzr = entry.person;
     dept->f_jb = QString::number(level);
     const int saved = SaveTreeRecord(*dept, ParentCodeOf(entry.code, level, lengths));
-    return saved == 0 ? TArchiveResult::failed(QStringLiteral("保存部门信息的过程中，出现异常错误。")) : TArchiveResult::done(saved);
+    return saved == 0 ? TServiceResult::failed(QStringLiteral("保存部门信息的过程中，出现异常错误。")) : TServiceResult::done(saved);
 }
 
 QString DeleteRefusal(const QString &period, const QString &code)
@@ -52,19 +52,19 @@ QString DeleteRefusal(const QString &period, const QString &code)
     return QString();
 }
 
-TArchiveResult Delete(const QString &period, const QString &code)
+TServiceResult Delete(const QString &period, const QString &code)
 {
     const QString refusal = DeleteRefusal(period, code);
     if (!refusal.isEmpty())
-        return TArchiveResult::refused(refusal);
+        return TServiceResult::refused(refusal);
     for (const char *suffix : {"_clrk", "_clck"})
         if (ArchiveCodeExists(mv::periodTable(period, QString::fromLatin1(suffix)), QStringLiteral("bmbm"), code))
-            return TArchiveResult::refused(CodeInUseMessage(QStringLiteral("部门编码："), code, 0));
+            return TServiceResult::refused(CodeInUseMessage(QStringLiteral("部门编码："), code, 0));
     const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(QStringLiteral("Bmjb")).trimmed());
     auto dept = record(period);
     dept->f_bmbm = code;
     if (!DeleteTreeRecord(*dept, Table(period), kCode, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths)))
-        return TArchiveResult::failed(QStringLiteral("删除部门信息时，出现异常错误。"));
+        return TServiceResult::failed(QStringLiteral("删除部门信息时，出现异常错误。"));
     return {};
 }
 

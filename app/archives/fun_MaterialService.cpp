@@ -64,22 +64,22 @@ bool HasNoBusiness(const QString &period, const QString &code)
     return quantity < 0.000001 && amount < 0.000001;
 }
 
-TArchiveResult Save(const QString &period, TMaterialInfo info, const QByteArray &photo)
+TServiceResult Save(const QString &period, TMaterialInfo info, const QByteArray &photo)
 {
     const QList<int> lengths = levelLengths();
     const int level = CodeLevelOf(info.f_clbm, lengths);
     if (level == 0)
-        return TArchiveResult::refused(QStringLiteral("输入的材料编码不符合编码级别定义！"));
+        return TServiceResult::refused(QStringLiteral("输入的材料编码不符合编码级别定义！"));
     const QString parent = ParentCodeOf(info.f_clbm, level, lengths);
     try {
         if (!MissingAncestorCode(Table(period), kCode, info.f_clbm, level, lengths).isEmpty())
-            return TArchiveResult::refused(QStringLiteral("输入材料编码的上级编码不存在！\r\n无法保存！"));
+            return TServiceResult::refused(QStringLiteral("输入材料编码的上级编码不存在！\r\n无法保存！"));
         // A leaf with stock movements does not become a category.
         if (!parent.isEmpty() && !ArchiveCodeExists(Table(period), QStringLiteral("clbm"), info.f_clbm)
             && !CodeHasChildRows(Table(period), kCode, parent) && !HasNoBusiness(period, parent))
-            return TArchiveResult::refused(QStringLiteral("此材料已有业务发生，不能增加次级材料！"));
+            return TServiceResult::refused(QStringLiteral("此材料已有业务发生，不能增加次级材料！"));
     } catch (const std::exception &) {
-        return TArchiveResult::failed(QStringLiteral("保存材料信息的过程中，出现异常错误。"));
+        return TServiceResult::failed(QStringLiteral("保存材料信息的过程中，出现异常错误。"));
     }
     // A material stored without a category choice takes the first category.
     bool ok = false;
@@ -90,22 +90,22 @@ TArchiveResult Save(const QString &period, TMaterialInfo info, const QByteArray 
     material->f_jb = QString::number(level);
     material->Photo = photo;
     const int saved = SaveTreeRecord(*material, parent);
-    return saved == 0 ? TArchiveResult::failed(QStringLiteral("保存材料信息的过程中，出现异常错误。")) : TArchiveResult::done(saved);
+    return saved == 0 ? TServiceResult::failed(QStringLiteral("保存材料信息的过程中，出现异常错误。")) : TServiceResult::done(saved);
 }
 
-TArchiveResult Delete(const QString &period, const QString &code)
+TServiceResult Delete(const QString &period, const QString &code)
 {
     try {
         if (!HasNoBusiness(period, code))
-            return TArchiveResult::refused(QStringLiteral("此材料已有业务发生，不能删除此材料！"));
+            return TServiceResult::refused(QStringLiteral("此材料已有业务发生，不能删除此材料！"));
     } catch (const std::exception &) {
-        return TArchiveResult::failed(QStringLiteral("删除材料信息时，出现异常错误。"));
+        return TServiceResult::failed(QStringLiteral("删除材料信息时，出现异常错误。"));
     }
     const QList<int> lengths = levelLengths();
     auto material = record(period);
     material->f_clbm = code;
     if (!DeleteTreeRecord(*material, Table(period), kCode, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths)))
-        return TArchiveResult::failed(QStringLiteral("删除材料信息时，出现异常错误。"));
+        return TServiceResult::failed(QStringLiteral("删除材料信息时，出现异常错误。"));
     return {};
 }
 

@@ -22,9 +22,9 @@ bool HasNoBusiness(const QString &period, const QString &code);
 // 定义！", "输入材料编码的上级编码不存在！\r\n无法保存！" or, for the first material under a
 // material with movements, "此材料已有业务发生，不能增加次级材料！"; failed with
 // "保存材料信息的过程中，出现异常错误。".
-TArchiveResult Save(const QString &period, TMaterialInfo info, const QByteArray &photo);
+TServiceResult Save(const QString &period, TMaterialInfo info, const QByteArray &photo);
 // Deletes the material: refused with "此材料已有业务发生，不能删除此材料！"; failed with
 // "删除材料信息时，出现异常错误。".
-TArchiveResult Delete(const QString &period, const QString &code);
+TServiceResult Delete(const QString &period, const QString &code);
 
 } // namespace MaterialService

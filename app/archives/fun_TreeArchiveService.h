@@ -7,23 +7,11 @@
 #pragma once
 
 #include "Database.h"
+#include "fun_ServiceResult.h"
 #include "dmd_DataModule.h"
 
 #include <QList>
 #include <QString>
-
-// The outcome of a save or delete: done (saved 1 inserted, 2 updated), refused by a rule
-// or failed, with the message the window shows.
-struct TArchiveResult {
-    enum Status { Done, Refused, Failed };
-    Status status = Done;
-    int saved = 0;
-    QString message;
-    bool ok() const { return status == Done; }
-    static TArchiveResult done(int saved = 0) { return {Done, saved, QString()}; }
-    static TArchiveResult refused(const QString &message) { return {Refused, 0, message}; }
-    static TArchiveResult failed(const QString &message) { return {Failed, 0, message}; }
-};
 
 // Whether a row of the table has a code that begins with the code and is longer.
 bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QString &code);

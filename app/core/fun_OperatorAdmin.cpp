@@ -24,12 +24,9 @@ QString flag(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-TOperatorResult failed(const QString &message)
+TServiceResult failed(const QString &message)
 {
-    TOperatorResult r;
-    r.status = TOperatorResult::Failed;
-    r.message = message;
-    return r;
+    return TServiceResult::failed(message);
 }
 
 QString reasonOf(const std::exception &e)
@@ -72,7 +69,7 @@ void removeOperator(mv::Connection &conn, const QString &period, const QString &
 
 // Runs the steps in one transaction on the main connection: done with the saved mark, or
 // failed with the database's reason and nothing kept.
-TOperatorResult inOneTransaction(const std::function<void(mv::Connection &)> &steps, int saved = 0)
+TServiceResult inOneTransaction(const std::function<void(mv::Connection &)> &steps, int saved = 0)
 {
     mv::Connection &conn = MainConnection();
     try {
@@ -82,9 +79,7 @@ TOperatorResult inOneTransaction(const std::function<void(mv::Connection &)> &st
     } catch (const std::exception &e) {
         return failed(reasonOf(e));
     }
-    TOperatorResult r;
-    r.saved = saved;
-    return r;
+    return TServiceResult::done(saved);
 }
 
 bool exists(mv::Connection &conn, const QString &period, const QString &code)
@@ -141,17 +136,17 @@ bool OperatorExists(const QString &period, const QString &code)
     return exists(MainConnection(), period, code);
 }
 
-TOperatorResult AddOperator(const QString &period, const TOperatorEntry &entry)
+TServiceResult AddOperator(const QString &period, const TOperatorEntry &entry)
 {
     return inOneTransaction([&](mv::Connection &conn) { insertOperator(conn, period, entry); }, 1);
 }
 
-TOperatorResult ChangeOperator(const QString &period, const TOperatorEntry &entry)
+TServiceResult ChangeOperator(const QString &period, const TOperatorEntry &entry)
 {
     return inOneTransaction([&](mv::Connection &conn) { updateOperator(conn, period, entry); }, 2);
 }
 
-TOperatorResult SaveOperator(const QString &period, const TOperatorEntry &entry)
+TServiceResult SaveOperator(const QString &period, const TOperatorEntry &entry)
 {
     bool stored = false;
     try {
@@ -162,10 +157,10 @@ TOperatorResult SaveOperator(const QString &period, const TOperatorEntry &entry)
     return stored ? ChangeOperator(period, entry) : AddOperator(period, entry);
 }
 
-TOperatorResult RenameOperator(const QString &period, const QString &oldCode, const TOperatorEntry &entry)
+TServiceResult RenameOperator(const QString &period, const QString &oldCode, const TOperatorEntry &entry)
 {
     mv::Connection &conn = MainConnection();
-    TOperatorResult r;
+    TServiceResult r;
     try {
         mv::Transaction tx(conn);
         if (exists(conn, period, entry.code)) {
@@ -211,14 +206,11 @@ bool CanDeleteOperator(const QString &period, const QString &code)
     return code.trimmed() != PresetOperator && !OperatorMadeBills(period, code);
 }
 
-TOperatorResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse)
+TServiceResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse)
 {
     try {
         if (refuseWhenInUse && !CanDeleteOperator(period, code)) {
-            TOperatorResult r;
-            r.status = TOperatorResult::Refused;
-            r.message = QStringLiteral("无法删除已发生业务的操作员!");
-            return r;
+            return TServiceResult::refused(QStringLiteral("无法删除已发生业务的操作员!"));
         }
     } catch (const std::exception &e) {
         return failed(reasonOf(e));
@@ -226,7 +218,7 @@ TOperatorResult DeleteOperator(const QString &period, const QString &code, bool 
     return inOneTransaction([&](mv::Connection &c) { removeOperator(c, period, code); });
 }
 
-TOperatorResult ClearPassword(const QString &period, const QString &code)
+TServiceResult ClearPassword(const QString &period, const QString &code)
 {
     return inOneTransaction([&](mv::Connection &conn) {
         conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_czykl=? where ") + mv::textEquals(QStringLiteral("f_czybm")),
@@ -245,7 +237,7 @@ QSet<QString> RightNames(const QString &code)
     return names;
 }
 
-TOperatorResult SaveRights(const QString &code, const QStringList &names)
+TServiceResult SaveRights(const QString &code, const QStringList &names)
 {
     mv::Connection &conn = MainConnection();
     try {

@@ -10,6 +10,8 @@
 // rights are rows of tbczyqx (operator code, right code of tbqx).
 #pragma once
 
+#include "fun_ServiceResult.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -32,15 +34,6 @@ struct TOperatorRow {
     QString storeCode;
 };
 
-// The outcome of a write: done, or refused or failed with the message the window shows.
-struct TOperatorResult {
-    enum Status { Done, Refused, Failed };
-    Status status = Done;
-    int saved = 0;          // SaveOperator: 1 inserted, 2 updated
-    QString message;
-    bool ok() const { return status == Done; }
-};
-
 namespace OperatorAdmin {
 
 // The preset operator: holds every right and is never changed or removed here.
@@ -60,15 +53,15 @@ bool OperatorExists(const QString &period, const QString &code);
 
 // A new operator, whose first password is its own code; the permissions when set. A code
 // that is already stored fails with the database's reason.
-TOperatorResult AddOperator(const QString &period, const TOperatorEntry &entry);
+TServiceResult AddOperator(const QString &period, const TOperatorEntry &entry);
 // Name and store room of the stored operator, and the permissions when set ("1" or "0");
 // the password stays.
-TOperatorResult ChangeOperator(const QString &period, const TOperatorEntry &entry);
+TServiceResult ChangeOperator(const QString &period, const TOperatorEntry &entry);
 // Adds the operator when its code is not stored yet (saved 1), else changes it (saved 2).
-TOperatorResult SaveOperator(const QString &period, const TOperatorEntry &entry);
+TServiceResult SaveOperator(const QString &period, const TOperatorEntry &entry);
 // The operator's row stored under a new code: the entry saved and the old code's row and
 // rights removed, together or not at all. A failure says that nothing was changed.
-TOperatorResult RenameOperator(const QString &period, const QString &oldCode, const TOperatorEntry &entry);
+TServiceResult RenameOperator(const QString &period, const QString &oldCode, const TOperatorEntry &entry);
 
 // Whether the operator made any bill, opening balance, stock-taking sheet, order,
 // invoice, payment or receipt of the period (or a global goods-in-transit or provisional
@@ -81,15 +74,15 @@ bool TableHasRowsFor(const QString &period, const QString &table, const QString 
 bool CanDeleteOperator(const QString &period, const QString &code);
 // Removes the operator and its rights. With refuseWhenInUse an operator that may not be
 // removed is refused with "无法删除已发生业务的操作员!".
-TOperatorResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse);
+TServiceResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse);
 // The password set back to the code.
-TOperatorResult ClearPassword(const QString &period, const QString &code);
+TServiceResult ClearPassword(const QString &period, const QString &code);
 
 // The names of the rights the operator holds, upper-cased in ASCII, without blanks around.
 QSet<QString> RightNames(const QString &code);
 // The operator's rights replaced by those of tbqx whose names are listed (compared as the
 // database compares captions); names that name no right grant nothing. A failure rolls
 // back and says "操作员权限保存失败!".
-TOperatorResult SaveRights(const QString &code, const QStringList &names);
+TServiceResult SaveRights(const QString &code, const QStringList &names);
 
 } // namespace OperatorAdmin

@@ -588,9 +588,9 @@ void TfrmDepartmentArchives::SaveDepartment()
     const bool confirmed = CodeOverwriteConfirmed;
     const QString name = edtBmmc->text().trimmed();
     ReadScheme();
-    const TArchiveResult result = DepartmentService::Save(Period, {code, name, edtFzr->text().trimmed()});
+    const TServiceResult result = DepartmentService::Save(Period, {code, name, edtFzr->text().trimmed()});
     SaveResult = result.saved;
-    if (result.status == TArchiveResult::Refused) {
+    if (result.status == TServiceResult::Refused) {
         SaveResult = 3;
         info(this, result.message);
         edtBmbm->setFocus();
@@ -649,7 +649,7 @@ void TfrmDepartmentArchives::DeleteDepartment()
     }
     if (mv::messageBox(QStringLiteral("将删除选定的部门！"), QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION, this) != mv::IDYES)
         return;
-    const TArchiveResult result = DepartmentService::Delete(Period, code);
+    const TServiceResult result = DepartmentService::Delete(Period, code);
     if (!result.ok()) {
         info(this, result.message);
         return;

@@ -355,10 +355,10 @@ void TfrmMaterialArchives::DeleteMaterial()
     }
     QTreeWidgetItem *parent = node->parent();
     const bool lastChild = parent && parent != RootNode() && parent->childCount() == 1;
-    const TArchiveResult result = MaterialService::Delete(g_sCurPeriod, code);
+    const TServiceResult result = MaterialService::Delete(g_sCurPeriod, code);
     if (!result.ok()) {
         notice(result.message, this);
-        if (result.status == TArchiveResult::Refused)
+        if (result.status == TServiceResult::Refused)
             Reselect(node);
         return;
     }
@@ -425,8 +425,8 @@ void TfrmMaterialArchives::SaveMaterial()
     if (fits)
         LocateCode(code, CodeLevel);
     QTreeWidgetItem *selected = trvMaterial->currentItem();
-    const TArchiveResult result = MaterialService::Save(g_sCurPeriod, info, withPhoto ? BitmapFileBytes(photo) : QByteArray());
-    if (result.status == TArchiveResult::Refused) {
+    const TServiceResult result = MaterialService::Save(g_sCurPeriod, info, withPhoto ? BitmapFileBytes(photo) : QByteArray());
+    if (result.status == TServiceResult::Refused) {
         notice(result.message, this);
         edtClbm->setFocus();
         if (!fits)

@@ -176,7 +176,7 @@ bool TfrmOperatorArchives::GridKeyDown(int key, Qt::KeyboardModifiers)
         listed = listed || SameCode(k, code);
     if (!listed && !code.isEmpty() && !known.trimmed().isEmpty()) {
         // A changed code: the operator moves to the new code, or stays where it was.
-        const TOperatorResult result = RowRecord(row)->Rename(known.trimmed());
+        const TServiceResult result = RowRecord(row)->Rename(known.trimmed());
         if (!result.ok()) {
             SetCell(CurCol, row, before);
             Editor->setText(before);

@@ -232,7 +232,7 @@ bool TFrmOpPower::SaveOperatorRights(const QString &code)
             if (node->parent() && node->checkState(0) != Qt::Unchecked)
                 names.append(node->text(0));
         });
-    const TOperatorResult result = OperatorAdmin::SaveRights(code, names);
+    const TServiceResult result = OperatorAdmin::SaveRights(code, names);
     if (!result.ok())
         mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
     return result.ok();
@@ -348,7 +348,7 @@ void TFrmOpPower::btnAddClick()
     dialog.FormShow();
     if (mv::execDialog(&dialog) != QDialog::Accepted)
         return;
-    const TOperatorResult result = OperatorAdmin::AddOperator(g_sCurPeriod, dialog.Entry());
+    const TServiceResult result = OperatorAdmin::AddOperator(g_sCurPeriod, dialog.Entry());
     if (!result.ok())
         ShowApplicationError(result.message, this);
     LoadOperatorList();
@@ -371,7 +371,7 @@ void TFrmOpPower::btnModifyClick()
     dialog.FormShow();
     if (mv::execDialog(&dialog) != QDialog::Accepted)
         return;
-    const TOperatorResult result = OperatorAdmin::ChangeOperator(g_sCurPeriod, dialog.Entry());
+    const TServiceResult result = OperatorAdmin::ChangeOperator(g_sCurPeriod, dialog.Entry());
     if (!result.ok())
         ShowApplicationError(result.message, this);
     LoadOperatorList();
@@ -391,8 +391,8 @@ void TFrmOpPower::btnDeleteClick()
                        mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    const TOperatorResult result = OperatorAdmin::DeleteOperator(g_sCurPeriod, code, true);
-    if (result.status == TOperatorResult::Refused) {
+    const TServiceResult result = OperatorAdmin::DeleteOperator(g_sCurPeriod, code, true);
+    if (result.status == TServiceResult::Refused) {
         mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }
@@ -413,7 +413,7 @@ void TFrmOpPower::btnClearClick()
                        QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    const TOperatorResult result = OperatorAdmin::ClearPassword(g_sCurPeriod, code);
+    const TServiceResult result = OperatorAdmin::ClearPassword(g_sCurPeriod, code);
     if (!result.ok())
         ShowApplicationError(result.message, this);
 }

@@ -53,7 +53,7 @@ protected:
 TEST_P(OperatorAdminTest, AddChangeAndClearKeepThePasswordRules)
 {
     TOperatorEntry e{QStringLiteral("0001"), QStringLiteral("张三"), QString(), true, false};
-    const TOperatorResult added = OperatorAdmin::AddOperator(kPeriod, e);
+    const TServiceResult added = OperatorAdmin::AddOperator(kPeriod, e);
     ASSERT_TRUE(added.ok()) << added.message.toStdString();
     // The first password is the code.
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("张三|0001||1|"));
@@ -61,8 +61,8 @@ TEST_P(OperatorAdminTest, AddChangeAndClearKeepThePasswordRules)
 
     // The same code again fails with the database's reason and leaves the row alone.
     e.name = QStringLiteral("别人");
-    const TOperatorResult again = OperatorAdmin::AddOperator(kPeriod, e);
-    EXPECT_EQ(again.status, TOperatorResult::Failed);
+    const TServiceResult again = OperatorAdmin::AddOperator(kPeriod, e);
+    EXPECT_EQ(again.status, TServiceResult::Failed);
     EXPECT_FALSE(again.message.isEmpty());
     EXPECT_FALSE(main().inTransaction());
 
@@ -117,14 +117,14 @@ TEST_P(OperatorAdminTest, AnOperatorWhoMadeBillsIsRefusedAndOthersGoWithTheirRig
 
     struct Case {
         const char *code;
-        TOperatorResult::Status status;
-    } const cases[] = {{"0001", TOperatorResult::Refused}, {"0002", TOperatorResult::Refused},
-                       {"739", TOperatorResult::Refused},  {"0003", TOperatorResult::Done}};
+        TServiceResult::Status status;
+    } const cases[] = {{"0001", TServiceResult::Refused}, {"0002", TServiceResult::Refused},
+                       {"739", TServiceResult::Refused},  {"0003", TServiceResult::Done}};
     for (const Case &c : cases) {
         const QString code = QString::fromLatin1(c.code);
-        const TOperatorResult r = OperatorAdmin::DeleteOperator(kPeriod, code, true);
+        const TServiceResult r = OperatorAdmin::DeleteOperator(kPeriod, code, true);
         EXPECT_EQ(r.status, c.status) << c.code;
-        if (r.status == TOperatorResult::Refused) {
+        if (r.status == TServiceResult::Refused) {
             EXPECT_EQ(r.message, QStringLiteral("无法删除已发生业务的操作员!"));
         }
     }
@@ -142,8 +142,8 @@ TEST_P(OperatorAdminTest, ARenameWhoseDeleteFailsLeavesOneOperatorAndSaysSo)
     ASSERT_TRUE(OperatorAdmin::AddOperator(kPeriod, {QStringLiteral("0001"), QStringLiteral("张三"), QString(), {}, {}}).ok());
     const TOperatorEntry renamed{QStringLiteral("0009"), QStringLiteral("张三"), QString(), {}, {}};
     refuseDeletes();
-    const TOperatorResult failed = OperatorAdmin::RenameOperator(kPeriod, QStringLiteral("0001"), renamed);
-    EXPECT_EQ(failed.status, TOperatorResult::Failed);
+    const TServiceResult failed = OperatorAdmin::RenameOperator(kPeriod, QStringLiteral("0001"), renamed);
+    EXPECT_EQ(failed.status, TServiceResult::Failed);
     EXPECT_TRUE(failed.message.startsWith(QStringLiteral("操作员编码0001改为0009失败，没有保存任何修改"))) << failed.message.toStdString();
     EXPECT_EQ(row(QStringLiteral("0009")), QStringLiteral("<none>"));
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("张三|0001|||"));

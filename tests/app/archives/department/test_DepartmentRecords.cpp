@@ -185,8 +185,8 @@ TEST_P(TreeRecords, DepartmentServiceDecidesByQueriesAndWritesTheParentFlagWithT
         main().run(QStringLiteral("create function refuse_update() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
         main().run(QStringLiteral("create trigger refuse before update on tb202301_bmda for each row execute function refuse_update()"));
     }
-    TArchiveResult r = DepartmentService::Save(kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
-    EXPECT_EQ(r.status, TArchiveResult::Failed);
+    TServiceResult r = DepartmentService::Save(kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
+    EXPECT_EQ(r.status, TServiceResult::Failed);
     EXPECT_EQ(r.message, QStringLiteral("保存部门信息的过程中，出现异常错误。"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_bmda")), 1);
     EXPECT_FALSE(main().inTransaction());
@@ -201,12 +201,12 @@ TEST_P(TreeRecords, DepartmentServiceDecidesByQueriesAndWritesTheParentFlagWithT
     } refused[] = {{"030101", "输入部门编码的上级编码不存在！\r\n无法保存！"}, {"0", "输入的部门编码不符合编码级别定义！"}};
     for (const auto &c : refused) {
         r = DepartmentService::Save(kPeriod, {QString::fromLatin1(c.code), QStringLiteral("新"), QString()});
-        EXPECT_EQ(r.status, TArchiveResult::Refused) << c.code;
+        EXPECT_EQ(r.status, TServiceResult::Refused) << c.code;
         EXPECT_EQ(r.message, QString::fromUtf8(c.refusal)) << c.code;
     }
 
     EXPECT_EQ(DepartmentService::DeleteRefusal(kPeriod, QStringLiteral("01")), QStringLiteral("此部门存在分类部门！\r\n此部门无法删除！"));
-    EXPECT_EQ(DepartmentService::Delete(kPeriod, QStringLiteral("01")).status, TArchiveResult::Refused);
+    EXPECT_EQ(DepartmentService::Delete(kPeriod, QStringLiteral("01")).status, TServiceResult::Refused);
     EXPECT_TRUE(DepartmentService::Delete(kPeriod, QStringLiteral("0101")).ok());
     // Its last child gone, the parent is a leaf again.
     EXPECT_EQ(text(flagOf01), QStringLiteral("1"));
