@@ -431,8 +431,10 @@ void TFlatArchiveForm::DeleteReplacedCode()
         return;
     const QString old = ReplacedCode;
     ReplacedCode.clear();
-    // On failure the old row stays; the new one is saved already.
-    WriteInOneTransaction([this, &old] { return DeleteCode(old); });
+    // The row under its old code goes in a step of its own; when it cannot, the user learns
+    // that the archive now holds both.
+    if (!WriteInOneTransaction([this, &old] { return DeleteCode(old); }))
+        ShowApplicationError(QStringLiteral("原编码") + old + QStringLiteral("的记录未能删除，新编码的记录已保存，请检查！"), this);
 }
 
 bool TFlatArchiveForm::CommitCodeCell()

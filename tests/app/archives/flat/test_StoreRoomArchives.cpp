@@ -168,6 +168,23 @@ TEST_P(StoreRoomWindow, ChangedCodesAreGuarded)
     EXPECT_EQ(names(), QStringLiteral("2:0002-0007"));
 }
 
+TEST_P(StoreRoomWindow, AChangedCodeWhoseOldRowCannotGoIsReported)
+{
+    storeRoom(QStringLiteral("0001"), QStringLiteral("原料库"));
+    if (kind() == mv::DbKind::Jet) {
+        main().run(QStringLiteral("create trigger refuse before delete on tb202301_ckda begin select raise(abort, 'refused'); end"));
+    } else {
+        main().run(QStringLiteral("create function refuse_delete() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
+        main().run(QStringLiteral("create trigger refuse before delete on tb202301_ckda for each row execute function refuse_delete()"));
+    }
+    TfrmStoreRoomArchives *f = open(frmStoreRoomArchives);
+    mvtest::DialogScript script;
+    script.answer(mv::IDYES).answer(mv::IDOK);
+    type(f, 0, 0, QStringLiteral("7"));
+    ASSERT_EQ(script.count(), 2);
+    EXPECT_EQ(script.texts()[1], QStringLiteral("原编码0001的记录未能删除，新编码的记录已保存，请检查！"));
+}
+
 TEST_P(StoreRoomWindow, ATypedDuplicateIsNeitherSavedByAddNorByClosing)
 {
     storeRoom(QStringLiteral("0001"), QStringLiteral("原料库"));
