@@ -68,6 +68,32 @@ TServiceResult Delete(const QString &period, const QString &code)
     return {};
 }
 
+TArchiveImportSpec ImportSpec(const QString &period, const QList<int> &levelLengths)
+{
+    TArchiveImportSpec spec;
+    spec.titles = {QStringLiteral("部门编码"), QStringLiteral("部门名称"), QStringLiteral("负责人"), QStringLiteral("级别"),
+                   QStringLiteral("末级否")};
+    spec.table = Table(period);
+    spec.columns = {{QStringLiteral("f_bmbm"), 1, TArchiveImportColumn::Text, 12, {}},
+                    {QStringLiteral("f_bmmc"), 2, TArchiveImportColumn::Text, 20, {}},
+                    {QStringLiteral("f_fzr"), 3, TArchiveImportColumn::Text, 12, {}},
+                    {QStringLiteral("f_jb"), 4, TArchiveImportColumn::Whole, 0, QStringLiteral("1")},
+                    {QStringLiteral("f_mj"), 5, TArchiveImportColumn::Whole, 0, QStringLiteral("1")}};
+    spec.keyColumns = {0};
+    spec.problemHeading = QStringLiteral("编码级别定义有问题或Excel表格中以下数据有问题请检查数据： ");
+    spec.check = [levelLengths](int row, const QStringList &cells) {
+        QStringList lines;
+        if (cells[0].isEmpty())
+            lines << QStringLiteral("第%1行部门编码不能为空").arg(row);
+        else if (CodeLevelOf(cells[0], levelLengths) == 0)
+            lines << QStringLiteral("第%1行部门编码:%2不符合编码级别定义").arg(row).arg(cells[0]);
+        if (cells[1].isEmpty())
+            lines << QStringLiteral("第%1行部门编码:%2的部门名称不能为空").arg(row).arg(cells[0]);
+        return lines;
+    };
+    return spec;
+}
+
 bool RebuildLevels(const QString &period)
 {
     try {

@@ -4,6 +4,7 @@
 // parent's leaf flag are written in one transaction.
 #pragma once
 
+#include "fun_ArchiveSheetImport.h"
 #include "fun_TreeArchiveService.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ QString DeleteRefusal(const QString &period, const QString &code);
 // out-store bills ("部门编码：" + code + "已经发生业务，不能删除！"); failed with
 // "删除部门信息时，出现异常错误。".
 TServiceResult Delete(const QString &period, const QString &code);
+// The department sheet: code, name, person in charge, level and leaf flag; each row's code
+// must be given and fit a level of the scheme (the cumulative lengths), its name given.
+TArchiveImportSpec ImportSpec(const QString &period, const QList<int> &levelLengths);
 // Levels and leaf flags recomputed from the codes (two passes, so the second counts the
 // children by the levels the first corrected), in one transaction; false when it failed
 // and nothing changed.

@@ -712,17 +712,7 @@ void TfrmDepartmentArchives::btn_drClick()
         }
     }
     const mv::XlsxSheet &sheet = book.activeSheet();
-    TArchiveImportSpec spec;
-    spec.titles = {QStringLiteral("部门编码"), QStringLiteral("部门名称"), QStringLiteral("负责人"), QStringLiteral("级别"),
-                   QStringLiteral("末级否")};
-    spec.table = DepartmentTable();
-    spec.columns = {{QStringLiteral("f_bmbm"), 1, TArchiveImportColumn::Text, 12, {}},
-                    {QStringLiteral("f_bmmc"), 2, TArchiveImportColumn::Text, 20, {}},
-                    {QStringLiteral("f_fzr"), 3, TArchiveImportColumn::Text, 12, {}},
-                    {QStringLiteral("f_jb"), 4, TArchiveImportColumn::Whole, 0, QStringLiteral("1")},
-                    {QStringLiteral("f_mj"), 5, TArchiveImportColumn::Whole, 0, QStringLiteral("1")}};
-    spec.keyColumns = {0};
-    spec.problemHeading = QStringLiteral("编码级别定义有问题或Excel表格中以下数据有问题请检查数据： ");
+    TArchiveImportSpec spec = DepartmentService::ImportSpec(Period, {});
     if (!SheetTitlesMatch(sheet, spec.titles)) {
         mv::messageBox(QStringLiteral("Excel数据格式错误！"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
@@ -732,17 +722,7 @@ void TfrmDepartmentArchives::btn_drClick()
             info(this, QStringLiteral("部门级别长度未定义！"));
             return;
         }
-        const QList<int> lengths = LevelLengths;
-        spec.check = [lengths](int row, const QStringList &cells) {
-            QStringList lines;
-            if (cells[0].isEmpty())
-                lines << QStringLiteral("第%1行部门编码不能为空").arg(row);
-            else if (CodeLevelOf(cells[0], lengths) == 0)
-                lines << QStringLiteral("第%1行部门编码:%2不符合编码级别定义").arg(row).arg(cells[0]);
-            if (cells[1].isEmpty())
-                lines << QStringLiteral("第%1行部门编码:%2的部门名称不能为空").arg(row).arg(cells[0]);
-            return lines;
-        };
+        spec = DepartmentService::ImportSpec(Period, LevelLengths);
         TArchiveImportResult result;
         {
             WaitCursor wait;
