@@ -1,16 +1,12 @@
 #include "Cls_MaterialArchives.h"
 
 #include "Database.h"
-#include "MsgBox.h"
-#include "cls_TreeDocuments.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_MaterialPhoto.h"
 #include "fun_SQLPublic.h"
-#include "res_ArchiveImages.h"
 
-#include <QTreeWidget>
 #include <optional>
 
 namespace {
@@ -165,64 +161,36 @@ bool TMaterial::DeleteRecord()
     }
 }
 
-void TMaterial::FillTreeLevel(const QString &level, QTreeWidget *tree, QTreeWidgetItem *node)
+TTreeLevel TMaterial::ReadTreeLevel(int level, const QString &parent)
 {
     const QList<int> lengths = CodeLevelLengths(GetSysParam(QStringLiteral("CLJB")).trimmed());
-    const int lev = level.trimmed().toInt();
-    const int levelLength = lev >= 1 && lev <= lengths.size() ? lengths[lev - 1] : -1;
+    const int levelLength = level >= 1 && level <= lengths.size() ? lengths[level - 1] : -1;
 
     QString sql = QStringLiteral("select distinct f_clbm,f_clmc,f_mj from ") + Table() + QStringLiteral(" where f_jb=?");
-    QVariantList values;
-    if (!node) {
-        if (tree)
-            tree->clear();
-        values.append(wholeValue(f_jb, "级别"));
-    } else {
-        values.append(lev);
-        const QString parent = GetDelimitedField(node->text(0), QLatin1Char(' '), 1);
-        if (!parent.isEmpty()) {
-            sql += QStringLiteral(" and ") + mv::textKey(QStringLiteral("substr(f_clbm,1,") + QString::number(parent.size()) + QLatin1Char(')'))
-                   + QStringLiteral(" = ") + mv::textKey(QStringLiteral("?"));
-            values.append(parent);
-        }
+    QVariantList values{level};
+    if (!parent.isEmpty()) {
+        sql += QStringLiteral(" and ") + mv::textKey(QStringLiteral("substr(f_clbm,1,") + QString::number(parent.size()) + QLatin1Char(')'))
+               + QStringLiteral(" = ") + mv::textKey(QStringLiteral("?"));
+        values.append(parent);
     }
     sql += QStringLiteral(" order by f_clbm");
 
     TDataSet *q = Query();
     CloseQuery(q);
     q->open(sql, values);
-    q->last();
-    TreeDrawingSuspended suspended(tree);
-    // The rows are walked from the last to the first, each new node going in front, so the
-    // level lists its codes in ascending order; a bad code stops the walk and keeps the
-    // nodes that came after it.
-    QList<QTreeWidgetItem *> nodes;
-    for (int i = q->recordCount() - 1; i >= 0; --i, q->prior()) {
+    // A code that fits no level is left out, so the rows that fit can still be reached.
+    TTreeLevel result;
+    for (q->first(); !q->eof(); q->next()) {
         const QString code = q->text(0);
         if (code.size() != levelLength) {
-            mv::messageBox(QStringLiteral("材料编码：") + code + QStringLiteral("不符合编码级别定义，请检查！"),
-                           QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
-            break;
+            if (result.misfitCode.isEmpty())
+                result.misfitCode = code;
+            continue;
         }
-        auto *item = new QTreeWidgetItem(QStringList{code + QLatin1Char(' ') + q->text(1)});
-        if (q->value(2).toInt() != 0) {
-            SetTreeNodeImages(item, 4, 5);
-        } else {
-            SetTreeNodeImages(item, 2, 3);
-            auto *placeholder = new QTreeWidgetItem(item, QStringList{QString()});
-            SetTreeNodeImages(placeholder, 5, 4);
-        }
-        nodes.prepend(item);
+        result.rows.append({code, q->text(1), q->value(2).toInt() == 0});
     }
     CloseQuery(q);
-    if (node)
-        node->insertChildren(0, nodes);
-    else if (tree)
-        tree->insertTopLevelItems(0, nodes);
-    else
-        qDeleteAll(nodes);
-    if (node && tree && tree->topLevelItemCount() > 0 && tree->topLevelItem(0) == node)
-        node->setExpanded(true);
+    return result;
 }
 
 void TMaterial::GetNextCode(const QString &parentCode, int segmentLength, QString &code)

@@ -10,11 +10,9 @@
 #include <QByteArray>
 #include <QString>
 
-class QTreeWidget;
 namespace mv {
 class Connection;
 }
-class QTreeWidgetItem;
 
 class TMaterial : public TDocuments, public TMaterialInfo {
 public:
@@ -31,12 +29,11 @@ public:
     // Deletes the row of f_clbm; false when the statement failed.
     bool DeleteRecord() override;
 
-    // Adds the materials of one level under the node (under the tree's top when node is
-    // null, which clears the tree first and selects by the level field f_jb), in ascending
-    // code order: a leaf with images 4 and 5, a code with children with images 2 and 3 and
-    // one empty placeholder child. A code whose length does not fit the level stops the
-    // fill with "材料编码：…不符合编码级别定义，请检查！". Database errors throw.
-    void FillTreeLevel(const QString &level, QTreeWidget *tree, QTreeWidgetItem *node);
+    // The materials of one level under the parent code (every material of the level for an
+    // empty parent), in ascending code order; a row has children when its leaf flag is 0.
+    // A code whose length does not fit the level is left out and named in misfitCode.
+    // Database errors throw.
+    TTreeLevel ReadTreeLevel(int level, const QString &parentCode);
     // The next free code under the parent at the level held in f_jb; empty when the level's
     // codes are used up or anything failed.
     void GetNextCode(const QString &parentCode, int segmentLength, QString &code);

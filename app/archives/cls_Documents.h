@@ -3,9 +3,27 @@
 // after.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class TDataSet;
+
+// One level of a tree-coded archive as a window shows it: the rows whose code fits the
+// level, in ascending code order, and the first stored code of the level that fits no
+// level of the code scheme (empty when all fit), which the window reports once.
+struct TTreeLevelRow {
+    QString code;
+    QString name;
+    bool hasChildren = false;
+};
+struct TTreeLevel {
+    QList<TTreeLevelRow> rows;
+    QString misfitCode;
+};
+
+// The rows of a flat archive, each as the window's cells, in the listing's order.
+using TFlatRows = QList<QStringList>;
 
 class TDocuments {
 public:

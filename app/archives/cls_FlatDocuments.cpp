@@ -1,6 +1,5 @@
 #include "cls_FlatDocuments.h"
 
-#include "AdvGrids.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
@@ -33,40 +32,72 @@ QString TFlatDocuments::GetNextCode()
     return NextFlatCode(highest);
 }
 
-bool TFlatDocuments::FillGrid(TAdvStringGrid *grid, int lastColumnWidth)
+bool TFlatDocuments::OpenPrintRows(TDataSet *query)
 {
-    const int cols = grid->ColCount();
-    grid->SetRowCount(1);
-    for (int c = 0; c < cols; ++c)
-        grid->SetCells(c, 0, QString());
-    grid->SetColWidths(cols - 1, lastColumnWidth);
+    QVariantList values;
+    const QString sql = PrintSql(values);
+    if (sql.isEmpty())
+        return false;
+    CloseQuery(query);
+    query->open(sql, values);
+    return true;
+}
+
+int TFlatDocuments::UpsertRow(const QString &table, const QList<Field> &keys, const QList<Field> &fields)
+{
+    TDataSet *q = Query();
+    try {
+        QString where;
+        QVariantList keyValues;
+        for (const Field &k : keys) {
+            where += (where.isEmpty() ? QString() : QStringLiteral(" and ")) + (k.text ? mv::textEquals(k.column) : k.column + QStringLiteral("=?"));
+            keyValues.append(k.value);
+        }
+        CloseQuery(q);
+        q->open(QStringLiteral("select ") + keys.first().column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + where, keyValues);
+        const bool exists = !q->isEmpty();
+        CloseQuery(q);
+        if (!exists) {
+            QStringList columns;
+            QStringList marks;
+            QVariantList values;
+            for (const QList<Field> *part : {&keys, &fields})
+                for (const Field &f : *part) {
+                    columns.append(f.column);
+                    marks.append(QStringLiteral("?"));
+                    values.append(f.value);
+                }
+            ExecArchiveSql(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
+                               + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                           values);
+            return 1;
+        }
+        QStringList sets;
+        QVariantList values;
+        for (const Field &f : fields) {
+            sets.append(f.column + QStringLiteral("=?"));
+            values.append(f.value);
+        }
+        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where ") + where,
+                       values + keyValues);
+        return 2;
+    } catch (const std::exception &) {
+        CloseQuery(q);
+        return 0;
+    }
+}
+
+TFlatRows TFlatDocuments::ListRows()
+{
     TDataSet *q = Query();
     CloseQuery(q);
     QVariantList values;
     q->open(ListSql(values), values);
-    if (q->isEmpty()) {
-        CloseQuery(q);
-        return false;
-    }
-    grid->SetRowCount(q->recordCount());
-    int row = 0;
-    for (q->first(); !q->eof(); q->next(), ++row) {
-        const QStringList cells = RowCells(*q);
-        for (int c = 0; c < cols; ++c)
-            grid->SetCells(c, row, cells.value(c));
-    }
+    TFlatRows rows;
+    for (q->first(); !q->eof(); q->next())
+        rows.append(RowCells(*q));
     CloseQuery(q);
-    SizeFlatGrid(grid, row, lastColumnWidth);
-    return true;
-}
-
-void SizeFlatGrid(TAdvStringGrid *grid, int rows, int lastColumnWidth)
-{
-    grid->SetRowCount(qMax(1, rows));
-    const int cols = grid->ColCount();
-    const int rowHeight = qMax(1, grid->DefaultRowHeight());
-    const int visible = grid->height() / rowHeight;
-    grid->SetColWidths(cols - 1, rows >= visible && rows > 0 ? lastColumnWidth - 16 : lastColumnWidth);
+    return rows;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -94,30 +125,13 @@ int TTypeDocuments::TypeNumber(const QString &text)
 
 int TTypeDocuments::SaveType(const QString &number, const QString &name, const QString &remark)
 {
-    TDataSet *q = Query();
+    int code = 0;
     try {
-        const int code = TypeNumber(number);
-        const QString table = TableName(m_suffix);
-        CloseQuery(q);
-        q->open(QStringLiteral("select ") + m_code + QStringLiteral(" from ") + table + QStringLiteral(" where ") + m_code
-                    + QStringLiteral("=?"),
-                {code});
-        const bool exists = !q->isEmpty();
-        CloseQuery(q);
-        if (!exists) {
-            ExecArchiveSql(QStringLiteral("insert into ") + table + QLatin1Char('(') + m_code + QLatin1Char(',') + m_name
-                               + QStringLiteral(",f_bz) values(?,?,?)"),
-                           {code, name, remark});
-            return 1;
-        }
-        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + m_name + QStringLiteral("=?,f_bz=? where ")
-                           + m_code + QStringLiteral("=?"),
-                       {name, remark, code});
-        return 2;
+        code = TypeNumber(number);
     } catch (const std::exception &) {
-        CloseQuery(q);
         return 0;
     }
+    return UpsertRow(TableName(m_suffix), {{m_code, code, false}}, {{m_name, name}, {QStringLiteral("f_bz"), remark}});
 }
 
 bool TTypeDocuments::DeleteType(const QString &number)
@@ -147,4 +161,10 @@ QString TTypeDocuments::ListSql(QVariantList &) const
 QStringList TTypeDocuments::RowCells(TDataSet &rows)
 {
     return {FormatTypeNumber(rows.text(0)), rows.text(1), rows.text(2)};
+}
+
+QString TTypeDocuments::PrintSql(QVariantList &) const
+{
+    return QStringLiteral("select ") + m_code + QLatin1Char(',') + m_name + QStringLiteral(",f_bz from ") + TableName(m_suffix)
+           + QStringLiteral(" order by ") + m_code;
 }

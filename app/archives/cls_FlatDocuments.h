@@ -1,7 +1,7 @@
 // What the record classes of the flat archives share: store rooms, in-store and out-store
 // types, store-room positions, operators and material clerks. Their codes have no levels;
 // a new code is the highest one plus one in four digits ("0001" for an empty table), and
-// the whole table is listed into the string grid of its window, one row per record.
+// the whole table is listed as rows of cells, one row per record.
 #pragma once
 
 #include "cls_Documents.h"
@@ -9,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-
-class TAdvStringGrid;
 
 class TFlatDocuments : public TDocuments {
 public:
@@ -24,28 +22,35 @@ public:
     // no whole number (possible through a spreadsheet import) throws EConvertError.
     virtual QString GetNextCode();
 
-    // Lists every record into the grid, one row each from row 0, the cells as the window
-    // shows them. The grid keeps at least one row: an empty table leaves one empty row and
-    // gives false. lastColumnWidth is the design width of the last column; it narrows by
-    // 16 pixels when the rows fill the grid, to make room for the vertical scroll bar.
-    bool FillGrid(TAdvStringGrid *grid, int lastColumnWidth);
+    // Every record, one row each, the cells as the window shows them.
+    TFlatRows ListRows();
+    // Opens the query on what the archive prints; false when the archive prints nothing.
+    bool OpenPrintRows(TDataSet *query);
 
     // A code read as a whole number plus one, left-filled to four characters; "0001" for an
     // empty text. Throws EConvertError for a text that is no whole number.
     static QString NextFlatCode(const QString &highest);
 
 protected:
+    // One column of a flat record with its value. A key that is text compares as the
+    // database compares codes (case and trailing blanks aside); a number compares as it is.
+    struct Field {
+        QString column;
+        QVariant value;
+        bool text = true;
+    };
+    // The one save of every flat record: inserts keys and fields when no row of the table
+    // has the keys (1), else updates the fields of that row (2); 0 when anything failed.
+    int UpsertRow(const QString &table, const QList<Field> &keys, const QList<Field> &fields);
+
     // "select max(code) from table ..." with its bound values.
     virtual QString MaxCodeSql(QVariantList &values) const = 0;
     // The listing statement; RowCells turns the current row into the grid's cells.
     virtual QString ListSql(QVariantList &values) const = 0;
     virtual QStringList RowCells(TDataSet &rows) = 0;
+    // The print statement; empty for an archive that is not printed.
+    virtual QString PrintSql(QVariantList &) const { return QString(); }
 };
-
-// Sizes the flat grid the way every flat archive window sizes it after listing: the row
-// count becomes the number of rows (at least one), and the last column narrows by 16
-// pixels for the scroll bar when the rows fill the grid's height.
-void SizeFlatGrid(TAdvStringGrid *grid, int rows, int lastColumnWidth);
 
 // The in-store and out-store types: whole-number codes stored as int and shown in four
 // digits ("0000" for type 0), a name and a remark.
@@ -68,6 +73,7 @@ protected:
     QString MaxCodeSql(QVariantList &values) const override;
     QString ListSql(QVariantList &values) const override;
     QStringList RowCells(TDataSet &rows) override;
+    QString PrintSql(QVariantList &values) const override;
 
 private:
     QString m_suffix;

@@ -11,28 +11,8 @@ TMaterialMan::TMaterialMan(TDataSet **query, const QString &period) : TFlatDocum
 
 int TMaterialMan::SaveRecord()
 {
-    TDataSet *q = Query();
-    try {
-        const QString table = TableName(QStringLiteral("_clyda"));
-        CloseQuery(q);
-        q->open(QStringLiteral("select f_clybm from ") + table + QStringLiteral(" where ")
-                    + mv::textEquals(QStringLiteral("f_clybm")),
-                {f_clybm});
-        const bool exists = !q->isEmpty();
-        CloseQuery(q);
-        if (!exists) {
-            ExecArchiveSql(QStringLiteral("insert into ") + table + QStringLiteral("(f_clybm,f_clymc,f_bmbm) values(?,?,?)"),
-                           {f_clybm, f_clymc, f_bmbm});
-            return 1;
-        }
-        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set f_clymc=?,f_bmbm=? where ")
-                           + mv::textEquals(QStringLiteral("f_clybm")),
-                       {f_clymc, f_bmbm, f_clybm});
-        return 2;
-    } catch (const std::exception &) {
-        CloseQuery(q);
-        return 0;
-    }
+    return UpsertRow(TableName(QStringLiteral("_clyda")), {{QStringLiteral("f_clybm"), f_clybm}},
+                     {{QStringLiteral("f_clymc"), f_clymc}, {QStringLiteral("f_bmbm"), f_bmbm}});
 }
 
 bool TMaterialMan::DeleteRecord()
@@ -63,4 +43,11 @@ QString TMaterialMan::ListSql(QVariantList &) const
 QStringList TMaterialMan::RowCells(TDataSet &rows)
 {
     return {rows.text(0), rows.text(1), rows.text(2)};
+}
+
+QString TMaterialMan::PrintSql(QVariantList &) const
+{
+    return QStringLiteral("select a.f_clybm,a.f_clymc,(select min(b.f_bmmc) from ") + TableName(QStringLiteral("_bmda"))
+           + QStringLiteral(" b where ") + mv::textEquals(QStringLiteral("b.f_bmbm"), QStringLiteral("a.f_bmbm"))
+           + QStringLiteral(") as f_bmmc from ") + TableName(QStringLiteral("_clyda")) + QStringLiteral(" a order by a.f_clybm");
 }

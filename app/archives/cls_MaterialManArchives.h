@@ -18,5 +18,6 @@ protected:
     QString MaxCodeSql(QVariantList &values) const override;
     // Code, name and the name of the clerk's department (empty when it names none).
     QString ListSql(QVariantList &values) const override;
+    QString PrintSql(QVariantList &values) const override;
     QStringList RowCells(TDataSet &rows) override;
 };

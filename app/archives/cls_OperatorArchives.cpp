@@ -1,9 +1,7 @@
 #include "cls_OperatorArchives.h"
 
 #include "Database.h"
-#include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
-#include "fun_ArchivesShareFunction.h"
 
 namespace {
 
@@ -20,56 +18,36 @@ TOperator::TOperator(TDataSet **query, const QString &period) : TFlatDocuments(q
 {
 }
 
+TOperatorEntry TOperator::Entry() const
+{
+    TOperatorEntry entry;
+    entry.code = f_czybm;
+    entry.name = f_czymc;
+    entry.storeCode = f_ckbm;
+    return entry;
+}
+
 int TOperator::SaveRecord()
 {
-    TDataSet *q = Query();
-    try {
-        const QString table = TableName(QStringLiteral("_czyda"));
-        CloseQuery(q);
-        q->open(QStringLiteral("select f_czybm from ") + table + QStringLiteral(" where ")
-                    + mv::textEquals(QStringLiteral("f_czybm")),
-                {f_czybm});
-        const bool exists = !q->isEmpty();
-        CloseQuery(q);
-        if (!exists) {
-            // A new operator logs in with its code as password until it changes it.
-            ExecArchiveSql(QStringLiteral("Insert into ") + table + QStringLiteral("(f_czybm,f_czymc,f_ckbm,f_czykl) values(?,?,?,?)"),
-                           {f_czybm, f_czymc, f_ckbm, f_czybm});
-            return 1;
-        }
-        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set f_czymc=?,f_Ckbm=? where ")
-                           + mv::textEquals(QStringLiteral("f_czybm")),
-                       {f_czymc, f_ckbm, f_czybm});
-        return 2;
-    } catch (const std::exception &) {
-        CloseQuery(q);
-        return 0;
-    }
+    const TServiceResult result = OperatorAdmin::SaveOperator(m_sPeriod, Entry());
+    return result.ok() ? result.saved : 0;
 }
 
 bool TOperator::DeleteRecord()
 {
-    try {
-        ExecArchiveSql(QStringLiteral("delete from ") + TableName(QStringLiteral("_czyda")) + QStringLiteral(" where ")
-                           + mv::textEquals(QStringLiteral("f_czybm")),
-                       {f_czybm});
-        return true;
-    } catch (const std::exception &) {
-        CloseQuery(CreatePOSDM()->POSUpdate);
-        return false;
-    }
+    // The archive removes an operator without the in-use test of the operator
+    // administration; the operator's rights go with it.
+    return OperatorAdmin::DeleteOperator(m_sPeriod, f_czybm, false).ok();
+}
+
+TServiceResult TOperator::Rename(const QString &oldCode)
+{
+    return OperatorAdmin::RenameOperator(m_sPeriod, oldCode, Entry());
 }
 
 bool TOperator::CodeExists(const QString &period, const QString &code)
 {
-    TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
-    q->open(QStringLiteral("select f_czybm from ") + mv::periodTable(period, QStringLiteral("_czyda"))
-                + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
-            {code});
-    const bool found = !q->isEmpty();
-    CloseQuery(q);
-    return found;
+    return OperatorAdmin::OperatorExists(period, code);
 }
 
 QString TOperator::MaxCodeSql(QVariantList &values) const

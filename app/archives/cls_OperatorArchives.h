@@ -5,6 +5,7 @@
 
 #include "RecordInfoUnit.h"
 #include "cls_FlatDocuments.h"
+#include "fun_OperatorAdmin.h"
 
 class TOperator : public TFlatDocuments, public TOperatorInfo {
 public:
@@ -12,11 +13,19 @@ public:
 
     // Inserts a new operator whose password is its code (1), or updates name and store room
     // of the stored one and leaves its password alone (2); 0 when anything failed.
+    // Both through the operator administration's routines (OperatorAdmin), so the archive
+    // and the administration keep operators one way.
     int SaveRecord() override;
+    // Removes the operator and its rights; false when that failed.
     bool DeleteRecord() override;
+    // The row stored under the code f_czybm and the old code's row removed, together or
+    // not at all.
+    TServiceResult Rename(const QString &oldCode);
 
     // Whether a row of the table has the code (the administrator's included).
     static bool CodeExists(const QString &period, const QString &code);
+
+    TOperatorEntry Entry() const;
 
 protected:
     // The highest code but the administrator's.

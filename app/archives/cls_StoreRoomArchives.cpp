@@ -11,28 +11,8 @@ TStoreRoom::TStoreRoom(TDataSet **query, const QString &period) : TFlatDocuments
 
 int TStoreRoom::SaveRecord()
 {
-    TDataSet *q = Query();
-    try {
-        const QString table = TableName(QStringLiteral("_ckda"));
-        CloseQuery(q);
-        q->open(QStringLiteral("select f_ckbm from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")),
-                {f_ckbm});
-        const bool exists = !q->isEmpty();
-        CloseQuery(q);
-        if (!exists) {
-            ExecArchiveSql(QStringLiteral("insert into ") + table
-                               + QStringLiteral("(f_ckbm,f_ckmc,f_dh,f_ip,f_fzr) values(?,?,?,?,?)"),
-                           {f_ckbm, f_ckmc, f_dh, f_ip, f_fzr});
-            return 1;
-        }
-        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set f_ckmc=?,f_dh=?,f_ip=?,f_fzr=? where ")
-                           + mv::textEquals(QStringLiteral("f_ckbm")),
-                       {f_ckmc, f_dh, f_ip, f_fzr, f_ckbm});
-        return 2;
-    } catch (const std::exception &) {
-        CloseQuery(q);
-        return 0;
-    }
+    return UpsertRow(TableName(QStringLiteral("_ckda")), {{QStringLiteral("f_ckbm"), f_ckbm}},
+                     {{QStringLiteral("f_ckmc"), f_ckmc}, {QStringLiteral("f_dh"), f_dh}, {QStringLiteral("f_ip"), f_ip}, {QStringLiteral("f_fzr"), f_fzr}});
 }
 
 bool TStoreRoom::DeleteRecord()
@@ -62,4 +42,9 @@ QString TStoreRoom::ListSql(QVariantList &) const
 QStringList TStoreRoom::RowCells(TDataSet &rows)
 {
     return {rows.text(0), rows.text(1), rows.text(2), rows.text(3), rows.text(4)};
+}
+
+QString TStoreRoom::PrintSql(QVariantList &) const
+{
+    return QStringLiteral("select f_ckbm,f_ckmc,f_fzr from ") + TableName(QStringLiteral("_ckda")) + QStringLiteral(" order by f_ckbm");
 }

@@ -18,5 +18,6 @@ public:
 protected:
     QString MaxCodeSql(QVariantList &values) const override;
     QString ListSql(QVariantList &values) const override;
+    QString PrintSql(QVariantList &values) const override;
     QStringList RowCells(TDataSet &rows) override;
 };

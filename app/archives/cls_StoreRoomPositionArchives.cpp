@@ -20,25 +20,8 @@ TStoreRoomPosition::TStoreRoomPosition(TDataSet **query, const QString &period) 
 
 int TStoreRoomPosition::SaveRecord()
 {
-    TDataSet *q = Query();
-    try {
-        const QString table = TableName(QStringLiteral("_cwda"));
-        CloseQuery(q);
-        q->open(QStringLiteral("select f_ckbm from ") + table + QStringLiteral(" where ") + positionKey(), {f_ckbm, f_cwbm});
-        const bool exists = !q->isEmpty();
-        CloseQuery(q);
-        if (!exists) {
-            ExecArchiveSql(QStringLiteral("insert into ") + table + QStringLiteral("(f_ckbm,f_cwbm,f_bz) values(?,?,?)"),
-                           {f_ckbm, f_cwbm, f_bz});
-            return 1;
-        }
-        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set f_bz=? where ") + positionKey(),
-                       {f_bz, f_ckbm, f_cwbm});
-        return 2;
-    } catch (const std::exception &) {
-        CloseQuery(q);
-        return 0;
-    }
+    return UpsertRow(TableName(QStringLiteral("_cwda")), {{QStringLiteral("f_ckbm"), f_ckbm}, {QStringLiteral("f_cwbm"), f_cwbm}},
+                     {{QStringLiteral("f_bz"), f_bz}});
 }
 
 bool TStoreRoomPosition::DeleteRecord()
@@ -54,10 +37,10 @@ bool TStoreRoomPosition::DeleteRecord()
     }
 }
 
-bool TStoreRoomPosition::FillGrid(TAdvStringGrid *grid, const QString &storeCode, int lastColumnWidth)
+TFlatRows TStoreRoomPosition::ListRows(const QString &storeCode)
 {
     f_ckbm = storeCode;
-    return TFlatDocuments::FillGrid(grid, lastColumnWidth);
+    return TFlatDocuments::ListRows();
 }
 
 QString TStoreRoomPosition::MaxCodeSql(QVariantList &values) const
@@ -77,4 +60,11 @@ QString TStoreRoomPosition::ListSql(QVariantList &values) const
 QStringList TStoreRoomPosition::RowCells(TDataSet &rows)
 {
     return {rows.text(0), rows.text(2)};
+}
+
+QString TStoreRoomPosition::PrintSql(QVariantList &) const
+{
+    return QStringLiteral("select a.f_ckmc,b.f_cwbm,b.f_bz from ") + TableName(QStringLiteral("_ckda")) + QStringLiteral(" a,")
+           + TableName(QStringLiteral("_cwda")) + QStringLiteral(" b where ") + mv::textEquals(QStringLiteral("a.f_ckbm"), QStringLiteral("b.f_ckbm"))
+           + QStringLiteral(" order by a.f_ckbm,b.f_cwbm");
 }

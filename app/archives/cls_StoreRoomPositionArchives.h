@@ -14,11 +14,12 @@ public:
     // (2); 0 when anything failed.
     int SaveRecord() override;
     bool DeleteRecord() override;
-    // Lists the positions of the store room f_ckbm: position and remark.
-    bool FillGrid(TAdvStringGrid *grid, const QString &storeCode, int lastColumnWidth);
+    // The positions of the store room: position and remark.
+    TFlatRows ListRows(const QString &storeCode);
 
 protected:
     QString MaxCodeSql(QVariantList &values) const override;
     QString ListSql(QVariantList &values) const override;
+    QString PrintSql(QVariantList &values) const override;
     QStringList RowCells(TDataSet &rows) override;
 };

@@ -1,16 +1,12 @@
 #include "cls_TreeDocuments.h"
 
 #include "Database.h"
-#include "MsgBox.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_SQLPublic.h"
-#include "res_ArchiveImages.h"
 
 #include <QSet>
-#include <QSignalBlocker>
-#include <QTreeWidget>
 
 namespace {
 
@@ -35,18 +31,6 @@ int wholeLevel(const QString &text)
 
 } // namespace
 
-TreeDrawingSuspended::TreeDrawingSuspended(QTreeWidget *tree) : m_tree(tree), m_was(tree && tree->updatesEnabled())
-{
-    if (m_tree)
-        m_tree->setUpdatesEnabled(false);
-}
-
-TreeDrawingSuspended::~TreeDrawingSuspended()
-{
-    if (m_tree)
-        m_tree->setUpdatesEnabled(m_was);
-}
-
 TTreeDocuments::TTreeDocuments(TDataSet **query, const QString &period, const Shape &shape)
     : TDocuments(query, period), m_shape(shape)
 {
@@ -57,20 +41,15 @@ QString TTreeDocuments::Table() const
     return TableName(m_shape.suffix);
 }
 
-void TTreeDocuments::FillLevel(const QString &level, QTreeWidget *tree, QTreeWidgetItem *node, bool withClear)
+TTreeLevel TTreeDocuments::ReadTopLevel()
+{
+    return ReadLevel(wholeLevel(LevelText()), QString());
+}
+
+TTreeLevel TTreeDocuments::ReadLevel(int lev, const QString &parent)
 {
     const QList<int> lengths = CodeLevelLengths(GetSysParam(m_shape.schemeParam).trimmed());
     const QString code = m_shape.codeColumn;
-    int lev;
-    QString parent;
-    if (node) {
-        lev = wholeLevel(level);
-        parent = GetDelimitedField(node->text(0), QLatin1Char(' '), 1);
-    } else {
-        if (tree)
-            tree->clear();
-        lev = wholeLevel(LevelText());
-    }
     const int levelLength = lev >= 1 && lev <= lengths.size() ? lengths[lev - 1] : -1;
     auto prefixCondition = [&](QVariantList &values) {
         if (parent.isEmpty())
@@ -87,19 +66,28 @@ void TTreeDocuments::FillLevel(const QString &level, QTreeWidget *tree, QTreeWid
     TDataSet *q = Query();
     CloseQuery(q);
     q->open(sql, values);
-    struct Row {
-        QString code;
-        QString name;
-        int leafFlag;
-    };
-    QList<Row> rows;
-    for (q->first(); !q->eof(); q->next())
-        rows.append({q->text(0), q->text(1), q->value(2).toInt()});
+    TTreeLevel result;
+    QList<int> leafFlags;
+    for (q->first(); !q->eof(); q->next()) {
+        const QString rowCode = q->text(0);
+        if (rowCode.size() != levelLength) {
+            if (result.misfitCode.isEmpty())
+                result.misfitCode = rowCode;
+            continue;
+        }
+        result.rows.append({rowCode, q->text(1), false});
+        leafFlags.append(q->value(2).toInt());
+    }
     CloseQuery(q);
 
-    // Which codes have a row on the next level: one look at that level for the whole fill.
+    if (m_shape.leafFromFlag) {
+        for (qsizetype i = 0; i < result.rows.size(); ++i)
+            result.rows[i].hasChildren = leafFlags[i] == 0;
+        return result;
+    }
+    // Which codes have a row on the next level: one look at that level for the whole level.
     QSet<QString> parents;
-    if (!m_shape.leafFromFlag && levelLength > 0) {
+    if (levelLength > 0) {
         QVariantList next{lev + 1};
         TDataSet *p = CreatePOSDM()->POSUpdate;
         CloseQuery(p);
@@ -110,43 +98,9 @@ void TTreeDocuments::FillLevel(const QString &level, QTreeWidget *tree, QTreeWid
             parents.insert(codeKey(p->text(0).left(levelLength)));
         CloseQuery(p);
     }
-
-    TreeDrawingSuspended suspended(tree);
-    if (node && withClear)
-        qDeleteAll(node->takeChildren());
-    // Suppliers are read from the highest code down, each new node going in front, so a
-    // code that fits no level keeps the nodes above it; departments are read upwards.
-    QList<QTreeWidgetItem *> nodes;
-    const bool downwards = m_shape.leafFromFlag;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const Row &row = rows[downwards ? rows.size() - 1 - i : i];
-        if (row.code.size() != levelLength) {
-            mv::messageBox(m_shape.codeLabel + row.code + QStringLiteral("不符合编码级别定义，请检查！"), QStringLiteral("提示"),
-                           mv::MB_OK, mv::MB_ICONINFORMATION);
-            break;
-        }
-        auto *item = new QTreeWidgetItem(QStringList{row.code + QLatin1Char(' ') + row.name});
-        const bool hasChildren = m_shape.leafFromFlag ? row.leafFlag == 0 : parents.contains(codeKey(row.code));
-        if (hasChildren) {
-            SetTreeNodeImages(item, 2, 3);
-            auto *placeholder = new QTreeWidgetItem(item, QStringList{QString()});
-            SetTreeNodeImages(placeholder, 5, 4);
-        } else {
-            SetTreeNodeImages(item, 4, 5);
-        }
-        if (downwards)
-            nodes.prepend(item);
-        else
-            nodes.append(item);
-    }
-    if (node)
-        node->addChildren(nodes);
-    else if (tree)
-        tree->addTopLevelItems(nodes);
-    else
-        qDeleteAll(nodes);
-    if (node && tree && tree->topLevelItemCount() > 0 && tree->topLevelItem(0) == node)
-        node->setExpanded(true);
+    for (TTreeLevelRow &row : result.rows)
+        row.hasChildren = parents.contains(codeKey(row.code));
+    return result;
 }
 
 QString TTreeDocuments::NextCode(const QString &parentCode, int segmentLength)
@@ -239,30 +193,4 @@ bool TTreeDocuments::DeleteByCode(const QString &code)
         CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }
-}
-
-QString TreeNodeCode(const QTreeWidgetItem *node)
-{
-    return node ? GetDelimitedField(node->text(0), QLatin1Char(' '), 1) : QString();
-}
-
-int TreeNodeLevel(const QTreeWidgetItem *node)
-{
-    int level = 0;
-    for (const QTreeWidgetItem *p = node ? node->parent() : nullptr; p; p = p->parent())
-        ++level;
-    return level;
-}
-
-void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node)
-{
-    if (!node)
-        return;
-    {
-        const QSignalBlocker quiet(tree);
-        for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
-            p->setExpanded(true);
-    }
-    tree->setCurrentItem(node);
-    tree->scrollToItem(node);
 }

@@ -11,31 +11,6 @@
 #include <QString>
 #include <functional>
 
-class QTreeWidget;
-class QTreeWidgetItem;
-
-// Holds updates of a tree back while it is filled, and lets them go again however the fill
-// ends.
-class TreeDrawingSuspended {
-public:
-    explicit TreeDrawingSuspended(QTreeWidget *tree);
-    ~TreeDrawingSuspended();
-    TreeDrawingSuspended(const TreeDrawingSuspended &) = delete;
-    TreeDrawingSuspended &operator=(const TreeDrawingSuspended &) = delete;
-
-private:
-    QTreeWidget *m_tree;
-    bool m_was;
-};
-
-// A tree node's text is its code, a blank and its name: the code.
-QString TreeNodeCode(const QTreeWidgetItem *node);
-// Depth of a node below the tree's root node (the root's children are level 1).
-int TreeNodeLevel(const QTreeWidgetItem *node);
-// Opens the node's ancestors without their expansion handler (their children are loaded),
-// then makes the node current and scrolls to it.
-void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node);
-
 class TTreeDocuments : public TDocuments {
 public:
     struct Shape {
@@ -47,21 +22,19 @@ public:
         // True: a row's own f_mj tells whether it has children (suppliers); false: the next
         // level is looked up (departments).
         bool leafFromFlag = false;
-        // True: FillTreeLevel removes the node's children before it fills (departments);
-        // false: the caller removes the placeholder first (suppliers).
+        // True: the window removes a node's children before it shows a level under it
+        // (departments); false: the caller removes the placeholder first (suppliers).
         bool clearOnFill = false;
     };
 
     TTreeDocuments(TDataSet **query, const QString &period, const Shape &shape);
 
-    // Adds the rows of the level under the node in ascending code order, each as
-    // "code name": a row with children gets images 2/3 and an empty placeholder child
-    // (images 5/4), a leaf images 4/5. Without a node the tree is cleared and the rows are
-    // added at its top, the level then coming from LevelText(). withClear removes the
-    // node's children first. A code whose length is not the level's cumulative length shows
-    // label + code + "不符合编码级别定义，请检查！" and ends the fill. When the node is the
-    // tree's top node it is expanded. Database errors throw.
-    void FillLevel(const QString &level, QTreeWidget *tree, QTreeWidgetItem *node, bool withClear);
+    // The rows of the level under the parent code (every row of the level for an empty
+    // parent) in ascending code order. A row has children when the next level holds a code
+    // under it (departments) or when its own leaf flag says so (suppliers). A code whose
+    // length is not the level's cumulative length is left out and named in misfitCode.
+    // Database errors throw.
+    TTreeLevel ReadLevel(int level, const QString &parentCode);
     // The next free code below the parent at the level LevelText(); empty when the level's
     // codes are used up or anything failed.
     QString NextCode(const QString &parentCode, int segmentLength);
@@ -69,12 +42,9 @@ public:
     // child removed (1). Database errors throw.
     void SetParentLeafFlag(const QString &code, bool childAdded);
 
-    // The archive's level under the node, with or without clearing its children first as
-    // the shape says; see FillLevel.
-    void FillTreeLevel(const QString &level, QTreeWidget *tree, QTreeWidgetItem *node)
-    {
-        FillLevel(level, tree, node, m_shape.clearOnFill);
-    }
+    // The level the record's level field names, for the top of the tree.
+    TTreeLevel ReadTopLevel();
+    const Shape &shape() const { return m_shape; }
     // The next free code below the parent at the level LevelText(); empty when none is left.
     QString GetNextCode(const QString &parentCode, int segmentLength) { return NextCode(parentCode, segmentLength); }
     void UpdateParentLeafFlag(const QString &code, bool childAdded) { SetParentLeafFlag(code, childAdded); }
@@ -93,7 +63,6 @@ protected:
 
     virtual QString LevelText() const = 0;
     QString Table() const;
-    const Shape &shape() const { return m_shape; }
 
 private:
     Shape m_shape;

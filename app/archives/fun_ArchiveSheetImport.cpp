@@ -1,28 +1,53 @@
 #include "fun_ArchiveSheetImport.h"
 
 #include "Database.h"
-#include "MsgBox.h"
 #include "XlsxReader.h"
 #include "dmd_DataModule.h"
-#include "frm_ImportCondition.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRadioButton>
 #include <cmath>
 
 namespace {
 
 const QString kNothingImported = QStringLiteral("导入已取消，没有导入任何数据！");
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
+
+TImportFailure RunImportRows(int last, int mode, const TImportRowSteps &steps, TImportResult &result, QString *reason)
+{
+    int row = 0;
+    try {
+        mv::Transaction tx(MainConnection());
+        if (steps.prepare)
+            steps.prepare();
+        for (row = 2; row <= last; ++row) {
+            if (steps.stored(row)) {
+                if (mode != imCover) {
+                    ++result.skipped;
+                    continue;
+                }
+                steps.removeStored(row);
+                ++result.replaced;
+            } else {
+                ++result.inserted;
+            }
+            steps.write(row);
+        }
+        tx.commit();
+        return TImportFailure::None;
+    } catch (const QString &problem) {
+        result.badRow = row;
+        if (reason)
+            *reason = problem;
+        return TImportFailure::Cell;
+    } catch (const mv::DbError &e) {
+        result.badRow = row;
+        if (reason)
+            *reason = e.message();
+        return TImportFailure::Database;
+    }
+}
 
 bool IsOldBinaryWorkbook(const QString &path)
 {
@@ -180,78 +205,30 @@ TArchiveImportResult ImportArchiveSheet(const mv::XlsxSheet &sheet, const TArchi
         keyCondition += mv::textEquals(spec.columns[k].column);
     }
     const QString table = spec.table;
-    int row = 0;
-    try {
-        mv::Transaction tx(conn);
-        const QString insert = QStringLiteral("insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(','))
-                               + QStringLiteral(") values(") + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))
-                               + QLatin1Char(')');
-        for (row = 2; row <= last; ++row) {
-            QVariantList values;
-            for (const TArchiveImportColumn &column : spec.columns)
-                values.append(ImportCellValue(sheet.text(row, column.sheetColumn), column));
-            QVariantList key;
-            for (int k : spec.keyColumns)
-                key.append(values[k]);
-            const bool exists = conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + keyCondition, key)
-                                    .toInt() > 0;
-            if (exists) {
-                if (mode != aimCover) {
-                    ++result.skipped;
-                    continue;
-                }
-                conn.run(QStringLiteral(" delete from ") + table + QStringLiteral(" where ") + keyCondition, key);
-                ++result.replaced;
-            } else {
-                ++result.inserted;
-            }
-            conn.run(insert, values);
-        }
-        tx.commit();
-    } catch (const mv::DbError &e) {
+    const QString insert = QStringLiteral("insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(',')) + QStringLiteral(") values(")
+                           + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    QVariantList values;
+    QVariantList key;
+    TImportRowSteps steps;
+    steps.stored = [&](int row) {
+        values.clear();
+        for (const TArchiveImportColumn &column : spec.columns)
+            values.append(ImportCellValue(sheet.text(row, column.sheetColumn), column));
+        key.clear();
+        for (int k : spec.keyColumns)
+            key.append(values[k]);
+        return conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + keyCondition, key).toInt() > 0;
+    };
+    steps.removeStored = [&](int) { conn.run(QStringLiteral(" delete from ") + table + QStringLiteral(" where ") + keyCondition, key); };
+    steps.write = [&](int) { conn.run(insert, values); };
+    QString reason;
+    if (RunImportRows(last, mode, steps, result, &reason) != TImportFailure::None) {
+        const int row = result.badRow;
         result = TArchiveImportResult{};
         result.status = TArchiveImportResult::Failed;
         result.dataRows = last - 1;
-        result.message = QStringLiteral("导入Excel第%1行时出错：").arg(row) + e.message() + QLatin1Char('\n') + kNothingImported;
+        result.badRow = row;
+        result.message = QStringLiteral("导入Excel第%1行时出错：").arg(row) + reason + QLatin1Char('\n') + kNothingImported;
     }
     return result;
-}
-
-QString AskImportFile(QWidget *owner, const QString &fileDialogTitle, int *mode)
-{
-    int chosen = aimSkip;
-    {
-        TfrmImportCondition options(owner);
-        if (mv::execDialog(&options) == QDialog::Accepted && options.rbCover->isChecked())
-            chosen = aimCover;
-    }
-    if (mode)
-        *mode = chosen;
-    return mv::askOpenFileName(owner, fileDialogTitle, QString(), QStringLiteral("Excel File(*.xlsx *.xls)"));
-}
-
-bool RunArchiveImport(QWidget *owner, const QString &fileDialogTitle, const TArchiveImportSpec &spec)
-{
-    int mode = aimSkip;
-    const QString file = AskImportFile(owner, fileDialogTitle, &mode);
-    if (file.isEmpty())
-        return false;
-    TArchiveImportResult result;
-    {
-        WaitCursor wait;
-        result = ImportArchiveFile(file, spec, mode);
-    }
-    switch (result.status) {
-    case TArchiveImportResult::Done:
-        return true;
-    case TArchiveImportResult::FormatError:
-        mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
-        return false;
-    case TArchiveImportResult::Problems:
-        mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
-        return false;
-    default:
-        mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, owner);
-        return false;
-    }
 }

@@ -17,14 +17,50 @@
 #include <QVariant>
 #include <functional>
 
-class QWidget;
 namespace mv {
 class XlsxBook;
 class XlsxSheet;
 }
 
-// What to do with a code that is already stored (the same values as the material import).
-enum TArchiveImportMode { aimSkip = 1, aimCover = 2 };
+// What every import does with a row whose key is stored already: leave the stored row, or
+// take it out and put the sheet's row in.
+enum TImportMode { imSkip = 1, imCover = 2 };
+
+// The result of every import (materials, the flat and tree-coded archives, opening stock).
+struct TImportResult {
+    enum Status {
+        Done,          // the rows are in (none when the sheet holds no data row)
+        Empty,         // the sheet's first cell is empty: nothing happened (opening stock)
+        NotOpened,     // the file is no .xlsx workbook; message says why
+        FormatError,   // no title in its place: "Excel数据格式错误！"
+        BadRow,        // a cell of row badRow cannot be stored; nothing written
+        Problems,      // the checks found problems; message lists them; nothing written
+        Failed         // a statement failed at row badRow; nothing written; message names the row
+    };
+    Status status = Done;
+    int dataRows = 0;
+    int inserted = 0;
+    int replaced = 0;
+    int skipped = 0;
+    int badRow = 0;
+    QString message;
+};
+using TArchiveImportResult = TImportResult;
+
+// The write pass every import shares. In one transaction on the main connection: prepare
+// (may be empty), then for each sheet row from 2 to last whether its key is stored; a
+// stored key is skipped (skip mode) or taken out with removeStored (cover mode); then write
+// puts the row in. The counts go into the result. A step may throw a QString for a cell that
+// cannot be stored, or a database error; then everything is rolled back and the row comes
+// back in badRow (0 for prepare) with the problem or the database's reason.
+struct TImportRowSteps {
+    std::function<void()> prepare;
+    std::function<bool(int row)> stored;
+    std::function<void(int row)> removeStored;
+    std::function<void(int row)> write;
+};
+enum class TImportFailure { None, Cell, Database };
+TImportFailure RunImportRows(int last, int mode, const TImportRowSteps &steps, TImportResult &result, QString *reason);
 
 struct TArchiveImportColumn {
     enum Kind { Text, Whole, Number };
@@ -46,21 +82,6 @@ struct TArchiveImportSpec {
     QString problemHeading = QStringLiteral("Excel表格中以下数据有问题请检查数据： ");
 };
 
-struct TArchiveImportResult {
-    enum Status {
-        Done,          // the rows are in (none when the sheet holds no data row)
-        NotOpened,     // the file is no .xlsx workbook; message says why
-        FormatError,   // no title in its place: "Excel数据格式错误！"
-        Problems,      // the checks found problems; message lists them; nothing written
-        Failed         // a statement failed; nothing written; message names the row
-    };
-    Status status = Done;
-    int dataRows = 0;
-    int inserted = 0;
-    int replaced = 0;
-    int skipped = 0;
-    QString message;
-};
 
 // True for a workbook of the old binary format (by its .xls name or its signature), which
 // the import does not read.
@@ -92,12 +113,3 @@ TArchiveImportResult ImportArchiveFile(const QString &path, const TArchiveImport
 // Opens the workbook at path; false with the message why it cannot be read (an old binary
 // .xls workbook is refused with a message that asks for .xlsx).
 bool OpenImportWorkbook(const QString &path, mv::XlsxBook &book, QString *message);
-
-// The import as the archive windows run it: the options dialog "导入选项" (Cancel imports in
-// skip mode), an open-file dialog with the title, then the import with a wait cursor and
-// its messages ("Excel数据格式错误！" captioned "提示窗口", the problem list captioned "信息").
-// False when nothing was imported (no file chosen, or a refusal); the caller refreshes its
-// list otherwise.
-bool RunArchiveImport(QWidget *owner, const QString &fileDialogTitle, const TArchiveImportSpec &spec);
-// The first two steps alone: the mode chosen, and the file (empty when none was chosen).
-QString AskImportFile(QWidget *owner, const QString &fileDialogTitle, int *mode);

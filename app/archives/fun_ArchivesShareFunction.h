@@ -1,7 +1,7 @@
 // What the archive windows share: the code-level rules of hierarchically coded archives and
 // the rebuild of their level and leaf columns, the duplicate-code and code-in-use checks,
-// statements on the archive data module, a cell editor over a string grid, the folder
-// dialog, the start date of a period and a small text-input dialog.
+// statements on the archive data module and the start date of a period. No window: what
+// asks or shows is in windows/fun_ArchivesShareWindows.h.
 //
 // A hierarchical archive keeps its level scheme in one system parameter: a text of digits,
 // one digit per level, each digit the length of that level's code segment ("333"). A code
@@ -15,13 +15,9 @@
 #pragma once
 
 #include <QList>
-#include <QSize>
 #include <QString>
 #include <QVariantList>
 
-class QFontMetrics;
-class QLineEdit;
-class TAdvStringGrid;
 class TDataSet;
 namespace mv {
 enum class DbKind;
@@ -86,10 +82,6 @@ void CloseTable(TDataSet *table);
 // is closed before and after. Errors throw mv::DbError to the caller.
 void ExecArchiveSql(const QString &sql, const QVariantList &values = {});
 
-// Lays the edit box over the cell (column c, row r) of the grid and starts editing the
-// cell's text: shown, focused, the caret after the last character.
-void ShowCellEditor(TAdvStringGrid *grid, QLineEdit *edit, int column, int row);
-
 // Recomputes f_jb and f_mj of every row of the table whose code length fits a level of
 // the scheme stored under paramName; column is the code column without its "f_" prefix.
 // Levels are done from the top down, so the leaf flags of level L are counted from the
@@ -99,37 +91,12 @@ void ShowCellEditor(TAdvStringGrid *grid, QLineEdit *edit, int column, int row);
 // throws.
 void RebuildCodeLevels(const QString &table, const QString &paramName, const QString &column);
 
-// True when no row of the table has the code; otherwise asks "该编码…已经存在，是否覆盖？"
-// and gives true for Yes. Sets CodeOverwriteConfirmed to the result.
-bool ConfirmOverwriteCode(const QString &table, const QString &column, const QString &code);
-
-// False, with "输入信息不完整，请检查" and the focus on the edit, when its trimmed text is
-// empty.
-bool CheckEditFilled(QLineEdit *edit);
-// Asks "是否保存输入的信息？"; true unless the answer is No.
-bool ConfirmSaveInput();
-
-// True, after showing label + code + "已经发生业务，不能删除！" (mode 0) or "…不能修改！"
-// (any other mode), when a row of the table holds the code in the column.
-bool CheckCodeInUse(const QString &label, const QString &table, const QString &column,
-                    const QString &code, int mode);
-// The same with the change flag before the code (1 change, 0 delete).
-bool CheckCodeInUse(const QString &label, const QString &table, const QString &column, int mode,
-                    const QString &code);
-
-// The folder dialog: true and the chosen folder's path, or false and an empty path when it
-// was cancelled. It opens in the current folder (in the root folder when one is given and
-// the current folder lies outside it).
-bool BrowseForFolder(const QString &title, const QString &rootFolder, QString &folderPath);
+// Whether a row of the table holds the code in the column (codes compare as the database
+// compares them).
+bool ArchiveCodeExists(const QString &table, const QString &column, const QString &code);
+// label + code + "已经发生业务，不能删除！" (mode 0) or "…不能修改！" (any other mode).
+QString CodeInUseMessage(const QString &label, const QString &code, int mode);
 
 // f_qsrq of the period's row in tbxtjzq; empty when there is no such row.
 void GetArchivePeriodStartDate(const QString &period, QString &startDate);
 QString GetArchivePeriodStartDate(const QString &period);
-
-// A modal dialog with the prompt, an edit holding the value (all selected, at most 255
-// characters) and the buttons "确定" and "退出". True and the edited text in value when
-// confirmed; false and the value unchanged otherwise.
-bool InputTextDialog(const QString &caption, const QString &prompt, QString &value);
-
-// The average width of the 52 Latin letters in the font, and the height of that text.
-QSize GetAverageCharSize(const QFontMetrics &metrics);

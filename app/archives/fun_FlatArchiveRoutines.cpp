@@ -1,12 +1,11 @@
 #include "fun_FlatArchiveRoutines.h"
 
 #include "Database.h"
-#include "MsgBox.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 
-bool TypeNumberInUse(const QString &label, const QString &table, const QString &column, const QString &code, int mode)
+bool TypeNumberStored(const QString &table, const QString &column, const QString &code)
 {
     bool ok = false;
     const int number = code.trimmed().toInt(&ok);
@@ -19,11 +18,7 @@ bool TypeNumberInUse(const QString &label, const QString &table, const QString &
             {number});
     const bool found = !q->isEmpty();
     CloseQuery(q);
-    if (!found)
-        return false;
-    mv::messageBox(label + code + (mode == 0 ? QStringLiteral("已经发生业务，不能删除！") : QStringLiteral("已经发生业务，不能修改！")),
-                   QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
-    return true;
+    return found;
 }
 
 QString CodeByName(const QString &table, const QString &codeColumn, const QString &nameColumn, const QString &name)
@@ -53,4 +48,43 @@ bool PositionHasBusiness(const QString &period, const QString &storeCode, const 
             return true;
     }
     return false;
+}
+
+namespace {
+
+QStringList namesOf(const QString &table, const QString &nameColumn, const QString &codeColumn)
+{
+    TDataSet *q = CreatePOSDM()->POSUpdate;
+    CloseQuery(q);
+    q->open(QStringLiteral("select ") + nameColumn + QStringLiteral(" from ") + table + QStringLiteral(" order by ") + codeColumn);
+    QStringList names;
+    for (q->first(); !q->eof(); q->next())
+        names.append(q->text(0));
+    CloseQuery(q);
+    return names;
+}
+
+} // namespace
+
+QStringList StoreRoomNames(const QString &period)
+{
+    return namesOf(mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("f_ckmc"), QStringLiteral("f_ckbm"));
+}
+
+QStringList DepartmentNames(const QString &period)
+{
+    return namesOf(mv::periodTable(period, QStringLiteral("_bmda")), QStringLiteral("f_bmmc"), QStringLiteral("f_bmbm"));
+}
+
+bool WriteInOneTransaction(const std::function<bool()> &write)
+{
+    try {
+        mv::Transaction tx(MainConnection());
+        if (!write())
+            return false;
+        tx.commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
 }

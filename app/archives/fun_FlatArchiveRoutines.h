@@ -3,14 +3,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
-// Whether a row of the table holds the type number in the int column; shows
-// label + code + "已经发生业务，不能删除！" (mode 0) or "…不能修改！" (mode 1) and gives true
-// when one does. A code that is no whole number is in use nowhere.
-bool TypeNumberInUse(const QString &label, const QString &table, const QString &column, const QString &code, int mode);
+// Whether a row of the table holds the type number in the int column. A code that is no
+// whole number is in use nowhere.
+bool TypeNumberStored(const QString &table, const QString &column, const QString &code);
 // The code of the first row whose name column holds the name (the lowest code when several
 // do); empty when none does.
 QString CodeByName(const QString &table, const QString &codeColumn, const QString &nameColumn, const QString &name);
+// The names of the period's store rooms or departments, in code order, as the flat
+// archives' pick lists show them.
+QStringList StoreRoomNames(const QString &period);
+QStringList DepartmentNames(const QString &period);
+// Runs one write in a transaction of its own: false, and nothing changed, when the write
+// reports failure or throws.
+bool WriteInOneTransaction(const std::function<bool()> &write);
 // Whether the position of the store room has a row in the period totals, by material or by
 // batch.
 bool PositionHasBusiness(const QString &period, const QString &storeCode, const QString &position);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlQuery>
 #include <cmath>
 
 const QStringList g_slMaterialImportCaptions = {
@@ -117,71 +118,83 @@ TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, 
         return result;
     }
 
+    // Codes that fit no level of the scheme are refused before anything is written.
+    const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(QStringLiteral("Cljb")).trimmed());
+    QStringList misfits;
+    for (int r = 2; r <= n; ++r) {
+        const QString code = sheet.text(r, 1).trimmed();
+        if (CodeLevelOf(code, lengths) == 0
+            && !AddImportProblems(misfits, {QStringLiteral("第%1行材料编码:%2不符合编码级别定义").arg(r).arg(code)}))
+            break;
+    }
+    if (!misfits.isEmpty()) {
+        result.status = TMaterialImportResult::Problems;
+        result.message = ImportProblemMessage(QStringLiteral("编码级别定义有问题或Excel表格中以下数据有问题请检查数据： "), misfits)
+                         + kCancelled;
+        return result;
+    }
+
     mv::Connection &conn = MainConnection();
     const QString table = mv::periodTable(period, QStringLiteral("_clda"));
-    int row = 0;
-    try {
-        mv::Transaction tx(conn);
-        // The codes already in the table, by the key they compare with.
+    // The codes already in the table, by the key they compare with.
+    QHash<QString, QStringList> stored;
+    QSqlQuery insert;
+    QSqlQuery remove;
+    QString code;
+    QString key;
+    TImportRowSteps steps;
+    steps.prepare = [&] {
         TDataSet own(&conn);
         TDataSet *codes = existing ? existing : &own;
         codes->setConnection(&conn);
         codes->close();
         codes->open(QStringLiteral("select f_clbm from ") + table);
-        QHash<QString, QStringList> stored;
         stored.reserve(codes->recordCount() + result.dataRows);
-        for (codes->first(); !codes->eof(); codes->next()) {
-            const QString code = codes->text(0);
-            stored[CodeCompareKey(code, conn.kind())].append(code);
-        }
+        for (codes->first(); !codes->eof(); codes->next())
+            stored[CodeCompareKey(codes->text(0), conn.kind())].append(codes->text(0));
         codes->close();
-
-        QSqlQuery insert = conn.prepared(
-            QStringLiteral("insert into ") + table
-            + QStringLiteral("(f_clbm,f_clhh,f_clmc,f_cltm,f_Clcd,f_Ggxh,f_Clsl,f_Jldw1,f_Jldw2,f_Dwbl2,f_Jldw3,f_Dwbl3,"
-                             "f_Jb,f_Mj,f_zhjj,f_jhcb,f_zgkc,f_zdkc,f_cllb,f_bzq,f_zp) "
-                             "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        QSqlQuery remove = conn.prepared(QStringLiteral("delete from ") + table + QStringLiteral(" where f_clbm=?"));
-        for (row = 2; row <= n; ++row) {
-            const QString code = sheet.text(row, 1).trimmed();
-            QVariantList values;
-            values.reserve(21);
-            values.append(code);
-            for (int col = 2; col <= 21; ++col)
-                values.append(cellValue(sheet, row, col));
-            if (code.size() > kRules[0].maxLength)
-                throw QStringLiteral("Excel第%1行“%2”的内容超过%3个字符").arg(row).arg(g_slMaterialImportCaptions[0]).arg(kRules[0].maxLength);
-            const QString key = CodeCompareKey(code, conn.kind());
-            auto it = stored.find(key);
-            if (it != stored.end()) {
-                if (mode != imCover) {
-                    ++result.skipped;
-                    continue;
-                }
-                for (const QString &old : *it)
-                    conn.execPrepared(remove, {old});
-                ++result.replaced;
-            } else {
-                ++result.inserted;
-            }
-            conn.execPrepared(insert, values);
-            stored[key] = QStringList{code};
+        insert = conn.prepared(QStringLiteral("insert into ") + table
+                               + QStringLiteral("(f_clbm,f_clhh,f_clmc,f_cltm,f_Clcd,f_Ggxh,f_Clsl,f_Jldw1,f_Jldw2,f_Dwbl2,f_Jldw3,f_Dwbl3,"
+                                                "f_Jb,f_Mj,f_zhjj,f_jhcb,f_zgkc,f_zdkc,f_cllb,f_bzq,f_zp) "
+                                                "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        remove = conn.prepared(QStringLiteral("delete from ") + table + QStringLiteral(" where f_clbm=?"));
+    };
+    QVariantList values;
+    steps.stored = [&](int row) {
+        code = sheet.text(row, 1).trimmed();
+        values.clear();
+        values.reserve(21);
+        values.append(code);
+        for (int col = 2; col <= 21; ++col)
+            values.append(cellValue(sheet, row, col));
+        if (code.size() > kRules[0].maxLength)
+            throw QStringLiteral("Excel第%1行“%2”的内容超过%3个字符").arg(row).arg(g_slMaterialImportCaptions[0]).arg(kRules[0].maxLength);
+        key = CodeCompareKey(code, conn.kind());
+        return stored.contains(key);
+    };
+    steps.removeStored = [&](int) {
+        for (const QString &old : stored.value(key))
+            conn.execPrepared(remove, {old});
+    };
+    steps.write = [&](int) {
+        conn.execPrepared(insert, values);
+        stored[key] = QStringList{code};
+    };
+    QString reason;
+    const TImportFailure failure = RunImportRows(n, mode, steps, result, &reason);
+    if (failure != TImportFailure::None) {
+        const int row = result.badRow;
+        result = TMaterialImportResult{};
+        result.dataRows = n - 1;
+        result.badRow = row;
+        if (failure == TImportFailure::Cell) {
+            result.status = TMaterialImportResult::BadRow;
+            result.message = reason + QStringLiteral("，") + kCancelled;
+        } else {
+            result.status = TMaterialImportResult::Failed;
+            result.message = (row > 0 ? QStringLiteral("导入Excel第%1行时出错：").arg(row) : QStringLiteral("导入时出错：")) + reason
+                             + QLatin1Char('\n') + kCancelled;
         }
-        tx.commit();
-    } catch (const QString &problem) {
-        result = TMaterialImportResult{};
-        result.status = TMaterialImportResult::BadRow;
-        result.dataRows = n - 1;
-        result.badRow = row;
-        result.message = problem + QStringLiteral("，") + kCancelled;
-        return result;
-    } catch (const mv::DbError &e) {
-        result = TMaterialImportResult{};
-        result.status = TMaterialImportResult::Failed;
-        result.dataRows = n - 1;
-        result.badRow = row;
-        result.message = (row > 0 ? QStringLiteral("导入Excel第%1行时出错：").arg(row) : QStringLiteral("导入时出错："))
-                         + e.message() + QLatin1Char('\n') + kCancelled;
         return result;
     }
     // Rebuilding twice leaves the same levels and leaf flags as rebuilding after every row:

@@ -8,9 +8,13 @@
 //
 // The rows go in as one unit: every numeric cell must read as a number (level, leaf flag,
 // category and shelf life as whole numbers) and every text must fit its column, or the
-// import stops at that row with its number and nothing of it is kept. Afterwards the level
-// and leaf columns of the table are rebuilt from the scheme CLJB.
+// import stops at that row with its number and nothing of it is kept. Every code must fit a
+// level of the scheme CLJB, or the rows whose codes do not are listed and nothing is
+// imported: such a code could never be reached in the material tree. Afterwards the level
+// and leaf columns of the table are rebuilt from the scheme.
 #pragma once
+
+#include "fun_ArchiveSheetImport.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,25 +24,11 @@ namespace mv {
 class XlsxSheet;
 }
 
-// What to do with a code that is already in the table.
-enum TImportMode { imSkip = 1, imCover = 2 };
-
-struct TMaterialImportResult {
-    enum Status {
-        Done,          // the rows are in (also when there was no data row)
-        NotOpened,     // the file is no .xlsx workbook; message says why
-        FormatError,   // row 1 carries none of the 21 captions: "Excel数据格式错误！"
-        BadRow,        // a cell of row badRow cannot be stored; nothing was imported
-        Failed         // a statement failed at row badRow; nothing was imported
-    };
-    Status status = Done;
-    int dataRows = 0;   // rows 2 to n of the sheet
-    int inserted = 0;   // new codes
-    int replaced = 0;   // existing codes replaced (cover mode)
-    int skipped = 0;    // existing codes left as they were (skip mode)
-    int badRow = 0;
-    QString message;
-};
+// The import's result: the one result of every import (fun_ArchiveSheetImport.h). Besides
+// Done it ends NotOpened, FormatError ("Excel数据格式错误！"), Problems (codes that fit no
+// level), BadRow (a cell of row badRow cannot be stored) or Failed (a statement failed at
+// row badRow); in every case but Done nothing was imported.
+using TMaterialImportResult = TImportResult;
 
 // The 21 captions of row 1.
 extern const QStringList g_slMaterialImportCaptions;

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 const QStringList g_slOpeningStockImportTitles = {
     QStringLiteral("单据号"),   QStringLiteral("单内序号"), QStringLiteral("初始化日期"), QStringLiteral("仓库编码"),
@@ -152,77 +153,78 @@ TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const Q
     }
 
     const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
-    int n = 0;
-    try {
-        mv::Transaction tx(conn);
-        TOpeningTotals totals(conn, period);
-        // The stored lines by bill and line number.
-        QHash<QString, QList<StoredRow>> stored;
-        {
-            QSqlQuery q = conn.query(QStringLiteral("select f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ") + table);
-            while (q.next()) {
-                StoredRow row;
-                row.billNo = q.value(0).toString();
-                row.lineNo = q.value(1).toInt();
-                row.line = {row.billNo, q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
-                            q.value(5).toString(), q.value(6).toDouble(), q.value(7).toDouble()};
-                stored[rowKey(row.billNo, row.lineNo, kind)].append(row);
-            }
+    std::optional<TOpeningTotals> totals;
+    // The stored lines by bill and line number.
+    QHash<QString, QList<StoredRow>> stored;
+    QSqlQuery insert;
+    QSqlQuery remove;
+    QString key;
+    QString billNo;
+    int lineNo = 0;
+    TImportRowSteps steps;
+    steps.prepare = [&] {
+        totals.emplace(conn, period);
+        QSqlQuery q = conn.query(QStringLiteral("select f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ") + table);
+        while (q.next()) {
+            StoredRow row;
+            row.billNo = q.value(0).toString();
+            row.lineNo = q.value(1).toInt();
+            row.line = {row.billNo, q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
+                        q.value(5).toString(), q.value(6).toDouble(), q.value(7).toDouble()};
+            stored[rowKey(row.billNo, row.lineNo, kind)].append(row);
         }
-        QSqlQuery insert = conn.prepared(
+        insert = conn.prepared(
             QStringLiteral("insert into ") + table
             + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,f_rkrq,f_scrq,f_bzq,"
                              "f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        QSqlQuery remove = conn.prepared(QStringLiteral(" delete from ") + table + QStringLiteral(" where f_djh=? and f_dnxh=?"));
-        for (n = 2; n <= last; ++n) {
-            auto raw = [&sheet, n](Col col) { return sheet.text(n, col); };
-            auto trimmed = [&sheet, n](Col col) { return sheet.text(n, col).trimmed(); };
-            // Codes are stored as they are posted, trimmed, so that a later change or
-            // delete takes the same totals back.
-            const QString billNo = trimmed(cBill);
-            const int lineNo = int(OpeningNumber(trimmed(cLine), "单内序号"));
-            const QString key = rowKey(billNo, lineNo, kind);
-            auto it = stored.find(key);
-            if (it != stored.end()) {
-                if (mode != aimCover) {
-                    ++result.skipped;
-                    continue;
-                }
-                for (const StoredRow &old : *it) {
-                    totals.Reverse(old.line.store, old.line.position, old.line.material, old.line.batch, old.line.quantity,
-                                   old.line.amount, batchMode);
-                    conn.execPrepared(remove, {old.billNo, old.lineNo});
-                }
-                stored.erase(it);
-                ++result.replaced;
-            } else {
-                ++result.inserted;
-            }
-            const double quantity = OpeningNumber(trimmed(cQuantity), "数量");
-            // An empty standard quantity is the quantity, as a line entered in the window has it.
-            const double standard = trimmed(cStandard).isEmpty() ? quantity : OpeningNumber(trimmed(cStandard), "标准数量");
-            const double price = OpeningNumber(trimmed(cPrice), "单价");
-            const double amount = OpeningNumber(trimmed(cAmount), "金额");
-            const int shelfLife = int(OpeningNumber(trimmed(cShelf), "保质期", true));
-            conn.execPrepared(insert, {billNo, lineNo, raw(cOpening), trimmed(cStore), trimmed(cPosition), trimmed(cMaterial),
-                                       raw(cUnit), trimmed(cBatch), quantity, standard, price, amount, raw(cInDate), raw(cProduction),
-                                       shelfLife, raw(cMaker), raw(cDeleted).isEmpty() ? QStringLiteral("0") : raw(cDeleted)});
-            StoredRow added;
-            added.billNo = billNo;
-            added.lineNo = lineNo;
-            added.line = {billNo, trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount};
-            stored[key].append(added);
-            // A batch total takes the opening date as its in-store date.
-            totals.Post(trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount,
-                        trimmed(cOpening), trimmed(cProduction), shelfLife, batchMode);
+        remove = conn.prepared(QStringLiteral(" delete from ") + table + QStringLiteral(" where f_djh=? and f_dnxh=?"));
+    };
+    steps.stored = [&](int n) {
+        // Codes are stored as they are posted, trimmed, so that a later change or delete
+        // takes the same totals back.
+        billNo = sheet.text(n, cBill).trimmed();
+        lineNo = int(OpeningNumber(sheet.text(n, cLine).trimmed(), "单内序号"));
+        key = rowKey(billNo, lineNo, kind);
+        return stored.contains(key);
+    };
+    steps.removeStored = [&](int) {
+        for (const StoredRow &old : stored.value(key)) {
+            totals->Reverse(old.line.store, old.line.position, old.line.material, old.line.batch, old.line.quantity, old.line.amount,
+                            batchMode);
+            conn.execPrepared(remove, {old.billNo, old.lineNo});
         }
-        tx.commit();
-    } catch (const mv::DbError &e) {
+        stored.remove(key);
+    };
+    steps.write = [&](int n) {
+        auto raw = [&sheet, n](Col col) { return sheet.text(n, col); };
+        auto trimmed = [&sheet, n](Col col) { return sheet.text(n, col).trimmed(); };
+        const double quantity = OpeningNumber(trimmed(cQuantity), "数量");
+        // An empty standard quantity is the quantity, as a line entered in the window has it.
+        const double standard = trimmed(cStandard).isEmpty() ? quantity : OpeningNumber(trimmed(cStandard), "标准数量");
+        const double price = OpeningNumber(trimmed(cPrice), "单价");
+        const double amount = OpeningNumber(trimmed(cAmount), "金额");
+        const int shelfLife = int(OpeningNumber(trimmed(cShelf), "保质期", true));
+        conn.execPrepared(insert, {billNo, lineNo, raw(cOpening), trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), raw(cUnit),
+                                   trimmed(cBatch), quantity, standard, price, amount, raw(cInDate), raw(cProduction), shelfLife,
+                                   raw(cMaker), raw(cDeleted).isEmpty() ? QStringLiteral("0") : raw(cDeleted)});
+        StoredRow added;
+        added.billNo = billNo;
+        added.lineNo = lineNo;
+        added.line = {billNo, trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount};
+        stored[key].append(added);
+        // A batch total takes the opening date as its in-store date.
+        totals->Post(trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount, trimmed(cOpening),
+                     trimmed(cProduction), shelfLife, batchMode);
+    };
+    QString reason;
+    if (RunImportRows(last, mode, steps, result, &reason) != TImportFailure::None) {
         const int rows = result.dataRows;
+        const int row = result.badRow;
         result = TOpeningImportResult{};
         result.status = TOpeningImportResult::Failed;
         result.dataRows = rows;
-        result.message = QStringLiteral("导入Excel第%1行时出错：").arg(n) + e.message() + QLatin1Char('\n') + kNothingImported;
+        result.badRow = row;
+        result.message = QStringLiteral("导入Excel第%1行时出错：").arg(row) + reason + QLatin1Char('\n') + kNothingImported;
     }
     return result;
 }

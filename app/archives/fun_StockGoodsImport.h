@@ -10,6 +10,8 @@
 // failing row leaves nothing of the import behind.
 #pragma once
 
+#include "fun_ArchiveSheetImport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,24 +22,13 @@ class XlsxSheet;
 // Row 1 of the sheet: the 17 titles.
 extern const QStringList g_slOpeningStockImportTitles;
 
-struct TOpeningImportResult {
-    enum Status {
-        Done,          // the rows are in (none for a sheet with only its title row)
-        Empty,         // the sheet's first cell or first title is empty: nothing happened
-        NotOpened,     // the file is no .xlsx workbook; message says why
-        FormatError,   // no title in its place: "Excel数据格式错误！"
-        Problems,      // message lists the problems; nothing written
-        Failed         // a statement failed; nothing written; message names the row
-    };
-    Status status = Done;
-    int dataRows = 0;
-    int inserted = 0;
-    int replaced = 0;
-    int skipped = 0;
-    QString message;
-};
+// The import's result: the one result of every import (fun_ArchiveSheetImport.h). Besides
+// Done it ends Empty (the sheet's first cell or first title is empty: nothing happened),
+// NotOpened, FormatError ("Excel数据格式错误！"), Problems (listed; nothing written) or
+// Failed (a statement failed; nothing written; message names the row).
+using TOpeningImportResult = TImportResult;
 
-// mode: 1 skip, 2 cover (TArchiveImportMode).
+// mode: imSkip or imCover.
 TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const QString &period, bool batchMode, int mode);
 TOpeningImportResult ImportOpeningStockFile(const QString &path, const QString &period, bool batchMode, int mode);
 

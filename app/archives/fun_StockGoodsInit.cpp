@@ -320,3 +320,40 @@ void StoreLastOpeningBillNumber(const QString &billNo)
     if (reg.openKey(g_sOpeningBillKey, true))
         reg.writeString(g_sOpeningBillValue, billNo);
 }
+
+TStoreRoomRef OperatorStoreRoom(const QString &period, const QString &operatorCode)
+{
+    TDataSet q(&MainConnection());
+    q.open(QStringLiteral("select a.f_ckmc,a.f_ckbm from ") + mv::periodTable(period, QStringLiteral("_ckda")) + QStringLiteral(" a,")
+               + mv::periodTable(period, QStringLiteral("_czyda")) + QStringLiteral(" b where ")
+               + mv::textEquals(QStringLiteral("a.f_ckbm"), QStringLiteral("b.f_ckbm")) + QStringLiteral(" and ")
+               + mv::textEquals(QStringLiteral("b.f_czybm")) + QStringLiteral(" order by a.f_ckbm"),
+           {operatorCode});
+    if (q.isEmpty())
+        return {};
+    return {q.text(QStringLiteral("f_ckbm")), q.text(QStringLiteral("f_ckmc"))};
+}
+
+QString MaterialSpecification(const QString &period, const QString &code)
+{
+    return MainConnection()
+        .scalar(QStringLiteral("select f_ggxh from ") + mv::periodTable(period, QStringLiteral("_clda")) + QStringLiteral(" where ")
+                    + mv::textEquals(QStringLiteral("f_clbm")),
+                {code})
+        .toString();
+}
+
+void OpenOpeningBillRows(TDataSet *set, const QString &p, const QString &billNo)
+{
+    set->close();
+    set->open(QStringLiteral("select b.f_ckmc,c.f_clmc,d.f_czymc,a.f_djh,a.f_dnxh,a.f_cshrq,a.f_ckbm,a.f_cwbm,a.f_clbm,a.f_jldw,"
+                             "a.f_pc,a.f_sl,a.f_dj,a.f_je,a.f_rkrq,a.f_scrq,a.f_bzq,a.f_zdrbm from ((")
+                  + mv::periodTable(p, QStringLiteral("_clkccsh")) + QStringLiteral(" a left join ") + mv::periodTable(p, QStringLiteral("_ckda"))
+                  + QStringLiteral(" b on ") + mv::textEquals(QStringLiteral("b.f_ckbm"), QStringLiteral("a.f_ckbm")) + QStringLiteral(") left join ")
+                  + mv::periodTable(p, QStringLiteral("_clda")) + QStringLiteral(" c on ")
+                  + mv::textEquals(QStringLiteral("c.f_clbm"), QStringLiteral("a.f_clbm")) + QStringLiteral(") left join ")
+                  + mv::periodTable(p, QStringLiteral("_czyda")) + QStringLiteral(" d on ")
+                  + mv::textEquals(QStringLiteral("d.f_czybm"), QStringLiteral("a.f_zdrbm")) + QStringLiteral(" where ")
+                  + mv::textEquals(QStringLiteral("a.f_djh")) + QStringLiteral(" order by a.f_dnxh"),
+              {billNo});
+}

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class TDataSet;
+
 namespace mv {
 class Connection;
 enum class DbKind;
@@ -124,3 +126,16 @@ extern const QString g_sOpeningBillValue;    // "STOCKGOODSINIT"
 QString ProposeOpeningBillNumber(const QString &period, mv::DbKind kind, const QString &fieldText = QString());
 // Writes the number as this desktop's last opening stock bill number.
 void StoreLastOpeningBillNumber(const QString &billNo);
+
+// What the opening stock window reads besides the bills' own rows.
+// The store room the operator is bound to: code and name; both empty when none.
+struct TStoreRoomRef {
+    QString code;
+    QString name;
+};
+TStoreRoomRef OperatorStoreRoom(const QString &period, const QString &operatorCode);
+// The specification of the material; empty when it has no row.
+QString MaterialSpecification(const QString &period, const QString &code);
+// Opens the set on the lines of the opening bill in line order, with the names of their
+// store room, material and maker: f_ckmc, f_clmc, f_czymc and the bill's own columns.
+void OpenOpeningBillRows(TDataSet *set, const QString &period, const QString &billNo);

@@ -118,6 +118,14 @@ void TLinkListView::keyPressEvent(QKeyEvent *event)
     QTreeWidget::keyPressEvent(event);
 }
 
+void TLinkListView::hideEvent(QHideEvent *event)
+{
+    QTreeWidget::hideEvent(event);
+    // Only a list hidden on its own counts, not one whose window goes out of sight.
+    if (isHidden())
+        FLink->ListClosed();
+}
+
 void TLinkListView::focusOutEvent(QFocusEvent *event)
 {
     QTreeWidget::focusOutEvent(event);
@@ -166,12 +174,16 @@ TLink::TLink()
             DepartmentLevels = GetSysParam(QStringLiteral("BMJB"));
             ClientLevels = GetSysParam(QStringLiteral("KHJB"));
         }
-    } catch (const mv::DbError &) {
+    } catch (const mv::DbError &e) {
+        // The lookup still works with the schemes read before; the user learns why the
+        // code levels may be out of date.
+        showHandlerError(e.message());
     }
 }
 
 TLink::~TLink()
 {
+    m_done = nullptr;
     // The list may have gone with a parent window already.
     delete ListView.data();
     AccDataSet.reset();
@@ -182,6 +194,27 @@ TLink::~TLink()
 bool TLink::ListVisible() const
 {
     return ListView && !ListView->isHidden();
+}
+
+void TLink::WhenListClosed(QObject *context, std::function<void()> done)
+{
+    m_doneContext = context;
+    m_done = std::move(done);
+}
+
+void TLink::ListClosed()
+{
+    if (!m_done)
+        return;
+    std::function<void()> done = std::move(m_done);
+    m_done = nullptr;
+    QObject *context = m_doneContext.data();
+    m_doneContext.clear();
+    if (!context)
+        return;
+    // Queued: the key or click that closed the list finishes first, and a window deleted
+    // in the meantime takes the call with it.
+    QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 class QLineEdit;
@@ -166,6 +167,7 @@ public:
     QTreeWidgetItem *Selected() const;
 
 protected:
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -258,9 +260,14 @@ public:
     // SearchText to the result.
     QString GetParentCode(const QString &Code);
 
-    // True while the list is up (what the owners wait on). The list's own visibility flag,
-    // not whether its window happens to be on screen.
+    // True while the list is up. The list's own visibility flag, not whether its window
+    // happens to be on screen.
     bool ListVisible() const;
+    // What the owner does once the open list is closed, picked or cancelled: run once from
+    // the event loop after the event that closed the list, and dropped when the context
+    // object is gone by then (a window closed while its list was open). Owners continue
+    // here instead of waiting in a loop of their own. A later call replaces an earlier one.
+    void WhenListClosed(QObject *context, std::function<void()> done);
 
     // One tree-coded archive: table, code and name columns, list titles of code mode.
     struct TreeKind;
@@ -328,6 +335,10 @@ private:
     void FocusNext();
     // A list whose parent window took it along is made anew, hidden.
     void EnsureList();
+    // The list was hidden: hands the owner's continuation to the event loop.
+    void ListClosed();
+    QPointer<QObject> m_doneContext;
+    std::function<void()> m_done;
     QString SchemeOfKind(const QString &kind) const;
 
     void RunTreeCodeSearch(const TreeKind &def, TDataSet &ds, const QString &text);

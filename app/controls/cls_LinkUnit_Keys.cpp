@@ -131,7 +131,6 @@ void TLink::ListViewChange(QObject *, QTreeWidgetItem *Item, TItemChange Change)
 
 void TLink::ListViewKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
 {
-    QCoreApplication::processEvents();
     if (!ListView)
         return;
     switch (Key) {

@@ -58,6 +58,8 @@ void TfrmInputSetPiece::FormCreate()
     EdtNumber->setText(QStringLiteral("1"));
 }
 
+TfrmInputSetPiece::~TfrmInputSetPiece() = default;
+
 void TfrmInputSetPiece::EdtNumberChange()
 {
     bool ok = false;
@@ -68,24 +70,26 @@ void TfrmInputSetPiece::EdtNumberChange()
 
 void TfrmInputSetPiece::spnbmClick()
 {
-    QPointer<TfrmInputSetPiece> self(this);
-    TLink link;
+    // One lookup at a time, kept by the dialog while its list is open.
+    m_kitLink = std::make_unique<TLink>();
     try {
-        link.LookupKit(Host.KitDataSet, 0, edtBm->text(), this, edtBm->x(), edtBm->y() + edtBm->height(), 100, 100,
-                       Host.edtbm, EdtNumber, QColor(0x99, 0xCC, 0xFF));
+        m_kitLink->LookupKit(Host.KitDataSet, 0, edtBm->text(), this, edtBm->x(), edtBm->y() + edtBm->height(), 100, 100,
+                             Host.edtbm, EdtNumber, QColor(0x99, 0xCC, 0xFF));
     } catch (const mv::DbError &e) {
         mv::messageBox(e.message(), g_sApplicationTitle, mv::MB_OK, mv::MB_ICONERROR, this);
         return;
     }
     // The pick goes on in the list; the kit is known once the list is gone.
-    while (self && link.ListVisible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!self)
-        return;
-    TDataSet *kit = Host.KitDataSet;
-    const bool has = kit && kit->active() && kit->fieldIndex(QStringLiteral("f_tcbm")) >= 0;
-    edtBm->setText(has ? kit->text(QStringLiteral("f_tcbm")) : QString());
-    edtMc->setText(has && kit->fieldIndex(QStringLiteral("f_tcmc")) >= 0 ? kit->text(QStringLiteral("f_tcmc")) : QString());
+    auto show = [this] {
+        TDataSet *kit = Host.KitDataSet;
+        const bool has = kit && kit->active() && kit->fieldIndex(QStringLiteral("f_tcbm")) >= 0;
+        edtBm->setText(has ? kit->text(QStringLiteral("f_tcbm")) : QString());
+        edtMc->setText(has && kit->fieldIndex(QStringLiteral("f_tcmc")) >= 0 ? kit->text(QStringLiteral("f_tcmc")) : QString());
+    };
+    if (m_kitLink->ListVisible())
+        m_kitLink->WhenListClosed(this, show);
+    else
+        show();
 }
 
 bool TfrmInputSetPiece::eventFilter(QObject *watched, QEvent *event)

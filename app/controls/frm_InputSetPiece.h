@@ -5,11 +5,13 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TDataSet;
+class TLink;
 
 // What the dialog works on in the in-store entry window.
 struct TSetPieceHost {
@@ -21,6 +23,7 @@ struct TSetPieceHost {
 class TfrmInputSetPiece : public QDialog {
 public:
     TfrmInputSetPiece(QWidget *Owner, const TSetPieceHost &Host);
+    ~TfrmInputSetPiece() override;
 
     QLabel *Label1 = nullptr;
     QLineEdit *edtBm = nullptr;
@@ -42,4 +45,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<TLink> m_kitLink;   // the kit lookup while its list is open
 };

@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "frm_OpPowerUnit.h"
+#include "fun_OperatorAdmin.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
@@ -76,14 +77,22 @@ void TEditOpForm::FormShow()
     const QString code = OpNoEdit->text().trimmed();
     if (code.isEmpty())
         return;
-    QSqlQuery q = MainConnection().query(QStringLiteral(" select f_ck,f_rk  from ")
-                                             + mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"))
-                                             + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
-                                         {code});
-    if (!q.next())
+    const auto permissions = OperatorAdmin::Permissions(g_sCurPeriod, code);
+    if (!permissions)
         return;
-    CheckBox1->setChecked(q.value(0).toString().trimmed() == QLatin1String("1"));
-    CheckBox2->setChecked(q.value(1).toString().trimmed() == QLatin1String("1"));
+    CheckBox1->setChecked(permissions->first);
+    CheckBox2->setChecked(permissions->second);
+}
+
+TOperatorEntry TEditOpForm::Entry() const
+{
+    TOperatorEntry entry;
+    entry.code = OpNoEdit->text().trimmed();
+    entry.name = OpNameEdit->text().trimmed();
+    entry.storeCode = Oplsdedit->text().trimmed();
+    entry.negativeRequisition = CheckBox1->isChecked();
+    entry.confirmInStore = CheckBox2->isChecked();
+    return entry;
 }
 
 void TEditOpForm::OplsdeditLookup()
@@ -95,7 +104,7 @@ void TEditOpForm::OplsdeditLookup()
 
 void TEditOpForm::BitBtn1Click()
 {
-    if (!TFrmOpPower::StoreRoomExists(Oplsdedit->text().trimmed())) {
+    if (!OperatorAdmin::StoreRoomExists(g_sCurPeriod, Oplsdedit->text().trimmed())) {
         mv::messageBox(QStringLiteral("无效的仓库编码！"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         Oplsdedit->setFocus();
         return;

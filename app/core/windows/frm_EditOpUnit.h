@@ -4,6 +4,7 @@
 
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
+#include "fun_OperatorAdmin.h"
 
 #include <QDialog>
 #include <memory>
@@ -32,6 +33,8 @@ public:
 
     // Before showing: the boxes of an existing operator from its row.
     void FormShow();
+    // What the user entered, trimmed, with both permissions.
+    TOperatorEntry Entry() const;
     // Enter in the store-room field: the drop-down of the store rooms at the field.
     void OplsdeditLookup();
     // OK: a valid store room, code and name given; then the dialog closes with OK.

@@ -5,6 +5,7 @@
 #include "frm_MDIMain.h"
 #include "frm_MDIMainMenu.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_OperatorAdmin.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
@@ -32,12 +33,7 @@ QPointer<TFrmOpPower> FrmOpPower;
 
 namespace {
 
-const QString kPreset = QStringLiteral("739");
-
-QString operatorTable()
-{
-    return mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"));
-}
+const QString &kPreset = OperatorAdmin::PresetOperator;
 
 void walk(QTreeWidgetItem *node, const std::function<void(QTreeWidgetItem *)> &visit)
 {
@@ -138,7 +134,7 @@ TFrmOpPower::~TFrmOpPower() = default;
 
 void TFrmOpPower::FormCreate()
 {
-    InitRightsTable(MainConnection());
+    OperatorAdmin::ReseedRights();
     m_current.clear();
     LoadOperatorList();
     BuildRightsTree();
@@ -198,17 +194,12 @@ void TFrmOpPower::LoadOperatorList()
     const QSignalBlocker block(OpListView);
     OpListView->setRowCount(0);
     try {
-        QSqlQuery q = MainConnection().query(QStringLiteral("Select * from ") + operatorTable()
-                                             + QStringLiteral(" order by f_czybm"));
-        while (q.next()) {
-            const QString code = q.value(QStringLiteral("f_czybm")).toString();
-            if (UpperCaseAscii(code.trimmed()) == QLatin1String("ADMIN"))
-                continue;
+        for (const TOperatorRow &op : OperatorAdmin::ListOperators(g_sCurPeriod)) {
             const int row = OpListView->rowCount();
             OpListView->insertRow(row);
-            OpListView->setItem(row, 0, new QTableWidgetItem(code));
-            OpListView->setItem(row, 1, new QTableWidgetItem(q.value(QStringLiteral("f_czymc")).toString()));
-            OpListView->setItem(row, 2, new QTableWidgetItem(q.value(QStringLiteral("f_ckbm")).toString()));
+            OpListView->setItem(row, 0, new QTableWidgetItem(op.code));
+            OpListView->setItem(row, 1, new QTableWidgetItem(op.name));
+            OpListView->setItem(row, 2, new QTableWidgetItem(op.storeCode));
         }
     } catch (const std::exception &) {
         mv::messageBox(QStringLiteral("操作员列表初始化失败!"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
@@ -220,12 +211,7 @@ void TFrmOpPower::LoadOperatorRights(const QString &code)
 {
     QSet<QString> names;
     try {
-        QSqlQuery q = MainConnection().query(
-            QStringLiteral("select qx.f_qxmc from tbczyqx czyqx,tbqx qx where qx.f_qxbm=czyqx.f_qxbm and ")
-                + mv::textEquals(QStringLiteral("czyqx.f_czybm")),
-            {code});
-        while (q.next())
-            names.insert(UpperCaseAscii(q.value(0).toString().trimmed()));
+        names = OperatorAdmin::RightNames(code);
     } catch (const std::exception &) {
         mv::messageBox(QStringLiteral("操作员权限初始化失败!"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
         return;
@@ -240,65 +226,31 @@ void TFrmOpPower::LoadOperatorRights(const QString &code)
 
 bool TFrmOpPower::SaveOperatorRights(const QString &code)
 {
-    mv::Connection &conn = MainConnection();
-    try {
-        mv::Transaction tx(conn);
-        conn.run(QStringLiteral("Delete from tbCZYQX where ") + mv::textEquals(QStringLiteral("f_czybm")), {code});
-        QVariantList values{code};
-        QStringList marks;
-        for (int i = 0; i < PowerTreeView->topLevelItemCount(); ++i)
-            walk(PowerTreeView->topLevelItem(i), [&](QTreeWidgetItem *node) {
-                if (node->parent() && node->checkState(0) != Qt::Unchecked) {
-                    values.append(node->text(0));
-                    marks.append(mv::textKey(QStringLiteral("?")));
-                }
-            });
-        if (!marks.isEmpty())
-            conn.run(QStringLiteral("insert into tbczyqx(f_czybm,f_qxbm) select ?,f_qxbm from tbqx where ")
-                         + mv::textKey(QStringLiteral("f_qxmc")) + QStringLiteral(" in (") + marks.join(QLatin1Char(','))
-                         + QStringLiteral(")"),
-                     values);
-        tx.commit();
-        return true;
-    } catch (const std::exception &) {
-        mv::messageBox(QStringLiteral("操作员权限保存失败!"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
-        return false;
-    }
+    QStringList names;
+    for (int i = 0; i < PowerTreeView->topLevelItemCount(); ++i)
+        walk(PowerTreeView->topLevelItem(i), [&](QTreeWidgetItem *node) {
+            if (node->parent() && node->checkState(0) != Qt::Unchecked)
+                names.append(node->text(0));
+        });
+    const TServiceResult result = OperatorAdmin::SaveRights(code, names);
+    if (!result.ok())
+        mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+    return result.ok();
 }
 
 bool TFrmOpPower::TableHasRowsFor(const QString &table, const QString &code, const QString &column)
 {
-    const QString name = table.startsWith(QLatin1Char('_')) ? mv::periodTable(g_sCurPeriod, table) : table;
-    const QVariant n = MainConnection().scalar(QStringLiteral("select count(*) as N from ") + name
-                                                   + QStringLiteral(" where ") + mv::textEquals(column),
-                                               {code});
-    return n.toInt() > 0;
+    return OperatorAdmin::TableHasRowsFor(g_sCurPeriod, table, code, column);
 }
 
 bool TFrmOpPower::CanDeleteOperator(const QString &code)
 {
-    if (code.trimmed() == kPreset)
-        return false;
-    const char *const makers[] = {"_clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd", "_clsy", "_clrk",
-                                  "_clck", "_clyk", "tbzgmx", "tbztmx", "_cgddmx", "_JHFP"};
-    for (const char *table : makers)
-        if (TableHasRowsFor(QString::fromLatin1(table), code, QStringLiteral("f_zdrbm")))
-            return false;
-    for (const char *table : {"_fkmx", "_skmx"})
-        if (TableHasRowsFor(QString::fromLatin1(table), code, QStringLiteral("f_zdr")))
-            return false;
-    return true;
+    return OperatorAdmin::CanDeleteOperator(g_sCurPeriod, code);
 }
 
 bool TFrmOpPower::StoreRoomExists(const QString &code)
 {
-    if (code.isEmpty())
-        return true;
-    return MainConnection()
-        .scalar(QStringLiteral(" select f_ckbm from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_ckda"))
-                    + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")),
-                {code})
-        .isValid();
+    return OperatorAdmin::StoreRoomExists(g_sCurPeriod, code);
 }
 
 int TFrmOpPower::selectedRow() const
@@ -396,24 +348,9 @@ void TFrmOpPower::btnAddClick()
     dialog.FormShow();
     if (mv::execDialog(&dialog) != QDialog::Accepted)
         return;
-    const QString code = dialog.OpNoEdit->text().trimmed();
-    const QString table = operatorTable();
-    mv::Connection &conn = MainConnection();
-    {
-        // The first password is the code itself.
-        mv::Transaction tx(conn);
-        conn.run(QStringLiteral("Insert into ") + table + QStringLiteral("(f_czybm,f_czymc,f_czykl,f_ckbm)values(?,?,?,?)"),
-                 {code, dialog.OpNameEdit->text().trimmed(), code, dialog.Oplsdedit->text().trimmed()});
-        if (dialog.CheckBox1->isChecked())
-            conn.run(QStringLiteral("Update ") + table + QStringLiteral(" set f_ck='1'  where ")
-                         + mv::textEquals(QStringLiteral("f_czybm")),
-                     {code});
-        if (dialog.CheckBox2->isChecked())
-            conn.run(QStringLiteral("Update ") + table + QStringLiteral(" set f_rk='1'  where ")
-                         + mv::textEquals(QStringLiteral("f_czybm")),
-                     {code});
-        tx.commit();
-    }
+    const TServiceResult result = OperatorAdmin::AddOperator(g_sCurPeriod, dialog.Entry());
+    if (!result.ok())
+        ShowApplicationError(result.message, this);
     LoadOperatorList();
 }
 
@@ -434,21 +371,9 @@ void TFrmOpPower::btnModifyClick()
     dialog.FormShow();
     if (mv::execDialog(&dialog) != QDialog::Accepted)
         return;
-    const QString table = operatorTable();
-    mv::Connection &conn = MainConnection();
-    {
-        mv::Transaction tx(conn);
-        conn.run(QStringLiteral("Update ") + table + QStringLiteral(" set f_czymc=?,f_ckbm=? where ")
-                     + mv::textEquals(QStringLiteral("f_czybm")),
-                 {dialog.OpNameEdit->text().trimmed(), dialog.Oplsdedit->text().trimmed(), code});
-        conn.run(QStringLiteral("Update ") + table + QStringLiteral(" set f_ck=?  where ")
-                     + mv::textEquals(QStringLiteral("f_czybm")),
-                 {dialog.CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), code});
-        conn.run(QStringLiteral("Update ") + table + QStringLiteral(" set f_rk=?  where ")
-                     + mv::textEquals(QStringLiteral("f_czybm")),
-                 {dialog.CheckBox2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), code});
-        tx.commit();
-    }
+    const TServiceResult result = OperatorAdmin::ChangeOperator(g_sCurPeriod, dialog.Entry());
+    if (!result.ok())
+        ShowApplicationError(result.message, this);
     LoadOperatorList();
 }
 
@@ -466,14 +391,14 @@ void TFrmOpPower::btnDeleteClick()
                        mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    mv::Connection &conn = MainConnection();
-    {
-        mv::Transaction tx(conn);
-        conn.run(QStringLiteral("delete from ") + operatorTable() + QStringLiteral(" where ")
-                     + mv::textEquals(QStringLiteral("f_czybm")),
-                 {code});
-        conn.run(QStringLiteral("delete from tbczyqx where ") + mv::textEquals(QStringLiteral("f_czybm")), {code});
-        tx.commit();
+    const TServiceResult result = OperatorAdmin::DeleteOperator(g_sCurPeriod, code, true);
+    if (result.status == TServiceResult::Refused) {
+        mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        return;
+    }
+    if (!result.ok()) {
+        ShowApplicationError(result.message, this);
+        return;
     }
     m_current.clear();
     LoadOperatorList();
@@ -488,9 +413,9 @@ void TFrmOpPower::btnClearClick()
                        QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    MainConnection().run(QStringLiteral("Update ") + operatorTable() + QStringLiteral(" set f_czykl=? where ")
-                             + mv::textEquals(QStringLiteral("f_czybm")),
-                         {code, code});
+    const TServiceResult result = OperatorAdmin::ClearPassword(g_sCurPeriod, code);
+    if (!result.ok())
+        ShowApplicationError(result.message, this);
 }
 
 void TFrmOpPower::btnExitClick()

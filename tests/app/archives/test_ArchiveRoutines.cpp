@@ -4,7 +4,7 @@
 
 #include "dmd_ArchivesDataModule.h"
 #include "AdvGrids.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchivesShareWindows.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -205,7 +205,8 @@ TEST(ArchiveDialogs, CellEditorLiesOverTheCellWithItsText)
     EXPECT_EQ(edit->cursorPosition(), 3);
     const QRect cell = grid->CellRect(1, 2);
     const QPoint origin = grid->viewport()->mapTo(&window, QPoint(0, 0));
-    EXPECT_EQ(edit->geometry(), QRect(origin.x() + cell.left() + 2, origin.y() + cell.top() + 1, cell.width() - 1, cell.height()));
+    // Exactly over the cell: not shifted right, not reaching into the next column.
+    EXPECT_EQ(edit->geometry(), cell.translated(origin));
     ShowCellEditor(grid, edit, 1, 0);
     EXPECT_EQ(edit->height(), grid->CellRect(1, 0).height() - 1);
 }

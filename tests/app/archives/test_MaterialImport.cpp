@@ -60,13 +60,13 @@ TEST_P(MaterialImport, SkipKeepsAStoredCodeAndCoverReplacesIt)
 
 TEST_P(MaterialImport, EmptyNumberCellsTakeTheirDefaults)
 {
-    const QString file = book({materialCaptions(), materialRow(QStringLiteral("0011"), QStringLiteral("不合级别"))});
+    const QString file = book({materialCaptions(), materialRow(QStringLiteral("011"), QStringLiteral("空数"))});
     ASSERT_EQ(ImportMaterialsFromFile(file, imSkip, kPeriod).status, TMaterialImportResult::Done);
-    // A code of no level keeps the sheet's (empty) level and leaf flag: 0 and 1.
-    EXPECT_EQ(levelAndLeaf(QStringLiteral("0011")), QStringLiteral("0/1"));
+    // The empty level and leaf flag are set by the rebuild from the code.
+    EXPECT_EQ(levelAndLeaf(QStringLiteral("011")), QStringLiteral("1/1"));
     for (const char *column : {"f_dwbl2", "f_dwbl3", "f_zhjj", "f_jhcb", "f_zgkc", "f_zdkc", "f_cllb", "f_bzq"})
-        EXPECT_EQ(field(QStringLiteral("0011"), QString::fromLatin1(column)).toDouble(), 0.0) << column;
-    EXPECT_EQ(field(QStringLiteral("0011"), QStringLiteral("f_clsl")).toDouble(), 17.0);
+        EXPECT_EQ(field(QStringLiteral("011"), QString::fromLatin1(column)).toDouble(), 0.0) << column;
+    EXPECT_EQ(field(QStringLiteral("011"), QStringLiteral("f_clsl")).toDouble(), 17.0);
     EXPECT_TRUE(value(QStringLiteral("select f_zp from ") + kTable).isNull());
 }
 
@@ -128,6 +128,22 @@ TEST_P(MaterialImport, ABadRowIsNamedAndNothingIsImported)
         EXPECT_EQ(materials(), 1);
         EXPECT_EQ(field(QStringLiteral("001"), QStringLiteral("f_clmc")), QStringLiteral("旧钢材"));
     }
+}
+
+TEST_P(MaterialImport, CodesThatFitNoLevelAreListedAndNothingIsImported)
+{
+    // The scheme is 333: codes of 3, 6 and 9 characters.
+    const QString file = book({materialCaptions(), materialRow(QStringLiteral("001"), QStringLiteral("甲")),
+                               materialRow(QStringLiteral("0021"), QStringLiteral("坏")),
+                               materialRow(QStringLiteral("003001"), QStringLiteral("丙")),
+                               materialRow(QStringLiteral("00400"), QStringLiteral("也坏"))});
+    const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
+    EXPECT_EQ(r.status, TMaterialImportResult::Problems);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("第3行材料编码:0021不符合编码级别定义")));
+    EXPECT_TRUE(r.message.contains(QStringLiteral("第5行材料编码:00400不符合编码级别定义")));
+    EXPECT_FALSE(r.message.contains(QStringLiteral("第4行")));
+    EXPECT_TRUE(r.message.endsWith(QStringLiteral("导入已取消，没有导入任何材料！")));
+    EXPECT_EQ(materials(), 0);
 }
 
 TEST_P(MaterialImport, OldBinaryWorkbooksAndOtherFilesAreRefused)

@@ -6,6 +6,7 @@
 #include "dmd_ArchivesDataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_MaterialPhoto.h"
+#include "fun_ArchiveViews.h"
 #include "res_ArchiveImages.h"
 
 #include <QTreeWidget>
@@ -162,7 +163,7 @@ TEST_P(MaterialRecord, TreeLevelInAscendingOrderWithPlaceholders)
     addMaterial(QStringLiteral("002001"), QStringLiteral("柴油"), 2, 1);
     QTreeWidget tree;
     auto *root = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("所有材料")});
-    record()->FillTreeLevel(QStringLiteral("1"), &tree, root);
+    ShowTreeLevel(&tree, root, record()->ReadTreeLevel(1, QString()), QStringLiteral("材料编码："), false);
     ASSERT_EQ(root->childCount(), 2);
     EXPECT_TRUE(root->isExpanded());
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("001 钢材"));
@@ -177,26 +178,32 @@ TEST_P(MaterialRecord, TreeLevelInAscendingOrderWithPlaceholders)
 
     QTreeWidgetItem *steel = root->child(0);
     delete steel->takeChild(0);
-    record()->FillTreeLevel(QStringLiteral("2"), &tree, steel);
+    ShowTreeLevel(&tree, steel, record()->ReadTreeLevel(2, QStringLiteral("001")), QStringLiteral("材料编码："), false);
     ASSERT_EQ(steel->childCount(), 2);
     EXPECT_EQ(steel->child(0)->text(0), QStringLiteral("001001 圆钢"));
     EXPECT_EQ(steel->child(1)->text(0), QStringLiteral("001002 方钢"));
 }
 
-TEST_P(MaterialRecord, ACodeOfTheWrongLengthStopsTheLevelOnce)
+TEST_P(MaterialRecord, ACodeOfTheWrongLengthIsReportedOnceAndTheRestStaysReachable)
 {
     addMaterial(QStringLiteral("001"), QStringLiteral("甲"), 1, 1);
     addMaterial(QStringLiteral("0021"), QStringLiteral("坏"), 1, 1);
+    addMaterial(QStringLiteral("0022"), QStringLiteral("也坏"), 1, 1);
     addMaterial(QStringLiteral("003"), QStringLiteral("丙"), 1, 1);
+    const TTreeLevel level = record()->ReadTreeLevel(1, QString());
+    EXPECT_EQ(level.misfitCode, QStringLiteral("0021"));
+    ASSERT_EQ(level.rows.size(), 2);
+    EXPECT_EQ(level.rows[1].code, QStringLiteral("003"));
+
     QTreeWidget tree;
     auto *root = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("所有材料")});
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
-    record()->FillTreeLevel(QStringLiteral("1"), &tree, root);
+    ShowTreeLevel(&tree, root, level, QStringLiteral("材料编码："), false);
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("材料编码：0021不符合编码级别定义，请检查！")});
-    // The walk runs from the highest code down: what came after the bad code is kept.
-    ASSERT_EQ(root->childCount(), 1);
-    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("003 丙"));
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("001 甲"));
+    EXPECT_EQ(root->child(1)->text(0), QStringLiteral("003 丙"));
     EXPECT_TRUE(tree.updatesEnabled());
 }
 

@@ -213,6 +213,46 @@ TEST_P(MaterialWindows, AddingAtTheLastLevelIsRefused)
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("已到材料级别定义的最末级！\r\n不能增加下一级材料！")});
 }
 
+TEST_P(MaterialWindows, ANewMaterialStartsWithoutAPhotoAndWithACategory)
+{
+    steelAndOil();
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 10, 10));
+    picture.save(path(QStringLiteral("p.bmp")), "BMP");
+    TfrmMaterialArchives *form = openArchive();
+    form->trvMaterial->setCurrentItem(form->RootNode());
+    form->TbnAdd->click();
+    ASSERT_EQ(form->edtClbm->text(), QStringLiteral("003"));
+    // 材料类别 is never visited.
+    form->edtclmc->setText(QStringLiteral("化工"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK, path(QStringLiteral("p.bmp")));
+        form->Button1->click();
+    }
+    ASSERT_TRUE(form->HasPicture());
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        form->TbnSave->click();
+    }
+    ASSERT_EQ(form->SaveResult, 1);
+    EXPECT_EQ(text(QStringLiteral("select f_cllb from ") + kTable + QStringLiteral(" where f_clbm='003'")), QStringLiteral("0"));
+    // The next material is proposed on a cleared form: the photo went with the saved one.
+    ASSERT_EQ(form->edtClbm->text(), QStringLiteral("004"));
+    EXPECT_FALSE(form->HasPicture());
+    EXPECT_FALSE(form->Panel2->isHidden());
+    EXPECT_EQ(form->cmbCllb->currentIndex(), 0);
+    form->edtclmc->setText(QStringLiteral("五金"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        form->TbnSave->click();
+    }
+    EXPECT_FALSE(value(QStringLiteral("select f_zp from ") + kTable + QStringLiteral(" where f_clbm='003'")).isNull());
+    EXPECT_TRUE(value(QStringLiteral("select f_zp from ") + kTable + QStringLiteral(" where f_clbm='004'")).isNull());
+}
+
 TEST_P(MaterialWindows, SiblingAndCopiedSibling)
 {
     steelAndOil();

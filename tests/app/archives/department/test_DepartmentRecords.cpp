@@ -6,6 +6,9 @@
 #include "cls_GoodsSupplierArchives.h"
 #include "dmd_ArchivesDataModule.h"
 #include "fun_SQLPublic.h"
+#include "fun_ArchiveViews.h"
+#include "fun_DepartmentBankService.h"
+#include "fun_DepartmentService.h"
 #include "res_ArchiveImages.h"
 
 #include <QTreeWidget>
@@ -97,14 +100,20 @@ TEST_P(TreeRecords, ParentLeafFlagFollowsItsChildren)
     EXPECT_EQ(text(QStringLiteral("select f_mj from tb202301_bmda")), QStringLiteral("1"));
 }
 
-TEST_P(TreeRecords, DepartmentLevelFillsWithPlaceholdersAndStopsAtABadCode)
+// A level as the archive windows show it under a node.
+void showLevel(TTreeDocuments &record, QTreeWidget *tree, QTreeWidgetItem *node, int level)
+{
+    ShowTreeLevel(tree, node, record.ReadLevel(level, TreeNodeCode(node)), record.shape().codeLabel, record.shape().clearOnFill);
+}
+
+TEST_P(TreeRecords, DepartmentLevelFillsWithPlaceholdersAndReportsABadCodeOnce)
 {
     department(QStringLiteral("01"), QStringLiteral("甲"), 1, 1);
     department(QStringLiteral("02"), QStringLiteral("乙"), 1, 1);
     department(QStringLiteral("0201"), QStringLiteral("乙一"), 2, 1);
     QTreeWidget tree;
     auto *root = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("所有部门")});
-    dept()->FillTreeLevel(QStringLiteral("1"), &tree, root);
+    showLevel(*dept(), &tree, root, 1);
     // The probe of the next level tells branches, whatever the stored leaf flag says.
     EXPECT_EQ(children(root), (QStringList{QStringLiteral("01 甲@4"), QStringLiteral("02 乙@2+")}));
     EXPECT_TRUE(root->isExpanded());
@@ -112,9 +121,9 @@ TEST_P(TreeRecords, DepartmentLevelFillsWithPlaceholdersAndStopsAtABadCode)
     department(QStringLiteral("04"), QStringLiteral("丁"), 1, 1);
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
-    dept()->FillTreeLevel(QStringLiteral("1"), &tree, root);
+    showLevel(*dept(), &tree, root, 1);
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("部门编码：031不符合编码级别定义，请检查！")});
-    EXPECT_EQ(children(root), (QStringList{QStringLiteral("01 甲@4"), QStringLiteral("02 乙@2+")}));
+    EXPECT_EQ(children(root), (QStringList{QStringLiteral("01 甲@4"), QStringLiteral("02 乙@2+"), QStringLiteral("04 丁@4")}));
 }
 
 TEST_P(TreeRecords, SupplierSaveChangesEveryDescriptiveFieldButNotTheLevel)
@@ -152,17 +161,76 @@ TEST_P(TreeRecords, SupplierLevelStandsInAscendingOrderAndTrustsItsLeafFlag)
                    {QString::fromLatin1(code), QStringLiteral("商") + QString::fromLatin1(code), QString::fromLatin1(code) == QLatin1String("02") ? 0 : 1});
     QTreeWidget tree;
     auto *root = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("所有供应商")});
-    supplier()->FillTreeLevel(QStringLiteral("1"), &tree, root);
+    showLevel(*supplier(), &tree, root, 1);
     // 02 has no children but its flag says it has: it shows as expandable.
     EXPECT_EQ(children(root), (QStringList{QStringLiteral("01 商01@4"), QStringLiteral("02 商02@2+"), QStringLiteral("03 商03@4")}));
     // Expanding it loads an empty level under the placeholder the caller removed.
     QTreeWidgetItem *branch = root->child(1);
     delete branch->takeChild(0);
-    supplier()->FillTreeLevel(QStringLiteral("2"), &tree, branch);
+    showLevel(*supplier(), &tree, branch, 2);
     EXPECT_EQ(branch->childCount(), 0);
     auto s = supplier();
     s->f_jb = QStringLiteral("2");
     EXPECT_EQ(s->GetNextCode(QStringLiteral("02"), 2), QStringLiteral("0201"));
+}
+
+TEST_P(TreeRecords, DepartmentServiceDecidesByQueriesAndWritesTheParentFlagWithTheRow)
+{
+    department(QStringLiteral("01"), QStringLiteral("甲"), 1, 1);
+    const QString flagOf01 = QStringLiteral("select f_mj from tb202301_bmda where f_bmbm='01'");
+    // A parent whose flag cannot be written keeps the new row out as well.
+    if (kind() == mv::DbKind::Jet) {
+        main().run(QStringLiteral("create trigger refuse before update on tb202301_bmda begin select raise(abort, 'refused'); end"));
+    } else {
+        main().run(QStringLiteral("create function refuse_update() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
+        main().run(QStringLiteral("create trigger refuse before update on tb202301_bmda for each row execute function refuse_update()"));
+    }
+    TServiceResult r = DepartmentService::Save(kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
+    EXPECT_EQ(r.status, TServiceResult::Failed);
+    EXPECT_EQ(r.message, QStringLiteral("保存部门信息的过程中，出现异常错误。"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_bmda")), 1);
+    EXPECT_FALSE(main().inTransaction());
+    main().run(QStringLiteral("drop trigger refuse") + (kind() == mv::DbKind::Jet ? QString() : QStringLiteral(" on tb202301_bmda")));
+
+    r = DepartmentService::Save(kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
+    EXPECT_EQ(r.saved, 1);
+    EXPECT_EQ(text(flagOf01), QStringLiteral("0"));
+    const struct {
+        const char *code;
+        const char *refusal;
+    } refused[] = {{"030101", "输入部门编码的上级编码不存在！\r\n无法保存！"}, {"0", "输入的部门编码不符合编码级别定义！"}};
+    for (const auto &c : refused) {
+        r = DepartmentService::Save(kPeriod, {QString::fromLatin1(c.code), QStringLiteral("新"), QString()});
+        EXPECT_EQ(r.status, TServiceResult::Refused) << c.code;
+        EXPECT_EQ(r.message, QString::fromUtf8(c.refusal)) << c.code;
+    }
+
+    EXPECT_EQ(DepartmentService::DeleteRefusal(kPeriod, QStringLiteral("01")), QStringLiteral("此部门存在分类部门！\r\n此部门无法删除！"));
+    EXPECT_EQ(DepartmentService::Delete(kPeriod, QStringLiteral("01")).status, TServiceResult::Refused);
+    EXPECT_TRUE(DepartmentService::Delete(kPeriod, QStringLiteral("0101")).ok());
+    // Its last child gone, the parent is a leaf again.
+    EXPECT_EQ(text(flagOf01), QStringLiteral("1"));
+    EXPECT_TRUE(DepartmentService::DeleteRefusal(kPeriod, QStringLiteral("01")).isEmpty());
+}
+
+TEST_P(TreeRecords, BankAccountsAreWrittenBackAsOneListAndRemovedOneByOne)
+{
+    using namespace DepartmentBankService;
+    const QList<TBankAccount> typed = {{QStringLiteral("工行"), QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("北京")},
+                                       {QStringLiteral("农行"), QString(), QString(), QString()},   // no account: not stored
+                                       {QStringLiteral("工行"), QStringLiteral("1"), QString(), QString()}};
+    ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("01"), typed));
+    ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("02"), {{QStringLiteral("建行"), QStringLiteral("5"), QString(), QString()}}));
+    QList<TBankAccount> stored = Accounts(kPeriod, QStringLiteral("01"));
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].account, QStringLiteral("1"));
+    EXPECT_EQ(stored[1].address, QStringLiteral("北京"));
+    // The same bank and number twice is a duplicate; the entry itself is not.
+    EXPECT_TRUE(IsDuplicate(stored, 1, QStringLiteral("工行"), QStringLiteral("1")));
+    EXPECT_FALSE(IsDuplicate(stored, 0, QStringLiteral("工行"), QStringLiteral("1")));
+    ASSERT_TRUE(DeleteAccount(kPeriod, QStringLiteral("01"), QStringLiteral("工行"), QStringLiteral("9")));
+    EXPECT_EQ(Accounts(kPeriod, QStringLiteral("01")).size(), 1);
+    EXPECT_EQ(Accounts(kPeriod, QStringLiteral("02")).size(), 1);
 }
 
 MORVANE_DB_SUITE(TreeRecords);

@@ -140,26 +140,34 @@ TEST_P(DepartmentWindow, TheLastLevelAndUsedUpCodesAreRefused)
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("下一级部门编码已用完！")});
 }
 
-TEST_P(DepartmentWindow, CodesThatFitNoLevelOrLackALoadedParentAreNotSaved)
+TEST_P(DepartmentWindow, CodesThatFitNoLevelOrLackAStoredParentAreNotSaved)
 {
     TfrmDepartmentArchives *f = open();
     const struct {
         const char *code;
-        const char *message;
+        const char *message;   // nullptr: saved
     } cases[] = {{"031", "输入的部门编码不符合编码级别定义！"},
-                 // 0101 exists, but its branch was never opened: its parent is not loaded.
-                 {"010102", "输入部门编码的上级编码不存在！\r\n无法保存！"},
-                 {"0301", "输入部门编码的上级编码不存在！\r\n无法保存！"}};
+                 {"0301", "输入部门编码的上级编码不存在！\r\n无法保存！"},
+                 // 0101 is stored, though its branch was never opened in the tree: the
+                 // database, not the tree, tells that the parent is there.
+                 {"010102", nullptr},
+                 {"0201", nullptr}};
     for (const auto &c : cases) {
         f->SelectNode(f->RootNode());
         f->edtBmbm->setText(QString::fromLatin1(c.code));
         f->edtBmmc->setText(QStringLiteral("新"));
         mvtest::DialogScript script;
-        script.answer(mv::IDYES).answer(mv::IDOK);
+        script.answer(mv::IDYES).answer(mv::IDOK).answer(mv::IDOK);
         f->TbnSave->click();
-        EXPECT_EQ(script.texts().last(), QString::fromUtf8(c.message)) << c.code;
+        if (c.message) {
+            EXPECT_EQ(script.texts().last(), QString::fromUtf8(c.message)) << c.code;
+        } else {
+            EXPECT_EQ(script.texts(), QStringList{QStringLiteral("是否保存输入的信息？")}) << c.code;
+        }
     }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_bmda")), 4);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_bmda")), 6);
+    // The new department made its parent a branch in the same save.
+    EXPECT_EQ(text(QStringLiteral("select f_mj from tb202301_bmda where f_bmbm='02'")), QStringLiteral("0"));
     // Enter in the code field tests the level too.
     f->edtBmbm->setText(QStringLiteral("031"));
     mvtest::DialogScript script;

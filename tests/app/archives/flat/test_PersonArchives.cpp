@@ -190,6 +190,29 @@ TEST_P(PersonWindows, AChangedOperatorCodeReplacesTheRightRowAfterADelete)
     EXPECT_EQ(text(QStringLiteral("select f_czymc from tb202301_czyda where f_czybm='0010'")), QStringLiteral("乙"));
 }
 
+TEST_P(PersonWindows, AChangedOperatorCodeWhoseOldRowCannotGoLeavesOneOperatorAndSaysSo)
+{
+    main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values('0001','甲','0001','')"));
+    if (kind() == mv::DbKind::Jet) {
+        main().run(QStringLiteral("create trigger refuse before delete on tb202301_czyda begin select raise(abort, 'refused'); end"));
+    } else {
+        main().run(QStringLiteral("create function refuse_delete() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
+        main().run(QStringLiteral("create trigger refuse before delete on tb202301_czyda for each row execute function refuse_delete()"));
+    }
+    TfrmOperatorArchives *f = open(frmOperatorArchives);
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        type(f, 0, 0, QStringLiteral("0009"));
+        ASSERT_EQ(script.count(), 1);
+        EXPECT_TRUE(script.texts()[0].startsWith(QStringLiteral("操作员编码0001改为0009失败，没有保存任何修改"))) << script.texts()[0].toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czyda where f_czybm in ('0001','0009')")), 1);
+    EXPECT_EQ(operatorRow(QStringLiteral("0001")), QStringLiteral("甲//0001"));
+    // The row shows the operator as it is stored.
+    EXPECT_EQ(f->Cell(0, 0), QStringLiteral("0001"));
+}
+
 MORVANE_DB_SUITE(PersonWindows);
 
 } // namespace

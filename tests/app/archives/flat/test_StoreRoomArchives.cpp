@@ -39,6 +39,8 @@ protected:
               })
             .answerWith([&file](const mv::DialogRequest &r) {
                 EXPECT_EQ(r.caption, QStringLiteral("xlsx选择"));
+                // Only the workbooks the reader takes are offered.
+                EXPECT_EQ(r.text, QStringLiteral("Excel File(*.xlsx)"));
                 return mv::DialogReply{mv::IDOK, file};
             });
         for (int i = 0; i < messages; ++i)
@@ -68,6 +70,26 @@ TEST_P(StoreRoomWindow, AnEmptyArchiveShowsOneEmptyRowAndAddProposesTheFirstCode
     type(f, 4, 0, QStringLiteral("10.0.0.1"));
     EXPECT_EQ(rows(f), (QStringList{QStringLiteral("0001|原料库|||10.0.0.1"), QStringLiteral("0002||||")}));
     EXPECT_EQ(text(QStringLiteral("select f_ip from tb202301_ckda")), QStringLiteral("10.0.0.1"));
+}
+
+TEST_P(StoreRoomWindow, TitlesStandInsideTheGridFrameAndTheEditorCoversOneCell)
+{
+    main().run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc,f_fzr,f_dh,f_ip) values('0001','原料库','','',''),('0002','成品库','','','')"));
+    TfrmStoreRoomArchives *f = open(frmStoreRoomArchives);
+    const QPoint viewport = f->Grid->viewport()->mapTo(f->Grid, QPoint(0, 0));
+    for (int c = 0; c < f->TitleBoxes.size(); ++c) {
+        QLineEdit *title = f->TitleBoxes[c];
+        // Inside the grid's frame, above the rows, over its own column.
+        EXPECT_EQ(title->parentWidget(), f->Grid) << c;
+        EXPECT_GE(title->y(), f->Grid->frameWidth()) << c;
+        EXPECT_LE(title->geometry().bottom(), viewport.y()) << c;
+        const QRect column = f->Grid->CellRect(c, 0).translated(viewport);
+        EXPECT_EQ(title->x(), column.left()) << c;
+    }
+    f->MoveTo(1, 1);
+    const QRect cell = f->Grid->CellRect(1, 1).translated(f->Grid->viewport()->mapTo(f->Editor->parentWidget(), QPoint(0, 0)));
+    EXPECT_EQ(f->Editor->x(), cell.left());
+    EXPECT_EQ(f->Editor->geometry().right(), cell.right());
 }
 
 TEST_P(StoreRoomWindow, ATypedCodeIsZeroFilledAndSavedWithItsRow)
@@ -144,6 +166,23 @@ TEST_P(StoreRoomWindow, ChangedCodesAreGuarded)
         EXPECT_EQ(f->Cell(0, 1), QStringLiteral("0002"));
     }
     EXPECT_EQ(names(), QStringLiteral("2:0002-0007"));
+}
+
+TEST_P(StoreRoomWindow, AChangedCodeWhoseOldRowCannotGoIsReported)
+{
+    storeRoom(QStringLiteral("0001"), QStringLiteral("原料库"));
+    if (kind() == mv::DbKind::Jet) {
+        main().run(QStringLiteral("create trigger refuse before delete on tb202301_ckda begin select raise(abort, 'refused'); end"));
+    } else {
+        main().run(QStringLiteral("create function refuse_delete() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
+        main().run(QStringLiteral("create trigger refuse before delete on tb202301_ckda for each row execute function refuse_delete()"));
+    }
+    TfrmStoreRoomArchives *f = open(frmStoreRoomArchives);
+    mvtest::DialogScript script;
+    script.answer(mv::IDYES).answer(mv::IDOK);
+    type(f, 0, 0, QStringLiteral("7"));
+    ASSERT_EQ(script.count(), 2);
+    EXPECT_EQ(script.texts()[1], QStringLiteral("原编码0001的记录未能删除，新编码的记录已保存，请检查！"));
 }
 
 TEST_P(StoreRoomWindow, ATypedDuplicateIsNeitherSavedByAddNorByClosing)

@@ -96,11 +96,11 @@ TEST_P(OpeningBills, OpeningPairsAreTheSumsOfTheLiveLinesAfterEveryStep)
          [this](bool b) {
              import({sheetRow("00000001", 1, "0001", "A1", "001001", "P1", 100, 1000),
                        sheetRow("00000009", 1, "0002", "", "001001", "", 2, 20)},
-                      b, aimSkip);
+                      b, imSkip);
          }},
         {"import in cover mode replaces a saved line",
          [this](bool b) {
-             import({sheetRow("00000001", 1, "0001", "A1", "001001", "P1", 8, 88)}, b, aimCover);
+             import({sheetRow("00000001", 1, "0001", "A1", "001001", "P1", 8, 88)}, b, imCover);
          }},
         {"delete the first bill",
          [this](bool b) { DeleteOpeningBill(kPeriod, LoadOpeningStoredLines(kPeriod, QStringLiteral("00000001")), b); }},

@@ -28,7 +28,7 @@ protected:
         r[11] = amount;
         return r;
     }
-    TOpeningImportResult run(const QList<QVariantList> &rows, int mode = aimSkip, bool batch = false)
+    TOpeningImportResult run(const QList<QVariantList> &rows, int mode = imSkip, bool batch = false)
     {
         const QString file = path(QStringLiteral("opening.xlsx"));
         archivetest::writeWorkbook(file, rows);
@@ -83,14 +83,14 @@ TEST_P(OpeningImport, SkipAndCoverBothEndAsAfterTheFirstImport)
     // Two rows of one store room, position and material add up in one total row.
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("6/60"));
     const QString after = pair(QStringLiteral("0001"), QString(), QStringLiteral("002"));
-    for (int mode : {aimSkip, aimCover}) {
+    for (int mode : {imSkip, imCover}) {
         const TOpeningImportResult again = run(rows, mode);
         ASSERT_EQ(again.status, TOpeningImportResult::Done);
-        EXPECT_EQ(mode == aimSkip ? again.skipped : again.replaced, 3);
+        EXPECT_EQ(mode == imSkip ? again.skipped : again.replaced, 3);
         EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 3);
         EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("6/60"));
         EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("002")), after);
-        expectTotalsMatchLines(false, mode == aimSkip ? QStringLiteral("skip") : QStringLiteral("cover"));
+        expectTotalsMatchLines(false, mode == imSkip ? QStringLiteral("skip") : QStringLiteral("cover"));
     }
     EXPECT_EQ(HighestOpeningBillNumber(kPeriod), QStringLiteral("6"));
 }
@@ -105,7 +105,7 @@ TEST_P(OpeningImport, EveryColumnComesFromTheSheetAndBatchTotalsTakeTheOpeningDa
     r[13] = QStringLiteral("20221101");
     r[14] = 60;
     r[15] = QStringLiteral("739");
-    ASSERT_EQ(run({titles(), r}, aimSkip, true).status, TOpeningImportResult::Done);
+    ASSERT_EQ(run({titles(), r}, imSkip, true).status, TOpeningImportResult::Done);
     EXPECT_EQ(text(QStringLiteral("select f_cshrq||'/'||f_ckbm||'/'||f_cwbm||'/'||f_pc||'/'||f_rkrq||'/'||f_scrq||'/'||f_bzq||'/'||f_zdrbm||'/'||f_scbz "
                                   "from tb202301_clkccsh")),
               QStringLiteral("20230105/0002/A1/P9/20221201/20221101/60/739/0"));

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -424,21 +425,95 @@ TEST_P(OpeningWindow, AnOperatorBoundToAStoreRoomKeepsIt)
     EXPECT_EQ(text(QStringLiteral("select f_ckbm||'/'||f_zdrbm from tb202301_clkccsh")), QStringLiteral("0002/739"));
 }
 
-TEST_P(OpeningWindow, TheStoreRoomIsPickedWithEnterAndTypingAloneChangesNothing)
+TEST_P(OpeningWindow, TheStoreRoomIsPickedWithEnterAndTypingFlowsOnIntoTheFirstCell)
 {
     Form *f = open(QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->edtCkmc->setFocus();
     f->edtCkmc->setText(QStringLiteral("0002"));
-    // The lookup lists the one match and waits for Enter on its list.
-    QTimer::singleShot(0, f, [f] {
-        ASSERT_TRUE(f->Link->ListVisible());
-        int enter = Qt::Key_Return;
-        f->Link->ListViewKeyDown(f->Link->ListView, enter, Qt::NoModifier);
-    });
-    f->edtCkmcKeyDown(Qt::Key_Return);
+    // The lookup lists the one match and waits for Enter on its list, with the window
+    // running on.
+    QTest::keyClick(f->edtCkmc, Qt::Key_Return);
+    ASSERT_TRUE(f->Link->ListVisible());
+    QTest::keyClick(f->Link->ListView, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(f->EntryStoreCode, QStringLiteral("0002"));
     EXPECT_EQ(f->edtCkmc->text(), QStringLiteral("成品库"));
+
+    // The editor stands over the first cell with the focus, so what is typed lands there;
+    // with no stored lookup mode a typed code finds its material.
+    ASSERT_TRUE(f->edtCELLS->isVisible());
+    EXPECT_TRUE(f->edtCELLS->hasFocus());
+    const QRect cell = f->sgdinput->CellRect(Form::colName, 1).translated(f->sgdinput->viewport()->mapTo(f->pnlInStoreInput, QPoint(0, 0)));
+    EXPECT_TRUE(cell.contains(f->edtCELLS->geometry().center()));
+    QTest::keyClicks(f->edtCELLS, QStringLiteral("001001"));
+    QTest::keyClick(f->edtCELLS, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->Cell(Form::colName, 1), QStringLiteral("圆钢"));
+    EXPECT_EQ(f->Cell(Form::colCode, 1), QStringLiteral("001001"));
+
     f->edtCkmc->setText(QStringLiteral("原料库"));
     EXPECT_EQ(f->EntryStoreCode, QStringLiteral("0002"));
+}
+
+TEST_P(OpeningWindow, TheMaterialListDropsUnderItsCellAndTheEditorHidesAfterSaving)
+{
+    Form *f = open(QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+    f->CurCol = Form::colName;
+    f->CurRow = 2;
+    f->PlaceCellEditor();
+    f->edtCELLS->setText(QStringLiteral("钢"));
+    key(f, Qt::Key_Return);
+    ASSERT_TRUE(f->Link->ListVisible());
+    const QRect cell = f->sgdinput->CellRect(Form::colName, 2).translated(f->sgdinput->viewport()->mapTo(f->pnlInStoreInput, QPoint(0, 0)));
+    EXPECT_EQ(f->Link->ListView->x(), cell.left());
+    EXPECT_GE(f->Link->ListView->y(), cell.bottom());
+    EXPECT_LE(f->Link->ListView->y(), cell.bottom() + 2);
+    f->Link->ListView->setCurrentItem(f->Link->ListView->topLevelItem(0));
+    QTest::keyClick(f->Link->ListView, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f->Cell(Form::colCode, 2).isEmpty());
+    // Enter moved on to the quantity as it does without a list.
+    EXPECT_EQ(f->CurCol, int(Form::colQuantity));
+
+    fillLine(f, 1, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("1.00"), QStringLiteral("1.0000"), QStringLiteral("1.00"));
+    f->SetCell(Form::colName, 2, QString());
+    f->SetCell(Form::colCode, 2, QString());
+    QTest::keyClick(f->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 1);
+    // The next bill starts at the store-room field; no editor floats over the head.
+    EXPECT_FALSE(f->edtCELLS->isVisible());
+    EXPECT_TRUE(f->edtCkmc->hasFocus());
+}
+
+TEST_P(OpeningWindow, ClosingWhileALookupListIsOpenEndsCleanly)
+{
+    main().run(QStringLiteral("insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('0001','A1',''),('0001','A2','')"));
+    g_bUsePosition = true;
+    enum Where { Material, Position, StoreRoom };
+    for (Where where : {Material, Position, StoreRoom}) {
+        QPointer<Form> f = open(QStringLiteral("1"));
+        if (where == StoreRoom) {
+            f->edtCkmc->setText(QString());
+            f->edtCkmcKeyDown(Qt::Key_Return);
+        } else {
+            chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+            f->CurCol = where == Material ? Form::colName : Form::colPosition;
+            f->CurRow = 1;
+            f->PlaceCellEditor();
+            f->edtCELLS->setText(where == Material ? QStringLiteral("钢") : QString());
+            key(f, Qt::Key_Return);
+        }
+        ASSERT_TRUE(f && f->Link && f->Link->ListVisible()) << where;
+        // 退出 with the list open: the window goes, and nothing of it runs afterwards.
+        f->btnclose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.isNull()) << where;
+    }
+    g_bUsePosition = false;
 }
 
 TEST_P(OpeningWindow, ClosingWithLinesAsksFirst)
@@ -550,21 +625,23 @@ TEST_P(OpeningWindow, TheDateComesFromTheCalendarButNotFromBeforeThePeriod)
 TEST_P(OpeningWindow, TheLookupModeButtonCyclesAndIsRemembered)
 {
     Form *f = open(QStringLiteral("1"));
-    EXPECT_EQ(f->btnStyle->text(), QStringLiteral("名称"));
+    // Nothing stored yet: materials are looked up by code.
+    EXPECT_EQ(f->btnStyle->text(), QStringLiteral("编码"));
+    EXPECT_EQ(f->LookupMode, 0);
     QStringList captions;
     for (int i = 0; i < 4; ++i) {
         f->btnStyle->click();
         captions << f->btnStyle->text();
     }
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("编码"), QStringLiteral("货号"), QStringLiteral("条码"), QStringLiteral("名称")}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("货号"), QStringLiteral("条码"), QStringLiteral("名称"), QStringLiteral("编码")}));
     EXPECT_EQ(f->sgdinput->Columns()->GetColumn(Form::colName)->Title()->Caption(), QStringLiteral("材料名称(编码)"));
     f->btnStyle->click();
     f->ClearEntry();
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     f = open(QStringLiteral("1"));
-    EXPECT_EQ(f->btnStyle->text(), QStringLiteral("编码"));
-    EXPECT_EQ(f->LookupMode, 0);
+    EXPECT_EQ(f->btnStyle->text(), QStringLiteral("货号"));
+    EXPECT_EQ(f->LookupMode, 2);
     // A material typed in Chinese switches the lookup to names; the button stays.
     f->CurCol = Form::colName;
     f->CurRow = 1;
@@ -572,7 +649,7 @@ TEST_P(OpeningWindow, TheLookupModeButtonCyclesAndIsRemembered)
     f->edtCELLS->setText(QStringLiteral("圆钢"));
     f->CommitCell(Form::colName);
     EXPECT_EQ(f->LookupMode, 1);
-    EXPECT_EQ(f->btnStyle->text(), QStringLiteral("编码"));
+    EXPECT_EQ(f->btnStyle->text(), QStringLiteral("货号"));
     EXPECT_EQ(f->Cell(Form::colCode, 1), QStringLiteral("001001"));
 }
 

@@ -92,6 +92,16 @@ protected:
 
 } // namespace
 
+TEST_P(LinkLookup, CodeSchemesThatCannotBeReadAreReportedNotHidden)
+{
+    // The parameter table is gone: a new lookup says why its code levels may be stale.
+    main().run(QStringLiteral("drop table tbsysmsg"));
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    TLink another;
+    EXPECT_EQ(script.count(), 1);
+}
+
 TEST_P(LinkLookup, LeafCodeSettlesWithoutListAndFillsTheRecord)
 {
     info.f_clbm = QStringLiteral("old");

@@ -221,14 +221,16 @@ TEST_P(PickersDb, SetPieceKeepsTheKitCountAndLooksTheKitUp)
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.edtBm->setText(QStringLiteral("0"));
-    QTimer::singleShot(0, &dlg, [&dlg] {
-        auto *list = dlg.findChild<TLinkListView *>();
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->topLevelItemCount(), 2);
-        list->setCurrentItem(list->topLevelItem(1));
-        QTest::keyClick(list, Qt::Key_Return);
-    });
+    // The dialog does not wait in a loop of its own: the list stays open and the pick
+    // reaches the dialog through the event loop.
     dlg.spnbmClick();
+    auto *list = dlg.findChild<TLinkListView *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    list->setCurrentItem(list->topLevelItem(1));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(dlg.edtBm->text(), QStringLiteral("02"));
     EXPECT_EQ(dlg.edtMc->text(), QStringLiteral("套餐二"));
     EXPECT_EQ(kits.text(QStringLiteral("f_clbm")), QStringLiteral("003"));
@@ -236,6 +238,16 @@ TEST_P(PickersDb, SetPieceKeepsTheKitCountAndLooksTheKitUp)
 
     QTest::keyClick(dlg.EdtNumber, Qt::Key_Return);
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+
+    // Closing the dialog while its list is open ends it; the pick never comes.
+    QPointer<TfrmInputSetPiece> other = new TfrmInputSetPiece(nullptr, TSetPieceHost{&kits, &count, &materialEdit});
+    other->show();
+    other->edtBm->setText(QStringLiteral("0"));
+    other->spnbmClick();
+    ASSERT_TRUE(other->findChild<TLinkListView *>()->isVisible());
+    delete other.data();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other.isNull());
 }
 
 MORVANE_DB_SUITE(PickersDb);

@@ -1,0 +1,110 @@
+#include "fun_DepartmentService.h"
+
+#include "cls_DepartmentArchives.h"
+#include "dmd_ArchivesDataModule.h"
+#include "fun_ArchivesShareFunction.h"
+
+#include <memory>
+
+namespace DepartmentService {
+
+namespace {
+
+const QString kCode = QStringLiteral("f_bmbm");
+
+std::unique_ptr<TDepartment> record(const QString &period)
+{
+    return std::make_unique<TDepartment>(&CreatePOSDM()->POSelect, period);
+}
+
+} // namespace
+
+QString Table(const QString &period)
+{
+    return mv::periodTable(period, QStringLiteral("_bmda"));
+}
+
+TServiceResult Save(const QString &period, const TDepartmentEntry &entry)
+{
+    const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(QStringLiteral("Bmjb")).trimmed());
+    const int level = CodeLevelOf(entry.code, lengths);
+    if (level == 0)
+        return TServiceResult::refused(QStringLiteral("输入的部门编码不符合编码级别定义！"));
+    try {
+        if (!MissingAncestorCode(Table(period), kCode, entry.code, level, lengths).isEmpty())
+            return TServiceResult::refused(QStringLiteral("输入部门编码的上级编码不存在！\r\n无法保存！"));
+    } catch (const std::exception &) {
+        return TServiceResult::failed(QStringLiteral("保存部门信息的过程中，出现异常错误。"));
+    }
+    auto dept = record(period);
+    dept->f_bmbm = entry.code;
+    dept->f_bmmc = entry.name;
+    dept->f_fzr = entry.person;
+    dept->f_jb = QString::number(level);
+    const int saved = SaveTreeRecord(*dept, ParentCodeOf(entry.code, level, lengths));
+    return saved == 0 ? TServiceResult::failed(QStringLiteral("保存部门信息的过程中，出现异常错误。")) : TServiceResult::done(saved);
+}
+
+QString DeleteRefusal(const QString &period, const QString &code)
+{
+    if (CodeHasChildRows(Table(period), kCode, code))
+        return QStringLiteral("此部门存在分类部门！\r\n此部门无法删除！");
+    return QString();
+}
+
+TServiceResult Delete(const QString &period, const QString &code)
+{
+    const QString refusal = DeleteRefusal(period, code);
+    if (!refusal.isEmpty())
+        return TServiceResult::refused(refusal);
+    for (const char *suffix : {"_clrk", "_clck"})
+        if (ArchiveCodeExists(mv::periodTable(period, QString::fromLatin1(suffix)), QStringLiteral("bmbm"), code))
+            return TServiceResult::refused(CodeInUseMessage(QStringLiteral("部门编码："), code, 0));
+    const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(QStringLiteral("Bmjb")).trimmed());
+    auto dept = record(period);
+    dept->f_bmbm = code;
+    if (!DeleteTreeRecord(*dept, Table(period), kCode, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths)))
+        return TServiceResult::failed(QStringLiteral("删除部门信息时，出现异常错误。"));
+    return {};
+}
+
+TArchiveImportSpec ImportSpec(const QString &period, const QList<int> &levelLengths)
+{
+    TArchiveImportSpec spec;
+    spec.titles = {QStringLiteral("部门编码"), QStringLiteral("部门名称"), QStringLiteral("负责人"), QStringLiteral("级别"),
+                   QStringLiteral("末级否")};
+    spec.table = Table(period);
+    spec.columns = {{QStringLiteral("f_bmbm"), 1, TArchiveImportColumn::Text, 12, {}},
+                    {QStringLiteral("f_bmmc"), 2, TArchiveImportColumn::Text, 20, {}},
+                    {QStringLiteral("f_fzr"), 3, TArchiveImportColumn::Text, 12, {}},
+                    {QStringLiteral("f_jb"), 4, TArchiveImportColumn::Whole, 0, QStringLiteral("1")},
+                    {QStringLiteral("f_mj"), 5, TArchiveImportColumn::Whole, 0, QStringLiteral("1")}};
+    spec.keyColumns = {0};
+    spec.problemHeading = QStringLiteral("编码级别定义有问题或Excel表格中以下数据有问题请检查数据： ");
+    spec.check = [levelLengths](int row, const QStringList &cells) {
+        QStringList lines;
+        if (cells[0].isEmpty())
+            lines << QStringLiteral("第%1行部门编码不能为空").arg(row);
+        else if (CodeLevelOf(cells[0], levelLengths) == 0)
+            lines << QStringLiteral("第%1行部门编码:%2不符合编码级别定义").arg(row).arg(cells[0]);
+        if (cells[1].isEmpty())
+            lines << QStringLiteral("第%1行部门编码:%2的部门名称不能为空").arg(row).arg(cells[0]);
+        return lines;
+    };
+    return spec;
+}
+
+bool RebuildLevels(const QString &period)
+{
+    try {
+        mv::Transaction tx(MainConnection());
+        RebuildCodeLevels(Table(period), QStringLiteral("Bmjb"), QStringLiteral("bmbm"));
+        RebuildCodeLevels(Table(period), QStringLiteral("Bmjb"), QStringLiteral("bmbm"));
+        tx.commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace DepartmentService

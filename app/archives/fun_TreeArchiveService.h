@@ -1,0 +1,64 @@
+// Saving and deleting one record of a tree-coded archive (materials, departments,
+// suppliers) together with its parent's leaf flag, and the rules that the code levels make:
+// the parent code must exist, a code with codes under it cannot be deleted. The rules are
+// decided by queries, never by what a window's tree happens to have loaded. Each write runs
+// in one transaction on the main connection: the row and its parent's flag go together or
+// not at all.
+#pragma once
+
+#include "Database.h"
+#include "fun_ServiceResult.h"
+#include "dmd_DataModule.h"
+
+#include <QList>
+#include <QString>
+
+// Whether a row of the table has a code that begins with the code and is longer.
+bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QString &code);
+// The first ancestor of the code (of the given level under the cumulative lengths) that has
+// no row in the table; empty when all are there.
+QString MissingAncestorCode(const QString &table, const QString &codeColumn, const QString &code, int level,
+                            const QList<int> &levelLengths);
+
+// Opens the query on the listed columns of every row of the branch under the code (every
+// row for an empty code), in code order: what the archive prints.
+void OpenBranchRows(TDataSet *query, const QString &table, const QString &columns, const QString &codeColumn,
+                    const QString &branchCode);
+
+// The record saved (SaveRecord: 1 inserted, 2 updated, 0 failed) and, for a new row under
+// a parent, the parent's leaf flag cleared, in one transaction. 0 when anything failed, and
+// then nothing is kept.
+template <class Record>
+int SaveTreeRecord(Record &record, const QString &parentCode)
+{
+    try {
+        mv::Transaction tx(MainConnection());
+        const int saved = record.SaveRecord();
+        if (saved == 0)
+            return 0;
+        if (saved == 1 && !parentCode.isEmpty())
+            record.UpdateParentLeafFlag(parentCode, true);
+        tx.commit();
+        return saved;
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+// The record deleted and, when no code is left under the parent, the parent's leaf flag
+// set, in one transaction. False when anything failed, and then nothing is changed.
+template <class Record>
+bool DeleteTreeRecord(Record &record, const QString &table, const QString &codeColumn, const QString &parentCode)
+{
+    try {
+        mv::Transaction tx(MainConnection());
+        if (!record.DeleteRecord())
+            return false;
+        if (!parentCode.isEmpty() && !CodeHasChildRows(table, codeColumn, parentCode))
+            record.UpdateParentLeafFlag(parentCode, false);
+        tx.commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}

@@ -1,0 +1,278 @@
+// The second page of the department window, "部门银行": the bank accounts of the selected
+// department in an editable grid, edited through one floating edit box. Every confirmed
+// cell writes the department's whole account list back.
+#include "frm_DepartmentArchives.h"
+
+#include "AdvGrids.h"
+#include "MsgBox.h"
+#include "fun_DepartmentBankService.h"
+#include "fun_ErrorDisplay.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kBankColumns = 4;
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+void TfrmDepartmentArchives::buildBankPage()
+{
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    sgdInput = new TAdvStringGrid(TabSheet2);
+    sgdInput->setObjectName(QStringLiteral("sgdInput"));
+    sgdInput->SetColCount(kBankColumns);
+    sgdInput->SetRowCount(2);
+    sgdInput->SetFixedCols(0);
+    sgdInput->SetFixedRows(1);
+    sgdInput->SetDefaultRowHeight(20);
+    sgdInput->SetScrollBars(TAdvCustomGrid::ssVertical);
+    sgdInput->SetTitle3D(false);
+    sgdInput->Columns()->Clear();
+    const QStringList titles = {QStringLiteral("开户行"), QStringLiteral("帐号"), QStringLiteral("电话"), QStringLiteral("地址")};
+    for (const QString &title : titles)
+        sgdInput->Columns()->Add()->Title()->SetCaption(title);
+    sgdInput->SetColCount(kBankColumns);
+    const int widths[kBankColumns] = {125, 115, 86, 164};
+    for (int i = 0; i < kBankColumns; ++i)
+        sgdInput->SetColWidths(i, widths[i]);
+    sgdInput->setToolTip(QStringLiteral("按DEL键删除银行帐户信息"));
+    sgdInput->setFixedWidth(125 + 115 + 86 + 164 + 4 + 20);
+    sgdInput->OnMouseDown = [this](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        const TGridCoord cell = sgdInput->MouseCoord(x, y);
+        GuardedCall([this, cell] { sgdInputMouseDown(cell.X, cell.Y); }, this);
+    };
+    edtcells = new QLineEdit(sgdInput->viewport());
+    edtcells->setObjectName(QStringLiteral("edtcells"));
+    edtcells->setFrame(false);
+    QPalette tip = edtcells->palette();
+    tip.setColor(QPalette::Base, QColor(255, 255, 225));
+    edtcells->setPalette(tip);
+    edtcells->hide();
+    auto *page = new QVBoxLayout(TabSheet2);
+    page->setContentsMargins(12, 12, 12, 12);
+    page->addWidget(sgdInput, 1, Qt::AlignLeft);
+    PageControl1->addTab(TabSheet2, QStringLiteral("部门银行"));
+}
+
+bool TfrmDepartmentArchives::BankPageShowing() const
+{
+    return PageControl1->currentWidget() == TabSheet2;
+}
+
+void TfrmDepartmentArchives::TabSheet2Show()
+{
+    const int title = sgdInput->RowHeights(0);
+    BankVisibleRows = qMax(1, (sgdInput->viewport()->height() - title) / qMax(1, sgdInput->DefaultRowHeight()));
+    LoadBankAccounts(SelectedCode);
+}
+
+void TfrmDepartmentArchives::ClearBankGrid()
+{
+    sgdInput->SetRowCount(2);
+    for (int c = 0; c < kBankColumns; ++c)
+        sgdInput->SetCells(c, 1, QString());
+    BankCol = 0;
+    BankRow = 1;
+}
+
+void TfrmDepartmentArchives::LoadBankAccounts(const QString &departmentCode)
+{
+    ClearBankGrid();
+    // While a new department is entered the selection is its parent: nothing of the
+    // parent's accounts is shown or can be changed from here.
+    if (!Adding && !departmentCode.isEmpty()) {
+        const QList<TBankAccount> accounts = DepartmentBankService::Accounts(Period, departmentCode);
+        if (!accounts.isEmpty()) {
+            sgdInput->SetRowCount(int(accounts.size()) + 1);
+            int row = 1;
+            for (const TBankAccount &a : accounts) {
+                sgdInput->SetCells(0, row, a.bank);
+                sgdInput->SetCells(1, row, a.account);
+                sgdInput->SetCells(2, row, a.phone);
+                sgdInput->SetCells(3, row, a.address);
+                ++row;
+            }
+        }
+    }
+    BankCol = 0;
+    BankRow = 1;
+    PlaceCellEditor();
+}
+
+void TfrmDepartmentArchives::PlaceCellEditor()
+{
+    if (BankRow >= sgdInput->RowCount())
+        BankRow = sgdInput->RowCount() - 1;
+    sgdInput->SetCol(BankCol);
+    sgdInput->SetRow(BankRow);
+    const QRect cell = sgdInput->CellRect(BankCol, BankRow);
+    edtcells->setText(sgdInput->Cells(BankCol, BankRow));
+    edtcells->setMaxLength(BankCol == 3 ? 40 : 20);
+    if (!cell.isEmpty())
+        edtcells->setGeometry(cell.left() + 2, cell.top() + 2, cell.width() - 1, cell.height() - 1);
+    edtcells->show();
+    edtcells->raise();
+    edtcells->setFocus();
+    edtcells->setCursorPosition(int(edtcells->text().size()));
+}
+
+QList<TBankAccount> TfrmDepartmentArchives::BankGridAccounts() const
+{
+    QList<TBankAccount> accounts;
+    for (int r = 1; r < sgdInput->RowCount(); ++r)
+        accounts.append({sgdInput->Cells(0, r), sgdInput->Cells(1, r), sgdInput->Cells(2, r), sgdInput->Cells(3, r)});
+    return accounts;
+}
+
+bool TfrmDepartmentArchives::BankAccountExists(int row)
+{
+    const QString typed = edtcells->text().trimmed();
+    if (BankCol != 0 && BankCol != 1)
+        return false;
+    const QString bank = BankCol == 0 ? typed : sgdInput->Cells(0, row);
+    const QString account = BankCol == 1 ? typed : sgdInput->Cells(1, row);
+    return DepartmentBankService::IsDuplicate(BankGridAccounts(), row - 1, bank, account);
+}
+
+void TfrmDepartmentArchives::SaveBankAccounts()
+{
+    if (!BankTypingAllowed())
+        return;
+    // On failure the grid keeps what was typed and the stored accounts stay as they were.
+    DepartmentBankService::SaveAccounts(Period, SelectedCode, BankGridAccounts());
+}
+
+void TfrmDepartmentArchives::CommitCellEditor()
+{
+    if (!edtcells->isVisible() && edtcells->text().isEmpty())
+        return;
+    if (!BankTypingAllowed())
+        return;
+    if ((BankCol == 0 || BankCol == 1) && BankAccountExists(BankRow)) {
+        mv::messageBox(QStringLiteral("存在同一银行相同帐号情况，请检查！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        return;
+    }
+    sgdInput->SetCells(BankCol, BankRow, edtcells->text().trimmed());
+    SaveBankAccounts();
+}
+
+void TfrmDepartmentArchives::AppendBankRow()
+{
+    sgdInput->SetRowCount(sgdInput->RowCount() + 1);
+    BankRow = sgdInput->RowCount() - 1;
+    BankCol = 0;
+    for (int c = 0; c < kBankColumns; ++c)
+        sgdInput->SetCells(c, BankRow, QString());
+}
+
+void TfrmDepartmentArchives::DeleteBankRow()
+{
+    if (sgdInput->RowCount() <= 2) {
+        for (int c = 0; c < kBankColumns; ++c)
+            sgdInput->SetCells(c, 1, QString());
+        BankRow = 1;
+        return;
+    }
+    sgdInput->RemoveRow(BankRow);
+    if (BankRow > 1)
+        --BankRow;
+}
+
+bool TfrmDepartmentArchives::BankTypingAllowed() const
+{
+    return !SelectedCode.isEmpty() && !Adding;
+}
+
+void TfrmDepartmentArchives::edtcellsKeyDown(int key)
+{
+    const int last = sgdInput->RowCount() - 1;
+    if (isEnter(key)) {
+        if (!BankTypingAllowed())
+            return;
+        if ((BankCol == 0 || BankCol == 1) && BankAccountExists(BankRow)) {
+            mv::messageBox(QStringLiteral("存在同一银行相同帐号情况，请检查！"), QStringLiteral("提示"), mv::MB_OK,
+                           mv::MB_ICONINFORMATION, this);
+            return;
+        }
+        sgdInput->SetCells(BankCol, BankRow, edtcells->text().trimmed());
+        SaveBankAccounts();
+        if (BankCol < kBankColumns - 1) {
+            ++BankCol;
+        } else if (BankRow == last) {
+            AppendBankRow();
+        } else {
+            BankCol = 0;
+            ++BankRow;
+        }
+        PlaceCellEditor();
+        return;
+    }
+    if (key == Qt::Key_Delete) {
+        if (SelectedCode.isEmpty() || Adding)
+            return;
+        if (!DepartmentBankService::DeleteAccount(Period, SelectedCode, sgdInput->Cells(0, BankRow), sgdInput->Cells(1, BankRow))) {
+            ShowApplicationError(QStringLiteral("删除银行帐号时出错，帐号仍然保存着。"), this);
+            return;
+        }
+        DeleteBankRow();
+        PlaceCellEditor();
+        return;
+    }
+    if (SelectedCode.isEmpty())
+        return;
+    const int caret = edtcells->cursorPosition();
+    int col = BankCol;
+    int row = BankRow;
+    if (key == Qt::Key_Left && caret == 0)
+        col = qMax(0, BankCol - 1);
+    else if (key == Qt::Key_Right && caret >= edtcells->text().size())
+        col = qMin(kBankColumns - 1, BankCol + 1);
+    else if (key == Qt::Key_Down && BankRow < last)
+        row = BankRow + 1;
+    else if (key == Qt::Key_Up && BankRow > 1)
+        row = BankRow - 1;
+    else
+        return;
+    CommitCellEditor();
+    BankCol = col;
+    BankRow = row;
+    PlaceCellEditor();
+}
+
+void TfrmDepartmentArchives::sgdInputMouseDown(int col, int row)
+{
+    CommitCellEditor();
+    if (col < 0 || row < 1)
+        return;
+    BankCol = col;
+    BankRow = row;
+    PlaceCellEditor();
+}
+
+bool TfrmDepartmentArchives::bankKey(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (isEnter(key) || key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+        || key == Qt::Key_Down) {
+        const int caret = edtcells->cursorPosition();
+        const bool moves = isEnter(key) || key == Qt::Key_Delete || key == Qt::Key_Up || key == Qt::Key_Down
+                           || (key == Qt::Key_Left && caret == 0) || (key == Qt::Key_Right && caret >= edtcells->text().size());
+        GuardedCall([this, key] { edtcellsKeyDown(key); }, this);
+        return moves;
+    }
+    // Nothing is typed while no department is selected or a new one is being entered.
+    if (!event->text().isEmpty() && event->text()[0].isPrint() && !BankTypingAllowed())
+        return true;
+    return false;
+}

@@ -1,0 +1,202 @@
+#include "frm_MaterialManArchives.h"
+#include "fun_ArchiveViews.h"
+
+#include "AdvGrids.h"
+#include "Database.h"
+#include "cls_MaterialManArchives.h"
+#include "dmd_ArchivesDataModule.h"
+#include "fun_ArchivesShareWindows.h"
+#include "fun_ErrorDisplay.h"
+#include "fun_FlatArchiveRoutines.h"
+#include "var_GlobeUnit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+
+QPointer<TfrmMaterialManArchives> frmMaterialManArchives;
+
+namespace {
+
+TFlatArchiveForm::Spec materialManSpec()
+{
+    TFlatArchiveForm::Spec s;
+    s.caption = QStringLiteral("业务员档案管理");
+    s.gridName = QStringLiteral("sgdMaterialMan");
+    s.editorName = QStringLiteral("edtMaterialMan");
+    s.columns = {{QStringLiteral("业务员编码"), 138, 4}, {QStringLiteral("业务员名称"), 157, 16}, {QStringLiteral("所属部门名称"), 481, 0}};
+    s.hasRefresh = true;
+    s.hasImport = true;
+    s.typeKeys = true;
+    s.exitSavesRow = true;
+    s.label = QStringLiteral("货物员编码：");
+    s.deleteQuestion = QStringLiteral("是否删除选定的货物员？");
+    s.duplicateMessage = QStringLiteral("货物编码：%1已经存在，请检查");
+    s.replaceQuestion = QStringLiteral("是否覆盖货物员编码：%1?");
+    s.printTitle = QStringLiteral("货物员档案");
+    s.printPageLine = true;
+    s.printCaptions = {QStringLiteral("货物员编码"), QStringLiteral("货物员名称"), QStringLiteral("所属部门")};
+    return s;
+}
+
+} // namespace
+
+QRect FlatListPickerRect(const QRect &editor)
+{
+    if (editor.top() >= 250)
+        return QRect(editor.left(), editor.top() - 150, editor.width(), 150);
+    return QRect(editor.left(), editor.bottom() + 1, editor.width(), 150);
+}
+
+TfrmMaterialManArchives::TfrmMaterialManArchives(QWidget *parent) : TFlatArchiveForm(materialManSpec(), parent)
+{
+    setObjectName(QStringLiteral("frmMaterialManArchives"));
+    lsbMaterialMan = new QListWidget(Panel);
+    lsbMaterialMan->setObjectName(QStringLiteral("lsbMaterialMan"));
+    lsbMaterialMan->hide();
+    lsbMaterialMan->installEventFilter(this);
+    connect(lsbMaterialMan, &QListWidget::itemDoubleClicked, this,
+            [this] { GuardedCall([this] { lsbMaterialManDblClick(); }, this); });
+}
+
+void TfrmMaterialManArchives::FormShow()
+{
+    CreatePOSDM();
+    lsbMaterialMan->clear();
+    lsbMaterialMan->addItems(DepartmentNames(g_sCurPeriod));
+    TFlatArchiveForm::FormShow();
+    LastProposedCode.clear();
+}
+
+void TfrmMaterialManArchives::OpenList()
+{
+    lsbMaterialMan->setGeometry(FlatListPickerRect(Editor->geometry()));
+    lsbMaterialMan->show();
+    lsbMaterialMan->raise();
+    lsbMaterialMan->setFocus();
+    if (lsbMaterialMan->currentRow() < 0 && lsbMaterialMan->count() > 0)
+        lsbMaterialMan->setCurrentRow(0);
+}
+
+void TfrmMaterialManArchives::GridSelectCell(int col, int row)
+{
+    TFlatArchiveForm::GridSelectCell(col, row);
+    if (m_busy)
+        return;
+    // The department is picked, never typed.
+    Editor->setReadOnly(col == 2);
+    if (col == 2)
+        OpenList();
+}
+
+void TfrmMaterialManArchives::lsbMaterialManDblClick()
+{
+    QListWidgetItem *item = lsbMaterialMan->currentItem();
+    if (item) {
+        Editor->setText(item->text());
+        SetCell(2, CurRow, item->text());
+    }
+    lsbMaterialMan->hide();
+    Editor->setFocus();
+}
+
+void TfrmMaterialManArchives::lsbMaterialManKeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        lsbMaterialManDblClick();
+}
+
+void TfrmMaterialManArchives::lsbMaterialManExit()
+{
+    lsbMaterialMan->hide();
+}
+
+bool TfrmMaterialManArchives::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lsbMaterialMan) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                GuardedCall([this, key] { lsbMaterialManKeyDown(key); }, this);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            lsbMaterialManExit();
+        }
+        return false;
+    }
+    return TFlatArchiveForm::eventFilter(watched, event);
+}
+
+bool TfrmMaterialManArchives::EnterCommit()
+{
+    PreviousCellText = Cell(CurCol, CurRow);
+    SetCell(CurCol, CurRow, Editor->text());
+    if (!CheckCodeCell())
+        return false;
+    DeleteReplacedCode();
+    SaveRow(CurRow);
+    return true;
+}
+
+bool TfrmMaterialManArchives::FillGrid()
+{
+    TMaterialMan record(&CreatePOSDM()->POSelect, Period);
+    return ShowFlatRows(Grid, record.ListRows(), LastColumnWidth);
+}
+
+QString TfrmMaterialManArchives::GetNextCode()
+{
+    TMaterialMan record(&CreatePOSDM()->POSelect, Period);
+    return record.GetNextCode();
+}
+
+void TfrmMaterialManArchives::SaveRow(int row)
+{
+    if (row > LastRow() || Cell(0, row).trimmed().isEmpty() || Cell(1, row).trimmed().isEmpty())
+        return;
+    TMaterialMan record(&CreatePOSDM()->POSelect, Period);
+    record.f_clybm = Cell(0, row);
+    record.f_clymc = Cell(1, row);
+    record.f_bmbm = CodeByName(mv::periodTable(Period, QStringLiteral("_bmda")), QStringLiteral("f_bmbm"), QStringLiteral("f_bmmc"),
+                               Cell(2, row));
+    record.SaveRecord();
+}
+
+bool TfrmMaterialManArchives::CodeInUse(const QString &code, int mode)
+{
+    return CheckCodeInUse(spec().label, mv::periodTable(Period, QStringLiteral("_clrk")), QStringLiteral("ywybm"), code, mode)
+           || CheckCodeInUse(spec().label, mv::periodTable(Period, QStringLiteral("_clck")), QStringLiteral("clybm"), code, mode);
+}
+
+bool TfrmMaterialManArchives::DeleteCode(const QString &code)
+{
+    TMaterialMan record(&CreatePOSDM()->POSelect, Period);
+    record.f_clybm = code;
+    return record.DeleteRecord();
+}
+
+std::unique_ptr<TFlatDocuments> TfrmMaterialManArchives::PrintRecord() const
+{
+    return std::make_unique<TMaterialMan>(&CreatePOSDM()->POSelect, Period);
+}
+
+TArchiveImportSpec TfrmMaterialManArchives::ImportSpec() const
+{
+    TArchiveImportSpec s;
+    s.titles = {QStringLiteral("业务员编码"), QStringLiteral("业务员名称"), QStringLiteral("部门编码")};
+    s.table = mv::periodTable(Period, QStringLiteral("_clyda"));
+    s.columns = {{QStringLiteral("f_clybm"), 1, TArchiveImportColumn::Text, 12, {}},
+                 {QStringLiteral("f_clymc"), 2, TArchiveImportColumn::Text, 16, {}},
+                 {QStringLiteral("f_bmbm"), 3, TArchiveImportColumn::Text, 12, {}}};
+    s.keyColumns = {0};
+    s.check = [](int row, const QStringList &cells) {
+        QStringList lines;
+        if (cells[0].isEmpty())
+            lines << QStringLiteral("第%1行业务员编码不能为空").arg(row);
+        if (cells[1].isEmpty())
+            lines << QStringLiteral("第%1行业务员编码:%2的业务员名称不能为空").arg(row).arg(cells[0]);
+        return lines;
+    };
+    return s;
+}

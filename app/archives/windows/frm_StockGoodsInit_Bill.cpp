@@ -1,0 +1,334 @@
+// The bills of the opening stock window: the proposed number, the checks before a save, the
+
+#include "fun_ArchiveImportWindows.h"// save itself, loading a saved bill for a change, deleting it, and the spreadsheet import.
+#include "frm_StockGoodsInit.h"
+
+#include "AdvGrids.h"
+#include "Database.h"
+#include "MsgBox.h"
+#include "dmd_ArchivesDataModule.h"
+#include "frm_SelectIndent.h"
+#include "fun_ArchiveImportWindows.h"
+#include "fun_ArchivesShareWindows.h"
+#include "fun_PublicUnit.h"
+#include "fun_StockGoodsImport.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+void info(QWidget *owner, const QString &text)
+{
+    mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Bill numbers, save, change, delete
+
+QString TfrmStockGoodsInit::OpeningDate() const
+{
+    return labnian->text() + labyue->text() + labri->text();
+}
+
+bool TfrmStockGoodsInit::ProposeBillNumber()
+{
+    const QString number = ProposeOpeningBillNumber(g_sCurPeriod, MainConnection().kind(), edtDjh->text());
+    if (number.isEmpty()) {
+        info(this, QStringLiteral("请输入单据号！"));
+        edtDjh->clear();
+        edtDjh->setFocus();
+        return false;
+    }
+    edtDjh->setText(number);
+    return true;
+}
+
+void TfrmStockGoodsInit::StoreLastBillNumber()
+{
+    StoreLastOpeningBillNumber(BillNo);
+}
+
+bool TfrmStockGoodsInit::HasMaterialLines() const
+{
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        if (IsLine(r))
+            return true;
+    return false;
+}
+
+bool TfrmStockGoodsInit::HasDuplicateLines()
+{
+    const bool batch = BatchMode();
+    const bool positions = UsePositions();
+    auto key = [&](int row) {
+        QStringList parts{Cell(colCode, row).trimmed().toUpper()};
+        if (positions)
+            parts << Cell(colPosition, row).trimmed().toUpper();
+        if (batch)
+            parts << Cell(colBatch, row).trimmed().toUpper();
+        return parts;
+    };
+    for (int r = 1; r < sgdinput->RowCount(); ++r) {
+        if (Cell(colCode, r).trimmed().isEmpty())
+            return false;
+        const QStringList mine = key(r);
+        for (int other = r + 1; other < sgdinput->RowCount(); ++other) {
+            if (key(other) == mine) {
+                info(this, QStringLiteral("存在重复的输入，请检查！"));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TfrmStockGoodsInit::HasIncompleteLines() const
+{
+    for (int r = 1; r < sgdinput->RowCount(); ++r) {
+        if (!IsLine(r))
+            continue;
+        QList<int> required{colQuantity, colPrice, colAmount};
+        if (!BatchMode())
+            required << colUnit;
+        for (int c : required)
+            if (Cell(c, r).trimmed().isEmpty())
+                return true;
+    }
+    return false;
+}
+
+QList<TOpeningStockLine> TfrmStockGoodsInit::GridLines() const
+{
+    QList<TOpeningStockLine> lines;
+    for (int r = 1; r < sgdinput->RowCount(); ++r) {
+        if (!IsLine(r))
+            continue;
+        TOpeningStockLine line;
+        line.openingDate = OpeningDate();
+        line.store = EntryStoreCode;
+        line.position = Cell(colPosition, r);
+        line.material = Cell(colCode, r);
+        line.unit = Cell(colUnit, r);
+        line.batch = Cell(colBatch, r);
+        line.quantity = Cell(colQuantity, r);
+        line.price = Cell(colPrice, r);
+        line.amount = Cell(colAmount, r);
+        line.inDate = DottedDateToCompact(Cell(colInDate, r));
+        line.productionDate = DottedDateToCompact(Cell(colProductionDate, r));
+        line.shelfLife = Cell(colShelfLife, r).trimmed().isEmpty() ? QStringLiteral("0") : Cell(colShelfLife, r);
+        line.maker = g_sOperatorCode;
+        lines.append(line);
+    }
+    return lines;
+}
+
+QList<TOpeningStoredLine> TfrmStockGoodsInit::LoadedLines() const
+{
+    QList<TOpeningStoredLine> lines;
+    if (!BillSet || !BillSet->active())
+        return lines;
+    TDataSet &s = *BillSet;
+    const int at = s.recNo();
+    for (s.first(); !s.eof(); s.next())
+        lines.append({s.text(QStringLiteral("f_djh")), s.text(QStringLiteral("f_ckbm")), s.text(QStringLiteral("f_cwbm")),
+                      s.text(QStringLiteral("f_clbm")), s.text(QStringLiteral("f_pc")), s.value(QStringLiteral("f_sl")).toDouble(),
+                      s.value(QStringLiteral("f_je")).toDouble()});
+    s.first();
+    for (int i = 0; i < at && !s.eof(); ++i)
+        s.next();
+    return lines;
+}
+
+int TfrmStockGoodsInit::SaveOpeningStock()
+{
+    const QList<TOpeningStoredLine> old = LoadedLines();
+    QString error;
+    const int result = ::SaveOpeningStock(g_sCurPeriod, BillNo, GridLines(), BatchMode(), Editing ? &old : nullptr, &error);
+    if (result == osrBillExists)
+        info(this, QStringLiteral("单据号") + BillNo + QStringLiteral("已存在，请检查！"));
+    return result;
+}
+
+void TfrmStockGoodsInit::btnsaveClick()
+{
+    if (edtDjh->text().trimmed().isEmpty()) {
+        info(this, QStringLiteral("没有输入单据号，请输入！"));
+        edtDjh->setFocus();
+        return;
+    }
+    // A name typed without picking it names no store room: the lines would have none.
+    if (edtCkmc->text().isEmpty() || EntryStoreCode.trimmed().isEmpty()) {
+        info(this, QStringLiteral("没有选择仓库，请选择！"));
+        edtCkmc->setFocus();
+        return;
+    }
+    if (!HasMaterialLines()) {
+        info(this, QStringLiteral("没有选择材料，请选择！"));
+        return;
+    }
+    if (HasDuplicateLines())
+        return;
+    if (HasIncompleteLines()) {
+        info(this, QStringLiteral("有数据没有填写完整，请检查！"));
+        return;
+    }
+    const int result = SaveOpeningStock();
+    if (!Editing)
+        StoreLastBillNumber();
+    Editing = false;
+    btnDeleteBill->setEnabled(false);
+    if (result == osrSaved) {
+        const QString next = NextBillNumberAfter(edtDjh->text().trimmed());
+        edtDjh->setText(next.isEmpty() ? edtDjh->text() : next);
+        BillNo = edtDjh->text().trimmed();
+        ClearEntry();
+    } else if (result == osrDatabaseError) {
+        mv::messageBox(QStringLiteral("数据写库错误"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+    }
+}
+
+void TfrmStockGoodsInit::btnUpdateClick()
+{
+    const QString previous = g_sBillTableSuffix;
+    g_sBillTableSuffix = QStringLiteral("_clkccsh");
+    TfrmSelectIndent dialog(this);
+    dialog.setWindowTitle(QStringLiteral("输入单据号"));
+    dialog.Label1->setText(QStringLiteral("单据号"));
+    const int answer = mv::execDialog(&dialog);
+    g_sBillTableSuffix = previous;
+    if (answer != QDialog::Accepted)
+        return;
+    const QString number = dialog.EdtDjh->text().trimmed();
+    if (number.isEmpty()) {
+        Editing = false;
+        btnDeleteBill->setEnabled(false);
+        return;
+    }
+    if (LoadOpeningBill(number)) {
+        BillNo = number;
+        Editing = true;
+        btnDeleteBill->setEnabled(true);
+    } else {
+        Editing = false;
+        btnDeleteBill->setEnabled(false);
+    }
+}
+
+bool TfrmStockGoodsInit::LoadOpeningBill(const QString &number)
+{
+    OpenOpeningBillRows(BillSet.get(), g_sCurPeriod, number);
+    if (BillSet->isEmpty()) {
+        BillSet->close();
+        info(this, QStringLiteral("没有单据号") + number + QStringLiteral("的明细数据，请检查"));
+        return false;
+    }
+    ClearEntry();
+    ShowOpeningBill();
+    return true;
+}
+
+QString TfrmStockGoodsInit::GetMaterialSpec(const QString &code)
+{
+    return MaterialSpecification(g_sCurPeriod, code);
+}
+
+void TfrmStockGoodsInit::ShowOpeningBill()
+{
+    TDataSet &s = *BillSet;
+    s.first();
+    EntryStoreName = s.text(QStringLiteral("f_ckmc"));
+    EntryStoreCode = s.text(QStringLiteral("f_ckbm"));
+    edtCkmc->setText(EntryStoreName);
+    const QString date = s.text(QStringLiteral("f_cshrq"));
+    labnian->setText(date.mid(0, 4));
+    labyue->setText(date.mid(4, 2));
+    labri->setText(date.mid(6, 2));
+    labZdr->setText(s.text(QStringLiteral("f_czymc")));
+    edtDjh->setText(s.text(QStringLiteral("f_djh")));
+    const bool batch = BatchMode();
+    int row = 1;
+    for (; !s.eof(); s.next(), ++row) {
+        if (row >= sgdinput->RowCount()) {
+            sgdinput->SetRowCount(row + 1);
+            if (sgdinput->RowCount() == 14)
+                ChangeColWidth(colAmount, -18);
+        }
+        SetCell(colPosition, row, s.text(QStringLiteral("f_cwbm")));
+        SetCell(colSpec, row, GetMaterialSpec(s.text(QStringLiteral("f_clbm"))));
+        SetCell(colCode, row, s.text(QStringLiteral("f_clbm")));
+        SetCell(colName, row, s.text(QStringLiteral("f_clmc")));
+        SetCell(colUnit, row, s.text(QStringLiteral("f_jldw")));
+        if (batch) {
+            SetCell(colBatch, row, s.text(QStringLiteral("f_pc")));
+            SetCell(colInDate, row, CompactDateToDotted(s.text(QStringLiteral("f_rkrq"))));
+            SetCell(colProductionDate, row, CompactDateToDotted(s.text(QStringLiteral("f_scrq"))));
+            const QString shelf = s.text(QStringLiteral("f_bzq"));
+            SetCell(colShelfLife, row, shelf.trimmed() == QLatin1String("0") ? QString() : shelf);
+        }
+        SetCell(colQuantity, row, FormatByPrecisionKind(0, s.value(QStringLiteral("f_sl")).toDouble()));
+        SetCell(colPrice, row, FormatByPrecisionKind(11, s.value(QStringLiteral("f_dj")).toDouble()));
+        SetCell(colAmount, row, FormatByPrecisionKind(2, s.value(QStringLiteral("f_je")).toDouble()));
+    }
+    s.first();
+    RefreshTotals();
+    CurCol = 0;
+    CurRow = 1;
+    PlaceCellEditor();
+}
+
+void TfrmStockGoodsInit::btnDeleteBillClick()
+{
+    if (!Editing)
+        return;
+    if (mv::messageBox(QStringLiteral("确定要删除单据号为") + edtDjh->text().trimmed() + QStringLiteral("的单据吗？"), QStringLiteral("提示"),
+                       mv::MB_YESNO, mv::MB_ICONQUESTION, this)
+        != mv::IDYES)
+        return;
+    try {
+        DeleteOpeningBill(g_sCurPeriod, LoadedLines(), BatchMode());
+    } catch (const std::exception &) {
+        info(this, QStringLiteral("删单出现问题！"));
+        return;
+    }
+    Editing = false;
+    btnDeleteBill->setEnabled(false);
+    edtCELLS->clear();
+    ClearEntry();
+}
+
+void TfrmStockGoodsInit::btn_drClick()
+{
+    int mode = imSkip;
+    const QString file = AskImportFile(this, QStringLiteral("Excel选择"), &mode);
+    if (file.isEmpty())
+        return;
+    TOpeningImportResult result;
+    {
+        WaitCursor wait;
+        result = ImportOpeningStockFile(file, g_sCurPeriod, BatchMode(), mode);
+    }
+    switch (result.status) {
+    case TOpeningImportResult::Done:
+        edtDjh->setText(HighestOpeningBillNumber(g_sCurPeriod));
+        ClearEntry();
+        info(this, QStringLiteral("导入Excel成功！"));
+        break;
+    case TOpeningImportResult::Empty:
+        break;
+    case TOpeningImportResult::FormatError:
+        mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        break;
+    case TOpeningImportResult::Problems:
+        mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        break;
+    default:
+        mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+        break;
+    }
+}

@@ -1,0 +1,533 @@
+// The line grid of the opening stock window: the floating cell editor, what each column
+// takes from it, the keys that walk the cells, the row commands and the running totals.
+#include "frm_StockGoodsInit.h"
+
+#include "AdvGrids.h"
+#include "MsgBox.h"
+#include "fun_PublicUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QColor kInfoBk(255, 255, 225);
+
+// A number typed or shown in a cell; nothing when the text is none.
+std::optional<double> cellNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+bool hasNonAsciiChar(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 126)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString TfrmStockGoodsInit::Cell(int col, int row) const
+{
+    return sgdinput->Cells(col, row);
+}
+
+void TfrmStockGoodsInit::SetCell(int col, int row, const QString &text)
+{
+    if (row < sgdinput->RowCount())
+        sgdinput->SetCells(col, row, text);
+}
+
+bool TfrmStockGoodsInit::IsLine(int row) const
+{
+    return row >= 1 && row < sgdinput->RowCount() && !Cell(colName, row).isEmpty();
+}
+
+// ---------------------------------------------------------------------------------------
+// Dates
+
+bool TfrmStockGoodsInit::IsDottedDate(const QString &text)
+{
+    return (text.size() >= 5 && text[4] == QLatin1Char('.')) || (text.size() >= 8 && text[7] == QLatin1Char('.'));
+}
+
+QString TfrmStockGoodsInit::DottedDateToCompact(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    return text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
+}
+
+QString TfrmStockGoodsInit::CompactDateToDotted(const QString &text)
+{
+    // An empty stored date stays empty instead of showing as "..".
+    if (text.trimmed().isEmpty())
+        return QString();
+    return text.mid(0, 4) + QLatin1Char('.') + text.mid(4, 2) + QLatin1Char('.') + text.mid(6, 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// The cell editor
+
+void TfrmStockGoodsInit::PlaceCellEditor()
+{
+    if (CurRow < 1 || CurRow >= sgdinput->RowCount())
+        return;
+    sgdinput->SetCol(CurCol);
+    sgdinput->SetRow(CurRow);
+    const QRect cell = sgdinput->CellRect(CurCol, CurRow);
+    edtCELLS->setText(Cell(CurCol, CurRow));
+    if (!cell.isEmpty()) {
+        const QPoint origin = sgdinput->viewport()->mapTo(pnlInStoreInput, QPoint(0, 0));
+        // Inside the cell's grid lines, which stay visible around the editor.
+        edtCELLS->setGeometry(cell.translated(origin).adjusted(1, 1, -1, -1));
+    }
+    edtCELLS->setAlignment(sgdinput->Columns()->GetColumn(CurCol)->Alignment() | Qt::AlignVCenter);
+    edtCELLS->show();
+    edtCELLS->raise();
+    edtCELLS->setFocus();
+    edtCELLS->setCursorPosition(int(edtCELLS->text().size()));
+    SetCellEditRules();
+}
+
+void TfrmStockGoodsInit::SetCellEditRules()
+{
+    switch (CurCol) {
+    case colName:
+        edtCELLS->setReadOnly(false);
+        edtCELLS->setMaxLength(20);
+        break;
+    case colSpec:
+    case colUnit:
+        edtCELLS->setReadOnly(true);
+        break;
+    case colBatch:
+        edtCELLS->setReadOnly(false);
+        edtCELLS->setMaxLength(20);
+        break;
+    case colInDate:
+    case colProductionDate:
+        edtCELLS->setReadOnly(false);
+        edtCELLS->setMaxLength(10);
+        break;
+    case colCode:
+        break;
+    default:
+        // The position, shelf life and number columns keep the last length limit.
+        edtCELLS->setReadOnly(false);
+        break;
+    }
+}
+
+bool TfrmStockGoodsInit::edtCELLSKeyPress(QChar key)
+{
+    if (key == QLatin1Char('\''))
+        return false;
+    const bool control = key == QChar(8) || key == QChar(13);
+    const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
+    if (CurCol == colInDate || CurCol == colProductionDate || CurCol == colPrice)
+        return control || digit || key == QLatin1Char('.');
+    if (CurCol == colQuantity || CurCol == colAmount)
+        return control || digit || key == QLatin1Char('.') || key == QLatin1Char('-');
+    return true;
+}
+
+void TfrmStockGoodsInit::edtCELLSChange()
+{
+    if (CurCol == colBatch || CurCol == colShelfLife || CurCol == colQuantity || CurCol == colPrice || CurCol == colAmount)
+        CommitCell(CurCol);
+}
+
+void TfrmStockGoodsInit::sgdinputMouseDown(int col, int row)
+{
+    if (CurCol >= colBatch && CurCol <= colAmount)
+        CommitCell(CurCol);
+    if (col < 0 || row < 1)
+        return;
+    CurCol = col;
+    CurRow = row;
+    PlaceCellEditor();
+}
+
+// ---------------------------------------------------------------------------------------
+// Committing a cell
+
+bool TfrmStockGoodsInit::CommitCell(int column)
+{
+    if (m_committing)
+        return true;
+    m_committing = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_committing};
+    const QString text = edtCELLS->text();
+    const QString typed = text.trimmed();
+    const int row = CurRow;
+    // The list drops under the cell, wherever the editor happens to be.
+    const QPoint listAt = sgdinput->viewport()->mapTo(pnlInStoreInput, sgdinput->CellRect(column, row).bottomLeft() + QPoint(0, 1));
+    switch (column) {
+    case colName: {
+        if (!typed.isEmpty() && hasNonAsciiChar(typed))
+            LookupMode = 1;
+        Link->LookupMaterial(LookupMode, typed, ScratchSet.get(), pnlInStoreInput, listAt.x(), listAt.y(), 200, 200, MaterialResult,
+                             edtCELLS, edtCELLS, kInfoBk);
+        auto apply = [this, row] {
+            if (MaterialResult.f_clbm.isEmpty())
+                return;
+            SetCell(colCode, row, MaterialResult.f_clbm);
+            SetCell(colName, row, MaterialResult.f_clmc);
+            SetCell(colUnit, row, MaterialResult.f_jldw1);
+            SetCell(colSpec, row, MaterialResult.f_GgXh);
+            SetCell(colShelfLife, row, QString::number(MaterialResult.f_bzq));
+        };
+        FinishLookup(colName, row, apply);
+        return true;
+    }
+    case colPosition: {
+        Link->LookupStorePosition(1, typed, ScratchSet.get(), pnlInStoreInput, listAt.x(), listAt.y(), 200, 200, PositionResult,
+                                  edtCELLS, edtCELLS, EntryStoreCode, kInfoBk);
+        auto apply = [this, row] {
+            if (!PositionResult.f_cwbm.isEmpty())
+                SetCell(colPosition, row, PositionResult.f_cwbm);
+        };
+        FinishLookup(colPosition, row, apply);
+        return true;
+    }
+    case colBatch:
+    case colShelfLife:
+        SetCell(column, row, text);
+        return true;
+    case colInDate:
+    case colProductionDate:
+        if (typed.isEmpty()) {
+            SetCell(column, row, QString());
+            return true;
+        }
+        if (IsDottedDate(typed)) {
+            SetCell(column, row, typed);
+            return true;
+        }
+        CurCol = column;
+        mv::messageBox(column == colInDate ? QStringLiteral("入库日期格式不对，格式如：2003.01.01，请输入！")
+                                           : QStringLiteral("生产日期格式不对，格式如：2003.01.01，请输入！"),
+                       QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        return true;
+    case colQuantity: {
+        if (typed.isEmpty()) {
+            SetCell(colQuantity, row, QString());
+            RefreshTotals();
+            return true;
+        }
+        const auto q = cellNumber(typed);
+        if (!q)
+            return true;
+        SetCell(colQuantity, row, *q == 0 ? QString() : FormatByPrecisionKind(0, *q));
+        if (!Cell(colPrice, row).isEmpty()) {
+            const double quantity = cellNumber(Cell(colQuantity, row)).value_or(0);
+            const double price = cellNumber(Cell(colPrice, row)).value_or(0);
+            SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * price));
+        }
+        RefreshTotals();
+        return true;
+    }
+    case colPrice: {
+        if (typed.isEmpty()) {
+            SetCell(colPrice, row, QString());
+            return true;
+        }
+        const auto p = cellNumber(typed);
+        if (!p)
+            return true;
+        SetCell(colPrice, row, FormatByPrecisionKind(11, *p));
+        if (Cell(colQuantity, row).isEmpty()) {
+            CurCol = colQuantity;
+            return false;
+        }
+        const double quantity = cellNumber(Cell(colQuantity, row)).value_or(0);
+        SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * *p));
+        RefreshTotals();
+        return true;
+    }
+    case colAmount: {
+        if (typed.isEmpty()) {
+            SetCell(colAmount, row, QString());
+            RefreshTotals();
+            return true;
+        }
+        if (Cell(colQuantity, row).isEmpty()) {
+            CurCol = colQuantity;
+            return false;
+        }
+        const auto typedAmount = cellNumber(typed);
+        const auto q = cellNumber(Cell(colQuantity, row));
+        if (!typedAmount || !q)
+            return true;
+        const double price = cellNumber(Cell(colPrice, row)).value_or(0);
+        const double amount = cellNumber(FormatByPrecisionKind(2, *typedAmount)).value_or(*typedAmount);
+        if (*q * price != amount && *q != 0) {
+            // The price follows the amount; the quantity takes the amount's sign.
+            const double p2 = cellNumber(FormatByPrecisionKind(11, amount / *q)).value_or(0);
+            SetCell(colAmount, row, QString::number(amount, 'g', 15));
+            SetCell(colPrice, row, FormatByPrecisionKind(11, p2 < 0 && g_bNegativePrice ? -p2 : p2));
+            if ((amount > 0 && *q <= 0) || (amount < 0 && *q >= 0))
+                SetCell(colQuantity, row, FormatByPrecisionKind(0, -*q));
+            RefreshTotals();
+        }
+        SetCell(colAmount, row, FormatByPrecisionKind(2, *typedAmount));
+        RefreshTotals();
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+bool TfrmStockGoodsInit::sgdinputKeyDown(int key)
+{
+    const bool P = UsePositions();
+    const bool B = BatchMode();
+    const int from = CurCol;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    auto commit = [this] { return CommitCell(CurCol); };
+    if (enter) {
+        switch (from) {
+        case colName:
+            if (commit())
+                CurCol = P ? colPosition : B ? colBatch : colQuantity;
+            break;
+        case colSpec:
+            CurCol = colUnit;
+            break;
+        case colUnit:
+            CurCol = P ? colPosition : B ? colBatch : colQuantity;
+            break;
+        case colPosition:
+            if (commit())
+                CurCol = B ? colBatch : colQuantity;
+            break;
+        case colBatch:
+            if (commit())
+                CurCol = colProductionDate;
+            break;
+        case colAmount:
+            if (commit())
+                MoveToNextRow();
+            break;
+        default:
+            if (from >= colInDate && from <= colPrice && commit())
+                CurCol = from + 1;
+            break;
+        }
+    } else if (key == Qt::Key_Left) {
+        switch (from) {
+        case colSpec:
+        case colUnit:
+        case colPosition:
+            CurCol = from - 1;
+            break;
+        case colBatch:
+            CurCol = P ? colPosition : colUnit;
+            break;
+        case colProductionDate:
+            CurCol = colBatch;
+            break;
+        case colShelfLife:
+        case colPrice:
+        case colAmount:
+            commit();
+            CurCol = from - 1;
+            break;
+        case colQuantity:
+            commit();
+            CurCol = B ? colShelfLife : P ? colPosition : colUnit;
+            break;
+        default:
+            break;
+        }
+    } else if (key == Qt::Key_Right) {
+        switch (from) {
+        case colName:
+        case colSpec:
+            CurCol = from + 1;
+            break;
+        case colUnit:
+            CurCol = P ? colPosition : B ? colBatch : colQuantity;
+            break;
+        case colPosition:
+            CurCol = B ? colBatch : colQuantity;
+            break;
+        case colBatch:
+            CurCol = colProductionDate;
+            break;
+        case colAmount:
+            commit();
+            CurCol = colAmount;
+            break;
+        default:
+            if (from >= colProductionDate && from <= colPrice) {
+                commit();
+                CurCol = from + 1;
+            }
+            break;
+        }
+    } else if (key == Qt::Key_Up) {
+        if (CurRow > 1) {
+            if (from >= colBatch && from <= colAmount)
+                commit();
+            CurCol = from;
+            --CurRow;
+            if (CurRow < sgdinput->TopRow())
+                sgdinput->SetTopRow(CurRow);
+        }
+    } else if (key == Qt::Key_Down) {
+        if (CurRow < sgdinput->RowCount() - 1) {
+            if (from >= colBatch && from <= colAmount)
+                commit();
+            CurCol = from;
+            ++CurRow;
+            if (CurRow >= sgdinput->TopRow() + sgdinput->VisibleRowCount())
+                sgdinput->SetTopRow(sgdinput->TopRow() + 1);
+        }
+    } else {
+        return false;
+    }
+    // An open list has the keyboard; the lookup moves on when it closes.
+    if (m_lookupPending)
+        return true;
+    PlaceCellEditor();
+    return true;
+}
+
+void TfrmStockGoodsInit::FinishLookup(int column, int row, const std::function<void()> &apply)
+{
+    if (!Link->ListVisible()) {
+        apply();
+        return;
+    }
+    m_lookupPending = true;
+    // The pick lands in the row it was made for, then Enter's move to the next column
+    // happens as it would have without the list.
+    Link->WhenListClosed(this, [this, column, row, apply] {
+        m_lookupPending = false;
+        if (row >= sgdinput->RowCount())
+            return;
+        apply();
+        CurRow = row;
+        const bool P = UsePositions();
+        const bool B = BatchMode();
+        CurCol = column == colName ? (P ? colPosition : B ? colBatch : colQuantity) : (B ? colBatch : colQuantity);
+        PlaceCellEditor();
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+void TfrmStockGoodsInit::MoveToNextRow()
+{
+    if (CurRow == sgdinput->RowCount() - 1) {
+        sgdinput->SetRowCount(sgdinput->RowCount() + 1);
+        for (int c = 0; c < colCount; ++c)
+            SetCell(c, sgdinput->RowCount() - 1, QString());
+        // The vertical scroll bar appears: the amount column makes room for it.
+        if (sgdinput->RowCount() == 14)
+            LayoutPanel();
+    }
+    ++CurRow;
+    CurCol = colName;
+}
+
+void TfrmStockGoodsInit::btninsertClick()
+{
+    sgdinput->InsertRow(CurRow);
+    for (int c = 0; c < colCount; ++c)
+        SetCell(c, CurRow, QString());
+    // An empty tail row is used up instead of growing the grid.
+    const int last = sgdinput->RowCount() - 1;
+    if (sgdinput->RowCount() > 13 && Cell(colName, last).isEmpty() && Cell(colSpec, last).isEmpty())
+        sgdinput->RemoveRow(last);
+    LayoutPanel();
+    CurCol = colName;
+    PlaceCellEditor();
+}
+
+void TfrmStockGoodsInit::btndeleteClick()
+{
+    if (CurRow < 1 || CurRow >= sgdinput->RowCount())
+        return;
+    if (sgdinput->RowCount() > 13) {
+        sgdinput->RemoveRow(CurRow);
+    } else {
+        sgdinput->RemoveRow(CurRow);
+        // The grid keeps its 13 rows.
+        while (sgdinput->RowCount() < 13) {
+            sgdinput->SetRowCount(sgdinput->RowCount() + 1);
+            for (int c = 0; c < colCount; ++c)
+                SetCell(c, sgdinput->RowCount() - 1, QString());
+        }
+    }
+    LayoutPanel();
+    RefreshTotals();
+    if (CurRow > 1)
+        --CurRow;
+    if (CurRow >= sgdinput->RowCount())
+        CurRow = sgdinput->RowCount() - 1;
+    PlaceCellEditor();
+}
+
+void TfrmStockGoodsInit::ClearEntry()
+{
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        for (int c = 0; c < colCount; ++c)
+            SetCell(c, r, QString());
+    sgdinput->SetRowCount(13);
+    sgdinput->SetTopRow(1);
+    LayoutPanel();
+    labslsum->clear();
+    labjesum->clear();
+    edtCkmc->setText(BoundStoreName.isEmpty() ? QString() : BoundStoreName);
+    CurCol = colName;
+    CurRow = 1;
+    edtCkmc->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------
+// Totals
+
+double TfrmStockGoodsInit::SumQuantity() const
+{
+    double sum = 0;
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        if (!Cell(colQuantity, r).trimmed().isEmpty())
+            sum += cellNumber(Cell(colQuantity, r)).value_or(0);
+    return sum;
+}
+
+double TfrmStockGoodsInit::SumAmount() const
+{
+    double sum = 0;
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        if (!Cell(colAmount, r).trimmed().isEmpty())
+            sum += cellNumber(Cell(colAmount, r)).value_or(0);
+    return sum;
+}
+
+void TfrmStockGoodsInit::RefreshTotals()
+{
+    labslsum->setText(FormatByPrecisionKind(0, SumQuantity()));
+    labjesum->setText(FormatByPrecisionKind(2, SumAmount()));
+}

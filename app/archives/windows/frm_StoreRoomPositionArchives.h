@@ -1,0 +1,53 @@
+// The store-room position window "仓位档案管理": the user first picks a store room, then keeps
+// its positions (named freely, with a remark) row by row. Every test works within the
+// chosen store room; print lists the positions of all store rooms.
+#pragma once
+
+#include "frm_FlatArchiveForm.h"
+
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+
+class TfrmStoreRoomPositionArchives : public TFlatArchiveForm {
+    Q_OBJECT
+public:
+    explicit TfrmStoreRoomPositionArchives(QWidget *parent = nullptr);
+
+    QWidget *ww;
+    QLabel *Label1;
+    QComboBox *CmbStoreRoomPosition;
+    TAdvStringGrid *&sgdStoreRoomPosition = Grid;
+    QLineEdit *&edtStoreRoomPosition = Editor;
+
+    // The chosen store room's code, looked up by its name; empty when none is chosen.
+    QString StoreCode() const;
+
+    void FormShow() override;
+    void CmbStoreRoomPositionChange();
+    void EditorExit() override;
+    void tbAddClick() override;
+    void PrintArchive(int mode) override;
+
+    bool FillGrid() override;
+    QString GetNextCode() override { return QString(); }
+    void SaveRow(int row) override;
+    bool CheckCodeCell() override;
+    void DeleteReplacedCode() override;
+    bool CodeInUse(const QString &code, int mode) override;
+    bool DeleteCode(const QString &code) override;
+    std::unique_ptr<TFlatDocuments> PrintRecord() const override;
+    TArchiveImportSpec ImportSpec() const override;
+
+protected:
+    void MoveAfterEnter() override;
+    void LayoutPanel() override;
+
+private:
+    // Add has appended its row for the store room chosen now.
+    bool m_addedForChoice = false;
+};
+
+// The window while it is open.
+extern QPointer<TfrmStoreRoomPositionArchives> frmStoreRoomPositionArchives;

@@ -1,0 +1,20 @@
+// A window's shortcut keys as a table: each entry names a key, whether Ctrl is held with
+// it, and the tool button it clicks, so a window lists its keys instead of switching over
+// them. Keys without Ctrl (Esc, Page Up) act whatever else is held, as the archive and
+// entry windows have always taken them.
+#pragma once
+
+#include <QList>
+
+class QAbstractButton;
+class QKeyEvent;
+
+struct TShortcutKey {
+    int key;                          // a Qt::Key
+    bool ctrl;                        // with Ctrl held
+    QAbstractButton *button;          // clicked; an entry without a button does nothing
+};
+using TShortcutTable = QList<TShortcutKey>;
+
+// Clicks the button of the first entry that the key event matches; true when one did.
+bool RunShortcut(const TShortcutTable &table, const QKeyEvent *event);

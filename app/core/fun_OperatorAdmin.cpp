@@ -1,0 +1,263 @@
+#include "fun_OperatorAdmin.h"
+
+#include "Database.h"
+#include "dmd_DataModule.h"
+#include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
+
+#include <QSqlQuery>
+#include <functional>
+
+namespace OperatorAdmin {
+
+const QString PresetOperator = QStringLiteral("739");
+
+namespace {
+
+QString operatorTable(const QString &period)
+{
+    return mv::periodTable(period, QStringLiteral("_czyda"));
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+TServiceResult failed(const QString &message)
+{
+    return TServiceResult::failed(message);
+}
+
+QString reasonOf(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const mv::DbError *>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The steps of the writes, each inside the caller's transaction.
+void insertOperator(mv::Connection &conn, const QString &period, const TOperatorEntry &e)
+{
+    // The first password is the code itself.
+    conn.run(QStringLiteral("Insert into ") + operatorTable(period) + QStringLiteral("(f_czybm,f_czymc,f_czykl,f_ckbm)values(?,?,?,?)"),
+             {e.code, e.name, e.code, e.storeCode});
+    if (e.negativeRequisition.value_or(false))
+        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_ck='1'  where ") + mv::textEquals(QStringLiteral("f_czybm")),
+                 {e.code});
+    if (e.confirmInStore.value_or(false))
+        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_rk='1'  where ") + mv::textEquals(QStringLiteral("f_czybm")),
+                 {e.code});
+}
+
+void updateOperator(mv::Connection &conn, const QString &period, const TOperatorEntry &e)
+{
+    const QString where = QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm"));
+    conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_czymc=?,f_ckbm=?") + where, {e.name, e.storeCode, e.code});
+    if (e.negativeRequisition)
+        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_ck=? ") + where, {flag(*e.negativeRequisition), e.code});
+    if (e.confirmInStore)
+        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_rk=? ") + where, {flag(*e.confirmInStore), e.code});
+}
+
+void removeOperator(mv::Connection &conn, const QString &period, const QString &code)
+{
+    conn.run(QStringLiteral("delete from ") + operatorTable(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")), {code});
+    // Rights left behind would pass to the next operator given the same code.
+    conn.run(QStringLiteral("delete from tbczyqx where ") + mv::textEquals(QStringLiteral("f_czybm")), {code});
+}
+
+// Runs the steps in one transaction on the main connection: done with the saved mark, or
+// failed with the database's reason and nothing kept.
+TServiceResult inOneTransaction(const std::function<void(mv::Connection &)> &steps, int saved = 0)
+{
+    mv::Connection &conn = MainConnection();
+    try {
+        mv::Transaction tx(conn);
+        steps(conn);
+        tx.commit();
+    } catch (const std::exception &e) {
+        return failed(reasonOf(e));
+    }
+    return TServiceResult::done(saved);
+}
+
+bool exists(mv::Connection &conn, const QString &period, const QString &code)
+{
+    return conn.scalar(QStringLiteral("select f_czybm from ") + operatorTable(period) + QStringLiteral(" where ")
+                           + mv::textEquals(QStringLiteral("f_czybm")),
+                       {code})
+        .isValid();
+}
+
+} // namespace
+
+void ReseedRights()
+{
+    InitRightsTable(MainConnection());
+}
+
+QList<TOperatorRow> ListOperators(const QString &period)
+{
+    QList<TOperatorRow> rows;
+    QSqlQuery q = MainConnection().query(QStringLiteral("Select * from ") + operatorTable(period) + QStringLiteral(" order by f_czybm"));
+    while (q.next()) {
+        const QString code = q.value(QStringLiteral("f_czybm")).toString();
+        if (UpperCaseAscii(code.trimmed()) == QLatin1String("ADMIN"))
+            continue;
+        rows.append({code, q.value(QStringLiteral("f_czymc")).toString(), q.value(QStringLiteral("f_ckbm")).toString()});
+    }
+    return rows;
+}
+
+std::optional<std::pair<bool, bool>> Permissions(const QString &period, const QString &code)
+{
+    QSqlQuery q = MainConnection().query(QStringLiteral(" select f_ck,f_rk  from ") + operatorTable(period) + QStringLiteral(" where ")
+                                             + mv::textEquals(QStringLiteral("f_czybm")),
+                                         {code});
+    if (!q.next())
+        return std::nullopt;
+    return std::make_pair(q.value(0).toString().trimmed() == QLatin1String("1"), q.value(1).toString().trimmed() == QLatin1String("1"));
+}
+
+bool StoreRoomExists(const QString &period, const QString &code)
+{
+    if (code.isEmpty())
+        return true;
+    return MainConnection()
+        .scalar(QStringLiteral(" select f_ckbm from ") + mv::periodTable(period, QStringLiteral("_ckda")) + QStringLiteral(" where ")
+                    + mv::textEquals(QStringLiteral("f_ckbm")),
+                {code})
+        .isValid();
+}
+
+bool OperatorExists(const QString &period, const QString &code)
+{
+    return exists(MainConnection(), period, code);
+}
+
+TServiceResult AddOperator(const QString &period, const TOperatorEntry &entry)
+{
+    return inOneTransaction([&](mv::Connection &conn) { insertOperator(conn, period, entry); }, 1);
+}
+
+TServiceResult ChangeOperator(const QString &period, const TOperatorEntry &entry)
+{
+    return inOneTransaction([&](mv::Connection &conn) { updateOperator(conn, period, entry); }, 2);
+}
+
+TServiceResult SaveOperator(const QString &period, const TOperatorEntry &entry)
+{
+    bool stored = false;
+    try {
+        stored = OperatorExists(period, entry.code);
+    } catch (const std::exception &e) {
+        return failed(reasonOf(e));
+    }
+    return stored ? ChangeOperator(period, entry) : AddOperator(period, entry);
+}
+
+TServiceResult RenameOperator(const QString &period, const QString &oldCode, const TOperatorEntry &entry)
+{
+    mv::Connection &conn = MainConnection();
+    TServiceResult r;
+    try {
+        mv::Transaction tx(conn);
+        if (exists(conn, period, entry.code)) {
+            updateOperator(conn, period, entry);
+            r.saved = 2;
+        } else {
+            insertOperator(conn, period, entry);
+            r.saved = 1;
+        }
+        removeOperator(conn, period, oldCode);
+        tx.commit();
+    } catch (const std::exception &e) {
+        return failed(QStringLiteral("操作员编码") + oldCode + QStringLiteral("改为") + entry.code
+                      + QStringLiteral("失败，没有保存任何修改：") + reasonOf(e));
+    }
+    return r;
+}
+
+bool TableHasRowsFor(const QString &period, const QString &table, const QString &code, const QString &column)
+{
+    const QString name = table.startsWith(QLatin1Char('_')) ? mv::periodTable(period, table) : table;
+    const QVariant n = MainConnection().scalar(QStringLiteral("select count(*) as N from ") + name + QStringLiteral(" where ")
+                                                   + mv::textEquals(column),
+                                               {code});
+    return n.toInt() > 0;
+}
+
+bool OperatorMadeBills(const QString &period, const QString &code)
+{
+    const char *const makers[] = {"_clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd", "_clsy", "_clrk",
+                                  "_clck", "_clyk", "tbzgmx", "tbztmx", "_cgddmx", "_JHFP"};
+    for (const char *table : makers)
+        if (TableHasRowsFor(period, QString::fromLatin1(table), code, QStringLiteral("f_zdrbm")))
+            return true;
+    for (const char *table : {"_fkmx", "_skmx"})
+        if (TableHasRowsFor(period, QString::fromLatin1(table), code, QStringLiteral("f_zdr")))
+            return true;
+    return false;
+}
+
+bool CanDeleteOperator(const QString &period, const QString &code)
+{
+    return code.trimmed() != PresetOperator && !OperatorMadeBills(period, code);
+}
+
+TServiceResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse)
+{
+    try {
+        if (refuseWhenInUse && !CanDeleteOperator(period, code)) {
+            return TServiceResult::refused(QStringLiteral("无法删除已发生业务的操作员!"));
+        }
+    } catch (const std::exception &e) {
+        return failed(reasonOf(e));
+    }
+    return inOneTransaction([&](mv::Connection &c) { removeOperator(c, period, code); });
+}
+
+TServiceResult ClearPassword(const QString &period, const QString &code)
+{
+    return inOneTransaction([&](mv::Connection &conn) {
+        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_czykl=? where ") + mv::textEquals(QStringLiteral("f_czybm")),
+                 {code, code});
+    });
+}
+
+QSet<QString> RightNames(const QString &code)
+{
+    QSet<QString> names;
+    QSqlQuery q = MainConnection().query(QStringLiteral("select qx.f_qxmc from tbczyqx czyqx,tbqx qx where qx.f_qxbm=czyqx.f_qxbm and ")
+                                             + mv::textEquals(QStringLiteral("czyqx.f_czybm")),
+                                         {code});
+    while (q.next())
+        names.insert(UpperCaseAscii(q.value(0).toString().trimmed()));
+    return names;
+}
+
+TServiceResult SaveRights(const QString &code, const QStringList &names)
+{
+    mv::Connection &conn = MainConnection();
+    try {
+        mv::Transaction tx(conn);
+        conn.run(QStringLiteral("Delete from tbCZYQX where ") + mv::textEquals(QStringLiteral("f_czybm")), {code});
+        QVariantList values{code};
+        QStringList marks;
+        for (const QString &name : names) {
+            values.append(name);
+            marks.append(mv::textKey(QStringLiteral("?")));
+        }
+        if (!marks.isEmpty())
+            conn.run(QStringLiteral("insert into tbczyqx(f_czybm,f_qxbm) select ?,f_qxbm from tbqx where ") + mv::textKey(QStringLiteral("f_qxmc"))
+                         + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QStringLiteral(")"),
+                     values);
+        tx.commit();
+    } catch (const std::exception &) {
+        return failed(QStringLiteral("操作员权限保存失败!"));
+    }
+    return {};
+}
+
+} // namespace OperatorAdmin

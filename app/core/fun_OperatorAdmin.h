@@ -1,0 +1,88 @@
+// The operators of a period and their rights, as the operator administration and the
+// operator archive keep them: add, change, rename and delete an operator, clear its
+// password, read and grant its rights, and the rule that an operator who made bills
+// cannot be removed. No window: each routine takes what the user chose and gives a
+// result with the message to show; each write runs in one transaction of its own on the
+// main connection.
+//
+// Operators live in the period's table "_czyda" (f_czybm code, f_czymc name, f_czykl
+// password in plain text, f_ckbm store room, f_ck and f_rk the two "1"/"0" permissions);
+// rights are rows of tbczyqx (operator code, right code of tbqx).
+#pragma once
+
+#include "fun_ServiceResult.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the user entered for one operator. The two permissions are left alone when unset.
+struct TOperatorEntry {
+    QString code;
+    QString name;
+    QString storeCode;
+    std::optional<bool> negativeRequisition;   // f_ck "领料数量可录负值"
+    std::optional<bool> confirmInStore;        // f_rk "入库单审核"
+};
+
+// One operator as the lists show it.
+struct TOperatorRow {
+    QString code;
+    QString name;
+    QString storeCode;
+};
+
+namespace OperatorAdmin {
+
+// The preset operator: holds every right and is never changed or removed here.
+extern const QString PresetOperator;
+
+// The rights table rebuilt from its seed rows and the preset operator given every right
+// again, as each opening of the operator administration does.
+void ReseedRights();
+// Every operator of the period in code order, the administrator ("ADMIN") left out.
+QList<TOperatorRow> ListOperators(const QString &period);
+// The permissions of the operator: f_ck and f_rk read as "1"; nullopt when there is no row.
+std::optional<std::pair<bool, bool>> Permissions(const QString &period, const QString &code);
+// Whether a row of the period's store rooms has the code; true for an empty code.
+bool StoreRoomExists(const QString &period, const QString &code);
+// Whether any row of the period has the operator code (the administrator's included).
+bool OperatorExists(const QString &period, const QString &code);
+
+// A new operator, whose first password is its own code; the permissions when set. A code
+// that is already stored fails with the database's reason.
+TServiceResult AddOperator(const QString &period, const TOperatorEntry &entry);
+// Name and store room of the stored operator, and the permissions when set ("1" or "0");
+// the password stays.
+TServiceResult ChangeOperator(const QString &period, const TOperatorEntry &entry);
+// Adds the operator when its code is not stored yet (saved 1), else changes it (saved 2).
+TServiceResult SaveOperator(const QString &period, const TOperatorEntry &entry);
+// The operator's row stored under a new code: the entry saved and the old code's row and
+// rights removed, together or not at all. A failure says that nothing was changed.
+TServiceResult RenameOperator(const QString &period, const QString &oldCode, const TOperatorEntry &entry);
+
+// Whether the operator made any bill, opening balance, stock-taking sheet, order,
+// invoice, payment or receipt of the period (or a global goods-in-transit or provisional
+// goods line): such an operator cannot be removed.
+bool OperatorMadeBills(const QString &period, const QString &code);
+// Whether a row of the table has the code in the column: a name beginning with "_" is a
+// period table's suffix, any other a global table.
+bool TableHasRowsFor(const QString &period, const QString &table, const QString &code, const QString &column);
+// Whether the operator may be removed: not the preset operator, and made no bill.
+bool CanDeleteOperator(const QString &period, const QString &code);
+// Removes the operator and its rights. With refuseWhenInUse an operator that may not be
+// removed is refused with "无法删除已发生业务的操作员!".
+TServiceResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse);
+// The password set back to the code.
+TServiceResult ClearPassword(const QString &period, const QString &code);
+
+// The names of the rights the operator holds, upper-cased in ASCII, without blanks around.
+QSet<QString> RightNames(const QString &code);
+// The operator's rights replaced by those of tbqx whose names are listed (compared as the
+// database compares captions); names that name no right grant nothing. A failure rolls
+// back and says "操作员权限保存失败!".
+TServiceResult SaveRights(const QString &code, const QStringList &names);
+
+} // namespace OperatorAdmin
