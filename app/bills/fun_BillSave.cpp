@@ -38,7 +38,7 @@ int RunBillSave(const std::function<void(mv::Connection &, int &step)> &body, co
 {
     int step = 0;
     try {
-        mv::Connection &conn = MainConnection();
+        mv::Connection &conn = BillConnection();
         if (conn.inTransaction())
             conn.rollback();
         mv::Transaction tx(conn);
@@ -127,4 +127,23 @@ QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString 
         stored[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), withBatch)] +=
             q.value(3).toDouble();
     return stored;
+}
+
+namespace {
+thread_local mv::Connection *t_billConnection = nullptr;
+}
+
+mv::Connection &BillConnection()
+{
+    return t_billConnection ? *t_billConnection : MainConnection();
+}
+
+TBillConnectionScope::TBillConnectionScope(mv::Connection &conn) : m_previous(t_billConnection)
+{
+    t_billConnection = &conn;
+}
+
+TBillConnectionScope::~TBillConnectionScope()
+{
+    t_billConnection = m_previous;
 }

@@ -63,3 +63,19 @@ QString GeneralNumberText(double value);
 QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString &table, const QString &storeColumn,
                                             const QString &number, bool withBatch);
 QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch);
+
+// The connection the bill routines of this thread work on: the main connection, unless a
+// TBillConnectionScope of this thread names another (a second desktop's connection in a
+// test, a worker thread's own connection).
+mv::Connection &BillConnection();
+
+class TBillConnectionScope {
+public:
+    explicit TBillConnectionScope(mv::Connection &conn);
+    ~TBillConnectionScope();
+    TBillConnectionScope(const TBillConnectionScope &) = delete;
+    TBillConnectionScope &operator=(const TBillConnectionScope &) = delete;
+
+private:
+    mv::Connection *m_previous;
+};

@@ -49,7 +49,7 @@ void queueStep(TStockPoster &poster, TTotalsTable t, const TInStoreRecords &line
 
 bool postStep(TTotalsTable t, const TInStoreRecords &lines)
 {
-    TStockPoster poster(MainConnection(), g_sCurPeriod);
+    TStockPoster poster(BillConnection(), g_sCurPeriod);
     queueStep(poster, t, lines);
     poster.Flush();
     return true;
@@ -135,7 +135,7 @@ void writeLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         QString cases;
         QVariantList values;
         for (qsizetype i = from; i < from + n; ++i) {
-            cases += QStringLiteral(" when ? then ?");
+            cases += QStringLiteral(" when ? then cast(? as double precision)");
             values << updates[i].first << updates[i].second;
         }
         for (qsizetype i = from; i < from + n; ++i)
@@ -165,7 +165,7 @@ bool PostInStorePeriodPayable(const TInStoreRecords &lines) { return postStep(tt
 
 bool MarkIndentLinesReceived(const TInStoreRecords &lines)
 {
-    mv::Connection &conn = MainConnection();
+    mv::Connection &conn = BillConnection();
     QSet<QString> done;
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_cgddmx"));
     for (int i = 0; i < lines.GetCount(); ++i) {
@@ -182,7 +182,7 @@ bool MarkIndentLinesReceived(const TInStoreRecords &lines)
 
 bool AddValuationEntries(const TInStoreRecords &lines)
 {
-    mv::Connection &conn = MainConnection();
+    mv::Connection &conn = BillConnection();
     // The lines of one bill make one row; a row that is there already takes them line by line.
     QStringList order;
     QHash<QString, QList<const TInStoreRecord *>> byBill;
@@ -220,7 +220,7 @@ bool AddValuationEntries(const TInStoreRecords &lines)
 
 bool ReverseInStoreBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = MainConnection();
+    mv::Connection &conn = BillConnection();
     TStockPoster poster(conn, period);
     reverseInStore(conn, poster, period, number);
     return true;

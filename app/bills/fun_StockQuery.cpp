@@ -1,6 +1,7 @@
 #include "fun_StockQuery.h"
 
 #include "Database.h"
+#include "fun_BillSave.h"
 #include "dmd_DataModule.h"
 #include "fun_BillShare.h"
 #include "var_GlobeUnit.h"
@@ -37,7 +38,7 @@ OnHand onHand(bool withBatch, const QString &store, const QString &material, con
         sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc"));
         values.append(batch);
     }
-    QSqlQuery q = MainConnection().query(sql, values);
+    QSqlQuery q = BillConnection().query(sql, values);
     OnHand h;
     if (!q.next())
         return h;
@@ -55,7 +56,7 @@ OnHand onHand(bool withBatch, const QString &store, const QString &material, con
 // First row's two sums as numbers (null as 0).
 OnHand sums(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = MainConnection().query(sql, values);
+    QSqlQuery q = BillConnection().query(sql, values);
     OnHand h;
     if (q.next()) {
         h.quantity = q.value(0).toDouble();
@@ -88,7 +89,7 @@ double GetStockUnitCost(bool withBatch, const QString &storeCode, const QString 
 double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &billNumber, const QString &storeCode,
                            const QString &materialCode, const QString &batch)
 {
-    mv::Connection &conn = MainConnection();
+    mv::Connection &conn = BillConnection();
     auto table = [](const char *suffix) { return mv::periodTable(g_sCurPeriod, QString::fromLatin1(suffix)); };
     const QString batchTerm = withBatch ? QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc")) : QString();
     auto keyValues = [&](QVariantList values) {

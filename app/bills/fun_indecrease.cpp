@@ -63,7 +63,7 @@ void queueStep(TStockPoster &poster, TTotalsTable t, const TsyStoreRecords &line
 
 bool postStep(TTotalsTable t, const TsyStoreRecords &lines)
 {
-    TStockPoster poster(MainConnection(), g_sCurPeriod);
+    TStockPoster poster(BillConnection(), g_sCurPeriod);
     queueStep(poster, t, lines);
     poster.Flush();
     return true;
@@ -96,7 +96,7 @@ bool PostProfitLossPeriodBatch(const TsyStoreRecords &lines) { return postStep(t
 
 bool ReverseProfitLossBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = MainConnection();
+    mv::Connection &conn = BillConnection();
     TStockPoster poster(conn, period);
     return reverseProfitLoss(conn, poster, period, number);
 }

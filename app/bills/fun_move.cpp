@@ -48,7 +48,7 @@ void queueSide(TStockPoster &poster, TTotalsTable t, const TmoveStoreRecords &li
 
 bool postSide(TTotalsTable t, const TmoveStoreRecords &lines, bool in)
 {
-    TStockPoster poster(MainConnection(), g_sCurPeriod);
+    TStockPoster poster(BillConnection(), g_sCurPeriod);
     queueSide(poster, t, lines, in);
     poster.Flush();
     return true;
@@ -97,7 +97,7 @@ bool PostMoveOutPeriodBatch(const TmoveStoreRecords &lines) { return postSide(tt
 
 bool ReverseMoveBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = MainConnection();
+    mv::Connection &conn = BillConnection();
     TStockPoster poster(conn, period);
     return reverseMove(conn, poster, period, number);
 }
@@ -109,7 +109,7 @@ int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QSt
         // Only the source's stock counts, and a stored quantity only for the source store
         // room, material and batch it was stored under.
         try {
-            mv::Connection &conn = MainConnection();
+            mv::Connection &conn = BillConnection();
             QHash<QString, double> stored;
             if (edit.editing)
                 stored = StoredBillQuantities(conn, table, QStringLiteral("f_ycck"), edit.storedNumber, g_bBatch);

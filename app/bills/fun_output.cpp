@@ -51,7 +51,7 @@ void queueStep(TStockPoster &poster, TTotalsTable t, const ToutStoreRecords &lin
 
 bool postStep(TTotalsTable t, const ToutStoreRecords &lines)
 {
-    TStockPoster poster(MainConnection(), g_sCurPeriod);
+    TStockPoster poster(BillConnection(), g_sCurPeriod);
     queueStep(poster, t, lines);
     poster.Flush();
     return true;
@@ -84,7 +84,7 @@ bool PostOutStorePeriodBatch(const ToutStoreRecords &lines) { return postStep(tt
 
 bool ReverseOutStoreBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = MainConnection();
+    mv::Connection &conn = BillConnection();
     TStockPoster poster(conn, period);
     return reverseOutStore(conn, poster, period, number);
 }
@@ -96,7 +96,7 @@ int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, 
         // A stored quantity counts only for the store room, material and batch it was stored
         // under: a line moved to another material or store room gets no credit from it.
         try {
-            mv::Connection &conn = MainConnection();
+            mv::Connection &conn = BillConnection();
             QHash<QString, double> stored;
             if (edit.editing)
                 stored = StoredBillQuantities(conn, table, QStringLiteral("f_ckbm"), edit.storedNumber, g_bBatch);
