@@ -2,6 +2,8 @@
 
 #include "Database.h"
 #include "dmd_DataModule.h"
+#include "fun_StockPosting.h"
+#include "var_GlobeUnit.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -34,15 +36,17 @@ QString BillStepMessage(int step, const QString &lineTableMessage)
     }
 }
 
-int RunBillSave(const std::function<void(mv::Connection &, int &step)> &body, const QString &lineTableMessage, QString *message)
+int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body, const QString &lineTableMessage,
+                QString *message)
 {
     int step = 0;
     try {
         mv::Connection &conn = BillConnection();
         if (conn.inTransaction())
             conn.rollback();
+        TStockPoster poster(conn, g_sCurPeriod);
         mv::Transaction tx(conn);
-        body(conn, step);
+        body(conn, poster, step);
         tx.commit();
         if (message)
             message->clear();

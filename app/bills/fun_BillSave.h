@@ -16,6 +16,7 @@
 #include <QVariantList>
 #include <functional>
 
+class TStockPoster;
 namespace mv {
 class Connection;
 enum class DbKind;
@@ -38,7 +39,9 @@ QString BillStepMessage(int step, const QString &lineTableMessage);
 // back first). body sets step before each step it starts; a database error rolls back and
 // returns the step reached, with the step's message (or, when the bill number is taken, a
 // message saying so) in *message.
-int RunBillSave(const std::function<void(mv::Connection &, int &step)> &body, const QString &lineTableMessage,
+// body's poster (current period) outlives the transaction, so its prepared statements are
+// released after the rollback, not inside an aborted transaction.
+int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body, const QString &lineTableMessage,
                 QString *message);
 
 // Refuses the save when number is the number of live rows of the table, unless it is the

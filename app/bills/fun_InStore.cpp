@@ -231,9 +231,8 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEdi
 {
     const QString state = awaitingConfirmation ? QStringLiteral("1") : QStringLiteral("0");
     return RunBillSave(
-        [&](mv::Connection &conn, int &step) {
+        [&](mv::Connection &conn, TStockPoster &poster, int &step) {
             const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"));
-            TStockPoster poster(conn, g_sCurPeriod);
             if (edit.editing) {
                 reverseInStore(conn, poster, g_sCurPeriod, edit.storedNumber);
                 DeleteLiveBillRows(conn, table, edit.storedNumber);

@@ -104,9 +104,8 @@ bool ReverseProfitLossBill(const QString &period, const QString &number)
 int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit, QString *message)
 {
     return RunBillSave(
-        [&](mv::Connection &conn, int &step) {
+        [&](mv::Connection &conn, TStockPoster &poster, int &step) {
             const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clsy"));
-            TStockPoster poster(conn, g_sCurPeriod);
             if (edit.editing) {
                 reverseProfitLoss(conn, poster, g_sCurPeriod, edit.storedNumber);
                 DeleteLiveBillRows(conn, table, edit.storedNumber);

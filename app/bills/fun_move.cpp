@@ -130,8 +130,7 @@ int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QSt
         }
     }
     return RunBillSave(
-        [&](mv::Connection &conn, int &step) {
-            TStockPoster poster(conn, g_sCurPeriod);
+        [&](mv::Connection &conn, TStockPoster &poster, int &step) {
             if (edit.editing) {
                 reverseMove(conn, poster, g_sCurPeriod, edit.storedNumber);
                 DeleteLiveBillRows(conn, table, edit.storedNumber);

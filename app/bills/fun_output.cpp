@@ -117,8 +117,7 @@ int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, 
         }
     }
     return RunBillSave(
-        [&](mv::Connection &conn, int &step) {
-            TStockPoster poster(conn, g_sCurPeriod);
+        [&](mv::Connection &conn, TStockPoster &poster, int &step) {
             if (edit.editing) {
                 reverseOutStore(conn, poster, g_sCurPeriod, edit.storedNumber);
                 DeleteLiveBillRows(conn, table, edit.storedNumber);
