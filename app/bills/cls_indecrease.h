@@ -10,43 +10,16 @@
 extern const QString g_sSurplusText;     // "溢余"
 extern const QString g_sLossText;        // "损耗"
 
-struct TsyStoreRecord {
+struct TsyStoreRecord : TBillLine {
     QString f_syrq;          // bill date "YYYYMMDD"
     int f_sylx = 0;          // 0 盘点损溢, 1 进货损溢, 2 加工损溢, 3 其它损溢, 9 自动转损溢
-    QString f_clbm;
-    QString f_clmc;
-    QString f_clhh;
-    QString f_cltm;
-    QString f_clcd;
-    QString f_ggxh;
-    QString f_jldw1;
-    QString f_jldw2;
-    QString f_jldw3;
-    double f_dwbl2 = 0;
-    double f_dwbl3 = 0;
-    double f_clsl = 0;
-    double f_zhjj = 0;
-    QString f_djh;
     int f_dnxh = 0;          // line number as stored
     QString f_ckbm;
     QString f_ckmc;
     QString f_cwbm;
-    QString f_jldw;
-    QString f_pc;
-    double f_bzsl = 0;       // signed
-    double f_sl = 0;         // signed
-    double f_dj = 0;
-    double f_hsdj = 0;
     double f_je = 0;         // signed
-    double f_hsje = 0;
-    double f_sj = 0;
     double f_kcsl = 0;       // on hand in the line unit, the entry window's hint
-    QString f_bz;
-    QString f_zdrbm;
-    QString f_czymc;
-    QString f_scbz = QStringLiteral("0");
     QString f_syfx;          // direction, g_sSurplusText or g_sLossText
-    int f_dwxh = 1;
 };
 
 using TsyStoreRecords = TBillRecords<TsyStoreRecord>;

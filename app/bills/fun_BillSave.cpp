@@ -151,3 +151,81 @@ TBillConnectionScope::~TBillConnectionScope()
 {
     t_billConnection = m_previous;
 }
+
+int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message)
+{
+    return RunBillSave(
+        [&](mv::Connection &conn, TStockPoster &poster, int &step) {
+            const QString table = mv::periodTable(g_sCurPeriod, parts.suffix);
+            if (edit.editing) {
+                parts.reverse(conn, poster, edit.storedNumber);
+                DeleteLiveBillRows(conn, table, edit.storedNumber);
+            }
+            if (parts.count > 0)
+                CheckBillNumberFree(conn, table, parts.number, edit);
+            QList<QVariantList> rows;
+            rows.reserve(parts.count);
+            for (int i = 0; i < parts.count; ++i)
+                rows.append(parts.row(i));
+            InsertBillRows(conn, table, parts.columns, rows);
+            if (parts.afterRows)
+                parts.afterRows(conn);
+            if (parts.count == 0)
+                return;
+            for (int s = 1; s <= parts.steps; ++s) {
+                step = s;
+                parts.post(poster, s);
+                poster.Flush();
+            }
+        },
+        parts.lineTableMessage, message);
+}
+
+int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, const QString &storeColumn, const TBillEditState &edit,
+                   const QString &word, const QString &lineTableMessage, QString *message)
+{
+    if (g_bNegativeStock)
+        return kBillSaved;
+    try {
+        mv::Connection &conn = BillConnection();
+        // A stored quantity counts only for the store room, material and batch it was stored
+        // under: a line changed to another material or store room gets no credit from it.
+        QHash<QString, double> stored;
+        if (edit.editing)
+            stored = StoredBillQuantities(conn, mv::periodTable(g_sCurPeriod, suffix), storeColumn, edit.storedNumber, g_bBatch);
+        for (const TStockCheckLine &l : lines) {
+            const double available = l.onHand + stored.value(StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch), 0.0);
+            if (available < l.quantity) {
+                if (message)
+                    *message = StockRefusalMessage(l.name, available, l.quantity, word);
+                return kBillStockRefused;
+            }
+        }
+        return kBillSaved;
+    } catch (const mv::DbError &) {
+        if (message)
+            *message = lineTableMessage;
+        return 0;
+    }
+}
+
+bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,
+                     const std::function<void(const QSqlQuery &row)> &queue)
+{
+    QSqlQuery q = conn.query(sql, {number});
+    bool any = false;
+    while (q.next()) {
+        any = true;
+        queue(q);
+    }
+    poster.Flush();
+    return any;
+}
+
+bool PostBillStep(const std::function<void(TStockPoster &)> &queue)
+{
+    TStockPoster poster(BillConnection(), g_sCurPeriod);
+    queue(poster);
+    poster.Flush();
+    return true;
+}

@@ -16,6 +16,7 @@
 #include <QVariantList>
 #include <functional>
 
+class QSqlQuery;
 class TStockPoster;
 namespace mv {
 class Connection;
@@ -43,6 +44,50 @@ QString BillStepMessage(int step, const QString &lineTableMessage);
 // released after the rollback, not inside an aborted transaction.
 int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body, const QString &lineTableMessage,
                 QString *message);
+
+// What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.
+struct TBillSaveParts {
+    QString suffix;                  // the line table, "_clck"
+    QString lineTableMessage;        // the message of step 0
+    QStringList columns;             // columns of a line row
+    int count = 0;                   // lines
+    QString number;                  // the bill's number (the first line's)
+    std::function<QVariantList(int line)> row;                                    // line i's values
+    std::function<void(mv::Connection &, TStockPoster &, const QString &number)> reverse;
+    std::function<void(mv::Connection &)> afterRows;                              // optional
+    int steps = 4;                   // posting steps run when the bill has lines
+    std::function<void(TStockPoster &, int step)> post;                           // queues step 1..steps
+};
+// In one transaction: takes an edited bill back and deletes its live rows, refuses a number in
+// use, writes the rows, runs afterRows, then each posting step with its number as the result
+// while it runs.
+int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message);
+
+// One line as the stock check sees it.
+struct TStockCheckLine {
+    QString store;
+    QString material;
+    QString batch;
+    QString name;
+    double onHand = 0;
+    double quantity = 0;
+};
+// The stock check of out-store and move bills (none while negative stock is allowed): a
+// line's quantity must not exceed what is on hand plus what the edited stored bill holds of
+// the same store room, material and (with batch accounting) batch. storeColumn is the stored
+// rows' store room column. -1 when every line passes, else -2 with the message (word:
+// "出库", "移库"), or 0 with the line table message when the stored bill cannot be read.
+int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, const QString &storeColumn, const TBillEditState &edit,
+                   const QString &word, const QString &lineTableMessage, QString *message);
+
+// One posting step on its own (the Post... routines): queue runs on a poster of the current
+// period, which then writes. Always true; database errors are thrown.
+bool PostBillStep(const std::function<void(TStockPoster &)> &queue);
+
+// Takes a stored bill back: runs the query of its live rows (number bound) and hands each row
+// to queue, then writes. False when the bill has no live row.
+bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,
+                     const std::function<void(const QSqlQuery &row)> &queue);
 
 // Refuses the save when number is the number of live rows of the table, unless it is the
 // stored bill being changed (whose rows the save has just removed).

@@ -17,13 +17,9 @@ const QString kLineTableMessage = QStringLiteral("保存到材料入库表时出
 QStringList keyOf(TTotalsTable t, const TInStoreRecord &l)
 {
     switch (t) {
-    case ttDay: return {l.f_rkrq, l.f_ckbm, l.f_cwbm, l.f_clbm};
-    case ttPeriod: return {l.f_ckbm, l.f_cwbm, l.f_clbm};
-    case ttDayBatch: return {l.f_rkrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc};
-    case ttPeriodBatch: return {l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc};
     case ttDayPayable: return {l.f_rkrq, l.f_bmbm, l.f_gysbm};
     case ttPeriodPayable: return {l.f_bmbm, l.f_gysbm};
-    default: return {};
+    default: return StockKey(t, l.f_rkrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc);
     }
 }
 
@@ -47,39 +43,31 @@ void queueStep(TStockPoster &poster, TTotalsTable t, const TInStoreRecords &line
     }
 }
 
-bool postStep(TTotalsTable t, const TInStoreRecords &lines)
-{
-    TStockPoster poster(BillConnection(), g_sCurPeriod);
-    queueStep(poster, t, lines);
-    poster.Flush();
-    return true;
-}
-
 void reverseInStore(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number)
 {
-    QSqlQuery q = conn.query(QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj from ")
-                                 + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" where ")
-                                 + mv::textEquals(QStringLiteral("f_djh"))
-                                 + QStringLiteral(" and f_scbz='0' and (f_qrbz<>'1' or f_qrbz is null) order by f_dnxh"),
-                             {number});
-    while (q.next()) {
-        TInStoreRecord l;
-        l.f_rkrq = q.value(0).toString();
-        l.f_ckbm = q.value(1).toString();
-        l.f_cwbm = q.value(2).toString();
-        l.f_clbm = q.value(3).toString();
-        l.f_pc = q.value(4).toString();
-        l.f_bmbm = q.value(5).toString();
-        l.f_gysbm = q.value(6).toString();
-        const double bzsl = q.value(7).toDouble();
-        const double je = q.value(8).toDouble();
-        const double sj = q.value(9).toDouble();
-        for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
-            poster.Reverse(t, keyOf(t, l), QStringLiteral("rk"), bzsl, je);
-        for (TTotalsTable t : {ttDayPayable, ttPeriodPayable})
-            poster.ReverseColumns(t, keyOf(t, l), {{payableColumn(t), je + sj}});
-    }
-    poster.Flush();
+    ReverseBillRows(conn, poster,
+                    QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj from ")
+                        + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+                        + QStringLiteral(" and f_scbz='0' and (f_qrbz<>'1' or f_qrbz is null) order by f_dnxh"),
+                    number, [&poster](const QSqlQuery &q) {
+                        TInStoreRecord l;
+                        l.f_rkrq = q.value(0).toString();
+                        l.f_ckbm = q.value(1).toString();
+                        l.f_cwbm = q.value(2).toString();
+                        l.f_clbm = q.value(3).toString();
+                        l.f_pc = q.value(4).toString();
+                        l.f_bmbm = q.value(5).toString();
+                        l.f_gysbm = q.value(6).toString();
+                        const double bzsl = q.value(7).toDouble();
+                        const double je = q.value(8).toDouble();
+                        const double sj = q.value(9).toDouble();
+                        for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
+                            poster.Reverse(t, keyOf(t, l), QStringLiteral("rk"), bzsl, je);
+                        for (TTotalsTable t : {ttDayPayable, ttPeriodPayable})
+                            poster.ReverseColumns(t, keyOf(t, l), {{payableColumn(t), je + sj}});
+                    });
+    // The provisional row goes whatever the state of the bill: a bill saved again or deleted
+    // while it awaits confirmation keeps no stale row.
     conn.run(QStringLiteral("delete from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number});
 }
 
@@ -156,12 +144,12 @@ bool InStoreUnitPrice(const TInStoreRecord &line, double *price)
     return true;
 }
 
-bool PostInStoreDayTotal(const TInStoreRecords &lines) { return postStep(ttDay, lines); }
-bool PostInStorePeriodTotal(const TInStoreRecords &lines) { return postStep(ttPeriod, lines); }
-bool PostInStoreDayBatch(const TInStoreRecords &lines) { return postStep(ttDayBatch, lines); }
-bool PostInStorePeriodBatch(const TInStoreRecords &lines) { return postStep(ttPeriodBatch, lines); }
-bool PostInStoreDayPayable(const TInStoreRecords &lines) { return postStep(ttDayPayable, lines); }
-bool PostInStorePeriodPayable(const TInStoreRecords &lines) { return postStep(ttPeriodPayable, lines); }
+bool PostInStoreDayTotal(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDay, lines); }); }
+bool PostInStorePeriodTotal(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriod, lines); }); }
+bool PostInStoreDayBatch(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayBatch, lines); }); }
+bool PostInStorePeriodBatch(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodBatch, lines); }); }
+bool PostInStoreDayPayable(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayPayable, lines); }); }
+bool PostInStorePeriodPayable(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodPayable, lines); }); }
 
 bool MarkIndentLinesReceived(const TInStoreRecords &lines)
 {
@@ -229,47 +217,38 @@ bool ReverseInStoreBill(const QString &period, const QString &number)
 int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaitingConfirmation,
                     QString *message)
 {
+    static const TTotalsTable steps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable};
     const QString state = awaitingConfirmation ? QStringLiteral("1") : QStringLiteral("0");
-    return RunBillSave(
-        [&](mv::Connection &conn, TStockPoster &poster, int &step) {
-            const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"));
-            if (edit.editing) {
-                reverseInStore(conn, poster, g_sCurPeriod, edit.storedNumber);
-                DeleteLiveBillRows(conn, table, edit.storedNumber);
-            }
-            if (lines.GetCount() > 0)
-                CheckBillNumberFree(conn, table, lines.GetItem(0)->f_djh, edit);
-            QList<QVariantList> rows;
-            rows.reserve(lines.GetCount());
-            for (int i = 0; i < lines.GetCount(); ++i) {
-                const TInStoreRecord &l = *lines.GetItem(i);
-                rows.append({l.f_rkrq, l.f_bmbm, l.f_gysbm, l.f_clbm, l.f_rklxbm, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc,
-                             l.f_bzsl, l.f_sl, l.f_dj, l.f_je, l.f_sj, l.f_clsl, l.f_scrq, l.f_bzq, l.f_bz, l.f_zdrbm, l.f_ywybm,
-                             l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz, state});
-            }
-            InsertBillRows(conn, table,
-                           QStringList{QStringLiteral("f_rkrq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm"), QStringLiteral("f_clbm"),
-                                       QStringLiteral("f_rklxbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"),
-                                       QStringLiteral("f_cwbm"), QStringLiteral("f_jldw"), QStringLiteral("f_pc"), QStringLiteral("f_bzsl"),
-                                       QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"), QStringLiteral("f_sj"),
-                                       QStringLiteral("f_clsl"), QStringLiteral("f_scrq"), QStringLiteral("f_bzq"), QStringLiteral("f_bz"),
-                                       QStringLiteral("f_zdrbm"), QStringLiteral("f_ywybm"), QStringLiteral("f_scbz"), QStringLiteral("f_qrbz")},
-                           rows);
-            if (!awaitingConfirmation)
-                writeLastPrices(conn, lines);
-            if (fromOrder)
-                MarkIndentLinesReceived(lines);
-            if (lines.GetCount() == 0)
-                return;
+    TBillSaveParts parts;
+    parts.suffix = QStringLiteral("_clrk");
+    parts.lineTableMessage = kLineTableMessage;
+    parts.columns = QStringList{QStringLiteral("f_rkrq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm"), QStringLiteral("f_clbm"),
+                                QStringLiteral("f_rklxbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"),
+                                QStringLiteral("f_cwbm"), QStringLiteral("f_jldw"), QStringLiteral("f_pc"), QStringLiteral("f_bzsl"),
+                                QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"), QStringLiteral("f_sj"),
+                                QStringLiteral("f_clsl"), QStringLiteral("f_scrq"), QStringLiteral("f_bzq"), QStringLiteral("f_bz"),
+                                QStringLiteral("f_zdrbm"), QStringLiteral("f_ywybm"), QStringLiteral("f_scbz"), QStringLiteral("f_qrbz")};
+    parts.count = lines.GetCount();
+    parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
+    parts.row = [&lines, &state](int i) -> QVariantList {
+        const TInStoreRecord &l = *lines.GetItem(i);
+        return {l.f_rkrq, l.f_bmbm, l.f_gysbm, l.f_clbm, l.f_rklxbm, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc,
+                l.f_bzsl, l.f_sl, l.f_dj, l.f_je, l.f_sj, l.f_clsl, l.f_scrq, l.f_bzq, l.f_bz, l.f_zdrbm, l.f_ywybm,
+                l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz, state};
+    };
+    parts.reverse = [](mv::Connection &conn, TStockPoster &poster, const QString &number) {
+        reverseInStore(conn, poster, g_sCurPeriod, number);
+    };
+    parts.afterRows = [&](mv::Connection &conn) {
+        if (!awaitingConfirmation)
+            writeLastPrices(conn, lines);
+        if (fromOrder)
+            MarkIndentLinesReceived(lines);
+        if (lines.GetCount() > 0)
             AddValuationEntries(lines);
-            if (awaitingConfirmation)
-                return;
-            const TTotalsTable steps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable};
-            for (int s = 0; s < 6; ++s) {
-                step = s + 1;
-                queueStep(poster, steps[s], lines);
-                poster.Flush();
-            }
-        },
-        kLineTableMessage, message);
+    };
+    // A bill that awaits confirmation posts nothing until it is confirmed.
+    parts.steps = awaitingConfirmation ? 0 : 6;
+    parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, steps[step - 1], lines); };
+    return SaveBillRows(parts, edit, message);
 }

@@ -38,6 +38,18 @@ constexpr int kRowsPerStatement = 100;
 
 } // namespace
 
+QStringList StockKey(TTotalsTable table, const QString &date, const QString &store, const QString &position,
+                     const QString &material, const QString &batch)
+{
+    switch (table) {
+    case ttDay: return {date, store, position, material};
+    case ttPeriod: return {store, position, material};
+    case ttDayBatch: return {date, store, position, material, batch};
+    case ttPeriodBatch: return {store, position, material, batch};
+    default: throw mv::DbError(QStringLiteral("不是库存合计表"));
+    }
+}
+
 QString TotalsTableName(const QString &period, TTotalsTable table)
 {
     return mv::periodTable(period, QString::fromLatin1(info(table).suffix));

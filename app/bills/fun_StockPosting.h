@@ -79,5 +79,10 @@ private:
     QList<TTotalsTable> m_order;
 };
 
+// The key of a stock totals table (day, period, day batch, period batch) for a line of that
+// date, store room, position, material and batch.
+QStringList StockKey(TTotalsTable table, const QString &date, const QString &store, const QString &position,
+                     const QString &material, const QString &batch);
+
 // The name of a summary table of the period.
 QString TotalsTableName(const QString &period, TTotalsTable table);

@@ -35,29 +35,41 @@ void BillDbTest::SetUp()
                    {QString::fromLatin1(code), QStringLiteral("材料") + QString::fromLatin1(code)});
 }
 
-TInStoreRecord BillDbTest::inLine(const QString &number, const QString &date, const QString &store, const QString &position,
-                                  const QString &material, const QString &batch, double quantity, double amount,
-                                  const QString &department, const QString &supplier)
+namespace {
+
+// The fields every kind's line has.
+template <class TRecord>
+TRecord billLine(const QString &number, const QString &material, const QString &batch, double quantity, double amount)
 {
-    TInStoreRecord l;
+    TRecord l;
     l.f_djh = number;
-    l.f_rkrq = date;
-    l.f_ckbm = store;
-    l.f_cwbm = position;
     l.f_clbm = material;
     l.f_clmc = QStringLiteral("材料") + material;
     l.f_pc = batch;
     l.f_sl = quantity;
     l.f_bzsl = quantity;
+    l.f_dj = quantity == 0 ? 0 : std::fabs(amount / quantity);
+    l.f_jldw = QStringLiteral("个");
+    l.f_zdrbm = QStringLiteral("ADMIN");
+    return l;
+}
+
+} // namespace
+
+TInStoreRecord BillDbTest::inLine(const QString &number, const QString &date, const QString &store, const QString &position,
+                                  const QString &material, const QString &batch, double quantity, double amount,
+                                  const QString &department, const QString &supplier)
+{
+    TInStoreRecord l = billLine<TInStoreRecord>(number, material, batch, quantity, amount);
+    l.f_rkrq = date;
+    l.f_ckbm = store;
+    l.f_cwbm = position;
     l.f_je = amount;
-    l.f_dj = quantity == 0 ? 0 : amount / quantity;
     l.f_clsl = 13;
     l.f_sj = std::round(amount * 13) / 100;
     l.f_hsje = amount + l.f_sj;
     l.f_bmbm = department;
     l.f_gysbm = supplier;
-    l.f_jldw = QStringLiteral("个");
-    l.f_zdrbm = QStringLiteral("ADMIN");
     l.f_scrq = QStringLiteral("20221201");
     l.f_bzq = 90;
     return l;
@@ -66,21 +78,12 @@ TInStoreRecord BillDbTest::inLine(const QString &number, const QString &date, co
 ToutStoreRecord BillDbTest::outLine(const QString &number, const QString &date, const QString &store, const QString &position,
                                     const QString &material, const QString &batch, double quantity, double cost)
 {
-    ToutStoreRecord l;
-    l.f_djh = number;
+    ToutStoreRecord l = billLine<ToutStoreRecord>(number, material, batch, quantity, cost);
     l.f_ckrq = date;
     l.f_bmbm = QStringLiteral("01");
     l.f_ckbm = store;
     l.f_cwbm = position;
-    l.f_clbm = material;
-    l.f_clmc = QStringLiteral("材料") + material;
-    l.f_pc = batch;
-    l.f_sl = quantity;
-    l.f_bzsl = quantity;
     l.f_cb = cost;
-    l.f_dj = quantity == 0 ? 0 : cost / quantity;
-    l.f_jldw = QStringLiteral("个");
-    l.f_zdrbm = QStringLiteral("ADMIN");
     return l;
 }
 
@@ -88,42 +91,24 @@ TmoveStoreRecord BillDbTest::moveLine(const QString &number, const QString &date
                                       const QString &toStore, const QString &toPosition, const QString &material, const QString &batch,
                                       double quantity, double amount)
 {
-    TmoveStoreRecord l;
-    l.f_djh = number;
+    TmoveStoreRecord l = billLine<TmoveStoreRecord>(number, material, batch, quantity, amount);
     l.f_ykrq = date;
     l.f_ycck = fromStore;
     l.f_yccw = fromPosition;
     l.f_yrck = toStore;
     l.f_yrcw = toPosition;
-    l.f_clbm = material;
-    l.f_clmc = QStringLiteral("材料") + material;
-    l.f_pc = batch;
-    l.f_sl = quantity;
-    l.f_bzsl = quantity;
     l.f_je = amount;
-    l.f_dj = quantity == 0 ? 0 : amount / quantity;
-    l.f_jldw = QStringLiteral("个");
-    l.f_zdrbm = QStringLiteral("ADMIN");
     return l;
 }
 
 TsyStoreRecord BillDbTest::plLine(const QString &number, const QString &date, const QString &store, const QString &position,
                                   const QString &material, const QString &batch, double quantity, double amount)
 {
-    TsyStoreRecord l;
-    l.f_djh = number;
+    TsyStoreRecord l = billLine<TsyStoreRecord>(number, material, batch, quantity, amount);
     l.f_syrq = date;
     l.f_ckbm = store;
     l.f_cwbm = position;
-    l.f_clbm = material;
-    l.f_clmc = QStringLiteral("材料") + material;
-    l.f_pc = batch;
-    l.f_sl = quantity;
-    l.f_bzsl = quantity;
     l.f_je = amount;
-    l.f_dj = quantity == 0 ? 0 : std::fabs(amount / quantity);
-    l.f_jldw = QStringLiteral("个");
-    l.f_zdrbm = QStringLiteral("ADMIN");
     l.f_syfx = quantity < 0 ? g_sLossText : g_sSurplusText;
     return l;
 }
