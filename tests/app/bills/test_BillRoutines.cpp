@@ -83,6 +83,8 @@ TEST_P(BillRoutines, NumbersOfTheTablesAndOfThisDesktop)
     WriteNextBillNumber(bnMove, QStringLiteral("00000042"));
     EXPECT_EQ(ReadNextBillNumber(bnMove), QStringLiteral("00000042"));
 
+    // The file database proposes the table's highest live number plus one.
+    EXPECT_EQ(ProposeBillNumber(bnOutStore, QStringLiteral("_clck")), QStringLiteral("00000001"));
     g_bNegativeStock = true;
     for (const char *n : {"9", "10"}) {
         ToutStoreRecords r;
