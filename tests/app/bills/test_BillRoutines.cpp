@@ -194,6 +194,9 @@ TEST_P(BillRoutines, OperatorsMakersPeriodsAndCodeNames)
     EXPECT_FALSE(CheckDepartmentCodeName(QStringLiteral("01"), QStringLiteral("生产")));
     EXPECT_TRUE(CheckSupplierCodeName(QStringLiteral("s1"), QStringLiteral("甲供应商")));
     EXPECT_FALSE(CheckStoreRoomCodeName(QStringLiteral("09"), QString()));
+    main().run(QStringLiteral("insert into tb202301_rklxda(f_rklxbm,f_rklxmc,f_bz) values(3,'采购入库','')"));
+    EXPECT_TRUE(CheckInStyleCodeName(3, QStringLiteral("采购入库")));
+    EXPECT_FALSE(CheckInStyleCodeName(4, QStringLiteral("采购入库")));
 
     const QString start = text(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq=?"), {kPeriod});
     ASSERT_EQ(start.size(), 8);
