@@ -36,7 +36,7 @@ struct TBillEditState {
 // The message of a failed step: step 0 has the bill kind's own, the posting steps share theirs.
 QString BillStepMessage(int step, const QString &lineTableMessage);
 
-// Runs body in one transaction on the main connection (a transaction found open is rolled
+// Runs body in one transaction on BillConnection() (a transaction found open is rolled
 // back first). body sets step before each step it starts; a database error rolls back and
 // returns the step reached, with the step's message (or, when the bill number is taken, a
 // message saying so) in *message.

@@ -6,6 +6,7 @@
 #include "BillTestSupport.h"
 
 #include "fun_InStore.h"
+#include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
 #include "fun_indecrease.h"
 #include "fun_move.h"
@@ -13,6 +14,8 @@
 #include "var_GlobeUnit.h"
 
 #include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <functional>
 
 using billtest::BillDbTest;
@@ -177,6 +180,52 @@ TEST_P(BillPosting, StepsReportTheirMessages)
     EXPECT_EQ(message, QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！"));
 }
 
+class BillOneByOne : public BillDbTest {};
+
+TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
+{
+    // Keys that several lines share, amounts that do not add up exactly in binary, and rows
+    // that hold figures already, so that the order of the additions shows.
+    ASSERT_TRUE(CreatePeriodTables(QStringLiteral("202302"), main()));
+    for (const QString &period : {kPeriod, QStringLiteral("202302")}) {
+        g_sCurPeriod = period;
+        TInStoreRecords first;
+        for (int i = 0; i < 6; ++i)
+            *first.Add() = inLine("B0", "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.3, 0.07 * (i + 1));
+        ASSERT_EQ(SaveInStoreBill(first, false, {}, false), kBillSaved);
+    }
+    TInStoreRecords r;
+    for (int i = 0; i < 12; ++i)
+        *r.Add() = inLine("B1", "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.1 * (i + 1),
+                          0.01 * (37 * i + 3));
+    g_sCurPeriod = kPeriod;
+    ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+    g_sCurPeriod = QStringLiteral("202302");
+    for (int i = 0; i < r.GetCount(); ++i) {
+        TInStoreRecords one;
+        *one.Add() = *r.GetItem(i);
+        for (auto post : {PostInStoreDayTotal, PostInStorePeriodTotal, PostInStoreDayBatch, PostInStorePeriodBatch, PostInStoreDayPayable,
+                          PostInStorePeriodPayable})
+            post(one);
+    }
+    g_sCurPeriod = kPeriod;
+    for (const char *suffix : {"_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"}) {
+        auto rows = [this, suffix](const char *period) {
+            QStringList out;
+            QSqlQuery q = main().query(QStringLiteral("select * from tb") + QString::fromLatin1(period) + QString::fromLatin1(suffix));
+            while (q.next()) {
+                QStringList cells;
+                for (int c = 0; c < q.record().count(); ++c)
+                    cells << QString::number(q.value(c).toDouble(), 'g', 17) + q.value(c).toString();
+                out << cells.join(QLatin1Char('|'));
+            }
+            out.sort();
+            return out.join(QLatin1Char('\n')).toStdString();
+        };
+        EXPECT_EQ(rows("202301"), rows("202302")) << suffix;
+    }
+}
+
 TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
 {
     QRandomGenerator rng(20230105);
@@ -254,3 +303,4 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
 } // namespace
 
 MORVANE_DB_SUITE(BillPosting);
+MORVANE_DB_SUITE(BillOneByOne);
