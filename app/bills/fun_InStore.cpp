@@ -93,7 +93,8 @@ void writeLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     // The stored spelling of every code: exact matches first (by the key), the rest by the
     // database's comparison.
     QHash<QString, QStringList> stored;
-    constexpr int kChunk = 200;
+    // Small chunks: every row of an update runs through the whole list of cases.
+    constexpr int kChunk = 50;
     for (qsizetype from = 0; from < order.size(); from += kChunk) {
         const qsizetype n = std::min<qsizetype>(kChunk, order.size() - from);
         QVariantList codes;

@@ -35,6 +35,12 @@ const TableInfo &info(TTotalsTable t)
 // Rows per statement: enough to make a statement's overhead small, few enough for any
 // server's limit on bound values.
 constexpr int kRowsPerStatement = 100;
+// Once a round has fewer keys than kWideRound and a key still has kLongRun postings or
+// more to take, rounds are not worth their statements: the keys left take their postings
+// in chains of at most kChain additions.
+constexpr int kWideRound = 16;
+constexpr int kLongRun = 4;
+constexpr int kChain = 40;
 
 } // namespace
 
@@ -165,6 +171,7 @@ void TStockPoster::Flush()
 namespace {
 
 struct Row {
+    QString order;           // the key joined, for sorting
     QStringList key;
     const QList<QPair<QString, double>> *values;
     const TBatchDates *dates;
@@ -204,20 +211,10 @@ void TStockPoster::flushTable(Table &t)
         }
     }
 
-    // Round r holds the r-th posting of every key, so each key sees its postings in order and
-    // a round touches a row at most once.
-    QList<QList<const Op *>> rounds;
-    {
-        QHash<QString, int> seen;
-        for (const Op &op : ops) {
-            const int r = seen[op.canon]++;
-            if (r >= rounds.size())
-                rounds.resize(r + 1);
-            rounds[r].append(&op);
-        }
-    }
-
-    for (const QList<const Op *> &round : rounds) {
+    // Wide rounds: round r holds the r-th posting of every key that has one, so each key sees
+    // its postings in order and a round touches a row at most once; many keys make few
+    // statements.
+    auto writeRound = [&](const QList<const Op *> &round) {
         QList<Row> rows;
         QStringList columns;
         for (const Op *op : round) {
@@ -229,15 +226,15 @@ void TStockPoster::flushTable(Table &t)
                 if (!op->create)
                     continue;
                 t.rows[op->canon] = {op->key};
-                rows.append({op->key, &op->values, op->dates ? &*op->dates : nullptr});
+                rows.append({op->key.join(QChar(0x1f)), op->key, &op->values, op->dates ? &*op->dates : nullptr});
                 continue;
             }
             for (const QStringList &stored : *it)
-                rows.append({stored, &op->values, op->dates ? &*op->dates : nullptr});
+                rows.append({stored.join(QChar(0x1f)), stored, &op->values, op->dates ? &*op->dates : nullptr});
         }
         // One order of keys for every desktop, so two saves wait for each other rather than
         // lock each other out.
-        std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.key < b.key; });
+        std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.order < b.order; });
         for (bool withDates : {false, true}) {
             QList<const Row *> group;
             for (const Row &r : rows)
@@ -289,6 +286,97 @@ void TStockPoster::flushTable(Table &t)
                 }
                 m_conn.execPrepared(*st, values);
             }
+        }
+    };
+
+    // A long run of postings to a row that is there: one update adds them in their order,
+    // "((c + a) + b) + ...", a chunk at a time.
+    auto writeChain = [&](const QList<const Op *> &run) {
+        QStringList columns;
+        for (const Op *op : run)
+            for (const auto &v : op->values)
+                if (!columns.contains(v.first))
+                    columns.append(v.first);
+        const Op *dated = nullptr;
+        for (const Op *op : run)
+            if (op->dates)
+                dated = op;
+        QStringList sets;
+        for (const QString &c : columns) {
+            QString sum = t.name + QLatin1Char('.') + c;
+            for (qsizetype i = 0; i < run.size(); ++i)
+                sum = QLatin1Char('(') + sum + QStringLiteral("+?)");
+            sets << c + QLatin1Char('=') + sum;
+        }
+        if (dated)
+            for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
+                sets << QString::fromLatin1(c) + QStringLiteral("=?");
+        const QString shape = QStringLiteral("chain:") + columns.join(QLatin1Char(',')) + (dated ? QStringLiteral("+d") : QString())
+                              + QLatin1Char('#') + QString::number(run.size());
+        auto st = t.statements.find(shape);
+        if (st == t.statements.end()) {
+            QStringList where;
+            for (const QString &k : ti.keys)
+                where << k + QStringLiteral("=?");
+            st = t.statements.insert(shape, m_conn.prepared(QStringLiteral("update ") + t.name + QStringLiteral(" set ")
+                                                             + sets.join(QLatin1Char(',')) + QStringLiteral(" where ")
+                                                             + where.join(QStringLiteral(" and "))));
+        }
+        QVariantList added;
+        for (const QString &c : columns)
+            for (const Op *op : run) {
+                double v = 0;
+                for (const auto &p : op->values)
+                    if (p.first == c)
+                        v = p.second;
+                added.append(v);
+            }
+        if (dated)
+            added << dated->dates->inDate << dated->dates->productionDate << dated->dates->shelfLife;
+        for (const QStringList &stored : t.rows.value(run.first()->canon)) {
+            QVariantList values = added;
+            for (const QString &k : stored)
+                values.append(k);
+            m_conn.execPrepared(*st, values);
+        }
+    };
+
+    QStringList keys;
+    QHash<QString, QList<const Op *>> byKey;
+    for (const Op &op : ops) {
+        QList<const Op *> &list = byKey[op.canon];
+        if (list.isEmpty())
+            keys.append(op.canon);
+        list.append(&op);
+    }
+    QHash<QString, qsizetype> next;
+    for (;;) {
+        QList<const Op *> round;
+        qsizetype longest = 0;
+        for (const QString &k : keys) {
+            const qsizetype i = next.value(k);
+            if (i < byKey[k].size())
+                round.append(byKey[k][i]);
+            longest = std::max(longest, byKey[k].size() - i);
+        }
+        if (round.isEmpty() || (round.size() < kWideRound && longest >= kLongRun))
+            break;
+        writeRound(round);
+        for (const Op *op : round)
+            ++next[op->canon];
+    }
+    // The few keys left, in one order for every desktop: a posting that may create the row
+    // goes alone, the rest in chains.
+    std::sort(keys.begin(), keys.end());
+    for (const QString &k : keys) {
+        const QList<const Op *> &list = byKey[k];
+        qsizetype i = next.value(k);
+        while (i < list.size() && t.rows.value(k).isEmpty())
+            writeRound({list[i++]});
+        while (i < list.size()) {
+            const qsizetype n = std::min<qsizetype>(kChain, list.size() - i);
+            writeChain(list.mid(i, n));
+            i += n;
         }
     }
 }

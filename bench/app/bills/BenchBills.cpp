@@ -25,8 +25,9 @@ const QString kNumber = QStringLiteral("00000001");
 constexpr int kLines = 6300;
 constexpr int kMaterials = 2100;
 
-// 6,300 lines of one store room over 2,100 materials in ten positions and three batches: each
-// period total row receives three lines, each batch row one.
+// 6,300 lines of one supplier into one store room over 2,100 materials in ten positions and
+// three batches: each period total row receives three lines, each batch row one, the payable
+// rows all 6,300.
 TInStoreRecords billLines()
 {
     TInStoreRecords lines;
@@ -35,7 +36,7 @@ TInStoreRecords billLines()
         l.f_djh = kNumber;
         l.f_rkrq = QStringLiteral("20240105");
         l.f_bmbm = QStringLiteral("01");
-        l.f_gysbm = QStringLiteral("S%1").arg(i % 7);
+        l.f_gysbm = QStringLiteral("S1");
         l.f_ckbm = QStringLiteral("0001");
         l.f_cwbm = QStringLiteral("A-%1").arg(i % 10);
         l.f_clbm = QStringLiteral("%1").arg(i % kMaterials + 1, 9, 10, QLatin1Char('0'));
