@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
 
@@ -73,3 +74,21 @@ private:
     std::function<void()> m_beforeClose;
     QString m_name;
 };
+
+// The main block of such a benchmark: a working folder, temporary folder and registry file of
+// its own, the main data module, then the benchmarks; setup runs before them.
+inline int RunProgramBenchmarks(int argc, char **argv, const std::function<void()> &setup = {})
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    qputenv("TMPDIR", work.path().toLocal8Bit());
+    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
+    TDM dm;
+    if (setup)
+        setup();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -214,16 +214,8 @@ BENCHMARK(BM_ResaveInStoreBill6300Postgres)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    qputenv("TMPDIR", work.path().toLocal8Bit());
-    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
-    TDM dm;
-    g_iPriceDecimals = 4;
-    g_iAmountDecimals = 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunProgramBenchmarks(argc, argv, [] {
+        g_iPriceDecimals = 4;
+        g_iAmountDecimals = 2;
+    });
 }

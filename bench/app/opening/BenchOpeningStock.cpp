@@ -155,14 +155,5 @@ BENCHMARK(BM_ChangeBill5000BatchPostgres)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    qputenv("TMPDIR", work.path().toLocal8Bit());
-    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
-    TDM dm;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunProgramBenchmarks(argc, argv);
 }
