@@ -54,11 +54,7 @@ bool codeExists(const QString &table, const QString &column, const QString &code
 
 QString CodeCompareKey(const QString &code, mv::DbKind kind)
 {
-    qsizetype end = code.size();
-    while (end > 0 && code[end - 1] == QLatin1Char(' '))
-        --end;
-    const QString trimmed = code.left(end);
-    return kind == mv::DbKind::Jet ? UpperCaseAscii(trimmed) : trimmed.toUpper();
+    return mv::compareKey(code, kind);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"
+#include "fun_StockPosting.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -40,150 +41,31 @@ double OpeningNumber(const QString &text, const char *what, bool emptyIsZero)
 // ---------------------------------------------------------------------------------------
 // Totals
 
-struct TOpeningTotals::Table {
-    QString name;
-    bool batch = false;
-    // Stored keys by the key they compare with: store, position, material (and batch).
-    QHash<QString, QList<QStringList>> rows;
-    QSet<QString> loadedStores;
-    QSqlQuery add;
-    QSqlQuery addWithDates;
-    QSqlQuery insert;
-    QSqlQuery subtract;
-};
-
-TOpeningTotals::TOpeningTotals(mv::Connection &conn, const QString &period) : m_conn(conn), m_period(period)
+TOpeningTotals::TOpeningTotals(mv::Connection &conn, const QString &period) : m_poster(std::make_unique<TStockPoster>(conn, period))
 {
 }
 
-TOpeningTotals::~TOpeningTotals()
-{
-    delete m_byMaterial;
-    delete m_byBatch;
-}
-
-TOpeningTotals::Table &TOpeningTotals::byMaterial()
-{
-    if (!m_byMaterial) {
-        auto *t = new Table;
-        m_byMaterial = t;
-        t->name = mv::periodTable(m_period, QStringLiteral("_clyhj"));
-        const QString key = QStringLiteral(" where f_ckbm=? and f_cwbm=? and f_clbm=?");
-        t->add = m_conn.prepared(QStringLiteral("update ") + t->name + QStringLiteral(" set f_qcsl=f_qcsl+?,f_qcje=f_qcje+?") + key);
-        t->subtract = m_conn.prepared(QStringLiteral("update ") + t->name + QStringLiteral(" set f_qcsl=f_qcsl-?,f_qcje=f_qcje-?") + key);
-        t->insert = m_conn.prepared(QStringLiteral("insert into ") + t->name
-                                    + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_rksl,f_rkje,f_cksl,f_ckje,f_qtsrsl,"
-                                                     "f_qtsrje,f_qtzcsl,f_qtzcje,f_ycsl,f_ycje,f_yrsl,f_yrje,f_sysl,f_syje,f_shsl,f_shje) "
-                                                     "values(?,?,?,?,?,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0)"));
-    }
-    return *m_byMaterial;
-}
-
-TOpeningTotals::Table &TOpeningTotals::byBatch()
-{
-    if (!m_byBatch) {
-        auto *t = new Table;
-        m_byBatch = t;
-        t->batch = true;
-        t->name = mv::periodTable(m_period, QStringLiteral("_clypc"));
-        const QString key = QStringLiteral(" where f_ckbm=? and f_cwbm=? and f_clbm=? and f_pc=?");
-        t->addWithDates = m_conn.prepared(QStringLiteral("update ") + t->name
-                                          + QStringLiteral(" set f_qcsl=f_qcsl+?,f_qcje=f_qcje+?,f_rkrq=?,f_scrq=?,f_bzq=?") + key);
-        t->subtract = m_conn.prepared(QStringLiteral("update ") + t->name + QStringLiteral(" set f_qcsl=f_qcsl-?,f_qcje=f_qcje-?") + key);
-        t->insert = m_conn.prepared(QStringLiteral("insert into ") + t->name
-                                    + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_pc,f_rkrq,f_scrq,f_bzq,f_rksl,f_rkje,"
-                                                     "f_cksl,f_ckje,f_ycsl,f_ycje,f_yrsl,f_yrje,f_sysl,f_syje,f_shsl,f_shje) "
-                                                     "values(?,?,?,?,?,?,?,?,?,0,0,0,0,0,0,0,0,0,0,0,0)"));
-    }
-    return *m_byBatch;
-}
-
-namespace {
-
-// The stored rows of the store room, read once per table and store room.
-void loadStore(mv::Connection &conn, QHash<QString, QList<QStringList>> &rows, QSet<QString> &loaded, const QString &table,
-               bool batch, const QString &store)
-{
-    const QString storeKey = CodeCompareKey(store, conn.kind());
-    if (loaded.contains(storeKey))
-        return;
-    loaded.insert(storeKey);
-    QSqlQuery q = conn.query(QStringLiteral("select f_ckbm,f_cwbm,f_clbm") + (batch ? QStringLiteral(",f_pc") : QString())
-                                 + QStringLiteral(" from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")),
-                             {store});
-    const int n = batch ? 4 : 3;
-    while (q.next()) {
-        QStringList key;
-        QStringList parts;
-        bool complete = true;
-        for (int i = 0; i < n; ++i) {
-            // A null key column never compares equal, so such a row is never found.
-            if (q.value(i).isNull())
-                complete = false;
-            key.append(q.value(i).toString());
-            parts.append(CodeCompareKey(key.last(), conn.kind()));
-        }
-        if (complete)
-            rows[parts.join(QChar(0x1f))].append(key);
-    }
-}
-
-QString joinedKey(const QStringList &values, mv::DbKind kind)
-{
-    QStringList parts;
-    for (const QString &v : values)
-        parts.append(CodeCompareKey(v, kind));
-    return parts.join(QChar(0x1f));
-}
-
-} // namespace
+TOpeningTotals::~TOpeningTotals() = default;
 
 void TOpeningTotals::Post(const QString &store, const QString &position, const QString &material, const QString &batch,
                           double quantity, double amount, const QString &inDate, const QString &productionDate, int shelfLife,
                           bool batchMode)
 {
     if (batchMode) {
-        Table &t = byBatch();
-        loadStore(m_conn, t.rows, t.loadedStores, t.name, true, store);
-        const QStringList values{store, position, material, batch};
-        const QString key = joinedKey(values, m_conn.kind());
-        auto it = t.rows.find(key);
-        if (it == t.rows.end()) {
-            m_conn.execPrepared(t.insert, {store, position, material, quantity, amount, batch, inDate, productionDate, shelfLife});
-            t.rows[key].append(values);
-        } else {
-            for (const QStringList &stored : *it)
-                m_conn.execPrepared(t.addWithDates, {quantity, amount, inDate, productionDate, shelfLife, stored[0], stored[1],
-                                                     stored[2], stored[3]});
-        }
+        const TBatchDates dates{inDate, productionDate, shelfLife};
+        m_poster->Post(ttPeriodBatch, {store, position, material, batch}, QStringLiteral("qc"), quantity, amount, &dates);
     }
-    Table &t = byMaterial();
-    loadStore(m_conn, t.rows, t.loadedStores, t.name, false, store);
-    const QStringList values{store, position, material};
-    const QString key = joinedKey(values, m_conn.kind());
-    auto it = t.rows.find(key);
-    if (it == t.rows.end()) {
-        m_conn.execPrepared(t.insert, {store, position, material, quantity, amount});
-        t.rows[key].append(values);
-        return;
-    }
-    for (const QStringList &stored : *it)
-        m_conn.execPrepared(t.add, {quantity, amount, stored[0], stored[1], stored[2]});
+    m_poster->Post(ttPeriod, {store, position, material}, QStringLiteral("qc"), quantity, amount);
+    m_poster->Flush();
 }
 
 void TOpeningTotals::Reverse(const QString &store, const QString &position, const QString &material, const QString &batch,
                              double quantity, double amount, bool batchMode)
 {
-    if (batchMode) {
-        Table &t = byBatch();
-        loadStore(m_conn, t.rows, t.loadedStores, t.name, true, store);
-        for (const QStringList &stored : t.rows.value(joinedKey({store, position, material, batch}, m_conn.kind())))
-            m_conn.execPrepared(t.subtract, {quantity, amount, stored[0], stored[1], stored[2], stored[3]});
-    }
-    Table &t = byMaterial();
-    loadStore(m_conn, t.rows, t.loadedStores, t.name, false, store);
-    for (const QStringList &stored : t.rows.value(joinedKey({store, position, material}, m_conn.kind())))
-        m_conn.execPrepared(t.subtract, {quantity, amount, stored[0], stored[1], stored[2]});
+    if (batchMode)
+        m_poster->Reverse(ttPeriodBatch, {store, position, material, batch}, QStringLiteral("qc"), quantity, amount);
+    m_poster->Reverse(ttPeriod, {store, position, material}, QStringLiteral("qc"), quantity, amount);
+    m_poster->Flush();
 }
 
 // ---------------------------------------------------------------------------------------

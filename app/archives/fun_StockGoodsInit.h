@@ -17,6 +17,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+
+class TStockPoster;
 
 class TDataSet;
 
@@ -62,8 +65,7 @@ struct TOpeningStoredLine {
 double OpeningNumber(const QString &text, const char *what, bool emptyIsZero = false);
 
 // Posts opening quantities and amounts to the period totals inside the caller's
-// transaction. It reads the totals of each store room once and then works on the stored
-// rows by their exact keys, so a bill of many lines posts in time linear in its lines.
+// transaction, through the posting mechanism every stock bill uses (the opening pair qc).
 class TOpeningTotals {
 public:
     TOpeningTotals(mv::Connection &conn, const QString &period);
@@ -82,13 +84,7 @@ public:
                  double quantity, double amount, bool batchMode);
 
 private:
-    struct Table;
-    Table &byMaterial();
-    Table &byBatch();
-    mv::Connection &m_conn;
-    QString m_period;
-    Table *m_byMaterial = nullptr;
-    Table *m_byBatch = nullptr;
+    std::unique_ptr<TStockPoster> m_poster;
 };
 
 // Results of SaveOpeningStock.

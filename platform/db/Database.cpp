@@ -413,6 +413,29 @@ QString textLike(const QString &column, const QString &placeholder)
            + QStringLiteral(") ESCAPE '\\'");
 }
 
+QString compareKey(const QString &text, DbKind kind)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    QString key = text.left(end);
+    if (kind == DbKind::SqlServer)
+        return key.toUpper();
+    for (QChar &c : key)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    return key;
+}
+
+QString textOrder(const QString &expression, DbKind kind)
+{
+    // The file database compares texts by their bytes already; the server follows its
+    // locale unless told otherwise.
+    if (kind == DbKind::SqlServer)
+        return QStringLiteral("(") + expression + QStringLiteral(") collate \"C\"");
+    return expression;
+}
+
 QString likePattern(const QString &typed, LikeMode mode)
 {
     QString escaped;

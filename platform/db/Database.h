@@ -131,6 +131,12 @@ QString textEquals(const QString &column, const QString &placeholder = QStringLi
 // user typed matches literally, "%" and "_" included.
 QString textLike(const QString &column, const QString &placeholder = QStringLiteral("?"));
 enum class LikeMode { Prefix, Contains, Exact };
+// The key a code compares by outside the database, as textKey() compares it inside: trailing
+// blanks dropped, upper case (the file database upper-cases ASCII letters only).
+QString compareKey(const QString &text, DbKind kind);
+// The expression in the order texts take on both kinds alike: by their characters' codes
+// (bill numbers and dates order so, "10" before "9"). Use it in comparisons, min() and max().
+QString textOrder(const QString &expression, DbKind kind);
 QString likePattern(const QString &typed, LikeMode mode);
 
 // Bound values: a null QString binds as an empty text, as the program has no null texts;

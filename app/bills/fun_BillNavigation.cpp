@@ -1,0 +1,76 @@
+#include "fun_BillNavigation.h"
+
+#include "Database.h"
+#include "fun_BillSave.h"
+#include "dmd_DataModule.h"
+
+namespace {
+
+QString storeColumn(TBillKind kind)
+{
+    return kind == bkMove ? QStringLiteral("f_ycck") : QStringLiteral("f_ckbm");
+}
+
+// One statement for all four operations: the extreme number (max or min) beyond the given
+// one (none: of all).
+QString findBill(TBillKind kind, const QString &period, bool highest, const QString *beyond, const QString &dateFrom,
+                 const QString &dateTo, const QString &storeFilter)
+{
+    mv::Connection &conn = BillConnection();
+    const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
+    const QString date = mv::textOrder(BillDateColumn(kind), conn.kind());
+    QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number + QStringLiteral(") from ")
+                  + mv::periodTable(period, BillTableSuffix(kind)) + QStringLiteral(" where f_scbz='0' and ") + date
+                  + QStringLiteral("<=? and ") + date + QStringLiteral(">=? and ") + mv::textLike(storeColumn(kind));
+    QVariantList values{dateTo, dateFrom, mv::likePattern(storeFilter, mv::LikeMode::Contains)};
+    if (beyond) {
+        sql += QStringLiteral(" and ") + number + (highest ? QStringLiteral("<?") : QStringLiteral(">?"));
+        values.append(*beyond);
+    }
+    const QVariant v = conn.scalar(sql, values);
+    return v.isNull() ? QString(QLatin1String("")) : v.toString();
+}
+
+} // namespace
+
+QString BillTableSuffix(TBillKind kind)
+{
+    switch (kind) {
+    case bkInStore: return QStringLiteral("_clrk");
+    case bkOutStore: return QStringLiteral("_clck");
+    case bkMove: return QStringLiteral("_clyk");
+    default: return QStringLiteral("_clsy");
+    }
+}
+
+QString BillDateColumn(TBillKind kind)
+{
+    switch (kind) {
+    case bkInStore: return QStringLiteral("f_rkrq");
+    case bkOutStore: return QStringLiteral("f_ckrq");
+    case bkMove: return QStringLiteral("f_ykrq");
+    default: return QStringLiteral("f_syrq");
+    }
+}
+
+QString FindFirstBill(TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter)
+{
+    return findBill(kind, period, false, nullptr, dateFrom, dateTo, storeFilter);
+}
+
+QString FindLastBill(TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter)
+{
+    return findBill(kind, period, true, nullptr, dateFrom, dateTo, storeFilter);
+}
+
+QString FindPriorBill(TBillKind kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                      const QString &storeFilter)
+{
+    return findBill(kind, period, true, &number, dateFrom, dateTo, storeFilter);
+}
+
+QString FindNextBill(TBillKind kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                     const QString &storeFilter)
+{
+    return findBill(kind, period, false, &number, dateFrom, dateTo, storeFilter);
+}

@@ -1,0 +1,23 @@
+// Stepping through the live bills of one kind in a period, as the browse windows do: the
+// first, last, prior and next bill number whose date lies in the range (inclusive) and whose
+// store room contains the filter text (an empty filter lets every store room through; move
+// bills filter by their source store room). Numbers and dates order as texts ("10" before
+// "9"), alike on both database kinds. An empty text when no bill qualifies.
+#pragma once
+
+#include <QString>
+
+enum TBillKind { bkInStore = 1, bkOutStore = 2, bkMove = 3, bkProfitLoss = 4 };
+
+QString FindFirstBill(TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo,
+                      const QString &storeFilter);
+QString FindLastBill(TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo,
+                     const QString &storeFilter);
+QString FindPriorBill(TBillKind kind, const QString &period, const QString &number, const QString &dateFrom,
+                      const QString &dateTo, const QString &storeFilter);
+QString FindNextBill(TBillKind kind, const QString &period, const QString &number, const QString &dateFrom,
+                     const QString &dateTo, const QString &storeFilter);
+
+// The line table suffix and the date column of the kind ("_clrk", "f_rkrq", ...).
+QString BillTableSuffix(TBillKind kind);
+QString BillDateColumn(TBillKind kind);

@@ -1,0 +1,113 @@
+#include "fun_BillNumber.h"
+
+#include "Database.h"
+#include "fun_BillSave.h"
+#include "Registry.h"
+#include "dmd_DataModule.h"
+#include "fun_PublicUnit.h"
+#include "var_GlobeUnit.h"
+
+namespace {
+
+const QString kBillIdKey = QStringLiteral("BillId");
+const QString kFirstNumber = QStringLiteral("00000001");
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+QString BillNumberValueName(int kind)
+{
+    static const char *names[] = {"inputbillno", "outputbillno",    "movebillno",      "indecreasebillno", "Inventorybillno",
+                                  "indentbillno", "stockbillno", "gatheringbillno", "paymentbillno"};
+    if (kind < 1 || kind > 9)
+        return QString();
+    return QString::fromLatin1(names[kind - 1]);
+}
+
+QString ReadNextBillNumber(int kind, const QString &fallback)
+{
+    mv::Registry reg;
+    const QString name = BillNumberValueName(kind);
+    if (name.isEmpty() || !reg.openKey(kBillIdKey, true))
+        return fallback;
+    if (!reg.valueExists(name))
+        reg.writeString(name, kFirstNumber);
+    return reg.readString(name);
+}
+
+void WriteNextBillNumber(int kind, const QString &number)
+{
+    mv::Registry reg;
+    const QString name = BillNumberValueName(kind);
+    if (!name.isEmpty() && reg.openKey(kBillIdKey, true))
+        reg.writeString(name, number);
+}
+
+QString GetMaxBillNumber(const QString &tableSuffix)
+{
+    mv::Connection &conn = BillConnection();
+    const QVariant v = conn.scalar(QStringLiteral("Select Max(") + mv::textOrder(QStringLiteral("f_Djh"), conn.kind())
+                                   + QStringLiteral(") as MaxDjh from ") + mv::periodTable(g_sCurPeriod, tableSuffix)
+                                   + QStringLiteral(" where f_scbz='0'"));
+    return v.isNull() ? QString(QLatin1String("")) : v.toString();
+}
+
+bool BillNumberExists(const QString &tableSuffix, const QString &number)
+{
+    return BillConnection()
+               .scalar(QStringLiteral("select count(*) from ") + mv::periodTable(g_sCurPeriod, tableSuffix) + QStringLiteral(" where ")
+                           + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                       {number})
+               .toInt()
+           > 0;
+}
+
+QString AllNinesText(int count, const QString &text)
+{
+    return text + QString(qMax(0, count), QLatin1Char('9'));
+}
+
+QString IncrementBillNumber(const QString &number)
+{
+    qsizetype cut = number.size();
+    while (cut > 0 && isDigit(number[cut - 1]))
+        --cut;
+    QString prefix = number.left(cut);
+    QString digits = number.mid(cut);
+    if (digits.isEmpty() && !number.isEmpty()) {
+        // A number that ends in something else has no successor.
+        throw EConvertError(QStringLiteral("“%1”不是有效的整数").arg(number));
+    }
+    const int n = int(digits.size());
+    if (digits == AllNinesText(n, QString()))
+        return prefix + QString(qMax(0, n - 1), QLatin1Char('0')) + QLatin1Char('1');
+    bool ok = false;
+    const qulonglong value = digits.toULongLong(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("“%1”不是有效的整数").arg(digits));
+    return prefix + PadWithZeros(n, QString::number(value + 1));
+}
+
+QString PadNumericCode(const QString &code, int width)
+{
+    if (code.isEmpty() || !isDigit(code[0]) || code.size() >= width)
+        return code;
+    return PadWithZeros(width, code);
+}
+
+QString PadLeftWithZeros(int width, const QString &text)
+{
+    return PadWithZeros(width, text);
+}
+
+QString ProposeBillNumber(int kind, const QString &tableSuffix)
+{
+    if (g_iDatabaseKind != 0)
+        return ReadNextBillNumber(kind);
+    const QString max = GetMaxBillNumber(tableSuffix);
+    return max.isEmpty() ? kFirstNumber : IncrementBillNumber(max);
+}

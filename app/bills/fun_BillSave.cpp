@@ -1,0 +1,231 @@
+#include "fun_BillSave.h"
+
+#include "Database.h"
+#include "dmd_DataModule.h"
+#include "fun_StockPosting.h"
+#include "var_GlobeUnit.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// A save refused for a reason the user can mend (a number in use).
+class TBillRefused : public mv::DbError {
+public:
+    using mv::DbError::DbError;
+};
+
+constexpr int kRowsPerStatement = 100;
+
+} // namespace
+
+QString BillStepMessage(int step, const QString &lineTableMessage)
+{
+    switch (step) {
+    case 0: return lineTableMessage;
+    case 1: return QStringLiteral("保存到日合计表时出错");
+    case 2: return QStringLiteral("保存到月合计库表时出错");
+    case 3: return QStringLiteral("保存到日批次表时出错");
+    case 4: return QStringLiteral("保存到月批次表时出错");
+    case 5: return QStringLiteral("保存到应付日合计表时出错");
+    case 6: return QStringLiteral("保存到应付月合计表出错");
+    default: return lineTableMessage;
+    }
+}
+
+int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body, const QString &lineTableMessage,
+                QString *message)
+{
+    int step = 0;
+    try {
+        mv::Connection &conn = BillConnection();
+        if (conn.inTransaction())
+            conn.rollback();
+        TStockPoster poster(conn, g_sCurPeriod);
+        mv::Transaction tx(conn);
+        body(conn, poster, step);
+        tx.commit();
+        if (message)
+            message->clear();
+        return kBillSaved;
+    } catch (const TBillRefused &e) {
+        if (message)
+            *message = e.message();
+        return step;
+    } catch (const mv::DbError &e) {
+        qWarning().noquote() << "bill save failed at step" << step << ":" << e.message();
+        if (message)
+            *message = BillStepMessage(step, lineTableMessage);
+        return step;
+    }
+}
+
+void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit)
+{
+    if (edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(number, conn.kind()))
+        return;
+    const QVariant v = conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ")
+                                       + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                                   {number});
+    if (v.toInt() > 0)
+        throw TBillRefused(QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number));
+}
+
+void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number)
+{
+    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+                 + QStringLiteral(" and f_scbz='0'"),
+             {number});
+}
+
+void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+{
+    const QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString head = QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") values ");
+    std::optional<QSqlQuery> full;
+    for (qsizetype from = 0; from < rows.size(); from += kRowsPerStatement) {
+        const qsizetype n = std::min<qsizetype>(kRowsPerStatement, rows.size() - from);
+        QVariantList values;
+        values.reserve(n * columns.size());
+        for (qsizetype i = from; i < from + n; ++i)
+            values += rows[i];
+        if (n == kRowsPerStatement) {
+            if (!full)
+                full = conn.prepared(head + QStringList(n, one).join(QLatin1Char(',')));
+            conn.execPrepared(*full, values);
+        } else {
+            QSqlQuery q = conn.prepared(head + QStringList(n, one).join(QLatin1Char(',')));
+            conn.execPrepared(q, values);
+        }
+    }
+}
+
+QString GeneralNumberText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word)
+{
+    return QStringLiteral("材料“") + material + QStringLiteral("”的库存数量为") + GeneralNumberText(available) + QStringLiteral(" 小于")
+           + word + QStringLiteral("数量") + GeneralNumberText(quantity) + QStringLiteral("，不能开单！");
+}
+
+QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch)
+{
+    return mv::compareKey(store, kind) + QChar(0x1f) + mv::compareKey(material, kind) + QChar(0x1f)
+           + (withBatch ? mv::compareKey(batch, kind) : QString());
+}
+
+QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString &table, const QString &storeColumn,
+                                            const QString &number, bool withBatch)
+{
+    QHash<QString, double> stored;
+    QSqlQuery q = conn.query(QStringLiteral("select ") + storeColumn + QStringLiteral(",f_clbm,f_pc,f_bzsl from ") + table
+                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                             {number});
+    while (q.next())
+        stored[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), withBatch)] +=
+            q.value(3).toDouble();
+    return stored;
+}
+
+namespace {
+thread_local mv::Connection *t_billConnection = nullptr;
+}
+
+mv::Connection &BillConnection()
+{
+    return t_billConnection ? *t_billConnection : MainConnection();
+}
+
+TBillConnectionScope::TBillConnectionScope(mv::Connection &conn) : m_previous(t_billConnection)
+{
+    t_billConnection = &conn;
+}
+
+TBillConnectionScope::~TBillConnectionScope()
+{
+    t_billConnection = m_previous;
+}
+
+int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message)
+{
+    return RunBillSave(
+        [&](mv::Connection &conn, TStockPoster &poster, int &step) {
+            const QString table = mv::periodTable(g_sCurPeriod, parts.suffix);
+            if (edit.editing) {
+                parts.reverse(conn, poster, edit.storedNumber);
+                DeleteLiveBillRows(conn, table, edit.storedNumber);
+            }
+            if (parts.count > 0)
+                CheckBillNumberFree(conn, table, parts.number, edit);
+            QList<QVariantList> rows;
+            rows.reserve(parts.count);
+            for (int i = 0; i < parts.count; ++i)
+                rows.append(parts.row(i));
+            InsertBillRows(conn, table, parts.columns, rows);
+            if (parts.afterRows)
+                parts.afterRows(conn);
+            if (parts.count == 0)
+                return;
+            for (int s = 1; s <= parts.steps; ++s) {
+                step = s;
+                parts.post(poster, s);
+                poster.Flush();
+            }
+        },
+        parts.lineTableMessage, message);
+}
+
+int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, const QString &storeColumn, const TBillEditState &edit,
+                   const QString &word, const QString &lineTableMessage, QString *message)
+{
+    if (g_bNegativeStock)
+        return kBillSaved;
+    try {
+        mv::Connection &conn = BillConnection();
+        // A stored quantity counts only for the store room, material and batch it was stored
+        // under: a line changed to another material or store room gets no credit from it.
+        QHash<QString, double> stored;
+        if (edit.editing)
+            stored = StoredBillQuantities(conn, mv::periodTable(g_sCurPeriod, suffix), storeColumn, edit.storedNumber, g_bBatch);
+        for (const TStockCheckLine &l : lines) {
+            const double available = l.onHand + stored.value(StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch), 0.0);
+            if (available < l.quantity) {
+                if (message)
+                    *message = StockRefusalMessage(l.name, available, l.quantity, word);
+                return kBillStockRefused;
+            }
+        }
+        return kBillSaved;
+    } catch (const mv::DbError &) {
+        if (message)
+            *message = lineTableMessage;
+        return 0;
+    }
+}
+
+bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,
+                     const std::function<void(const QSqlQuery &row)> &queue)
+{
+    QSqlQuery q = conn.query(sql, {number});
+    bool any = false;
+    while (q.next()) {
+        any = true;
+        queue(q);
+    }
+    poster.Flush();
+    return any;
+}
+
+bool PostBillStep(const std::function<void(TStockPoster &)> &queue)
+{
+    TStockPoster poster(BillConnection(), g_sCurPeriod);
+    queue(poster);
+    poster.Flush();
+    return true;
+}

@@ -1,0 +1,129 @@
+// What the saves of the four stock bills share: the edit state they are given, their
+// results, the one transaction each save runs in, and bulk writing of line rows.
+//
+// A save returns -1 when the bill was written and posted, -2 when the stock check refused it
+// (out-store and move bills), and otherwise the step that failed: 0 the line table (taking
+// an edited bill back, deleting its rows, writing the lines and what goes with them), 1 daily
+// totals, 2 period totals, 3 daily batch totals, 4 period batch totals, for in-store bills
+// also 5 daily payables and 6 period payables. After anything but -1 the database is as it
+// was before the save, and the message for the user is in *message.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+class QSqlQuery;
+class TStockPoster;
+namespace mv {
+class Connection;
+enum class DbKind;
+}
+
+constexpr int kBillSaved = -1;
+constexpr int kBillStockRefused = -2;
+
+// What the entry window knows of the bill it saves: whether it shows a stored bill opened
+// for change, and the number that bill is stored under.
+struct TBillEditState {
+    bool editing = false;
+    QString storedNumber;
+};
+
+// The message of a failed step: step 0 has the bill kind's own, the posting steps share theirs.
+QString BillStepMessage(int step, const QString &lineTableMessage);
+
+// Runs body in one transaction on BillConnection() (a transaction found open is rolled
+// back first). body sets step before each step it starts; a database error rolls back and
+// returns the step reached, with the step's message (or, when the bill number is taken, a
+// message saying so) in *message.
+// body's poster (current period) outlives the transaction, so its prepared statements are
+// released after the rollback, not inside an aborted transaction.
+int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body, const QString &lineTableMessage,
+                QString *message);
+
+// What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.
+struct TBillSaveParts {
+    QString suffix;                  // the line table, "_clck"
+    QString lineTableMessage;        // the message of step 0
+    QStringList columns;             // columns of a line row
+    int count = 0;                   // lines
+    QString number;                  // the bill's number (the first line's)
+    std::function<QVariantList(int line)> row;                                    // line i's values
+    std::function<void(mv::Connection &, TStockPoster &, const QString &number)> reverse;
+    std::function<void(mv::Connection &)> afterRows;                              // optional
+    int steps = 4;                   // posting steps run when the bill has lines
+    std::function<void(TStockPoster &, int step)> post;                           // queues step 1..steps
+};
+// In one transaction: takes an edited bill back and deletes its live rows, refuses a number in
+// use, writes the rows, runs afterRows, then each posting step with its number as the result
+// while it runs.
+int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message);
+
+// One line as the stock check sees it.
+struct TStockCheckLine {
+    QString store;
+    QString material;
+    QString batch;
+    QString name;
+    double onHand = 0;
+    double quantity = 0;
+};
+// The stock check of out-store and move bills (none while negative stock is allowed): a
+// line's quantity must not exceed what is on hand plus what the edited stored bill holds of
+// the same store room, material and (with batch accounting) batch. storeColumn is the stored
+// rows' store room column. -1 when every line passes, else -2 with the message (word:
+// "出库", "移库"), or 0 with the line table message when the stored bill cannot be read.
+int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, const QString &storeColumn, const TBillEditState &edit,
+                   const QString &word, const QString &lineTableMessage, QString *message);
+
+// One posting step on its own (the Post... routines): queue runs on a poster of the current
+// period, which then writes. Always true; database errors are thrown.
+bool PostBillStep(const std::function<void(TStockPoster &)> &queue);
+
+// Takes a stored bill back: runs the query of its live rows (number bound) and hands each row
+// to queue, then writes. False when the bill has no live row.
+bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,
+                     const std::function<void(const QSqlQuery &row)> &queue);
+
+// Refuses the save when number is the number of live rows of the table, unless it is the
+// stored bill being changed (whose rows the save has just removed).
+void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit);
+
+// Deletes the live rows of the number.
+void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number);
+
+// Inserts rows (one value per column each) with a few statements for many rows.
+void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
+
+// "材料“name”的库存数量为available 小于<word>数量quantity，不能开单！"
+QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word);
+
+// Numbers as the messages write them: up to 15 significant digits, no grouping.
+QString GeneralNumberText(double value);
+
+// The standard quantities a stored bill holds, summed by store room, material and, with
+// batch accounting, batch (storeColumn names the store room column: "f_ckbm", or "f_ycck"
+// for the source of a move). Keys from StockCreditKey.
+QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString &table, const QString &storeColumn,
+                                            const QString &number, bool withBatch);
+QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch);
+
+// The connection the bill routines of this thread work on: the main connection, unless a
+// TBillConnectionScope of this thread names another (a second desktop's connection in a
+// test, a worker thread's own connection).
+mv::Connection &BillConnection();
+
+class TBillConnectionScope {
+public:
+    explicit TBillConnectionScope(mv::Connection &conn);
+    ~TBillConnectionScope();
+    TBillConnectionScope(const TBillConnectionScope &) = delete;
+    TBillConnectionScope &operator=(const TBillConnectionScope &) = delete;
+
+private:
+    mv::Connection *m_previous;
+};

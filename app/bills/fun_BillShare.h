@@ -1,0 +1,63 @@
+// Small routines the bill windows share, beside those of the core (fun_PublicUnit): numbers
+// by the configured decimals, date texts, accounting periods, the operator's store room and
+// a bill's maker, code and name checks, and the remembered lookup mode of each bill kind.
+// Statements read the current period's tables; values are bound; codes compare as the
+// database compares them.
+#pragma once
+
+#include <QString>
+
+// --- numbers ----------------------------------------------------------------------------
+
+// The value with the decimals of the kind: 0 quantity, 1 price, 2 amount, 12 tax-inclusive
+// price; any other kind none.
+QString FormatByDecimals(int kind, double value);
+// The value rounded to the decimals as a number (its text at 15 digits rounded half away
+// from zero); 0 for what rounds to zero.
+double RoundToDecimals(int decimals, double value);
+
+// --- texts and dates ("YYYYMMDD") ------------------------------------------------------------
+
+// True when a character's code is 127 or more.
+bool HasNonAsciiChar(const QString &text);
+// Whole days between the dates, without sign; -1 when either is no date.
+int DaysBetweenDates(const QString &date1, const QString &date2);
+// The date that many days later (earlier when negative); "19000101" when the text is no date.
+QString AddDaysToDateText(const QString &date, int days);
+// Days of the month, 29 for February of a leap year.
+int DaysInMonth(int year, int month);
+
+// --- periods and bills -----------------------------------------------------------------------
+
+// The earliest value of the date column of the period's table (deleted rows too); empty
+// when the table has no row.
+QString GetEarliestBillDate(const QString &period, const QString &dateColumn, const QString &tableSuffix);
+// The start date of the period; empty when there is none.
+QString GetPeriodStartDate(const QString &period);
+// The periods that overlap the range, "p1;p2", with the current period added when the range
+// reaches beyond the last period's end; empty when none.
+QString GetPeriodsInDateRange(const QString &dateFrom, const QString &dateTo);
+// True when the bill's first live row was made by the operator ("_fkmx": its f_zdr).
+bool IsBillMaker(const QString &operatorCode, const QString &billNumber, const QString &tableSuffix);
+// The operator's store room: code; code "\" name; whether there is none.
+QString GetOperatorStoreRoom(const QString &operatorCode, QString *storeName = nullptr);
+QString GetOperatorStoreRoomText(const QString &operatorCode);
+bool OperatorHasNoStoreRoom(const QString &operatorCode);
+
+// --- code and name checks: true when the code's archive row carries exactly the name ------------
+
+bool CheckClientCodeName(const QString &code, const QString &name);
+bool CheckDepartmentCodeName(const QString &code, const QString &name);
+bool CheckStoreRoomCodeName(const QString &code, const QString &name);
+bool CheckMaterialManCodeName(const QString &code, const QString &name);
+bool CheckSupplierCodeName(const QString &code, const QString &name);
+bool CheckOutStyleCodeName(int code, const QString &name);
+bool CheckInStyleCodeName(int code, const QString &name);
+
+// --- lookup mode of the bill windows (registry key InputMeans) ------------------------------
+
+// "bm" (code), "mc" (name), "hh" (article number) or "tm" (bar code) stored for the bill
+// kind's value name ("rkd", "ckd", "ykd", "syd", ...); "bm" when missing; empty for a name
+// no window uses.
+QString ReadInputMeans(const QString &kindName);
+bool WriteInputMeans(const QString &kindName, const QString &mode);

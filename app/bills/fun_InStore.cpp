@@ -1,0 +1,255 @@
+#include "fun_InStore.h"
+
+#include "Database.h"
+#include "dmd_DataModule.h"
+#include "fun_BillShare.h"
+#include "fun_StockPosting.h"
+#include "var_GlobeUnit.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kLineTableMessage = QStringLiteral("保存到材料入库表时出错");
+
+// The key of a line in a totals table.
+QStringList keyOf(TTotalsTable t, const TInStoreRecord &l)
+{
+    switch (t) {
+    case ttDayPayable: return {l.f_rkrq, l.f_bmbm, l.f_gysbm};
+    case ttPeriodPayable: return {l.f_bmbm, l.f_gysbm};
+    default: return StockKey(t, l.f_rkrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc);
+    }
+}
+
+QString payableColumn(TTotalsTable t)
+{
+    return t == ttDayPayable ? QStringLiteral("f_brrkje") : QStringLiteral("f_rkje");
+}
+
+void queueStep(TStockPoster &poster, TTotalsTable t, const TInStoreRecords &lines)
+{
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TInStoreRecord &l = *lines.GetItem(i);
+        if (t == ttDayPayable || t == ttPeriodPayable) {
+            poster.PostColumns(t, keyOf(t, l), {{payableColumn(t), l.f_je + l.f_sj}});
+        } else if (t == ttPeriodBatch) {
+            const TBatchDates dates{l.f_rkrq, l.f_scrq, l.f_bzq};
+            poster.Post(t, keyOf(t, l), QStringLiteral("rk"), l.f_bzsl, l.f_je, &dates);
+        } else {
+            poster.Post(t, keyOf(t, l), QStringLiteral("rk"), l.f_bzsl, l.f_je);
+        }
+    }
+}
+
+void reverseInStore(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number)
+{
+    ReverseBillRows(conn, poster,
+                    QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj from ")
+                        + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+                        + QStringLiteral(" and f_scbz='0' and (f_qrbz<>'1' or f_qrbz is null) order by f_dnxh"),
+                    number, [&poster](const QSqlQuery &q) {
+                        TInStoreRecord l;
+                        l.f_rkrq = q.value(0).toString();
+                        l.f_ckbm = q.value(1).toString();
+                        l.f_cwbm = q.value(2).toString();
+                        l.f_clbm = q.value(3).toString();
+                        l.f_pc = q.value(4).toString();
+                        l.f_bmbm = q.value(5).toString();
+                        l.f_gysbm = q.value(6).toString();
+                        const double bzsl = q.value(7).toDouble();
+                        const double je = q.value(8).toDouble();
+                        const double sj = q.value(9).toDouble();
+                        for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
+                            poster.Reverse(t, keyOf(t, l), QStringLiteral("rk"), bzsl, je);
+                        for (TTotalsTable t : {ttDayPayable, ttPeriodPayable})
+                            poster.ReverseColumns(t, keyOf(t, l), {{payableColumn(t), je + sj}});
+                    });
+    // The provisional row goes whatever the state of the bill: a bill saved again or deleted
+    // while it awaits confirmation keeps no stale row.
+    conn.run(QStringLiteral("delete from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number});
+}
+
+// The last price of each material, the last line of a material that has one winning, written
+// with as few statements as the number of materials allows.
+void writeLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
+{
+    QStringList order;
+    QHash<QString, QPair<QString, double>> prices;   // compare key -> code as given, price
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TInStoreRecord &l = *lines.GetItem(i);
+        double price = 0;
+        if (!InStoreUnitPrice(l, &price))
+            continue;
+        const QString key = mv::compareKey(l.f_clbm, conn.kind());
+        if (!prices.contains(key))
+            order.append(key);
+        prices[key] = {l.f_clbm, price};
+    }
+    if (order.isEmpty())
+        return;
+    const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"));
+    // The stored spelling of every code: exact matches first (by the key), the rest by the
+    // database's comparison.
+    QHash<QString, QStringList> stored;
+    // Small chunks: every row of an update runs through the whole list of cases.
+    constexpr int kChunk = 50;
+    for (qsizetype from = 0; from < order.size(); from += kChunk) {
+        const qsizetype n = std::min<qsizetype>(kChunk, order.size() - from);
+        QVariantList codes;
+        for (qsizetype i = from; i < from + n; ++i)
+            codes.append(prices[order[i]].first);
+        QSqlQuery q = conn.query(QStringLiteral("select f_clbm from ") + table + QStringLiteral(" where f_clbm in (")
+                                     + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+                                 codes);
+        while (q.next())
+            stored[mv::compareKey(q.value(0).toString(), conn.kind())].append(q.value(0).toString());
+    }
+    for (const QString &key : order) {
+        if (stored.contains(key))
+            continue;
+        QSqlQuery q = conn.query(QStringLiteral("select f_clbm from ") + table + QStringLiteral(" where ")
+                                     + mv::textEquals(QStringLiteral("f_clbm")),
+                                 {prices[key].first});
+        while (q.next())
+            stored[key].append(q.value(0).toString());
+    }
+    QList<QPair<QString, double>> updates;
+    for (const QString &key : order)
+        for (const QString &code : stored.value(key))
+            updates.append({code, prices[key].second});
+    for (qsizetype from = 0; from < updates.size(); from += kChunk) {
+        const qsizetype n = std::min<qsizetype>(kChunk, updates.size() - from);
+        QString cases;
+        QVariantList values;
+        for (qsizetype i = from; i < from + n; ++i) {
+            cases += QStringLiteral(" when ? then cast(? as double precision)");
+            values << updates[i].first << updates[i].second;
+        }
+        for (qsizetype i = from; i < from + n; ++i)
+            values << updates[i].first;
+        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm") + cases
+                     + QStringLiteral(" end where f_clbm in (") + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+                 values);
+    }
+}
+
+} // namespace
+
+bool InStoreUnitPrice(const TInStoreRecord &line, double *price)
+{
+    if (line.f_sl == 0 || line.f_bzsl == 0)
+        return false;
+    *price = RoundToDecimals(g_iPriceDecimals, line.f_dj * line.f_sl / line.f_bzsl);
+    return true;
+}
+
+bool PostInStoreDayTotal(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDay, lines); }); }
+bool PostInStorePeriodTotal(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriod, lines); }); }
+bool PostInStoreDayBatch(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayBatch, lines); }); }
+bool PostInStorePeriodBatch(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodBatch, lines); }); }
+bool PostInStoreDayPayable(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayPayable, lines); }); }
+bool PostInStorePeriodPayable(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodPayable, lines); }); }
+
+bool MarkIndentLinesReceived(const TInStoreRecords &lines)
+{
+    mv::Connection &conn = BillConnection();
+    QSet<QString> done;
+    const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_cgddmx"));
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const QString order = lines.GetItem(i)->f_ddh;
+        const QString key = mv::compareKey(order, conn.kind());
+        if (order.trimmed().isEmpty() || done.contains(key))
+            continue;
+        done.insert(key);
+        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_rkbz=1 where ") + mv::textEquals(QStringLiteral("f_djh")),
+                 {order});
+    }
+    return true;
+}
+
+bool AddValuationEntries(const TInStoreRecords &lines)
+{
+    mv::Connection &conn = BillConnection();
+    // The lines of one bill make one row; a row that is there already takes them line by line.
+    QStringList order;
+    QHash<QString, QList<const TInStoreRecord *>> byBill;
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TInStoreRecord *l = lines.GetItem(i);
+        const QString key = mv::compareKey(l->f_djh, conn.kind());
+        if (!byBill.contains(key))
+            order.append(key);
+        byBill[key].append(l);
+    }
+    for (const QString &key : order) {
+        const QList<const TInStoreRecord *> &bill = byBill[key];
+        const TInStoreRecord &first = *bill.first();
+        const int stored = conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")),
+                                       {first.f_djh})
+                               .toInt();
+        if (stored == 0) {
+            double amount = first.f_je;
+            double tax = first.f_sj;
+            for (qsizetype i = 1; i < bill.size(); ++i) {
+                amount = amount + bill[i]->f_je;
+                tax = tax + bill[i]->f_sj;
+            }
+            conn.run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,?,?,?,?,?,?,?)"),
+                     {first.f_djh, first.f_gysbm, first.f_rkrq, first.f_zdrbm, first.f_bmbm, amount, tax, first.f_bz});
+        } else {
+            for (const TInStoreRecord *l : bill)
+                conn.run(QStringLiteral("update tbzgmx set f_gjje=f_gjje+?, f_jxsj=f_jxsj+? where ")
+                             + mv::textEquals(QStringLiteral("f_djh")),
+                         {l->f_je, l->f_sj, l->f_djh});
+        }
+    }
+    return true;
+}
+
+bool ReverseInStoreBill(const QString &period, const QString &number)
+{
+    mv::Connection &conn = BillConnection();
+    TStockPoster poster(conn, period);
+    reverseInStore(conn, poster, period, number);
+    return true;
+}
+
+int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaitingConfirmation,
+                    QString *message)
+{
+    static const TTotalsTable steps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable};
+    const QString state = awaitingConfirmation ? QStringLiteral("1") : QStringLiteral("0");
+    TBillSaveParts parts;
+    parts.suffix = QStringLiteral("_clrk");
+    parts.lineTableMessage = kLineTableMessage;
+    parts.columns = QStringList{QStringLiteral("f_rkrq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm"), QStringLiteral("f_clbm"),
+                                QStringLiteral("f_rklxbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"),
+                                QStringLiteral("f_cwbm"), QStringLiteral("f_jldw"), QStringLiteral("f_pc"), QStringLiteral("f_bzsl"),
+                                QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"), QStringLiteral("f_sj"),
+                                QStringLiteral("f_clsl"), QStringLiteral("f_scrq"), QStringLiteral("f_bzq"), QStringLiteral("f_bz"),
+                                QStringLiteral("f_zdrbm"), QStringLiteral("f_ywybm"), QStringLiteral("f_scbz"), QStringLiteral("f_qrbz")};
+    parts.count = lines.GetCount();
+    parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
+    parts.row = [&lines, &state](int i) -> QVariantList {
+        const TInStoreRecord &l = *lines.GetItem(i);
+        return {l.f_rkrq, l.f_bmbm, l.f_gysbm, l.f_clbm, l.f_rklxbm, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc,
+                l.f_bzsl, l.f_sl, l.f_dj, l.f_je, l.f_sj, l.f_clsl, l.f_scrq, l.f_bzq, l.f_bz, l.f_zdrbm, l.f_ywybm,
+                l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz, state};
+    };
+    parts.reverse = [](mv::Connection &conn, TStockPoster &poster, const QString &number) {
+        reverseInStore(conn, poster, g_sCurPeriod, number);
+    };
+    parts.afterRows = [&](mv::Connection &conn) {
+        if (!awaitingConfirmation)
+            writeLastPrices(conn, lines);
+        if (fromOrder)
+            MarkIndentLinesReceived(lines);
+        if (lines.GetCount() > 0)
+            AddValuationEntries(lines);
+    };
+    // A bill that awaits confirmation posts nothing until it is confirmed.
+    parts.steps = awaitingConfirmation ? 0 : 6;
+    parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, steps[step - 1], lines); };
+    return SaveBillRows(parts, edit, message);
+}

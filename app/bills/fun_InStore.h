@@ -1,0 +1,41 @@
+// Saving an in-store bill: its lines into the period's "_clrk", the material's last price,
+// the purchase-order marks, the provisionally valued goods ("tbzgmx"), and the postings to
+// the stock totals (pair rk) and the payables; and taking a stored bill back out.
+//
+// A bill that awaits confirmation is written with f_qrbz "1" and changes neither a total nor
+// a last price; its provisional row is written all the same.
+#pragma once
+
+#include "cls_InStore.h"
+#include "fun_BillSave.h"
+
+class TStockPoster;
+
+// Saves the lines as one bill (the number is the lines' f_djh) in the current period. edit:
+// the window edits the stored bill edit.storedNumber, which is taken back and replaced.
+// fromOrder: the lines were taken from purchase orders (f_ddh), which are marked received.
+// Result and message: see fun_BillSave.h ("保存到材料入库表时出错" for step 0).
+int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaitingConfirmation,
+                    QString *message = nullptr);
+
+// Subtracts the posted live lines of the bill from the totals and payables of the period and
+// deletes the bill's provisional row, posted or not (a bill saved again or deleted while it
+// awaits confirmation keeps no stale row). Runs in the caller's transaction; always true.
+bool ReverseInStoreBill(const QString &period, const QString &number);
+
+// The posting steps, each into one table of the current period (the rk pair; the payables
+// take f_je + f_sj, the amount the reversal takes back).
+bool PostInStoreDayTotal(const TInStoreRecords &lines);
+bool PostInStorePeriodTotal(const TInStoreRecords &lines);
+bool PostInStoreDayBatch(const TInStoreRecords &lines);
+bool PostInStorePeriodBatch(const TInStoreRecords &lines);
+bool PostInStoreDayPayable(const TInStoreRecords &lines);
+bool PostInStorePeriodPayable(const TInStoreRecords &lines);
+// Marks every purchase order named by a line as received (f_rkbz = 1).
+bool MarkIndentLinesReceived(const TInStoreRecords &lines);
+// Adds the lines to their bills' provisional rows in tbzgmx.
+bool AddValuationEntries(const TInStoreRecords &lines);
+
+// The price per standard unit of a line, f_dj x f_sl / f_bzsl at price decimals; false when
+// f_sl or f_bzsl is 0 (such a line leaves the last price alone).
+bool InStoreUnitPrice(const TInStoreRecord &line, double *price);

@@ -1,0 +1,382 @@
+#include "fun_StockPosting.h"
+
+#include "Database.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+struct TableInfo {
+    const char *suffix;
+    QStringList keys;
+    int scope;           // the key column whose rows are read at once
+    bool dates;          // the period batch totals keep in-store date, production date, shelf life
+};
+
+const TableInfo &info(TTotalsTable t)
+{
+    static const TableInfo tables[ttTableCount] = {
+        {"_clrhj", {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}, 1, false},
+        {"_clyhj", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}, 0, false},
+        {"_clrpc",
+         {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")},
+         1, false},
+        {"_clypc", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}, 0, true},
+        {"_yfrhj", {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}, 2, false},
+        {"_yfyhj", {QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}, 1, false},
+    };
+    return tables[t];
+}
+
+// Rows per statement: enough to make a statement's overhead small, few enough for any
+// server's limit on bound values.
+constexpr int kRowsPerStatement = 100;
+// Once a round has fewer keys than kWideRound and a key still has kLongRun postings or
+// more to take, rounds are not worth their statements: the keys left take their postings
+// in chains of at most kChain additions.
+constexpr int kWideRound = 16;
+constexpr int kLongRun = 4;
+constexpr int kChain = 40;
+
+} // namespace
+
+QStringList StockKey(TTotalsTable table, const QString &date, const QString &store, const QString &position,
+                     const QString &material, const QString &batch)
+{
+    switch (table) {
+    case ttDay: return {date, store, position, material};
+    case ttPeriod: return {store, position, material};
+    case ttDayBatch: return {date, store, position, material, batch};
+    case ttPeriodBatch: return {store, position, material, batch};
+    default: throw mv::DbError(QStringLiteral("不是库存合计表"));
+    }
+}
+
+QString TotalsTableName(const QString &period, TTotalsTable table)
+{
+    return mv::periodTable(period, QString::fromLatin1(info(table).suffix));
+}
+
+struct TStockPoster::Op {
+    QStringList key;
+    QString canon;
+    QList<QPair<QString, double>> values;
+    bool create = true;
+    std::optional<TBatchDates> dates;
+};
+
+struct TStockPoster::Table {
+    TTotalsTable id;
+    QString name;
+    // Stored keys by the key they compare with.
+    QHash<QString, QList<QStringList>> rows;
+    QSet<QString> loadedScopes;
+    QList<Op> pending;
+    QHash<QString, QSqlQuery> statements;
+};
+
+TStockPoster::TStockPoster(mv::Connection &conn, const QString &period) : m_conn(conn), m_period(period) {}
+
+TStockPoster::~TStockPoster() = default;
+
+TStockPoster::Table &TStockPoster::table(TTotalsTable t)
+{
+    if (!m_tables[t]) {
+        m_tables[t] = std::make_unique<Table>();
+        m_tables[t]->id = t;
+        m_tables[t]->name = TotalsTableName(m_period, t);
+    }
+    return *m_tables[t];
+}
+
+namespace {
+
+QString canonical(const QStringList &key, mv::DbKind kind)
+{
+    QString out;
+    for (const QString &part : key) {
+        out += mv::compareKey(part, kind);
+        out += QChar(0x1f);
+    }
+    return out;
+}
+
+QList<QPair<QString, double>> pairValues(const QString &pair, double quantity, double amount)
+{
+    return {{QStringLiteral("f_") + pair + QStringLiteral("sl"), quantity}, {QStringLiteral("f_") + pair + QStringLiteral("je"), amount}};
+}
+
+QList<QPair<QString, double>> negated(QList<QPair<QString, double>> values)
+{
+    for (auto &v : values)
+        v.second = -v.second;
+    return values;
+}
+
+} // namespace
+
+void TStockPoster::queue(TTotalsTable t, const QStringList &key, const QList<QPair<QString, double>> &values, bool create,
+                         const TBatchDates *dates)
+{
+    if (key.size() != info(t).keys.size())
+        throw mv::DbError(QStringLiteral("合计表“%1”的关键字不完整").arg(QString::fromLatin1(info(t).suffix)));
+    Table &tab = table(t);
+    if (!m_order.contains(t))
+        m_order.append(t);
+    Op op;
+    op.key = key;
+    op.canon = canonical(key, m_conn.kind());
+    op.values = values;
+    op.create = create;
+    if (dates && info(t).dates)
+        op.dates = *dates;
+    tab.pending.append(std::move(op));
+}
+
+void TStockPoster::Post(TTotalsTable t, const QStringList &key, const QString &pair, double quantity, double amount,
+                        const TBatchDates *dates)
+{
+    queue(t, key, pairValues(pair, quantity, amount), true, dates);
+}
+
+void TStockPoster::Reverse(TTotalsTable t, const QStringList &key, const QString &pair, double quantity, double amount)
+{
+    // Subtracting is adding the negated value, to the bit.
+    queue(t, key, negated(pairValues(pair, quantity, amount)), false, nullptr);
+}
+
+void TStockPoster::PostColumns(TTotalsTable t, const QStringList &key, const QList<QPair<QString, double>> &values,
+                               const TBatchDates *dates)
+{
+    queue(t, key, values, true, dates);
+}
+
+void TStockPoster::ReverseColumns(TTotalsTable t, const QStringList &key, const QList<QPair<QString, double>> &values)
+{
+    queue(t, key, negated(values), false, nullptr);
+}
+
+void TStockPoster::Flush()
+{
+    const QList<TTotalsTable> order = m_order;
+    m_order.clear();
+    for (TTotalsTable t : order)
+        flushTable(*m_tables[t]);
+}
+
+namespace {
+
+struct Row {
+    QString order;           // the key joined, for sorting
+    QStringList key;
+    const QList<QPair<QString, double>> *values;
+    const TBatchDates *dates;
+};
+
+} // namespace
+
+void TStockPoster::flushTable(Table &t)
+{
+    const TableInfo &ti = info(t.id);
+    QList<Op> ops;
+    ops.swap(t.pending);
+    if (ops.isEmpty())
+        return;
+    const mv::DbKind kind = m_conn.kind();
+
+    // The stored rows of every scope value (store room, supplier) the postings touch.
+    for (const Op &op : ops) {
+        const QString scope = mv::compareKey(op.key[ti.scope], kind);
+        if (t.loadedScopes.contains(scope))
+            continue;
+        t.loadedScopes.insert(scope);
+        QSqlQuery q = m_conn.query(QStringLiteral("select ") + ti.keys.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
+                                       + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]),
+                                   {op.key[ti.scope]});
+        while (q.next()) {
+            QStringList key;
+            bool complete = true;
+            for (int i = 0; i < ti.keys.size(); ++i) {
+                // A null key column compares equal to nothing, so such a row is never found.
+                if (q.value(i).isNull())
+                    complete = false;
+                key.append(q.value(i).toString());
+            }
+            if (complete)
+                t.rows[canonical(key, kind)].append(key);
+        }
+    }
+
+    // Wide rounds: round r holds the r-th posting of every key that has one, so each key sees
+    // its postings in order and a round touches a row at most once; many keys make few
+    // statements.
+    auto writeRound = [&](const QList<const Op *> &round) {
+        QList<Row> rows;
+        QStringList columns;
+        for (const Op *op : round) {
+            for (const auto &v : op->values)
+                if (!columns.contains(v.first))
+                    columns.append(v.first);
+            auto it = t.rows.find(op->canon);
+            if (it == t.rows.end() || it->isEmpty()) {
+                if (!op->create)
+                    continue;
+                t.rows[op->canon] = {op->key};
+                rows.append({op->key.join(QChar(0x1f)), op->key, &op->values, op->dates ? &*op->dates : nullptr});
+                continue;
+            }
+            for (const QStringList &stored : *it)
+                rows.append({stored.join(QChar(0x1f)), stored, &op->values, op->dates ? &*op->dates : nullptr});
+        }
+        // One order of keys for every desktop, so two saves wait for each other rather than
+        // lock each other out.
+        std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.order < b.order; });
+        for (bool withDates : {false, true}) {
+            QList<const Row *> group;
+            for (const Row &r : rows)
+                if ((r.dates != nullptr) == withDates)
+                    group.append(&r);
+            for (qsizetype from = 0; from < group.size(); from += kRowsPerStatement) {
+                const qsizetype n = std::min<qsizetype>(kRowsPerStatement, group.size() - from);
+                QStringList insertColumns = ti.keys + columns;
+                if (ti.dates)
+                    insertColumns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
+                const QString shape = insertColumns.join(QLatin1Char(',')) + (withDates ? QStringLiteral("+d") : QString())
+                                      + QLatin1Char('#') + QString::number(n);
+                auto st = t.statements.find(shape);
+                if (st == t.statements.end()) {
+                    const QString one = QLatin1Char('(') + QStringList(insertColumns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                                        + QLatin1Char(')');
+                    QStringList sets;
+                    for (const QString &c : columns)
+                        sets << c + QStringLiteral("=") + t.name + QLatin1Char('.') + c + QStringLiteral("+excluded.") + c;
+                    if (withDates)
+                        for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
+                            sets << QString::fromLatin1(c) + QStringLiteral("=excluded.") + QString::fromLatin1(c);
+                    const QString sql = QStringLiteral("insert into ") + t.name + QLatin1Char('(') + insertColumns.join(QLatin1Char(','))
+                                        + QStringLiteral(") values ") + QStringList(n, one).join(QLatin1Char(','))
+                                        + QStringLiteral(" on conflict (") + ti.keys.join(QLatin1Char(','))
+                                        + QStringLiteral(") do update set ") + sets.join(QLatin1Char(','));
+                    st = t.statements.insert(shape, m_conn.prepared(sql));
+                }
+                QVariantList values;
+                values.reserve(n * insertColumns.size());
+                for (qsizetype i = from; i < from + n; ++i) {
+                    const Row &r = *group[i];
+                    for (const QString &k : r.key)
+                        values.append(k);
+                    for (const QString &c : columns) {
+                        double v = 0;
+                        for (const auto &p : *r.values)
+                            if (p.first == c)
+                                v = p.second;
+                        values.append(v);
+                    }
+                    if (ti.dates) {
+                        if (r.dates) {
+                            values << r.dates->inDate << r.dates->productionDate << r.dates->shelfLife;
+                        } else {
+                            values << QString(QLatin1String("")) << QString(QLatin1String("")) << 0;
+                        }
+                    }
+                }
+                m_conn.execPrepared(*st, values);
+            }
+        }
+    };
+
+    // A long run of postings to a row that is there: one update adds them in their order,
+    // "((c + a) + b) + ...", a chunk at a time.
+    auto writeChain = [&](const QList<const Op *> &run) {
+        QStringList columns;
+        for (const Op *op : run)
+            for (const auto &v : op->values)
+                if (!columns.contains(v.first))
+                    columns.append(v.first);
+        const Op *dated = nullptr;
+        for (const Op *op : run)
+            if (op->dates)
+                dated = op;
+        QStringList sets;
+        for (const QString &c : columns) {
+            QString sum = t.name + QLatin1Char('.') + c;
+            for (qsizetype i = 0; i < run.size(); ++i)
+                sum = QLatin1Char('(') + sum + QStringLiteral("+?)");
+            sets << c + QLatin1Char('=') + sum;
+        }
+        if (dated)
+            for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
+                sets << QString::fromLatin1(c) + QStringLiteral("=?");
+        const QString shape = QStringLiteral("chain:") + columns.join(QLatin1Char(',')) + (dated ? QStringLiteral("+d") : QString())
+                              + QLatin1Char('#') + QString::number(run.size());
+        auto st = t.statements.find(shape);
+        if (st == t.statements.end()) {
+            QStringList where;
+            for (const QString &k : ti.keys)
+                where << k + QStringLiteral("=?");
+            st = t.statements.insert(shape, m_conn.prepared(QStringLiteral("update ") + t.name + QStringLiteral(" set ")
+                                                             + sets.join(QLatin1Char(',')) + QStringLiteral(" where ")
+                                                             + where.join(QStringLiteral(" and "))));
+        }
+        QVariantList added;
+        for (const QString &c : columns)
+            for (const Op *op : run) {
+                double v = 0;
+                for (const auto &p : op->values)
+                    if (p.first == c)
+                        v = p.second;
+                added.append(v);
+            }
+        if (dated)
+            added << dated->dates->inDate << dated->dates->productionDate << dated->dates->shelfLife;
+        for (const QStringList &stored : t.rows.value(run.first()->canon)) {
+            QVariantList values = added;
+            for (const QString &k : stored)
+                values.append(k);
+            m_conn.execPrepared(*st, values);
+        }
+    };
+
+    QStringList keys;
+    QHash<QString, QList<const Op *>> byKey;
+    for (const Op &op : ops) {
+        QList<const Op *> &list = byKey[op.canon];
+        if (list.isEmpty())
+            keys.append(op.canon);
+        list.append(&op);
+    }
+    QHash<QString, qsizetype> next;
+    for (;;) {
+        QList<const Op *> round;
+        qsizetype longest = 0;
+        for (const QString &k : keys) {
+            const qsizetype i = next.value(k);
+            if (i < byKey[k].size())
+                round.append(byKey[k][i]);
+            longest = std::max(longest, byKey[k].size() - i);
+        }
+        if (round.isEmpty() || (round.size() < kWideRound && longest >= kLongRun))
+            break;
+        writeRound(round);
+        for (const Op *op : round)
+            ++next[op->canon];
+    }
+    // The few keys left, in one order for every desktop: a posting that may create the row
+    // goes alone, the rest in chains.
+    std::sort(keys.begin(), keys.end());
+    for (const QString &k : keys) {
+        const QList<const Op *> &list = byKey[k];
+        qsizetype i = next.value(k);
+        while (i < list.size() && t.rows.value(k).isEmpty())
+            writeRound({list[i++]});
+        while (i < list.size()) {
+            const qsizetype n = std::min<qsizetype>(kChain, list.size() - i);
+            writeChain(list.mid(i, n));
+            i += n;
+        }
+    }
+}

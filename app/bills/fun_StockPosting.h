@@ -1,0 +1,88 @@
+// The one way quantities and amounts reach the stock and payable totals of a period: the
+// in-store, out-store, move and profit-and-loss bills and the opening stock all post and
+// take back through TStockPoster.
+//
+// A posting adds to some columns of the row of one key; a missing row is created with 0 in
+// every other column. Taking back subtracts from the rows that are there and never creates
+// one. Keys compare as the database compares codes (without regard to case, trailing blanks
+// ignored): a posting goes to every stored row whose key compares equal, so the stored
+// spelling of a key is kept.
+//
+// The poster gathers the postings and writes them when flushed, a few statements for many
+// keys: each column of a row receives the same additions in the same order as if every
+// line were written on its own, so the figures are the same to the last bit. Rows are
+// written by insert-or-add statements, which a second desktop posting the same new key at
+// the same moment cannot make fail or lose. Everything runs inside the caller's transaction.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace mv {
+class Connection;
+}
+
+// The totals tables and their keys (columns in this order):
+enum TTotalsTable {
+    ttDay = 0,           // "_clrhj": f_rq, f_ckbm, f_cwbm, f_clbm
+    ttPeriod,            // "_clyhj": f_ckbm, f_cwbm, f_clbm
+    ttDayBatch,          // "_clrpc": f_rq, f_ckbm, f_cwbm, f_clbm, f_pc
+    ttPeriodBatch,       // "_clypc": f_ckbm, f_cwbm, f_clbm, f_pc
+    ttDayPayable,        // "_yfrhj": f_rq, f_bmbm, f_gysbm
+    ttPeriodPayable,     // "_yfyhj": f_bmbm, f_gysbm
+    ttTableCount
+};
+
+// In-store date, production date and shelf life that a batch total row takes from the
+// latest in-store line (or opening line) posted to it.
+struct TBatchDates {
+    QString inDate;
+    QString productionDate;
+    int shelfLife = 0;
+};
+
+class TStockPoster {
+public:
+    TStockPoster(mv::Connection &conn, const QString &period);
+    ~TStockPoster();
+    TStockPoster(const TStockPoster &) = delete;
+    TStockPoster &operator=(const TStockPoster &) = delete;
+
+    // Adds the quantity and amount to the pair ("rk" is f_rksl and f_rkje) of the key's row.
+    // With dates (period batch totals only) the row takes them as well.
+    void Post(TTotalsTable table, const QStringList &key, const QString &pair, double quantity, double amount,
+              const TBatchDates *dates = nullptr);
+    // Subtracts them from the key's rows that exist.
+    void Reverse(TTotalsTable table, const QStringList &key, const QString &pair, double quantity, double amount);
+    // The same for named columns (the payable totals have single columns, not pairs).
+    void PostColumns(TTotalsTable table, const QStringList &key, const QList<QPair<QString, double>> &values,
+                     const TBatchDates *dates = nullptr);
+    void ReverseColumns(TTotalsTable table, const QStringList &key, const QList<QPair<QString, double>> &values);
+
+    // Writes what was gathered, table by table in the order they were first posted to.
+    // Throws mv::DbError; the caller's transaction then takes everything back.
+    void Flush();
+
+private:
+    struct Table;
+    struct Op;
+    Table &table(TTotalsTable t);
+    void queue(TTotalsTable t, const QStringList &key, const QList<QPair<QString, double>> &values, bool create,
+               const TBatchDates *dates);
+    void flushTable(Table &t);
+    mv::Connection &m_conn;
+    QString m_period;
+    std::unique_ptr<Table> m_tables[ttTableCount];
+    QList<TTotalsTable> m_order;
+};
+
+// The key of a stock totals table (day, period, day batch, period batch) for a line of that
+// date, store room, position, material and batch.
+QStringList StockKey(TTotalsTable table, const QString &date, const QString &store, const QString &position,
+                     const QString &material, const QString &batch);
+
+// The name of a summary table of the period.
+QString TotalsTableName(const QString &period, TTotalsTable table);

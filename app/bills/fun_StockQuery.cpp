@@ -1,0 +1,137 @@
+#include "fun_StockQuery.h"
+
+#include "Database.h"
+#include "fun_BillSave.h"
+#include "dmd_DataModule.h"
+#include "fun_BillShare.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <cmath>
+
+namespace {
+
+struct OnHand {
+    double quantity = 0;
+    double amount = 0;
+};
+
+// Sums of the pairs of the key: added pairs count up, the others down.
+OnHand onHand(bool withBatch, const QString &store, const QString &material, const QString &batch)
+{
+    QStringList in{QStringLiteral("qc"), QStringLiteral("rk"), QStringLiteral("yr"), QStringLiteral("sy")};
+    QStringList out{QStringLiteral("ck"), QStringLiteral("yc"), QStringLiteral("sh")};
+    if (!withBatch) {
+        in << QStringLiteral("qtsr");
+        out << QStringLiteral("qtzc");
+    }
+    QStringList sums;
+    for (const QStringList *pairs : {&in, &out})
+        for (const QString &p : *pairs)
+            sums << QStringLiteral("sum(f_%1sl)").arg(p) << QStringLiteral("sum(f_%1je)").arg(p);
+    QString sql = QStringLiteral("select ") + sums.join(QLatin1Char(',')) + QStringLiteral(" from ")
+                  + mv::periodTable(g_sCurPeriod, withBatch ? QStringLiteral("_clypc") : QStringLiteral("_clyhj")) + QStringLiteral(" where ")
+                  + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_clbm"));
+    QVariantList values{store, material};
+    if (withBatch) {
+        sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc"));
+        values.append(batch);
+    }
+    QSqlQuery q = BillConnection().query(sql, values);
+    OnHand h;
+    if (!q.next())
+        return h;
+    int col = 0;
+    for (int sign : {1, -1}) {
+        const QStringList &pairs = sign > 0 ? in : out;
+        for (int i = 0; i < pairs.size(); ++i) {
+            h.quantity += sign * q.value(col++).toDouble();
+            h.amount += sign * q.value(col++).toDouble();
+        }
+    }
+    return h;
+}
+
+// First row's two sums as numbers (null as 0).
+OnHand sums(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = BillConnection().query(sql, values);
+    OnHand h;
+    if (q.next()) {
+        h.quantity = q.value(0).toDouble();
+        h.amount = q.value(1).toDouble();
+    }
+    return h;
+}
+
+} // namespace
+
+double GetStockQuantity(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
+{
+    return RoundToDecimals(g_iQtyDecimals, onHand(withBatch, storeCode, materialCode, batch).quantity);
+}
+
+double GetStockAmount(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
+{
+    return RoundToDecimals(g_iAmountDecimals, onHand(withBatch, storeCode, materialCode, batch).amount);
+}
+
+double GetStockUnitCost(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
+{
+    const OnHand h = onHand(withBatch, storeCode, materialCode, batch);
+    const double quantity = RoundToDecimals(g_iQtyDecimals, h.quantity);
+    if (quantity == 0)
+        return 0;
+    return RoundToDecimals(g_iPriceDecimals, RoundToDecimals(g_iAmountDecimals, h.amount) / quantity);
+}
+
+double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &billNumber, const QString &storeCode,
+                           const QString &materialCode, const QString &batch)
+{
+    mv::Connection &conn = BillConnection();
+    auto table = [](const char *suffix) { return mv::periodTable(g_sCurPeriod, QString::fromLatin1(suffix)); };
+    const QString batchTerm = withBatch ? QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc")) : QString();
+    auto keyValues = [&](QVariantList values) {
+        if (withBatch)
+            values.append(batch);
+        return values;
+    };
+    const QString material = mv::textEquals(QStringLiteral("f_clbm"));
+    auto dateTerm = [&](const char *column, const char *op) {
+        return QStringLiteral(" and ") + mv::textOrder(QString::fromLatin1(column), conn.kind()) + QString::fromLatin1(op) + QStringLiteral("?");
+    };
+    const QString notBill = QStringLiteral(" and not ") + mv::textEquals(QStringLiteral("f_djh"));
+
+    const OnHand opening = sums(QStringLiteral("select sum(f_qcsl),sum(f_qcje) from ") + table(withBatch ? "_clypc" : "_clyhj")
+                                    + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ") + material
+                                    + batchTerm,
+                                keyValues({storeCode, materialCode}));
+    const OnHand in = sums(QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clrk") + QStringLiteral(" where ")
+                               + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='0' and ") + material + batchTerm
+                               + dateTerm("f_rkrq", "<=") + notBill,
+                           keyValues({storeCode, materialCode}) + QVariantList{date, billNumber});
+    const OnHand out = sums(QStringLiteral("select sum(f_bzsl),sum(f_cb) from ") + table("_clck") + QStringLiteral(" where ")
+                                + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='0' and ") + material + batchTerm
+                                + dateTerm("f_ckrq", "<") + (withBatch ? notBill : QString()),
+                            keyValues({storeCode, materialCode}) + QVariantList{date}
+                                + (withBatch ? QVariantList{billNumber} : QVariantList{}));
+    const OnHand profitLoss = sums(QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clsy") + QStringLiteral(" where ")
+                                       + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='0' and ") + material
+                                       + batchTerm + dateTerm("f_syrq", "<"),
+                                   keyValues({storeCode, materialCode}) + QVariantList{date});
+    const OnHand movedIn = sums(QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clyk") + QStringLiteral(" where ")
+                                    + mv::textEquals(QStringLiteral("f_yrck")) + QStringLiteral(" and f_scbz='0' and ") + material
+                                    + batchTerm + dateTerm("f_ykrq", "<"),
+                                keyValues({storeCode, materialCode}) + QVariantList{date});
+    const OnHand movedOut = sums(QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clyk") + QStringLiteral(" where ")
+                                     + mv::textEquals(QStringLiteral("f_ycck")) + QStringLiteral(" and f_scbz='0' and ") + material
+                                     + batchTerm + dateTerm("f_ykrq", "<"),
+                                 keyValues({storeCode, materialCode}) + QVariantList{date});
+    const double quantity = opening.quantity + in.quantity - out.quantity + profitLoss.quantity + movedIn.quantity - movedOut.quantity;
+    const double amount = opening.amount + in.amount - out.amount + profitLoss.amount + movedIn.amount - movedOut.amount;
+    if (quantity == 0)
+        return 0;
+    const double cost = RoundToDecimals(g_iPriceDecimals, amount / quantity);
+    return withBatch ? std::fabs(cost) : cost;
+}

@@ -1,0 +1,17 @@
+// Stock on hand in a store room (all its positions) from the current period's totals: by
+// batch from the period batch totals, else from the period totals (which alone count other
+// income and expense). Figures are rounded to the configured decimals; none is cached.
+#pragma once
+
+#include <QString>
+
+double GetStockQuantity(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
+double GetStockAmount(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
+// Amount per standard unit at price decimals; 0 when the quantity rounds to 0.
+double GetStockUnitCost(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
+// Unit cost at a bill date from the opening stock and the live lines: in-store lines up to
+// and including the date (not those of billNumber), other lines before it (out-store lines of
+// billNumber left out with batches); 0 when the quantity is 0; with batches its absolute
+// value.
+double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &billNumber, const QString &storeCode,
+                           const QString &materialCode, const QString &batch);

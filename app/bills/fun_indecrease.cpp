@@ -1,0 +1,95 @@
+#include "fun_indecrease.h"
+
+#include "Database.h"
+#include "fun_StockPosting.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+
+const QString g_sSurplusText = QStringLiteral("溢余");
+const QString g_sLossText = QStringLiteral("损耗");
+
+bool IsSurplusLine(double standardQuantity, double amount)
+{
+    if (standardQuantity != 0)
+        return standardQuantity > 0;
+    return amount >= 0;
+}
+
+namespace {
+
+const QString kLineTableMessage = QStringLiteral("保存到材料损溢表时出错");
+const TTotalsTable kSteps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
+
+// A surplus adds to sy as it stands, a loss adds its negation to sh; the reversal of either
+// subtracts the same.
+void post(TStockPoster &poster, TTotalsTable t, const QStringList &key, double quantity, double amount, bool reverse)
+{
+    const bool surplus = IsSurplusLine(quantity, amount);
+    const QString pair = surplus ? QStringLiteral("sy") : QStringLiteral("sh");
+    const double q = surplus ? quantity : -quantity;
+    const double a = surplus ? amount : -amount;
+    if (reverse)
+        poster.Reverse(t, key, pair, q, a);
+    else
+        poster.Post(t, key, pair, q, a);
+}
+
+void queueStep(TStockPoster &poster, TTotalsTable t, const TsyStoreRecords &lines)
+{
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TsyStoreRecord &l = *lines.GetItem(i);
+        post(poster, t, StockKey(t, l.f_syrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc), l.f_bzsl, l.f_je, false);
+    }
+}
+
+bool reverseProfitLoss(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number)
+{
+    return ReverseBillRows(conn, poster,
+                           QStringLiteral("select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je from ") + mv::periodTable(period, QStringLiteral("_clsy"))
+                               + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0' order by f_dnxh"),
+                           number, [&poster](const QSqlQuery &q) {
+                               for (TTotalsTable t : kSteps)
+                                   post(poster, t,
+                                        StockKey(t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                                 q.value(4).toString()),
+                                        q.value(5).toDouble(), q.value(6).toDouble(), true);
+                           });
+}
+
+} // namespace
+
+bool PostProfitLossDayTotal(const TsyStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDay, lines); }); }
+bool PostProfitLossPeriodTotal(const TsyStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriod, lines); }); }
+bool PostProfitLossDayBatch(const TsyStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayBatch, lines); }); }
+bool PostProfitLossPeriodBatch(const TsyStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodBatch, lines); }); }
+
+bool ReverseProfitLossBill(const QString &period, const QString &number)
+{
+    mv::Connection &conn = BillConnection();
+    TStockPoster poster(conn, period);
+    return reverseProfitLoss(conn, poster, period, number);
+}
+
+int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit, QString *message)
+{
+    TBillSaveParts parts;
+    parts.suffix = QStringLiteral("_clsy");
+    parts.lineTableMessage = kLineTableMessage;
+    parts.columns = QStringList{QStringLiteral("f_syrq"), QStringLiteral("f_clbm"), QStringLiteral("f_sylx"), QStringLiteral("f_djh"),
+                                QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_jldw"),
+                                QStringLiteral("f_pc"), QStringLiteral("f_bzsl"), QStringLiteral("f_sl"), QStringLiteral("f_dj"),
+                                QStringLiteral("f_je"), QStringLiteral("f_bz"), QStringLiteral("f_zdrbm"), QStringLiteral("f_scbz")};
+    parts.count = lines.GetCount();
+    parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
+    parts.row = [&lines](int i) -> QVariantList {
+        const TsyStoreRecord &l = *lines.GetItem(i);
+        return {l.f_syrq, l.f_clbm, l.f_sylx, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc, l.f_bzsl, l.f_sl, l.f_dj,
+                l.f_je, l.f_bz, l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
+    };
+    parts.reverse = [](mv::Connection &conn, TStockPoster &poster, const QString &number) {
+        reverseProfitLoss(conn, poster, g_sCurPeriod, number);
+    };
+    parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
+    return SaveBillRows(parts, edit, message);
+}

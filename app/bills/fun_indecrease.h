@@ -1,0 +1,22 @@
+// Saving a profit-and-loss bill: its signed lines into the period's "_clsy" and the postings
+// to the surplus pair (sy) or the loss pair (sh) of the four stock totals; and taking a
+// stored bill back out. A line is a surplus or a loss by IsSurplusLine, in posting and in
+// reversal alike; both pairs grow by non-negative values for lines that keep the sign
+// convention.
+#pragma once
+
+#include "cls_indecrease.h"
+#include "fun_BillSave.h"
+
+// Saves the lines as one bill in the current period; no stock check. Step 0 message
+// "保存到材料损溢表时出错".
+int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit, QString *message = nullptr);
+
+bool PostProfitLossDayTotal(const TsyStoreRecords &lines);
+bool PostProfitLossPeriodTotal(const TsyStoreRecords &lines);
+bool PostProfitLossDayBatch(const TsyStoreRecords &lines);
+bool PostProfitLossPeriodBatch(const TsyStoreRecords &lines);
+
+// Subtracts the live rows of the bill; false when the number has none. Stock-taking calls it
+// for its automatic bills, in its own transaction.
+bool ReverseProfitLossBill(const QString &period, const QString &number);

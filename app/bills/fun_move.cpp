@@ -1,0 +1,93 @@
+#include "fun_move.h"
+
+#include "Database.h"
+#include "fun_StockPosting.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kLineTableMessage = QStringLiteral("保存到材料移库表时出错");
+const TTotalsTable kSteps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
+
+// Moved in at the target (pair yr), moved out at the source (pair yc).
+void queueSide(TStockPoster &poster, TTotalsTable t, const TmoveStoreRecords &lines, bool in)
+{
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TmoveStoreRecord &l = *lines.GetItem(i);
+        poster.Post(t, StockKey(t, l.f_ykrq, in ? l.f_yrck : l.f_ycck, in ? l.f_yrcw : l.f_yccw, l.f_clbm, l.f_pc),
+                    in ? QStringLiteral("yr") : QStringLiteral("yc"), l.f_bzsl, l.f_je);
+    }
+}
+
+bool reverseMove(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number)
+{
+    return ReverseBillRows(conn, poster,
+                           QStringLiteral("select f_ykrq,f_clbm,f_pc,f_yrck,f_yrcw,f_ycck,f_yccw,f_bzsl,f_je from ")
+                               + mv::periodTable(period, QStringLiteral("_clyk")) + QStringLiteral(" where ")
+                               + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0' order by f_dnxh"),
+                           number, [&poster](const QSqlQuery &q) {
+                               const QString date = q.value(0).toString();
+                               const QString material = q.value(1).toString();
+                               const QString batch = q.value(2).toString();
+                               for (TTotalsTable t : kSteps) {
+                                   poster.Reverse(t, StockKey(t, date, q.value(3).toString(), q.value(4).toString(), material, batch),
+                                                  QStringLiteral("yr"), q.value(7).toDouble(), q.value(8).toDouble());
+                                   poster.Reverse(t, StockKey(t, date, q.value(5).toString(), q.value(6).toString(), material, batch),
+                                                  QStringLiteral("yc"), q.value(7).toDouble(), q.value(8).toDouble());
+                               }
+                           });
+}
+
+} // namespace
+
+bool PostMoveInDayTotal(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttDay, lines, true); }); }
+bool PostMoveOutDayTotal(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttDay, lines, false); }); }
+bool PostMoveInPeriodTotal(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttPeriod, lines, true); }); }
+bool PostMoveOutPeriodTotal(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttPeriod, lines, false); }); }
+bool PostMoveInDayBatch(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttDayBatch, lines, true); }); }
+bool PostMoveOutDayBatch(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttDayBatch, lines, false); }); }
+bool PostMoveInPeriodBatch(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttPeriodBatch, lines, true); }); }
+bool PostMoveOutPeriodBatch(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttPeriodBatch, lines, false); }); }
+
+bool ReverseMoveBill(const QString &period, const QString &number)
+{
+    mv::Connection &conn = BillConnection();
+    TStockPoster poster(conn, period);
+    return reverseMove(conn, poster, period, number);
+}
+
+int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QString *message)
+{
+    // Only the source's stock counts.
+    QList<TStockCheckLine> check;
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TmoveStoreRecord &l = *lines.GetItem(i);
+        check.append({l.f_ycck, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
+    }
+    const int checked = CheckBillStock(check, QStringLiteral("_clyk"), QStringLiteral("f_ycck"), edit, QStringLiteral("移库"), kLineTableMessage, message);
+    if (checked != kBillSaved)
+        return checked;
+    TBillSaveParts parts;
+    parts.suffix = QStringLiteral("_clyk");
+    parts.lineTableMessage = kLineTableMessage;
+    parts.columns = QStringList{QStringLiteral("f_ykrq"), QStringLiteral("f_clbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"),
+                                QStringLiteral("f_yrck"), QStringLiteral("f_ycck"), QStringLiteral("f_yrcw"), QStringLiteral("f_yccw"),
+                                QStringLiteral("f_jldw"), QStringLiteral("f_pc"), QStringLiteral("f_bzsl"), QStringLiteral("f_sl"),
+                                QStringLiteral("f_dj"), QStringLiteral("f_je"), QStringLiteral("f_bz"), QStringLiteral("f_zdrbm"),
+                                QStringLiteral("f_scbz")};
+    parts.count = lines.GetCount();
+    parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
+    parts.row = [&lines](int i) -> QVariantList {
+        const TmoveStoreRecord &l = *lines.GetItem(i);
+        return {l.f_ykrq, l.f_clbm, l.f_djh, i, l.f_yrck, l.f_ycck, l.f_yrcw, l.f_yccw, l.f_jldw, l.f_pc, l.f_bzsl, l.f_sl,
+                l.f_dj, l.f_je, l.f_bz, l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
+    };
+    parts.reverse = [](mv::Connection &conn, TStockPoster &poster, const QString &number) { reverseMove(conn, poster, g_sCurPeriod, number); };
+    parts.post = [&lines](TStockPoster &poster, int step) {
+        queueSide(poster, kSteps[step - 1], lines, true);
+        queueSide(poster, kSteps[step - 1], lines, false);
+    };
+    return SaveBillRows(parts, edit, message);
+}

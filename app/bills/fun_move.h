@@ -1,0 +1,24 @@
+// Saving a move bill: the stock check at the source, its lines into the period's "_clyk" and
+// the postings, moved in (yr) at the target and moved out (yc) at the source, to the four
+// stock totals; and taking a stored bill back out on both sides.
+#pragma once
+
+#include "cls_move.h"
+#include "fun_BillSave.h"
+
+// Saves the lines as one bill in the current period. The stock check is that of out-store
+// bills, at the source store room (message "... 小于移库数量..."). Step 0 message
+// "保存到材料移库表时出错".
+int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QString *message = nullptr);
+
+bool PostMoveInDayTotal(const TmoveStoreRecords &lines);
+bool PostMoveOutDayTotal(const TmoveStoreRecords &lines);
+bool PostMoveInPeriodTotal(const TmoveStoreRecords &lines);
+bool PostMoveOutPeriodTotal(const TmoveStoreRecords &lines);
+bool PostMoveInDayBatch(const TmoveStoreRecords &lines);
+bool PostMoveOutDayBatch(const TmoveStoreRecords &lines);
+bool PostMoveInPeriodBatch(const TmoveStoreRecords &lines);
+bool PostMoveOutPeriodBatch(const TmoveStoreRecords &lines);
+
+// Subtracts the live rows of the bill on both sides; false when the number has none.
+bool ReverseMoveBill(const QString &period, const QString &number);

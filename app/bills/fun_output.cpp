@@ -1,0 +1,89 @@
+#include "fun_output.h"
+
+#include "Database.h"
+#include "fun_BillShare.h"
+#include "fun_StockPosting.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kLineTableMessage = QStringLiteral("保存到材料出库表时出错");
+const TTotalsTable kSteps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
+
+// The cost as it is stored: rounded to the amount decimals, so that the reversal takes back
+// exactly what the posting added.
+double storedCost(double cost)
+{
+    return RoundToDecimals(g_iAmountDecimals, cost);
+}
+
+void queueStep(TStockPoster &poster, TTotalsTable t, const ToutStoreRecords &lines)
+{
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const ToutStoreRecord &l = *lines.GetItem(i);
+        poster.Post(t, StockKey(t, l.f_ckrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc), QStringLiteral("ck"), l.f_bzsl, storedCost(l.f_cb));
+    }
+}
+
+bool reverseOutStore(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number)
+{
+    return ReverseBillRows(conn, poster,
+                           QStringLiteral("select f_ckrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_cb from ") + mv::periodTable(period, QStringLiteral("_clck"))
+                               + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0' order by f_dnxh"),
+                           number, [&poster](const QSqlQuery &q) {
+                               for (TTotalsTable t : kSteps)
+                                   poster.Reverse(t,
+                                                  StockKey(t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                           q.value(3).toString(), q.value(4).toString()),
+                                                  QStringLiteral("ck"), q.value(5).toDouble(), q.value(6).toDouble());
+                           });
+}
+
+} // namespace
+
+bool PostOutStoreDayTotal(const ToutStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDay, lines); }); }
+bool PostOutStorePeriodTotal(const ToutStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriod, lines); }); }
+bool PostOutStoreDayBatch(const ToutStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayBatch, lines); }); }
+bool PostOutStorePeriodBatch(const ToutStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodBatch, lines); }); }
+
+bool ReverseOutStoreBill(const QString &period, const QString &number)
+{
+    mv::Connection &conn = BillConnection();
+    TStockPoster poster(conn, period);
+    return reverseOutStore(conn, poster, period, number);
+}
+
+int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, QString *message)
+{
+    QList<TStockCheckLine> check;
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const ToutStoreRecord &l = *lines.GetItem(i);
+        check.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
+    }
+    const int checked = CheckBillStock(check, QStringLiteral("_clck"), QStringLiteral("f_ckbm"), edit, QStringLiteral("出库"), kLineTableMessage, message);
+    if (checked != kBillSaved)
+        return checked;
+    TBillSaveParts parts;
+    parts.suffix = QStringLiteral("_clck");
+    parts.lineTableMessage = kLineTableMessage;
+    parts.columns = QStringList{QStringLiteral("f_ckrq"), QStringLiteral("f_bmbm"), QStringLiteral("f_xmbm"), QStringLiteral("f_clbm"),
+                                QStringLiteral("f_cklxbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"),
+                                QStringLiteral("f_cwbm"), QStringLiteral("f_jldw"), QStringLiteral("f_pc"), QStringLiteral("f_bzsl"),
+                                QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_cb"), QStringLiteral("f_bz"),
+                                QStringLiteral("f_zdrbm"), QStringLiteral("f_clybm"), QStringLiteral("f_scbz")};
+    parts.count = lines.GetCount();
+    parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
+    parts.row = [&lines](int i) -> QVariantList {
+        const ToutStoreRecord &l = *lines.GetItem(i);
+        return {l.f_ckrq, l.f_bmbm, l.f_xmbm, l.f_clbm, l.f_cklxbm, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc,
+                l.f_bzsl, l.f_sl, l.f_dj, storedCost(l.f_cb), l.f_bz, l.f_zdrbm, l.f_clybm,
+                l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
+    };
+    parts.reverse = [](mv::Connection &conn, TStockPoster &poster, const QString &number) {
+        reverseOutStore(conn, poster, g_sCurPeriod, number);
+    };
+    parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
+    return SaveBillRows(parts, edit, message);
+}

@@ -1,0 +1,25 @@
+// Saving an out-store bill (requisition): the stock check, its lines into the period's
+// "_clck" and the postings to the out-store pair (ck) of the four stock totals; and taking a
+// stored bill back out.
+#pragma once
+
+#include "cls_output.h"
+#include "fun_BillSave.h"
+
+// Saves the lines as one bill (number: the lines' f_djh) in the current period. Unless
+// negative stock is allowed, each line's standard quantity must not exceed its on-hand
+// quantity f_kcsl plus, when the window edits a stored bill, what that bill holds of the
+// same store room, material (and batch with batch accounting): else -2 with the message and
+// nothing written. Cost is written and posted rounded to the amount decimals.
+// Result and message: see fun_BillSave.h ("保存到材料出库表时出错" for step 0).
+int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, QString *message = nullptr);
+
+// The posting steps of the current period (pair ck, cost rounded as stored).
+bool PostOutStoreDayTotal(const ToutStoreRecords &lines);
+bool PostOutStorePeriodTotal(const ToutStoreRecords &lines);
+bool PostOutStoreDayBatch(const ToutStoreRecords &lines);
+bool PostOutStorePeriodBatch(const ToutStoreRecords &lines);
+
+// Subtracts the live rows of the bill from the four totals of the period; false when the
+// number has no live row. Runs in the caller's transaction.
+bool ReverseOutStoreBill(const QString &period, const QString &number);

@@ -1,0 +1,94 @@
+// A fresh program database of either kind on DM->g_conn for one benchmark, with the tables
+// of its period; a server database is dropped again at the end. PostgreSQL comes from
+// MORVANE_PG_DSN; without it the server benchmarks are skipped.
+#pragma once
+
+#include "dmd_DataModule.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
+
+class BenchProgramDatabase {
+public:
+    // beforeClose runs before the connection closes (modules that hold queries on it).
+    BenchProgramDatabase(mv::DbKind kind, benchmark::State &state, const QString &period, const QString &prefix,
+                         std::function<void()> beforeClose = {})
+        : m_beforeClose(std::move(beforeClose))
+    {
+        static int counter = 0;
+        ++counter;
+        QString error;
+        if (kind == mv::DbKind::Jet) {
+            const QString file = QDir::current().filePath(QStringLiteral("%1%2.db").arg(prefix).arg(counter));
+            QFile::remove(file);
+            if (!DM->g_conn.openFile(file, &error))
+                state.SkipWithError(error.toStdString().c_str());
+        } else {
+            const QString dsn = QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
+            if (dsn.isEmpty()) {
+                state.SkipWithError("MORVANE_PG_DSN not set");
+                return;
+            }
+            m_name = QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(counter);
+            mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
+            p.database = QStringLiteral("postgres");
+            mv::Connection admin(QStringLiteral("benchadmin"));
+            if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + m_name)) {
+                state.SkipWithError((error + admin.lastError()).toStdString().c_str());
+                m_name.clear();
+                return;
+            }
+            p.database = m_name;
+            if (!DM->g_conn.openServer(p, &error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        }
+        g_sCurPeriod = period;
+        g_sCompanyName = QStringLiteral("基准单位");
+        g_sStartDate = period + QStringLiteral("01");
+        CreateDatabaseObjects(DM->g_conn);
+    }
+    ~BenchProgramDatabase()
+    {
+        if (m_beforeClose)
+            m_beforeClose();
+        DM->g_conn.close();
+        if (m_name.isEmpty())
+            return;
+        mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
+        p.database = QStringLiteral("postgres");
+        mv::Connection admin(QStringLiteral("benchadmin"));
+        if (admin.openServer(p))
+            admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
+    }
+    bool ok() const { return DM->g_conn.isOpen(); }
+
+private:
+    std::function<void()> m_beforeClose;
+    QString m_name;
+};
+
+// The main block of such a benchmark: a working folder, temporary folder and registry file of
+// its own, the main data module, then the benchmarks; setup runs before them.
+inline int RunProgramBenchmarks(int argc, char **argv, const std::function<void()> &setup = {})
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    qputenv("TMPDIR", work.path().toLocal8Bit());
+    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
+    TDM dm;
+    if (setup)
+        setup();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,60 @@
+// What the stock bill tests share: a program database of each kind for the period 202301
+// with store rooms, materials, departments and suppliers; line builders for the four bill
+// kinds; snapshots of the tables a save touches; and the recount of stock on hand from the
+// opening stock and the live, posted lines.
+#pragma once
+
+#include "AppTestSupport.h"
+#include "cls_InStore.h"
+#include "cls_indecrease.h"
+#include "cls_move.h"
+#include "cls_output.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace billtest {
+
+extern const QString kPeriod;   // "202301"
+
+// One table's rows by their key columns.
+using TableRows = QMap<QString, QVariantList>;
+// Every table a save or reversal may touch, by name.
+using Snapshot = QMap<QString, TableRows>;
+
+class BillDbTest : public apptest::ProgramDbTest {
+public:
+    static TInStoreRecord inLine(const QString &number, const QString &date, const QString &store, const QString &position,
+                                 const QString &material, const QString &batch, double quantity, double amount,
+                                 const QString &department = QStringLiteral("01"), const QString &supplier = QStringLiteral("S1"));
+    static ToutStoreRecord outLine(const QString &number, const QString &date, const QString &store, const QString &position,
+                                   const QString &material, const QString &batch, double quantity, double cost);
+    static TmoveStoreRecord moveLine(const QString &number, const QString &date, const QString &fromStore, const QString &fromPosition,
+                                     const QString &toStore, const QString &toPosition, const QString &material,
+                                     const QString &batch, double quantity, double amount);
+    // Signed: a loss has negative quantity and amount.
+    static TsyStoreRecord plLine(const QString &number, const QString &date, const QString &store, const QString &position,
+                                 const QString &material, const QString &batch, double quantity, double amount);
+
+protected:
+    void SetUp() override;
+
+    // The totals, payables, provisional rows and last prices (and with lineTables the four
+    // line tables).
+    Snapshot snapshot(bool lineTables);
+    // Equal but for numbers within tolerance and, when allowed, rows that are new and all zero.
+    void expectSame(const Snapshot &before, const Snapshot &after, double tolerance, bool allowNewZeroRows, const QString &when);
+    // Each key's on-hand quantity and amount in the day, period and batch tables equals the
+    // recount from the opening stock and the live, posted lines.
+    void expectOnHandMatchesRecount(const QString &when);
+
+    // The browse windows' delete: reverse, drop the earlier deleted copy, mark the live rows.
+    void deleteBill(const QString &suffix, const QString &number);
+
+    // One pair of a totals row as "quantity/amount" ("" when the row is missing).
+    QString pairOf(const QString &suffix, const QString &pair, const QStringList &keyColumns, const QVariantList &key);
+};
+
+} // namespace billtest

@@ -1,0 +1,306 @@
+// The four stock bills post to and take back from the totals alike, on both database kinds:
+// a save taken back leaves every total as it was, a stored bill saved again unchanged
+// changes nothing, after any run of saves, changes and deletes each key's stock on hand is
+// the recount of the opening stock and the live posted lines, and a failure in any step of
+// a save leaves the database as it was.
+#include "BillTestSupport.h"
+
+#include "fun_InStore.h"
+#include "fun_SQLPublic.h"
+#include "fun_StockGoodsInit.h"
+#include "fun_indecrease.h"
+#include "fun_move.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <functional>
+
+using billtest::BillDbTest;
+using billtest::kPeriod;
+
+namespace {
+
+// A bill kind as the tests drive it: a canned bill per variant, saved with an edit state.
+struct Kind {
+    const char *name;
+    const char *suffix;
+    int steps;        // the highest step number of its save
+    std::function<int(const QString &number, int variant, const TBillEditState &edit, bool awaiting)> save;
+};
+
+TInStoreRecords inBill(const QString &n, int v)
+{
+    TInStoreRecords r;
+    *r.Add() = BillDbTest::inLine(n, "20230105", "01", "A", "001", "P1", 10 + v, 123.45 + v);
+    *r.Add() = BillDbTest::inLine(n, "20230105", "01", "A", "001", "P1", 2, 30.1);
+    *r.Add() = BillDbTest::inLine(n, "20230106", "02", "", "002", "", 3.5, 17.33, "02", "S2");
+    return r;
+}
+
+ToutStoreRecords outBill(const QString &n, int v)
+{
+    ToutStoreRecords r;
+    *r.Add() = BillDbTest::outLine(n, "20230107", "01", "A", "001", "P1", 4 + v, 40.456);
+    *r.Add() = BillDbTest::outLine(n, "20230107", "02", "", "002", "", 1, 5.1 + v);
+    return r;
+}
+
+TmoveStoreRecords moveBill(const QString &n, int v)
+{
+    TmoveStoreRecords r;
+    *r.Add() = BillDbTest::moveLine(n, "20230108", "01", "A", "02", "B", "001", "P1", 3 + v, 33.3);
+    *r.Add() = BillDbTest::moveLine(n, "20230108", "01", "A", "01", "A", "001", "P1", 1, 11.1);
+    return r;
+}
+
+TsyStoreRecords plBill(const QString &n, int v)
+{
+    TsyStoreRecords r;
+    *r.Add() = BillDbTest::plLine(n, "20230109", "01", "A", "001", "P1", -3 - v, -30.3);
+    *r.Add() = BillDbTest::plLine(n, "20230109", "01", "A", "001", "P1", 2, 20.2 + v);
+    *r.Add() = BillDbTest::plLine(n, "20230109", "02", "", "003", "", 0, -1.5);
+    return r;
+}
+
+const QList<Kind> &kinds()
+{
+    static const QList<Kind> k = {
+        {"in-store", "_clrk", 6,
+         [](const QString &n, int v, const TBillEditState &e, bool awaiting) { return SaveInStoreBill(inBill(n, v), false, e, awaiting); }},
+        {"out-store", "_clck", 4, [](const QString &n, int v, const TBillEditState &e, bool) { return SaveOutStoreBill(outBill(n, v), e); }},
+        {"move", "_clyk", 4, [](const QString &n, int v, const TBillEditState &e, bool) { return SaveMoveBill(moveBill(n, v), e); }},
+        {"profit-and-loss", "_clsy", 4,
+         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveProfitLossBill(plBill(n, v), e); }},
+    };
+    return k;
+}
+
+class BillPosting : public BillDbTest {
+protected:
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        g_bNegativeStock = true;
+        // Opening stock and one bill of each kind already posted, so that saves meet rows
+        // that are there as well as rows they create.
+        QList<TOpeningStockLine> opening;
+        for (const char *m : {"001", "002"}) {
+            TOpeningStockLine l;
+            l.openingDate = QStringLiteral("20230101");
+            l.store = QStringLiteral("01");
+            l.position = QStringLiteral("A");
+            l.material = QString::fromLatin1(m);
+            l.batch = QStringLiteral("P1");
+            l.quantity = QStringLiteral("50");
+            l.price = QStringLiteral("10");
+            l.amount = QStringLiteral("500.05");
+            l.maker = QStringLiteral("ADMIN");
+            opening.append(l);
+        }
+        ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("Q1"), opening, true), osrSaved);
+        for (const Kind &k : kinds())
+            ASSERT_EQ(k.save(QStringLiteral("00000001"), 0, {}, false), kBillSaved) << k.name;
+    }
+};
+
+TEST_P(BillPosting, ASaveTakenBackLeavesEveryTotalAsItWas)
+{
+    for (const Kind &k : kinds()) {
+        const billtest::Snapshot before = snapshot(false);
+        ASSERT_EQ(k.save(QStringLiteral("00000002"), 1, {}, false), kBillSaved) << k.name;
+        deleteBill(QString::fromLatin1(k.suffix), QStringLiteral("00000002"));
+        billtest::Snapshot after = snapshot(false);
+        // The last price and the provisional row are not totals: the first stays, the
+        // second goes with the bill.
+        after.remove(QStringLiteral("clda"));
+        expectSame(before, after, 1e-9, true, QString::fromLatin1(k.name));
+    }
+}
+
+TEST_P(BillPosting, AStoredBillSavedAgainUnchangedChangesNoTotal)
+{
+    for (const Kind &k : kinds()) {
+        const billtest::Snapshot before = snapshot(false);
+        ASSERT_EQ(k.save(QStringLiteral("00000001"), 0, {true, QStringLiteral("00000001")}, false), kBillSaved) << k.name;
+        expectSame(before, snapshot(false), 1e-9, false, QString::fromLatin1(k.name));
+        expectOnHandMatchesRecount(QString::fromLatin1(k.name));
+    }
+}
+
+TEST_P(BillPosting, AFailureForcedInAnyStepReturnsThatStepAndChangesNothing)
+{
+    const char *stepTables[] = {nullptr, "_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"};
+    for (const Kind &k : kinds()) {
+        for (int step = 0; step <= k.steps; ++step) {
+            const QString table = mv::periodTable(kPeriod, QString::fromLatin1(step == 0 ? k.suffix : stepTables[step]));
+            if (kind() == mv::DbKind::Jet) {
+                for (const char *event : {"insert", "update"})
+                    main().run(QStringLiteral("create trigger mv_fail_%1 before %1 on ").arg(QString::fromLatin1(event)) + table
+                               + QStringLiteral(" begin select raise(abort, 'forced failure'); end"));
+            } else {
+                main().run(QStringLiteral("create or replace function mv_fail() returns trigger language plpgsql as "
+                                          "$$ begin raise exception 'forced failure'; end $$"));
+                main().run(QStringLiteral("create trigger mv_fail before insert or update on ") + table
+                           + QStringLiteral(" for each row execute function mv_fail()"));
+            }
+            const billtest::Snapshot before = snapshot(true);
+            const QString when = QStringLiteral("%1, step %2").arg(QString::fromLatin1(k.name)).arg(step);
+            // In the line table: a change of the stored bill, whose reversal goes back as well.
+            // In a totals table (which the reversal writes too): a new bill.
+            const TBillEditState edit = step == 0 ? TBillEditState{true, QStringLiteral("00000001")} : TBillEditState{};
+            EXPECT_EQ(k.save(step == 0 ? QStringLiteral("00000001") : QStringLiteral("00000007"), 1, edit, false), step)
+                << when.toStdString();
+            if (kind() == mv::DbKind::Jet) {
+                main().run(QStringLiteral("drop trigger mv_fail_insert"));
+                main().run(QStringLiteral("drop trigger mv_fail_update"));
+            } else {
+                main().run(QStringLiteral("drop trigger mv_fail on ") + table);
+            }
+            expectSame(before, snapshot(true), 0, false, when);
+        }
+    }
+}
+
+TEST_P(BillPosting, StepsReportTheirMessages)
+{
+    QString message;
+    main().run(QStringLiteral("drop table tb202301_clypc"));
+    EXPECT_EQ(SaveOutStoreBill(outBill(QStringLiteral("00000005"), 0), {}, &message), 4);
+    EXPECT_EQ(message, QStringLiteral("保存到月批次表时出错"));
+    main().run(QStringLiteral("drop table tb202301_clsy"));
+    EXPECT_EQ(SaveProfitLossBill(plBill(QStringLiteral("00000005"), 0), {}, &message), 0);
+    EXPECT_EQ(message, QStringLiteral("保存到材料损溢表时出错"));
+    // A number that a live bill has is refused with a message of its own.
+    EXPECT_EQ(SaveMoveBill(moveBill(QStringLiteral("00000001"), 0), {}, &message), 0);
+    EXPECT_EQ(message, QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！"));
+}
+
+class BillOneByOne : public BillDbTest {};
+
+TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
+{
+    // Keys that several lines share, amounts that do not add up exactly in binary, and rows
+    // that hold figures already, so that the order of the additions shows.
+    ASSERT_TRUE(CreatePeriodTables(QStringLiteral("202302"), main()));
+    for (const QString &period : {kPeriod, QStringLiteral("202302")}) {
+        g_sCurPeriod = period;
+        TInStoreRecords first;
+        for (int i = 0; i < 6; ++i)
+            *first.Add() = inLine("B0", "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.3, 0.07 * (i + 1));
+        ASSERT_EQ(SaveInStoreBill(first, false, {}, false), kBillSaved);
+    }
+    TInStoreRecords r;
+    for (int i = 0; i < 12; ++i)
+        *r.Add() = inLine("B1", "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.1 * (i + 1),
+                          0.01 * (37 * i + 3));
+    g_sCurPeriod = kPeriod;
+    ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+    g_sCurPeriod = QStringLiteral("202302");
+    for (int i = 0; i < r.GetCount(); ++i) {
+        TInStoreRecords one;
+        *one.Add() = *r.GetItem(i);
+        for (auto post : {PostInStoreDayTotal, PostInStorePeriodTotal, PostInStoreDayBatch, PostInStorePeriodBatch, PostInStoreDayPayable,
+                          PostInStorePeriodPayable})
+            post(one);
+    }
+    g_sCurPeriod = kPeriod;
+    for (const char *suffix : {"_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"}) {
+        auto rows = [this, suffix](const char *period) {
+            QStringList out;
+            QSqlQuery q = main().query(QStringLiteral("select * from tb") + QString::fromLatin1(period) + QString::fromLatin1(suffix));
+            while (q.next()) {
+                QStringList cells;
+                for (int c = 0; c < q.record().count(); ++c)
+                    cells << QString::number(q.value(c).toDouble(), 'g', 17) + q.value(c).toString();
+                out << cells.join(QLatin1Char('|'));
+            }
+            out.sort();
+            return out.join(QLatin1Char('\n')).toStdString();
+        };
+        EXPECT_EQ(rows("202301"), rows("202302")) << suffix;
+    }
+}
+
+TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
+{
+    QRandomGenerator rng(20230105);
+    const QStringList stores{QStringLiteral("01"), QStringLiteral("02")};
+    const QStringList positions{QString(), QStringLiteral("A")};
+    const QStringList materials{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003")};
+    const QStringList batches{QString(), QStringLiteral("P1")};
+    const QStringList dates{QStringLiteral("20230105"), QStringLiteral("20230110")};
+    auto pick = [&rng](const QStringList &l) { return l[int(rng.bounded(int(l.size())))]; };
+    auto amount = [&rng]() { return double(rng.bounded(1, 100000)) / 100.0; };
+    auto quantity = [&rng]() { return double(rng.bounded(1, 2000)) / 100.0; };
+    // Live numbers per kind.
+    QMap<int, QStringList> live;
+    for (int k = 0; k < 4; ++k)
+        live[k] << QStringLiteral("00000001");
+    int next = 100;
+    for (int stepNo = 0; stepNo < 60; ++stepNo) {
+        const int k = int(rng.bounded(4));
+        const int action = live[k].isEmpty() ? 0 : int(rng.bounded(3));   // 0 new, 1 change, 2 delete
+        QString number = action == 0 ? QString::number(++next).rightJustified(8, QLatin1Char('0')) : pick(live[k]);
+        if (action == 2) {
+            deleteBill(QString::fromLatin1(kinds()[k].suffix), number);
+            live[k].removeAll(number);
+        } else {
+            TBillEditState edit;
+            if (action == 1) {
+                edit = {true, number};
+                // Now and then the change gives the bill a new number.
+                if (rng.bounded(3) == 0) {
+                    live[k].removeAll(number);
+                    number = QString::number(++next).rightJustified(8, QLatin1Char('0'));
+                }
+            }
+            const int lines = int(rng.bounded(0, 4));
+            int result = 0;
+            if (k == 0) {
+                TInStoreRecords r;
+                for (int i = 0; i < lines; ++i)
+                    *r.Add() = inLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches), quantity(), amount(),
+                                      rng.bounded(2) ? QStringLiteral("01") : QStringLiteral("02"), QStringLiteral("S1"));
+                result = SaveInStoreBill(r, false, edit, rng.bounded(4) == 0);
+            } else if (k == 1) {
+                ToutStoreRecords r;
+                for (int i = 0; i < lines; ++i)
+                    *r.Add() = outLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches), quantity(),
+                                       amount() + 0.001 * rng.bounded(10));
+                result = SaveOutStoreBill(r, edit);
+            } else if (k == 2) {
+                TmoveStoreRecords r;
+                for (int i = 0; i < lines; ++i)
+                    *r.Add() = moveLine(number, pick(dates), pick(stores), pick(positions), pick(stores), pick(positions), pick(materials),
+                                        pick(batches), quantity(), amount());
+                result = SaveMoveBill(r, edit);
+            } else {
+                TsyStoreRecords r;
+                for (int i = 0; i < lines; ++i) {
+                    const double sign = rng.bounded(2) ? 1.0 : -1.0;
+                    *r.Add() = plLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches),
+                                      sign * quantity(), sign * amount());
+                }
+                result = SaveProfitLossBill(r, edit);
+            }
+            ASSERT_EQ(result, kBillSaved) << "step " << stepNo;
+            if (action == 1)
+                live[k].removeAll(edit.storedNumber);
+            if (lines > 0)
+                live[k].append(number);
+        }
+        expectOnHandMatchesRecount(QStringLiteral("after step %1 (kind %2, action %3)").arg(stepNo).arg(k).arg(action));
+        if (HasFailure())
+            return;
+    }
+}
+
+} // namespace
+
+MORVANE_DB_SUITE(BillPosting);
+MORVANE_DB_SUITE(BillOneByOne);

@@ -1,0 +1,217 @@
+// Bill numbers, navigation, stock and cost lookups and the shared routines of the bill
+// windows.
+#include "BillTestSupport.h"
+
+#include "Registry.h"
+#include "fun_BillNavigation.h"
+#include "fun_BillNumber.h"
+#include "fun_BillShare.h"
+#include "fun_InStore.h"
+#include "fun_PublicUnit.h"
+#include "fun_StockQuery.h"
+#include "fun_indecrease.h"
+#include "fun_move.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
+
+using billtest::BillDbTest;
+using billtest::kPeriod;
+
+namespace {
+
+// --- without a database --------------------------------------------------------------------
+
+TEST(BillNumbers, TheSuccessorCountsUpTheDigitsAtTheEnd)
+{
+    const struct {
+        const char *from;
+        const char *to;
+    } cases[] = {{"0009", "0010"}, {"0999", "1000"}, {"9999", "0001"}, {"RK12", "RK13"}, {"", "1"}, {"00000001", "00000002"},
+                 {"RK0099", "RK0100"}, {"A999", "A001"}, {"99", "01"}, {"09", "10"}, {"199", "200"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(IncrementBillNumber(QString::fromLatin1(c.from)), QString::fromLatin1(c.to)) << c.from;
+    EXPECT_THROW(IncrementBillNumber(QStringLiteral("RK")), EConvertError);
+    EXPECT_EQ(PadNumericCode(QStringLiteral("123"), 8), QStringLiteral("00000123"));
+    EXPECT_EQ(PadNumericCode(QStringLiteral("A12"), 8), QStringLiteral("A12"));
+    EXPECT_EQ(PadNumericCode(QStringLiteral("123456789"), 8), QStringLiteral("123456789"));
+    EXPECT_EQ(PadLeftWithZeros(4, QString()), QString());
+    EXPECT_EQ(AllNinesText(3, QStringLiteral("A")), QStringLiteral("A999"));
+}
+
+TEST(BillShare, NumbersDatesAndCapitals)
+{
+    ResetGlobalSettings();
+    g_iQtyDecimals = 0;
+    g_iPriceDecimals = 1;
+    EXPECT_EQ(FormatByDecimals(0, 2.5), QStringLiteral("3"));
+    EXPECT_EQ(FormatByDecimals(0, -2.5), QStringLiteral("-3"));
+    EXPECT_EQ(FormatByDecimals(1, 1.25), QStringLiteral("1.3"));
+    EXPECT_EQ(FormatByDecimals(7, 1.75), QStringLiteral("2"));
+    EXPECT_EQ(RoundToDecimals(2, 10.455), 10.46);
+    EXPECT_EQ(RoundToDecimals(2, 0.004), 0.0);
+    // Capitals: the core's routine, negative amounts by the algorithm.
+    const struct {
+        double value;
+        const char *text;
+    } capitals[] = {{1234.56, "壹仟贰佰叁拾肆圆伍角陆分"}, {100, "壹佰圆整"}, {10.5, "壹拾圆伍角"}, {100000, "壹拾万圆整"},
+                    {100000000, "壹亿圆整"}, {10000.01, "壹万圆零壹分"}, {-12, "负壹拾贰圆整"}, {0.05, "伍分"}, {0, ""}, {1e16, "ERROR"}};
+    for (const auto &c : capitals)
+        EXPECT_EQ(AmountToChineseUpper(c.value), QString::fromUtf8(c.text)) << c.value;
+    EXPECT_EQ(DaysBetweenDates(QStringLiteral("20240301"), QStringLiteral("20240228")), 2);
+    EXPECT_EQ(DaysBetweenDates(QStringLiteral("20230301"), QStringLiteral("20230228")), 1);
+    EXPECT_EQ(DaysBetweenDates(QStringLiteral("2023x301"), QStringLiteral("20230228")), -1);
+    EXPECT_EQ(AddDaysToDateText(QStringLiteral("20231231"), 1), QStringLiteral("20240101"));
+    EXPECT_EQ(AddDaysToDateText(QString(), 1), QStringLiteral("19000101"));
+    EXPECT_EQ(FormatYMDText(QStringLiteral("20230105"), QStringLiteral("-")), QStringLiteral("2023-01-05"));
+    EXPECT_EQ(FormatYMDText(QStringLiteral("2023015"), QStringLiteral("-")), QString());
+    EXPECT_EQ(DaysInMonth(2000, 2), 29);
+    EXPECT_EQ(DaysInMonth(1900, 2), 28);
+    EXPECT_FALSE(HasNonAsciiChar(QString()));
+    EXPECT_TRUE(HasNonAsciiChar(QStringLiteral("a材")));
+}
+
+// --- with a database -----------------------------------------------------------------------
+
+class BillRoutines : public BillDbTest {};
+
+TEST_P(BillRoutines, NumbersOfTheTablesAndOfThisDesktop)
+{
+    EXPECT_EQ(ReadNextBillNumber(bnMove), QStringLiteral("00000001"));
+    mv::Registry reg;
+    ASSERT_TRUE(reg.openKey(QStringLiteral("BillId"), false));
+    EXPECT_EQ(reg.readString(QStringLiteral("movebillno")), QStringLiteral("00000001"));
+    WriteNextBillNumber(bnMove, QStringLiteral("00000042"));
+    EXPECT_EQ(ReadNextBillNumber(bnMove), QStringLiteral("00000042"));
+
+    // The file database proposes the table's highest live number plus one.
+    EXPECT_EQ(ProposeBillNumber(bnOutStore, QStringLiteral("_clck")), QStringLiteral("00000001"));
+    g_bNegativeStock = true;
+    for (const char *n : {"9", "10"}) {
+        ToutStoreRecords r;
+        *r.Add() = outLine(QString::fromLatin1(n), "20230107", "01", "", "001", "", 1, 1);
+        ASSERT_EQ(SaveOutStoreBill(r, {}), kBillSaved);
+    }
+    EXPECT_EQ(GetMaxBillNumber(QStringLiteral("_clck")), QStringLiteral("9"));
+    EXPECT_EQ(GetMaxBillNumber(QStringLiteral("_clrk")), QString());
+    EXPECT_TRUE(BillNumberExists(QStringLiteral("_clck"), QStringLiteral("10")));
+    deleteBill(QStringLiteral("_clck"), QStringLiteral("10"));
+    EXPECT_FALSE(BillNumberExists(QStringLiteral("_clck"), QStringLiteral("10")));
+}
+
+TEST_P(BillRoutines, NavigationOrdersNumbersAsTextAndFiltersStoreRoomsBySubstring)
+{
+    g_bNegativeStock = true;
+    auto in = [](const char *number, const char *date, const char *store) {
+        TInStoreRecords r;
+        *r.Add() = inLine(QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(store), "", "001", "", 1, 1);
+        ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+    };
+    in("9", "20230105", "0101");
+    in("10", "20230110", "1012");
+    in("11", "20230120", "02");
+    const QString from = QStringLiteral("20230101");
+    const QString to = QStringLiteral("20230131");
+    EXPECT_EQ(FindFirstBill(bkInStore, kPeriod, from, to, QString()), QStringLiteral("10"));
+    EXPECT_EQ(FindLastBill(bkInStore, kPeriod, from, to, QString()), QStringLiteral("9"));
+    EXPECT_EQ(FindNextBill(bkInStore, kPeriod, QStringLiteral("10"), from, to, QString()), QStringLiteral("11"));
+    EXPECT_EQ(FindPriorBill(bkInStore, kPeriod, QStringLiteral("10"), from, to, QString()), QString());
+    EXPECT_EQ(FindNextBill(bkInStore, kPeriod, QStringLiteral("9"), from, to, QString()), QString());
+    EXPECT_EQ(FindLastBill(bkInStore, kPeriod, from, to, QStringLiteral("01")), QStringLiteral("9"));
+    EXPECT_EQ(FindFirstBill(bkInStore, kPeriod, from, to, QStringLiteral("01")), QStringLiteral("10"));
+    // Dates are inclusive at both ends.
+    EXPECT_EQ(FindLastBill(bkInStore, kPeriod, QStringLiteral("20230110"), QStringLiteral("20230120"), QString()), QStringLiteral("11"));
+    EXPECT_EQ(FindFirstBill(bkInStore, kPeriod, QStringLiteral("20230110"), QStringLiteral("20230120"), QString()), QStringLiteral("10"));
+    // "%" typed into the filter is a plain character.
+    EXPECT_EQ(FindLastBill(bkInStore, kPeriod, from, to, QStringLiteral("%")), QString());
+    // Deleted bills and other kinds are not found.
+    deleteBill(QStringLiteral("_clrk"), QStringLiteral("9"));
+    EXPECT_EQ(FindLastBill(bkInStore, kPeriod, from, to, QString()), QStringLiteral("11"));
+    EXPECT_EQ(FindLastBill(bkOutStore, kPeriod, from, to, QString()), QString());
+    // Moves are found by their source store room only.
+    TmoveStoreRecords m;
+    *m.Add() = moveLine(QStringLiteral("M1"), "20230108", "02", "", "01", "", "001", "", 1, 1);
+    ASSERT_EQ(SaveMoveBill(m, {}), kBillSaved);
+    EXPECT_EQ(FindLastBill(bkMove, kPeriod, from, to, QStringLiteral("02")), QStringLiteral("M1"));
+    EXPECT_EQ(FindLastBill(bkMove, kPeriod, from, to, QStringLiteral("01")), QString());
+    EXPECT_EQ(GetEarliestBillDate(kPeriod, QStringLiteral("f_rkrq"), QStringLiteral("_Clrk")), QStringLiteral("20230105"));
+    EXPECT_EQ(GetEarliestBillDate(kPeriod, QStringLiteral("f_syrq"), QStringLiteral("_Clsy")), QString());
+}
+
+TEST_P(BillRoutines, StockOnHandAndUnitCosts)
+{
+    g_bNegativeStock = true;
+    // Nothing moved yet: all zero.
+    EXPECT_EQ(GetStockQuantity(false, "01", "001", ""), 0.0);
+    EXPECT_EQ(GetStockUnitCost(true, "01", "001", "P1"), 0.0);
+    main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_qtsrsl,f_qtsrje) values('01','A','001',3,30,5,50),"
+               "('01','B','001',4,40,0,0)");
+    main().run("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje) values('01','A','001','P1',3,31)");
+    // Two positions together; other income counts without batches only.
+    EXPECT_EQ(GetStockQuantity(false, "01", "001", "P1"), 12.0);
+    EXPECT_EQ(GetStockAmount(false, "01", "001", ""), 120.0);
+    EXPECT_EQ(GetStockQuantity(true, "01", "001", "P1"), 3.0);
+    EXPECT_EQ(GetStockUnitCost(false, "01", "001", ""), 10.0);
+    EXPECT_EQ(GetStockUnitCost(true, "01", "001", "P1"), 10.33);
+    main().run("update tb202301_clypc set f_qcsl=0.004");
+    EXPECT_EQ(GetStockQuantity(true, "01", "001", "P1"), 0.0);
+    EXPECT_EQ(GetStockUnitCost(true, "01", "001", "P1"), 0.0);
+
+    // As of a date: in-store lines of the date count, others only before it.
+    main().run("delete from tb202301_clyhj");
+    main().run("delete from tb202301_clypc");
+    TInStoreRecords in;
+    *in.Add() = inLine("R1", "20230110", "02", "", "002", "P", 5, -10);
+    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    EXPECT_EQ(GetUnitCostAsOfDate(false, "20230110", "X", "02", "002", "P"), -2.0);
+    EXPECT_EQ(GetUnitCostAsOfDate(true, "20230110", "X", "02", "002", "P"), 2.0);
+    EXPECT_EQ(GetUnitCostAsOfDate(false, "20230110", "R1", "02", "002", "P"), 0.0);
+    ToutStoreRecords out;
+    *out.Add() = outLine("C1", "20230110", "02", "", "002", "P", 1, 7);
+    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+    EXPECT_EQ(GetUnitCostAsOfDate(false, "20230110", "X", "02", "002", "P"), -2.0);
+    EXPECT_EQ(GetUnitCostAsOfDate(false, "20230111", "X", "02", "002", "P"), -4.25);
+}
+
+TEST_P(BillRoutines, OperatorsMakersPeriodsAndCodeNames)
+{
+    main().run("insert into tb202301_czyda(f_czybm,f_czymc,f_ckbm) values('007','张三','01'),('008','李四','')");
+    EXPECT_EQ(GetOperatorStoreRoom(QStringLiteral("007")), QStringLiteral("01"));
+    EXPECT_EQ(GetOperatorStoreRoomText(QStringLiteral("007")), QStringLiteral("01\\原料库"));
+    EXPECT_EQ(GetOperatorStoreRoom(QStringLiteral("008")), QString());
+    EXPECT_TRUE(OperatorHasNoStoreRoom(QStringLiteral("008")));
+    EXPECT_TRUE(OperatorHasNoStoreRoom(QStringLiteral("999")));
+    EXPECT_FALSE(OperatorHasNoStoreRoom(QStringLiteral("007")));
+
+    TsyStoreRecords r;
+    *r.Add() = plLine(QStringLiteral("S1"), "20230109", "01", "", "001", "", 1, 1);
+    r.GetItem(0)->f_zdrbm = QStringLiteral("007");
+    ASSERT_EQ(SaveProfitLossBill(r, {}), kBillSaved);
+    EXPECT_TRUE(IsBillMaker(QStringLiteral("007"), QStringLiteral("S1"), QStringLiteral("_clsy")));
+    EXPECT_FALSE(IsBillMaker(QStringLiteral("ADMIN"), QStringLiteral("S1"), QStringLiteral("_clsy")));
+    EXPECT_FALSE(IsBillMaker(QStringLiteral("007"), QStringLiteral("S2"), QStringLiteral("_clsy")));
+
+    EXPECT_TRUE(CheckDepartmentCodeName(QStringLiteral("01"), QStringLiteral("生产部")));
+    EXPECT_FALSE(CheckDepartmentCodeName(QStringLiteral("01"), QStringLiteral("生产")));
+    EXPECT_TRUE(CheckSupplierCodeName(QStringLiteral("s1"), QStringLiteral("甲供应商")));
+    EXPECT_FALSE(CheckStoreRoomCodeName(QStringLiteral("09"), QString()));
+    main().run(QStringLiteral("insert into tb202301_rklxda(f_rklxbm,f_rklxmc,f_bz) values(3,'采购入库','')"));
+    EXPECT_TRUE(CheckInStyleCodeName(3, QStringLiteral("采购入库")));
+    EXPECT_FALSE(CheckInStyleCodeName(4, QStringLiteral("采购入库")));
+
+    const QString start = text(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq=?"), {kPeriod});
+    ASSERT_EQ(start.size(), 8);
+    EXPECT_EQ(GetPeriodStartDate(kPeriod), start);
+    EXPECT_EQ(GetPeriodStartDate(QStringLiteral("209901")), QString());
+    // A range inside the open period: its code alone, without ";".
+    EXPECT_EQ(GetPeriodsInDateRange(start, start), kPeriod);
+    EXPECT_EQ(GetPeriodsInDateRange(QStringLiteral("19000101"), QStringLiteral("19000102")), QString());
+
+    EXPECT_EQ(ReadInputMeans(QStringLiteral("ckd")), QStringLiteral("bm"));
+    EXPECT_TRUE(WriteInputMeans(QStringLiteral("ckd"), QStringLiteral("mc")));
+    EXPECT_EQ(ReadInputMeans(QStringLiteral("ckd")), QStringLiteral("mc"));
+    EXPECT_EQ(ReadInputMeans(QStringLiteral("nosuch")), QString());
+}
+
+} // namespace
+
+MORVANE_DB_SUITE(BillRoutines);

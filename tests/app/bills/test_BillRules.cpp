@@ -1,0 +1,229 @@
+// What each bill kind adds to the common posting: in-store confirmation, provisional rows and
+// last prices; out-store cost rounding; the stock checks of out-store and move bills; the
+// surplus and loss rule of profit-and-loss bills.
+#include "BillTestSupport.h"
+
+#include "fun_InStore.h"
+#include "fun_indecrease.h"
+#include "fun_move.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
+
+using billtest::BillDbTest;
+using billtest::kPeriod;
+
+namespace {
+
+class BillRules : public BillDbTest {
+protected:
+    const QStringList dayKey{QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")};
+    const QStringList periodKey{QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")};
+    const QStringList batchKey{QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")};
+    QString zgmx(const QString &number)
+    {
+        const QVariant a = value(QStringLiteral("select f_gjje from tbzgmx where f_djh=?"), {number});
+        const QVariant t = value(QStringLiteral("select f_jxsj from tbzgmx where f_djh=?"), {number});
+        return a.isValid() ? QString::number(a.toDouble(), 'g', 15) + QLatin1Char('/') + QString::number(t.toDouble(), 'g', 15) : QString();
+    }
+    double lastPrice(const QString &material)
+    {
+        return value(QStringLiteral("select f_zhjj from tb202301_clda where f_clbm=?"), {material}).toDouble();
+    }
+};
+
+TEST_P(BillRules, InStoreLinesOfOneKeyMakeOneRowAndEachDepartmentItsOwnPayable)
+{
+    TInStoreRecords r;
+    *r.Add() = inLine("1", "20230105", "01", "A", "001", "P1", 2, 20, "01", "S1");
+    *r.Add() = inLine("1", "20230105", "01", "A", "001", "P1", 3, 30.5, "02", "S1");
+    ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+    EXPECT_EQ(pairOf("_clrhj", "rk", dayKey, {"20230105", "01", "A", "001"}), "5/50.5");
+    EXPECT_EQ(pairOf("_clyhj", "rk", periodKey, {"01", "A", "001"}), "5/50.5");
+    EXPECT_EQ(pairOf("_clypc", "rk", batchKey, {"01", "A", "001", "P1"}), "5/50.5");
+    EXPECT_EQ(count("select count(*) from tb202301_yfrhj where f_gysbm='S1'"), 2);
+    EXPECT_DOUBLE_EQ(value("select f_brrkje from tb202301_yfrhj where f_bmbm='02'").toDouble(), 30.5 + 3.97);
+    EXPECT_EQ(text("select f_rkrq from tb202301_clypc"), "20230105");
+    EXPECT_EQ(count("select f_bzq from tb202301_clypc"), 90);
+}
+
+TEST_P(BillRules, ABillAwaitingConfirmationPostsNothingAndKeepsNoStaleProvisionalRow)
+{
+    main().run("update tb202301_clda set f_zhjj=7.5");
+    TInStoreRecords r;
+    *r.Add() = inLine("RK1", "20230105", "01", "", "001", "", 2, 20);
+    ASSERT_EQ(SaveInStoreBill(r, false, {}, true), kBillSaved);
+    EXPECT_EQ(count("select count(*) from tb202301_clrhj"), 0);
+    EXPECT_EQ(count("select count(*) from tb202301_yfyhj"), 0);
+    EXPECT_EQ(lastPrice("001"), 7.5);
+    EXPECT_EQ(text("select f_qrbz from tb202301_clrk"), "1");
+    EXPECT_EQ(zgmx("RK1"), "20/2.6");
+    // Saved again, still awaiting, with another amount: the row holds the new amounts only.
+    r.GetItem(0)->f_je = 30;
+    r.GetItem(0)->f_sj = 3.9;
+    ASSERT_EQ(SaveInStoreBill(r, false, {true, "RK1"}, true), kBillSaved);
+    EXPECT_EQ(zgmx("RK1"), "30/3.9");
+    // Deleted while awaiting: no row stays.
+    deleteBill("_clrk", "RK1");
+    EXPECT_EQ(zgmx("RK1"), QString());
+}
+
+TEST_P(BillRules, TheLastPriceComesFromEveryLineAndAnEmptyQuantityNeverWritesZero)
+{
+    main().run("update tb202301_clda set f_zhjj=7.5");
+    TInStoreRecords r;
+    TInStoreRecord *a = r.Add();
+    *a = inLine("1", "20230105", "01", "", "001", "", 2, 20);
+    a->f_bzsl = 24;           // two boxes of twelve at 10 a box
+    a->f_dj = 10;
+    a->f_zhjj = 99;           // whatever the window left here is not what counts
+    TInStoreRecord *b = r.Add();
+    *b = inLine("1", "20230105", "01", "", "002", "", 0, 0);
+    b->f_dj = 3;
+    TInStoreRecord *c = r.Add();
+    *c = inLine("1", "20230105", "01", "", "003", "", 3, 10);
+    c->f_bzsl = 0;
+    ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+    EXPECT_DOUBLE_EQ(lastPrice("001"), 0.83);
+    EXPECT_DOUBLE_EQ(lastPrice("002"), 7.5);
+    EXPECT_DOUBLE_EQ(lastPrice("003"), 7.5);
+    EXPECT_DOUBLE_EQ(lastPrice("004"), 7.5);
+}
+
+TEST_P(BillRules, OrdersTakenIntoABillAreMarkedReceived)
+{
+    for (const char *row : {"'D1',0,'001'", "'D1',1,'002'", "'D2',0,'001'"})
+        main().run(QStringLiteral("insert into tb202301_cgddmx(f_djh,f_dnxh,f_clbm,f_gysbm,f_ddrq,f_dhrq,f_ckbm,f_bmbm,f_rklxbm,"
+                                  "f_cwbm,f_rkbz,f_bz,f_scbz) values(%1,'S1','20230101','20230101','01','01','1','',0,'','0')")
+                       .arg(QString::fromLatin1(row)));
+    TInStoreRecords r;
+    *r.Add() = inLine("1", "20230105", "01", "", "001", "", 2, 20);
+    r.GetItem(0)->f_ddh = "D1";
+    ASSERT_EQ(SaveInStoreBill(r, true, {}, false), kBillSaved);
+    EXPECT_EQ(count("select count(*) from tb202301_cgddmx where f_rkbz=1"), 2);
+}
+
+TEST_P(BillRules, OutStoreCostIsPostedAsStoredSoItsReversalLeavesNothing)
+{
+    g_bNegativeStock = true;
+    ToutStoreRecords r;
+    *r.Add() = outLine("1", "20230107", "01", "", "001", "", 3, 10.456);
+    ASSERT_EQ(SaveOutStoreBill(r, {}), kBillSaved);
+    EXPECT_DOUBLE_EQ(value("select f_cb from tb202301_clck where f_dnxh=0").toDouble(), 10.46);
+    EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"01", "", "001"}), "3/10.46");
+    deleteBill("_clck", "1");
+    for (const char *table : {"_clrhj", "_clyhj", "_clrpc", "_clypc"})
+        EXPECT_EQ(value(QStringLiteral("select f_ckje from tb202301") + table).toDouble(), 0.0) << table;
+    EXPECT_DOUBLE_EQ(r.GetItem(0)->f_cb, 10.456);
+}
+
+TEST_P(BillRules, TheStockCheckCreditsAStoredQuantityOnlyToItsOwnKey)
+{
+    g_bNegativeStock = true;
+    ToutStoreRecords stored;
+    *stored.Add() = outLine("1", "20230107", "01", "A", "001", "", 3, 30);
+    ASSERT_EQ(SaveOutStoreBill(stored, {}), kBillSaved);
+    g_bNegativeStock = false;
+    const TBillEditState edit{true, "1"};
+    struct Case {
+        const char *material;
+        double onHand;
+        double quantity;
+        int result;
+    };
+    for (const Case &c : {Case{"001", 5, 8, kBillSaved}, Case{"001", 4.99, 8, kBillStockRefused}, Case{"002", 5, 8, kBillStockRefused},
+                          Case{"002", 8, 8, kBillSaved}}) {
+        ToutStoreRecords r;
+        ToutStoreRecord *l = r.Add();
+        *l = outLine("1", "20230107", "01", "B", c.material, "", c.quantity, 80);
+        l->f_kcsl = c.onHand;
+        l->f_ysl = 3;
+        QString message;
+        ASSERT_EQ(SaveOutStoreBill(r, edit, &message), c.result) << c.material << " " << c.onHand;
+        if (c.result == kBillStockRefused) {
+            EXPECT_EQ(message, QStringLiteral("材料“材料%1”的库存数量为%2 小于出库数量8，不能开单！")
+                                   .arg(QString::fromLatin1(c.material), QString::number(c.onHand + (c.material == QLatin1String("001") ? 3 : 0))));
+            EXPECT_EQ(text("select f_clbm from tb202301_clck where f_scbz='0'"), "001");
+        } else {
+            // Saved: put the stored bill back as it was for the next case.
+            g_bNegativeStock = true;
+            ASSERT_EQ(SaveOutStoreBill(stored, edit), kBillSaved);
+            g_bNegativeStock = false;
+        }
+    }
+}
+
+TEST_P(BillRules, MovesCheckTheSourceAndPostBothSides)
+{
+    TmoveStoreRecords r;
+    TmoveStoreRecord *l = r.Add();
+    *l = moveLine("1", "20230108", "01", "A", "02", "", "001", "P1", 5, 50);
+    l->f_kcsl = 4;
+    QString message;
+    EXPECT_EQ(SaveMoveBill(r, {}, &message), kBillStockRefused);
+    EXPECT_EQ(message, QStringLiteral("材料“材料001”的库存数量为4 小于移库数量5，不能开单！"));
+    EXPECT_EQ(count("select count(*) from tb202301_clyk"), 0);
+    l->f_kcsl = 5;
+    *r.Add() = moveLine("1", "20230108", "01", "A", "01", "A", "001", "P1", 2, 20);
+    r.GetItem(1)->f_kcsl = 9;
+    ASSERT_EQ(SaveMoveBill(r, {}, &message), kBillSaved);
+    EXPECT_EQ(pairOf("_clyhj", "yc", periodKey, {"01", "A", "001"}), "7/70");
+    EXPECT_EQ(pairOf("_clyhj", "yr", periodKey, {"01", "A", "001"}), "2/20");
+    EXPECT_EQ(pairOf("_clypc", "yr", batchKey, {"02", "", "001", "P1"}), "5/50");
+    // A batch that arrives by a move carries no in-store date there.
+    EXPECT_EQ(text("select f_rkrq from tb202301_clypc where f_ckbm='02'"), QString());
+}
+
+TEST_P(BillRules, ProfitAndLossLinesPostBySignOfQuantityThenAmount)
+{
+    TsyStoreRecords r;
+    *r.Add() = plLine("1", "20230109", "01", "", "001", "", -3, -30);
+    *r.Add() = plLine("1", "20230109", "01", "", "001", "", 2, 20);
+    *r.Add() = plLine("1", "20230109", "01", "", "002", "", 0, -1.5);
+    r.GetItem(2)->f_syfx = g_sSurplusText;      // the direction text does not decide
+    *r.Add() = plLine("1", "20230109", "01", "", "003", "", 0, 2.5);
+    ASSERT_EQ(SaveProfitLossBill(r, {}), kBillSaved);
+    EXPECT_EQ(pairOf("_clyhj", "sh", periodKey, {"01", "", "001"}), "3/30");
+    EXPECT_EQ(pairOf("_clyhj", "sy", periodKey, {"01", "", "001"}), "2/20");
+    EXPECT_EQ(pairOf("_clyhj", "sh", periodKey, {"01", "", "002"}), "0/1.5");
+    EXPECT_EQ(pairOf("_clyhj", "sy", periodKey, {"01", "", "003"}), "0/2.5");
+    EXPECT_DOUBLE_EQ(value("select f_je from tb202301_clsy where f_dnxh=0").toDouble(), -30);
+    EXPECT_DOUBLE_EQ(r.GetItem(0)->f_je, -30);
+    deleteBill("_clsy", "1");
+    for (const char *m : {"001", "002", "003"}) {
+        EXPECT_EQ(pairOf("_clyhj", "sh", periodKey, {"01", "", m}), "0/0") << m;
+        EXPECT_EQ(pairOf("_clyhj", "sy", periodKey, {"01", "", m}), "0/0") << m;
+    }
+}
+
+TEST_P(BillRules, AnEmptyBillPostsNothingButAChangeStillTakesTheStoredBillBack)
+{
+    g_bNegativeStock = true;
+    ToutStoreRecords r;
+    *r.Add() = outLine("1", "20230107", "01", "", "001", "", 3, 30);
+    ASSERT_EQ(SaveOutStoreBill(r, {}), kBillSaved);
+    EXPECT_EQ(SaveOutStoreBill(ToutStoreRecords(), {}), kBillSaved);
+    EXPECT_EQ(SaveOutStoreBill(ToutStoreRecords(), {true, "1"}), kBillSaved);
+    EXPECT_EQ(count("select count(*) from tb202301_clck"), 0);
+    EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"01", "", "001"}), "0/0");
+    // A stored number without live rows: nothing to take back, the new rows are written.
+    EXPECT_FALSE(ReverseOutStoreBill(kPeriod, "9"));
+    EXPECT_EQ(SaveOutStoreBill(r, {true, "9"}), kBillSaved);
+    EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"01", "", "001"}), "3/30");
+}
+
+TEST_P(BillRules, KeysCompareWithoutRegardToCaseOrTrailingBlanks)
+{
+    g_bNegativeStock = true;
+    TInStoreRecords r;
+    *r.Add() = inLine("1", "20230105", "s1", "a ", "001", "", 2, 20);
+    ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+    ToutStoreRecords o;
+    *o.Add() = outLine("1", "20230107", "S1", "A", "001", "", 1, 10);
+    ASSERT_EQ(SaveOutStoreBill(o, {}), kBillSaved);
+    EXPECT_EQ(count("select count(*) from tb202301_clyhj"), 1);
+    EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"s1", "a ", "001"}), "1/10");
+}
+
+} // namespace
+
+MORVANE_DB_SUITE(BillRules);
