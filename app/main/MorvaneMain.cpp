@@ -8,6 +8,7 @@
 #include "Frm_UserLoginUnit.h"
 #include "dmd_DataModule.h"
 #include "frm_MDIMain.h"
+#include "frm_POSCom.h"
 #include "frm_ResModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
@@ -20,6 +21,7 @@ void InstallProgramWindows()
     RegisterCoreWindows();
     RegisterArchiveWindows();
     RegisterContractWindows();
+    RegisterExchangeWindows();
     InstallConvertWait();
 }
 
