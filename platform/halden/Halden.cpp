@@ -151,7 +151,7 @@ struct HaldenModem::Line {
         if (!readNumber(s, nameSize) || nameSize == 0 || nameSize > 1024)
             return false;
         QByteArray name(int(nameSize), '\0');
-        if (!readAll(s, name.data(), nameSize) || !readNumber(s, size))
+        if (!readAll(s, name.data(), nameSize) || !readNumber(s, size) || name.contains('\0'))
             return false;
         // Only the file's own name counts: nothing the other side sends leaves the folder.
         const QString fileName = QFileInfo(QString::fromUtf8(name)).fileName();
