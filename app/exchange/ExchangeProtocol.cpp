@@ -12,7 +12,7 @@ bool ExchangeAction::operator==(const ExchangeAction &o) const
 
 QString ExchangeLogLine(const QString &text)
 {
-    return QStringLiteral("") + text;
+    return QStringLiteral("============== ") + text;
 }
 
 namespace {

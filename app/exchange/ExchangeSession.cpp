@@ -460,6 +460,39 @@ void ExchangeThread::run()
     }
 }
 
+bool ExchangeSession::tcpConnect()
+{
+    if (TcpConnectX(kExchangeCommandPort, PeerAddress) != 0) {
+        emit logLine(line(QStringLiteral("连接不成功")));
+        return false;
+    }
+    emit lightChanged(true);
+    emit panelText(3, QStringLiteral(" 连接成功"));
+    return true;
+}
+
+void ExchangeSession::tcpBegin(ExchangeThreadKind kind)
+{
+    emit logLine(line(QStringLiteral("连接成功,开始通讯")));
+    startThread(kind);
+}
+
+bool ExchangeSession::tcpAnswer()
+{
+    TcpCloseSX();
+    if (TcpListenX(kExchangeCommandPort) != 0) {
+        emit logLine(line(QStringLiteral("应答失败！请重新应答")));
+        return false;
+    }
+    emit logLine(line(QStringLiteral("应答成功，等待数据通讯......")));
+    emit lightChanged(true);
+    emit panelText(3, QStringLiteral(" 连接..."));
+    if (isHeadOffice())
+        writeSetupCfg(nullptr);
+    startThread(isHeadOffice() ? ExchangeThreadKind::ZDAnswer : ExchangeThreadKind::FDAnswer);
+    return true;
+}
+
 void ExchangeSession::startThread(ExchangeThreadKind kind)
 {
     stopThreads();

@@ -84,6 +84,14 @@ public:
     // Loads the received package under the store code of this side (see there).
     bool loadReceivedPackage(bool unpacked, bool checkStoreCode);
 
+    // TCP, the starting side: connects the command channel to PeerAddress (false, logged,
+    // when nobody answers there), then begins the conversation's thread.
+    bool tcpConnect();
+    void tcpBegin(ExchangeThreadKind kind);
+    // TCP, the answering side: listens for the command channel and starts the answering
+    // thread; false, logged, when it cannot listen.
+    bool tcpAnswer();
+
     // TCP: starts the thread of that kind (an earlier thread of the same side is stopped).
     void startThread(ExchangeThreadKind kind);
     // Asks every thread to stop and waits for them; they stop within a poll.

@@ -190,14 +190,9 @@ bool TfrmPOSCom::sendToStore(int index, bool allStores)
         Session->modemHeadOfficeStart(allStores);
         return true;
     }
-    if (TcpConnectX(kExchangeCommandPort, PeerAddress) != 0) {
-        AddLog(line(QStringLiteral("连接不成功")));
+    if (!Session->tcpConnect())
         return false;
-    }
-    setLight(true);
-    setPanel(3, QStringLiteral(" 连接成功"));
-    AddLog(line(QStringLiteral("连接成功,开始通讯")));
-    Session->startThread(ExchangeThreadKind::ZDSend);
+    Session->tcpBegin(ExchangeThreadKind::ZDSend);
     return true;
 }
 
@@ -254,15 +249,10 @@ void TfrmPOSCom::btnSendClick()
         Session->modemBranchDial();
         return;
     }
-    if (TcpConnectX(kExchangeCommandPort, PeerAddress) != 0) {
-        AddLog(line(QStringLiteral("连接不成功")));
+    if (!Session->tcpConnect())
         return;
-    }
-    setLight(true);
-    setPanel(3, QStringLiteral(" 连接成功"));
     ShowHeadOfficeInfo();
-    AddLog(line(QStringLiteral("连接成功,开始通讯")));
-    Session->startThread(ExchangeThreadKind::FDSend);
+    Session->tcpBegin(ExchangeThreadKind::FDSend);
 }
 
 void TfrmPOSCom::btnAnswerClick()
@@ -273,18 +263,8 @@ void TfrmPOSCom::btnAnswerClick()
         Session->modemAnswer();
         return;
     }
-    TcpCloseSX();
-    if (TcpListenX(kExchangeCommandPort) != 0) {
-        AddLog(line(QStringLiteral("应答失败！请重新应答")));
+    if (!Session->tcpAnswer())
         btnAnswer->setEnabled(true);
-        return;
-    }
-    AddLog(line(QStringLiteral("应答成功，等待数据通讯......")));
-    setLight(true);
-    setPanel(3, QStringLiteral(" 连接..."));
-    if (!State.isBranch())
-        Session->writeSetupCfg(nullptr);
-    Session->startThread(State.isBranch() ? ExchangeThreadKind::FDAnswer : ExchangeThreadKind::ZDAnswer);
 }
 
 void TfrmPOSCom::btnSetupClick()

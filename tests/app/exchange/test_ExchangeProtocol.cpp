@@ -369,6 +369,7 @@ TEST(ExchangeProtocol, ModemFailuresHangUp)
 
 TEST(ExchangeProtocol, ProgressTextsAndFiles)
 {
+    EXPECT_EQ(ExchangeLogLine(QStringLiteral("发送文件")), QStringLiteral("============== 发送文件"));
     EXPECT_EQ(TransferPercentText(QStringLiteral("已接收 "), 0, 0), QStringLiteral("已接收 100%"));
     EXPECT_EQ(TransferPercentText(QStringLiteral("已发送 "), 1, 3), QStringLiteral("已发送 33%"));
     EXPECT_EQ(TransferPercentText(QStringLiteral("已发送 "), 2, 3), QStringLiteral("已发送 67%"));
