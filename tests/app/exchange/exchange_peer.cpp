@@ -24,7 +24,11 @@ using namespace extest;
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // MORVANE_PEER_SHOW shows the window on the display and keeps it a few seconds after the
+    // end, to look at it.
+    const bool show = qEnvironmentVariableIsSet("MORVANE_PEER_SHOW");
+    if (!show)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList a = app.arguments().mid(1);
     QTextStream out(stdout);
@@ -78,10 +82,14 @@ int main(int argc, char **argv)
     int ended = 0;
     QObject::connect(window->Session, &ExchangeSession::conversationEnded, &app, [&](bool) {
         if (++ended >= expected)
-            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+            QTimer::singleShot(show ? 4000 : 0, &app, [] { QCoreApplication::exit(0); });
     });
     QTimer::singleShot(40000, &app, [] { QCoreApplication::exit(3); });
-    QTimer::singleShot(0, window, [window, &a] {
+    if (show) {
+        window->setWindowTitle(office ? QStringLiteral("总部数据通讯") : QStringLiteral("分仓库数据通讯"));
+        window->show();
+    }
+    QTimer::singleShot(show ? 1500 : 0, window, [window, &a] {
         if (a[4] == QLatin1String("answer"))
             window->btnAnswerClick();
         else
