@@ -31,8 +31,9 @@ cleanup() { for p in "${NS[@]}"; do kill $p 2>/dev/null; done; }
 trap cleanup EXIT
 )";
 
-// A command peer that answers "ZD_SEND@" to "FD_RECV@" but never takes the file ("cut"),
-// or says nothing at all ("silent"); it answers "ERROR@" with "ERROR@".
+// A command peer that answers "ZD_SEND@" to "FD_RECV@" but has no file listener ("cut") or
+// drops the file connection at once ("drop"), or says nothing at all ("silent"); it answers
+// "ERROR@" with "ERROR@".
 const char *kFakeBranch = R"(import socket, sys
 s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 s.bind(('0.0.0.0', 6311)); s.listen(1); s.settimeout(20)
@@ -55,6 +56,12 @@ while True:
     print('GOT', t, flush=True)
     if sys.argv[1] == 'cut' and t == 'FD_RECV@':
         send('ZD_SEND@')
+    if sys.argv[1] == 'drop' and t == 'FD_RECV@':
+        f = socket.socket(); f.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        f.bind(('0.0.0.0', 6001)); f.listen(1); f.settimeout(20)
+        send('ZD_SEND@')
+        d, _ = f.accept()
+        d.close()
     if t == 'ERROR@':
         send('ERROR@')
         break
@@ -233,7 +240,7 @@ wait $J1
 
 TEST_F(TcpExchangeTest, ACutOrSilentPeerEndsTheConversationAndLoadsNothing)
 {
-    for (const char *mode : {"cut", "silent"}) {
+    for (const char *mode : {"cut", "drop", "silent"}) {
         const QString office = officeDb();
         ASSERT_TRUE(run(QStringLiteral(R"(
 mkns 1
@@ -246,7 +253,9 @@ wait $J1
         const QString o = output(QStringLiteral("o.out"));
         SCOPED_TRACE(std::string(mode) + "\n" + o.toStdString() + output(QStringLiteral("fake.out")).toStdString());
         EXPECT_TRUE(o.contains(QStringLiteral("rc=0")));
-        EXPECT_TRUE(hasLine(o, std::string(mode) == "cut" ? "产生错误" : "对方长时间没有应答，通讯结束"));
+        // A file connection that fails after it was made reaches the conversation through the
+        // library's failure report and still ends both sides at once.
+        EXPECT_TRUE(hasLine(o, std::string(mode) == "silent" ? "对方长时间没有应答，通讯结束" : "产生错误"));
         EXPECT_FALSE(hasLine(o, "文件加载完毕"));
         EXPECT_FALSE(o.contains(QStringLiteral("ROW clrk")));
         EXPECT_TRUE(output(QStringLiteral("fake.out")).contains(QStringLiteral("GOT ERROR@")));
