@@ -7,7 +7,9 @@
 //
 // <db> is a SQLite file or a PostgreSQL "host=... dbname=..." text; the tables are made and
 // seeded first. Prints the log, then "ROW <table> <row>" for the exchanged tables, and exits
-// 0 when the expected number of conversations ended.
+// 0 when the expected number of conversations ended. MORVANE_PEER_LINES seeds a branch with
+// that many more lines and MORVANE_PEER_TIMEOUT_S (default 40) bounds the run: the
+// conversation benchmark uses both.
 #include "DataTransferUnit.h"
 #include "ExchangeTestSupport.h"
 #include "dmd_DataModule.h"
@@ -16,6 +18,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextStream>
 #include <QTimer>
@@ -63,6 +66,13 @@ int main(int argc, char **argv)
     } else {
         addInLine(c, kJan, QStringLiteral("20050112"), a[3], QStringLiteral("R") + a[3], 1, 12.5);
         addInLine(c, kJan, QStringLiteral("20050113"), a[3], QStringLiteral("S") + a[3], 1, 3.0);
+        // MORVANE_PEER_LINES: that many more in-store lines, bills of 1,000 lines (benchmark).
+        const int more = qEnvironmentVariableIntValue("MORVANE_PEER_LINES");
+        mv::Transaction tx(c);
+        for (int i = 0; i < more; ++i)
+            addInLine(c, kJan, QStringLiteral("20050115"), a[3], QStringLiteral("B%1").arg(i / 1000, 6, 10, QLatin1Char('0')),
+                      i % 1000 + 1, 1.0 + i % 7);
+        tx.commit();
     }
     SetExchangeProgramFolder(a[1]);
 
@@ -84,25 +94,37 @@ int main(int argc, char **argv)
         if (++ended >= expected)
             QTimer::singleShot(show ? 4000 : 0, &app, [] { QCoreApplication::exit(0); });
     });
-    QTimer::singleShot(40000, &app, [] { QCoreApplication::exit(3); });
+    bool timeoutSet = false;
+    const int timeoutS = qEnvironmentVariableIntValue("MORVANE_PEER_TIMEOUT_S", &timeoutSet);
+    QTimer::singleShot((timeoutSet ? timeoutS : 40) * 1000, &app, [] { QCoreApplication::exit(3); });
+    QElapsedTimer clock;
     if (show) {
         window->setWindowTitle(office ? QStringLiteral("总部数据通讯") : QStringLiteral("分仓库数据通讯"));
         window->show();
     }
-    QTimer::singleShot(show ? 1500 : 0, window, [window, &a] {
+    QTimer::singleShot(show ? 1500 : 0, window, [window, &a, &clock] {
+        clock.start();
         if (a[4] == QLatin1String("answer"))
             window->btnAnswerClick();
         else
             window->btnSendClick();
+        QTextStream(stderr) << "READY" << Qt::endl;
     });
     const int code = app.exec();
+    const qint64 elapsed = clock.elapsed();
     out << window->Memo1->toPlainText() << Qt::endl;
+    out << "ELAPSED " << elapsed << Qt::endl;
     for (int i = 0; i < window->State.Stores.LsdRecordCount(); ++i)
         out << "DONE " << window->State.Stores.GetLsdRecord(i)->Ckbm << ' '
             << window->State.Stores.GetLsdRecord(i)->Done << Qt::endl;
-    for (const QString &suffix : {QStringLiteral("clrk"), QStringLiteral("clda")})
-        for (const QString &row : dumpTable(c, mv::periodTable(kJan, suffix)))
-            out << "ROW " << suffix << ' ' << row << Qt::endl;
+    for (const QString &suffix : {QStringLiteral("clrk"), QStringLiteral("clda")}) {
+        const QString table = mv::periodTable(kJan, suffix);
+        const int rows = c.scalar(QStringLiteral("select count(*) from ") + table).toInt();
+        out << "COUNT " << suffix << ' ' << rows << Qt::endl;
+        if (rows <= 100)
+            for (const QString &row : dumpTable(c, table))
+                out << "ROW " << suffix << ' ' << row << Qt::endl;
+    }
     window->Session->stopThreads();
     std::_Exit(code);
 }
