@@ -325,6 +325,7 @@ bool ExchangeSession::runOne(const ExchangeAction &a, bool &ended)
         theModem().Disconnect();
         return true;
     case A::ModemDial:
+        m_modemUsed = true;
         theModem().setReceiveFolder(path(ExchangeFile::Receive));
         theModem().newDial(PeerPhone, 0, m_handle);
         return true;
@@ -515,6 +516,16 @@ void ExchangeSession::stopThreads()
     m_thread.reset();
 }
 
+void ExchangeSession::closeLines()
+{
+    TcpCloseServer();
+    TcpCloseClient();
+    stopThreads();
+    if (m_modemUsed)
+        theModem().Disconnect();
+    m_modemUsed = false;
+}
+
 bool ExchangeSession::threadRunning() const
 {
     return m_thread && m_thread->isRunning();
@@ -531,6 +542,7 @@ void ExchangeSession::modemAnswer()
     modemState.modemStep = 1;
     modemState.talkState = 1;
     conversationRunning = true;
+    m_modemUsed = true;
     theModem().setReceiveFolder(path(ExchangeFile::Receive));
     theModem().newAnswer(0, m_handle);
     emit logLine(line(QStringLiteral("应答成功，等待接收数据......")));
@@ -543,6 +555,7 @@ void ExchangeSession::modemBranchDial()
     modemState.modemStep = 1;
     modemState.talkState = 1;
     conversationRunning = true;
+    m_modemUsed = true;
     theModem().setReceiveFolder(path(ExchangeFile::Receive));
     theModem().newDial(PeerPhone, 0, m_handle);
 }

@@ -98,6 +98,10 @@ public:
     void stopThreads();
     bool threadRunning() const;
 
+    // Stops everything that still runs for this side: the file receiver and sender, the
+    // exchange thread and a modem line this session used.
+    void closeLines();
+
     // Modem: the starts of a conversation.
     void modemAnswer();
     void modemBranchDial();
@@ -129,6 +133,7 @@ private:
     QString m_folder;
     mv::MsgHandle m_handle = 0;
     int m_currentChannel = 0;
+    bool m_modemUsed = false;
     std::unique_ptr<ExchangeThread> m_thread;
 };
 

@@ -383,9 +383,7 @@ void TfrmPOSCom::FormClose()
         return;
     m_closed = true;
     m_storeQueue.clear();
-    TcpCloseServer();
-    TcpCloseClient();
-    Session->stopThreads();
+    Session->closeLines();
     AddLog(line(QStringLiteral("删除临时文件......")));
     Session->removeFolders();
     LogFunctionExit(GetRightCodeByName(windowTitle()));
