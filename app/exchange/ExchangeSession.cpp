@@ -354,6 +354,7 @@ bool ExchangeSession::runOne(const ExchangeAction &a, bool &ended)
 void ExchangeSession::handleMessage(const mv::WinMessage &m)
 {
     if (m.msg == 1335) {
+        activity.fetch_add(1);
         switch (m.wParam) {
         case 1: receiveSize = m.lParam; break;
         case 2: emit panelText(1, TransferPercentText(QStringLiteral("已接收 "), m.lParam, receiveSize)); break;
@@ -439,7 +440,13 @@ void ExchangeThread::run()
         return;
     QElapsedTimer quiet;
     quiet.start();
+    quint64 seen = m_session->activity.load();
     while (!m_link->stop.load()) {
+        const quint64 now = m_session->activity.load();
+        if (now != seen) {
+            seen = now;
+            quiet.restart();
+        }
         const QString text = TcpRecvX(channel);
         ExchangeActions actions = text.isEmpty() ? ExchangeActions() : ExchangeReact(m_kind, text);
         if (!actions.isEmpty()) {

@@ -68,7 +68,11 @@ public:
     TLsdRecords *stores = nullptr;          // head office: the store list
     mv::Connection *connection = nullptr;   // nullptr: the main connection
     mv::HaldenModem *modem = nullptr;       // nullptr: the program's modem
-    int silenceLimitMs = 120000;            // a peer silent this long ends the conversation
+    // A peer that sends no command and moves no file this long ends the conversation; a
+    // package of a million lines takes minutes to build or load.
+    int silenceLimitMs = 600000;
+    // Counts the progress reports of the file channel: a transfer under way is no silence.
+    std::atomic<quint64> activity{0};
 
     // Values of the conversation.
     std::atomic<int> receiveState{0};

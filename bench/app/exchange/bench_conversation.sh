@@ -22,11 +22,11 @@ sleep 0.2
 ip link add v1 type veth peer name w1 netns $P
 ip addr add 10.77.1.1/24 dev v1; ip link set v1 up
 nsenter -t $P -n --preserve-credentials sh -c "ip addr add 10.77.1.2/24 dev w1; ip link set w1 up; ip link set lo up"
-MORVANE_PEER_LINES=$LINES MORVANE_PEER_TIMEOUT_S=3600 nsenter -t $P -n --preserve-credentials \
+MORVANE_PEER_LINES=$LINES MORVANE_PEER_TIMEOUT_S=3600 MORVANE_EXCHANGE_SILENCE_MS=3600000 nsenter -t $P -n --preserve-credentials \
   $B/exchange_peer branch $W/b $W/b.db 02 answer 1 > $W/branch.out 2> $W/branch.err &
 J=$!
 until grep -q READY $W/branch.err; do sleep 0.2; done
-MORVANE_PEER_TIMEOUT_S=3600 $B/exchange_peer office $W/o $W/o.db 01 send 1 "" "02=10.77.1.2" > $W/office.out 2>&1
+MORVANE_PEER_TIMEOUT_S=3600 MORVANE_EXCHANGE_SILENCE_MS=3600000 $B/exchange_peer office $W/o $W/o.db 01 send 1 "" "02=10.77.1.2" > $W/office.out 2>&1
 wait $J
 '
 grep -q "文件加载完毕" "$W/office.out" || { echo "the conversation did not load"; cat "$W/office.out"; exit 1; }
