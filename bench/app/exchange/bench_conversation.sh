@@ -25,7 +25,7 @@ nsenter -t $P -n --preserve-credentials sh -c "ip addr add 10.77.1.2/24 dev w1; 
 MORVANE_PEER_LINES=$LINES MORVANE_PEER_TIMEOUT_S=3600 MORVANE_EXCHANGE_SILENCE_MS=3600000 nsenter -t $P -n --preserve-credentials \
   $B/exchange_peer branch $W/b $W/b.db 02 answer 1 > $W/branch.out 2> $W/branch.err &
 J=$!
-until grep -q READY $W/branch.err; do sleep 0.2; done
+until grep -qs READY $W/branch.err; do sleep 0.2; done
 MORVANE_PEER_TIMEOUT_S=3600 MORVANE_EXCHANGE_SILENCE_MS=3600000 $B/exchange_peer office $W/o $W/o.db 01 send 1 "" "02=10.77.1.2" > $W/office.out 2>&1
 wait $J
 '
