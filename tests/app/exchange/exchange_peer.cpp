@@ -5,8 +5,8 @@
 //   exchange_peer <office|branch> <folder> <db> <own code> <send|answer> <conversations>
 //                 [peer address] [stores "code=address,..."] [all]
 //
-// <db> is a SQLite file or a PostgreSQL "host=... dbname=..." text; the tables are made and
-// seeded first. Prints the log, then "ROW <table> <row>" for the exchanged tables, and exits
+// <db> is a SQLite file or a PostgreSQL "host=... dbname=..." text; the tables of a new
+// database are made and seeded first. Prints the log, then "ROW <table> <row>" for the exchanged tables, and exits
 // 0 when the expected number of conversations ended. MORVANE_PEER_LINES seeds a branch with
 // that many more lines and MORVANE_PEER_TIMEOUT_S (default 40) bounds the run: the
 // conversation benchmark uses both.
@@ -51,10 +51,14 @@ int main(int argc, char **argv)
         return 1;
     }
     mv::Connection &c = dm.g_conn;
-    createExchangeTables(c);
+    // A database of an earlier run is used as it is (an exchange after a failed one).
+    const bool fresh = !GetTableNames(c).contains(QStringLiteral("TbXtJzq"), Qt::CaseInsensitive);
+    if (fresh)
+        createExchangeTables(c);
     g_sCurPeriod = kJan;
     g_sCompanyCode = a[3];
-    if (office) {
+    if (!fresh) {
+    } else if (office) {
         insertRow(c, kJan, QStringLiteral("clda"),
                   {{QStringLiteral("f_clbm"), QStringLiteral("0001")}, {QStringLiteral("f_clmc"), QStringLiteral("螺丝")},
                    {QStringLiteral("f_cltm"), QStringLiteral("")}, {QStringLiteral("f_jb"), 1}});

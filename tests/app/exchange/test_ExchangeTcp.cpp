@@ -240,8 +240,8 @@ wait $J1
 
 TEST_F(TcpExchangeTest, ACutOrSilentPeerEndsTheConversationAndLoadsNothing)
 {
+    const QString office = officeDb();
     for (const char *mode : {"cut", "drop", "silent"}) {
-        const QString office = officeDb();
         ASSERT_TRUE(run(QStringLiteral(R"(
 mkns 1
 inns 1 python3 $W/fake.py %2 > $W/fake.out 2>&1 & J1=$!
@@ -260,6 +260,17 @@ wait $J1
         EXPECT_FALSE(o.contains(QStringLiteral("ROW clrk")));
         EXPECT_TRUE(output(QStringLiteral("fake.out")).contains(QStringLiteral("GOT ERROR@")));
     }
+    // The next exchange, with a branch that answers, completes on the same head office.
+    ASSERT_TRUE(run(QStringLiteral(R"(
+mkns 1
+inns 1 $PEER branch $W/b $W/b.db 02 answer 1 > $W/b.out 2>&1 & J1=$!
+sleep 1
+$PEER office $W/o '%1' 01 send 1 "" "02=10.77.1.2" > $W/o.out 2>&1
+wait $J1
+)").arg(office))) << m_scriptOutput.toStdString();
+    const QString o = output(QStringLiteral("o.out"));
+    EXPECT_TRUE(hasLine(o, "文件加载完毕")) << o.toStdString();
+    EXPECT_TRUE(o.contains(QStringLiteral("f_djh=T:R02|"))) << o.toStdString();
 }
 
 } // namespace
