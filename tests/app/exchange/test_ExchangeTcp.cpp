@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace {
@@ -97,6 +98,9 @@ protected:
     void SetUp() override
     {
         mvtest::WorkspaceTest::SetUp();
+        for (const char *tool : {"unshare", "nsenter", "ip", "python3"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
         QProcess probe;
         probe.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("ip"), QStringLiteral("link"),
                                                  QStringLiteral("add"), QStringLiteral("t0"), QStringLiteral("type"),
