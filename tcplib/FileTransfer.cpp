@@ -13,12 +13,17 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace tellan;
 
 namespace {
 
+// Both sides report their count every 1024 bytes (and the receiver after every read).
 constexpr std::size_t kChunkSize = 1024;
+// What one read or write of the data moves: the stream carries no chunk marks, so larger
+// pieces change nothing on the wire, only the number of system calls.
+constexpr std::size_t kReceiveSize = 64 * 1024;
 // An announce that gives no usable size makes the receiver expect this many bytes.
 constexpr std::int64_t kDefaultSize = 1024;
 // A frame is a few dozen bytes; a read of frames never takes more than this.
@@ -85,6 +90,13 @@ public:
         : m_transfer(std::move(transfer)), m_control(m_transfer->receiverControl)
     {
     }
+    ~TServerThread()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TServerThread(const TServerThread &) = delete;
+    TServerThread &operator=(const TServerThread &) = delete;
 
     void run()
     {
@@ -133,6 +145,8 @@ private:
     {
         auto lastHeard = Clock::now();
         char buffer[kFrameReadLimit];
+        // Only a peer that has given the token on this connection may announce a file.
+        bool greeted = false;
         while (!stopped()) {
             if (!waitReadable(*m_peer, Millis(10))) {
                 if (expired(lastHeard, m_limits.stall)) {
@@ -155,11 +169,13 @@ private:
             FileFrame frame = FileFrame::read(buffer, std::size_t(n));
             std::optional<long long> code = frame.code();
             if (code == kCodeHandshake) {
-                if (!send(handshakeAnswerFrame(frame.payload() == kHandshakeToken))) {
+                const bool matching = frame.payload() == kHandshakeToken;
+                greeted = greeted || matching;
+                if (!send(handshakeAnswerFrame(matching))) {
                     fail(text::connectionClosed());
                     return false;
                 }
-            } else if (code == kCodeAnnounce) {
+            } else if (code == kCodeAnnounce && greeted) {
                 return takeAnnounce(frame);
             }
         }
@@ -179,13 +195,11 @@ private:
         // A file of that name is replaced. The new one is created here, not through a link
         // that may stand under that name, so nothing outside the save folder is touched.
         ::unlink(m_path.c_str());
-        int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0644);
-        if (fd < 0) {
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (m_fd < 0) {
             fail(text::saveFailed());
             return false;
         }
-        ::close(fd);
         if (!send(readyFrame())) {
             fail(text::connectionClosed());
             return false;
@@ -207,40 +221,27 @@ private:
         post(TCP_PROGRESS_RECV_DONE, 0, text::received());
     }
 
-    // Appends a chunk and takes the file's new length as the count. The file is opened and
-    // closed around each chunk, so it is complete on disk up to the count at every moment.
+    // Appends a chunk to the file, kept open for the whole transfer; every byte written is
+    // in the file before the count that reports it.
     bool appendChunk(const char *data, std::size_t size)
     {
-        int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                        0644);
-        if (fd < 0)
-            return false;
-        bool ok = true;
         while (size > 0) {
-            ssize_t n = ::write(fd, data, size);
+            ssize_t n = ::write(m_fd, data, size);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
+            if (n <= 0)
+                return false;
             data += n;
             size -= std::size_t(n);
+            m_count += n;
         }
-        struct stat st{};
-        if (ok && ::fstat(fd, &st) == 0)
-            m_count = st.st_size;
-        else
-            ok = false;
-        if (::close(fd) != 0)
-            ok = false;
-        return ok;
+        return true;
     }
 
     void receiveData()
     {
         auto lastHeard = Clock::now();
-        char buffer[kChunkSize];
+        std::vector<char> buffer(kReceiveSize);
         while (!stopped()) {
             if (!waitReadable(*m_peer, Millis(100))) {
                 if (expired(lastHeard, m_limits.stall)) {
@@ -252,8 +253,8 @@ private:
             if (stopped())
                 return;
             // Never more than the announced size: bytes beyond it are not part of the file.
-            std::size_t want = std::size_t(std::min<std::int64_t>(kChunkSize, m_size - m_count));
-            ssize_t n = want == 0 ? 0 : ::recv(m_peer->fd(), buffer, want, MSG_DONTWAIT);
+            std::size_t want = std::size_t(std::min<std::int64_t>(kReceiveSize, m_size - m_count));
+            ssize_t n = want == 0 ? 0 : ::recv(m_peer->fd(), buffer.data(), want, MSG_DONTWAIT);
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 continue;
             if (n <= 0) {
@@ -265,10 +266,14 @@ private:
             lastHeard = Clock::now();
             if (stopped())
                 return;
-            if (!appendChunk(buffer, std::size_t(n))) {
+            const std::int64_t before = m_count;
+            if (!appendChunk(buffer.data(), std::size_t(n))) {
                 fail(text::saveFailed());
                 return;
             }
+            // A count at least every 1024 bytes, as when the data was read a chunk at a time.
+            for (std::int64_t at = before + std::int64_t(kChunkSize); at < m_count; at += std::int64_t(kChunkSize))
+                post(TCP_PROGRESS_RECV_COUNT, at);
             post(TCP_PROGRESS_RECV_COUNT, m_count);
             if (m_count >= m_size) {
                 complete();
@@ -282,6 +287,7 @@ private:
     SocketPtr m_peer;
     Timeouts m_limits;
     std::string m_path;
+    int m_fd = -1;
     std::int64_t m_size = 0;
     std::int64_t m_count = 0;
 };
@@ -439,12 +445,13 @@ private:
             fail(text::fileMissing());
             return;
         }
-        char chunk[kChunkSize];
+        // The file is read and sent in large blocks.
+        std::vector<char> block(kReceiveSize);
         std::int64_t sent = 0;
         QString error;
-        while (sent < m_size) {
-            std::size_t want = std::size_t(std::min<std::int64_t>(kChunkSize, m_size - sent));
-            ssize_t n = ::read(fd, chunk, want);
+        while (sent < m_size && error.isEmpty()) {
+            std::size_t want = std::size_t(std::min<std::int64_t>(kReceiveSize, m_size - sent));
+            ssize_t n = ::read(fd, block.data(), want);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -453,12 +460,14 @@ private:
                 error = text::fileReadFailed();
                 break;
             }
-            if (!sendAll(*m_socket, chunk, std::size_t(n), m_limits.stall, &m_control->stop)) {
+            if (!sendAll(*m_socket, block.data(), std::size_t(n), m_limits.stall, &m_control->stop)) {
                 error = text::sendBroken();
                 break;
             }
+            // The stream carries no chunk marks; the reports still count 1024 bytes at a time.
+            for (ssize_t at = 0; at < n; at += ssize_t(kChunkSize))
+                post(TCP_PROGRESS_SEND_COUNT, sent + std::min<std::int64_t>(at + std::int64_t(kChunkSize), n));
             sent += n;
-            post(TCP_PROGRESS_SEND_COUNT, sent);
         }
         ::close(fd);
         if (!error.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "Frm_UserLoginUnit.h"
 #include "dmd_DataModule.h"
 #include "frm_MDIMain.h"
+#include "frm_POSCom.h"
 #include "frm_ResModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
@@ -24,6 +25,7 @@ void InstallProgramWindows()
     RegisterCoreWindows();
     RegisterArchiveWindows();
     RegisterContractWindows();
+    RegisterExchangeWindows();
     InstallConvertWait();
     RegisterMaintenanceWindows();
 }

@@ -40,13 +40,18 @@ protected:
         return path(QStringLiteral("SendFile/") + name).toUtf8();
     }
 
-    // Starts a receive into Receive/ and connects a hand-driven sender to it.
-    RawPeer startReceiveWithRawSender(ProgressLog &log)
+    // Starts a receive into Receive/ and connects a hand-driven sender to it, which gives
+    // the token first unless told not to.
+    RawPeer startReceiveWithRawSender(ProgressLog &log, bool greet = true)
     {
         EXPECT_EQ(RecvData(log.handle(), port, receiveFolder().constData()), 0);
         RawPeer peer = RawPeer::connectTo(port);
         EXPECT_TRUE(peer.valid());
         EXPECT_TRUE(log.waitFor(TCP_PROGRESS_PEER));
+        if (greet) {
+            EXPECT_TRUE(peer.send(kHandshake));
+            EXPECT_EQ(peer.readExactly(8, 2s).toStdString(), "SC@1@!1!");
+        }
         return peer;
     }
 
@@ -194,7 +199,31 @@ TEST_F(FileTransferTest, ReceiverAnswersHandshakesAndTakesAnAnnouncedFile)
     EXPECT_EQ(fileBytes(received(name)), QByteArray("hello world"));
 }
 
-TEST_F(FileTransferTest, AnnounceWithoutHandshakeOrSizeReplacesAnExistingFile)
+// Only a peer that gave the right token on its connection can announce a file: anything
+// announced before is passed over and nothing is written.
+TEST_F(FileTransferTest, AnAnnounceBeforeAMatchingHandshakeIsPassedOver)
+{
+    ProgressLog log;
+    RawPeer peer = startReceiveWithRawSender(log, false);
+    ASSERT_TRUE(peer.send(std::string("CS@2@#early.txt#%4%")));
+    EXPECT_TRUE(peer.readSome(200ms).isEmpty());
+    ASSERT_TRUE(peer.send("CS@0@" + std::string(45, ' ') + "WRONG!"));
+    EXPECT_EQ(peer.readExactly(8, 2s).toStdString(), "SC@1@!0!");
+    ASSERT_TRUE(peer.send(std::string("CS@2@#early.txt#%4%")));
+    EXPECT_TRUE(peer.readSome(200ms).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(received(QStringLiteral("early.txt"))));
+    EXPECT_FALSE(log.has(TCP_PROGRESS_RECV_SIZE));
+
+    ASSERT_TRUE(peer.send(kHandshake));
+    EXPECT_EQ(peer.readExactly(8, 2s).toStdString(), "SC@1@!1!");
+    ASSERT_TRUE(peer.send(std::string("CS@2@#early.txt#%4%")));
+    EXPECT_EQ(peer.readExactly(5).toStdString(), "SC@3@");
+    ASSERT_TRUE(peer.send(std::string("data")));
+    EXPECT_EQ(peer.readExactly(5).toStdString(), "SC@4@");
+    EXPECT_EQ(fileBytes(received(QStringLiteral("early.txt"))), QByteArray("data"));
+}
+
+TEST_F(FileTransferTest, AnnounceWithoutSizeReplacesAnExistingFile)
 {
     ASSERT_TRUE(writeFile(received(QStringLiteral("b.txt")), QByteArray(5000, 'o')));
     ProgressLog log;
@@ -447,6 +476,8 @@ TEST_F(FileTransferTest, ReceiverFailuresEndWithTheirReports)
         ProgressLog log;
         ASSERT_EQ(RecvData(log.handle(), port, path(QStringLiteral("nowhere")).toUtf8().constData()), 0);
         RawPeer peer = RawPeer::connectTo(port);
+        ASSERT_TRUE(peer.send(kHandshake));
+        EXPECT_EQ(peer.readExactly(8, 2s).toStdString(), "SC@1@!1!");
         ASSERT_TRUE(peer.send(std::string("CS@2@#x.bin#%10%")));
         EXPECT_TRUE(peer.closedByPeer(2s));
         ASSERT_TRUE(log.waitFor(TCP_PROGRESS_ERROR, 5s));

@@ -1,0 +1,164 @@
+// The exchange window: its role, folders, progress texts, failures to connect or listen, the
+// packages carried by hand and the openers.
+#include "AppTestSupport.h"
+#include "DataTransferUnit.h"
+#include "ExchangeTestSupport.h"
+#include "MsgBox.h"
+#include "frm_HandSetup.h"
+#include "frm_POSCom.h"
+#include "fun_TellanBinding.h"
+#include "fun_WindowOpeners.h"
+#include "var_GlobeUnit.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+using namespace extest;
+
+namespace {
+
+class ExchangeWindowTest : public apptest::ProgramDbTest {
+protected:
+    void SetUp() override
+    {
+        apptest::ProgramDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        createExchangeTables(main());
+        g_sCurPeriod = kJan;
+        g_sCompanyCode = QStringLiteral("01");
+        SetExchangeProgramFolder(workDir());
+        SetTellanLibraryPath(path(QStringLiteral("no/libTellan.so")));
+        for (const auto &s : {std::array<const char *, 3>{"01", "总部库", ""}, std::array<const char *, 3>{"02", "二号店", "10.0.0.2"},
+                              std::array<const char *, 3>{"03", "三号店", "10.0.0.3"}})
+            insertRow(main(), kJan, QStringLiteral("ckda"),
+                      {{QStringLiteral("f_ckbm"), QString::fromUtf8(s[0])}, {QStringLiteral("f_ckmc"), QString::fromUtf8(s[1])},
+                       {QStringLiteral("f_ip"), QString::fromUtf8(s[2])}, {QStringLiteral("f_dh"), QString()}});
+    }
+    void TearDown() override
+    {
+        SetExchangeProgramFolder(QString());
+        SetTellanLibraryPath(QString());
+        apptest::ProgramDbTest::TearDown();
+    }
+    static QString log(const TfrmPOSCom &w) { return w.Memo1->toPlainText(); }
+    int inLines() { return count(QStringLiteral("select count(*) from ") + mv::periodTable(kJan, QStringLiteral("clrk"))); }
+};
+
+TEST_P(ExchangeWindowTest, RoleFoldersProgressAndFailuresToConnect)
+{
+    const QString root = path(QStringLiteral("ho"));
+    QStringList folders;
+    {
+        TfrmPOSCom w(true, root);
+        EXPECT_FALSE(w.State.isBranch());
+        EXPECT_EQ(w.State.Stores.LsdRecordCount(), 2);
+        EXPECT_EQ(PeerStoreCode, QStringLiteral("02"));
+        for (const char *f : {"SendFile", "SendFile/Tables", "RecvFile", "RecvFile/Tables", "Receive"}) {
+            folders << root + QLatin1Char('/') + QString::fromLatin1(f);
+            EXPECT_TRUE(QDir(folders.last()).exists()) << f;
+        }
+        // Progress: an empty file is all sent, never a division by zero.
+        mv::sendMessage(w.Session->handle(), 1335, 5, 0);
+        mv::sendMessage(w.Session->handle(), 1335, 6, 0);
+        EXPECT_EQ(w.Panels[1]->text(), QStringLiteral("已发送 100%"));
+        mv::sendMessage(w.Session->handle(), 1335, 1, 400);
+        mv::sendMessage(w.Session->handle(), 1335, 2, 100);
+        EXPECT_EQ(w.Panels[1]->text(), QStringLiteral("已接收 25%"));
+        mv::sendMessage(w.Session->handle(), 1335, 4, 0, QStringLiteral("10.0.0.9"));
+        EXPECT_EQ(w.Session->linkPeerAddress, QStringLiteral("10.0.0.9"));
+
+        // Without the TCP library nothing connects or listens, and Answer stays usable.
+        w.State.Transport = QStringLiteral("1");
+        w.btnAnswerClick();
+        EXPECT_TRUE(w.btnAnswer->isEnabled());
+        EXPECT_TRUE(log(w).contains(QStringLiteral("============== 应答失败！请重新应答")));
+        w.btnSendClick();
+        EXPECT_TRUE(log(w).contains(QStringLiteral("仓库编码：02")));
+        EXPECT_TRUE(log(w).contains(QStringLiteral("============== 连接不成功")));
+        // A store already done makes Send do nothing.
+        w.State.Stores.GetLsdRecord(0)->Done = 1;
+        const QString before = log(w);
+        w.btnSendClick();
+        EXPECT_EQ(log(w), before);
+    }
+    for (const QString &f : folders)
+        EXPECT_FALSE(QDir(f).exists()) << f.toStdString();
+
+    TfrmPOSCom branch(false, path(QStringLiteral("br")));
+    EXPECT_TRUE(branch.State.isBranch());
+    EXPECT_EQ(branch.State.Stores.LsdRecordCount(), 0);
+}
+
+TEST_P(ExchangeWindowTest, APackageCarriedByHandLoadsOnlyForAListedBranch)
+{
+    addInLine(main(), kJan, QStringLiteral("20050112"), QStringLiteral("02"), QStringLiteral("R001"), 1, 12.5);
+    addInLine(main(), kJan, QStringLiteral("20050113"), QStringLiteral("02"), QStringLiteral("R002"), 1, 3.0);
+    const QString carried = path(QStringLiteral("disk"));
+    QDir().mkpath(carried);
+    {
+        g_sCompanyCode = QStringLiteral("02");
+        TfrmPOSCom branch(false, path(QStringLiteral("br")));
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+                  auto *chooser = qobject_cast<TfrmHandSetup *>(r.dialog);
+                  for (QCheckBox *box : chooser->boxes)
+                      box->setChecked(true);
+                  chooser->dtpSStart->setDate(QDate(2005, 1, 10));
+                  chooser->dtpSEnd->setDate(QDate(2005, 1, 20));
+                  return mv::DialogReply{QDialog::Accepted, QString()};
+              })
+            .answer(mv::IDOK, carried + QLatin1Char('/'))
+            .answer(mv::IDOK);
+        branch.btnHandDownClick();
+        EXPECT_EQ(script.texts().last(), QStringLiteral("数据下载成功"));
+        EXPECT_TRUE(QFileInfo::exists(carried + QStringLiteral("/SendDataFile.QRC")));
+    }
+    main().run(QStringLiteral("delete from ") + mv::periodTable(kJan, QStringLiteral("clrk")));
+    g_sCompanyCode = QStringLiteral("01");
+    TfrmPOSCom office(true, path(QStringLiteral("ho")));
+    const QString package = carried + QStringLiteral("/SendDataFile.QRC");
+    {
+        // The head office's own code, or no listed branch: refused, nothing loaded.
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK, package).answer(mv::IDOK, QStringLiteral("01 总部库")).answer(mv::IDOK);
+        office.btnHandLoadClick();
+        EXPECT_EQ(script.texts().last(), QStringLiteral("手工加载失败"));
+        EXPECT_EQ(inLines(), 0);
+        EXPECT_TRUE(log(office).contains(QStringLiteral("============== 分仓库编码01不在仓库列表中，不能加载")));
+    }
+    {
+        // A file of another name gives no package folder to unpack (the archive library says
+        // so in a message of its own).
+        QFile::copy(package, carried + QStringLiteral("/Other.QRC"));
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK, carried + QStringLiteral("/Other.QRC")).answer(mv::IDOK, QStringLiteral("02 二号店")).always(mv::IDOK);
+        office.btnHandLoadClick();
+        EXPECT_EQ(script.texts().last(), QStringLiteral("手工加载失败"));
+        EXPECT_EQ(inLines(), 0);
+    }
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK, package).answer(mv::IDOK, QStringLiteral("02 二号店")).answer(mv::IDOK);
+        office.btnHandLoadClick();
+        EXPECT_EQ(script.texts().last(), QStringLiteral("加载成功"));
+        EXPECT_EQ(inLines(), 2);
+    }
+}
+
+TEST(ExchangeWindowOpeners, BothCommandsHaveTheirOpener)
+{
+    ClearWindowOpeners();
+    RegisterExchangeWindows();
+    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenHeadOfficeComForm")));
+    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenBranchComForm")));
+    ClearWindowOpeners();
+}
+
+MORVANE_DB_SUITE(ExchangeWindowTest);
+
+} // namespace
