@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtEndian>
 
@@ -318,30 +319,25 @@ int Packer::FlushBlock(int codedLength)
 // ---------------------------------------------------------------------------------------
 // Unpacking
 
-// Restores staging entries as files of one folder.
+// Restores staging entries as files of a work folder, from which they move into their
+// destination once every entry is whole.
 class FolderSink : public StagingSink {
 public:
-    FolderSink(const QString &folder, const QString &stagingPath)
-        : m_folder(folder), m_staging(QFileInfo(stagingPath).absoluteFilePath())
+    FolderSink(const QString &workFolder, const QString &destination, const QString &stagingPath)
+        : m_work(workFolder), m_destination(destination),
+          m_staging(QFileInfo(stagingPath).absoluteFilePath())
     {
     }
 
     QIODevice *create(const QString &name) override
     {
-        QString path = name;
-        if (!m_folder.isEmpty())
-            path = m_folder.endsWith(QLatin1Char('/')) ? m_folder + name
-                                                       : m_folder + QLatin1Char('/') + name;
-        const QFileInfo info(path);
-        if (info.absoluteFilePath() == m_staging)
+        // The staging file being read is never a destination.
+        if (QFileInfo(destinationPath(m_destination, name)).absoluteFilePath() == m_staging)
             return nullptr;
-        // A link of that name is replaced, never written through: restored bytes stay
-        // inside the folder.
-        if (info.isSymLink())
-            QFile::remove(path);
-        m_file.setFileName(path);
+        m_file.setFileName(m_work + QLatin1Char('/') + name);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return nullptr;
+        m_names.append(name);
         return &m_file;
     }
 
@@ -354,10 +350,21 @@ public:
         return ok;
     }
 
+    static QString destinationPath(const QString &folder, const QString &name)
+    {
+        if (folder.isEmpty())
+            return name;
+        return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    }
+
+    QStringList names() const { return m_names; }
+
 private:
-    QString m_folder;
+    QString m_work;
+    QString m_destination;
     QString m_staging;
     QFile m_file;
+    QStringList m_names;
 };
 
 class Unpacker {
@@ -531,27 +538,74 @@ int Unpacker::restoreFolder(const QString &folder)
     // folder that way). The temporary folder itself is never cleared, however it is named.
     const bool trailing = folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'));
     const QFileInfo info(folder);
-    if (!folder.isEmpty() && !trailing && info.isDir() && !isTemporaryFolder(info)) {
-        const QFileInfoList entries = QDir(folder).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo &entry : entries) {
-            // Files and links go; folders stay, whatever their attributes.
-            if (entry.isDir() && !entry.isSymLink())
-                continue;
-            QFile::remove(entry.filePath());
-        }
-        QDir().rmdir(folder);
-    }
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
+    const bool clear = !folder.isEmpty() && !trailing && info.isDir() && !isTemporaryFolder(info);
+    const bool existed = folder.isEmpty() || QFileInfo(folder).isDir();
 
     if (!m_staging.open(QIODevice::ReadOnly)) {
         error(QStringLiteral("无法打开临时文件!"));
         return -13;
     }
-    FolderSink sink(folder, m_staging.fileName());
+    // Every entry is restored into a work folder inside the destination first (the same
+    // disk, so moving a file is a rename); the destination changes only once the whole
+    // archive came out whole, so a damaged one leaves it as it was.
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    const QString base = folder.isEmpty() ? QStringLiteral(".") : folder;
+    auto work = std::make_unique<QTemporaryDir>(base + QStringLiteral("/.QRrestore-XXXXXX"));
+    if (!work->isValid()) {
+        if (!existed)
+            QDir().rmdir(folder);
+        error(QStringLiteral("无法生成文件：%1").arg(work->path()));
+        return StagingCannotCreate;
+    }
+    FolderSink sink(work->path(), folder, m_staging.fileName());
     QString failedName;
-    const int result = readStaging(m_staging, sink, &failedName);
+    int result = readStaging(m_staging, sink, &failedName);
+    m_staging.close();
+
+    if (result == StagingOk) {
+        // A folder standing where a file goes is found before anything is removed.
+        for (const QString &name : sink.names()) {
+            const QFileInfo there(FolderSink::destinationPath(folder, name));
+            if (there.isDir() && !there.isSymLink()) {
+                failedName = name;
+                result = StagingCannotCreate;
+                break;
+            }
+        }
+    }
+    if (result == StagingOk) {
+        if (clear) {
+            const QFileInfoList entries = QDir(folder).entryInfoList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QFileInfo &entry : entries) {
+                // Files and links go; folders stay, whatever their attributes.
+                if (entry.isDir() && !entry.isSymLink())
+                    continue;
+                QFile::remove(entry.filePath());
+            }
+        }
+        for (const QString &name : sink.names()) {
+            const QString target = FolderSink::destinationPath(folder, name);
+            const QString from = work->path() + QLatin1Char('/') + name;
+            if (!QFileInfo::exists(from))
+                continue;   // a name stored twice moved with its first entry
+            // A file or link of that name is replaced, never written through: restored
+            // bytes stay inside the folder.
+            const QFileInfo there(target);
+            if (there.exists() || there.isSymLink())
+                QFile::remove(target);
+            if (!QFile::rename(from, target)) {
+                failedName = name;
+                result = StagingCannotCreate;
+                break;
+            }
+        }
+    }
+    work.reset();
+    if (result != StagingOk && !existed)
+        QDir().rmdir(folder);
+
     switch (result) {
     case StagingOk:
         break;
