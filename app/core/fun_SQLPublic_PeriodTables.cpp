@@ -554,9 +554,10 @@ namespace {
 
 // The codes and names that lookups and saves compare by their text key (mv::textKey: upper
 // case, trailing blanks ignored). Each gets an index on that same expression, so comparing
-// a typed code or name finds its rows without reading the whole archive. On the server a
-// second index serves "starts with" (a LIKE on upper(column) with a known prefix); its
-// pattern operators compare by bytes, whatever the database's collation.
+// a typed code or name finds its rows without reading the whole archive. A second index
+// serves "starts with" (mv::textPrefixLike): on the server on upper(column) with pattern
+// operators, which compare by bytes whatever the database's collation; on the file database
+// on the bare column without regard to case, as its LIKE compares.
 struct KeyIndex {
     const char *suffix;
     const char *column;
@@ -580,9 +581,11 @@ void CreateKeyIndexes(const QString &period, mv::Connection &conn)
         const QString name = QStringLiteral("ix_") + table + QStringLiteral("_k") + column.mid(2);
         conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral(" on ") + table
                  + QStringLiteral(" (") + mv::textKey(column) + QLatin1Char(')'));
-        if (k.prefix && conn.kind() == mv::DbKind::SqlServer)
-            conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral("p on ") + table
-                     + QStringLiteral(" (upper(") + column + QStringLiteral(") text_pattern_ops)"));
+        if (!k.prefix)
+            continue;
+        conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral("p on ") + table
+                 + (conn.kind() == mv::DbKind::SqlServer ? QStringLiteral(" (upper(") + column + QStringLiteral(") text_pattern_ops)")
+                                                         : QStringLiteral(" (") + column + QStringLiteral(" collate nocase)")));
     }
 }
 

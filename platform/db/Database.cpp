@@ -395,6 +395,13 @@ QString textLike(const QString &column, const QString &placeholder)
            + QStringLiteral(") ESCAPE '\\'");
 }
 
+QString textPrefixLike(const QString &column, DbKind kind)
+{
+    if (kind == DbKind::Jet)
+        return column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    return textLike(column);
+}
+
 QString likePattern(const QString &typed, LikeMode mode)
 {
     QString escaped;

@@ -1,16 +1,18 @@
-// Saving an opening stock bill of 5,000 lines (its rows, and the opening pairs of the period
-// totals by material and, in batch mode, by batch, in one transaction), changing it (the
-// old lines taken back out first) and, as the floor these are held against, inserting the
-// same 5,000 rows raw with bound values in one transaction. One run covers both database
-// kinds.
+// Saving an opening stock bill of 5,000 and 10,000 lines (its rows, and the opening pairs of
+// the period totals by material and, in batch mode, by batch, in one transaction), saving a
+// second bill of the same materials (their totals rows already there: the update path),
+// changing a bill (the old lines taken back out first) and, as the floor these are held
+// against, inserting the same rows raw with bound values in one transaction. One run covers
+// both database kinds; times are by the clock.
 //
-//   build/bench/bench_opening_stock                      (SQLite file in a temporary folder)
+//   build/bench/bench_opening_stock [--sizes=5000,10000]  (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_opening_stock
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
 #include "var_GlobeUnit.h"
+#include "../../BenchSizes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +24,6 @@
 namespace {
 
 const QString kPeriod = QStringLiteral("202401");
-constexpr int kLines = 5000;
 
 // A fresh database of the kind with its tables on DM->g_conn; dropped again at the end.
 class FreshDatabase {
@@ -81,13 +82,13 @@ private:
     QString m_name;
 };
 
-// 5,000 lines of one store room, each its own material in one of ten positions and, in
-// batch mode, one of three batches.
-QList<TOpeningStockLine> billLines(double quantity)
+// n lines of one store room, each its own material in one of ten positions and, in batch
+// mode, one of three batches.
+QList<TOpeningStockLine> billLines(double quantity, int n)
 {
     QList<TOpeningStockLine> lines;
-    lines.reserve(kLines);
-    for (int i = 0; i < kLines; ++i) {
+    lines.reserve(n);
+    for (int i = 0; i < n; ++i) {
         TOpeningStockLine l;
         l.openingDate = QStringLiteral("20240101");
         l.store = QStringLiteral("0001");
@@ -115,10 +116,11 @@ void clearOpening()
 
 void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
 {
+    const int n = int(state.range(0));
     FreshDatabase db(kind, state);
     if (!db.ok())
         return;
-    const QList<TOpeningStockLine> lines = billLines(4);
+    const QList<TOpeningStockLine> lines = billLines(4, n);
     for (auto _ : state) {
         state.PauseTiming();
         clearOpening();
@@ -129,16 +131,40 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// A second bill of the same materials: every totals row it posts to is already there.
+void saveOntoExistingTotals(benchmark::State &state, mv::DbKind kind, bool batch)
+{
+    const int n = int(state.range(0));
+    FreshDatabase db(kind, state);
+    if (!db.ok())
+        return;
+    const QList<TOpeningStockLine> first = billLines(4, n);
+    const QList<TOpeningStockLine> second = billLines(6, n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearOpening();
+        SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
+        state.ResumeTiming();
+        QString error;
+        if (SaveOpeningStock(kPeriod, QStringLiteral("00000002"), second, batch, nullptr, &error) != osrSaved) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
 void changeBill(benchmark::State &state, mv::DbKind kind, bool batch)
 {
+    const int n = int(state.range(0));
     FreshDatabase db(kind, state);
     if (!db.ok())
         return;
-    const QList<TOpeningStockLine> first = billLines(4);
-    const QList<TOpeningStockLine> second = billLines(6);
+    const QList<TOpeningStockLine> first = billLines(4, n);
+    const QList<TOpeningStockLine> second = billLines(6, n);
     for (auto _ : state) {
         state.PauseTiming();
         clearOpening();
@@ -151,16 +177,17 @@ void changeBill(benchmark::State &state, mv::DbKind kind, bool batch)
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
 // The bill's rows alone, prepared once and bound row by row in one transaction.
 void insertRaw(benchmark::State &state, mv::DbKind kind)
 {
+    const int count = int(state.range(0));
     FreshDatabase db(kind, state);
     if (!db.ok())
         return;
-    const QList<TOpeningStockLine> lines = billLines(4);
+    const QList<TOpeningStockLine> lines = billLines(4, count);
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clkccsh"));
     for (auto _ : state) {
         state.PauseTiming();
@@ -177,28 +204,10 @@ void insertRaw(benchmark::State &state, mv::DbKind kind)
                                              l.batch, 4.0, 4.0, 12.5, 50.0, l.inDate, l.productionDate, 180, l.maker});
         tx.commit();
     }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_InsertRaw5000Sqlite(benchmark::State &s) { insertRaw(s, mv::DbKind::Jet); }
-void BM_SaveBill5000PlainSqlite(benchmark::State &s) { saveBill(s, mv::DbKind::Jet, false); }
-void BM_SaveBill5000BatchSqlite(benchmark::State &s) { saveBill(s, mv::DbKind::Jet, true); }
-void BM_ChangeBill5000BatchSqlite(benchmark::State &s) { changeBill(s, mv::DbKind::Jet, true); }
-void BM_InsertRaw5000Postgres(benchmark::State &s) { insertRaw(s, mv::DbKind::SqlServer); }
-void BM_SaveBill5000PlainPostgres(benchmark::State &s) { saveBill(s, mv::DbKind::SqlServer, false); }
-void BM_SaveBill5000BatchPostgres(benchmark::State &s) { saveBill(s, mv::DbKind::SqlServer, true); }
-void BM_ChangeBill5000BatchPostgres(benchmark::State &s) { changeBill(s, mv::DbKind::SqlServer, true); }
-
 } // namespace
-
-BENCHMARK(BM_InsertRaw5000Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveBill5000PlainSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveBill5000BatchSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangeBill5000BatchSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertRaw5000Postgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveBill5000PlainPostgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveBill5000BatchPostgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangeBill5000BatchPostgres)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -208,6 +217,22 @@ int main(int argc, char **argv)
     qputenv("TMPDIR", work.path().toLocal8Bit());
     qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
     TDM dm;
+    const std::vector<long> sizes = benchSizes(argc, argv, {5000, 10000});
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}}) {
+        const std::string k = kindName;
+        benchmark::internal::Benchmark *benches[] = {
+            benchmark::RegisterBenchmark(("BM_InsertRaw" + k).c_str(), insertRaw, kind),
+            benchmark::RegisterBenchmark(("BM_SaveBillPlain" + k).c_str(), saveBill, kind, false),
+            benchmark::RegisterBenchmark(("BM_SaveBillBatch" + k).c_str(), saveBill, kind, true),
+            benchmark::RegisterBenchmark(("BM_SaveBillOntoExistingTotalsBatch" + k).c_str(), saveOntoExistingTotals, kind, true),
+            benchmark::RegisterBenchmark(("BM_ChangeBillBatch" + k).c_str(), changeBill, kind, true),
+        };
+        for (benchmark::internal::Benchmark *b : benches) {
+            for (long n : sizes)
+                b->Arg(n);
+            b->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -355,13 +355,13 @@ TEST_P(SchemaUpgrade, CodesAndNamesAreFoundThroughTheirTextKeyIndexes)
     for (const Case &c : cases)
         EXPECT_TRUE(planOf(main(), c.sql, c.values).contains(QLatin1String(c.index), Qt::CaseInsensitive))
             << c.what << ":\n" << planOf(main(), c.sql, c.values).toStdString();
-    if (kind() == mv::DbKind::SqlServer) {
-        // A code typed so far finds the codes that start with it through the pattern index.
-        const QString prefix = QStringLiteral("select * from tb202212_clda where upper(f_clbm) LIKE upper('010%') ESCAPE '\\'");
-        EXPECT_TRUE(planOf(main(), prefix, {}).contains(QStringLiteral("ix_tb202212_clda_kclbmp")))
-            << planOf(main(), prefix, {}).toStdString();
+    // A code typed so far finds the codes that start with it through the prefix index.
+    const QString prefix = QStringLiteral("select * from tb202212_clda where ") + mv::textPrefixLike(QStringLiteral("f_clbm"), kind());
+    const QVariantList typed{mv::likePattern(QStringLiteral("010"), mv::LikeMode::Prefix)};
+    EXPECT_TRUE(planOf(main(), prefix, typed).contains(QStringLiteral("ix_tb202212_clda_kclbmp"), Qt::CaseInsensitive))
+        << planOf(main(), prefix, typed).toStdString();
+    if (kind() == mv::DbKind::SqlServer)
         main().run(QStringLiteral("reset enable_seqscan"));
-    }
 }
 
 TEST_P(SchemaUpgrade, APeriodWithoutItsTablesRaises)
