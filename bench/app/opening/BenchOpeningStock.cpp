@@ -134,8 +134,10 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-// A second bill of the same materials: every totals row it posts to is already there.
-void saveOntoExistingTotals(benchmark::State &state, mv::DbKind kind, bool batch)
+// A second save over the totals of a first bill of the same materials, every totals row it
+// posts to already there: as a new bill (the update path), or as the first bill changed (its
+// old lines taken back out first).
+void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, bool change)
 {
     const int n = int(state.range(0));
     FreshDatabase db(kind, state);
@@ -143,36 +145,16 @@ void saveOntoExistingTotals(benchmark::State &state, mv::DbKind kind, bool batch
         return;
     const QList<TOpeningStockLine> first = billLines(4, n);
     const QList<TOpeningStockLine> second = billLines(6, n);
+    const QString number = change ? QStringLiteral("00000001") : QStringLiteral("00000002");
     for (auto _ : state) {
         state.PauseTiming();
         clearOpening();
         SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
+        const QList<TOpeningStoredLine> old =
+            change ? LoadOpeningStoredLines(kPeriod, QStringLiteral("00000001")) : QList<TOpeningStoredLine>();
         state.ResumeTiming();
         QString error;
-        if (SaveOpeningStock(kPeriod, QStringLiteral("00000002"), second, batch, nullptr, &error) != osrSaved) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-}
-
-void changeBill(benchmark::State &state, mv::DbKind kind, bool batch)
-{
-    const int n = int(state.range(0));
-    FreshDatabase db(kind, state);
-    if (!db.ok())
-        return;
-    const QList<TOpeningStockLine> first = billLines(4, n);
-    const QList<TOpeningStockLine> second = billLines(6, n);
-    for (auto _ : state) {
-        state.PauseTiming();
-        clearOpening();
-        SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
-        const QList<TOpeningStoredLine> old = LoadOpeningStoredLines(kPeriod, QStringLiteral("00000001"));
-        state.ResumeTiming();
-        QString error;
-        if (SaveOpeningStock(kPeriod, QStringLiteral("00000001"), second, batch, &old, &error) != osrSaved) {
+        if (SaveOpeningStock(kPeriod, number, second, batch, change ? &old : nullptr, &error) != osrSaved) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
@@ -224,8 +206,8 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("BM_InsertRaw" + k).c_str(), insertRaw, kind),
             benchmark::RegisterBenchmark(("BM_SaveBillPlain" + k).c_str(), saveBill, kind, false),
             benchmark::RegisterBenchmark(("BM_SaveBillBatch" + k).c_str(), saveBill, kind, true),
-            benchmark::RegisterBenchmark(("BM_SaveBillOntoExistingTotalsBatch" + k).c_str(), saveOntoExistingTotals, kind, true),
-            benchmark::RegisterBenchmark(("BM_ChangeBillBatch" + k).c_str(), changeBill, kind, true),
+            benchmark::RegisterBenchmark(("BM_SaveBillOntoExistingTotalsBatch" + k).c_str(), saveOverFirstBill, kind, true, false),
+            benchmark::RegisterBenchmark(("BM_ChangeBillBatch" + k).c_str(), saveOverFirstBill, kind, true, true),
         };
         for (benchmark::internal::Benchmark *b : benches) {
             for (long n : sizes)
