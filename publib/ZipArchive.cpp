@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace quarnpub {
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kHeaderSize = 12;
 constexpr qint64 kCopyPiece = 64 * 1024;
+constexpr qsizetype kPendingLimit = 1024 * 1024;
 
 const QString kArchiveExt = QStringLiteral(".QRC");
 
@@ -112,6 +114,7 @@ private:
     int NextVolume();
     int EncodeBlock(int length);
     int FlushBlock(int codedLength);
+    bool writePending();
 
     int m_mode = 0;
     qint64 m_processed = 0;
@@ -124,6 +127,9 @@ private:
     QFile m_staging;
     bool m_stagingCreated = false;
     BlockEncoder m_encoder;
+    // Coded blocks gather here and reach the volume a megabyte at a time, not one write a
+    // block; the bytes written are the same.
+    QByteArray m_pending;
     char m_block[kBlockSize];
     // Room for a volume header and the block's length in front of its coded bytes, so a
     // block leaves in one write.
@@ -137,6 +143,8 @@ int Packer::run(const QString &source, const QString &target, int volumeLimit,
     m_processed = 0;
     m_volume = 1;
     m_inVolume = 0;
+    m_pending.clear();
+    m_pending.reserve(kPendingLimit + kHeaderSize + 4 + kMaxCodedSize);
 
     StagingGuard staging{m_staging};
     QString sourcePath = source;
@@ -199,6 +207,10 @@ int Packer::run(const QString &source, const QString &target, int volumeLimit,
         }
     }
     in.close();
+    if (!writePending()) {
+        error(QStringLiteral("磁盘空间不够!"));
+        return -3;
+    }
     m_volumeFile.close();
     progress.close();
     return 0;
@@ -263,8 +275,19 @@ int Packer::stageFolder(const QString &folder)
     return 0;
 }
 
+bool Packer::writePending()
+{
+    const bool ok = m_volumeFile.write(m_pending) == m_pending.size();
+    m_pending.clear();
+    return ok;
+}
+
 int Packer::NextVolume()
 {
+    if (!writePending()) {
+        error(QStringLiteral("磁盘空间不够!"));
+        return -3;
+    }
     char more[4];
     putInt32(more, 1);
     if (!m_volumeFile.seek(0) || m_volumeFile.write(more, 4) != 4) {
@@ -310,9 +333,10 @@ int Packer::FlushBlock(int codedLength)
         size += kHeaderSize;
     }
     putInt32(m_record + kHeaderSize, codedLength);
-    if (m_volumeFile.write(from, size) != size)
-        return -1;
+    m_pending.append(from, size);
     m_inVolume += 4 + codedLength;
+    if (m_pending.size() >= kPendingLimit && !writePending())
+        return -1;
     return 0;
 }
 
@@ -376,6 +400,15 @@ private:
     int openNextVolume();
     int restoreFolder(const QString &folder);
 
+    bool writeOutput(QIODevice *out)
+    {
+        const bool ok = out->write(m_output.data(), m_outputLength) == m_outputLength;
+        m_outputLength = 0;
+        return ok;
+    }
+
+    std::vector<char> m_output = std::vector<char>(std::size_t(kPendingLimit + kBlockSize));
+    qsizetype m_outputLength = 0;
     int m_volume = 1;
     qint32 m_more = 0;
     qint64 m_processed = 0;
@@ -385,7 +418,6 @@ private:
     QFile m_volumeFile;
     QFile m_staging;
     char m_coded[kMaxCodedSize];
-    char m_block[kBlockSize];
 };
 
 int Unpacker::readHeader(qint32 *more, qint32 *volume, qint32 *size)
@@ -404,6 +436,7 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
 {
     m_processed = 0;
     m_decoded = 0;
+    m_outputLength = 0;
     m_volume = 1;
     m_more = 0;
     StagingGuard staging{m_staging};
@@ -472,18 +505,25 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
         // Coded bytes against the source size: unpacking usually ends below 100.
         m_processed += codedLength;
         progress.send(percentOf(m_processed, quint32(m_sourceSize)));
+        // Blocks decode straight into their place in a megabyte of output, which then goes
+        // out in one write.
         int decoded = 0;
         if (DecodeBlock(reinterpret_cast<const std::uint8_t *>(m_coded), codedLength,
-                        reinterpret_cast<std::uint8_t *>(m_block), &decoded)
+                        reinterpret_cast<std::uint8_t *>(m_output.data() + m_outputLength), &decoded)
             != DecodeStatus::Ok) {
             damagedArchive();
             return -2;
         }
-        if (out->write(m_block, decoded) != decoded) {
+        m_outputLength += decoded;
+        m_decoded += decoded;
+        if (m_outputLength >= kPendingLimit && !writeOutput(out)) {
             error(QStringLiteral("磁盘空间不够!"));
             return -12;
         }
-        m_decoded += decoded;
+    }
+    if (!writeOutput(out)) {
+        error(QStringLiteral("磁盘空间不够!"));
+        return -12;
     }
     m_volumeFile.close();
     // A volume cut off after a whole block, or a set that ends early, decodes cleanly but
