@@ -50,6 +50,7 @@ struct TOpeningTotals::Table {
     QSqlQuery addWithDates;
     QSqlQuery insert;
     QSqlQuery subtract;
+    QSqlQuery change;   // - old + new (and, by batch, the new line's dates)
 };
 
 TOpeningTotals::TOpeningTotals(mv::Connection &conn, const QString &period) : m_conn(conn), m_period(period)
@@ -71,6 +72,7 @@ TOpeningTotals::Table &TOpeningTotals::byMaterial()
         const QString key = QStringLiteral(" where f_ckbm=? and f_cwbm=? and f_clbm=?");
         t->add = m_conn.prepared(QStringLiteral("update ") + t->name + QStringLiteral(" set f_qcsl=f_qcsl+?,f_qcje=f_qcje+?") + key);
         t->subtract = m_conn.prepared(QStringLiteral("update ") + t->name + QStringLiteral(" set f_qcsl=f_qcsl-?,f_qcje=f_qcje-?") + key);
+        t->change = m_conn.prepared(QStringLiteral("update ") + t->name + QStringLiteral(" set f_qcsl=f_qcsl-?+?,f_qcje=f_qcje-?+?") + key);
         t->insert = m_conn.prepared(QStringLiteral("insert into ") + t->name
                                     + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_rksl,f_rkje,f_cksl,f_ckje,f_qtsrsl,"
                                                      "f_qtsrje,f_qtzcsl,f_qtzcje,f_ycsl,f_ycje,f_yrsl,f_yrje,f_sysl,f_syje,f_shsl,f_shje) "
@@ -90,6 +92,8 @@ TOpeningTotals::Table &TOpeningTotals::byBatch()
         t->addWithDates = m_conn.prepared(QStringLiteral("update ") + t->name
                                           + QStringLiteral(" set f_qcsl=f_qcsl+?,f_qcje=f_qcje+?,f_rkrq=?,f_scrq=?,f_bzq=?") + key);
         t->subtract = m_conn.prepared(QStringLiteral("update ") + t->name + QStringLiteral(" set f_qcsl=f_qcsl-?,f_qcje=f_qcje-?") + key);
+        t->change = m_conn.prepared(QStringLiteral("update ") + t->name
+                                    + QStringLiteral(" set f_qcsl=f_qcsl-?+?,f_qcje=f_qcje-?+?,f_rkrq=?,f_scrq=?,f_bzq=?") + key);
         t->insert = m_conn.prepared(QStringLiteral("insert into ") + t->name
                                     + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_pc,f_rkrq,f_scrq,f_bzq,f_rksl,f_rkje,"
                                                      "f_cksl,f_ckje,f_ycsl,f_ycje,f_yrsl,f_yrje,f_sysl,f_syje,f_shsl,f_shje) "
@@ -138,52 +142,117 @@ QString joinedKey(const QStringList &values, mv::DbKind kind)
 
 } // namespace
 
+QString TOpeningTotals::keyIn(Table &t, const QString &store, const QString &position, const QString &material,
+                              const QString &batch)
+{
+    loadStore(m_conn, t.rows, t.loadedStores, t.name, t.batch, store);
+    QStringList values{store, position, material};
+    if (t.batch)
+        values.append(batch);
+    return joinedKey(values, m_conn.kind());
+}
+
+void TOpeningTotals::postTo(Table &t, const QString &store, const QString &position, const QString &material,
+                            const QString &batch, double quantity, double amount, const QString &inDate,
+                            const QString &productionDate, int shelfLife)
+{
+    const QString key = keyIn(t, store, position, material, batch);
+    auto it = t.rows.find(key);
+    if (it == t.rows.end()) {
+        if (t.batch) {
+            m_conn.execPrepared(t.insert, {store, position, material, quantity, amount, batch, inDate, productionDate, shelfLife});
+            t.rows[key].append({store, position, material, batch});
+        } else {
+            m_conn.execPrepared(t.insert, {store, position, material, quantity, amount});
+            t.rows[key].append({store, position, material});
+        }
+        return;
+    }
+    for (const QStringList &stored : *it) {
+        if (t.batch)
+            m_conn.execPrepared(t.addWithDates, {quantity, amount, inDate, productionDate, shelfLife, stored[0], stored[1],
+                                                 stored[2], stored[3]});
+        else
+            m_conn.execPrepared(t.add, {quantity, amount, stored[0], stored[1], stored[2]});
+    }
+}
+
+void TOpeningTotals::reverseFrom(Table &t, const QString &store, const QString &position, const QString &material,
+                                 const QString &batch, double quantity, double amount)
+{
+    for (const QStringList &stored : t.rows.value(keyIn(t, store, position, material, batch))) {
+        QVariantList values{quantity, amount};
+        for (const QString &part : stored)
+            values.append(part);
+        m_conn.execPrepared(t.subtract, values);
+    }
+}
+
 void TOpeningTotals::Post(const QString &store, const QString &position, const QString &material, const QString &batch,
                           double quantity, double amount, const QString &inDate, const QString &productionDate, int shelfLife,
                           bool batchMode)
 {
-    if (batchMode) {
-        Table &t = byBatch();
-        loadStore(m_conn, t.rows, t.loadedStores, t.name, true, store);
-        const QStringList values{store, position, material, batch};
-        const QString key = joinedKey(values, m_conn.kind());
-        auto it = t.rows.find(key);
-        if (it == t.rows.end()) {
-            m_conn.execPrepared(t.insert, {store, position, material, quantity, amount, batch, inDate, productionDate, shelfLife});
-            t.rows[key].append(values);
-        } else {
-            for (const QStringList &stored : *it)
-                m_conn.execPrepared(t.addWithDates, {quantity, amount, inDate, productionDate, shelfLife, stored[0], stored[1],
-                                                     stored[2], stored[3]});
-        }
-    }
-    Table &t = byMaterial();
-    loadStore(m_conn, t.rows, t.loadedStores, t.name, false, store);
-    const QStringList values{store, position, material};
-    const QString key = joinedKey(values, m_conn.kind());
-    auto it = t.rows.find(key);
-    if (it == t.rows.end()) {
-        m_conn.execPrepared(t.insert, {store, position, material, quantity, amount});
-        t.rows[key].append(values);
-        return;
-    }
-    for (const QStringList &stored : *it)
-        m_conn.execPrepared(t.add, {quantity, amount, stored[0], stored[1], stored[2]});
+    if (batchMode)
+        postTo(byBatch(), store, position, material, batch, quantity, amount, inDate, productionDate, shelfLife);
+    postTo(byMaterial(), store, position, material, batch, quantity, amount, inDate, productionDate, shelfLife);
 }
 
 void TOpeningTotals::Reverse(const QString &store, const QString &position, const QString &material, const QString &batch,
                              double quantity, double amount, bool batchMode)
 {
-    if (batchMode) {
-        Table &t = byBatch();
-        loadStore(m_conn, t.rows, t.loadedStores, t.name, true, store);
-        for (const QStringList &stored : t.rows.value(joinedKey({store, position, material, batch}, m_conn.kind())))
-            m_conn.execPrepared(t.subtract, {quantity, amount, stored[0], stored[1], stored[2], stored[3]});
+    if (batchMode)
+        reverseFrom(byBatch(), store, position, material, batch, quantity, amount);
+    reverseFrom(byMaterial(), store, position, material, batch, quantity, amount);
+}
+
+void TOpeningTotals::Change(const QList<TOpeningStoredLine> &oldLines, const QList<TOpeningStockLine> &lines,
+                            const QList<Amounts> &amounts, bool batchMode)
+{
+    // Each table on its own: its rows are apart from the other's, and within a row the old
+    // lines still come off before the new ones go on.
+    for (Table *t : {batchMode ? &byBatch() : nullptr, &byMaterial()}) {
+        if (!t)
+            continue;
+        QHash<QString, int> oldCount;
+        QHash<QString, int> newCount;
+        QStringList oldKeys;
+        QStringList newKeys;
+        for (const TOpeningStoredLine &o : oldLines) {
+            oldKeys.append(keyIn(*t, o.store, o.position, o.material, o.batch));
+            ++oldCount[oldKeys.last()];
+        }
+        for (const TOpeningStockLine &l : lines) {
+            newKeys.append(keyIn(*t, l.store, l.position, l.material, l.batch));
+            ++newCount[newKeys.last()];
+        }
+        QHash<QString, const TOpeningStoredLine *> paired;
+        for (qsizetype i = 0; i < oldLines.size(); ++i) {
+            const QString &key = oldKeys[i];
+            if (oldCount.value(key) == 1 && newCount.value(key) == 1 && t->rows.contains(key)) {
+                paired.insert(key, &oldLines[i]);
+                continue;
+            }
+            const TOpeningStoredLine &o = oldLines[i];
+            reverseFrom(*t, o.store, o.position, o.material, o.batch, o.quantity, o.amount);
+        }
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const TOpeningStockLine &l = lines[i];
+            const Amounts &a = amounts[i];
+            const TOpeningStoredLine *o = paired.value(newKeys[i]);
+            if (!o) {
+                postTo(*t, l.store, l.position, l.material, l.batch, a.quantity, a.amount, l.inDate, l.productionDate, a.shelfLife);
+                continue;
+            }
+            for (const QStringList &stored : t->rows.value(newKeys[i])) {
+                QVariantList values{o->quantity, a.quantity, o->amount, a.amount};
+                if (t->batch)
+                    values << l.inDate << l.productionDate << a.shelfLife;
+                for (const QString &part : stored)
+                    values.append(part);
+                m_conn.execPrepared(t->change, values);
+            }
+        }
     }
-    Table &t = byMaterial();
-    loadStore(m_conn, t.rows, t.loadedStores, t.name, false, store);
-    for (const QStringList &stored : t.rows.value(joinedKey({store, position, material}, m_conn.kind())))
-        m_conn.execPrepared(t.subtract, {quantity, amount, stored[0], stored[1], stored[2]});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -212,8 +281,12 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
         const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
         mv::Transaction tx(conn);
         TOpeningTotals totals(conn, period);
-        if (oldLines)
-            reverseAndDelete(conn, totals, table, *oldLines, batchMode);
+        // A changed bill's old lines leave its rows here and the totals below, together
+        // with the new lines going in.
+        const bool changing = oldLines && !oldLines->isEmpty();
+        if (changing)
+            conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
+                     {oldLines->first().billNo});
         if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
                         {billNo})
                 .toInt()
@@ -224,12 +297,7 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
             + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,f_rkrq,f_scrq,f_bzq,"
                              "f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'0')"));
         int lineNo = 0;
-        struct Posting {
-            double quantity;
-            double amount;
-            int shelfLife;
-        };
-        QList<Posting> postings;
+        QList<TOpeningTotals::Amounts> postings;
         postings.reserve(lines.size());
         for (const TOpeningStockLine &line : lines) {
             const double quantity = OpeningNumber(line.quantity, "数量");
@@ -241,10 +309,14 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
                                        line.maker});
             postings.append({quantity, amount, shelfLife});
         }
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const TOpeningStockLine &line = lines[i];
-            totals.Post(line.store, line.position, line.material, line.batch, postings[i].quantity, postings[i].amount, line.inDate,
-                        line.productionDate, postings[i].shelfLife, batchMode);
+        if (changing) {
+            totals.Change(*oldLines, lines, postings, batchMode);
+        } else {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const TOpeningStockLine &line = lines[i];
+                totals.Post(line.store, line.position, line.material, line.batch, postings[i].quantity, postings[i].amount,
+                            line.inDate, line.productionDate, postings[i].shelfLife, batchMode);
+            }
         }
         tx.commit();
         return osrSaved;

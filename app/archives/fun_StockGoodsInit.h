@@ -79,8 +79,25 @@ public:
     void Reverse(const QString &store, const QString &position, const QString &material, const QString &batch,
                  double quantity, double amount, bool batchMode);
 
+    // The numbers of a line to post, read from its texts.
+    struct Amounts {
+        double quantity = 0;
+        double amount = 0;
+        int shelfLife = 0;
+    };
+    // A bill changed: the same as Reverse for every old line and then Post for every new one
+    // (amounts[i] for lines[i]), with the same results; where a totals row has exactly one
+    // old and one new line, both go in one statement that computes "- old + new" in that order.
+    void Change(const QList<TOpeningStoredLine> &oldLines, const QList<TOpeningStockLine> &lines,
+                const QList<Amounts> &amounts, bool batchMode);
+
 private:
     struct Table;
+    void postTo(Table &t, const QString &store, const QString &position, const QString &material, const QString &batch,
+                double quantity, double amount, const QString &inDate, const QString &productionDate, int shelfLife);
+    void reverseFrom(Table &t, const QString &store, const QString &position, const QString &material, const QString &batch,
+                     double quantity, double amount);
+    QString keyIn(Table &t, const QString &store, const QString &position, const QString &material, const QString &batch);
     Table &byMaterial();
     Table &byBatch();
     mv::Connection &m_conn;
