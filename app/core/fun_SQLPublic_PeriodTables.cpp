@@ -577,6 +577,9 @@ void CreateKeyIndexes(const QString &period, mv::Connection &conn)
 {
     for (const KeyIndex &k : kKeyIndexes) {
         const QString table = mv::periodTable(period, QLatin1String(k.suffix));
+        // A period kept from a version without one of these archives has nothing to index.
+        if (!conn.tableExists(table))
+            continue;
         const QString column = QLatin1String(k.column);
         const QString name = QStringLiteral("ix_") + table + QStringLiteral("_k") + column.mid(2);
         conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral(" on ") + table
