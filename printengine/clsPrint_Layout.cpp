@@ -2,11 +2,18 @@
 // windows call again whenever the user picks another scheme or changes settings.
 #include "clsPrint.h"
 
+#include "DrawTarget.h"
 #include "MsgBox.h"
+#include "mdlMain.h"
+#include "mdlPrint.h"
 #include "Printer.h"
 #include "frmPreview.h"
 #include "frmPrn.h"
 
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <algorithm>
 #include <limits>
 
 namespace lantra {
@@ -21,6 +28,113 @@ void checkCount(qsizetype n)
     if (n > std::numeric_limits<qint16>::max())
         raiseOverflow();
 }
+
+// The widest text of each column in twips: the data rows in the data font and the lowest
+// head row in the head font (the head rows above it hold titles that span columns). A cell
+// keeps an inset of 15 twips on either side, and a little more keeps a value off its lines.
+QList<double> widestTexts(const FlexGrid &g, const QString &headSpec, const QString &dataSpec)
+{
+    // Measured on a device of 1440 dots per inch, a pixel is a twip.
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(qRound(1440 / 0.0254));
+    device.setDotsPerMeterY(qRound(1440 / 0.0254));
+    auto metricsOf = [&](const QString &spec) {
+        FontAttr attr;
+        qint32 colour = 0;
+        ParseFontSpec(attr, colour, spec);
+        return QFontMetricsF(makeFont(attr, attr.size), &device);
+    };
+    const QFontMetricsF head = metricsOf(headSpec);
+    const QFontMetricsF data = metricsOf(dataSpec);
+    QList<double> widest(g.Cols(), 0.0);
+    const int fixedRowCount = g.FixedRows();
+    for (int c = 0; c < g.Cols(); ++c) {
+        if (g.ColWidth(c) <= 0)
+            continue;   // a hidden column stays hidden
+        double w = 0;
+        if (fixedRowCount > 0)
+            w = head.horizontalAdvance(g.TextMatrix(fixedRowCount - 1, c));
+        for (int r = fixedRowCount; r < g.Rows(); ++r) {
+            const QString text = g.TextMatrix(r, c);
+            if (!text.isEmpty())
+                w = std::max(w, data.horizontalAdvance(text));
+        }
+        widest[c] = w > 0 ? w + 60 : 0;
+    }
+    return widest;
+}
+
+// The widths the fitting of the column pages gives, for columns at the given widths.
+QList<double> fittedWidths(const ColAttrList &attrs, int fixed, int pages, double width)
+{
+    QList<double> out;
+    double total = 0, fixedSum = 0;
+    for (int i = 0; i < attrs.size(); ++i) {
+        total += attrs[i].dColWidth;
+        if (i < fixed)
+            fixedSum += attrs[i].dColWidth;
+    }
+    total += (pages - 1) * fixedSum;
+    if (total <= 0)
+        return out;
+    const double scale = width * pages / total;
+    const double rest = width - fixedSum * scale;
+    QList<double> own(pages + 1, 0.0);
+    for (int i = fixed; i < attrs.size(); ++i)
+        if (attrs[i].iInPage >= 1 && attrs[i].iInPage <= pages)
+            own[attrs[i].iInPage] += attrs[i].dColWidth * scale;
+    for (int i = 0; i < attrs.size(); ++i) {
+        double w = attrs[i].dColWidth * scale;
+        const int g = attrs[i].iInPage;
+        if (i >= fixed && g >= 1 && g <= pages && own[g] > 0)
+            w *= rest / own[g];
+        out.append(w);
+    }
+    return out;
+}
+
+// Columns whose values would not fit the page at their widths are given the width of their
+// widest value and spread over further column pages in their order, each page as full as
+// the printable width allows, the fixed columns printed on every page. Values then print
+// whole instead of breaking over two lines. Returns the number of column pages.
+int spreadColumnsOverPages(ColAttrList &attrs, const QList<double> &widestTwips, int fixed, double width)
+{
+    const int n = int(attrs.size());
+    if (fixed < 0 || fixed >= n || width <= 0)
+        return 1;
+    QList<double> need(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        need[i] = std::max(attrs[i].dColWidth, widestTwips.value(i) / kTwipsPerMm);
+        if (attrs[i].dColWidth > 0)
+            attrs[i].dColWidth = need[i];
+    }
+    double fixedWidth = 0;
+    for (int i = 0; i < fixed; ++i)
+        fixedWidth += need[i];
+    // The fitting shares the room left on every page in proportion, so a page is packed a
+    // little below the full width until every column keeps at least its need.
+    int pages = 1;
+    for (double room = width - fixedWidth; room > 0; room *= 0.95) {
+        pages = 1;
+        double used = 0;
+        for (int i = fixed; i < n; ++i) {
+            if (used > 0 && used + need[i] > room) {
+                ++pages;
+                used = 0;
+            }
+            used += need[i];
+            attrs[i].iInPage = qint16(pages);
+        }
+        const QList<double> fitted = fittedWidths(attrs, fixed, pages, width);
+        bool whole = true;
+        for (int i = 0; i < n && whole; ++i)
+            whole = fitted.value(i) + 1e-6 >= need[i] || need[i] >= width - fixedWidth;
+        if (whole || pages >= n - fixed)
+            break;
+    }
+    return pages;
+}
+
 
 } // namespace
 
@@ -39,6 +153,12 @@ void clsPrint::StartOutput(qint16 mode)
     for (int c = 0; c < g.Cols(); ++c)
         AddColAttr(g.ColWidth(c) / kTwipsPerMm, qint16(g.ColAlignment(c)), 4,
                    c < m_prj.iFixCols ? qint16(-1) : qint16(1));
+    // Squeezing every column onto one page width would break codes and names over two
+    // lines; columns that do not fit go on to further column pages instead.
+    spreadColumnsOverPages(m_colAttrs, widestTexts(g, m_prj.sColHeadFont, m_prj.sDataFont), m_prj.iFixCols,
+                           PaperWidthByOrientation(m_prj.dPara1, m_prj.dPara2, Orientation())
+                               - (m_prj.dFormRight + m_prj.dFormLeft));
+    m_colPageCount = CountColPages(m_colAttrs);
 
     Printer &printer = Printer::instance();
     FitColumnsToWidth(printer.Width() / kTwipsPerMm - (m_prj.dFormRight + m_prj.dFormLeft));

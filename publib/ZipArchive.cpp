@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace quarnpub {
 
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int kHeaderSize = 12;
 constexpr qint64 kCopyPiece = 64 * 1024;
+constexpr qsizetype kPendingLimit = 1024 * 1024;
 
 const QString kArchiveExt = QStringLiteral(".QRC");
 
@@ -111,6 +114,7 @@ private:
     int NextVolume();
     int EncodeBlock(int length);
     int FlushBlock(int codedLength);
+    bool writePending();
 
     int m_mode = 0;
     qint64 m_processed = 0;
@@ -123,6 +127,9 @@ private:
     QFile m_staging;
     bool m_stagingCreated = false;
     BlockEncoder m_encoder;
+    // Coded blocks gather here and reach the volume a megabyte at a time, not one write a
+    // block; the bytes written are the same.
+    QByteArray m_pending;
     char m_block[kBlockSize];
     // Room for a volume header and the block's length in front of its coded bytes, so a
     // block leaves in one write.
@@ -136,6 +143,8 @@ int Packer::run(const QString &source, const QString &target, int volumeLimit,
     m_processed = 0;
     m_volume = 1;
     m_inVolume = 0;
+    m_pending.clear();
+    m_pending.reserve(kPendingLimit + kHeaderSize + 4 + kMaxCodedSize);
 
     StagingGuard staging{m_staging};
     QString sourcePath = source;
@@ -198,6 +207,10 @@ int Packer::run(const QString &source, const QString &target, int volumeLimit,
         }
     }
     in.close();
+    if (!writePending()) {
+        error(QStringLiteral("磁盘空间不够!"));
+        return -3;
+    }
     m_volumeFile.close();
     progress.close();
     return 0;
@@ -262,8 +275,19 @@ int Packer::stageFolder(const QString &folder)
     return 0;
 }
 
+bool Packer::writePending()
+{
+    const bool ok = m_volumeFile.write(m_pending) == m_pending.size();
+    m_pending.clear();
+    return ok;
+}
+
 int Packer::NextVolume()
 {
+    if (!writePending()) {
+        error(QStringLiteral("磁盘空间不够!"));
+        return -3;
+    }
     char more[4];
     putInt32(more, 1);
     if (!m_volumeFile.seek(0) || m_volumeFile.write(more, 4) != 4) {
@@ -309,39 +333,35 @@ int Packer::FlushBlock(int codedLength)
         size += kHeaderSize;
     }
     putInt32(m_record + kHeaderSize, codedLength);
-    if (m_volumeFile.write(from, size) != size)
-        return -1;
+    m_pending.append(from, size);
     m_inVolume += 4 + codedLength;
+    if (m_pending.size() >= kPendingLimit && !writePending())
+        return -1;
     return 0;
 }
 
 // ---------------------------------------------------------------------------------------
 // Unpacking
 
-// Restores staging entries as files of one folder.
+// Restores staging entries as files of a work folder, from which they move into their
+// destination once every entry is whole.
 class FolderSink : public StagingSink {
 public:
-    FolderSink(const QString &folder, const QString &stagingPath)
-        : m_folder(folder), m_staging(QFileInfo(stagingPath).absoluteFilePath())
+    FolderSink(const QString &workFolder, const QString &destination, const QString &stagingPath)
+        : m_work(workFolder), m_destination(destination),
+          m_staging(QFileInfo(stagingPath).absoluteFilePath())
     {
     }
 
     QIODevice *create(const QString &name) override
     {
-        QString path = name;
-        if (!m_folder.isEmpty())
-            path = m_folder.endsWith(QLatin1Char('/')) ? m_folder + name
-                                                       : m_folder + QLatin1Char('/') + name;
-        const QFileInfo info(path);
-        if (info.absoluteFilePath() == m_staging)
+        // The staging file being read is never a destination.
+        if (QFileInfo(destinationPath(m_destination, name)).absoluteFilePath() == m_staging)
             return nullptr;
-        // A link of that name is replaced, never written through: restored bytes stay
-        // inside the folder.
-        if (info.isSymLink())
-            QFile::remove(path);
-        m_file.setFileName(path);
+        m_file.setFileName(m_work + QLatin1Char('/') + name);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return nullptr;
+        m_names.append(name);
         return &m_file;
     }
 
@@ -354,10 +374,21 @@ public:
         return ok;
     }
 
+    static QString destinationPath(const QString &folder, const QString &name)
+    {
+        if (folder.isEmpty())
+            return name;
+        return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    }
+
+    QStringList names() const { return m_names; }
+
 private:
-    QString m_folder;
+    QString m_work;
+    QString m_destination;
     QString m_staging;
     QFile m_file;
+    QStringList m_names;
 };
 
 class Unpacker {
@@ -369,6 +400,15 @@ private:
     int openNextVolume();
     int restoreFolder(const QString &folder);
 
+    bool writeOutput(QIODevice *out)
+    {
+        const bool ok = out->write(m_output.data(), m_outputLength) == m_outputLength;
+        m_outputLength = 0;
+        return ok;
+    }
+
+    std::vector<char> m_output = std::vector<char>(std::size_t(kPendingLimit + kBlockSize));
+    qsizetype m_outputLength = 0;
     int m_volume = 1;
     qint32 m_more = 0;
     qint64 m_processed = 0;
@@ -378,7 +418,6 @@ private:
     QFile m_volumeFile;
     QFile m_staging;
     char m_coded[kMaxCodedSize];
-    char m_block[kBlockSize];
 };
 
 int Unpacker::readHeader(qint32 *more, qint32 *volume, qint32 *size)
@@ -397,6 +436,7 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
 {
     m_processed = 0;
     m_decoded = 0;
+    m_outputLength = 0;
     m_volume = 1;
     m_more = 0;
     StagingGuard staging{m_staging};
@@ -465,18 +505,25 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
         // Coded bytes against the source size: unpacking usually ends below 100.
         m_processed += codedLength;
         progress.send(percentOf(m_processed, quint32(m_sourceSize)));
+        // Blocks decode straight into their place in a megabyte of output, which then goes
+        // out in one write.
         int decoded = 0;
         if (DecodeBlock(reinterpret_cast<const std::uint8_t *>(m_coded), codedLength,
-                        reinterpret_cast<std::uint8_t *>(m_block), &decoded)
+                        reinterpret_cast<std::uint8_t *>(m_output.data() + m_outputLength), &decoded)
             != DecodeStatus::Ok) {
             damagedArchive();
             return -2;
         }
-        if (out->write(m_block, decoded) != decoded) {
+        m_outputLength += decoded;
+        m_decoded += decoded;
+        if (m_outputLength >= kPendingLimit && !writeOutput(out)) {
             error(QStringLiteral("磁盘空间不够!"));
             return -12;
         }
-        m_decoded += decoded;
+    }
+    if (!writeOutput(out)) {
+        error(QStringLiteral("磁盘空间不够!"));
+        return -12;
     }
     m_volumeFile.close();
     // A volume cut off after a whole block, or a set that ends early, decodes cleanly but
@@ -531,27 +578,74 @@ int Unpacker::restoreFolder(const QString &folder)
     // folder that way). The temporary folder itself is never cleared, however it is named.
     const bool trailing = folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'));
     const QFileInfo info(folder);
-    if (!folder.isEmpty() && !trailing && info.isDir() && !isTemporaryFolder(info)) {
-        const QFileInfoList entries = QDir(folder).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo &entry : entries) {
-            // Files and links go; folders stay, whatever their attributes.
-            if (entry.isDir() && !entry.isSymLink())
-                continue;
-            QFile::remove(entry.filePath());
-        }
-        QDir().rmdir(folder);
-    }
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
+    const bool clear = !folder.isEmpty() && !trailing && info.isDir() && !isTemporaryFolder(info);
+    const bool existed = folder.isEmpty() || QFileInfo(folder).isDir();
 
     if (!m_staging.open(QIODevice::ReadOnly)) {
         error(QStringLiteral("无法打开临时文件!"));
         return -13;
     }
-    FolderSink sink(folder, m_staging.fileName());
+    // Every entry is restored into a work folder inside the destination first (the same
+    // disk, so moving a file is a rename); the destination changes only once the whole
+    // archive came out whole, so a damaged one leaves it as it was.
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    const QString base = folder.isEmpty() ? QStringLiteral(".") : folder;
+    auto work = std::make_unique<QTemporaryDir>(base + QStringLiteral("/.QRrestore-XXXXXX"));
+    if (!work->isValid()) {
+        if (!existed)
+            QDir().rmdir(folder);
+        error(QStringLiteral("无法生成文件：%1").arg(work->path()));
+        return StagingCannotCreate;
+    }
+    FolderSink sink(work->path(), folder, m_staging.fileName());
     QString failedName;
-    const int result = readStaging(m_staging, sink, &failedName);
+    int result = readStaging(m_staging, sink, &failedName);
+    m_staging.close();
+
+    if (result == StagingOk) {
+        // A folder standing where a file goes is found before anything is removed.
+        for (const QString &name : sink.names()) {
+            const QFileInfo there(FolderSink::destinationPath(folder, name));
+            if (there.isDir() && !there.isSymLink()) {
+                failedName = name;
+                result = StagingCannotCreate;
+                break;
+            }
+        }
+    }
+    if (result == StagingOk) {
+        if (clear) {
+            const QFileInfoList entries = QDir(folder).entryInfoList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QFileInfo &entry : entries) {
+                // Files and links go; folders stay, whatever their attributes.
+                if (entry.isDir() && !entry.isSymLink())
+                    continue;
+                QFile::remove(entry.filePath());
+            }
+        }
+        for (const QString &name : sink.names()) {
+            const QString target = FolderSink::destinationPath(folder, name);
+            const QString from = work->path() + QLatin1Char('/') + name;
+            if (!QFileInfo::exists(from))
+                continue;   // a name stored twice moved with its first entry
+            // A file or link of that name is replaced, never written through: restored
+            // bytes stay inside the folder.
+            const QFileInfo there(target);
+            if (there.exists() || there.isSymLink())
+                QFile::remove(target);
+            if (!QFile::rename(from, target)) {
+                failedName = name;
+                result = StagingCannotCreate;
+                break;
+            }
+        }
+    }
+    work.reset();
+    if (result != StagingOk && !existed)
+        QDir().rmdir(folder);
+
     switch (result) {
     case StagingOk:
         break;

@@ -1,6 +1,7 @@
 #include "ZipCoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace quarnpub {
@@ -26,13 +27,24 @@ int BlockEncoder::CountRun(int s) const
 }
 
 // The match may overlap the bytes it is compared with (q + k reaching s and beyond); the
-// decoder's byte-by-byte copy reproduces exactly that.
+// decoder's byte-by-byte copy reproduces exactly that. The source itself is only read, so
+// it is compared eight bytes at a time.
 int BlockEncoder::MatchLength(int s, int q) const
 {
     if (m_src[s] != m_src[q])
         return 0;
+    const int limit = m_n - 1 - s;   // the block's last byte is never part of a match
     int k = 0;
-    while (s + k < m_n - 1 && m_src[s + k] == m_src[q + k])
+    while (k + 8 <= limit) {
+        std::uint64_t a, b;
+        std::memcpy(&a, m_src + s + k, 8);
+        std::memcpy(&b, m_src + q + k, 8);
+        const std::uint64_t diff = a ^ b;
+        if (diff != 0)
+            return k + int(std::countr_zero(diff) / 8);   // little-endian: the first differing byte
+        k += 8;
+    }
+    while (k < limit && m_src[s + k] == m_src[q + k])
         ++k;
     return k;
 }
@@ -55,8 +67,10 @@ int BlockEncoder::FindLongestMatch(int s, int *reference)
     int choice = -1;
     for (int i = 0; i < e.count; ++i) {
         const int q = e.pos[i];
-        // One comparison rules out a position that cannot beat the best length so far.
-        if (s + best >= m_n || m_src[q + best] != m_src[s + best])
+        // One comparison rules out a position that cannot beat the best length so far, nor
+        // reach the two bytes a match needs (every position here starts with the same byte).
+        const int at = best > 1 ? best : 1;
+        if (s + at >= m_n - 1 || m_src[q + at] != m_src[s + at])
             continue;
         const int len = MatchLength(s, q);
         if (len > best && len >= 2) {
@@ -224,8 +238,17 @@ DecodeStatus DecodeBlock(const std::uint8_t *coded, int n, std::uint8_t *out, in
         if (kBlockSize - d < length)
             return DecodeStatus::Overflow;
         // Byte by byte from the lowest position up: a copy may repeat what it just wrote.
-        for (int k = 0; k < length; ++k)
-            out[d++] = out[from++];
+        // Eight bytes at a time give the same bytes wherever the source lies at least eight
+        // behind (each piece reads only what is already written); the last piece may write
+        // a few bytes past the copy, inside the block, which what follows overwrites.
+        if (d - from >= 8 && d + length + 8 <= kBlockSize) {
+            for (int k = 0; k < length; k += 8)
+                std::memcpy(out + d + k, out + from + k, 8);
+            d += length;
+        } else {
+            for (int k = 0; k < length; ++k)
+                out[d++] = out[from++];
+        }
     }
     *outLen = d;
     return DecodeStatus::Ok;

@@ -9,5 +9,7 @@ bash "$root/scripts/build.sh" -DMORVANE_WERROR=ON || exit 1
 source "$root/scripts/pg.sh"
 trap pg_stop EXIT
 pg_start || { echo "could not start the PostgreSQL test server" >&2; exit 1; }
+# With the server up every PostgreSQL suite must run: a missing server fails, never skips.
+export MORVANE_PG_REQUIRED=1
 
 cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@"

@@ -197,21 +197,34 @@ void RebuildCodeLevels(const QString &table, const QString &paramName, const QSt
         throw mv::DbError(QStringLiteral("编码级别定义“%1”不是数字").arg(scheme));
     mv::Connection &conn = archiveConnection();
     const QString key = mv::textKey(c);
+    // The codes that have a row of the next level under them go into a keyed work table, and
+    // the leaf flags are set by probing it: each statement reads the table once and looks
+    // each code up by key, so the rebuild stays linear in the rows whatever the planner
+    // believes about a table that a bulk import has just filled.
+    const QString parents = QStringLiteral("mv_level_parents");
+    conn.run(QStringLiteral("drop table if exists ") + parents);
+    conn.run(QStringLiteral("create temporary table ") + parents + QStringLiteral(" (k varchar(255) primary key)"));
+    const QString isParent = QStringLiteral("exists (select 1 from ") + parents + QStringLiteral(" p where p.k=") + key
+                             + QLatin1Char(')');
     for (int level = 1; level <= lengths.size(); ++level) {
         const QString len = QString::number(lengths[level - 1]);
         const QString fits = QStringLiteral(" where length(") + c + QStringLiteral(")=") + len;
         conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_jb=") + QString::number(level) + fits
                  + QStringLiteral(" and (f_jb is null or f_jb<>") + QString::number(level) + QStringLiteral(")"));
-        // The codes that have a row of the next level under them, as that level's rows
-        // stand now; one set for the whole level keeps the rebuild linear in the rows.
-        const QString parents = QStringLiteral("select ") + mv::textKey(QStringLiteral("substr(x.") + c + QStringLiteral(",1,") + len + QLatin1Char(')'))
-                                + QStringLiteral(" from ") + t + QStringLiteral(" x where x.f_jb=") + QString::number(level + 1)
-                                + QStringLiteral(" and x.") + c + QStringLiteral(" is not null");
-        conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=0") + fits + QStringLiteral(" and f_mj<>0 and ") + key
-                 + QStringLiteral(" in (") + parents + QLatin1Char(')'));
-        conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=1") + fits + QStringLiteral(" and (f_mj=0 or f_mj is null) and ")
-                 + key + QStringLiteral(" not in (") + parents + QLatin1Char(')'));
+        // The parents as the next level's rows stand now.
+        conn.run(QStringLiteral("delete from ") + parents);
+        conn.run(QStringLiteral("insert into ") + parents + QStringLiteral(" (k) select distinct ")
+                 + mv::textKey(QStringLiteral("substr(x.") + c + QStringLiteral(",1,") + len + QLatin1Char(')'))
+                 + QStringLiteral(" from ") + t + QStringLiteral(" x where x.f_jb=") + QString::number(level + 1)
+                 + QStringLiteral(" and x.") + c + QStringLiteral(" is not null"));
+        if (conn.kind() == mv::DbKind::SqlServer)
+            conn.run(QStringLiteral("analyze ") + parents);
+        conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=0") + fits + QStringLiteral(" and f_mj<>0 and ")
+                 + isParent);
+        conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=1") + fits
+                 + QStringLiteral(" and (f_mj=0 or f_mj is null) and not ") + isParent);
     }
+    conn.run(QStringLiteral("drop table ") + parents);
 }
 
 bool ArchiveCodeExists(const QString &table, const QString &column, const QString &code)

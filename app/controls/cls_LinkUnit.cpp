@@ -484,9 +484,12 @@ void TLink::RunTreeCodeSearch(const TreeKind &def, TDataSet &ds, const QString &
     const QString code = QLatin1String(def.code);
     const QString name = QLatin1String(def.name);
     const QString pattern = mv::likePattern(text, mv::LikeMode::Prefix);
+    // Typed codes are looked up through the code's index, so a keystroke costs the same
+    // over a thousand materials or a million.
+    const QString startsWith = mv::textPrefixLike(code, ds.connection() ? ds.connection()->kind() : mv::DbKind::Jet);
 
     ds.open(QStringLiteral("Select min(f_jb) as minjb,max(f_jb) as maxjb from ") + table
-                + QStringLiteral(" where ") + mv::textLike(code),
+                + QStringLiteral(" where ") + startsWith,
             {pattern});
     const int minLevel = ds.value(QStringLiteral("minjb")).toInt();
     const int maxLevel = ds.value(QStringLiteral("maxjb")).toInt();
@@ -497,10 +500,10 @@ void TLink::RunTreeCodeSearch(const TreeKind &def, TDataSet &ds, const QString &
 
     const QString order = QStringLiteral(" order by ") + code + QLatin1Char(',') + name;
     if (Exact)
-        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral(" where ") + mv::textLike(code) + order,
+        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral(" where ") + startsWith + order,
                 {pattern});
     else
-        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral(" where ") + mv::textLike(code)
+        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral(" where ") + startsWith
                     + QStringLiteral(" and f_jb=?") + order,
                 {pattern, Level});
 

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -365,8 +366,9 @@ extern QString BankDeptCode;
 // The codes of a code and of every level above it, the empty code first ("" "001" "001002"
 // for 001002 under 333).
 QStringList GetAncestorCodes(const QString &Scheme, const QString &Code);
-// The same as an SQL in-list of quoted texts: '','001','001002'.
-QString GetAncestorCodeList(const QString &Scheme, const QString &Code);
+// The same as the marks of an SQL in-list, "?,?,?", with the codes appended to Values in
+// their order to be bound.
+QString GetAncestorCodeList(const QString &Scheme, const QString &Code, QVariantList &Values);
 
 // Values of the registry key AccountInterFace (created when missing); empty when absent.
 QString ReadAccountInterface(const QString &Name);

@@ -80,12 +80,14 @@ QStringList GetAncestorCodes(const QString &Scheme, const QString &Code)
     return codes;
 }
 
-QString GetAncestorCodeList(const QString &Scheme, const QString &Code)
+QString GetAncestorCodeList(const QString &Scheme, const QString &Code, QVariantList &Values)
 {
-    QStringList quoted;
-    for (QString c : GetAncestorCodes(Scheme, Code))
-        quoted << QLatin1Char('\'') + c.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    return quoted.join(QLatin1Char(','));
+    QStringList marks;
+    for (const QString &c : GetAncestorCodes(Scheme, Code)) {
+        marks << QStringLiteral("?");
+        Values << c;
+    }
+    return marks.join(QLatin1Char(','));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -58,11 +58,6 @@ mv::DbKind conditionKind()
     return BuildDatabaseKind();
 }
 
-QString quoted(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 // The items of a code list; an empty item names no code and is left out.
 QStringList codeItems(const QString &list)
 {
@@ -139,7 +134,14 @@ QString GetFirstPeriodStartDate()
         if (!ads.isEmpty())
             result = FormatYMDText(ads.text(0), QStringLiteral("."));
         ads.close();
-    } catch (const std::exception &) {
+    } catch (const mv::DbError &e) {
+        // Callers take an empty date for "not known"; the failure itself is told, not hidden,
+        // and the shared data set is left closed for the next routine.
+        if (DM)
+            DM->g_ads.close();
+        mv::messageBox(QStringLiteral("读取最早会计期间的起始日期出错：") + e.message(), QStringLiteral("错误"), mv::MB_OK,
+                       mv::MB_ICONERROR);
+        result.clear();
     }
     return result;
 }
@@ -219,12 +221,12 @@ QString GetCodeFilterCaption(const QString &Prefix, int Kind)
     return caption;
 }
 
-QString BuildCodeCondition(const QString &CodeList, const QString &Alias, const QString &Column)
+QString BuildCodeCondition(const QString &CodeList, const QString &Alias, const QString &Column, QVariantList &Values)
 {
-    return BuildCodeConditionNoAlias(CodeList, Alias + QLatin1Char('.') + Column);
+    return BuildCodeConditionNoAlias(CodeList, Alias + QLatin1Char('.') + Column, Values);
 }
 
-QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column)
+QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column, QVariantList &Values)
 {
     const bool hasLeft = conditionKind() != mv::DbKind::Jet;
     QString sql = QStringLiteral(" and ( ");
@@ -235,7 +237,8 @@ QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column
         if (bar < 0) {
             // What the user typed matches as it stands: "%" and "_" in a code are no wildcards.
             const QString pattern = mv::likePattern(item, mv::LikeMode::Prefix);
-            term = Column + QStringLiteral(" like") + quoted(pattern);
+            term = Column + QStringLiteral(" like ?");
+            Values << pattern;
             if (pattern.size() != item.size() + 1)
                 term += QStringLiteral(" escape '\\'");
         } else {
@@ -244,7 +247,8 @@ QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column
             const QString n = QString::number(high.size());
             const QString head = hasLeft ? QStringLiteral("left(") + Column + QLatin1Char(',') + n + QLatin1Char(')')
                                          : QStringLiteral("substr(") + Column + QStringLiteral(",1,") + n + QLatin1Char(')');
-            term = head + QStringLiteral(" between ") + quoted(low) + QStringLiteral(" and ") + quoted(high);
+            term = head + QStringLiteral(" between ? and ?");
+            Values << low << high;
         }
         // A first range keeps its own parentheses; every later term is " or (term)".
         if (!first)

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class TAdvStringGrid;
 class TDBGridEh;
@@ -52,11 +53,13 @@ QString PadConditionText(const QString &First, const QString &Second);
 // materials, 1 departments, 2 clients, 3 suppliers, 4 store rooms.
 QString GetCodeFilterCaption(const QString &Prefix, int Kind);
 // " and ( " + one term per item of the comma-separated list + ")": a prefix p gives
-// R like'p%', a range a|b (codes of one level) gives (left(R,n) between 'a' and 'b') with n
-// the length of b; every term after the first is written " or (term)". R is alias.column.
-// The file database has no left(): there the range reads substr(R,1,n).
-QString BuildCodeCondition(const QString &CodeList, const QString &Alias, const QString &Column);
-QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column);
+// R like ? (bound to 'p%'), a range a|b (codes of one level) gives (left(R,n) between ? and ?)
+// (bound to a and b) with n the length of b; every term after the first is written
+// " or (term)". R is alias.column. The values are appended to Values in the order of their
+// marks, so a typed code never becomes SQL text. The file database has no left(): there the
+// range reads substr(R,1,n).
+QString BuildCodeCondition(const QString &CodeList, const QString &Alias, const QString &Column, QVariantList &Values);
+QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column, QVariantList &Values);
 // True (refused, after the message) when a range of the list is reversed or its two codes
 // differ in length.
 bool CheckCodeRanges(const QString &CodeList);

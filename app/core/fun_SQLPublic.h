@@ -178,6 +178,8 @@ void AddOperatorRight(const QString &operatorCode, const QString &rightCode,
 // indexes and gives true, or throws.
 
 bool CreatePeriodTables(const QString &period, mv::Connection &conn = MainConnection());
+// The indexes on the text keys of the period's archive codes and names (made when missing).
+void CreateKeyIndexes(const QString &period, mv::Connection &conn = MainConnection());
 // Adds the columns later versions introduced to the tables of every period in TbXtJzq and
 // gives the preset operator its confirmation flags.
 void UpgradeSchema(mv::Connection &conn = MainConnection());

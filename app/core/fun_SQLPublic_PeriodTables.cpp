@@ -550,6 +550,48 @@ bool CreatePdsyTable(const QString &period, mv::Connection &conn)
     return true;
 }
 
+namespace {
+
+// The codes and names that lookups and saves compare by their text key (mv::textKey: upper
+// case, trailing blanks ignored). Each gets an index on that same expression, so comparing
+// a typed code or name finds its rows without reading the whole archive. A second index
+// serves "starts with" (mv::textPrefixLike): on the server on upper(column) with pattern
+// operators, which compare by bytes whatever the database's collation; on the file database
+// on the bare column without regard to case, as its LIKE compares.
+struct KeyIndex {
+    const char *suffix;
+    const char *column;
+    bool prefix;
+};
+
+const KeyIndex kKeyIndexes[] = {
+    {"_clda", "f_clbm", true},  {"_clda", "f_clmc", true},  {"_gysda", "f_gysbm", true},
+    {"_gysda", "f_gysmc", true}, {"_bmda", "f_bmbm", true},  {"_ckda", "f_ckbm", true},
+    {"_ckda", "f_ckmc", false},  {"_clyda", "f_clybm", true}, {"_khda", "f_bm", true},
+    {"_khda", "f_mc", true},
+};
+
+} // namespace
+
+void CreateKeyIndexes(const QString &period, mv::Connection &conn)
+{
+    for (const KeyIndex &k : kKeyIndexes) {
+        const QString table = mv::periodTable(period, QLatin1String(k.suffix));
+        // A period kept from a version without one of these archives has nothing to index.
+        if (!conn.tableExists(table))
+            continue;
+        const QString column = QLatin1String(k.column);
+        const QString name = QStringLiteral("ix_") + table + QStringLiteral("_k") + column.mid(2);
+        conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral(" on ") + table
+                 + QStringLiteral(" (") + mv::textKey(column) + QLatin1Char(')'));
+        if (!k.prefix)
+            continue;
+        conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral("p on ") + table
+                 + (conn.kind() == mv::DbKind::SqlServer ? QStringLiteral(" (upper(") + column + QStringLiteral(") text_pattern_ops)")
+                                                         : QStringLiteral(" (") + column + QStringLiteral(" collate nocase)")));
+    }
+}
+
 bool CreatePeriodTables(const QString &period, mv::Connection &conn)
 {
     using Creator = bool (*)(const QString &, mv::Connection &);
@@ -566,6 +608,7 @@ bool CreatePeriodTables(const QString &period, mv::Connection &conn)
     for (Creator create : creators)
         if (!create(period, conn))
             return false;
+    CreateKeyIndexes(period, conn);
     return true;
 }
 
@@ -626,6 +669,8 @@ void UpgradeSchema(mv::Connection &conn)
                 columns[table].append(name);
             }
         }
+        // Periods made before the text-key indexes get them.
+        CreateKeyIndexes(period, conn);
         // The preset operator may confirm in-store bills and enter negative out-store
         // quantities, unless someone has decided otherwise for either.
         const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));

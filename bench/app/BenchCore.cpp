@@ -138,12 +138,12 @@ void BM_UpgradeOlderSchema24PeriodsPostgres(benchmark::State &state) { upgradeSc
 
 } // namespace
 
-BENCHMARK(BM_CreateDatabaseSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CreateDatabasePostgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpgradeSchema24PeriodsSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpgradeSchema24PeriodsPostgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpgradeOlderSchema24PeriodsSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpgradeOlderSchema24PeriodsPostgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateDatabaseSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreateDatabasePostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UpgradeSchema24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UpgradeSchema24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UpgradeOlderSchema24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UpgradeOlderSchema24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

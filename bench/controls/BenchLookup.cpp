@@ -1,6 +1,7 @@
-// The code lookup over the materials of a period with 100,000 materials (scheme 333: 100
-// groups of 10 subgroups of 100 materials), on both database kinds: a search by name that
-// lists 100 rows, one that finds too many to list, a code prefix and a leaf code.
+// The code lookup over the materials of a period with 10,000 and 100,000 materials (scheme
+// 333: groups of 10 subgroups of 100 materials), on both database kinds: a search by name that
+// lists 100 rows, one that finds too many to list, a code prefix and a leaf code. Times are by
+// the clock; the sizes can be set, e.g. --sizes=10000,100000,1000000.
 //
 //   build/bench/bench_lookup                      (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_lookup
@@ -8,24 +9,29 @@
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "../BenchSizes.h"
 
 #include <QApplication>
+#include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-constexpr int kGroups = 100;
 constexpr int kSubgroups = 10;
 constexpr int kLeaves = 100;
 
 QTemporaryDir *g_work = nullptr;
-QString g_pgDatabase;
+QMap<long, QString> g_pgDatabases;   // by size
 
-void fillMaterials(mv::Connection &conn)
+void fillMaterials(mv::Connection &conn, long materials)
 {
+    // Three digits a group: at most 999 groups, 999,000 leaves.
+    const int groups = int(std::clamp<long>(materials / (kSubgroups * kLeaves), 1, 999));
     g_sCurPeriod = QStringLiteral("202401");
     CreateGlobalTables(conn);
     CreatePeriodTables(g_sCurPeriod, conn);
@@ -38,7 +44,7 @@ void fillMaterials(mv::Connection &conn)
                                    QStringLiteral("HH") + code, level, leaf, QStringLiteral("个")});
     };
     int n = 0;
-    for (int g = 1; g <= kGroups; ++g) {
+    for (int g = 1; g <= groups; ++g) {
         const QString group = QStringLiteral("%1").arg(g, 3, 10, QLatin1Char('0'));
         add(group, QStringLiteral("类别") + group, 1, 0);
         for (int s = 1; s <= kSubgroups; ++s) {
@@ -46,26 +52,26 @@ void fillMaterials(mv::Connection &conn)
             add(sub, QStringLiteral("小类") + sub, 2, 0);
             for (int l = 1; l <= kLeaves; ++l, ++n)
                 add(sub + QStringLiteral("%1").arg(l, 3, 10, QLatin1Char('0')),
-                    QStringLiteral("材料%1").arg(n, 6, 10, QLatin1Char('0')), 3, 1);
+                    QStringLiteral("材料%1").arg(n, 7, 10, QLatin1Char('0')), 3, 1);
         }
     }
     tx.commit();
 }
 
-// Opens the main connection on the kind's database, made and filled on first use.
-bool useDatabase(mv::DbKind kind, benchmark::State &state)
+// Opens the main connection on the kind's database of that size, made and filled on first use.
+bool useDatabase(mv::DbKind kind, long materials, benchmark::State &state)
 {
-    static bool sqliteFilled = false;
+    static QSet<long> sqliteFilled;
     DM->g_conn.close();
     QString error;
     if (kind == mv::DbKind::Jet) {
-        if (!DM->g_conn.openFile(g_work->filePath(QStringLiteral("bench.db")), &error)) {
+        if (!DM->g_conn.openFile(g_work->filePath(QStringLiteral("bench%1.db").arg(materials)), &error)) {
             state.SkipWithError(error.toStdString().c_str());
             return false;
         }
-        if (!sqliteFilled) {
-            fillMaterials(DM->g_conn);
-            sqliteFilled = true;
+        if (!sqliteFilled.contains(materials)) {
+            fillMaterials(DM->g_conn, materials);
+            sqliteFilled.insert(materials);
         }
         return true;
     }
@@ -75,44 +81,46 @@ bool useDatabase(mv::DbKind kind, benchmark::State &state)
         return false;
     }
     mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
-    const bool fresh = g_pgDatabase.isEmpty();
+    const bool fresh = !g_pgDatabases.contains(materials);
     if (fresh) {
-        g_pgDatabase = QStringLiteral("bench_lookup_%1").arg(QCoreApplication::applicationPid());
+        const QString name = QStringLiteral("bench_lookup_%1_%2").arg(QCoreApplication::applicationPid()).arg(materials);
         p.database = QStringLiteral("postgres");
         mv::Connection admin(QStringLiteral("benchadmin"));
-        if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + g_pgDatabase)) {
+        if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + name)) {
             state.SkipWithError((error + admin.lastError()).toStdString().c_str());
-            g_pgDatabase.clear();
             return false;
         }
+        g_pgDatabases.insert(materials, name);
     }
-    p.database = g_pgDatabase;
+    p.database = g_pgDatabases.value(materials);
     if (!DM->g_conn.openServer(p, &error)) {
         state.SkipWithError(error.toStdString().c_str());
         return false;
     }
-    if (fresh)
-        fillMaterials(DM->g_conn);
+    if (fresh) {
+        fillMaterials(DM->g_conn, materials);
+        DM->g_conn.run(QStringLiteral("analyze"));
+    }
     return true;
 }
 
-void dropServerDatabase()
+void dropServerDatabases()
 {
     DM->g_conn.close();
-    if (g_pgDatabase.isEmpty())
-        return;
     mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
     p.database = QStringLiteral("postgres");
     mv::Connection admin(QStringLiteral("benchadmin"));
-    if (admin.openServer(p))
-        admin.exec(QStringLiteral("drop database if exists ") + g_pgDatabase + QStringLiteral(" with (force)"));
+    if (g_pgDatabases.isEmpty() || !admin.openServer(p))
+        return;
+    for (const QString &name : g_pgDatabases)
+        admin.exec(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
 }
 
 // One lookup per iteration, as Enter in a material cell starts it; the list is put away
 // between iterations.
-void lookup(benchmark::State &state, mv::DbKind kind, quint8 mode, const QString &text, bool listed)
+void lookup(benchmark::State &state, mv::DbKind kind, quint8 mode, QString text, bool listed)
 {
-    if (!useDatabase(kind, state))
+    if (!useDatabase(kind, state.range(0), state))
         return;
     QWidget form;
     form.resize(800, 600);
@@ -132,25 +140,7 @@ void lookup(benchmark::State &state, mv::DbKind kind, quint8 mode, const QString
     state.counters["rows"] = link.ListView->topLevelItemCount();
 }
 
-void BM_NamePrefix100RowsSqlite(benchmark::State &s) { lookup(s, mv::DbKind::Jet, 1, QStringLiteral("材料0123"), true); }
-void BM_NameTooManyToListSqlite(benchmark::State &s) { lookup(s, mv::DbKind::Jet, 1, QStringLiteral("材料01"), false); }
-void BM_CodePrefixSqlite(benchmark::State &s) { lookup(s, mv::DbKind::Jet, 0, QStringLiteral("050"), true); }
-void BM_LeafCodeSqlite(benchmark::State &s) { lookup(s, mv::DbKind::Jet, 0, QStringLiteral("050005042"), false); }
-void BM_NamePrefix100RowsPostgres(benchmark::State &s) { lookup(s, mv::DbKind::SqlServer, 1, QStringLiteral("材料0123"), true); }
-void BM_NameTooManyToListPostgres(benchmark::State &s) { lookup(s, mv::DbKind::SqlServer, 1, QStringLiteral("材料01"), false); }
-void BM_CodePrefixPostgres(benchmark::State &s) { lookup(s, mv::DbKind::SqlServer, 0, QStringLiteral("050"), true); }
-void BM_LeafCodePostgres(benchmark::State &s) { lookup(s, mv::DbKind::SqlServer, 0, QStringLiteral("050005042"), false); }
-
 } // namespace
-
-BENCHMARK(BM_NamePrefix100RowsSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NameTooManyToListSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CodePrefixSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeafCodeSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NamePrefix100RowsPostgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NameTooManyToListPostgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CodePrefixPostgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeafCodePostgres)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -161,9 +151,27 @@ int main(int argc, char **argv)
     g_work = &work;
     qputenv("MORVANE_REGISTRY", work.filePath(QStringLiteral("bench.reg")).toLocal8Bit());
     TDM dm;
+    const std::vector<long> sizes = benchSizes(argc, argv, {10000, 100000});
+    struct Search { const char *name; quint8 mode; const char *text; bool listed; };
+    // Names "材料0000000".. are numbered through all groups; the codes lie in the first group,
+    // so every size finds the same rows.
+    const Search searches[] = {
+        {"NamePrefix100Rows", 1, "材料00001", true},
+        {"NameTooManyToList", 1, "材料000", false},
+        {"CodePrefix", 0, "001005", true},
+        {"LeafCode", 0, "001005042", false},
+    };
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
+        for (const Search &s : searches) {
+            auto *b = benchmark::RegisterBenchmark((std::string("BM_") + s.name + kindName).c_str(), lookup, kind, s.mode,
+                                                  QString::fromUtf8(s.text), s.listed);
+            for (long n : sizes)
+                b->Arg(n);
+            b->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    dropServerDatabase();
+    dropServerDatabases();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "../BenchSizes.h"
 
 namespace {
 
@@ -65,12 +66,16 @@ void BM_InsertPostgres(benchmark::State &state) { insertRows(state, mv::DbKind::
 
 } // namespace
 
-BENCHMARK(BM_InsertSqlite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertPostgres)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const std::vector<long> sizes = benchSizes(argc, argv, {1000, 10000});
+    for (auto *b : {benchmark::RegisterBenchmark("BM_InsertSqlite", BM_InsertSqlite),
+                    benchmark::RegisterBenchmark("BM_InsertPostgres", BM_InsertPostgres)}) {
+        for (long n : sizes)
+            b->Arg(n);
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,9 +1,10 @@
-// How long the editable grid takes to paint one screen and to page through its rows, for
-// 1,000 to 100,000 rows. Only the rows in view are painted, so the figures should not grow
-// with the number of rows.
+// How long the editable grid takes to be filled with 1,000 to 100,000 rows, to paint one
+// screen and to page through its rows. Only the rows in view are painted, so the painting
+// figures should not grow with the number of rows; filling should grow with them, not faster.
 //
-//   bench_grid                       (offscreen; --benchmark_filter=... as usual)
+//   bench_grid [--sizes=1000,10000,100000]   (offscreen; --benchmark_filter=... as usual)
 #include "AdvGrids.h"
+#include "../BenchSizes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,18 +26,16 @@ struct BenchGrid {
     QImage canvas;
 };
 
-// One grid per row count, filled once: an entry grid of twelve columns, two-level titles,
-// right-aligned numbers and a few row colours.
-BenchGrid &gridWithRows(int rows)
+// The grids of the paint benchmarks, one per row count, filled once. Owned by main, so they
+// go before the application object does.
+std::map<int, std::unique_ptr<BenchGrid>> *g_grids = nullptr;
+
+// An entry grid of twelve columns, two-level titles, right-aligned numbers and a few row
+// colours, on a window of its own.
+TAdvStringGrid *makeGrid(QWidget *window)
 {
-    static std::map<int, std::unique_ptr<BenchGrid>> grids;
-    auto &slot = grids[rows];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<BenchGrid>();
-    slot->window = std::make_unique<QWidget>();
-    slot->window->resize(1000, 700);
-    TAdvStringGrid *g = new TAdvStringGrid(slot->window.get());
+    window->resize(1000, 700);
+    TAdvStringGrid *g = new TAdvStringGrid(window);
     g->setGeometry(0, 0, 1000, 700);
     g->SetFixedCols(0);
     g->SetDefaultRowHeight(20);
@@ -54,6 +53,11 @@ BenchGrid &gridWithRows(int rows)
             col->SetAlignment(Qt::AlignRight);
     }
     g->SetColCount(Columns);
+    return g;
+}
+
+void fillRows(TAdvStringGrid *g, int rows)
+{
     g->SetRowCount(rows + 1);
     for (int r = 1; r <= rows; ++r) {
         g->SetCells(0, r, QStringLiteral("0101%1").arg(r % 10000, 4, 10, QLatin1Char('0')));
@@ -72,6 +76,17 @@ BenchGrid &gridWithRows(int rows)
         if (r % 50 == 0)
             g->SetRowColor(r, QColor(0xFF, 0xF2, 0xCC));
     }
+}
+
+BenchGrid &gridWithRows(int rows)
+{
+    auto &slot = (*g_grids)[rows];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<BenchGrid>();
+    slot->window = std::make_unique<QWidget>();
+    TAdvStringGrid *g = makeGrid(slot->window.get());
+    fillRows(g, rows);
     slot->window->show();
     QApplication::processEvents();
     slot->grid = g;
@@ -142,6 +157,26 @@ void BM_ScrollBarPageAndPaint(benchmark::State &state)
     g->SetTopRow(1);
 }
 
+// Filling a shown grid with its rows, as a query window fills its result grid.
+void BM_FillRows(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<QWidget>();
+        TAdvStringGrid *g = makeGrid(window.get());
+        window->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        fillRows(g, rows);
+        g->viewport()->repaint();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 // The ledger windows add their lines one by one with AppendRow and fill them: the cost
 // of one line on a shown grid that already holds the given number of rows.
 void BM_AppendRowAndFill(benchmark::State &state)
@@ -171,21 +206,33 @@ void BM_AppendRowAndFill(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_AppendRowAndFill)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintScreenTop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintScreenMiddle)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PageDownAndPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScrollBarPageAndPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::map<int, std::unique_ptr<BenchGrid>> grids;
+    g_grids = &grids;
+    const std::vector<long> sizes = benchSizes(argc, argv, {1000, 10000, 100000});
+    const std::pair<const char *, void (*)(benchmark::State &)> benches[] = {
+        {"BM_FillRows", BM_FillRows},
+        {"BM_AppendRowAndFill", BM_AppendRowAndFill},
+        {"BM_PaintScreenTop", BM_PaintScreenTop},
+        {"BM_PaintScreenMiddle", BM_PaintScreenMiddle},
+        {"BM_PageDownAndPaint", BM_PageDownAndPaint},
+        {"BM_ScrollBarPageAndPaint", BM_ScrollBarPageAndPaint},
+    };
+    for (const auto &[name, fn] : benches) {
+        auto *b = benchmark::RegisterBenchmark(name, fn);
+        for (long n : sizes)
+            b->Arg(n);
+        b->Unit(std::string(name) == "BM_FillRows" ? benchmark::kMillisecond : benchmark::kMicrosecond)->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    grids.clear();
     return 0;
 }

@@ -77,7 +77,7 @@ void BM_RenderGridToPdf(benchmark::State &state)
     state.counters["pages"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
     QFile::remove(pdfFile());
 }
-BENCHMARK(BM_RenderGridToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenderGridToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_StartPrintToPdf(benchmark::State &state)
 {
@@ -100,7 +100,7 @@ void BM_StartPrintToPdf(benchmark::State &state)
     state.counters["pages"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
     QFile::remove(pdfFile());
 }
-BENCHMARK(BM_StartPrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartPrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Packs and unpacks one mixed file (text, zeros, random bytes in turn) through the exported
-// functions, times the block coder alone, and does the same with zlib at level 1, so the
-// figures stand side by side. No Qt application object: no progress window is shown.
+// functions, times the block coder alone, and does the same work with zlib at level 1 (a file
+// read and a file written on each side; in memory the whole output written), so the figures
+// stand side by side. No Qt application object: no progress window is shown.
 #include "QuarnPub.h"
 #include "ZipCoder.h"
 
@@ -8,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -68,6 +71,50 @@ qint64 archiveSize(const QString &base)
     for (const QString &name : all)
         total += QFileInfo(first.dir().filePath(name)).size();
     return total;
+}
+
+// Deflates (or inflates) one file into another through a stream, 64 KB at a time; the bytes
+// written, or -1. Unpacking replaces its file only when it is whole, as QuarnUnZip does
+// (through a save file, synced before it takes the name).
+qint64 zlibFile(const QString &from, const QString &to, bool pack)
+{
+    QFile in(from);
+    QFile plain(to);
+    QSaveFile saved(to);
+    QFileDevice &out = pack ? static_cast<QFileDevice &>(plain) : saved;   // a volume is written in place
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    z_stream z{};
+    if ((pack ? deflateInit(&z, 1) : inflateInit(&z)) != Z_OK)
+        return -1;
+    std::vector<char> inBuf(64 * 1024), outBuf(256 * 1024);
+    qint64 written = 0;
+    int rc = Z_OK;
+    bool end = false;
+    while (rc != Z_STREAM_END) {
+        if (z.avail_in == 0 && !end) {
+            const qint64 got = in.read(inBuf.data(), qint64(inBuf.size()));
+            if (got < 0)
+                break;
+            end = got == 0;
+            z.next_in = reinterpret_cast<Bytef *>(inBuf.data());
+            z.avail_in = uInt(got);
+        }
+        z.next_out = reinterpret_cast<Bytef *>(outBuf.data());
+        z.avail_out = uInt(outBuf.size());
+        rc = pack ? deflate(&z, end ? Z_FINISH : Z_NO_FLUSH) : inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            break;
+        const qint64 n = qint64(outBuf.size() - z.avail_out);
+        if (out.write(outBuf.data(), n) != n)
+            break;
+        written += n;
+        if (!pack && end && z.avail_in == 0 && rc != Z_STREAM_END && n == 0)
+            break;
+    }
+    pack ? deflateEnd(&z) : inflateEnd(&z);
+    const bool closed = pack ? plain.flush() : saved.commit();
+    return rc == Z_STREAM_END && closed ? written : -1;
 }
 
 } // namespace
@@ -125,20 +172,34 @@ int main(int argc, char **argv)
         at += std::size_t(c);
     }
     row("block coder, encode in memory", mb, seconds(t), qint64(at + 4 * lengths.size()), size);
-    std::vector<std::uint8_t> block(quarnpub::kBlockSize);
+    // Every block decodes into its place in one output of the source's size.
+    std::vector<std::uint8_t> decoded(static_cast<std::size_t>(size) + quarnpub::kBlockSize);
     t = Clock::now();
     at = 0;
     qint64 decodedTotal = 0;
     for (int c : lengths) {
         int n = 0;
-        if (quarnpub::DecodeBlock(coded.data() + at, c, block.data(), &n) != quarnpub::DecodeStatus::Ok)
+        if (quarnpub::DecodeBlock(coded.data() + at, c, decoded.data() + decodedTotal, &n) != quarnpub::DecodeStatus::Ok)
             return 1;
         decodedTotal += n;
         at += std::size_t(c);
     }
     row("block coder, decode in memory", mb, seconds(t), -1, size);
-    if (decodedTotal != size)
+    if (decodedTotal != size || std::memcmp(decoded.data(), data.constData(), std::size_t(size)) != 0)
         return 1;
+
+    // zlib level 1, file to file, read and written in pieces as the archive functions do.
+    const QString zfile = dir.filePath("mixed.z");
+    const QString zout = dir.filePath("zunpacked.dat");
+    t = Clock::now();
+    const qint64 zpacked = zlibFile(source, zfile, true);
+    if (zpacked < 0)
+        return 1;
+    row("zlib level 1, file to file", mb, seconds(t), zpacked, size);
+    t = Clock::now();
+    if (zlibFile(zfile, zout, false) != size)
+        return 1;
+    row("zlib level 1, unpack file to file", mb, seconds(t), -1, size);
 
     // zlib level 1 on the same bytes, whole buffer, in memory.
     uLongf bound = compressBound(uLong(size));

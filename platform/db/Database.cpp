@@ -436,6 +436,13 @@ QString textOrder(const QString &expression, DbKind kind)
     return expression;
 }
 
+QString textPrefixLike(const QString &column, DbKind kind)
+{
+    if (kind == DbKind::Jet)
+        return column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    return textLike(column);
+}
+
 QString likePattern(const QString &typed, LikeMode mode)
 {
     QString escaped;

@@ -130,6 +130,11 @@ QString textEquals(const QString &column, const QString &placeholder = QStringLi
 // "key(column) LIKE key(?) ESCAPE '\'": bind a pattern made by likePattern(), so what a
 // user typed matches literally, "%" and "_" included.
 QString textLike(const QString &column, const QString &placeholder = QStringLiteral("?"));
+// The same for a pattern made by likePattern(..., LikeMode::Prefix), written so that an
+// index serves it: on the file database "column LIKE ? ESCAPE '\'" (its LIKE ignores ASCII
+// case as upper() does there, and only a bare column lets its NOCASE index answer), on the
+// server textLike() (its pattern index on upper(column) answers).
+QString textPrefixLike(const QString &column, DbKind kind);
 enum class LikeMode { Prefix, Contains, Exact };
 // The key a code compares by outside the database, as textKey() compares it inside: trailing
 // blanks dropped, upper case (the file database upper-cases ASCII letters only).

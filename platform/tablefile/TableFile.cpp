@@ -57,7 +57,8 @@ quint32 crc32(const char *data, qsizetype size)
 
 class Writer {
 public:
-    QByteArray buf;
+    explicit Writer(QByteArray &out) : buf(out) {}
+    QByteArray &buf;
     void u8(quint8 v) { buf.append(char(v)); }
     void u32(quint32 v) { for (int i = 0; i < 4; ++i) buf.append(char((v >> (8 * i)) & 0xFF)); }
     void u64(quint64 v) { for (int i = 0; i < 8; ++i) buf.append(char((v >> (8 * i)) & 0xFF)); }
@@ -93,6 +94,7 @@ public:
         return true;
     }
     qsizetype remaining() const { return m_end - m_pos; }
+    qsizetype pos() const { return m_pos; }
     bool atEnd() const { return m_pos == m_end; }
 private:
     bool need(qsizetype n) const { return n >= 0 && m_end - m_pos >= n; }
@@ -155,6 +157,74 @@ void writeValue(Writer &w, const QVariant &v)
     }
 }
 
+quint64 le64(const char *p)
+{
+    quint64 v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= quint64(quint8(p[i])) << (8 * i);
+    return v;
+}
+
+quint32 le32(const char *p)
+{
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= quint32(quint8(p[i])) << (8 * i);
+    return v;
+}
+
+// The position after the value coded at pos, or -1 when it is no whole value.
+qsizetype skipValue(const char *b, qsizetype pos, qsizetype end)
+{
+    if (pos >= end)
+        return -1;
+    const quint8 tag = quint8(b[pos++]);
+    switch (tag) {
+    case TagNull: return pos;
+    case TagInt: case TagFloat: return end - pos >= 8 ? pos + 8 : -1;
+    case TagBool: return pos < end && quint8(b[pos]) <= 1 ? pos + 1 : -1;
+    case TagText: case TagBlob: {
+        if (end - pos < 4)
+            return -1;
+        const qsizetype n = qsizetype(le32(b + pos));
+        pos += 4;
+        return end - pos >= n ? pos + n : -1;
+    }
+    default: return -1;
+    }
+}
+
+// Decodes the value at pos, which skipValue has passed, and moves pos after it.
+QVariant decodeValue(const char *b, qsizetype &pos)
+{
+    const quint8 tag = quint8(b[pos++]);
+    switch (tag) {
+    case TagInt: {
+        const qint64 v = qint64(le64(b + pos));
+        pos += 8;
+        return v;
+    }
+    case TagFloat: {
+        const quint64 bits = le64(b + pos);
+        pos += 8;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    case TagBool: return bool(b[pos++]);
+    case TagText: case TagBlob: {
+        const qsizetype n = qsizetype(le32(b + pos));
+        pos += 4;
+        const char *at = b + pos;
+        pos += n;
+        if (tag == TagText)
+            return QString::fromUtf8(at, n);
+        return QByteArray(at, n);
+    }
+    default: return QVariant();
+    }
+}
+
 bool fail(QString *error, const QString &message)
 {
     if (error)
@@ -174,9 +244,28 @@ bool writeFile(const QByteArray &content, const QString &path, QString *error)
     return true;
 }
 
+QByteArray encode(const TableData &data);
+
+} // namespace
+
+struct TableRowsAccess {
+    static QByteArray &bytes(TableRows &r) { return r.m_bytes; }
+    static const QByteArray &bytes(const TableRows &r) { return r.m_bytes; }
+    static QList<qint64> &index(TableRows &r) { return r.m_index; }
+    static void setShape(TableRows &r, qsizetype count, int width)
+    {
+        r.m_count = count;
+        r.m_width = count > 0 ? width : -1;
+    }
+    static constexpr qsizetype stride() { return TableRows::kStride; }
+};
+
+namespace {
+
 QByteArray encode(const TableData &data)
 {
-    Writer w;
+    QByteArray buf;
+    Writer w(buf);
     w.buf.append(kMagic, sizeof(kMagic));
     w.u32(quint32(data.columns.size()));
     for (const TableColumn &c : data.columns) {
@@ -184,14 +273,124 @@ QByteArray encode(const TableData &data)
         w.bytes(c.name.toUtf8());
     }
     w.u64(quint64(data.rows.size()));
-    for (const QVariantList &row : data.rows)
-        for (int i = 0; i < data.columns.size(); ++i)
-            writeValue(w, i < row.size() ? row[i] : QVariant());
+    // The rows are kept coded as the file codes them: they go out as they are, unless
+    // they hold another number of values than the columns.
+    if (data.rows.isEmpty() || data.rows.width() == data.columns.size()) {
+        w.buf.append(TableRowsAccess::bytes(data.rows));
+    } else {
+        for (const QVariantList &row : data.rows)
+            for (int i = 0; i < data.columns.size(); ++i)
+                writeValue(w, i < row.size() ? row[i] : QVariant());
+    }
     w.u32(crc32(w.buf.constData(), w.buf.size()));
-    return w.buf;
+    return buf;
 }
 
 } // namespace
+
+TableRows::TableRows(std::initializer_list<QVariantList> rows)
+{
+    for (const QVariantList &row : rows)
+        append(row);
+}
+
+TableRows::TableRows(const QList<QVariantList> &rows)
+{
+    for (const QVariantList &row : rows)
+        append(row);
+}
+
+void TableRows::clear()
+{
+    m_bytes.clear();
+    m_index.clear();
+    m_count = 0;
+    m_width = -1;
+}
+
+void TableRows::append(const QVariantList &row)
+{
+    if (m_width < 0)
+        m_width = int(row.size());
+    if (m_count % kStride == 0)
+        m_index.append(m_bytes.size());
+    Writer w(m_bytes);
+    for (int i = 0; i < m_width; ++i)
+        writeValue(w, i < row.size() ? row[i] : QVariant());
+    ++m_count;
+}
+
+qsizetype TableRows::skipRow(qsizetype offset) const
+{
+    for (int c = 0; c < m_width; ++c)
+        offset = skipValue(m_bytes.constData(), offset, m_bytes.size());
+    return offset;
+}
+
+qsizetype TableRows::offsetOf(qsizetype index) const
+{
+    qsizetype offset = qsizetype(m_index[index / kStride]);
+    for (qsizetype i = index - index % kStride; i < index; ++i)
+        offset = skipRow(offset);
+    return offset;
+}
+
+QVariantList TableRows::decodeRow(qsizetype offset) const
+{
+    QVariantList row;
+    row.reserve(m_width);
+    for (int c = 0; c < m_width; ++c)
+        row.append(decodeValue(m_bytes.constData(), offset));
+    return row;
+}
+
+QVariantList TableRows::at(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < m_count);
+    return decodeRow(offsetOf(index));
+}
+
+qsizetype TableRows::memoryBytes() const
+{
+    return m_bytes.capacity() + m_index.capacity() * qsizetype(sizeof(qint64)) + qsizetype(sizeof(*this));
+}
+
+bool TableRows::operator==(const TableRows &other) const
+{
+    if (m_count != other.m_count)
+        return false;
+    for (auto a = begin(), b = other.begin(); a != end(); ++a, ++b)
+        if (*a != *b)
+            return false;
+    return true;
+}
+
+TableRows::const_iterator TableRows::begin() const
+{
+    const_iterator it;
+    it.m_rows = this;
+    return it;
+}
+
+TableRows::const_iterator TableRows::end() const
+{
+    const_iterator it;
+    it.m_rows = this;
+    it.m_index = m_count;
+    return it;
+}
+
+QVariantList TableRows::const_iterator::operator*() const
+{
+    return m_rows->decodeRow(m_offset);
+}
+
+TableRows::const_iterator &TableRows::const_iterator::operator++()
+{
+    m_offset = m_rows->skipRow(m_offset);
+    ++m_index;
+    return *this;
+}
 
 int TableData::columnIndex(const QString &name) const
 {
@@ -252,7 +451,8 @@ bool readTableFile(const QString &path, TableData &data, QString *error)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("无法打开文件“%1”：%2").arg(path, f.errorString()));
-    const QByteArray b = f.readAll();
+    QByteArray b = f.readAll();
+    f.close();
     const QString damaged = QStringLiteral("文件“%1”已损坏或不是数据表文件").arg(path);
     if (b.size() < qsizetype(sizeof(kMagic)) + 4 || std::memcmp(b.constData(), kMagic, sizeof(kMagic)) != 0)
         return fail(error, damaged);
@@ -264,72 +464,47 @@ bool readTableFile(const QString &path, TableData &data, QString *error)
         return fail(error, damaged);
 
     TableData out;
-    Reader r(b, body);
-    quint32 ncols;
-    if (!r.u32(ncols) || ncols > kMaxColumns)
-        return fail(error, damaged);
-    for (quint32 i = 0; i < ncols; ++i) {
-        quint8 type;
-        QByteArray name;
-        if (!r.u8(type) || type < 1 || type > 5 || !r.bytes(name))
+    qsizetype rowsStart = 0;
+    quint32 ncols = 0;
+    quint64 nrows = 0;
+    {
+        Reader r(b, body);
+        if (!r.u32(ncols) || ncols > kMaxColumns)
             return fail(error, damaged);
-        out.columns.append(TableColumn{QString::fromUtf8(name), ColumnType(type)});
-    }
-    quint64 nrows;
-    // Each value takes at least one byte, so the count can be checked before anything grows.
-    if (!r.u64(nrows) || (ncols > 0 && nrows > quint64(r.remaining()) / ncols)
-        || (ncols == 0 && nrows > 0))
-        return fail(error, damaged);
-    out.rows.reserve(qsizetype(nrows));
-    for (quint64 n = 0; n < nrows; ++n) {
-        QVariantList row;
-        row.reserve(qsizetype(ncols));
-        for (quint32 c = 0; c < ncols; ++c) {
-            quint8 tag;
-            if (!r.u8(tag))
+        for (quint32 i = 0; i < ncols; ++i) {
+            quint8 type;
+            QByteArray name;
+            if (!r.u8(type) || type < 1 || type > 5 || !r.bytes(name))
                 return fail(error, damaged);
-            switch (tag) {
-            case TagNull: row.append(QVariant()); break;
-            case TagText: {
-                QByteArray t;
-                if (!r.bytes(t)) return fail(error, damaged);
-                row.append(QString::fromUtf8(t));
-                break;
-            }
-            case TagInt: {
-                quint64 v;
-                if (!r.u64(v)) return fail(error, damaged);
-                row.append(qint64(v));
-                break;
-            }
-            case TagFloat: {
-                quint64 bits;
-                if (!r.u64(bits)) return fail(error, damaged);
-                double d;
-                std::memcpy(&d, &bits, sizeof d);
-                row.append(d);
-                break;
-            }
-            case TagBlob: {
-                QByteArray t;
-                if (!r.bytes(t)) return fail(error, damaged);
-                row.append(t);
-                break;
-            }
-            case TagBool: {
-                quint8 v;
-                if (!r.u8(v) || v > 1) return fail(error, damaged);
-                row.append(bool(v));
-                break;
-            }
-            default:
-                return fail(error, damaged);
-            }
+            out.columns.append(TableColumn{QString::fromUtf8(name), ColumnType(type)});
         }
-        out.rows.append(row);
+        // Each value takes at least one byte, so the count can be checked before anything grows.
+        if (!r.u64(nrows) || (ncols > 0 && nrows > quint64(r.remaining()) / ncols)
+            || (ncols == 0 && nrows > 0))
+            return fail(error, damaged);
+        rowsStart = r.pos();
     }
-    if (!r.atEnd())
+    // Every value is checked where it lies; the rows then stay in the file's coding.
+    QList<qint64> &index = TableRowsAccess::index(out.rows);
+    const qsizetype stride = TableRowsAccess::stride();
+    index.reserve(qsizetype(nrows / quint64(stride)) + 1);
+    qsizetype pos = rowsStart;
+    for (quint64 n = 0; n < nrows; ++n) {
+        if (qsizetype(n) % stride == 0)
+            index.append(pos - rowsStart);
+        for (quint32 c = 0; c < ncols; ++c) {
+            pos = skipValue(b.constData(), pos, body);
+            if (pos < 0)
+                return fail(error, damaged);
+        }
+    }
+    if (pos != body)
         return fail(error, damaged);
+    // The file's bytes become the rows' store in place: no second copy of the file.
+    b.truncate(body);
+    b.remove(0, rowsStart);
+    TableRowsAccess::bytes(out.rows) = std::move(b);
+    TableRowsAccess::setShape(out.rows, qsizetype(nrows), int(ncols));
     data = std::move(out);
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
 
 class QSqlQuery;
 
@@ -24,11 +25,65 @@ struct TableColumn {
     ColumnType type = ColumnType::Text;
 };
 
+// The rows of a table, kept in the file's own compact coding (a value takes as many bytes
+// as in the file, plus a small index), so a table loads in memory near the size of its file
+// rather than thirty-odd bytes a value. A row is decoded into a QVariantList when it is
+// asked for: integers come back as qint64, texts as QString, and dates and other values
+// as the text they were saved as, exactly what a saved and reread file gives.
+class TableRows {
+public:
+    TableRows() = default;
+    TableRows(std::initializer_list<QVariantList> rows);
+    TableRows(const QList<QVariantList> &rows);
+
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    void clear();
+    void reserve(qsizetype) {}
+    // Appends a row. Every row holds as many values as the first one appended; a shorter
+    // row is filled with nulls, a longer one cut.
+    void append(const QVariantList &row);
+    QVariantList at(qsizetype index) const;
+    QVariantList operator[](qsizetype index) const { return at(index); }
+    // Values a row holds; -1 while there are no rows.
+    int width() const { return m_width; }
+    // The bytes the rows take in memory, index included.
+    qsizetype memoryBytes() const;
+    bool operator==(const TableRows &other) const;
+
+    class const_iterator {
+    public:
+        QVariantList operator*() const;
+        const_iterator &operator++();
+        bool operator==(const const_iterator &o) const { return m_index == o.m_index; }
+        bool operator!=(const const_iterator &o) const { return m_index != o.m_index; }
+    private:
+        friend class TableRows;
+        const TableRows *m_rows = nullptr;
+        qsizetype m_index = 0;
+        qsizetype m_offset = 0;
+    };
+    const_iterator begin() const;
+    const_iterator end() const;
+
+private:
+    friend struct TableRowsAccess;   // the file reader and writer, in TableFile.cpp
+    qsizetype offsetOf(qsizetype index) const;
+    qsizetype skipRow(qsizetype offset) const;
+    QVariantList decodeRow(qsizetype offset) const;
+
+    static constexpr qsizetype kStride = 16;   // one index entry per this many rows
+    QByteArray m_bytes;         // the values of every row, coded as in the file
+    QList<qint64> m_index;      // offset of rows 0, kStride, 2 kStride, ...
+    qsizetype m_count = 0;
+    int m_width = -1;
+};
+
 // A table read from a file: columns, then rows in the order they were saved.
 // A null value is an invalid (null) QVariant.
 struct TableData {
     QList<TableColumn> columns;
-    QList<QVariantList> rows;
+    TableRows rows;
     int columnIndex(const QString &name) const;   // without regard to case; -1 if missing
 };
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <zip.h>
 
@@ -12,9 +13,6 @@ namespace mv {
 
 namespace {
 
-// No part of a workbook a person makes comes near this; a larger one is a damaged or
-// hostile file and is not unpacked into memory.
-constexpr zip_uint64_t kMaxPartSize = 256ull * 1024 * 1024;
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxCol = 16384;
 
@@ -25,7 +23,7 @@ quint64 cellKey(int row, int col)
 
 class Zip {
 public:
-    explicit Zip(const QString &path)
+    Zip(const QString &path, qint64 limit) : m_left(limit)
     {
         int err = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
@@ -40,8 +38,9 @@ public:
     {
         return m_zip && zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
     }
-    // The part's bytes; false when it is missing, too large or cannot be read whole.
-    bool read(const QString &name, QByteArray &out) const
+    // The part's bytes; false when it is missing, cannot be read whole, or would take the
+    // bytes unpacked so far past the workbook's limit (then overLimit() says so).
+    bool read(const QString &name, QByteArray &out)
     {
         out.clear();
         if (!m_zip)
@@ -51,9 +50,13 @@ public:
             return false;
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
-            || st.size > kMaxPartSize)
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             return false;
+        if (st.size > zip_uint64_t(std::max<qint64>(m_left, 0))) {
+            m_overLimit = true;
+            return false;
+        }
+        m_left -= qint64(st.size);
         zip_file_t *f = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!f)
             return false;
@@ -62,8 +65,11 @@ public:
         zip_fclose(f);
         return got == zip_int64_t(st.size);
     }
+    bool overLimit() const { return m_overLimit; }
 private:
     zip_t *m_zip = nullptr;
+    qint64 m_left = 0;
+    bool m_overLimit = false;
 };
 
 bool fail(QString *error, const QString &message)
@@ -179,29 +185,28 @@ QString XlsxSheet::text(int row, int col) const
     }
 }
 
-QStringList XlsxBook::sheetNames() const
-{
-    QStringList names;
-    for (const XlsxSheet &s : m_sheets)
-        names.append(s.name());
-    return names;
-}
-
 bool XlsxBook::open(const QString &path, QString *error)
 {
-    m_sheets.clear();
-    m_active = 0;
+    m_names.clear();
+    m_active = XlsxSheet();
+    m_activeIndex = 0;
     if (!QFile::exists(path))
         return fail(error, QStringLiteral("文件“%1”不存在").arg(path));
-    Zip zip(path);
+    Zip zip(path, m_limit);
     const QString notBook = QStringLiteral("文件“%1”不是 Excel 工作簿（.xlsx）或已损坏").arg(path);
+    const QString tooLarge = QStringLiteral("文件“%1”解压后过大，不像是一个工作簿").arg(path);
+    auto refuse = [&] {
+        m_names.clear();
+        m_active = XlsxSheet();
+        return fail(error, zip.overLimit() ? tooLarge : notBook);
+    };
     if (!zip.isOpen() || !zip.has(QStringLiteral("xl/workbook.xml")))
-        return fail(error, notBook);
+        return refuse();
 
     // Sheets in workbook order, with their relationship ids.
     QByteArray bytes;
     if (!zip.read(QStringLiteral("xl/workbook.xml"), bytes))
-        return fail(error, notBook);
+        return refuse();
     struct SheetRef { QString name; QString rid; };
     QList<SheetRef> refs;
     bool date1904 = false;
@@ -226,7 +231,7 @@ bool XlsxBook::open(const QString &path, QString *error)
             }
         }
         if (x.hasError() || refs.isEmpty())
-            return fail(error, notBook);
+            return refuse();
     }
 
     QHash<QString, QString> targets;
@@ -247,7 +252,7 @@ bool XlsxBook::open(const QString &path, QString *error)
             if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si"))
                 shared.append(readRichText(x));
         if (x.hasError())
-            return fail(error, notBook);
+            return refuse();
     }
 
     // Which cell styles show dates.
@@ -274,12 +279,19 @@ bool XlsxBook::open(const QString &path, QString *error)
         }
     }
 
-    for (int i = 0; i < refs.size(); ++i) {
+    if (zip.overLimit())
+        return refuse();
+
+    // Only the active sheet is unpacked: a workbook may name one part for many sheets, and
+    // the others are never looked at.
+    const int active = (activeTab >= 0 && activeTab < refs.size()) ? activeTab : 0;
+    {
+        const int i = active;
         XlsxSheet sheet;
         sheet.m_name = refs[i].name;
         QString part = targets.value(refs[i].rid, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1));
         if (!zip.read(part, bytes))
-            return fail(error, notBook);
+            return refuse();
         QXmlStreamReader x(bytes);
         int row = 0;
         int col = 0;
@@ -292,7 +304,7 @@ bool XlsxBook::open(const QString &path, QString *error)
                 row = r.isEmpty() ? row + 1 : r.toInt();
                 col = 0;
                 if (row < 1 || row > kMaxRow)
-                    return fail(error, notBook);
+                    return refuse();
                 continue;
             }
             if (x.name() != QLatin1String("c"))
@@ -300,7 +312,7 @@ bool XlsxBook::open(const QString &path, QString *error)
             QString ref = x.attributes().value(QLatin1String("r")).toString();
             int cr = row, cc = col + 1;
             if (!ref.isEmpty() && !parseCellRef(ref, cr, cc))
-                return fail(error, notBook);
+                return refuse();
             if (cr < 1)
                 cr = 1;
             col = cc;
@@ -332,7 +344,7 @@ bool XlsxBook::open(const QString &path, QString *error)
                 bool ok = false;
                 int at = raw.toInt(&ok);
                 if (!ok || at < 0 || at >= shared.size())
-                    return fail(error, notBook);
+                    return refuse();
                 value = shared[at];
             } else if (type == QLatin1String("inlineStr")) {
                 value = inlineText;
@@ -347,7 +359,7 @@ bool XlsxBook::open(const QString &path, QString *error)
                 bool ok = false;
                 double d = raw.toDouble(&ok);
                 if (!ok)
-                    return fail(error, notBook);
+                    return refuse();
                 value = (style >= 0 && style < dateStyles.size() && dateStyles[style]) ? fromSerial(d, date1904)
                                                                                          : QVariant(d);
             }
@@ -358,10 +370,12 @@ bool XlsxBook::open(const QString &path, QString *error)
             sheet.m_cols = std::max(sheet.m_cols, cc);
         }
         if (x.hasError())
-            return fail(error, notBook);
-        m_sheets.append(sheet);
+            return refuse();
+        m_active = std::move(sheet);
     }
-    m_active = (activeTab >= 0 && activeTab < m_sheets.size()) ? activeTab : 0;
+    for (const SheetRef &r : refs)
+        m_names.append(r.name);
+    m_activeIndex = active;
     return true;
 }
 

@@ -36,19 +36,28 @@ private:
 
 class XlsxBook {
 public:
-    // Reads the whole workbook. A file that is not an .xlsx workbook (an old .xls among
-    // them) or is damaged is refused with a message.
+    // No workbook a person makes unpacks to more than this; a larger one is a damaged or
+    // hostile file and is refused before it fills the memory.
+    static constexpr qint64 kDefaultUnpackLimit = 512ll * 1024 * 1024;
+
+    // Reads the workbook's sheet list and the sheet that is active when it opens, the one
+    // an import reads; the other sheets are not unpacked. A file that is not an .xlsx
+    // workbook (an old .xls among them), is damaged, or unpacks to more than the limit is
+    // refused with a message.
     bool open(const QString &path, QString *error = nullptr);
-    int sheetCount() const { return int(m_sheets.size()); }
-    QStringList sheetNames() const;
-    const XlsxSheet &sheet(int index) const { return m_sheets.at(index); }
+    int sheetCount() const { return int(m_names.size()); }
+    QStringList sheetNames() const { return m_names; }
     // The sheet that is active when the workbook opens.
-    const XlsxSheet &activeSheet() const { return m_sheets.at(m_active); }
-    int activeIndex() const { return m_active; }
+    const XlsxSheet &activeSheet() const { return m_active; }
+    int activeIndex() const { return m_activeIndex; }
+    // How many bytes the parts read may unpack to, all together.
+    void setUnpackLimit(qint64 bytes) { m_limit = bytes; }
 
 private:
-    QList<XlsxSheet> m_sheets;
-    int m_active = 0;
+    QStringList m_names;
+    XlsxSheet m_active;
+    int m_activeIndex = 0;
+    qint64 m_limit = kDefaultUnpackLimit;
 };
 
 // "B12" -> row 12, column 2; false when it is no cell reference.

@@ -92,8 +92,13 @@ void DatabaseTest::SetUp()
         ASSERT_TRUE(m_conn->openFile(m_dbName, &error)) << error.toStdString();
         return;
     }
-    if (serverDsn().isEmpty())
+    if (serverDsn().isEmpty()) {
+        // The test command always starts a server: there a missing one is a failure, never
+        // a quiet skip.
+        if (!qEnvironmentVariableIsEmpty("MORVANE_PG_REQUIRED"))
+            FAIL() << "MORVANE_PG_REQUIRED is set but MORVANE_PG_DSN names no server";
         GTEST_SKIP() << "MORVANE_PG_DSN is not set: no PostgreSQL server for this run";
+    }
     m_dbName = uniqueName("mvtest").toLower();
     ASSERT_TRUE(serverAdminExec(QStringLiteral("create database ") + m_dbName, &error)) << error.toStdString();
     mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());

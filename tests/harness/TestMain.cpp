@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDir>
 
+// ctest's SKIP_RETURN_CODE for the test executables (tests/CMakeLists.txt).
+constexpr int kAllSkipped = 77;
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -16,5 +19,10 @@ int main(int argc, char **argv)
     mv::setDialogAnswerer(&mvtest::failOnDialog);
     int rc = RUN_ALL_TESTS();
     mv::setDialogAnswerer({});
+    // A run in which every test was skipped (the PostgreSQL suites without a server) tells
+    // ctest so, instead of passing on nothing.
+    const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
+    if (rc == 0 && unit.test_to_run_count() > 0 && unit.skipped_test_count() == unit.test_to_run_count())
+        return kAllSkipped;
     return rc;
 }

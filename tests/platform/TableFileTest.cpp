@@ -2,6 +2,7 @@
 #include "TestHarness.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 using mvtest::DatabaseTest;
@@ -165,3 +166,36 @@ TEST_F(TableFileDamage, CountsBeyondTheFileAreRefused)
     EXPECT_TRUE(readBytes(withCrc(oneColumn + QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8) + QByteArray("\x00", 1)), ok, nullptr));
     EXPECT_EQ(ok.rows.size(), 1);
 }
+
+// A table in memory takes about the bytes of its file, whatever its values: small numbers
+// and nulls used to take a 32-byte value object each.
+TEST_F(TableFileDamage, LoadedTableStaysNearTheSizeOfItsFile)
+{
+    mv::TableData data;
+    data.columns = {{QStringLiteral("f_Id"), mv::ColumnType::Integer}, {QStringLiteral("f_Mark"), mv::ColumnType::Bool},
+                    {QStringLiteral("f_Note"), mv::ColumnType::Text}, {QStringLiteral("f_Pic"), mv::ColumnType::Blob}};
+    for (int i = 0; i < 20000; ++i)
+        data.rows.append({qint64(i), i % 2 == 0, i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("备注%1").arg(i)),
+                          QVariant()});
+    const QString file = path(QStringLiteral("big.tbl"));
+    QString error;
+    ASSERT_TRUE(mv::saveTableFile(data, file, &error)) << error.toStdString();
+    mv::TableData back;
+    ASSERT_TRUE(mv::readTableFile(file, back, &error)) << error.toStdString();
+    ASSERT_EQ(back.rows.size(), 20000);
+    const qint64 fileSize = QFileInfo(file).size();
+    EXPECT_LE(back.rows.memoryBytes(), fileSize + fileSize / 4) << "file " << fileSize;
+    // The rows read back as they were saved, by index and in order.
+    EXPECT_EQ(back.rows, data.rows);
+    EXPECT_EQ(back.rows[12346], (QVariantList{qint64(12346), true, QStringLiteral("备注12346"), QVariant()}));
+    EXPECT_EQ(back.rows[12345], (QVariantList{qint64(12345), false, QVariant(), QVariant()}));
+    EXPECT_EQ(back.rows[19999][0].toLongLong(), 19999);
+    qint64 sum = 0;
+    for (const QVariantList &row : back.rows)
+        sum += row[0].toLongLong();
+    EXPECT_EQ(sum, qint64(19999) * 20000 / 2);
+    // A row shorter than the first is filled with nulls when it is kept.
+    mv::TableRows ragged{{1, 2}, {3}};
+    EXPECT_EQ(ragged[1], (QVariantList{qint64(3), QVariant()}));
+}
+

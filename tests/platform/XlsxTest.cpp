@@ -3,7 +3,9 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 class XlsxTest : public mvtest::WorkspaceTest {
 protected:
@@ -86,6 +88,103 @@ TEST_F(XlsxTest, FilesThatAreNoWorkbookAreRefused)
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(book.sheetCount(), 0);
     }
+}
+
+namespace {
+
+// A workbook put together part by part, for the shapes a spreadsheet program never writes.
+bool writeParts(const QString &file, const QList<std::pair<QByteArray, QByteArray>> &parts)
+{
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    for (const auto &[name, bytes] : parts) {
+        zip_source_t *src = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!src || zip_file_add(z, name.constData(), src, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0;
+}
+
+QByteArray sheetXml(int rows)
+{
+    QByteArray xml = "<worksheet><sheetData>";
+    for (int r = 1; r <= rows; ++r)
+        xml += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>"
+               + QByteArray::number(r) + "</v></c></row>";
+    return xml + "</sheetData></worksheet>";
+}
+
+QByteArray workbookXml(const QList<QByteArray> &sheetIds, int activeTab)
+{
+    QByteArray xml = "<workbook xmlns:r=\"r\"><bookViews><workbookView activeTab=\"" + QByteArray::number(activeTab)
+                     + "\"/></bookViews><sheets>";
+    for (int i = 0; i < sheetIds.size(); ++i)
+        xml += "<sheet name=\"S" + QByteArray::number(i + 1) + "\" sheetId=\"" + QByteArray::number(i + 1)
+               + "\" r:id=\"" + sheetIds[i] + "\"/>";
+    return xml + "</sheets></workbook>";
+}
+
+const QByteArray kRels = "<Relationships>"
+                         "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                         "<Relationship Id=\"rId2\" Target=\"worksheets/sheet2.xml\"/>"
+                         "</Relationships>";
+
+} // namespace
+
+TEST_F(XlsxTest, OnlyTheActiveSheetIsUnpacked)
+{
+    // The other sheet is damaged: an import of the active one never sees it.
+    const QString damagedOther = path(QStringLiteral("other.xlsx"));
+    ASSERT_TRUE(writeParts(damagedOther, {{"xl/workbook.xml", workbookXml({"rId1", "rId2"}, 1)},
+                                          {"xl/_rels/workbook.xml.rels", kRels},
+                                          {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"x"},
+                                          {"xl/worksheets/sheet2.xml", sheetXml(3)}}));
+    mv::XlsxBook book;
+    QString error;
+    ASSERT_TRUE(book.open(damagedOther, &error)) << error.toStdString();
+    EXPECT_EQ(book.sheetNames(), (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
+    EXPECT_EQ(book.activeIndex(), 1);
+    EXPECT_EQ(book.activeSheet().rowCount(), 3);
+    EXPECT_EQ(book.activeSheet().text(3, 1), QStringLiteral("3"));
+
+    // Thousands of entries naming one part: it is unpacked once, within the limit that a
+    // part read for every entry would pass many times over.
+    const QByteArray part = sheetXml(200);
+    const QString sameSheet = path(QStringLiteral("same.xlsx"));
+    ASSERT_TRUE(writeParts(sameSheet, {{"xl/workbook.xml", workbookXml(QList<QByteArray>(3000, "rId1"), 0)},
+                                       {"xl/_rels/workbook.xml.rels", kRels},
+                                       {"xl/worksheets/sheet1.xml", part}}));
+    book.setUnpackLimit(4 * part.size() + 400000);
+    ASSERT_TRUE(book.open(sameSheet, &error)) << error.toStdString();
+    EXPECT_EQ(book.sheetCount(), 3000);
+    EXPECT_EQ(book.activeSheet().rowCount(), 200);
+}
+
+TEST_F(XlsxTest, WorkbooksUnpackingPastTheLimitAreRefused)
+{
+    const QByteArray part = sheetXml(2000);
+    const QString file = path(QStringLiteral("big.xlsx"));
+    ASSERT_TRUE(writeParts(file, {{"xl/workbook.xml", workbookXml({"rId1"}, 0)},
+                                  {"xl/_rels/workbook.xml.rels", kRels},
+                                  {"xl/worksheets/sheet1.xml", part}}));
+    ASSERT_LT(QFileInfo(file).size(), part.size() / 4) << "the part packs small";
+    mv::XlsxBook book;
+    QString error;
+    book.setUnpackLimit(part.size() + 100000);
+    ASSERT_TRUE(book.open(file, &error)) << error.toStdString();
+    EXPECT_EQ(book.activeSheet().rowCount(), 2000);
+
+    book.setUnpackLimit(part.size() / 2);
+    EXPECT_FALSE(book.open(file, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("解压后过大"))) << error.toStdString();
+    EXPECT_EQ(book.sheetCount(), 0);
+    EXPECT_EQ(book.activeSheet().rowCount(), 0);
+    EXPECT_GE(mv::XlsxBook::kDefaultUnpackLimit, qint64(256) * 1024 * 1024);
 }
 
 TEST(XlsxRef, CellReferences)

@@ -290,6 +290,48 @@ TEST_P(PrintPdfTest, StartFailuresComeBackToTheCaller)
     EXPECT_FALSE(once.StartPrint()) << "an object prints once";
 }
 
+// Sixteen columns on a portrait page: squeezed onto one page width, codes and names broke
+// over two lines ("00100" above "1"). They print whole, the columns that do not fit going on
+// to further column pages.
+TEST_P(PrintPdfTest, ColumnsTooWideForThePageGoOnToFurtherPagesAndPrintWhole)
+{
+    QStringList head;
+    for (int c = 0; c < 16; ++c)
+        head << QStringLiteral("列%1").arg(c + 1);
+    QList<QStringList> cells{head};
+    for (int r = 1; r <= 5; ++r) {
+        QStringList row;
+        for (int c = 0; c < 16; ++c)
+            row << (c % 2 == 0 ? QStringLiteral("001%1%2").arg(c, 2, 10, QChar('0')).arg(r, 3, 10, QChar('0'))
+                               : QStringLiteral("钢材名称%1号%2").arg(c).arg(r));
+        cells.append(row);
+    }
+    // Widths as a screen grid gives them.
+    auto grid = printtest::makeGrid(cells, 1, QList<int>(16, 80));
+    clsPrint print;
+    printtest::bindEngine(print, &conn());
+    print.setDataSource(grid);
+    print.setHeadDataSource(grid);
+    print.setMr(true);
+    print.setRows(30);
+    print.setShowPrintParaDialog(false);
+    mvtest::DialogScript script;
+    script.answerWith(runPrintWait);
+    ASSERT_TRUE(print.StartPrint()) << print.ErrorDescription().toStdString();
+    ASSERT_GT(print.GetColPageCount(), 1);
+    const int pages = printtest::pdfPages(pdfPath());
+    EXPECT_EQ(pages, print.GetColPageCount());
+    QString text;
+    for (int p = 1; p <= pages; ++p)
+        text += printtest::pdfText(pdfPath(), p, p);
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 0; c < 16; ++c)
+            EXPECT_TRUE(text.contains(cells[r][c])) << cells[r][c].toStdString() << " is not printed whole";
+    // Every column page is filled, and no column is narrower than its widest value needs.
+    for (const clsColAttr &a : print.GetColAttrs())
+        EXPECT_GT(a.dColWidth, 15.0);
+}
+
 MORVANE_DB_SUITE(PrintPdfTest);
 
 } // namespace

@@ -471,9 +471,16 @@ TEST_F(Archive, DamagedStagingEntriesNeverWriteOutsideTheDestination)
         writeFile(path("staging.bin"), c.staging);
         QFile::remove(path("T.QRC"));
         ASSERT_EQ(zip(path("staging.bin"), path("T"), 2000000, QString(), 2), 0);
+        QDir().mkpath(path("dest"));
+        writeFile(path("dest/existing.txt"), "existing");
         mvtest::DialogScript script;
         script.answer(mv::IDOK);
         EXPECT_EQ(unzip(path("T"), path("dest"), QString(), 1), -2) << c.what;
+        // The folder is replaced only by a whole archive: a damaged one leaves it as it was.
+        EXPECT_EQ(fileNames(path("dest")), QStringList{"existing.txt"}) << c.what;
+        EXPECT_EQ(readFile(path("dest/existing.txt")), "existing") << c.what;
+        EXPECT_EQ(QDir(path("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"existing.txt"}) << c.what << ": no work folder is left behind";
         EXPECT_EQ(script.texts(), QStringList{"文件格式不对！"}) << c.what;
         EXPECT_FALSE(QFile::exists(path("evil.txt"))) << c.what;
         EXPECT_FALSE(QFile::exists(path("dest/evil.txt"))) << c.what;

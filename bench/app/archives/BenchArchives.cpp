@@ -1,7 +1,9 @@
-// Importing 50,000 materials from an .xlsx workbook, and the material archive window
-// opening its tree on 50,000 materials and locating one at the third level.
+// Importing 50,000 and 100,000 materials from an .xlsx workbook (the import, its level
+// rebuild included, must grow with the rows, not their square), and the material archive
+// window opening its tree on them and locating one at the third level. Times are by the
+// clock: on PostgreSQL most of the work is the server's.
 //
-//   build/bench/bench_app_archives                                           (SQLite)
+//   build/bench/bench_app_archives [--sizes=50000,100000]                    (SQLite)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_app_archives
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
@@ -9,6 +11,7 @@
 #include "fun_MaterialImport.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "../../BenchSizes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +23,6 @@
 
 namespace {
 
-constexpr int kMaterials = 50000;
 const QString kPeriod = QStringLiteral("202401");
 
 // A fresh database of the kind on DM->g_conn with every table of the period; dropped again
@@ -84,13 +86,13 @@ private:
     QString m_name;
 };
 
-// The codes of 50,000 materials under the scheme "333": 50 groups of 10 kinds of 100
-// materials each, the groups and kinds included in front of their members.
-QList<QPair<QString, QString>> materialCodes()
+// The codes of n materials under the scheme "333": groups of 10 kinds of 100 materials
+// each, the groups and kinds included in front of their members (50 groups for 50,000).
+QList<QPair<QString, QString>> materialCodes(int n)
 {
     QList<QPair<QString, QString>> codes;
     auto seg = [](int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); };
-    for (int a = 1; a <= 50; ++a) {
+    for (int a = 1; a <= 999 && codes.size() < n; ++a) {
         codes.append({seg(a), QStringLiteral("大类%1").arg(a)});
         for (int b = 1; b <= 10; ++b) {
             codes.append({seg(a) + seg(b), QStringLiteral("小类%1-%2").arg(a).arg(b)});
@@ -98,10 +100,11 @@ QList<QPair<QString, QString>> materialCodes()
                 codes.append({seg(a) + seg(b) + seg(c), QStringLiteral("材料%1-%2-%3").arg(a).arg(b).arg(c)});
         }
     }
+    codes.resize(std::min<qsizetype>(codes.size(), n));
     return codes;
 }
 
-QString writeSheet(const QString &dir)
+QString writeSheet(const QString &dir, int materials)
 {
     const QString file = dir + QStringLiteral("/materials.xlsx");
     lxw_workbook_options options{};
@@ -111,9 +114,7 @@ QString writeSheet(const QString &dir)
     for (int c = 0; c < g_slMaterialImportCaptions.size(); ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), g_slMaterialImportCaptions[c].toUtf8().constData(), nullptr);
     int row = 1;
-    for (const auto &m : materialCodes()) {
-        if (row > kMaterials)
-            break;
+    for (const auto &m : materialCodes(materials)) {
         worksheet_write_string(sheet, lxw_row_t(row), 0, m.first.toUtf8().constData(), nullptr);
         worksheet_write_string(sheet, lxw_row_t(row), 1, "HH-01", nullptr);
         worksheet_write_string(sheet, lxw_row_t(row), 2, m.second.toUtf8().constData(), nullptr);
@@ -128,24 +129,26 @@ QString writeSheet(const QString &dir)
 
 void importMaterials(benchmark::State &state, mv::DbKind kind)
 {
+    const int materials = int(state.range(0));
     QTemporaryDir dir;
     FreshDatabase db(kind, dir.path(), state);
     if (!db.ok())
         return;
-    const QString file = writeSheet(dir.path());
+    const QString file = writeSheet(dir.path(), materials);
     for (auto _ : state) {
         state.PauseTiming();
         DM->g_conn.run(QStringLiteral("delete from tb202401_clda"));
         state.ResumeTiming();
         const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
-        if (r.status != TMaterialImportResult::Done || r.inserted != kMaterials)
+        if (r.status != TMaterialImportResult::Done || r.inserted != materials)
             state.SkipWithError(r.message.toStdString().c_str());
     }
-    state.SetItemsProcessed(state.iterations() * kMaterials);
+    state.SetItemsProcessed(state.iterations() * materials);
 }
 
 void openTree(benchmark::State &state, mv::DbKind kind)
 {
+    const int materials = int(state.range(0));
     QTemporaryDir dir;
     FreshDatabase db(kind, dir.path(), state);
     if (!db.ok())
@@ -154,7 +157,7 @@ void openTree(benchmark::State &state, mv::DbKind kind)
         mv::Transaction tx(DM->g_conn);
         QSqlQuery insert = DM->g_conn.prepared(
             QStringLiteral("insert into tb202401_clda (f_clbm, f_clmc, f_cltm, f_jb, f_mj) values (?, ?, '', ?, ?)"));
-        for (const auto &m : materialCodes())
+        for (const auto &m : materialCodes(materials))
             DM->g_conn.execPrepared(insert, {m.first, m.second, int(m.first.size() / 3), m.first.size() == 9 ? 1 : 0});
         tx.commit();
     }
@@ -165,7 +168,7 @@ void openTree(benchmark::State &state, mv::DbKind kind)
         form->show();
         const bool found = form->LocateCode(QStringLiteral("025005050"), 3);
         benchmark::DoNotOptimize(found);
-        if (!found || form->RootNode()->childCount() != 50)
+        if (!found || form->RootNode()->childCount() != (materials + 1010) / 1011)
             state.SkipWithError("the tree did not open as expected");
         form->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -174,10 +177,6 @@ void openTree(benchmark::State &state, mv::DbKind kind)
 
 } // namespace
 
-BENCHMARK_CAPTURE(importMaterials, sqlite, mv::DbKind::Jet)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(importMaterials, postgres, mv::DbKind::SqlServer)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(openTree, sqlite, mv::DbKind::Jet)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(openTree, postgres, mv::DbKind::SqlServer)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -188,6 +187,17 @@ int main(int argc, char **argv)
     QDir::setCurrent(home.path());
     qputenv("MORVANE_REGISTRY", (home.path() + QStringLiteral("/registry.reg")).toLocal8Bit());
     TDM dm;
+    const std::vector<long> sizes = benchSizes(argc, argv, {50000, 100000});
+    for (const auto &[name, kind] : {std::pair{"sqlite", mv::DbKind::Jet}, std::pair{"postgres", mv::DbKind::SqlServer}}) {
+        auto *import = benchmark::RegisterBenchmark((std::string("importMaterials/") + name).c_str(), importMaterials, kind);
+        auto *tree = benchmark::RegisterBenchmark((std::string("openTree/") + name).c_str(), openTree, kind);
+        for (long n : sizes) {
+            import->Arg(n);
+            tree->Arg(n);
+        }
+        import->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+        tree->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

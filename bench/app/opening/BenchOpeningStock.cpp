@@ -1,17 +1,18 @@
-// Saving an opening stock bill of 5,000 lines (its rows, and the opening pairs of the period
-// totals by material and, in batch mode, by batch, in one transaction), changing it (the
-// old lines taken back out first) and, as the floor these are held against, inserting the
-// same 5,000 rows raw with bound values in one transaction. One run covers both database
-// kinds.
+// Saving an opening stock bill of 5,000 and 10,000 lines (its rows, and the opening pairs of
+// the period totals by material and, in batch mode, by batch, in one transaction), saving a
+// second bill of the same materials (their totals rows already there: the update path),
+// changing a bill (the old lines taken back out first) and, as the floor these are held
+// against, inserting the same rows raw with bound values in one transaction. One run covers
+// both database kinds; times are by the clock.
 //
-//   build/bench/bench_opening_stock                      (SQLite file in a temporary folder)
+//   build/bench/bench_opening_stock [--sizes=5000,10000]  (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_opening_stock
-#include "BenchProgramDatabase.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
 #include "var_GlobeUnit.h"
+#include "../../BenchSizes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,24 +24,71 @@
 namespace {
 
 const QString kPeriod = QStringLiteral("202401");
-constexpr int kLines = 5000;
 
 // A fresh database of the kind with its tables on DM->g_conn; dropped again at the end.
-class FreshDatabase : public BenchProgramDatabase {
+class FreshDatabase {
 public:
     FreshDatabase(mv::DbKind kind, benchmark::State &state)
-        : BenchProgramDatabase(kind, state, kPeriod, QStringLiteral("bench_opening"), [] { FreePOSDM(); })
     {
+        static int counter = 0;
+        ++counter;
+        QString error;
+        if (kind == mv::DbKind::Jet) {
+            const QString file = QDir::current().filePath(QStringLiteral("bench%1.db").arg(counter));
+            QFile::remove(file);
+            if (!DM->g_conn.openFile(file, &error))
+                state.SkipWithError(error.toStdString().c_str());
+        } else {
+            const QString dsn = QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
+            if (dsn.isEmpty()) {
+                state.SkipWithError("MORVANE_PG_DSN not set");
+                return;
+            }
+            m_name = QStringLiteral("bench_opening_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter);
+            mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
+            p.database = QStringLiteral("postgres");
+            mv::Connection admin(QStringLiteral("benchadmin"));
+            if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + m_name)) {
+                state.SkipWithError((error + admin.lastError()).toStdString().c_str());
+                m_name.clear();
+                return;
+            }
+            p.database = m_name;
+            if (!DM->g_conn.openServer(p, &error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        }
+        g_sCurPeriod = kPeriod;
+        g_sCompanyName = QStringLiteral("基准单位");
+        g_sStartDate = QStringLiteral("20240101");
+        CreateDatabaseObjects(DM->g_conn);
     }
+    ~FreshDatabase()
+    {
+        FreePOSDM();
+        DM->g_conn.close();
+        if (m_name.isEmpty())
+            return;
+        mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
+        p.database = QStringLiteral("postgres");
+        mv::Connection admin(QStringLiteral("benchadmin"));
+        if (admin.openServer(p))
+            admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
+    }
+    bool ok() const { return DM->g_conn.isOpen(); }
+
+private:
+    QString m_name;
 };
 
-// 5,000 lines of one store room, each its own material in one of ten positions and, in
-// batch mode, one of three batches.
-QList<TOpeningStockLine> billLines(double quantity)
+// n lines of one store room, each its own material in one of ten positions and, in batch
+// mode, one of three batches.
+QList<TOpeningStockLine> billLines(double quantity, int n)
 {
     QList<TOpeningStockLine> lines;
-    lines.reserve(kLines);
-    for (int i = 0; i < kLines; ++i) {
+    lines.reserve(n);
+    for (int i = 0; i < n; ++i) {
         TOpeningStockLine l;
         l.openingDate = QStringLiteral("20240101");
         l.store = QStringLiteral("0001");
@@ -68,10 +116,11 @@ void clearOpening()
 
 void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
 {
+    const int n = int(state.range(0));
     FreshDatabase db(kind, state);
     if (!db.ok())
         return;
-    const QList<TOpeningStockLine> lines = billLines(4);
+    const QList<TOpeningStockLine> lines = billLines(4, n);
     for (auto _ : state) {
         state.PauseTiming();
         clearOpening();
@@ -82,38 +131,45 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
-void changeBill(benchmark::State &state, mv::DbKind kind, bool batch)
+// A second save over the totals of a first bill of the same materials, every totals row it
+// posts to already there: as a new bill (the update path), or as the first bill changed (its
+// old lines taken back out first).
+void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, bool change)
 {
+    const int n = int(state.range(0));
     FreshDatabase db(kind, state);
     if (!db.ok())
         return;
-    const QList<TOpeningStockLine> first = billLines(4);
-    const QList<TOpeningStockLine> second = billLines(6);
+    const QList<TOpeningStockLine> first = billLines(4, n);
+    const QList<TOpeningStockLine> second = billLines(6, n);
+    const QString number = change ? QStringLiteral("00000001") : QStringLiteral("00000002");
     for (auto _ : state) {
         state.PauseTiming();
         clearOpening();
         SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
-        const QList<TOpeningStoredLine> old = LoadOpeningStoredLines(kPeriod, QStringLiteral("00000001"));
+        const QList<TOpeningStoredLine> old =
+            change ? LoadOpeningStoredLines(kPeriod, QStringLiteral("00000001")) : QList<TOpeningStoredLine>();
         state.ResumeTiming();
         QString error;
-        if (SaveOpeningStock(kPeriod, QStringLiteral("00000001"), second, batch, &old, &error) != osrSaved) {
+        if (SaveOpeningStock(kPeriod, number, second, batch, change ? &old : nullptr, &error) != osrSaved) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
 // The bill's rows alone, prepared once and bound row by row in one transaction.
 void insertRaw(benchmark::State &state, mv::DbKind kind)
 {
+    const int count = int(state.range(0));
     FreshDatabase db(kind, state);
     if (!db.ok())
         return;
-    const QList<TOpeningStockLine> lines = billLines(4);
+    const QList<TOpeningStockLine> lines = billLines(4, count);
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clkccsh"));
     for (auto _ : state) {
         state.PauseTiming();
@@ -130,30 +186,37 @@ void insertRaw(benchmark::State &state, mv::DbKind kind)
                                              l.batch, 4.0, 4.0, 12.5, 50.0, l.inDate, l.productionDate, 180, l.maker});
         tx.commit();
     }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-
-void BM_InsertRaw5000Sqlite(benchmark::State &s) { insertRaw(s, mv::DbKind::Jet); }
-void BM_SaveBill5000PlainSqlite(benchmark::State &s) { saveBill(s, mv::DbKind::Jet, false); }
-void BM_SaveBill5000BatchSqlite(benchmark::State &s) { saveBill(s, mv::DbKind::Jet, true); }
-void BM_ChangeBill5000BatchSqlite(benchmark::State &s) { changeBill(s, mv::DbKind::Jet, true); }
-void BM_InsertRaw5000Postgres(benchmark::State &s) { insertRaw(s, mv::DbKind::SqlServer); }
-void BM_SaveBill5000PlainPostgres(benchmark::State &s) { saveBill(s, mv::DbKind::SqlServer, false); }
-void BM_SaveBill5000BatchPostgres(benchmark::State &s) { saveBill(s, mv::DbKind::SqlServer, true); }
-void BM_ChangeBill5000BatchPostgres(benchmark::State &s) { changeBill(s, mv::DbKind::SqlServer, true); }
 
 } // namespace
 
-BENCHMARK(BM_InsertRaw5000Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveBill5000PlainSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveBill5000BatchSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangeBill5000BatchSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertRaw5000Postgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveBill5000PlainPostgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveBill5000BatchPostgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangeBill5000BatchPostgres)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char **argv)
 {
-    return RunProgramBenchmarks(argc, argv);
+    QCoreApplication app(argc, argv);
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    qputenv("TMPDIR", work.path().toLocal8Bit());
+    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
+    TDM dm;
+    const std::vector<long> sizes = benchSizes(argc, argv, {5000, 10000});
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}}) {
+        const std::string k = kindName;
+        benchmark::internal::Benchmark *benches[] = {
+            benchmark::RegisterBenchmark(("BM_InsertRaw" + k).c_str(), insertRaw, kind),
+            benchmark::RegisterBenchmark(("BM_SaveBillPlain" + k).c_str(), saveBill, kind, false),
+            benchmark::RegisterBenchmark(("BM_SaveBillBatch" + k).c_str(), saveBill, kind, true),
+            benchmark::RegisterBenchmark(("BM_SaveBillOntoExistingTotalsBatch" + k).c_str(), saveOverFirstBill, kind, true, false),
+            benchmark::RegisterBenchmark(("BM_ChangeBillBatch" + k).c_str(), saveOverFirstBill, kind, true, true),
+        };
+        for (benchmark::internal::Benchmark *b : benches) {
+            for (long n : sizes)
+                b->Arg(n);
+            b->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

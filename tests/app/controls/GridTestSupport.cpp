@@ -115,4 +115,24 @@ QImage shot(TAdvCustomGrid *grid)
     return grid->viewport()->grab().toImage();
 }
 
+QImage ledgerSnapshot()
+{
+    GridWindow w(QSize(800, 240));
+    QFont font(QStringLiteral("WenQuanYi Zen Hei"));
+    font.setPixelSize(12);
+    w.grid->setFont(font);
+    w.grid->SetTitleFont(font);
+    setupLedgerGrid(w.grid);
+    // Without a window manager the window may never count as active; the picture is the same.
+    w.showActive();
+    // An amount being typed on the second line.
+    w.grid->SetRow(2);
+    w.grid->SetCol(4);
+    w.grid->InplaceEditor()->setStyleSheet(QStringLiteral("background: #FFFFE1;"));
+    press(Qt::Key_F2);
+    type(QStringLiteral("5"));
+    QTest::qWait(50);
+    return w.window->grab().toImage();
+}
+
 } // namespace gridtest

@@ -29,6 +29,9 @@ void setupEntryGrid(TAdvStringGrid *grid, const QStringList &captions, int rowCo
 
 // The ledger layout with two-level titles, row colours and sample lines.
 void setupLedgerGrid(TAdvStringGrid *grid);
+// The ledger grid with two-level titles, row colours and an editor open on an amount being
+// typed, drawn as tests/app/controls/grid_expected.png shows it (grid_snapshot writes it).
+QImage ledgerSnapshot();
 
 // Keys to the widget that has the focus.
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

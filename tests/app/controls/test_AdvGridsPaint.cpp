@@ -4,6 +4,7 @@
 #include "TestHarness.h"
 
 #include <QFontMetrics>
+#include <QImage>
 
 using namespace gridtest;
 
@@ -25,6 +26,28 @@ int titleUnit(const TAdvCustomGrid *g)
 const QColor Green(0, 128, 0);
 
 } // namespace
+
+// The ledger grid as a whole against its picture: titles, lines, colours and the open
+// editor. A change to how the grid looks on purpose takes a new picture from grid_snapshot.
+TEST(AdvGridPicture, LedgerGridLooksAsItsPicture)
+{
+    const QImage expected = QImage(QStringLiteral(MORVANE_GRID_EXPECTED)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull());
+    const QImage drawn = gridtest::ledgerSnapshot().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.size(), expected.size());
+    int differing = 0;
+    QRect where;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixel(x, y) != expected.pixel(x, y)) {
+                ++differing;
+                where |= QRect(x, y, 1, 1);
+            }
+    // Font hinting may move a pixel here and there; more than that is another picture.
+    EXPECT_LE(differing, drawn.width() * drawn.height() / 200)
+        << differing << " pixels differ, within x " << where.left() << ".." << where.right() << ", y " << where.top()
+        << ".." << where.bottom();
+}
 
 TEST(AdvGridTitles, TwoLevelCaptionsShareATitleCell)
 {

@@ -313,6 +313,57 @@ TEST_P(SchemaUpgrade, AddsTheMissingColumnsAndGivesThePresetOperatorItsFlags)
     EXPECT_EQ(text(QStringLiteral("select f_ck from tb202212_czyda where f_czybm = '739'")), QString());
 }
 
+// The plan the database chooses for a statement, as one text.
+QString planOf(mv::Connection &conn, const QString &sql, const QVariantList &values)
+{
+    const bool file = conn.kind() == mv::DbKind::Jet;
+    // The server explains no statement with parameters: the test's own constants go in as
+    // text (they hold no quote).
+    QString statement = sql;
+    QVariantList bound = values;
+    if (!file) {
+        for (const QVariant &v : values)
+            statement.replace(statement.indexOf(QLatin1Char('?')), 1, QLatin1Char('\'') + v.toString() + QLatin1Char('\''));
+        bound.clear();
+    }
+    QSqlQuery q = conn.query((file ? QStringLiteral("explain query plan ") : QStringLiteral("explain ")) + statement, bound);
+    QStringList lines;
+    while (q.next())
+        lines << q.value(file ? 3 : 0).toString();
+    return lines.join(QLatin1Char('\n'));
+}
+
+TEST_P(SchemaUpgrade, CodesAndNamesAreFoundThroughTheirTextKeyIndexes)
+{
+    makeOlderPeriod();
+    // An older period has none of the key indexes; the upgrade gives them.
+    main().run(QStringLiteral("drop index ix_tb202212_clda_kclbm"));
+    UpgradeSchema(main());
+    UpgradeSchema(main());   // and a second start finds them in place
+    // The server is asked for the plan an index allows, whatever it believes of an empty table.
+    if (kind() == mv::DbKind::SqlServer)
+        main().run(QStringLiteral("set enable_seqscan = off"));
+    struct Case { const char *what; QString sql; QVariantList values; const char *index; };
+    const QList<Case> cases = {
+        {"code", QStringLiteral("select * from tb202212_clda where ") + mv::textEquals(QStringLiteral("f_clbm")),
+         {QStringLiteral("0101")}, "ix_tb202212_clda_kclbm"},
+        {"name", QStringLiteral("select * from tb202212_clda where ") + mv::textEquals(QStringLiteral("f_clmc")),
+         {QStringLiteral("钢材")}, "ix_tb202212_clda_kclmc"},
+        {"supplier code", QStringLiteral("select * from tb202301_gysda where ") + mv::textEquals(QStringLiteral("f_gysbm")),
+         {QStringLiteral("01")}, "ix_tb202301_gysda_kgysbm"},
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(planOf(main(), c.sql, c.values).contains(QLatin1String(c.index), Qt::CaseInsensitive))
+            << c.what << ":\n" << planOf(main(), c.sql, c.values).toStdString();
+    // A code typed so far finds the codes that start with it through the prefix index.
+    const QString prefix = QStringLiteral("select * from tb202212_clda where ") + mv::textPrefixLike(QStringLiteral("f_clbm"), kind());
+    const QVariantList typed{mv::likePattern(QStringLiteral("010"), mv::LikeMode::Prefix)};
+    EXPECT_TRUE(planOf(main(), prefix, typed).contains(QStringLiteral("ix_tb202212_clda_kclbmp"), Qt::CaseInsensitive))
+        << planOf(main(), prefix, typed).toStdString();
+    if (kind() == mv::DbKind::SqlServer)
+        main().run(QStringLiteral("reset enable_seqscan"));
+}
+
 TEST_P(SchemaUpgrade, APeriodWithoutItsTablesRaises)
 {
     createNewDatabase(QStringLiteral("202301"));

@@ -127,6 +127,9 @@ TEST_P(BillPrint, InStoreBillPrintsWhereTheSeedLayoutPutsItsValues)
         return mv::DialogReply{QDialog::Accepted, {}};
     });
     EXPECT_TRUE(PrintBill(true, headGrid(), grid(19, inStoreLines(3)), QStringLiteral("入库单")));
+    // Without a printer the print window is still asked, once, before the PDF is written.
+    EXPECT_EQ(script.count(), 1);
+    EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(CountedGrid::alive, 0);
     ASSERT_TRUE(QFile::exists(m_pdf));
 

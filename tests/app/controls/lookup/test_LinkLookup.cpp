@@ -588,8 +588,18 @@ TEST(LinkCodeLevels, LevelsAndParentsUnderTheScheme333)
 
 TEST(LinkCodeLevels, AncestorListsForTheInList)
 {
-    EXPECT_EQ(GetAncestorCodeList(QStringLiteral("333"), QStringLiteral("001002")), QStringLiteral("'','001','001002'"));
-    EXPECT_EQ(GetAncestorCodeList(QStringLiteral("333"), QString()), QStringLiteral("''"));
-    EXPECT_EQ(GetAncestorCodeList(QStringLiteral("24"), QStringLiteral("0101")), QStringLiteral("'','01','0101'"));
-    EXPECT_EQ(GetAncestorCodeList(QStringLiteral("333"), QStringLiteral("a'b")), QStringLiteral("'','a''b'"));
+    struct Case { const char *scheme, *code, *marks; QVariantList values; };
+    const Case cases[] = {
+        {"333", "001002", "?,?,?", {QString(""), QStringLiteral("001"), QStringLiteral("001002")}},
+        {"333", "", "?", {QString("")}},
+        {"24", "0101", "?,?,?", {QString(""), QStringLiteral("01"), QStringLiteral("0101")}},
+        // A quote is a character of the bound code, never SQL text.
+        {"333", "a'b", "?,?", {QString(""), QStringLiteral("a'b")}},
+    };
+    for (const Case &c : cases) {
+        QVariantList values{QStringLiteral("before")};
+        EXPECT_EQ(GetAncestorCodeList(QLatin1String(c.scheme), QString::fromUtf8(c.code), values), QLatin1String(c.marks))
+            << c.code;
+        EXPECT_EQ(values, QVariantList{QStringLiteral("before")} + c.values) << c.code;
+    }
 }

@@ -26,15 +26,22 @@ protected:
         addPeriod(QStringLiteral("202302"), QStringLiteral("20230201"), QStringLiteral("20230228"));
         addPeriod(QStringLiteral("202303"), QStringLiteral("20230301"), QStringLiteral("20230331"));
     }
-    QStringList codesWhere(const QString &condition)
+    QStringList codesWhere(const QString &condition, const QVariantList &values)
     {
         TDataSet ds(&main());
         ds.open(QStringLiteral("select f_clbm from ") + table("_clda") + QStringLiteral(" a where 1=1") + condition
-                + QStringLiteral(" order by f_clbm"));
+                    + QStringLiteral(" order by f_clbm"),
+                values);
         QStringList codes;
         for (ds.first(); !ds.eof(); ds.next())
             codes << ds.text(0);
         return codes;
+    }
+    QStringList codesWhere(const QString &list)
+    {
+        QVariantList values;
+        const QString condition = BuildCodeCondition(list, QStringLiteral("a"), QStringLiteral("f_clbm"), values);
+        return codesWhere(condition, values);
     }
 };
 
@@ -61,6 +68,14 @@ TEST_P(SearchPublic, PeriodsOverlappingADateRange)
     exec(QStringLiteral("delete from TbXtJzq"));
     EXPECT_FALSE(IsPeriodRangeKnown(QStringLiteral("202301"), QStringLiteral("202301")));
     EXPECT_EQ(GetFirstPeriodStartDate(), QString());
+    // A table that cannot be read gives no date, and the user is told why.
+    exec(QStringLiteral("drop table TbXtJzq"));
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    EXPECT_EQ(GetFirstPeriodStartDate(), QString());
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_EQ(script.captions()[0], QStringLiteral("错误"));
+    EXPECT_TRUE(script.texts()[0].startsWith(QStringLiteral("读取最早会计期间的起始日期出错："))) << script.texts()[0].toStdString();
 }
 
 TEST_P(SearchPublic, CodeConditionsOfTheExamplesSelectTheRightRows)
@@ -70,24 +85,27 @@ TEST_P(SearchPublic, CodeConditionsOfTheExamplesSelectTheRightRows)
     addMaterial(QStringLiteral("005001"), QStringLiteral("五一"), 2, 1);
     addMaterial(QStringLiteral("006"), QStringLiteral("六"), 1, 1);
     addMaterial(QStringLiteral("0_7"), QStringLiteral("带下划线"), 1, 1);
-    const QString condition = BuildCodeCondition(QStringLiteral("01,003|005"), QStringLiteral("a"), QStringLiteral("f_clbm"));
+    QVariantList values;
+    const QString condition = BuildCodeCondition(QStringLiteral("01,003|005"), QStringLiteral("a"), QStringLiteral("f_clbm"), values);
     const QString head = kind() == mv::DbKind::Jet ? QStringLiteral("substr(a.f_clbm,1,3)") : QStringLiteral("left(a.f_clbm,3)");
-    EXPECT_EQ(condition, QStringLiteral(" and ( a.f_clbm like'01%' or (") + head + QStringLiteral(" between '003' and '005'))"));
-    EXPECT_EQ(BuildCodeCondition(QString(), QStringLiteral("a"), QStringLiteral("f_clbm")), QStringLiteral(" and ( )"));
-    EXPECT_EQ(BuildCodeConditionNoAlias(QStringLiteral("001|002,006"), QStringLiteral("f_clbm")),
-              (kind() == mv::DbKind::Jet ? QStringLiteral(" and ( (substr(f_clbm,1,3) between '001' and '002') or (f_clbm like'006%'))")
-                                         : QStringLiteral(" and ( (left(f_clbm,3) between '001' and '002') or (f_clbm like'006%'))")));
+    EXPECT_EQ(condition, QStringLiteral(" and ( a.f_clbm like ? or (") + head + QStringLiteral(" between ? and ?))"));
+    EXPECT_EQ(values, (QVariantList{QStringLiteral("01%"), QStringLiteral("003"), QStringLiteral("005")}));
+    values.clear();
+    EXPECT_EQ(BuildCodeCondition(QString(), QStringLiteral("a"), QStringLiteral("f_clbm"), values), QStringLiteral(" and ( )"));
+    EXPECT_TRUE(values.isEmpty());
+    EXPECT_EQ(BuildCodeConditionNoAlias(QStringLiteral("001|002,006"), QStringLiteral("f_clbm"), values),
+              (kind() == mv::DbKind::Jet ? QStringLiteral(" and ( (substr(f_clbm,1,3) between ? and ?) or (f_clbm like ?))")
+                                         : QStringLiteral(" and ( (left(f_clbm,3) between ? and ?) or (f_clbm like ?))")));
+    EXPECT_EQ(values, (QVariantList{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("006%")}));
 
-    EXPECT_EQ(codesWhere(BuildCodeCondition(QStringLiteral("003|005"), QStringLiteral("a"), QStringLiteral("f_clbm"))),
+    EXPECT_EQ(codesWhere(QStringLiteral("003|005")),
               (QStringList{QStringLiteral("003"), QStringLiteral("004"), QStringLiteral("005001")}));
-    EXPECT_EQ(codesWhere(BuildCodeCondition(QStringLiteral("002,001002"), QStringLiteral("a"), QStringLiteral("f_clbm"))),
+    EXPECT_EQ(codesWhere(QStringLiteral("002,001002")),
               (QStringList{QStringLiteral("001002"), QStringLiteral("001002001"), QStringLiteral("002"),
                            QStringLiteral("002001")}));
     // A typed "_" is a character of the code, and a quote cannot end the text early.
-    EXPECT_EQ(codesWhere(BuildCodeCondition(QStringLiteral("0_"), QStringLiteral("a"), QStringLiteral("f_clbm"))),
-              QStringList{QStringLiteral("0_7")});
-    EXPECT_TRUE(codesWhere(BuildCodeCondition(QStringLiteral("0' or '1'='1"), QStringLiteral("a"), QStringLiteral("f_clbm")))
-                    .isEmpty());
+    EXPECT_EQ(codesWhere(QStringLiteral("0_")), QStringList{QStringLiteral("0_7")});
+    EXPECT_TRUE(codesWhere(QStringLiteral("0' or '1'='1")).isEmpty());
 }
 
 TEST_P(SearchPublic, CaptionsLeavesAndTypes)

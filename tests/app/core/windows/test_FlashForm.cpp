@@ -25,14 +25,18 @@ TEST(NavigationPicture, HasAButtonForEveryCommandAndNoOther)
 {
     TNavigationMovie movie;
     ASSERT_TRUE(movie.LoadMovie(QStringLiteral(MORVANE_NAV_MOVIE)));
+    const QList<int> numbers = movie.Commands();
+    ASSERT_FALSE(numbers.isEmpty());
     QSet<int> inPicture;
-    for (int n : movie.Commands())
-        EXPECT_TRUE(!inPicture.contains(n)) << "command " << n << " twice";
-    for (int n : movie.Commands())
+    for (int n : numbers) {
+        EXPECT_FALSE(inPicture.contains(n)) << "command " << n << " twice in the picture";
         inPicture.insert(n);
+    }
     QSet<int> commands;
-    for (const TFlashForm::Command &c : TFlashForm::Commands())
+    for (const TFlashForm::Command &c : TFlashForm::Commands()) {
+        EXPECT_FALSE(commands.contains(c.number)) << "command " << c.number << " twice in the table";
         commands.insert(c.number);
+    }
     EXPECT_EQ(inPicture, commands);
 
     // Stretched to any size, the buttons stay apart and inside.

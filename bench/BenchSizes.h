@@ -1,0 +1,35 @@
+// The sizes a benchmark runs at, so growth (N against 2N) is measured, not assumed:
+// --sizes=a,b,... on the command line, taken out before Google Benchmark reads the rest;
+// without it the benchmark's own.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+inline std::vector<long> benchSizes(int &argc, char **argv, std::vector<long> defaults)
+{
+    static const char kFlag[] = "--sizes=";
+    std::vector<long> sizes;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kFlag, sizeof(kFlag) - 1) != 0) {
+            argv[out++] = argv[i];
+            continue;
+        }
+        const char *p = argv[i] + sizeof(kFlag) - 1;
+        while (*p) {
+            char *end = nullptr;
+            const long n = std::strtol(p, &end, 10);
+            if (end == p)
+                break;
+            if (n > 0)
+                sizes.push_back(n);
+            p = *end == ',' ? end + 1 : end;
+        }
+    }
+    argc = out;
+    argv[argc] = nullptr;
+    return sizes.empty() ? defaults : sizes;
+}
