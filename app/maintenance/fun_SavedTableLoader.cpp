@@ -2,25 +2,9 @@
 
 #include "fun_BackupArchive.h"
 
-#include <QSqlField>
-#include <QSqlRecord>
+#include <QSqlQuery>
 
 namespace {
-
-QVariant fillForNull(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::QString:
-        return QString(QLatin1String(""));
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
-        return qint64(0);
-    case QMetaType::Double: case QMetaType::Float:
-        return 0.0;
-    default:
-        return QVariant();
-    }
-}
 
 // Rows inserted with their own keys leave a server identity sequence behind them; the next
 // row the program adds would clash with a restored one.
@@ -60,44 +44,9 @@ void RestoreTableRows(const QString &table, const mv::TableData &saved, mv::Conn
     const QString live = LiveTableName(table, conn);
     if (live.isEmpty())
         throw mv::DbError(QStringLiteral("表“%1”不存在").arg(table));
-    const QSqlRecord record = conn.db().record(live);
-    if (record.isEmpty())
-        throw mv::DbError(QStringLiteral("表“%1”不存在").arg(table));
-    if (saved.columns.size() > record.count())
+    if (saved.columns.size() > conn.columnNames(live).size())
         throw mv::DbError(QStringLiteral("表“%1”的列比备份数据的少").arg(live));
-    QStringList names;
-    QStringList marks;
-    QList<int> from;
-    QVariantList fills;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString column = record.fieldName(i);
-        const int at = saved.columnIndex(column);
-        if (at < 0) {
-            if (i < saved.columns.size())
-                throw mv::DbError(QStringLiteral("备份数据的表“%1”中没有列“%2”").arg(live, column));
-            continue;
-        }
-        names.append(column);
-        marks.append(QStringLiteral("?"));
-        from.append(at);
-        fills.append(fillForNull(record.field(i).metaType()));
-    }
-    conn.run(QStringLiteral("delete from ") + live);
-    if (saved.rows.isEmpty() || names.isEmpty())
-        return;
-    QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + live + QStringLiteral(" (")
-                                     + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
-                                     + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-    QVariantList values;
-    for (const QVariantList &row : saved.rows) {
-        values.clear();
-        for (int i = 0; i < from.size(); ++i) {
-            const QVariant v = from[i] < row.size() ? row[from[i]] : QVariant();
-            values.append(v.isValid() && !v.isNull() ? v : fills[i]);
-        }
-        conn.execPrepared(insert, values);
-    }
-    insert.finish();
+    mv::replaceTableRows(conn, live, saved);
     moveIdentitiesPastKeys(live, conn);
 }
 
