@@ -114,9 +114,13 @@ protected:
         c.run("insert into tbRask values('R2', '另一任务')");
         c.run("insert into tb_Contract(c_TemplateID,c_J,c_Y,c_Date,c_Locked,c_BeingEdit) values(2,'x','y','20240301','0','0')");
         c.execIgnoringErrors("drop table " + table(kNext, "_gysda"));
+        // A table empty in the archive: its member empties it again.
+        if (!m_emptyHeld.isEmpty())
+            put(m_emptyHeld, {});
     }
 
     QString m_folder;
+    QString m_emptyHeld;    // a period table the archive holds without rows
 };
 
 TEST_P(BackupRestoreTest, BackupHoldsThePeriodsKindsTheSharedTablesAndTheCutPeriodTable)
@@ -232,6 +236,11 @@ TEST_P(BackupRestoreTest, RestoreGivesBackEveryTableTheArchiveHoldsAndLeavesTheR
     const TDump before = DumpAll(main(), true);
     ASSERT_EQ(backup(kOld, kNext).code, 0);
     ASSERT_FALSE(before.value("tb_contract").isEmpty());
+    for (auto it = before.begin(); it != before.end() && m_emptyHeld.isEmpty(); ++it) {
+        if (it.value().isEmpty() && IsBackupPeriodTable(it.key(), kNext))
+            m_emptyHeld = it.key();
+    }
+    ASSERT_FALSE(m_emptyHeld.isEmpty());
     for (const RestoreCase &c : cases) {
         SCOPED_TRACE(c.name);
         mess();
