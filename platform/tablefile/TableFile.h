@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -105,5 +106,17 @@ bool readTableFile(const QString &path, TableData &data, QString *error = nullpt
 // transaction of its own, or inside the caller's when one is open.
 bool insertTableRows(Connection &conn, const QString &table, const TableData &data,
                      QString *error = nullptr);
+
+// What a live column takes in place of a null: an empty text in a text column, 0 in a
+// number column; an invalid QVariant (the column stays null) for any other type.
+QVariant fillForNull(QMetaType type);
+
+// Deletes every row of the table, then inserts the rows: the table's columns in their order,
+// each from the file's column of the same name (without regard to case), a null filled by
+// fillForNull(). A live column without a file column of its name fails while it stands
+// among the first as many columns as the file has; the columns after them are new ones the
+// file never had and keep their default. Every value is bound. Runs inside the caller's
+// transaction; throws DbError.
+void replaceTableRows(Connection &conn, const QString &table, const TableData &data);
 
 } // namespace mv

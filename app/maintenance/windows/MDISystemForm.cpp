@@ -1,5 +1,7 @@
 #include "MDISystemForm.h"
 
+#include "MDIRestoreBackupForm.h"
+
 #include "frm_CarryOver.h"
 #include "frm_ClearOldData.h"
 #include "fun_OpenerPatterns.h"
@@ -19,4 +21,5 @@ void RegisterMaintenanceWindows()
 {
     RegisterWindowOpener(QStringLiteral("OpenCarryOverForm"), OpenCarryOverForm);
     RegisterWindowOpener(QStringLiteral("OpenClearOldDataForm"), OpenClearOldDataForm);
+    RegisterRestoreBackupWindows();
 }

@@ -1,0 +1,34 @@
+// What the period backup, the period restore and the print-scheme packages share: the GBK
+// list files beside the table files, files found without regard to case, archives packed
+// under a private name and put in place only when packing succeeded, and the folders kept
+// in the registry file.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The file of that name in the folder, found without regard to case; empty when none.
+QString FindFileNoCase(const QString &folder, const QString &name);
+
+// A list file: GBK, every line ended by CR LF. False with a message on failure.
+bool WriteListFile(const QString &path, const QStringList &lines, QString *error);
+// Reads a list file; lines without their CR, a last empty line dropped. False when the file
+// cannot be read.
+bool ReadListFile(const QString &path, QStringList &lines);
+
+// Packs every file of the source folder into targetFolder/base.QRC (further volumes beside
+// it). The archive is written in a private folder first and moved into place only after
+// the archive library reported success, so a failed pack leaves an old archive as it was.
+bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base,
+                         int volumeLimit, QString *error);
+// Unpacks archiveBase + ".QRC" into the (private, empty) target folder.
+bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QString *error);
+
+// A name that may be spliced into SQL as a table name: letters, digits and "_".
+bool IsPlainTableName(const QString &name);
+
+// The folder kept as "BackupPath" under the key ("PATH" for the period backup,
+// "PRINTSCHEME" for the print-scheme export). With create, a missing key is made with the
+// user's home folder, which is then given; without, a missing key gives a null text.
+QString ReadBackupFolder(const QString &key, bool create);
+void WriteBackupFolder(const QString &key, const QString &folder);

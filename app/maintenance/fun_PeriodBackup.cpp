@@ -1,0 +1,171 @@
+#include "fun_PeriodBackup.h"
+
+#include "TableFile.h"
+#include "fun_BackupArchive.h"
+#include "var_GlobeUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+const QString kBackupManifestHeader = QStringLiteral("Quarn数据备份");
+
+const QStringList g_slBackupPeriodKinds = {
+    "CLPD", "CLSY", "CLRHJ", "CLYHJ", "CLRPC", "CLYPC", "CLDA", "CLYDA", "CZRZ", "CLRK",
+    "BMDA", "CKDA", "CWDA", "CZYDA", "CLCK", "CLYK", "RKLXDA", "CKLXDA", "PDXZ", "PDSY",
+    "YFRHJ", "YFYHJ", "GYSDA", "KHDA", "SKMX", "FKMX", "JHFP", "CGDDMX", "YSRHJ", "YSYHJ",
+    "CLKCCSH", "ZGCLCSH", "ZTCLCSH", "YFZKCSH", "TCDA", "TCNR", "XMCBDA"};
+
+namespace {
+
+const QStringList kSharedTables = {
+    "TBCZYQX", "TBKJKMDZ", "TBPRNCELL", "TBPRNCELLDATA", "TBPRNFORMCOL", "TBPRNFORMDATA",
+    "TBPRNINV", "TBPRNLABEL", "TBPRNLINE", "TBPRNPROJECT", "TBPRNSOURCENAME", "TBQX",
+    "TBQXDZ", "TBSTDPRNCOL", "TBSTDPRNFOOT", "TBSTDPRNHEAD", "TBSTDPRNPRJ", "TBSYSMSG",
+    "TBXTJZQ", "TBZGMX", "TBZTMX", "TB_CONTRACT", "TB_CONTRACTTYPE", "TB_TEMPLATE"};
+
+bool readCode(const QString &code, int &year, int &number)
+{
+    if (!mv::isPeriodCode(code))
+        return false;
+    year = code.left(4).toInt();
+    number = code.mid(4, 2).toInt();
+    return true;
+}
+
+void saveOrThrow(bool ok, const QString &error)
+{
+    if (!ok)
+        throw mv::DbError(error);
+}
+
+} // namespace
+
+bool IsSharedBackupTable(const QString &upperName)
+{
+    return kSharedTables.contains(upperName);
+}
+
+bool IsBackupPeriodTable(const QString &name, const QString &period)
+{
+    const QString upper = name.toUpper();
+    const QString head = QStringLiteral("TB") + period + QLatin1Char('_');
+    if (!upper.startsWith(head))
+        return false;
+    return g_slBackupPeriodKinds.contains(upper.mid(head.size()));
+}
+
+QStringList BuildBackupPeriodList(const QString &start, const QString &end, QString *message, bool *badEnd)
+{
+    int y1 = 0, n1 = 0, y2 = 0, n2 = 0;
+    auto refuse = [&](const QString &text, bool atEnd) {
+        if (message)
+            *message = text;
+        if (badEnd)
+            *badEnd = atEnd;
+        return QStringList();
+    };
+    if (!readCode(end, y2, n2))
+        return refuse(QStringLiteral("输入的终止期不对，请检查！"), true);
+    if (!readCode(start, y1, n1))
+        return refuse(QStringLiteral("输入的起始期不对，请检查！"), false);
+    if (y2 < y1 || (y1 == y2 && n2 < n1))
+        return refuse(QStringLiteral("起始业务期大于终止业务期！\n请重新选择！"), false);
+    QStringList list;
+    for (int y = y1; y <= y2; ++y) {
+        const int from = y == y1 ? n1 : 1;
+        const int to = y == y2 ? n2 : 12;
+        for (int n = from; n <= to; ++n)
+            list.append(QString::number(y) + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+    }
+    return list;
+}
+
+bool PeriodExists(const QString &period, mv::Connection &conn)
+{
+    return conn.scalar(QStringLiteral("select count(*) from tbxtjzq where f_jzq = ?"), {period}).toInt() > 0;
+}
+
+void StageBackupPeriod(const QString &period, const QStringList &tableNames, const QString &folder,
+                       const std::function<void()> &step, mv::Connection &conn)
+{
+    if (!mv::isPeriodCode(period))
+        throw mv::DbError(QStringLiteral("业务期“%1”不对").arg(period));
+    const QDir dir(folder);
+    QStringList manifest = {kBackupManifestHeader, g_sProgramVersion};
+    QString error;
+    for (const QString &name : tableNames) {
+        const QString upper = name.toUpper();
+        if (upper.contains(QLatin1String("TBXTJZQ")) && IsSharedBackupTable(upper)) {
+            QSqlQuery q = conn.query(QStringLiteral("select * from ") + name + QStringLiteral(" where f_jzq <= ?"),
+                                     {period});
+            saveOrThrow(mv::saveTableFile(q, dir.filePath(QStringLiteral("tbxtjzq")), &error), error);
+            manifest.append(name);
+        } else if (upper.contains(QLatin1String("TBSYSMSG")) && IsSharedBackupTable(upper)) {
+            mv::TableData data;
+            QString tmp = dir.filePath(name);
+            saveOrThrow(mv::saveTable(conn, name, tmp, &error), error);
+            saveOrThrow(mv::readTableFile(tmp, data, &error), error);
+            for (QVariantList &row : data.rows) {
+                if (row.size() > 1 && row[0].toString().trimmed().toUpper() == QLatin1String("DQYWQ")) {
+                    row[1] = period;
+                    break;
+                }
+            }
+            saveOrThrow(mv::saveTableFile(data, tmp, &error), error);
+            manifest.append(name);
+        } else if ((name.contains(period) && IsBackupPeriodTable(name, period))
+                   || (upper.contains(QLatin1String("TB")) && IsSharedBackupTable(upper))) {
+            saveOrThrow(mv::saveTable(conn, name, dir.filePath(name), &error), error);
+            manifest.append(name);
+        }
+        if (step)
+            step();
+    }
+    saveOrThrow(WriteListFile(dir.filePath(period + QStringLiteral(".Txt")), manifest, &error), error);
+}
+
+TBackupResult BackupPeriodData(const QString &folder, const QString &start, const QString &end,
+                               const TOverwriteQuestion &overwrite, const TBackupProgress &progress,
+                               mv::Connection &conn)
+{
+    TBackupResult r;
+    const QString target = folder.trimmed();
+    const QStringList tableNames = GetTableNames(conn);
+    const QStringList periods = BuildBackupPeriodList(start, end, &r.message);
+    if (periods.isEmpty())
+        return r;
+    bool counted = false;
+    for (const QString &period : periods) {
+        if (!PeriodExists(period, conn)) {
+            r.message = QStringLiteral("期：") + period + QStringLiteral("不存在，请检查");
+            return r;
+        }
+        if (QFileInfo::exists(QDir(target).filePath(period + QStringLiteral(".QRC"))) && overwrite && !overwrite(period))
+            continue;
+        QTemporaryDir staging(QDir(QDir::tempPath()).filePath(period + QStringLiteral("-XXXXXX")));
+        if (!staging.isValid()) {
+            r.message = QStringLiteral("无法建立临时文件夹");
+            return r;
+        }
+        int position = 0;
+        try {
+            StageBackupPeriod(period, tableNames, staging.path(), [&] {
+                if (progress)
+                    progress(++position, int(tableNames.size()));
+            }, conn);
+        } catch (const mv::DbError &e) {
+            r.message = e.message();
+            return r;
+        }
+        QString error;
+        if (!PackFolderReplacing(staging.path(), target, period, 2000000, &error)) {
+            r.message = error;
+            return r;
+        }
+        r.written.append(period);
+        counted = true;
+    }
+    r.code = counted ? 0 : 1;
+    return r;
+}

@@ -1,0 +1,51 @@
+// Period backup: one archive per period, "<period>.QRC" in the chosen folder, holding a
+// manifest "<period>.Txt" and one table file per saved table: the period's tables of the 37
+// backed-up kinds, TbXtJzq cut off at the period, TbSysMsg naming the period as the current
+// one, and the 24 tables every period shares. The live database is only read.
+#pragma once
+
+#include "Database.h"
+#include "dmd_DataModule.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The manifest's first line.
+extern const QString kBackupManifestHeader;     // "Quarn数据备份"
+// The 37 kinds of period table a backup keeps, in the order they are compared.
+extern const QStringList g_slBackupPeriodKinds;
+
+// One of the 24 shared tables (name upper-cased).
+bool IsSharedBackupTable(const QString &upperName);
+// "TB" + period + "_" + one of the 37 kinds, without regard to case.
+bool IsBackupPeriodTable(const QString &name, const QString &period);
+
+// Checks a period range and lists its codes, start to end, months running 1 to 12. Empty
+// when the range is refused, and then message holds why ("输入的终止期不对，请检查！",
+// "输入的起始期不对，请检查！", "起始业务期大于终止业务期！\n请重新选择！"); badEnd tells
+// which box is at fault for the first two.
+QStringList BuildBackupPeriodList(const QString &start, const QString &end, QString *message, bool *badEnd = nullptr);
+// TbXtJzq has the period.
+bool PeriodExists(const QString &period, mv::Connection &conn = MainConnection());
+
+// Writes the manifest and the members of one period into the folder. Throws mv::DbError.
+void StageBackupPeriod(const QString &period, const QStringList &tableNames, const QString &folder,
+                       const std::function<void()> &step = {}, mv::Connection &conn = MainConnection());
+
+struct TBackupResult {
+    int code = 2;           // 0 at least one period backed up, 1 every overwrite declined, 2 failed
+    QString message;        // shown when not empty (a refusal or why it failed)
+    QStringList written;    // the periods whose archives were written
+};
+
+// Asked for a period whose archive exists: true to overwrite it.
+using TOverwriteQuestion = std::function<bool(const QString &period)>;
+// One step per listed table of a period: position and maximum.
+using TBackupProgress = std::function<void(int position, int maximum)>;
+
+// Backs up the periods start to end into the folder. A period is counted only once its
+// archive is written; a failure stops the run, and archives of earlier periods remain.
+TBackupResult BackupPeriodData(const QString &folder, const QString &start, const QString &end,
+                               const TOverwriteQuestion &overwrite, const TBackupProgress &progress = {},
+                               mv::Connection &conn = MainConnection());

@@ -1,0 +1,44 @@
+// Period restore: the archives of the period backup put back into the live database, in
+// one transaction for the whole run.
+//
+// A period restore takes every period of a range from "<folder>/<period>.QRC". The tables
+// of the restored period are replaced; so are the shared tables when the period is the
+// current one or the user asked for them ("是否环境恢复"), and the period then becomes the
+// current one. A table the archive holds but the database lacks is created first. Tables
+// the archive does not hold are left alone, and a member without rows empties its table, so
+// what the archive holds comes back exactly.
+//
+// The archive-only restore ("仅恢复挡案信息") copies from one archive only the master-data
+// tables and the kit contents into the current period's tables of the same kinds, and the
+// code-level parameters (names holding "JB") into TbSysMsg.
+#pragma once
+
+#include "Database.h"
+#include "dmd_DataModule.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct TRestoreResult {
+    bool ok = false;
+    QString message;            // why it failed, shown before "恢复数据失败！"; may be empty
+    QString newCurrentPeriod;   // the period that became the current one; empty when none
+};
+
+// Called before each manifest line is worked on, with the line; what it throws rolls the
+// run back like any other failure (the window steps its gauge here).
+using TRestoreStep = std::function<void(const QString &line)>;
+
+// Creates the period table whose upper-cased name holds one of the 37 kind texts.
+// False when no text matches.
+bool RecreateTableBySuffix(const QString &upperName, const QString &period, mv::Connection &conn = MainConnection());
+// Copies the values of the saved parameters whose names hold "JB" into TbSysMsg; parameters
+// the live table lacks are not added.
+void MergeSysMsgFromBackup(const QString &memberFile, mv::Connection &conn = MainConnection());
+
+TRestoreResult RestorePeriodData(const QString &folder, const QString &start, const QString &end, bool environment,
+                                 const QString &currentPeriod, const TRestoreStep &step = {},
+                                 mv::Connection &conn = MainConnection());
+TRestoreResult RestoreArchiveOnly(const QString &archiveFile, const QString &currentPeriod,
+                                  const TRestoreStep &step = {}, mv::Connection &conn = MainConnection());

@@ -1,0 +1,166 @@
+#include "frm_DataRestore.h"
+
+#include "MsgBox.h"
+#include "frm_MDIMain.h"
+#include "fun_BackupArchive.h"
+#include "fun_ErrorDisplay.h"
+#include "fun_OpenerPatterns.h"
+#include "fun_PeriodRestore.h"
+#include "var_GlobeUnit.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPointer<TfrmDataRestore> frmDataRestore;
+
+TfrmDataRestore::TfrmDataRestore(QWidget *parent) : QDialog(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("数据恢复"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("恢复时间："), this), 0, 0);
+    start.build(this, grid, 0, 1, false);
+    grid->addWidget(new QLabel(QStringLiteral("年  第"), this), 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("期至"), this), 0, 5);
+    end.build(this, grid, 0, 6, true);
+    grid->addWidget(new QLabel(QStringLiteral("年  第 "), this), 0, 8);
+    grid->addWidget(new QLabel(QStringLiteral("期 "), this), 0, 10);
+    edtBackupPath = new QLineEdit(this);
+    Button1 = new QPushButton(QStringLiteral("浏览"), this);
+    grid->addWidget(new QLabel(QStringLiteral("备份数据路径： "), this), 1, 0);
+    grid->addWidget(edtBackupPath, 1, 1, 1, 9);
+    grid->addWidget(Button1, 1, 10);
+    CheckBox1 = new QCheckBox(QStringLiteral("仅恢复挡案信息"), this);
+    CheckBox2 = new QCheckBox(QStringLiteral("是否环境恢复"), this);
+    grid->addWidget(CheckBox1, 2, 0, 1, 4);
+    grid->addWidget(CheckBox2, 2, 5, 1, 5);
+    Edit2 = new QLineEdit(this);
+    Button2 = new QPushButton(QStringLiteral("浏览"), this);
+    Edit2->setEnabled(false);
+    Button2->setEnabled(false);
+    grid->addWidget(new QLabel(QStringLiteral("备份数据："), this), 3, 0);
+    grid->addWidget(Edit2, 3, 1, 1, 9);
+    grid->addWidget(Button2, 3, 10);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn1->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ProgressBar1, 1);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }, this); });
+    connect(Button2, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button2Click(); }, this); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { GuardedCall([this] { BitBtn1Click(); }, this); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { close(); });
+    connect(edtBackupPath, &QLineEdit::returnPressed, BitBtn1, qOverload<>(&QWidget::setFocus));
+}
+
+void TfrmDataRestore::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    GuardedCall([this] { FormShow(); }, this);
+}
+
+void TfrmDataRestore::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TfrmDataRestore::FormShow()
+{
+    start.show(g_sCurPeriod);
+    end.show(g_sCurPeriod);
+    const QString folder = ReadBackupFolder(QStringLiteral("PATH"), false);
+    if (folder.isNull())
+        mv::messageBox(QStringLiteral("没有备份的数据，无法恢复！"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    edtBackupPath->setText(QDir::toNativeSeparators(folder));
+    start.edtYear->setFocus();
+}
+
+void TfrmDataRestore::FormClose()
+{
+    LogWindowExit(this);
+}
+
+void TfrmDataRestore::Button1Click()
+{
+    edtBackupPath->setText(QDir::toNativeSeparators(mv::askFolder(this, QString(), QString())));
+    BitBtn1->setFocus();
+}
+
+void TfrmDataRestore::Button2Click()
+{
+    const QString file = mv::askOpenFileName(this, QString(), edtBackupPath->text(), QStringLiteral("(*.QRC)"));
+    if (!file.isEmpty())
+        Edit2->setText(QDir::toNativeSeparators(file));
+}
+
+void TfrmDataRestore::CheckBox1Click()
+{
+    const bool archiveOnly = CheckBox1->isChecked();
+    Edit2->setEnabled(archiveOnly);
+    Button2->setEnabled(archiveOnly);
+    start.setEnabled(!archiveOnly);
+    end.setEnabled(!archiveOnly);
+    for (QWidget *w : std::initializer_list<QWidget *>{edtBackupPath, Button1, CheckBox2})
+        w->setEnabled(!archiveOnly);
+}
+
+void TfrmDataRestore::BitBtn1Click()
+{
+    if (CheckBox2->isChecked() && edtBackupPath->text().isEmpty()) {
+        mv::showInfo(QStringLiteral("请选择备份数据路径！"));
+        edtBackupPath->setFocus();
+        return;
+    }
+    if (CheckBox1->isChecked() && Edit2->text().trimmed().isEmpty()) {
+        mv::showInfo(QStringLiteral("请选择备份数！"));
+        Edit2->setFocus();
+        return;
+    }
+    int position = 0;
+    const TRestoreStep step = [this, &position](const QString &) {
+        ProgressBar1->show();
+        ProgressBar1->setValue(qMin(100, ++position));
+        ProgressBar1->repaint();
+    };
+    const TRestoreResult r = CheckBox1->isChecked()
+        ? RestoreArchiveOnly(QDir::fromNativeSeparators(Edit2->text()), g_sCurPeriod, step)
+        : RestorePeriodData(QDir::fromNativeSeparators(edtBackupPath->text()), start.code(), end.code(),
+                            CheckBox2->isChecked(), g_sCurPeriod, step);
+    ProgressBar1->hide();
+    if (!r.ok) {
+        if (!r.message.isEmpty())
+            mv::showInfo(r.message);
+        mv::showInfo(QStringLiteral("恢复数据失败！"));
+        return;
+    }
+    if (!r.newCurrentPeriod.isEmpty()) {
+        g_sCurPeriod = r.newCurrentPeriod;
+        if (FrmQuarnTovka)
+            FrmQuarnTovka->RefreshStatusBar();
+    }
+    mv::showInfo(QStringLiteral("恢复数据成功！"));
+    close();
+}

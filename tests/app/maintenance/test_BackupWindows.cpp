@@ -1,0 +1,186 @@
+// The backup, restore and print-scheme windows as a user meets them: opened from the menu's
+// and the navigation window's names, driven offscreen, answered through the dialog seam.
+#include "MaintenanceTestSupport.h"
+
+#include "MDIRestoreBackupForm.h"
+#include "MDISystemForm.h"
+#include "Registry.h"
+#include "frm_DataBackup.h"
+#include "frm_DataRestore.h"
+#include "frm_FlashForm.h"
+#include "frm_MDIMainMenu.h"
+#include "frm_PrintSchemePackage.h"
+#include "fun_PrintSchemePackage.h"
+#include "fun_SQLPublic.h"
+#include "fun_WindowOpeners.h"
+#include "var_GlobeUnit.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QRadioButton>
+
+using namespace mainttest;
+
+namespace {
+
+class BackupWindowTest : public MaintenanceDbTest {
+protected:
+    int exitRows(const QString &code)
+    {
+        return count("select count(*) from " + table(kOld, "_czrz") + " where f_qxbm=? and f_tcsj<>''", {code});
+    }
+    // Opens the window through its opener and runs the steps on it; the window is closed
+    // afterwards as the user would close it.
+    template <class Form>
+    void drive(void (*opener)(const QString &), const QString &code, mvtest::DialogScript &script,
+               const std::function<void(Form *)> &steps, const QList<int> &answers = {})
+    {
+        script.answerWith([&](const mv::DialogRequest &req) {
+            auto *form = qobject_cast<Form *>(req.dialog);
+            EXPECT_NE(form, nullptr);
+            if (form) {
+                form->show();
+                steps(form);
+                if (form->isVisible())
+                    form->close();
+            }
+            return mv::DialogReply{QDialog::Rejected, QString()};
+        });
+        for (int a : answers)
+            script.answer(a);
+        opener(code);
+    }
+};
+
+TEST_P(BackupWindowTest, CommandsAreRegisteredUnderTheMenusAndNavigationNames)
+{
+    ClearWindowOpeners();
+    RegisterMaintenanceWindows();
+    const struct { const char *action, *opener, *caption, *code; } commands[] = {
+        {"DataBackupAction", "OpenDataBackupForm", "数据备份", "060601"},
+        {"DataRestoreAction", "OpenDataRestoreForm", "数据恢复", "060602"},
+        {"ExportPrintSchemeAction", "OpenExportPrintSchemeForm", "打印方案导出", "060502"},
+        {"InportPrintSchemeAction", "OpenInportPrintSchemeForm", "打印方案导入", "060503"},
+    };
+    for (const auto &c : commands) {
+        EXPECT_TRUE(HasWindowOpener(c.opener)) << c.opener;
+        EXPECT_EQ(FindMainMenuItem(c.action)->opener, c.opener);
+        EXPECT_EQ(GetRightCodeByName(QString::fromUtf8(c.caption)), c.code);
+    }
+    int navigation = 0;
+    for (const TFlashForm::Command &command : TFlashForm::Commands())
+        navigation += (command.number == 74 && command.opener == "OpenDataBackupForm")
+                      + (command.number == 75 && command.opener == "OpenDataRestoreForm");
+    EXPECT_EQ(navigation, 2);
+    ClearWindowOpeners();
+}
+
+TEST_P(BackupWindowTest, BackUpThenRestoreFromTheWindows)
+{
+    SeedPeriod();
+    const QString folder = path("backups");
+    QDir().mkpath(folder);
+    const QStringList before = DumpTable(main(), table(kOld, "_clda"));
+    {
+        mvtest::DialogScript script;
+        QString shownFolder;
+        drive<TfrmDataBackup>(OpenDataBackupForm, "060601", script, [&](TfrmDataBackup *w) {
+            shownFolder = w->edtPath->text();
+            EXPECT_EQ(w->start.code(), kOld);
+            w->edtPath->clear();
+            w->BitBtn1Click();
+            w->edtPath->setText(folder);
+            w->BitBtn1Click();
+            w->BitBtn1Click();   // declined: nothing more is said
+        }, {mv::IDOK, mv::IDOK, mv::IDNO});
+        EXPECT_EQ(shownFolder, QDir::toNativeSeparators(QDir::homePath())) << "a new key starts at the home folder";
+        EXPECT_EQ(script.texts().mid(1), QStringList({QStringLiteral("请选择备份数据路径！"), QStringLiteral("备份成功！"),
+                                                      QStringLiteral("备份期202401的备份数据已存在，是否覆盖？")}));
+        EXPECT_TRUE(frmDataBackup.isNull());
+        EXPECT_EQ(exitRows("060601"), 1);
+    }
+    mv::Registry reg;
+    ASSERT_TRUE(reg.openKey("PATH", false));
+    EXPECT_EQ(reg.readString("BackupPath"), folder);
+    main().run("delete from " + table(kOld, "_clda"));
+    {
+        mvtest::DialogScript script;
+        bool closedAfterSuccess = false;
+        drive<TfrmDataRestore>(OpenDataRestoreForm, "060602", script, [&](TfrmDataRestore *w) {
+            EXPECT_EQ(w->edtBackupPath->text(), QDir::toNativeSeparators(folder));
+            w->end.edtYear->setText("2025");
+            w->BitBtn1Click();          // 202501 has no archive
+            w->end.show(kOld);
+            w->BitBtn1Click();
+            closedAfterSuccess = !w->isVisible();
+        }, {mv::IDOK, mv::IDOK, mv::IDOK});
+        EXPECT_EQ(script.texts().mid(1), QStringList({QStringLiteral("没有业务期202402的备份数据，无法恢复！"),
+                                                      QStringLiteral("恢复数据失败！"), QStringLiteral("恢复数据成功！")}));
+        EXPECT_TRUE(closedAfterSuccess);
+    }
+    EXPECT_EQ(DumpTable(main(), table(kOld, "_clda")), before);
+    EXPECT_EQ(g_sCurPeriod, kOld);
+}
+
+TEST_P(BackupWindowTest, RestoreWindowWithoutABackupAndItsArchiveOnlyMode)
+{
+    mvtest::DialogScript script;
+    drive<TfrmDataRestore>(OpenDataRestoreForm, "060602", script, [&](TfrmDataRestore *w) {
+        EXPECT_TRUE(w->edtBackupPath->text().isEmpty());
+        w->CheckBox1->click();
+        EXPECT_TRUE(w->Edit2->isEnabled());
+        EXPECT_FALSE(w->edtBackupPath->isEnabled());
+        EXPECT_FALSE(w->CheckBox2->isEnabled());
+        w->BitBtn1Click();
+        w->Edit2->setText(path("202401.bak"));
+        w->BitBtn1Click();
+    }, {mv::IDOK, mv::IDOK, mv::IDOK, mv::IDOK});
+    const QList<mv::DialogRequest> shown = script.shown();
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_EQ(shown[1].text, QStringLiteral("没有备份的数据，无法恢复！"));
+    EXPECT_EQ(shown[1].caption, QStringLiteral("信息"));
+    EXPECT_EQ(shown[2].text, QStringLiteral("请选择备份数！"));
+    EXPECT_EQ(shown[3].text, QStringLiteral("请正确选择备份数据！"));
+    EXPECT_EQ(shown[4].text, QStringLiteral("恢复数据失败！"));
+}
+
+TEST_P(BackupWindowTest, PrintSchemesExportedAndImportedFromTheWindows)
+{
+    const QString folder = path("schemes");
+    QDir().mkpath(folder);
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        drive<TfrmExportPrintScheme>(OpenExportPrintSchemeForm, "060502", script, [&](TfrmExportPrintScheme *w) {
+            w->edtPath->setText(folder);
+            w->BitBtn1Click();
+            w->CheckBox1->setChecked(true);
+            w->CheckBox2->setChecked(true);
+            w->BitBtn1Click();
+        });
+        EXPECT_EQ(script.texts().mid(1), QStringList({QStringLiteral("请选择备份类型！"), QStringLiteral("导出单据打印方案成功！"),
+                                                      QStringLiteral("导出报表打印方案成功！")}));
+    }
+    const QString bills = QDir(folder).filePath(PrintSchemePackageName(0, QDate::currentDate()) + ".QRC");
+    ASSERT_TRUE(QFileInfo::exists(bills));
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        drive<TfrmInportPrintScheme>(OpenInportPrintSchemeForm, "060503", script, [&](TfrmInportPrintScheme *w) {
+            EXPECT_TRUE(w->RadioButton1->isChecked());
+            w->BitBtn1Click();
+            w->Edit1->setText(bills);
+            w->RadioButton2->setChecked(true);
+            w->BitBtn1Click();
+            w->RadioButton1->setChecked(true);
+            w->BitBtn1Click();
+        });
+        EXPECT_EQ(script.texts().mid(1), QStringList({QStringLiteral("请选择导入方案！"), QStringLiteral("请选择合适的报表导入方案！"),
+                                                      QStringLiteral("导入单据打印方案成功！")}));
+    }
+    EXPECT_EQ(exitRows("060502") + exitRows("060503"), 2);
+}
+
+MORVANE_DB_SUITE(BackupWindowTest);
+
+} // namespace
