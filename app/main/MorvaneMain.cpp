@@ -2,6 +2,7 @@
 
 #include "Frm_ChangePassword.h"
 #include "MDIArchivesForm.h"
+#include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
 #include "frm_ConvertWait.h"
 #include "MDISystemForm.h"
@@ -21,6 +22,7 @@ void InstallProgramWindows()
     RegisterCoreWindows();
     RegisterArchiveWindows();
     RegisterContractWindows();
+    RegisterAccountInterfaceWindows();
     InstallConvertWait();
     RegisterMaintenanceWindows();
 }
