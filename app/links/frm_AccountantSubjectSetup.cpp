@@ -72,11 +72,14 @@ TFrmAccountantSubjectSetup::TFrmAccountantSubjectSetup(QWidget *parent) : TWorkW
         g->SetFixedCols(0);
         g->SetFixedRows(1);
         g->SetDefaultRowHeight(20);
+        g->SetTitle3D(false);
         g->SetOptions(g->Options() | goEditing | goVertLine | goHorzLine | goAlwaysShowEditor);
-        for (int c = 0; c < cols.size(); ++c) {
-            g->SetCells(c, 0, QString::fromUtf8(cols[c].first));
+        g->Columns()->Clear();
+        for (const auto &c : cols)
+            g->Columns()->Add()->Title()->SetCaption(QString::fromUtf8(c.first));
+        g->SetColCount(int(cols.size()));
+        for (int c = 0; c < cols.size(); ++c)
             g->SetColWidths(c, cols[c].second);
-        }
         g->OnSelectCell = [this, page](QObject *, int, int row, bool &can) {
             if (page != Page() || row == m_row)
                 return;
