@@ -74,18 +74,56 @@ QString VoucherRun::Check(const VoucherRequest &r)
     return {};
 }
 
+namespace {
+
+QString mapKey(int kind, const QString &dept, const QString &code)
+{
+    return QString::number(kind) + QChar(0x1f) + dept.toLower() + QChar(0x1f) + code.toLower();
+}
+
+} // namespace
+
+// Indexes the map by kind, department and code, so that the longest prefixes of a line's
+// codes are found by lookups rather than by scanning every map row.
+void VoucherRun::IndexMap()
+{
+    m_index.clear();
+    m_depts.clear();
+    for (int i = 0; i < m_map.size(); ++i) {
+        const MapRow &m = m_map[i];
+        if (!m_index.contains(mapKey(m.kind, m.dept, m.code)))
+            m_index.insert(mapKey(m.kind, m.dept, m.code), i);
+        if (!m_depts.contains(mapKey(m.kind, m.dept, QString())))
+            m_depts.insert(mapKey(m.kind, m.dept, QString()), i);
+    }
+}
+
+// The map row of the kind whose department is the longest prefix of the line's department
+// and, among those, whose code is the longest prefix of the line's code.
 const VoucherRun::MapRow *VoucherRun::Best(int kind, const QString &dept, const QString &code) const
 {
-    const MapRow *best = nullptr;
-    for (const MapRow &m : m_map) {
-        if (m.kind != kind || !dept.startsWith(m.dept, Qt::CaseInsensitive)
-            || !code.startsWith(m.code, Qt::CaseInsensitive))
+    for (qsizetype dl = dept.size(); dl >= 0; --dl) {
+        const QString d = dept.left(dl);
+        if (!m_depts.contains(mapKey(kind, d, QString())))
             continue;
-        if (!best || m.dept.size() > best->dept.size()
-            || (m.dept.size() == best->dept.size() && m.code.size() > best->code.size()))
-            best = &m;
+        for (qsizetype cl = code.size(); cl >= 0; --cl) {
+            const auto it = m_index.constFind(mapKey(kind, d, code.left(cl)));
+            if (it != m_index.constEnd())
+                return &m_map[it.value()];
+        }
     }
-    return best;
+    return nullptr;
+}
+
+// The first map row of the kind whose department is the longest prefix of the line's.
+const VoucherRun::MapRow *VoucherRun::BestDept(int kind, const QString &dept) const
+{
+    for (qsizetype dl = dept.size(); dl >= 0; --dl) {
+        const auto it = m_depts.constFind(mapKey(kind, dept.left(dl), QString()));
+        if (it != m_depts.constEnd())
+            return &m_map[it.value()];
+    }
+    return nullptr;
 }
 
 bool VoucherRun::HasKinds(std::initializer_list<int> kinds) const
@@ -240,10 +278,7 @@ bool VoucherRun::ConvertRequisition()
         const QString dept = q.value(0).toString().trimmed(), mat = q.value(1).toString().trimmed();
         const double cb = q.value(2).toDouble();
         // The voucher is the department's: the longest production-cost department prefix.
-        const MapRow *lead = nullptr;
-        for (const MapRow &m : m_map)
-            if (m.kind == 4 && dept.startsWith(m.dept, Qt::CaseInsensitive) && (!lead || m.dept.size() > lead->dept.size()))
-                lead = &m;
+        const MapRow *lead = BestDept(4, dept);
         if (!lead)
             continue;
         Draft &d = drafts[lead->dept];
@@ -338,6 +373,7 @@ VoucherResult VoucherRun::Run(const VoucherRequest &r)
         while (mq.next())
             m_map.append({mq.value(0).toInt(), mq.value(1).toString().trimmed(), mq.value(2).toString().trimmed(),
                           mq.value(3).toString().trimmed()});
+        IndexMap();
         mv::Transaction tx(m_acc);
         const QVariant max = m_acc.scalar(QStringLiteral("select max(pzh) from ") + AccountTable(m_s.setId, QStringLiteral("_PZGL_M"))
                                               + QStringLiteral(" where KJN=? and KJY=?"),

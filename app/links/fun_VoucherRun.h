@@ -12,6 +12,7 @@
 #include "Database.h"
 #include "fun_AccountConnection.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -68,7 +69,9 @@ public:
 private:
     void WriteDebitVouchers(QMap<QString, Draft> &drafts);
     struct MapRow { int kind; QString dept, code, subject; };
+    void IndexMap();
     const MapRow *Best(int kind, const QString &dept, const QString &code) const;
+    const MapRow *BestDept(int kind, const QString &dept) const;
     bool HasKinds(std::initializer_list<int> kinds) const;
     QString FirstSubject(int kind) const;
     void WriteVoucher(Voucher &v);
@@ -83,6 +86,8 @@ private:
     QString m_begin, m_end, m_tag;
     int m_year = 0, m_month = 0, m_next = 1;
     QList<MapRow> m_map;
+    QHash<QString, int> m_index;    // kind, department, code -> first map row
+    QHash<QString, int> m_depts;    // kind, department -> first map row
     VoucherResult *m_result = nullptr;
 };
 
