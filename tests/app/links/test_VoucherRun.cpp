@@ -45,6 +45,21 @@ TEST_P(AccountingTest, InStoreVouchersTakeTheLongestMapPrefixAndBalance)
     expectBalanced();
 }
 
+TEST_P(AccountingTest, AVoucherWithoutAPayablesLineWritesNoLineAndUsesNoNumber)
+{
+    map(1, QStringLiteral("01"), QString(), QStringLiteral("2121"));
+    map(1, QStringLiteral("02"), QString(), QStringLiteral("2122"));
+    map(2, QString(), QString(), QStringLiteral("1211"));
+    // Amount and tax cancel out: the payables line is 0.00 while the material line is not.
+    inStore(QStringLiteral("20260503"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("M1"), 5, -5, 0);
+    inStore(QStringLiteral("20260503"), QStringLiteral("02"), QStringLiteral("S1"), QStringLiteral("M1"), 8, 0, 0);
+    const VoucherResult r = run(request(true, false, false));
+    ASSERT_TRUE(r.done);
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("13|1|0|%1|应付帐款%2|2122|8.00").arg(C(), TAG),
+                                    QStringLiteral("13|1|1|%1|原材料%2|1211|8.00").arg(D(), TAG)}));
+    EXPECT_EQ(headers().size(), 1);
+}
+
 TEST_P(AccountingTest, OneRunNumbersOnAcrossConversionsPagesSixLinesAndPaysBankAndCash)
 {
     map(1, QStringLiteral("01"), QString(), QStringLiteral("2121"));
