@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Registry.h"
 #include "dmd_DataModule.h"
+#include "fun_AccountConnection.h"
 #include "var_GlobeUnit.h"
 
 #include <QDir>
@@ -26,34 +27,6 @@ QString ReadAccountSetId()
 }
 
 namespace {
-
-// The accounting product names its tables after the account set ("ID" + set + "_YE"); the set
-// id goes into a table name, so it must be a plain name.
-QString accountTable(const QString &set, const char *suffix)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]+$"));
-    if (!plain.match(set).hasMatch())
-        throw mv::DbError(QStringLiteral("帐套号“%1”无效").arg(set));
-    return QStringLiteral("ID") + set + QLatin1String(suffix);
-}
-
-// The accounting product's system file in its folder. Its name is spelt in more than one case;
-// the folder is searched without regard to it.
-QString accountSystemFile(const QString &folder)
-{
-    QString dir = folder;
-    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString wanted = QStringLiteral("QuarnWIN.mdb");
-    const QString literal = dir + wanted;
-    if (QFileInfo::exists(literal))
-        return literal;
-    const QFileInfo info(literal);
-    const QStringList names = info.dir().entryList(QDir::Files);
-    for (const QString &n : names)
-        if (n.compare(wanted, Qt::CaseInsensitive) == 0)
-            return info.dir().filePath(n);
-    return literal;
-}
 
 void copySubject(TKJKMInfo &r, const TDataSet &ds)
 {
@@ -80,30 +53,22 @@ QString TLink::SubjectSource(QVariantList &values)
 {
     if (!DM)
         throw mv::DbError(QStringLiteral("数据库未连接"));
-    const QString set = ReadAccountSetId();
-    const QString balances = accountTable(set, "_YE");
-    const QString columns = QStringLiteral("KMDM,KMMC,KMFL,KMJB,SFMJ");
-    if (DM->conn_Account.kind() == mv::DbKind::Jet) {
-        // The file database keeps the current year and month in the system file, opened afresh
-        // on every search so that a changed folder holds at once.
-        AccDataSet->close();
-        AccConnection->close();
-        const QString file = accountSystemFile(ReadAccountInterface(QStringLiteral("Path")));
-        if (!QFileInfo::exists(file))
-            throw mv::DbError(QStringLiteral("找不到财务系统数据库“%1”").arg(file));
-        QString error;
-        if (!AccConnection->openFile(file, &error))
-            throw mv::DbError(error);
-        AccDataSet->open(QStringLiteral("select DQKJN,DQKJY from ZTGL "));
-        values << AccDataSet->value(0).toInt() << AccDataSet->value(1).toInt();
-        AccDataSet->close();
-        return QStringLiteral(" (select ") + columns + QStringLiteral(" from ") + balances
-               + QStringLiteral(" where KJN=? and KJY=?) YE ");
-    }
-    const QString settings = accountTable(set, "_XTSZ");
-    return QStringLiteral(" (select ") + columns + QStringLiteral(" from ") + balances
-           + QStringLiteral(" where KJN=(select DQKJN from ") + settings + QStringLiteral(" limit 1) and KJY=(select DQKJY from ")
-           + settings + QStringLiteral(" limit 1)) YE ");
+    // Every search connects afresh from the key: another window may have left the shared
+    // connection on another database, and a changed setting holds at once.
+    links::AccountSettings s;
+    if (!links::ReadAccountSettings(s))
+        throw mv::DbError(QStringLiteral("请先进行财务系统路径设置"));
+    SubjectDataSet->close();
+    QString error;
+    if (!links::ConnectAccountSystem(DM->conn_Account, s, &error))
+        throw mv::DbError(error);
+    int year = 0, month = 0;
+    links::ReadAccountPeriod(DM->conn_Account, s, year, month);
+    if (!links::ConnectAccountSet(DM->conn_Account, s, &error))
+        throw mv::DbError(error);
+    values << year << month;
+    return QStringLiteral(" (select KMDM,KMMC,KMFL,KMJB,SFMJ from ") + links::AccountTable(s.setId, QStringLiteral("_YE"))
+           + QStringLiteral(" where KJN=? and KJY=?) YE ");
 }
 
 void TLink::LookupAccountSubject(quint8 Mode, const QString &Text, QWidget *Parent, TKJKMInfo &Result,

@@ -2,6 +2,7 @@
 
 #include "Frm_ChangePassword.h"
 #include "MDIArchivesForm.h"
+#include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
 #include "frm_ConvertWait.h"
 #include "MDISystemForm.h"
@@ -26,6 +27,7 @@ void InstallProgramWindows()
     RegisterArchiveWindows();
     RegisterContractWindows();
     RegisterExchangeWindows();
+    RegisterAccountInterfaceWindows();
     InstallConvertWait();
     RegisterMaintenanceWindows();
 }

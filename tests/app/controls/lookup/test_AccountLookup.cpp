@@ -52,6 +52,7 @@ protected:
         mv::Registry reg;
         ASSERT_TRUE(reg.openKey(QStringLiteral("AccountInterFace"), true));
         reg.writeString(QStringLiteral("ZTID"), QStringLiteral("001"));
+        reg.writeInteger(QStringLiteral("DBType"), kind() == mv::DbKind::Jet ? 0 : 1);
         if (kind() == mv::DbKind::Jet) {
             QDir().mkpath(path(QStringLiteral("zw")));
             reg.writeString(QStringLiteral("Path"), path(QStringLiteral("zw")) + QLatin1Char('/'));
@@ -60,12 +61,16 @@ protected:
                 mv::Connection system(QStringLiteral("test_account_system"));
                 ASSERT_TRUE(system.openFile(path(QStringLiteral("zw/QUARNWIN.MDB")), &error)) << error.toStdString();
                 system.run(QStringLiteral("create table ZTGL (ZTID varchar(10), ZTMC varchar(40), DQKJN int, DQKJY int)"));
-                system.run(QStringLiteral("insert into ZTGL values ('001', '测试帐套', 2023, 1)"));
+                system.run(QStringLiteral("insert into ZTGL values ('ID001', '测试帐套', 2023, 1)"));
             }
             ASSERT_TRUE(acc.openFile(path(QStringLiteral("zw/QR001.mdb")), &error)) << error.toStdString();
         } else {
             mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
             p.database = databaseName();
+            reg.writeString(QStringLiteral("ServerName"),
+                            p.host + QLatin1Char(':') + QString::number(p.port) + QLatin1Char('/') + p.database);
+            reg.writeString(QStringLiteral("UserName"), p.user);
+            reg.writeString(QStringLiteral("PassWord"), p.password);
             ASSERT_TRUE(acc.openServer(p, &error)) << error.toStdString();
             acc.run(QStringLiteral("create table ID001_XTSZ (DQKJN int, DQKJY int)"));
             acc.run(QStringLiteral("insert into ID001_XTSZ values (2023, 1)"));
@@ -131,6 +136,17 @@ TEST_P(AccountLookup, ASubjectWithANextLevelOpensItAndASubSubjectSettles)
     subject(QStringLiteral("1002"));
     EXPECT_EQ(rowsOf(*link), QStringList{QStringLiteral("1002|银行存款|资产")});
     EXPECT_TRUE(info.KMDM.isEmpty());
+}
+
+TEST_P(AccountLookup, TheLookupConnectsFromTheKeyWhereverTheSharedConnectionWasLeft)
+{
+    QString error;
+    ASSERT_TRUE(DM->conn_Account.openFile(path(QStringLiteral("elsewhere.db")), &error)) << error.toStdString();
+    subject(QStringLiteral("2202"));
+    EXPECT_EQ(info.KMDM, QStringLiteral("2202"));
+    DM->conn_Account.close();
+    subject(QStringLiteral("1001"));
+    EXPECT_EQ(info.KMDM, QStringLiteral("1001"));
 }
 
 TEST_P(AccountLookup, NoSubjectUnderThePrefixShowsNothing)

@@ -1,0 +1,141 @@
+// The accounting link's windows as glue: the openers are registered and open one window
+// each; the path setup lists the seeded account set and saves the choice into the key; the
+// voucher window refuses before asking, writes nothing when the question is cancelled and
+// shows the run's outcome; the subject map saves a row when the user leaves it.
+#include "AccountingFixture.h"
+
+#include "AdvGrids.h"
+#include "MDIAccountInterfaceForm.h"
+#include "frm_AccountantSubjectSetup.h"
+#include "frm_ConvertToVoucher.h"
+#include "frm_FinancingPathSetup.h"
+#include "fun_WindowOpeners.h"
+#include "fun_SQLPublic.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+using namespace accounting_test;
+
+namespace {
+
+class AccountingWindowTest : public AccountingTest {
+protected:
+    void SetUp() override
+    {
+        AccountingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        LoadSysParams();
+        logInAdministrator();
+        RegisterAccountInterfaceWindows();
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : {static_cast<QWidget *>(FrmFinancingPathSetup.data()), static_cast<QWidget *>(frmConvertToVoucher.data()),
+                           static_cast<QWidget *>(FrmAccountantSubjectSetup.data())})
+            delete w;
+        ClearWindowOpeners();
+        AccountingTest::TearDown();
+    }
+    int logRows() { return count(QStringLiteral("select count(*) from tb202605_czrz")); }
+};
+
+TEST_P(AccountingWindowTest, OpenersOpenOneWindowEachAndThePathSetupSavesTheListedSet)
+{
+    for (const char *name : {"OpenConvertToVoucherForm", "OpenAccountantSubjectSetupForm", "OpenFinancingPathSetupForm"})
+        EXPECT_TRUE(HasWindowOpener(QString::fromLatin1(name))) << name;
+    const int before = logRows();
+    FindWindowOpener(QStringLiteral("OpenFinancingPathSetupForm"))(QString());
+    ASSERT_TRUE(FrmFinancingPathSetup);
+    TFrmFinancingPathSetup *w = FrmFinancingPathSetup;
+    FindWindowOpener(QStringLiteral("OpenFinancingPathSetupForm"))(QString());
+    EXPECT_EQ(FrmFinancingPathSetup.data(), w);
+    EXPECT_EQ(logRows(), before + 1);
+
+    // The saved setting chose its panel and listed the set.
+    QComboBox *list = settings.dbType == 1 ? w->CbxServer : w->CbxSingle;
+    EXPECT_TRUE(w->Choice[settings.dbType == 1 ? 2 : 0]->isChecked());
+    EXPECT_EQ(list->currentText(), QStringLiteral("0001 测试帐套"));
+    if (settings.dbType == 0) {
+        EXPECT_EQ(w->edtPath->text() + QStringLiteral("/DataBase/"), settings.path);
+    }
+
+    // A change of the values empties the list; saving then asks for a listing.
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK).answer(mv::IDOK);
+    if (settings.dbType == 1)
+        w->EdtPass->setText(w->EdtPass->text() + QStringLiteral("x"));
+    else
+        w->edtPath->setText(w->edtPath->text() + QStringLiteral("x"));
+    EXPECT_EQ(list->count(), 0);
+    w->btnokClick();
+    if (settings.dbType == 1)
+        w->EdtPass->setText(settings.password);
+    else
+        w->edtPath->setText(settings.path.left(settings.path.size() - 10));
+    (settings.dbType == 1 ? w->BtnGetServer : w->BtnGetSingle)->click();
+    ASSERT_EQ(list->count(), 1);
+    mv::Registry().deleteKey(QStringLiteral("AccountInterFace"));
+    w->btnokClick();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请提取帐套！"), QStringLiteral("设置成功！")}));
+    AccountSettings saved;
+    ASSERT_TRUE(ReadAccountSettings(saved));
+    EXPECT_EQ(saved.dbType, settings.dbType);
+    EXPECT_EQ(saved.setId, QStringLiteral("0001"));
+    EXPECT_EQ(settings.dbType == 1 ? saved.server : saved.path, settings.dbType == 1 ? settings.server : settings.path);
+}
+
+TEST_P(AccountingWindowTest, TheVoucherWindowAsksThenShowsTheRunsOutcome)
+{
+    map(1, QString(), QString(), QStringLiteral("2121"));
+    inStore(QStringLiteral("20260503"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("M1"), 10, 0, 0);
+    OpenConvertToVoucherForm(QString());
+    ASSERT_TRUE(frmConvertToVoucher);
+    TfrmConvertToVoucher *w = frmConvertToVoucher;
+    EXPECT_EQ(w->edtUserName->text(), QStringLiteral("管理员"));
+    w->edtBeginDate->setText(QStringLiteral("2026.05.01"));
+    w->edtEndDate->setText(QStringLiteral("2026.05.31"));
+    w->chbPay->setChecked(true);
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK).answer(mv::IDCANCEL).answer(mv::IDOK).answer(mv::IDOK);
+    w->btnOKClick();                     // no transfer mode chosen
+    w->rgptable[0]->setChecked(true);
+    w->chbPay->setChecked(false);
+    w->chbInstore->setChecked(true);
+    w->btnOKClick();                     // cancelled
+    EXPECT_TRUE(headers().isEmpty());
+    w->btnOKClick();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请选择结转方式"), QStringLiteral("您确定要将业务系统的内容转入会计系统吗？"),
+                                           QStringLiteral("您确定要将业务系统的内容转入会计系统吗？"),
+                                           QStringLiteral("自动生成会计凭证成功！")}));
+    EXPECT_EQ(headers().size(), 1);
+}
+
+TEST_P(AccountingWindowTest, TheSubjectMapSavesARowWhenTheUserLeavesIt)
+{
+    map(3, QString(), QStringLiteral("17"), QStringLiteral("2171"));
+    OpenAccountantSubjectSetupForm(QString());
+    ASSERT_TRUE(FrmAccountantSubjectSetup);
+    TFrmAccountantSubjectSetup *w = FrmAccountantSubjectSetup;
+    EXPECT_FALSE(w->pclmain->isTabVisible(5));
+    TAdvStringGrid *rates = w->Grids[3];
+    EXPECT_EQ(rates->Cells(0, 1), QStringLiteral("17"));
+    w->pclmain->setCurrentIndex(3);
+    // The rate of the stored row changes: it moves when the page is left.
+    rates->SetCells(0, 1, QStringLiteral("13"));
+    w->pclmain->setCurrentIndex(6);
+    w->Grids[6]->SetCells(0, 1, QStringLiteral("1001"));
+    w->close();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_lb = 3 and f_xtbm = '13' and f_kmdm = '2171'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz")), 2);
+    EXPECT_EQ(text(QStringLiteral("select f_kmdm from tbkjkmdz where f_lb = 6")), QStringLiteral("1001"));
+}
+
+} // namespace
+
+MORVANE_DB_SUITE(AccountingWindowTest);
