@@ -106,12 +106,18 @@ void StageBackupPeriod(const QString &period, const QStringList &tableNames, con
             QString tmp = dir.filePath(name);
             saveOrThrow(mv::saveTable(conn, name, tmp, &error), error);
             saveOrThrow(mv::readTableFile(tmp, data, &error), error);
-            for (QVariantList &row : data.rows) {
-                if (row.size() > 1 && row[0].toString().trimmed().toUpper() == QLatin1String("DQYWQ")) {
+            // The saved copy names the backed-up period as current; rows are rebuilt since a
+            // loaded table's rows are read-only.
+            mv::TableRows rows;
+            bool named = false;
+            for (QVariantList row : data.rows) {
+                if (!named && row.size() > 1 && row[0].toString().trimmed().toUpper() == QLatin1String("DQYWQ")) {
                     row[1] = period;
-                    break;
+                    named = true;
                 }
+                rows.append(row);
             }
+            data.rows = rows;
             saveOrThrow(mv::saveTableFile(data, tmp, &error), error);
             manifest.append(name);
         } else if ((name.contains(period) && IsBackupPeriodTable(name, period))

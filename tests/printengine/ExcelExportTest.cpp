@@ -121,7 +121,7 @@ TEST_F(ExcelExportTest, WorkbookHoldsTheReportWithItsVariableColumns)
     mv::XlsxBook book;
     ASSERT_TRUE(book.open(file, &error)) << error.toStdString();
     ASSERT_EQ(book.sheetCount(), 1);
-    const mv::XlsxSheet &ws = book.sheet(0);
+    const mv::XlsxSheet &ws = book.activeSheet();
     EXPECT_EQ(ws.name(), QStringLiteral("材料收发汇总表")) << "the seven characters leave the name";
     // Columns: A the variable head, B to E the grid, F the variable foot.
     const QStringList expected[] = {
@@ -217,7 +217,7 @@ TEST_F(ExcelExportTest, ReportWithoutHeadsOrDataRows)
     const QString file = write(print);
     mv::XlsxBook book;
     ASSERT_TRUE(book.open(file));
-    const mv::XlsxSheet &ws = book.sheet(0);
+    const mv::XlsxSheet &ws = book.activeSheet();
     EXPECT_EQ(ws.name(), QStringLiteral("Sheet1")) << "the default sheet name stays";
     EXPECT_EQ(ws.text(1, 1), QString());
     EXPECT_EQ(ws.text(3, 1), QStringLiteral("编码"));
@@ -305,8 +305,8 @@ TEST_F(ExcelExportTest, OverlappingMergesBecomeOneBlock)
     EXPECT_EQ(layout.merges, (QStringList{"A1:C1", "A2:C2", "A4:C5"}));
     mv::XlsxBook book;
     ASSERT_TRUE(book.open(file));
-    EXPECT_EQ(book.sheet(0).text(4, 1), QStringLiteral("1"));
-    EXPECT_EQ(book.sheet(0).text(5, 3), QString());
+    EXPECT_EQ(book.activeSheet().text(4, 1), QStringLiteral("1"));
+    EXPECT_EQ(book.activeSheet().text(5, 3), QString());
 }
 
 } // namespace

@@ -172,8 +172,8 @@ TEST_P(ExportWindowTest, WorkbookAndHtmlFromTheMenu)
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("plain.xlsx"))));
     mv::XlsxBook book;
     ASSERT_TRUE(book.open(path(QStringLiteral("report.xlsx"))));
-    EXPECT_EQ(book.sheet(0).name(), QStringLiteral("导出测试")) << "the workbook of the first run stays";
-    EXPECT_EQ(book.sheet(0).text(4, 1), QStringLiteral("1"));
+    EXPECT_EQ(book.activeSheet().name(), QStringLiteral("导出测试")) << "the workbook of the first run stays";
+    EXPECT_EQ(book.activeSheet().text(4, 1), QStringLiteral("1"));
     QFile html(path(QStringLiteral("report.html")));
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
     const QByteArray bytes = html.readAll();

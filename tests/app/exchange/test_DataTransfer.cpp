@@ -301,7 +301,7 @@ TEST_P(DataTransferTest, AFailureAtAnyTableLeavesEveryTableAsItWas)
                 ASSERT_TRUE(mv::readTableFile(folder + '/' + file, data));
                 if (data.rows.isEmpty())
                     continue;
-                data.rows.append(data.rows.first());
+                data.rows.append(data.rows.at(0));
                 ASSERT_TRUE(mv::saveTableFile(data, folder + '/' + file));
                 ++doubled;
             }

@@ -427,8 +427,12 @@ TEST_P(BackupRestoreTest, PrintSchemesTravelInPackagesAndAFaultyPackageChangesNo
     const QString member = FindFileNoCase(stage.path(), "tbstdprncol");
     ASSERT_TRUE(mv::readTableFile(member, col));
     col.columns.removeFirst();
-    for (QVariantList &row : col.rows)
+    mv::TableRows cut;
+    for (QVariantList row : col.rows) {
         row.removeFirst();
+        cut.append(row);
+    }
+    col.rows = cut;
     ASSERT_TRUE(mv::saveTableFile(col, member));
     ASSERT_TRUE(PackFolderReplacing(stage.path(), m_folder, base, 1400, nullptr));
     const TDump good = DumpAll(c);
