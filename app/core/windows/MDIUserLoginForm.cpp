@@ -10,43 +10,6 @@
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 
-#include <QStringList>
-#include <array>
-#include <optional>
-
-namespace {
-
-std::optional<std::array<qlonglong, 3>> versionParts(const QString &version)
-{
-    const QStringList parts = version.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 3)
-        return std::nullopt;
-    std::array<qlonglong, 3> numbers{};
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        numbers[size_t(i)] = parts[i].trimmed().toLongLong(&ok);
-        if (!ok || numbers[size_t(i)] < 0)
-            return std::nullopt;
-    }
-    return numbers;
-}
-
-} // namespace
-
-bool IsVersionText(const QString &version)
-{
-    return versionParts(version).has_value();
-}
-
-bool IsLowerVersion(const QString &a, const QString &b)
-{
-    const auto pa = versionParts(a);
-    const auto pb = versionParts(b);
-    if (!pa || !pb)
-        return false;
-    return *pa < *pb;
-}
-
 bool CheckDataVersion()
 {
     QString data = GetSysParam(QStringLiteral("SJKBBH")).trimmed();

@@ -3,13 +3,9 @@
 // operator administration.
 #pragma once
 
-#include <QString>
+#include "fun_Version.h"
 
-// True when the dotted version a ("8.1.19") is lower than b, comparing the three parts
-// left to right as whole numbers; equal versions give false.
-bool IsLowerVersion(const QString &a, const QString &b);
-// True for a dotted text of three whole numbers.
-bool IsVersionText(const QString &version);
+#include <QString>
 
 // Compares the data version (parameter SJKBBH) with the program's: older data goes through
 // the upgrade dialog, newer data ends the program. False when the program was asked to end.
