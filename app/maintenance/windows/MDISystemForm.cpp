@@ -1,9 +1,13 @@
 #include "MDISystemForm.h"
 
 #include "frm_CarryOver.h"
+#include "Frm_ReConnected.h"
+#include "Frm_Update.h"
 #include "frm_ClearOldData.h"
+#include "frm_SysMsgUnit.h"
 #include "fun_OpenerPatterns.h"
 #include "fun_WindowOpeners.h"
+#include "var_GlobeUnit.h"
 
 void OpenCarryOverForm(const QString &rightCode)
 {
@@ -15,8 +19,20 @@ void OpenClearOldDataForm(const QString &rightCode)
     OpenOnePerCall<TfrmClearOldData>(rightCode);
 }
 
+void OpenSysMsgForm(const QString &rightCode)
+{
+    OpenLoggedAroundModal(rightCode, FrmSysMsg);
+}
+
 void RegisterMaintenanceWindows()
 {
     RegisterWindowOpener(QStringLiteral("OpenCarryOverForm"), OpenCarryOverForm);
     RegisterWindowOpener(QStringLiteral("OpenClearOldDataForm"), OpenClearOldDataForm);
+    RegisterWindowOpener(QStringLiteral("OpenSysMsgForm"), OpenSysMsgForm);
+    RegisterWindowOpener(QStringLiteral("OpenBillLayoutDesign"), OpenBillLayoutDesign);
+    RegisterWindowOpener(QStringLiteral("OpenAboutBox"), OpenAboutBox);
+    // Renewing the connection belongs to the server database only.
+    if (g_iDatabaseKind == 1)
+        RegisterWindowOpener(QStringLiteral("OpenReconnectForm"), OpenReconnectForm);
+    SetUpgradeDialogRunner(&ShowUpgradeDialog);
 }
