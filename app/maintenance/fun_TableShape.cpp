@@ -117,11 +117,13 @@ TTableShape readServerShape(mv::Connection &conn, const QString &table)
     return shape;
 }
 
-// The file database's way: a new table of the changed shape takes the rows, the old one
-// goes, the new one takes its name and the indexes are made again.
+// The file database's way: the rows wait in a temporary table while the table is made
+// again in its changed shape under its own name, with its indexes. A rename would do with
+// one copy less, but renaming makes the file database read every table definition again,
+// and a database of many periods holds a thousand of them.
 void rebuildFileTable(mv::Connection &conn, const TTableShape &shape)
 {
-    const QString work = QStringLiteral("mv_rebuild_") + shape.name;
+    const QString work = QStringLiteral("temp.mv_rebuild");
     QStringList items, names;
     for (const TColumnShape &c : shape.columns) {
         QString item = c.name + QLatin1Char(' ') + c.type;
@@ -136,14 +138,17 @@ void rebuildFileTable(mv::Connection &conn, const TTableShape &shape)
         items.append((shape.keyName.isEmpty() ? QString() : QStringLiteral("constraint ") + shape.keyName + QLatin1Char(' '))
                      + QStringLiteral("primary key (") + shape.keyColumns.join(QLatin1Char(',')) + QLatin1Char(')'));
     const QString columns = names.join(QLatin1Char(','));
-    RunMaintenanceStep(conn, QStringLiteral("create table ") + work + QStringLiteral(" (") + items.join(QStringLiteral(", "))
-                                 + QLatin1Char(')'));
-    RunMaintenanceStep(conn, QStringLiteral("insert into ") + work + QStringLiteral(" (") + columns + QStringLiteral(") select ")
-                                 + columns + QStringLiteral(" from ") + shape.name);
+    RunMaintenanceStep(conn, QStringLiteral("drop table if exists ") + work);
+    RunMaintenanceStep(conn, QStringLiteral("create table ") + work + QStringLiteral(" as select ") + columns
+                                 + QStringLiteral(" from ") + shape.name);
     RunMaintenanceStep(conn, QStringLiteral("drop table ") + shape.name);
-    RunMaintenanceStep(conn, QStringLiteral("alter table ") + work + QStringLiteral(" rename to ") + shape.name);
+    RunMaintenanceStep(conn, QStringLiteral("create table ") + shape.name + QStringLiteral(" (") + items.join(QStringLiteral(", "))
+                                 + QLatin1Char(')'));
     for (const QString &index : shape.indexStatements)
         RunMaintenanceStep(conn, index);
+    RunMaintenanceStep(conn, QStringLiteral("insert into ") + shape.name + QStringLiteral(" (") + columns + QStringLiteral(") select ")
+                                 + columns + QStringLiteral(" from ") + work);
+    RunMaintenanceStep(conn, QStringLiteral("drop table ") + work);
 }
 
 // "type [null|not null] [default value]" in any order of the last two.

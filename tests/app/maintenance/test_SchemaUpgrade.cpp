@@ -10,6 +10,7 @@
 #include "fun_TableShape.h"
 #include "fun_Version.h"
 #include "fun_PublicUnit.h"
+#include "SchemaTakeBack.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -17,14 +18,6 @@
 using namespace mainttest;
 
 namespace {
-
-const char *const kRights812[] = {"0204", "020401", "020402", "020403", "0205", "020501", "020502", "020503", "0206",
-                                  "0207", "0208", "08", "0801", "080101", "080102", "080103", "0802"};
-const char *const kRights813[] = {"0610", "0611", "0612", "0613"};
-const char *const kRights814[] = {"10", "11", "1101", "1102", "1103", "12", "1201", "1202", "1203", "13", "1301", "1302"};
-const char *const kRemarkTables[] = {"_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd", "_clsy",   "_czrz",
-                                     "_clrk",    "_cwda",    "_clck",    "_clyk", "_rklxda", "_cklxda",
-                                     "_cgddmx",  "_jhfp",    "_fkmx",    "_skmx"};
 
 // Every table with its columns (order aside), key and indexes, as the catalogue tells them.
 // The file database keeps no lengths, so there a declared length is no part of the shape.
@@ -93,105 +86,7 @@ protected:
     {
         main().run("alter table " + t + " drop column " + QString::fromLatin1(column));
     }
-    void dropTable(const QString &t) { main().run("drop table " + t); }
-    void deleteRights(const char *const *codes, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i) {
-            main().run("delete from tbqx where f_qxbm=?", {QString::fromLatin1(codes[i])});
-            main().run("delete from tbczyqx where f_qxbm=?", {QString::fromLatin1(codes[i])});
-        }
-    }
-    bool newer(const char *release, const QString &version) { return IsLowerVersion(version, QString::fromLatin1(release)); }
-
-    // Takes the database back to the release: undoes, newest first, what every later step did.
-    void takeBackTo(const QString &version)
-    {
-        mv::Connection &c = main();
-        mv::Transaction tx(c);
-        for (const QString &p : periods) {
-            // Columns the core's column check adds whatever the release.
-            dropColumn(table(p, "_clda"), "f_zp");
-            dropColumn(table(p, "_czyda"), "f_ck");
-            dropColumn(table(p, "_czyda"), "f_rk");
-            for (const char *col : {"f_qrr", "f_qrrq", "f_qrbz"})
-                dropColumn(table(p, "_clrk"), col);
-        }
-        if (newer("8.1.20", version)) {
-            dropTable("tbzgmxmx");
-            for (const QString &p : periods)
-                dropTable(table(p, "_Bmyhda"));
-        }
-        for (const QString &p : periods) {
-            if (newer("8.1.19", version))
-                dropColumn(table(p, "_clda"), "f_bzq");
-            if (newer("8.1.18", version))
-                c.run("update " + table(p, "_clsy") + " set f_bzsl=-f_bzsl where f_sl<0");
-            if (newer("8.1.17", version)) {
-                dropTable(table(p, "_xmcbda"));
-                dropColumn(table(p, "_clck"), "f_xmbm");
-            }
-            if (newer("8.1.16", version)) {
-                DropKeyConstraint(c, table(p, "_yfrhj"), "pTb" + p + "_yfrhj");
-                AddPrimaryKey(c, table(p, "_yfrhj"), "pTb" + p + "_yfrhj", {"f_rq", "f_gysbm"});
-            }
-            if (newer("8.1.15", version)) {
-                dropColumn(table(p, "_ckda"), "f_dh");
-                dropColumn(table(p, "_ckda"), "f_ip");
-            }
-            if (newer("8.1.14", version)) {
-                dropTable(table(p, "_TCda"));
-                dropTable(table(p, "_TCnr"));
-            }
-            if (newer("8.1.13", version)) {
-                AlterColumn(c, table(p, "_clrk"), "f_sj", "float null");
-                c.run("update " + table(p, "_clrk") + " set f_sj=null");
-            }
-            if (newer("8.1.12", version))
-                for (const char *suffix : kRemarkTables)
-                    AlterColumn(c, table(p, suffix), "f_bz", "varchar(60) null");
-            if (newer("8.1.10", version))
-                dropColumn(table(p, "_clrk"), "f_sj");
-            if (newer("8.1.9", version))
-                for (const char *suffix : {"_clpd", "_clsy", "_clrk", "_clck", "_clyk"}) {
-                    DropKeyConstraint(c, table(p, suffix), "pTb" + p + suffix);
-                    AddPrimaryKey(c, table(p, suffix), "pTb" + p + suffix, {"f_djh", "f_dnxh"});
-                }
-            if (newer("8.1.8", version))
-                dropColumn(table(p, "_clda"), "f_cllb");
-            if (newer("8.1.7", version))
-                for (const char *suffix : {"_Clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh"})
-                    dropTable(table(p, suffix));
-            if (newer("8.1.1", version)) {
-                for (const char *suffix : {"_khda", "_SKMX", "_FKMX", "_JHFP", "_cgddmx", "_Ysrhj", "_Ysyhj"})
-                    dropTable(table(p, suffix));
-                dropColumn(table(p, "_yfrhj"), "f_brfpje");
-                dropColumn(table(p, "_yfyhj"), "f_jhfpje");
-            }
-        }
-        if (newer("8.1.12", version))
-            for (const char *t : {"tbxtjzq", "tbzgmx", "tbztmx"})
-                AlterColumn(c, t, "f_bz", "varchar(60) null");
-        if (newer("8.1.17", version))
-            c.run("delete from tbsysmsg where f_csmc='XMCBJB'");
-        if (newer("8.1.5", version))
-            for (const char *t : {"tb_Contract", "tb_Template", "tb_ContractType"})
-                dropTable(t);
-        if (newer("8.1.4", version)) {
-            dropTable("Tbkjkmdz");
-            deleteRights(kRights814, std::size(kRights814));
-        }
-        if (newer("8.1.3", version))
-            deleteRights(kRights813, std::size(kRights813));
-        if (newer("8.1.2", version))
-            deleteRights(kRights812, std::size(kRights812));
-        if (newer("8.1.1", version)) {
-            for (const char *t : {"tbzgmx", "tbztmx", "tbQXDZ"})
-                dropTable(t);
-            c.run("delete from tbsysmsg where f_csmc='KHJB'");
-        }
-        SetSysParam("SJKBBH", version, c);
-        tx.commit();
-    }
+    void takeBackTo(const QString &version) { TakeBackToRelease(main(), periods, version); }
 
     // The upgrade, then the column check as the start goes on after it.
     TSchemaUpgradeResult upgrade(const QString &version, const TUpgradeProgress &progress = {})
