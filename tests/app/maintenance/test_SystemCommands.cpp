@@ -6,6 +6,8 @@
 #include "Frm_ReConnected.h"
 #include "Frm_Update.h"
 #include "MDISystemForm.h"
+#include "frm_FlashForm.h"
+#include "frm_MDIMainMenu.h"
 #include "frm_SetLevel.h"
 #include "frm_SysMsgUnit.h"
 #include "fun_MaintenanceSql.h"
@@ -329,6 +331,18 @@ TEST_P(SystemCommandsTest, CommandsAreRegisteredUnderTheMenusOpenerNames)
     for (const char *name : {"OpenSysMsgForm", "OpenBillLayoutDesign", "OpenAboutBox"})
         EXPECT_TRUE(HasWindowOpener(QString::fromLatin1(name))) << name;
     EXPECT_EQ(HasWindowOpener("OpenReconnectForm"), g_iDatabaseKind == 1);
+    // The main menu and the navigation window reach them by these names and codes.
+    EXPECT_EQ(FindMainMenuItem("SysMsgAction")->opener, "OpenSysMsgForm");
+    EXPECT_EQ(FindMainMenuItem("BillLayoutDesignAction")->opener, "OpenBillLayoutDesign");
+    EXPECT_EQ(FindMainMenuItem("ReConnectedAction")->opener, "OpenReconnectForm");
+    EXPECT_EQ(FindMainMenuItem("AboutAction")->opener, "OpenAboutBox");
+    QStringList navigation;
+    for (const TFlashForm::Command &command : TFlashForm::Commands())
+        if (command.number == 72 || command.number == 73)
+            navigation.append(QString::number(command.number) + ' ' + command.rightCode + ' ' + command.opener);
+    EXPECT_EQ(navigation, QStringList({"72 0603 OpenSysMsgForm", "73 060501 OpenBillLayoutDesign"}));
+    EXPECT_EQ(GetRightCodeByName(QStringLiteral("系统参数设置")), "0603");
+    EXPECT_EQ(GetRightCodeByName(QStringLiteral("打印单据设计")), "060501");
     ClearWindowOpeners();
     SetUpgradeDialogRunner(nullptr);
 }
