@@ -209,8 +209,7 @@ void step819(TRun &r)
         for (const char *suffix : {"_clpd", "_clsy", "_clrk", "_clck", "_clyk"}) {
             const QString t = r.table(p, suffix);
             const QString key = QStringLiteral("pTb") + p + QString::fromLatin1(suffix);
-            DropKeyConstraint(r.conn, t, key);
-            AddPrimaryKey(r.conn, t, key, {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_scbz")});
+            ReplaceKeyConstraint(r.conn, t, key, {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_scbz")});
         }
 }
 
@@ -282,8 +281,7 @@ void step8116(TRun &r)
         if (!TableExists(r.conn, t))
             continue;
         const QString key = QStringLiteral("pTb") + p + QStringLiteral("_yfrhj");
-        DropKeyConstraint(r.conn, t, key);
-        AddPrimaryKey(r.conn, t, key, {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")});
+        ReplaceKeyConstraint(r.conn, t, key, {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")});
     }
 }
 

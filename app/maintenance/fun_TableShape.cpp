@@ -144,10 +144,10 @@ void rebuildFileTable(mv::Connection &conn, const TTableShape &shape)
     RunMaintenanceStep(conn, QStringLiteral("drop table ") + shape.name);
     RunMaintenanceStep(conn, QStringLiteral("create table ") + shape.name + QStringLiteral(" (") + items.join(QStringLiteral(", "))
                                  + QLatin1Char(')'));
-    for (const QString &index : shape.indexStatements)
-        RunMaintenanceStep(conn, index);
     RunMaintenanceStep(conn, QStringLiteral("insert into ") + shape.name + QStringLiteral(" (") + columns + QStringLiteral(") select ")
                                  + columns + QStringLiteral(" from ") + work);
+    for (const QString &index : shape.indexStatements)
+        RunMaintenanceStep(conn, index);
     RunMaintenanceStep(conn, QStringLiteral("drop table ") + work);
 }
 
@@ -270,6 +270,27 @@ void AddPrimaryKey(mv::Connection &conn, const QString &table, const QString &na
     TTableShape shape = ReadTableShape(conn, table);
     if (!shape.keyColumns.isEmpty())
         throw mv::DbError(QStringLiteral("表“%1”已有主键").arg(table));
+    for (const QString &c : columns)
+        if (shape.columnIndex(c) < 0)
+            throw mv::DbError(QStringLiteral("表“%1”没有列“%2”").arg(table, c));
+    shape.keyName = name;
+    shape.keyColumns = columns;
+    rebuildFileTable(conn, shape);
+}
+
+void ReplaceKeyConstraint(mv::Connection &conn, const QString &table, const QString &name, const QStringList &columns)
+{
+    if (conn.kind() != mv::DbKind::Jet) {
+        DropKeyConstraint(conn, table, name);
+        AddPrimaryKey(conn, table, name, columns);
+        return;
+    }
+    requirePlain(name);
+    for (const QString &c : columns)
+        requirePlain(c);
+    TTableShape shape = ReadTableShape(conn, table);
+    if (shape.keyName.compare(name, Qt::CaseInsensitive) != 0)
+        throw mv::DbError(QStringLiteral("表“%1”没有约束“%2”").arg(table, name));
     for (const QString &c : columns)
         if (shape.columnIndex(c) < 0)
             throw mv::DbError(QStringLiteral("表“%1”没有列“%2”").arg(table, c));

@@ -48,5 +48,8 @@ void AlterColumn(mv::Connection &conn, const QString &table, const QString &colu
 void DropKeyConstraint(mv::Connection &conn, const QString &table, const QString &name);
 // Adds a primary key of that name; a table that has one fails.
 void AddPrimaryKey(mv::Connection &conn, const QString &table, const QString &name, const QStringList &columns);
+// Drops the named key constraint and adds it again on the columns: on the file database in one
+// rebuild. A table without a constraint of that name fails.
+void ReplaceKeyConstraint(mv::Connection &conn, const QString &table, const QString &name, const QStringList &columns);
 // Adds a column from a definition of the schema's form ("f_sj float default 0").
 void AddColumn(mv::Connection &conn, const QString &table, const QString &definition);

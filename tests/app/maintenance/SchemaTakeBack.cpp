@@ -67,8 +67,7 @@ void TakeBackToRelease(mv::Connection &c, const QStringList &periods, const QStr
             dropColumn(c, mv::periodTable(p, "_clck"), "f_xmbm");
         }
         if (newer("8.1.16", version)) {
-            DropKeyConstraint(c, mv::periodTable(p, "_yfrhj"), "pTb" + p + "_yfrhj");
-            AddPrimaryKey(c, mv::periodTable(p, "_yfrhj"), "pTb" + p + "_yfrhj", {"f_rq", "f_gysbm"});
+            ReplaceKeyConstraint(c, mv::periodTable(p, "_yfrhj"), "pTb" + p + "_yfrhj", {"f_rq", "f_gysbm"});
         }
         if (newer("8.1.15", version)) {
             dropColumn(c, mv::periodTable(p, "_ckda"), "f_dh");
@@ -89,8 +88,7 @@ void TakeBackToRelease(mv::Connection &c, const QStringList &periods, const QStr
             dropColumn(c, mv::periodTable(p, "_clrk"), "f_sj");
         if (newer("8.1.9", version))
             for (const char *suffix : {"_clpd", "_clsy", "_clrk", "_clck", "_clyk"}) {
-                DropKeyConstraint(c, mv::periodTable(p, suffix), "pTb" + p + suffix);
-                AddPrimaryKey(c, mv::periodTable(p, suffix), "pTb" + p + suffix, {"f_djh", "f_dnxh"});
+                ReplaceKeyConstraint(c, mv::periodTable(p, suffix), "pTb" + p + suffix, {"f_djh", "f_dnxh"});
             }
         if (newer("8.1.8", version))
             dropColumn(c, mv::periodTable(p, "_clda"), "f_cllb");
