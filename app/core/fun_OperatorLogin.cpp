@@ -4,25 +4,8 @@
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
-#include <array>
-#include <optional>
 
 namespace {
-
-std::optional<std::array<qlonglong, 3>> versionParts(const QString &version)
-{
-    const QStringList parts = version.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 3)
-        return std::nullopt;
-    std::array<qlonglong, 3> numbers{};
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        numbers[size_t(i)] = parts[i].trimmed().toLongLong(&ok);
-        if (!ok || numbers[size_t(i)] < 0)
-            return std::nullopt;
-    }
-    return numbers;
-}
 
 QString operatorTable()
 {
@@ -35,20 +18,6 @@ bool isAdministrator(const QString &code)
 }
 
 } // namespace
-
-bool IsVersionText(const QString &version)
-{
-    return versionParts(version).has_value();
-}
-
-bool IsLowerVersion(const QString &a, const QString &b)
-{
-    const auto pa = versionParts(a);
-    const auto pb = versionParts(b);
-    if (!pa || !pb)
-        return false;
-    return *pa < *pb;
-}
 
 DataVersionState CompareDataVersion(QString *dataVersion, mv::Connection &conn)
 {

@@ -4,15 +4,11 @@
 #pragma once
 
 #include "dmd_DataModule.h"
+#include "fun_Version.h"
 
 #include <QString>
 #include <QStringList>
 
-// True when the dotted version a ("8.1.19") is lower than b, comparing the three parts
-// left to right as whole numbers; equal versions give false.
-bool IsLowerVersion(const QString &a, const QString &b);
-// True for a dotted text of three whole numbers.
-bool IsVersionText(const QString &version);
 
 // How the data version (parameter SJKBBH) stands to the program's.
 enum class DataVersionState { Same, Older, Newer, Unreadable };

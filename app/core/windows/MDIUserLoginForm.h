@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fun_OperatorLogin.h"
+#include "fun_Version.h"
 
 #include <QString>
 

@@ -8,6 +8,9 @@ void OpenCarryOverForm(const QString &rightCode);
 // "清除数据": a new clearing window for each call.
 void OpenClearOldDataForm(const QString &rightCode);
 
+// "系统参数设置": the parameters editor, logged around its modal call.
+void OpenSysMsgForm(const QString &rightCode);
+
 // Registers the openers of system maintenance under their names, so that the main window's
 // commands and the navigation window reach them.
 void RegisterMaintenanceWindows();

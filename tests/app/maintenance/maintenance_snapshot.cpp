@@ -2,7 +2,11 @@
 //   xvfb-run -a maintenance_snapshot <folder>
 // A new file database in a temporary folder: period 2024-01 open, 2022-01 and 2022-02 closed.
 #include "dmd_DataModule.h"
+#include "Frm_ReConnected.h"
+#include "Frm_Update.h"
 #include "frm_CarryOver.h"
+#include "frm_SetLevel.h"
+#include "frm_SysMsgUnit.h"
 #include "frm_ClearOldData.h"
 #include "MsgBox.h"
 #include "fun_CarryOver.h"
@@ -14,6 +18,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -80,5 +87,45 @@ int main(int argc, char **argv)
     box.show();
     settle();
     box.grab().save(out + QStringLiteral("/carry_back_question.png"));
+
+    // The upgrade window before and after a run from 8.1.19.
+    SetSysParam(QStringLiteral("SJKBBH"), QStringLiteral("8.1.19"));
+    DM->g_conn.run(QStringLiteral("drop table tbzgmxmx"));
+    auto *update = new TfrmUpdate;
+    update->FormShow();
+    update->show();
+    settle();
+    update->grab().save(out + QStringLiteral("/update_ready.png"));
+    update->BitBtn1Click();
+    settle();
+    update->grab().save(out + QStringLiteral("/update_done.png"));
+
+    // The parameters editor page by page, and its code-level dialog.
+    auto *params = new TFrmSysMsg;
+    params->show();
+    for (int page = 0; page < 3; ++page) {
+        params->PageControl1->setCurrentIndex(page);
+        settle();
+        params->grab().save(out + QStringLiteral("/sysmsg_page%1.png").arg(page + 1));
+    }
+    auto *levels = new TFrmSetLevel(params->edtCLJB, QStringLiteral("材料"), QStringLiteral("_clda"), 20, params);
+    levels->spe[3]->setValue(9);
+    levels->spe[4]->setValue(2);
+    levels->show();
+    settle();
+    levels->grab().save(out + QStringLiteral("/setlevel.png"));
+
+    // The reconnect dialog and the about box.
+    g_sServerName = QStringLiteral("127.0.0.1:5432");
+    g_sDBUser = QStringLiteral("sa");
+    auto *reconnect = new TfrmReConnected;
+    reconnect->FormShow();
+    reconnect->show();
+    settle();
+    reconnect->grab().save(out + QStringLiteral("/reconnect.png"));
+    auto *about = new TAboutBox;
+    about->show();
+    settle();
+    about->grab().save(out + QStringLiteral("/about.png"));
     return 0;
 }

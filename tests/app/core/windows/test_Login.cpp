@@ -5,6 +5,7 @@
 #include "Frm_ChangePassword.h"
 #include "Frm_UserLoginUnit.h"
 #include "MDIUserLoginForm.h"
+#include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
@@ -27,10 +28,13 @@ TEST(VersionCompare, PartsCompareAsWholeNumbers)
     } cases[] = {
         {"8.1.19", "8.1.20", true}, {"8.1.20", "8.1.20", false}, {"8.1.21", "8.1.20", false},
         {"8.1.20", "8.1.100", true}, {"8.1.100", "8.1.20", false}, {"7.9.99", "8.0.0", true},
-        {"8.2.0", "8.1.99", false},  {"8.1", "8.1.20", false},    {"a.b.c", "8.1.20", false},
+        {"8.2.0", "8.1.99", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsLowerVersion(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.lower) << c.a << " < " << c.b;
+    // A version that does not read is neither lower nor higher.
+    EXPECT_THROW(IsLowerVersion(QStringLiteral("8.1"), QStringLiteral("8.1.20")), EConvertError);
+    EXPECT_THROW(IsLowerVersion(QStringLiteral("a.b.c"), QStringLiteral("8.1.20")), EConvertError);
     EXPECT_TRUE(IsVersionText(QStringLiteral("8.1.20")));
     EXPECT_FALSE(IsVersionText(QStringLiteral("8.1")));
     EXPECT_FALSE(IsVersionText(QString()));

@@ -1,0 +1,13 @@
+// Renewing the server connection: the typed server, login and password are first tried on
+// the server's maintenance database through a connection of their own, and only values that
+// reach the server are written to the desktop's DBConfig.
+#pragma once
+
+#include <QString>
+
+// True when a connection with these values opens on the server's maintenance database.
+bool BuildReconnectString(const QString &user, const QString &password, const QString &server);
+
+// Writes "DBServerName", "UserName" and "UserPassword" under DBConfig as typed and reloads
+// every DBConfig value into the settings.
+void SaveReconnectSettings(const QString &server, const QString &user, const QString &password);

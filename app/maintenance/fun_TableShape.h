@@ -1,0 +1,55 @@
+// The shape of a table as the connection's catalogue reports it (columns with type, null
+// flag and default; primary key with its name; indexes), and the table changes the file
+// database cannot make with ALTER TABLE: changing a column, dropping and adding a key
+// constraint. On the file database these rebuild the table under its own name inside the
+// caller's transaction (new table, rows copied by column name, old table dropped, new one
+// renamed, indexes made again); on the server database they are plain ALTER TABLE
+// statements. Names are compared without regard to case.
+#pragma once
+
+#include "Database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct TColumnShape {
+    QString name;
+    QString type;         // as the catalogue gives it ("varchar(200)", "double precision")
+    bool notNull = false;
+    QString defaultText;  // the default's SQL text; empty when the column has none
+};
+
+struct TTableShape {
+    QString name;                 // as the catalogue spells it
+    QList<TColumnShape> columns;  // in table order
+    QString keyName;              // empty when the table has no primary key
+    QStringList keyColumns;
+    QStringList indexStatements;  // "create index ..." of the indexes other than the key
+    QStringList indexNames;
+
+    int columnIndex(const QString &column) const;
+};
+
+// True when the connection's list of tables (TableExists) or the table's list of columns
+// (FieldExists) holds the name, compared in upper case; a missing table has no columns.
+bool TableExists(mv::Connection &conn, const QString &name);
+bool FieldExists(mv::Connection &conn, const QString &table, const QString &field);
+
+// The table's shape; throws mv::DbError when the table does not exist.
+TTableShape ReadTableShape(mv::Connection &conn, const QString &table);
+
+// Gives the column the type and null flag of the definition ("varchar(200) not null",
+// "float default 0 not null"); a default in the definition replaces the column's, none keeps
+// it. The file database does not enforce lengths, so there a change of type alone is no
+// change and the table is rebuilt only for the null flag or the default.
+void AlterColumn(mv::Connection &conn, const QString &table, const QString &column, const QString &definition);
+// Drops the named key constraint; a table without a constraint of that name fails.
+void DropKeyConstraint(mv::Connection &conn, const QString &table, const QString &name);
+// Adds a primary key of that name; a table that has one fails.
+void AddPrimaryKey(mv::Connection &conn, const QString &table, const QString &name, const QStringList &columns);
+// Drops the named key constraint and adds it again on the columns: on the file database in one
+// rebuild. A table without a constraint of that name fails.
+void ReplaceKeyConstraint(mv::Connection &conn, const QString &table, const QString &name, const QStringList &columns);
+// Adds a column from a definition of the schema's form ("f_sj float default 0").
+void AddColumn(mv::Connection &conn, const QString &table, const QString &definition);
