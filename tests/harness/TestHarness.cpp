@@ -17,6 +17,13 @@ void WorkspaceTest::SetUp()
     QDir::setCurrent(m_dir->path());
     m_oldRegistry = qgetenv("MORVANE_REGISTRY");
     qputenv("MORVANE_REGISTRY", registryPath().toLocal8Bit());
+    // The program unpacks and leaves files in the temporary folder (the seed layouts of a new
+    // database among them): each test gets one of its own, so tests running side by side
+    // never read each other's files.
+    m_oldTmp = qgetenv("TMPDIR");
+    m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    QDir().mkpath(path(QStringLiteral("tmp")));
+    qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
 }
 
 void WorkspaceTest::TearDown()
@@ -24,6 +31,10 @@ void WorkspaceTest::TearDown()
     if (!m_dir)
         return;
     QDir::setCurrent(m_oldCwd);
+    if (m_hadTmp)
+        qputenv("TMPDIR", m_oldTmp);
+    else
+        qunsetenv("TMPDIR");
     if (m_oldRegistry.isEmpty())
         qunsetenv("MORVANE_REGISTRY");
     else

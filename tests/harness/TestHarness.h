@@ -30,6 +30,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_oldCwd;
     QByteArray m_oldRegistry;
+    QByteArray m_oldTmp;
+    bool m_hadTmp = false;
 };
 
 // A fresh database of each kind. Suites derive from DatabaseTest and are instantiated with

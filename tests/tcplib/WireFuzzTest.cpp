@@ -147,6 +147,7 @@ TEST_F(LiveFuzz, ReceiverTakesRandomFrames)
               QStringList{QStringLiteral("inner")});
     QStringList top = QDir(workDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     top.removeAll(QStringLiteral("registry.reg"));
+    top.removeAll(QStringLiteral("tmp"));
     EXPECT_EQ(top, QStringList{QStringLiteral("save")});
 }
 
