@@ -33,3 +33,21 @@ inline std::vector<long> benchSizes(int &argc, char **argv, std::vector<long> de
     argv[argc] = nullptr;
     return sizes.empty() ? defaults : sizes;
 }
+
+// A single count given as --<name>=N (e.g. --lines=), taken out like --sizes=; without it
+// the benchmark's own.
+inline long benchCount(int &argc, char **argv, const char *flag, long defaultValue)
+{
+    const std::string prefix = std::string("--") + flag + "=";
+    long value = defaultValue;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0)
+            value = std::atol(argv[i] + prefix.size());
+        else
+            argv[out++] = argv[i];
+    }
+    argc = out;
+    argv[argc] = nullptr;
+    return value;
+}

@@ -76,10 +76,12 @@ private:
 };
 
 // The main block of such a benchmark: a working folder, temporary folder and registry file of
-// its own, the main data module, then the benchmarks; setup runs before them.
-inline int RunProgramBenchmarks(int argc, char **argv, const std::function<void()> &setup = {})
+// its own, the main data module, then the benchmarks; setup runs before them. Benchmarks that
+// open windows pass QApplication as App.
+template <class App = QCoreApplication>
+int RunProgramBenchmarks(int argc, char **argv, const std::function<void()> &setup = {})
 {
-    QCoreApplication app(argc, argv);
+    App app(argc, argv);
     QTemporaryDir work;
     QDir::setCurrent(work.path());
     qputenv("TMPDIR", work.path().toLocal8Bit());

@@ -5,6 +5,7 @@
 //
 //   build/bench/bench_app_archives [--sizes=50000,100000]                    (SQLite)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_app_archives
+#include "BenchProgramDatabase.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "frm_MaterialArchives.h"
@@ -14,8 +15,6 @@
 #include "../../BenchSizes.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -25,65 +24,18 @@ namespace {
 
 const QString kPeriod = QStringLiteral("202401");
 
-// A fresh database of the kind on DM->g_conn with every table of the period; dropped again
-// by the destructor.
-class FreshDatabase {
+// A fresh database with the period's parameters loaded and an operator signed in.
+class ArchivesDatabase : public BenchProgramDatabase {
 public:
-    FreshDatabase(mv::DbKind kind, const QString &dir, benchmark::State &state)
+    ArchivesDatabase(mv::DbKind kind, benchmark::State &state)
+        : BenchProgramDatabase(kind, state, kPeriod, QStringLiteral("bench_archives"), FreePOSDM)
     {
-        static int counter = 0;
-        ++counter;
-        QString error;
-        if (kind == mv::DbKind::Jet) {
-            const QString file = QStringLiteral("%1/archives%2.db").arg(dir).arg(counter);
-            QFile::remove(file);
-            if (!DM->g_conn.openFile(file, &error))
-                state.SkipWithError(error.toStdString().c_str());
-        } else {
-            const QString dsn = QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
-            if (dsn.isEmpty()) {
-                state.SkipWithError("MORVANE_PG_DSN not set");
-                return;
-            }
-            m_name = QStringLiteral("bench_archives_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter);
-            mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
-            p.database = QStringLiteral("postgres");
-            mv::Connection admin(QStringLiteral("benchadmin"));
-            if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + m_name)) {
-                state.SkipWithError((error + admin.lastError()).toStdString().c_str());
-                m_name.clear();
-                return;
-            }
-            p.database = m_name;
-            if (!DM->g_conn.openServer(p, &error)) {
-                state.SkipWithError(error.toStdString().c_str());
-                return;
-            }
-        }
-        g_sCurPeriod = kPeriod;
-        g_sCompanyName = QStringLiteral("基准单位");
-        g_sStartDate = QStringLiteral("20240101");
-        CreateDatabaseObjects(DM->g_conn);
+        if (!ok())
+            return;
         LoadSysParams();
         g_sCurPeriod = kPeriod;
         g_sOperatorCode = QStringLiteral("ADMIN");
     }
-    ~FreshDatabase()
-    {
-        FreePOSDM();
-        DM->g_conn.close();
-        if (m_name.isEmpty())
-            return;
-        mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
-        p.database = QStringLiteral("postgres");
-        mv::Connection admin(QStringLiteral("benchadmin"));
-        if (admin.openServer(p))
-            admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
-    }
-    bool ok() const { return DM->g_conn.isOpen(); }
-
-private:
-    QString m_name;
 };
 
 // The codes of n materials under the scheme "333": groups of 10 kinds of 100 materials
@@ -131,7 +83,7 @@ void importMaterials(benchmark::State &state, mv::DbKind kind)
 {
     const int materials = int(state.range(0));
     QTemporaryDir dir;
-    FreshDatabase db(kind, dir.path(), state);
+    ArchivesDatabase db(kind, state);
     if (!db.ok())
         return;
     const QString file = writeSheet(dir.path(), materials);
@@ -149,8 +101,7 @@ void importMaterials(benchmark::State &state, mv::DbKind kind)
 void openTree(benchmark::State &state, mv::DbKind kind)
 {
     const int materials = int(state.range(0));
-    QTemporaryDir dir;
-    FreshDatabase db(kind, dir.path(), state);
+    ArchivesDatabase db(kind, state);
     if (!db.ok())
         return;
     {
@@ -177,16 +128,10 @@ void openTree(benchmark::State &state, mv::DbKind kind)
 
 } // namespace
 
-
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    QDir::setCurrent(home.path());
-    qputenv("MORVANE_REGISTRY", (home.path() + QStringLiteral("/registry.reg")).toLocal8Bit());
-    TDM dm;
     const std::vector<long> sizes = benchSizes(argc, argv, {50000, 100000});
     for (const auto &[name, kind] : {std::pair{"sqlite", mv::DbKind::Jet}, std::pair{"postgres", mv::DbKind::SqlServer}}) {
         auto *import = benchmark::RegisterBenchmark((std::string("importMaterials/") + name).c_str(), importMaterials, kind);
@@ -198,8 +143,5 @@ int main(int argc, char **argv)
         import->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
         tree->Unit(benchmark::kMillisecond)->UseRealTime();
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunProgramBenchmarks<QApplication>(argc, argv);
 }

@@ -6,18 +6,15 @@
 //
 //   build/bench/bench_carry_over [--lines=N]        (default 1,000,000 lines)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_carry_over
+#include "../../BenchSizes.h"
+#include "BenchProgramDatabase.h"
 #include "dmd_DataModule.h"
 #include "fun_CarryOver.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstring>
 
 namespace {
 
@@ -30,61 +27,6 @@ QString t(const QString &period, const char *suffix)
 {
     return mv::periodTable(period, QString::fromLatin1(suffix));
 }
-
-class FreshDatabase {
-public:
-    FreshDatabase(mv::DbKind kind, benchmark::State &state)
-    {
-        static int counter = 0;
-        ++counter;
-        QString error;
-        if (kind == mv::DbKind::Jet) {
-            const QString file = QDir::current().filePath(QStringLiteral("carry%1.db").arg(counter));
-            QFile::remove(file);
-            if (!DM->g_conn.openFile(file, &error))
-                state.SkipWithError(error.toStdString().c_str());
-        } else {
-            const QString dsn = QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
-            if (dsn.isEmpty()) {
-                state.SkipWithError("MORVANE_PG_DSN not set");
-                return;
-            }
-            m_name = QStringLiteral("bench_carry_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter);
-            mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
-            p.database = QStringLiteral("postgres");
-            mv::Connection admin(QStringLiteral("benchadmin"));
-            if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + m_name)) {
-                state.SkipWithError((error + admin.lastError()).toStdString().c_str());
-                m_name.clear();
-                return;
-            }
-            p.database = m_name;
-            if (!DM->g_conn.openServer(p, &error)) {
-                state.SkipWithError(error.toStdString().c_str());
-                return;
-            }
-        }
-        g_sCurPeriod = kOld;
-        g_sCompanyName = QStringLiteral("基准单位");
-        g_sStartDate = QStringLiteral("20240101");
-        CreateDatabaseObjects(DM->g_conn);
-    }
-    ~FreshDatabase()
-    {
-        DM->g_conn.close();
-        if (m_name.isEmpty())
-            return;
-        mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
-        p.database = QStringLiteral("postgres");
-        mv::Connection admin(QStringLiteral("benchadmin"));
-        if (admin.openServer(p))
-            admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
-    }
-    bool ok() const { return DM->g_conn.isOpen(); }
-
-private:
-    QString m_name;
-};
 
 // The lines, made by the database: dates over January and the first ten days of February
 // (about a quarter after the carry date), 1,000 materials in three store rooms, two batches.
@@ -132,7 +74,7 @@ double seconds(const QElapsedTimer &timer)
 
 void carry(benchmark::State &state, mv::DbKind kind)
 {
-    FreshDatabase db(kind, state);
+    BenchProgramDatabase db(kind, state, kOld, QStringLiteral("bench_carry"));
     if (!db.ok())
         return;
     mv::Connection &c = DM->g_conn;
@@ -200,22 +142,6 @@ BENCHMARK(BM_Carry_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kS
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--lines=", 8) == 0) {
-            g_lines = std::atol(argv[i] + 8);
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    qputenv("TMPDIR", dir.path().toLocal8Bit());
-    qputenv("MORVANE_REGISTRY", (dir.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
-    TDM dm;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    g_lines = benchCount(argc, argv, "lines", g_lines);
+    return RunProgramBenchmarks(argc, argv);
 }

@@ -7,78 +7,20 @@
 //   build/bench/bench_schema_upgrade [--lines=N]        (default 200,000 lines)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_schema_upgrade
 #include "SchemaTakeBack.h"
+#include "../../BenchSizes.h"
+#include "BenchProgramDatabase.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_SchemaUpgrade.h"
 #include "var_GlobeUnit.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstring>
 
 namespace {
 
 long g_lines = 200000;
 constexpr int kPeriods = 24;
-
-class FreshDatabase {
-public:
-    FreshDatabase(mv::DbKind kind, benchmark::State &state)
-    {
-        static int counter = 0;
-        ++counter;
-        QString error;
-        if (kind == mv::DbKind::Jet) {
-            const QString file = QDir::current().filePath(QStringLiteral("upgrade%1.db").arg(counter));
-            QFile::remove(file);
-            if (!DM->g_conn.openFile(file, &error))
-                state.SkipWithError(error.toStdString().c_str());
-        } else {
-            const QString dsn = QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
-            if (dsn.isEmpty()) {
-                state.SkipWithError("MORVANE_PG_DSN not set");
-                return;
-            }
-            m_name = QStringLiteral("bench_upgrade_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter);
-            mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
-            p.database = QStringLiteral("postgres");
-            mv::Connection admin(QStringLiteral("benchadmin"));
-            if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + m_name)) {
-                state.SkipWithError((error + admin.lastError()).toStdString().c_str());
-                m_name.clear();
-                return;
-            }
-            p.database = m_name;
-            if (!DM->g_conn.openServer(p, &error)) {
-                state.SkipWithError(error.toStdString().c_str());
-                return;
-            }
-        }
-        g_sCurPeriod = QStringLiteral("202301");
-        g_sCompanyName = QStringLiteral("基准单位");
-        g_sStartDate = QStringLiteral("20230101");
-        CreateDatabaseObjects(DM->g_conn);
-    }
-    ~FreshDatabase()
-    {
-        DM->g_conn.close();
-        if (m_name.isEmpty())
-            return;
-        mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
-        p.database = QStringLiteral("postgres");
-        mv::Connection admin(QStringLiteral("benchadmin"));
-        if (admin.openServer(p))
-            admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
-    }
-    bool ok() const { return DM->g_conn.isOpen(); }
-
-private:
-    QString m_name;
-};
 
 QStringList periods()
 {
@@ -127,7 +69,7 @@ double seconds(const QElapsedTimer &timer)
 
 void upgrade(benchmark::State &state, mv::DbKind kind)
 {
-    FreshDatabase db(kind, state);
+    BenchProgramDatabase db(kind, state, QStringLiteral("202301"), QStringLiteral("bench_upgrade"));
     if (!db.ok())
         return;
     mv::Connection &c = DM->g_conn;
@@ -178,22 +120,6 @@ BENCHMARK(BM_Upgrade_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--lines=", 8) == 0) {
-            g_lines = std::atol(argv[i] + 8);
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    qputenv("TMPDIR", dir.path().toLocal8Bit());
-    qputenv("MORVANE_REGISTRY", (dir.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
-    TDM dm;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    g_lines = benchCount(argc, argv, "lines", g_lines);
+    return RunProgramBenchmarks(argc, argv);
 }

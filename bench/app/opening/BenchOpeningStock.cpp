@@ -7,6 +7,7 @@
 //
 //   build/bench/bench_opening_stock [--sizes=5000,10000]  (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_opening_stock
+#include "BenchProgramDatabase.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
@@ -14,73 +15,13 @@
 #include "var_GlobeUnit.h"
 #include "../../BenchSizes.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 const QString kPeriod = QStringLiteral("202401");
 
-// A fresh database of the kind with its tables on DM->g_conn; dropped again at the end.
-class FreshDatabase {
-public:
-    FreshDatabase(mv::DbKind kind, benchmark::State &state)
-    {
-        static int counter = 0;
-        ++counter;
-        QString error;
-        if (kind == mv::DbKind::Jet) {
-            const QString file = QDir::current().filePath(QStringLiteral("bench%1.db").arg(counter));
-            QFile::remove(file);
-            if (!DM->g_conn.openFile(file, &error))
-                state.SkipWithError(error.toStdString().c_str());
-        } else {
-            const QString dsn = QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
-            if (dsn.isEmpty()) {
-                state.SkipWithError("MORVANE_PG_DSN not set");
-                return;
-            }
-            m_name = QStringLiteral("bench_opening_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter);
-            mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
-            p.database = QStringLiteral("postgres");
-            mv::Connection admin(QStringLiteral("benchadmin"));
-            if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + m_name)) {
-                state.SkipWithError((error + admin.lastError()).toStdString().c_str());
-                m_name.clear();
-                return;
-            }
-            p.database = m_name;
-            if (!DM->g_conn.openServer(p, &error)) {
-                state.SkipWithError(error.toStdString().c_str());
-                return;
-            }
-        }
-        g_sCurPeriod = kPeriod;
-        g_sCompanyName = QStringLiteral("基准单位");
-        g_sStartDate = QStringLiteral("20240101");
-        CreateDatabaseObjects(DM->g_conn);
-    }
-    ~FreshDatabase()
-    {
-        FreePOSDM();
-        DM->g_conn.close();
-        if (m_name.isEmpty())
-            return;
-        mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
-        p.database = QStringLiteral("postgres");
-        mv::Connection admin(QStringLiteral("benchadmin"));
-        if (admin.openServer(p))
-            admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
-    }
-    bool ok() const { return DM->g_conn.isOpen(); }
-
-private:
-    QString m_name;
-};
 
 // n lines of one store room, each its own material in one of ten positions and, in batch
 // mode, one of three batches.
@@ -117,7 +58,7 @@ void clearOpening()
 void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
 {
     const int n = int(state.range(0));
-    FreshDatabase db(kind, state);
+    BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_opening"), FreePOSDM);
     if (!db.ok())
         return;
     const QList<TOpeningStockLine> lines = billLines(4, n);
@@ -140,7 +81,7 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
 void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, bool change)
 {
     const int n = int(state.range(0));
-    FreshDatabase db(kind, state);
+    BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_opening"), FreePOSDM);
     if (!db.ok())
         return;
     const QList<TOpeningStockLine> first = billLines(4, n);
@@ -166,7 +107,7 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, boo
 void insertRaw(benchmark::State &state, mv::DbKind kind)
 {
     const int count = int(state.range(0));
-    FreshDatabase db(kind, state);
+    BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_opening"), FreePOSDM);
     if (!db.ok())
         return;
     const QList<TOpeningStockLine> lines = billLines(4, count);
@@ -193,12 +134,6 @@ void insertRaw(benchmark::State &state, mv::DbKind kind)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    qputenv("TMPDIR", work.path().toLocal8Bit());
-    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
-    TDM dm;
     const std::vector<long> sizes = benchSizes(argc, argv, {5000, 10000});
     for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}}) {
         const std::string k = kindName;
@@ -215,8 +150,5 @@ int main(int argc, char **argv)
             b->Unit(benchmark::kMillisecond)->UseRealTime();
         }
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunProgramBenchmarks(argc, argv);
 }
