@@ -6,6 +6,7 @@
 //
 //   bench_contract_keystroke           (offscreen)
 #include "ContractEditModel.h"
+#include "BenchRatio.h"
 #include "EntryArea.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +17,6 @@
 #include <QTextEdit>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
@@ -81,31 +81,11 @@ void BM_PlainInsert(benchmark::State &state)
 BENCHMARK(BM_AreaKeystroke)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_PlainInsert)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto area = reporter.times.find("BM_AreaKeystroke");
-    const auto plain = reporter.times.find("BM_PlainInsert");
-    if (area != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
-        std::printf("A keystroke in the last area takes %.1f times a plain insert\n", area->second / plain->second);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunWithRatio<QApplication>(argc, argv, "BM_AreaKeystroke", "BM_PlainInsert", [](double a, double b) {
+        std::printf("A keystroke in the last area takes %.1f times a plain insert\n", a / b);
+    });
 }

@@ -4,6 +4,7 @@
 // this one run.
 //
 //   bench_template_save                (offscreen)
+#include "BenchRatio.h"
 #include "ContractStore.h"
 #include "Database.h"
 #include "EntryArea.h"
@@ -18,7 +19,6 @@
 #include <QTextDocument>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
@@ -98,31 +98,11 @@ void BM_WriteRtf(benchmark::State &state)
 BENCHMARK(BM_CheckAndSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WriteRtf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto save = reporter.times.find("BM_CheckAndSave");
-    const auto write = reporter.times.find("BM_WriteRtf");
-    if (save != reporter.times.end() && write != reporter.times.end() && write->second > 0)
-        std::printf("Checking and saving takes %.2f times writing the RTF alone\n", save->second / write->second);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunWithRatio<QGuiApplication>(argc, argv, "BM_CheckAndSave", "BM_WriteRtf", [](double a, double b) {
+        std::printf("Checking and saving takes %.2f times writing the RTF alone\n", a / b);
+    });
 }
