@@ -14,7 +14,7 @@ extern QString SearchSql;
 extern QVariantList SearchValues;
 
 // One ticked condition: the column (0 name, 1 code, 2 article number, 3 bar code, 4 origin,
-// 5 specification) and the typed text.
+// 5 size and model) and the typed text.
 struct TMaterialSearchCondition {
     int column = 0;
     QString typed;

@@ -216,7 +216,7 @@ TStoreRoomRef OperatorStoreRoom(const QString &period, const QString &operatorCo
     return {q.text(QStringLiteral("f_ckbm")), q.text(QStringLiteral("f_ckmc"))};
 }
 
-QString MaterialSpecification(const QString &period, const QString &code)
+QString MaterialSizeModel(const QString &period, const QString &code)
 {
     return MainConnection()
         .scalar(QStringLiteral("select f_ggxh from ") + mv::periodTable(period, QStringLiteral("_clda")) + QStringLiteral(" where ")

@@ -130,8 +130,8 @@ struct TStoreRoomRef {
     QString name;
 };
 TStoreRoomRef OperatorStoreRoom(const QString &period, const QString &operatorCode);
-// The specification of the material; empty when it has no row.
-QString MaterialSpecification(const QString &period, const QString &code);
+// The size and model (规格) of the material; empty when it has no row.
+QString MaterialSizeModel(const QString &period, const QString &code);
 // Opens the set on the lines of the opening bill in line order, with the names of their
 // store room, material and maker: f_ckmc, f_clmc, f_czymc and the bill's own columns.
 void OpenOpeningBillRows(TDataSet *set, const QString &period, const QString &billNo);

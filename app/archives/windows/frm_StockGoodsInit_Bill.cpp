@@ -235,7 +235,7 @@ bool TfrmStockGoodsInit::LoadOpeningBill(const QString &number)
 
 QString TfrmStockGoodsInit::GetMaterialSpec(const QString &code)
 {
-    return MaterialSpecification(g_sCurPeriod, code);
+    return MaterialSizeModel(g_sCurPeriod, code);
 }
 
 void TfrmStockGoodsInit::ShowOpeningBill()
