@@ -12,6 +12,7 @@
 #include "frm_MDIMain.h"
 #include "frm_POSCom.h"
 #include "frm_ResModule.h"
+#include "fun_BillBrowseOpeners.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
@@ -25,6 +26,7 @@ void InstallProgramWindows()
 {
     RegisterCoreWindows();
     RegisterArchiveWindows();
+    RegisterBillBrowseWindows();
     RegisterContractWindows();
     RegisterExchangeWindows();
     RegisterAccountInterfaceWindows();
