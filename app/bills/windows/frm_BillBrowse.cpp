@@ -16,6 +16,7 @@
 #include "fun_SorrelUnit.h"
 #include "var_GlobeUnit.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,6 +66,13 @@ TfrmBillBrowse::TfrmBillBrowse(TBillKind kind, QWidget *parent) : TWorkWindow(pa
 
 TfrmBillBrowse::~TfrmBillBrowse() = default;
 
+void TfrmBillBrowse::ShowToolButton(QToolButton *button, bool visible)
+{
+    // A tool bar shows and hides its widgets through their actions.
+    if (QAction *action = m_actions.value(button))
+        action->setVisible(visible);
+}
+
 bool &TfrmBillBrowse::drillFlag() const
 {
     switch (m_kind.kind) {
@@ -98,7 +106,7 @@ void TfrmBillBrowse::buildControls()
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setIcon(ToolPicture(caption));
-        ToolBar->addWidget(button);
+        m_actions.insert(button, ToolBar->addWidget(button));
         if (handler)
             connect(button, &QToolButton::clicked, this, [this, handler] { GuardedCall([this, handler] { (this->*handler)(); }, this); });
         return button;
@@ -119,7 +127,7 @@ void TfrmBillBrowse::buildControls()
     btnClose = add(QStringLiteral("退出"), m_kind.kind == bkOutStore ? "btnclose" : "btnClose", QStringLiteral("Ctrl+X"),
                    &TfrmBillBrowse::btnCloseClick);
     for (QToolButton *b : {btnConfirm, btnNoTax, btnYesTax})
-        b->setVisible(false);
+        ShowToolButton(b, false);
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("pnlBill"));
@@ -356,7 +364,7 @@ void TfrmBillBrowse::FormCreate()
         // The flag is read once: a menu opening while this window is open opens normally.
         drillFlag() = false;
         for (QToolButton *b : {btnFirst, btnFront, btnNext, btnEnd, btnBillNo, btnDeleteBill, btnConfirm, ToolButton1, btnNoTax, btnYesTax})
-            b->setVisible(false);
+            ShowToolButton(b, false);
         BillPeriod = g_sLocatePeriod;
         CurrentBillNo = g_sLocateBillNo;
         LoadBill(BillPeriod, CurrentBillNo);
@@ -556,7 +564,7 @@ void TfrmBillBrowse::FindBillInDateRange(const QString &begin, const QString &en
         return;
     }
     if (!r.message.isEmpty())
-        mv::messageBox(r.message, r.caption, mv::MB_OK, r.caption == QLatin1String("错误") ? mv::MB_ICONERROR : mv::MB_ICONINFORMATION,
+        mv::messageBox(r.message, r.caption, mv::MB_OK, r.caption == QStringLiteral("错误") ? mv::MB_ICONERROR : mv::MB_ICONINFORMATION,
                        this);
 }
 

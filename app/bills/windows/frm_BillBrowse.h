@@ -21,6 +21,7 @@
 #include <QList>
 #include <QString>
 
+class QAction;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -68,6 +69,8 @@ public:
     QLabel *Labqrbz = nullptr;
     TAdvStringGrid *sgdinput = nullptr;
     QTimer *Timer1 = nullptr;
+    // Shows or hides a button of the tool bar.
+    void ShowToolButton(QToolButton *button, bool visible);
     // A head box by its name ("edtckmc"); nullptr when the kind has none.
     QLineEdit *Box(const QString &name) const { return m_boxes.value(name); }
 
@@ -157,6 +160,7 @@ private:
 
     const TBrowseKind &m_kind;
     QHash<QString, QLineEdit *> m_boxes;
+    QHash<QToolButton *, QAction *> m_actions;
     QList<QLabel *> m_boxLabels;
     QList<QString> m_boxOrder;
     QList<TBoxDef> m_boxDefs;

@@ -49,12 +49,8 @@ Tfrminstorebillsearch::Tfrminstorebillsearch(QWidget *parent) : TfrmBillBrowse(b
     connect(btnNoTax, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnNoTaxClick(); }, this); });
     connect(btnYesTax, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnYesTaxClick(); }, this); });
     connect(btnConfirm, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnConfirmClick(); }, this); });
-    if (!DrillDown) {
-        btnNoTax->setVisible(true);
-        btnYesTax->setVisible(true);
-    } else {
-        btnConfirm->setVisible(false);
-    }
+    ShowToolButton(btnNoTax, !DrillDown);
+    ShowToolButton(btnYesTax, !DrillDown);
 }
 
 QList<TfrmBillBrowse::TColumnDef> Tfrminstorebillsearch::ColumnDefs() const
@@ -95,7 +91,7 @@ QString Tfrminstorebillsearch::ShowHead()
     setBox(this, "edtbz", f.f_bz);
     labzdr->setText(f.f_czymc);
     const bool state = f.f_qrbz == QLatin1String("1") || f.f_qrbz == QLatin1String("0");
-    btnConfirm->setVisible(state && !DrillDown);
+    ShowToolButton(btnConfirm, state && !DrillDown);
     Labqrbz->setVisible(state);
     if (f.f_qrbz == QLatin1String("1"))
         Labqrbz->setText(QStringLiteral("审核标志：未审核"));
