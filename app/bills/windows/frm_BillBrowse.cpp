@@ -195,7 +195,7 @@ void TfrmBillBrowse::buildControls()
     sgdinput->SetTitleColor(Qt::white);
     sgdinput->SetFixedColor(Qt::white);
     sgdinput->SetLineColor(kGreen);
-    sgdinput->SetScrollBars(TAdvCustomGrid::ssVertical);
+    sgdinput->SetScrollBars(TAdvCustomGrid::ssNone);
     sgdinput->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
     sgdinput->Columns()->Clear();
     const QList<TColumnDef> columns = ColumnDefs();
@@ -233,8 +233,10 @@ void TfrmBillBrowse::layoutControls()
     for (int c = 0; c < sgdinput->ColCount(); ++c)
         if (sgdinput->Columns()->GetColumn(c)->Visible())
             gridWidth += sgdinput->ColWidths(c) + sgdinput->GridLineWidth();
-    const int rows = kMinRows;
-    const int gridHeight = sgdinput->RowHeights(0) + (rows - 1) * 20 + rows * sgdinput->GridLineWidth() - 2;
+    // The title row and six line rows, each with its grid line, and the grid's own edge.
+    int gridHeight = 2;
+    for (int r = 0; r < kMinRows; ++r)
+        gridHeight += sgdinput->RowHeights(r) + sgdinput->GridLineWidth();
     const int left = 16;
     const int right = left + gridWidth + 1;
     labTitle->adjustSize();
@@ -333,6 +335,8 @@ void TfrmBillBrowse::sizeRows(int lines)
 {
     const int before = sgdinput->RowCount();
     const int last = sgdinput->ColCount() - 1;
+    // From eight rows on the grid scrolls, inside the width the last column gives up.
+    sgdinput->SetScrollBars(lines < kMinRows ? TAdvCustomGrid::ssNone : TAdvCustomGrid::ssVertical);
     if (lines < kMinRows) {
         sgdinput->SetRowCount(kMinRows);
         if (before > kMinRows)

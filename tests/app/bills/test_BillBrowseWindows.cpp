@@ -43,9 +43,19 @@ TInStoreRecords inBill(const QString &n, double amount)
     return r;
 }
 
+// Where a run keeps the printed bills and pictures of the windows for looking at them
+// (BILLBROWSE_PDF_DIR); nothing is kept without it.
 QString pdfFolder()
 {
     return QString::fromLocal8Bit(qgetenv("BILLBROWSE_PDF_DIR"));
+}
+
+void keepPicture(QWidget *w, const QString &name)
+{
+    if (!pdfFolder().isEmpty()) {
+        w->show();
+        w->grab().save(QDir(pdfFolder()).filePath(name + QStringLiteral(".png")));
+    }
 }
 
 } // namespace
@@ -108,6 +118,7 @@ TEST_P(BillBrowseWindows, TheInStoreWindowStepsSearchesSwitchesPricesAndConfirms
     EXPECT_EQ(w->labsjsum->text(), QStringLiteral("28.60"));
     EXPECT_EQ(w->labjshjsmallsum->text(), QStringLiteral("248.60"));
     EXPECT_EQ(w->labjshjbigsum->text(), AmountToChineseUpper(248.60));
+    keepPicture(w, QStringLiteral("window-in-store"));
 
     mvtest::DialogScript script;
     script.always(mv::IDOK);
@@ -353,8 +364,30 @@ TEST_P(BillBrowseWindows, EveryKindPrintsItsShownBillThroughItsLayout)
         EXPECT_TRUE(printedText.contains(QStringLiteral("材料001"))) << word.toStdString();
         if (!pdfFolder().isEmpty())
             QFile::copy(m_pdf, QDir(pdfFolder()).filePath(word + QStringLiteral(".pdf")));
+        keepPicture(w, QStringLiteral("window-") + word);
         delete w;
     }
+}
+
+TEST_P(BillBrowseWindows, SevenLinesGiveEightRowsAndAScrollBarInsideTheLastColumn)
+{
+    g_iScrollBarWidth = 17;
+    TInStoreRecords seven;
+    for (int i = 0; i < 7; ++i)
+        *seven.Add() = BillDbTest::inLine("0007", "20230105", "01", "A", "001", "P1", 1, 10);
+    ASSERT_EQ(SaveInStoreBill(seven, false, {}, false), kBillSaved);
+    ASSERT_EQ(SaveInStoreBill(inBill("0001", 100), false, {}, false), kBillSaved);
+    auto *w = new Tfrminstorebillsearch(nullptr);
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0007"));
+    EXPECT_EQ(w->sgdinput->RowCount(), 8);
+    EXPECT_EQ(w->sgdinput->ColWidths(9), 85 - 17);
+    ASSERT_TRUE(w->LoadBill(kPeriod, QStringLiteral("0001")));
+    EXPECT_EQ(w->sgdinput->RowCount(), 7);
+    EXPECT_EQ(w->sgdinput->ColWidths(9), 85);
+    // A number without live lines leaves the screen as it was.
+    EXPECT_FALSE(w->LoadBill(kPeriod, QStringLiteral("0009")));
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0001"));
+    delete w;
 }
 
 TEST_P(BillBrowseWindows, APeriodWithoutBillsOpensEmptyAfterItsNoticeWithNothingToPrint)
