@@ -328,7 +328,8 @@ void TfrmBillBrowse::layoutControls()
     labzdr->setGeometry(m_makerCaption->x() + m_makerCaption->width() + 2, bottom + 6, 120, 20);
     for (QFrame *f : {m_frame[1], m_frame[2], m_frame[3], m_frame[4]})
         f->raise();
-    resize(right + 16, bottom + 40 + ToolBar->sizeHint().height());
+    // Laid out like the printed form: the window keeps its size.
+    setFixedSize(right + 16, bottom + 34 + ToolBar->sizeHint().height());
 }
 
 void TfrmBillBrowse::sizeRows(int lines)
