@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -122,7 +123,9 @@ TEST_P(BillBrowseWindows, TheInStoreWindowStepsSearchesSwitchesPricesAndConfirms
 
     mvtest::DialogScript script;
     script.always(mv::IDOK);
-    w->btnFirstClick();
+    // Home is "首单", whatever has the focus.
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    EXPECT_TRUE(w->FormKeyDown(&home));
     EXPECT_EQ(w->labDjh->text(), QStringLiteral("0001"));
     EXPECT_EQ(w->Labqrbz->text(), QStringLiteral("审核标志：不需要审核"));
     w->btnFirstClick();
@@ -233,6 +236,18 @@ TEST_P(BillBrowseWindows, TheMakerDeletesTheShownBillAndTheWindowShowsTheLastOne
     refused.answer(mv::IDOK);
     w->btnDeleteBillClick();
     EXPECT_EQ(refused.texts(), QStringList{QStringLiteral("你无权对该单据删除")});
+
+    // A delete the database fails says so; the bill stays live and shown.
+    main().run(QStringLiteral("update tb202301_clck set f_zdrbm='ADMIN' where f_djh='0001'"));
+    main().run(QStringLiteral("drop table tb202301_clrpc"));
+    mvtest::DialogScript failed;
+    failed.answer(mv::IDYES).answer(mv::IDOK);
+    w->btnDeleteBillClick();
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.texts()[1], QStringLiteral("删单时出现错误"));
+    EXPECT_EQ(failed.shown()[1].icon, int(mv::MB_ICONERROR));
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0001"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clck where f_djh='0001' and f_scbz='0'")), 1);
 }
 
 TEST_P(BillBrowseWindows, ARangeIsPrintedWithOnlyTheFirstPrintWindowWaitingForTheUser)
