@@ -2,6 +2,7 @@
 
 #include "Frm_ChangePassword.h"
 #include "MDIArchivesForm.h"
+#include "MDIBillsForm.h"
 #include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
 #include "frm_ConvertWait.h"
@@ -12,7 +13,6 @@
 #include "frm_MDIMain.h"
 #include "frm_POSCom.h"
 #include "frm_ResModule.h"
-#include "fun_BillBrowseOpeners.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
@@ -26,7 +26,7 @@ void InstallProgramWindows()
 {
     RegisterCoreWindows();
     RegisterArchiveWindows();
-    RegisterBillBrowseWindows();
+    RegisterBillWindows();
     RegisterContractWindows();
     RegisterExchangeWindows();
     RegisterAccountInterfaceWindows();

@@ -8,6 +8,7 @@
 #include "frm_SearchCondition.h"
 #include "fun_BillBatchPrint.h"
 #include "fun_BillGrid.h"
+#include "fun_BillLines.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
@@ -31,7 +32,6 @@ namespace {
 
 const QColor kGreen(0, 128, 0);
 const QColor kInfoBk(255, 255, 225);
-constexpr int kMinRows = 7;
 
 QLabel *plainLabel(const QString &text, QWidget *parent, int pixelSize = 12, bool bold = false)
 {
@@ -98,15 +98,9 @@ void TfrmBillBrowse::buildControls()
     ToolBar->setIconSize(QSize(16, 16));
     ToolBar->setMovable(false);
     auto add = [this](const QString &caption, const char *name, const QString &hint, void (TfrmBillBrowse::*handler)()) {
-        auto *button = new QToolButton(ToolBar);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(caption);
-        button->setToolTip(hint);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        QToolButton *button = AddToolBarButton(ToolBar, caption, QString::fromLatin1(name), hint);
         button->setIcon(ToolPicture(caption));
-        m_actions.insert(button, ToolBar->addWidget(button));
+        m_actions.insert(button, ToolBar->actions().constLast());
         if (handler)
             connect(button, &QToolButton::clicked, this, [this, handler] { GuardedCall([this, handler] { (this->*handler)(); }, this); });
         return button;
@@ -208,7 +202,7 @@ void TfrmBillBrowse::buildControls()
     sgdinput->SetColCount(int(columns.size()));
     for (int i = 0; i < int(columns.size()); ++i)
         sgdinput->SetColWidths(i, columns[i].width);
-    sgdinput->SetRowCount(kMinRows);
+    sgdinput->SetRowCount(kBillGridRows);
     sgdinput->SetDefaultRowHeight(20);
     sgdinput->SetRowHeights(0, 18);
 
@@ -235,7 +229,7 @@ void TfrmBillBrowse::layoutControls()
             gridWidth += sgdinput->ColWidths(c) + sgdinput->GridLineWidth();
     // The title row and six line rows, each with its grid line, and the grid's own edge.
     int gridHeight = 2;
-    for (int r = 0; r < kMinRows; ++r)
+    for (int r = 0; r < kBillGridRows; ++r)
         gridHeight += sgdinput->RowHeights(r) + sgdinput->GridLineWidth();
     const int left = 16;
     const int right = left + gridWidth + 1;
@@ -335,18 +329,12 @@ void TfrmBillBrowse::layoutControls()
 void TfrmBillBrowse::sizeRows(int lines)
 {
     const int before = sgdinput->RowCount();
+    const int after = GridRowsForLines(lines);
     const int last = sgdinput->ColCount() - 1;
-    // From eight rows on the grid scrolls, inside the width the last column gives up.
-    sgdinput->SetScrollBars(lines < kMinRows ? TAdvCustomGrid::ssNone : TAdvCustomGrid::ssVertical);
-    if (lines < kMinRows) {
-        sgdinput->SetRowCount(kMinRows);
-        if (before > kMinRows)
-            sgdinput->SetColWidths(last, sgdinput->ColWidths(last) + g_iScrollBarWidth);
-    } else {
-        sgdinput->SetRowCount(lines + 1);
-        if (before <= kMinRows)
-            sgdinput->SetColWidths(last, sgdinput->ColWidths(last) - g_iScrollBarWidth);
-    }
+    // From eight rows on the grid scrolls, inside the width its last column gives up.
+    sgdinput->SetScrollBars(after > kBillGridRows ? TAdvCustomGrid::ssVertical : TAdvCustomGrid::ssNone);
+    sgdinput->SetRowCount(after);
+    sgdinput->SetColWidths(last, sgdinput->ColWidths(last) + ScrollBarAllowance(before, after, g_iScrollBarWidth));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -395,7 +383,7 @@ void TfrmBillBrowse::FormClose()
     // A drill-down window was opened without an entry in the operation log, so it closes
     // none (it would stamp the exit of the menu window's entry).
     if (!DrillDown)
-        LogFunctionExit(GetRightCodeByName(windowTitle()));
+        LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
     if (DrillDown)
         drillFlag() = false;
 }

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -82,6 +83,8 @@ public:
     QString StoreFilter;
     QString ShownPeriod;       // the period of the bill shown (labDjh)
     bool DrillDown = false;
+    // The right code the opener was given; the exit of the operation log is written for it.
+    std::optional<QString> RightCode;
 
     // Routines.
     // Loads and shows the bill; false (the screen as it was, the lines emptied) when the

@@ -10,7 +10,7 @@
 #include "frm_BillBrowseKinds.h"
 #include "frm_SearchCondition.h"
 #include "frm_Selectdjh.h"
-#include "fun_BillBrowseOpeners.h"
+#include "MDIBillsForm.h"
 #include "fun_InStore.h"
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
@@ -76,7 +76,7 @@ protected:
         main().run(QStringLiteral("update tb202301_czyda set f_rk='1' where f_czybm='ADMIN'"));
         if (count(QStringLiteral("select count(*) from tbPrnCell")) == 0)
             sorreltest::loadSeed(main());
-        RegisterBillBrowseWindows();
+        RegisterBillWindows();
         m_pdf = path(QStringLiteral("bill.pdf"));
         qputenv("MORVANE_SORREL_PDF", m_pdf.toLocal8Bit());
     }
