@@ -1,4 +1,5 @@
 #include "frm_StockGoodsInit.h"
+#include "frm_OpeningBill.h"
 #include "fun_ShortcutKeys.h"
 
 #include "AdvGrids.h"
@@ -52,37 +53,6 @@ void writeInputMeans(const QString &name, const QString &value)
     mv::Registry reg;
     if (reg.openKey(kInputMeansKey, true))
         reg.writeString(name, value);
-}
-
-void info(QWidget *owner, const QString &text)
-{
-    mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
-}
-
-QFrame *greenLine(QWidget *parent, bool vertical)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::NoFrame);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, kGreen);
-    line->setPalette(p);
-    line->setFixedSize(vertical ? 1 : 10, vertical ? 10 : 1);
-    line->setMinimumSize(1, 1);
-    line->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    return line;
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent, int pixelSize = 12, bool bold = false)
-{
-    auto *label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setFamily(QStringLiteral("宋体"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    label->adjustSize();
-    return label;
 }
 
 } // namespace
@@ -155,49 +125,49 @@ void TfrmStockGoodsInit::buildControls()
     white.setColor(QPalette::Window, Qt::white);
     pnlInStoreInput->setPalette(white);
 
-    labTitle = plainLabel(QStringLiteral("库存材料初始化"), pnlInStoreInput, 20, true);
+    labTitle = OpeningLabel(QStringLiteral("库存材料初始化"), pnlInStoreInput, 20, true);
     labTitle->setObjectName(QStringLiteral("labTitle"));
-    lineTitle = greenLine(pnlInStoreInput, false);
-    plainLabel(QStringLiteral("日期："), pnlInStoreInput)->setObjectName(QStringLiteral("labDate"));
-    labnian = plainLabel(QString(), pnlInStoreInput);
+    lineTitle = OpeningGreenLine(pnlInStoreInput, false);
+    OpeningLabel(QStringLiteral("日期："), pnlInStoreInput)->setObjectName(QStringLiteral("labDate"));
+    labnian = OpeningLabel(QString(), pnlInStoreInput);
     labnian->setObjectName(QStringLiteral("labnian"));
-    plainLabel(QStringLiteral("年"), pnlInStoreInput)->setObjectName(QStringLiteral("labYear"));
-    labyue = plainLabel(QString(), pnlInStoreInput);
+    OpeningLabel(QStringLiteral("年"), pnlInStoreInput)->setObjectName(QStringLiteral("labYear"));
+    labyue = OpeningLabel(QString(), pnlInStoreInput);
     labyue->setObjectName(QStringLiteral("labyue"));
-    plainLabel(QStringLiteral("月"), pnlInStoreInput)->setObjectName(QStringLiteral("labMonth"));
-    labri = plainLabel(QString(), pnlInStoreInput);
+    OpeningLabel(QStringLiteral("月"), pnlInStoreInput)->setObjectName(QStringLiteral("labMonth"));
+    labri = OpeningLabel(QString(), pnlInStoreInput);
     labri->setObjectName(QStringLiteral("labri"));
-    plainLabel(QStringLiteral("日"), pnlInStoreInput)->setObjectName(QStringLiteral("labDay"));
+    OpeningLabel(QStringLiteral("日"), pnlInStoreInput)->setObjectName(QStringLiteral("labDay"));
     btnGjrq = new QToolButton(pnlInStoreInput);
     btnGjrq->setObjectName(QStringLiteral("btnGjrq"));
     btnGjrq->setText(QStringLiteral("…"));
     btnGjrq->setFocusPolicy(Qt::NoFocus);
     connect(btnGjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnGjrqClick(); }, this); });
-    plainLabel(QStringLiteral("NO："), pnlInStoreInput, 17, true)->setObjectName(QStringLiteral("labNo"));
+    OpeningLabel(QStringLiteral("NO："), pnlInStoreInput, 17, true)->setObjectName(QStringLiteral("labNo"));
     edtDjh = new QLineEdit(pnlInStoreInput);
     edtDjh->setObjectName(QStringLiteral("edtDjh"));
     edtDjh->setMaxLength(12);
     connect(edtDjh, &QLineEdit::textChanged, this, [this] { edtDjhChange(); });
-    plainLabel(QStringLiteral("仓库名称"), pnlInStoreInput)->setObjectName(QStringLiteral("labStore"));
+    OpeningLabel(QStringLiteral("仓库名称"), pnlInStoreInput)->setObjectName(QStringLiteral("labStore"));
     edtCkmc = new QLineEdit(pnlInStoreInput);
     edtCkmc->setObjectName(QStringLiteral("edtCkmc"));
 
     buildGrid();
 
-    m_sumCaption = plainLabel(QStringLiteral("合                    计"), pnlInStoreInput);
-    labslsum = plainLabel(QString(), pnlInStoreInput);
+    m_sumCaption = OpeningLabel(QStringLiteral("合                    计"), pnlInStoreInput);
+    labslsum = OpeningLabel(QString(), pnlInStoreInput);
     labslsum->setObjectName(QStringLiteral("labslsum"));
     labslsum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    labjesum = plainLabel(QString(), pnlInStoreInput);
+    labjesum = OpeningLabel(QString(), pnlInStoreInput);
     labjesum->setObjectName(QStringLiteral("labjesum"));
     labjesum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    plainLabel(QStringLiteral("制单人："), pnlInStoreInput)->setObjectName(QStringLiteral("labMaker"));
-    labZdr = plainLabel(QString(), pnlInStoreInput);
+    OpeningLabel(QStringLiteral("制单人："), pnlInStoreInput)->setObjectName(QStringLiteral("labMaker"));
+    labZdr = OpeningLabel(QString(), pnlInStoreInput);
     labZdr->setObjectName(QStringLiteral("labZdr"));
     for (int i = 0; i < 4; ++i)
-        m_frameLines.append(greenLine(pnlInStoreInput, false));
-    m_leftLine = greenLine(pnlInStoreInput, true);
-    m_rightLine = greenLine(pnlInStoreInput, true);
+        m_frameLines.append(OpeningGreenLine(pnlInStoreInput, false));
+    m_leftLine = OpeningGreenLine(pnlInStoreInput, true);
+    m_rightLine = OpeningGreenLine(pnlInStoreInput, true);
 
     edtCELLS = new QLineEdit(pnlInStoreInput);
     edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
@@ -603,21 +573,7 @@ void TfrmStockGoodsInit::edtDjhChange()
 
 void TfrmStockGoodsInit::btnGjrqClick()
 {
-    edtdate->setText(labnian->text() + QLatin1Char('.') + labyue->text() + QLatin1Char('.') + labri->text());
-    {
-        std::unique_ptr<TfrmInputCalendar> calendar(TfrmInputCalendar::CreateForEdit(this, edtdate));
-        calendar->move(mapToGlobal(btnGjrq->mapTo(this, QPoint(0, 0)) + QPoint(0, 30)));
-        mv::execDialog(calendar.get());
-    }
-    const QString text = edtdate->text();
-    const QString date = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
-    if (date < GetPeriodStartText()) {
-        info(this, QStringLiteral("所选日期在本期") + g_sCurPeriod + QStringLiteral("启始日期之前，请检查！"));
-        return;
-    }
-    labnian->setText(text.mid(0, 4));
-    labyue->setText(text.mid(5, 2));
-    labri->setText(text.mid(8, 2));
+    PickOpeningDate(this, btnGjrq, edtdate, labnian, labyue, labri);
     LayoutPanel();
 }
 

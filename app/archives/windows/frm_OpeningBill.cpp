@@ -1,0 +1,736 @@
+// The opening-bill window: controls, layout, head, numbering, save, call-up, delete, print
+// and closing. The grid's editor and keys are frm_OpeningBill_Grid.cpp.
+#include "frm_OpeningBill.h"
+
+#include "AdvGrids.h"
+#include "Database.h"
+#include "MsgBox.h"
+#include "cls_Lantra.h"
+#include "dmd_ArchivesDataModule.h"
+#include "frm_InputCalendar.h"
+#include "frm_MDIMain.h"
+#include "frm_ResModule.h"
+#include "fun_ArchivesShareWindows.h"
+#include "fun_ErrorDisplay.h"
+#include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
+#include "fun_ShortcutKeys.h"
+#include "fun_StockGoodsInit.h"
+#include "var_GlobeUnit.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kGreen(0, 128, 0);
+const QColor kInfoBk(255, 255, 225);
+
+} // namespace
+
+QFrame *OpeningGreenLine(QWidget *parent, bool vertical)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, kGreen);
+    line->setPalette(p);
+    line->setFixedSize(vertical ? 1 : 10, vertical ? 10 : 1);
+    line->setMinimumSize(1, 1);
+    line->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return line;
+}
+
+QLabel *OpeningLabel(const QString &text, QWidget *parent, int pixelSize, bool bold)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setFamily(QStringLiteral("宋体"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    label->setFont(f);
+    label->adjustSize();
+    return label;
+}
+
+void PickOpeningDate(QWidget *owner, QToolButton *button, QLineEdit *hiddenEdit, QLabel *year, QLabel *month, QLabel *day)
+{
+    hiddenEdit->setText(year->text() + QLatin1Char('.') + month->text() + QLatin1Char('.') + day->text());
+    {
+        std::unique_ptr<TfrmInputCalendar> calendar(TfrmInputCalendar::CreateForEdit(owner, hiddenEdit));
+        calendar->move(button->mapToGlobal(QPoint(0, 30)));
+        mv::execDialog(calendar.get());
+    }
+    const QString text = hiddenEdit->text();
+    const QString date = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
+    if (date < GetArchivePeriodStartDate(g_sCurPeriod)) {
+        mv::messageBox(QStringLiteral("所选日期在本期") + g_sCurPeriod + QStringLiteral("启始日期之前，请检查！"), QStringLiteral("提示"),
+                       mv::MB_OK, mv::MB_ICONINFORMATION, owner);
+        return;
+    }
+    year->setText(text.mid(0, 4));
+    month->setText(text.mid(5, 2));
+    day->setText(text.mid(8, 2));
+}
+
+TfrmOpeningBill::TfrmOpeningBill(TOpeningBillKind kind, const QString &caption, QList<TColumnDef> columns, QWidget *parent)
+    : TWorkWindow(parent), Kind(kind), m_columns(std::move(columns))
+{
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls(caption);
+    if (g_iClientWidth > 0 && g_iClientHeight > 0)
+        setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
+    else
+        resize(960, 600);
+    SetFillsWorkArea(this);
+    const QString now = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+    labnian->setText(now.mid(0, 4));
+    labyue->setText(now.mid(4, 2));
+    labri->setText(now.mid(6, 2));
+    Link = std::make_unique<TLink>();
+    ScratchSet = std::make_unique<TDataSet>(&MainConnection());
+}
+
+TfrmOpeningBill::~TfrmOpeningBill() = default;
+
+void TfrmOpeningBill::info(const QString &text)
+{
+    mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+}
+
+QToolButton *TfrmOpeningBill::addButton(const QString &caption, const char *name, const QString &hint)
+{
+    auto *button = new QToolButton(ToolBar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(ToolPicture(caption));
+    ToolBar->addWidget(button);
+    return button;
+}
+
+void TfrmOpeningBill::buildControls(const QString &caption)
+{
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setMovable(false);
+    btninsert = addButton(QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"));
+    btnsave = addButton(QStringLiteral("保存"), "btnsave", QStringLiteral("Ctrl+S"));
+    btndelete = addButton(QStringLiteral("删行"), "btndelete", QStringLiteral("Ctrl+D"));
+    ToolBar->addSeparator();
+    btnpreviw = addButton(QStringLiteral("预览"), "btnpreviw", QStringLiteral("Ctrl+V"));
+    btnprint = addButton(QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"));
+    // The payables window has always had its modify button after the separator.
+    if (Kind == TOpeningBillKind::Dues)
+        ToolBar->addSeparator();
+    btnUpdate = addButton(QStringLiteral("修改"), Kind == TOpeningBillKind::Dues ? "btnUPdate" : "btnUpdate", QStringLiteral("Ctrl+U"));
+    btnDeleteBill = addButton(QStringLiteral("删单"), "btnDeleteBill");
+    btnDeleteBill->setEnabled(false);
+    if (Kind != TOpeningBillKind::Dues)
+        ToolBar->addSeparator();
+    btnclose = addButton(QStringLiteral("退出"), "btnclose", QStringLiteral("Ctrl+X"));
+
+    const std::pair<QToolButton *, void (TfrmOpeningBill::*)()> handlers[] = {
+        {btninsert, &TfrmOpeningBill::btninsertClick},     {btnsave, &TfrmOpeningBill::btnsaveClick},
+        {btndelete, &TfrmOpeningBill::btndeleteClick},     {btnpreviw, &TfrmOpeningBill::btnpreviwClick},
+        {btnprint, &TfrmOpeningBill::btnprintClick},       {btnUpdate, &TfrmOpeningBill::btnUpdateClick},
+        {btnDeleteBill, &TfrmOpeningBill::btnDeleteBillClick}};
+    for (const auto &h : handlers) {
+        auto member = h.second;
+        connect(h.first, &QToolButton::clicked, this, [this, member] { GuardedCall([this, member] { (this->*member)(); }, this); });
+    }
+    connect(btnclose, &QToolButton::clicked, this, [this] { CloseWorkWindow(this); });
+
+    pnlInput = new QWidget(this);
+    pnlInput->setObjectName(QStringLiteral("pnlInput"));
+    pnlInput->setAutoFillBackground(true);
+    QPalette white = pnlInput->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    pnlInput->setPalette(white);
+
+    labTitle = OpeningLabel(caption, pnlInput, 20, true);
+    labTitle->setObjectName(QStringLiteral("labTitle"));
+    m_frameLines.append(OpeningGreenLine(pnlInput, false));   // under the title
+    OpeningLabel(QStringLiteral("日期："), pnlInput)->setObjectName(QStringLiteral("labDate"));
+    labnian = OpeningLabel(QString(), pnlInput);
+    labnian->setObjectName(QStringLiteral("labnian"));
+    OpeningLabel(QStringLiteral("年"), pnlInput)->setObjectName(QStringLiteral("labYear"));
+    labyue = OpeningLabel(QString(), pnlInput);
+    labyue->setObjectName(QStringLiteral("labyue"));
+    OpeningLabel(QStringLiteral("月"), pnlInput)->setObjectName(QStringLiteral("labMonth"));
+    labri = OpeningLabel(QString(), pnlInput);
+    labri->setObjectName(QStringLiteral("labri"));
+    OpeningLabel(QStringLiteral("日"), pnlInput)->setObjectName(QStringLiteral("labDay"));
+    btnGjrq = new QToolButton(pnlInput);
+    btnGjrq->setObjectName(QStringLiteral("btnGjrq"));
+    btnGjrq->setText(QStringLiteral("…"));
+    btnGjrq->setFocusPolicy(Qt::NoFocus);
+    connect(btnGjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnGjrqClick(); }, this); });
+    edtdate = new QLineEdit(pnlInput);
+    edtdate->setObjectName(QStringLiteral("edtdate"));
+    edtdate->hide();
+    OpeningLabel(QStringLiteral("NO："), pnlInput, 17, true)->setObjectName(QStringLiteral("labNo"));
+    edtDjh = new QLineEdit(pnlInput);
+    edtDjh->setObjectName(QStringLiteral("edtDjh"));
+    edtDjh->setMaxLength(12);
+    connect(edtDjh, &QLineEdit::textChanged, this, [this] { edtDjhChange(); });
+    OpeningLabel(QStringLiteral("部门名称"), pnlInput)->setObjectName(QStringLiteral("labDept"));
+    edtBmmc = new QLineEdit(pnlInput);
+    edtBmmc->setObjectName(QStringLiteral("edtBmmc"));
+
+    buildGrid();
+
+    m_sumCaption = OpeningLabel(QStringLiteral("合                    计"), pnlInput);
+    m_labMaker = OpeningLabel(QStringLiteral("制单人："), pnlInput);
+    labZdr = OpeningLabel(QString(), pnlInput);
+    labZdr->setObjectName(QStringLiteral("labZdr"));
+    for (int i = 0; i < 3; ++i)
+        m_frameLines.append(OpeningGreenLine(pnlInput, false));   // above the grid, above and under the totals
+    m_leftLine = OpeningGreenLine(pnlInput, true);
+    m_rightLine = OpeningGreenLine(pnlInput, true);
+
+    edtCELLS = new QLineEdit(pnlInput);
+    edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
+    edtCELLS->setFrame(false);
+    edtCELLS->setGeometry(4, 4, 10, 10);
+    edtCELLS->setMaxLength(8);
+    edtCELLS->hide();
+    connect(edtCELLS, &QLineEdit::textEdited, this, [this] { GuardedCall([this] { edtCELLSChange(); }, this); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar);
+    layout->addWidget(pnlInput, 1);
+}
+
+void TfrmOpeningBill::buildGrid()
+{
+    sgdinput = new TAdvStringGrid(pnlInput);
+    sgdinput->setObjectName(QStringLiteral("sgdinput"));
+    sgdinput->SetRowCount(13);
+    sgdinput->SetFixedCols(0);
+    sgdinput->SetFixedRows(1);
+    sgdinput->SetDefaultRowHeight(20);
+    sgdinput->SetBorderStyle(TAdvCustomGrid::bsNone);
+    sgdinput->SetTitle3D(false);
+    sgdinput->SetTitleColor(Qt::white);
+    sgdinput->SetFixedColor(Qt::white);
+    sgdinput->SetLineColor(kGreen);
+    QFont title(QStringLiteral("宋体"));
+    title.setPointSize(9);
+    sgdinput->SetTitleFont(title);
+    // The title row's height from the start keeps the editor on its cell before the first
+    // paint.
+    sgdinput->SetRowHeights(0, QFontMetrics(title).height() + 6);
+    QFont cells(QStringLiteral("宋体"));
+    cells.setPixelSize(12);
+    sgdinput->setFont(cells);
+    sgdinput->SetScrollBars(TAdvCustomGrid::ssVertical);
+    sgdinput->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
+    sgdinput->Columns()->Clear();
+    for (const TColumnDef &c : m_columns) {
+        ::TColumn *column = sgdinput->Columns()->Add();
+        column->Title()->SetCaption(QString::fromUtf8(c.caption));
+        column->SetAlignment(c.align);
+    }
+    sgdinput->SetColCount(ColCount());
+    for (int i = 0; i < ColCount(); ++i) {
+        sgdinput->SetColWidths(i, m_columns[i].width);
+        if (m_columns[i].kind == TCellKind::Hidden)
+            sgdinput->Columns()->GetColumn(i)->SetVisible(false);
+    }
+    sgdinput->OnMouseDown = [this](QObject *, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+        const TGridCoord cell = sgdinput->MouseCoord(x, y);
+        GuardedCall([this, cell, button] { sgdinputMouseDown(cell.X, cell.Y, button); }, this);
+    };
+}
+
+QLabel *TfrmOpeningBill::AddTotalLabel(const char *name, int column)
+{
+    QLabel *label = OpeningLabel(QString(), pnlInput);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_totals.append({label, column});
+    LayoutPanel();
+    return label;
+}
+
+void TfrmOpeningBill::SetTotal(QLabel *label, double value)
+{
+    label->setText(FormatByPrecisionKind(2, value));
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout
+
+void TfrmOpeningBill::UpdateLastColumnWidth()
+{
+    int last = -1;
+    int used = 0;
+    for (int c = 0; c < ColCount(); ++c) {
+        if (KindOf(c) == TCellKind::Hidden)
+            continue;
+        if (last >= 0)
+            used += sgdinput->ColWidths(last) + 1;
+        last = c;
+    }
+    // From 14 rows on the scroll bar shows and the last column makes room for it.
+    const int scroll = sgdinput->RowCount() > 13 ? 18 : 0;
+    if (last >= 0)
+        sgdinput->SetColWidths(last, qMax(40, sgdinput->width() - used - 1 - scroll));
+}
+
+void TfrmOpeningBill::LayoutPanel()
+{
+    const int width = pnlInput->width();
+    const int height = pnlInput->height();
+    const int left = 25;
+    const int lineWidth = qMax(300, width - 50);
+    const int right = left + lineWidth;
+
+    labTitle->adjustSize();
+    labTitle->move(left + (lineWidth - labTitle->width()) / 2, 8);
+    m_frameLines[0]->setGeometry(labTitle->x(), labTitle->y() + labTitle->height() + 2, labTitle->width(), 2);
+
+    auto place = [this](const char *name, int x, int y) {
+        if (auto *w = pnlInput->findChild<QWidget *>(QString::fromLatin1(name))) {
+            w->move(x, y);
+            return w->x() + w->width();
+        }
+        return x;
+    };
+    const int row1 = 50;
+    int x = place("labDate", left, row1 + 3);
+    for (auto pair : {std::pair<QLabel *, const char *>{labnian, "labYear"}, {labyue, "labMonth"}, {labri, "labDay"}}) {
+        pair.first->adjustSize();
+        pair.first->move(x + 2, row1 + 3);
+        x = place(pair.second, pair.first->x() + pair.first->width() + 2, row1 + 3);
+    }
+    btnGjrq->setGeometry(x + 6, row1, 22, 20);
+    edtDjh->setGeometry(right - 150, row1, 150, 22);
+    place("labNo", edtDjh->x() - 48, row1);
+
+    const int row2 = 78;
+    const int deptLeft = place("labDept", left, row2 + 3) + 8;
+    edtBmmc->setGeometry(deptLeft, row2, right - 1 - deptLeft, 22);
+
+    const int top = row2 + 34;
+    m_frameLines[1]->setGeometry(left, top, lineWidth, 1);
+    const int totalsHeight = 22;
+    const int gridBottom = qMax(top + 120, height - 40 - totalsHeight);
+    sgdinput->setGeometry(left + 1, top + 1, lineWidth - 2, gridBottom - top - 1);
+    m_frameLines[2]->setGeometry(left, gridBottom, lineWidth, 1);
+    m_frameLines[3]->setGeometry(left, gridBottom + totalsHeight, lineWidth, 1);
+    m_leftLine->setGeometry(left, top, 1, gridBottom + totalsHeight - top + 1);
+    m_rightLine->setGeometry(right, top, 1, gridBottom + totalsHeight - top + 1);
+    m_sumCaption->move(left + 8, gridBottom + 5);
+    m_labMaker->move(left, gridBottom + totalsHeight + 8);
+    labZdr->adjustSize();
+    labZdr->move(m_labMaker->x() + m_labMaker->width() + 4, gridBottom + totalsHeight + 8);
+
+    UpdateLastColumnWidth();
+    for (const auto &total : m_totals) {
+        int colLeft = sgdinput->x();
+        for (int c = 0; c < total.second; ++c)
+            if (KindOf(c) != TCellKind::Hidden)
+                colLeft += sgdinput->ColWidths(c) + 1;
+        total.first->setGeometry(colLeft, gridBottom + 2, sgdinput->ColWidths(total.second) - 2, totalsHeight - 3);
+    }
+}
+
+void TfrmOpeningBill::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutPanel();
+    if (edtCELLS->isVisible())
+        PlaceCellEditor();
+}
+
+// ---------------------------------------------------------------------------------------
+// Showing and closing
+
+void TfrmOpeningBill::FormShow()
+{
+    CreatePOSDM();
+    Printer = std::make_unique<TLantra>();
+    if (g_iClientWidth > 0 && g_iClientHeight > 0)
+        setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
+    labZdr->setText(g_sOperatorName);
+    edtBmmc->setText(DeptName);
+    LayoutPanel();
+    RefreshTotals();
+}
+
+void TfrmOpeningBill::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    if (ProposeBillNumber())
+        edtBmmc->setFocus();
+}
+
+bool TfrmOpeningBill::FormCloseQuery()
+{
+    if (!HasLines())
+        return true;
+    return mv::messageBox(QStringLiteral("当前数据未保存，是否确认退出？"), QStringLiteral("退出？"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
+                          mv::MB_ICONQUESTION, this)
+           == mv::IDYES;
+}
+
+void TfrmOpeningBill::FormClose()
+{
+    Printer.reset();
+    Link.reset();
+    ScratchSet.reset();
+    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys of the window and its head
+
+bool TfrmOpeningBill::FormKeyDown(QKeyEvent *event)
+{
+    if (Link && Link->ListVisible())
+        return false;
+    const TShortcutTable keys = {{Qt::Key_Escape, false, btnclose}, {Qt::Key_D, true, btndelete}, {Qt::Key_I, true, btninsert},
+                                 {Qt::Key_P, true, btnprint},       {Qt::Key_S, true, btnsave},   {Qt::Key_U, true, btnUpdate},
+                                 {Qt::Key_V, true, btnpreviw},      {Qt::Key_X, true, btnclose}};
+    return RunShortcut(keys, event);
+}
+
+bool TfrmOpeningBill::eventFilter(QObject *watched, QEvent *event)
+{
+    if (HandleFrameStateChange(watched, event))
+        return false;
+    const bool focusIn = event->type() == QEvent::FocusIn;
+    if ((watched == edtBmmc || watched == edtDjh) && (focusIn || event->type() == QEvent::FocusOut)) {
+        auto *edit = static_cast<QLineEdit *>(watched);
+        QPalette p = edit->palette();
+        p.setColor(QPalette::Base, focusIn ? kInfoBk : QColor(Qt::white));
+        edit->setPalette(p);
+        if (focusIn)
+            edit->setCursorPosition(int(edit->text().size()));
+        return false;
+    }
+    if (watched == sgdinput && focusIn) {
+        // Tabbing into the grid starts typing in its current cell, as a click does.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !(Link && Link->ListVisible()))
+            PlaceCellEditor();
+        return false;
+    }
+    if (watched == edtCELLS && (focusIn || event->type() == QEvent::FocusOut)) {
+        // A message box or a menu takes the focus only for a while: the editor stays, so
+        // typing goes on in the cell once the box is answered.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        const bool keep = focusIn || away || (Link && Link->ListVisible());
+        QPalette p = edtCELLS->palette();
+        p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
+        edtCELLS->setPalette(p);
+        if (!keep) {
+            // What was typed into a remark or number cell stays in the cell.
+            if (KindOf(CurCol) == TCellKind::Remark)
+                WriteRemark();
+            edtCELLS->hide();
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    bool used = false;
+    GuardedCall([&] { used = FormKeyDown(key); }, this);
+    if (used)
+        return true;
+    const int k = key->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (watched == edtCELLS || watched == sgdinput) {
+        if (enter || k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down) {
+            GuardedCall([&] { used = sgdinputKeyDown(k); }, this);
+            return used || watched == sgdinput;
+        }
+        if (watched == edtCELLS && !key->text().isEmpty()) {
+            const QChar ch = k == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
+            bool pass = true;
+            GuardedCall([&] { pass = edtCELLSKeyPress(ch); }, this);
+            if (!pass)
+                return true;
+        }
+        return false;
+    }
+    if (watched == edtBmmc && enter) {
+        GuardedCall([this, k] { edtBmmcKeyDown(k); }, this);
+        return true;
+    }
+    if (watched == edtDjh) {
+        if (enter) {
+            edtBmmc->setFocus();
+            edtBmmc->setCursorPosition(int(edtBmmc->text().size()));
+            return true;
+        }
+        const QString typed = key->text();
+        if (!typed.isEmpty() && typed[0].isPrint())
+            for (QChar c : typed)
+                if (!(c.isDigit() && c.unicode() < 128))
+                    return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmOpeningBill::edtBmmcKeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    Link->LookupDepartment(0, edtBmmc->text().trimmed(), ScratchSet.get(), pnlInput, edtBmmc->x(), edtBmmc->y() + edtBmmc->height(),
+                           200, 200, DeptResult, edtBmmc, edtBmmc, kInfoBk);
+    auto apply = [this] {
+        DeptCode = DeptResult.f_bmbm;
+        DeptName = DeptResult.f_bmmc;
+        edtBmmc->setText(DeptName);
+        // Typing goes on in the grid's current cell once a department is chosen.
+        if (!DeptCode.isEmpty())
+            PlaceCellEditor();
+    };
+    if (Link->ListVisible())
+        Link->WhenListClosed(this, apply);
+    else
+        apply();
+}
+
+void TfrmOpeningBill::edtDjhChange()
+{
+    BillNo = edtDjh->text().trimmed();
+}
+
+void TfrmOpeningBill::btnGjrqClick()
+{
+    PickOpeningDate(this, btnGjrq, edtdate, labnian, labyue, labri);
+    LayoutPanel();
+}
+
+QString TfrmOpeningBill::OpeningDate() const
+{
+    return labnian->text() + labyue->text() + labri->text();
+}
+
+QString TfrmOpeningBill::DateToCompact(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    return text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
+}
+
+QString TfrmOpeningBill::CompactToDotted(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    return text.mid(0, 4) + QLatin1Char('.') + text.mid(4, 2) + QLatin1Char('.') + text.mid(6, 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Numbers, save, call-up, delete
+
+bool TfrmOpeningBill::ProposeBillNumber()
+{
+    const QString number = ProposeOpeningNumber(OpeningBillNumberValue(Kind),
+                                                 mv::periodTable(g_sCurPeriod, OpeningBillTableSuffix(Kind)),
+                                                 MainConnection().kind(), edtDjh->text());
+    if (number.isEmpty()) {
+        info(QStringLiteral("请输入单据号！"));
+        edtDjh->clear();
+        edtDjh->setFocus();
+        return false;
+    }
+    edtDjh->setText(number);
+    return true;
+}
+
+void TfrmOpeningBill::StoreBillNumber()
+{
+    StoreOpeningNumber(OpeningBillNumberValue(Kind), BillNo);
+}
+
+bool TfrmOpeningBill::CheckDuplicates(int column, const QString &caption)
+{
+    for (int r = 1; r < sgdinput->RowCount(); ++r) {
+        const QString mine = Cell(column, r).trimmed();
+        if (mine.isEmpty())
+            continue;
+        for (int other = r + 1; other < sgdinput->RowCount(); ++other) {
+            if (Cell(column, other).trimmed().compare(mine, Qt::CaseInsensitive) == 0) {
+                info(caption + mine + QStringLiteral("存在重复的输入，请删除一个！"));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int TfrmOpeningBill::SaveBill()
+{
+    const TOpeningBillHead head{BillNo, OpeningDate(), DeptCode, g_sOperatorCode};
+    QString error;
+    const int result = SaveOpeningBill(Kind, g_sCurPeriod, head, GridLines(), Editing ? &LoadedBillNo : nullptr, &error);
+    if (result == obBillExists)
+        info(QStringLiteral("单据号") + BillNo + QStringLiteral("已存在，请检查！"));
+    return result;
+}
+
+void TfrmOpeningBill::btnsaveClick()
+{
+    // A remark typed but not yet left is part of the line.
+    if (edtCELLS->isVisible() && KindOf(CurCol) == TCellKind::Remark)
+        WriteRemark();
+    if (edtDjh->text().trimmed().isEmpty()) {
+        info(QStringLiteral("没有输入单据号，请输入！"));
+        edtDjh->setFocus();
+        return;
+    }
+    // A name typed without picking it names no department.
+    if (edtBmmc->text().isEmpty() || DeptCode.trimmed().isEmpty() || edtBmmc->text() != DeptName) {
+        info(QStringLiteral("没有选择部门，请选择！"));
+        edtBmmc->setFocus();
+        return;
+    }
+    if (!CheckLines())
+        return;
+    const int result = SaveBill();
+    if (!Editing)
+        StoreBillNumber();
+    switch (result) {
+    case obSaved: {
+        Editing = false;
+        LoadedBillNo.clear();
+        btnDeleteBill->setEnabled(false);
+        const QString next = NextBillNumberAfter(BillNo);
+        if (!next.isEmpty())
+            edtDjh->setText(next);
+        ClearBill();
+        break;
+    }
+    case obIncomplete:
+        mv::messageBox(QStringLiteral("请将数据填写完整"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+        break;
+    case obDatabaseError:
+        mv::messageBox(QStringLiteral("数据写库错误"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmOpeningBill::btnUpdateClick()
+{
+    QString number;
+    if (!InputTextDialog(QStringLiteral("输入单据号"), QStringLiteral("单据号："), number))
+        return;
+    number = number.trimmed();
+    // A cancelled or empty answer, or a number without rows, leaves a called-up bill called
+    // up: ending modify mode there would let its lines be saved a second time as a new bill.
+    if (number.isEmpty())
+        return;
+    if (!LoadBill(number))
+        return;
+    LoadedBillNo = number;
+    Editing = true;
+    btnDeleteBill->setEnabled(true);
+}
+
+bool TfrmOpeningBill::LoadBill(const QString &number)
+{
+    const QList<TOpeningBillRow> rows = LoadOpeningBill(Kind, g_sCurPeriod, number);
+    if (rows.isEmpty()) {
+        info(QStringLiteral("没有单据号") + number + QStringLiteral("的明细数据，请检查"));
+        return false;
+    }
+    ClearBill();
+    ShowLoadedBill(rows);
+    return true;
+}
+
+void TfrmOpeningBill::ShowLoadedBill(const QList<TOpeningBillRow> &rows)
+{
+    const TOpeningBillRow &first = rows.first();
+    DeptCode = first.department;
+    // A department no longer in the archive shows its code, so the bill can still be saved.
+    DeptName = first.departmentName.isEmpty() ? first.department : first.departmentName;
+    edtBmmc->setText(DeptName);
+    labnian->setText(first.openingDate.mid(0, 4));
+    labyue->setText(first.openingDate.mid(4, 2));
+    labri->setText(first.openingDate.mid(6, 2));
+    edtDjh->setText(first.billNo.trimmed());
+    labZdr->setText(first.makerName);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int row = int(i) + 1;
+        if (row >= sgdinput->RowCount()) {
+            AppendRow();
+            sgdinput->SetTopRow(qMax(1, row - 11));
+        }
+        ShowRow(row, rows[i]);
+    }
+    sgdinput->SetTopRow(1);
+    LayoutPanel();
+    RefreshTotals();
+    CurCol = 0;
+    CurRow = 1;
+    PlaceCellEditor();
+}
+
+void TfrmOpeningBill::btnDeleteBillClick()
+{
+    if (!Editing)
+        return;
+    // The question names the bill that is deleted: the called-up one.
+    if (mv::messageBox(QStringLiteral("确定要删除单据号为") + LoadedBillNo + QStringLiteral("的单据吗？"), QStringLiteral("提示"),
+                       mv::MB_YESNO, mv::MB_ICONQUESTION, this)
+        != mv::IDYES)
+        return;
+    try {
+        DeleteOpeningBill(Kind, g_sCurPeriod, LoadedBillNo);
+    } catch (const std::exception &) {
+        info(QStringLiteral("删单出现问题！"));
+        return;
+    }
+    Editing = false;
+    LoadedBillNo.clear();
+    btnDeleteBill->setEnabled(false);
+    edtCELLS->clear();
+    ClearBill();
+}
+
+// ---------------------------------------------------------------------------------------
+// Printing
+
+void TfrmOpeningBill::PrintBillGrid(int printFlag)
+{
+    if (edtCELLS->isVisible() && KindOf(CurCol) == TCellKind::Remark)
+        WriteRemark();
+    if (!Printer)
+        Printer = std::make_unique<TLantra>();
+    Printer->AddHeadLine(windowTitle(), 1, 1);
+    Printer->AddHeadLine(QStringLiteral("日期:") + labnian->text() + QStringLiteral("年") + labyue->text() + QStringLiteral("月")
+                             + labri->text() + QStringLiteral("日"),
+                         2, 0);
+    Printer->AddHeadLine(QStringLiteral("部门：") + DeptName, 3, 0);
+    Printer->AddHeadLine(QStringLiteral("单据号：") + BillNo, 3, 1);
+    Printer->AddHeadLine(QStringLiteral("第<当前页号>页，共<总页号>页"), 3, 2);
+    Printer->AddFootLine(TotalsFootLine(), 1, 0);
+    Printer->AddFootLine(QStringLiteral("制单人：") + g_sOperatorName, 1, 2);
+    Printer->PrintAdvGrid(sgdinput, printFlag, -1);
+}
