@@ -80,6 +80,133 @@ void PickOpeningDate(QWidget *owner, QToolButton *button, QLineEdit *hiddenEdit,
     day->setText(text.mid(8, 2));
 }
 
+QToolButton *AddOpeningToolButton(QToolBar *bar, const QString &caption, const char *name, const QString &hint)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(ToolPicture(caption));
+    bar->addWidget(button);
+    return button;
+}
+
+void StyleOpeningGrid(TAdvStringGrid *grid)
+{
+    grid->setObjectName(QStringLiteral("sgdinput"));
+    grid->SetRowCount(13);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(1);
+    grid->SetDefaultRowHeight(20);
+    grid->SetBorderStyle(TAdvCustomGrid::bsNone);
+    grid->SetTitle3D(false);
+    grid->SetTitleColor(Qt::white);
+    grid->SetFixedColor(Qt::white);
+    grid->SetLineColor(kGreen);
+    QFont title(QStringLiteral("宋体"));
+    title.setPointSize(9);
+    grid->SetTitleFont(title);
+    // The grid sizes its title row to its title font when it paints; the same height from
+    // the start keeps the cell editor on its cell before the first paint.
+    grid->SetRowHeights(0, QFontMetrics(title).height() + 6);
+    QFont cells(QStringLiteral("宋体"));
+    cells.setPixelSize(12);
+    grid->setFont(cells);
+    grid->SetScrollBars(TAdvCustomGrid::ssVertical);
+    grid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
+    grid->Columns()->Clear();
+}
+
+bool RouteOpeningEvent(const TOpeningEventRoute &r, QObject *watched, QEvent *event, bool *eaten)
+{
+    *eaten = false;
+    const bool focusIn = event->type() == QEvent::FocusIn;
+    const bool focusChange = focusIn || event->type() == QEvent::FocusOut;
+    if ((watched == r.nameField || watched == r.number) && focusChange) {
+        auto *edit = static_cast<QLineEdit *>(watched);
+        QPalette p = edit->palette();
+        p.setColor(QPalette::Base, focusIn ? kInfoBk : QColor(Qt::white));
+        edit->setPalette(p);
+        if (focusIn)
+            edit->setCursorPosition(int(edit->text().size()));
+        return true;
+    }
+    if (watched == r.grid && focusIn) {
+        // Tabbing into the grid starts typing in its current cell, as a click does.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !r.listOpen())
+            r.placeEditor();
+        return true;
+    }
+    if (watched == r.editor && focusChange) {
+        // A message box or a menu takes the focus only for a while: the editor stays where
+        // it is, so typing goes on in the cell once the box is answered.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        const bool keep = focusIn || away || r.listOpen();
+        QPalette p = r.editor->palette();
+        p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
+        r.editor->setPalette(p);
+        // Parked out of sight, so it never floats over the head with the last cell's text.
+        if (!keep) {
+            if (r.editorLeaving)
+                r.editorLeaving();
+            r.editor->setGeometry(4, 4, r.editor->width(), r.editor->height());
+            r.editor->hide();
+        }
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    bool used = false;
+    GuardedCall([&] { used = r.formKeyDown(key); }, r.owner);
+    if (used) {
+        *eaten = true;
+        return true;
+    }
+    const int k = key->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (watched == r.editor || watched == r.grid) {
+        if (enter || k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down) {
+            GuardedCall([&] { used = r.gridKeyDown(k); }, r.owner);
+            *eaten = used || watched == r.grid;
+            return true;
+        }
+        if (watched == r.editor && !key->text().isEmpty()) {
+            const QChar ch = k == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
+            bool pass = true;
+            GuardedCall([&] { pass = r.editorKeyPress(ch); }, r.owner);
+            *eaten = !pass;
+        }
+        return true;
+    }
+    if (watched == r.nameField && enter) {
+        GuardedCall([&r, k] { r.nameFieldEnter(k); }, r.owner);
+        *eaten = true;
+        return true;
+    }
+    if (watched == r.number) {
+        if (enter) {
+            r.nameField->setFocus();
+            r.nameField->setCursorPosition(int(r.nameField->text().size()));
+            *eaten = true;
+            return true;
+        }
+        const QString typed = key->text();
+        if (!typed.isEmpty() && typed[0].isPrint())
+            for (QChar c : typed)
+                if (!(c.isDigit() && c.unicode() < 128)) {
+                    *eaten = true;
+                    return true;
+                }
+    }
+    return false;
+}
+
 TfrmOpeningBill::TfrmOpeningBill(TOpeningBillKind kind, const QString &caption, QList<TColumnDef> columns, QWidget *parent)
     : TWorkWindow(parent), Kind(kind), m_columns(std::move(columns))
 {
@@ -97,6 +224,19 @@ TfrmOpeningBill::TfrmOpeningBill(TOpeningBillKind kind, const QString &caption, 
     labri->setText(now.mid(6, 2));
     Link = std::make_unique<TLink>();
     ScratchSet = std::make_unique<TDataSet>(&MainConnection());
+    m_route = {this,
+               edtDjh,
+               edtBmmc,
+               edtCELLS,
+               sgdinput,
+               [this] { return Link && Link->ListVisible(); },
+               [this](QKeyEvent *e) { return FormKeyDown(e); },
+               [this](int k) { return sgdinputKeyDown(k); },
+               [this](QChar c) { return edtCELLSKeyPress(c); },
+               [this](int k) { edtBmmcKeyDown(k); },
+               [this] { PlaceCellEditor(); },
+               // What was typed into a remark stays in the cell.
+               [this] { WriteRemark(); }};
 }
 
 TfrmOpeningBill::~TfrmOpeningBill() = default;
@@ -106,41 +246,27 @@ void TfrmOpeningBill::info(const QString &text)
     mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
 }
 
-QToolButton *TfrmOpeningBill::addButton(const QString &caption, const char *name, const QString &hint)
-{
-    auto *button = new QToolButton(ToolBar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(ToolPicture(caption));
-    ToolBar->addWidget(button);
-    return button;
-}
-
 void TfrmOpeningBill::buildControls(const QString &caption)
 {
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setIconSize(QSize(16, 16));
     ToolBar->setMovable(false);
-    btninsert = addButton(QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"));
-    btnsave = addButton(QStringLiteral("保存"), "btnsave", QStringLiteral("Ctrl+S"));
-    btndelete = addButton(QStringLiteral("删行"), "btndelete", QStringLiteral("Ctrl+D"));
+    btninsert = AddOpeningToolButton(ToolBar, QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"));
+    btnsave = AddOpeningToolButton(ToolBar, QStringLiteral("保存"), "btnsave", QStringLiteral("Ctrl+S"));
+    btndelete = AddOpeningToolButton(ToolBar, QStringLiteral("删行"), "btndelete", QStringLiteral("Ctrl+D"));
     ToolBar->addSeparator();
-    btnpreviw = addButton(QStringLiteral("预览"), "btnpreviw", QStringLiteral("Ctrl+V"));
-    btnprint = addButton(QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"));
+    btnpreviw = AddOpeningToolButton(ToolBar, QStringLiteral("预览"), "btnpreviw", QStringLiteral("Ctrl+V"));
+    btnprint = AddOpeningToolButton(ToolBar, QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"));
     // The payables window has always had its modify button after the separator.
     if (Kind == TOpeningBillKind::Dues)
         ToolBar->addSeparator();
-    btnUpdate = addButton(QStringLiteral("修改"), Kind == TOpeningBillKind::Dues ? "btnUPdate" : "btnUpdate", QStringLiteral("Ctrl+U"));
-    btnDeleteBill = addButton(QStringLiteral("删单"), "btnDeleteBill");
+    btnUpdate = AddOpeningToolButton(ToolBar, QStringLiteral("修改"), Kind == TOpeningBillKind::Dues ? "btnUPdate" : "btnUpdate", QStringLiteral("Ctrl+U"));
+    btnDeleteBill = AddOpeningToolButton(ToolBar, QStringLiteral("删单"), "btnDeleteBill");
     btnDeleteBill->setEnabled(false);
     if (Kind != TOpeningBillKind::Dues)
         ToolBar->addSeparator();
-    btnclose = addButton(QStringLiteral("退出"), "btnclose", QStringLiteral("Ctrl+X"));
+    btnclose = AddOpeningToolButton(ToolBar, QStringLiteral("退出"), "btnclose", QStringLiteral("Ctrl+X"));
 
     const std::pair<QToolButton *, void (TfrmOpeningBill::*)()> handlers[] = {
         {btninsert, &TfrmOpeningBill::btninsertClick},     {btnsave, &TfrmOpeningBill::btnsaveClick},
@@ -219,28 +345,7 @@ void TfrmOpeningBill::buildControls(const QString &caption)
 void TfrmOpeningBill::buildGrid()
 {
     sgdinput = new TAdvStringGrid(pnlInput);
-    sgdinput->setObjectName(QStringLiteral("sgdinput"));
-    sgdinput->SetRowCount(13);
-    sgdinput->SetFixedCols(0);
-    sgdinput->SetFixedRows(1);
-    sgdinput->SetDefaultRowHeight(20);
-    sgdinput->SetBorderStyle(TAdvCustomGrid::bsNone);
-    sgdinput->SetTitle3D(false);
-    sgdinput->SetTitleColor(Qt::white);
-    sgdinput->SetFixedColor(Qt::white);
-    sgdinput->SetLineColor(kGreen);
-    QFont title(QStringLiteral("宋体"));
-    title.setPointSize(9);
-    sgdinput->SetTitleFont(title);
-    // The title row's height from the start keeps the editor on its cell before the first
-    // paint.
-    sgdinput->SetRowHeights(0, QFontMetrics(title).height() + 6);
-    QFont cells(QStringLiteral("宋体"));
-    cells.setPixelSize(12);
-    sgdinput->setFont(cells);
-    sgdinput->SetScrollBars(TAdvCustomGrid::ssVertical);
-    sgdinput->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
-    sgdinput->Columns()->Clear();
+    StyleOpeningGrid(sgdinput);
     for (const TColumnDef &c : m_columns) {
         ::TColumn *column = sgdinput->Columns()->Add();
         column->Title()->SetCaption(QString::fromUtf8(c.caption));
@@ -417,79 +522,9 @@ bool TfrmOpeningBill::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    const bool focusIn = event->type() == QEvent::FocusIn;
-    if ((watched == edtBmmc || watched == edtDjh) && (focusIn || event->type() == QEvent::FocusOut)) {
-        auto *edit = static_cast<QLineEdit *>(watched);
-        QPalette p = edit->palette();
-        p.setColor(QPalette::Base, focusIn ? kInfoBk : QColor(Qt::white));
-        edit->setPalette(p);
-        if (focusIn)
-            edit->setCursorPosition(int(edit->text().size()));
-        return false;
-    }
-    if (watched == sgdinput && focusIn) {
-        // Tabbing into the grid starts typing in its current cell, as a click does.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !(Link && Link->ListVisible()))
-            PlaceCellEditor();
-        return false;
-    }
-    if (watched == edtCELLS && (focusIn || event->type() == QEvent::FocusOut)) {
-        // A message box or a menu takes the focus only for a while: the editor stays, so
-        // typing goes on in the cell once the box is answered.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-        const bool keep = focusIn || away || (Link && Link->ListVisible());
-        QPalette p = edtCELLS->palette();
-        p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
-        edtCELLS->setPalette(p);
-        if (!keep) {
-            // What was typed into a remark or number cell stays in the cell.
-            if (KindOf(CurCol) == TCellKind::Remark)
-                WriteRemark();
-            edtCELLS->hide();
-        }
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    bool used = false;
-    GuardedCall([&] { used = FormKeyDown(key); }, this);
-    if (used)
-        return true;
-    const int k = key->key();
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (watched == edtCELLS || watched == sgdinput) {
-        if (enter || k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down) {
-            GuardedCall([&] { used = sgdinputKeyDown(k); }, this);
-            return used || watched == sgdinput;
-        }
-        if (watched == edtCELLS && !key->text().isEmpty()) {
-            const QChar ch = k == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
-            bool pass = true;
-            GuardedCall([&] { pass = edtCELLSKeyPress(ch); }, this);
-            if (!pass)
-                return true;
-        }
-        return false;
-    }
-    if (watched == edtBmmc && enter) {
-        GuardedCall([this, k] { edtBmmcKeyDown(k); }, this);
-        return true;
-    }
-    if (watched == edtDjh) {
-        if (enter) {
-            edtBmmc->setFocus();
-            edtBmmc->setCursorPosition(int(edtBmmc->text().size()));
-            return true;
-        }
-        const QString typed = key->text();
-        if (!typed.isEmpty() && typed[0].isPrint())
-            for (QChar c : typed)
-                if (!(c.isDigit() && c.unicode() < 128))
-                    return true;
-    }
+    bool eaten = false;
+    if (RouteOpeningEvent(m_route, watched, event, &eaten))
+        return eaten;
     return QWidget::eventFilter(watched, event);
 }
 

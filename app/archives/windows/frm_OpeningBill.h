@@ -38,6 +38,36 @@ QLabel *OpeningLabel(const QString &text, QWidget *parent, int pixelSize = 12, b
 // it lies before the start of the current period (then the notice, and the labels stay).
 void PickOpeningDate(QWidget *owner, QToolButton *button, QLineEdit *hiddenEdit, QLabel *year, QLabel *month, QLabel *day);
 
+// A tool button of an opening window's tool bar: caption under the program's picture for it,
+// the hint, never the focus.
+QToolButton *AddOpeningToolButton(QToolBar *bar, const QString &caption, const char *name, const QString &hint = QString());
+// The look every opening window's line grid shares: a title row and twelve line rows of 20
+// pixels, no fixed column, green lines on white, the vertical scroll bar.
+void StyleOpeningGrid(TAdvStringGrid *grid);
+
+// How an opening window routes the events of its head and grid: the number field takes digits
+// and sends Enter on to the name field (store room or department), whose Enter runs its
+// lookup; the window's shortcuts come first; Enter and the arrows in the grid or its editor
+// walk the cells, other characters pass the editor's key filter; the head fields and the
+// editor show the tooltip colour while they have the focus, and the editor hides when the
+// focus leaves for good (a message box or an open list takes it only for a while).
+struct TOpeningEventRoute {
+    QWidget *owner;
+    QLineEdit *number;
+    QLineEdit *nameField;
+    QLineEdit *editor;
+    QWidget *grid;
+    std::function<bool()> listOpen;
+    std::function<bool(QKeyEvent *)> formKeyDown;
+    std::function<bool(int)> gridKeyDown;
+    std::function<bool(QChar)> editorKeyPress;
+    std::function<void(int)> nameFieldEnter;
+    std::function<void()> placeEditor;
+    std::function<void()> editorLeaving;   // before the editor hides; may be empty
+};
+// True when the route dealt with the event, with the filter's answer in *eaten.
+bool RouteOpeningEvent(const TOpeningEventRoute &route, QObject *watched, QEvent *event, bool *eaten);
+
 class TfrmOpeningBill : public TWorkWindow {
     Q_OBJECT
 public:
@@ -182,7 +212,6 @@ private:
     void buildControls(const QString &caption);
     void buildGrid();
     void LayoutPanel();
-    QToolButton *addButton(const QString &caption, const char *name, const QString &hint = QString());
     // Applies the lookup's pick now when it settled at once, or when its list closes, and
     // then goes on to the next column as Enter does.
     void FinishLookup(int row, const std::function<void()> &apply, bool moveOn);
@@ -202,4 +231,5 @@ private:
     bool m_activated = false;
     bool m_committing = false;
     bool m_lookupPending = false;
+    TOpeningEventRoute m_route;
 };

@@ -36,7 +36,6 @@ namespace {
 
 const QString kInputMeansKey = QStringLiteral("InputMeans");
 const QString kInputMeansValue = QStringLiteral("init");
-const QColor kGreen(0, 128, 0);
 const QColor kInfoBk(255, 255, 225);
 
 QString readInputMeans(const QString &name)
@@ -69,42 +68,26 @@ TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent) : TWorkWindow(parent)
 
 TfrmStockGoodsInit::~TfrmStockGoodsInit() = default;
 
-// The picture comes from the program's set by the caption; the glyph is not needed.
-QToolButton *TfrmStockGoodsInit::addButton(const QString &caption, const QString &, const char *name,
-                                           const QString &hint)
-{
-    auto *button = new QToolButton(ToolBar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(ToolPicture(caption));
-    ToolBar->addWidget(button);
-    return button;
-}
-
 void TfrmStockGoodsInit::buildControls()
 {
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setIconSize(QSize(16, 16));
     ToolBar->setMovable(false);
-    btninsert = addButton(QStringLiteral("插行"), QStringLiteral("插"), "btninsert", QStringLiteral("Ctrl+I"));
-    btnsave = addButton(QStringLiteral("保存"), QStringLiteral("存"), "btnsave", QStringLiteral("Ctrl+S"));
-    btndelete = addButton(QStringLiteral("删行"), QStringLiteral("删"), "btndelete", QStringLiteral("Ctrl+D"));
+    btninsert = AddOpeningToolButton(ToolBar, QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"));
+    btnsave = AddOpeningToolButton(ToolBar, QStringLiteral("保存"), "btnsave", QStringLiteral("Ctrl+S"));
+    btndelete = AddOpeningToolButton(ToolBar, QStringLiteral("删行"), "btndelete", QStringLiteral("Ctrl+D"));
     ToolBar->addSeparator();
-    btnStyle = addButton(QStringLiteral("名称"), QStringLiteral("名"), "btnStyle");
-    btnpreviw = addButton(QStringLiteral("预览"), QStringLiteral("览"), "btnpreviw", QStringLiteral("Ctrl+V"));
-    btnprint = addButton(QStringLiteral("打印"), QStringLiteral("印"), "btnprint", QStringLiteral("Ctrl+P"));
+    btnStyle = AddOpeningToolButton(ToolBar, QStringLiteral("名称"), "btnStyle");
+    btnpreviw = AddOpeningToolButton(ToolBar, QStringLiteral("预览"), "btnpreviw", QStringLiteral("Ctrl+V"));
+    btnprint = AddOpeningToolButton(ToolBar, QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"));
     ToolBar->addSeparator();
-    btnUpdate = addButton(QStringLiteral("修改"), QStringLiteral("改"), "btnUpdate", QStringLiteral("Ctrl+U"));
-    btnDeleteBill = addButton(QStringLiteral("删单"), QStringLiteral("销"), "btnDeleteBill");
+    btnUpdate = AddOpeningToolButton(ToolBar, QStringLiteral("修改"), "btnUpdate", QStringLiteral("Ctrl+U"));
+    btnDeleteBill = AddOpeningToolButton(ToolBar, QStringLiteral("删单"), "btnDeleteBill");
     btnDeleteBill->setEnabled(false);
-    btn_dr = addButton(QStringLiteral("导入"), QStringLiteral("导"), "btn_dr");
+    btn_dr = AddOpeningToolButton(ToolBar, QStringLiteral("导入"), "btn_dr");
     ToolBar->addSeparator();
-    btnclose = addButton(QStringLiteral("退出"), QStringLiteral("退"), "btnclose", QStringLiteral("Ctrl+X"));
+    btnclose = AddOpeningToolButton(ToolBar, QStringLiteral("退出"), "btnclose", QStringLiteral("Ctrl+X"));
 
     const std::pair<QToolButton *, void (TfrmStockGoodsInit::*)()> handlers[] = {
         {btninsert, &TfrmStockGoodsInit::btninsertClick}, {btnsave, &TfrmStockGoodsInit::btnsaveClick},
@@ -189,28 +172,7 @@ void TfrmStockGoodsInit::buildControls()
 void TfrmStockGoodsInit::buildGrid()
 {
     sgdinput = new TAdvStringGrid(pnlInStoreInput);
-    sgdinput->setObjectName(QStringLiteral("sgdinput"));
-    sgdinput->SetRowCount(13);
-    sgdinput->SetFixedCols(0);
-    sgdinput->SetFixedRows(1);
-    sgdinput->SetDefaultRowHeight(20);
-    sgdinput->SetBorderStyle(TAdvCustomGrid::bsNone);
-    sgdinput->SetTitle3D(false);
-    sgdinput->SetTitleColor(Qt::white);
-    sgdinput->SetFixedColor(Qt::white);
-    sgdinput->SetLineColor(kGreen);
-    QFont title(QStringLiteral("宋体"));
-    title.setPointSize(9);
-    sgdinput->SetTitleFont(title);
-    // The grid sizes its title row to its title font when it paints; the same height from
-    // the start keeps the cell editor on its cell before the first paint.
-    sgdinput->SetRowHeights(0, QFontMetrics(title).height() + 6);
-    QFont cells(QStringLiteral("宋体"));
-    cells.setPixelSize(12);
-    sgdinput->setFont(cells);
-    sgdinput->SetScrollBars(TAdvCustomGrid::ssVertical);
-    sgdinput->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
-    sgdinput->Columns()->Clear();
+    StyleOpeningGrid(sgdinput);
     const struct {
         const char *caption;
         int width;
@@ -465,79 +427,21 @@ bool TfrmStockGoodsInit::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    if ((watched == edtCkmc || watched == edtDjh) && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        auto *edit = static_cast<QLineEdit *>(watched);
-        QPalette p = edit->palette();
-        p.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? kInfoBk : QColor(Qt::white));
-        edit->setPalette(p);
-        if (event->type() == QEvent::FocusIn)
-            edit->setCursorPosition(int(edit->text().size()));
-        else if (watched == edtDjh)
-            BillNo = edtDjh->text();
-        return false;
-    }
-    if (watched == sgdinput && event->type() == QEvent::FocusIn) {
-        // Tabbing into the grid starts typing in its current cell, as a click does.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !(Link && Link->ListVisible()))
-            PlaceCellEditor();
-        return false;
-    }
-    if (watched == edtCELLS && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        QPalette p = edtCELLS->palette();
-        // A message box or a menu takes the focus only for a while: the editor stays where
-        // it is, so typing goes on in the cell once the box is answered.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-        const bool keep = event->type() == QEvent::FocusIn || away || (Link && Link->ListVisible());
-        p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
-        edtCELLS->setPalette(p);
-        // Parked out of sight, so it never floats over the head with the last cell's text.
-        if (!keep) {
-            edtCELLS->setGeometry(4, 4, edtCELLS->width(), edtCELLS->height());
-            edtCELLS->hide();
-        }
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    bool used = false;
-    GuardedCall([&] { used = FormKeyDown(key); }, this);
-    if (used)
-        return true;
-    const int k = key->key();
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (watched == edtCELLS || watched == sgdinput) {
-        if (enter || k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down) {
-            GuardedCall([&] { used = sgdinputKeyDown(k); }, this);
-            return used || watched == sgdinput;
-        }
-        if (watched == edtCELLS && !key->text().isEmpty()) {
-            const QChar ch = k == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
-            bool pass = true;
-            GuardedCall([&] { pass = edtCELLSKeyPress(ch); }, this);
-            if (!pass)
-                return true;
-        }
-        return false;
-    }
-    if (watched == edtCkmc && enter) {
-        GuardedCall([this, k] { edtCkmcKeyDown(k); }, this);
-        return true;
-    }
-    if (watched == edtDjh) {
-        if (enter) {
-            edtCkmc->setFocus();
-            edtCkmc->setCursorPosition(int(edtCkmc->text().size()));
-            return true;
-        }
-        const QString typed = key->text();
-        if (!typed.isEmpty() && typed[0].isPrint())
-            for (QChar c : typed)
-                if (!(c.isDigit() && c.unicode() < 128))
-                    return true;
-    }
+    const TOpeningEventRoute route{this,
+                                   edtDjh,
+                                   edtCkmc,
+                                   edtCELLS,
+                                   sgdinput,
+                                   [this] { return Link && Link->ListVisible(); },
+                                   [this](QKeyEvent *e) { return FormKeyDown(e); },
+                                   [this](int k) { return sgdinputKeyDown(k); },
+                                   [this](QChar c) { return edtCELLSKeyPress(c); },
+                                   [this](int k) { edtCkmcKeyDown(k); },
+                                   [this] { PlaceCellEditor(); },
+                                   {}};
+    bool eaten = false;
+    if (RouteOpeningEvent(route, watched, event, &eaten))
+        return eaten;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -164,7 +164,6 @@ private:
     void buildControls();
     void buildGrid();
     void LayoutPanel();
-    QToolButton *addButton(const QString &caption, const QString &glyph, const char *name, const QString &hint = QString());
     // Applies a lookup's pick now when it settled at once, or when its list closes, and
     // then moves on from the column as Enter does.
     void FinishLookup(int column, int row, const std::function<void()> &apply);
