@@ -80,6 +80,112 @@ void PickOpeningDate(QWidget *owner, QToolButton *button, QLineEdit *hiddenEdit,
     day->setText(text.mid(8, 2));
 }
 
+TOpeningHead BuildOpeningHead(QWidget *panel, const QString &title, const QString &nameCaption, const char *nameCaptionObject,
+                              const char *nameFieldObject)
+{
+    TOpeningHead h;
+    h.title = OpeningLabel(title, panel, 20, true);
+    h.title->setObjectName(QStringLiteral("labTitle"));
+    h.titleRule = OpeningGreenLine(panel, false);
+    auto fixed = [&](const char *text, const char *name) {
+        QLabel *label = OpeningLabel(QString::fromUtf8(text), panel);
+        label->setObjectName(QString::fromLatin1(name));
+        h.fixedTexts.append(label);
+    };
+    auto dateLabel = [&](const char *name) {
+        QLabel *label = OpeningLabel(QString(), panel);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    fixed("日期：", "labDate");
+    h.year = dateLabel("labnian");
+    fixed("年", "labYear");
+    h.month = dateLabel("labyue");
+    fixed("月", "labMonth");
+    h.day = dateLabel("labri");
+    fixed("日", "labDay");
+    h.dateButton = new QToolButton(panel);
+    h.dateButton->setObjectName(QStringLiteral("btnGjrq"));
+    h.dateButton->setText(QStringLiteral("…"));
+    h.dateButton->setFocusPolicy(Qt::NoFocus);
+    h.hiddenDate = new QLineEdit(panel);
+    h.hiddenDate->setObjectName(QStringLiteral("edtdate"));
+    h.hiddenDate->hide();
+    h.numberCaption = OpeningLabel(QStringLiteral("NO："), panel, 17, true);
+    h.numberCaption->setObjectName(QStringLiteral("labNo"));
+    h.number = new QLineEdit(panel);
+    h.number->setObjectName(QStringLiteral("edtDjh"));
+    h.number->setMaxLength(12);
+    h.nameCaption = OpeningLabel(nameCaption, panel);
+    h.nameCaption->setObjectName(QString::fromLatin1(nameCaptionObject));
+    h.nameField = new QLineEdit(panel);
+    h.nameField->setObjectName(QString::fromLatin1(nameFieldObject));
+    h.nameRule = OpeningGreenLine(panel, false);
+    return h;
+}
+
+int LayOutOpeningHead(const TOpeningHead &h, int left, int lineWidth)
+{
+    const int right = left + lineWidth;
+    h.title->adjustSize();
+    h.title->move(left + (lineWidth - h.title->width()) / 2, 8);
+    h.titleRule->setGeometry(h.title->x(), h.title->y() + h.title->height() + 2, h.title->width(), 2);
+
+    const int row1 = 50;
+    int x = left;
+    // "日期：" 2023 "年" 01 "月" 05 "日", each after the one before.
+    const QList<QLabel *> run = {h.fixedTexts[0], h.year, h.fixedTexts[1], h.month, h.fixedTexts[2], h.day, h.fixedTexts[3]};
+    for (QLabel *label : run) {
+        label->adjustSize();
+        label->move(x, row1 + 3);
+        x = label->x() + label->width() + 2;
+    }
+    h.dateButton->setGeometry(x + 4, row1, 22, 20);
+    h.number->setGeometry(right - 150, row1, 150, 22);
+    h.numberCaption->move(h.number->x() - 48, row1);
+
+    const int row2 = 78;
+    h.nameCaption->move(left, row2 + 3);
+    const int nameLeft = h.nameCaption->x() + h.nameCaption->width() + 8;
+    h.nameField->setGeometry(nameLeft, row2, right - 1 - nameLeft, 22);
+    h.nameRule->setGeometry(left, row2 + 26, lineWidth, 1);
+    return row2 + 34;
+}
+
+TOpeningFrame BuildOpeningFrame(QWidget *panel)
+{
+    TOpeningFrame f;
+    f.top = OpeningGreenLine(panel, false);
+    f.aboveTotals = OpeningGreenLine(panel, false);
+    f.bottom = OpeningGreenLine(panel, false);
+    f.left = OpeningGreenLine(panel, true);
+    f.right = OpeningGreenLine(panel, true);
+    f.sumCaption = OpeningLabel(QStringLiteral("合                    计"), panel);
+    f.makerCaption = OpeningLabel(QStringLiteral("制单人："), panel);
+    f.makerCaption->setObjectName(QStringLiteral("labMaker"));
+    f.maker = OpeningLabel(QString(), panel);
+    f.maker->setObjectName(QStringLiteral("labZdr"));
+    return f;
+}
+
+int LayOutOpeningFrame(const TOpeningFrame &f, QWidget *grid, int left, int lineWidth, int top, int panelHeight)
+{
+    const int right = left + lineWidth;
+    const int totalsHeight = 22;
+    const int gridBottom = qMax(top + 120, panelHeight - 40 - totalsHeight);
+    f.top->setGeometry(left, top, lineWidth, 1);
+    grid->setGeometry(left + 1, top + 1, lineWidth - 2, gridBottom - top - 1);
+    f.aboveTotals->setGeometry(left, gridBottom, lineWidth, 1);
+    f.bottom->setGeometry(left, gridBottom + totalsHeight, lineWidth, 1);
+    f.left->setGeometry(left, top, 1, gridBottom + totalsHeight - top + 1);
+    f.right->setGeometry(right, top, 1, gridBottom + totalsHeight - top + 1);
+    f.sumCaption->move(left + 8, gridBottom + 5);
+    f.makerCaption->move(left, gridBottom + totalsHeight + 8);
+    f.maker->adjustSize();
+    f.maker->move(f.makerCaption->x() + f.makerCaption->width() + 4, gridBottom + totalsHeight + 8);
+    return gridBottom;
+}
+
 QToolButton *AddOpeningToolButton(QToolBar *bar, const QString &caption, const char *name, const QString &hint)
 {
     auto *button = new QToolButton(bar);
@@ -286,46 +392,22 @@ void TfrmOpeningBill::buildControls(const QString &caption)
     white.setColor(QPalette::Window, Qt::white);
     pnlInput->setPalette(white);
 
-    labTitle = OpeningLabel(caption, pnlInput, 20, true);
-    labTitle->setObjectName(QStringLiteral("labTitle"));
-    m_frameLines.append(OpeningGreenLine(pnlInput, false));   // under the title
-    OpeningLabel(QStringLiteral("日期："), pnlInput)->setObjectName(QStringLiteral("labDate"));
-    labnian = OpeningLabel(QString(), pnlInput);
-    labnian->setObjectName(QStringLiteral("labnian"));
-    OpeningLabel(QStringLiteral("年"), pnlInput)->setObjectName(QStringLiteral("labYear"));
-    labyue = OpeningLabel(QString(), pnlInput);
-    labyue->setObjectName(QStringLiteral("labyue"));
-    OpeningLabel(QStringLiteral("月"), pnlInput)->setObjectName(QStringLiteral("labMonth"));
-    labri = OpeningLabel(QString(), pnlInput);
-    labri->setObjectName(QStringLiteral("labri"));
-    OpeningLabel(QStringLiteral("日"), pnlInput)->setObjectName(QStringLiteral("labDay"));
-    btnGjrq = new QToolButton(pnlInput);
-    btnGjrq->setObjectName(QStringLiteral("btnGjrq"));
-    btnGjrq->setText(QStringLiteral("…"));
-    btnGjrq->setFocusPolicy(Qt::NoFocus);
+    m_head = BuildOpeningHead(pnlInput, caption, QStringLiteral("部门名称"), "labDept", "edtBmmc");
+    labTitle = m_head.title;
+    labnian = m_head.year;
+    labyue = m_head.month;
+    labri = m_head.day;
+    btnGjrq = m_head.dateButton;
+    edtdate = m_head.hiddenDate;
+    edtDjh = m_head.number;
+    edtBmmc = m_head.nameField;
     connect(btnGjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnGjrqClick(); }, this); });
-    edtdate = new QLineEdit(pnlInput);
-    edtdate->setObjectName(QStringLiteral("edtdate"));
-    edtdate->hide();
-    OpeningLabel(QStringLiteral("NO："), pnlInput, 17, true)->setObjectName(QStringLiteral("labNo"));
-    edtDjh = new QLineEdit(pnlInput);
-    edtDjh->setObjectName(QStringLiteral("edtDjh"));
-    edtDjh->setMaxLength(12);
     connect(edtDjh, &QLineEdit::textChanged, this, [this] { edtDjhChange(); });
-    OpeningLabel(QStringLiteral("部门名称"), pnlInput)->setObjectName(QStringLiteral("labDept"));
-    edtBmmc = new QLineEdit(pnlInput);
-    edtBmmc->setObjectName(QStringLiteral("edtBmmc"));
 
     buildGrid();
 
-    m_sumCaption = OpeningLabel(QStringLiteral("合                    计"), pnlInput);
-    m_labMaker = OpeningLabel(QStringLiteral("制单人："), pnlInput);
-    labZdr = OpeningLabel(QString(), pnlInput);
-    labZdr->setObjectName(QStringLiteral("labZdr"));
-    for (int i = 0; i < 3; ++i)
-        m_frameLines.append(OpeningGreenLine(pnlInput, false));   // above the grid, above and under the totals
-    m_leftLine = OpeningGreenLine(pnlInput, true);
-    m_rightLine = OpeningGreenLine(pnlInput, true);
+    m_frame = BuildOpeningFrame(pnlInput);
+    labZdr = m_frame.maker;
 
     edtCELLS = new QLineEdit(pnlInput);
     edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
@@ -400,52 +482,11 @@ void TfrmOpeningBill::UpdateLastColumnWidth()
 
 void TfrmOpeningBill::LayoutPanel()
 {
-    const int width = pnlInput->width();
-    const int height = pnlInput->height();
     const int left = 25;
-    const int lineWidth = qMax(300, width - 50);
-    const int right = left + lineWidth;
-
-    labTitle->adjustSize();
-    labTitle->move(left + (lineWidth - labTitle->width()) / 2, 8);
-    m_frameLines[0]->setGeometry(labTitle->x(), labTitle->y() + labTitle->height() + 2, labTitle->width(), 2);
-
-    auto place = [this](const char *name, int x, int y) {
-        if (auto *w = pnlInput->findChild<QWidget *>(QString::fromLatin1(name))) {
-            w->move(x, y);
-            return w->x() + w->width();
-        }
-        return x;
-    };
-    const int row1 = 50;
-    int x = place("labDate", left, row1 + 3);
-    for (auto pair : {std::pair<QLabel *, const char *>{labnian, "labYear"}, {labyue, "labMonth"}, {labri, "labDay"}}) {
-        pair.first->adjustSize();
-        pair.first->move(x + 2, row1 + 3);
-        x = place(pair.second, pair.first->x() + pair.first->width() + 2, row1 + 3);
-    }
-    btnGjrq->setGeometry(x + 6, row1, 22, 20);
-    edtDjh->setGeometry(right - 150, row1, 150, 22);
-    place("labNo", edtDjh->x() - 48, row1);
-
-    const int row2 = 78;
-    const int deptLeft = place("labDept", left, row2 + 3) + 8;
-    edtBmmc->setGeometry(deptLeft, row2, right - 1 - deptLeft, 22);
-
-    const int top = row2 + 34;
-    m_frameLines[1]->setGeometry(left, top, lineWidth, 1);
+    const int lineWidth = qMax(300, pnlInput->width() - 50);
+    const int top = LayOutOpeningHead(m_head, left, lineWidth);
+    const int gridBottom = LayOutOpeningFrame(m_frame, sgdinput, left, lineWidth, top, pnlInput->height());
     const int totalsHeight = 22;
-    const int gridBottom = qMax(top + 120, height - 40 - totalsHeight);
-    sgdinput->setGeometry(left + 1, top + 1, lineWidth - 2, gridBottom - top - 1);
-    m_frameLines[2]->setGeometry(left, gridBottom, lineWidth, 1);
-    m_frameLines[3]->setGeometry(left, gridBottom + totalsHeight, lineWidth, 1);
-    m_leftLine->setGeometry(left, top, 1, gridBottom + totalsHeight - top + 1);
-    m_rightLine->setGeometry(right, top, 1, gridBottom + totalsHeight - top + 1);
-    m_sumCaption->move(left + 8, gridBottom + 5);
-    m_labMaker->move(left, gridBottom + totalsHeight + 8);
-    labZdr->adjustSize();
-    labZdr->move(m_labMaker->x() + m_labMaker->width() + 4, gridBottom + totalsHeight + 8);
-
     UpdateLastColumnWidth();
     for (const auto &total : m_totals) {
         int colLeft = sgdinput->x();

@@ -38,6 +38,48 @@ QLabel *OpeningLabel(const QString &text, QWidget *parent, int pixelSize = 12, b
 // it lies before the start of the current period (then the notice, and the labels stay).
 void PickOpeningDate(QWidget *owner, QToolButton *button, QLineEdit *hiddenEdit, QLabel *year, QLabel *month, QLabel *day);
 
+// The head of an opening window: the title with its rule, the date labels with the picker
+// button and its hidden edit, the number field after "NO：", and a row with the name field of
+// the store room or department under its caption, ruled off from the grid below.
+struct TOpeningHead {
+    QLabel *title;
+    QFrame *titleRule;
+    QLabel *year;
+    QLabel *month;
+    QLabel *day;
+    QToolButton *dateButton;
+    QLineEdit *hiddenDate;
+    QLabel *numberCaption;
+    QLineEdit *number;
+    QLabel *nameCaption;
+    QLineEdit *nameField;
+    QFrame *nameRule;
+    QList<QLabel *> fixedTexts;   // "日期：", "年", "月", "日"
+};
+TOpeningHead BuildOpeningHead(QWidget *panel, const QString &title, const QString &nameCaption, const char *nameCaptionObject,
+                              const char *nameFieldObject);
+// Lays the head across lineWidth pixels from left; returns where the grid's frame begins.
+int LayOutOpeningHead(const TOpeningHead &head, int left, int lineWidth);
+
+// The frame around the grid and the totals row under it, with "合计" and the maker below.
+struct TOpeningFrame {
+    QFrame *top;
+    QFrame *aboveTotals;
+    QFrame *bottom;
+    QFrame *left;
+    QFrame *right;
+    QLabel *sumCaption;
+    QLabel *makerCaption;
+    QLabel *maker;
+};
+TOpeningFrame BuildOpeningFrame(QWidget *panel);
+// Puts the grid into the frame from top down to the panel's height less the totals and maker
+// rows; returns the top of the totals row.
+int LayOutOpeningFrame(const TOpeningFrame &frame, QWidget *grid, int left, int lineWidth, int top, int panelHeight);
+
+// The number a grid cell holds or an editor was given; nothing when the text is none.
+std::optional<double> OpeningCellNumber(const QString &text);
+
 // A tool button of an opening window's tool bar: caption under the program's picture for it,
 // the hint, never the focus.
 QToolButton *AddOpeningToolButton(QToolBar *bar, const QString &caption, const char *name, const QString &hint = QString());
@@ -223,11 +265,8 @@ private:
 
     QList<TColumnDef> m_columns;
     QList<QPair<QLabel *, int>> m_totals;
-    QList<QFrame *> m_frameLines;
-    QFrame *m_leftLine = nullptr;
-    QFrame *m_rightLine = nullptr;
-    QLabel *m_sumCaption = nullptr;
-    QLabel *m_labMaker = nullptr;
+    TOpeningHead m_head;
+    TOpeningFrame m_frame;
     bool m_activated = false;
     bool m_committing = false;
     bool m_lookupPending = false;

@@ -17,7 +17,9 @@ namespace {
 
 const QColor kInfoBk(255, 255, 225);
 
-std::optional<double> cellNumber(const QString &text)
+} // namespace
+
+std::optional<double> OpeningCellNumber(const QString &text)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
@@ -25,8 +27,6 @@ std::optional<double> cellNumber(const QString &text)
         return std::nullopt;
     return v;
 }
-
-} // namespace
 
 QString TfrmOpeningBill::Cell(int col, int row) const
 {
@@ -64,7 +64,7 @@ double TfrmOpeningBill::SumColumn(int column) const
 {
     double sum = 0;
     for (int r = 1; r < sgdinput->RowCount(); ++r)
-        sum += cellNumber(Cell(column, r)).value_or(0);
+        sum += OpeningCellNumber(Cell(column, r)).value_or(0);
     return sum;
 }
 
@@ -210,10 +210,10 @@ bool TfrmOpeningBill::CommitCell(int column)
         } else {
             double value = 0;
             if (tax) {
-                if (!SignedOpeningTax(cellNumber(Cell(amountCol, row)).value_or(0), typed, &value))
+                if (!SignedOpeningTax(OpeningCellNumber(Cell(amountCol, row)).value_or(0), typed, &value))
                     return true;
             } else {
-                const auto n = cellNumber(typed);
+                const auto n = OpeningCellNumber(typed);
                 if (!n)
                     return true;
                 value = *n;

@@ -108,49 +108,29 @@ void TfrmStockGoodsInit::buildControls()
     white.setColor(QPalette::Window, Qt::white);
     pnlInStoreInput->setPalette(white);
 
-    labTitle = OpeningLabel(QStringLiteral("库存材料初始化"), pnlInStoreInput, 20, true);
-    labTitle->setObjectName(QStringLiteral("labTitle"));
-    lineTitle = OpeningGreenLine(pnlInStoreInput, false);
-    OpeningLabel(QStringLiteral("日期："), pnlInStoreInput)->setObjectName(QStringLiteral("labDate"));
-    labnian = OpeningLabel(QString(), pnlInStoreInput);
-    labnian->setObjectName(QStringLiteral("labnian"));
-    OpeningLabel(QStringLiteral("年"), pnlInStoreInput)->setObjectName(QStringLiteral("labYear"));
-    labyue = OpeningLabel(QString(), pnlInStoreInput);
-    labyue->setObjectName(QStringLiteral("labyue"));
-    OpeningLabel(QStringLiteral("月"), pnlInStoreInput)->setObjectName(QStringLiteral("labMonth"));
-    labri = OpeningLabel(QString(), pnlInStoreInput);
-    labri->setObjectName(QStringLiteral("labri"));
-    OpeningLabel(QStringLiteral("日"), pnlInStoreInput)->setObjectName(QStringLiteral("labDay"));
-    btnGjrq = new QToolButton(pnlInStoreInput);
-    btnGjrq->setObjectName(QStringLiteral("btnGjrq"));
-    btnGjrq->setText(QStringLiteral("…"));
-    btnGjrq->setFocusPolicy(Qt::NoFocus);
+    m_head = BuildOpeningHead(pnlInStoreInput, QStringLiteral("库存材料初始化"), QStringLiteral("仓库名称"), "labStore", "edtCkmc");
+    labTitle = m_head.title;
+    lineTitle = m_head.titleRule;
+    labnian = m_head.year;
+    labyue = m_head.month;
+    labri = m_head.day;
+    btnGjrq = m_head.dateButton;
+    edtdate = m_head.hiddenDate;
+    edtDjh = m_head.number;
+    edtCkmc = m_head.nameField;
     connect(btnGjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnGjrqClick(); }, this); });
-    OpeningLabel(QStringLiteral("NO："), pnlInStoreInput, 17, true)->setObjectName(QStringLiteral("labNo"));
-    edtDjh = new QLineEdit(pnlInStoreInput);
-    edtDjh->setObjectName(QStringLiteral("edtDjh"));
-    edtDjh->setMaxLength(12);
     connect(edtDjh, &QLineEdit::textChanged, this, [this] { edtDjhChange(); });
-    OpeningLabel(QStringLiteral("仓库名称"), pnlInStoreInput)->setObjectName(QStringLiteral("labStore"));
-    edtCkmc = new QLineEdit(pnlInStoreInput);
-    edtCkmc->setObjectName(QStringLiteral("edtCkmc"));
 
     buildGrid();
 
-    m_sumCaption = OpeningLabel(QStringLiteral("合                    计"), pnlInStoreInput);
+    m_frame = BuildOpeningFrame(pnlInStoreInput);
+    labZdr = m_frame.maker;
     labslsum = OpeningLabel(QString(), pnlInStoreInput);
     labslsum->setObjectName(QStringLiteral("labslsum"));
     labslsum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labjesum = OpeningLabel(QString(), pnlInStoreInput);
     labjesum->setObjectName(QStringLiteral("labjesum"));
     labjesum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    OpeningLabel(QStringLiteral("制单人："), pnlInStoreInput)->setObjectName(QStringLiteral("labMaker"));
-    labZdr = OpeningLabel(QString(), pnlInStoreInput);
-    labZdr->setObjectName(QStringLiteral("labZdr"));
-    for (int i = 0; i < 4; ++i)
-        m_frameLines.append(OpeningGreenLine(pnlInStoreInput, false));
-    m_leftLine = OpeningGreenLine(pnlInStoreInput, true);
-    m_rightLine = OpeningGreenLine(pnlInStoreInput, true);
 
     edtCELLS = new QLineEdit(pnlInStoreInput);
     edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
@@ -158,9 +138,6 @@ void TfrmStockGoodsInit::buildControls()
     edtCELLS->setGeometry(4, 4, 10, 10);
     edtCELLS->hide();
     connect(edtCELLS, &QLineEdit::textEdited, this, [this] { GuardedCall([this] { edtCELLSChange(); }, this); });
-    edtdate = new QLineEdit(pnlInStoreInput);
-    edtdate->setObjectName(QStringLiteral("edtdate"));
-    edtdate->hide();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,53 +179,11 @@ void TfrmStockGoodsInit::buildGrid()
 
 void TfrmStockGoodsInit::LayoutPanel()
 {
-    const int width = pnlInStoreInput->width();
-    const int height = pnlInStoreInput->height();
     const int left = 25;
-    const int lineWidth = qMax(300, width - 50);
-    const int right = left + lineWidth;
-
-    labTitle->adjustSize();
-    labTitle->move(left + (lineWidth - labTitle->width()) / 2, 8);
-    lineTitle->setGeometry(labTitle->x(), labTitle->y() + labTitle->height() + 2, labTitle->width(), 2);
-
-    const int row1 = 50;
-    auto place = [this](const char *name, int x, int y) {
-        if (auto *w = pnlInStoreInput->findChild<QWidget *>(QString::fromLatin1(name))) {
-            w->move(x, y);
-            return w->x() + w->width();
-        }
-        return x;
-    };
-    int x = place("labDate", left, row1 + 3);
-    for (auto pair : {std::pair<QLabel *, const char *>{labnian, "labYear"}, {labyue, "labMonth"}, {labri, "labDay"}}) {
-        pair.first->adjustSize();
-        pair.first->move(x + 2, row1 + 3);
-        x = place(pair.second, pair.first->x() + pair.first->width() + 2, row1 + 3);
-    }
-    btnGjrq->setGeometry(x + 6, row1, 22, 20);
-    edtDjh->setGeometry(right - 150, row1, 150, 22);
-    place("labNo", edtDjh->x() - 48, row1);
-
-    const int row2 = 78;
-    const int storeLeft = place("labStore", left, row2 + 3) + 8;
-    edtCkmc->setGeometry(storeLeft, row2, right - 1 - storeLeft, 22);
-
-    // The line under the store-room row, then the frame of the grid a little lower.
-    m_frameLines[1]->setGeometry(left, row2 + 26, lineWidth, 1);
-    const int top = row2 + 34;
-    m_frameLines[0]->setGeometry(left, top, lineWidth, 1);
+    const int lineWidth = qMax(300, pnlInStoreInput->width() - 50);
+    const int top = LayOutOpeningHead(m_head, left, lineWidth);
+    const int gridBottom = LayOutOpeningFrame(m_frame, sgdinput, left, lineWidth, top, pnlInStoreInput->height());
     const int totalsHeight = 22;
-    const int gridBottom = qMax(top + 120, height - 40 - totalsHeight);
-    sgdinput->setGeometry(left + 1, top + 1, lineWidth - 2, gridBottom - top - 1);
-    m_frameLines[2]->setGeometry(left, gridBottom, lineWidth, 1);
-    m_frameLines[3]->setGeometry(left, gridBottom + totalsHeight, lineWidth, 1);
-    m_leftLine->setGeometry(left, top, 1, gridBottom + totalsHeight - top + 1);
-    m_rightLine->setGeometry(right, top, 1, gridBottom + totalsHeight - top + 1);
-    m_sumCaption->move(left + 8, gridBottom + 5);
-    place("labMaker", left, gridBottom + totalsHeight + 8);
-    labZdr->adjustSize();
-    labZdr->move(left + 60, gridBottom + totalsHeight + 8);
 
     // The amount column takes what is left of the grid's width; the totals stand under their
     // columns.

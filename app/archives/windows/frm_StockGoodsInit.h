@@ -10,6 +10,7 @@
 #include "frm_WorkWindow.h"
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
+#include "frm_OpeningBill.h"
 #include "fun_StockGoodsInit.h"
 
 #include <QList>
@@ -171,10 +172,8 @@ private:
     void ChangeColWidth(int col, int delta);
     void SetLookupMode(quint8 mode);
 
-    QList<QFrame *> m_frameLines;       // top, under the store room, above the totals, bottom
-    QFrame *m_rightLine = nullptr;
-    QFrame *m_leftLine = nullptr;
-    QLabel *m_sumCaption = nullptr;
+    TOpeningHead m_head;
+    TOpeningFrame m_frame;
     bool m_activated = false;
     bool m_committing = false;
     bool m_lookupPending = false;     // a lookup list of the grid is open

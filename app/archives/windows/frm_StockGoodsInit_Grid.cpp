@@ -1,6 +1,7 @@
 // The line grid of the opening stock window: the floating cell editor, what each column
 // takes from it, the keys that walk the cells, the row commands and the running totals.
 #include "frm_StockGoodsInit.h"
+#include "frm_OpeningBill.h"
 
 #include "AdvGrids.h"
 #include "MsgBox.h"
@@ -18,14 +19,6 @@ namespace {
 const QColor kInfoBk(255, 255, 225);
 
 // A number typed or shown in a cell; nothing when the text is none.
-std::optional<double> cellNumber(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
 
 bool hasNonAsciiChar(const QString &text)
 {
@@ -229,13 +222,13 @@ bool TfrmStockGoodsInit::CommitCell(int column)
             RefreshTotals();
             return true;
         }
-        const auto q = cellNumber(typed);
+        const auto q = OpeningCellNumber(typed);
         if (!q)
             return true;
         SetCell(colQuantity, row, *q == 0 ? QString() : FormatByPrecisionKind(0, *q));
         if (!Cell(colPrice, row).isEmpty()) {
-            const double quantity = cellNumber(Cell(colQuantity, row)).value_or(0);
-            const double price = cellNumber(Cell(colPrice, row)).value_or(0);
+            const double quantity = OpeningCellNumber(Cell(colQuantity, row)).value_or(0);
+            const double price = OpeningCellNumber(Cell(colPrice, row)).value_or(0);
             SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * price));
         }
         RefreshTotals();
@@ -246,7 +239,7 @@ bool TfrmStockGoodsInit::CommitCell(int column)
             SetCell(colPrice, row, QString());
             return true;
         }
-        const auto p = cellNumber(typed);
+        const auto p = OpeningCellNumber(typed);
         if (!p)
             return true;
         SetCell(colPrice, row, FormatByPrecisionKind(11, *p));
@@ -254,7 +247,7 @@ bool TfrmStockGoodsInit::CommitCell(int column)
             CurCol = colQuantity;
             return false;
         }
-        const double quantity = cellNumber(Cell(colQuantity, row)).value_or(0);
+        const double quantity = OpeningCellNumber(Cell(colQuantity, row)).value_or(0);
         SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * *p));
         RefreshTotals();
         return true;
@@ -269,15 +262,15 @@ bool TfrmStockGoodsInit::CommitCell(int column)
             CurCol = colQuantity;
             return false;
         }
-        const auto typedAmount = cellNumber(typed);
-        const auto q = cellNumber(Cell(colQuantity, row));
+        const auto typedAmount = OpeningCellNumber(typed);
+        const auto q = OpeningCellNumber(Cell(colQuantity, row));
         if (!typedAmount || !q)
             return true;
-        const double price = cellNumber(Cell(colPrice, row)).value_or(0);
-        const double amount = cellNumber(FormatByPrecisionKind(2, *typedAmount)).value_or(*typedAmount);
+        const double price = OpeningCellNumber(Cell(colPrice, row)).value_or(0);
+        const double amount = OpeningCellNumber(FormatByPrecisionKind(2, *typedAmount)).value_or(*typedAmount);
         if (*q * price != amount && *q != 0) {
             // The price follows the amount; the quantity takes the amount's sign.
-            const double p2 = cellNumber(FormatByPrecisionKind(11, amount / *q)).value_or(0);
+            const double p2 = OpeningCellNumber(FormatByPrecisionKind(11, amount / *q)).value_or(0);
             SetCell(colAmount, row, QString::number(amount, 'g', 15));
             SetCell(colPrice, row, FormatByPrecisionKind(11, p2 < 0 && g_bNegativePrice ? -p2 : p2));
             if ((amount > 0 && *q <= 0) || (amount < 0 && *q >= 0))
@@ -513,7 +506,7 @@ double TfrmStockGoodsInit::SumQuantity() const
     double sum = 0;
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         if (!Cell(colQuantity, r).trimmed().isEmpty())
-            sum += cellNumber(Cell(colQuantity, r)).value_or(0);
+            sum += OpeningCellNumber(Cell(colQuantity, r)).value_or(0);
     return sum;
 }
 
@@ -522,7 +515,7 @@ double TfrmStockGoodsInit::SumAmount() const
     double sum = 0;
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         if (!Cell(colAmount, r).trimmed().isEmpty())
-            sum += cellNumber(Cell(colAmount, r)).value_or(0);
+            sum += OpeningCellNumber(Cell(colAmount, r)).value_or(0);
     return sum;
 }
 
