@@ -186,6 +186,17 @@ int LayOutOpeningFrame(const TOpeningFrame &f, QWidget *grid, int left, int line
     return gridBottom;
 }
 
+bool RunOpeningShortcut(const QKeyEvent *event, bool listOpen, QToolButton *close, QToolButton *deleteRow, QToolButton *insertRow,
+                        QToolButton *print, QToolButton *save, QToolButton *update, QToolButton *preview)
+{
+    if (listOpen)
+        return false;
+    const TShortcutTable keys = {{Qt::Key_Escape, false, close}, {Qt::Key_D, true, deleteRow}, {Qt::Key_I, true, insertRow},
+                                 {Qt::Key_P, true, print},       {Qt::Key_S, true, save},      {Qt::Key_U, true, update},
+                                 {Qt::Key_V, true, preview},     {Qt::Key_X, true, close}};
+    return RunShortcut(keys, event);
+}
+
 QToolButton *AddOpeningToolButton(QToolBar *bar, const QString &caption, const char *name, const QString &hint)
 {
     auto *button = new QToolButton(bar);
@@ -551,12 +562,8 @@ void TfrmOpeningBill::FormClose()
 
 bool TfrmOpeningBill::FormKeyDown(QKeyEvent *event)
 {
-    if (Link && Link->ListVisible())
-        return false;
-    const TShortcutTable keys = {{Qt::Key_Escape, false, btnclose}, {Qt::Key_D, true, btndelete}, {Qt::Key_I, true, btninsert},
-                                 {Qt::Key_P, true, btnprint},       {Qt::Key_S, true, btnsave},   {Qt::Key_U, true, btnUpdate},
-                                 {Qt::Key_V, true, btnpreviw},      {Qt::Key_X, true, btnclose}};
-    return RunShortcut(keys, event);
+    return RunOpeningShortcut(event, Link && Link->ListVisible(), btnclose, btndelete, btninsert, btnprint, btnsave, btnUpdate,
+                              btnpreviw);
 }
 
 bool TfrmOpeningBill::eventFilter(QObject *watched, QEvent *event)

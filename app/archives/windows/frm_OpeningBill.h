@@ -80,6 +80,12 @@ int LayOutOpeningFrame(const TOpeningFrame &frame, QWidget *grid, int left, int 
 // The number a grid cell holds or an editor was given; nothing when the text is none.
 std::optional<double> OpeningCellNumber(const QString &text);
 
+// The shortcuts of every opening window's tool bar: Esc and Ctrl+X close, Ctrl with D, I, P,
+// S, U or V click 删行, 插行, 打印, 保存, 修改 or 预览; nothing while a lookup list is open.
+// True when the key clicked a button.
+bool RunOpeningShortcut(const QKeyEvent *event, bool listOpen, QToolButton *close, QToolButton *deleteRow, QToolButton *insertRow,
+                        QToolButton *print, QToolButton *save, QToolButton *update, QToolButton *preview);
+
 // A tool button of an opening window's tool bar: caption under the program's picture for it,
 // the hint, never the focus.
 QToolButton *AddOpeningToolButton(QToolBar *bar, const QString &caption, const char *name, const QString &hint = QString());

@@ -1,6 +1,5 @@
 #include "frm_StockGoodsInit.h"
 #include "frm_OpeningBill.h"
-#include "fun_ShortcutKeys.h"
 
 #include "AdvGrids.h"
 #include "Database.h"
@@ -350,12 +349,8 @@ void TfrmStockGoodsInit::FormClose()
 
 bool TfrmStockGoodsInit::FormKeyDown(QKeyEvent *event)
 {
-    if (Link && Link->ListVisible())
-        return false;
-    const TShortcutTable keys = {{Qt::Key_Escape, false, btnclose}, {Qt::Key_D, true, btndelete}, {Qt::Key_I, true, btninsert},
-                                 {Qt::Key_P, true, btnprint},       {Qt::Key_S, true, btnsave},   {Qt::Key_U, true, btnUpdate},
-                                 {Qt::Key_V, true, btnpreviw},      {Qt::Key_X, true, btnclose}};
-    return RunShortcut(keys, event);
+    return RunOpeningShortcut(event, Link && Link->ListVisible(), btnclose, btndelete, btninsert, btnprint, btnsave, btnUpdate,
+                              btnpreviw);
 }
 
 bool TfrmStockGoodsInit::eventFilter(QObject *watched, QEvent *event)
