@@ -12,7 +12,7 @@ TfrmDuesInit::TfrmDuesInit(QWidget *parent)
                       {{"供应商编码", 117, Qt::AlignLeft, TCellKind::SupplierCode, 20},
                        {"供应商名称", 246, Qt::AlignLeft, TCellKind::ShownOnly, 0},
                        {"应付金额", 142, Qt::AlignRight, TCellKind::Amount, 15},
-                       {"备     注", 200, Qt::AlignLeft, TCellKind::Remark, 100}},
+                       {"备     注", 200, Qt::AlignLeft, TCellKind::Remark, 199}},
                       parent)
 {
     setObjectName(QStringLiteral("frmDuesInit"));

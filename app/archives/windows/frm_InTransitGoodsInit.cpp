@@ -16,7 +16,7 @@ TfrmGoodsOpeningBill::TfrmGoodsOpeningBill(TOpeningBillKind kind, const QString 
                        {"供应商名称", 150, Qt::AlignRight, TCellKind::SupplierName, 40},
                        {"无税金额", 81, Qt::AlignRight, TCellKind::Amount, 15},
                        {"进项税金", 78, Qt::AlignRight, TCellKind::Tax, 15},
-                       {"备注", 200, Qt::AlignLeft, TCellKind::Remark, 100},
+                       {"备注", 200, Qt::AlignLeft, TCellKind::Remark, 199},
                        {"", 0, Qt::AlignLeft, TCellKind::Hidden, 0}},
                       parent),
       m_documentCaption(QString::fromUtf8(documentCaption)), m_missingText(missingText), m_badDateText(badDateText)

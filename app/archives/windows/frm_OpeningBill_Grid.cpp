@@ -19,14 +19,6 @@ const QColor kInfoBk(255, 255, 225);
 
 } // namespace
 
-std::optional<double> OpeningCellNumber(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
 
 QString TfrmOpeningBill::Cell(int col, int row) const
 {
@@ -75,20 +67,8 @@ void TfrmOpeningBill::PlaceCellEditor()
 {
     if (CurRow < 1 || CurRow >= sgdinput->RowCount())
         return;
-    sgdinput->SetCol(CurCol);
-    sgdinput->SetRow(CurRow);
     UpdateEditorRules();
-    edtCELLS->setText(Cell(CurCol, CurRow));
-    const QRect cell = sgdinput->CellRect(CurCol, CurRow);
-    if (!cell.isEmpty()) {
-        const QPoint origin = sgdinput->viewport()->mapTo(pnlInput, QPoint(0, 0));
-        edtCELLS->setGeometry(cell.translated(origin).adjusted(1, 1, -1, -1));
-    }
-    edtCELLS->setAlignment(sgdinput->Columns()->GetColumn(CurCol)->Alignment() | Qt::AlignVCenter);
-    edtCELLS->show();
-    edtCELLS->raise();
-    edtCELLS->setFocus();
-    edtCELLS->setCursorPosition(int(edtCELLS->text().size()));
+    LayOpeningEditor(sgdinput, edtCELLS, pnlInput, CurCol, CurRow);
 }
 
 void TfrmOpeningBill::UpdateEditorRules()

@@ -1,5 +1,5 @@
 #include "frm_StockGoodsInit.h"
-#include "frm_OpeningBill.h"
+#include "fun_OpeningWindows.h"
 
 #include "AdvGrids.h"
 #include "Database.h"
@@ -100,12 +100,7 @@ void TfrmStockGoodsInit::buildControls()
     }
     connect(btnclose, &QToolButton::clicked, this, [this] { CloseWorkWindow(this); });
 
-    pnlInStoreInput = new QWidget(this);
-    pnlInStoreInput->setObjectName(QStringLiteral("pnlInStoreInput"));
-    pnlInStoreInput->setAutoFillBackground(true);
-    QPalette white = pnlInStoreInput->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    pnlInStoreInput->setPalette(white);
+    pnlInStoreInput = NewOpeningPanel(this, "pnlInStoreInput");
 
     m_head = BuildOpeningHead(pnlInStoreInput, QStringLiteral("库存材料初始化"), QStringLiteral("仓库名称"), "labStore", "edtCkmc");
     labTitle = m_head.title;

@@ -10,7 +10,7 @@
 #include "frm_WorkWindow.h"
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
-#include "frm_OpeningBill.h"
+#include "fun_OpeningWindows.h"
 #include "fun_StockGoodsInit.h"
 
 #include <QList>
