@@ -2,6 +2,7 @@
 
 #include "AdvGrids.h"
 #include "MsgBox.h"
+#include "res_ArchiveImages.h"
 
 #include <QDialog>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 
 void ShowCellEditor(TAdvStringGrid *grid, QLineEdit *edit, int column, int row)
 {
@@ -89,6 +92,28 @@ bool BrowseForFolder(const QString &title, const QString &rootFolder, QString &f
         return false;
     folderPath = chosen;
     return true;
+}
+
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, const char *name,
+                                  const QIcon &icon)
+{
+    auto *button = new QToolButton(bar);
+    if (name)
+        button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(icon);
+    bar->addWidget(button);
+    return button;
+}
+
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, const char *name, int image)
+{
+    const QList<QIcon> &images = ArchiveImages()->imlAchives;
+    return AddArchiveToolButton(bar, caption, hint, name, image >= 0 && image < images.size() ? images[image] : QIcon());
 }
 
 bool InputTextDialog(const QString &caption, const QString &prompt, QString &value)

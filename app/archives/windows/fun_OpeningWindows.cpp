@@ -2,7 +2,7 @@
 
 #include "AdvGrids.h"
 #include "MsgBox.h"
-#include "fun_ArchivesShareFunction.h"
+#include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_ShortcutKeys.h"
 #include "frm_InputCalendar.h"
@@ -192,16 +192,7 @@ bool RunOpeningShortcut(const QKeyEvent *event, bool listOpen, QToolButton *clos
 
 QToolButton *AddOpeningToolButton(QToolBar *bar, const QString &caption, const char *name, const QString &hint)
 {
-    auto *button = new QToolButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(ToolPicture(caption));
-    bar->addWidget(button);
-    return button;
+    return AddArchiveToolButton(bar, caption, hint, name, ToolPicture(caption));
 }
 
 void StyleOpeningGrid(TAdvStringGrid *grid)
