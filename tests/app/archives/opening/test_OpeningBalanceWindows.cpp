@@ -5,6 +5,7 @@
 #include "AdvGrids.h"
 #include "MDIArchivesForm.h"
 #include "MsgBox.h"
+#include "Registry.h"
 #include "cls_Lantra.h"
 #include "frm_DuesInit.h"
 #include "frm_ValuationGoodsInit.h"
@@ -173,6 +174,20 @@ TEST_P(OpeningBalanceWindows, APayablesBillIsEnteredByKeyboardFromTheMenu)
         f->btnsave->click();
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据号001已存在，请检查！")});
     }
+    // A line without amount is refused as a whole, and the number is still remembered.
+    f->edtDjh->setText(QStringLiteral("007"));
+    f->SetCell(TfrmDuesInit::colAmount, 1, QString());
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        f->btnsave->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请将数据填写完整")});
+        EXPECT_EQ(script.captions(), QStringList{QStringLiteral("错误")});
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_yfzkcsh where f_djh='007'")), 0);
+    mv::Registry reg;
+    ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));
+    EXPECT_EQ(reg.readString(QStringLiteral("DUESINIT")), QStringLiteral("007"));
     // Closing with lines asks first.
     {
         mvtest::DialogScript script;
