@@ -316,11 +316,6 @@ void TfrmStockGoodsInit::LoadOperatorStoreRoom()
     BoundStoreName = bound.name;
 }
 
-QString TfrmStockGoodsInit::GetPeriodStartText()
-{
-    return GetArchivePeriodStartDate(g_sCurPeriod);
-}
-
 bool TfrmStockGoodsInit::FormCloseQuery()
 {
     if (!HasMaterialLines())

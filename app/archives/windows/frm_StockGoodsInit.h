@@ -134,7 +134,6 @@ public:
     void RefreshTotals();
     void ApplyBatchColumns();
     void LoadOperatorStoreRoom();
-    QString GetPeriodStartText();
     void PrintOpeningStock(bool toPrinter);
     static bool IsDottedDate(const QString &text);
     static QString DottedDateToCompact(const QString &text);
