@@ -1,10 +1,13 @@
-// The openers of the department, store-room, type, position, operator, material-clerk and
-// opening-stock windows (the unit's other openers are in MDIArchivesForm.cpp). Every
+// The openers of the department, store-room, type, position, operator, material-clerk,
+// opening-stock, supplier, kit and item-cost windows (the unit's other openers are in MDIArchivesForm.cpp). Every
 // window closes its log row with the right code its opener was given, also where its
 // caption differs from its command's.
 #include "MDIArchivesForm.h"
 
+#include "Frm_ItemCostArchives.h"
 #include "frm_DepartmentArchives.h"
+#include "frm_GoodsSupplierArchives.h"
+#include "frm_SetMealArchives.h"
 #include "frm_InStoreRoomStyleArchives.h"
 #include "frm_MDIMain.h"
 #include "frm_MaterialManArchives.h"
@@ -73,6 +76,21 @@ void OpenStockGoodsInitForm(const QString &rightCode)
     openWindow(frmStockGoodsInit, rightCode);
 }
 
+void OpenGoodsSupplierArchivesForm(const QString &rightCode)
+{
+    openWindow(frmGoodsSupplierArchives, rightCode);
+}
+
+void OpenSetMealArchivesForm(const QString &rightCode)
+{
+    openWindow(frmSetMealArchives, rightCode);
+}
+
+void OpenItemCostArchivesForm(const QString &rightCode)
+{
+    openWindow(frmItemCostArchives, rightCode);
+}
+
 void RegisterBasicArchiveWindows()
 {
     RegisterWindowOpener(QStringLiteral("OpenDepartmentArchivesForm"), OpenDepartmentArchivesForm);
@@ -83,4 +101,7 @@ void RegisterBasicArchiveWindows()
     RegisterWindowOpener(QStringLiteral("OpenOperatorArchivesForm"), OpenOperatorArchivesForm);
     RegisterWindowOpener(QStringLiteral("OpenMaterialManArchivesForm"), OpenMaterialManArchivesForm);
     RegisterWindowOpener(QStringLiteral("OpenStockGoodsInitForm"), OpenStockGoodsInitForm);
+    RegisterWindowOpener(QStringLiteral("OpenGoodsSupplierArchivesForm"), OpenGoodsSupplierArchivesForm);
+    RegisterWindowOpener(QStringLiteral("OpenSetMealArchivesForm"), OpenSetMealArchivesForm);
+    RegisterWindowOpener(QStringLiteral("OpenItemCostArchivesForm"), OpenItemCostArchivesForm);
 }

@@ -74,7 +74,7 @@ void TfrmDepartmentArchives::TabSheet2Show()
 {
     const int title = sgdInput->RowHeights(0);
     BankVisibleRows = qMax(1, (sgdInput->viewport()->height() - title) / qMax(1, sgdInput->DefaultRowHeight()));
-    LoadBankAccounts(SelectedCode);
+    LoadBankAccounts(SelectedCode());
 }
 
 void TfrmDepartmentArchives::ClearBankGrid()
@@ -89,6 +89,7 @@ void TfrmDepartmentArchives::ClearBankGrid()
 void TfrmDepartmentArchives::LoadBankAccounts(const QString &departmentCode)
 {
     ClearBankGrid();
+    BankCode = departmentCode;
     // While a new department is entered the selection is its parent: nothing of the
     // parent's accounts is shown or can be changed from here.
     if (!Adding && !departmentCode.isEmpty()) {
@@ -150,7 +151,7 @@ void TfrmDepartmentArchives::SaveBankAccounts()
     if (!BankTypingAllowed())
         return;
     // On failure the grid keeps what was typed and the stored accounts stay as they were.
-    DepartmentBankService::SaveAccounts(Period, SelectedCode, BankGridAccounts());
+    DepartmentBankService::SaveAccounts(Period, BankCode, BankGridAccounts());
 }
 
 void TfrmDepartmentArchives::CommitCellEditor()
@@ -191,7 +192,7 @@ void TfrmDepartmentArchives::DeleteBankRow()
 
 bool TfrmDepartmentArchives::BankTypingAllowed() const
 {
-    return !SelectedCode.isEmpty() && !Adding;
+    return !BankCode.isEmpty() && !Adding;
 }
 
 void TfrmDepartmentArchives::edtcellsKeyDown(int key)
@@ -219,9 +220,9 @@ void TfrmDepartmentArchives::edtcellsKeyDown(int key)
         return;
     }
     if (key == Qt::Key_Delete) {
-        if (SelectedCode.isEmpty() || Adding)
+        if (BankCode.isEmpty() || Adding)
             return;
-        if (!DepartmentBankService::DeleteAccount(Period, SelectedCode, sgdInput->Cells(0, BankRow), sgdInput->Cells(1, BankRow))) {
+        if (!DepartmentBankService::DeleteAccount(Period, BankCode, sgdInput->Cells(0, BankRow), sgdInput->Cells(1, BankRow))) {
             ShowApplicationError(QStringLiteral("删除银行帐号时出错，帐号仍然保存着。"), this);
             return;
         }
@@ -229,7 +230,7 @@ void TfrmDepartmentArchives::edtcellsKeyDown(int key)
         PlaceCellEditor();
         return;
     }
-    if (SelectedCode.isEmpty())
+    if (BankCode.isEmpty())
         return;
     const int caret = edtcells->cursorPosition();
     int col = BankCol;

@@ -75,20 +75,9 @@ TMaterialTreeForm::~TMaterialTreeForm()
 
 QToolButton *TMaterialTreeForm::AddToolButton(const QString &caption, const QString &hint, int tag, int image)
 {
-    auto *button = new QToolButton(ToolBar);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setProperty("tag", tag);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    const QList<QIcon> &images = ArchiveImages()->imlAchives;
-    if (image >= 0 && image < images.size())
-        button->setIcon(images[image]);
-    ToolBar->addWidget(button);
-    if (tag >= 0)
-        connect(button, &QToolButton::clicked, this, [this, button] { GuardedCall([this, button] { TbnExpandClick(button); }, this); });
-    return button;
+    if (tag < 0)
+        return AddArchiveToolButton(ToolBar, caption, hint, tag, image, "", {});
+    return AddArchiveToolButton(ToolBar, caption, hint, tag, image, "", [this](QObject *sender) { TbnExpandClick(sender); });
 }
 
 QLineEdit *TMaterialTreeForm::addField(const QString &label, int row, int column, int maxLength, const QString &unit)
@@ -414,31 +403,9 @@ void TMaterialTreeForm::TbnExpandClick(QObject *sender)
 
 void TMaterialTreeForm::RunToolCommand(int tag)
 {
-    QTreeWidgetItem *current = trvMaterial->currentItem();
+    if (RunTreeNodeCommand(trvMaterial, tag))
+        return;
     switch (tag) {
-    case 0:
-        if (current)
-            current->setExpanded(true);
-        break;
-    case 1:
-        trvMaterial->collapseAll();
-        break;
-    case 2:
-        if (current) {
-            if (QTreeWidgetItem *before = trvMaterial->itemAbove(current)) {
-                before->setExpanded(false);
-                SelectNode(before);
-            }
-        }
-        break;
-    case 3:
-        if (current) {
-            if (QTreeWidgetItem *after = trvMaterial->itemBelow(current)) {
-                after->setExpanded(true);
-                SelectNode(after);
-            }
-        }
-        break;
     case 7:
         RefreshTree();
         break;
@@ -492,14 +459,8 @@ void TMaterialTreeForm::trvMaterialExpanded(QTreeWidgetItem *node)
     ClearEdits();
     SelectNode(node);
     auto record = NewRecord();
-    if (node == m_root && node->childCount() == 0) {
-        ShowTreeLevel(trvMaterial, node, record->ReadTreeLevel(1, QString()), QStringLiteral("材料编码："), false);
-    } else if (node->childCount() > 0 && node->child(0)->text(0).isEmpty()) {
-        WaitCursor wait;
-        delete node->takeChild(0);
-        ShowTreeLevel(trvMaterial, node, record->ReadTreeLevel(TreeLevel(node) + 1, NodeCode(node)), QStringLiteral("材料编码："),
-                      false);
-    }
+    LoadTreeBranch(trvMaterial, m_root, node, [&](int level, const QString &parent) { return record->ReadTreeLevel(level, parent); },
+                   QStringLiteral("材料编码："), false);
     const QString code = NodeCode(node);
     if (!code.isEmpty()) {
         record->f_clbm = code;
@@ -618,29 +579,13 @@ QList<int> TMaterialTreeForm::ReadLevelLengths()
 
 bool TMaterialTreeForm::LocateCode(const QString &code, int level)
 {
-    const QList<int> lengths = ReadLevelLengths();
-    for (int i = 0; i < LevelFound.size(); ++i)
-        LevelFound[i] = false;
-    QTreeWidgetItem *node = m_root;
-    SelectNode(node);
-    for (int i = 1; i <= level; ++i) {
-        if (i > lengths.size())
-            return false;
-        const QString prefix = code.left(lengths[i - 1]);
-        QTreeWidgetItem *found = nullptr;
-        for (int c = 0; c < node->childCount() && !found; ++c)
-            if (NodeCode(node->child(c)).compare(prefix, Qt::CaseInsensitive) == 0)
-                found = node->child(c);
-        if (!found)
-            return false;
-        if (i - 1 < LevelFound.size())
-            LevelFound[i - 1] = true;
-        SelectNode(found);
-        trvMaterialExpanded(found);
-        SelectNode(found);
-        node = found;
-    }
-    return true;
+    return LocateTreeCode(m_root, code, level, ReadLevelLengths(), LevelFound, [this](QTreeWidgetItem *node) {
+        SelectNode(node);
+        if (node != m_root) {
+            trvMaterialExpanded(node);
+            SelectNode(node);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -652,10 +597,7 @@ void TMaterialTreeForm::RefreshTree()
     // A failed rebuild leaves the table as it was; the tree is reloaded anyway.
     RebuildMaterialLevels(g_sCurPeriod);
     NodesDropped();
-    {
-        const QSignalBlocker quiet(trvMaterial);
-        qDeleteAll(m_root->takeChildren());
-    }
+    DropTreeNodes(trvMaterial, m_root);
     SelectNode(m_root);
     trvMaterialExpanded(m_root);
 }

@@ -1,11 +1,15 @@
 #include "fun_ArchiveViews.h"
 
 #include "AdvGrids.h"
+#include "fun_ArchiveImportWindows.h"
+#include "fun_ErrorDisplay.h"
 #include "MsgBox.h"
 #include "fun_ArchivesShareFunction.h"
 #include "res_ArchiveImages.h"
 
 #include <QSignalBlocker>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 TreeDrawingSuspended::TreeDrawingSuspended(QTreeWidget *tree) : m_tree(tree), m_was(tree && tree->updatesEnabled())
@@ -44,6 +48,119 @@ void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node)
     }
     tree->setCurrentItem(node);
     tree->scrollToItem(node);
+}
+
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, int tag, int image,
+                                  const char *name, const std::function<void(QObject *sender)> &click)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setProperty("tag", tag);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    const QList<QIcon> &images = ArchiveImages()->imlAchives;
+    if (image >= 0 && image < images.size())
+        button->setIcon(images[image]);
+    bar->addWidget(button);
+    if (click) {
+        QWidget *window = bar->window();
+        QObject::connect(button, &QToolButton::clicked, button, [button, click, window] {
+            GuardedCall([button, click] { click(button); }, window);
+        });
+    }
+    return button;
+}
+
+bool RunTreeNodeCommand(QTreeWidget *tree, int tag)
+{
+    QTreeWidgetItem *current = tree->currentItem();
+    switch (tag) {
+    case 0:
+        if (current)
+            current->setExpanded(true);
+        return true;
+    case 1:
+        tree->collapseAll();
+        return true;
+    case 2:
+        if (current && current != tree->topLevelItem(0)) {
+            if (QTreeWidgetItem *before = tree->itemAbove(current)) {
+                before->setExpanded(false);
+                SelectTreeNode(tree, before);
+            } else {
+                SelectTreeNode(tree, tree->topLevelItem(0));
+            }
+        }
+        return true;
+    case 3:
+        if (current) {
+            if (QTreeWidgetItem *after = tree->itemBelow(current)) {
+                after->setExpanded(true);
+                SelectTreeNode(tree, after);
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+QTreeWidgetItem *FindChildByCode(const QTreeWidgetItem *node, const QString &code)
+{
+    for (int c = 0; node && c < node->childCount(); ++c)
+        if (TreeNodeCode(node->child(c)).compare(code, Qt::CaseInsensitive) == 0)
+            return node->child(c);
+    return nullptr;
+}
+
+bool LocateTreeCode(QTreeWidgetItem *root, const QString &code, int level, const QList<int> &levelLengths,
+                    QList<bool> &found, const std::function<void(QTreeWidgetItem *)> &select)
+{
+    for (bool &f : found)
+        f = false;
+    QTreeWidgetItem *node = root;
+    select(node);
+    for (int i = 1; i <= level; ++i) {
+        if (i > levelLengths.size())
+            return false;
+        QTreeWidgetItem *child = FindChildByCode(node, code.left(levelLengths[i - 1]));
+        if (!child)
+            return false;
+        if (i - 1 < found.size())
+            found[i - 1] = true;
+        select(child);
+        node = child;
+    }
+    return true;
+}
+
+bool LoadTreeBranch(QTreeWidget *tree, QTreeWidgetItem *root, QTreeWidgetItem *node,
+                    const std::function<TTreeLevel(int level, const QString &parentCode)> &read, const QString &codeLabel,
+                    bool withClear)
+{
+    if (node == root && node->childCount() == 0) {
+        ShowTreeLevel(tree, node, read(1, QString()), codeLabel, withClear);
+        return true;
+    }
+    if (node->childCount() > 0 && node->child(0)->text(0).isEmpty()) {
+        WaitCursor wait;
+        {
+            const QSignalBlocker quiet(tree);
+            delete node->takeChild(0);
+        }
+        ShowTreeLevel(tree, node, read(TreeNodeLevel(node) + 1, TreeNodeCode(node)), codeLabel, withClear);
+        return true;
+    }
+    return false;
+}
+
+void DropTreeNodes(QTreeWidget *tree, QTreeWidgetItem *root)
+{
+    const QSignalBlocker quiet(tree);
+    qDeleteAll(root->takeChildren());
 }
 
 void ShowTreeLevel(QTreeWidget *tree, QTreeWidgetItem *node, const TTreeLevel &level, const QString &codeLabel,
