@@ -66,10 +66,7 @@ TCodedTreeForm::~TCodedTreeForm() = default;
 
 void TCodedTreeForm::buildControls(bool withImport)
 {
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    ToolBar->setMovable(false);
+    ToolBar = NewArchiveToolBar(this);
     auto click = [this](QObject *sender) { TbnExpandClick(sender); };
     TbnExpand = AddArchiveToolButton(ToolBar, QStringLiteral("展开"), QStringLiteral("Ctrl+O"), 0, 0, "TbnExpand", click);
     TbnCollapse = AddArchiveToolButton(ToolBar, QStringLiteral("收缩"), QStringLiteral("Ctrl+E"), 1, 1, "TbnCollapse", click);
@@ -88,28 +85,16 @@ void TCodedTreeForm::buildControls(bool withImport)
     }
     TbnExit = AddArchiveToolButton(ToolBar, QStringLiteral("退出"), QStringLiteral("Ctrl+W"), 10, 10, "TbnExit", click);
 
-    trvArchive = new QTreeWidget(this);
-    trvArchive->setObjectName(QStringLiteral("trvArchive"));
-    trvArchive->setHeaderHidden(true);
-    trvArchive->setColumnCount(1);
-    trvArchive->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    trvArchive->setSelectionMode(QAbstractItemView::SingleSelection);
-    trvArchive->setMinimumWidth(220);
-    trvArchive->setContextMenuPolicy(Qt::CustomContextMenu);
     pmnuTree = new QMenu(this);
     N1 = pmnuTree->addAction(m_texts.siblingMenu);
     N2 = pmnuTree->addAction(m_texts.childMenu);
     N2->setProperty("tag", 4);
     N3 = pmnuTree->addAction(m_texts.deleteMenu);
     N3->setProperty("tag", 5);
+    trvArchive = NewArchiveTree(this, "trvArchive", pmnuTree);
     connect(N1, &QAction::triggered, this, [this] { GuardedCall([this] { N1Click(); }, this); });
     connect(N2, &QAction::triggered, this, [this] { GuardedCall([this] { TbnExpandClick(N2); }, this); });
     connect(N3, &QAction::triggered, this, [this] { GuardedCall([this] { TbnExpandClick(N3); }, this); });
-    connect(trvArchive, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (QTreeWidgetItem *node = trvArchive->itemAt(pos))
-            SelectNode(node);
-        pmnuTree->popup(trvArchive->viewport()->mapToGlobal(pos));
-    });
     connect(trvArchive, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
         if (!m_filling)
             GuardedCall([this, node] { trvArchiveExpanded(node); }, this);
@@ -121,18 +106,7 @@ void TCodedTreeForm::buildControls(bool withImport)
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(trvArchive);
-    splitter->addWidget(Panel1);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 640});
-    splitter->setChildrenCollapsible(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar);
-    layout->addWidget(splitter, 1);
+    LayOutTreeWindow(this, ToolBar, trvArchive, Panel1);
 }
 
 void TCodedTreeForm::Info(const QString &text)
@@ -205,13 +179,6 @@ bool TCodedTreeForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    if (event->type() == QEvent::MouseButtonPress && watched == trvArchive->viewport()) {
-        // Pressing a mouse button on a node selects it first.
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (QTreeWidgetItem *node = trvArchive->itemAt(mouse->position().toPoint()))
-            SelectNode(node);
-        return false;
-    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
@@ -268,21 +235,6 @@ void TCodedTreeForm::CodeEditEnter()
 
 // ---------------------------------------------------------------------------------------
 // Tree
-
-QString TCodedTreeForm::NodeCode(const QTreeWidgetItem *node)
-{
-    return TreeNodeCode(node);
-}
-
-int TCodedTreeForm::TreeLevel(const QTreeWidgetItem *node)
-{
-    return TreeNodeLevel(node);
-}
-
-void TCodedTreeForm::SelectNode(QTreeWidgetItem *node)
-{
-    SelectTreeNode(trvArchive, node);
-}
 
 void TCodedTreeForm::LoadBelow(QTreeWidgetItem *node)
 {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "frm_WorkWindow.h"
+#include "fun_ArchiveViews.h"
 #include "fun_ServiceResult.h"
 #include "fun_ShortcutKeys.h"
 
@@ -111,9 +112,9 @@ public:
     QTreeWidgetItem *RootNode() const { return m_root; }
     // The code of the selected node; empty for the root or no selection.
     QString SelectedCode() const;
-    static QString NodeCode(const QTreeWidgetItem *node);
-    static int TreeLevel(const QTreeWidgetItem *node);
-    void SelectNode(QTreeWidgetItem *node);
+    static QString NodeCode(const QTreeWidgetItem *node) { return TreeNodeCode(node); }
+    static int TreeLevel(const QTreeWidgetItem *node) { return TreeNodeLevel(node); }
+    void SelectNode(QTreeWidgetItem *node) { SelectTreeNode(trvArchive, node); }
 
 protected:
     // The archive's part.

@@ -5,6 +5,7 @@
 
 #include "AdvGrids.h"
 #include "MsgBox.h"
+#include "fun_ArchiveViews.h"
 #include "fun_DepartmentBankService.h"
 #include "fun_ErrorDisplay.h"
 
@@ -31,34 +32,14 @@ void TfrmDepartmentArchives::buildBankPage()
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     sgdInput = new TAdvStringGrid(TabSheet2);
     sgdInput->setObjectName(QStringLiteral("sgdInput"));
-    sgdInput->SetColCount(kBankColumns);
-    sgdInput->SetRowCount(2);
-    sgdInput->SetFixedCols(0);
-    sgdInput->SetFixedRows(1);
-    sgdInput->SetDefaultRowHeight(20);
-    sgdInput->SetScrollBars(TAdvCustomGrid::ssVertical);
-    sgdInput->SetTitle3D(false);
-    sgdInput->Columns()->Clear();
-    const QStringList titles = {QStringLiteral("开户行"), QStringLiteral("帐号"), QStringLiteral("电话"), QStringLiteral("地址")};
-    for (const QString &title : titles)
-        sgdInput->Columns()->Add()->Title()->SetCaption(title);
-    sgdInput->SetColCount(kBankColumns);
-    const int widths[kBankColumns] = {125, 115, 86, 164};
-    for (int i = 0; i < kBankColumns; ++i)
-        sgdInput->SetColWidths(i, widths[i]);
+    SetUpEntryGrid(sgdInput, {QStringLiteral("开户行"), QStringLiteral("帐号"), QStringLiteral("电话"), QStringLiteral("地址")},
+                   {125, 115, 86, 164});
     sgdInput->setToolTip(QStringLiteral("按DEL键删除银行帐户信息"));
-    sgdInput->setFixedWidth(125 + 115 + 86 + 164 + 4 + 20);
     sgdInput->OnMouseDown = [this](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         const TGridCoord cell = sgdInput->MouseCoord(x, y);
         GuardedCall([this, cell] { sgdInputMouseDown(cell.X, cell.Y); }, this);
     };
-    edtcells = new QLineEdit(sgdInput->viewport());
-    edtcells->setObjectName(QStringLiteral("edtcells"));
-    edtcells->setFrame(false);
-    QPalette tip = edtcells->palette();
-    tip.setColor(QPalette::Base, QColor(255, 255, 225));
-    edtcells->setPalette(tip);
-    edtcells->hide();
+    edtcells = NewCellEditor(sgdInput, "edtcells");
     auto *page = new QVBoxLayout(TabSheet2);
     page->setContentsMargins(12, 12, 12, 12);
     page->addWidget(sgdInput, 1, Qt::AlignLeft);

@@ -62,10 +62,7 @@ TFlatArchiveForm::TFlatArchiveForm(const Spec &spec, QWidget *parent) : TWorkWin
     setAttribute(Qt::WA_DeleteOnClose);
     SetKeepsWorkAreaSize(spec.fillsWorkArea);
 
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    ToolBar->setMovable(false);
+    ToolBar = NewArchiveToolBar(this);
     const bool keys = spec.shortcuts;
     tbAdd = addButton(QStringLiteral("增加"), keys ? QStringLiteral("Ctrl+I") : QString(), 4, "tbAdd");
     tbDelete = addButton(QStringLiteral("删除"), keys ? QStringLiteral("Ctrl+D") : QString(), 5, "tbDelete");
@@ -148,18 +145,7 @@ TFlatArchiveForm::~TFlatArchiveForm() = default;
 
 QToolButton *TFlatArchiveForm::addButton(const QString &caption, const QString &hint, int image, const char *name)
 {
-    auto *button = new QToolButton(ToolBar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    const QList<QIcon> &images = ArchiveImages()->imlAchives;
-    if (image >= 0 && image < images.size())
-        button->setIcon(images[image]);
-    ToolBar->addWidget(button);
-    return button;
+    return AddArchiveToolButton(ToolBar, caption, hint, -1, image, name, {});
 }
 
 // ---------------------------------------------------------------------------------------

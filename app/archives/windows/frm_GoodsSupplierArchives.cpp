@@ -131,7 +131,7 @@ void TfrmGoodsSupplierArchives::buildFields()
     place(QStringLiteral("税号："), EdtSh, "EdtSh");
     place(QStringLiteral("帐号："), EdtZh, "EdtZh");
     place(QStringLiteral("注册资金："), EdtZczj, "EdtZczj");
-    place(QStringLiteral("地址："), EdtDz, "EdtDz", true);
+    place(QStringLiteral("地址："), EdtDz, "EdtDz");
     place(QStringLiteral("网址："), EdtHttp, "EdtHttp");
     place(QStringLiteral("EMail："), EdtEMail, "EdtEMail");
     place(QStringLiteral("电话："), EdtDh, "EdtDh");

@@ -100,10 +100,7 @@ QLineEdit *TMaterialTreeForm::addField(const QString &label, int row, int column
 
 void TMaterialTreeForm::buildControls()
 {
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    ToolBar->setMovable(false);
+    ToolBar = NewArchiveToolBar(this);
     TbnExpand = AddToolButton(QStringLiteral("展开"), QStringLiteral("Ctrl+O"), 0, 0);
     TbnCollapse = AddToolButton(QStringLiteral("收缩"), QStringLiteral("Ctrl+E"), 1, 1);
     Tbnup = AddToolButton(QStringLiteral("向上"), QStringLiteral("PageUp"), 2, 2);
@@ -244,19 +241,7 @@ void TMaterialTreeForm::buildControls()
     photoColumn->addStretch();
     panelLayout->addLayout(photoColumn);
 
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(trvMaterial);
-    splitter->addWidget(Panel1);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 640});
-    splitter->setChildrenCollapsible(false);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar);
-    layout->addWidget(splitter, 1);
+    LayOutTreeWindow(this, ToolBar, trvMaterial, Panel1);
 
     m_focusOrder = {edtClbm, edtClhh, edtclmc, edtcltm, edtclcd, edtGgxh, edtClsl, edtJldw1, edtJldw2,
                     edtdwbl2, edtJldw3, edtdwbl3, edtZhjj, edtJhcb, edtZgkc, edtZdkc, edtBzq};

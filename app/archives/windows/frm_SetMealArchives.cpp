@@ -62,10 +62,7 @@ TfrmSetMealArchives::~TfrmSetMealArchives() = default;
 
 void TfrmSetMealArchives::buildControls()
 {
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    ToolBar->setMovable(false);
+    ToolBar = NewArchiveToolBar(this);
     auto expand = [this](QObject *sender) { tbnExpandClick(sender); };
     tbnExpand = AddArchiveToolButton(ToolBar, QStringLiteral("展开"), QStringLiteral("Ctrl+O"), 0, 0, "tbnExpand", expand);
     tbnCollapse = AddArchiveToolButton(ToolBar, QStringLiteral("收缩"), QStringLiteral("Ctrl+E"), 1, 1, "tbnCollapse", expand);
@@ -85,26 +82,14 @@ void TfrmSetMealArchives::buildControls()
     tbnPrint = AddArchiveToolButton(ToolBar, QStringLiteral("打印"), QStringLiteral("Ctrl+P"), 7, 9, "tbnPrint", expand);
     tbnExit = AddArchiveToolButton(ToolBar, QStringLiteral("退出"), QStringLiteral("Ctrl+W"), 8, 10, "tbnExit", expand);
 
-    trvSetMeal = new QTreeWidget(this);
-    trvSetMeal->setObjectName(QStringLiteral("trvSetMeal"));
-    trvSetMeal->setHeaderHidden(true);
-    trvSetMeal->setColumnCount(1);
-    trvSetMeal->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    trvSetMeal->setSelectionMode(QAbstractItemView::SingleSelection);
-    trvSetMeal->setMinimumWidth(220);
-    trvSetMeal->setContextMenuPolicy(Qt::CustomContextMenu);
     pmnuSetMeal = new QMenu(this);
+    trvSetMeal = NewArchiveTree(this, "trvSetMeal", pmnuSetMeal);
     QAction *add = pmnuSetMeal->addAction(QStringLiteral("增加材料套件"));
     QAction *modify = pmnuSetMeal->addAction(QStringLiteral("修改材料套件"));
     QAction *remove = pmnuSetMeal->addAction(QStringLiteral("删除材料套件"));
     connect(add, &QAction::triggered, this, [this] { GuardedCall([this] { tbnAddClick(1); }, this); });
     connect(modify, &QAction::triggered, this, [this] { GuardedCall([this] { tbnAddClick(2); }, this); });
     connect(remove, &QAction::triggered, this, [this] { GuardedCall([this] { N1Click(); }, this); });
-    connect(trvSetMeal, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (QTreeWidgetItem *node = trvSetMeal->itemAt(pos))
-            SelectTreeNode(trvSetMeal, node);
-        pmnuSetMeal->popup(trvSetMeal->viewport()->mapToGlobal(pos));
-    });
     connect(trvSetMeal, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *node) { GuardedCall([this, node] { trvSetMealChange(node); }, this); });
 
@@ -112,49 +97,18 @@ void TfrmSetMealArchives::buildControls()
     pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
     sgdInput = new TAdvStringGrid(pnlGrid);
     sgdInput->setObjectName(QStringLiteral("sgdInput"));
-    sgdInput->SetColCount(kColumns);
-    sgdInput->SetRowCount(2);
-    sgdInput->SetFixedCols(0);
-    sgdInput->SetFixedRows(1);
-    sgdInput->SetDefaultRowHeight(20);
-    sgdInput->SetScrollBars(TAdvCustomGrid::ssVertical);
-    sgdInput->SetTitle3D(false);
-    sgdInput->Columns()->Clear();
-    for (const QString &title : {QStringLiteral("材料编码"), QStringLiteral("材料名称"), QStringLiteral("数量")})
-        sgdInput->Columns()->Add()->Title()->SetCaption(title);
-    sgdInput->SetColCount(kColumns);
-    const int widths[kColumns] = {130, 164, 127};
-    for (int i = 0; i < kColumns; ++i)
-        sgdInput->SetColWidths(i, widths[i]);
-    sgdInput->setFixedWidth(130 + 164 + 127 + 4 + 20);
+    SetUpEntryGrid(sgdInput, {QStringLiteral("材料编码"), QStringLiteral("材料名称"), QStringLiteral("数量")}, {130, 164, 127});
     sgdInput->OnMouseDown = [this](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         const TGridCoord cell = sgdInput->MouseCoord(x, y);
         GuardedCall([this, cell] { sgdInputMouseDown(cell.X, cell.Y); }, this);
     };
-    edtCells = new QLineEdit(sgdInput->viewport());
-    edtCells->setObjectName(QStringLiteral("edtCells"));
-    edtCells->setFrame(false);
-    QPalette tip = edtCells->palette();
-    tip.setColor(QPalette::Base, kInfoBk);
-    edtCells->setPalette(tip);
-    edtCells->hide();
+    edtCells = NewCellEditor(sgdInput, "edtCells");
     connect(edtCells, &QLineEdit::textChanged, this, [this] { GuardedCall([this] { edtCellsChange(); }, this); });
     auto *gridLayout = new QVBoxLayout(pnlGrid);
     gridLayout->setContentsMargins(12, 12, 12, 12);
     gridLayout->addWidget(sgdInput, 1, Qt::AlignLeft);
 
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(trvSetMeal);
-    splitter->addWidget(pnlGrid);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 640});
-    splitter->setChildrenCollapsible(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar);
-    layout->addWidget(splitter, 1);
+    LayOutTreeWindow(this, ToolBar, trvSetMeal, pnlGrid);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -216,12 +170,6 @@ bool TfrmSetMealArchives::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    if (event->type() == QEvent::MouseButtonPress && watched == trvSetMeal->viewport()) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (QTreeWidgetItem *node = trvSetMeal->itemAt(mouse->position().toPoint()))
-            SelectTreeNode(trvSetMeal, node);
-        return false;
-    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     // While the lookup list is up it has the keys.

@@ -4,6 +4,7 @@
 #include "AdvGrids.h"
 #include "Database.h"
 #include "MsgBox.h"
+#include "fun_ArchiveViews.h"
 #include "Registry.h"
 #include "cls_Lantra.h"
 #include "dmd_ArchivesDataModule.h"
@@ -117,10 +118,7 @@ QToolButton *TfrmStockGoodsInit::addButton(const QString &caption, const QString
 
 void TfrmStockGoodsInit::buildControls()
 {
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    ToolBar->setMovable(false);
+    ToolBar = NewArchiveToolBar(this);
     btninsert = addButton(QStringLiteral("插行"), QStringLiteral("插"), "btninsert", QStringLiteral("Ctrl+I"));
     btnsave = addButton(QStringLiteral("保存"), QStringLiteral("存"), "btnsave", QStringLiteral("Ctrl+S"));
     btndelete = addButton(QStringLiteral("删行"), QStringLiteral("删"), "btndelete", QStringLiteral("Ctrl+D"));

@@ -7,10 +7,14 @@
 #include "fun_ArchivesShareFunction.h"
 #include "res_ArchiveImages.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 TreeDrawingSuspended::TreeDrawingSuspended(QTreeWidget *tree) : m_tree(tree), m_was(tree && tree->updatesEnabled())
 {
@@ -50,6 +54,15 @@ void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node)
     tree->scrollToItem(node);
 }
 
+QToolBar *NewArchiveToolBar(QWidget *window)
+{
+    auto *bar = new QToolBar(window);
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setIconSize(QSize(16, 16));
+    bar->setMovable(false);
+    return bar;
+}
+
 QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, int tag, int image,
                                   const char *name, const std::function<void(QObject *sender)> &click)
 {
@@ -72,6 +85,76 @@ QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const Q
         });
     }
     return button;
+}
+
+void LayOutTreeWindow(QWidget *window, QToolBar *bar, QWidget *tree, QWidget *panel)
+{
+    auto *splitter = new QSplitter(Qt::Horizontal, window);
+    splitter->addWidget(tree);
+    splitter->addWidget(panel);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 640});
+    splitter->setChildrenCollapsible(false);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(splitter, 1);
+}
+
+QTreeWidget *NewArchiveTree(QWidget *window, const char *name, QMenu *popup)
+{
+    auto *tree = new QTreeWidget(window);
+    tree->setObjectName(QString::fromLatin1(name));
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setMinimumWidth(220);
+    if (popup) {
+        tree->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(tree, &QTreeWidget::customContextMenuRequested, popup, [tree, popup](const QPoint &pos) {
+            if (QTreeWidgetItem *node = tree->itemAt(pos))
+                SelectTreeNode(tree, node);
+            popup->popup(tree->viewport()->mapToGlobal(pos));
+        });
+    }
+    return tree;
+}
+
+void SetUpEntryGrid(TAdvStringGrid *grid, const QStringList &titles, const QList<int> &widths)
+{
+    const int columns = int(titles.size());
+    grid->SetColCount(columns);
+    grid->SetRowCount(2);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(1);
+    grid->SetDefaultRowHeight(20);
+    grid->SetScrollBars(TAdvCustomGrid::ssVertical);
+    grid->SetTitle3D(false);
+    grid->Columns()->Clear();
+    for (const QString &title : titles)
+        grid->Columns()->Add()->Title()->SetCaption(title);
+    grid->SetColCount(columns);
+    int total = 0;
+    for (int i = 0; i < columns && i < widths.size(); ++i) {
+        grid->SetColWidths(i, widths[i]);
+        total += widths[i];
+    }
+    grid->setFixedWidth(total + 4 + 20);
+}
+
+QLineEdit *NewCellEditor(TAdvStringGrid *grid, const char *name)
+{
+    auto *edit = new QLineEdit(grid->viewport());
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setFrame(false);
+    QPalette tip = edit->palette();
+    tip.setColor(QPalette::Base, QColor(255, 255, 225));
+    edit->setPalette(tip);
+    edit->hide();
+    return edit;
 }
 
 bool RunTreeNodeCommand(QTreeWidget *tree, int tag)

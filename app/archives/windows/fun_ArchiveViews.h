@@ -6,10 +6,14 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+class QLineEdit;
+class QMenu;
 class QObject;
 class QToolBar;
+class QWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -37,11 +41,27 @@ int TreeNodeLevel(const QTreeWidgetItem *node);
 // then makes the node current and scrolls to it.
 void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node);
 
+// The tool bar of an archive window: 16-pixel images, fixed in place.
+QToolBar *NewArchiveToolBar(QWidget *window);
 // A button of the archive windows' tool bars: caption under the image (an index into the
 // archive images; -1 none), the key as its hint, the tag its click handler dispatches on,
 // never taking the focus. click, when given, runs guarded with the button as sender.
 QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, int tag, int image,
                                   const char *name, const std::function<void(QObject *sender)> &click);
+
+// The archive windows' frame: the tool bar on top, below it the tree on the left and the
+// panel on the right, side by side in a splitter.
+void LayOutTreeWindow(QWidget *window, QToolBar *bar, QWidget *tree, QWidget *panel);
+// The tree of an archive window: one column without header, read-only captions, one node
+// selected at a time. popup, when given, opens on a right click after the node under the
+// pointer is selected.
+QTreeWidget *NewArchiveTree(QWidget *window, const char *name, QMenu *popup);
+// An entry grid of the archive windows: a title row, the columns with their titles and
+// widths, 20-pixel rows, one empty data row, a vertical scroll bar.
+void SetUpEntryGrid(TAdvStringGrid *grid, const QStringList &titles, const QList<int> &widths);
+// The floating edit that edits the cells of an entry grid: frameless, on the information
+// tip's colour, hidden until it is first placed.
+QLineEdit *NewCellEditor(TAdvStringGrid *grid, const char *name);
 
 // The node commands of the tree-coded archive windows by tool-bar tag: 0 expands the
 // selected node, 1 collapses the whole tree, 2 collapses the node above the selection and

@@ -84,18 +84,7 @@ protected:
     }
     static QLineEdit *codeEdit(TCodedTreeForm *f) { return f->findChild<QLineEdit *>(frmGoodsSupplierArchives ? "EdtGysbm" : "edtXmbm"); }
     static QLineEdit *nameEdit(TCodedTreeForm *f) { return f->findChild<QLineEdit *>(frmGoodsSupplierArchives ? "EdtGysmc" : "edtXmmc"); }
-    static QTreeWidgetItem *node(TCodedTreeForm *f, const QString &code)
-    {
-        QList<QTreeWidgetItem *> todo{f->RootNode()};
-        while (!todo.isEmpty()) {
-            QTreeWidgetItem *n = todo.takeFirst();
-            if (TCodedTreeForm::NodeCode(n) == code)
-                return n;
-            for (int i = 0; i < n->childCount(); ++i)
-                todo.append(n->child(i));
-        }
-        return nullptr;
-    }
+    static QTreeWidgetItem *node(TCodedTreeForm *f, const QString &code) { return archivetest::findTreeNode(f->RootNode(), code); }
     // The five codes both tables hold: 001 > 001001 > 001001001, and 002 > 002999.
     void seed(const Archive &a)
     {
@@ -275,20 +264,7 @@ TEST_P(CodedArchiveWindows, SupplierImportRebuildsLevelsAndThePrintTakesTheBranc
         return r;
     };
     auto importWith = [&](const QList<QVariantList> &rows, bool cover, int answers) {
-        archivetest::writeWorkbook(file, rows);
-        mvtest::DialogScript script;
-        script.answerWith([cover](const mv::DialogRequest &r) {
-                  qobject_cast<TfrmImportCondition *>(r.dialog)->rbCover->setChecked(cover);
-                  return mv::DialogReply{QDialog::Accepted, {}};
-              })
-            .answerWith([&file](const mv::DialogRequest &r) {
-                EXPECT_EQ(r.caption, QStringLiteral("xlsx选择"));
-                return mv::DialogReply{mv::IDOK, file};
-            });
-        for (int i = 0; i < answers; ++i)
-            script.answer(mv::IDOK);
-        f->btn_dr->click();
-        return script.texts().mid(2);
+        return archivetest::runSheetImport(f->btn_dr, file, rows, cover, answers);
     };
     const QVariantList titles{QStringLiteral("供应商编码"), QStringLiteral("名称")};
     EXPECT_EQ(importWith({titles, row(QStringLiteral("001"), QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("-1")),
