@@ -292,16 +292,29 @@ TEST_P(CodedArchiveWindows, SupplierImportRebuildsLevelsAndThePrintTakesTheBranc
 
     // The root prints every supplier with its lists as texts.
     f->SelectNode(f->RootNode());
-    mvtest::DialogScript script;
-    script.always(QDialog::Rejected);
-    f->Tbnpreview->click();
-    auto carrier = f->PrintBridge->Carrier();
-    ASSERT_EQ(carrier->Rows(), 3);
-    EXPECT_EQ(carrier->TextMatrix(0, 2), QStringLiteral("助字符"));
-    EXPECT_EQ(carrier->TextMatrix(1, 4), QString());
-    EXPECT_EQ(carrier->TextMatrix(1, 18), QStringLiteral("省外"));
-    EXPECT_EQ(carrier->TextMatrix(2, 1), QStringLiteral("甲'一"));
-    EXPECT_EQ(carrier->TextMatrix(2, 4), QStringLiteral("中间商"));
+    {
+        mvtest::DialogScript script;
+        script.always(QDialog::Rejected);
+        f->Tbnpreview->click();
+        auto carrier = f->PrintBridge->Carrier();
+        ASSERT_EQ(carrier->Rows(), 3);
+        EXPECT_EQ(carrier->TextMatrix(0, 2), QStringLiteral("助字符"));
+        EXPECT_EQ(carrier->TextMatrix(1, 4), QString());
+        EXPECT_EQ(carrier->TextMatrix(1, 18), QStringLiteral("省外"));
+        EXPECT_EQ(carrier->TextMatrix(2, 1), QStringLiteral("甲'一"));
+        EXPECT_EQ(carrier->TextMatrix(2, 4), QStringLiteral("中间商"));
+    }
+
+    // A rebuild that fails says so and changes nothing.
+    SetSysParam(QStringLiteral("GYSJB"), QStringLiteral("3x3"), main());
+    main().run(QStringLiteral("update tb202301_gysda set f_mj=7"));
+    mvtest::DialogScript rebuild;
+    rebuild.always(mv::IDOK);
+    f->TbnRefresh->click();
+    ASSERT_FALSE(rebuild.empty());
+    EXPECT_EQ(rebuild.texts()[0], QStringLiteral("重新计算编码级别时出错，档案没有改变。"));
+    EXPECT_EQ(rebuild.captions()[0], QStringLiteral("错误"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_gysda where f_mj=7")), 2);
 }
 
 TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
