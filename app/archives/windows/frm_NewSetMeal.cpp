@@ -37,7 +37,8 @@ TfrmNewSetMeal::TfrmNewSetMeal(QWidget *parent) : QDialog(parent)
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnExit = new QPushButton(QStringLiteral("退出"), this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnOK->setAutoDefault(false);
+    // Enter in the edits moves on (see eventFilter); on "确定" it stores the kit.
+    btnOK->setDefault(true);
     btnExit->setAutoDefault(false);
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("套件编码："), this), 0, 0);
