@@ -317,6 +317,44 @@ TEST_P(CodedArchiveWindows, SupplierImportRebuildsLevelsAndThePrintTakesTheBranc
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_gysda where f_mj=7")), 2);
 }
 
+TEST_P(CodedArchiveWindows, TheSupplierFieldsAreWalkedByKeyboard)
+{
+    seed(kSupplier);
+    open(kSupplier);
+    TfrmGoodsSupplierArchives *f = frmGoodsSupplierArchives;
+    struct Step {
+        QWidget *from;
+        Qt::Key key;
+        QWidget *to;
+    };
+    const Step steps[] = {
+        {f->EdtGysmc, Qt::Key_Return, f->EdtGyslb}, {f->EdtGyslb, Qt::Key_Up, f->EdtGysmc},  {f->EdtZczj, Qt::Key_Down, f->EdtDz},
+        {f->EdtEMail, Qt::Key_Return, f->EdtDh},    {f->EdtDh, Qt::Key_Up, f->EdtEMail},      {f->EdtDh, Qt::Key_Down, f->EdtYzbm},
+        {f->EdtCz, Qt::Key_Left, f->EdtDh},         {f->EdtYzbm, Qt::Key_Up, f->EdtDh},       {f->EdtYzbm, Qt::Key_Down, f->EdtFr},
+        {f->EdtFr, Qt::Key_Up, f->EdtYzbm},         {f->EdtFr, Qt::Key_Return, f->EdtLxr},    {f->EdtLxr, Qt::Key_Left, f->EdtFr},
+    };
+    for (const Step &s : steps) {
+        s.from->setFocus();
+        QTest::keyClick(s.from, s.key);
+        EXPECT_EQ(f->focusWidget(), s.to) << s.from->objectName().toStdString() << " " << int(s.key);
+    }
+    // Postal codes take digits; names take quotes, which are stored as typed.
+    f->EdtYzbm->clear();
+    QTest::keyClicks(f->EdtYzbm, QStringLiteral("2a0'0"));
+    EXPECT_EQ(f->EdtYzbm->text(), QStringLiteral("200"));
+    ASSERT_TRUE(f->LocateCode(QStringLiteral("002"), 1));
+    f->EdtGysmc->setText(QStringLiteral("乙方"));
+    f->EdtGysmc->setCursorPosition(1);
+    QTest::keyClick(f->EdtGysmc, '\'');
+    EXPECT_EQ(f->EdtGysmc->text(), QStringLiteral("乙'方"));
+    // Enter in the contact saves.
+    mvtest::DialogScript script;
+    script.answer(mv::IDYES).answer(mv::IDYES);
+    QTest::keyClick(f->EdtLxr, Qt::Key_Return);
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("是否保存输入的信息？"), QStringLiteral("该编码002已经存在，是否覆盖？")}));
+    EXPECT_EQ(text(QStringLiteral("select f_gysmc from tb202301_gysda where f_gysbm='002'")), QStringLiteral("乙'方"));
+}
+
 TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
 {
     addMaterial(QStringLiteral("01"), QStringLiteral("螺丝"), 1, 1);
