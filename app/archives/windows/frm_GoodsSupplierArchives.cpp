@@ -282,7 +282,9 @@ bool TfrmGoodsSupplierArchives::eventFilter(QObject *watched, QEvent *event)
         auto *list = static_cast<QComboBox *>(watched);
         if (list->currentIndex() < 0)
             list->setCurrentIndex(0);
-        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && list->isVisible())
+        // A mouse click drops the list by itself; a popup closing gives the focus back.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::MouseFocusReason && list->isVisible())
             list->showPopup();
         return false;
     }
