@@ -18,28 +18,12 @@ TDepartment::TDepartment(TDataSet **query, const QString &period) : TTreeDocumen
 
 int TDepartment::SaveRecord()
 {
-    return SaveByCode(
-        f_bmbm, f_jb,
-        [this](int level) {
-            ExecArchiveSql(QStringLiteral("insert into ") + Table() + QStringLiteral("(f_bmbm,f_bmmc,f_fzr,f_jb,f_mj) values(?,?,?,?,1)"),
-                           {f_bmbm, f_bmmc, f_fzr, level});
-        },
-        [this] {
-            ExecArchiveSql(QStringLiteral("update ") + Table() + QStringLiteral(" set f_bmmc=?,f_fzr=? where ")
-                               + mv::textEquals(QStringLiteral("f_bmbm")),
-                           {f_bmmc, f_fzr, f_bmbm});
-        });
+    return SaveNamedRow(f_bmbm, f_bmmc, QStringLiteral("f_fzr"), f_fzr, f_jb);
 }
 
 int TDepartment::LoadRecord()
 {
-    return LoadByCode(f_bmbm, [this](TDataSet &row) {
-        f_bmbm = row.text(QStringLiteral("f_bmbm"));
-        f_bmmc = row.text(QStringLiteral("f_bmmc"));
-        f_fzr = row.text(QStringLiteral("f_fzr"));
-        f_jb = row.text(QStringLiteral("f_jb"));
-        f_mj = row.text(QStringLiteral("f_mj"));
-    });
+    return LoadNamedRow(f_bmbm, f_bmmc, QStringLiteral("f_fzr"), f_fzr, f_jb, f_mj);
 }
 
 bool TDepartment::DeleteRecord()

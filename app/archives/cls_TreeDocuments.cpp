@@ -105,12 +105,19 @@ TTreeLevel TTreeDocuments::ReadLevel(int lev, const QString &parent)
 
 QString TTreeDocuments::NextCode(const QString &parentCode, int segmentLength)
 {
+    bool ok = false;
+    const int level = LevelText().trimmed().toInt(&ok);
+    return ok ? NextCodeAt(level, parentCode, segmentLength) : QString();
+}
+
+QString TTreeDocuments::NextCodeAt(int level, const QString &parentCode, int segmentLength)
+{
     TDataSet *q = Query();
     try {
         CloseQuery(q);
         q->open(QStringLiteral("select max(") + m_shape.codeColumn + QStringLiteral(") from ") + Table()
                     + QStringLiteral(" where f_jb=? and ") + mv::textLike(m_shape.codeColumn),
-                {wholeLevel(LevelText()), mv::likePattern(parentCode, mv::LikeMode::Prefix)});
+                {level, mv::likePattern(parentCode, mv::LikeMode::Prefix)});
         const QString maxCode = q->text(0);
         CloseQuery(q);
         return NextCodeAfter(parentCode, maxCode, segmentLength);
@@ -193,4 +200,35 @@ bool TTreeDocuments::DeleteByCode(const QString &code)
         CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }
+}
+
+int TTreeDocuments::SaveNamedRow(const QString &code, const QString &name, const QString &textColumn, const QString &text,
+                                 const QString &levelText)
+{
+    const QString codeColumn = m_shape.codeColumn;
+    const QString nameColumn = m_shape.nameColumn;
+    return SaveByCode(
+        code, levelText,
+        [&](int level) {
+            ExecArchiveSql(QStringLiteral("insert into ") + Table() + QLatin1Char('(') + codeColumn + QLatin1Char(',') + nameColumn
+                               + QLatin1Char(',') + textColumn + QStringLiteral(",f_jb,f_mj) values(?,?,?,?,1)"),
+                           {code, name, text, level});
+        },
+        [&] {
+            ExecArchiveSql(QStringLiteral("update ") + Table() + QStringLiteral(" set ") + nameColumn + QStringLiteral("=?,")
+                               + textColumn + QStringLiteral("=? where ") + mv::textEquals(codeColumn),
+                           {name, text, code});
+        });
+}
+
+int TTreeDocuments::LoadNamedRow(QString &code, QString &name, const QString &textColumn, QString &text, QString &level,
+                                 QString &leaf)
+{
+    return LoadByCode(code, [&](TDataSet &row) {
+        code = row.text(m_shape.codeColumn);
+        name = row.text(m_shape.nameColumn);
+        text = row.text(textColumn);
+        level = row.text(QStringLiteral("f_jb"));
+        leaf = row.text(QStringLiteral("f_mj"));
+    });
 }

@@ -38,6 +38,8 @@ public:
     // The next free code below the parent at the level LevelText(); empty when the level's
     // codes are used up or anything failed.
     QString NextCode(const QString &parentCode, int segmentLength);
+    // The same at the level given.
+    QString NextCodeAt(int level, const QString &parentCode, int segmentLength);
     // The parent's leaf flag after a child was added (0, only where it was 1) or its last
     // child removed (1). Database errors throw.
     void SetParentLeafFlag(const QString &code, bool childAdded);
@@ -45,6 +47,8 @@ public:
     // The level the record's level field names, for the top of the tree.
     TTreeLevel ReadTopLevel();
     const Shape &shape() const { return m_shape; }
+    // "tb" + period + shape().suffix.
+    QString Table() const;
     // The next free code below the parent at the level LevelText(); empty when none is left.
     QString GetNextCode(const QString &parentCode, int segmentLength) { return NextCode(parentCode, segmentLength); }
     void UpdateParentLeafFlag(const QString &code, bool childAdded) { SetParentLeafFlag(code, childAdded); }
@@ -60,9 +64,15 @@ protected:
     int LoadByCode(QString code, const std::function<void(TDataSet &row)> &readRow);
     // Deletes the row of the code; false when the statement failed.
     bool DeleteByCode(const QString &code);
+    // The archives whose row is code, name, one more text, level and leaf flag
+    // (departments, item costs): SaveByCode that inserts the five or updates name and the
+    // text, and LoadByCode into the five fields.
+    int SaveNamedRow(const QString &code, const QString &name, const QString &textColumn, const QString &text,
+                     const QString &levelText);
+    int LoadNamedRow(QString &code, QString &name, const QString &textColumn, QString &text, QString &level,
+                     QString &leaf);
 
     virtual QString LevelText() const = 0;
-    QString Table() const;
 
 private:
     Shape m_shape;

@@ -219,10 +219,10 @@ void RebuildCodeLevels(const QString &table, const QString &paramName, const QSt
                  + QStringLiteral(" and x.") + c + QStringLiteral(" is not null"));
         if (conn.kind() == mv::DbKind::SqlServer)
             conn.run(QStringLiteral("analyze ") + parents);
-        conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=0") + fits + QStringLiteral(" and f_mj<>0 and ")
+        conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=0") + fits + QStringLiteral(" and (f_mj is null or f_mj<>0) and ")
                  + isParent);
         conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=1") + fits
-                 + QStringLiteral(" and (f_mj=0 or f_mj is null) and not ") + isParent);
+                 + QStringLiteral(" and (f_mj is null or f_mj<>1) and not ") + isParent);
     }
     conn.run(QStringLiteral("drop table ") + parents);
 }

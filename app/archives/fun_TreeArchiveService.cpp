@@ -36,3 +36,71 @@ void OpenBranchRows(TDataSet *query, const QString &table, const QString &column
     CloseQuery(query);
     query->open(sql + QStringLiteral(" order by ") + codeColumn, values);
 }
+
+namespace {
+
+QList<int> schemeLengths(const TTreeDocuments &record)
+{
+    return CodeLevelLengths(ReadCodeLevelScheme(record.shape().schemeParam).trimmed());
+}
+
+} // namespace
+
+TServiceResult SaveCodedRecord(TTreeDocuments &record, const QString &code, const std::function<void(int level)> &setLevel,
+                               const TCodedArchiveTexts &texts)
+{
+    QList<int> lengths;
+    int level = 0;
+    try {
+        lengths = schemeLengths(record);
+        level = CodeLevelOf(code, lengths);
+        if (level == 0)
+            return TServiceResult::refused(texts.badLevel);
+        if (!MissingAncestorCode(record.Table(), record.shape().codeColumn, code, level, lengths).isEmpty())
+            return TServiceResult::refused(texts.missingParent);
+    } catch (const std::exception &) {
+        return TServiceResult::failed(texts.saveFailed);
+    }
+    setLevel(level);
+    const int saved = SaveTreeRecord(record, ParentCodeOf(code, level, lengths));
+    return saved == 0 ? TServiceResult::failed(texts.saveFailed) : TServiceResult::done(saved);
+}
+
+QString CodedDeleteRefusal(const TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts)
+{
+    return CodeHasChildRows(record.Table(), record.shape().codeColumn, code) ? texts.hasChildren : QString();
+}
+
+TServiceResult DeleteCodedRecord(TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts,
+                                 const std::function<QString()> &inUse)
+{
+    QList<int> lengths;
+    try {
+        QString refusal = CodedDeleteRefusal(record, code, texts);
+        if (refusal.isEmpty() && inUse)
+            refusal = inUse();
+        if (!refusal.isEmpty())
+            return TServiceResult::refused(refusal);
+        lengths = schemeLengths(record);
+    } catch (const std::exception &) {
+        return TServiceResult::failed(texts.deleteFailed);
+    }
+    const QString table = record.Table();
+    if (!DeleteTreeRecord(record, table, record.shape().codeColumn, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths)))
+        return TServiceResult::failed(texts.deleteFailed);
+    return {};
+}
+
+bool RebuildCodedLevels(const TTreeDocuments &record)
+{
+    const QString column = record.shape().codeColumn.mid(2);
+    try {
+        mv::Transaction tx(MainConnection());
+        RebuildCodeLevels(record.Table(), record.shape().schemeParam, column);
+        RebuildCodeLevels(record.Table(), record.shape().schemeParam, column);
+        tx.commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}

@@ -7,11 +7,13 @@
 #pragma once
 
 #include "Database.h"
+#include "cls_TreeDocuments.h"
 #include "fun_ServiceResult.h"
 #include "dmd_DataModule.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // Whether a row of the table has a code that begins with the code and is longer.
 bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QString &code);
@@ -62,3 +64,31 @@ bool DeleteTreeRecord(Record &record, const QString &table, const QString &codeC
         return false;
     }
 }
+
+// What one tree-coded archive says when its save or delete is refused or fails.
+struct TCodedArchiveTexts {
+    QString badLevel;        // the code fits no level of the scheme
+    QString missingParent;   // a code above it is not stored
+    QString saveFailed;
+    QString hasChildren;     // a delete of a code with codes under it
+    QString deleteFailed;
+};
+
+// Saves the record whose other fields the caller has filled: the code must fit a level of
+// the record's scheme and every code above it must be stored (refused with the texts'
+// message otherwise); setLevel puts the code's level into the record, then the row and the
+// parent's leaf flag are written in one transaction (saved 1 new, 2 changed).
+TServiceResult SaveCodedRecord(TTreeDocuments &record, const QString &code, const std::function<void(int level)> &setLevel,
+                               const TCodedArchiveTexts &texts);
+// The refusal of a delete asked before the user confirms it: the texts' hasChildren when a
+// code lies under the code; empty otherwise.
+QString CodedDeleteRefusal(const TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts);
+// Deletes the code (the record's code field set by the caller) unless it has codes under it
+// or inUse (may be empty) gives a refusal; the row goes with the parent's leaf flag set when
+// it was the parent's last child, in one transaction.
+TServiceResult DeleteCodedRecord(TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts,
+                                 const std::function<QString()> &inUse);
+// Levels and leaf flags of the record's table recomputed from the codes (two passes, so the
+// second counts the children by the levels the first corrected), in one transaction; false
+// when it failed and nothing changed.
+bool RebuildCodedLevels(const TTreeDocuments &record);

@@ -13,7 +13,7 @@ class TMaterialTreeForm;
 void OpenMaterialArchivesForm(const QString &rightCode);
 void OpenScanMaterialForm(const QString &rightCode);
 // Departments, store rooms, in-store and out-store types, positions, operators, material
-// clerks and the opening windows (MDIArchivesForm_Basic.cpp).
+// clerks, suppliers, kits, item costs and the opening windows (MDIArchivesForm_Basic.cpp).
 void OpenDepartmentArchivesForm(const QString &rightCode);
 void OpenStoreRoomArchivesForm(const QString &rightCode);
 void OpenInStoreRoomStyleForm(const QString &rightCode);
@@ -25,6 +25,10 @@ void OpenStockGoodsInitForm(const QString &rightCode);
 void OpenDuesInitForm(const QString &rightCode);
 void OpenInTransitGoodsInitForm(const QString &rightCode);
 void OpenValuationGoodsInitForm(const QString &rightCode);
+// Suppliers, kits of materials and item costs.
+void OpenGoodsSupplierArchivesForm(const QString &rightCode);
+void OpenSetMealArchivesForm(const QString &rightCode);
+void OpenItemCostArchivesForm(const QString &rightCode);
 // Registers the openers above.
 void RegisterBasicArchiveWindows();
 

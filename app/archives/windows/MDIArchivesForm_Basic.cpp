@@ -1,12 +1,16 @@
-// The openers of the department, store-room, type, position, operator, material-clerk and
-// opening windows (stock, payables, goods in transit, provisionally valued goods); the
-// unit's other openers are in MDIArchivesForm.cpp. Every window closes its log row with the right code its opener was given, also where its
+// The openers of the department, store-room, type, position, operator, material-clerk,
+// supplier, kit and item-cost windows and of the opening windows (stock, payables, goods in
+// transit, provisionally valued goods); the unit's other openers are in MDIArchivesForm.cpp.
+// Every window closes its log row with the right code its opener was given, also where its
 // caption differs from its command's.
 #include "MDIArchivesForm.h"
 
+#include "Frm_ItemCostArchives.h"
 #include "frm_DepartmentArchives.h"
 #include "frm_DuesInit.h"
 #include "frm_InTransitGoodsInit.h"
+#include "frm_GoodsSupplierArchives.h"
+#include "frm_SetMealArchives.h"
 #include "frm_InStoreRoomStyleArchives.h"
 #include "frm_MDIMain.h"
 #include "frm_MaterialManArchives.h"
@@ -75,6 +79,21 @@ void OpenValuationGoodsInitForm(const QString &rightCode)
     OpenWorkWindow(frmValuationGoodsInit, rightCode);
 }
 
+void OpenGoodsSupplierArchivesForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmGoodsSupplierArchives, rightCode);
+}
+
+void OpenSetMealArchivesForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmSetMealArchives, rightCode);
+}
+
+void OpenItemCostArchivesForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmItemCostArchives, rightCode);
+}
+
 void RegisterBasicArchiveWindows()
 {
     RegisterWindowOpener(QStringLiteral("OpenDepartmentArchivesForm"), OpenDepartmentArchivesForm);
@@ -88,4 +107,7 @@ void RegisterBasicArchiveWindows()
     RegisterWindowOpener(QStringLiteral("OpenDuesInitForm"), OpenDuesInitForm);
     RegisterWindowOpener(QStringLiteral("OpenInTransitGoodsInitForm"), OpenInTransitGoodsInitForm);
     RegisterWindowOpener(QStringLiteral("OpenValuationGoodsInitForm"), OpenValuationGoodsInitForm);
+    RegisterWindowOpener(QStringLiteral("OpenGoodsSupplierArchivesForm"), OpenGoodsSupplierArchivesForm);
+    RegisterWindowOpener(QStringLiteral("OpenSetMealArchivesForm"), OpenSetMealArchivesForm);
+    RegisterWindowOpener(QStringLiteral("OpenItemCostArchivesForm"), OpenItemCostArchivesForm);
 }

@@ -5,6 +5,7 @@
 
 #include "AdvGrids.h"
 #include "MsgBox.h"
+#include "fun_ArchiveViews.h"
 #include "fun_DepartmentBankService.h"
 #include "fun_ErrorDisplay.h"
 
@@ -31,34 +32,14 @@ void TfrmDepartmentArchives::buildBankPage()
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     sgdInput = new TAdvStringGrid(TabSheet2);
     sgdInput->setObjectName(QStringLiteral("sgdInput"));
-    sgdInput->SetColCount(kBankColumns);
-    sgdInput->SetRowCount(2);
-    sgdInput->SetFixedCols(0);
-    sgdInput->SetFixedRows(1);
-    sgdInput->SetDefaultRowHeight(20);
-    sgdInput->SetScrollBars(TAdvCustomGrid::ssVertical);
-    sgdInput->SetTitle3D(false);
-    sgdInput->Columns()->Clear();
-    const QStringList titles = {QStringLiteral("开户行"), QStringLiteral("帐号"), QStringLiteral("电话"), QStringLiteral("地址")};
-    for (const QString &title : titles)
-        sgdInput->Columns()->Add()->Title()->SetCaption(title);
-    sgdInput->SetColCount(kBankColumns);
-    const int widths[kBankColumns] = {125, 115, 86, 164};
-    for (int i = 0; i < kBankColumns; ++i)
-        sgdInput->SetColWidths(i, widths[i]);
+    SetUpEntryGrid(sgdInput, {QStringLiteral("开户行"), QStringLiteral("帐号"), QStringLiteral("电话"), QStringLiteral("地址")},
+                   {125, 115, 86, 164});
     sgdInput->setToolTip(QStringLiteral("按DEL键删除银行帐户信息"));
-    sgdInput->setFixedWidth(125 + 115 + 86 + 164 + 4 + 20);
     sgdInput->OnMouseDown = [this](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         const TGridCoord cell = sgdInput->MouseCoord(x, y);
         GuardedCall([this, cell] { sgdInputMouseDown(cell.X, cell.Y); }, this);
     };
-    edtcells = new QLineEdit(sgdInput->viewport());
-    edtcells->setObjectName(QStringLiteral("edtcells"));
-    edtcells->setFrame(false);
-    QPalette tip = edtcells->palette();
-    tip.setColor(QPalette::Base, QColor(255, 255, 225));
-    edtcells->setPalette(tip);
-    edtcells->hide();
+    edtcells = NewCellEditor(sgdInput, "edtcells");
     auto *page = new QVBoxLayout(TabSheet2);
     page->setContentsMargins(12, 12, 12, 12);
     page->addWidget(sgdInput, 1, Qt::AlignLeft);
@@ -74,7 +55,7 @@ void TfrmDepartmentArchives::TabSheet2Show()
 {
     const int title = sgdInput->RowHeights(0);
     BankVisibleRows = qMax(1, (sgdInput->viewport()->height() - title) / qMax(1, sgdInput->DefaultRowHeight()));
-    LoadBankAccounts(SelectedCode);
+    LoadBankAccounts(SelectedCode());
 }
 
 void TfrmDepartmentArchives::ClearBankGrid()
@@ -89,6 +70,7 @@ void TfrmDepartmentArchives::ClearBankGrid()
 void TfrmDepartmentArchives::LoadBankAccounts(const QString &departmentCode)
 {
     ClearBankGrid();
+    BankCode = departmentCode;
     // While a new department is entered the selection is its parent: nothing of the
     // parent's accounts is shown or can be changed from here.
     if (!Adding && !departmentCode.isEmpty()) {
@@ -150,7 +132,7 @@ void TfrmDepartmentArchives::SaveBankAccounts()
     if (!BankTypingAllowed())
         return;
     // On failure the grid keeps what was typed and the stored accounts stay as they were.
-    DepartmentBankService::SaveAccounts(Period, SelectedCode, BankGridAccounts());
+    DepartmentBankService::SaveAccounts(Period, BankCode, BankGridAccounts());
 }
 
 void TfrmDepartmentArchives::CommitCellEditor()
@@ -191,7 +173,7 @@ void TfrmDepartmentArchives::DeleteBankRow()
 
 bool TfrmDepartmentArchives::BankTypingAllowed() const
 {
-    return !SelectedCode.isEmpty() && !Adding;
+    return !BankCode.isEmpty() && !Adding;
 }
 
 void TfrmDepartmentArchives::edtcellsKeyDown(int key)
@@ -219,9 +201,9 @@ void TfrmDepartmentArchives::edtcellsKeyDown(int key)
         return;
     }
     if (key == Qt::Key_Delete) {
-        if (SelectedCode.isEmpty() || Adding)
+        if (BankCode.isEmpty() || Adding)
             return;
-        if (!DepartmentBankService::DeleteAccount(Period, SelectedCode, sgdInput->Cells(0, BankRow), sgdInput->Cells(1, BankRow))) {
+        if (!DepartmentBankService::DeleteAccount(Period, BankCode, sgdInput->Cells(0, BankRow), sgdInput->Cells(1, BankRow))) {
             ShowApplicationError(QStringLiteral("删除银行帐号时出错，帐号仍然保存着。"), this);
             return;
         }
@@ -229,7 +211,7 @@ void TfrmDepartmentArchives::edtcellsKeyDown(int key)
         PlaceCellEditor();
         return;
     }
-    if (SelectedCode.isEmpty())
+    if (BankCode.isEmpty())
         return;
     const int caret = edtcells->cursorPosition();
     int col = BankCol;

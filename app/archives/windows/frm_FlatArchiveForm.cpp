@@ -62,10 +62,7 @@ TFlatArchiveForm::TFlatArchiveForm(const Spec &spec, QWidget *parent) : TWorkWin
     setAttribute(Qt::WA_DeleteOnClose);
     SetKeepsWorkAreaSize(spec.fillsWorkArea);
 
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    ToolBar->setMovable(false);
+    ToolBar = NewArchiveToolBar(this);
     const bool keys = spec.shortcuts;
     tbAdd = addButton(QStringLiteral("增加"), keys ? QStringLiteral("Ctrl+I") : QString(), 4, "tbAdd");
     tbDelete = addButton(QStringLiteral("删除"), keys ? QStringLiteral("Ctrl+D") : QString(), 5, "tbDelete");

@@ -75,11 +75,9 @@ TMaterialTreeForm::~TMaterialTreeForm()
 
 QToolButton *TMaterialTreeForm::AddToolButton(const QString &caption, const QString &hint, int tag, int image)
 {
-    QToolButton *button = AddArchiveToolButton(ToolBar, caption, hint, nullptr, image);
-    button->setProperty("tag", tag);
-    if (tag >= 0)
-        connect(button, &QToolButton::clicked, this, [this, button] { GuardedCall([this, button] { TbnExpandClick(button); }, this); });
-    return button;
+    if (tag < 0)
+        return AddArchiveToolButton(ToolBar, caption, hint, tag, image, "", {});
+    return AddArchiveToolButton(ToolBar, caption, hint, tag, image, "", [this](QObject *sender) { TbnExpandClick(sender); });
 }
 
 QLineEdit *TMaterialTreeForm::addField(const QString &label, int row, int column, int maxLength, const QString &unit)
@@ -102,10 +100,7 @@ QLineEdit *TMaterialTreeForm::addField(const QString &label, int row, int column
 
 void TMaterialTreeForm::buildControls()
 {
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    ToolBar->setMovable(false);
+    ToolBar = NewArchiveToolBar(this);
     TbnExpand = AddToolButton(QStringLiteral("展开"), QStringLiteral("Ctrl+O"), 0, 0);
     TbnCollapse = AddToolButton(QStringLiteral("收缩"), QStringLiteral("Ctrl+E"), 1, 1);
     Tbnup = AddToolButton(QStringLiteral("向上"), QStringLiteral("PageUp"), 2, 2);
@@ -246,19 +241,7 @@ void TMaterialTreeForm::buildControls()
     photoColumn->addStretch();
     panelLayout->addLayout(photoColumn);
 
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(trvMaterial);
-    splitter->addWidget(Panel1);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 640});
-    splitter->setChildrenCollapsible(false);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar);
-    layout->addWidget(splitter, 1);
+    LayOutTreeWindow(this, ToolBar, trvMaterial, Panel1);
 
     m_focusOrder = {edtClbm, edtClhh, edtclmc, edtcltm, edtclcd, edtGgxh, edtClsl, edtJldw1, edtJldw2,
                     edtdwbl2, edtJldw3, edtdwbl3, edtZhjj, edtJhcb, edtZgkc, edtZdkc, edtBzq};
@@ -405,31 +388,9 @@ void TMaterialTreeForm::TbnExpandClick(QObject *sender)
 
 void TMaterialTreeForm::RunToolCommand(int tag)
 {
-    QTreeWidgetItem *current = trvMaterial->currentItem();
+    if (RunTreeNodeCommand(trvMaterial, tag))
+        return;
     switch (tag) {
-    case 0:
-        if (current)
-            current->setExpanded(true);
-        break;
-    case 1:
-        trvMaterial->collapseAll();
-        break;
-    case 2:
-        if (current) {
-            if (QTreeWidgetItem *before = trvMaterial->itemAbove(current)) {
-                before->setExpanded(false);
-                SelectNode(before);
-            }
-        }
-        break;
-    case 3:
-        if (current) {
-            if (QTreeWidgetItem *after = trvMaterial->itemBelow(current)) {
-                after->setExpanded(true);
-                SelectNode(after);
-            }
-        }
-        break;
     case 7:
         RefreshTree();
         break;
@@ -483,14 +444,8 @@ void TMaterialTreeForm::trvMaterialExpanded(QTreeWidgetItem *node)
     ClearEdits();
     SelectNode(node);
     auto record = NewRecord();
-    if (node == m_root && node->childCount() == 0) {
-        ShowTreeLevel(trvMaterial, node, record->ReadTreeLevel(1, QString()), QStringLiteral("材料编码："), false);
-    } else if (node->childCount() > 0 && node->child(0)->text(0).isEmpty()) {
-        WaitCursor wait;
-        delete node->takeChild(0);
-        ShowTreeLevel(trvMaterial, node, record->ReadTreeLevel(TreeLevel(node) + 1, NodeCode(node)), QStringLiteral("材料编码："),
-                      false);
-    }
+    LoadTreeBranch(trvMaterial, m_root, node, [&](int level, const QString &parent) { return record->ReadTreeLevel(level, parent); },
+                   QStringLiteral("材料编码："), false);
     const QString code = NodeCode(node);
     if (!code.isEmpty()) {
         record->f_clbm = code;
@@ -609,29 +564,13 @@ QList<int> TMaterialTreeForm::ReadLevelLengths()
 
 bool TMaterialTreeForm::LocateCode(const QString &code, int level)
 {
-    const QList<int> lengths = ReadLevelLengths();
-    for (int i = 0; i < LevelFound.size(); ++i)
-        LevelFound[i] = false;
-    QTreeWidgetItem *node = m_root;
-    SelectNode(node);
-    for (int i = 1; i <= level; ++i) {
-        if (i > lengths.size())
-            return false;
-        const QString prefix = code.left(lengths[i - 1]);
-        QTreeWidgetItem *found = nullptr;
-        for (int c = 0; c < node->childCount() && !found; ++c)
-            if (NodeCode(node->child(c)).compare(prefix, Qt::CaseInsensitive) == 0)
-                found = node->child(c);
-        if (!found)
-            return false;
-        if (i - 1 < LevelFound.size())
-            LevelFound[i - 1] = true;
-        SelectNode(found);
-        trvMaterialExpanded(found);
-        SelectNode(found);
-        node = found;
-    }
-    return true;
+    return LocateTreeCode(m_root, code, level, ReadLevelLengths(), LevelFound, [this](QTreeWidgetItem *node) {
+        SelectNode(node);
+        if (node != m_root) {
+            trvMaterialExpanded(node);
+            SelectNode(node);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -643,10 +582,7 @@ void TMaterialTreeForm::RefreshTree()
     // A failed rebuild leaves the table as it was; the tree is reloaded anyway.
     RebuildMaterialLevels(g_sCurPeriod);
     NodesDropped();
-    {
-        const QSignalBlocker quiet(trvMaterial);
-        qDeleteAll(m_root->takeChildren());
-    }
+    DropTreeNodes(trvMaterial, m_root);
     SelectNode(m_root);
     trvMaterialExpanded(m_root);
 }

@@ -4,6 +4,7 @@
 #include "AdvGrids.h"
 #include "Database.h"
 #include "MsgBox.h"
+#include "fun_ArchiveViews.h"
 #include "Registry.h"
 #include "cls_Lantra.h"
 #include "dmd_ArchivesDataModule.h"

@@ -1,6 +1,8 @@
 #include "fun_ArchiveImportWindows.h"
 
 #include "MsgBox.h"
+#include "XlsxReader.h"
+#include "fun_ArchivesShareFunction.h"
 #include "frm_ImportCondition.h"
 
 #include <QApplication>
@@ -59,4 +61,50 @@ bool RunArchiveImport(QWidget *owner, const QString &fileDialogTitle, const TArc
         mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, owner);
         return false;
     }
+}
+
+bool RunCodedArchiveImport(QWidget *owner, const QString &schemeParam, const QString &schemeMissing,
+                           const std::function<TArchiveImportSpec(const QList<int> &levelLengths)> &specFor)
+{
+    int mode = imSkip;
+    const QString file = AskImportFile(owner, QStringLiteral("xlsx选择"), &mode);
+    if (file.isEmpty())
+        return false;
+    mv::XlsxBook book;
+    QString message;
+    {
+        WaitCursor wait;
+        if (!OpenImportWorkbook(file, book, &message)) {
+            mv::messageBox(message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, owner);
+            return false;
+        }
+    }
+    const mv::XlsxSheet &sheet = book.activeSheet();
+    if (!SheetTitlesMatch(sheet, specFor({}).titles)) {
+        mv::messageBox(QStringLiteral("Excel数据格式错误！"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
+        return false;
+    }
+    if (SheetLastRow(sheet) < 2)
+        return true;
+    bool valid = false;
+    const QString scheme = ReadCodeLevelScheme(schemeParam);
+    const QList<int> lengths = CodeLevelLengths(scheme, &valid);
+    if (scheme.isEmpty() || !valid) {
+        mv::messageBox(schemeMissing, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
+        return false;
+    }
+    TArchiveImportResult result;
+    {
+        WaitCursor wait;
+        result = ImportArchiveSheet(sheet, specFor(lengths), mode);
+    }
+    if (result.status == TArchiveImportResult::Problems) {
+        mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
+        return false;
+    }
+    if (result.status != TArchiveImportResult::Done) {
+        mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, owner);
+        return false;
+    }
+    return true;
 }

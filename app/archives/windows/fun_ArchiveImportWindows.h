@@ -4,7 +4,9 @@
 
 #include "fun_ArchiveSheetImport.h"
 
+#include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -28,3 +30,11 @@ QString ImportFileFilter();
 bool RunArchiveImport(QWidget *owner, const QString &fileDialogTitle, const TArchiveImportSpec &spec);
 // The first two steps alone: the mode chosen, and the file (empty when none was chosen).
 QString AskImportFile(QWidget *owner, const QString &fileDialogTitle, int *mode);
+
+// The import of a tree-coded archive (departments, suppliers): the options and file
+// dialogs, the workbook opened and its titles checked (spec made with no levels), then,
+// when the sheet holds data rows, the level scheme read (schemeMissing shown when there is
+// none) and the rows checked and written by the spec made for its levels, with the
+// messages of the result. True when the caller rebuilds its levels and reloads its tree.
+bool RunCodedArchiveImport(QWidget *owner, const QString &schemeParam, const QString &schemeMissing,
+                           const std::function<TArchiveImportSpec(const QList<int> &levelLengths)> &specFor);

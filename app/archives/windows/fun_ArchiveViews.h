@@ -4,8 +4,17 @@
 
 #include "cls_Documents.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
+class QLineEdit;
+class QMenu;
+class QObject;
+class QToolBar;
+class QWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAdvStringGrid;
@@ -31,6 +40,51 @@ int TreeNodeLevel(const QTreeWidgetItem *node);
 // Opens the node's ancestors without their expansion handler (their children are loaded),
 // then makes the node current and scrolls to it.
 void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node);
+
+// The tool bar of an archive window: 16-pixel images, fixed in place.
+QToolBar *NewArchiveToolBar(QWidget *window);
+// A button of the archive windows' tool bars: caption under the image (an index into the
+// archive images; -1 none), the key as its hint, the tag its click handler dispatches on,
+// never taking the focus. click, when given, runs guarded with the button as sender.
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, int tag, int image,
+                                  const char *name, const std::function<void(QObject *sender)> &click);
+
+// The archive windows' frame: the tool bar on top, below it the tree on the left and the
+// panel on the right, side by side in a splitter.
+void LayOutTreeWindow(QWidget *window, QToolBar *bar, QWidget *tree, QWidget *panel);
+// The tree of an archive window: one column without header, read-only captions, one node
+// selected at a time. popup, when given, opens on a right click after the node under the
+// pointer is selected.
+QTreeWidget *NewArchiveTree(QWidget *window, const char *name, QMenu *popup);
+// An entry grid of the archive windows: a title row, the columns with their titles and
+// widths, 20-pixel rows, one empty data row, a vertical scroll bar.
+void SetUpEntryGrid(TAdvStringGrid *grid, const QStringList &titles, const QList<int> &widths);
+// The floating edit that edits the cells of an entry grid: frameless, on the information
+// tip's colour, hidden until it is first placed.
+QLineEdit *NewCellEditor(TAdvStringGrid *grid, const char *name);
+
+// The node commands of the tree-coded archive windows by tool-bar tag: 0 expands the
+// selected node, 1 collapses the whole tree, 2 collapses the node above the selection and
+// selects it (the first node when there is none above), 3 expands the node below the
+// selection and selects it. False for any other tag.
+bool RunTreeNodeCommand(QTreeWidget *tree, int tag);
+// The child of the node whose code is the code (codes compare without regard to case);
+// nullptr when there is none.
+QTreeWidgetItem *FindChildByCode(const QTreeWidgetItem *node, const QString &code);
+// Walks from the root down to the code of the level, one level at a time under the
+// cumulative lengths: select gets the root, then each node found on the way. found[i] is set
+// for each level i + 1 reached. True when the code's own level was reached.
+bool LocateTreeCode(QTreeWidgetItem *root, const QString &code, int level, const QList<int> &levelLengths,
+                    QList<bool> &found, const std::function<void(QTreeWidgetItem *)> &select);
+// Loads what lies under a node not loaded yet: level 1 under a root without children, or
+// the level below a node whose first child is the placeholder (which goes first, under a
+// wait cursor). read gives the rows of a level under a parent code. False when nothing was
+// to load.
+bool LoadTreeBranch(QTreeWidget *tree, QTreeWidgetItem *root, QTreeWidgetItem *node,
+                    const std::function<TTreeLevel(int level, const QString &parentCode)> &read, const QString &codeLabel,
+                    bool withClear);
+// Empties the tree below the root, without the tree's signals.
+void DropTreeNodes(QTreeWidget *tree, QTreeWidgetItem *root);
 
 // Adds the rows of a level under the node, each as "code name": a row with children gets
 // images 2/3 and an empty placeholder child (images 5/4), a leaf images 4/5. withClear

@@ -1,10 +1,17 @@
 #include "ArchiveTestSupport.h"
 
 #include "dmd_ArchivesDataModule.h"
+#include "fun_ArchiveViews.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_MaterialImport.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+
+#include "frm_ImportCondition.h"
+
+#include <QAbstractButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 
 #include <QDir>
 #include <cstdio>
@@ -69,6 +76,41 @@ void ArchiveDbTest::setScheme(const QString &scheme)
 {
     SetSysParam(QStringLiteral("CLJB"), scheme, main());
     g_sMaterialLevels = scheme;
+}
+
+QTreeWidgetItem *findTreeNode(QTreeWidgetItem *root, const QString &code)
+{
+    QList<QTreeWidgetItem *> todo{root};
+    while (!todo.isEmpty()) {
+        QTreeWidgetItem *n = todo.takeFirst();
+        if (TreeNodeCode(n) == code)
+            return n;
+        for (int i = 0; i < n->childCount(); ++i)
+            todo.append(n->child(i));
+    }
+    return nullptr;
+}
+
+QStringList runSheetImport(QAbstractButton *importButton, const QString &file, const QList<QVariantList> &rows, bool cover,
+                           int messages)
+{
+    writeWorkbook(file, rows);
+    mvtest::DialogScript script;
+    script.answerWith([cover](const mv::DialogRequest &r) {
+              EXPECT_EQ(r.caption, QStringLiteral("导入选项"));
+              qobject_cast<TfrmImportCondition *>(r.dialog)->rbCover->setChecked(cover);
+              return mv::DialogReply{QDialog::Accepted, {}};
+          })
+        .answerWith([&file](const mv::DialogRequest &r) {
+            EXPECT_EQ(r.caption, QStringLiteral("xlsx选择"));
+            // Only the workbooks the reader takes are offered.
+            EXPECT_EQ(r.text, QStringLiteral("Excel File(*.xlsx)"));
+            return mv::DialogReply{mv::IDOK, file};
+        });
+    for (int i = 0; i < messages; ++i)
+        script.answer(mv::IDOK);
+    importButton->click();
+    return script.texts().mid(2);
 }
 
 void writeWorkbook(const QString &path, const QList<QVariantList> &rows)

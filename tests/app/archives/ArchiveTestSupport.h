@@ -11,6 +11,9 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+
+class QAbstractButton;
+class QTreeWidgetItem;
 #include <ostream>
 
 namespace archivetest {
@@ -35,6 +38,15 @@ protected:
 private:
     std::optional<apptest::TempFolderRedirect> m_tmp;
 };
+
+// The node below root (root included) whose caption's code is the code; nullptr when none.
+QTreeWidgetItem *findTreeNode(QTreeWidgetItem *root, const QString &code);
+
+// Writes the rows into the workbook at file, clicks the window's import button and answers
+// the options dialog (cover or skip), the file dialog "xlsx选择" with the file and the given
+// number of messages after them with OK; the texts of those messages.
+QStringList runSheetImport(QAbstractButton *importButton, const QString &file, const QList<QVariantList> &rows, bool cover,
+                           int messages);
 
 // Writes an .xlsx workbook whose first sheet holds the rows from row 1; a cell that is a
 // double or an int becomes a number cell, a null QVariant stays empty, anything else is

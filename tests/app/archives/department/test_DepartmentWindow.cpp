@@ -56,18 +56,7 @@ protected:
         frmDepartmentArchives->show();
         return frmDepartmentArchives;
     }
-    static QTreeWidgetItem *node(TfrmDepartmentArchives *f, const QString &code)
-    {
-        QList<QTreeWidgetItem *> todo{f->RootNode()};
-        while (!todo.isEmpty()) {
-            QTreeWidgetItem *n = todo.takeFirst();
-            if (TfrmDepartmentArchives::NodeCode(n) == code)
-                return n;
-            for (int i = 0; i < n->childCount(); ++i)
-                todo.append(n->child(i));
-        }
-        return nullptr;
-    }
+    static QTreeWidgetItem *node(TfrmDepartmentArchives *f, const QString &code) { return archivetest::findTreeNode(f->RootNode(), code); }
     // Selects the code, loading the levels on its way.
     static void select(TfrmDepartmentArchives *f, const QString &code)
     {
@@ -238,21 +227,7 @@ TEST_P(DepartmentWindow, ImportChecksTheSheetThenSkipsOrCovers)
     TfrmDepartmentArchives *f = open();
     const QString file = path(QStringLiteral("部门.xlsx"));
     auto importWith = [&](const QList<QVariantList> &rows, bool cover, int answers) {
-        archivetest::writeWorkbook(file, rows);
-        mvtest::DialogScript script;
-        script.answerWith([cover](const mv::DialogRequest &r) {
-                  EXPECT_EQ(r.caption, QStringLiteral("导入选项"));
-                  qobject_cast<TfrmImportCondition *>(r.dialog)->rbCover->setChecked(cover);
-                  return mv::DialogReply{QDialog::Accepted, {}};
-              })
-            .answerWith([&file](const mv::DialogRequest &r) {
-                EXPECT_EQ(r.caption, QStringLiteral("xlsx选择"));
-                return mv::DialogReply{mv::IDOK, file};
-            });
-        for (int i = 0; i < answers; ++i)
-            script.answer(mv::IDOK);
-        f->btn_dr->click();
-        return script.texts().mid(2);
+        return archivetest::runSheetImport(f->btn_dr, file, rows, cover, answers);
     };
     // One title in place is enough; a new code is added, an existing one skipped.
     const QList<QVariantList> sheet{{QStringLiteral("部门编码"), QStringLiteral("x"), QStringLiteral("x")},

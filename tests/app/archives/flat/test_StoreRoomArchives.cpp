@@ -30,23 +30,7 @@ protected:
     // the messages that follow.
     QStringList importSheet(TfrmStoreRoomArchives *f, const QList<QVariantList> &rows, bool cover, int messages)
     {
-        const QString file = path(QStringLiteral("仓库.xlsx"));
-        archivetest::writeWorkbook(file, rows);
-        mvtest::DialogScript script;
-        script.answerWith([cover](const mv::DialogRequest &r) {
-                  qobject_cast<TfrmImportCondition *>(r.dialog)->rbCover->setChecked(cover);
-                  return mv::DialogReply{QDialog::Accepted, {}};
-              })
-            .answerWith([&file](const mv::DialogRequest &r) {
-                EXPECT_EQ(r.caption, QStringLiteral("xlsx选择"));
-                // Only the workbooks the reader takes are offered.
-                EXPECT_EQ(r.text, QStringLiteral("Excel File(*.xlsx)"));
-                return mv::DialogReply{mv::IDOK, file};
-            });
-        for (int i = 0; i < messages; ++i)
-            script.answer(mv::IDOK);
-        f->btn_dr->click();
-        return script.texts().mid(2);
+        return archivetest::runSheetImport(f->btn_dr, path(QStringLiteral("仓库.xlsx")), rows, cover, messages);
     }
 };
 

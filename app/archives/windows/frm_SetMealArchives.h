@@ -1,0 +1,109 @@
+// The kit window "材料套件档案": the kits of the current period in a tree, the selected kit's
+// materials and quantities in a grid edited through one floating edit, a material entered
+// only through the code lookup. Kits are created and renamed through the dialog "新增套件";
+// contents reach the tables only on "保存".
+#pragma once
+
+#include "frm_WorkWindow.h"
+#include "cls_LinkUnit.h"
+#include "dmd_DataModule.h"
+#include "fun_KitService.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QKeyEvent;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAdvStringGrid;
+class TLantra;
+
+class TfrmSetMealArchives : public TWorkWindow {
+    Q_OBJECT
+public:
+    explicit TfrmSetMealArchives(QWidget *parent = nullptr);
+    ~TfrmSetMealArchives() override;
+
+    // Controls.
+    QToolBar *ToolBar;
+    QToolButton *tbnExpand;
+    QToolButton *tbnCollapse;
+    QToolButton *tbnUp;
+    QToolButton *tbnDown;
+    QToolButton *tbnAdd;       // tag 1
+    QToolButton *tbnModify;    // tag 2
+    QToolButton *btnDel;
+    QToolButton *tbnSave;
+    QToolButton *tbnDelete;    // 删行
+    QToolButton *tbnPreview;
+    QToolButton *tbnPrint;
+    QToolButton *tbnExit;
+    QTreeWidget *trvSetMeal;
+    QMenu *pmnuSetMeal;
+    QWidget *pnlGrid;
+    TAdvStringGrid *sgdInput;
+    QLineEdit *edtCells;
+
+    // Window state.
+    QString Period;
+    std::optional<QString> RightCode;    // the opener's right code, for the exit time
+    int FCol = 0;
+    int FRow = 1;
+    int FVisibleRows = 1;
+    std::unique_ptr<TLink> FLink;
+    TCailiaoInfo FMaterial;
+    TDataSet FLookupData;
+    std::unique_ptr<TLantra> FPrint;
+
+    // Handlers.
+    void FormShow() override;
+    void FormClose() override;
+    void tbnExpandClick(QObject *sender);
+    void tbnAddClick(int tag);
+    void tbnSaveClick();
+    void tbnDeleteClick();
+    void N1Click();
+    void trvSetMealChange(QTreeWidgetItem *node);
+    bool FormKeyDown(QKeyEvent *event);
+    void edtCellsKeyDown(int key);
+    void edtCellsChange();
+    void sgdInputMouseDown(int col, int row);
+
+    // Routines.
+    void AppendLine();
+    // Column 0 starts the lookup and gives false; the pick, if any, arrives later.
+    bool CommitCell(int column);
+    void SetEditorMode();
+    void ClearGrid();
+    void PlaceCellEditor();
+    void PrintKit(int mode);
+    // The grid's lines, row 1 first.
+    QList<TKitLine> GridLines() const;
+
+    QTreeWidgetItem *RootNode() const { return m_root; }
+    // The selected kit's code; empty for the root or no selection.
+    QString SelectedKit() const;
+    bool LookupOpen() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void selectKitNode(QTreeWidgetItem *node);
+    QTreeWidgetItem *addKitNode(const QString &code, const QString &name);
+    void lookupMaterial();
+    void moveTo(int col, int row);
+
+    QTreeWidgetItem *m_root = nullptr;
+    bool m_lookupPending = false;
+};
+
+extern QPointer<TfrmSetMealArchives> frmSetMealArchives;
