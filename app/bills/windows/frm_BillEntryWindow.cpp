@@ -409,7 +409,7 @@ void TBillEntryWindow::HighlightEdit(QLineEdit *previous, QLineEdit *entered)
 
 void TBillEntryWindow::UnhighlightEdit(QLineEdit *edit)
 {
-    setBase(edit, LookupOpen() ? clInfoBk : QColor(Qt::white));
+    setBase(edit, LookupOpen() || HeadListOpen() ? clInfoBk : QColor(Qt::white));
 }
 
 bool TBillEntryWindow::FormKeyDown(QKeyEvent *event)

@@ -7,17 +7,22 @@
 #include "MDIBillsForm.h"
 #include "cls_LinkUnit.h"
 #include "frm_EditBill.h"
+#include "frm_FlashForm.h"
+#include "frm_MDIMain.h"
 #include "frm_InputSetPiece.h"
 #include "frm_SelectIndent.h"
 #include "frm_inputinstore.h"
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
+#include "fun_SorrelUnit.h"
 #include "fun_WindowOpeners.h"
 #include "fun_WorkWindowOpeners.h"
 #include "var_GlobeUnit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -442,6 +447,85 @@ TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("当前数据未保存，是否确认退出？")});
     }
     EXPECT_TRUE(frminputstore);
+}
+
+TEST_P(InStoreWindow, PrintingSavesTheBillHandsOverBothGridsAndStartsTheNextNumber)
+{
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w);
+    typeLine(w, QStringLiteral("001"), QStringLiteral("2"), QStringLiteral("50"));
+    typeLine(w, QStringLiteral("002"), QStringLiteral("3"), QStringLiteral("10"));
+    // The remark is stored with full-width marks and printed as typed.
+    w->edtbz->setText(QStringLiteral("合同,A'01"));
+
+    std::unique_ptr<TStringGrid> head(w->BuildPrintHead());
+    std::unique_ptr<TStringGrid> lines(w->BuildPrintLines());
+    ASSERT_EQ(head->RowCount(), 29);
+    const std::pair<int, QString> headRows[] = {
+        {0, QStringLiteral("00000001")},           {4, QStringLiteral("张三")},
+        {6, QStringLiteral("生产部")},             {7, QStringLiteral("01")},
+        {8, QStringLiteral("采购入库")},           {9, QStringLiteral("01")},
+        {10, QStringLiteral("原料库")},            {17, QStringLiteral("价税总计：152.10")},
+        {18, QStringLiteral("去税总计：130.00")},  {19, QStringLiteral("税金总计：22.10")},
+        {20, QStringLiteral("S1")},                {21, QStringLiteral("甲供应商")},
+        {26, QStringLiteral("合同,A'01")}};
+    for (const auto &[row, text] : headRows)
+        EXPECT_EQ(head->Cells(0, row), text) << row;
+    ASSERT_EQ(lines->ColCount(), 19);
+    ASSERT_EQ(lines->RowCount(), 2);
+    const QString firstLine[] = {QStringLiteral("001"), QString(), QString(), QString(), QString(), QStringLiteral("材料001"),
+                                 QStringLiteral("个"), QStringLiteral("2.00"), QStringLiteral("2.00"), QStringLiteral("58.50"),
+                                 QStringLiteral("117.00"), QStringLiteral("50.00"), QStringLiteral("100.00"), QStringLiteral("17"),
+                                 QStringLiteral("17.00")};
+    for (int c = 0; c < 15; ++c)
+        EXPECT_EQ(lines->Cells(c, 0), firstLine[c]) << c;
+
+    const QString pdf = path(QStringLiteral("bill.pdf"));
+    qputenv("MORVANE_SORREL_PDF", pdf.toLocal8Bit());
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(QDialog::Accepted);
+        QTest::keyClick(w->edtCELLS, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("询问"), QStringLiteral("票据打印")}));
+    }
+    qunsetenv("MORVANE_SORREL_PDF");
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(liveRows(QStringLiteral("00000001")), 2);
+    EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_clrk where f_dnxh=0")), QStringLiteral("合同，A＇01"));
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000002"));
+    EXPECT_EQ(ReadNextBillNumber(bnInStore), QStringLiteral("00000002"));
+    // Nothing to print says so.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        w->btnPreview->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有数据，无法预览！")});
+    }
+}
+
+TEST_P(InStoreWindow, TheMenuAndTheNavigationOpenTheWindowInTheWorkArea)
+{
+    auto *mainWindow = new TFrmQuarnTovka(nullptr);
+    mainWindow->RemoveActivationHandler();
+    mainWindow->resize(1100, 700);
+    mainWindow->show();
+    mainWindow->UpdateActions();
+    QAction *action = mainWindow->ActionByCaption(QStringLiteral("入库单录入"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isEnabled());
+    action->trigger();
+    ASSERT_TRUE(frminputstore);
+    EXPECT_NE(mainWindow->SubWindowOf(frminputstore), nullptr);
+    // The navigation's command 12 brings the same window forward.
+    auto *flash = new TFlashForm(nullptr);
+    flash->FlashFSCommand(QStringLiteral("12"), QString());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='020101'")), 1);
+    delete flash;
+    frminputstore->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete mainWindow;
 }
 
 // --- openers
