@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -526,6 +527,80 @@ TEST_P(InStoreWindow, TheMenuAndTheNavigationOpenTheWindowInTheWorkArea)
     frminputstore->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete mainWindow;
+}
+
+TEST_P(InStoreWindow, HeadFieldsFollowTheirRules)
+{
+    // The operator works in store room 01 only.
+    main().run(QStringLiteral("update tb202301_czyda set f_ckbm='01' where f_czybm='ADMIN'"));
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->edtckmc->text(), QStringLiteral("原料库"));
+    EXPECT_TRUE(w->edtckmc->isReadOnly());
+    EXPECT_EQ(w->FStoreCode, QStringLiteral("01"));
+
+    // A key in the material man's edit before a department is chosen.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        w->edtywy->setFocus();
+        QTest::keyClick(w->edtywy, Qt::Key_A);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("部门不能为空。")});
+    }
+    EXPECT_TRUE(w->edtbm->hasFocus());
+    EXPECT_TRUE(w->edtywy->text().isEmpty());
+    // The department's pick skips the bound store room.
+    typeAndEnter(w, w->edtbm, QStringLiteral("01"));
+    EXPECT_TRUE(w->edtywy->hasFocus());
+
+    // In-store types by number; a name typed keeps the code chosen.
+    typeAndEnter(w, w->edtrklx, QStringLiteral("3"));
+    EXPECT_EQ(w->edtrklx->text(), QStringLiteral("其它入库"));
+    EXPECT_EQ(w->FInTypeCode, 3);
+    w->edtrklx->setText(QStringLiteral("采购入库"));
+    QTest::keyClick(w->edtrklx, Qt::Key_Return);
+    EXPECT_EQ(w->FInTypeCode, 3);
+    typeAndEnter(w, w->edtrklx, QStringLiteral("9"));
+    EXPECT_TRUE(w->lstrklx->isVisible());
+    QTest::keyClick(w->lstrklx, Qt::Key_Escape);
+    EXPECT_FALSE(w->lstrklx->isVisible());
+    EXPECT_TRUE(frminputstore);
+
+    // Letters and digits only in the number.
+    w->edtdjh->clear();
+    w->edtdjh->setFocus();
+    QTest::keyClicks(w->edtdjh, QStringLiteral("RK-0'1"));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("RK01"));
+
+    // A date before the period's start is refused; a later one is taken.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        w->edtdjrq->setText(QStringLiteral("2000.12.31"));
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！")});
+    }
+    EXPECT_NE(w->BillDate(), QStringLiteral("20001231"));
+    const QString start = text(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq='202301'"));
+    w->edtdjrq->setText(start.left(4) + QLatin1Char('.') + start.mid(4, 2) + QLatin1Char('.') + start.mid(6, 2));
+    EXPECT_EQ(w->BillDate(), start);
+    w->edtdjrq->setText(QStringLiteral("2099.03.15"));
+    EXPECT_EQ(w->BillDate(), QStringLiteral("20990315"));
+
+    // The input means steps round and the next window starts with the last one chosen.
+    QStringList captions;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(w->edtbz, Qt::Key_M, Qt::ControlModifier);
+        captions << w->btnInput->text();
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("名称"), QStringLiteral("货号"), QStringLiteral("条码"), QStringLiteral("编码")}));
+    w->btnInput->click();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->FInputMeans, 1);
+    EXPECT_EQ(w->btnInput->text(), QStringLiteral("名称"));
+    EXPECT_EQ(w->sgdinput->Columns()->GetColumn(icMaterial)->Title()->Caption(), QStringLiteral("材料名称"));
 }
 
 // --- openers
