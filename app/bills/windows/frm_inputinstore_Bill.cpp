@@ -488,7 +488,6 @@ void Tfrminputstore::printBill(bool toPrinter)
     PrintBill(toPrinter, BuildPrintHead(), BuildPrintLines(), QStringLiteral("入库单"));
     if (IsClosed())
         return;
-    FLoadedBillNo = edtdjh->text().trimmed();
     ClearBill();
     StartNewBill(false);
 }
