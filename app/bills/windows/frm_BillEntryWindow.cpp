@@ -300,6 +300,8 @@ void TBillEntryWindow::PlaceCellEditor()
         edtCELLS->setGeometry(cell.translated(origin).adjusted(1, 1, 0, 0));
     }
     edtCELLS->setAlignment(sgdinput->Columns()->GetColumn(FCurCol)->Alignment() | Qt::AlignVCenter);
+    // A column that takes no Chinese text takes none from an input method either.
+    edtCELLS->setAttribute(Qt::WA_InputMethodEnabled, CellKeyAllowed(QChar(0x4E00)));
     edtCELLS->show();
     edtCELLS->raise();
     // Loading the cell's text runs the column's rule, as any change of the editor does.

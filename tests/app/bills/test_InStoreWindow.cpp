@@ -549,9 +549,19 @@ TEST_P(InStoreWindow, HeadFieldsFollowTheirRules)
     }
     EXPECT_TRUE(w->edtbm->hasFocus());
     EXPECT_TRUE(w->edtywy->text().isEmpty());
+    // The field with the focus is highlighted, also while its lookup list is open.
+    const auto base = [](QLineEdit *e) { return e->palette().color(QPalette::Base); };
+    EXPECT_EQ(base(w->edtbm), TBillEntryWindow::clInfoBk);
+    QTest::keyClick(w->edtbm, Qt::Key_Return);
+    ASSERT_TRUE(w->LookupOpen());
+    EXPECT_EQ(base(w->edtbm), TBillEntryWindow::clInfoBk);
+    QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
     // The department's pick skips the bound store room.
     typeAndEnter(w, w->edtbm, QStringLiteral("01"));
     EXPECT_TRUE(w->edtywy->hasFocus());
+    EXPECT_EQ(base(w->edtbm), QColor(Qt::white));
+    EXPECT_EQ(base(w->edtywy), TBillEntryWindow::clInfoBk);
 
     // In-store types by number; a name typed keeps the code chosen.
     typeAndEnter(w, w->edtrklx, QStringLiteral("3"));
