@@ -457,7 +457,8 @@ TEST_P(InStoreWindow, PrintingSavesTheBillHandsOverBothGridsAndStartsTheNextNumb
     typeHead(w);
     typeLine(w, QStringLiteral("001"), QStringLiteral("2"), QStringLiteral("50"));
     typeLine(w, QStringLiteral("002"), QStringLiteral("3"), QStringLiteral("10"));
-    // The remark is stored with full-width marks and printed as typed.
+    // The remark is stored and printed with full-width marks: a comma would split a field of
+    // the printed bill's grid.
     w->edtbz->setText(QStringLiteral("合同,A'01"));
 
     std::unique_ptr<TStringGrid> head(w->BuildPrintHead());
@@ -470,7 +471,7 @@ TEST_P(InStoreWindow, PrintingSavesTheBillHandsOverBothGridsAndStartsTheNextNumb
         {10, QStringLiteral("原料库")},            {17, QStringLiteral("价税总计：152.10")},
         {18, QStringLiteral("去税总计：130.00")},  {19, QStringLiteral("税金总计：22.10")},
         {20, QStringLiteral("S1")},                {21, QStringLiteral("甲供应商")},
-        {26, QStringLiteral("合同,A'01")}};
+        {26, QStringLiteral("合同，A＇01")}};
     for (const auto &[row, text] : headRows)
         EXPECT_EQ(head->Cells(0, row), text) << row;
     ASSERT_EQ(lines->ColCount(), 19);
