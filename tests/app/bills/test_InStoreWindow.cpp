@@ -397,7 +397,22 @@ TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
     QTest::keyClick(w->edtCELLS, Qt::Key_Space);
     EXPECT_EQ(w->Cell(icUnit, 1), QStringLiteral("箱"));
     EXPECT_DOUBLE_EQ(w->FBill->Records.GetItem(0)->f_bzsl, 10);
+    // Another material picked on the line takes its place, back in unit 1, with the quantity.
+    setCell(w, 1, icMaterial, QStringLiteral("002"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    settle(w);
+    ASSERT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(w->FBill->Records.GetItem(0)->f_clbm, QStringLiteral("002"));
+    EXPECT_EQ(w->FBill->Records.GetItem(0)->f_dwxh, 1);
+    EXPECT_DOUBLE_EQ(w->FBill->Records.GetItem(0)->f_bzsl, 1);
+    EXPECT_EQ(w->Cell(icQuantity, 1), QStringLiteral("1.00"));
+    // Enter on a material cell two rows below the last line does nothing.
+    setCell(w, 3, icMaterial, QStringLiteral("001"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    EXPECT_FALSE(w->LookupOpen());
+    EXPECT_EQ(w->LineCount(), 1);
     // Up from the first row goes to the in-store type, Down from the last row to the remark.
+    setCell(w, 1, icMaterial, w->Cell(icMaterial, 1));
     QTest::keyClick(w->edtCELLS, Qt::Key_Up);
     EXPECT_TRUE(w->edtrklx->hasFocus());
 
