@@ -467,7 +467,10 @@ void Tfrminputstore::CommitLookups()
 
 bool Tfrminputstore::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
 {
-    if (e == edtywy && FDeptCode.isEmpty()) {
+    const int k = event->key();
+    const bool modifierOnly = k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta;
+    // A modifier pressed alone (on its way to Ctrl+S, say) is no key typed into the field.
+    if (e == edtywy && FDeptCode.isEmpty() && !modifierOnly) {
         mv::messageBox(QStringLiteral("部门不能为空。"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
         edtbm->setFocus();
         return true;

@@ -560,6 +560,8 @@ TEST_P(InStoreWindow, HeadFieldsFollowTheirRules)
         mvtest::DialogScript script;
         script.answer(mv::IDOK);
         w->edtywy->setFocus();
+        QTest::keyClick(w->edtywy, Qt::Key_Control);
+        EXPECT_TRUE(w->edtywy->hasFocus());
         QTest::keyClick(w->edtywy, Qt::Key_A);
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("部门不能为空。")});
     }
