@@ -371,6 +371,18 @@ TEST_P(InStoreWindow, NumbersThatCannotBeFollowedOrBelongToAProvisionalRowAreRef
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 0);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 7);
+    // A longer number asks first; a short one is padded to the proposed width.
+    w->edtdjh->setText(QStringLiteral("123456789"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDNO);
+        w->btnSave->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据号长度大于原来单据号长度，存盘否？")});
+    }
+    w->edtdjh->setText(QStringLiteral("7"));
+    save(w);
+    EXPECT_EQ(liveRows(QStringLiteral("00000007")), 1);
+    EXPECT_EQ(ReadNextBillNumber(bnInStore), QStringLiteral("00000008"));
 
     // The save itself refuses a new bill under such a number.
     TInStoreRecords lines;
