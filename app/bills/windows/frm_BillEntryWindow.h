@@ -91,8 +91,8 @@ public:
     void PlaceCellEditor();
     // The first visible cell of the grid, then PlaceCellEditor.
     void EnterGrid();
-    // Enter leaving the last cell of a row: on the last row the grid grows by one row and
-    // scrolls; five rows below the top it scrolls one row.
+    // Enter leaving the last cell of a row: on the last row the grid grows by one row (the
+    // editor, placed on the next row, scrolls the grid to it).
     void AddGridRow();
     // The row count, with the scroll-bar allowance.
     void SetGridRows(int rows);
