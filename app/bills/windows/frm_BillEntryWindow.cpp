@@ -407,6 +407,13 @@ void TBillEntryWindow::HighlightEdit(QLineEdit *previous, QLineEdit *entered)
 {
     if (previous)
         setBase(previous, Qt::white);
+    // A field that kept its highlight while its lookup list was open loses it now, whichever
+    // field the pick moved on to.
+    for (const THeadField &f : m_head)
+        if (f.edit != entered)
+            setBase(f.edit, Qt::white);
+    if (entered != edtCELLS)
+        setBase(edtCELLS, Qt::white);
     setBase(entered, clInfoBk);
     entered->setCursorPosition(int(entered->text().size()));
     CommitLookups();

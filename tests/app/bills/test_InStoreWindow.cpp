@@ -587,8 +587,8 @@ TEST_P(InStoreWindow, HeadFieldsFollowTheirRules)
     EXPECT_EQ(base(w->edtbm), TBillEntryWindow::clInfoBk);
     QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Escape);
     QCoreApplication::processEvents();
-    // The department's pick skips the bound store room.
-    typeAndEnter(w, w->edtbm, QStringLiteral("01"));
+    // The department's pick from its list skips the bound store room.
+    typeAndEnter(w, w->edtbm, QStringLiteral("0"));
     EXPECT_TRUE(w->edtywy->hasFocus());
     EXPECT_EQ(base(w->edtbm), QColor(Qt::white));
     EXPECT_EQ(base(w->edtywy), TBillEntryWindow::clInfoBk);
