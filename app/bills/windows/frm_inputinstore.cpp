@@ -167,6 +167,8 @@ void Tfrminputstore::buildHead()
     tip.setColor(QPalette::Base, clInfoBk);
     lstrklx->setPalette(tip);
     lstrklx->hide();
+    // A double click takes the type as Enter does.
+    connect(lstrklx, &QListWidget::itemDoubleClicked, this, [this] { GuardedCall([this] { lstrklxAccept(); }, this); });
 
     label(panparent, QStringLiteral("合                           计"), "labHj");
     labslhj = label(panparent, QString(), "labslhj");

@@ -484,8 +484,8 @@ TEST_P(InStoreWindow, PrintingSavesTheBillHandsOverBothGridsAndStartsTheNextNumb
     typeHead(w);
     typeLine(w, QStringLiteral("001"), QStringLiteral("2"), QStringLiteral("50"));
     typeLine(w, QStringLiteral("002"), QStringLiteral("3"), QStringLiteral("10"));
-    // The remark is stored and printed with full-width marks: a comma would split a field of
-    // the printed bill's grid.
+    // The remark is stored and printed with full-width marks: a comma would split its field
+    // in the grid the bill-print library reads.
     w->edtbz->setText(QStringLiteral("合同,A'01"));
 
     std::unique_ptr<TStringGrid> head(w->BuildPrintHead());
