@@ -12,7 +12,9 @@
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +107,7 @@ TBillEntryWindow::TBillEntryWindow(QWidget *parent, const QString &caption, cons
     edtCELLS = new QLineEdit(panparent);
     edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
     edtCELLS->setFrame(false);
+    edtCELLS->setContextMenuPolicy(Qt::NoContextMenu);
     edtCELLS->hide();
     labHint = new QLabel(panparent);
     labHint->setObjectName(QStringLiteral("labHint"));
@@ -297,6 +300,8 @@ void TBillEntryWindow::PlaceCellEditor()
         edtCELLS->setGeometry(cell.translated(origin).adjusted(1, 1, 0, 0));
     }
     edtCELLS->setAlignment(sgdinput->Columns()->GetColumn(FCurCol)->Alignment() | Qt::AlignVCenter);
+    // A column that takes no Chinese text takes none from an input method either.
+    edtCELLS->setAttribute(Qt::WA_InputMethodEnabled, CellKeyAllowed(QChar(0x4E00)));
     edtCELLS->show();
     edtCELLS->raise();
     // Loading the cell's text runs the column's rule, as any change of the editor does.
@@ -402,6 +407,13 @@ void TBillEntryWindow::HighlightEdit(QLineEdit *previous, QLineEdit *entered)
 {
     if (previous)
         setBase(previous, Qt::white);
+    // A field that kept its highlight while its lookup list was open loses it now, whichever
+    // field the pick moved on to.
+    for (const THeadField &f : m_head)
+        if (f.edit != entered)
+            setBase(f.edit, Qt::white);
+    if (entered != edtCELLS)
+        setBase(edtCELLS, Qt::white);
     setBase(entered, clInfoBk);
     entered->setCursorPosition(int(entered->text().size()));
     CommitLookups();
@@ -409,7 +421,7 @@ void TBillEntryWindow::HighlightEdit(QLineEdit *previous, QLineEdit *entered)
 
 void TBillEntryWindow::UnhighlightEdit(QLineEdit *edit)
 {
-    setBase(edit, LookupOpen() ? clInfoBk : QColor(Qt::white));
+    setBase(edit, LookupOpen() || HeadListOpen() ? clInfoBk : QColor(Qt::white));
 }
 
 bool TBillEntryWindow::FormKeyDown(QKeyEvent *event)
@@ -504,7 +516,8 @@ bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
     default:
         break;
     }
-    const QString typed = event->text();
+    // Pasted text passes the same filter as typed text.
+    const QString typed = event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : event->text();
     if (typed.isEmpty() || !typed[0].isPrint())
         return false;
     for (QChar c : typed)
@@ -529,7 +542,10 @@ bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
             }
             return false;
         }
-        if (watched == sgdinput && in && !LookupOpen() && !IsClosed()) {
+        // A mouse press places the editor on the pressed cell itself; taking the focus away
+        // here first would make the grid drop the press.
+        if (watched == sgdinput && in && !LookupOpen() && !IsClosed()
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
             // Typing goes through the cell editor only.
             GuardedCall([this] { PlaceCellEditor(); }, this);
             return false;

@@ -29,9 +29,12 @@ void showError(QWidget *owner, const QString &text)
     mv::messageBox(text, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, owner);
 }
 
-bool ask(QWidget *owner, const QString &text)
+// defaultNo where the answer Yes gives up what was typed.
+bool ask(QWidget *owner, const QString &text, bool defaultNo = true)
 {
-    return mv::messageBox(text, QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, owner) == mv::IDYES;
+    return mv::messageBox(text, QStringLiteral("询问"), mv::MB_YESNO | (defaultNo ? mv::MB_DEFBUTTON2 : mv::MB_DEFBUTTON1),
+                          mv::MB_ICONQUESTION, owner)
+           == mv::IDYES;
 }
 
 QString tableOf(const char *suffix)
@@ -352,7 +355,7 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
     const QString number = edtdjh->text().trimmed();
     if (number.size() > FBillNoLength && !ask(this, QStringLiteral("单据号长度大于原来单据号长度，存盘否？")))
         return false;
-    if (!ask(this, QStringLiteral("数据是否正确，存盘否？")))
+    if (!ask(this, QStringLiteral("数据是否正确，存盘否？"), false))
         return false;
     if (!CheckBillHead())
         return false;
@@ -368,8 +371,7 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
     // standard unit is formed here for every line, also those loaded, pulled or added as a
     // kit that the cell editor never visited.
     FPriceDeviates = false;
-    QString remark = edtbz->text().trimmed();
-    remark.replace(QLatin1Char(','), QStringLiteral("，")).replace(QLatin1Char('\''), QStringLiteral("＇"));
+    const QString remark = CleanBillRemark(edtbz->text());
     for (int i = 0; i < LineCount(); ++i) {
         TInStoreRecord &l = *FBill->Records.GetItem(i);
         l.f_rkrq = BillDate();
@@ -449,7 +451,7 @@ TStringGrid *Tfrminputstore::BuildPrintHead()
                               QString(), QString(), QString(), QStringLiteral("价税总计：") + FormatByDecimals(2, hsje),
                               QStringLiteral("去税总计：") + FormatByDecimals(2, je), QStringLiteral("税金总计：") + FormatByDecimals(2, sj),
                               FSupplierCode, sup("f_gysmc"), sup("f_gyslx"), sup("f_khh") + sup("f_zh"), sup("f_sh"),
-                              sup("f_dz") + sup("f_dh"), edtbz->text(), QString(), QString()};
+                              sup("f_dz") + sup("f_dh"), CleanBillRemark(edtbz->text()), QString(), QString()};
     for (int r = 0; r < 29; ++r)
         g->SetCells(0, r, rows[r]);
     return g;
@@ -485,7 +487,6 @@ void Tfrminputstore::printBill(bool toPrinter)
     PrintBill(toPrinter, BuildPrintHead(), BuildPrintLines(), QStringLiteral("入库单"));
     if (IsClosed())
         return;
-    FLoadedBillNo = edtdjh->text().trimmed();
     ClearBill();
     StartNewBill(false);
 }

@@ -2,7 +2,7 @@
 // photo, into a PNG, to look at it:
 //   xvfb-run -a material_snapshot material_window.png [browse|archive] [code]
 #include "Cls_MaterialArchives.h"
-#include "SampleDatabase.h"
+#include "SnapshotDatabase.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "frm_MaterialArchives.h"
@@ -26,9 +26,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const bool browse = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("browse");
-    QTemporaryDir dir;
-    TDM dm;
-    if (!archivetest::openSampleDatabase(dir.path()))
+    TSnapshotDatabase db(QStringLiteral("样例单位"), 1000, 620);
+    if (!db.ok())
         return 1;
 
     const QList<QStringList> rows = {
