@@ -1,0 +1,91 @@
+// Draws the stock-taking windows into PNG files, to look at them:
+//   xvfb-run -a stocktake_snapshot <folder> [seconds]
+// With seconds the windows stay on the screen that long, for a look at the whole desktop.
+// A new file database in a temporary folder, period 2023-01 with a count and a snapshot.
+#include "dmd_DataModule.h"
+#include "MsgBox.h"
+#include "frm_AfreshAccount.h"
+#include "frm_CheckInventory.h"
+#include "frm_InventoryMoveProLoss.h"
+#include "frm_stocktakingdownload.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/snap.reg")).toLocal8Bit());
+    TDM dm;
+    QDir().mkpath(QStringLiteral("database"));
+    if (!DM->g_conn.openFile(QStringLiteral("database/QuarnCL.db")))
+        return 1;
+    g_sCurPeriod = QStringLiteral("202301");
+    g_sCompanyName = QStringLiteral("样例单位");
+    g_sStartDate = QStringLiteral("20230101");
+    g_sOperatorCode = QStringLiteral("ADMIN");
+    g_sOperatorName = QStringLiteral("管理员");
+    CreateDatabaseObjects(DM->g_conn);
+    g_sDBName = QStringLiteral("QuarnCL");
+    DM->g_conn.run(QStringLiteral("update tbxtjzq set f_qsrq='20230101'"));
+    DM->g_conn.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库')"));
+
+    auto *check = new TfrmCheckInventory;
+    check->edtlsd->setText(QStringLiteral("01"));
+    check->move(10, 10);
+    check->show();
+    auto *adjust = new TfrmInventoryMoveProLoss;
+    adjust->edtlsd->setText(QStringLiteral("01"));
+    adjust->cbboxjzfa->setCurrentIndex(1);
+    adjust->Gauge1->setValue(40);
+    adjust->move(420, 10);
+    adjust->show();
+    auto *repost = new TfrmAfreshAccount;
+    repost->FillPeriodList();
+    repost->ggProgress->setValue(65);
+    repost->move(10, 330);
+    repost->show();
+    auto *download = new Tfrmstoretakingdownload;
+    download->move(420, 330);
+    download->show();
+    settle();
+    check->grab().save(out + QStringLiteral("/check.png"));
+    adjust->grab().save(out + QStringLiteral("/adjust.png"));
+    repost->grab().save(out + QStringLiteral("/repost.png"));
+    download->grab().save(out + QStringLiteral("/download.png"));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < seconds * 1000) {
+        QApplication::processEvents();
+        QThread::msleep(50);
+    }
+    mv::setDialogAnswerer([](const mv::DialogRequest &) { return mv::DialogReply{mv::IDOK, QString()}; });
+    delete check;
+    delete adjust;
+    delete repost;
+    delete download;
+    return 0;
+}
