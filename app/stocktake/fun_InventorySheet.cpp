@@ -259,25 +259,6 @@ QString FindSheetPeriod(const QString &dateFrom, const QString &dateTo, const QS
     return QString();
 }
 
-QStringList SheetNumbersInRange(const QString &first, const QString &last)
-{
-    mv::Connection &conn = BillConnection();
-    QString low = first, high = last;
-    if (low > high)
-        std::swap(low, high);
-    const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
-    QSqlQuery q = conn.query(QStringLiteral("select distinct f_djh from ") + sheetTable(g_sCurPeriod) + QStringLiteral(" where ") + number
-                                 + QStringLiteral(">=") + mv::textOrder(QStringLiteral("?"), conn.kind()) + QStringLiteral(" and ") + number
-                                 + QStringLiteral("<=") + mv::textOrder(QStringLiteral("?"), conn.kind())
-                                 + QStringLiteral(" and f_scbz='0' order by 1"),
-                             {low, high});
-    QStringList numbers;
-    while (q.next())
-        numbers << q.value(0).toString();
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
 double GetBookUnitPrice(bool batchAccounting, const QString &store, const QString &batch, const QString &material)
 {
     return GetStockUnitCost(batchAccounting, store, material, batch);

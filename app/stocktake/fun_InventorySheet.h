@@ -71,8 +71,6 @@ QString GetFirstSheetDate(const QString &period, const QString &periodStart);
 // periods that overlap the range (the current period when the range reaches beyond the
 // last period's end); empty when none.
 QString FindSheetPeriod(const QString &dateFrom, const QString &dateTo, const QString &number);
-// The live numbers of the current period from first to last (swapped when reversed), in order.
-QStringList SheetNumbersInRange(const QString &first, const QString &last);
 
 // --- lines ---------------------------------------------------------------------------------
 // Book average price of the material in the store room (and batch) from the current period's

@@ -2,6 +2,7 @@
 
 #include "frm_AfreshAccount.h"
 #include "frm_CheckInventory.h"
+#include "frm_InventoryBillSearch.h"
 #include "frm_InventoryMoveProLoss.h"
 #include "frm_MDIMain.h"
 #include "fun_SQLPublic.h"
@@ -35,6 +36,11 @@ void OpenInventoryMoveProLossForm(const QString &rightCode)
     openWindow(frmInventoryMoveProLoss, rightCode);
 }
 
+void OpenInventoryBillSearchForm(const QString &rightCode)
+{
+    openWindow(frmInventoryBillSearch, rightCode);
+}
+
 void OpenAfreshAccountForm(const QString &rightCode)
 {
     if (CheckRight(rightCode))
@@ -45,5 +51,6 @@ void RegisterStockTakeWindows()
 {
     RegisterWindowOpener(QStringLiteral("OpenCheckInventoryForm"), OpenCheckInventoryForm);
     RegisterWindowOpener(QStringLiteral("OpenInventoryMoveProLossForm"), OpenInventoryMoveProLossForm);
+    RegisterWindowOpener(QStringLiteral("OpenInventoryBillSearchForm"), OpenInventoryBillSearchForm);
     RegisterWindowOpener(QStringLiteral("OpenAfreshAccountForm"), OpenAfreshAccountForm);
 }

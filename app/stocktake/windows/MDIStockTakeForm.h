@@ -7,6 +7,7 @@
 
 void OpenCheckInventoryForm(const QString &rightCode);
 void OpenInventoryMoveProLossForm(const QString &rightCode);
+void OpenInventoryBillSearchForm(const QString &rightCode);
 // Rights check, then the modal dialog; no log row.
 void OpenAfreshAccountForm(const QString &rightCode);
 

@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "frm_AfreshAccount.h"
 #include "frm_CheckInventory.h"
+#include "frm_InventoryBillSearch.h"
 #include "frm_InventoryMoveProLoss.h"
 #include "frm_stocktakingdownload.h"
 #include "fun_SQLPublic.h"
@@ -48,10 +49,22 @@ int main(int argc, char **argv)
     g_sStartDate = QStringLiteral("20230101");
     g_sOperatorCode = QStringLiteral("ADMIN");
     g_sOperatorName = QStringLiteral("管理员");
+    g_iQtyDecimals = g_iPriceDecimals = g_iAmountDecimals = 2;
     CreateDatabaseObjects(DM->g_conn);
     g_sDBName = QStringLiteral("QuarnCL");
     DM->g_conn.run(QStringLiteral("update tbxtjzq set f_qsrq='20230101'"));
     DM->g_conn.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库')"));
+
+    DM->g_conn.run(QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_cltm,f_ggxh,f_jldw1,f_jb,f_mj,f_zhjj) values('001','螺纹钢','','Φ12','吨',1,1,0),"
+                                  "('002','水泥','','P.O42.5','袋',1,1,0)"));
+    for (int i = 1; i <= 3; ++i)
+        DM->g_conn.run(QStringLiteral("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,"
+                                      "f_scbz,f_zdrbm,f_bz) values('20230120','20230120',?,'','00000002',?,'01','',?,12.5,?,0,'0','ADMIN','月末盘点')"),
+                       {i == 2 ? QStringLiteral("002") : QStringLiteral("001"), i, 10.0 * i, 125.0 * i});
+    auto *browse = new TfrmInventoryBillSearch;
+    browse->resize(900, 560);
+    browse->move(760, 10);
+    browse->show();
 
     auto *check = new TfrmCheckInventory;
     check->edtlsd->setText(QStringLiteral("01"));
@@ -76,6 +89,7 @@ int main(int argc, char **argv)
     adjust->grab().save(out + QStringLiteral("/adjust.png"));
     repost->grab().save(out + QStringLiteral("/repost.png"));
     download->grab().save(out + QStringLiteral("/download.png"));
+    browse->grab().save(out + QStringLiteral("/browse.png"));
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < seconds * 1000) {
@@ -87,5 +101,6 @@ int main(int argc, char **argv)
     delete adjust;
     delete repost;
     delete download;
+    delete browse;
     return 0;
 }

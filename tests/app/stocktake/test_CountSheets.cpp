@@ -2,6 +2,7 @@
 // look-ups and deleting, on both database kinds.
 #include "StockTakeTestSupport.h"
 
+#include "fun_BillBrowse.h"
 #include "fun_BillNumber.h"
 #include "fun_InventorySheet.h"
 #include "fun_SorrelUnit.h"
@@ -123,7 +124,7 @@ TEST_P(CountSheetTest, LookUpsMatchTheStoreAsAPrefixAndSkipDeletedSheets)
     EXPECT_EQ(FindNextSheet("202301", "00000010", "20230101", "20230131", "01"), "");
     EXPECT_EQ(FindPriorSheet("202301", "00000002", "20230101", "20230131", "01"), "");
     EXPECT_EQ(FindPriorSheet("202301", "00000010", "20230101", "20230131", ""), "00000009");
-    EXPECT_EQ(SheetNumbersInRange("00000011", "00000009"), (QStringList{"00000009", "00000010", "00000011"}));
+    EXPECT_EQ(BillNumbersInRange("_clpd", "00000011", "00000009"), (QStringList{"00000009", "00000010", "00000011"}));
     EXPECT_EQ(FindSheetPeriod("20230301", "20230331", "00000011"), "202301");
     EXPECT_EQ(FindSheetPeriod("20230101", "20230131", "00000011"), "");
     EXPECT_EQ(GetFirstSheetDate("202301", "20230101"), "20230110");

@@ -10,6 +10,7 @@
 #include "frm_MDIMain.h"
 #include "frm_stocktakingdownload.h"
 #include "fun_WindowOpeners.h"
+#include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QCheckBox>
@@ -163,5 +164,148 @@ TEST_P(StockTakeWindowTest, TheBookStockDialogRefusesTomorrowAndDrawsToday)
 }
 
 MORVANE_DB_SUITE(StockTakeWindowTest);
+
+} // namespace
+
+// --- the count-sheet browse ------------------------------------------------------------------
+
+#include "frm_InventoryBillSearch.h"
+#include "frm_SearchCondition.h"
+#include "frm_Selectdjh.h"
+#include "fun_InventorySheet.h"
+#include "fun_InventorySheetView.h"
+#include "fun_SearchPublic.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+class SheetBrowseTest : public StockTakeWindowTest {
+protected:
+    void sheet(const char *number, const char *store, const char *date = "20230110", const char *period = "202301")
+    {
+        main().run(QString("insert into tb") + period + "_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+                   "values(?,?,'001','',?,1,?,'A',2,3,6,0,'0')",
+                   {date, date, number, store});
+    }
+    TfrmInventoryBillSearch *open()
+    {
+        OpenInventoryBillSearchForm("030204");
+        return frmInventoryBillSearch;
+    }
+    void TearDown() override
+    {
+        delete frmInventoryBillSearch.data();
+        StockTakeWindowTest::TearDown();
+    }
+};
+
+TEST_P(SheetBrowseTest, StepsThroughTheSheetsOfTheOperatorsStoreRoomAndDeletes)
+{
+    main().run("delete from tb202301_clpd");
+    sheet("00000003", "01");
+    sheet("00000004", "1012");
+    sheet("00000005", "0101");
+    main().run("update tb202301_czyda set f_ckbm='01' where f_czybm='ADMIN'");
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK).answer(mv::IDOK).answer(mv::IDNO).answer(mv::IDYES);
+    TfrmInventoryBillSearch *form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ShownNumber, "00000005") << "the last sheet of a store room beginning with 01";
+    EXPECT_EQ(form->Sheet->edtdjh->text(), "00000005");
+    EXPECT_EQ(form->Sheet->labjesum->text(), "6.00");
+    form->btnMaxClick();
+    form->btnPriorClick();
+    EXPECT_EQ(form->ShownNumber, "00000003") << "1012 is not a store room of 01";
+    form->btnPriorClick();
+    form->btnDelBillClick();   // No
+    form->btnDelBillClick();   // Yes
+    EXPECT_EQ(script.texts(), (QStringList{"已是最末号盘点表!", "已是最首号盘点表!", "确认要删除第 00000003 号盘点表吗?",
+                                           "确认要删除第 00000003 号盘点表吗?"}));
+    EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000003' and f_scbz='1'"), 1);
+    EXPECT_EQ(form->ShownNumber, "00000005");
+}
+
+TEST_P(SheetBrowseTest, FindsASheetOfAnEarlierPeriodAndRefusesToDeleteIt)
+{
+    main().run("update tbxtjzq set f_qsrq='20230201' where f_jzq='202301'");
+    main().run("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq) values('202212','20221201','20230131')");
+    ASSERT_TRUE(CreatePeriodTables("202212", main()));
+    main().run("insert into tb202212_ckda select * from tb202301_ckda");
+    main().run("insert into tb202212_clda select * from tb202301_clda");
+    sheet("00000077", "01", "20221215", "202212");
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<Tfrmsearchcondition *>(r.dialog);
+        EXPECT_NE(d, nullptr);
+        d->edtDjrqBegin->setText("2022.12.01");
+        d->edtDjrqEnd->setText("2022.12.31");
+        d->edtBillNo->setText("00000077");
+        return mv::DialogReply{QDialog::Accepted, QString()};
+    });
+    script.answer(mv::IDOK);   // the refused delete
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<Tfrmsearchcondition *>(r.dialog);
+        if (!d)
+            return mv::DialogReply{mv::IDOK, QString()};
+        d->edtDjrqBegin->setText("2022.12.01");
+        d->edtDjrqEnd->setText("2022.12.31");
+        d->edtBillNo->setText("00000099");
+        return mv::DialogReply{QDialog::Accepted, QString()};
+    });
+    script.always(mv::IDOK);
+    TfrmInventoryBillSearch *form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ShownNumber, "00000001");
+    form->btnSearchClick();
+    EXPECT_EQ(form->Period, "202212");
+    EXPECT_EQ(form->Sheet->edtdjh->text(), "00000077");
+    EXPECT_EQ(form->Sheet->ShownDate(), "20221215");
+    form->btnDelBillClick();
+    form->btnSearchClick();
+    EXPECT_EQ(form->Sheet->edtdjh->text(), "00000077") << "not found: the sheet shown before comes back";
+    EXPECT_EQ(script.texts().mid(1), (QStringList{"此单据已结转，不能删除！", "", "此张单据在你所选定的日期范围内不存在\r\r如需查询，请重新选定日期或单据号"}));
+    EXPECT_EQ(count("select count(*) from tb202212_clpd where f_scbz='0'"), 1);
+}
+
+TEST_P(SheetBrowseTest, ADrillDownShowsOneSheetAndItsHiddenButtonsKeysDoNothing)
+{
+    sheet("00000002", "02");
+    mvtest::DialogScript script;
+    TfrmInventoryBillSearch *form = OpenInventoryDrillDown("202301", "00000002");
+    ASSERT_TRUE(form->DrillDown);
+    EXPECT_EQ(form->Sheet->edtdjh->text(), "00000002");
+    EXPECT_TRUE(form->btnDelBill->isHidden());
+    EXPECT_FALSE(form->btnPrint->isHidden());
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    EXPECT_FALSE(form->FormKeyDown(&del));
+    EXPECT_FALSE(form->FormKeyDown(&home));
+    EXPECT_TRUE(script.empty()) << "no question, no message";
+    form->close();
+    EXPECT_FALSE(g_bLocateStockTaking);
+    EXPECT_EQ(count("select count(*) from tb202301_czrz"), 0) << "a drill-down writes no log row";
+}
+
+TEST_P(SheetBrowseTest, BatchPrintAsksTheRangeOverTheCountSheets)
+{
+    mvtest::DialogScript script;
+    QString table;
+    script.answerWith([&](const mv::DialogRequest &r) {
+        EXPECT_NE(dynamic_cast<TfrmSelectdjh *>(r.dialog), nullptr);
+        table = g_sPickBillTable;
+        return mv::DialogReply{QDialog::Rejected, QString()};
+    });
+    TfrmInventoryBillSearch *form = open();
+    ASSERT_NE(form, nullptr);
+    form->ToolButton1Click();
+    EXPECT_EQ(table, "_clpd");
+    EXPECT_EQ(form->Timer1->interval(), 500);
+    EXPECT_FALSE(form->Timer1->isActive());
+}
+
+MORVANE_DB_SUITE(SheetBrowseTest);
 
 } // namespace
