@@ -73,19 +73,30 @@ QStringList targetKeys(const TTarget &t)
     return keys;
 }
 
-// Zero the pair, fill the work table with the grouped rows (key columns named as the
-// target's, then f_sl and f_je), insert the missing keys, update the matched rows.
+// Fill the work table with the grouped rows (key columns named as the target's, then f_sl
+// and f_je); then every row of the target takes its key's sums, or 0 without any: rows
+// whose key is missing are inserted, rows whose figures differ are updated, and the
+// others are left alone, so a second run writes nothing.
 void rebuildPair(mv::Connection &conn, const QString &table, const QStringList &keys, const QString &pair, const QString &select)
 {
     const QString sl = QStringLiteral("f_") + pair + QStringLiteral("sl");
     const QString je = QStringLiteral("f_") + pair + QStringLiteral("je");
-    RunMaintenanceStep(conn, QStringLiteral("update ") + table + QStringLiteral(" set ") + sl + QStringLiteral("=0,") + je + QStringLiteral("=0"));
     FillWorkTable(conn, select);
+    // Keyed, so each target row finds its sums by the index on either kind.
+    RunMaintenanceStep(conn, QStringLiteral("create index ") + g_sWorkTable + QStringLiteral("Key on ") + g_sWorkTable + QLatin1Char('(')
+                                 + keys.join(QLatin1Char(',')) + QLatin1Char(')'));
+    QStringList match;
+    for (const QString &k : keys)
+        match << QStringLiteral("w.") + k + QStringLiteral("=t.") + k;
+    RunMaintenanceStep(conn, QStringLiteral("update ") + table + QStringLiteral(" as t set ") + sl + QStringLiteral("=0,") + je
+                                 + QStringLiteral("=0 where (") + sl + QStringLiteral("<>0 or ") + je
+                                 + QStringLiteral("<>0) and not exists (select 1 from ") + g_sWorkTable + QStringLiteral(" w where ")
+                                 + match.join(QStringLiteral(" and ")) + QLatin1Char(')'));
     QList<QPair<QString, QString>> columns;
     for (const QString &k : keys)
         columns.append({k, QStringLiteral("c.") + k});
-    columns.append({sl, QStringLiteral("coalesce(c.f_sl,0)")});
-    columns.append({je, QStringLiteral("coalesce(c.f_je,0)")});
+    columns.append({sl, QStringLiteral("c.f_sl")});
+    columns.append({je, QStringLiteral("c.f_je")});
     InsertMissingKeys(conn, table, g_sWorkTable, keys, columns);
     TUpdateFrom update;
     update.table = table;
@@ -94,7 +105,8 @@ void rebuildPair(mv::Connection &conn, const QString &table, const QStringList &
     update.keys = keys;
     update.assignments = {{sl, QStringLiteral("f_sl")}, {je, QStringLiteral("f_je")}};
     // The sums of the work table are never null: a source line's null figures sum as 0.
-    UpdateFromWorkTable(conn, update);
+    RunMaintenanceStep(conn, UpdateFromStatement(update, g_sWorkTable) + QStringLiteral(" and (t.") + sl + QStringLiteral("<>w.f_sl or t.")
+                                 + je + QStringLiteral("<>w.f_je)"));
     DropWorkTable(conn);
 }
 
@@ -206,7 +218,7 @@ TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, 
             int step = 0;
             for (const TTarget &t : {kTargets[2], kTargets[3]}) {
                 const QString keys = t.batch ? QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_cwbm,f_clbm");
-                const QString select = QStringLiteral("select ") + keys + QStringLiteral(",sum(f_sl) as f_sl,sum(f_je) as f_je from (select ") + keys
+                const QString select = QStringLiteral("select ") + keys + QStringLiteral(",coalesce(sum(f_sl),0) as f_sl,coalesce(sum(f_je),0) as f_je from (select ") + keys
                                        + QStringLiteral(",f_bzsl as f_sl,f_je from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
                                        + QStringLiteral(" where f_scbz='0' union all select ") + keys + QStringLiteral(",f_qmsl,f_qmje from (")
                                        + BuildPriorClosingSql(conn, t.suffix, period) + QStringLiteral(") qm) u group by ") + keys;

@@ -79,22 +79,27 @@ void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &r)
     const QString book = groupedSide(mv::periodTable(r.period, QStringLiteral("_pdxz")), QStringLiteral("f_zmsl"), QStringLiteral("f_zmje"),
                                      QStringLiteral("f_zmdj"), mv::textOrder(QStringLiteral("f_pc"), kind), bookCondition, batch);
 
+    // Both sides in one pass: a key counted takes its count's price and batch, a key only in
+    // the book those of the book.
     QVariantList values{r.date, r.store, r.operatorCode};
     values += countValues;
     values += bookValues;
-    values += bookValues;
-    values += countValues;
+    const QString side = QStringLiteral("max(case when u.side=%1 then u.%2 end)");
     const QString sql =
         QStringLiteral("insert into ") + pdsy
         + QStringLiteral("(f_pdrq,f_ckbm,f_cwbm,f_czy,f_clbm,f_pc,f_zmsl,f_dj,f_zmje,f_spsl,f_spje,f_jzbz,f_jzfa) "
                          "select ?,?,r.f_cwbm,?,r.f_clbm,r.f_pc,r.zmsl,r.dj,r.zmje,r.spsl,r.spje,coalesce(w.f_jzbz,0),coalesce(w.f_jzfa,0) from ("
-                         "select c.f_clbm,c.f_cwbm,c.f_pc,coalesce(b.x_sl,0) as zmsl,c.x_dj as dj,coalesce(b.x_je,0) as zmje,"
-                         "c.x_sl as spsl,c.x_je as spje from ")
-        + counted + QStringLiteral(" c left join ") + book + QStringLiteral(" b on ") + keyMatch(QStringLiteral("c"), QStringLiteral("b"), batch)
-        + QStringLiteral(" union all select b.f_clbm,b.f_cwbm,b.f_pc,b.x_sl,b.x_dj,b.x_je,0,0 from ") + book
-        + QStringLiteral(" b where not exists (select 1 from ") + counted + QStringLiteral(" c where ")
-        + keyMatch(QStringLiteral("c"), QStringLiteral("b"), batch) + QStringLiteral(")) r left join ") + g_sWorkTable
-        + QStringLiteral(" w on ") + keyMatch(QStringLiteral("w"), QStringLiteral("r"), batch);
+                         "select u.f_clbm,u.f_cwbm,")
+        + (batch ? QStringLiteral("u.f_pc") : QStringLiteral("coalesce(") + side.arg(QStringLiteral("0"), QStringLiteral("pc")) + QLatin1Char(',')
+                                                  + side.arg(QStringLiteral("1"), QStringLiteral("pc")) + QStringLiteral(") as f_pc"))
+        + QStringLiteral(",sum(u.zmsl) as zmsl,sum(u.zmje) as zmje,sum(u.spsl) as spsl,sum(u.spje) as spje,coalesce(")
+        + side.arg(QStringLiteral("0"), QStringLiteral("dj")) + QLatin1Char(',') + side.arg(QStringLiteral("1"), QStringLiteral("dj"))
+        + QStringLiteral(") as dj from (select f_clbm,f_cwbm,") + (batch ? QStringLiteral("f_pc,") : QString())
+        + QStringLiteral("f_pc as pc,0 as side,0 as zmsl,0 as zmje,x_sl as spsl,x_je as spje,x_dj as dj from ") + counted
+        + QStringLiteral(" c union all select f_clbm,f_cwbm,") + (batch ? QStringLiteral("f_pc,") : QString())
+        + QStringLiteral("f_pc,1,x_sl,x_je,0,0,x_dj from ") + book + QStringLiteral(" b) u group by u.f_clbm,u.f_cwbm")
+        + (batch ? QStringLiteral(",u.f_pc") : QString()) + QStringLiteral(") r left join ") + g_sWorkTable + QStringLiteral(" w on ")
+        + keyMatch(QStringLiteral("w"), QStringLiteral("r"), batch);
     RunMaintenanceStep(conn, sql, values);
     DropWorkTable(conn);
 }
