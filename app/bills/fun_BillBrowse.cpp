@@ -126,11 +126,6 @@ const TBrowseKind &BrowseKind(TBillKind kind)
     }
 }
 
-double RoundByKind(int kind, double value)
-{
-    return FormatByDecimals(kind, value).toDouble();
-}
-
 QString ProfitLossTypeName(int type)
 {
     switch (type) {
