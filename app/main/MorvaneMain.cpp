@@ -6,7 +6,6 @@
 #include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
 #include "frm_ConvertWait.h"
-#include "MDIStockTakeForm.h"
 #include "MDISystemForm.h"
 #include "dmd_ArchivesDataModule.h"
 #include "Frm_UserLoginUnit.h"
@@ -35,7 +34,6 @@ void InstallProgramWindows()
     RegisterAccountInterfaceWindows();
     InstallConvertWait();
     RegisterMaintenanceWindows();
-    RegisterStockTakeWindows();
 }
 
 TMainObjects CreateMainObjects()

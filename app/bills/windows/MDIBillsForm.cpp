@@ -1,5 +1,7 @@
 #include "MDIBillsForm.h"
 
+#include "MDIStockTakeForm.h"
+
 #include "frm_inputinstore.h"
 #include "fun_WindowOpeners.h"
 #include "fun_WorkWindowOpeners.h"
@@ -15,6 +17,10 @@ struct TBillOpener {
 
 const TBillOpener kBillOpeners[] = {
     {"OpenInStoreBillForm", OpenInStoreBillForm},
+    {"OpenInventoryBillSearchForm", OpenInventoryBillSearchForm},
+    {"OpenCheckInventoryForm", OpenCheckInventoryForm},
+    {"OpenInventoryMoveProLossForm", OpenInventoryMoveProLossForm},
+    {"OpenAfreshAccountForm", OpenAfreshAccountForm},
 };
 
 } // namespace

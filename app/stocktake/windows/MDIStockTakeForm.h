@@ -1,6 +1,6 @@
-// The openers of the stock-taking commands of the stock-bill menu group: the check, the
-// automatic adjustment and the re-posting (count-sheet entry and browse join them once
-// their windows exist), and the book-stock dialog that the query openers show.
+// The openers of the stock-taking commands of the stock-bill menu group (the rows of the
+// group's opener table in MDIBillsForm.cpp): count-sheet browse, check, automatic adjustment
+// and re-posting.
 #pragma once
 
 #include <QString>
@@ -10,5 +10,3 @@ void OpenInventoryMoveProLossForm(const QString &rightCode);
 void OpenInventoryBillSearchForm(const QString &rightCode);
 // Rights check, then the modal dialog; no log row.
 void OpenAfreshAccountForm(const QString &rightCode);
-
-void RegisterStockTakeWindows();

@@ -283,7 +283,7 @@ void TfrmInventoryBillSearch::FormClose()
     if (DrillDown)
         g_bLocateStockTaking = false;
     else
-        LogFunctionExit(GetRightCodeByName(windowTitle()));
+        LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
 }
 
 TfrmInventoryBillSearch *OpenInventoryDrillDown(const QString &period, const QString &number)

@@ -12,6 +12,7 @@
 #include "frm_WorkWindow.h"
 
 #include <QPointer>
+#include <optional>
 
 class QKeyEvent;
 class QTimer;
@@ -37,6 +38,7 @@ public:
     bool DrillDown = false;
     TInventoryRecords Lines;           // the sheet shown
     bool Reconciled = false;
+    std::optional<QString> RightCode;  // the opener's right code, for the exit time
 
     // -1 error, 0 not found (the display unchanged), 1 shown.
     int LoadSheet(const QString &period, const QString &number);

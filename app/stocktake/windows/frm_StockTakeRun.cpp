@@ -163,5 +163,5 @@ void TStockTakeRunForm::Timer1Timer()
 void TStockTakeRunForm::FormClose()
 {
     Timer1->stop();
-    LogFunctionExit(GetRightCodeByName(windowTitle()));
+    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
 }

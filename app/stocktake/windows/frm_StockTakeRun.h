@@ -6,6 +6,8 @@
 
 #include "frm_WorkWindow.h"
 
+#include <optional>
+
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -28,6 +30,7 @@ public:
     QPushButton *BitBtn1 = nullptr;    // runs
     QPushButton *BitBtn2 = nullptr;    // "取消": closes
     QTimer *Timer1 = nullptr;
+    std::optional<QString> RightCode;   // the opener's right code, for the exit time
 
     void btnpdrqClick();
     void btnlsdClick();

@@ -3,6 +3,7 @@
 // names where they have one.
 #include "StockTakeTestSupport.h"
 
+#include "MDIBillsForm.h"
 #include "MDIStockTakeForm.h"
 #include "frm_AfreshAccount.h"
 #include "frm_CheckInventory.h"
@@ -31,7 +32,7 @@ protected:
         StockTakeTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        RegisterStockTakeWindows();
+        RegisterBillWindows();
         g_sDBName = QStringLiteral("QuarnCL");   // the rights check sees an open database
         main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','A','001','',5,10,2)");
         main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
@@ -58,7 +59,7 @@ protected:
 
 TEST_P(StockTakeWindowTest, TheCheckWindowRefusesEmptyInputAndRebuildsTheDifferences)
 {
-    for (const char *name : {"OpenCheckInventoryForm", "OpenInventoryMoveProLossForm", "OpenAfreshAccountForm"})
+    for (const char *name : {"OpenInventoryBillSearchForm", "OpenCheckInventoryForm", "OpenInventoryMoveProLossForm", "OpenAfreshAccountForm"})
         EXPECT_TRUE(HasWindowOpener(name)) << name;
     FindWindowOpener("OpenCheckInventoryForm")("030206");
     TfrmCheckInventory *form = frmCheckInventory;
