@@ -17,6 +17,7 @@ struct TBillOpener {
 
 const TBillOpener kBillOpeners[] = {
     {"OpenInStoreBillForm", OpenInStoreBillForm},
+    {"OpenMaterialInventoryForm", OpenMaterialInventoryForm},
     {"OpenInventoryBillSearchForm", OpenInventoryBillSearchForm},
     {"OpenCheckInventoryForm", OpenCheckInventoryForm},
     {"OpenInventoryMoveProLossForm", OpenInventoryMoveProLossForm},

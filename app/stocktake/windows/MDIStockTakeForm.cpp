@@ -4,7 +4,13 @@
 #include "frm_CheckInventory.h"
 #include "frm_InventoryBillSearch.h"
 #include "frm_InventoryMoveProLoss.h"
+#include "frm_MaterialInventory.h"
 #include "fun_WorkWindowOpeners.h"
+
+void OpenMaterialInventoryForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmMaterialInventory, rightCode);
+}
 
 void OpenCheckInventoryForm(const QString &rightCode)
 {

@@ -8,7 +8,9 @@
 #include "frm_CheckInventory.h"
 #include "frm_InventoryBillSearch.h"
 #include "frm_InventoryMoveProLoss.h"
+#include "frm_MaterialInventory.h"
 #include "frm_stocktakingdownload.h"
+#include "fun_InventorySheet.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
@@ -66,6 +68,29 @@ int main(int argc, char **argv)
     browse->move(760, 10);
     browse->show();
 
+    g_iClientWidth = 1000;
+    g_iClientHeight = 620;
+    auto *entry = new TfrmMaterialInventory;
+    {
+        entry->StoreCode = QStringLiteral("01");
+        entry->edtlsdmc->setText(QStringLiteral("原料库"));
+        TInventoryRecords lines;
+        ::LoadSheet(QStringLiteral("202301"), QStringLiteral("00000002"), false, QString(), lines);
+        entry->Lines = lines;
+        for (int r = 1; r <= lines.GetCount(); ++r) {
+            const TInventoryRecord &l = *lines.GetItem(r - 1);
+            entry->SetCell(0, r, l.f_clmc);
+            entry->SetCell(1, r, l.f_ggxh);
+            entry->SetCell(2, r, l.f_jldw1);
+            entry->SetCell(7, r, QString::number(l.f_sl, 'f', 2));
+            entry->SetCell(8, r, QString::number(l.f_dj, 'f', 2));
+            entry->SetCell(9, r, QString::number(l.f_je, 'f', 2));
+        }
+        entry->ShowTotals();
+    }
+    entry->move(10, 520);
+    entry->show();
+
     auto *check = new TfrmCheckInventory;
     check->edtlsd->setText(QStringLiteral("01"));
     check->move(10, 10);
@@ -90,6 +115,7 @@ int main(int argc, char **argv)
     repost->grab().save(out + QStringLiteral("/repost.png"));
     download->grab().save(out + QStringLiteral("/download.png"));
     browse->grab().save(out + QStringLiteral("/browse.png"));
+    entry->grab().save(out + QStringLiteral("/entry.png"));
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < seconds * 1000) {
@@ -102,5 +128,7 @@ int main(int argc, char **argv)
     delete repost;
     delete download;
     delete browse;
+    entry->Lines.Clear();
+    delete entry;
     return 0;
 }

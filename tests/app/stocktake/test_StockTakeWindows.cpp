@@ -310,3 +310,167 @@ TEST_P(SheetBrowseTest, BatchPrintAsksTheRangeOverTheCountSheets)
 MORVANE_DB_SUITE(SheetBrowseTest);
 
 } // namespace
+
+// --- the count-sheet entry -------------------------------------------------------------------
+
+#include "cls_LinkUnit.h"
+#include "frm_MaterialInventory.h"
+#include "fun_BillNumber.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QTest>
+
+namespace {
+
+class SheetEntryTest : public StockTakeWindowTest {
+protected:
+    void SetUp() override
+    {
+        StockTakeWindowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        main().run("delete from tb202301_clpd");
+        main().run("update tb202301_clda set f_jldw2='箱',f_dwbl2=12,f_zhjj=2 where f_clbm='001'");
+        g_iClientWidth = 1000;
+        g_iClientHeight = 620;
+    }
+    void TearDown() override
+    {
+        if (frmMaterialInventory) {
+            frmMaterialInventory->Lines.Clear();   // no close question
+            frmMaterialInventory->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        StockTakeWindowTest::TearDown();
+    }
+    TfrmMaterialInventory *open()
+    {
+        FindWindowOpener("OpenMaterialInventoryForm")("030203");
+        if (frmMaterialInventory) {
+            QApplication::setActiveWindow(frmMaterialInventory);
+            frmMaterialInventory->activateWindow();
+        }
+        return frmMaterialInventory;
+    }
+    static void settle(TfrmMaterialInventory *w)
+    {
+        for (int i = 0; i < 4 && w->LookupOpen(); ++i)
+            QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    static void enter(TfrmMaterialInventory *w, const QString &text = QString())
+    {
+        if (!text.isEmpty())
+            QTest::keyClicks(w->edtCELLS, text);
+        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+        settle(w);
+    }
+    static void typeStore(TfrmMaterialInventory *w)
+    {
+        w->edtlsdmc->setFocus();
+        QTest::keyClicks(w->edtlsdmc, "01");
+        QTest::keyClick(w->edtlsdmc, Qt::Key_Return);
+        settle(w);
+    }
+    QStringList save(TfrmMaterialInventory *w)
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).always(mv::IDOK);
+        QTest::keyClick(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        return script.texts();
+    }
+    QStringList stored()
+    {
+        return rows("tb202301_clpd", "f_djh,f_dnxh,f_ckbm,f_clbm,f_sl,f_dj,f_je,f_pdrq,f_zdrbm,f_bz", "f_scbz='0'");
+    }
+};
+
+TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNumber)
+{
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->edtdjh->text(), "00000002");
+    typeStore(w);
+    EXPECT_EQ(w->StoreCode, "01");
+    ASSERT_TRUE(w->edtCELLS->hasFocus());
+    // A line in the first unit: no book stock, so the last purchase price is proposed.
+    enter(w, "002");
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icUnit);
+    enter(w);
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icQuantity);
+    enter(w, "3");
+    enter(w, "2.5");
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 1), "7.50");
+    enter(w);
+    EXPECT_EQ(w->FCurRow, 2);
+    // A line switched to the second unit of ratio 12: the proposed price follows it.
+    enter(w, "001");
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icPrice, 2), "2.00");
+    QTest::keyClick(w->edtCELLS, Qt::Key_Space);
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icUnit, 2), "箱");
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icPrice, 2), "24.00");
+    enter(w);
+    enter(w, "2");
+    enter(w);
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 2), "48.00");
+    enter(w);
+    EXPECT_EQ(w->labjesum->text(), "55.50");
+    w->edtbz->setText("a,b's");
+    EXPECT_EQ(save(w), QStringList{"数据是否正确，保存否？"});
+    const QString date = w->CountDate();
+    EXPECT_EQ(stored(), (QStringList{"00000002|1|01|002|3.0000|2.5000|7.5000|" + date + "|ADMIN|a，b’s",
+                                     "00000002|2|01|001|24.0000|2.0000|48.0000|" + date + "|ADMIN|a，b’s"}));
+    EXPECT_EQ(w->LineCount(), 0) << "a saved sheet clears the window";
+    EXPECT_EQ(w->edtdjh->text(), "00000003");
+    EXPECT_EQ(ReadNextBillNumber(bnInventory), "00000002");
+}
+
+TEST_P(SheetEntryTest, AMissingCellIsNamedByItsVisibleColumnAndALoadedSheetIsReplaced)
+{
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    typeStore(w);
+    enter(w, "003");
+    enter(w);
+    enter(w, "4");
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        w->btnsaveClick();
+        EXPECT_EQ(script.texts().last(), "第1行，第5列没填写") << "without positions and batches the price is column 5";
+    }
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icPrice);
+    enter(w, "1");
+    enter(w);
+    save(w);
+    ASSERT_EQ(count("select count(*) from tb202301_clpd"), 1);
+
+    // 修改: the number dialog, then the sheet comes back; saved under its own number it is replaced.
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<TfrmInventoryUpdateSel *>(r.dialog);
+        EXPECT_NE(d, nullptr);
+        if (d)
+            d->edtdjh->setText("00000002");
+        return mv::DialogReply{QDialog::Accepted, QString()};
+    });
+    w->btnSelBillClick();
+    ASSERT_EQ(w->LineCount(), 1);
+    EXPECT_TRUE(w->ModifyMode);
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icQuantity, 1), "4.00");
+    w->FCurRow = 1;
+    w->FCurCol = TfrmMaterialInventory::icQuantity;
+    w->PlaceCellEditor();
+    w->edtCELLS->setText("6");
+    enter(w);
+    enter(w);
+    script.answer(mv::IDYES);
+    w->btnsaveClick();
+    EXPECT_EQ(rows("tb202301_clpd", "f_djh,f_sl,f_je", "f_scbz='0'"), QStringList{"00000002|6.0000|6.0000"});
+    EXPECT_EQ(w->edtdjh->text(), "00000003") << "a changed sheet does not move the number";
+}
+
+MORVANE_DB_SUITE(SheetEntryTest);
+
+} // namespace
