@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -116,6 +117,13 @@ int main(int argc, char **argv)
     download->grab().save(out + QStringLiteral("/download.png"));
     browse->grab().save(out + QStringLiteral("/browse.png"));
     entry->grab().save(out + QStringLiteral("/entry.png"));
+    // One sheet printed to a PDF through the bill-print library, to look at as a picture.
+    qputenv("MORVANE_SORREL_PDF", (out + QStringLiteral("/sheet.pdf")).toLocal8Bit());
+    mv::setDialogAnswerer([](const mv::DialogRequest &r) {
+        return mv::DialogReply{r.dialog ? int(QDialog::Accepted) : int(mv::IDOK), QString()};
+    });
+    browse->btnPrintClick();
+    mv::setDialogAnswerer(nullptr);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < seconds * 1000) {

@@ -394,17 +394,20 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     typeStore(w);
     EXPECT_EQ(w->StoreCode, "01");
     ASSERT_TRUE(w->edtCELLS->hasFocus());
-    // A line in the first unit: no book stock, so the last purchase price is proposed.
+    // A line in the first unit priced from the book: 4 on hand for 12.00.
+    main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('01','','002',4,12)");
     enter(w, "002");
     EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icUnit);
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icPrice, 1), "3.00");
     enter(w);
     EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icQuantity);
     enter(w, "3");
-    enter(w, "2.5");
-    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 1), "7.50");
+    enter(w);
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 1), "9.00");
     enter(w);
     EXPECT_EQ(w->FCurRow, 2);
-    // A line switched to the second unit of ratio 12: the proposed price follows it.
+    // A line switched to the second unit of ratio 12: no book stock, so the last purchase
+    // price is proposed, and it follows the unit.
     enter(w, "001");
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icPrice, 2), "2.00");
     QTest::keyClick(w->edtCELLS, Qt::Key_Space);
@@ -415,11 +418,11 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     enter(w);
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 2), "48.00");
     enter(w);
-    EXPECT_EQ(w->labjesum->text(), "55.50");
+    EXPECT_EQ(w->labjesum->text(), "57.00");
     w->edtbz->setText("a,b's");
     EXPECT_EQ(save(w), QStringList{"数据是否正确，保存否？"});
     const QString date = w->CountDate();
-    EXPECT_EQ(stored(), (QStringList{"00000002|1|01|002|3.0000|2.5000|7.5000|" + date + "|ADMIN|a，b’s",
+    EXPECT_EQ(stored(), (QStringList{"00000002|1|01|002|3.0000|3.0000|9.0000|" + date + "|ADMIN|a，b’s",
                                      "00000002|2|01|001|24.0000|2.0000|48.0000|" + date + "|ADMIN|a，b’s"}));
     EXPECT_EQ(w->LineCount(), 0) << "a saved sheet clears the window";
     EXPECT_EQ(w->edtdjh->text(), "00000003");
