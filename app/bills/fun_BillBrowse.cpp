@@ -1,6 +1,7 @@
 #include "fun_BillBrowse.h"
 
 #include "Database.h"
+#include "fun_BillLines.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "fun_InStore.h"

@@ -13,7 +13,6 @@
 #include "frm_MDIMain.h"
 #include "frm_POSCom.h"
 #include "frm_ResModule.h"
-#include "fun_BillBrowseOpeners.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
@@ -27,7 +26,6 @@ void InstallProgramWindows()
 {
     RegisterCoreWindows();
     RegisterArchiveWindows();
-    RegisterBillBrowseWindows();
     RegisterBillWindows();
     RegisterContractWindows();
     RegisterExchangeWindows();

@@ -1,10 +1,12 @@
 // The openers of the department, store-room, type, position, operator, material-clerk and
-// opening-stock windows (the unit's other openers are in MDIArchivesForm.cpp). Every
-// window closes its log row with the right code its opener was given, also where its
+// opening windows (stock, payables, goods in transit, provisionally valued goods); the
+// unit's other openers are in MDIArchivesForm.cpp. Every window closes its log row with the right code its opener was given, also where its
 // caption differs from its command's.
 #include "MDIArchivesForm.h"
 
 #include "frm_DepartmentArchives.h"
+#include "frm_DuesInit.h"
+#include "frm_InTransitGoodsInit.h"
 #include "frm_InStoreRoomStyleArchives.h"
 #include "frm_MDIMain.h"
 #include "frm_MaterialManArchives.h"
@@ -13,6 +15,7 @@
 #include "frm_StockGoodsInit.h"
 #include "frm_StoreRoomArchives.h"
 #include "frm_StoreRoomPositionArchives.h"
+#include "frm_ValuationGoodsInit.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
 #include "fun_WorkWindowOpeners.h"
@@ -57,6 +60,21 @@ void OpenStockGoodsInitForm(const QString &rightCode)
     OpenWorkWindow(frmStockGoodsInit, rightCode);
 }
 
+void OpenDuesInitForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmDuesInit, rightCode);
+}
+
+void OpenInTransitGoodsInitForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmInTransitGoodsInit, rightCode);
+}
+
+void OpenValuationGoodsInitForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmValuationGoodsInit, rightCode);
+}
+
 void RegisterBasicArchiveWindows()
 {
     RegisterWindowOpener(QStringLiteral("OpenDepartmentArchivesForm"), OpenDepartmentArchivesForm);
@@ -67,4 +85,7 @@ void RegisterBasicArchiveWindows()
     RegisterWindowOpener(QStringLiteral("OpenOperatorArchivesForm"), OpenOperatorArchivesForm);
     RegisterWindowOpener(QStringLiteral("OpenMaterialManArchivesForm"), OpenMaterialManArchivesForm);
     RegisterWindowOpener(QStringLiteral("OpenStockGoodsInitForm"), OpenStockGoodsInitForm);
+    RegisterWindowOpener(QStringLiteral("OpenDuesInitForm"), OpenDuesInitForm);
+    RegisterWindowOpener(QStringLiteral("OpenInTransitGoodsInitForm"), OpenInTransitGoodsInitForm);
+    RegisterWindowOpener(QStringLiteral("OpenValuationGoodsInitForm"), OpenValuationGoodsInitForm);
 }

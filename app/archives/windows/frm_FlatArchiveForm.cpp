@@ -148,11 +148,7 @@ TFlatArchiveForm::~TFlatArchiveForm() = default;
 
 QToolButton *TFlatArchiveForm::addButton(const QString &caption, const QString &hint, int image, const char *name)
 {
-    QToolButton *button = AddToolBarButton(ToolBar, caption, QString::fromLatin1(name), hint);
-    const QList<QIcon> &images = ArchiveImages()->imlAchives;
-    if (image >= 0 && image < images.size())
-        button->setIcon(images[image]);
-    return button;
+    return AddArchiveToolButton(ToolBar, caption, hint, name, image);
 }
 
 // ---------------------------------------------------------------------------------------

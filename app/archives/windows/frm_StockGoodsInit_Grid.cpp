@@ -1,6 +1,7 @@
 // The line grid of the opening stock window: the floating cell editor, what each column
 // takes from it, the keys that walk the cells, the row commands and the running totals.
 #include "frm_StockGoodsInit.h"
+#include "fun_OpeningWindows.h"
 
 #include "AdvGrids.h"
 #include "fun_BillLines.h"
@@ -74,20 +75,7 @@ void TfrmStockGoodsInit::PlaceCellEditor()
 {
     if (CurRow < 1 || CurRow >= sgdinput->RowCount())
         return;
-    sgdinput->SetCol(CurCol);
-    sgdinput->SetRow(CurRow);
-    const QRect cell = sgdinput->CellRect(CurCol, CurRow);
-    edtCELLS->setText(Cell(CurCol, CurRow));
-    if (!cell.isEmpty()) {
-        const QPoint origin = sgdinput->viewport()->mapTo(pnlInStoreInput, QPoint(0, 0));
-        // Inside the cell's grid lines, which stay visible around the editor.
-        edtCELLS->setGeometry(cell.translated(origin).adjusted(1, 1, -1, -1));
-    }
-    edtCELLS->setAlignment(sgdinput->Columns()->GetColumn(CurCol)->Alignment() | Qt::AlignVCenter);
-    edtCELLS->show();
-    edtCELLS->raise();
-    edtCELLS->setFocus();
-    edtCELLS->setCursorPosition(int(edtCELLS->text().size()));
+    LayOpeningEditor(sgdinput, edtCELLS, pnlInStoreInput, CurCol, CurRow);
     SetCellEditRules();
 }
 

@@ -1,7 +1,7 @@
 #include "MDIBillsForm.h"
 
 #include "MDIStockTakeForm.h"
-
+#include "frm_BillBrowseKinds.h"
 #include "frm_inputinstore.h"
 #include "fun_WindowOpeners.h"
 #include "fun_WorkWindowOpeners.h"
@@ -17,6 +17,10 @@ struct TBillOpener {
 
 const TBillOpener kBillOpeners[] = {
     {"OpenInStoreBillForm", OpenInStoreBillForm},
+    {"OpenInStoreBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frminstorebillsearch, rightCode); }},
+    {"OpenOutStoreBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmoutputbillsearch, rightCode); }},
+    {"OpenMoveBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmmovebillsearch, rightCode); }},
+    {"OpenProfitLossBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmindecreasesearch, rightCode); }},
     {"OpenMaterialInventoryForm", OpenMaterialInventoryForm},
     {"OpenInventoryBillSearchForm", OpenInventoryBillSearchForm},
     {"OpenCheckInventoryForm", OpenCheckInventoryForm},

@@ -8,6 +8,7 @@
 #include "frm_SearchCondition.h"
 #include "fun_BillBatchPrint.h"
 #include "fun_BillGrid.h"
+#include "fun_BillLines.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
@@ -16,6 +17,7 @@
 #include "fun_SorrelUnit.h"
 #include "var_GlobeUnit.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,7 +32,6 @@ namespace {
 
 const QColor kGreen(0, 128, 0);
 const QColor kInfoBk(255, 255, 225);
-constexpr int kMinRows = 7;
 
 QLabel *plainLabel(const QString &text, QWidget *parent, int pixelSize = 12, bool bold = false)
 {
@@ -65,6 +66,13 @@ TfrmBillBrowse::TfrmBillBrowse(TBillKind kind, QWidget *parent) : TWorkWindow(pa
 
 TfrmBillBrowse::~TfrmBillBrowse() = default;
 
+void TfrmBillBrowse::ShowToolButton(QToolButton *button, bool visible)
+{
+    // A tool bar shows and hides its widgets through their actions.
+    if (QAction *action = m_actions.value(button))
+        action->setVisible(visible);
+}
+
 bool &TfrmBillBrowse::drillFlag() const
 {
     switch (m_kind.kind) {
@@ -90,15 +98,9 @@ void TfrmBillBrowse::buildControls()
     ToolBar->setIconSize(QSize(16, 16));
     ToolBar->setMovable(false);
     auto add = [this](const QString &caption, const char *name, const QString &hint, void (TfrmBillBrowse::*handler)()) {
-        auto *button = new QToolButton(ToolBar);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(caption);
-        button->setToolTip(hint);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        QToolButton *button = AddToolBarButton(ToolBar, caption, QString::fromLatin1(name), hint);
         button->setIcon(ToolPicture(caption));
-        ToolBar->addWidget(button);
+        m_actions.insert(button, ToolBar->actions().constLast());
         if (handler)
             connect(button, &QToolButton::clicked, this, [this, handler] { GuardedCall([this, handler] { (this->*handler)(); }, this); });
         return button;
@@ -119,7 +121,7 @@ void TfrmBillBrowse::buildControls()
     btnClose = add(QStringLiteral("退出"), m_kind.kind == bkOutStore ? "btnclose" : "btnClose", QStringLiteral("Ctrl+X"),
                    &TfrmBillBrowse::btnCloseClick);
     for (QToolButton *b : {btnConfirm, btnNoTax, btnYesTax})
-        b->setVisible(false);
+        ShowToolButton(b, false);
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("pnlBill"));
@@ -187,7 +189,7 @@ void TfrmBillBrowse::buildControls()
     sgdinput->SetTitleColor(Qt::white);
     sgdinput->SetFixedColor(Qt::white);
     sgdinput->SetLineColor(kGreen);
-    sgdinput->SetScrollBars(TAdvCustomGrid::ssVertical);
+    sgdinput->SetScrollBars(TAdvCustomGrid::ssNone);
     sgdinput->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
     sgdinput->Columns()->Clear();
     const QList<TColumnDef> columns = ColumnDefs();
@@ -200,7 +202,7 @@ void TfrmBillBrowse::buildControls()
     sgdinput->SetColCount(int(columns.size()));
     for (int i = 0; i < int(columns.size()); ++i)
         sgdinput->SetColWidths(i, columns[i].width);
-    sgdinput->SetRowCount(kMinRows);
+    sgdinput->SetRowCount(kBillGridRows);
     sgdinput->SetDefaultRowHeight(20);
     sgdinput->SetRowHeights(0, 18);
 
@@ -225,8 +227,10 @@ void TfrmBillBrowse::layoutControls()
     for (int c = 0; c < sgdinput->ColCount(); ++c)
         if (sgdinput->Columns()->GetColumn(c)->Visible())
             gridWidth += sgdinput->ColWidths(c) + sgdinput->GridLineWidth();
-    const int rows = kMinRows;
-    const int gridHeight = sgdinput->RowHeights(0) + (rows - 1) * 20 + rows * sgdinput->GridLineWidth() - 2;
+    // The title row and six line rows, each with its grid line, and the grid's own edge.
+    int gridHeight = 2;
+    for (int r = 0; r < kBillGridRows; ++r)
+        gridHeight += sgdinput->RowHeights(r) + sgdinput->GridLineWidth();
     const int left = 16;
     const int right = left + gridWidth + 1;
     labTitle->adjustSize();
@@ -318,22 +322,19 @@ void TfrmBillBrowse::layoutControls()
     labzdr->setGeometry(m_makerCaption->x() + m_makerCaption->width() + 2, bottom + 6, 120, 20);
     for (QFrame *f : {m_frame[1], m_frame[2], m_frame[3], m_frame[4]})
         f->raise();
-    resize(right + 16, bottom + 40 + ToolBar->sizeHint().height());
+    // Laid out like the printed form: the window keeps its size.
+    setFixedSize(right + 16, bottom + 34 + ToolBar->sizeHint().height());
 }
 
 void TfrmBillBrowse::sizeRows(int lines)
 {
     const int before = sgdinput->RowCount();
+    const int after = GridRowsForLines(lines);
     const int last = sgdinput->ColCount() - 1;
-    if (lines < kMinRows) {
-        sgdinput->SetRowCount(kMinRows);
-        if (before > kMinRows)
-            sgdinput->SetColWidths(last, sgdinput->ColWidths(last) + g_iScrollBarWidth);
-    } else {
-        sgdinput->SetRowCount(lines + 1);
-        if (before <= kMinRows)
-            sgdinput->SetColWidths(last, sgdinput->ColWidths(last) - g_iScrollBarWidth);
-    }
+    // From eight rows on the grid scrolls, inside the width its last column gives up.
+    sgdinput->SetScrollBars(after > kBillGridRows ? TAdvCustomGrid::ssVertical : TAdvCustomGrid::ssNone);
+    sgdinput->SetRowCount(after);
+    sgdinput->SetColWidths(last, sgdinput->ColWidths(last) + ScrollBarAllowance(before, after, g_iScrollBarWidth));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -356,7 +357,7 @@ void TfrmBillBrowse::FormCreate()
         // The flag is read once: a menu opening while this window is open opens normally.
         drillFlag() = false;
         for (QToolButton *b : {btnFirst, btnFront, btnNext, btnEnd, btnBillNo, btnDeleteBill, btnConfirm, ToolButton1, btnNoTax, btnYesTax})
-            b->setVisible(false);
+            ShowToolButton(b, false);
         BillPeriod = g_sLocatePeriod;
         CurrentBillNo = g_sLocateBillNo;
         LoadBill(BillPeriod, CurrentBillNo);
@@ -382,7 +383,7 @@ void TfrmBillBrowse::FormClose()
     // A drill-down window was opened without an entry in the operation log, so it closes
     // none (it would stamp the exit of the menu window's entry).
     if (!DrillDown)
-        LogFunctionExit(GetRightCodeByName(windowTitle()));
+        LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
     if (DrillDown)
         drillFlag() = false;
 }
@@ -556,7 +557,7 @@ void TfrmBillBrowse::FindBillInDateRange(const QString &begin, const QString &en
         return;
     }
     if (!r.message.isEmpty())
-        mv::messageBox(r.message, r.caption, mv::MB_OK, r.caption == QLatin1String("错误") ? mv::MB_ICONERROR : mv::MB_ICONINFORMATION,
+        mv::messageBox(r.message, r.caption, mv::MB_OK, r.caption == QStringLiteral("错误") ? mv::MB_ICONERROR : mv::MB_ICONINFORMATION,
                        this);
 }
 

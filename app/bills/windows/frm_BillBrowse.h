@@ -20,7 +20,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
+class QAction;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -68,6 +70,8 @@ public:
     QLabel *Labqrbz = nullptr;
     TAdvStringGrid *sgdinput = nullptr;
     QTimer *Timer1 = nullptr;
+    // Shows or hides a button of the tool bar.
+    void ShowToolButton(QToolButton *button, bool visible);
     // A head box by its name ("edtckmc"); nullptr when the kind has none.
     QLineEdit *Box(const QString &name) const { return m_boxes.value(name); }
 
@@ -79,6 +83,8 @@ public:
     QString StoreFilter;
     QString ShownPeriod;       // the period of the bill shown (labDjh)
     bool DrillDown = false;
+    // The right code the opener was given; the exit of the operation log is written for it.
+    std::optional<QString> RightCode;
 
     // Routines.
     // Loads and shows the bill; false (the screen as it was, the lines emptied) when the
@@ -157,6 +163,7 @@ private:
 
     const TBrowseKind &m_kind;
     QHash<QString, QLineEdit *> m_boxes;
+    QHash<QToolButton *, QAction *> m_actions;
     QList<QLabel *> m_boxLabels;
     QList<QString> m_boxOrder;
     QList<TBoxDef> m_boxDefs;

@@ -41,7 +41,7 @@ void setBox(const TfrmBillBrowse *w, const char *name, const QString &text)
 // ---------------------------------------------------------------------------------------
 // In-store
 
-Tfrminstorebillsearch::Tfrminstorebillsearch(QWidget *parent) : TfrmBillBrowse(bkInStore, parent)
+Tfrminstorebillsearch::Tfrminstorebillsearch(QWidget *parent) : TBillBrowseOf(bkInStore, parent)
 {
     setObjectName(QStringLiteral("frminstorebillsearch"));
     PriceState = g_sPriceType.trimmed().toInt() == 1 ? 1 : 0;
@@ -49,12 +49,8 @@ Tfrminstorebillsearch::Tfrminstorebillsearch(QWidget *parent) : TfrmBillBrowse(b
     connect(btnNoTax, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnNoTaxClick(); }, this); });
     connect(btnYesTax, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnYesTaxClick(); }, this); });
     connect(btnConfirm, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnConfirmClick(); }, this); });
-    if (!DrillDown) {
-        btnNoTax->setVisible(true);
-        btnYesTax->setVisible(true);
-    } else {
-        btnConfirm->setVisible(false);
-    }
+    ShowToolButton(btnNoTax, !DrillDown);
+    ShowToolButton(btnYesTax, !DrillDown);
 }
 
 QList<TfrmBillBrowse::TColumnDef> Tfrminstorebillsearch::ColumnDefs() const
@@ -79,11 +75,6 @@ QList<TfrmBillBrowse::TBoxDef> Tfrminstorebillsearch::BoxDefs() const
             {QStringLiteral("edtrklx"), QStringLiteral("入库类型"), false},   {QStringLiteral("edtbz"), QStringLiteral("备注"), true}};
 }
 
-bool Tfrminstorebillsearch::LoadLines(const QString &period, const QString &number)
-{
-    return LoadBrowseBill(period, number, Bill.Records);
-}
-
 QString Tfrminstorebillsearch::ShowHead()
 {
     const TInStoreRecord &f = *Bill.Records.GetItem(0);
@@ -95,7 +86,7 @@ QString Tfrminstorebillsearch::ShowHead()
     setBox(this, "edtbz", f.f_bz);
     labzdr->setText(f.f_czymc);
     const bool state = f.f_qrbz == QLatin1String("1") || f.f_qrbz == QLatin1String("0");
-    btnConfirm->setVisible(state && !DrillDown);
+    ShowToolButton(btnConfirm, state && !DrillDown);
     Labqrbz->setVisible(state);
     if (f.f_qrbz == QLatin1String("1"))
         Labqrbz->setText(QStringLiteral("审核标志：未审核"));
@@ -208,16 +199,6 @@ void Tfrminstorebillsearch::btnConfirmClick()
         mv::showError(r.message, QStringLiteral("错误"), this);
 }
 
-QStringList Tfrminstorebillsearch::PrintHead(const TBillHeadTexts &head) const
-{
-    return BrowsePrintHead(head, Bill.Records);
-}
-
-TPrintRows Tfrminstorebillsearch::PrintLines() const
-{
-    return BrowsePrintLines(Bill.Records);
-}
-
 QList<QPair<int, QToolButton *>> Tfrminstorebillsearch::CtrlKeys() const
 {
     return {{Qt::Key_R, btnNoTax}, {Qt::Key_T, btnYesTax}};
@@ -226,7 +207,7 @@ QList<QPair<int, QToolButton *>> Tfrminstorebillsearch::CtrlKeys() const
 // ---------------------------------------------------------------------------------------
 // Out-store
 
-Tfrmoutputbillsearch::Tfrmoutputbillsearch(QWidget *parent) : TfrmBillBrowse(bkOutStore, parent)
+Tfrmoutputbillsearch::Tfrmoutputbillsearch(QWidget *parent) : TBillBrowseOf(bkOutStore, parent)
 {
     setObjectName(QStringLiteral("frmoutputbillsearch"));
     FormCreate();
@@ -244,11 +225,6 @@ QList<TfrmBillBrowse::TBoxDef> Tfrmoutputbillsearch::BoxDefs() const
     return {{QStringLiteral("edtlybm"), QStringLiteral("领料部门"), false}, {QStringLiteral("edtckmc"), QStringLiteral("仓库名称"), false},
             {QStringLiteral("edtcly"), QStringLiteral("材料员"), false},    {QStringLiteral("edtcklx"), QStringLiteral("出库类型"), false},
             {QStringLiteral("edtssxm"), QStringLiteral("所属项目"), true},  {QStringLiteral("edtbz"), QStringLiteral("备注"), true}};
-}
-
-bool Tfrmoutputbillsearch::LoadLines(const QString &period, const QString &number)
-{
-    return LoadBrowseBill(period, number, Bill.Records);
 }
 
 QString Tfrmoutputbillsearch::ShowHead()
@@ -278,20 +254,10 @@ void Tfrmoutputbillsearch::ShowTotals()
     labjehj->setText(FormatByDecimals(2, SumGridColumn(7)));
 }
 
-QStringList Tfrmoutputbillsearch::PrintHead(const TBillHeadTexts &head) const
-{
-    return BrowsePrintHead(head, Bill.Records);
-}
-
-TPrintRows Tfrmoutputbillsearch::PrintLines() const
-{
-    return BrowsePrintLines(Bill.Records);
-}
-
 // ---------------------------------------------------------------------------------------
 // Move
 
-Tfrmmovebillsearch::Tfrmmovebillsearch(QWidget *parent) : TfrmBillBrowse(bkMove, parent)
+Tfrmmovebillsearch::Tfrmmovebillsearch(QWidget *parent) : TBillBrowseOf(bkMove, parent)
 {
     setObjectName(QStringLiteral("frmmovebillsearch"));
     FormCreate();
@@ -320,11 +286,6 @@ QList<TfrmBillBrowse::TBoxDef> Tfrmmovebillsearch::BoxDefs() const
             {QStringLiteral("edtbz"), QStringLiteral("备注"), true}};
 }
 
-bool Tfrmmovebillsearch::LoadLines(const QString &period, const QString &number)
-{
-    return LoadBrowseBill(period, number, Bill.Records);
-}
-
 QString Tfrmmovebillsearch::ShowHead()
 {
     const TmoveStoreRecord &f = *Bill.Records.GetItem(0);
@@ -351,20 +312,10 @@ void Tfrmmovebillsearch::ShowTotals()
     labjehj->setText(FormatByDecimals(2, SumGridColumn(6)));
 }
 
-QStringList Tfrmmovebillsearch::PrintHead(const TBillHeadTexts &head) const
-{
-    return BrowsePrintHead(head, Bill.Records);
-}
-
-TPrintRows Tfrmmovebillsearch::PrintLines() const
-{
-    return BrowsePrintLines(Bill.Records);
-}
-
 // ---------------------------------------------------------------------------------------
 // Profit and loss
 
-Tfrmindecreasesearch::Tfrmindecreasesearch(QWidget *parent) : TfrmBillBrowse(bkProfitLoss, parent)
+Tfrmindecreasesearch::Tfrmindecreasesearch(QWidget *parent) : TBillBrowseOf(bkProfitLoss, parent)
 {
     setObjectName(QStringLiteral("frmindecreasesearch"));
     FormCreate();
@@ -382,11 +333,6 @@ QList<TfrmBillBrowse::TBoxDef> Tfrmindecreasesearch::BoxDefs() const
     return {{QStringLiteral("edtckmc"), QStringLiteral("仓库名称"), false},
             {QStringLiteral("edtsylx"), QStringLiteral("损溢类型"), false},
             {QStringLiteral("edtbz"), QStringLiteral("备注"), true}};
-}
-
-bool Tfrmindecreasesearch::LoadLines(const QString &period, const QString &number)
-{
-    return LoadBrowseBill(period, number, Bill.Records);
 }
 
 QString Tfrmindecreasesearch::ShowHead()
@@ -426,16 +372,6 @@ void Tfrmindecreasesearch::ShowTotals()
     }
     labslhj->setText(FormatByDecimals(0, quantity));
     labjehj->setText(FormatByDecimals(2, amount));
-}
-
-QStringList Tfrmindecreasesearch::PrintHead(const TBillHeadTexts &head) const
-{
-    return BrowsePrintHead(head, Bill.Records);
-}
-
-TPrintRows Tfrmindecreasesearch::PrintLines() const
-{
-    return BrowsePrintLines(Bill.Records);
 }
 
 // ---------------------------------------------------------------------------------------

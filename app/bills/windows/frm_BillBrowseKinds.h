@@ -7,14 +7,28 @@
 
 #include <QPointer>
 
+// What the four windows do alike with their own bill object: load its lines, count them and
+// turn them into print data.
+template <class TBill>
+class TBillBrowseOf : public TfrmBillBrowse {
+public:
+    TBill Bill;
+
+protected:
+    using TfrmBillBrowse::TfrmBillBrowse;
+    bool LoadLines(const QString &period, const QString &number) override { return LoadBrowseBill(period, number, Bill.Records); }
+    int LineCount() const override { return Bill.Records.GetCount(); }
+    QStringList PrintHead(const TBillHeadTexts &head) const override { return BrowsePrintHead(head, Bill.Records); }
+    TPrintRows PrintLines() const override { return BrowsePrintLines(Bill.Records); }
+};
+
 // "入库单查询": also switches the prices between without and with tax and confirms bills
 // that await confirmation ("审核").
-class Tfrminstorebillsearch final : public TfrmBillBrowse {
+class Tfrminstorebillsearch final : public TBillBrowseOf<TInStoreClass> {
     Q_OBJECT
 public:
     explicit Tfrminstorebillsearch(QWidget *parent = nullptr);
 
-    TInStoreClass Bill;
     int PriceState = 0;        // 0 without tax, 1 with tax
 
     void btnNoTaxClick();
@@ -28,13 +42,9 @@ protected:
     QList<TBoxDef> BoxDefs() const override;
     int PositionColumn() const override { return 3; }
     int BatchColumn() const override { return 4; }
-    bool LoadLines(const QString &period, const QString &number) override;
-    int LineCount() const override { return Bill.Records.GetCount(); }
     QString ShowHead() override;
     QStringList GridRow(int line) const override;
     void ShowTotals() override;
-    QStringList PrintHead(const TBillHeadTexts &head) const override;
-    TPrintRows PrintLines() const override;
     void AfterLoad() override;
     QList<QPair<int, QToolButton *>> CtrlKeys() const override;
 
@@ -44,66 +54,51 @@ private:
 };
 
 // "领料单查询".
-class Tfrmoutputbillsearch final : public TfrmBillBrowse {
+class Tfrmoutputbillsearch final : public TBillBrowseOf<ToutStoreClass> {
     Q_OBJECT
 public:
     explicit Tfrmoutputbillsearch(QWidget *parent = nullptr);
-    ToutStoreClass Bill;
 
 protected:
     QList<TColumnDef> ColumnDefs() const override;
     QList<TBoxDef> BoxDefs() const override;
     int PositionColumn() const override { return 3; }
     int BatchColumn() const override { return 4; }
-    bool LoadLines(const QString &period, const QString &number) override;
-    int LineCount() const override { return Bill.Records.GetCount(); }
     QString ShowHead() override;
     QStringList GridRow(int line) const override;
     void ShowTotals() override;
-    QStringList PrintHead(const TBillHeadTexts &head) const override;
-    TPrintRows PrintLines() const override;
 };
 
 // "移库单查询".
-class Tfrmmovebillsearch final : public TfrmBillBrowse {
+class Tfrmmovebillsearch final : public TBillBrowseOf<TmoveStoreClass> {
     Q_OBJECT
 public:
     explicit Tfrmmovebillsearch(QWidget *parent = nullptr);
-    TmoveStoreClass Bill;
 
 protected:
     QList<TColumnDef> ColumnDefs() const override;
     QList<TBoxDef> BoxDefs() const override;
     int PositionColumn() const override { return -1; }
     int BatchColumn() const override { return 3; }
-    bool LoadLines(const QString &period, const QString &number) override;
-    int LineCount() const override { return Bill.Records.GetCount(); }
     QString ShowHead() override;
     QStringList GridRow(int line) const override;
     void ShowTotals() override;
-    QStringList PrintHead(const TBillHeadTexts &head) const override;
-    TPrintRows PrintLines() const override;
 };
 
 // "损溢单查询".
-class Tfrmindecreasesearch final : public TfrmBillBrowse {
+class Tfrmindecreasesearch final : public TBillBrowseOf<TsyStoreClass> {
     Q_OBJECT
 public:
     explicit Tfrmindecreasesearch(QWidget *parent = nullptr);
-    TsyStoreClass Bill;
 
 protected:
     QList<TColumnDef> ColumnDefs() const override;
     QList<TBoxDef> BoxDefs() const override;
     int PositionColumn() const override { return 3; }
     int BatchColumn() const override { return 4; }
-    bool LoadLines(const QString &period, const QString &number) override;
-    int LineCount() const override { return Bill.Records.GetCount(); }
     QString ShowHead() override;
     QStringList GridRow(int line) const override;
     void ShowTotals() override;
-    QStringList PrintHead(const TBillHeadTexts &head) const override;
-    TPrintRows PrintLines() const override;
 };
 
 // The windows the menu openers created; each empties itself when its window goes.

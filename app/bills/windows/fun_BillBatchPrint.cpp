@@ -14,10 +14,10 @@
 bool PressBillPrintConfirm()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || window->windowTitle() != QLatin1String("票据打印"))
+        if (!window->isVisible() || window->windowTitle() != QStringLiteral("票据打印"))
             continue;
         for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-            if (button->text() == QLatin1String("确定")) {
+            if (button->text() == QStringLiteral("确定")) {
                 button->click();
                 return true;
             }
