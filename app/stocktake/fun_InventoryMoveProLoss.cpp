@@ -63,6 +63,21 @@ void removeEarlierAutomaticLines(mv::Connection &conn, const TAdjustRequest &r, 
                        rows.values);
 }
 
+// The next number after the given one that no live bill of the period's "_clsy" holds: the
+// counter of this desktop and the numbers other desktops or the entry window gave may
+// overlap.
+QString nextFreeNumber(mv::Connection &conn, const QString &clsy, QString number)
+{
+    do
+        number = IncrementBillNumber(number);
+    while (conn.scalar(QStringLiteral("select count(*) from ") + clsy + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+                           + QStringLiteral(" and f_scbz='0'"),
+                       {number})
+               .toInt()
+           > 0);
+    return number;
+}
+
 struct TDifference {
     QString position, material, batch, unit;
     double quantity = 0, amount = 0;
@@ -146,9 +161,9 @@ TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &r)
             for (int k = 1; k <= differences.size(); ++k) {
                 const TDifference &d = differences[k - 1];
                 if (k == 1)
-                    number = IncrementBillNumber(ReadNextBillNumber(bnProfitLoss, QStringLiteral("00000000")));
+                    number = nextFreeNumber(conn, clsy, ReadNextBillNumber(bnProfitLoss, QStringLiteral("00000000")));
                 else if ((k - 1) % r.linesPerBill == 0) {
-                    number = IncrementBillNumber(number);
+                    number = nextFreeNumber(conn, clsy, number);
                     line = 0;
                 }
                 if (line == 0)

@@ -279,11 +279,14 @@ TEST_P(AdjustTest, DifferencesBecomeBillsOfAtMostNLinesPostedOnceHoweverOftenThe
     EXPECT_EQ(count("select count(*) from tb202301_pdsy where f_jzbz=1 and f_jzfa=0"), 45);
     const auto posted = totals("202301");
 
-    // Again: the earlier bills are taken back and replaced, the totals stay.
+    // Again: the earlier bills are taken back and replaced, the totals stay; a number that a
+    // bill typed in the entry window holds is passed over.
+    main().run("insert into tb202301_clsy(f_syrq,f_clbm,f_djh,f_dnxh,f_sylx,f_ckbm,f_cwbm,f_sl,f_bzsl,f_je,f_scbz) "
+               "values('20230105','004','00000012',1,0,'02','',0,0,0,'0')");
     r = RunStockTakeAdjustment(request(asProfitLossBills));
     ASSERT_EQ(r.status, TAdjustResult::Done);
-    EXPECT_EQ(r.bills, (QStringList{"00000011", "00000012", "00000013"}));
-    EXPECT_EQ(count("select count(*) from tb202301_clsy where f_scbz='0'"), 45);
+    EXPECT_EQ(r.bills, (QStringList{"00000011", "00000013", "00000014"}));
+    EXPECT_EQ(count("select count(*) from tb202301_clsy where f_scbz='0' and f_sylx=9"), 45);
     expectNear(posted, totals("202301"), "second run");
     // Re-posting after the adjustment changes nothing.
     ASSERT_TRUE(RebuildPeriodTotals("202301", rkAll).ok());
