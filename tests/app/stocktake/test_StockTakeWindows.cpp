@@ -477,3 +477,42 @@ TEST_P(SheetEntryTest, AMissingCellIsNamedByItsVisibleColumnAndALoadedSheetIsRep
 MORVANE_DB_SUITE(SheetEntryTest);
 
 } // namespace
+
+// --- from the menu ---------------------------------------------------------------------------
+
+#include "frm_MDIMain.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+class StockTakeMenuTest : public StockTakeWindowTest {};
+
+TEST_P(StockTakeMenuTest, TheStockTakingCommandsOpenTheirWindowsInTheWorkArea)
+{
+    std::unique_ptr<TFrmQuarnTovka> mainWindow(new TFrmQuarnTovka(nullptr));
+    mainWindow->RemoveActivationHandler();
+    mainWindow->show();
+    mainWindow->UpdateActions();
+    for (const char *caption : {"盘点表录入", "盘点表查询", "盘点核对处理", "自动调整库存损溢", "数据重新登账"}) {
+        QAction *a = mainWindow->ActionByCaption(QString::fromUtf8(caption));
+        ASSERT_NE(a, nullptr) << caption;
+        EXPECT_TRUE(a->isEnabled()) << caption;
+    }
+    mainWindow->ActionByCaption(QStringLiteral("盘点核对处理"))->trigger();
+    ASSERT_NE(frmCheckInventory, nullptr);
+    EXPECT_NE(qobject_cast<QMdiSubWindow *>(frmCheckInventory->parentWidget()), nullptr) << "a window of the work area";
+    mainWindow->ActionByCaption(QStringLiteral("盘点核对处理"))->trigger();
+    EXPECT_EQ(mainWindow->mdiArea->subWindowList().size(), 1) << "a second command brings the open window forward";
+    EXPECT_EQ(count("select count(*) from tb202301_czrz where f_qxbm='030206'"), 1);
+    CloseWorkWindow(frmCheckInventory);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(count("select count(*) from tb202301_czrz where f_qxbm='030206' and f_tcsj<>''"), 1) << "the exit time is written";
+    mainWindow->CloseWithoutQuestion();
+}
+
+MORVANE_DB_SUITE(StockTakeMenuTest);
+
+} // namespace
