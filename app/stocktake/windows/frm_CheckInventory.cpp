@@ -10,6 +10,7 @@ QPointer<TfrmCheckInventory> frmCheckInventory;
 TfrmCheckInventory::TfrmCheckInventory(QWidget *parent)
     : TStockTakeRunForm(QStringLiteral("盘点核对处理"), QStringLiteral("核对"), QStringLiteral("核对完毕"), parent)
 {
+    FixSize();
 }
 
 void TfrmCheckInventory::BitBtn1Click()

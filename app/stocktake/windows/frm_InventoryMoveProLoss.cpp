@@ -27,6 +27,7 @@ TfrmInventoryMoveProLoss::TfrmInventoryMoveProLoss(QWidget *parent)
     grid->addWidget(Label6, 4, 0);
     grid->addWidget(edtnumber, 4, 1);
     connect(cbboxjzfa, &QComboBox::currentIndexChanged, this, [this] { cbboxjzfaChange(); });
+    FixSize();
 }
 
 void TfrmInventoryMoveProLoss::cbboxjzfaChange()

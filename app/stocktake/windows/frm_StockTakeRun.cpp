@@ -75,7 +75,7 @@ TStockTakeRunForm::TStockTakeRunForm(const QString &caption, const QString &runC
     layout->addLayout(gauge);
     layout->addLayout(buttons);
     edtpdrq->setMinimumWidth(200);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    SetKeepsWorkAreaSize(false);
 
     connect(btnpdrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnpdrqClick(); }, this); });
     connect(btnlsd, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnlsdClick(); }, this); });
@@ -119,6 +119,12 @@ QString TStockTakeRunForm::StoreRoom() const
 QString TStockTakeRunForm::MaterialPrefix() const
 {
     return edtsp->text().trimmed();
+}
+
+void TStockTakeRunForm::FixSize()
+{
+    layout()->activate();
+    setFixedSize(sizeHint());
 }
 
 bool TStockTakeRunForm::CheckDateAndStore()

@@ -48,6 +48,9 @@ protected:
     TStockTakeRunForm(const QString &caption, const QString &runCaption, const QString &doneMessage, QWidget *parent);
     // The rows of the inputs: derived windows add theirs below the prefix.
     QGridLayout *InputGrid() const { return m_grid; }
+    // The window keeps the size of its contents (a fixed border); the last step of a derived
+    // constructor.
+    void FixSize();
     // False, after the message, when the date or the store room is empty.
     bool CheckDateAndStore();
     // Gauge at 0, timer at the interval, run button off while the work runs.

@@ -8,6 +8,9 @@
 #include "frm_CheckInventory.h"
 #include "frm_InventoryBillSearch.h"
 #include "frm_InventoryMoveProLoss.h"
+#include "frm_MDIMain.h"
+#include "MDIBillsForm.h"
+#include <QAction>
 #include "frm_MaterialInventory.h"
 #include "frm_stocktakingdownload.h"
 #include "fun_InventorySheet.h"
@@ -117,6 +120,20 @@ int main(int argc, char **argv)
     download->grab().save(out + QStringLiteral("/download.png"));
     browse->grab().save(out + QStringLiteral("/browse.png"));
     entry->grab().save(out + QStringLiteral("/entry.png"));
+    // The menu's commands in the main window, as a user opens them.
+    RegisterBillWindows();
+    auto *mainWindow = new TFrmQuarnTovka(nullptr);
+    mainWindow->RemoveActivationHandler();
+    mainWindow->setGeometry(0, 0, 1280, 800);
+    mainWindow->show();
+    mainWindow->UpdateActions();
+    settle();
+    for (const char *caption : {"盘点表查询", "盘点核对处理"})
+        if (QAction *a = mainWindow->ActionByCaption(QString::fromUtf8(caption)))
+            a->trigger();
+    settle();
+    mainWindow->grab().save(out + QStringLiteral("/menu.png"));
+
     // One sheet printed to a PDF through the bill-print library, to look at as a picture.
     qputenv("MORVANE_SORREL_PDF", (out + QStringLiteral("/sheet.pdf")).toLocal8Bit());
     mv::setDialogAnswerer([](const mv::DialogRequest &r) {
@@ -135,6 +152,8 @@ int main(int argc, char **argv)
     delete adjust;
     delete repost;
     delete download;
+    mainWindow->CloseWithoutQuestion();
+    delete mainWindow;
     delete browse;
     entry->Lines.Clear();
     delete entry;
