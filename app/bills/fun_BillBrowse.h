@@ -11,6 +11,7 @@
 #include "cls_indecrease.h"
 #include "cls_move.h"
 #include "cls_output.h"
+#include "fun_BillLines.h"
 #include "fun_BillNavigation.h"
 
 #include <QString>

@@ -22,7 +22,8 @@ QString findBill(TBillKind kind, const QString &period, bool highest, const QStr
     QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number + QStringLiteral(") from ")
                   + mv::periodTable(period, BillTableSuffix(kind)) + QStringLiteral(" where f_scbz='0' and ") + date
                   + QStringLiteral("<=? and ") + date + QStringLiteral(">=? and ") + mv::textLike(storeColumn(kind));
-    QVariantList values{dateTo, dateFrom, mv::likePattern(storeFilter, mv::LikeMode::Contains)};
+    const mv::LikeMode match = kind == bkInventory ? mv::LikeMode::Prefix : mv::LikeMode::Contains;
+    QVariantList values{dateTo, dateFrom, mv::likePattern(storeFilter, match)};
     if (beyond) {
         sql += QStringLiteral(" and ") + number + (highest ? QStringLiteral("<?") : QStringLiteral(">?"));
         values.append(*beyond);
@@ -39,6 +40,7 @@ QString BillTableSuffix(TBillKind kind)
     case bkInStore: return QStringLiteral("_clrk");
     case bkOutStore: return QStringLiteral("_clck");
     case bkMove: return QStringLiteral("_clyk");
+    case bkInventory: return QStringLiteral("_clpd");
     default: return QStringLiteral("_clsy");
     }
 }
@@ -49,6 +51,7 @@ QString BillDateColumn(TBillKind kind)
     case bkInStore: return QStringLiteral("f_rkrq");
     case bkOutStore: return QStringLiteral("f_ckrq");
     case bkMove: return QStringLiteral("f_ykrq");
+    case bkInventory: return QStringLiteral("f_pdrq");
     default: return QStringLiteral("f_syrq");
     }
 }

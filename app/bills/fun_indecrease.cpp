@@ -21,25 +21,11 @@ namespace {
 const QString kLineTableMessage = QStringLiteral("保存到材料损溢表时出错");
 const TTotalsTable kSteps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
 
-// A surplus adds to sy as it stands, a loss adds its negation to sh; the reversal of either
-// subtracts the same.
-void post(TStockPoster &poster, TTotalsTable t, const QStringList &key, double quantity, double amount, bool reverse)
-{
-    const bool surplus = IsSurplusLine(quantity, amount);
-    const QString pair = surplus ? QStringLiteral("sy") : QStringLiteral("sh");
-    const double q = surplus ? quantity : -quantity;
-    const double a = surplus ? amount : -amount;
-    if (reverse)
-        poster.Reverse(t, key, pair, q, a);
-    else
-        poster.Post(t, key, pair, q, a);
-}
-
 void queueStep(TStockPoster &poster, TTotalsTable t, const TsyStoreRecords &lines)
 {
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TsyStoreRecord &l = *lines.GetItem(i);
-        post(poster, t, StockKey(t, l.f_syrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc), l.f_bzsl, l.f_je, false);
+        QueueProfitLossPosting(poster, t, l.f_syrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc, l.f_bzsl, l.f_je, false);
     }
 }
 
@@ -50,14 +36,45 @@ bool reverseProfitLoss(mv::Connection &conn, TStockPoster &poster, const QString
                                + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0' order by f_dnxh"),
                            number, [&poster](const QSqlQuery &q) {
                                for (TTotalsTable t : kSteps)
-                                   post(poster, t,
-                                        StockKey(t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                                                 q.value(4).toString()),
-                                        q.value(5).toDouble(), q.value(6).toDouble(), true);
+                                   QueueProfitLossPosting(poster, t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                          q.value(3).toString(), q.value(4).toString(), q.value(5).toDouble(),
+                                                          q.value(6).toDouble(), true);
                            });
 }
 
 } // namespace
+
+void QueueProfitLossPosting(TStockPoster &poster, TTotalsTable table, const QString &date, const QString &store,
+                            const QString &position, const QString &material, const QString &batch,
+                            double standardQuantity, double amount, bool reverse)
+{
+    // A surplus adds to sy as it stands, a loss adds its negation to sh; the reversal of either
+    // subtracts the same.
+    const bool surplus = IsSurplusLine(standardQuantity, amount);
+    const QString pair = surplus ? QStringLiteral("sy") : QStringLiteral("sh");
+    const double q = surplus ? standardQuantity : -standardQuantity;
+    const double a = surplus ? amount : -amount;
+    const QStringList key = StockKey(table, date, store, position, material, batch);
+    if (reverse)
+        poster.Reverse(table, key, pair, q, a);
+    else
+        poster.Post(table, key, pair, q, a);
+}
+
+const QStringList &ProfitLossLineColumns()
+{
+    static const QStringList columns{QStringLiteral("f_syrq"), QStringLiteral("f_clbm"), QStringLiteral("f_sylx"), QStringLiteral("f_djh"),
+                                     QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_jldw"),
+                                     QStringLiteral("f_pc"), QStringLiteral("f_bzsl"), QStringLiteral("f_sl"), QStringLiteral("f_dj"),
+                                     QStringLiteral("f_je"), QStringLiteral("f_bz"), QStringLiteral("f_zdrbm"), QStringLiteral("f_scbz")};
+    return columns;
+}
+
+QVariantList ProfitLossLineValues(const TsyStoreRecord &l, int lineNumber)
+{
+    return {l.f_syrq, l.f_clbm, l.f_sylx, l.f_djh, lineNumber, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc, l.f_bzsl, l.f_sl, l.f_dj,
+            l.f_je, l.f_bz, l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
+}
 
 bool PostProfitLossDayTotal(const TsyStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDay, lines); }); }
 bool PostProfitLossPeriodTotal(const TsyStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriod, lines); }); }
@@ -76,17 +93,10 @@ int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit,
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clsy");
     parts.lineTableMessage = kLineTableMessage;
-    parts.columns = QStringList{QStringLiteral("f_syrq"), QStringLiteral("f_clbm"), QStringLiteral("f_sylx"), QStringLiteral("f_djh"),
-                                QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_jldw"),
-                                QStringLiteral("f_pc"), QStringLiteral("f_bzsl"), QStringLiteral("f_sl"), QStringLiteral("f_dj"),
-                                QStringLiteral("f_je"), QStringLiteral("f_bz"), QStringLiteral("f_zdrbm"), QStringLiteral("f_scbz")};
+    parts.columns = ProfitLossLineColumns();
     parts.count = lines.GetCount();
     parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
-    parts.row = [&lines](int i) -> QVariantList {
-        const TsyStoreRecord &l = *lines.GetItem(i);
-        return {l.f_syrq, l.f_clbm, l.f_sylx, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc, l.f_bzsl, l.f_sl, l.f_dj,
-                l.f_je, l.f_bz, l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
-    };
+    parts.row = [&lines](int i) -> QVariantList { return ProfitLossLineValues(*lines.GetItem(i), i); };
     parts.reverse = [](mv::Connection &conn, TStockPoster &poster, const QString &number) {
         reverseProfitLoss(conn, poster, g_sCurPeriod, number);
     };

@@ -7,6 +7,10 @@
 
 #include "cls_indecrease.h"
 #include "fun_BillSave.h"
+#include "fun_StockPosting.h"
+
+#include <QStringList>
+#include <QVariantList>
 
 // Saves the lines as one bill in the current period; no stock check. Step 0 message
 // "保存到材料损溢表时出错".
@@ -20,3 +24,13 @@ bool PostProfitLossPeriodBatch(const TsyStoreRecords &lines);
 // Subtracts the live rows of the bill; false when the number has none. Stock-taking calls it
 // for its automatic bills, in its own transaction.
 bool ReverseProfitLossBill(const QString &period, const QString &number);
+
+// The columns of a "_clsy" row as the saves write them, and one line's values in that order
+// with lineNumber as its f_dnxh. Stock-taking writes its automatic lines with them.
+const QStringList &ProfitLossLineColumns();
+QVariantList ProfitLossLineValues(const TsyStoreRecord &line, int lineNumber);
+// Queues one line's posting to a stock totals table, or its reversal: a surplus adds to the
+// surplus pair, a loss its negation to the loss pair (IsSurplusLine decides).
+void QueueProfitLossPosting(TStockPoster &poster, TTotalsTable table, const QString &date, const QString &store,
+                            const QString &position, const QString &material, const QString &batch,
+                            double standardQuantity, double amount, bool reverse);

@@ -1,5 +1,6 @@
 #include "MDIBillsForm.h"
 
+#include "MDIStockTakeForm.h"
 #include "frm_BillBrowseKinds.h"
 #include "frm_inputinstore.h"
 #include "fun_WindowOpeners.h"
@@ -20,6 +21,11 @@ const TBillOpener kBillOpeners[] = {
     {"OpenOutStoreBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmoutputbillsearch, rightCode); }},
     {"OpenMoveBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmmovebillsearch, rightCode); }},
     {"OpenProfitLossBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmindecreasesearch, rightCode); }},
+    {"OpenMaterialInventoryForm", OpenMaterialInventoryForm},
+    {"OpenInventoryBillSearchForm", OpenInventoryBillSearchForm},
+    {"OpenCheckInventoryForm", OpenCheckInventoryForm},
+    {"OpenInventoryMoveProLossForm", OpenInventoryMoveProLossForm},
+    {"OpenAfreshAccountForm", OpenAfreshAccountForm},
 };
 
 } // namespace

@@ -1,0 +1,42 @@
+// The stock-take check: the difference rows "_pdsy" of one count date and store room built
+// from the live count lines ("_clpd") and the book snapshot ("_pdxz") of that date.
+//
+// One row per material and position, and batch under batch accounting: the summed book and
+// counted figures. A key counted takes the price and (where batches fold) the batch of its
+// first count line in number order, a key only in the book those of its first snapshot row.
+// A rebuilt row keeps the posted flag and scheme its key had, so checking again never makes a
+// posted difference postable a second time. A material prefix limits the whole rebuild.
+#pragma once
+
+#include <QString>
+
+namespace mv {
+class Connection;
+}
+
+struct TCheckRequest {
+    QString period;            // the current period
+    QString date;              // "YYYYMMDD"
+    QString store;             // store room code
+    QString materialPrefix;    // empty: the whole store room
+    QString operatorCode;      // written as f_czy
+    bool batchAccounting = false;
+};
+
+// Runs the rebuild on the connection inside the caller's transaction; throws mv::DbError.
+void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &request);
+
+// The check window's rebuild in one transaction on BillConnection(): false (everything as
+// before) when a statement failed. wholeStore true ignores the prefix.
+bool RebuildDifferences(bool wholeStore, const QString &date, const QString &materialPrefix, const QString &store);
+
+// The count date of a typed "yyyy.mm.dd": characters 1-4, 6-7 and 9-10.
+QString CountDateOfText(const QString &typed);
+
+// The gauge's timer interval in ms for n rows: a = n / divisor rounded half to even, at least 1;
+// 5 ms for a = 1, else 10 × a.
+int GaugeInterval(double rows, double divisor);
+// The snapshot rows and count lines (deleted ones too) of the date and store room, with the prefix.
+void CountCheckRows(const QString &date, const QString &store, const QString &materialPrefix, int *snapshotRows, int *sheetRows);
+// The difference rows of the date and store room, with the prefix.
+int CountDifferenceRows(const QString &date, const QString &store, const QString &materialPrefix);

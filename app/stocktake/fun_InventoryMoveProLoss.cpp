@@ -1,0 +1,220 @@
+#include "fun_InventoryMoveProLoss.h"
+
+#include "Database.h"
+#include "fun_BillNumber.h"
+#include "fun_BillSave.h"
+#include "fun_CheckInventory.h"
+#include "fun_MaintenanceSql.h"
+#include "fun_StockPosting.h"
+#include "fun_indecrease.h"
+#include "var_GlobeUnit.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+#include <cmath>
+
+const QString g_sAutoProfitLossRemark = QStringLiteral("由盘点损溢表转");
+
+namespace {
+
+const QString kNothing = QStringLiteral("盘点损溢表内无符合调整条件的记录");
+const QString kFailed = QStringLiteral("自动调整库存损溢时出错，数据未作任何改动");
+const QString kCheckFailed = QStringLiteral("核对时产生错误");
+constexpr int kAutoKind = 9;
+const TTotalsTable kTables[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
+
+// A condition over rows of the date, store room and prefix (columns named as given).
+struct TScope {
+    QString sql;
+    QVariantList values;
+};
+
+TScope scopeOf(mv::Connection &conn, const TAdjustRequest &r, const QString &dateColumn, const QString &alias = QString())
+{
+    TScope s;
+    s.sql = QStringLiteral(" where ") + alias + dateColumn + QStringLiteral("=? and ") + alias + QStringLiteral("f_ckbm=?");
+    s.values = {r.date, r.store};
+    if (!r.materialPrefix.isEmpty()) {
+        s.sql += QStringLiteral(" and ") + mv::textPrefixLike(alias + QStringLiteral("f_clbm"), conn.kind());
+        s.values << mv::likePattern(r.materialPrefix, mv::LikeMode::Prefix);
+    }
+    return s;
+}
+
+// Takes the earlier automatic lines of the scope back out of the totals, deletes them and
+// marks the difference rows the bill scheme had posted unposted.
+void removeEarlierAutomaticLines(mv::Connection &conn, const TAdjustRequest &r, const QString &clsy, const QString &pdsy)
+{
+    const TScope lines = scopeOf(conn, r, QStringLiteral("f_syrq"));
+    const QString auto9 = QStringLiteral(" and f_scbz='0' and f_sylx=") + QString::number(kAutoKind);
+    {
+        TStockPoster poster(conn, g_sCurPeriod);
+        QSqlQuery q = conn.query(QStringLiteral("select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je from ") + clsy + lines.sql + auto9,
+                                 lines.values);
+        while (q.next())
+            for (TTotalsTable t : kTables)
+                QueueProfitLossPosting(poster, t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                       q.value(3).toString(), q.value(4).toString(), q.value(5).toDouble(), q.value(6).toDouble(), true);
+        poster.Flush();
+    }
+    RunMaintenanceStep(conn, QStringLiteral("delete from ") + clsy + lines.sql + auto9, lines.values);
+    const TScope rows = scopeOf(conn, r, QStringLiteral("f_pdrq"));
+    RunMaintenanceStep(conn, QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=0") + rows.sql + QStringLiteral(" and f_jzbz=1 and f_jzfa=0"),
+                       rows.values);
+}
+
+// The next number after the given one that no live bill of the period's "_clsy" holds: the
+// counter of this desktop and the numbers other desktops or the entry window gave may
+// overlap.
+QString nextFreeNumber(mv::Connection &conn, const QString &clsy, QString number)
+{
+    do
+        number = IncrementBillNumber(number);
+    while (conn.scalar(QStringLiteral("select count(*) from ") + clsy + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+                           + QStringLiteral(" and f_scbz='0'"),
+                       {number})
+               .toInt()
+           > 0);
+    return number;
+}
+
+struct TDifference {
+    QString position, material, batch, unit;
+    double quantity = 0, amount = 0;
+};
+
+} // namespace
+
+QString CheckLinesPerBillText(const QString &typed, int *lines)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("请输入单据行数");
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok)
+        return QStringLiteral("请在单据行数项输入整数");
+    if (n < 1)
+        return QStringLiteral("单据行数必须大于0");
+    *lines = n;
+    return QString();
+}
+
+TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &r)
+{
+    TAdjustResult result;
+    if (r.linesPerBill < 1) {
+        result.status = TAdjustResult::Failed;
+        result.message = QStringLiteral("单据行数必须大于0");
+        return result;
+    }
+    QString failure = kCheckFailed;
+    QString lastNumber;
+    try {
+        mv::Connection &conn = BillConnection();
+        if (conn.inTransaction())
+            conn.rollback();
+        const QString clsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_clsy"));
+        const QString pdsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_pdsy"));
+        mv::Transaction tx(conn);
+
+        TCheckRequest check;
+        check.period = g_sCurPeriod;
+        check.date = r.date;
+        check.store = r.store;
+        check.materialPrefix = r.materialPrefix;
+        check.operatorCode = g_sOperatorCode;
+        check.batchAccounting = g_bBatch;
+        RebuildDifferencesOn(conn, check);
+        failure = kFailed;
+
+        if (r.scheme == asProfitLossBills)
+            removeEarlierAutomaticLines(conn, r, clsy, pdsy);
+
+        const TScope rows = scopeOf(conn, r, QStringLiteral("f_pdrq"), QStringLiteral("p."));
+        const QString sql = QStringLiteral("select p.f_cwbm,p.f_clbm,p.f_pc,p.f_spsl-p.f_zmsl,p.f_spje-p.f_zmje,coalesce(d.f_jldw1,'') from ") + pdsy
+                      + QStringLiteral(" p left join ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
+                      + QStringLiteral(" d on d.f_clbm=p.f_clbm") + rows.sql + QStringLiteral(" and p.f_jzbz=0 order by p.f_clbm,p.f_cwbm,p.f_pc");
+        QList<TDifference> differences;
+        bool anyRow = false;
+        {
+            QSqlQuery q = conn.query(sql, rows.values);
+            while (q.next()) {
+                anyRow = true;
+                TDifference d{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(5).toString(),
+                              q.value(3).toDouble(), q.value(4).toDouble()};
+                if (d.quantity != 0)
+                    differences << d;
+            }
+        }
+        if (!anyRow) {
+            result.status = TAdjustResult::NothingToPost;
+            result.message = kNothing;
+            return result;    // the transaction is rolled back: nothing was changed
+        }
+
+        TStockPoster poster(conn, g_sCurPeriod);
+        if (r.scheme == asProfitLossBills) {
+            QList<QVariantList> lineRows;
+            QString number;
+            int line = 0;
+            for (int k = 1; k <= differences.size(); ++k) {
+                const TDifference &d = differences[k - 1];
+                if (k == 1)
+                    number = nextFreeNumber(conn, clsy, ReadNextBillNumber(bnProfitLoss, QStringLiteral("00000000")));
+                else if ((k - 1) % r.linesPerBill == 0) {
+                    number = nextFreeNumber(conn, clsy, number);
+                    line = 0;
+                }
+                if (line == 0)
+                    result.bills << number;
+                ++line;
+                TsyStoreRecord l;
+                l.f_syrq = r.date;
+                l.f_clbm = d.material;
+                l.f_djh = number;
+                l.f_sylx = kAutoKind;
+                l.f_ckbm = r.store;
+                l.f_cwbm = d.position;
+                l.f_pc = d.batch;
+                l.f_sl = d.quantity;
+                l.f_bzsl = d.quantity;
+                l.f_dj = std::fabs(d.amount / d.quantity);
+                l.f_je = d.amount;
+                l.f_zdrbm = g_sOperatorCode;
+                l.f_jldw = d.unit;
+                l.f_bz = g_sAutoProfitLossRemark;
+                lineRows << ProfitLossLineValues(l, line);
+                for (TTotalsTable t : kTables)
+                    QueueProfitLossPosting(poster, t, r.date, r.store, d.position, d.material, d.batch, d.quantity, d.amount, false);
+            }
+            InsertBillRows(conn, clsy, ProfitLossLineColumns(), lineRows);
+            lastNumber = number;
+        } else {
+            for (const TDifference &d : differences) {
+                poster.Post(ttPeriod, StockKey(ttPeriod, QString(), r.store, d.position, d.material, d.batch), QStringLiteral("qc"), d.quantity,
+                            d.amount);
+                poster.Post(ttPeriodBatch, StockKey(ttPeriodBatch, QString(), r.store, d.position, d.material, d.batch), QStringLiteral("qc"),
+                            d.quantity, d.amount);
+            }
+        }
+        poster.Flush();
+        const TScope mark = scopeOf(conn, r, QStringLiteral("f_pdrq"));
+        RunMaintenanceStep(conn,
+                           QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=1,f_jzfa=") + QString::number(r.scheme) + mark.sql
+                               + QStringLiteral(" and f_jzbz=0 and f_spsl-f_zmsl<>0"),
+                           mark.values);
+        tx.commit();
+        result.postedRows = int(differences.size());
+    } catch (const std::exception &e) {
+        // Database errors and a counter that has no successor alike: everything is rolled back.
+        qWarning().noquote() << "stock-take adjustment failed:" << e.what();
+        result.status = TAdjustResult::Failed;
+        result.message = failure;
+        result.bills.clear();
+        return result;
+    }
+    if (!lastNumber.isEmpty())
+        WriteNextBillNumber(bnProfitLoss, lastNumber);
+    return result;
+}

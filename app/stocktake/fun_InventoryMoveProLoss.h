@@ -1,0 +1,45 @@
+// The automatic adjustment of a stock-take: the differences of one count date and store
+// room (rebuilt first, as the check does) become automatic profit-and-loss bills (kind 9,
+// remark "由盘点损溢表转") posted to the four stock totals at the count date, or go into the
+// opening stock of the period totals. Everything — rebuild, removal of earlier automatic
+// lines, new lines, postings and marks — is one transaction on BillConnection().
+//
+// A difference is posted once: rows posted by either scheme stay posted through any later
+// check or adjustment. The bill scheme first takes back its own earlier automatic lines of
+// the date, store room and material prefix, and marks the rows it had posted unposted, so a
+// repeated run replaces its bills; the opening scheme never adds what was posted before.
+#pragma once
+
+#include "fun_ServiceResult.h"
+
+#include <QString>
+#include <QStringList>
+
+enum TAdjustScheme { asProfitLossBills = 0, asOpeningStock = 1 };
+
+struct TAdjustRequest {
+    int scheme = asProfitLossBills;
+    int linesPerBill = 20;     // 1 or more
+    QString date;              // "YYYYMMDD"
+    QString store;
+    QString materialPrefix;    // empty: the whole store room
+};
+
+struct TAdjustResult {
+    enum Status { Done, NothingToPost, Failed };
+    Status status = Done;
+    QString message;
+    QStringList bills;         // the numbers of the automatic bills written
+    int postedRows = 0;
+};
+
+extern const QString g_sAutoProfitLossRemark;   // "由盘点损溢表转"
+
+// The lines per bill typed: a message for the user, or empty with *lines set.
+QString CheckLinesPerBillText(const QString &typed, int *lines);
+
+// Runs the adjustment in the current period as the logged operator. NothingToPost: no
+// unposted difference row ("盘点损溢表内无符合调整条件的记录"); Failed: nothing changed.
+// The bill numbers come from this desktop's profit-and-loss counter ("indecreasebillno",
+// read as the last number used) and the last one written goes back to it.
+TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &request);

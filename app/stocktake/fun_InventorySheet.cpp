@@ -1,0 +1,347 @@
+#include "fun_InventorySheet.h"
+
+#include "Database.h"
+#include "fun_BillNavigation.h"
+#include "fun_BillNumber.h"
+#include "fun_BillSave.h"
+#include "fun_BillShare.h"
+#include "fun_SorrelUnit.h"
+#include "fun_StockQuery.h"
+#include "var_GlobeUnit.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+
+namespace {
+
+QString sheetTable(const QString &period)
+{
+    return mv::periodTable(period, QStringLiteral("_clpd"));
+}
+
+const QString kSaveFailed = QStringLiteral("保存表时异常");
+const QString kDuplicate = QStringLiteral("单据号重复，不能保存，请填入其它单据号\r\r如需修改单据请点击\"修改\"按钮进行修改");
+const QString kReconciled = QStringLiteral("此单据号的盘点表已经核对，不能保存，请填入其它单据号");
+
+} // namespace
+
+QString ProposeSheetNumber()
+{
+    const QString last = ReadNextBillNumber(bnInventory, QStringLiteral("00000001"));
+    try {
+        return IncrementBillNumber(last);
+    } catch (const std::exception &) {
+        // A number the user typed that ends in a letter has no successor: propose a fresh one.
+        return QStringLiteral("00000001");
+    }
+}
+
+void RememberSavedSheetNumber(const QString &number)
+{
+    WriteNextBillNumber(bnInventory, number);
+}
+
+QString SheetRemarkText(const QString &typed)
+{
+    QString s = typed.trimmed();
+    s.replace(QLatin1Char(','), QStringLiteral("，"));
+    s = s.trimmed();
+    s.replace(QLatin1Char('\''), QStringLiteral("’"));
+    return s;
+}
+
+QString FindFirstSheet(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter)
+{
+    return FindFirstBill(bkInventory, period, dateFrom, dateTo, storeFilter);
+}
+
+QString FindLastSheet(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter)
+{
+    return FindLastBill(bkInventory, period, dateFrom, dateTo, storeFilter);
+}
+
+QString FindPriorSheet(const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                       const QString &storeFilter)
+{
+    return FindPriorBill(bkInventory, period, number, dateFrom, dateTo, storeFilter);
+}
+
+QString FindNextSheet(const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                      const QString &storeFilter)
+{
+    return FindNextBill(bkInventory, period, number, dateFrom, dateTo, storeFilter);
+}
+
+int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting, QString *message)
+{
+    if (message)
+        message->clear();
+    if (lines.GetCount() == 0)
+        return kSheetSaveError;
+    const QString number = lines.GetItem(0)->f_djh;
+    try {
+        mv::Connection &conn = BillConnection();
+        if (conn.inTransaction())
+            conn.rollback();
+        const QString table = sheetTable(g_sCurPeriod);
+        mv::Transaction tx(conn);
+        const QString ofNumber = QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'");
+        if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt() > 0) {
+            if (message)
+                *message = kReconciled;
+            return kSheetDuplicate;
+        }
+        const int open = conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number}).toInt();
+        if (open > 0) {
+            // Only the sheet that was loaded may be replaced; any other number in use is refused.
+            const bool ownNumber = edit.modify && mv::compareKey(edit.loadedNumber, conn.kind()) == mv::compareKey(number, conn.kind());
+            if (!ownNumber) {
+                if (message)
+                    *message = kDuplicate;
+                return kSheetDuplicate;
+            }
+            conn.run(QStringLiteral("delete from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number});
+        }
+        QList<QVariantList> rows;
+        for (int i = 0; i < lines.GetCount(); ++i) {
+            const TInventoryRecord &l = *lines.GetItem(i);
+            const double ratio = l.UnitRatio();
+            // Stored per first unit: the typed price divided by the unit's ratio, the quantity times it.
+            const double price = (l.f_dwxh == 2 || l.f_dwxh == 3) && ratio != 0 ? l.f_dj / ratio : l.f_dj;
+            const double quantity = l.f_sl * (ratio != 0 ? ratio : 1);
+            rows.append({l.f_pdrq, l.f_lrrq.isEmpty() ? l.f_pdrq : l.f_lrrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_djh, i + 1, l.f_zdrbm,
+                         batchAccounting ? l.f_pc : QString(QLatin1String("")), quantity, price, l.f_je, l.f_bz,
+                         QStringLiteral("0"), 0});
+        }
+        InsertBillRows(conn, table,
+                       {QStringLiteral("f_pdrq"), QStringLiteral("f_lrrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"),
+                        QStringLiteral("f_clbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_zdrbm"),
+                        QStringLiteral("f_pc"), QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"),
+                        QStringLiteral("f_bz"), QStringLiteral("f_scbz"), QStringLiteral("f_jzbz")},
+                       rows);
+        tx.commit();
+    } catch (const mv::DbError &e) {
+        qWarning().noquote() << "count sheet save failed:" << e.message();
+        if (message)
+            *message = kSaveFailed;
+        return kSheetSaveError;
+    }
+    if (!edit.modify)
+        RememberSavedSheetNumber(number);
+    return kSheetSaved;
+}
+
+int LoadSheet(const QString &period, const QString &number, bool forModify, const QString &boundMaker, TInventoryRecords &lines,
+              bool *reconciled)
+{
+    lines.Clear();
+    if (reconciled)
+        *reconciled = false;
+    try {
+        mv::Connection &conn = BillConnection();
+        QString sql = QStringLiteral(
+                          "select a.f_pdrq,a.f_lrrq,a.f_ckbm,a.f_clbm,a.f_cwbm,a.f_djh,a.f_dnxh,a.f_zdrbm,a.f_jzbz,a.f_bz,a.f_pc,a.f_sl,"
+                          "a.f_dj,a.f_je,b.f_clmc,b.f_clhh,b.f_clcd,b.f_cltm,b.f_ggxh,b.f_clsl,b.f_jldw1,b.f_jldw2,b.f_dwbl2,b.f_jldw3,"
+                          "b.f_dwbl3,c.f_ckmc,d.f_czymc,e.f_scrq,e.f_bzq,b.f_zhjj from ")
+                      + sheetTable(period) + QStringLiteral(" a left join ") + mv::periodTable(period, QStringLiteral("_clda"))
+                      + QStringLiteral(" b on a.f_clbm=b.f_clbm left join ") + mv::periodTable(period, QStringLiteral("_ckda"))
+                      + QStringLiteral(" c on a.f_ckbm=c.f_ckbm left join ") + mv::periodTable(period, QStringLiteral("_czyda"))
+                      + QStringLiteral(" d on a.f_zdrbm=d.f_czybm left join ") + mv::periodTable(period, QStringLiteral("_clypc"))
+                      + QStringLiteral(" e on e.f_ckbm=a.f_ckbm and e.f_clbm=a.f_clbm and e.f_pc=a.f_pc and e.f_cwbm=a.f_cwbm where ")
+                      + mv::textEquals(QStringLiteral("a.f_djh")) + QStringLiteral(" and a.f_scbz='0'");
+        QVariantList values{number};
+        if (forModify) {
+            sql += QStringLiteral(" and a.f_jzbz=0");
+            if (!boundMaker.isEmpty()) {
+                sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("a.f_zdrbm"));
+                values << boundMaker;
+            }
+        }
+        QSqlQuery q = conn.query(sql + QStringLiteral(" order by a.f_dnxh"), values);
+        while (q.next()) {
+            TInventoryRecord &l = *lines.Add();
+            l.f_pdrq = q.value(0).toString();
+            l.f_lrrq = q.value(1).toString();
+            l.f_ckbm = q.value(2).toString();
+            l.f_clbm = q.value(3).toString();
+            l.f_cwbm = q.value(4).toString();
+            l.f_djh = q.value(5).toString();
+            l.f_dnxh = q.value(6).toInt();
+            l.f_zdrbm = q.value(7).toString();
+            if (reconciled && q.value(8).toInt() == 1)
+                *reconciled = true;
+            l.f_bz = q.value(9).toString();
+            l.f_pc = q.value(10).toString();
+            l.f_sl = q.value(11).toDouble();
+            l.f_bzsl = l.f_sl;
+            l.f_dj = q.value(12).toDouble();
+            l.f_bzdj = l.f_dj;
+            l.f_je = q.value(13).toDouble();
+            l.f_clmc = q.value(14).toString();
+            l.f_clhh = q.value(15).toString();
+            l.f_clcd = q.value(16).toString();
+            l.f_cltm = q.value(17).toString();
+            l.f_ggxh = q.value(18).toString();
+            l.f_clsl = q.value(19).toDouble();
+            l.f_jldw1 = q.value(20).toString();
+            l.f_jldw2 = q.value(21).toString();
+            l.f_dwbl2 = q.value(22).toDouble();
+            l.f_jldw3 = q.value(23).toString();
+            l.f_dwbl3 = q.value(24).toDouble();
+            l.f_ckmc = q.value(25).toString();
+            l.f_czymc = q.value(26).toString();
+            l.f_scrq = q.value(27).toString();
+            l.f_bzq = q.value(28).toInt();
+            l.f_zhjj = q.value(29).toDouble();
+            l.f_dwxh = 0;
+            l.f_jldw = l.f_jldw1;
+        }
+    } catch (const mv::DbError &e) {
+        qWarning().noquote() << "count sheet load failed:" << e.message();
+        lines.Clear();
+        return -1;
+    }
+    return lines.GetCount() > 0 ? 1 : 0;
+}
+
+TServiceResult DeleteSheet(const QString &period, const QString &number, const QString &storeCode)
+{
+    if (period != g_sCurPeriod)
+        return TServiceResult::refused(QStringLiteral("此单据已结转，不能删除！"));
+    try {
+        mv::Connection &conn = BillConnection();
+        if (conn.inTransaction())
+            conn.rollback();
+        const QString table = sheetTable(period);
+        mv::Transaction tx(conn);
+        conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+                     + QStringLiteral(" and f_scbz='1' and f_jzbz=0"),
+                 {number});
+        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + mv::textEquals(QStringLiteral("f_djh"))
+                     + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='0' and f_jzbz=0"),
+                 {number, storeCode});
+        tx.commit();
+    } catch (const mv::DbError &e) {
+        qWarning().noquote() << "count sheet delete failed:" << e.message();
+        return TServiceResult::failed(QStringLiteral("删单时出现错误"));
+    }
+    return TServiceResult::done();
+}
+
+QString GetSheetDate(const QString &period, const QString &number)
+{
+    mv::Connection &conn = BillConnection();
+    const QVariant v = conn.scalar(QStringLiteral("select f_pdrq from ") + sheetTable(period) + QStringLiteral(" where ")
+                                       + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                                   {number});
+    return v.isNull() ? QString(QLatin1String("")) : v.toString();
+}
+
+QString GetFirstSheetDate(const QString &period, const QString &periodStart)
+{
+    mv::Connection &conn = BillConnection();
+    const QVariant v = conn.scalar(QStringLiteral("select min(") + mv::textOrder(QStringLiteral("f_pdrq"), conn.kind())
+                                   + QStringLiteral(") from ") + sheetTable(period) + QStringLiteral(" where f_scbz='0'"));
+    const QString first = v.isNull() ? QString() : v.toString();
+    return first.isEmpty() ? periodStart : first;
+}
+
+QString FindSheetPeriod(const QString &dateFrom, const QString &dateTo, const QString &number)
+{
+    const QStringList periods = GetPeriodsInDateRange(dateFrom, dateTo).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &p : periods) {
+        if (!mv::isPeriodCode(p))
+            continue;
+        const QString date = GetSheetDate(p, number);
+        if (!date.isEmpty() && date >= dateFrom && date <= dateTo)
+            return p;
+    }
+    return QString();
+}
+
+double GetBookUnitPrice(bool batchAccounting, const QString &store, const QString &batch, const QString &material)
+{
+    return GetStockUnitCost(batchAccounting, store, material, batch);
+}
+
+TBatchInfo ReadBatchInfo(const QString &store, const QString &position, const QString &material, const QString &batch)
+{
+    TBatchInfo info;
+    mv::Connection &conn = BillConnection();
+    QSqlQuery q = conn.query(QStringLiteral("select f_scrq,f_bzq from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clypc"))
+                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")
+                                 + mv::textEquals(QStringLiteral("f_clbm")) + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc"))
+                                 + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_cwbm")),
+                             {store, material, batch, position});
+    if (q.next()) {
+        info.productionDate = q.value(0).toString();
+        info.shelfLife = q.value(1).toInt();
+    }
+    return info;
+}
+
+TStringGrid *BuildPrintHead(const TInventoryRecords &lines, const QString &operatorName)
+{
+    auto *grid = new TStringGrid;
+    grid->SetColCount(1);
+    grid->SetRowCount(22);
+    double amount = 0, tax = 0;
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TInventoryRecord &l = *lines.GetItem(i);
+        amount += l.f_je;
+        tax += l.f_je * l.f_clsl / 100;
+    }
+    const TInventoryRecord *first = lines.GetCount() > 0 ? lines.GetItem(0) : nullptr;
+    const QString date = first ? first->f_pdrq : QString();
+    grid->SetCells(0, 0, first ? first->f_djh.trimmed() : QString());
+    for (int twice = 0; twice < 2; ++twice) {
+        grid->SetCells(0, 1 + 3 * twice, date.mid(0, 4));
+        grid->SetCells(0, 2 + 3 * twice, date.mid(4, 2));
+        grid->SetCells(0, 3 + 3 * twice, date.mid(6, 2));
+    }
+    grid->SetCells(0, 7, first ? first->f_ckmc.trimmed() : QString());
+    grid->SetCells(0, 8, operatorName);
+    QString remark = first ? first->f_bz.trimmed() : QString();
+    remark.replace(QLatin1Char(','), QStringLiteral("，"));
+    grid->SetCells(0, 9, remark);
+    grid->SetCells(0, 17, QStringLiteral("价税总计：") + FormatByDecimals(2, amount + tax));
+    grid->SetCells(0, 18, QStringLiteral("去税总计：") + FormatByDecimals(2, amount));
+    grid->SetCells(0, 19, QStringLiteral("税金总计：") + FormatByDecimals(2, tax));
+    return grid;
+}
+
+TStringGrid *BuildPrintLines(const TInventoryRecords &lines)
+{
+    auto *grid = new TStringGrid;
+    grid->SetColCount(19);
+    grid->SetRowCount(lines.GetCount());
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TInventoryRecord &l = *lines.GetItem(i);
+        const double rate = l.f_clsl / 100;
+        // One form of the production date whichever way the line came in.
+        QString production = l.f_scrq;
+        production.remove(QLatin1Char('.'));
+        const QString cells[19] = {l.f_clbm,
+                                   l.f_clhh,
+                                   l.f_cltm,
+                                   l.f_ggxh,
+                                   l.f_clcd,
+                                   l.f_clmc,
+                                   l.f_jldw.isEmpty() ? l.UnitName() : l.f_jldw,
+                                   FormatByDecimals(0, l.f_sl),
+                                   FormatByDecimals(0, l.f_dwxh == 0 ? l.f_sl : l.f_sl * l.UnitRatio()),
+                                   FormatByDecimals(1, l.f_dj * (1 + rate)),
+                                   FormatByDecimals(2, l.f_je * (1 + rate)),
+                                   FormatByDecimals(1, l.f_dj),
+                                   FormatByDecimals(2, l.f_je),
+                                   FormatByDecimals(2, l.f_clsl),
+                                   FormatByDecimals(2, rate * l.f_je),
+                                   l.f_cwbm,
+                                   l.f_pc,
+                                   production,
+                                   QString::number(l.f_bzq)};
+        for (int c = 0; c < 19; ++c)
+            grid->SetCells(c, i, cells[c]);
+    }
+    return grid;
+}

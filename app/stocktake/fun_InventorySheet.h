@@ -1,0 +1,90 @@
+// The count-sheet store: saving, loading and deleting the sheets of the period's "_clpd",
+// stepping through them, finding one across periods, numbering new ones and the two print
+// grids. The entry and browse windows call these with what the user chose; each write runs
+// in one transaction on BillConnection() and never shows anything.
+#pragma once
+
+#include "cls_Inventory.h"
+#include "fun_ServiceResult.h"
+
+#include <QString>
+
+class TStringGrid;
+
+// --- numbering ---------------------------------------------------------------------------
+// "Inventorybillno" under BillId holds the LAST number this desktop saved for a new sheet
+// (the stock-bill counters hold the next one): the proposal is that value plus one, and only
+// a saved new sheet writes it back.
+QString ProposeSheetNumber();
+void RememberSavedSheetNumber(const QString &number);
+
+// The remark as stored: "," becomes "，" and "'" becomes "’", blanks trimmed.
+QString SheetRemarkText(const QString &typed);
+
+// --- look-ups (sheet numbers order as texts; the store filter is a code prefix) -----------
+QString FindFirstSheet(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter);
+QString FindLastSheet(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter);
+QString FindPriorSheet(const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                       const QString &storeFilter);
+QString FindNextSheet(const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                      const QString &storeFilter);
+
+// --- save ----------------------------------------------------------------------------------
+constexpr int kSheetSaveError = -1;
+constexpr int kSheetSaved = 0;
+constexpr int kSheetDuplicate = 2;
+
+// What the entry window knows of the sheet it saves: a new one, or a loaded one (its number).
+struct TSheetEdit {
+    bool modify = false;
+    QString loadedNumber;
+};
+
+// Writes the lines as one sheet of the current period (number, header and remark as stamped
+// on the lines). A new sheet, or a loaded one saved under another number, is refused (2) when
+// the number belongs to a live sheet; a loaded sheet saved under its own number replaces its
+// open rows; a reconciled sheet is never replaced. The batch is dropped unless batchAccounting.
+// A price typed for the second or third unit is stored per first unit and the quantity in
+// first units, computed without changing the lines, so a failed save can be retried as it
+// stands. -1 on a database error (rolled back), with the message for the user in *message.
+// After saving a new sheet its number becomes this desktop's last number.
+int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting, QString *message = nullptr);
+
+// --- load ----------------------------------------------------------------------------------
+// Reads sheet number of the period into lines (cleared first): 1 loaded, 0 not found, -1 on
+// a database error. forModify reads only open (unreconciled) rows, and of boundMaker alone
+// when that is not empty (an operator bound to a store room modifies only own sheets).
+// *reconciled tells whether a row of the sheet is reconciled.
+int LoadSheet(const QString &period, const QString &number, bool forModify, const QString &boundMaker,
+              TInventoryRecords &lines, bool *reconciled = nullptr);
+
+// --- browse ----------------------------------------------------------------------------------
+// Marks the live open rows of the sheet (number and store room) deleted in the current
+// period, after removing its earlier deleted generation. Refused for a sheet of another
+// period ("此单据已结转，不能删除！"); failed: "删单时出现错误".
+TServiceResult DeleteSheet(const QString &period, const QString &number, const QString &storeCode);
+// The count date of the live sheet; empty when there is none.
+QString GetSheetDate(const QString &period, const QString &number);
+// The earliest count date of the period's live sheets, else periodStart.
+QString GetFirstSheetDate(const QString &period, const QString &periodStart);
+// The period whose live sheet of that number has a count date in the range, searching the
+// periods that overlap the range (the current period when the range reaches beyond the
+// last period's end); empty when none.
+QString FindSheetPeriod(const QString &dateFrom, const QString &dateTo, const QString &number);
+
+// --- lines ---------------------------------------------------------------------------------
+// Book average price of the material in the store room (and batch) from the current period's
+// totals; 0 when the book quantity is 0.
+double GetBookUnitPrice(bool batchAccounting, const QString &store, const QString &batch, const QString &material);
+// Production date "YYYYMMDD" and shelf life of the batch row of the current period.
+struct TBatchInfo {
+    QString productionDate;
+    int shelfLife = 0;
+};
+TBatchInfo ReadBatchInfo(const QString &store, const QString &position, const QString &material, const QString &batch);
+
+// --- printing --------------------------------------------------------------------------------
+// The head grid (1 column, 22 rows) and the line grid (19 columns, a row per line) of a
+// sheet for PrintBill; the caller hands both over. operatorName goes into row 8.
+TStringGrid *BuildPrintHead(const TInventoryRecords &lines, const QString &operatorName);
+TStringGrid *BuildPrintLines(const TInventoryRecords &lines);

@@ -1,0 +1,38 @@
+// The book-stock snapshot of a count date: one "_pdxz" row per store room, position,
+// material (and batch under batch accounting) with the book quantity, amount and average
+// price at the end of that date, drawn from the period's totals by one INSERT … SELECT over
+// derived tables, the same statement on both database kinds.
+//
+// The date's earlier rows within the filters are deleted and the new ones inserted in one
+// transaction with the same filter, so a failed run keeps the old rows. A filter is a code
+// prefix or a list of prefixes and ranges ("01,03|05") as BuildCodeCondition reads it, with
+// or without batch accounting.
+#pragma once
+
+#include "fun_ServiceResult.h"
+
+#include <QString>
+#include <QVariantList>
+
+struct TSnapshotRequest {
+    QString date;              // count date "YYYYMMDD"
+    QString storeFilter;       // empty: every store room
+    QString materialFilter;    // empty: every material
+    QString operatorCode;      // written as f_czy
+    bool batchAccounting = false;
+};
+
+// The period whose date range holds the date; empty when none does.
+QString PeriodOfDate(const QString &date);
+
+// The refusal of a count date before the current period's first day or after today (texts
+// "YYYYMMDD"); empty when the date may be drawn.
+QString CheckSnapshotDate(const QString &date, const QString &periodStart, const QString &today);
+
+// The two statements of a run, their bound values appended to values.
+QString BuildSnapshotDeleteSql(const QString &period, const TSnapshotRequest &request, QVariantList &values);
+QString BuildSnapshotInsertSql(const QString &period, const TSnapshotRequest &request, QVariantList &values);
+
+// Deletes and draws the date's snapshot in one transaction on BillConnection(). Refused when
+// no period holds the date; failed ("数据删除异常!" or "数据插入异常!") with every row as before.
+TServiceResult TakeBookSnapshot(const TSnapshotRequest &request);

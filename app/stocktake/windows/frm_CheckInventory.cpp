@@ -1,0 +1,28 @@
+#include "frm_CheckInventory.h"
+
+#include "MsgBox.h"
+#include "fun_CheckInventory.h"
+
+#include <QPushButton>
+
+QPointer<TfrmCheckInventory> frmCheckInventory;
+
+TfrmCheckInventory::TfrmCheckInventory(QWidget *parent)
+    : TStockTakeRunForm(QStringLiteral("盘点核对处理"), QStringLiteral("核对"), QStringLiteral("核对完毕"), parent)
+{
+    FixSize();
+}
+
+void TfrmCheckInventory::BitBtn1Click()
+{
+    if (!CheckDateAndStore())
+        return;
+    const QString date = CountDate(), store = StoreRoom(), prefix = MaterialPrefix();
+    int snapshotRows = 0, sheetRows = 0;
+    CountCheckRows(date, store, prefix, &snapshotRows, &sheetRows);
+    StartGauge(GaugeInterval(double(snapshotRows) * sheetRows, 5000));
+    if (!RebuildDifferences(prefix.isEmpty(), date, prefix, store)) {
+        StopGauge();
+        mv::messageBox(QStringLiteral("核对时错误"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+    }
+}

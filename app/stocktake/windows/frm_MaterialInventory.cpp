@@ -1,0 +1,791 @@
+#include "frm_MaterialInventory.h"
+
+#include "AdvGrids.h"
+#include "MsgBox.h"
+#include "frm_InputCalendar.h"
+#include "fun_BillShare.h"
+#include "fun_ErrorDisplay.h"
+#include "fun_InventorySheet.h"
+#include "fun_PublicUnit.h"
+#include "fun_SearchPublic.h"
+#include "fun_SorrelUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+QPointer<TfrmMaterialInventory> frmMaterialInventory;
+
+namespace {
+
+// The grid's rows as the entry-window base starts them (a title row and six line rows).
+constexpr int kGridRows = 7;
+
+QLabel *label(QWidget *parent, const QString &text, int x, int y, int pixel = 0, bool bold = false)
+{
+    auto *l = new QLabel(text, parent);
+    if (pixel > 0) {
+        QFont f = l->font();
+        f.setPixelSize(pixel);
+        f.setBold(bold);
+        l->setFont(f);
+    }
+    l->adjustSize();
+    l->move(x, y);
+    return l;
+}
+
+QLineEdit *edit(QWidget *parent, int x, int y, int width, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setFrame(false);
+    e->setMaxLength(maxLength);
+    e->setGeometry(x, y, width, 20);
+    return e;
+}
+
+double number(const QString &text)
+{
+    return text.trimmed().toDouble();
+}
+
+} // namespace
+
+TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
+    : TBillEntryWindow(parent, QStringLiteral("盘点表录入"), QStringLiteral("Inventory"))
+{
+    frmMaterialInventory = this;
+    btninsert = AddToolButton(QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"), [this] { btninsertClick(); });
+    btndelete = AddToolButton(QStringLiteral("删行"), "btndelete", QStringLiteral("Ctrl+D"), [this] { btndeleteClick(); });
+    btnsave = AddToolButton(QStringLiteral("保存"), "btnsave", QStringLiteral("Ctrl+S"), [this] { btnsaveClick(); });
+    btnSelBill = AddToolButton(QStringLiteral("修改"), "btnSelBill", QStringLiteral("Ctrl+C"), [this] { btnSelBillClick(); }, true);
+    btnpreview = AddToolButton(QStringLiteral("预览"), "btnpreview", QStringLiteral("Ctrl+V"), [this] { btnpreviewClick(); });
+    btnprint = AddToolButton(QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"), [this] { btnprintClick(); }, true);
+    AddInputMeansButton(true);
+    AddCloseButton();
+    SetShortcuts({{Qt::Key_I, true, btninsert}, {Qt::Key_D, true, btndelete}, {Qt::Key_S, true, btnsave},
+                  {Qt::Key_E, true, btnSelBill}, {Qt::Key_W, true, btnpreview}, {Qt::Key_P, true, btnprint},
+                  {Qt::Key_M, true, btnInput},   {Qt::Key_X, true, btnClose}});
+
+    SetupGrid({{QStringLiteral("材料名称"), 153, Qt::AlignLeft},
+               {QStringLiteral("规格型号"), 59, Qt::AlignLeft},
+               {QStringLiteral("单位"), 38, Qt::AlignHCenter},
+               {QStringLiteral("仓位"), 63, Qt::AlignLeft},
+               {QStringLiteral("批次"), 66, Qt::AlignLeft},
+               {QStringLiteral("生产日期"), 64, Qt::AlignLeft},
+               {QStringLiteral("保质期"), 48, Qt::AlignRight},
+               {QStringLiteral("数量"), 48, Qt::AlignRight},
+               {QStringLiteral("单价"), 59, Qt::AlignRight},
+               {QStringLiteral("金额"), 64, Qt::AlignRight}});
+    // The hidden position and batch columns give their width to the material's name.
+    if (!g_bUsePosition)
+        HideColumn(icPosition, icMaterial, icMaterial);
+    if (!g_bBatch) {
+        HideColumn(icBatch, icMaterial, icMaterial);
+        HideColumn(icProduction, icQuantity, icPrice);
+        HideColumn(icShelfLife, icPrice, icAmount);
+    }
+    SizeGridToColumns();
+
+    QLabel *title = label(panparent, QStringLiteral("材料盘点表"), 0, 8, 22, true);
+    const int left = 16, right = left + sgdinput->width();
+    title->move(left + (sgdinput->width() - title->width()) / 2, 8);
+    const int head = 50;
+    label(panparent, QStringLiteral("盘点日期："), left, head + 2);
+    labnian = label(panparent, QString(), left + 64, head + 2);
+    label(panparent, QStringLiteral("年"), left + 100, head + 2);
+    labyue = label(panparent, QString(), left + 118, head + 2);
+    label(panparent, QStringLiteral("月"), left + 136, head + 2);
+    labri = label(panparent, QString(), left + 154, head + 2);
+    label(panparent, QStringLiteral("日"), left + 172, head + 2);
+    for (QLabel *l : {labnian, labyue, labri})
+        l->setFixedWidth(30);
+    btnGjrq = new QToolButton(panparent);
+    btnGjrq->setText(QStringLiteral("…"));
+    btnGjrq->setFocusPolicy(Qt::NoFocus);
+    btnGjrq->setGeometry(left + 190, head, 20, 20);
+    connect(btnGjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnGjrqClick(); }, this); });
+    edtdate = new QLineEdit(panparent);
+    edtdate->hide();
+    label(panparent, QStringLiteral("仓库名称"), left + 230, head + 2);
+    edtlsdmc = edit(panparent, left + 290, head, 140, 40);
+    label(panparent, QStringLiteral("№："), right - 150, head + 2, 14, true);
+    edtdjh = edit(panparent, right - 118, head, 118, 12);
+    sgdinput->move(left, head + 30);
+    const int foot = sgdinput->y() + sgdinput->height() + 4;
+    label(panparent, QStringLiteral("合                    计"), left + 4, foot + 2);
+    labslsum = label(panparent, QString(), 0, foot + 2);
+    labjesum = label(panparent, QString(), 0, foot + 2);
+    auto columnLeft = [this](int column) {
+        int x = sgdinput->x() + 1;
+        for (int c = 0; c < column; ++c)
+            if (sgdinput->Columns()->GetColumn(c)->Visible())
+                x += sgdinput->ColWidths(c) + 1;
+        return x;
+    };
+    for (auto [l, c] : {std::pair{labslsum, int(icQuantity)}, std::pair{labjesum, int(icAmount)}}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setGeometry(columnLeft(c), foot + 2, sgdinput->ColWidths(c) - 2, 18);
+    }
+    label(panparent, QStringLiteral("制单人："), left, foot + 28);
+    labzdrmc = label(panparent, g_sOperatorName, left + 56, foot + 28);
+    labzdrmc->setFixedWidth(100);
+    label(panparent, QStringLiteral("备      注"), left + 170, foot + 28);
+    edtbz = edit(panparent, left + 240, foot + 26, right - left - 240, 200);
+    labHint->move(left, foot + 52);
+
+    AddHeadField({edtdjh, nullptr, nullptr, edtlsdmc, [this] { edtlsdmc->setFocus(); }});
+    AddHeadField({edtlsdmc, edtdjh, edtdjh, sgdinput, [this] {
+                      if (!OperatorStore.isEmpty()) {
+                          EnterGrid();
+                          return;
+                      }
+                      FLink->LookupStoreRoom(0, edtlsdmc->text().trimmed(), FLookupData.get(), panparent, edtlsdmc->x(),
+                                             edtlsdmc->y() + edtlsdmc->height(), 120, 120, FStoreInfo, edtlsdmc, edtlsdmc, clInfoBk);
+                      AfterLookup([this] {
+                          CommitLookups();
+                          if (!StoreCode.isEmpty())
+                              EnterGrid();
+                      });
+                  }});
+    AddHeadField({edtbz, nullptr, sgdinput, nullptr, [] {}});
+    SetCellEditorPrevious(edtlsdmc);
+
+    const QString start = GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd"));
+    SetCountDate(qMax(start, GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"))));
+    edtdjh->setText(ProposeSheetNumber());
+    QString storeName;
+    OperatorStore = GetOperatorStoreRoom(g_sOperatorCode, &storeName);
+    if (!OperatorStore.isEmpty()) {
+        StoreCode = OperatorStore;
+        edtlsdmc->setText(storeName);
+        edtlsdmc->setReadOnly(true);
+    }
+    FinishSetup();
+    ShowTotals();
+    resize(qMax(760, right + 32), foot + 110 + ToolBar->sizeHint().height());
+}
+
+TfrmMaterialInventory::~TfrmMaterialInventory()
+{
+    if (frmMaterialInventory == this)
+        frmMaterialInventory = nullptr;
+}
+
+QString TfrmMaterialInventory::CountDate() const
+{
+    return labnian->text() + labyue->text() + labri->text();
+}
+
+void TfrmMaterialInventory::SetCountDate(const QString &date)
+{
+    labnian->setText(date.mid(0, 4));
+    labyue->setText(date.mid(4, 2));
+    labri->setText(date.mid(6, 2));
+}
+
+void TfrmMaterialInventory::btnGjrqClick()
+{
+    const QString shown = CountDate();
+    edtdate->setText(shown.mid(0, 4) + QLatin1Char('.') + shown.mid(4, 2) + QLatin1Char('.') + shown.mid(6, 2));
+    std::unique_ptr<TfrmInputCalendar> calendar(TfrmInputCalendar::CreateForEdit(this, edtdate));
+    calendar->move(mapToGlobal(btnGjrq->geometry().bottomLeft()) + QPoint(0, 30));
+    mv::execDialog(calendar.get());
+    const QString t = edtdate->text();
+    const QString picked = t.mid(0, 4) + t.mid(5, 2) + t.mid(8, 2);
+    if (picked.size() != 8 || picked == shown)
+        return;
+    if (picked < ReadPeriodStartDate(g_sCurPeriod)) {
+        mv::messageBox(QStringLiteral("选择的日期小于当前期的最小日期！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        return;
+    }
+    SetCountDate(picked);
+}
+
+TInventoryRecord *TfrmMaterialInventory::lineOfRow(int row) const
+{
+    return row >= 1 && row <= Lines.GetCount() ? Lines.GetItem(row - 1) : nullptr;
+}
+
+void TfrmMaterialInventory::CommitLookups()
+{
+    if (!FStoreInfo.f_ckbm.isEmpty()) {
+        edtlsdmc->setText(FStoreInfo.f_ckmc);
+        StoreCode = FStoreInfo.f_ckbm;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cells
+
+void TfrmMaterialInventory::ApplyCellEdit()
+{
+    // Typed columns keep the text until Enter takes it.
+    switch (FCurCol) {
+    case icMaterial:
+    case icPosition:
+    case icBatch:
+    case icQuantity:
+    case icPrice:
+        SetCell(FCurCol, FCurRow, edtCELLS->text());
+        break;
+    default:
+        break;
+    }
+}
+
+bool TfrmMaterialInventory::CellKeyAllowed(QChar key) const
+{
+    const bool control = key == QChar(8) || key == QChar(13);
+    const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
+    switch (FCurCol) {
+    case icUnit:
+        return false;
+    case icBatch:
+        return control || digit;
+    case icQuantity:
+    case icPrice:
+        return control || digit || key == QLatin1Char('-') || key == QLatin1Char('.');
+    case icAmount:
+        return key == QChar(13);
+    default:
+        return true;
+    }
+}
+
+void TfrmMaterialInventory::UpdateCellHint()
+{
+    const bool unit = FCurCol == icUnit;
+    labHint->setText(unit ? QStringLiteral("提示：按空格键选择相应的计量单位") : QString());
+    labHint->adjustSize();
+    labHint->setVisible(unit && edtCELLS->hasFocus());
+}
+
+QWidget *TfrmMaterialInventory::EditAboveGrid() const
+{
+    return edtlsdmc;
+}
+
+QWidget *TfrmMaterialInventory::EditBelowGrid() const
+{
+    return edtbz;
+}
+
+void TfrmMaterialInventory::showLine(int row)
+{
+    const TInventoryRecord *l = lineOfRow(row);
+    if (!l)
+        return;
+    const QString production = l->f_scrq.size() == 8 ? l->f_scrq.mid(0, 4) + '.' + l->f_scrq.mid(4, 2) + '.' + l->f_scrq.mid(6, 2) : l->f_scrq;
+    SetCell(icMaterial, row, l->f_clmc);
+    SetCell(icSpec, row, l->f_ggxh);
+    SetCell(icUnit, row, l->f_dwxh == 0 ? l->f_jldw1 : l->UnitName());
+    SetCell(icPosition, row, l->f_cwbm);
+    SetCell(icBatch, row, l->f_pc);
+    SetCell(icProduction, row, production);
+    SetCell(icShelfLife, row, l->f_pc.isEmpty() ? QString() : QString::number(l->f_bzq));
+    SetCell(icQuantity, row, FormatByDecimals(0, l->f_sl));
+    SetCell(icPrice, row, FormatByDecimals(1, l->f_dj));
+    SetCell(icAmount, row, FormatByDecimals(2, l->f_je));
+}
+
+void TfrmMaterialInventory::ProposePrice(int row)
+{
+    TInventoryRecord *l = lineOfRow(row);
+    if (!l)
+        return;
+    l->f_bzdj = GetBookUnitPrice(g_bBatch, StoreCode, l->f_pc, l->f_clbm);
+    const double ratio = l->UnitRatio();
+    if (l->f_bzdj != 0)
+        SetCell(icPrice, row, FormatByDecimals(1, l->f_bzdj * ratio));
+    else if (l->f_zhjj != 0)
+        SetCell(icPrice, row, FormatByDecimals(1, l->f_zhjj * ratio));
+    if (!Cell(icPrice, row).trimmed().isEmpty())
+        l->f_dj = number(Cell(icPrice, row));
+}
+
+void TfrmMaterialInventory::ShowTotals()
+{
+    double quantity = 0, amount = 0;
+    for (int r = 1; r < sgdinput->RowCount(); ++r) {
+        quantity += number(Cell(icQuantity, r));
+        amount += number(Cell(icAmount, r));
+    }
+    labslsum->setText(FormatByDecimals(0, quantity));
+    labjesum->setText(FormatByDecimals(2, amount));
+}
+
+void TfrmMaterialInventory::pickedMaterial(int row)
+{
+    FCurRow = row;
+    if (FMaterialInfo.f_clbm.isEmpty()) {
+        FCurCol = icMaterial;
+        PlaceCellEditor();
+        return;
+    }
+    // A material on a row without a line starts a new line at the end of the sheet.
+    TInventoryRecord *l = lineOfRow(row);
+    if (!l) {
+        l = Lines.Add();
+        FCurRow = row = Lines.GetCount();
+    }
+    const TCailiaoInfo &m = FMaterialInfo;
+    l->f_clbm = m.f_clbm;
+    l->f_clmc = m.f_clmc;
+    l->f_clhh = m.f_clhh;
+    l->f_clcd = m.f_clcd;
+    l->f_ggxh = m.f_GgXh;
+    l->f_cltm = m.f_cltm;
+    l->f_clsl = m.f_clsl;
+    l->f_jldw1 = m.f_jldw1;
+    l->f_jldw2 = m.f_Jldw2;
+    l->f_jldw3 = m.f_Jldw3;
+    l->f_dwbl2 = m.f_dwbl2;
+    l->f_dwbl3 = m.f_dwbl3;
+    l->f_zhjj = m.f_zhjj;
+    l->f_dwxh = 1;
+    FMaterialInfo = TCailiaoInfo();
+    SetCell(icMaterial, row, l->f_clmc);
+    SetCell(icSpec, row, l->f_ggxh);
+    SetCell(icUnit, row, l->f_jldw1);
+    if (!g_bUsePosition && !g_bBatch)
+        ProposePrice(row);
+    FCurCol = icUnit;
+    PlaceCellEditor();
+}
+
+bool TfrmMaterialInventory::commitQuantity(int row)
+{
+    TInventoryRecord *l = lineOfRow(row);
+    if (!l || l->f_clbm.isEmpty() || Cell(icQuantity, row).trimmed().isEmpty())
+        return false;
+    const double quantity = number(FormatByDecimals(0, number(Cell(icQuantity, row))));
+    const bool changed = quantity != l->f_sl;
+    l->f_sl = quantity;
+    l->f_bzsl = number(FormatByDecimals(0, quantity * l->UnitRatio()));
+    SetCell(icQuantity, row, FormatByDecimals(0, quantity));
+    if (!Cell(icAmount, row).trimmed().isEmpty() && changed && l->f_dj > 0) {
+        l->f_je = number(FormatByDecimals(2, quantity * l->f_dj));
+        SetCell(icAmount, row, FormatByDecimals(2, l->f_je));
+    }
+    ShowTotals();
+    return true;
+}
+
+bool TfrmMaterialInventory::commitPrice(int row)
+{
+    TInventoryRecord *l = lineOfRow(row);
+    if (Cell(icPrice, row).trimmed().isEmpty())
+        return true;
+    if (!l || l->f_sl == 0)
+        return false;
+    const double price = number(FormatByDecimals(1, number(Cell(icPrice, row))));
+    l->f_dj = price;
+    l->f_bzdj = number(FormatByDecimals(1, price / l->UnitRatio()));
+    l->f_je = number(FormatByDecimals(2, price * l->f_sl));
+    SetCell(icPrice, row, FormatByDecimals(1, price));
+    SetCell(icAmount, row, FormatByDecimals(2, l->f_je));
+    ShowTotals();
+    return true;
+}
+
+void TfrmMaterialInventory::commitAmount(int row)
+{
+    TInventoryRecord *l = lineOfRow(row);
+    if (!l)
+        return;
+    const double amount = number(FormatByDecimals(2, number(Cell(icAmount, row))));
+    if (amount == l->f_je)
+        return;
+    l->f_je = amount;
+    if (l->f_sl != 0) {
+        if (amount > 0 && l->f_sl < 0)
+            l->f_sl = -l->f_sl;
+        else if (amount < 0 && l->f_sl > 0 && g_bNegativePrice)
+            l->f_sl = -l->f_sl;
+        l->f_dj = number(FormatByDecimals(1, amount / l->f_sl));
+    } else {
+        l->f_dj = 0;
+    }
+    showLine(row);
+    ShowTotals();
+}
+
+void TfrmMaterialInventory::MoveToNextCell()
+{
+    const int row = FCurRow;
+    switch (FCurCol) {
+    case icMaterial: {
+        const QString text = edtCELLS->text().trimmed();
+        if (text.isEmpty())
+            return;
+        // Chinese text is looked up by name whatever the input means.
+        const quint8 mode = HasNonAsciiChar(text) ? 1 : FInputMeans;
+        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
+        FLink->LookupMaterial(mode, text, FLookupData.get(), panparent, sgdinput->x(), top, 183, 120, FMaterialInfo, edtCELLS, edtCELLS,
+                              clInfoBk);
+        AfterLookup([this, row] { pickedMaterial(row); });
+        return;
+    }
+    case icUnit:
+        FCurCol = g_bUsePosition ? icPosition : (g_bBatch ? icBatch : icQuantity);
+        break;
+    case icPosition: {
+        if (StoreCode.isEmpty() || !lineOfRow(row))
+            return;
+        int left = sgdinput->x();
+        for (int c = sgdinput->LeftCol(); c <= icPosition; ++c)
+            if (sgdinput->Columns()->GetColumn(c)->Visible())
+                left += sgdinput->ColWidths(c) + 1;
+        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
+        FLink->LookupStorePosition(1, edtCELLS->text().trimmed(), FLookupData.get(), panparent, left, top, 120, 120, FPositionInfo,
+                                   edtCELLS, edtCELLS, StoreCode, clInfoBk);
+        AfterLookup([this, row] {
+            if (TInventoryRecord *l = lineOfRow(row); l && !FPositionInfo.f_cwbm.isEmpty()) {
+                l->f_cwbm = FPositionInfo.f_cwbm;
+                SetCell(icPosition, row, l->f_cwbm);
+                if (!g_bBatch)
+                    ProposePrice(row);
+            }
+            FCurRow = row;
+            FCurCol = g_bBatch ? icBatch : icQuantity;
+            PlaceCellEditor();
+        });
+        return;
+    }
+    case icBatch: {
+        TInventoryRecord *l = lineOfRow(row);
+        const QString batch = edtCELLS->text().trimmed();
+        if (!l || batch.isEmpty())
+            return;
+        l->f_pc = batch;
+        const TBatchInfo info = ReadBatchInfo(StoreCode, l->f_cwbm, l->f_clbm, batch);
+        l->f_scrq = info.productionDate;
+        l->f_bzq = info.shelfLife;
+        showLine(row);
+        ProposePrice(row);
+        FCurCol = icQuantity;
+        break;
+    }
+    case icQuantity:
+        if (!commitQuantity(row))
+            return;
+        FCurCol = icPrice;
+        break;
+    case icPrice:
+        if (!commitPrice(row))
+            return;
+        FCurCol = icAmount;
+        break;
+    case icAmount: {
+        const TInventoryRecord *l = lineOfRow(row);
+        if (!l || Cell(icMaterial, row).trimmed().isEmpty())
+            return;
+        if (l->f_sl != 0 && Cell(icAmount, row).trimmed().isEmpty())
+            return;
+        commitAmount(row);
+        AddGridRow();
+        FCurRow = row + 1;
+        FCurCol = icMaterial;
+        break;
+    }
+    default:
+        FCurCol = ColumnRightOf(FCurCol);
+        break;
+    }
+    PlaceCellEditor();
+}
+
+bool TfrmMaterialInventory::CellSpace()
+{
+    if (FCurCol != icUnit)
+        return false;
+    TInventoryRecord *l = lineOfRow(FCurRow);
+    // Lines loaded from a stored sheet carry no unit choice and keep their first unit.
+    if (!l || l->f_dwxh < 1 || l->f_dwxh > 3)
+        return true;
+    if (l->f_dwxh == 1)
+        l->f_dwxh = l->f_dwbl2 > 0 ? 2 : (l->f_dwbl3 > 0 ? 3 : 1);
+    else if (l->f_dwxh == 2)
+        l->f_dwxh = l->f_dwbl3 > 0 ? 3 : 1;
+    else
+        l->f_dwxh = 1;
+    SetCell(icUnit, FCurRow, l->UnitName());
+    const double base = l->f_bzdj > 0 ? l->f_bzdj : (l->f_zhjj > 0 ? l->f_zhjj : 0);
+    l->f_dj = number(FormatByDecimals(1, number(FormatByDecimals(1, base)) * l->UnitRatio()));
+    SetCell(icPrice, FCurRow, FormatByDecimals(1, l->f_dj));
+    if (!Cell(icQuantity, FCurRow).trimmed().isEmpty() && !Cell(icAmount, FCurRow).trimmed().isEmpty()) {
+        l->f_bzsl = l->UnitRatio() * l->f_sl;
+        l->f_je = number(FormatByDecimals(2, l->f_sl * l->f_dj));
+        SetCell(icAmount, FCurRow, FormatByDecimals(2, l->f_je));
+        ShowTotals();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+void TfrmMaterialInventory::btninsertClick()
+{
+    if (Lines.GetCount() == 0)
+        return;
+    const int index = std::min(FCurRow - 1, Lines.GetCount());
+    Lines.Insert(index);
+    for (int r = Lines.GetCount(); r >= 1; --r) {
+        for (int c = 0; c < sgdinput->ColCount(); ++c)
+            SetCell(c, r, QString());
+        showLine(r);
+    }
+    SetGridRows(std::max(kGridRows, Lines.GetCount() + 1));
+    FCurCol = icMaterial;
+    PlaceCellEditor();
+}
+
+void TfrmMaterialInventory::btndeleteClick()
+{
+    if (Lines.GetCount() == 0 || !lineOfRow(FCurRow))
+        return;
+    Lines.Delete(FCurRow - 1);
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        for (int c = 0; c < sgdinput->ColCount(); ++c)
+            SetCell(c, r, QString());
+    for (int r = 1; r <= Lines.GetCount(); ++r)
+        showLine(r);
+    SetGridRows(std::max(kGridRows, Lines.GetCount() + 1));
+    ShowTotals();
+    if (FCurRow > 1)
+        --FCurRow;
+    FCurCol = icMaterial;
+    PlaceCellEditor();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving, loading, printing
+
+int TfrmMaterialInventory::visibleNumber(int col) const
+{
+    int n = 0;
+    for (int c = 0; c <= col; ++c)
+        if (sgdinput->Columns()->GetColumn(c)->Visible())
+            ++n;
+    return n;
+}
+
+bool TfrmMaterialInventory::CheckSheet()
+{
+    if (StoreCode.isEmpty() || edtlsdmc->text().trimmed().isEmpty()) {
+        mv::messageBox(QStringLiteral("仓库没填写"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        return false;
+    }
+    if (Lines.GetCount() == 0)
+        return false;
+    QList<int> required{icMaterial};
+    if (g_bUsePosition)
+        required << icPosition;
+    if (g_bBatch)
+        required << icBatch;
+    required << icQuantity << icPrice << icAmount;
+    for (int row = 1; row <= Lines.GetCount(); ++row)
+        for (int col : required)
+            if (Cell(col, row).trimmed().isEmpty()) {
+                mv::messageBox(QStringLiteral("第") + QString::number(row) + QStringLiteral("行，第") + QString::number(visibleNumber(col))
+                                   + QStringLiteral("列没填写"),
+                               QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+                FCurRow = row;
+                FCurCol = col;
+                PlaceCellEditor();
+                return false;
+            }
+    return true;
+}
+
+void TfrmMaterialInventory::StampSheetHeader()
+{
+    const QString number = edtdjh->text().trimmed();
+    const QString remark = SheetRemarkText(edtbz->text());
+    for (int i = 0; i < Lines.GetCount(); ++i) {
+        TInventoryRecord &l = *Lines.GetItem(i);
+        l.f_ckbm = StoreCode;
+        l.f_ckmc = edtlsdmc->text().trimmed();
+        l.f_zdrbm = ModifyMode ? MakerCode : g_sOperatorCode;
+        l.f_czymc = ModifyMode ? labzdrmc->text() : g_sOperatorName;
+        l.f_pdrq = CountDate();
+        l.f_lrrq = CountDate();
+        l.f_djh = number;
+        l.f_bz = remark;
+        l.f_jldw = l.f_dwxh == 0 ? l.f_jldw1 : l.UnitName();
+    }
+}
+
+bool TfrmMaterialInventory::storeSheet()
+{
+    if (!CheckSheet())
+        return false;
+    StampSheetHeader();
+    QString message;
+    const int r = SaveSheet(Lines, {ModifyMode, LoadedNumber}, g_bBatch, &message);
+    if (r == kSheetSaveError)
+        mv::messageBox(QStringLiteral("保存表时异常"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+    else if (r == kSheetDuplicate)
+        mv::messageBox(message, QString(), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    return r == kSheetSaved;
+}
+
+void TfrmMaterialInventory::btnsaveClick()
+{
+    if (Lines.GetCount() == 0) {
+        mv::messageBox(QStringLiteral("你还没有录入数据"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, this);
+        return;
+    }
+    if (mv::messageBox(QStringLiteral("数据是否正确，保存否？"), QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION, this) != mv::IDYES)
+        return;
+    if (storeSheet())
+        ClearSheet();
+}
+
+void TfrmMaterialInventory::saveAndPrint(bool toPrinter)
+{
+    if (Lines.GetCount() == 0) {
+        mv::messageBox(toPrinter ? QStringLiteral("没有数据，无法打印") : QStringLiteral("没有数据，无法预览"), QStringLiteral("提示"), mv::MB_OK,
+                       mv::MB_ICONINFORMATION, this);
+        return;
+    }
+    if (!storeSheet())
+        return;
+    // Saved: from here on it is the stored sheet, whatever the print does.
+    ModifyMode = true;
+    LoadedNumber = edtdjh->text().trimmed();
+    MakerCode = Lines.GetItem(0)->f_zdrbm;
+    if (PrintBill(toPrinter, BuildPrintHead(Lines, g_sOperatorName), BuildPrintLines(Lines), QStringLiteral("盘点表")))
+        ClearSheet();
+}
+
+void TfrmMaterialInventory::btnpreviewClick()
+{
+    saveAndPrint(false);
+}
+
+void TfrmMaterialInventory::btnprintClick()
+{
+    saveAndPrint(true);
+}
+
+void TfrmMaterialInventory::btnSelBillClick()
+{
+    if (Lines.GetCount() > 0) {
+        mv::messageBox(QStringLiteral("请先保存您已输入的盘点材料"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, this);
+        return;
+    }
+    g_sPickBillTable = QStringLiteral("_clpd");
+    TfrmInventoryUpdateSel dialog(edtdjh->text().trimmed(), this);
+    SelectedNumber.clear();
+    if (mv::execDialog(&dialog) == QDialog::Accepted)
+        SelectedNumber = dialog.edtdjh->text().trimmed();
+    if (SelectedNumber.isEmpty())
+        return;
+    const int r = LoadSheet(g_sCurPeriod, SelectedNumber);
+    if (r < 0)
+        mv::messageBox(QStringLiteral("取盘点表时异常"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+    else if (r == 0)
+        mv::messageBox(QStringLiteral("没有找到此盘点表或权限不够"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+}
+
+int TfrmMaterialInventory::LoadSheet(const QString &period, const QString &number)
+{
+    TInventoryRecords lines;
+    // An operator bound to a store room changes only sheets of his own.
+    const int r = ::LoadSheet(period, number, true, OperatorStore.isEmpty() ? QString() : g_sOperatorCode, lines);
+    if (r != 1)
+        return r;
+    Lines = lines;
+    ModifyMode = true;
+    LoadedNumber = number;
+    const TInventoryRecord &first = *Lines.GetItem(0);
+    StoreCode = first.f_ckbm;
+    edtlsdmc->setText(first.f_ckmc);
+    SetCountDate(first.f_pdrq);
+    edtdjh->setText(first.f_djh);
+    edtbz->setText(first.f_bz);
+    MakerCode = first.f_zdrbm;
+    labzdrmc->setText(first.f_czymc);
+    SetGridRows(std::max(kGridRows, Lines.GetCount() + 1));
+    for (int row = 1; row < sgdinput->RowCount(); ++row)
+        for (int c = 0; c < sgdinput->ColCount(); ++c)
+            SetCell(c, row, QString());
+    for (int row = 1; row <= Lines.GetCount(); ++row)
+        showLine(row);
+    ShowTotals();
+    return 1;
+}
+
+void TfrmMaterialInventory::ClearSheet()
+{
+    Lines.Clear();
+    ModifyMode = false;
+    LoadedNumber.clear();
+    MakerCode.clear();
+    edtbz->clear();
+    labzdrmc->setText(g_sOperatorName);
+    for (int row = 1; row < sgdinput->RowCount(); ++row)
+        for (int c = 0; c < sgdinput->ColCount(); ++c)
+            SetCell(c, row, QString());
+    SetGridRows(kGridRows);
+    ShowTotals();
+    edtdjh->setText(ProposeSheetNumber());
+    {
+        const QSignalBlocker block(edtCELLS);
+        edtCELLS->clear();
+    }
+    FCurRow = 1;
+    FCurCol = icMaterial;
+    if (!OperatorStore.isEmpty()) {
+        QString storeName;
+        StoreCode = GetOperatorStoreRoom(g_sOperatorCode, &storeName);
+        edtlsdmc->setText(storeName);
+        PlaceCellEditor();
+    } else {
+        StoreCode.clear();
+        edtlsdmc->clear();
+        edtlsdmc->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The number dialog
+
+TfrmInventoryUpdateSel::TfrmInventoryUpdateSel(const QString &number, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("选择盘点单据号"));
+    auto *group = new QGroupBox(QStringLiteral("请输入盘点单据号"), this);
+    auto *row = new QHBoxLayout(group);
+    edtdjh = new QLineEdit(number, group);
+    edtdjh->setMaxLength(12);
+    btn1 = new QToolButton(group);
+    btn1->setText(QStringLiteral("..."));
+    row->addWidget(new QLabel(QStringLiteral("单据号："), group));
+    row->addWidget(edtdjh);
+    row->addWidget(btn1);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(buttons);
+    connect(btn1, &QToolButton::clicked, this, [this] { GuardedCall([this] { btn1Click(); }, this); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TfrmInventoryUpdateSel::btn1Click()
+{
+    edtdjh->setText(PickBillNumber(edtdjh->text().trimmed()).section(QLatin1Char(' '), 0, 0));
+}

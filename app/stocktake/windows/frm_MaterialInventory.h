@@ -1,0 +1,102 @@
+// The count-sheet entry window "盘点表录入" (heading "材料盘点表"): a count date, one store
+// room and lines of material, position, batch, counted quantity, price and amount. It
+// proposes the next sheet number of this desktop and each line's price from the book, saves
+// the sheet, reopens an open sheet for change ("修改") and previews or prints it (saving it
+// first). The grid, the cell editor, head keys, input means and the close question are the
+// bill entry-window base's; the sheet is kept and saved by the count-sheet store.
+#pragma once
+
+#include "cls_Inventory.h"
+#include "cls_LinkUnit.h"
+#include "frm_BillEntryWindow.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+class TfrmMaterialInventory : public TBillEntryWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMaterialInventory(QWidget *parent = nullptr);
+    ~TfrmMaterialInventory() override;
+
+    enum TColumn { icMaterial, icSpec, icUnit, icPosition, icBatch, icProduction, icShelfLife, icQuantity, icPrice, icAmount };
+
+    QToolButton *btninsert = nullptr, *btndelete = nullptr, *btnsave = nullptr, *btnSelBill = nullptr, *btnpreview = nullptr,
+                *btnprint = nullptr, *btnGjrq = nullptr;
+    QLabel *labnian = nullptr, *labyue = nullptr, *labri = nullptr, *labzdrmc = nullptr, *labslsum = nullptr, *labjesum = nullptr;
+    QLineEdit *edtlsdmc = nullptr;     // store room name
+    QLineEdit *edtdjh = nullptr;       // sheet number
+    QLineEdit *edtbz = nullptr;        // remark
+    QLineEdit *edtdate = nullptr;      // hidden: the date for the calendar
+
+    TInventoryRecords Lines;
+    QString StoreCode;                 // lablsdbm
+    QString MakerCode;                 // labzdrbm (a loaded sheet's maker)
+    QString OperatorStore;
+    bool ModifyMode = false;
+    QString LoadedNumber;
+    QString SelectedNumber;            // set by the number dialog
+
+    int LineCount() const override { return Lines.GetCount(); }
+
+    // The count date "YYYYMMDD" shown.
+    QString CountDate() const;
+    void SetCountDate(const QString &date);
+    void btnGjrqClick();
+    void btninsertClick();
+    void btndeleteClick();
+    void btnsaveClick();
+    void btnSelBillClick();
+    void btnpreviewClick();
+    void btnprintClick();
+    // Complete for a save (store room and required cells), after the message.
+    bool CheckSheet();
+    void StampSheetHeader();
+    // -1 error, 0 not found, 1 loaded.
+    int LoadSheet(const QString &period, const QString &number);
+    void ClearSheet();
+    void ShowTotals();
+    // The price proposed for the line of the row from the book, else the last purchase price.
+    void ProposePrice(int row);
+
+protected:
+    void ApplyCellEdit() override;
+    bool CellKeyAllowed(QChar key) const override;
+    void MoveToNextCell() override;
+    bool CellSpace() override;
+    void UpdateCellHint() override;
+    QWidget *EditAboveGrid() const override;
+    QWidget *EditBelowGrid() const override;
+    void CommitLookups() override;
+
+private:
+    TInventoryRecord *lineOfRow(int row) const;
+    void pickedMaterial(int row);
+    bool commitQuantity(int row);
+    bool commitPrice(int row);
+    void commitAmount(int row);
+    void showLine(int row);
+    // Checks, stamps and saves the sheet; false (after the message) when it was not saved.
+    bool storeSheet();
+    void saveAndPrint(bool toPrinter);
+    int visibleNumber(int col) const;
+
+    TCailiaoInfo FMaterialInfo;
+    TcangWeiInfo FPositionInfo;
+    TCangKuInfo FStoreInfo;
+};
+
+extern QPointer<TfrmMaterialInventory> frmMaterialInventory;
+
+// The number dialog "选择盘点单据号": a sheet number typed or picked from the live numbers.
+class TfrmInventoryUpdateSel : public QDialog {
+public:
+    explicit TfrmInventoryUpdateSel(const QString &number, QWidget *parent = nullptr);
+    QLineEdit *edtdjh = nullptr;
+    QToolButton *btn1 = nullptr;
+    void btn1Click();
+};

@@ -1,0 +1,222 @@
+#include "fun_InventorySheetView.h"
+
+#include "AdvGrids.h"
+#include "fun_BillShare.h"
+#include "var_GlobeUnit.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kGridRows = 12;
+const char *const kTitles[10] = {"材料名称", "规格型号", "单位", "仓位", "批次", "生产日期", "保质期", "数量", "单价", "金额"};
+
+QLabel *label(const QString &text, QWidget *parent, int size = 10, bool bold = false)
+{
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPointSize(size);
+    f.setBold(bold);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
+
+TInventorySheetView::TInventorySheetView(const QList<int> &widths, QWidget *parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    labTitle = label(QStringLiteral("材料盘点表"), this, 20, true);
+    labTitle->setAlignment(Qt::AlignCenter);
+    labnian = label(QString(), this);
+    labyue = label(QString(), this);
+    labri = label(QString(), this);
+    edtlsdmc = new QLineEdit(this);
+    lablsdbm = label(QString(), this);
+    lablsdbm->hide();
+    edtdjh = new QLineEdit(this);
+    edtdjh->setMaxLength(12);
+    labzdrmc = label(QString(), this);
+    labzdrbm = label(QString(), this);
+    labzdrbm->hide();
+    edtbz = new QLineEdit(this);
+    edtbz->setMaxLength(200);
+    labslsum = label(QString(), this);
+    labjesum = label(QString(), this);
+    labslsum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    labjesum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    chboxJz = new QCheckBox(QStringLiteral("是否已经核对"), this);
+    chboxJz->setEnabled(false);
+    chboxJz->hide();
+
+    sgdinput = new TAdvStringGrid(this);
+    sgdinput->SetFixedCols(0);
+    sgdinput->SetFixedRows(1);
+    sgdinput->SetScrollBars(TAdvCustomGrid::ssVertical);
+    sgdinput->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
+    sgdinput->Columns()->Clear();
+    for (int c = 0; c < 10; ++c) {
+        TColumn *column = sgdinput->Columns()->Add();
+        column->Title()->SetCaption(QString::fromUtf8(kTitles[c]));
+        column->SetAlignment(c >= 7 ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    sgdinput->SetColCount(10);
+    sgdinput->SetDefaultRowHeight(20);
+    // Hidden columns give their width to the material name.
+    int first = widths.value(0);
+    for (int c = 0; c < 10; ++c) {
+        const bool hidden = (c == 3 && !g_bUsePosition) || (c >= 4 && c <= 6 && !g_bBatch);
+        if (hidden && (c == 3 || c == 4))
+            first += widths.value(c);
+        sgdinput->SetColWidths(c, hidden ? 0 : widths.value(c));
+        sgdinput->Columns()->GetColumn(c)->SetVisible(!hidden);
+    }
+    sgdinput->SetColWidths(0, first);
+    m_amountWidth = widths.value(9);
+    sgdinput->SetRowCount(kGridRows);
+    int gridWidth = 0;
+    for (int c = 0; c < 10; ++c)
+        gridWidth += sgdinput->ColWidths(c) + 1;
+    sgdinput->setFixedSize(gridWidth + 4, kGridRows * 21 + 4);
+
+    // The page: heading, header, grid, totals and foot in the grid's width, centred.
+    auto *page = new QWidget(this);
+    page->setFixedWidth(gridWidth + 4);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0);
+    head->addWidget(label(QStringLiteral("盘点日期："), page));
+    for (auto pair : {std::make_pair(labnian, "年"), std::make_pair(labyue, "月"), std::make_pair(labri, "日")}) {
+        head->addWidget(pair.first);
+        head->addWidget(label(QString::fromUtf8(pair.second), page));
+    }
+    head->addSpacing(16);
+    head->addWidget(label(QStringLiteral("仓库名称"), page));
+    head->addWidget(edtlsdmc);
+    head->addStretch();
+    head->addWidget(label(QStringLiteral("№："), page, 12, true));
+    head->addWidget(edtdjh);
+    edtdjh->setFixedWidth(110);
+    // The totals stand under the quantity and amount columns.
+    auto *totals = new QWidget(page);
+    totals->setFixedHeight(22);
+    QLabel *sum = label(QStringLiteral("合                    计"), totals);
+    sum->setGeometry(4, 2, sgdinput->ColWidths(0), 18);
+    auto columnLeft = [this](int column) {
+        int x = 2;
+        for (int c = 0; c < column; ++c)
+            x += sgdinput->ColWidths(c) + 1;
+        return x;
+    };
+    labslsum->setParent(totals);
+    labslsum->setGeometry(columnLeft(7), 2, sgdinput->ColWidths(7) - 2, 18);
+    labjesum->setParent(totals);
+    labjesum->setGeometry(columnLeft(9), 2, m_amountWidth - 2, 18);
+    auto *foot = new QHBoxLayout;
+    foot->setContentsMargins(0, 0, 0, 0);
+    foot->addWidget(label(QStringLiteral("制单人："), page));
+    foot->addWidget(labzdrmc);
+    foot->addSpacing(24);
+    foot->addWidget(label(QStringLiteral("备      注"), page));
+    foot->addWidget(edtbz, 1);
+    foot->addWidget(chboxJz);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(labTitle);
+    pageLayout->addLayout(head);
+    pageLayout->addWidget(sgdinput);
+    pageLayout->addWidget(totals);
+    pageLayout->addLayout(foot);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(page, 0, Qt::AlignHCenter);
+    layout->addStretch();
+}
+
+void TInventorySheetView::SizeRows(int lines)
+{
+    const int rows = std::max(kGridRows, lines + 1);
+    sgdinput->SetRowCount(rows);
+    sgdinput->SetColWidths(9, rows > kGridRows ? m_amountWidth - g_iScrollBarWidth : m_amountWidth);
+}
+
+void TInventorySheetView::ShowDate(const QString &date)
+{
+    labnian->setText(date.mid(0, 4));
+    labyue->setText(date.mid(4, 2));
+    labri->setText(date.mid(6, 2));
+}
+
+QString TInventorySheetView::ShownDate() const
+{
+    return labnian->text() + labyue->text() + labri->text();
+}
+
+void TInventorySheetView::ClearDisplay()
+{
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        for (int c = 0; c < 10; ++c)
+            sgdinput->SetCells(c, r, QString());
+    SizeRows(0);
+    for (QLineEdit *e : {edtlsdmc, edtdjh, edtbz})
+        e->clear();
+    for (QLabel *l : {lablsdbm, labzdrmc, labzdrbm, labslsum, labjesum, labnian, labyue, labri})
+        l->clear();
+    chboxJz->setChecked(false);
+}
+
+void TInventorySheetView::ShowSheet(const TInventoryRecords &lines, bool reconciled)
+{
+    ClearDisplay();
+    SizeRows(lines.GetCount());
+    if (lines.GetCount() == 0)
+        return;
+    const TInventoryRecord &first = *lines.GetItem(0);
+    edtlsdmc->setText(first.f_ckmc);
+    lablsdbm->setText(first.f_ckbm);
+    ShowDate(first.f_pdrq);
+    edtdjh->setText(first.f_djh);
+    labzdrmc->setText(first.f_czymc);
+    labzdrbm->setText(first.f_zdrbm);
+    edtbz->setText(first.f_bz);
+    chboxJz->setChecked(reconciled);
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TInventoryRecord &l = *lines.GetItem(i);
+        const QString production = l.f_scrq.size() == 8 ? l.f_scrq.mid(0, 4) + '.' + l.f_scrq.mid(4, 2) + '.' + l.f_scrq.mid(6, 2) : l.f_scrq;
+        const QString cells[10] = {l.f_clmc, l.f_ggxh, l.f_jldw.isEmpty() ? l.f_jldw1 : l.f_jldw, l.f_cwbm, l.f_pc, production,
+                                   QString::number(l.f_bzq), FormatByDecimals(0, l.f_sl), FormatByDecimals(1, l.f_dj),
+                                   FormatByDecimals(2, l.f_je)};
+        for (int c = 0; c < 10; ++c)
+            sgdinput->SetCells(c, i + 1, cells[c]);
+    }
+    ShowTotals();
+}
+
+double TInventorySheetView::SumQuantityColumn() const
+{
+    double sum = 0;
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        sum += sgdinput->Cells(7, r).trimmed().toDouble();
+    return sum;
+}
+
+double TInventorySheetView::SumAmountColumn() const
+{
+    double sum = 0;
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        sum += sgdinput->Cells(9, r).trimmed().toDouble();
+    return sum;
+}
+
+void TInventorySheetView::ShowTotals()
+{
+    labslsum->setText(FormatByDecimals(0, SumQuantityColumn()));
+    labjesum->setText(FormatByDecimals(2, SumAmountColumn()));
+}

@@ -1,0 +1,38 @@
+// What the stock-taking suites share: the bill fixture of period 202301, a count line
+// builder, the rows of a table as sorted texts, and a maintenance hook that fails the n-th
+// statement of a run.
+#pragma once
+
+#include "BillTestSupport.h"
+#include "cls_Inventory.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace stocktest {
+
+class StockTakeTest : public billtest::BillDbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // One count line of a sheet (first unit, price per first unit).
+    static TInventoryRecord countLine(const QString &number, const QString &date, const QString &store, const QString &position,
+                                      const QString &material, const QString &batch, double quantity, double price);
+    // The named columns of the rows as "a|b|c", numbers to 4 decimals, sorted.
+    QStringList rows(const QString &table, const QString &columns, const QString &where = QString(), const QVariantList &values = {});
+};
+
+// Makes the statement numbered failAt (from 1) of maintenance runs throw while it lives;
+// counts every statement.
+class FailingStep {
+public:
+    explicit FailingStep(int failAt);
+    ~FailingStep();
+    int seen() const { return *m_seen; }
+
+private:
+    std::shared_ptr<int> m_seen;
+};
+
+} // namespace stocktest

@@ -1,0 +1,181 @@
+// Count sheets: numbering, saving new and loaded sheets, units, remarks, loading, the
+// look-ups and deleting, on both database kinds.
+#include "StockTakeTestSupport.h"
+
+#include "fun_BillBrowse.h"
+#include "fun_BillNumber.h"
+#include "fun_InventorySheet.h"
+#include "fun_SorrelUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <memory>
+
+using namespace stocktest;
+
+namespace {
+
+class CountSheetTest : public StockTakeTest {
+protected:
+    TInventoryRecords sheet(const QString &number, const QString &store = QStringLiteral("01"), const QString &date = QStringLiteral("20230110"))
+    {
+        TInventoryRecords r;
+        *r.Add() = countLine(number, date, store, "A", "001", "P1", 5, 2.5);
+        *r.Add() = countLine(number, date, store, "B", "002", "", 3, 4);
+        return r;
+    }
+    QStringList sheetRows(const QString &number)
+    {
+        return rows("tb202301_clpd", "f_djh,f_dnxh,f_ckbm,f_clbm,f_pc,f_sl,f_dj,f_je,f_bz,f_scbz", "f_djh=?", {number});
+    }
+};
+
+TEST_P(CountSheetTest, NumberingKeepsTheLastSavedNumberAndOnlyNewSheetsAdvanceIt)
+{
+    EXPECT_EQ(ProposeSheetNumber(), "00000002") << "a new desktop starts from a stored 00000001";
+    ASSERT_EQ(SaveSheet(sheet("00000002"), {}, false), kSheetSaved);
+    EXPECT_EQ(ReadNextBillNumber(bnInventory), "00000002") << "the value is the last number saved";
+    EXPECT_EQ(ProposeSheetNumber(), "00000003");
+    ASSERT_EQ(SaveSheet(sheet("A0009"), {}, false), kSheetSaved);
+    EXPECT_EQ(ProposeSheetNumber(), "A0010");
+    // Saving a loaded sheet does not move the number.
+    ASSERT_EQ(SaveSheet(sheet("00000002"), {true, "00000002"}, false), kSheetSaved);
+    EXPECT_EQ(ProposeSheetNumber(), "A0010");
+}
+
+TEST_P(CountSheetTest, OnlyTheLoadedSheetMayBeReplaced)
+{
+    ASSERT_EQ(SaveSheet(sheet("00000005"), {}, false), kSheetSaved);
+    ASSERT_EQ(SaveSheet(sheet("00000006", "02"), {}, false), kSheetSaved);
+    const QStringList six = sheetRows("00000006");
+    QString message;
+    EXPECT_EQ(SaveSheet(sheet("00000005"), {}, false, &message), kSheetDuplicate);
+    EXPECT_TRUE(message.startsWith("单据号重复，不能保存")) << message.toStdString();
+    // A loaded sheet saved under the number of another open sheet is refused, not replaced.
+    EXPECT_EQ(SaveSheet(sheet("00000006"), {true, "00000005"}, false), kSheetDuplicate);
+    EXPECT_EQ(sheetRows("00000006"), six);
+    // Under a fresh number the loaded sheet stays and a second one is written.
+    ASSERT_EQ(SaveSheet(sheet("00000007"), {true, "00000005"}, false), kSheetSaved);
+    EXPECT_EQ(sheetRows("00000005").size(), 2);
+    // Under its own number it replaces its open rows: one line left.
+    TInventoryRecords one;
+    *one.Add() = countLine("00000005", "20230110", "01", "A", "003", "", 1, 1);
+    ASSERT_EQ(SaveSheet(one, {true, "00000005"}, false), kSheetSaved);
+    EXPECT_EQ(sheetRows("00000005"), QStringList{"00000005|1|01|003||1.0000|1.0000|1.0000||0"});
+    // A reconciled sheet is never replaced.
+    main().run("update tb202301_clpd set f_jzbz=1 where f_djh='00000005'");
+    EXPECT_EQ(SaveSheet(sheet("00000005"), {true, "00000005"}, false), kSheetDuplicate);
+    EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000005'"), 1);
+}
+
+TEST_P(CountSheetTest, SecondUnitIsStoredPerFirstUnitWithoutChangingTheLine)
+{
+    TInventoryRecords r;
+    TInventoryRecord l = countLine("00000003", "20230110", "01", "A", "001", "P7", 2, 120);
+    l.f_jldw2 = "箱";
+    l.f_dwbl2 = 12;
+    l.f_dwxh = 2;
+    l.f_bz = SheetRemarkText(" a,b's ");
+    *r.Add() = l;
+    ASSERT_EQ(SaveSheet(r, {}, false), kSheetSaved);
+    EXPECT_EQ(sheetRows("00000003"), QStringList{"00000003|1|01|001||24.0000|10.0000|240.0000|a，b’s|0"})
+        << "quantity in first units, price per first unit, batch dropped without batch accounting";
+    EXPECT_EQ(r.GetItem(0)->f_sl, 2) << "the line itself is unchanged";
+    EXPECT_EQ(r.GetItem(0)->f_dj, 120);
+    main().run("delete from tb202301_clpd");
+    ASSERT_EQ(SaveSheet(r, {}, true), kSheetSaved);
+    EXPECT_EQ(text("select f_pc from tb202301_clpd"), "P7");
+}
+
+TEST_P(CountSheetTest, LoadingForModifyLeavesOutReconciledSheetsAndOtherMakers)
+{
+    ASSERT_EQ(SaveSheet(sheet("00000004"), {}, true), kSheetSaved);
+    main().run("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_scrq,f_bzq) values('01','A','001','P1','20221201',90)");
+    TInventoryRecords lines;
+    bool reconciled = true;
+    ASSERT_EQ(LoadSheet("202301", "00000004", true, QString(), lines, &reconciled), 1);
+    EXPECT_FALSE(reconciled);
+    ASSERT_EQ(lines.GetCount(), 2);
+    EXPECT_EQ(lines.GetItem(0)->f_clmc, "材料001");
+    EXPECT_EQ(lines.GetItem(0)->f_ckmc, "原料库");
+    EXPECT_EQ(lines.GetItem(0)->f_scrq, "20221201");
+    EXPECT_EQ(lines.GetItem(0)->f_bzq, 90);
+    EXPECT_EQ(lines.GetItem(0)->f_dwxh, 0) << "loaded lines carry no unit choice";
+    EXPECT_EQ(LoadSheet("202301", "00000004", true, "OTHER", lines), 0) << "a bound operator modifies only own sheets";
+    main().run("update tb202301_clpd set f_jzbz=1");
+    EXPECT_EQ(LoadSheet("202301", "00000004", true, QString(), lines), 0);
+    EXPECT_EQ(LoadSheet("202301", "00000004", false, QString(), lines, &reconciled), 1) << "the browse shows reconciled sheets";
+    EXPECT_TRUE(reconciled);
+    EXPECT_EQ(LoadSheet("202301", "00000099", false, QString(), lines), 0);
+}
+
+TEST_P(CountSheetTest, LookUpsMatchTheStoreAsAPrefixAndSkipDeletedSheets)
+{
+    EXPECT_EQ(FindFirstSheet("202301", "20230101", "20231231", ""), "");
+    ASSERT_EQ(SaveSheet(sheet("00000010", "01"), {}, false), kSheetSaved);
+    ASSERT_EQ(SaveSheet(sheet("00000002", "0101"), {}, false), kSheetSaved);
+    ASSERT_EQ(SaveSheet(sheet("00000009", "1012"), {}, false), kSheetSaved);
+    ASSERT_EQ(SaveSheet(sheet("00000011", "01", "20230301"), {}, false), kSheetSaved);
+    ASSERT_EQ(SaveSheet(sheet("00000012", "01"), {}, false), kSheetSaved);
+    main().run("update tb202301_clpd set f_scbz='1' where f_djh='00000012'");
+    EXPECT_EQ(FindFirstSheet("202301", "20230101", "20230131", "01"), "00000002");
+    EXPECT_EQ(FindLastSheet("202301", "20230101", "20230131", "01"), "00000010") << "not 1012, not dated later, not deleted";
+    EXPECT_EQ(FindLastSheet("202301", "20230101", "20231231", ""), "00000011");
+    EXPECT_EQ(FindNextSheet("202301", "00000002", "20230101", "20230131", "01"), "00000010");
+    EXPECT_EQ(FindNextSheet("202301", "00000010", "20230101", "20230131", "01"), "");
+    EXPECT_EQ(FindPriorSheet("202301", "00000002", "20230101", "20230131", "01"), "");
+    EXPECT_EQ(FindPriorSheet("202301", "00000010", "20230101", "20230131", ""), "00000009");
+    EXPECT_EQ(BillNumbersInRange("_clpd", "00000011", "00000009"), (QStringList{"00000009", "00000010", "00000011"}));
+    EXPECT_EQ(FindSheetPeriod("20230301", "20230331", "00000011"), "202301");
+    EXPECT_EQ(FindSheetPeriod("20230101", "20230131", "00000011"), "");
+    EXPECT_EQ(GetFirstSheetDate("202301", "20230101"), "20230110");
+}
+
+TEST_P(CountSheetTest, DeleteMarksTheSheetAndRefusesOtherPeriodsAndReconciledSheets)
+{
+    ASSERT_EQ(SaveSheet(sheet("00000001"), {}, false), kSheetSaved);
+    EXPECT_EQ(DeleteSheet("202212", "00000001", "01").message, "此单据已结转，不能删除！");
+    ASSERT_TRUE(DeleteSheet("202301", "00000001", "01").ok());
+    EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='1'"), 2);
+    // Saved and deleted again: the earlier deleted generation goes first.
+    ASSERT_EQ(SaveSheet(sheet("00000001"), {}, false), kSheetSaved);
+    ASSERT_TRUE(DeleteSheet("202301", "00000001", "01").ok());
+    EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='1'"), 2);
+    EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='0'"), 0);
+    ASSERT_EQ(SaveSheet(sheet("00000002"), {}, false), kSheetSaved);
+    main().run("update tb202301_clpd set f_jzbz=1 where f_djh='00000002'");
+    ASSERT_TRUE(DeleteSheet("202301", "00000002", "01").ok());
+    EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000002' and f_scbz='0'"), 2) << "a reconciled sheet stays";
+}
+
+TEST_P(CountSheetTest, PrintGridsCarryTheHeadAndNineteenLineColumns)
+{
+    TInventoryRecords r;
+    TInventoryRecord l = countLine("00000008", "20230110", "01", "A", "001", "P1", 4, 25);
+    l.f_clsl = 17;
+    l.f_ckmc = "原料库";
+    l.f_bz = "a,b";
+    l.f_scrq = "2022.12.01";
+    l.f_bzq = 90;
+    *r.Add() = l;
+    std::unique_ptr<TStringGrid> head(BuildPrintHead(r, "管理员"));
+    std::unique_ptr<TStringGrid> lines(BuildPrintLines(r));
+    ASSERT_EQ(head->RowCount(), 22);
+    EXPECT_EQ(head->Cells(0, 0), "00000008");
+    EXPECT_EQ(head->Cells(0, 1) + head->Cells(0, 2) + head->Cells(0, 3), "20230110");
+    EXPECT_EQ(head->Cells(0, 4) + head->Cells(0, 5) + head->Cells(0, 6), "20230110");
+    EXPECT_EQ(head->Cells(0, 7), "原料库");
+    EXPECT_EQ(head->Cells(0, 8), "管理员");
+    EXPECT_EQ(head->Cells(0, 9), "a，b");
+    EXPECT_EQ(head->Cells(0, 17), "价税总计：117.00");
+    EXPECT_EQ(head->Cells(0, 18), "去税总计：100.00");
+    EXPECT_EQ(head->Cells(0, 19), "税金总计：17.00");
+    ASSERT_EQ(lines->ColCount(), 19);
+    QStringList cells;
+    for (int c = 0; c < 19; ++c)
+        cells << lines->Cells(c, 0);
+    EXPECT_EQ(cells.join("|"), "001||||||个|4.00|4.00|29.25|117.00|25.00|100.00|17.00|17.00|A|P1|20221201|90");
+}
+
+MORVANE_DB_SUITE(CountSheetTest);
+
+} // namespace

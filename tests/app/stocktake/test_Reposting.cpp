@@ -1,0 +1,376 @@
+// The automatic adjustment and the re-posting of a period, on both database kinds: after a
+// random run of bills over two periods re-posting gives the totals the live postings gave,
+// twice; an adjustment posts each difference once however often it runs; a failure at any
+// statement leaves every table as it was.
+#include "StockTakeTestSupport.h"
+
+#include "fun_AfreshAccount.h"
+#include "fun_BillNumber.h"
+#include "fun_InStore.h"
+#include "fun_InventoryMoveProLoss.h"
+#include "fun_SQLPublic.h"
+#include "fun_StockPosting.h"
+#include "fun_indecrease.h"
+#include "fun_move.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+using namespace stocktest;
+
+namespace {
+
+const char *const kTotals[] = {"_clrhj", "_clrpc", "_clyhj", "_clypc"};
+
+class RepostTest : public StockTakeTest {
+protected:
+    // Every value of the four totals tables of the period: key -> figures at full precision.
+    QMap<QString, QList<double>> totals(const QString &period)
+    {
+        QMap<QString, QList<double>> all;
+        for (const char *suffix : kTotals) {
+            QSqlQuery q = main().query("select * from " + mv::periodTable(period, suffix));
+            const QSqlRecord rec = q.record();
+            while (q.next()) {
+                QStringList key{suffix};
+                QList<double> values;
+                for (int i = 0; i < rec.count(); ++i) {
+                    const QString name = rec.fieldName(i).toLower();
+                    if (name == "f_rq" || name == "f_ckbm" || name == "f_cwbm" || name == "f_clbm" || name == "f_pc")
+                        key << q.value(i).toString();
+                    else if (name.endsWith("sl") || name.endsWith("je"))
+                        values << q.value(i).toDouble();
+                }
+                all.insert(key.join('|'), values);
+            }
+        }
+        return all;
+    }
+    void expectNear(const QMap<QString, QList<double>> &a, const QMap<QString, QList<double>> &b, const char *when)
+    {
+        ASSERT_EQ(a.keys(), b.keys()) << when;
+        for (auto it = a.begin(); it != a.end(); ++it)
+            for (int i = 0; i < it->size(); ++i)
+                EXPECT_NEAR((*it)[i], b[it.key()][i], 1e-6) << when << " " << it.key().toStdString() << " column " << i;
+    }
+
+    void deleteBill(const QString &suffix, const QString &number)
+    {
+        mv::Transaction tx(main());
+        if (suffix == "_clrk")
+            ReverseInStoreBill(g_sCurPeriod, number);
+        else if (suffix == "_clck")
+            ReverseOutStoreBill(g_sCurPeriod, number);
+        else if (suffix == "_clyk")
+            ReverseMoveBill(g_sCurPeriod, number);
+        else
+            ReverseProfitLossBill(g_sCurPeriod, number);
+        const QString table = mv::periodTable(g_sCurPeriod, suffix);
+        main().run("delete from " + table + " where f_djh=? and f_scbz='1'", {number});
+        main().run("update " + table + " set f_scbz='1' where f_djh=? and f_scbz='0'", {number});
+        tx.commit();
+    }
+
+    // Saves, changes and deletes bills of the four kinds at random in the current period.
+    void randomRun(QRandomGenerator &rng, const QString &month, int steps)
+    {
+        const QStringList stores{"01", "02"}, positions{"A", ""}, materials{"001", "002", "003"}, batches{"P1", "P2", ""};
+        auto pick = [&rng](const QStringList &l) { return l[rng.bounded(int(l.size()))]; };
+        auto date = [&] { return "2023" + month + QString::number(10 + rng.bounded(18)); };
+        auto amount = [&] { return double(rng.bounded(1, 10000)) / 100; };
+        const char *suffixes[] = {"_clrk", "_clck", "_clyk", "_clsy"};
+        QList<QPair<QString, QString>> stored;   // suffix, number
+        for (int step = 0; step < steps; ++step) {
+            const int what = rng.bounded(10);
+            if (what == 0 && !stored.isEmpty()) {
+                const auto bill = stored.takeAt(rng.bounded(int(stored.size())));
+                deleteBill(bill.first, bill.second);
+                continue;
+            }
+            const bool change = what == 1 && !stored.isEmpty();
+            const auto bill = change ? stored[rng.bounded(int(stored.size()))]
+                                     : QPair<QString, QString>(suffixes[rng.bounded(4)], month + QString::number(step).rightJustified(4, '0'));
+            const TBillEditState edit{change, change ? bill.second : QString()};
+            const int lines = 1 + rng.bounded(3);
+            int result = kBillSaved;
+            if (bill.first == "_clrk") {
+                TInStoreRecords r;
+                for (int i = 0; i < lines; ++i)
+                    *r.Add() = inLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches), 1 + rng.bounded(20), amount());
+                result = SaveInStoreBill(r, false, edit, false);
+            } else if (bill.first == "_clck") {
+                ToutStoreRecords r;
+                for (int i = 0; i < lines; ++i)
+                    *r.Add() = outLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches), 1 + rng.bounded(5), amount());
+                result = SaveOutStoreBill(r, edit);
+            } else if (bill.first == "_clyk") {
+                TmoveStoreRecords r;
+                for (int i = 0; i < lines; ++i)
+                    *r.Add() = moveLine(bill.second, date(), "01", pick(positions), "02", pick(positions), pick(materials), pick(batches),
+                                        1 + rng.bounded(5), amount());
+                result = SaveMoveBill(r, edit);
+            } else {
+                TsyStoreRecords r;
+                for (int i = 0; i < lines; ++i) {
+                    const double sign = rng.bounded(2) ? 1 : -1;
+                    *r.Add() = plLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches), sign * (1 + rng.bounded(5)),
+                                      sign * amount());
+                }
+                result = SaveProfitLossBill(r, edit);
+            }
+            ASSERT_EQ(result, kBillSaved) << bill.first.toStdString() << " " << bill.second.toStdString();
+            if (!change)
+                stored << bill;
+        }
+    }
+
+    // The second period, its archives copied, the first one's closing carried as its opening
+    // and two opening-stock lines posted as the opening entry posts them.
+    void openSecondPeriod()
+    {
+        main().run("update tbxtjzq set f_jsrq='20230131' where f_jzq='202301'");
+        main().run("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq) values('202302','20230201','99999999')");
+        ASSERT_TRUE(CreatePeriodTables("202302", main()));
+        for (const char *t : {"_clda", "_ckda", "_czyda", "_bmda", "_gysda"})
+            main().run(QString("insert into tb202302") + t + " select * from tb202301" + t);
+        main().run("insert into tb202302_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) select f_ckbm,f_cwbm,f_clbm,"
+                   "f_qcsl+f_rksl+f_yrsl+f_sysl+f_qtsrsl-f_cksl-f_ycsl-f_shsl-f_qtzcsl,"
+                   "f_qcje+f_rkje+f_yrje+f_syje+f_qtsrje-f_ckje-f_ycje-f_shje-f_qtzcje from tb202301_clyhj");
+        main().run("insert into tb202302_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje,f_rkrq,f_scrq,f_bzq) select f_ckbm,f_cwbm,f_clbm,f_pc,"
+                   "f_qcsl+f_rksl+f_yrsl+f_sysl-f_cksl-f_ycsl-f_shsl,f_qcje+f_rkje+f_yrje+f_syje-f_ckje-f_ycje-f_shje,f_rkrq,f_scrq,f_bzq "
+                   "from tb202301_clypc");
+        g_sCurPeriod = "202302";
+        struct Opening {
+            const char *store, *position, *material, *batch;
+            double quantity, amount;
+        };
+        const Opening openings[] = {{"01", "A", "001", "P1", 3, 30.5}, {"02", "", "004", "", 7, 70.25}};
+        mv::Transaction tx(main());
+        TStockPoster poster(main(), "202302");
+        int line = 0;
+        for (const Opening &o : openings) {
+            main().run("insert into tb202302_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,f_rkrq,f_scrq,"
+                       "f_bzq,f_zdrbm,f_scbz) values('QC01',?,'20230201',?,?,?,'个',?,?,?,1,?,'','',0,'ADMIN','0')",
+                       {++line, o.store, o.position, o.material, o.batch, o.quantity, o.quantity, o.amount});
+            poster.Post(ttPeriod, {o.store, o.position, o.material}, "qc", o.quantity, o.amount);
+            poster.Post(ttPeriodBatch, {o.store, o.position, o.material, o.batch}, "qc", o.quantity, o.amount);
+        }
+        poster.Flush();
+        tx.commit();
+    }
+};
+
+TEST_P(RepostTest, RepostingTheSecondPeriodGivesTheLiveTotalsAndChangesNothingTheSecondTime)
+{
+    QRandomGenerator rng(20230201u);
+    randomRun(rng, "01", 40);
+    ASSERT_FALSE(HasFatalFailure());
+    openSecondPeriod();
+    ASSERT_FALSE(HasFatalFailure());
+    randomRun(rng, "02", 40);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto live = totals("202302");
+    QList<int> gauge;
+    ASSERT_TRUE(RebuildPeriodTotals("202302", rkAll, [&](int p) { gauge << p; }).ok());
+    expectNear(live, totals("202302"), "first re-posting");
+    EXPECT_EQ(gauge.first(), 5);
+    EXPECT_EQ(gauge.last(), 100);
+    EXPECT_TRUE(std::is_sorted(gauge.begin(), gauge.end()));
+    const auto once = totals("202302");
+    ASSERT_TRUE(RebuildPeriodTotals("202302", rkAll).ok());
+    EXPECT_EQ(totals("202302"), once) << "a second re-posting changes nothing";
+    // The first period has no previous one: its opening is its opening stock alone (none).
+    g_sCurPeriod = "202301";
+    const auto first = totals("202301");
+    ASSERT_TRUE(RebuildPeriodTotals("202301", rkAll).ok());
+    expectNear(first, totals("202301"), "first period");
+}
+
+TEST_P(RepostTest, OnlyTickedKindsAreRebuiltAndUnknownPeriodsAreRefused)
+{
+    QRandomGenerator rng(7u);
+    randomRun(rng, "01", 12);
+    const auto live = totals("202301");
+    main().run("update tb202301_clyhj set f_rksl=f_rksl+1000,f_cksl=f_cksl+1000,f_qtsrsl=5");
+    ASSERT_TRUE(RebuildPeriodTotals("202301", rkInStore).ok());
+    const auto after = totals("202301");
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (!it.key().startsWith("_clyhj"))
+            continue;
+        // Columns in table order: qcsl qcje rksl rkje cksl ckje ... qtsrsl: in-store is back, requisition not.
+        EXPECT_NEAR((*it)[2], live[it.key()][2], 1e-6) << it.key().toStdString();
+        EXPECT_NEAR((*it)[4], live[it.key()][4] + 1000, 1e-6) << it.key().toStdString();
+    }
+    EXPECT_EQ(value("select max(f_qtsrsl) from tb202301_clyhj").toDouble(), 5.0) << "other income is never touched";
+    const auto before = totals("202301");
+    EXPECT_EQ(RebuildPeriodTotals("209912", rkAll).status, TServiceResult::Refused);
+    EXPECT_EQ(RebuildPeriodTotals("2023'1", rkAll).status, TServiceResult::Refused);
+    ASSERT_TRUE(RebuildPeriodTotals("202301", 0).ok()) << "no box ticked commits an empty run";
+    EXPECT_EQ(totals("202301"), before);
+}
+
+TEST_P(RepostTest, AFailureAtAnyStatementLeavesEveryTableAsBefore)
+{
+    QRandomGenerator rng(11u);
+    randomRun(rng, "01", 10);
+    openSecondPeriod();
+    randomRun(rng, "02", 10);
+    int statements = 0;
+    {
+        FailingStep count(0);
+        ASSERT_TRUE(RebuildPeriodTotals("202302", rkAll).ok());
+        statements = count.seen();
+    }
+    main().run("update tb202302_clyhj set f_rksl=f_rksl+1");   // something for the failing runs to change
+    ASSERT_GT(statements, 100);
+    for (int n = 1; n <= statements; n += (n < 12 ? 1 : 13)) {
+        const auto state = totals("202302");
+        FailingStep fail(n);
+        const TServiceResult r = RebuildPeriodTotals("202302", rkAll);
+        EXPECT_EQ(r.message, "更新数据失败！!") << n;
+        EXPECT_EQ(totals("202302"), state) << "failure at statement " << n;
+    }
+    const auto state = totals("202302");
+    FailingStep last(statements);
+    EXPECT_FALSE(RebuildPeriodTotals("202302", rkAll).ok());
+    EXPECT_EQ(totals("202302"), state) << "failure at the last statement";
+}
+
+MORVANE_DB_SUITE(RepostTest);
+
+// --- the automatic adjustment -------------------------------------------------------------
+
+class AdjustTest : public RepostTest {
+protected:
+    // n book rows of material at positions P01…, each with quantity 1 and amount 2, and no count.
+    void bookRows(int n, const char *material = "001")
+    {
+        for (int i = 1; i <= n; ++i)
+            main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01',?,?,'',1,2,2)",
+                       {"P" + QString::number(i).rightJustified(2, '0'), material});
+    }
+    TAdjustRequest request(int scheme, int lines = 20, const QString &prefix = QString())
+    {
+        return {scheme, lines, "20230120", "01", prefix};
+    }
+    QStringList billSizes()
+    {
+        return rows("tb202301_clsy", "f_djh,count(*),min(f_dnxh),max(f_dnxh),min(f_bz),min(f_sylx)", "f_scbz='0' group by f_djh");
+    }
+    double pair(const char *table, const char *column) { return value(QString("select sum(") + column + ") from " + table).toDouble(); }
+};
+
+TEST_P(AdjustTest, DifferencesBecomeBillsOfAtMostNLinesPostedOnceHoweverOftenTheyRun)
+{
+    WriteNextBillNumber(bnProfitLoss, "00000007");
+    bookRows(45);
+    TAdjustResult r = RunStockTakeAdjustment(request(asProfitLossBills));
+    ASSERT_EQ(r.status, TAdjustResult::Done) << r.message.toStdString();
+    EXPECT_EQ(billSizes(), (QStringList{"00000008|20|1|20|由盘点损溢表转|9", "00000009|20|1|20|由盘点损溢表转|9",
+                                        "00000010|5|1|5|由盘点损溢表转|9"}));
+    EXPECT_EQ(ReadNextBillNumber(bnProfitLoss), "00000010") << "the last number used is stored";
+    EXPECT_EQ(pair("tb202301_clyhj", "f_shsl"), 45.0) << "a loss posts positive numbers to the loss pair";
+    EXPECT_EQ(pair("tb202301_clrpc", "f_shje"), 90.0);
+    EXPECT_EQ(value("select min(f_sl) from tb202301_clsy").toDouble(), -1.0) << "the line keeps the sign";
+    EXPECT_EQ(count("select count(*) from tb202301_pdsy where f_jzbz=1 and f_jzfa=0"), 45);
+    const auto posted = totals("202301");
+
+    // Again: the earlier bills are taken back and replaced, the totals stay; a number that a
+    // bill typed in the entry window holds is passed over.
+    main().run("insert into tb202301_clsy(f_syrq,f_clbm,f_djh,f_dnxh,f_sylx,f_ckbm,f_cwbm,f_sl,f_bzsl,f_je,f_scbz) "
+               "values('20230105','004','00000012',1,0,'02','',0,0,0,'0')");
+    r = RunStockTakeAdjustment(request(asProfitLossBills));
+    ASSERT_EQ(r.status, TAdjustResult::Done);
+    EXPECT_EQ(r.bills, (QStringList{"00000011", "00000013", "00000014"}));
+    EXPECT_EQ(count("select count(*) from tb202301_clsy where f_scbz='0' and f_sylx=9"), 45);
+    expectNear(posted, totals("202301"), "second run");
+    // Re-posting after the adjustment changes nothing.
+    ASSERT_TRUE(RebuildPeriodTotals("202301", rkAll).ok());
+    expectNear(posted, totals("202301"), "re-posting");
+    // The opening scheme never adds what the bills posted.
+    r = RunStockTakeAdjustment(request(asOpeningStock));
+    EXPECT_EQ(r.status, TAdjustResult::NothingToPost);
+    EXPECT_EQ(r.message, "盘点损溢表内无符合调整条件的记录");
+    EXPECT_EQ(pair("tb202301_clyhj", "f_qcsl"), 0.0);
+}
+
+TEST_P(AdjustTest, TheOpeningSchemePostsOnceAndTheBillSchemeLeavesItsRowsPosted)
+{
+    bookRows(3);
+    main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+               "values('20230120','20230120','002','','00000001',1,'01','Q',4,2.5,10,0,'0')");
+    TAdjustResult r = RunStockTakeAdjustment(request(asOpeningStock));
+    ASSERT_EQ(r.status, TAdjustResult::Done) << r.message.toStdString();
+    EXPECT_EQ(pair("tb202301_clyhj", "f_qcsl"), 1.0) << "-3 + 4";
+    EXPECT_EQ(pair("tb202301_clypc", "f_qcje"), 4.0) << "-6 + 10";
+    EXPECT_EQ(count("select count(*) from tb202301_clsy"), 0);
+    EXPECT_EQ(count("select count(*) from tb202301_pdsy where f_jzbz=1 and f_jzfa=1"), 4);
+    EXPECT_EQ(RunStockTakeAdjustment(request(asOpeningStock)).status, TAdjustResult::NothingToPost);
+    EXPECT_EQ(RunStockTakeAdjustment(request(asProfitLossBills)).status, TAdjustResult::NothingToPost);
+    EXPECT_EQ(pair("tb202301_clyhj", "f_qcsl"), 1.0);
+    EXPECT_EQ(count("select count(*) from tb202301_pdsy where f_jzbz=1 and f_jzfa=1"), 4) << "a re-check keeps them posted";
+}
+
+TEST_P(AdjustTest, APrefixLimitsTheRemovalOfEarlierLinesAndOneLineBillsWork)
+{
+    bookRows(2, "001");
+    bookRows(1, "002");   // same positions, another material
+    ASSERT_EQ(RunStockTakeAdjustment(request(asProfitLossBills, 1)).status, TAdjustResult::Done);
+    EXPECT_EQ(billSizes().size(), 3) << "N = 1: one line a bill";
+    const QStringList of002 = rows("tb202301_clsy", "f_djh,f_clbm", "f_clbm='002'");
+    main().run("update tb202301_pdxz set f_zmsl=3 where f_clbm='001'");
+    ASSERT_EQ(RunStockTakeAdjustment(request(asProfitLossBills, 20, "001")).status, TAdjustResult::Done);
+    EXPECT_EQ(rows("tb202301_clsy", "f_djh,f_clbm", "f_clbm='002'"), of002) << "lines outside the prefix stay";
+    EXPECT_EQ(value("select sum(f_sl) from tb202301_clsy where f_clbm='001' and f_scbz='0'").toDouble(), -6.0);
+    EXPECT_EQ(pair("tb202301_clyhj", "f_shsl"), 7.0);
+}
+
+TEST_P(AdjustTest, NothingDifferingWritesNoBillAndLinesPerBillAreChecked)
+{
+    main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje) values('20230120','01','A','001','',0,5)");
+    const QString number = ReadNextBillNumber(bnProfitLoss);
+    const TAdjustResult r = RunStockTakeAdjustment(request(asProfitLossBills));
+    EXPECT_EQ(r.status, TAdjustResult::Done);
+    EXPECT_EQ(r.postedRows, 0);
+    EXPECT_EQ(count("select count(*) from tb202301_clsy"), 0);
+    EXPECT_EQ(ReadNextBillNumber(bnProfitLoss), number);
+    EXPECT_EQ(RunStockTakeAdjustment({asProfitLossBills, 20, "20230120", "02", ""}).status, TAdjustResult::NothingToPost);
+    int n = 0;
+    EXPECT_EQ(CheckLinesPerBillText("", &n), "请输入单据行数");
+    EXPECT_EQ(CheckLinesPerBillText("2x", &n), "请在单据行数项输入整数");
+    EXPECT_EQ(CheckLinesPerBillText("0", &n), "单据行数必须大于0");
+    EXPECT_EQ(CheckLinesPerBillText(" 7 ", &n), "");
+    EXPECT_EQ(n, 7);
+}
+
+TEST_P(AdjustTest, AFailedAdjustmentChangesNothingAndSaysSo)
+{
+    bookRows(3);
+    ASSERT_EQ(RunStockTakeAdjustment(request(asProfitLossBills)).status, TAdjustResult::Done);
+    main().run("update tb202301_pdxz set f_zmsl=2");
+    const auto before = totals("202301");
+    const QStringList lines = rows("tb202301_clsy", "*"), diffs = rows("tb202301_pdsy", "*");
+    const QString number = ReadNextBillNumber(bnProfitLoss);
+    int n = 1;
+    for (;; ++n) {
+        FailingStep fail(n);
+        const TAdjustResult r = RunStockTakeAdjustment(request(asProfitLossBills));
+        if (r.status == TAdjustResult::Done)
+            break;
+        EXPECT_EQ(r.status, TAdjustResult::Failed);
+        EXPECT_EQ(r.message, n <= 6 ? "核对时产生错误" : "自动调整库存损溢时出错，数据未作任何改动") << n;
+        EXPECT_EQ(totals("202301"), before) << n;
+        EXPECT_EQ(rows("tb202301_clsy", "*"), lines) << n;
+        EXPECT_EQ(rows("tb202301_pdsy", "*"), diffs) << n;
+        EXPECT_EQ(ReadNextBillNumber(bnProfitLoss), number);
+    }
+    EXPECT_GE(n, 8);
+}
+
+MORVANE_DB_SUITE(AdjustTest);
+
+} // namespace

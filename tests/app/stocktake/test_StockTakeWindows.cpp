@@ -1,0 +1,518 @@
+// The stock-taking windows driven as a user drives them, offscreen: the check, the
+// adjustment, the re-posting dialog and the book-stock dialog, opened by their openers'
+// names where they have one.
+#include "StockTakeTestSupport.h"
+
+#include "MDIBillsForm.h"
+#include "MDIStockTakeForm.h"
+#include "frm_AfreshAccount.h"
+#include "frm_CheckInventory.h"
+#include "frm_InventoryMoveProLoss.h"
+#include "frm_MDIMain.h"
+#include "frm_stocktakingdownload.h"
+#include "fun_WindowOpeners.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace stocktest;
+
+namespace {
+
+class StockTakeWindowTest : public StockTakeTest {
+protected:
+    void SetUp() override
+    {
+        StockTakeTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        RegisterBillWindows();
+        g_sDBName = QStringLiteral("QuarnCL");   // the rights check sees an open database
+        main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','A','001','',5,10,2)");
+        main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+                   "values('20230120','20230120','001','','00000001',1,'01','A',3,2,6,0,'0')");
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : {static_cast<QWidget *>(frmCheckInventory.data()), static_cast<QWidget *>(frmInventoryMoveProLoss.data())})
+            delete w;
+        ClearWindowOpeners();
+        StockTakeTest::TearDown();
+    }
+    template <class Form>
+    void runGauge(Form *form)
+    {
+        ASSERT_TRUE(form->Timer1->isActive());
+        EXPECT_FALSE(form->BitBtn1->isEnabled());
+        while (form->Timer1->isActive())
+            form->Timer1Timer();
+        EXPECT_EQ(form->Gauge1->value(), 100);
+        EXPECT_TRUE(form->BitBtn1->isEnabled());
+    }
+};
+
+TEST_P(StockTakeWindowTest, TheCheckWindowRefusesEmptyInputAndRebuildsTheDifferences)
+{
+    for (const char *name : {"OpenInventoryBillSearchForm", "OpenCheckInventoryForm", "OpenInventoryMoveProLossForm", "OpenAfreshAccountForm"})
+        EXPECT_TRUE(HasWindowOpener(name)) << name;
+    FindWindowOpener("OpenCheckInventoryForm")("030206");
+    TfrmCheckInventory *form = frmCheckInventory;
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "盘点核对处理");
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    form->edtlsd->clear();
+    form->BitBtn1Click();
+    form->edtpdrq->clear();
+    form->BitBtn1Click();
+    EXPECT_EQ(script.texts(), (QStringList{"仓库不能为空", "盘点日期不能为空"}));
+    EXPECT_EQ(count("select count(*) from tb202301_pdsy"), 0);
+
+    form->edtpdrq->setText("2023.01.20");
+    form->edtlsd->setText("01");
+    form->BitBtn1Click();
+    EXPECT_EQ(form->Timer1->interval(), 5);
+    EXPECT_EQ(rows("tb202301_pdsy", "f_clbm,f_zmsl,f_spsl"), QStringList{"001|5.0000|3.0000"});
+    runGauge(form);
+    EXPECT_EQ(script.texts().last(), "核对完毕");
+}
+
+TEST_P(StockTakeWindowTest, TheAdjustmentWindowChecksItsInputAsksBeforeTheOpeningAndPostsOnce)
+{
+    OpenInventoryMoveProLossForm("030208");
+    TfrmInventoryMoveProLoss *form = frmInventoryMoveProLoss;
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->edtnumber->text(), "20");
+    form->edtpdrq->setText("2023.01.20");
+    form->edtlsd->setText("01");
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK).answer(mv::IDOK).answer(mv::IDNO).answer(mv::IDYES);
+    form->edtnumber->setText("0");
+    form->BitBtn1Click();
+    form->edtnumber->setText("x");
+    form->BitBtn1Click();
+    form->edtnumber->setText("20");
+    form->cbboxjzfa->setCurrentIndex(1);
+    EXPECT_FALSE(form->edtnumber->isEnabled()) << "the lines per bill are for bills only";
+    form->BitBtn1Click();   // No
+    EXPECT_EQ(count("select count(*) from tb202301_pdsy"), 0);
+    form->BitBtn1Click();   // Yes
+    EXPECT_EQ(value("select f_qcsl from tb202301_clyhj").toDouble(), -2.0);
+    script.always(mv::IDOK);
+    runGauge(form);
+    form->cbboxjzfa->setCurrentIndex(0);
+    form->BitBtn1Click();
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_EQ(script.texts(), (QStringList{"单据行数必须大于0", "请在单据行数项输入整数", "此操作将结转到期初，确信？",
+                                           "此操作将结转到期初，确信？", "盘点调整完毕", "盘点损溢表内无符合调整条件的记录"}));
+    EXPECT_EQ(count("select count(*) from tb202301_clsy"), 0);
+}
+
+TEST_P(StockTakeWindowTest, TheRepostingDialogListsPeriodsTicksAllAndReports)
+{
+    mvtest::DialogScript script;
+    QString selected;
+    int kinds = 0, gauge = -1;
+    script.answerWith([&](const mv::DialogRequest &req) {
+        auto *form = qobject_cast<TfrmAfreshAccount *>(req.dialog);
+        EXPECT_NE(form, nullptr);
+        selected = form->cbxPhaseNo->currentText();
+        form->BitBtn1Click();   // nothing ticked: an empty run
+        form->BitBtn3Click();
+        kinds = form->TickedKinds();
+        form->BitBtn1Click();
+        gauge = form->ggProgress->value();
+        return mv::DialogReply{QDialog::Rejected, QString()};
+    });
+    script.always(mv::IDOK);
+    main().run("update tb202301_clyhj set f_rksl=5");
+    FindWindowOpener("OpenAfreshAccountForm")("0605");
+    EXPECT_EQ(selected, "202301");
+    EXPECT_EQ(kinds, 31);
+    EXPECT_EQ(gauge, 0);
+    EXPECT_EQ(script.texts().mid(1), (QStringList{"更新数据成功！!", "更新数据成功！!"}));
+    EXPECT_EQ(frmAfreshAccount, nullptr);
+    EXPECT_EQ(count("select count(*) from tb202301_czrz where f_qxbm='0605'"), 0) << "no log row";
+}
+
+TEST_P(StockTakeWindowTest, TheBookStockDialogRefusesTomorrowAndDrawsToday)
+{
+    main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('01','A','002',4,8)");
+    main().run("update tbxtjzq set f_qsrq='20230101'");
+    mvtest::DialogScript script;
+    script.answerWith([&](const mv::DialogRequest &req) {
+        auto *form = qobject_cast<Tfrmstoretakingdownload *>(req.dialog);
+        EXPECT_NE(form, nullptr);
+        form->edtDate->setText(QDate::currentDate().addDays(1).toString("yyyy.MM.dd"));
+        form->btnOkClick();
+        form->edtDate->setText("2023.13.40");
+        form->btnOkClick();
+        form->edtDate->setText(QDate::currentDate().toString("yyyy.MM.dd"));
+        form->btnOkClick();
+        EXPECT_EQ(form->State(), Tfrmstoretakingdownload::rsDone);
+        return mv::DialogReply{QDialog::Accepted, QString()};
+    });
+    script.always(mv::IDOK);
+    ShowStocktakingDownloadForm();
+    EXPECT_EQ(script.texts().mid(1), (QStringList{"输入的日期不能大于当前日期!", "盘点日期输入错误,请重新输入", "帐面数据已提取完毕"}));
+    EXPECT_EQ(count("select count(*) from tb202301_pdxz where f_clbm='002'"), 1);
+}
+
+MORVANE_DB_SUITE(StockTakeWindowTest);
+
+} // namespace
+
+// --- the count-sheet browse ------------------------------------------------------------------
+
+#include "frm_InventoryBillSearch.h"
+#include "frm_SearchCondition.h"
+#include "frm_Selectdjh.h"
+#include "fun_InventorySheet.h"
+#include "fun_InventorySheetView.h"
+#include "fun_SearchPublic.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+class SheetBrowseTest : public StockTakeWindowTest {
+protected:
+    void sheet(const char *number, const char *store, const char *date = "20230110", const char *period = "202301")
+    {
+        main().run(QString("insert into tb") + period + "_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+                   "values(?,?,'001','',?,1,?,'A',2,3,6,0,'0')",
+                   {date, date, number, store});
+    }
+    TfrmInventoryBillSearch *open()
+    {
+        OpenInventoryBillSearchForm("030204");
+        return frmInventoryBillSearch;
+    }
+    void TearDown() override
+    {
+        delete frmInventoryBillSearch.data();
+        StockTakeWindowTest::TearDown();
+    }
+};
+
+TEST_P(SheetBrowseTest, StepsThroughTheSheetsOfTheOperatorsStoreRoomAndDeletes)
+{
+    main().run("delete from tb202301_clpd");
+    sheet("00000003", "01");
+    sheet("00000004", "1012");
+    sheet("00000005", "0101");
+    main().run("update tb202301_czyda set f_ckbm='01' where f_czybm='ADMIN'");
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK).answer(mv::IDOK).answer(mv::IDNO).answer(mv::IDYES);
+    TfrmInventoryBillSearch *form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ShownNumber, "00000005") << "the last sheet of a store room beginning with 01";
+    EXPECT_EQ(form->Sheet->edtdjh->text(), "00000005");
+    EXPECT_EQ(form->Sheet->labjesum->text(), "6.00");
+    form->btnMaxClick();
+    form->btnPriorClick();
+    EXPECT_EQ(form->ShownNumber, "00000003") << "1012 is not a store room of 01";
+    form->btnPriorClick();
+    form->btnDelBillClick();   // No
+    form->btnDelBillClick();   // Yes
+    EXPECT_EQ(script.texts(), (QStringList{"已是最末号盘点表!", "已是最首号盘点表!", "确认要删除第 00000003 号盘点表吗?",
+                                           "确认要删除第 00000003 号盘点表吗?"}));
+    EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000003' and f_scbz='1'"), 1);
+    EXPECT_EQ(form->ShownNumber, "00000005");
+}
+
+TEST_P(SheetBrowseTest, FindsASheetOfAnEarlierPeriodAndRefusesToDeleteIt)
+{
+    main().run("update tbxtjzq set f_qsrq='20230201' where f_jzq='202301'");
+    main().run("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq) values('202212','20221201','20230131')");
+    ASSERT_TRUE(CreatePeriodTables("202212", main()));
+    main().run("insert into tb202212_ckda select * from tb202301_ckda");
+    main().run("insert into tb202212_clda select * from tb202301_clda");
+    sheet("00000077", "01", "20221215", "202212");
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<Tfrmsearchcondition *>(r.dialog);
+        EXPECT_NE(d, nullptr);
+        d->edtDjrqBegin->setText("2022.12.01");
+        d->edtDjrqEnd->setText("2022.12.31");
+        d->edtBillNo->setText("00000077");
+        return mv::DialogReply{QDialog::Accepted, QString()};
+    });
+    script.answer(mv::IDOK);   // the refused delete
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<Tfrmsearchcondition *>(r.dialog);
+        if (!d)
+            return mv::DialogReply{mv::IDOK, QString()};
+        d->edtDjrqBegin->setText("2022.12.01");
+        d->edtDjrqEnd->setText("2022.12.31");
+        d->edtBillNo->setText("00000099");
+        return mv::DialogReply{QDialog::Accepted, QString()};
+    });
+    script.always(mv::IDOK);
+    TfrmInventoryBillSearch *form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ShownNumber, "00000001");
+    form->btnSearchClick();
+    EXPECT_EQ(form->Period, "202212");
+    EXPECT_EQ(form->Sheet->edtdjh->text(), "00000077");
+    EXPECT_EQ(form->Sheet->ShownDate(), "20221215");
+    form->btnDelBillClick();
+    form->btnSearchClick();
+    EXPECT_EQ(form->Sheet->edtdjh->text(), "00000077") << "not found: the sheet shown before comes back";
+    EXPECT_EQ(script.texts().mid(1), (QStringList{"此单据已结转，不能删除！", "", "此张单据在你所选定的日期范围内不存在\r\r如需查询，请重新选定日期或单据号"}));
+    EXPECT_EQ(count("select count(*) from tb202212_clpd where f_scbz='0'"), 1);
+}
+
+TEST_P(SheetBrowseTest, ADrillDownShowsOneSheetAndItsHiddenButtonsKeysDoNothing)
+{
+    sheet("00000002", "02");
+    mvtest::DialogScript script;
+    TfrmInventoryBillSearch *form = OpenInventoryDrillDown("202301", "00000002");
+    ASSERT_TRUE(form->DrillDown);
+    EXPECT_EQ(form->Sheet->edtdjh->text(), "00000002");
+    EXPECT_TRUE(form->btnDelBill->isHidden());
+    EXPECT_FALSE(form->btnPrint->isHidden());
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    EXPECT_FALSE(form->FormKeyDown(&del));
+    EXPECT_FALSE(form->FormKeyDown(&home));
+    EXPECT_TRUE(script.empty()) << "no question, no message";
+    form->close();
+    EXPECT_FALSE(g_bLocateStockTaking);
+    EXPECT_EQ(count("select count(*) from tb202301_czrz"), 0) << "a drill-down writes no log row";
+}
+
+TEST_P(SheetBrowseTest, BatchPrintAsksTheRangeOverTheCountSheets)
+{
+    mvtest::DialogScript script;
+    QString table;
+    script.answerWith([&](const mv::DialogRequest &r) {
+        EXPECT_NE(dynamic_cast<TfrmSelectdjh *>(r.dialog), nullptr);
+        table = g_sPickBillTable;
+        return mv::DialogReply{QDialog::Rejected, QString()};
+    });
+    TfrmInventoryBillSearch *form = open();
+    ASSERT_NE(form, nullptr);
+    form->ToolButton1Click();
+    EXPECT_EQ(table, "_clpd");
+    EXPECT_EQ(form->Timer1->interval(), 500);
+    EXPECT_FALSE(form->Timer1->isActive());
+}
+
+MORVANE_DB_SUITE(SheetBrowseTest);
+
+} // namespace
+
+// --- the count-sheet entry -------------------------------------------------------------------
+
+#include "cls_LinkUnit.h"
+#include "frm_MaterialInventory.h"
+#include "fun_BillNumber.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QTest>
+
+namespace {
+
+class SheetEntryTest : public StockTakeWindowTest {
+protected:
+    void SetUp() override
+    {
+        StockTakeWindowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        main().run("delete from tb202301_clpd");
+        main().run("update tb202301_clda set f_jldw2='箱',f_dwbl2=12,f_zhjj=2 where f_clbm='001'");
+        g_iClientWidth = 1000;
+        g_iClientHeight = 620;
+    }
+    void TearDown() override
+    {
+        if (frmMaterialInventory) {
+            frmMaterialInventory->Lines.Clear();   // no close question
+            frmMaterialInventory->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        StockTakeWindowTest::TearDown();
+    }
+    TfrmMaterialInventory *open()
+    {
+        FindWindowOpener("OpenMaterialInventoryForm")("030203");
+        if (frmMaterialInventory) {
+            QApplication::setActiveWindow(frmMaterialInventory);
+            frmMaterialInventory->activateWindow();
+        }
+        return frmMaterialInventory;
+    }
+    static void settle(TfrmMaterialInventory *w)
+    {
+        for (int i = 0; i < 4 && w->LookupOpen(); ++i)
+            QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    static void enter(TfrmMaterialInventory *w, const QString &text = QString())
+    {
+        if (!text.isEmpty())
+            QTest::keyClicks(w->edtCELLS, text);
+        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+        settle(w);
+    }
+    static void typeStore(TfrmMaterialInventory *w)
+    {
+        w->edtlsdmc->setFocus();
+        QTest::keyClicks(w->edtlsdmc, "01");
+        QTest::keyClick(w->edtlsdmc, Qt::Key_Return);
+        settle(w);
+    }
+    QStringList save(TfrmMaterialInventory *w)
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).always(mv::IDOK);
+        QTest::keyClick(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        return script.texts();
+    }
+    QStringList stored()
+    {
+        return rows("tb202301_clpd", "f_djh,f_dnxh,f_ckbm,f_clbm,f_sl,f_dj,f_je,f_pdrq,f_zdrbm,f_bz", "f_scbz='0'");
+    }
+};
+
+TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNumber)
+{
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->edtdjh->text(), "00000002");
+    typeStore(w);
+    EXPECT_EQ(w->StoreCode, "01");
+    ASSERT_TRUE(w->edtCELLS->hasFocus());
+    // A line in the first unit priced from the book: 4 on hand for 12.00.
+    main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('01','','002',4,12)");
+    enter(w, "002");
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icUnit);
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icPrice, 1), "3.00");
+    enter(w);
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icQuantity);
+    enter(w, "3");
+    enter(w);
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 1), "9.00");
+    enter(w);
+    EXPECT_EQ(w->FCurRow, 2);
+    // A line switched to the second unit of ratio 12: no book stock, so the last purchase
+    // price is proposed, and it follows the unit.
+    enter(w, "001");
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icPrice, 2), "2.00");
+    QTest::keyClick(w->edtCELLS, Qt::Key_Space);
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icUnit, 2), "箱");
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icPrice, 2), "24.00");
+    enter(w);
+    enter(w, "2");
+    enter(w);
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 2), "48.00");
+    enter(w);
+    EXPECT_EQ(w->labjesum->text(), "57.00");
+    w->edtbz->setText("a,b's");
+    EXPECT_EQ(save(w), QStringList{"数据是否正确，保存否？"});
+    const QString date = w->CountDate();
+    EXPECT_EQ(stored(), (QStringList{"00000002|1|01|002|3.0000|3.0000|9.0000|" + date + "|ADMIN|a，b’s",
+                                     "00000002|2|01|001|24.0000|2.0000|48.0000|" + date + "|ADMIN|a，b’s"}));
+    EXPECT_EQ(w->LineCount(), 0) << "a saved sheet clears the window";
+    EXPECT_EQ(w->edtdjh->text(), "00000003");
+    EXPECT_EQ(ReadNextBillNumber(bnInventory), "00000002");
+}
+
+TEST_P(SheetEntryTest, AMissingCellIsNamedByItsVisibleColumnAndALoadedSheetIsReplaced)
+{
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    typeStore(w);
+    enter(w, "003");
+    enter(w);
+    enter(w, "4");
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        w->btnsaveClick();
+        EXPECT_EQ(script.texts().last(), "第1行，第5列没填写") << "without positions and batches the price is column 5";
+    }
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icPrice);
+    enter(w, "1");
+    enter(w);
+    save(w);
+    ASSERT_EQ(count("select count(*) from tb202301_clpd"), 1);
+
+    // 修改: the number dialog, then the sheet comes back; saved under its own number it is replaced.
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<TfrmInventoryUpdateSel *>(r.dialog);
+        EXPECT_NE(d, nullptr);
+        if (d)
+            d->edtdjh->setText("00000002");
+        return mv::DialogReply{QDialog::Accepted, QString()};
+    });
+    w->btnSelBillClick();
+    ASSERT_EQ(w->LineCount(), 1);
+    EXPECT_TRUE(w->ModifyMode);
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icQuantity, 1), "4.00");
+    w->FCurRow = 1;
+    w->FCurCol = TfrmMaterialInventory::icQuantity;
+    w->PlaceCellEditor();
+    w->edtCELLS->setText("6");
+    enter(w);
+    enter(w);
+    script.answer(mv::IDYES);
+    w->btnsaveClick();
+    EXPECT_EQ(rows("tb202301_clpd", "f_djh,f_sl,f_je", "f_scbz='0'"), QStringList{"00000002|6.0000|6.0000"});
+    EXPECT_EQ(w->edtdjh->text(), "00000003") << "a changed sheet does not move the number";
+}
+
+MORVANE_DB_SUITE(SheetEntryTest);
+
+} // namespace
+
+// --- from the menu ---------------------------------------------------------------------------
+
+#include "frm_MDIMain.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+class StockTakeMenuTest : public StockTakeWindowTest {};
+
+TEST_P(StockTakeMenuTest, TheStockTakingCommandsOpenTheirWindowsInTheWorkArea)
+{
+    std::unique_ptr<TFrmQuarnTovka> mainWindow(new TFrmQuarnTovka(nullptr));
+    mainWindow->RemoveActivationHandler();
+    mainWindow->show();
+    mainWindow->UpdateActions();
+    for (const char *caption : {"盘点表录入", "盘点表查询", "盘点核对处理", "自动调整库存损溢", "数据重新登账"}) {
+        QAction *a = mainWindow->ActionByCaption(QString::fromUtf8(caption));
+        ASSERT_NE(a, nullptr) << caption;
+        EXPECT_TRUE(a->isEnabled()) << caption;
+    }
+    mainWindow->ActionByCaption(QStringLiteral("盘点核对处理"))->trigger();
+    ASSERT_NE(frmCheckInventory, nullptr);
+    EXPECT_NE(qobject_cast<QMdiSubWindow *>(frmCheckInventory->parentWidget()), nullptr) << "a window of the work area";
+    mainWindow->ActionByCaption(QStringLiteral("盘点核对处理"))->trigger();
+    EXPECT_EQ(mainWindow->mdiArea->subWindowList().size(), 1) << "a second command brings the open window forward";
+    EXPECT_EQ(count("select count(*) from tb202301_czrz where f_qxbm='030206'"), 1);
+    CloseWorkWindow(frmCheckInventory);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(count("select count(*) from tb202301_czrz where f_qxbm='030206' and f_tcsj<>''"), 1) << "the exit time is written";
+    mainWindow->CloseWithoutQuestion();
+}
+
+MORVANE_DB_SUITE(StockTakeMenuTest);
+
+} // namespace
