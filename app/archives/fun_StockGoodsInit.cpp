@@ -1,9 +1,9 @@
 #include "fun_StockGoodsInit.h"
 
 #include "Database.h"
-#include "Registry.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
+#include "fun_OpeningBills.h"
 #include "fun_PublicUnit.h"
 #include "fun_StockPosting.h"
 
@@ -164,9 +164,7 @@ QList<TOpeningStoredLine> LoadOpeningStoredLines(const QString &period, const QS
 
 QString HighestOpeningBillNumber(const QString &period)
 {
-    const QVariant v = MainConnection().scalar(QStringLiteral("select f_djh from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
-                                               + QStringLiteral(" order by length(rtrim(f_djh)) desc, f_djh desc limit 1"));
-    return v.isValid() ? v.toString().trimmed() : QString();
+    return HighestOpeningNumberOf(mv::periodTable(period, QStringLiteral("_clkccsh")));
 }
 
 QString NextBillNumberAfter(const QString &number)
@@ -181,26 +179,12 @@ QString NextBillNumberAfter(const QString &number)
 
 QString ProposeOpeningBillNumber(const QString &period, mv::DbKind kind, const QString &fieldText)
 {
-    mv::Registry reg;
-    if (!reg.openKey(g_sOpeningBillKey, true))
-        return QString();
-    if (!reg.valueExists(g_sOpeningBillValue)) {
-        reg.writeString(g_sOpeningBillValue, fieldText);
-        return QString();
-    }
-    QString number = reg.readString(g_sOpeningBillValue).trimmed();
-    if (number.isEmpty())
-        return QString();
-    if (kind == mv::DbKind::Jet)
-        number = HighestOpeningBillNumber(period);
-    return NextBillNumberAfter(number);
+    return ProposeOpeningNumber(g_sOpeningBillValue, mv::periodTable(period, QStringLiteral("_clkccsh")), kind, fieldText);
 }
 
 void StoreLastOpeningBillNumber(const QString &billNo)
 {
-    mv::Registry reg;
-    if (reg.openKey(g_sOpeningBillKey, true))
-        reg.writeString(g_sOpeningBillValue, billNo);
+    StoreOpeningNumber(g_sOpeningBillValue, billNo);
 }
 
 TStoreRoomRef OperatorStoreRoom(const QString &period, const QString &operatorCode)

@@ -17,6 +17,31 @@ QString SubjectPrintTitle(int kind)
     return kind >= 0 && kind < 7 ? QString::fromUtf8(titles[kind]) : QString();
 }
 
+SubjectSaveResult CheckDuplicateKey(int kind, const QList<SubjectMapKey> &otherRows, const SubjectMapKey &key)
+{
+    SubjectSaveResult r;
+    if (kind == 6)
+        return r;
+    for (const SubjectMapKey &other : otherRows) {
+        const bool same = kind == 3 ? other.code == key.code : other.dept == key.dept && other.code == key.code;
+        if (!same || key.code.isEmpty())
+            continue;
+        if (kind == 3) {
+            r.message = QStringLiteral("该税率已经存在，请录入其他税率！");
+            r.caption = QStringLiteral("提示");
+            r.column = 0;
+        } else {
+            r.message = kind == 0   ? QStringLiteral("该部门编码及银行账号已经存在，请录入其他部门及银行账号！")
+                        : kind == 1 ? QStringLiteral("该部门编码及供应商已经存在，请录入其他部门及供应商！")
+                                    : QStringLiteral("该部门编码和材料编码已经存在，请录入其他部门及材料编码！");
+            r.caption = QStringLiteral("提示：不能保存");
+            r.column = 2;
+        }
+        return r;
+    }
+    return r;
+}
+
 QList<SubjectMapRow> SubjectMapStore::Load(int kind, const QString &period)
 {
     QString sql;

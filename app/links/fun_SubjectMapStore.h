@@ -34,6 +34,11 @@ struct SubjectSaveResult {
 QString SubjectPageCaption(int kind);
 QString SubjectPrintTitle(int kind);
 
+// A page keeps one row per key: the refusal when one of the page's other rows already has
+// the key (the rate on page 3; department and system code on pages 0, 1, 2, 4, 5), with its
+// caption; empty when the key may stay. The cash page has no key.
+SubjectSaveResult CheckDuplicateKey(int kind, const QList<SubjectMapKey> &otherRows, const SubjectMapKey &key);
+
 class SubjectMapStore {
 public:
     explicit SubjectMapStore(mv::Connection &main) : m_conn(main) {}

@@ -13,7 +13,7 @@ class TMaterialTreeForm;
 void OpenMaterialArchivesForm(const QString &rightCode);
 void OpenScanMaterialForm(const QString &rightCode);
 // Departments, store rooms, in-store and out-store types, positions, operators, material
-// clerks and the opening stock (MDIArchivesForm_Basic.cpp).
+// clerks and the opening windows (MDIArchivesForm_Basic.cpp).
 void OpenDepartmentArchivesForm(const QString &rightCode);
 void OpenStoreRoomArchivesForm(const QString &rightCode);
 void OpenInStoreRoomStyleForm(const QString &rightCode);
@@ -22,6 +22,9 @@ void OpenStoreRoomPositionForm(const QString &rightCode);
 void OpenOperatorArchivesForm(const QString &rightCode);
 void OpenMaterialManArchivesForm(const QString &rightCode);
 void OpenStockGoodsInitForm(const QString &rightCode);
+void OpenDuesInitForm(const QString &rightCode);
+void OpenInTransitGoodsInitForm(const QString &rightCode);
+void OpenValuationGoodsInitForm(const QString &rightCode);
 // Registers the openers above.
 void RegisterBasicArchiveWindows();
 

@@ -1,10 +1,12 @@
 // The openers of the department, store-room, type, position, operator, material-clerk and
-// opening-stock windows (the unit's other openers are in MDIArchivesForm.cpp). Every
-// window closes its log row with the right code its opener was given, also where its
+// opening windows (stock, payables, goods in transit, provisionally valued goods); the
+// unit's other openers are in MDIArchivesForm.cpp. Every window closes its log row with the right code its opener was given, also where its
 // caption differs from its command's.
 #include "MDIArchivesForm.h"
 
 #include "frm_DepartmentArchives.h"
+#include "frm_DuesInit.h"
+#include "frm_InTransitGoodsInit.h"
 #include "frm_InStoreRoomStyleArchives.h"
 #include "frm_MDIMain.h"
 #include "frm_MaterialManArchives.h"
@@ -13,64 +15,64 @@
 #include "frm_StockGoodsInit.h"
 #include "frm_StoreRoomArchives.h"
 #include "frm_StoreRoomPositionArchives.h"
+#include "frm_ValuationGoodsInit.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
-
-namespace {
-
-template <class Form>
-void openWindow(QPointer<Form> &window, const QString &rightCode)
-{
-    if (!CheckRight(rightCode))
-        return;
-    if (!window) {
-        window = new Form(nullptr);
-        window->RightCode = rightCode;
-        LogFunctionEnter(rightCode);
-    }
-    ShowWorkWindow(window);
-}
-
-} // namespace
+#include "fun_WorkWindowOpeners.h"
 
 void OpenDepartmentArchivesForm(const QString &rightCode)
 {
-    openWindow(frmDepartmentArchives, rightCode);
+    OpenWorkWindow(frmDepartmentArchives, rightCode);
 }
 
 void OpenStoreRoomArchivesForm(const QString &rightCode)
 {
-    openWindow(frmStoreRoomArchives, rightCode);
+    OpenWorkWindow(frmStoreRoomArchives, rightCode);
 }
 
 void OpenInStoreRoomStyleForm(const QString &rightCode)
 {
-    openWindow(frmInStoreRoomStyleArchives, rightCode);
+    OpenWorkWindow(frmInStoreRoomStyleArchives, rightCode);
 }
 
 void OpenOutStoreRoomStyleForm(const QString &rightCode)
 {
-    openWindow(frmOutStoreRoomStyleArchives, rightCode);
+    OpenWorkWindow(frmOutStoreRoomStyleArchives, rightCode);
 }
 
 void OpenStoreRoomPositionForm(const QString &rightCode)
 {
-    openWindow(frmStoreRoomPositionArchives, rightCode);
+    OpenWorkWindow(frmStoreRoomPositionArchives, rightCode);
 }
 
 void OpenOperatorArchivesForm(const QString &rightCode)
 {
-    openWindow(frmOperatorArchives, rightCode);
+    OpenWorkWindow(frmOperatorArchives, rightCode);
 }
 
 void OpenMaterialManArchivesForm(const QString &rightCode)
 {
-    openWindow(frmMaterialManArchives, rightCode);
+    OpenWorkWindow(frmMaterialManArchives, rightCode);
 }
 
 void OpenStockGoodsInitForm(const QString &rightCode)
 {
-    openWindow(frmStockGoodsInit, rightCode);
+    OpenWorkWindow(frmStockGoodsInit, rightCode);
+}
+
+void OpenDuesInitForm(const QString &rightCode)
+{
+    openWindow(frmDuesInit, rightCode);
+}
+
+void OpenInTransitGoodsInitForm(const QString &rightCode)
+{
+    openWindow(frmInTransitGoodsInit, rightCode);
+}
+
+void OpenValuationGoodsInitForm(const QString &rightCode)
+{
+    openWindow(frmValuationGoodsInit, rightCode);
 }
 
 void RegisterBasicArchiveWindows()
@@ -83,4 +85,7 @@ void RegisterBasicArchiveWindows()
     RegisterWindowOpener(QStringLiteral("OpenOperatorArchivesForm"), OpenOperatorArchivesForm);
     RegisterWindowOpener(QStringLiteral("OpenMaterialManArchivesForm"), OpenMaterialManArchivesForm);
     RegisterWindowOpener(QStringLiteral("OpenStockGoodsInitForm"), OpenStockGoodsInitForm);
+    RegisterWindowOpener(QStringLiteral("OpenDuesInitForm"), OpenDuesInitForm);
+    RegisterWindowOpener(QStringLiteral("OpenInTransitGoodsInitForm"), OpenInTransitGoodsInitForm);
+    RegisterWindowOpener(QStringLiteral("OpenValuationGoodsInitForm"), OpenValuationGoodsInitForm);
 }

@@ -75,17 +75,8 @@ TMaterialTreeForm::~TMaterialTreeForm()
 
 QToolButton *TMaterialTreeForm::AddToolButton(const QString &caption, const QString &hint, int tag, int image)
 {
-    auto *button = new QToolButton(ToolBar);
-    button->setText(caption);
-    button->setToolTip(hint);
+    QToolButton *button = AddArchiveToolButton(ToolBar, caption, hint, nullptr, image);
     button->setProperty("tag", tag);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    const QList<QIcon> &images = ArchiveImages()->imlAchives;
-    if (image >= 0 && image < images.size())
-        button->setIcon(images[image]);
-    ToolBar->addWidget(button);
     if (tag >= 0)
         connect(button, &QToolButton::clicked, this, [this, button] { GuardedCall([this, button] { TbnExpandClick(button); }, this); });
     return button;

@@ -1,5 +1,5 @@
 #include "frm_StockGoodsInit.h"
-#include "fun_ShortcutKeys.h"
+#include "fun_OpeningWindows.h"
 
 #include "AdvGrids.h"
 #include "Database.h"
@@ -35,7 +35,6 @@ namespace {
 
 const QString kInputMeansKey = QStringLiteral("InputMeans");
 const QString kInputMeansValue = QStringLiteral("init");
-const QColor kGreen(0, 128, 0);
 const QColor kInfoBk(255, 255, 225);
 
 QString readInputMeans(const QString &name)
@@ -54,37 +53,6 @@ void writeInputMeans(const QString &name, const QString &value)
         reg.writeString(name, value);
 }
 
-void info(QWidget *owner, const QString &text)
-{
-    mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
-}
-
-QFrame *greenLine(QWidget *parent, bool vertical)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::NoFrame);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, kGreen);
-    line->setPalette(p);
-    line->setFixedSize(vertical ? 1 : 10, vertical ? 10 : 1);
-    line->setMinimumSize(1, 1);
-    line->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    return line;
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent, int pixelSize = 12, bool bold = false)
-{
-    auto *label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setFamily(QStringLiteral("宋体"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    label->adjustSize();
-    return label;
-}
-
 } // namespace
 
 TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent) : TWorkWindow(parent)
@@ -99,42 +67,26 @@ TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent) : TWorkWindow(parent)
 
 TfrmStockGoodsInit::~TfrmStockGoodsInit() = default;
 
-// The picture comes from the program's set by the caption; the glyph is not needed.
-QToolButton *TfrmStockGoodsInit::addButton(const QString &caption, const QString &, const char *name,
-                                           const QString &hint)
-{
-    auto *button = new QToolButton(ToolBar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(ToolPicture(caption));
-    ToolBar->addWidget(button);
-    return button;
-}
-
 void TfrmStockGoodsInit::buildControls()
 {
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setIconSize(QSize(16, 16));
     ToolBar->setMovable(false);
-    btninsert = addButton(QStringLiteral("插行"), QStringLiteral("插"), "btninsert", QStringLiteral("Ctrl+I"));
-    btnsave = addButton(QStringLiteral("保存"), QStringLiteral("存"), "btnsave", QStringLiteral("Ctrl+S"));
-    btndelete = addButton(QStringLiteral("删行"), QStringLiteral("删"), "btndelete", QStringLiteral("Ctrl+D"));
+    btninsert = AddOpeningToolButton(ToolBar, QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"));
+    btnsave = AddOpeningToolButton(ToolBar, QStringLiteral("保存"), "btnsave", QStringLiteral("Ctrl+S"));
+    btndelete = AddOpeningToolButton(ToolBar, QStringLiteral("删行"), "btndelete", QStringLiteral("Ctrl+D"));
     ToolBar->addSeparator();
-    btnStyle = addButton(QStringLiteral("名称"), QStringLiteral("名"), "btnStyle");
-    btnpreviw = addButton(QStringLiteral("预览"), QStringLiteral("览"), "btnpreviw", QStringLiteral("Ctrl+V"));
-    btnprint = addButton(QStringLiteral("打印"), QStringLiteral("印"), "btnprint", QStringLiteral("Ctrl+P"));
+    btnStyle = AddOpeningToolButton(ToolBar, QStringLiteral("名称"), "btnStyle");
+    btnpreviw = AddOpeningToolButton(ToolBar, QStringLiteral("预览"), "btnpreviw", QStringLiteral("Ctrl+V"));
+    btnprint = AddOpeningToolButton(ToolBar, QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"));
     ToolBar->addSeparator();
-    btnUpdate = addButton(QStringLiteral("修改"), QStringLiteral("改"), "btnUpdate", QStringLiteral("Ctrl+U"));
-    btnDeleteBill = addButton(QStringLiteral("删单"), QStringLiteral("销"), "btnDeleteBill");
+    btnUpdate = AddOpeningToolButton(ToolBar, QStringLiteral("修改"), "btnUpdate", QStringLiteral("Ctrl+U"));
+    btnDeleteBill = AddOpeningToolButton(ToolBar, QStringLiteral("删单"), "btnDeleteBill");
     btnDeleteBill->setEnabled(false);
-    btn_dr = addButton(QStringLiteral("导入"), QStringLiteral("导"), "btn_dr");
+    btn_dr = AddOpeningToolButton(ToolBar, QStringLiteral("导入"), "btn_dr");
     ToolBar->addSeparator();
-    btnclose = addButton(QStringLiteral("退出"), QStringLiteral("退"), "btnclose", QStringLiteral("Ctrl+X"));
+    btnclose = AddOpeningToolButton(ToolBar, QStringLiteral("退出"), "btnclose", QStringLiteral("Ctrl+X"));
 
     const std::pair<QToolButton *, void (TfrmStockGoodsInit::*)()> handlers[] = {
         {btninsert, &TfrmStockGoodsInit::btninsertClick}, {btnsave, &TfrmStockGoodsInit::btnsaveClick},
@@ -148,56 +100,31 @@ void TfrmStockGoodsInit::buildControls()
     }
     connect(btnclose, &QToolButton::clicked, this, [this] { CloseWorkWindow(this); });
 
-    pnlInStoreInput = new QWidget(this);
-    pnlInStoreInput->setObjectName(QStringLiteral("pnlInStoreInput"));
-    pnlInStoreInput->setAutoFillBackground(true);
-    QPalette white = pnlInStoreInput->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    pnlInStoreInput->setPalette(white);
+    pnlInStoreInput = NewOpeningPanel(this, "pnlInStoreInput");
 
-    labTitle = plainLabel(QStringLiteral("库存材料初始化"), pnlInStoreInput, 20, true);
-    labTitle->setObjectName(QStringLiteral("labTitle"));
-    lineTitle = greenLine(pnlInStoreInput, false);
-    plainLabel(QStringLiteral("日期："), pnlInStoreInput)->setObjectName(QStringLiteral("labDate"));
-    labnian = plainLabel(QString(), pnlInStoreInput);
-    labnian->setObjectName(QStringLiteral("labnian"));
-    plainLabel(QStringLiteral("年"), pnlInStoreInput)->setObjectName(QStringLiteral("labYear"));
-    labyue = plainLabel(QString(), pnlInStoreInput);
-    labyue->setObjectName(QStringLiteral("labyue"));
-    plainLabel(QStringLiteral("月"), pnlInStoreInput)->setObjectName(QStringLiteral("labMonth"));
-    labri = plainLabel(QString(), pnlInStoreInput);
-    labri->setObjectName(QStringLiteral("labri"));
-    plainLabel(QStringLiteral("日"), pnlInStoreInput)->setObjectName(QStringLiteral("labDay"));
-    btnGjrq = new QToolButton(pnlInStoreInput);
-    btnGjrq->setObjectName(QStringLiteral("btnGjrq"));
-    btnGjrq->setText(QStringLiteral("…"));
-    btnGjrq->setFocusPolicy(Qt::NoFocus);
+    m_head = BuildOpeningHead(pnlInStoreInput, QStringLiteral("库存材料初始化"), QStringLiteral("仓库名称"), "labStore", "edtCkmc");
+    labTitle = m_head.title;
+    lineTitle = m_head.titleRule;
+    labnian = m_head.year;
+    labyue = m_head.month;
+    labri = m_head.day;
+    btnGjrq = m_head.dateButton;
+    edtdate = m_head.hiddenDate;
+    edtDjh = m_head.number;
+    edtCkmc = m_head.nameField;
     connect(btnGjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnGjrqClick(); }, this); });
-    plainLabel(QStringLiteral("NO："), pnlInStoreInput, 17, true)->setObjectName(QStringLiteral("labNo"));
-    edtDjh = new QLineEdit(pnlInStoreInput);
-    edtDjh->setObjectName(QStringLiteral("edtDjh"));
-    edtDjh->setMaxLength(12);
     connect(edtDjh, &QLineEdit::textChanged, this, [this] { edtDjhChange(); });
-    plainLabel(QStringLiteral("仓库名称"), pnlInStoreInput)->setObjectName(QStringLiteral("labStore"));
-    edtCkmc = new QLineEdit(pnlInStoreInput);
-    edtCkmc->setObjectName(QStringLiteral("edtCkmc"));
 
     buildGrid();
 
-    m_sumCaption = plainLabel(QStringLiteral("合                    计"), pnlInStoreInput);
-    labslsum = plainLabel(QString(), pnlInStoreInput);
+    m_frame = BuildOpeningFrame(pnlInStoreInput);
+    labZdr = m_frame.maker;
+    labslsum = OpeningLabel(QString(), pnlInStoreInput);
     labslsum->setObjectName(QStringLiteral("labslsum"));
     labslsum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    labjesum = plainLabel(QString(), pnlInStoreInput);
+    labjesum = OpeningLabel(QString(), pnlInStoreInput);
     labjesum->setObjectName(QStringLiteral("labjesum"));
     labjesum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    plainLabel(QStringLiteral("制单人："), pnlInStoreInput)->setObjectName(QStringLiteral("labMaker"));
-    labZdr = plainLabel(QString(), pnlInStoreInput);
-    labZdr->setObjectName(QStringLiteral("labZdr"));
-    for (int i = 0; i < 4; ++i)
-        m_frameLines.append(greenLine(pnlInStoreInput, false));
-    m_leftLine = greenLine(pnlInStoreInput, true);
-    m_rightLine = greenLine(pnlInStoreInput, true);
 
     edtCELLS = new QLineEdit(pnlInStoreInput);
     edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
@@ -205,9 +132,6 @@ void TfrmStockGoodsInit::buildControls()
     edtCELLS->setGeometry(4, 4, 10, 10);
     edtCELLS->hide();
     connect(edtCELLS, &QLineEdit::textEdited, this, [this] { GuardedCall([this] { edtCELLSChange(); }, this); });
-    edtdate = new QLineEdit(pnlInStoreInput);
-    edtdate->setObjectName(QStringLiteral("edtdate"));
-    edtdate->hide();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -219,28 +143,7 @@ void TfrmStockGoodsInit::buildControls()
 void TfrmStockGoodsInit::buildGrid()
 {
     sgdinput = new TAdvStringGrid(pnlInStoreInput);
-    sgdinput->setObjectName(QStringLiteral("sgdinput"));
-    sgdinput->SetRowCount(13);
-    sgdinput->SetFixedCols(0);
-    sgdinput->SetFixedRows(1);
-    sgdinput->SetDefaultRowHeight(20);
-    sgdinput->SetBorderStyle(TAdvCustomGrid::bsNone);
-    sgdinput->SetTitle3D(false);
-    sgdinput->SetTitleColor(Qt::white);
-    sgdinput->SetFixedColor(Qt::white);
-    sgdinput->SetLineColor(kGreen);
-    QFont title(QStringLiteral("宋体"));
-    title.setPointSize(9);
-    sgdinput->SetTitleFont(title);
-    // The grid sizes its title row to its title font when it paints; the same height from
-    // the start keeps the cell editor on its cell before the first paint.
-    sgdinput->SetRowHeights(0, QFontMetrics(title).height() + 6);
-    QFont cells(QStringLiteral("宋体"));
-    cells.setPixelSize(12);
-    sgdinput->setFont(cells);
-    sgdinput->SetScrollBars(TAdvCustomGrid::ssVertical);
-    sgdinput->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
-    sgdinput->Columns()->Clear();
+    StyleOpeningGrid(sgdinput);
     const struct {
         const char *caption;
         int width;
@@ -270,53 +173,11 @@ void TfrmStockGoodsInit::buildGrid()
 
 void TfrmStockGoodsInit::LayoutPanel()
 {
-    const int width = pnlInStoreInput->width();
-    const int height = pnlInStoreInput->height();
     const int left = 25;
-    const int lineWidth = qMax(300, width - 50);
-    const int right = left + lineWidth;
-
-    labTitle->adjustSize();
-    labTitle->move(left + (lineWidth - labTitle->width()) / 2, 8);
-    lineTitle->setGeometry(labTitle->x(), labTitle->y() + labTitle->height() + 2, labTitle->width(), 2);
-
-    const int row1 = 50;
-    auto place = [this](const char *name, int x, int y) {
-        if (auto *w = pnlInStoreInput->findChild<QWidget *>(QString::fromLatin1(name))) {
-            w->move(x, y);
-            return w->x() + w->width();
-        }
-        return x;
-    };
-    int x = place("labDate", left, row1 + 3);
-    for (auto pair : {std::pair<QLabel *, const char *>{labnian, "labYear"}, {labyue, "labMonth"}, {labri, "labDay"}}) {
-        pair.first->adjustSize();
-        pair.first->move(x + 2, row1 + 3);
-        x = place(pair.second, pair.first->x() + pair.first->width() + 2, row1 + 3);
-    }
-    btnGjrq->setGeometry(x + 6, row1, 22, 20);
-    edtDjh->setGeometry(right - 150, row1, 150, 22);
-    place("labNo", edtDjh->x() - 48, row1);
-
-    const int row2 = 78;
-    const int storeLeft = place("labStore", left, row2 + 3) + 8;
-    edtCkmc->setGeometry(storeLeft, row2, right - 1 - storeLeft, 22);
-
-    // The line under the store-room row, then the frame of the grid a little lower.
-    m_frameLines[1]->setGeometry(left, row2 + 26, lineWidth, 1);
-    const int top = row2 + 34;
-    m_frameLines[0]->setGeometry(left, top, lineWidth, 1);
+    const int lineWidth = qMax(300, pnlInStoreInput->width() - 50);
+    const int top = LayOutOpeningHead(m_head, left, lineWidth);
+    const int gridBottom = LayOutOpeningFrame(m_frame, sgdinput, left, lineWidth, top, pnlInStoreInput->height());
     const int totalsHeight = 22;
-    const int gridBottom = qMax(top + 120, height - 40 - totalsHeight);
-    sgdinput->setGeometry(left + 1, top + 1, lineWidth - 2, gridBottom - top - 1);
-    m_frameLines[2]->setGeometry(left, gridBottom, lineWidth, 1);
-    m_frameLines[3]->setGeometry(left, gridBottom + totalsHeight, lineWidth, 1);
-    m_leftLine->setGeometry(left, top, 1, gridBottom + totalsHeight - top + 1);
-    m_rightLine->setGeometry(right, top, 1, gridBottom + totalsHeight - top + 1);
-    m_sumCaption->move(left + 8, gridBottom + 5);
-    place("labMaker", left, gridBottom + totalsHeight + 8);
-    labZdr->adjustSize();
-    labZdr->move(left + 60, gridBottom + totalsHeight + 8);
 
     // The amount column takes what is left of the grid's width; the totals stand under their
     // columns.
@@ -455,11 +316,6 @@ void TfrmStockGoodsInit::LoadOperatorStoreRoom()
     BoundStoreName = bound.name;
 }
 
-QString TfrmStockGoodsInit::GetPeriodStartText()
-{
-    return GetArchivePeriodStartDate(g_sCurPeriod);
-}
-
 bool TfrmStockGoodsInit::FormCloseQuery()
 {
     if (!HasMaterialLines())
@@ -483,91 +339,29 @@ void TfrmStockGoodsInit::FormClose()
 
 bool TfrmStockGoodsInit::FormKeyDown(QKeyEvent *event)
 {
-    if (Link && Link->ListVisible())
-        return false;
-    const TShortcutTable keys = {{Qt::Key_Escape, false, btnclose}, {Qt::Key_D, true, btndelete}, {Qt::Key_I, true, btninsert},
-                                 {Qt::Key_P, true, btnprint},       {Qt::Key_S, true, btnsave},   {Qt::Key_U, true, btnUpdate},
-                                 {Qt::Key_V, true, btnpreviw},      {Qt::Key_X, true, btnclose}};
-    return RunShortcut(keys, event);
+    return RunOpeningShortcut(event, Link && Link->ListVisible(), btnclose, btndelete, btninsert, btnprint, btnsave, btnUpdate,
+                              btnpreviw);
 }
 
 bool TfrmStockGoodsInit::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    if ((watched == edtCkmc || watched == edtDjh) && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        auto *edit = static_cast<QLineEdit *>(watched);
-        QPalette p = edit->palette();
-        p.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? kInfoBk : QColor(Qt::white));
-        edit->setPalette(p);
-        if (event->type() == QEvent::FocusIn)
-            edit->setCursorPosition(int(edit->text().size()));
-        else if (watched == edtDjh)
-            BillNo = edtDjh->text();
-        return false;
-    }
-    if (watched == sgdinput && event->type() == QEvent::FocusIn) {
-        // Tabbing into the grid starts typing in its current cell, as a click does.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !(Link && Link->ListVisible()))
-            PlaceCellEditor();
-        return false;
-    }
-    if (watched == edtCELLS && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        QPalette p = edtCELLS->palette();
-        // A message box or a menu takes the focus only for a while: the editor stays where
-        // it is, so typing goes on in the cell once the box is answered.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-        const bool keep = event->type() == QEvent::FocusIn || away || (Link && Link->ListVisible());
-        p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
-        edtCELLS->setPalette(p);
-        // Parked out of sight, so it never floats over the head with the last cell's text.
-        if (!keep) {
-            edtCELLS->setGeometry(4, 4, edtCELLS->width(), edtCELLS->height());
-            edtCELLS->hide();
-        }
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    bool used = false;
-    GuardedCall([&] { used = FormKeyDown(key); }, this);
-    if (used)
-        return true;
-    const int k = key->key();
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (watched == edtCELLS || watched == sgdinput) {
-        if (enter || k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down) {
-            GuardedCall([&] { used = sgdinputKeyDown(k); }, this);
-            return used || watched == sgdinput;
-        }
-        if (watched == edtCELLS && !key->text().isEmpty()) {
-            const QChar ch = k == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
-            bool pass = true;
-            GuardedCall([&] { pass = edtCELLSKeyPress(ch); }, this);
-            if (!pass)
-                return true;
-        }
-        return false;
-    }
-    if (watched == edtCkmc && enter) {
-        GuardedCall([this, k] { edtCkmcKeyDown(k); }, this);
-        return true;
-    }
-    if (watched == edtDjh) {
-        if (enter) {
-            edtCkmc->setFocus();
-            edtCkmc->setCursorPosition(int(edtCkmc->text().size()));
-            return true;
-        }
-        const QString typed = key->text();
-        if (!typed.isEmpty() && typed[0].isPrint())
-            for (QChar c : typed)
-                if (!(c.isDigit() && c.unicode() < 128))
-                    return true;
-    }
+    const TOpeningEventRoute route{this,
+                                   edtDjh,
+                                   edtCkmc,
+                                   edtCELLS,
+                                   sgdinput,
+                                   [this] { return Link && Link->ListVisible(); },
+                                   [this](QKeyEvent *e) { return FormKeyDown(e); },
+                                   [this](int k) { return sgdinputKeyDown(k); },
+                                   [this](QChar c) { return edtCELLSKeyPress(c); },
+                                   [this](int k) { edtCkmcKeyDown(k); },
+                                   [this] { PlaceCellEditor(); },
+                                   {}};
+    bool eaten = false;
+    if (RouteOpeningEvent(route, watched, event, &eaten))
+        return eaten;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -603,21 +397,7 @@ void TfrmStockGoodsInit::edtDjhChange()
 
 void TfrmStockGoodsInit::btnGjrqClick()
 {
-    edtdate->setText(labnian->text() + QLatin1Char('.') + labyue->text() + QLatin1Char('.') + labri->text());
-    {
-        std::unique_ptr<TfrmInputCalendar> calendar(TfrmInputCalendar::CreateForEdit(this, edtdate));
-        calendar->move(mapToGlobal(btnGjrq->mapTo(this, QPoint(0, 0)) + QPoint(0, 30)));
-        mv::execDialog(calendar.get());
-    }
-    const QString text = edtdate->text();
-    const QString date = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
-    if (date < GetPeriodStartText()) {
-        info(this, QStringLiteral("所选日期在本期") + g_sCurPeriod + QStringLiteral("启始日期之前，请检查！"));
-        return;
-    }
-    labnian->setText(text.mid(0, 4));
-    labyue->setText(text.mid(5, 2));
-    labri->setText(text.mid(8, 2));
+    PickOpeningDate(this, btnGjrq, edtdate, labnian, labyue, labri);
     LayoutPanel();
 }
 

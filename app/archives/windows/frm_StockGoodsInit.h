@@ -10,6 +10,7 @@
 #include "frm_WorkWindow.h"
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
+#include "fun_OpeningWindows.h"
 #include "fun_StockGoodsInit.h"
 
 #include <QList>
@@ -133,7 +134,6 @@ public:
     void RefreshTotals();
     void ApplyBatchColumns();
     void LoadOperatorStoreRoom();
-    QString GetPeriodStartText();
     void PrintOpeningStock(bool toPrinter);
     static bool IsDottedDate(const QString &text);
     static QString DottedDateToCompact(const QString &text);
@@ -164,7 +164,6 @@ private:
     void buildControls();
     void buildGrid();
     void LayoutPanel();
-    QToolButton *addButton(const QString &caption, const QString &glyph, const char *name, const QString &hint = QString());
     // Applies a lookup's pick now when it settled at once, or when its list closes, and
     // then moves on from the column as Enter does.
     void FinishLookup(int column, int row, const std::function<void()> &apply);
@@ -172,10 +171,8 @@ private:
     void ChangeColWidth(int col, int delta);
     void SetLookupMode(quint8 mode);
 
-    QList<QFrame *> m_frameLines;       // top, under the store room, above the totals, bottom
-    QFrame *m_rightLine = nullptr;
-    QFrame *m_leftLine = nullptr;
-    QLabel *m_sumCaption = nullptr;
+    TOpeningHead m_head;
+    TOpeningFrame m_frame;
     bool m_activated = false;
     bool m_committing = false;
     bool m_lookupPending = false;     // a lookup list of the grid is open

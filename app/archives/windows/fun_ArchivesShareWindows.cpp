@@ -1,7 +1,10 @@
 #include "fun_ArchivesShareWindows.h"
 
+#include "frm_ResModule.h"
+
 #include "AdvGrids.h"
 #include "MsgBox.h"
+#include "res_ArchiveImages.h"
 
 #include <QDialog>
 #include <QDir>
@@ -9,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 
 void ShowCellEditor(TAdvStringGrid *grid, QLineEdit *edit, int column, int row)
 {
@@ -89,6 +94,20 @@ bool BrowseForFolder(const QString &title, const QString &rootFolder, QString &f
         return false;
     folderPath = chosen;
     return true;
+}
+
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, const char *name,
+                                  const QIcon &icon)
+{
+    QToolButton *button = AddToolBarButton(bar, caption, name ? QString::fromLatin1(name) : QString(), hint);
+    button->setIcon(icon);
+    return button;
+}
+
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, const char *name, int image)
+{
+    const QList<QIcon> &images = ArchiveImages()->imlAchives;
+    return AddArchiveToolButton(bar, caption, hint, name, image >= 0 && image < images.size() ? images[image] : QIcon());
 }
 
 bool InputTextDialog(const QString &caption, const QString &prompt, QString &value)

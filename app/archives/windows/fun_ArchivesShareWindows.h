@@ -9,6 +9,9 @@
 #include <QString>
 
 class QFontMetrics;
+class QIcon;
+class QToolBar;
+class QToolButton;
 class QLineEdit;
 class TAdvStringGrid;
 
@@ -38,6 +41,12 @@ bool CheckCodeInUse(const QString &label, const QString &table, const QString &c
 // was cancelled. It opens in the current folder (in the root folder when one is given and
 // the current folder lies outside it).
 bool BrowseForFolder(const QString &title, const QString &rootFolder, QString &folderPath);
+
+// A button of an archive window's tool bar: the caption under the picture, the hint, never the
+// focus; the picture is the archive image of the index where there is one.
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, const char *name, int image);
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, const char *name,
+                                  const QIcon &icon);
 
 // A modal dialog with the prompt, an edit holding the value (all selected, at most 255
 // characters) and the buttons "确定" and "退出". True and the edited text in value when

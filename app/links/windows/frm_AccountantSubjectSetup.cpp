@@ -3,10 +3,14 @@
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "cls_Lantra.h"
+#include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
+#include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,6 +33,9 @@ const PageColumns kPages[7] = {
     {{{"部门编码", 103}, {"部门名称", 197}, {"材料编码", 109}, {"材料名称", 218}, {"科目代码", 110}}},
     {{{"科目代码", 122}}},
 };
+
+const QColor kInfoBk(255, 255, 225);
+const QColor kLightBlue(153, 204, 255);
 
 // The grid row as the store takes it.
 links::SubjectMapRow rowOf(TAdvStringGrid *g, int page, int row)
@@ -73,22 +80,21 @@ TFrmAccountantSubjectSetup::TFrmAccountantSubjectSetup(QWidget *parent) : TWorkW
         g->SetFixedRows(1);
         g->SetDefaultRowHeight(20);
         g->SetTitle3D(false);
-        g->SetOptions(g->Options() | goEditing | goVertLine | goHorzLine | goAlwaysShowEditor);
+        g->SetOptions((g->Options() | goVertLine | goHorzLine) & ~(goEditing | goAlwaysShowEditor));
+        g->SetTitleColor(Qt::white);
+        g->SetFixedColor(Qt::white);
+        g->SetLineColor(QColor(0, 128, 0));
         g->Columns()->Clear();
         for (const auto &c : cols)
             g->Columns()->Add()->Title()->SetCaption(QString::fromUtf8(c.first));
         g->SetColCount(int(cols.size()));
         for (int c = 0; c < cols.size(); ++c)
             g->SetColWidths(c, cols[c].second);
-        g->OnSelectCell = [this, page](QObject *, int, int row, bool &can) {
-            if (page != Page() || row == m_row)
+        g->OnMouseDown = [this, page, g](QObject *, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+            if (button != Qt::LeftButton)
                 return;
-            // Leaving a row saves it; a refusal keeps the user on it.
-            if (!RowEmpty(page, m_row) && !SaveSubjectMapRow(m_row)) {
-                can = false;
-                return;
-            }
-            RememberRowKey(row);
+            const TGridCoord cell = g->MouseCoord(x, y);
+            GuardedCall([this, page, cell] { GridMouseDown(page, cell.X, cell.Y); }, this);
         };
         Grids[page] = g;
         pclmain->addTab(g, links::SubjectPageCaption(page));
@@ -97,11 +103,36 @@ TFrmAccountantSubjectSetup::TFrmAccountantSubjectSetup(QWidget *parent) : TWorkW
     // The pending-loss page is loaded but not reached.
     pclmain->setTabVisible(5, false);
     outer->addWidget(pclmain);
+    Link = std::make_unique<TLink>();
+    adsInput = std::make_unique<TDataSet>(&DM->g_conn);
+    edtCells = new QLineEdit(this);
+    edtCells->setObjectName(QStringLiteral("edtCells"));
+    edtCells->setFrame(false);
+    edtCells->setMaxLength(60);
+    edtCells->installEventFilter(this);
+    {
+        QPalette p = edtCells->palette();
+        p.setColor(QPalette::Base, kInfoBk);
+        edtCells->setPalette(p);
+    }
     connect(pclmain, &QTabWidget::currentChanged, this, [this](int page) {
-        LeaveRow(m_page, m_row);
-        m_page = page;
-        m_row = 1;
-        RememberRowKey(1);
+        GuardedCall(
+            [this, page] {
+                const int left = m_page;
+                if (m_row >= 1 && m_row < Grids[left]->RowCount())
+                    Grids[left]->SetCells(m_col, m_row, edtCells->text());
+                LeaveRow(left, m_row);
+                // Empty rows go; a single empty row stays as the page's first line.
+                TAdvStringGrid *g = Grids[left];
+                for (int r = g->RowCount() - 1; r >= 1 && g->RowCount() > 2; --r)
+                    if (RowEmpty(left, r))
+                        g->RemoveRow(r);
+                m_page = page;
+                m_col = 0;
+                RememberRowKey(1);
+                PlaceCellEditor();
+            },
+            this);
     });
     connect(btninsert, &QToolButton::clicked, this, &TFrmAccountantSubjectSetup::btninsertClick);
     connect(btndelete, &QToolButton::clicked, this, &TFrmAccountantSubjectSetup::btndeleteClick);
@@ -109,6 +140,7 @@ TFrmAccountantSubjectSetup::TFrmAccountantSubjectSetup(QWidget *parent) : TWorkW
     connect(btnprint, &QToolButton::clicked, this, [this] { PrintSubjectMapPage(1); });
     connect(btnclose, &QToolButton::clicked, this, &QWidget::close);
     RememberRowKey(1);
+    PlaceCellEditor();
 
     QString message;
     if (!m_store->LoadSubjects(DM->conn_Account, &message))
@@ -172,6 +204,10 @@ bool TFrmAccountantSubjectSetup::SaveSubjectMapRow(int row)
     }
     if (!result.message.isEmpty()) {
         mv::showInfo(result.message, result.caption, this);
+        if (result.column >= 0) {
+            m_row = row;
+            m_col = result.column;
+        }
         return false;
     }
     if (result.saved)
@@ -200,20 +236,30 @@ void TFrmAccountantSubjectSetup::btninsertClick()
 {
     if (Page() == 6)
         return;
-    Grid()->InsertRow(qMax(1, Grid()->Row()));
-    RememberRowKey(qMax(1, Grid()->Row()));
+    edtCells->clear();
+    const int row = qMax(1, m_row);
+    Grid()->InsertRow(row);
+    for (int c = 0; c < Grid()->ColCount(); ++c)
+        Grid()->SetCells(c, row, QString());
+    m_col = 0;
+    RememberRowKey(row);
+    PlaceCellEditor();
 }
 
 void TFrmAccountantSubjectSetup::btndeleteClick()
 {
     TAdvStringGrid *g = Grid();
-    const int row = g->Row();
+    const int row = qBound(1, m_row, g->RowCount() - 1);
+    EditorToCell();
     if (!RowEmpty(Page(), row)) {
         if (mv::messageBox(QStringLiteral("是否确认删除该行?"), QStringLiteral("删除记录"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
                            mv::MB_ICONQUESTION, this) != mv::IDYES)
             return;
         const links::SubjectMapRow r = rowOf(g, Page(), row);
         m_store->Remove(Page(), {r.dept, r.code});
+        // A key typed over the stored one: the stored row goes too.
+        if (row == m_row && (!m_key.dept.isEmpty() || !m_key.code.isEmpty()))
+            m_store->Remove(Page(), m_key);
     }
     if (g->RowCount() > 2) {
         g->RemoveRow(row);
@@ -221,7 +267,9 @@ void TFrmAccountantSubjectSetup::btndeleteClick()
         for (int c = 0; c < g->ColCount(); ++c)
             g->SetCells(c, 1, QString());
     }
+    m_col = 0;
     RememberRowKey(qMin(row, g->RowCount() - 1));
+    PlaceCellEditor();
 }
 
 void TFrmAccountantSubjectSetup::PrintSubjectMapPage(int flag)
@@ -234,6 +282,333 @@ void TFrmAccountantSubjectSetup::PrintSubjectMapPage(int flag)
 
 void TFrmAccountantSubjectSetup::FormClose()
 {
+    // A list still open goes with the window; what it would have picked is not applied.
+    m_lookupPending = false;
+    EditorToCell();
     LeaveRow(Page(), m_row);
     LogFunctionExit(GetRightCodeByName(windowTitle()));
+}
+
+// ---------------------------------------------------------------------------------------
+// The cell editor
+
+void TFrmAccountantSubjectSetup::EditorToCell()
+{
+    TAdvStringGrid *g = Grid();
+    if (edtCells && m_row >= 1 && m_row < g->RowCount() && m_col >= 0 && m_col < g->ColCount())
+        g->SetCells(m_col, m_row, edtCells->text());
+}
+
+void TFrmAccountantSubjectSetup::PlaceCellEditor()
+{
+    TAdvStringGrid *g = Grid();
+    if (m_row < 1 || m_row >= g->RowCount())
+        m_row = qBound(1, m_row, g->RowCount() - 1);
+    m_col = qBound(0, m_col, g->ColCount() - 1);
+    g->SetCol(m_col);
+    g->SetRow(m_row);
+    if (m_row < g->TopRow())
+        g->SetTopRow(m_row);
+    else if (m_row >= g->TopRow() + g->VisibleRowCount())
+        g->SetTopRow(qMax(1, m_row - g->VisibleRowCount() + 1));
+    const QRect cell = g->CellRect(m_col, m_row);
+    edtCells->setText(g->Cells(m_col, m_row));
+    if (!cell.isEmpty()) {
+        const QPoint origin = g->viewport()->mapTo(this, QPoint(0, 0));
+        // Inside the cell's grid lines, which stay visible around the editor.
+        edtCells->setGeometry(cell.translated(origin).adjusted(1, 1, -1, -1));
+    }
+    const bool centred = (Page() == 3 && m_col <= 1) || m_col == g->ColCount() - 1;
+    edtCells->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    ApplyCellRules();
+    edtCells->show();
+    edtCells->raise();
+    edtCells->setFocus();
+    edtCells->setCursorPosition(int(edtCells->text().size()));
+}
+
+void TFrmAccountantSubjectSetup::ApplyCellRules()
+{
+    // The names come only from the lookups.
+    const int page = Page();
+    const bool nameColumn = page != 3 && page != 6 && (m_col == 1 || m_col == 3);
+    edtCells->setReadOnly(nameColumn);
+    edtCells->setMaxLength(m_col == Grid()->ColCount() - 1 ? 60 : 20);
+}
+
+QPoint TFrmAccountantSubjectSetup::ListPlace(int col, int row) const
+{
+    TAdvStringGrid *g = Grid();
+    return g->viewport()->mapTo(const_cast<TFrmAccountantSubjectSetup *>(this), g->CellRect(col, row).bottomLeft() + QPoint(0, 1));
+}
+
+void TFrmAccountantSubjectSetup::FinishLookup(const std::function<void()> &apply)
+{
+    if (!Link->ListVisible()) {
+        apply();
+        PlaceCellEditor();
+        return;
+    }
+    m_lookupPending = true;
+    const int page = Page();
+    const int row = m_row;
+    Link->WhenListClosed(this, [this, page, row, apply] {
+        if (!m_lookupPending)
+            return;
+        m_lookupPending = false;
+        // The pick belongs to the cell it was made for; a page changed meanwhile drops it.
+        if (Page() != page || row >= Grid()->RowCount())
+            return;
+        m_row = row;
+        apply();
+        PlaceCellEditor();
+    });
+}
+
+QList<links::SubjectMapKey> TFrmAccountantSubjectSetup::OtherKeys(int row) const
+{
+    QList<links::SubjectMapKey> keys;
+    const int page = Page();
+    for (int r = 1; r < Grid()->RowCount(); ++r) {
+        if (r == row)
+            continue;
+        const links::SubjectMapRow other = rowOf(Grid(), page, r);
+        keys.append({other.dept, other.code});
+    }
+    return keys;
+}
+
+bool TFrmAccountantSubjectSetup::CheckDuplicateRow(int row, const links::SubjectMapKey &key)
+{
+    const links::SubjectSaveResult refusal = links::CheckDuplicateKey(Page(), OtherKeys(row), key);
+    if (refusal.message.isEmpty())
+        return true;
+    mv::showInfo(refusal.message, refusal.caption, this);
+    edtCells->clear();
+    Grid()->SetCells(refusal.column, row, QString());
+    m_row = row;
+    m_col = refusal.column;
+    return false;
+}
+
+bool TFrmAccountantSubjectSetup::AcceptCellEntry()
+{
+    const int page = Page();
+    TAdvStringGrid *g = Grid();
+    const int row = m_row;
+    const QString typed = edtCells->text().trimmed();
+    const int subjectCol = g->ColCount() - 1;
+    const int col0Width = g->ColWidths(0);
+
+    const auto lookupSubject = [this, page, row, subjectCol, typed](const QColor &color) {
+        auto result = std::make_shared<TKJKMInfo>();
+        const QPoint at = edtCells->geometry().bottomLeft() + QPoint(0, 1);
+        Link->LookupAccountSubject(0, typed, this, *result, at.x(), at.y(), edtCells, edtCells, color);
+        FinishLookup([this, page, row, subjectCol, result] {
+            if (result->KMDM.isEmpty())
+                return;
+            Grid()->SetCells(subjectCol, row, result->KMDM);
+            edtCells->setText(result->KMDM);
+            m_col = subjectCol;
+            if (page == 6)
+                return;
+            if (SaveSubjectMapRow(row))
+                AdvanceToNewRow();
+        });
+    };
+
+    if (page == 6) {
+        lookupSubject(kLightBlue);
+        return true;
+    }
+    if (page == 3) {
+        g->SetCells(m_col, row, edtCells->text());
+        if (m_col == 0) {
+            if (CheckDuplicateRow(row, {QString(), typed}))
+                m_col = 1;
+            PlaceCellEditor();
+            return true;
+        }
+        lookupSubject(kLightBlue);
+        return true;
+    }
+    if (m_col == 1 || m_col == 3) {
+        ++m_col;
+        PlaceCellEditor();
+        return true;
+    }
+    if (m_col == 0) {
+        auto result = std::make_shared<TBuMenInfo>();
+        const QPoint at = ListPlace(0, row);
+        Link->LookupDepartment(0, typed, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result, edtCells, edtCells,
+                               kInfoBk);
+        FinishLookup([this, row, result] {
+            if (result->f_bmbm.isEmpty()) {
+                m_col = 0;
+                return;
+            }
+            if (!CheckDuplicateRow(row, {result->f_bmbm, Grid()->Cells(2, row).trimmed()}))
+                return;
+            Grid()->SetCells(0, row, result->f_bmbm);
+            Grid()->SetCells(1, row, result->f_bmmc);
+            m_col = 2;
+        });
+        return true;
+    }
+    if (m_col == 2) {
+        const QString dept = g->Cells(0, row).trimmed();
+        struct Picked {
+            QString code, name;
+        };
+        if (page == 0) {
+            auto result = std::make_shared<TBMYHInfo>();
+            const QPoint at = ListPlace(3, row);
+            Link->LookupDepartmentBank(0, typed, dept, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result,
+                                       edtCells, edtCells, kLightBlue);
+            FinishLookup([this, row, dept, result] {
+                if (result->f_zh.isEmpty())
+                    return;   // the column stays on the account
+                if (!CheckDuplicateRow(row, {dept, result->f_zh}))
+                    return;
+                Grid()->SetCells(2, row, result->f_zh);
+                Grid()->SetCells(3, row, result->f_khh);
+                m_col = 4;
+            });
+            return true;
+        }
+        const QPoint at = ListPlace(2, row);
+        auto apply = [this, row, dept](const QString &code, const QString &name) {
+            if (code.isEmpty()) {
+                m_col = 0;
+                return;
+            }
+            if (!CheckDuplicateRow(row, {dept, code}))
+                return;
+            Grid()->SetCells(2, row, code);
+            Grid()->SetCells(3, row, name);
+            m_col = 4;
+        };
+        if (page == 1) {
+            auto result = std::make_shared<TGYSInfo>();
+            Link->LookupSupplier(0, typed, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result, edtCells, edtCells,
+                                 kInfoBk);
+            FinishLookup([apply, result] { apply(result->f_gysbm, result->f_gysmc); });
+        } else {
+            auto result = std::make_shared<TCailiaoInfo>();
+            Link->LookupMaterial(0, typed, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result, edtCells, edtCells,
+                                 kInfoBk);
+            FinishLookup([apply, result] { apply(result->f_clbm, result->f_clmc); });
+        }
+        return true;
+    }
+    lookupSubject(kLightBlue);
+    return true;
+}
+
+bool TFrmAccountantSubjectSetup::AdvanceToNewRow()
+{
+    TAdvStringGrid *g = Grid();
+    if (g->Cells(0, m_row).trimmed().isEmpty())
+        return false;
+    if (m_row == g->RowCount() - 1)
+        g->SetRowCount(g->RowCount() + 1);
+    ++m_row;
+    m_col = 0;
+    if (g->RowCount() > 14)
+        g->SetTopRow(g->RowCount() - 13);
+    RememberRowKey(m_row);
+    return true;
+}
+
+void TFrmAccountantSubjectSetup::GridMouseDown(int page, int col, int row)
+{
+    if (page != Page() || m_lookupPending)
+        return;
+    EditorToCell();
+    if (page == 6 || col < 0 || row < 1) {
+        PlaceCellEditor();
+        return;
+    }
+    if (row != m_row && !RowEmpty(page, m_row) && !SaveSubjectMapRow(m_row)) {
+        PlaceCellEditor();
+        return;
+    }
+    const bool newRow = row != m_row;
+    m_col = col;
+    m_row = row;
+    if (newRow)
+        RememberRowKey(row);
+    PlaceCellEditor();
+}
+
+bool TFrmAccountantSubjectSetup::EditorKey(int key)
+{
+    if (m_lookupPending)
+        return true;
+    TAdvStringGrid *g = Grid();
+    const int page = Page();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        AcceptCellEntry();
+        return true;
+    case Qt::Key_Left:
+        EditorToCell();
+        if (edtCells->cursorPosition() > 0 || m_col == 0)
+            return false;
+        --m_col;
+        PlaceCellEditor();
+        return true;
+    case Qt::Key_Right:
+        EditorToCell();
+        if (edtCells->cursorPosition() < edtCells->text().size() || m_col >= g->ColCount() - 1)
+            return false;
+        ++m_col;
+        PlaceCellEditor();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const bool up = key == Qt::Key_Up;
+        const int target = up ? m_row - 1 : m_row + 1;
+        if (target < 1 || target >= g->RowCount())
+            return true;
+        const QString typed = edtCells->text().trimmed();
+        links::SubjectMapKey key2 = page == 3 ? links::SubjectMapKey{QString(), m_col == 0 ? typed : g->Cells(0, m_row).trimmed()}
+                                              : links::SubjectMapKey{g->Cells(0, m_row).trimmed(),
+                                                                     m_col == 2 ? typed : g->Cells(2, m_row).trimmed()};
+        if (page != 6 && !CheckDuplicateRow(m_row, key2)) {
+            PlaceCellEditor();
+            return true;
+        }
+        EditorToCell();
+        // The row left is saved, so a subject typed without its list is not lost; a
+        // refusal keeps the user on it.
+        if (page != 6 && !RowEmpty(page, m_row) && !SaveSubjectMapRow(m_row)) {
+            PlaceCellEditor();
+            return true;
+        }
+        m_row = target;
+        if (!up)
+            m_col = 0;
+        RememberRowKey(m_row);
+        PlaceCellEditor();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TFrmAccountantSubjectSetup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtCells && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            bool used = false;
+            GuardedCall([this, key, &used] { used = EditorKey(key->key()); }, this);
+            if (used)
+                return true;
+        }
+    }
+    return TWorkWindow::eventFilter(watched, event);
 }

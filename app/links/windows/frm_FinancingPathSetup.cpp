@@ -84,8 +84,10 @@ TFrmFinancingPathSetup::TFrmFinancingPathSetup(QWidget *parent) : TWorkWindow(pa
 
     // A list always belongs to the values in the edits: any change clears it.
     connect(edtPath, &QLineEdit::textChanged, this, [this] { CbxSingle->clear(); });
-    for (QLineEdit *e : {EdtServer, EdtUser, EdtPass})
+    for (QLineEdit *e : {EdtServer, EdtUser, EdtPass}) {
         connect(e, &QLineEdit::textChanged, this, [this] { CbxServer->clear(); });
+        e->installEventFilter(this);
+    }
     connect(m_group, &QButtonGroup::idClicked, this, &TFrmFinancingPathSetup::RgpConnectClick);
     connect(BtnGetServer, &QPushButton::clicked, this, [this] { ListAccountSetsSqlServer(); });
     connect(BtnGetSingle, &QPushButton::clicked, this, [this] { ListAccountSetsAccess(); });
@@ -242,4 +244,55 @@ void TFrmFinancingPathSetup::btncancelClick()
 void TFrmFinancingPathSetup::FormClose()
 {
     LogFunctionExit(GetRightCodeByName(windowTitle()));
+}
+
+bool TFrmFinancingPathSetup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == EdtServer || watched == EdtUser || watched == EdtPass)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+            return TWorkWindow::eventFilter(watched, event);
+        QWidget *before = focusWidget();
+        if (watched == EdtServer)
+            EdtServerKeyDown(key->key());
+        else if (watched == EdtUser)
+            EdtUserKeyDown(key->key());
+        else
+            EdtPassKeyDown(key->key());
+        // A key that moved the focus (or pressed the button) is used up.
+        if (focusWidget() != before)
+            return true;
+    }
+    return TWorkWindow::eventFilter(watched, event);
+}
+
+namespace {
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+} // namespace
+
+void TFrmFinancingPathSetup::EdtServerKeyDown(int key)
+{
+    if (isEnter(key) || key == Qt::Key_Down)
+        EdtUser->setFocus();
+}
+
+void TFrmFinancingPathSetup::EdtUserKeyDown(int key)
+{
+    if (isEnter(key) || key == Qt::Key_Down)
+        EdtPass->setFocus();
+    else if (key == Qt::Key_Up)
+        EdtServer->setFocus();
+}
+
+void TFrmFinancingPathSetup::EdtPassKeyDown(int key)
+{
+    if (isEnter(key)) {
+        BtnGetServer->setFocus();
+        BtnGetServer->click();
+    } else if (key == Qt::Key_Down) {
+        BtnGetServer->setFocus();
+    }
 }

@@ -26,6 +26,10 @@ public:
     void btnokClick();
     void btncancelClick();
     void FormClose() override;
+    // Enter and the arrows walk the server, user and password edits to "提取帐套".
+    void EdtServerKeyDown(int key);
+    void EdtUserKeyDown(int key);
+    void EdtPassKeyDown(int key);
 
     QRadioButton *Choice[3] = {};
     QWidget *PnlSingle = nullptr, *PnlServer = nullptr;
@@ -33,6 +37,9 @@ public:
     QPushButton *btnSelectFile = nullptr, *BtnGetSingle = nullptr, *BtnGetServer = nullptr;
     QPushButton *btnok = nullptr, *btncancel = nullptr;
     QComboBox *CbxSingle = nullptr, *CbxServer = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FillList(QComboBox *box, int dbType);

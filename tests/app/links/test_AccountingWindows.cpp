@@ -12,7 +12,9 @@
 #include "fun_WindowOpeners.h"
 #include "fun_SQLPublic.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,14 +128,73 @@ TEST_P(AccountingWindowTest, TheSubjectMapSavesARowWhenTheUserLeavesIt)
     TAdvStringGrid *rates = w->Grids[3];
     EXPECT_EQ(rates->Cells(0, 1), QStringLiteral("17"));
     w->pclmain->setCurrentIndex(3);
-    // The rate of the stored row changes: it moves when the page is left.
-    rates->SetCells(0, 1, QStringLiteral("13"));
+    // The rate of the stored row is typed over: it moves when the page is left.
+    w->edtCells->setText(QStringLiteral("13"));
     w->pclmain->setCurrentIndex(6);
-    w->Grids[6]->SetCells(0, 1, QStringLiteral("1001"));
+    w->edtCells->setText(QStringLiteral("1001"));
     w->close();
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_lb = 3 and f_xtbm = '13' and f_kmdm = '2171'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz")), 2);
     EXPECT_EQ(text(QStringLiteral("select f_kmdm from tbkjkmdz where f_lb = 6")), QStringLiteral("1001"));
+}
+
+// Keys into the floating cell editor, as the user types them.
+void typeInto(QLineEdit *e, const QString &text, int key = Qt::Key_Return)
+{
+    e->setText(text);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(e, &press);
+}
+
+TEST_P(AccountingWindowTest, TheCellEditorPicksCodesAndSubjectsWithEnterAndRefusesARepeatedKey)
+{
+    {
+        mv::Connection a(QStringLiteral("acc_ye"));
+        ASSERT_TRUE(ConnectAccountSet(a, settings));
+        for (const auto &[code, level, leaf] : {std::tuple{"2171", 1, 1}, std::tuple{"217101", 2, 0}, std::tuple{"1001", 1, 0}})
+            a.run(QStringLiteral("insert into ID0001_YE (KJN, KJY, KMDM, KMMC, KMFL, KMJB, SFMJ) values (2026, 5, ?, '', '', ?, ?)"),
+                  {QString::fromLatin1(code), level, leaf});
+    }
+    map(3, QString(), QStringLiteral("17"), QStringLiteral("217101"));
+    QStringList shown;
+    const mv::DialogAnswerer before = mv::setDialogAnswerer([&shown](const mv::DialogRequest &r) {
+        shown << r.text;
+        return mv::DialogReply{};
+    });
+    OpenAccountantSubjectSetupForm(QString());
+    ASSERT_TRUE(FrmAccountantSubjectSetup);
+    TFrmAccountantSubjectSetup *w = FrmAccountantSubjectSetup;
+    w->pclmain->setCurrentIndex(3);
+    QLineEdit *e = w->edtCells;
+    // Enter through the stored row: the subject's one leaf settles at once, the row is
+    // stored again and the editor goes on to a new row, where a new rate is typed.
+    EXPECT_EQ(w->CurrentRow(), 1);
+    typeInto(e, QStringLiteral("17"));
+    EXPECT_EQ(w->CurrentCol(), 1);
+    typeInto(e, QStringLiteral("217101"));
+    EXPECT_EQ(w->CurrentRow(), 2);
+    typeInto(e, QStringLiteral("13"));
+    EXPECT_EQ(w->CurrentCol(), 1);
+    typeInto(e, QStringLiteral("217101"));
+    EXPECT_FALSE(w->LookupPending());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_lb = 3 and f_xtbm = '13' and f_kmdm = '217101'")), 1);
+    EXPECT_EQ(w->CurrentRow(), 3);
+    EXPECT_EQ(w->CurrentCol(), 0);
+    // The same rate again is refused with the page's message and the editor cleared.
+    typeInto(e, QStringLiteral("17"));
+    EXPECT_EQ(shown.value(0), QStringLiteral("该税率已经存在，请录入其他税率！"));
+    EXPECT_EQ(e->text(), QString());
+    EXPECT_EQ(w->CurrentCol(), 0);
+    // A parent subject opens the list instead; closing the window with the list up
+    // stores nothing for the unfinished row and does not crash.
+    typeInto(e, QStringLiteral("14"));
+    typeInto(e, QStringLiteral("2171"));
+    EXPECT_TRUE(w->LookupPending());
+    w->close();
+    QCoreApplication::processEvents();
+    mv::setDialogAnswerer(before);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_lb = 3")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_xtbm = '14'")), 0);
 }
 
 } // namespace

@@ -1,0 +1,288 @@
+#include "fun_OpeningBills.h"
+
+#include "Database.h"
+#include "Registry.h"
+#include "dmd_DataModule.h"
+#include "fun_StockGoodsInit.h"
+#include "fun_StockPosting.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <cmath>
+
+QString OpeningBillTableSuffix(TOpeningBillKind kind)
+{
+    switch (kind) {
+    case TOpeningBillKind::Dues: return QStringLiteral("_yfzkcsh");
+    case TOpeningBillKind::InTransit: return QStringLiteral("_ztclcsh");
+    case TOpeningBillKind::Valuation: break;
+    }
+    return QStringLiteral("_zgclcsh");
+}
+
+QString OpeningBillNumberValue(TOpeningBillKind kind)
+{
+    switch (kind) {
+    case TOpeningBillKind::Dues: return QStringLiteral("DUESINIT");
+    case TOpeningBillKind::InTransit: return QStringLiteral("INTRANSITGOODSINIT");
+    case TOpeningBillKind::Valuation: break;
+    }
+    return QStringLiteral("VALUATIONGOODSINIT");
+}
+
+QString OpeningBillListTable(TOpeningBillKind kind)
+{
+    switch (kind) {
+    case TOpeningBillKind::Dues: return QString();
+    case TOpeningBillKind::InTransit: return QStringLiteral("tbztmx");
+    case TOpeningBillKind::Valuation: break;
+    }
+    return QStringLiteral("tbzgmx");
+}
+
+namespace {
+
+// The document column of the goods kinds and its date.
+QString documentColumn(TOpeningBillKind kind)
+{
+    return kind == TOpeningBillKind::InTransit ? QStringLiteral("f_jhfph") : QStringLiteral("f_rkdh");
+}
+
+QString documentDateColumn(TOpeningBillKind kind)
+{
+    return kind == TOpeningBillKind::InTransit ? QStringLiteral("f_fprq") : QStringLiteral("f_rkdrq");
+}
+
+QString amountColumn(TOpeningBillKind kind)
+{
+    return kind == TOpeningBillKind::Dues ? QStringLiteral("f_yfje") : QStringLiteral("f_je");
+}
+
+// The stored lines of a bill: document, department, supplier, amount and tax.
+struct StoredLine {
+    QString document;
+    QString department;
+    QString supplier;
+    double amount = 0;
+    double tax = 0;
+};
+
+QList<StoredLine> storedLines(mv::Connection &conn, TOpeningBillKind kind, const QString &table, const QString &billNo)
+{
+    const bool dues = kind == TOpeningBillKind::Dues;
+    QList<StoredLine> lines;
+    QSqlQuery q = conn.query(QStringLiteral("select ") + (dues ? QStringLiteral("''") : documentColumn(kind))
+                                 + QStringLiteral(",f_bmbm,f_gysbm,") + amountColumn(kind)
+                                 + (dues ? QStringLiteral(",0") : QStringLiteral(",f_jxsj")) + QStringLiteral(" from ") + table
+                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_dnxh"),
+                             {billNo});
+    while (q.next())
+        lines.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
+                      q.value(4).toDouble()});
+    return lines;
+}
+
+// Takes the stored lines of the bill back out of the payables or the list and deletes its
+// rows; the list rows stay, also at zero.
+void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind, const QString &table, const QString &billNo)
+{
+    const QList<StoredLine> old = storedLines(conn, kind, table, billNo);
+    if (kind == TOpeningBillKind::Dues) {
+        for (const StoredLine &l : old)
+            poster.ReverseColumns(ttPeriodPayable, {l.department, l.supplier}, {{QStringLiteral("f_qcswje"), l.amount}});
+        poster.Flush();
+    } else {
+        QSqlQuery update = conn.prepared(QStringLiteral("update ") + OpeningBillListTable(kind)
+                                         + QStringLiteral(" set f_gjje=f_gjje-?,f_jxsj=f_jxsj-? where ")
+                                         + mv::textEquals(QStringLiteral("f_djh")));
+        for (const StoredLine &l : old)
+            conn.execPrepared(update, {l.amount, l.tax, l.document});
+    }
+    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")), {billNo});
+}
+
+// Carries one line into the list of its kind: a new row (its remark begins with a blank),
+// or the amounts added to the row of the number, whose other columns take the line's.
+void addToList(mv::Connection &conn, const QString &list, const TOpeningBillHead &head, const TOpeningBillLine &line,
+               double amount, double tax)
+{
+    const bool stored = conn.scalar(QStringLiteral("select count(*) from ") + list + QStringLiteral(" where ")
+                                        + mv::textEquals(QStringLiteral("f_djh")),
+                                    {line.document})
+                            .toInt()
+                        > 0;
+    if (!stored)
+        conn.run(QStringLiteral("insert into ") + list
+                     + QStringLiteral("(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,?,?,?,?,?,?,?)"),
+                 {line.document, line.supplier, line.documentDate, head.maker, head.department, amount, tax,
+                  QLatin1Char(' ') + line.remark});
+    else
+        // A remark that is the line's already, as a new row stored it, stays as it is, so a
+        // called-up bill saved unchanged changes nothing.
+        conn.run(QStringLiteral("update ") + list
+                     + QStringLiteral(" set f_gjje=f_gjje+?,f_jxsj=f_jxsj+?,f_gysbm=?,f_djrq=?,f_zdrbm=?,f_bmbm=?,"
+                                      "f_bz=case when f_bz=? then f_bz else ? end where ")
+                     + mv::textEquals(QStringLiteral("f_djh")),
+                 {amount, tax, line.supplier, line.documentDate, head.maker, head.department, QLatin1Char(' ') + line.remark,
+                  line.remark, line.document});
+}
+
+} // namespace
+
+int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
+                    const QList<TOpeningBillLine> &lines, const QString *loadedBillNo, QString *error)
+{
+    const bool dues = kind == TOpeningBillKind::Dues;
+    for (const TOpeningBillLine &line : lines)
+        if (line.amount.trimmed().isEmpty() || (!dues && line.tax.trimmed().isEmpty()))
+            return obIncomplete;
+    try {
+        mv::Connection &conn = MainConnection();
+        const QString table = mv::periodTable(period, OpeningBillTableSuffix(kind));
+        QList<QPair<double, double>> numbers;
+        for (const TOpeningBillLine &line : lines)
+            numbers.append({OpeningNumber(line.amount, "金额"), dues ? 0.0 : OpeningNumber(line.tax, "税金")});
+
+        mv::Transaction tx(conn);
+        TStockPoster poster(conn, period);
+        if (loadedBillNo)
+            takeBack(conn, poster, kind, table, *loadedBillNo);
+        if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
+                        {head.billNo})
+                .toInt()
+            > 0)
+            return obBillExists;
+        QSqlQuery insert = conn.prepared(
+            dues ? QStringLiteral("insert into ") + table
+                       + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_bmbm,f_gysbm,f_yfje,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,'0')")
+                 : QStringLiteral("insert into ") + table + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_bmbm,") + documentColumn(kind)
+                       + QLatin1Char(',') + documentDateColumn(kind)
+                       + QStringLiteral(",f_gysbm,f_je,f_jxsj,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,'0')"));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const TOpeningBillLine &l = lines[i];
+            if (dues)
+                conn.execPrepared(insert, {head.billNo, l.lineNo, head.openingDate, head.department, l.supplier, numbers[i].first,
+                                           l.remark, head.maker});
+            else
+                conn.execPrepared(insert, {head.billNo, l.lineNo, head.openingDate, head.department, l.document, l.documentDate,
+                                           l.supplier, numbers[i].first, numbers[i].second, l.remark, head.maker});
+        }
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (dues)
+                poster.PostColumns(ttPeriodPayable, {head.department, lines[i].supplier},
+                                   {{QStringLiteral("f_qcswje"), numbers[i].first}});
+            else
+                addToList(conn, OpeningBillListTable(kind), head, lines[i], numbers[i].first, numbers[i].second);
+        }
+        poster.Flush();
+        tx.commit();
+        return obSaved;
+    } catch (const mv::DbError &e) {
+        if (error)
+            *error = e.message();
+        return obDatabaseError;
+    }
+}
+
+void DeleteOpeningBill(TOpeningBillKind kind, const QString &period, const QString &billNo)
+{
+    mv::Connection &conn = MainConnection();
+    mv::Transaction tx(conn);
+    TStockPoster poster(conn, period);
+    takeBack(conn, poster, kind, mv::periodTable(period, OpeningBillTableSuffix(kind)), billNo);
+    tx.commit();
+}
+
+QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &p, const QString &billNo)
+{
+    const bool dues = kind == TOpeningBillKind::Dues;
+    const QString goodsColumns = dues ? QStringLiteral("'' as f_doc,'' as f_docdate,0 as f_jxsj")
+                                      : QStringLiteral("a.") + documentColumn(kind) + QStringLiteral(" as f_doc,a.")
+                                            + documentDateColumn(kind) + QStringLiteral(" as f_docdate,a.f_jxsj");
+    TDataSet s(&MainConnection());
+    s.open(QStringLiteral("select b.f_bmmc,c.f_gysmc,d.f_czymc,a.f_djh,a.f_dnxh,a.f_cshrq,a.f_bmbm,a.f_gysbm,a.") + amountColumn(kind)
+               + QStringLiteral(" as f_amount,") + goodsColumns + QStringLiteral(",a.f_bz,a.f_zdrbm from ((")
+               + mv::periodTable(p, OpeningBillTableSuffix(kind)) + QStringLiteral(" a left join ")
+               + mv::periodTable(p, QStringLiteral("_bmda")) + QStringLiteral(" b on ")
+               + mv::textEquals(QStringLiteral("b.f_bmbm"), QStringLiteral("a.f_bmbm")) + QStringLiteral(") left join ")
+               + mv::periodTable(p, QStringLiteral("_gysda")) + QStringLiteral(" c on ")
+               + mv::textEquals(QStringLiteral("c.f_gysbm"), QStringLiteral("a.f_gysbm")) + QStringLiteral(") left join ")
+               + mv::periodTable(p, QStringLiteral("_czyda")) + QStringLiteral(" d on ")
+               + mv::textEquals(QStringLiteral("d.f_czybm"), QStringLiteral("a.f_zdrbm")) + QStringLiteral(" where ")
+               + mv::textEquals(QStringLiteral("a.f_djh")) + QStringLiteral(" order by a.f_dnxh"),
+           {billNo});
+    QList<TOpeningBillRow> rows;
+    for (s.first(); !s.eof(); s.next()) {
+        TOpeningBillRow r;
+        r.billNo = s.text(QStringLiteral("f_djh"));
+        r.lineNo = s.value(QStringLiteral("f_dnxh")).toInt();
+        r.openingDate = s.text(QStringLiteral("f_cshrq"));
+        r.department = s.text(QStringLiteral("f_bmbm"));
+        r.departmentName = s.text(QStringLiteral("f_bmmc"));
+        r.document = s.text(QStringLiteral("f_doc"));
+        r.documentDate = s.text(QStringLiteral("f_docdate"));
+        r.supplier = s.text(QStringLiteral("f_gysbm"));
+        r.supplierName = s.text(QStringLiteral("f_gysmc"));
+        r.amount = s.value(QStringLiteral("f_amount")).toDouble();
+        r.tax = s.value(QStringLiteral("f_jxsj")).toDouble();
+        r.remark = s.text(QStringLiteral("f_bz"));
+        r.maker = s.text(QStringLiteral("f_zdrbm"));
+        r.makerName = s.text(QStringLiteral("f_czymc"));
+        rows.append(r);
+    }
+    return rows;
+}
+
+bool SignedOpeningTax(double amount, const QString &typedTax, double *tax)
+{
+    bool ok = false;
+    const double t = typedTax.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(t))
+        return false;
+    if (amount == 0)
+        *tax = 0;
+    else if ((amount < 0 && t > 0) || (amount > 0 && t < 0))
+        *tax = -t;
+    else
+        *tax = t;
+    return true;
+}
+
+bool IsRealDottedDate(const QString &text)
+{
+    return text.size() == 10 && QDate::fromString(text, QStringLiteral("yyyy.MM.dd")).isValid();
+}
+
+// ---------------------------------------------------------------------------------------
+// Numbering
+
+QString HighestOpeningNumberOf(const QString &table)
+{
+    const QVariant v = MainConnection().scalar(QStringLiteral("select f_djh from ") + table
+                                               + QStringLiteral(" order by length(rtrim(f_djh)) desc, f_djh desc limit 1"));
+    return v.isValid() ? v.toString().trimmed() : QString();
+}
+
+QString ProposeOpeningNumber(const QString &valueName, const QString &table, mv::DbKind kind, const QString &fieldText)
+{
+    mv::Registry reg;
+    if (!reg.openKey(g_sOpeningBillKey, true))
+        return QString();
+    if (!reg.valueExists(valueName)) {
+        reg.writeString(valueName, fieldText);
+        return QString();
+    }
+    QString number = reg.readString(valueName).trimmed();
+    if (number.isEmpty())
+        return QString();
+    if (kind == mv::DbKind::Jet)
+        number = HighestOpeningNumberOf(table);
+    return NextBillNumberAfter(number);
+}
+
+void StoreOpeningNumber(const QString &valueName, const QString &billNo)
+{
+    mv::Registry reg;
+    if (reg.openKey(g_sOpeningBillKey, true))
+        reg.writeString(valueName, billNo);
+}

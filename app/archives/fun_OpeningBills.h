@@ -1,0 +1,111 @@
+// Opening bills of payables, goods in transit and provisionally valued goods: the rows of
+// one period table ("_yfzkcsh", "_ztclcsh", "_zgclcsh") that share a bill number, each with
+// the opening date, the department and the maker of its bill.
+//
+// Saving a payables bill adds every line's amount to the opening payable f_qcswje of the
+// period payables ("_yfyhj") of its (department, supplier). Saving a bill of goods in transit
+// or of provisionally valued goods carries every line into the program-wide list of its kind
+// ("tbztmx" by invoice number, "tbzgmx" by in-store bill number): a new row, or the amount and
+// tax added to the row of that number, whose supplier, date, maker, department and remark the
+// line then replaces. Changing a saved bill first takes its stored lines back out (the list
+// rows stay, also at zero), deleting it does the same and removes its rows. Each save and
+// delete is one transaction on the main connection, so after any sequence of them the
+// opening payables and the list rows are what they were plus the live opening lines.
+//
+// What is taken back is read from the stored rows of the bill inside the transaction, so a
+// bill changed or deleted meanwhile at another desktop is never taken back twice.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class TDataSet;
+
+namespace mv {
+enum class DbKind;
+}
+
+enum class TOpeningBillKind {
+    Dues,        // "_yfzkcsh": lines of supplier, amount payable and remark
+    InTransit,   // "_ztclcsh": invoice number and date, supplier, amount, tax, remark; "tbztmx"
+    Valuation    // "_zgclcsh": in-store bill number and date, the same; "tbzgmx"
+};
+
+// The period table's suffix, the registry value of the last number, and the list of a kind
+// (empty for payables).
+QString OpeningBillTableSuffix(TOpeningBillKind kind);
+QString OpeningBillNumberValue(TOpeningBillKind kind);
+QString OpeningBillListTable(TOpeningBillKind kind);
+
+// The head of a bill as every line repeats it.
+struct TOpeningBillHead {
+    QString billNo;        // f_djh
+    QString openingDate;   // f_cshrq, "YYYYMMDD"
+    QString department;    // f_bmbm
+    QString maker;         // f_zdrbm
+};
+
+// A line as the window gathers it. Amount and tax are the cells' texts.
+struct TOpeningBillLine {
+    int lineNo = 0;        // f_dnxh
+    QString document;      // invoice number f_jhfph or in-store bill number f_rkdh
+    QString documentDate;  // f_fprq or f_rkdrq, "YYYYMMDD"
+    QString supplier;      // f_gysbm
+    QString amount;        // f_yfje or f_je
+    QString tax;           // f_jxsj (not for payables)
+    QString remark;        // f_bz
+};
+
+// A stored line with the names a window shows.
+struct TOpeningBillRow {
+    QString billNo;
+    int lineNo = 0;
+    QString openingDate;
+    QString department;
+    QString departmentName;   // f_bmmc
+    QString document;
+    QString documentDate;
+    QString supplier;
+    QString supplierName;     // f_gysmc
+    double amount = 0;
+    double tax = 0;
+    QString remark;
+    QString maker;
+    QString makerName;        // f_czymc
+};
+
+// Results of SaveOpeningBill (the numbers the windows have always used).
+enum TOpeningBillSaveResult { obSaved = 0, obIncomplete = 1, obDatabaseError = 2, obBillExists = 3 };
+
+// Saves the lines as the bill of the head. With loadedBillNo (a called-up bill being changed)
+// the stored lines of that bill are first taken back out and its rows deleted. A line
+// without amount (or, for goods, without tax) gives obIncomplete; a bill number that is
+// stored already gives obBillExists; any failure (an amount that is no number) gives
+// obDatabaseError with the reason in error. None of these changes anything.
+int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
+                    const QList<TOpeningBillLine> &lines, const QString *loadedBillNo = nullptr,
+                    QString *error = nullptr);
+// Takes the stored lines of the bill back out and deletes its rows; throws mv::DbError after
+// a rollback when anything failed.
+void DeleteOpeningBill(TOpeningBillKind kind, const QString &period, const QString &billNo);
+// The stored lines of the bill in line order, with the department, supplier and maker names
+// (empty where the archive has no row); an empty list when the bill has none.
+QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &period, const QString &billNo);
+
+// The tax as stored: the typed tax with the amount's sign ("0" with an amount of 0). Both
+// are texts of numbers; a tax that is no number gives nothing (false).
+bool SignedOpeningTax(double amount, const QString &typedTax, double *tax);
+// True for a real date written "YYYY.MM.DD".
+bool IsRealDottedDate(const QString &text);
+
+// Numbering of every opening window (opening stock as well): the registry value under
+// BILLNUM holds the last new number saved at this desktop.
+// The highest number of the table (a period table's full name), the longest counting as the
+// highest so that "100" comes after "99"; empty when the table has none.
+QString HighestOpeningNumberOf(const QString &table);
+// The number to propose, or empty when the user has to type one. A missing value is
+// created holding fieldText; with the file database the table's highest number counts,
+// with the server database this desktop's value.
+QString ProposeOpeningNumber(const QString &valueName, const QString &table, mv::DbKind kind,
+                             const QString &fieldText = QString());
+void StoreOpeningNumber(const QString &valueName, const QString &billNo);

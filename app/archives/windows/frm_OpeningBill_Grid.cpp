@@ -1,0 +1,419 @@
+// The line grid of the opening-bill window: the editor laid over the current cell, what
+// each kind of column takes from it, the keys and clicks that walk the cells, and the rows.
+#include "frm_OpeningBill.h"
+
+#include "AdvGrids.h"
+#include "MsgBox.h"
+#include "fun_PublicUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QColor kInfoBk(255, 255, 225);
+
+} // namespace
+
+
+QString TfrmOpeningBill::Cell(int col, int row) const
+{
+    return sgdinput->Cells(col, row);
+}
+
+void TfrmOpeningBill::SetCell(int col, int row, const QString &text)
+{
+    if (row >= 1 && row < sgdinput->RowCount())
+        sgdinput->SetCells(col, row, text);
+}
+
+int TfrmOpeningBill::ColumnOf(TCellKind kind) const
+{
+    for (int c = 0; c < ColCount(); ++c)
+        if (KindOf(c) == kind)
+            return c;
+    return -1;
+}
+
+bool TfrmOpeningBill::IsLine(int row) const
+{
+    return row >= 1 && row < sgdinput->RowCount() && !Cell(0, row).trimmed().isEmpty();
+}
+
+bool TfrmOpeningBill::HasLines() const
+{
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        if (IsLine(r))
+            return true;
+    return false;
+}
+
+double TfrmOpeningBill::SumColumn(int column) const
+{
+    double sum = 0;
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        sum += CellNumber(Cell(column, r)).value_or(0);
+    return sum;
+}
+
+// ---------------------------------------------------------------------------------------
+// The editor
+
+void TfrmOpeningBill::PlaceCellEditor()
+{
+    if (CurRow < 1 || CurRow >= sgdinput->RowCount())
+        return;
+    UpdateEditorRules();
+    LayOpeningEditor(sgdinput, edtCELLS, pnlInput, CurCol, CurRow);
+}
+
+void TfrmOpeningBill::UpdateEditorRules()
+{
+    const TColumnDef &c = m_columns[CurCol];
+    edtCELLS->setReadOnly(c.kind == TCellKind::SupplierCode || c.kind == TCellKind::ShownOnly);
+    if (c.maxLength > 0)
+        edtCELLS->setMaxLength(c.maxLength);
+    // The key filter keeps letters out of the number cells; this keeps them out of a paste.
+    static const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    static const QRegularExpression date(QStringLiteral("[0-9.]*"));
+    static const QRegularExpression number(QStringLiteral("[-0-9.]*"));
+    static const QRegularExpression noQuote(QStringLiteral("[^']*"));
+    const QRegularExpression *rule = &noQuote;
+    if (c.kind == TCellKind::Document || c.kind == TCellKind::SupplierCode)
+        rule = &digits;
+    else if (c.kind == TCellKind::Date)
+        rule = &date;
+    else if (c.kind == TCellKind::Amount || c.kind == TCellKind::Tax)
+        rule = &number;
+    delete edtCELLS->validator();
+    edtCELLS->setValidator(new QRegularExpressionValidator(*rule, edtCELLS));
+}
+
+bool TfrmOpeningBill::edtCELLSKeyPress(QChar key)
+{
+    if (key == QLatin1Char('\''))
+        return false;
+    if (!key.isPrint())
+        return true;
+    const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
+    switch (KindOf(CurCol)) {
+    case TCellKind::SupplierCode:
+    case TCellKind::Document:
+        return digit;
+    case TCellKind::Date:
+        return digit || key == QLatin1Char('.');
+    case TCellKind::Amount:
+    case TCellKind::Tax:
+        return digit || key == QLatin1Char('.') || key == QLatin1Char('-');
+    default:
+        return true;
+    }
+}
+
+void TfrmOpeningBill::edtCELLSChange()
+{
+    const TCellKind kind = KindOf(CurCol);
+    if (kind == TCellKind::Document || kind == TCellKind::Amount || kind == TCellKind::Tax)
+        CommitCell(CurCol);
+}
+
+void TfrmOpeningBill::WriteRemark()
+{
+    if (CurCol >= 0 && CurCol < ColCount() && KindOf(CurCol) == TCellKind::Remark)
+        SetCell(CurCol, CurRow, edtCELLS->text().trimmed());
+}
+
+// ---------------------------------------------------------------------------------------
+// Committing a cell
+
+bool TfrmOpeningBill::CommitCell(int column)
+{
+    if (m_committing)
+        return true;
+    m_committing = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_committing};
+    const QString typed = edtCELLS->text().trimmed();
+    const int row = CurRow;
+    const QPoint listAt = sgdinput->viewport()->mapTo(pnlInput, sgdinput->CellRect(column, row).bottomLeft() + QPoint(0, 1));
+    switch (KindOf(column)) {
+    case TCellKind::SupplierCode: {
+        Link->LookupSupplier(0, typed, ScratchSet.get(), pnlInput, listAt.x(), listAt.y(), 200, 200, SupplierResult, edtCELLS,
+                             edtCELLS, kInfoBk);
+        const int nameCol = ColumnOf(TCellKind::ShownOnly);
+        FinishLookup(row, [this, row, column, nameCol] {
+            if (SupplierResult.f_gysbm.isEmpty())
+                return;
+            SetCell(column, row, SupplierResult.f_gysbm);
+            SetCell(nameCol, row, SupplierResult.f_gysmc);
+        }, true);
+        return true;
+    }
+    case TCellKind::SupplierName: {
+        Link->LookupSupplier(1, typed, ScratchSet.get(), pnlInput, listAt.x(), listAt.y(), 200, 200, SupplierResult, edtCELLS,
+                             edtCELLS, kInfoBk);
+        // The code picked with the name stays with the row: two suppliers may share a name.
+        const int codeCol = ColumnOf(TCellKind::Hidden);
+        FinishLookup(row, [this, row, column, codeCol] {
+            if (SupplierResult.f_gysbm.isEmpty())
+                return;
+            SetCell(column, row, SupplierResult.f_gysmc);
+            SetCell(codeCol, row, SupplierResult.f_gysbm);
+        }, true);
+        return true;
+    }
+    case TCellKind::Document:
+    case TCellKind::Remark:
+        SetCell(column, row, typed);
+        return true;
+    case TCellKind::Date:
+        if (typed.isEmpty())
+            return true;
+        if (IsRealDottedDate(typed)) {
+            SetCell(column, row, typed);
+            return true;
+        }
+        info(BadDateText());
+        return false;
+    case TCellKind::Amount:
+    case TCellKind::Tax: {
+        const bool tax = KindOf(column) == TCellKind::Tax;
+        const int amountCol = ColumnOf(TCellKind::Amount);
+        if (typed.isEmpty() || (tax && Cell(amountCol, row).trimmed().isEmpty())) {
+            SetCell(column, row, QString());
+        } else {
+            double value = 0;
+            if (tax) {
+                if (!SignedOpeningTax(CellNumber(Cell(amountCol, row)).value_or(0), typed, &value))
+                    return true;
+            } else {
+                const auto n = CellNumber(typed);
+                if (!n)
+                    return true;
+                value = *n;
+            }
+            SetCell(column, row, FormatByPrecisionKind(2, value));
+        }
+        RefreshTotals();
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void TfrmOpeningBill::FinishLookup(int row, const std::function<void()> &apply, bool moveOn)
+{
+    if (!Link->ListVisible()) {
+        apply();
+        return;
+    }
+    m_lookupPending = true;
+    const int column = CurCol;
+    // The pick lands in the row it was made for; then Enter's move happens as it would have
+    // without the list.
+    Link->WhenListClosed(this, [this, row, column, apply, moveOn] {
+        m_lookupPending = false;
+        if (row >= sgdinput->RowCount())
+            return;
+        apply();
+        CurRow = row;
+        CurCol = moveOn ? NextColumn(column) : column;
+        PlaceCellEditor();
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys and clicks
+
+int TfrmOpeningBill::NextColumn(int col) const
+{
+    // Enter passes over the columns a lookup fills.
+    for (int c = col + 1; c < ColCount(); ++c)
+        if (KindOf(c) != TCellKind::Hidden && KindOf(c) != TCellKind::ShownOnly)
+            return c;
+    return col;
+}
+
+int TfrmOpeningBill::PreviousColumn(int col) const
+{
+    for (int c = col - 1; c >= 0; --c)
+        if (KindOf(c) != TCellKind::Hidden)
+            return c;
+    return col;
+}
+
+bool TfrmOpeningBill::sgdinputKeyDown(int key)
+{
+    if (m_lookupPending)
+        return true;
+    const int from = CurCol;
+    const TCellKind kind = KindOf(from);
+    const bool lookup = kind == TCellKind::SupplierCode || kind == TCellKind::SupplierName;
+    const bool filled = lookup || kind == TCellKind::ShownOnly;   // a lookup fills it; nothing to commit
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // In the payables window the arrows move between cells only from the ends of the text.
+    const bool edgeOnly = Kind == TOpeningBillKind::Dues;
+    const int caret = edtCELLS->cursorPosition();
+    if (enter) {
+        if (kind == TCellKind::Remark) {
+            WriteRemark();
+            GotoNextRow();
+        } else if (lookup) {
+            CommitCell(from);
+            if (m_lookupPending)
+                return true;
+            CurCol = NextColumn(from);
+        } else if (filled) {
+            CurCol = NextColumn(from);
+        } else if (CommitCell(from)) {
+            CurCol = NextColumn(from);
+        } else {
+            // A refused date stays in the editor to be put right.
+            return true;
+        }
+    } else if (key == Qt::Key_Right) {
+        if (edgeOnly && caret < edtCELLS->text().size())
+            return false;
+        if (kind == TCellKind::Remark) {
+            WriteRemark();
+        } else {
+            if (!filled)
+                CommitCell(from);
+            CurCol = qMin(from + 1, ColCount() - 1);
+            if (KindOf(CurCol) == TCellKind::Hidden)
+                CurCol = from;
+        }
+    } else if (key == Qt::Key_Left) {
+        if (edgeOnly && caret > 0)
+            return false;
+        if (kind == TCellKind::Remark)
+            WriteRemark();
+        else if (!filled)
+            CommitCell(from);
+        CurCol = PreviousColumn(from);
+    } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        const bool down = key == Qt::Key_Down;
+        if ((down && CurRow >= sgdinput->RowCount() - 1) || (!down && CurRow <= 1))
+            return true;
+        if (kind == TCellKind::Remark)
+            WriteRemark();
+        else if (!filled)
+            CommitCell(from);
+        CurRow += down ? 1 : -1;
+        if (down && CurRow >= sgdinput->TopRow() + sgdinput->VisibleRowCount())
+            sgdinput->SetTopRow(sgdinput->TopRow() + 1);
+        if (!down && CurRow < sgdinput->TopRow())
+            sgdinput->SetTopRow(CurRow);
+    } else {
+        return false;
+    }
+    PlaceCellEditor();
+    return true;
+}
+
+void TfrmOpeningBill::sgdinputMouseDown(int col, int row, Qt::MouseButton button)
+{
+    if (m_lookupPending)
+        return;
+    // In the payables window the right button only brings the editor back to its cell.
+    if (Kind == TOpeningBillKind::Dues && button == Qt::RightButton) {
+        PlaceCellEditor();
+        return;
+    }
+    if (edtCELLS->isVisible()) {
+        const TCellKind kind = KindOf(CurCol);
+        if (kind == TCellKind::Remark)
+            WriteRemark();
+        else if (kind == TCellKind::Document || kind == TCellKind::Date || kind == TCellKind::Amount || kind == TCellKind::Tax)
+            CommitCell(CurCol);
+    }
+    if (col < 0 || row < 1 || col >= ColCount() || row >= sgdinput->RowCount() || KindOf(col) == TCellKind::Hidden)
+        return;
+    CurCol = col;
+    CurRow = row;
+    PlaceCellEditor();
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+void TfrmOpeningBill::AppendRow()
+{
+    sgdinput->SetRowCount(sgdinput->RowCount() + 1);
+    for (int c = 0; c < ColCount(); ++c)
+        SetCell(c, sgdinput->RowCount() - 1, QString());
+    if (sgdinput->RowCount() == 14)
+        UpdateLastColumnWidth();
+}
+
+void TfrmOpeningBill::GotoNextRow()
+{
+    if (CurRow >= sgdinput->RowCount() - 1) {
+        AppendRow();
+        sgdinput->SetTopRow(sgdinput->TopRow() + 1);
+    } else if (CurRow >= sgdinput->TopRow() + 11) {
+        sgdinput->SetTopRow(sgdinput->TopRow() + 1);
+    }
+    ++CurRow;
+    CurCol = 0;
+}
+
+void TfrmOpeningBill::btninsertClick()
+{
+    if (CurRow < 1 || CurRow >= sgdinput->RowCount())
+        return;
+    sgdinput->InsertRow(CurRow);
+    for (int c = 0; c < ColCount(); ++c)
+        SetCell(c, CurRow, QString());
+    // An empty last row is used up instead of growing the grid.
+    const int last = sgdinput->RowCount() - 1;
+    const int second = Kind == TOpeningBillKind::Dues ? ColumnOf(TCellKind::Amount) : ColumnOf(TCellKind::SupplierName);
+    if (sgdinput->RowCount() > 13 && Cell(0, last).isEmpty() && Cell(second, last).isEmpty())
+        sgdinput->RemoveRow(last);
+    UpdateLastColumnWidth();
+    CurCol = 0;
+    PlaceCellEditor();
+}
+
+void TfrmOpeningBill::btndeleteClick()
+{
+    if (CurRow < 1 || CurRow >= sgdinput->RowCount())
+        return;
+    sgdinput->RemoveRow(CurRow);
+    // The grid keeps its title row and twelve line rows.
+    while (sgdinput->RowCount() < 13) {
+        sgdinput->SetRowCount(sgdinput->RowCount() + 1);
+        for (int c = 0; c < ColCount(); ++c)
+            SetCell(c, sgdinput->RowCount() - 1, QString());
+    }
+    UpdateLastColumnWidth();
+    RefreshTotals();
+    if (CurRow > 1)
+        --CurRow;
+    PlaceCellEditor();
+}
+
+void TfrmOpeningBill::ClearBill()
+{
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        for (int c = 0; c < ColCount(); ++c)
+            SetCell(c, r, QString());
+    sgdinput->SetRowCount(13);
+    sgdinput->SetTopRow(1);
+    UpdateLastColumnWidth();
+    RefreshTotals();
+    for (const auto &total : m_totals)
+        total.first->clear();
+    edtBmmc->clear();
+    labZdr->setText(g_sOperatorName);
+    CurCol = 0;
+    CurRow = 1;
+    edtBmmc->setFocus();
+}

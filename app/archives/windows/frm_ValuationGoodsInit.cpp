@@ -1,0 +1,10 @@
+#include "frm_ValuationGoodsInit.h"
+
+QPointer<TfrmValuationGoodsInit> frmValuationGoodsInit;
+
+TfrmValuationGoodsInit::TfrmValuationGoodsInit(QWidget *parent)
+    : TfrmGoodsOpeningBill(TOpeningBillKind::Valuation, QStringLiteral("暂估材料初始化"), "入库单号", "入库单日期",
+                           QStringLiteral("没有输入入库单号，请检查！"), QStringLiteral("入库单日期格式不对，格式如：2003.01.01"), parent)
+{
+    setObjectName(QStringLiteral("frmValuationGoodsInit"));
+}

@@ -1,0 +1,338 @@
+#include "fun_OpeningWindows.h"
+
+#include "AdvGrids.h"
+#include "MsgBox.h"
+#include "fun_ArchivesShareWindows.h"
+#include "fun_ErrorDisplay.h"
+#include "fun_ShortcutKeys.h"
+#include "frm_InputCalendar.h"
+#include "frm_ResModule.h"
+#include "var_GlobeUnit.h"
+
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QColor kGreen(0, 128, 0);
+const QColor kInfoBk(255, 255, 225);
+
+} // namespace
+
+QFrame *OpeningGreenLine(QWidget *parent, bool vertical)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, kGreen);
+    line->setPalette(p);
+    line->setFixedSize(vertical ? 1 : 10, vertical ? 10 : 1);
+    line->setMinimumSize(1, 1);
+    line->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return line;
+}
+
+QLabel *OpeningLabel(const QString &text, QWidget *parent, int pixelSize, bool bold)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setFamily(QStringLiteral("宋体"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    label->setFont(f);
+    label->adjustSize();
+    return label;
+}
+
+void PickOpeningDate(QWidget *owner, QToolButton *button, QLineEdit *hiddenEdit, QLabel *year, QLabel *month, QLabel *day)
+{
+    hiddenEdit->setText(year->text() + QLatin1Char('.') + month->text() + QLatin1Char('.') + day->text());
+    {
+        std::unique_ptr<TfrmInputCalendar> calendar(TfrmInputCalendar::CreateForEdit(owner, hiddenEdit));
+        calendar->move(button->mapToGlobal(QPoint(0, 30)));
+        mv::execDialog(calendar.get());
+    }
+    const QString text = hiddenEdit->text();
+    const QString date = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
+    if (date < GetArchivePeriodStartDate(g_sCurPeriod)) {
+        mv::messageBox(QStringLiteral("所选日期在本期") + g_sCurPeriod + QStringLiteral("启始日期之前，请检查！"), QStringLiteral("提示"),
+                       mv::MB_OK, mv::MB_ICONINFORMATION, owner);
+        return;
+    }
+    year->setText(text.mid(0, 4));
+    month->setText(text.mid(5, 2));
+    day->setText(text.mid(8, 2));
+}
+
+TOpeningHead BuildOpeningHead(QWidget *panel, const QString &title, const QString &nameCaption, const char *nameCaptionObject,
+                              const char *nameFieldObject)
+{
+    TOpeningHead h;
+    h.title = OpeningLabel(title, panel, 20, true);
+    h.title->setObjectName(QStringLiteral("labTitle"));
+    h.titleRule = OpeningGreenLine(panel, false);
+    auto fixed = [&](const char *text, const char *name) {
+        QLabel *label = OpeningLabel(QString::fromUtf8(text), panel);
+        label->setObjectName(QString::fromLatin1(name));
+        h.fixedTexts.append(label);
+    };
+    auto dateLabel = [&](const char *name) {
+        QLabel *label = OpeningLabel(QString(), panel);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    fixed("日期：", "labDate");
+    h.year = dateLabel("labnian");
+    fixed("年", "labYear");
+    h.month = dateLabel("labyue");
+    fixed("月", "labMonth");
+    h.day = dateLabel("labri");
+    fixed("日", "labDay");
+    h.dateButton = new QToolButton(panel);
+    h.dateButton->setObjectName(QStringLiteral("btnGjrq"));
+    h.dateButton->setText(QStringLiteral("…"));
+    h.dateButton->setFocusPolicy(Qt::NoFocus);
+    h.hiddenDate = new QLineEdit(panel);
+    h.hiddenDate->setObjectName(QStringLiteral("edtdate"));
+    h.hiddenDate->hide();
+    h.numberCaption = OpeningLabel(QStringLiteral("NO："), panel, 17, true);
+    h.numberCaption->setObjectName(QStringLiteral("labNo"));
+    h.number = new QLineEdit(panel);
+    h.number->setObjectName(QStringLiteral("edtDjh"));
+    h.number->setMaxLength(12);
+    h.nameCaption = OpeningLabel(nameCaption, panel);
+    h.nameCaption->setObjectName(QString::fromLatin1(nameCaptionObject));
+    h.nameField = new QLineEdit(panel);
+    h.nameField->setObjectName(QString::fromLatin1(nameFieldObject));
+    h.nameRule = OpeningGreenLine(panel, false);
+    return h;
+}
+
+int LayOutOpeningHead(const TOpeningHead &h, int left, int lineWidth)
+{
+    const int right = left + lineWidth;
+    h.title->adjustSize();
+    h.title->move(left + (lineWidth - h.title->width()) / 2, 8);
+    h.titleRule->setGeometry(h.title->x(), h.title->y() + h.title->height() + 2, h.title->width(), 2);
+
+    const int row1 = 50;
+    int x = left;
+    // "日期：" 2023 "年" 01 "月" 05 "日", each after the one before.
+    const QList<QLabel *> run = {h.fixedTexts[0], h.year, h.fixedTexts[1], h.month, h.fixedTexts[2], h.day, h.fixedTexts[3]};
+    for (QLabel *label : run) {
+        label->adjustSize();
+        label->move(x, row1 + 3);
+        x = label->x() + label->width() + 2;
+    }
+    h.dateButton->setGeometry(x + 4, row1, 22, 20);
+    h.number->setGeometry(right - 150, row1, 150, 22);
+    h.numberCaption->move(h.number->x() - 48, row1);
+
+    const int row2 = 78;
+    h.nameCaption->move(left, row2 + 3);
+    const int nameLeft = h.nameCaption->x() + h.nameCaption->width() + 8;
+    h.nameField->setGeometry(nameLeft, row2, right - 1 - nameLeft, 22);
+    h.nameRule->setGeometry(left, row2 + 26, lineWidth, 1);
+    return row2 + 34;
+}
+
+TOpeningFrame BuildOpeningFrame(QWidget *panel)
+{
+    TOpeningFrame f;
+    f.top = OpeningGreenLine(panel, false);
+    f.aboveTotals = OpeningGreenLine(panel, false);
+    f.bottom = OpeningGreenLine(panel, false);
+    f.left = OpeningGreenLine(panel, true);
+    f.right = OpeningGreenLine(panel, true);
+    f.sumCaption = OpeningLabel(QStringLiteral("合                    计"), panel);
+    f.makerCaption = OpeningLabel(QStringLiteral("制单人："), panel);
+    f.makerCaption->setObjectName(QStringLiteral("labMaker"));
+    f.maker = OpeningLabel(QString(), panel);
+    f.maker->setObjectName(QStringLiteral("labZdr"));
+    return f;
+}
+
+int LayOutOpeningFrame(const TOpeningFrame &f, QWidget *grid, int left, int lineWidth, int top, int panelHeight)
+{
+    const int right = left + lineWidth;
+    const int totalsHeight = 22;
+    const int gridBottom = qMax(top + 120, panelHeight - 40 - totalsHeight);
+    f.top->setGeometry(left, top, lineWidth, 1);
+    grid->setGeometry(left + 1, top + 1, lineWidth - 2, gridBottom - top - 1);
+    f.aboveTotals->setGeometry(left, gridBottom, lineWidth, 1);
+    f.bottom->setGeometry(left, gridBottom + totalsHeight, lineWidth, 1);
+    f.left->setGeometry(left, top, 1, gridBottom + totalsHeight - top + 1);
+    f.right->setGeometry(right, top, 1, gridBottom + totalsHeight - top + 1);
+    f.sumCaption->move(left + 8, gridBottom + 5);
+    f.makerCaption->move(left, gridBottom + totalsHeight + 8);
+    f.maker->adjustSize();
+    f.maker->move(f.makerCaption->x() + f.makerCaption->width() + 4, gridBottom + totalsHeight + 8);
+    return gridBottom;
+}
+
+bool RunOpeningShortcut(const QKeyEvent *event, bool listOpen, QToolButton *close, QToolButton *deleteRow, QToolButton *insertRow,
+                        QToolButton *print, QToolButton *save, QToolButton *update, QToolButton *preview)
+{
+    if (listOpen)
+        return false;
+    const TShortcutTable keys = {{Qt::Key_Escape, false, close}, {Qt::Key_D, true, deleteRow}, {Qt::Key_I, true, insertRow},
+                                 {Qt::Key_P, true, print},       {Qt::Key_S, true, save},      {Qt::Key_U, true, update},
+                                 {Qt::Key_V, true, preview},     {Qt::Key_X, true, close}};
+    return RunShortcut(keys, event);
+}
+
+QToolButton *AddOpeningToolButton(QToolBar *bar, const QString &caption, const char *name, const QString &hint)
+{
+    return AddArchiveToolButton(bar, caption, hint, name, ToolPicture(caption));
+}
+
+void StyleOpeningGrid(TAdvStringGrid *grid)
+{
+    grid->setObjectName(QStringLiteral("sgdinput"));
+    grid->SetRowCount(13);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(1);
+    grid->SetDefaultRowHeight(20);
+    grid->SetBorderStyle(TAdvCustomGrid::bsNone);
+    grid->SetTitle3D(false);
+    grid->SetTitleColor(Qt::white);
+    grid->SetFixedColor(Qt::white);
+    grid->SetLineColor(kGreen);
+    QFont title(QStringLiteral("宋体"));
+    title.setPointSize(9);
+    grid->SetTitleFont(title);
+    // The grid sizes its title row to its title font when it paints; the same height from
+    // the start keeps the cell editor on its cell before the first paint.
+    grid->SetRowHeights(0, QFontMetrics(title).height() + 6);
+    QFont cells(QStringLiteral("宋体"));
+    cells.setPixelSize(12);
+    grid->setFont(cells);
+    grid->SetScrollBars(TAdvCustomGrid::ssVertical);
+    grid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
+    grid->Columns()->Clear();
+}
+
+bool RouteOpeningEvent(const TOpeningEventRoute &r, QObject *watched, QEvent *event, bool *eaten)
+{
+    *eaten = false;
+    const bool focusIn = event->type() == QEvent::FocusIn;
+    const bool focusChange = focusIn || event->type() == QEvent::FocusOut;
+    if ((watched == r.nameField || watched == r.number) && focusChange) {
+        auto *edit = static_cast<QLineEdit *>(watched);
+        QPalette p = edit->palette();
+        p.setColor(QPalette::Base, focusIn ? kInfoBk : QColor(Qt::white));
+        edit->setPalette(p);
+        if (focusIn)
+            edit->setCursorPosition(int(edit->text().size()));
+        return true;
+    }
+    if (watched == r.grid && focusIn) {
+        // Tabbing into the grid starts typing in its current cell, as a click does.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !r.listOpen())
+            r.placeEditor();
+        return true;
+    }
+    if (watched == r.editor && focusChange) {
+        // A message box or a menu takes the focus only for a while: the editor stays where
+        // it is, so typing goes on in the cell once the box is answered.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        const bool keep = focusIn || away || r.listOpen();
+        QPalette p = r.editor->palette();
+        p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
+        r.editor->setPalette(p);
+        // Parked out of sight, so it never floats over the head with the last cell's text.
+        if (!keep) {
+            if (r.editorLeaving)
+                r.editorLeaving();
+            r.editor->setGeometry(4, 4, r.editor->width(), r.editor->height());
+            r.editor->hide();
+        }
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    bool used = false;
+    GuardedCall([&] { used = r.formKeyDown(key); }, r.owner);
+    if (used) {
+        *eaten = true;
+        return true;
+    }
+    const int k = key->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (watched == r.editor || watched == r.grid) {
+        if (enter || k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down) {
+            GuardedCall([&] { used = r.gridKeyDown(k); }, r.owner);
+            *eaten = used || watched == r.grid;
+            return true;
+        }
+        if (watched == r.editor && !key->text().isEmpty()) {
+            const QChar ch = k == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
+            bool pass = true;
+            GuardedCall([&] { pass = r.editorKeyPress(ch); }, r.owner);
+            *eaten = !pass;
+        }
+        return true;
+    }
+    if (watched == r.nameField && enter) {
+        GuardedCall([&r, k] { r.nameFieldEnter(k); }, r.owner);
+        *eaten = true;
+        return true;
+    }
+    if (watched == r.number) {
+        if (enter) {
+            r.nameField->setFocus();
+            r.nameField->setCursorPosition(int(r.nameField->text().size()));
+            *eaten = true;
+            return true;
+        }
+        const QString typed = key->text();
+        if (!typed.isEmpty() && typed[0].isPrint())
+            for (QChar c : typed)
+                if (!(c.isDigit() && c.unicode() < 128)) {
+                    *eaten = true;
+                    return true;
+                }
+    }
+    return false;
+}
+
+QWidget *NewOpeningPanel(QWidget *window, const char *name)
+{
+    auto *panel = new QWidget(window);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setAutoFillBackground(true);
+    QPalette white = panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(white);
+    return panel;
+}
+
+void LayOpeningEditor(TAdvStringGrid *grid, QLineEdit *editor, QWidget *panel, int col, int row)
+{
+    grid->SetCol(col);
+    grid->SetRow(row);
+    editor->setText(grid->Cells(col, row));
+    const QRect cell = grid->CellRect(col, row);
+    if (!cell.isEmpty()) {
+        const QPoint origin = grid->viewport()->mapTo(panel, QPoint(0, 0));
+        // Inside the cell's grid lines, which stay visible around the editor.
+        editor->setGeometry(cell.translated(origin).adjusted(1, 1, -1, -1));
+    }
+    editor->setAlignment(grid->Columns()->GetColumn(col)->Alignment() | Qt::AlignVCenter);
+    editor->show();
+    editor->raise();
+    editor->setFocus();
+    editor->setCursorPosition(int(editor->text().size()));
+}

@@ -1,0 +1,169 @@
+// Opening payables, goods in transit and provisionally valued goods, on both database kinds:
+// after any run of saves, changes and deletes every opening payable and every list row is
+// what it was before plus the live opening lines; a called-up bill saved unchanged changes
+// nothing; numbers go on past "99".
+#include "OpeningBillTestSupport.h"
+
+#include "Registry.h"
+#include "fun_OpeningBills.h"
+
+#include <functional>
+
+using openingtest::OpeningBillDbTest;
+
+namespace {
+
+class OpeningBalanceBills : public OpeningBillDbTest {
+protected:
+    int save(TOpeningBillKind kind, const TOpeningBillHead &h, const QList<TOpeningBillLine> &lines, const char *loaded = nullptr)
+    {
+        const QString from = QString::fromLatin1(loaded ? loaded : "");
+        return SaveOpeningBill(kind, kPeriod, h, lines, loaded ? &from : nullptr);
+    }
+};
+
+struct Step {
+    const char *what;
+    std::function<void()> run;
+};
+
+TEST_P(OpeningBalanceBills, PayablesAndListsAreTheirBaselinePlusTheLiveLinesAfterEveryStep)
+{
+    using K = TOpeningBillKind;
+    addOtherWriters();
+    takeBaseline();
+    const QList<Step> steps = {
+        {"payables: two suppliers of one department, a gap between the lines",
+         [&] { ASSERT_EQ(save(K::Dues, head("00000001"), {dues(1, "001", "100", "首"), dues(3, "002", "-50.5")}), obSaved); }},
+        {"payables: a second bill of another department on a supplier the first had",
+         [&] { ASSERT_EQ(save(K::Dues, head("00000002", "002"), {dues(1, "001", "20")}), obSaved); }},
+        {"payables: the first bill changed, 100 to 80, a supplier dropped",
+         [&] { ASSERT_EQ(save(K::Dues, head("00000001"), {dues(1, "001", "80")}, "00000001"), obSaved); }},
+        {"payables: the second bill moved to a new number and department",
+         [&] { ASSERT_EQ(save(K::Dues, head("00000003", "001"), {dues(2, "003", "7.25")}, "00000002"), obSaved); }},
+        {"payables: a change onto a number in use is refused",
+         [&] { ASSERT_EQ(save(K::Dues, head("00000001"), {dues(1, "003", "999")}, "00000003"), obBillExists); }},
+        {"payables: a line without amount is refused",
+         [&] { ASSERT_EQ(save(K::Dues, head("00000009"), {dues(1, "001", "1"), dues(2, "002", " ")}), obIncomplete); }},
+        {"payables: an amount that is no number fails",
+         [&] { ASSERT_EQ(save(K::Dues, head("00000009"), {dues(1, "001", "1"), dues(2, "002", "1e")}), obDatabaseError); }},
+        {"in transit: onto the purchase invoice's row and a new one",
+         [&] { ASSERT_EQ(save(K::InTransit, head("1"), {goods(1, "1001", "002", "100", "17"), goods(2, "1002", "001", "10", "1.7")}), obSaved); }},
+        {"valuation: onto the in-store bill's row and one the in-transit bill does not share",
+         [&] { ASSERT_EQ(save(K::Valuation, head("1"), {goods(1, "2001", "003", "10", "1.7"), goods(2, "1002", "001", "4", "0")}), obSaved); }},
+        {"valuation: a second bill on the same in-store bill number",
+         [&] { ASSERT_EQ(save(K::Valuation, head("2"), {goods(1, "2001", "001", "6", "1")}), obSaved); }},
+        {"in transit: changed, one invoice dropped, the other lower",
+         [&] { ASSERT_EQ(save(K::InTransit, head("1"), {goods(1, "1001", "002", "-40", "-6.8")}, "1"), obSaved); }},
+        {"in transit: a line without tax is refused",
+         [&] { ASSERT_EQ(save(K::InTransit, head("5"), {goods(1, "1003", "002", "1", "")}), obIncomplete); }},
+        {"valuation: the first bill deleted takes only its own amounts back",
+         [&] { DeleteOpeningBill(K::Valuation, kPeriod, QStringLiteral("1")); }},
+        {"payables and in transit deleted",
+         [&] {
+             DeleteOpeningBill(K::Dues, kPeriod, QStringLiteral("00000001"));
+             DeleteOpeningBill(K::InTransit, kPeriod, QStringLiteral("1"));
+         }},
+        {"a bill deleted a second time (another desktop was first) takes nothing back",
+         [&] { DeleteOpeningBill(K::Dues, kPeriod, QStringLiteral("00000001")); }},
+    };
+    for (const Step &step : steps) {
+        step.run();
+        if (HasFatalFailure())
+            return;
+        expectBaselinePlusLiveLines(QString::fromUtf8(step.what));
+    }
+    // The in-store bill's row keeps what its own bill and the second opening bill gave it.
+    EXPECT_EQ(text(QStringLiteral("select f_gjje from tbzgmx where f_djh='2001'")).toDouble(), 36.0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbzgmx")), 2);
+}
+
+TEST_P(OpeningBalanceBills, ACalledUpBillSavedUnchangedChangesNothing)
+{
+    using K = TOpeningBillKind;
+    addOtherWriters();
+    ASSERT_EQ(save(K::Dues, head("7"), {dues(1, "001", "12.5", "甲"), dues(4, "002", "-3")}), obSaved);
+    ASSERT_EQ(save(K::InTransit, head("7"), {goods(2, "1001", "001", "8", "1.36", "乙")}), obSaved);
+    ASSERT_EQ(save(K::Valuation, head("7"), {goods(1, "2001", "002", "9", "1.53"), goods(2, "2002", "003", "1", "0.17")}), obSaved);
+    const QString before = snapshot();
+    for (K kind : {K::Dues, K::InTransit, K::Valuation}) {
+        const QList<TOpeningBillRow> rows = LoadOpeningBill(kind, kPeriod, QStringLiteral("7"));
+        ASSERT_FALSE(rows.isEmpty());
+        QList<TOpeningBillLine> lines;
+        for (const TOpeningBillRow &r : rows)
+            lines.append({r.lineNo, r.document, r.documentDate, r.supplier, QString::number(r.amount, 'g', 15),
+                          QString::number(r.tax, 'g', 15), r.remark});
+        ASSERT_EQ(save(kind, {rows[0].billNo, rows[0].openingDate, rows[0].department, rows[0].maker}, lines, "7"), obSaved);
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_P(OpeningBalanceBills, ListRowsAreAddedToOrStartedWithABlankBeforeTheRemark)
+{
+    addOtherWriters();
+    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::InTransit, kPeriod, head("1", "001"),
+                              {goods(1, "1001", "002", "100", "17", "补"), goods(2, "1009", "003", "5", "0.85", "新's")}),
+              obSaved);
+    // The invoice's row: amounts added, the rest replaced by the line's.
+    EXPECT_EQ(text(QStringLiteral("select f_gysbm||'|'||f_djrq||'|'||f_zdrbm||'|'||f_bmbm||'|'||f_bz from tbztmx where f_djh='1001'")),
+              QStringLiteral("002|20221215|ADMIN|001|补"));
+    EXPECT_EQ(text(QStringLiteral("select f_gjje from tbztmx where f_djh='1001'")).toDouble(), 150.0);
+    EXPECT_EQ(text(QStringLiteral("select f_bz from tbztmx where f_djh='1009'")), QStringLiteral(" 新's"));
+    // The lines carry the grid's row numbers and the maker.
+    EXPECT_EQ(text(QStringLiteral("select f_zdrbm||f_dnxh from tb202301_ztclcsh where f_jhfph='1009'")), QStringLiteral("ADMIN2"));
+    // A missing payables row is made with the amount and zeros.
+    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("1", "002"), {dues(1, "003", "-50")}), obSaved);
+    EXPECT_EQ(text(QStringLiteral("select f_qcswje||'|'||f_qcjsje||'|'||f_rkje||'|'||f_fkje||'|'||f_jhfpje from tb202301_yfyhj "
+                                  "where f_bmbm='002' and f_gysbm='003'"))
+                  .replace(QStringLiteral(".0"), QString()),
+              QStringLiteral("-50|0|0|0|0"));
+}
+
+TEST_P(OpeningBalanceBills, TheProposedNumberGoesOnPastNinetyNine)
+{
+    const QString table = QStringLiteral("tb202301_zgclcsh");
+    const QString value = OpeningBillNumberValue(TOpeningBillKind::Valuation);
+    // The first use creates the value and asks.
+    EXPECT_EQ(ProposeOpeningNumber(value, table, kind()), QString());
+    EXPECT_EQ(ProposeOpeningNumber(value, table, kind()), QString());
+    for (const char *n : {"98", "99", "100", "9"})
+        ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Valuation, kPeriod, head(QString::fromLatin1(n)), {goods(1, n, "001", "1", "0")}),
+                  obSaved);
+    EXPECT_EQ(HighestOpeningNumberOf(table), QStringLiteral("100"));
+    StoreOpeningNumber(value, QStringLiteral("00000041"));
+    // The file database counts the table, the server database this desktop's value.
+    EXPECT_EQ(ProposeOpeningNumber(value, table, kind()),
+              kind() == mv::DbKind::Jet ? QStringLiteral("101") : QStringLiteral("00000042"));
+    mv::Registry reg;
+    ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));
+    EXPECT_EQ(reg.readString(QStringLiteral("VALUATIONGOODSINIT")), QStringLiteral("00000041"));
+}
+
+TEST(OpeningBalanceRules, TheTaxTakesTheAmountsSignAndDatesMustBeReal)
+{
+    const struct {
+        double amount;
+        const char *typed;
+        bool ok;
+        double tax;
+    } taxes[] = {{-100, "17", true, -17}, {100, "-17", true, 17}, {100, "17", true, 17}, {-100, "-17", true, -17},
+                 {0, "17", true, 0},      {5, "1x", false, 0},    {5, "", false, 0}};
+    for (const auto &t : taxes) {
+        double tax = 0;
+        EXPECT_EQ(SignedOpeningTax(t.amount, QString::fromLatin1(t.typed), &tax), t.ok) << t.amount << " " << t.typed;
+        if (t.ok) {
+            EXPECT_EQ(tax, t.tax) << t.amount << " " << t.typed;
+        }
+    }
+    const struct {
+        const char *text;
+        bool real;
+    } dates[] = {{"2003.01.01", true}, {"2004.02.29", true}, {"20030101", false},  {"2003.1.01", false},
+                 {"2003.13.01", false}, {"2003.02.30", false}, {"2003.01.0.", false}, {"2003.01.011", false}};
+    for (const auto &d : dates)
+        EXPECT_EQ(IsRealDottedDate(QString::fromLatin1(d.text)), d.real) << d.text;
+}
+
+MORVANE_DB_SUITE(OpeningBalanceBills);
+
+} // namespace

@@ -1,0 +1,423 @@
+// The opening payables, goods-in-transit and provisionally-valued-goods windows, driven
+// offscreen through keys, lookups and message boxes on a real database of each kind.
+#include "OpeningBillTestSupport.h"
+
+#include "AdvGrids.h"
+#include "MDIArchivesForm.h"
+#include "MsgBox.h"
+#include "Registry.h"
+#include "cls_Lantra.h"
+#include "frm_DuesInit.h"
+#include "frm_ValuationGoodsInit.h"
+#include "fun_WindowOpeners.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using openingtest::OpeningBillDbTest;
+
+namespace {
+
+class OpeningBalanceWindows : public OpeningBillDbTest {
+protected:
+    void TearDown() override
+    {
+        for (QPointer<TfrmOpeningBill> f : {QPointer<TfrmOpeningBill>(frmDuesInit), QPointer<TfrmOpeningBill>(frmInTransitGoodsInit),
+                                            QPointer<TfrmOpeningBill>(frmValuationGoodsInit)})
+            if (f) {
+                mvtest::DialogScript script;
+                script.always(mv::IDYES);
+                f->close();
+            }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowOpeners();
+        OpeningBillDbTest::TearDown();
+    }
+
+    // Opens the window, active, with the number 1 (typed where the window asks for one:
+    // the file database with no bill of the kind yet).
+    template <class Form>
+    Form *open(QPointer<Form> &var)
+    {
+        var = new Form(nullptr);
+        StoreOpeningNumber(OpeningBillNumberValue(var->Kind), QStringLiteral("00000000"));
+        {
+            mvtest::DialogScript script;
+            script.always(mv::IDOK);
+            var->show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(var));
+        }
+        var->edtDjh->setText(QStringLiteral("1"));
+        return var;
+    }
+    static void chooseDepartment(TfrmOpeningBill *f, const QString &code, const QString &name)
+    {
+        f->DeptCode = code;
+        f->DeptName = name;
+        f->edtBmmc->setText(name);
+    }
+    // Puts the editor on the cell and types the keys into it.
+    static void typeAt(TfrmOpeningBill *f, int col, int row, const QString &keys)
+    {
+        f->CurCol = col;
+        f->CurRow = row;
+        f->PlaceCellEditor();
+        f->edtCELLS->clear();
+        QTest::keyClicks(f->edtCELLS, keys);
+    }
+    static void enter(QWidget *w)
+    {
+        QTest::keyClick(w, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Picks the row of the open list whose texts hold the code.
+    static void pick(TfrmOpeningBill *f, const QString &code)
+    {
+        ASSERT_TRUE(f->Link->ListVisible());
+        QTreeWidget *list = f->Link->ListView;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            for (int c = 0; c < list->columnCount(); ++c)
+                if (list->topLevelItem(i)->text(c) == code)
+                    list->setCurrentItem(list->topLevelItem(i));
+        enter(list);
+    }
+    // 修改 answered with the number.
+    static QStringList callUp(TfrmOpeningBill *f, const QString &number)
+    {
+        mvtest::DialogScript script;
+        script.answerWith([number](const mv::DialogRequest &r) {
+            r.dialog->findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(number);
+            return mv::DialogReply{QDialog::Accepted, QString()};
+        });
+        script.always(mv::IDOK);
+        f->btnUpdate->click();
+        return script.texts().mid(1);
+    }
+};
+
+TEST_P(OpeningBalanceWindows, APayablesBillIsEnteredByKeyboardFromTheMenu)
+{
+    RegisterArchiveWindows();
+    const QString log = QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='0612'");
+    {
+        // The first opening at this desktop asks for a number.
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        FindWindowOpener(QStringLiteral("OpenDuesInitForm"))(QStringLiteral("0612"));
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请输入单据号！")});
+    }
+    ASSERT_TRUE(frmDuesInit);
+    TfrmDuesInit *f = frmDuesInit;
+    OpenDuesInitForm(QStringLiteral("0612"));
+    EXPECT_EQ(frmDuesInit.data(), f);
+    EXPECT_EQ(count(log), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+
+    QTest::keyClicks(f->edtDjh, QStringLiteral("0a0'1"));
+    EXPECT_EQ(f->edtDjh->text(), QStringLiteral("001"));
+    enter(f->edtDjh);
+    EXPECT_TRUE(f->edtBmmc->hasFocus());
+    enter(f->edtBmmc);
+    pick(f, QStringLiteral("002"));
+    EXPECT_EQ(f->DeptCode, QStringLiteral("002"));
+    EXPECT_EQ(f->edtBmmc->text(), QStringLiteral("生产部"));
+    // The editor is on the first cell: Enter drops the supplier list, the pick fills code
+    // and name, and typing goes on in the amount.
+    ASSERT_TRUE(f->edtCELLS->hasFocus());
+    enter(f->edtCELLS);
+    pick(f, QStringLiteral("003"));
+    EXPECT_EQ(f->Cell(TfrmDuesInit::colCode, 1), QStringLiteral("003"));
+    EXPECT_EQ(f->Cell(TfrmDuesInit::colName, 1), QStringLiteral("同名公司"));
+    EXPECT_EQ(f->CurCol, int(TfrmDuesInit::colAmount));
+    QTest::keyClicks(f->edtCELLS, QStringLiteral("1x2,5.5"));
+    EXPECT_EQ(f->Cell(TfrmDuesInit::colAmount, 1), QStringLiteral("125.50"));
+    EXPECT_EQ(f->labjesum->text(), QStringLiteral("125.50"));
+    enter(f->edtCELLS);
+    QTest::keyClicks(f->edtCELLS, QStringLiteral("O'Neil pay "));
+    enter(f->edtCELLS);
+    EXPECT_EQ(f->Cell(TfrmDuesInit::colRemark, 1), QStringLiteral("ONeil pay"));
+    EXPECT_EQ(f->CurRow, 2);
+    // A line in row 3, row 2 left empty.
+    f->SetCell(TfrmDuesInit::colCode, 3, QStringLiteral("001"));
+    f->SetCell(TfrmDuesInit::colName, 3, QStringLiteral("钢厂"));
+    typeAt(f, TfrmDuesInit::colAmount, 3, QStringLiteral("-50"));
+    {
+        mvtest::DialogScript script;
+        QTest::keyClick(f->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(text(QStringLiteral("select f_dnxh||f_gysbm||'/'||f_bz from tb202301_yfzkcsh where f_djh='001' order by f_dnxh")),
+              QStringLiteral("1003/ONeil pay"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_yfzkcsh where f_djh='001' and f_dnxh=3 and f_bmbm='002'")), 1);
+    EXPECT_EQ(text(QStringLiteral("select f_qcswje from tb202301_yfyhj where f_bmbm='002' and f_gysbm='001'")).toDouble(), -50.0);
+    EXPECT_EQ(f->edtDjh->text(), QStringLiteral("002"));
+    EXPECT_FALSE(f->HasLines());
+    EXPECT_TRUE(f->edtBmmc->text().isEmpty());
+    EXPECT_EQ(ProposeOpeningNumber(QStringLiteral("DUESINIT"), QStringLiteral("tb202301_yfzkcsh"), kind()), QStringLiteral("002"));
+
+    // A new bill under a used number is refused.
+    f->edtDjh->setText(QStringLiteral("001"));
+    chooseDepartment(f, QStringLiteral("001"), QStringLiteral("采购部"));
+    f->SetCell(TfrmDuesInit::colCode, 1, QStringLiteral("001"));
+    typeAt(f, TfrmDuesInit::colAmount, 1, QStringLiteral("1"));
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        f->btnsave->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据号001已存在，请检查！")});
+    }
+    // A line without amount is refused as a whole, and the number is still remembered.
+    f->edtDjh->setText(QStringLiteral("007"));
+    f->SetCell(TfrmDuesInit::colAmount, 1, QString());
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        f->btnsave->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请将数据填写完整")});
+        EXPECT_EQ(script.captions(), QStringList{QStringLiteral("错误")});
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_yfzkcsh where f_djh='007'")), 0);
+    mv::Registry reg;
+    ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));
+    EXPECT_EQ(reg.readString(QStringLiteral("DUESINIT")), QStringLiteral("007"));
+    // Closing with lines asks first.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDNO);
+        f->btnclose->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("当前数据未保存，是否确认退出？")});
+        EXPECT_EQ(script.captions(), QStringList{QStringLiteral("退出？")});
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(frmDuesInit);
+    mvtest::DialogScript script;
+    script.answer(mv::IDYES);
+    f->btnclose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmDuesInit);
+    EXPECT_FALSE(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm='0612'")).trimmed().isEmpty());
+}
+
+TEST_P(OpeningBalanceWindows, AFailedSaveKeepsTheCalledUpBillSoItIsNeverCountedTwice)
+{
+    addOtherWriters();
+    takeBaseline();
+    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}), obSaved);
+    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("2"), {dues(1, "003", "9")}), obSaved);
+    TfrmDuesInit *f = open(frmDuesInit);
+    // A number without rows leaves the window as it was.
+    EXPECT_EQ(callUp(f, QStringLiteral("77")), QStringList{QStringLiteral("没有单据号77的明细数据，请检查")});
+    EXPECT_FALSE(f->Editing);
+    EXPECT_TRUE(callUp(f, QStringLiteral("1")).isEmpty());
+    ASSERT_TRUE(f->Editing);
+    EXPECT_TRUE(f->btnDeleteBill->isEnabled());
+    EXPECT_EQ(f->edtBmmc->text(), QStringLiteral("采购部"));
+    EXPECT_EQ(f->Cell(TfrmDuesInit::colName, 2), QStringLiteral("同名公司"));
+    typeAt(f, TfrmDuesInit::colAmount, 1, QStringLiteral("80"));
+    // Moved onto a number in use: refused, and the called-up bill stays called up.
+    f->edtDjh->setText(QStringLiteral("2"));
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        f->btnsave->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据号2已存在，请检查！")});
+    }
+    EXPECT_TRUE(f->Editing);
+    EXPECT_EQ(f->LoadedBillNo, QStringLiteral("1"));
+    EXPECT_TRUE(f->btnDeleteBill->isEnabled());
+    EXPECT_EQ(f->Cell(TfrmDuesInit::colAmount, 1), QStringLiteral("80.00"));
+    expectBaselinePlusLiveLines(QStringLiteral("after the refused save"));
+    // Saved again under a new number, the bill moves instead of being added a second time.
+    f->edtDjh->setText(QStringLiteral("3"));
+    {
+        mvtest::DialogScript script;
+        f->btnsave->click();
+        EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_FALSE(f->Editing);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_yfzkcsh where f_djh='1'")), 0);
+    EXPECT_EQ(text(QStringLiteral("select f_qcswje from tb202301_yfyhj where f_bmbm='001' and f_gysbm='001'")).toDouble(), 85.0);
+    expectBaselinePlusLiveLines(QStringLiteral("after the bill moved"));
+
+    // 删单 names the called-up bill and takes its amounts back.
+    EXPECT_TRUE(callUp(f, QStringLiteral("3")).isEmpty());
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        f->btnDeleteBill->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("确定要删除单据号为3的单据吗？")});
+    }
+    EXPECT_FALSE(f->Editing);
+    EXPECT_FALSE(f->btnDeleteBill->isEnabled());
+    EXPECT_EQ(text(QStringLiteral("select f_qcswje from tb202301_yfyhj where f_bmbm='001' and f_gysbm='001'")).toDouble(), 5.0);
+    expectBaselinePlusLiveLines(QStringLiteral("after the delete"));
+}
+
+TEST_P(OpeningBalanceWindows, GoodsRowsKeepTheSupplierPickedTakeRealDatesAndSignTheTax)
+{
+    using G = TfrmGoodsOpeningBill;
+    addOtherWriters();
+    for (TOpeningBillKind kind : {TOpeningBillKind::InTransit, TOpeningBillKind::Valuation}) {
+        SCOPED_TRACE(int(kind));
+        QPointer<TfrmInTransitGoodsInit> transit;
+        QPointer<TfrmValuationGoodsInit> valuation;
+        G *f = kind == TOpeningBillKind::InTransit ? static_cast<G *>(open(transit)) : open(valuation);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        const QString badDate = kind == TOpeningBillKind::InTransit ? QStringLiteral("发票日期格式不对，格式如：2003.01.01")
+                                                                    : QStringLiteral("入库单日期格式不对，格式如：2003.01.01");
+        chooseDepartment(f, QStringLiteral("001"), QStringLiteral("采购部"));
+        typeAt(f, G::colDocument, 1, QStringLiteral("10x01"));
+        EXPECT_EQ(f->Cell(G::colDocument, 1), QStringLiteral("1001"));
+        enter(f->edtCELLS);
+        ASSERT_EQ(f->CurCol, int(G::colDate));
+        for (const char *bad : {"20030101", "2003.1.01", "2003.02.30"}) {
+            mvtest::DialogScript script;
+            script.always(mv::IDOK);
+            f->edtCELLS->setText(QString::fromLatin1(bad));
+            enter(f->edtCELLS);
+            EXPECT_EQ(script.texts(), QStringList{badDate}) << bad;
+            EXPECT_EQ(f->CurCol, int(G::colDate)) << bad;
+            EXPECT_EQ(f->edtCELLS->text(), QString::fromLatin1(bad));
+        }
+        f->edtCELLS->setText(QStringLiteral("2022.12.31"));
+        enter(f->edtCELLS);
+        ASSERT_EQ(f->CurCol, int(G::colSupplier));
+        // Two suppliers share the name; the one picked stays with the row.
+        f->edtCELLS->setText(QStringLiteral("同名"));
+        enter(f->edtCELLS);
+        pick(f, QStringLiteral("003"));
+        EXPECT_EQ(f->Cell(G::colSupplier, 1), QStringLiteral("同名公司"));
+        EXPECT_EQ(f->Cell(G::colSupplierCode, 1), QStringLiteral("003"));
+        ASSERT_EQ(f->CurCol, int(G::colAmount));
+        QTest::keyClicks(f->edtCELLS, QStringLiteral("-1a00"));
+        enter(f->edtCELLS);
+        QTest::keyClicks(f->edtCELLS, QStringLiteral("17"));
+        EXPECT_EQ(f->Cell(G::colTax, 1), QStringLiteral("-17.00"));
+        EXPECT_EQ(f->labJxsj->text(), QStringLiteral("-17.00"));
+        enter(f->edtCELLS);
+        QTest::keyClicks(f->edtCELLS, QStringLiteral("it's"));
+        enter(f->edtCELLS);
+        EXPECT_EQ(f->Cell(G::colRemark, 1), QStringLiteral("its"));
+        // A second line in row 4: an amount of 0 makes the tax 0.
+        f->SetCell(G::colDocument, 4, QStringLiteral("1005"));
+        f->SetCell(G::colDate, 4, QStringLiteral("2023.01.02"));
+        f->SetCell(G::colSupplier, 4, QStringLiteral("同名公司"));
+        f->SetCell(G::colSupplierCode, 4, QStringLiteral("002"));
+        typeAt(f, G::colAmount, 4, QStringLiteral("0"));
+        typeAt(f, G::colTax, 4, QStringLiteral("3"));
+        EXPECT_EQ(f->Cell(G::colTax, 4), QStringLiteral("0.00"));
+        {
+            mvtest::DialogScript script;
+            f->btnsave->click();
+            EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
+        }
+        const QString table = QStringLiteral("tb202301") + OpeningBillTableSuffix(kind);
+        const QString doc = kind == TOpeningBillKind::InTransit ? QStringLiteral("f_jhfph") : QStringLiteral("f_rkdh");
+        // Goods in transit number the lines by grid row, provisionally valued goods count them.
+        EXPECT_EQ(text(QStringLiteral("select f_dnxh from ") + table + QStringLiteral(" where ") + doc + QStringLiteral("='1005'")),
+                  kind == TOpeningBillKind::InTransit ? QStringLiteral("4") : QStringLiteral("2"));
+        EXPECT_EQ(text(QStringLiteral("select f_gysbm||'/'||") + (kind == TOpeningBillKind::InTransit ? "f_fprq" : "f_rkdrq")
+                       + QStringLiteral(" from ") + table + QStringLiteral(" where ") + doc + QStringLiteral("='1001'")),
+                  QStringLiteral("003/20221231"));
+        EXPECT_EQ(text(QStringLiteral("select f_gysbm from ") + OpeningBillListTable(kind) + QStringLiteral(" where f_djh='1001'")),
+                  QStringLiteral("003"));
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_P(OpeningBalanceWindows, TheGoodsChecksComeInOrder)
+{
+    using G = TfrmGoodsOpeningBill;
+    G *f = open(frmValuationGoodsInit);
+    const struct {
+        const char *bill;
+        bool dept;
+        const char *doc1;
+        const char *doc2;
+        bool complete;
+        const char *message;
+    } cases[] = {{"", true, "1", "", true, "没有输入单据号，请输入！"},
+                 {"5", false, "1", "", true, "没有选择部门，请选择！"},
+                 {"5", true, "1", "1", true, "入库单号1存在重复的输入，请删除一个！"},
+                 {"5", true, "1", "", false, "有数据没有填写完整，请检查！"},
+                 {"5", true, "", "", true, "没有输入入库单号，请检查！"}};
+    for (const auto &c : cases) {
+        f->ClearBill();
+        f->edtDjh->setText(QString::fromLatin1(c.bill));
+        if (c.dept)
+            chooseDepartment(f, QStringLiteral("001"), QStringLiteral("采购部"));
+        for (int row : {1, 2}) {
+            const QString doc = QString::fromLatin1(row == 1 ? c.doc1 : c.doc2);
+            if (doc.isEmpty())
+                continue;
+            f->SetCell(G::colDocument, row, doc);
+            f->SetCell(G::colDate, row, QStringLiteral("2023.01.01"));
+            f->SetCell(G::colSupplier, row, QStringLiteral("钢厂"));
+            f->SetCell(G::colSupplierCode, row, QStringLiteral("001"));
+            f->SetCell(G::colAmount, row, QStringLiteral("1.00"));
+            f->SetCell(G::colTax, row, c.complete ? QStringLiteral("0.17") : QString());
+        }
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        f->btnsave->click();
+        EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(c.message)});
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_zgclcsh")), 0);
+}
+
+TEST_P(OpeningBalanceWindows, ClosingWhileTheSupplierListIsOpenEndsCleanly)
+{
+    QPointer<TfrmOpeningBill> dues = open(frmDuesInit);
+    dues->CurCol = 0;
+    dues->CurRow = 1;
+    dues->PlaceCellEditor();
+    dues->sgdinputKeyDown(Qt::Key_Return);
+    ASSERT_TRUE(dues->Link->ListVisible());
+    QPointer<TfrmOpeningBill> goods = open(frmInTransitGoodsInit);
+    typeAt(goods, TfrmGoodsOpeningBill::colSupplier, 1, QString());
+    goods->edtCELLS->setText(QStringLiteral("同名"));
+    goods->sgdinputKeyDown(Qt::Key_Return);
+    ASSERT_TRUE(goods->Link->ListVisible());
+    // Keys go to the list, not to the window's shortcuts.
+    QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(goods->FormKeyDown(&ctrlS));
+    for (TfrmOpeningBill *f : {dues.data(), goods.data()})
+        f->btnclose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dues.isNull());
+    EXPECT_TRUE(goods.isNull());
+}
+
+TEST_P(OpeningBalanceWindows, PreviewHandsTheGridWithoutTheHiddenCodeToTheEngine)
+{
+    using G = TfrmGoodsOpeningBill;
+    G *f = open(frmInTransitGoodsInit);
+    chooseDepartment(f, QStringLiteral("001"), QStringLiteral("采购部"));
+    f->SetCell(G::colDocument, 1, QStringLiteral("1001"));
+    f->SetCell(G::colSupplier, 1, QStringLiteral("钢厂"));
+    f->SetCell(G::colSupplierCode, 1, QStringLiteral("001"));
+    typeAt(f, G::colAmount, 1, QStringLiteral("12.5"));
+    mvtest::DialogScript script;
+    script.always(QDialog::Rejected);
+    f->btnpreviw->click();
+    ASSERT_TRUE(f->Printer);
+    std::shared_ptr<lantra::FlexGrid> carrier = f->Printer->Carrier();
+    EXPECT_EQ(carrier->TextMatrix(0, G::colDocument), QStringLiteral("进货发票号"));
+    EXPECT_EQ(carrier->TextMatrix(1, G::colAmount), QStringLiteral("12.50"));
+    EXPECT_EQ(carrier->ColWidth(G::colSupplierCode), 0);
+    EXPECT_GT(carrier->ColWidth(G::colRemark), 0);
+}
+
+MORVANE_DB_SUITE(OpeningBalanceWindows);
+
+} // namespace

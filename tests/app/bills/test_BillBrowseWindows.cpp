@@ -1,0 +1,424 @@
+// The browse windows as their users drive them, on both database kinds: opened from the
+// menu's opener on the last bill, stepped through, searched, switched between prices without
+// and with tax, confirmed, deleted, printed by range with the timer confirming every print
+// window after the first, opened as a drill-down, and printed for each kind.
+#include "BillTestSupport.h"
+
+#include "SorrelDialogs.h"
+#include "SorrelFixture.h"
+#include "AdvGrids.h"
+#include "frm_BillBrowseKinds.h"
+#include "frm_SearchCondition.h"
+#include "frm_Selectdjh.h"
+#include "MDIBillsForm.h"
+#include "fun_InStore.h"
+#include "fun_PublicUnit.h"
+#include "fun_SearchPublic.h"
+#include "fun_WindowOpeners.h"
+#include "fun_indecrease.h"
+#include "fun_move.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using billtest::BillDbTest;
+using billtest::kPeriod;
+
+namespace {
+
+TInStoreRecords inBill(const QString &n, double amount)
+{
+    TInStoreRecords r;
+    *r.Add() = BillDbTest::inLine(n, "20230105", "01", "A", "001", "P1", 10, amount);
+    *r.Add() = BillDbTest::inLine(n, "20230105", "01", "A", "002", "", 2, 20);
+    return r;
+}
+
+// Where a run keeps the printed bills and pictures of the windows for looking at them
+// (BILLBROWSE_PDF_DIR); nothing is kept without it.
+QString pdfFolder()
+{
+    return QString::fromLocal8Bit(qgetenv("BILLBROWSE_PDF_DIR"));
+}
+
+void keepPicture(QWidget *w, const QString &name)
+{
+    if (!pdfFolder().isEmpty()) {
+        w->show();
+        w->grab().save(QDir(pdfFolder()).filePath(name + QStringLiteral(".png")));
+    }
+}
+
+} // namespace
+
+class BillBrowseWindows : public BillDbTest {
+protected:
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        g_sDBName = QStringLiteral("test");
+        g_bNegativeStock = true;
+        g_bUsePosition = true;
+        g_bBatch = true;
+        main().run(QStringLiteral("update tbxtjzq set f_qsrq='20230101' where f_jzq=?"), {kPeriod});
+        main().run(QStringLiteral("update tb202301_czyda set f_rk='1' where f_czybm='ADMIN'"));
+        if (count(QStringLiteral("select count(*) from tbPrnCell")) == 0)
+            sorreltest::loadSeed(main());
+        RegisterBillWindows();
+        m_pdf = path(QStringLiteral("bill.pdf"));
+        qputenv("MORVANE_SORREL_PDF", m_pdf.toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : {static_cast<QWidget *>(frminstorebillsearch.data()), static_cast<QWidget *>(frmoutputbillsearch.data()),
+                           static_cast<QWidget *>(frmmovebillsearch.data()), static_cast<QWidget *>(frmindecreasesearch.data())})
+            delete w;
+        ClearWindowOpeners();
+        qunsetenv("MORVANE_SORREL_PDF");
+        BillDbTest::TearDown();
+    }
+
+    static bool shows(const TfrmBillBrowse *w, const QToolButton *b) { return b->isVisibleTo(w); }
+
+    QString m_pdf;
+};
+
+TEST_P(BillBrowseWindows, TheInStoreWindowStepsSearchesSwitchesPricesAndConfirmsOnce)
+{
+    g_bInConfirm = true;
+    g_dPriceDiffLimit = 10;
+    ASSERT_EQ(SaveInStoreBill(inBill("0001", 123.45), false, {}, false), kBillSaved);
+    // 20 a unit against the last price 12.35: the first line awaits confirmation, marked.
+    ASSERT_EQ(SaveInStoreBill(inBill("0002", 200), false, {}, true), kBillSaved);
+
+    FindWindowOpener(QStringLiteral("OpenInStoreBillSearchForm"))(QStringLiteral("020102"));
+    Tfrminstorebillsearch *w = frminstorebillsearch.data();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='020102'")), 1);
+    EXPECT_EQ(w->labTitle->text(), QStringLiteral("材料入库单"));
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0002"));
+    EXPECT_EQ(w->Labqrbz->text(), QStringLiteral("审核标志：未审核"));
+    EXPECT_TRUE(shows(w, w->btnConfirm));
+    EXPECT_EQ(w->sgdinput->RowColor(1), QColor(0, 128, 0));
+    EXPECT_NE(w->sgdinput->RowColor(2), QColor(0, 128, 0));
+    EXPECT_EQ(w->sgdinput->Cells(0, 1), QStringLiteral("001 材料001"));
+    EXPECT_EQ(w->labslhj->text(), QStringLiteral("12.00"));
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("220.00"));
+    EXPECT_EQ(w->labsjsum->text(), QStringLiteral("28.60"));
+    EXPECT_EQ(w->labjshjsmallsum->text(), QStringLiteral("248.60"));
+    EXPECT_EQ(w->labjshjbigsum->text(), AmountToChineseUpper(248.60));
+    keepPicture(w, QStringLiteral("window-in-store"));
+
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    // Home is "首单", whatever has the focus.
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    EXPECT_TRUE(w->FormKeyDown(&home));
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0001"));
+    EXPECT_EQ(w->Labqrbz->text(), QStringLiteral("审核标志：不需要审核"));
+    w->btnFirstClick();
+    w->btnFrontClick();
+    w->btnEndClick();
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0002"));
+    w->btnNextClick();
+    w->btnEndClick();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("已是首号入库单!"), QStringLiteral("已是最首号入库单!"),
+                                           QStringLiteral("已是最末号入库单!"), QStringLiteral("已是最末号入库单!")}));
+
+    // Prices with tax: titles and values of the two columns and the two totals; the grand
+    // total and its words stay.
+    const QString words = w->labjshjbigsum->text();
+    w->btnYesTaxClick();
+    EXPECT_EQ(w->sgdinput->Columns()->GetColumn(6)->Title()->Caption(), QStringLiteral("含税单价"));
+    EXPECT_EQ(w->sgdinput->Cells(7, 1), QStringLiteral("226.00"));
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("248.60"));
+    EXPECT_EQ(w->labjshjbigsum->text(), words);
+    w->btnNoTaxClick();
+    EXPECT_EQ(w->sgdinput->Columns()->GetColumn(7)->Title()->Caption(), QStringLiteral("无税金额"));
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("220.00"));
+
+    // Confirmed once: the question, then the label; a second press is refused by the database.
+    mvtest::DialogScript confirm;
+    confirm.answer(mv::IDYES).answer(mv::IDYES).answer(mv::IDOK);
+    const int postedBefore = count(QStringLiteral("select count(*) from tb202301_clyhj where f_rksl<>0"));
+    w->btnConfirmClick();
+    EXPECT_EQ(w->Labqrbz->text(), QStringLiteral("审核标志：已审核"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_djh='0002' and f_qrbz='0'")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj where f_rksl<>0")), postedBefore);
+    EXPECT_EQ(text(QStringLiteral("select f_zhjj from tb202301_clda where f_clbm='001'")).toDouble(), 20);
+    w->btnConfirmClick();
+    EXPECT_EQ(confirm.texts().last(), QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
+
+    // The number search, typed dates and number, loads the bill and keeps the range.
+    mvtest::DialogScript search;
+    search.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<Tfrmsearchcondition *>(r.dialog);
+        EXPECT_NE(d, nullptr);
+        if (!d)
+            return mv::DialogReply{QDialog::Rejected, {}};
+        EXPECT_EQ(d->edtBillNo->text(), QStringLiteral("0002"));
+        d->edtDjrqBegin->setText(QStringLiteral("2023.01.02"));
+        d->edtDjrqEnd->setText(QStringLiteral("2023.01.31"));
+        d->edtBillNo->setText(QStringLiteral(" 0001 "));
+        d->BitBtn1Click();
+        return mv::DialogReply{QDialog::Accepted, {}};
+    });
+    w->btnBillNoClick();
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0001"));
+    EXPECT_EQ(w->DateBegin, QStringLiteral("20230102"));
+    EXPECT_EQ(w->CurrentBillNo, QStringLiteral("0001"));
+
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frminstorebillsearch.data(), nullptr);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='020102' and f_tcsj<>''")), 1);
+}
+
+TEST_P(BillBrowseWindows, AFailingConfirmationSaysSoInAnErrorBoxAndLeavesTheBillAwaiting)
+{
+    g_bInConfirm = true;
+    ASSERT_EQ(SaveInStoreBill(inBill("0003", 200), false, {}, true), kBillSaved);
+    main().run(QStringLiteral("drop table tb202301_clrpc"));
+    auto *w = new Tfrminstorebillsearch(nullptr);
+    mvtest::DialogScript script;
+    script.answer(mv::IDYES).answer(mv::IDOK);
+    w->btnConfirmClick();
+    ASSERT_EQ(script.count(), 2);
+    EXPECT_EQ(script.captions()[1], QStringLiteral("错误"));
+    EXPECT_EQ(script.shown()[1].icon, int(mv::MB_ICONERROR));
+    EXPECT_EQ(w->Labqrbz->text(), QStringLiteral("审核标志：未审核"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_djh='0003' and f_qrbz='1'")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 0);
+    delete w;
+}
+
+TEST_P(BillBrowseWindows, TheMakerDeletesTheShownBillAndTheWindowShowsTheLastOneLeft)
+{
+    ToutStoreRecords first;
+    *first.Add() = BillDbTest::outLine("0001", "20230107", "01", "A", "001", "P1", 4, 40.456);
+    ASSERT_EQ(SaveOutStoreBill(first, {}), kBillSaved);
+    const billtest::Snapshot before = snapshot(false);
+    ToutStoreRecords second;
+    *second.Add() = BillDbTest::outLine("0002", "20230108", "02", "", "002", "", 1, 5.1);
+    ASSERT_EQ(SaveOutStoreBill(second, {}), kBillSaved);
+
+    FindWindowOpener(QStringLiteral("OpenOutStoreBillSearchForm"))(QStringLiteral("020202"));
+    Tfrmoutputbillsearch *w = frmoutputbillsearch.data();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0002"));
+    mvtest::DialogScript script;
+    script.answer(mv::IDNO).answer(mv::IDYES);
+    w->btnDeleteBillClick();
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0002"));
+    w->btnDeleteBillClick();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("确认要删除第 0002 号领料单吗?"), QStringLiteral("确认要删除第 0002 号领料单吗?")}));
+    EXPECT_EQ(script.shown()[0].buttons, int(mv::MB_YESNO | mv::MB_DEFBUTTON2));
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0001"));
+    billtest::Snapshot after = snapshot(false);
+    after.remove(QStringLiteral("clda"));
+    expectSame(before, after, 1e-9, true, QStringLiteral("deleted in the window"));
+
+    // Somebody else's bill is refused before the question.
+    main().run(QStringLiteral("update tb202301_clck set f_zdrbm='007' where f_djh='0001'"));
+    mvtest::DialogScript refused;
+    refused.answer(mv::IDOK);
+    w->btnDeleteBillClick();
+    EXPECT_EQ(refused.texts(), QStringList{QStringLiteral("你无权对该单据删除")});
+
+    // A delete the database fails says so; the bill stays live and shown.
+    main().run(QStringLiteral("update tb202301_clck set f_zdrbm='ADMIN' where f_djh='0001'"));
+    main().run(QStringLiteral("drop table tb202301_clrpc"));
+    mvtest::DialogScript failed;
+    failed.answer(mv::IDYES).answer(mv::IDOK);
+    w->btnDeleteBillClick();
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.texts()[1], QStringLiteral("删单时出现错误"));
+    EXPECT_EQ(failed.shown()[1].icon, int(mv::MB_ICONERROR));
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0001"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clck where f_djh='0001' and f_scbz='0'")), 1);
+}
+
+TEST_P(BillBrowseWindows, ARangeIsPrintedWithOnlyTheFirstPrintWindowWaitingForTheUser)
+{
+    for (const char *n : {"0101", "0102", "0103", "0104", "0105"}) {
+        TmoveStoreRecords r;
+        *r.Add() = BillDbTest::moveLine(QString::fromLatin1(n), "20230108", "01", "A", "02", "B", "001", "P1", 3, 33.3);
+        ASSERT_EQ(SaveMoveBill(r, {}), kBillSaved) << n;
+    }
+    deleteBill(QStringLiteral("_clyk"), QStringLiteral("0102"));
+    auto *w = new Tfrmmovebillsearch(nullptr);
+    w->btnFirstClick();
+    ASSERT_EQ(w->CurrentBillNo, QStringLiteral("0101"));
+
+    QStringList printed;
+    int byTimer = 0;
+    mvtest::DialogScript script;
+    // The range, typed the wrong way round.
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<TfrmSelectdjh *>(r.dialog);
+        EXPECT_NE(d, nullptr);
+        if (!d)
+            return mv::DialogReply{QDialog::Rejected, {}};
+        EXPECT_EQ(g_sPickBillTable, QStringLiteral("_clyk"));
+        d->EdtDjh1->setText(QStringLiteral("0104"));
+        d->EdtDjh2->setText(QStringLiteral("0101"));
+        d->btnokClick();
+        return mv::DialogReply{d->result(), {}};
+    });
+    // The first print window is the user's.
+    script.answerWith([&](const mv::DialogRequest &r) {
+        EXPECT_EQ(r.caption, QStringLiteral("票据打印"));
+        EXPECT_FALSE(w->Timer1->isActive());
+        printed << w->labDjh->text();
+        return mv::DialogReply{QDialog::Accepted, {}};
+    });
+    // Every later one runs for real until the timer presses its "确定".
+    auto byTheTimer = [&](const mv::DialogRequest &r) {
+        EXPECT_EQ(r.caption, QStringLiteral("票据打印"));
+        EXPECT_TRUE(w->Timer1->isActive());
+        printed << w->labDjh->text();
+        // A timer that never pressed would leave the test waiting: give up after 5 s.
+        QTimer::singleShot(5000, r.dialog, [d = r.dialog] { d->done(QDialog::Rejected); });
+        const int code = r.dialog->exec();
+        if (code == QDialog::Accepted)
+            ++byTimer;
+        return mv::DialogReply{code, {}};
+    };
+    script.answerWith(byTheTimer).answerWith(byTheTimer);
+    w->ToolButton1Click();
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("0101"), QStringLiteral("0103"), QStringLiteral("0104")}));
+    EXPECT_EQ(byTimer, 2);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_TRUE(QFile::exists(m_pdf));
+    // The last bill printed is shown; "后单" goes on from where the window stood.
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0104"));
+    EXPECT_EQ(w->CurrentBillNo, QStringLiteral("0101"));
+    w->btnNextClick();
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0103"));
+
+    // An empty end keeps the range dialog open with its notice; cancelling prints nothing.
+    mvtest::DialogScript cancelled;
+    cancelled.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<TfrmSelectdjh *>(r.dialog);
+        d->EdtDjh1->setText(QStringLiteral("0101"));
+        d->btnokClick();
+        return mv::DialogReply{QDialog::Rejected, {}};
+    });
+    cancelled.answer(mv::IDOK);
+    w->ToolButton1Click();
+    EXPECT_EQ(cancelled.texts().last(), QStringLiteral("开始或结束单据号不能为空"));
+    EXPECT_EQ(cancelled.captions().last(), QStringLiteral("提示窗口"));
+    delete w;
+}
+
+TEST_P(BillBrowseWindows, ADrillDownShowsOneBillOfItsPeriodWithOnlyPreviewPrintAndExit)
+{
+    TsyStoreRecords r;
+    *r.Add() = BillDbTest::plLine("P1", "20230109", "01", "A", "001", "P1", -3, -30.3);
+    *r.Add() = BillDbTest::plLine("P1", "20230109", "01", "A", "002", "", 2, 20.2);
+    ASSERT_EQ(SaveProfitLossBill(r, {}), kBillSaved);
+    TfrmBillBrowse *w = OpenBillDrillDown(bkProfitLoss, kPeriod, QStringLiteral("P1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(g_bLocateProfitLoss);
+    for (QToolButton *b : w->findChildren<QToolButton *>()) {
+        if (b->parentWidget() != static_cast<QWidget *>(w->ToolBar))
+            continue;
+        const bool wanted = b == w->btnPreview || b == w->btnPrint || b == w->btnClose;
+        EXPECT_EQ(shows(w, b), wanted) << b->text().toStdString();
+    }
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("P1"));
+    EXPECT_EQ(w->sgdinput->Cells(5, 1), QStringLiteral("损耗"));
+    EXPECT_EQ(w->sgdinput->Cells(6, 1), QStringLiteral("3.00"));
+    EXPECT_EQ(w->sgdinput->Cells(8, 1), QStringLiteral("30.30"));
+    EXPECT_EQ(w->sgdinput->Cells(5, 2), QStringLiteral("盈余"));
+    EXPECT_EQ(w->labslhj->text(), QStringLiteral("-1.00"));
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("-10.10"));
+    EXPECT_EQ(w->Box(QStringLiteral("edtsylx"))->text(), QStringLiteral("盘点损溢"));
+    // The drill-down window is its own: the menu still opens its window normally.
+    EXPECT_EQ(frmindecreasesearch.data(), nullptr);
+    w->close();
+    EXPECT_FALSE(g_bLocateProfitLoss);
+}
+
+TEST_P(BillBrowseWindows, EveryKindPrintsItsShownBillThroughItsLayout)
+{
+    ASSERT_EQ(SaveInStoreBill(inBill("K1", 123.45), false, {}, false), kBillSaved);
+    ToutStoreRecords out;
+    *out.Add() = BillDbTest::outLine("K1", "20230107", "01", "A", "001", "P1", 4, 40.456);
+    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+    TmoveStoreRecords move;
+    *move.Add() = BillDbTest::moveLine("K1", "20230108", "01", "A", "02", "B", "001", "P1", 3, 33.3);
+    ASSERT_EQ(SaveMoveBill(move, {}), kBillSaved);
+    TsyStoreRecords pl;
+    *pl.Add() = BillDbTest::plLine("K1", "20230109", "01", "A", "001", "P1", -3, -30.3);
+    ASSERT_EQ(SaveProfitLossBill(pl, {}), kBillSaved);
+
+    for (TBillKind kind : {bkInStore, bkOutStore, bkMove, bkProfitLoss}) {
+        TfrmBillBrowse *w = OpenBillDrillDown(kind, kPeriod, QStringLiteral("K1"));
+        const QString word = BrowseKind(kind).word;
+        mvtest::DialogScript script;
+        script.answer(QDialog::Accepted);
+        QFile::remove(m_pdf);
+        w->btnPrintClick();
+        ASSERT_TRUE(QFile::exists(m_pdf)) << word.toStdString();
+        const QString printedText = sorreltest::pdfText(m_pdf);
+        EXPECT_TRUE(printedText.contains(QStringLiteral("K1"))) << word.toStdString();
+        EXPECT_TRUE(printedText.contains(QStringLiteral("材料001"))) << word.toStdString();
+        if (!pdfFolder().isEmpty())
+            QFile::copy(m_pdf, QDir(pdfFolder()).filePath(word + QStringLiteral(".pdf")));
+        keepPicture(w, QStringLiteral("window-") + word);
+        delete w;
+    }
+}
+
+TEST_P(BillBrowseWindows, SevenLinesGiveEightRowsAndAScrollBarInsideTheLastColumn)
+{
+    g_iScrollBarWidth = 17;
+    TInStoreRecords seven;
+    for (int i = 0; i < 7; ++i)
+        *seven.Add() = BillDbTest::inLine("0007", "20230105", "01", "A", "001", "P1", 1, 10);
+    ASSERT_EQ(SaveInStoreBill(seven, false, {}, false), kBillSaved);
+    ASSERT_EQ(SaveInStoreBill(inBill("0001", 100), false, {}, false), kBillSaved);
+    auto *w = new Tfrminstorebillsearch(nullptr);
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0007"));
+    EXPECT_EQ(w->sgdinput->RowCount(), 8);
+    EXPECT_EQ(w->sgdinput->ColWidths(9), 85 - 17);
+    ASSERT_TRUE(w->LoadBill(kPeriod, QStringLiteral("0001")));
+    EXPECT_EQ(w->sgdinput->RowCount(), 7);
+    EXPECT_EQ(w->sgdinput->ColWidths(9), 85);
+    // A number without live lines leaves the screen as it was.
+    EXPECT_FALSE(w->LoadBill(kPeriod, QStringLiteral("0009")));
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0001"));
+    delete w;
+}
+
+TEST_P(BillBrowseWindows, APeriodWithoutBillsOpensEmptyAfterItsNoticeWithNothingToPrint)
+{
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    auto *w = new Tfrmoutputbillsearch(nullptr);
+    w->btnFirstClick();
+    w->btnEndClick();
+    w->btnPreviewClick();
+    w->btnPrintClick();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("本期中没有领料单!\n如需查询，请查询其它期的领料单"), QStringLiteral("已是首号领料单!"),
+                                           QStringLiteral("已是最末号领料单!"), QStringLiteral("没有数据，无法预览！"),
+                                           QStringLiteral("没有数据，无法打印！")}));
+    EXPECT_EQ(w->labDjh->text(), QString());
+    delete w;
+}
+
+MORVANE_DB_SUITE(BillBrowseWindows);
