@@ -5,6 +5,7 @@
 #include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
 #include "frm_ConvertWait.h"
+#include "MDISearchForm.h"
 #include "MDISystemForm.h"
 #include "dmd_ArchivesDataModule.h"
 #include "Frm_UserLoginUnit.h"
@@ -30,6 +31,7 @@ void InstallProgramWindows()
     RegisterAccountInterfaceWindows();
     InstallConvertWait();
     RegisterMaintenanceWindows();
+    RegisterSearchWindows();
 }
 
 TMainObjects CreateMainObjects()

@@ -1,0 +1,119 @@
+#include "MDISearchForm.h"
+
+#include "MsgBox.h"
+#include "frm_MDIMain.h"
+#include "frm_QueryPairs.h"
+#include "fun_QuerySeams.h"
+#include "fun_SQLPublic.h"
+#include "fun_SearchPublic.h"
+#include "fun_WindowOpeners.h"
+
+#include <QDate>
+#include <QHash>
+#include <QLineEdit>
+#include <memory>
+
+namespace {
+
+QHash<QString, QPointer<TQueryResultWindow>> &lastWindows()
+{
+    static QHash<QString, QPointer<TQueryResultWindow>> windows;
+    return windows;
+}
+
+// The steps every detail query command takes.
+template <class Condition, class Result>
+void openPair(const QString &openerName, const QString &rightCode)
+{
+    if (!CheckRight(rightCode))
+        return;
+    auto dlg = std::make_unique<Condition>(nullptr);
+    const TConditionSpec &spec = dlg->Spec();
+    // The edits start empty; the store-room code keeps the operator's store room.
+    for (const TConditionField &f : spec.fields)
+        if (f.key != spec.storeKey)
+            dlg->Edit(f.key)->clear();
+    const QString today = dlg->TodayText();
+    if (spec.singleDate) {
+        dlg->edtBeginDate->setText(today);
+    } else {
+        dlg->edtBeginDate->setText(today.left(today.size() - 2) + QStringLiteral("01"));
+        dlg->edtEndDate->setText(today);
+    }
+    if (mv::execDialog(dlg.get()) != QDialog::Accepted)
+        return;
+    // The first "条件" reads this dialog as accepted, however it was answered.
+    dlg->setResult(QDialog::Accepted);
+    auto *window = new Result(nullptr);
+    lastWindows()[openerName] = window;
+    window->ApplyPreset(dlg->Preset());
+    window->TakeFirstDialog(std::move(dlg));
+    ShowWorkWindow(window);
+    window->btnsearchClick();
+}
+
+} // namespace
+
+void OpenInStoreSearchForm(const QString &rightCode)
+{
+    openPair<Tfrmclinstoresearchcondition, Tfrmclinstoresearch>(QStringLiteral("OpenInStoreSearchForm"), rightCode);
+}
+
+void OpenOutStoreSearchForm(const QString &rightCode)
+{
+    openPair<Tfrmoutstoresearchcondition, Tfrmoutstoresearch>(QStringLiteral("OpenOutStoreSearchForm"), rightCode);
+}
+
+void OpenMoveStoreSearchForm(const QString &rightCode)
+{
+    openPair<Tfrmmovestoresearchcondition, Tfrmmovestoresearch>(QStringLiteral("OpenMoveStoreSearchForm"), rightCode);
+}
+
+void OpenProfitAndLossSearchForm(const QString &rightCode)
+{
+    openPair<TfrmProfitAndLossSearchCondition, TfrmProfitAndLossSearch>(QStringLiteral("OpenProfitAndLossSearchForm"),
+                                                                        rightCode);
+}
+
+void OpenStocktakingDownloadSearchForm(const QString &rightCode)
+{
+    openPair<Tfrmstocktakingdownloadsearchcondition, Tfrmstocktakingdownloadsearch>(
+        QStringLiteral("OpenStocktakingDownloadSearchForm"), rightCode);
+}
+
+void OpenStocktakingSearchForm(const QString &rightCode)
+{
+    openPair<Tfrmstocktakingsearchcondition, Tfrmstocktakingsearch>(QStringLiteral("OpenStocktakingSearchForm"), rightCode);
+}
+
+void OpenStocktakingProfitAndLossSearchForm(const QString &rightCode)
+{
+    openPair<Tfrmstocktakingprofitandlosssearchcondition, Tfrmstocktakingprofitandlosssearch>(
+        QStringLiteral("OpenStocktakingProfitAndLossSearchForm"), rightCode);
+}
+
+void OpenStocktakingDownloadForm(const QString &rightCode)
+{
+    if (!CheckRight(rightCode))
+        return;
+    RunStocktakingDownload(GetTodayText());
+}
+
+QPointer<TQueryResultWindow> LastSearchWindow(const QString &openerName)
+{
+    return lastWindows().value(openerName);
+}
+
+void RegisterSearchWindows()
+{
+    RegisterWindowOpener(QStringLiteral("OpenInStoreSearchForm"), OpenInStoreSearchForm);
+    RegisterWindowOpener(QStringLiteral("OpenOutStoreSearchForm"), OpenOutStoreSearchForm);
+    RegisterWindowOpener(QStringLiteral("OpenMoveStoreSearchForm"), OpenMoveStoreSearchForm);
+    RegisterWindowOpener(QStringLiteral("OpenProfitAndLossSearchForm"), OpenProfitAndLossSearchForm);
+    RegisterWindowOpener(QStringLiteral("OpenStocktakingDownloadSearchForm"), OpenStocktakingDownloadSearchForm);
+    RegisterWindowOpener(QStringLiteral("OpenStocktakingSearchForm"), OpenStocktakingSearchForm);
+    RegisterWindowOpener(QStringLiteral("OpenStocktakingProfitAndLossSearchForm"), OpenStocktakingProfitAndLossSearchForm);
+    // The book-stock drawing window belongs to stock-taking; its command opens once it is there.
+    if (HasStocktakingDownloadRunner())
+        RegisterWindowOpener(QStringLiteral("OpenStocktakingDownloadForm"), OpenStocktakingDownloadForm);
+}

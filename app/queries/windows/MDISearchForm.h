@@ -1,0 +1,25 @@
+// The openers of the query commands: each takes its command's right code, runs the rights
+// check and opens its windows. A detail query shows its condition dialog first (edits empty,
+// default dates set) and, on OK, opens a new result window whose first "条件" runs with
+// that dialog's conditions; an open result window of the pair is never reused.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+class TQueryResultWindow;
+
+void OpenInStoreSearchForm(const QString &rightCode);
+void OpenOutStoreSearchForm(const QString &rightCode);
+void OpenMoveStoreSearchForm(const QString &rightCode);
+void OpenProfitAndLossSearchForm(const QString &rightCode);
+void OpenStocktakingDownloadSearchForm(const QString &rightCode);
+void OpenStocktakingSearchForm(const QString &rightCode);
+void OpenStocktakingProfitAndLossSearchForm(const QString &rightCode);
+void OpenStocktakingDownloadForm(const QString &rightCode);
+
+// The newest result window of the pair (empty when none is open).
+QPointer<TQueryResultWindow> LastSearchWindow(const QString &openerName);
+
+// Registers the openers above under their names.
+void RegisterSearchWindows();
