@@ -385,12 +385,24 @@ void TDBGridEh::Reset()
 
 void TDBGridEh::PlaceFooter()
 {
+    // The footer takes the bottom margin only; the title row keeps the top margin the
+    // table view gives it.
     const int height = FFooterRowCount * verticalHeader()->defaultSectionSize();
-    setViewportMargins(0, 0, 0, height);
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != height) {
+        margins.setBottom(height);
+        setViewportMargins(margins);
+    }
     FFooter->setVisible(height > 0);
     const QRect vp = viewport()->geometry();
     FFooter->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), height);
     FFooter->update();
+}
+
+void TDBGridEh::updateGeometries()
+{
+    QTableView::updateGeometries();
+    PlaceFooter();
 }
 
 void TDBGridEh::resizeEvent(QResizeEvent *event)

@@ -109,6 +109,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
 
 private:
     friend class TColumnEh;

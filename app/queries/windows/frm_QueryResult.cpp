@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -85,6 +86,10 @@ TQueryResultWindow::TQueryResultWindow(const TResultSpec &spec, QWidget *parent)
         col->Title.Alignment = c.caption == QStringLiteral("材料税率(%)") ? Qt::AlignLeft : Qt::AlignHCenter;
         if (c.sum)
             col->Footer.ValueType = fvtSum;
+        // Numbers stand right-aligned.
+        for (const auto &[field, kind] : spec.formats)
+            if (field == c.field)
+                col->Alignment = col->Footer.Alignment = Qt::AlignRight;
     }
     sgdview->SetFooterRowCount(1);
     sgdview->SetSumListActive(true);
@@ -288,6 +293,8 @@ void TQueryResultWindow::RunSearch()
         const query::TQueryStatement st = query::BuildQueryStatement(FSpec.def(FHeld, FPreset), periods, FHeld, DM->g_conn.kind());
         for (const QString &line : query::FormatConditionMemo(st.memoEntries))
             Memo1->appendPlainText(line);
+        // The memo reads from its first line, the dates.
+        Memo1->moveCursor(QTextCursor::Start);
         sgdview->setFocus();
         Data.close();
         Data.open(st.sql, st.values);
