@@ -418,6 +418,274 @@ TQueryDef StocktakingProfitLossQueryDef(const QString &date)
     return def;
 }
 
+namespace {
+
+TQueryDef lineDef(const char *alias, const char *suffix, const char *dateField)
+{
+    TQueryDef def;
+    def.lineAlias = QLatin1String(alias);
+    def.lineSuffix = QLatin1String(suffix);
+    def.dateColumn = def.lineAlias + QLatin1Char('.') + QLatin1String(dateField);
+    return def;
+}
+
+TJoin join(const char *suffix, const char *alias, const QString &on)
+{
+    return {QLatin1String(suffix), QLatin1String(alias), on};
+}
+
+// Goods in transit and provisionally valued goods share their shape over their own table.
+TQueryDef goodsNotMetDef(const char *alias, const char *table)
+{
+    TQueryDef def = lineDef(alias, "", "f_djrq");
+    def.globalTable = QLatin1String(table);
+    const QString t = def.lineAlias;
+    def.outputList = outputList({
+        col(t, "f_djh"), col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"),
+        {DateText(t + QStringLiteral(".f_djrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_djrq")},
+        col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"), col(t, "f_bmbm"), col(QStringLiteral("bmda"), "f_bmmc"),
+        col(t, "f_gjje"), col(t, "f_jxsj"), col(t, "f_bz"),
+    });
+    def.joins = {join("_gysda", "gysda", t + QStringLiteral(".f_gysbm=gysda.f_gysbm")),
+                 join("_bmda", "bmda", t + QStringLiteral(".f_bmbm=bmda.f_bmbm")),
+                 join("_czyda", "czyda", t + QStringLiteral(".f_zdrbm=czyda.f_czybm"))};
+    def.clauses = {
+        listRow("gysbm", "厂商编码：", t + ".f_gysbm"),
+        listRow("gysmc", "厂商名称：", QStringLiteral("gysda.f_gysmc")),
+        listRow("bmbm", "部门编码：", t + ".f_bmbm"),
+        listRow("bmmc", "部门名称：", QStringLiteral("bmda.f_bmmc")),
+        row("bz", "备注：", t + ".f_bz", TClauseForm::Contains),
+        listRow("zdrbm", "制单人编码：", t + ".f_zdrbm"),
+        listRow("zdrmc", "制单人名称：", QStringLiteral("czyda.f_czymc")),
+    };
+    return def;
+}
+
+// The opening in-transit and provisional lines: their own number and date columns, and
+// whether the maker rows take lists.
+TQueryDef openingGoodsDef(const char *alias, const char *suffix, const char *number, const char *date, bool makerLists)
+{
+    TQueryDef def = lineDef(alias, suffix, "f_cshrq");
+    const QString t = def.lineAlias;
+    def.outputList = outputList({
+        col(t, "f_djh"),
+        {DateText(t + QStringLiteral(".f_cshrq"), QStringLiteral("."), QStringLiteral(".")), QStringLiteral("f_cshrq")},
+        col(t, "f_bmbm"), col(QStringLiteral("bmda"), "f_bmmc"), col(t, number),
+        {DateText(t + QLatin1Char('.') + QLatin1String(date), QStringLiteral("."), QStringLiteral(".")), QLatin1String(date)},
+        col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"), col(t, "f_je"), col(t, "f_jxsj"), col(t, "f_bz"),
+        col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"),
+    });
+    def.joins = {join("_bmda", "bmda", t + QStringLiteral(".f_bmbm=bmda.f_bmbm")),
+                 join("_gysda", "gysda", t + QStringLiteral(".f_gysbm=gysda.f_gysbm")),
+                 join("_czyda", "czyda", t + QStringLiteral(".f_zdrbm=czyda.f_czybm"))};
+    TClauseRow zdrbm = listRow("zdrbm", "制单人编码：", t + ".f_zdrbm");
+    TClauseRow zdrmc = listRow("zdrmc", "制单人名称：", QStringLiteral("czyda.f_czymc"));
+    zdrbm.listForm = zdrmc.listForm = makerLists;
+    def.clauses = {
+        listRow("bmbm", "部门编码：", t + ".f_bmbm"),
+        listRow("bmmc", "部门名称：", QStringLiteral("bmda.f_bmmc")),
+        listRow("gysbm", "厂商编码：", t + ".f_gysbm"),
+        listRow("gysmc", "厂商名称：", QStringLiteral("gysda.f_gysmc")),
+        zdrbm,
+        zdrmc,
+        row("bz", "备注：", t + ".f_bz", TClauseForm::Contains),
+        categoryRow(t, QStringLiteral("f_je")),
+    };
+    return def;
+}
+
+// "case x when 0 then '现金' ... else '' end": a number shown as its caption.
+QString captionCase(const QString &column, const QList<QPair<QString, int>> &items)
+{
+    QString text = QStringLiteral("(case ") + column;
+    for (const auto &[caption, code] : items)
+        text += QStringLiteral(" when %1 then '%2'").arg(code).arg(caption);
+    return text + QStringLiteral(" else '' end)");
+}
+
+// Purchase-order and purchase-invoice lines: the same clauses over their own alias.
+TQueryDef purchaseLineDef(const char *alias, const char *suffix, const char *dateField, const Out &out)
+{
+    TQueryDef def = lineDef(alias, suffix, dateField);
+    const QString t = def.lineAlias;
+    def.outputList = outputList(out);
+    def.joins = {join("_gysda", "gysda", t + QStringLiteral(".f_gysbm=gysda.f_gysbm")),
+                 join("_ckda", "ckda", t + QStringLiteral(".f_ckbm=ckda.f_ckbm")),
+                 join("_bmda", "bmda", t + QStringLiteral(".f_bmbm=bmda.f_bmbm")),
+                 join("_clda", "clda", t + QStringLiteral(".f_clbm=clda.f_clbm")),
+                 join("_czyda", "czyda", t + QStringLiteral(".f_zdrbm=czyda.f_czybm")),
+                 join("_clyda", "clyda", t + QStringLiteral(".f_ywybm=clyda.f_clybm"))};
+    def.clauses = {
+        listRow("bmbm", "部门编码：", t + ".f_bmbm"),
+        listRow("bmmc", "部门名称：", QStringLiteral("bmda.f_bmmc")),
+        listRow("gysbm", "厂商编码：", t + ".f_gysbm"),
+        listRow("gysmc", "厂商名称：", QStringLiteral("gysda.f_gysmc")),
+        listRow("clbm", "材料编码：", t + ".f_clbm"),
+        listRow("clmc", "材料名称：", QStringLiteral("clda.f_clmc")),
+        {QStringLiteral("ckbm"), QStringLiteral("仓库编码："), t + ".f_ckbm", TClauseForm::StoreRoom, true, QString()},
+        storeNameRow("ckmc", "仓库名称："),
+        row("djh", "单据号：", t + ".f_djh"),
+        listRow("clybm", "材料员编码：", t + ".f_ywybm"),
+        row("clhh", "材料货号：", QStringLiteral("clda.f_clhh")),
+        row("bz", "备注：", t + ".f_bz", TClauseForm::Contains),
+        categoryRow(t, QStringLiteral("f_je")),
+    };
+    return def;
+}
+
+} // namespace
+
+TQueryDef HalfwayQueryDef()
+{
+    return goodsNotMetDef("ztmx", "tbztmx");
+}
+
+TQueryDef TempEstimateQueryDef()
+{
+    return goodsNotMetDef("zgmx", "tbzgmx");
+}
+
+TQueryDef InitHalfwayQueryDef()
+{
+    return openingGoodsDef("ztclcsh", "_ztclcsh", "f_jhfph", "f_fprq", false);
+}
+
+TQueryDef InitTempEstimateQueryDef()
+{
+    return openingGoodsDef("zgclcsh", "_zgclcsh", "f_rkdh", "f_rkdrq", true);
+}
+
+TQueryDef PaymentQueryDef()
+{
+    TQueryDef def = lineDef("fkmx", "_fkmx", "f_djrq");
+    const QString t = def.lineAlias;
+    def.outputList = outputList({
+        col(t, "f_djh"), {DateText(QStringLiteral("fkmx.f_djrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_djrq")},
+        col(t, "f_fkbm"), col(QStringLiteral("bmda"), "f_bmmc"), col(t, "f_fkjbr"), col(QStringLiteral("clyda"), "f_clymc"),
+        col(t, "f_fkyh"), col(t, "f_fkzh"), col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"), col(t, "f_skyh"),
+        col(t, "f_skzh"), col(t, "f_zdr"), col(QStringLiteral("czyda"), "f_czymc"),
+        {captionCase(QStringLiteral("fkmx.f_fkfs"), PaymentMethods()), QStringLiteral("f_fkfs")}, col(t, "f_fkje"),
+        {captionCase(QStringLiteral("fkmx.f_fkzl"), PaymentKinds()), QStringLiteral("f_fkzl")}, col(t, "f_bz"),
+    });
+    def.joins = {join("_bmda", "bmda", QStringLiteral("fkmx.f_fkbm=bmda.f_bmbm")),
+                 join("_clyda", "clyda", QStringLiteral("fkmx.f_fkjbr=clyda.f_clybm")),
+                 join("_gysda", "gysda", QStringLiteral("fkmx.f_gysbm=gysda.f_gysbm")),
+                 join("_czyda", "czyda", QStringLiteral("fkmx.f_zdr=czyda.f_czybm"))};
+    def.clauses = {
+        listRow("gysbm", "厂商编码：", t + ".f_gysbm"),
+        listRow("gysmc", "厂商名称：", QStringLiteral("gysda.f_gysmc")),
+        listRow("bmbm", "部门编码：", t + ".f_fkbm"),
+        listRow("bmmc", "部门名称：", QStringLiteral("bmda.f_bmmc")),
+        row("djh", "单据号：", t + ".f_djh"),
+        row("skyh", "收款银行：", t + ".f_skyh"),
+        row("skzh", "收款帐号：", t + ".f_skzh"),
+        row("fkfs", "付款方式：", t + ".f_fkfs", TClauseForm::Coded),
+        row("fklx", "付款类型：", t + ".f_fkzl", TClauseForm::CodedUnlessRed),
+        listRow("clybm", "材料员编码：", t + ".f_fkjbr"),
+        row("bz", "备注：", t + ".f_bz", TClauseForm::Contains),
+        // "红冲" is the negative amount: no payment is stored with the deleted flag "2".
+        categoryRow(t, QStringLiteral("f_fkje")),
+    };
+    return def;
+}
+
+TQueryDef IndentBillQueryDef()
+{
+    const QString t = QStringLiteral("cgddmx");
+    return purchaseLineDef("cgddmx", "_cgddmx", "f_ddrq", {
+        col(t, "f_djh"), col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"),
+        {DateText(QStringLiteral("cgddmx.f_ddrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_ddrq")},
+        {DateText(QStringLiteral("cgddmx.f_dhrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_dhrq")},
+        col(t, "f_ckbm"), col(QStringLiteral("ckda"), "f_ckmc"), col(t, "f_bmbm"), col(QStringLiteral("bmda"), "f_bmmc"),
+        col(t, "f_clbm"), col(QStringLiteral("clda"), "f_clmc"), col(t, "f_sl"), col(t, "f_bzsl"), col(t, "f_jldw"),
+        col(t, "f_dj"), col(t, "f_je"), col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"), col(t, "f_ywybm"),
+        col(QStringLiteral("clyda"), "f_clymc"), col(t, "f_bz"), col(QStringLiteral("clda"), "f_clhh"),
+        col(QStringLiteral("clda"), "f_cltm"), col(QStringLiteral("clda"), "f_ggxh"), col(QStringLiteral("clda"), "f_clcd"),
+    });
+}
+
+TQueryDef BuyInvoiceQueryDef()
+{
+    const QString t = QStringLiteral("jhfp");
+    return purchaseLineDef("jhfp", "_jhfp", "f_djrq", {
+        col(t, "f_djh"), col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"),
+        {DateText(QStringLiteral("jhfp.f_djrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_djrq")},
+        col(t, "f_ckbm"), col(QStringLiteral("ckda"), "f_ckmc"), col(t, "f_bmbm"), col(QStringLiteral("bmda"), "f_bmmc"),
+        col(t, "f_clbm"), col(QStringLiteral("clda"), "f_clmc"), col(t, "f_sl"), col(t, "f_bzsl"), col(t, "f_jldw"),
+        col(t, "f_dj"), col(t, "f_je"), col(t, "f_jxsj"), col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"),
+        col(t, "f_ywybm"), col(QStringLiteral("clyda"), "f_clymc"), col(t, "f_bz"), col(QStringLiteral("clda"), "f_clhh"),
+        col(QStringLiteral("clda"), "f_cltm"), col(QStringLiteral("clda"), "f_ggxh"), col(QStringLiteral("clda"), "f_clcd"),
+    });
+}
+
+TQueryDef InitPaymentQueryDef()
+{
+    TQueryDef def = lineDef("yfzkcsh", "_yfzkcsh", "f_cshrq");
+    const QString t = def.lineAlias;
+    def.outputList = outputList({
+        col(t, "f_djh"),
+        {DateText(QStringLiteral("yfzkcsh.f_cshrq"), QStringLiteral("."), QStringLiteral(".")), QStringLiteral("f_cshrq")},
+        col(t, "f_bmbm"), col(QStringLiteral("bmda"), "f_bmmc"), col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"),
+        col(t, "f_yfje"), col(t, "f_bz"), col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"),
+    });
+    def.joins = {join("_bmda", "bmda", QStringLiteral("yfzkcsh.f_bmbm=bmda.f_bmbm")),
+                 join("_gysda", "gysda", QStringLiteral("yfzkcsh.f_gysbm=gysda.f_gysbm")),
+                 join("_czyda", "czyda", QStringLiteral("yfzkcsh.f_zdrbm=czyda.f_czybm"))};
+    def.clauses = {
+        listRow("bmbm", "部门编码：", t + ".f_bmbm"),
+        listRow("bmmc", "部门名称：", QStringLiteral("bmda.f_bmmc")),
+        listRow("gysbm", "厂商编码：", t + ".f_gysbm"),
+        listRow("gysmc", "厂商名称：", QStringLiteral("gysda.f_gysmc")),
+        listRow("zdrbm", "制单人编码：", t + ".f_zdrbm"),
+        listRow("zdrmc", "制单人名称：", QStringLiteral("czyda.f_czymc")),
+        row("bz", "备注：", t + ".f_bz", TClauseForm::Contains),
+        categoryRow(t, QStringLiteral("f_yfje")),
+    };
+    return def;
+}
+
+TQueryDef InitStockQueryDef()
+{
+    TQueryDef def = lineDef("clkccsh", "_clkccsh", "f_cshrq");
+    const QString t = def.lineAlias;
+    auto dotted = [](const char *field) {
+        return QPair<QString, QString>{DateText(QStringLiteral("clkccsh.") + QLatin1String(field), QStringLiteral("."), QStringLiteral(".")),
+                                       QLatin1String(field)};
+    };
+    def.outputList = outputList({
+        col(t, "f_djh"), dotted("f_cshrq"), col(t, "f_ckbm"), col(QStringLiteral("ckda"), "f_ckmc"), col(t, "f_cwbm"),
+        col(t, "f_clbm"), col(QStringLiteral("clda"), "f_clmc"), col(t, "f_jldw"), col(t, "f_pc"), col(t, "f_bzsl"),
+        col(t, "f_sl"), col(t, "f_dj"), col(t, "f_je"), dotted("f_rkrq"), dotted("f_scrq"), col(t, "f_bzq"),
+        col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"), col(QStringLiteral("clda"), "f_clhh"),
+        col(QStringLiteral("clda"), "f_cltm"), col(QStringLiteral("clda"), "f_ggxh"), col(QStringLiteral("clda"), "f_clcd"),
+    });
+    def.joins = {join("_ckda", "ckda", QStringLiteral("clkccsh.f_ckbm=ckda.f_ckbm")),
+                 join("_clda", "clda", QStringLiteral("clkccsh.f_clbm=clda.f_clbm")),
+                 join("_czyda", "czyda", QStringLiteral("clkccsh.f_zdrbm=czyda.f_czybm"))};
+    def.clauses = {
+        {QStringLiteral("ckbm"), QStringLiteral("仓库编码："), t + ".f_ckbm", TClauseForm::StoreRoom, true, QString()},
+        storeNameRow("ckmc", "仓库名称："),
+        listRow("clbm", "材料编码：", t + ".f_clbm"),
+        listRow("clmc", "材料名称：", QStringLiteral("clda.f_clmc")),
+        row("clhh", "材料货号：", QStringLiteral("clda.f_clhh")),
+        listRow("zdrbm", "制单人编码：", t + ".f_zdrbm"),
+        listRow("zdrmc", "制单人名称：", QStringLiteral("czyda.f_czymc")),
+        listRow("cwbm", "仓位编码：", t + ".f_cwbm"),
+        categoryRow(t, QStringLiteral("f_je")),
+    };
+    return def;
+}
+
+QList<QPair<QString, int>> PaymentMethods()
+{
+    return {{QStringLiteral("现金"), 0}, {QStringLiteral("支票"), 1}, {QStringLiteral("汇票"), 2}, {QStringLiteral("其它"), 3}};
+}
+
+QList<QPair<QString, int>> PaymentKinds()
+{
+    return {{QStringLiteral("货款"), 0}, {QStringLiteral("欠款"), 1}, {QStringLiteral("预收款"), 2}};
+}
+
 QList<QPair<QString, int>> ProfitLossTypes()
 {
     return {{QStringLiteral("盘点损溢"), 0}, {QStringLiteral("进货损溢"), 1}, {QStringLiteral("加工损溢"), 2},

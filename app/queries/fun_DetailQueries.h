@@ -23,6 +23,24 @@ TQueryDef BookStockQueryDef();
 TQueryDef StocktakingQueryDef(const QString &date);
 TQueryDef StocktakingProfitLossQueryDef(const QString &date);
 
+// Goods in transit and provisionally valued goods (the tables of all periods), and the
+// opening balances of both.
+TQueryDef HalfwayQueryDef();
+TQueryDef TempEstimateQueryDef();
+TQueryDef InitHalfwayQueryDef();
+TQueryDef InitTempEstimateQueryDef();
+// Payments, purchase-order lines and purchase-invoice lines.
+TQueryDef PaymentQueryDef();
+TQueryDef IndentBillQueryDef();
+TQueryDef BuyInvoiceQueryDef();
+// Opening payables and opening stock.
+TQueryDef InitPaymentQueryDef();
+TQueryDef InitStockQueryDef();
+
+// The payment methods and kinds by caption and number.
+QList<QPair<QString, int>> PaymentMethods();
+QList<QPair<QString, int>> PaymentKinds();
+
 // The profit-and-loss types by name and their code in f_sylx.
 QList<QPair<QString, int>> ProfitLossTypes();
 // "正常" "0", "作废" "1", "红冲" "2"; empty for any other text.

@@ -83,6 +83,18 @@ void appendClause(const TClauseRow &row, const TQueryConditions &conds, mv::DbKi
         values << conds.typeCode;
         memo << row.memoLabel + conds.typeName;
         return;
+    case TClauseForm::Coded:
+    case TClauseForm::CodedUnlessRed: {
+        const QPair<int, QString> code = conds.coded.value(row.key, {0, QString()});
+        if (code.second.isEmpty())
+            return;
+        if (row.form == TClauseForm::Coded || conds.categoryCode != QStringLiteral("2")) {
+            sql += QStringLiteral(" and ") + row.column + QStringLiteral("=?");
+            values << code.first;
+        }
+        memo << row.memoLabel + code.second;
+        return;
+    }
     case TClauseForm::Category:
         if (conds.categoryCode.isEmpty())
             return;
@@ -119,8 +131,9 @@ TQueryStatement BuildPeriodSelect(const TQueryDef &def, const QString &period, c
 {
     TQueryStatement st;
     QString &sql = st.sql;
-    sql = QStringLiteral("select ") + def.outputList + QStringLiteral(" from ")
-          + mv::periodTable(period, def.lineSuffix) + QLatin1Char(' ') + def.lineAlias;
+    const QString lineTable = def.globalTable.isEmpty() ? mv::periodTable(period, def.lineSuffix) : def.globalTable;
+    sql = QStringLiteral("select ") + def.outputList + QStringLiteral(" from ") + lineTable + QLatin1Char(' ')
+          + def.lineAlias;
     for (const TJoin &j : def.joins)
         sql += QStringLiteral(" left join ") + mv::periodTable(period, j.suffix) + QLatin1Char(' ') + j.alias
                + QStringLiteral(" on ") + j.on;
@@ -140,7 +153,9 @@ TQueryStatement BuildQueryStatement(const TQueryDef &def, const QStringList &per
 {
     TQueryStatement st;
     QStringList selects;
-    for (const QString &period : periods) {
+    // A table of all periods is read once, or each of its rows would come once per period.
+    const QStringList used = def.globalTable.isEmpty() || periods.isEmpty() ? periods : QStringList{periods.last()};
+    for (const QString &period : used) {
         TQueryStatement one = BuildPeriodSelect(def, period, conds, kind);
         if (selects.isEmpty())
             st.memoEntries = one.memoEntries;

@@ -33,7 +33,9 @@ enum class TClauseForm {
     AllTypes,       // = the held type code when a type is held; the memo says "全部" otherwise
     StoreRoom,      // the store-room row: always one clause, the operator's store room ruling
     StoreName,      // a store-room name, followed by the operator's store-room prefix
-    Category        // "0"/"1" the deleted flag, "2" a negative amount
+    Category,       // "0"/"1" the deleted flag, "2" a negative amount
+    Coded,          // = the number of a box's caption (payment method), when one is held
+    CodedUnlessRed  // the same, left out under "红冲", which the negative amount already says
 };
 
 struct TClauseRow {
@@ -53,6 +55,9 @@ struct TJoin {
 
 struct TQueryDef {
     QString lineSuffix;     // "_clrk"
+    // A table of all periods ("tbztmx") read in place of a period's line table: one SELECT,
+    // its rows named from the archives of the range's last period.
+    QString globalTable;
     QString lineAlias;      // "clrk"
     QString dateColumn;     // "clrk.f_rkrq"
     QString outputList;     // what follows "select "
@@ -79,6 +84,9 @@ struct TQueryConditions {
     QString categoryCaption;
     int typeCode = -1;      // in-store, out-store or profit-and-loss type
     QString typeName;
+    // Boxes of captions that stand for numbers (payment method and kind): key to number
+    // and caption; no entry, or an empty caption, for none.
+    QMap<QString, QPair<int, QString>> coded;
     bool costWithTax = false;
 
     // A ticked condition with a value.

@@ -9,6 +9,7 @@
 #include "var_GlobeUnit.h"
 
 #include <algorithm>
+#include <tuple>
 
 using namespace query;
 
@@ -147,6 +148,52 @@ TEST_P(DetailQueryRowsTest, StocktakingRowsOfOneCountDate)
 
     EXPECT_EQ(rows(StocktakingProfitLossQueryDef(day.beginDate), day, {QStringLiteral("f_sysl"), QStringLiteral("f_syje"), QStringLiteral("f_pdrq")}),
               QStringList({"-2.00|-4.00|2024年01月04日"}));
+}
+
+TEST_P(DetailQueryRowsTest, PurchaseSideAndOpeningRows)
+{
+    // Goods in transit of two periods: each row once over a range of three periods.
+    for (const auto &[djh, date] : {std::pair{"F001", "20240115"}, std::pair{"F002", "20240305"}})
+        main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,'S1',?,'','',100,13,'')"),
+                   {QLatin1String(djh), QLatin1String(date)});
+    const QStringList goods = {QStringLiteral("f_djh"), QStringLiteral("f_gysmc"), QStringLiteral("f_gjje")};
+    EXPECT_EQ(rows(HalfwayQueryDef(), range(), goods), QStringList({"F001|甲供应|100.00", "F002|甲供应|100.00"}));
+    EXPECT_EQ(rows(HalfwayQueryDef(), range("20240301", "20240331"), goods), QStringList({"F002|甲供应|100.00"}));
+
+    // Payments: "红冲" lists the negative amounts, not a deleted flag "2".
+    const QString fk = mv::periodTable(QStringLiteral("202402"), QStringLiteral("_fkmx"));
+    for (const auto &[djh, method, amount] : {std::tuple{"P001", 0, 50.0}, std::tuple{"P002", 1, 20.0}, std::tuple{"P003", 0, -5.0}})
+        main().run(QStringLiteral("insert into ") + fk + QStringLiteral("(f_djh,f_djrq,f_gysbm,f_fkfs,f_fkje,f_fkzl,f_scbz) values(?,'20240210','S2',?,?,0,'0')"),
+                   {QLatin1String(djh), method, amount});
+    query::TQueryConditions pay = range();
+    pay.coded[QStringLiteral("fkfs")] = {0, QStringLiteral("现金")};
+    pay.coded[QStringLiteral("fklx")] = {0, QStringLiteral("货款")};
+    EXPECT_EQ(rows(PaymentQueryDef(), pay, {QStringLiteral("f_djh"), QStringLiteral("f_fkfs"), QStringLiteral("f_fkzl")}),
+              QStringList({"P001|现金|货款", "P003|现金|货款"}));
+    pay.categoryCode = QStringLiteral("2");
+    EXPECT_EQ(rows(PaymentQueryDef(), pay, {QStringLiteral("f_djh")}), QStringList({"P003"}));
+
+    // Purchase-order lines by their order date; opening stock and payables by their date.
+    main().run(QStringLiteral("insert into ") + mv::periodTable(QStringLiteral("202401"), QStringLiteral("_cgddmx"))
+               + QStringLiteral("(f_djh,f_dnxh,f_gysbm,f_ddrq,f_dhrq,f_ckbm,f_bmbm,f_clbm,f_rklxbm,f_cwbm,f_sl,f_dj,f_je,f_bz,f_scbz) "
+                                "values('D001',1,'S1','20240120','20240201','01','','M1','','',5,2,10,'急''件','0')"));
+    query::TQueryConditions order = range();
+    order.set(QStringLiteral("bz"), QStringLiteral("'"));
+    EXPECT_EQ(rows(IndentBillQueryDef(), order, {QStringLiteral("f_djh"), QStringLiteral("f_dhrq"), QStringLiteral("f_clmc")}),
+              QStringList({"D001|2024-02-01|螺丝"}));
+    main().run(QStringLiteral("insert into ") + mv::periodTable(QStringLiteral("202401"), QStringLiteral("_clkccsh"))
+               + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_sl,f_bzsl,f_dj,f_je) values('K001',1,'20240101','0101','','M2',3,3,4,12)"));
+    g_sOperatorStore = QStringLiteral("01");
+    EXPECT_EQ(rows(InitStockQueryDef(), range(), {QStringLiteral("f_djh"), QStringLiteral("f_cshrq"), QStringLiteral("f_ckmc")}),
+              QStringList({"K001|2024.01.01|分库"}));
+    g_sOperatorStore = QStringLiteral("02");
+    EXPECT_EQ(rows(InitStockQueryDef(), range(), {QStringLiteral("f_djh")}), QStringList());
+    g_sOperatorStore.clear();
+    main().run(QStringLiteral("insert into ") + mv::periodTable(QStringLiteral("202401"), QStringLiteral("_yfzkcsh"))
+               + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_bmbm,f_gysbm,f_yfje,f_scbz) values('Y001',1,'20240101','','S2',-8,'0')"));
+    query::TQueryConditions red = range();
+    red.categoryCode = QStringLiteral("2");
+    EXPECT_EQ(rows(InitPaymentQueryDef(), red, {QStringLiteral("f_djh"), QStringLiteral("f_gysmc")}), QStringList({"Y001|乙供应"}));
 }
 
 MORVANE_DB_SUITE(DetailQueryRowsTest);

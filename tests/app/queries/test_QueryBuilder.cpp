@@ -225,4 +225,59 @@ TEST_F(QueryBuilderTest, StocktakingDatesAndMemoTwoToALine)
                     .sql.contains(QStringLiteral("'' as f_spsl")));
 }
 
+TEST_F(QueryBuilderTest, GoodsNotMetReadTheirTableOnceAndPaymentsMapTheirBoxes)
+{
+    // The in-transit table holds every period: one SELECT, named from the last period.
+    const TQueryStatement st = BuildQueryStatement(
+        HalfwayQueryDef(), {QStringLiteral("202401"), QStringLiteral("202402")}, range(), mv::DbKind::Jet);
+    EXPECT_FALSE(st.sql.contains(QStringLiteral("union all")));
+    EXPECT_TRUE(st.sql.contains(QStringLiteral(" from tbztmx ztmx left join tb202402_gysda gysda on ztmx.f_gysbm=gysda.f_gysbm")));
+    EXPECT_EQ(st.values, QVariantList({"20240105", "20240320"}));
+    // Opening goods: one SELECT per period, no store-room clause; a maker list only where
+    // the opening provisional goods take one.
+    TQueryConditions conds = range();
+    conds.set(QStringLiteral("zdrbm"), QStringLiteral("01|02"));
+    const TQueryStatement init = BuildQueryStatement(
+        InitHalfwayQueryDef(), {QStringLiteral("202401"), QStringLiteral("202402")}, conds, mv::DbKind::Jet);
+    EXPECT_EQ(init.sql.count(QStringLiteral(" union all ")), 1);
+    EXPECT_FALSE(init.sql.contains(QStringLiteral("f_ckbm")));
+    EXPECT_TRUE(init.values.contains(QVariant(QStringLiteral("01|02%"))));
+    EXPECT_TRUE(BuildPeriodSelect(InitTempEstimateQueryDef(), QStringLiteral("202401"), conds, mv::DbKind::Jet)
+                    .sql.contains(QStringLiteral("between ? and ?")));
+
+    // Payments as the dialog opens: cash, goods, not deleted.
+    TQueryConditions pay = range();
+    pay.categoryCode = QStringLiteral("0");
+    pay.categoryCaption = QStringLiteral("正常");
+    pay.coded[QStringLiteral("fkfs")] = {0, QStringLiteral("现金")};
+    pay.coded[QStringLiteral("fklx")] = {0, QStringLiteral("货款")};
+    TQueryStatement p = BuildPeriodSelect(PaymentQueryDef(), QStringLiteral("202401"), pay, mv::DbKind::Jet);
+    EXPECT_EQ(where(p), QStringLiteral(" and fkmx.f_fkfs=? and fkmx.f_fkzl=? and fkmx.f_scbz=?"));
+    EXPECT_EQ(p.values.mid(2), QVariantList({0, 0, "0"}));
+    EXPECT_EQ(p.memoEntries, QStringList({"付款方式：现金", "付款类型：货款", "查询类别：正常"}));
+    // "红冲" is the negative amount alone, whatever the kind.
+    pay.categoryCode = QStringLiteral("2");
+    pay.categoryCaption = QStringLiteral("红冲");
+    pay.coded[QStringLiteral("fkfs")] = {0, QString()};
+    pay.coded[QStringLiteral("fklx")] = {2, QStringLiteral("预收款")};
+    p = BuildPeriodSelect(PaymentQueryDef(), QStringLiteral("202401"), pay, mv::DbKind::Jet);
+    EXPECT_EQ(where(p), QStringLiteral(" and fkmx.f_fkje < 0 "));
+    EXPECT_EQ(p.memoEntries, QStringList({"付款类型：预收款", "查询类别：红冲"}));
+    EXPECT_TRUE(p.sql.contains(QStringLiteral("(case fkmx.f_fkfs when 0 then '现金' when 1 then '支票' when 2 then '汇票' when 3 then '其它' else '' end) as f_fkfs")));
+
+    // A clerk list in the invoice query; the store-room row as in the in-store query.
+    TQueryConditions inv = range();
+    inv.set(QStringLiteral("clybm"), QStringLiteral("01,02"));
+    const TQueryStatement i = BuildPeriodSelect(BuyInvoiceQueryDef(), QStringLiteral("202401"), inv, mv::DbKind::Jet);
+    EXPECT_EQ(where(i), QStringLiteral(" and jhfp.f_ckbm LIKE ? ESCAPE '\\' and ( jhfp.f_ywybm like ? or (jhfp.f_ywybm like ?))"));
+    EXPECT_TRUE(BuildPeriodSelect(IndentBillQueryDef(), QStringLiteral("202401"), inv, mv::DbKind::Jet)
+                    .sql.contains(QStringLiteral(" where  cgddmx.f_ddrq>=? and cgddmx.f_ddrq<=?")));
+    // Opening payables: "红冲" the negative amount payable; opening stock's store room first.
+    inv.categoryCode = QStringLiteral("2");
+    EXPECT_TRUE(BuildPeriodSelect(InitPaymentQueryDef(), QStringLiteral("202401"), inv, mv::DbKind::Jet)
+                    .sql.endsWith(QStringLiteral(" and yfzkcsh.f_yfje < 0 ")));
+    EXPECT_EQ(BuildPeriodSelect(InitStockQueryDef(), QStringLiteral("202401"), range(), mv::DbKind::Jet).memoEntries,
+              QStringList({"仓库编码："}));
+}
+
 } // namespace
