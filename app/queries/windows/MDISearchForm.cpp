@@ -92,6 +92,24 @@ void OpenStocktakingProfitAndLossSearchForm(const QString &rightCode)
         QStringLiteral("OpenStocktakingProfitAndLossSearchForm"), rightCode);
 }
 
+#define MV_PAIR_OPENER(Name, Condition, Result)                                  \
+    void Name(const QString &rightCode)                                         \
+    {                                                                           \
+        openPair<Condition, Result>(QStringLiteral(#Name), rightCode);          \
+    }
+
+MV_PAIR_OPENER(OpenHalfwaySearchForm, Tfrmhalfwaysearchcondition, Tfrmhalfwaysearch)
+MV_PAIR_OPENER(OpenTempEstimateSearchForm, Tfrmtempestimatesearchcondition, Tfrmtempestimatesearch)
+MV_PAIR_OPENER(OpenInitHalfwaySearchForm, TfrmInitHalfwaySearchCondition, TfrmInitHalfwaySearch)
+MV_PAIR_OPENER(OpenInitTempEstimateSearchForm, TfrmInitTempestimateSearchCondition, TfrmInitTempestimateSearch)
+MV_PAIR_OPENER(OpenPaymentSearchForm, Tfrmpaymentsearchcondition, Tfrmpaymentsearch)
+MV_PAIR_OPENER(OpenIndentBillSearchForm, Tfrmindentbillsearchcondition, Tfrmindentbillsearch)
+MV_PAIR_OPENER(OpenBuyInvoiceSearchForm, Tfrminvoicesearchcondition, Tfrmbuyinvoicesearch)
+MV_PAIR_OPENER(OpenInitPaymentSearchForm, TfrmInitPaymentSearchCondition, TfrmInitPaymentSearch)
+MV_PAIR_OPENER(OpenInitStockSearchForm, TfrmInitStockSearchCondition, TfrmInitStockSearch)
+
+#undef MV_PAIR_OPENER
+
 void OpenStocktakingDownloadForm(const QString &rightCode)
 {
     if (!CheckRight(rightCode))
@@ -113,6 +131,17 @@ void RegisterSearchWindows()
     RegisterWindowOpener(QStringLiteral("OpenStocktakingDownloadSearchForm"), OpenStocktakingDownloadSearchForm);
     RegisterWindowOpener(QStringLiteral("OpenStocktakingSearchForm"), OpenStocktakingSearchForm);
     RegisterWindowOpener(QStringLiteral("OpenStocktakingProfitAndLossSearchForm"), OpenStocktakingProfitAndLossSearchForm);
+    for (const auto &[name, opener] : std::initializer_list<std::pair<const char *, WindowOpener>>{
+             {"OpenHalfwaySearchForm", OpenHalfwaySearchForm},
+             {"OpenTempEstimateSearchForm", OpenTempEstimateSearchForm},
+             {"OpenInitHalfwaySearchForm", OpenInitHalfwaySearchForm},
+             {"OpenInitTempEstimateSearchForm", OpenInitTempEstimateSearchForm},
+             {"OpenPaymentSearchForm", OpenPaymentSearchForm},
+             {"OpenIndentBillSearchForm", OpenIndentBillSearchForm},
+             {"OpenBuyInvoiceSearchForm", OpenBuyInvoiceSearchForm},
+             {"OpenInitPaymentSearchForm", OpenInitPaymentSearchForm},
+             {"OpenInitStockSearchForm", OpenInitStockSearchForm}})
+        RegisterWindowOpener(QLatin1String(name), opener);
     // The book-stock drawing window belongs to stock-taking; its command opens once it is there.
     if (HasStocktakingDownloadRunner())
         RegisterWindowOpener(QStringLiteral("OpenStocktakingDownloadForm"), OpenStocktakingDownloadForm);

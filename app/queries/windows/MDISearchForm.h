@@ -17,6 +17,15 @@ void OpenStocktakingDownloadSearchForm(const QString &rightCode);
 void OpenStocktakingSearchForm(const QString &rightCode);
 void OpenStocktakingProfitAndLossSearchForm(const QString &rightCode);
 void OpenStocktakingDownloadForm(const QString &rightCode);
+void OpenHalfwaySearchForm(const QString &rightCode);
+void OpenTempEstimateSearchForm(const QString &rightCode);
+void OpenInitHalfwaySearchForm(const QString &rightCode);
+void OpenInitTempEstimateSearchForm(const QString &rightCode);
+void OpenPaymentSearchForm(const QString &rightCode);
+void OpenIndentBillSearchForm(const QString &rightCode);
+void OpenBuyInvoiceSearchForm(const QString &rightCode);
+void OpenInitPaymentSearchForm(const QString &rightCode);
+void OpenInitStockSearchForm(const QString &rightCode);
 
 // The newest result window of the pair (empty when none is open).
 QPointer<TQueryResultWindow> LastSearchWindow(const QString &openerName);

@@ -131,9 +131,19 @@ TQueryConditionDialog::TQueryConditionDialog(const TConditionSpec &spec, QWidget
         }
         place(label, cmbType, nullptr);
     }
+    for (const TCodedBox &box : spec.codedBoxes) {
+        auto *combo = new QComboBox(group);
+        combo->setObjectName(box.name);
+        combo->setEditable(true);
+        for (const auto &[caption, code] : box.items)
+            combo->addItem(caption);
+        combo->setCurrentIndex(0);
+        FCoded.insert(box.key, combo);
+        place(new QLabel(box.label, group), combo, nullptr);
+    }
     if (spec.categoryBox) {
         cmbscbz = new QComboBox(group);
-        cmbscbz->setObjectName(QStringLiteral("cmbscbz"));
+        cmbscbz->setObjectName(spec.categoryBoxName);
         cmbscbz->setEditable(true);
         cmbscbz->addItems({QStringLiteral("正常"), QStringLiteral("作废"), QStringLiteral("红冲")});
         cmbscbz->setCurrentText(QStringLiteral("正常"));
@@ -174,7 +184,7 @@ TQueryConditionDialog::TQueryConditionDialog(const TConditionSpec &spec, QWidget
     connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // An operator bound to a store room queries within it.
-    if (!g_sOperatorStore.isEmpty() && FChecks.contains(spec.storeKey)) {
+    if (spec.prefillStore && !g_sOperatorStore.isEmpty() && FChecks.contains(spec.storeKey)) {
         FChecks[spec.storeKey]->setChecked(true);
         FEdits[spec.storeKey]->setText(g_sOperatorStore);
     }

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -34,19 +36,30 @@ struct TConditionField {
 
 enum TTypeBox { tbNone, tbInStore, tbOutStore, tbProfitLoss };
 
+// A box of captions that stand for numbers, read on every run (payment method and kind).
+struct TCodedBox {
+    QString key;
+    QString label;
+    QString name;
+    QList<QPair<QString, int>> items;   // the first is the box's text at the start
+};
+
 struct TConditionSpec {
     QString caption;
     bool singleDate = false;        // one count date ("盘点日期：")
     QList<TConditionField> fields;
     bool categoryBox = true;
     QString categoryLabel = QStringLiteral("   查询类别：");
+    QString categoryBoxName = QStringLiteral("cmbscbz");
+    QList<TCodedBox> codedBoxes;
     TTypeBox typeBox = tbNone;
     QString typeKey;                // held key of a type with a check box
     QString typeCaption;            // "入库类型：", "出库类型：", "   损溢类型："
     QString typeCheckName;
     QString typeBoxName;            // cmbrklx, cmbCklx, cmbSylx
     bool presets = false;
-    QString storeKey = QStringLiteral("ckbm");
+    QString storeKey = QStringLiteral("ckbm");   // empty: no store-room check
+    bool prefillStore = true;       // the operator's store room ticked and filled in
     QStringList rangeKeys;          // the rows whose code lists CheckCodeRanges checks, in order
     bool desktopClock = false;      // today from this desktop's clock, not the server's
 };
@@ -58,6 +71,7 @@ public:
     const TConditionSpec &Spec() const { return FSpec; }
     QLineEdit *Edit(const QString &key) const { return FEdits.value(key); }
     QCheckBox *Check(const QString &key) const { return FChecks.value(key); }
+    QComboBox *Coded(const QString &key) const { return FCoded.value(key); }
     // Today as "yyyy.mm.dd" by the dialog's clock.
     QString TodayText() const;
     // The preset ticked: 0 none, 1 sort, 2 supplier-product, 3 supplier.
@@ -89,4 +103,5 @@ private:
     TConditionSpec FSpec;
     QMap<QString, QLineEdit *> FEdits;
     QMap<QString, QCheckBox *> FChecks;
+    QMap<QString, QComboBox *> FCoded;
 };

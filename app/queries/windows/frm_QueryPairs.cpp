@@ -275,3 +275,241 @@ TResultSpec StocktakingProfitLossResultSpec()
     c.rangeKeys = {"ckbm", "ckmc", "clbm", "clmc", "czybm", "czymc"};
     return s;
 }
+
+namespace {
+
+// The four queries of goods whose invoice and receipt have not met: no store room, no
+// drill-down, footers prepared after every "条件" and column move.
+TResultSpec goodsSpec(bool opening)
+{
+    TResultSpec s;
+    s.prepareFooter = true;
+    s.columnMoved = true;
+    s.countDate = false;
+    TConditionSpec &c = s.conditions;
+    c.storeKey.clear();
+    const TConditionField supplier[] = {field("gysbm", "厂商编码：", "gysbm", pkSupplier), field("gysmc", "厂商名称：", "gysmc", pkSupplier, 2)};
+    const TConditionField department[] = {field("bmbm", "部门编码：", "bmbm", pkDepartment), field("bmmc", "部门名称：", "bmmc", pkDepartment, 2)};
+    if (opening)
+        c.fields = {department[0], department[1], supplier[0], supplier[1]};
+    else
+        c.fields = {supplier[0], supplier[1], department[0], department[1]};
+    c.fields << field("zdrbm", "制单人码：", "zdrbm") << field("zdrmc", "制单人名：", "zdrmc") << field("bz", "备    注：", "bz");
+    c.categoryBox = opening;
+    c.categoryBoxName = QStringLiteral("cmbcxlb");
+    s.formats = {{opening ? "f_je" : "f_gjje", kAmount}, {"f_jxsj", kAmount}};
+    return s;
+}
+
+TResultSpec purchaseSpec()
+{
+    TResultSpec s;
+    s.prepareFooter = true;
+    TConditionSpec &c = s.conditions;
+    c.fields = {
+        field("gysbm", "厂商编码：", "gysbm", pkSupplier), field("gysmc", "厂商名称：", "gysmc", pkSupplier, 2),
+        field("clbm", "材料编码：", "clbm", pkMaterial), field("clmc", "材料名称：", "clmc", pkMaterial, 2),
+        field("ckbm", "仓库编码：", "ckbm", pkStoreRoom), field("ckmc", "仓库名称：", "ckmc", pkStoreRoom, 2),
+        field("bmbm", "部门编码：", "bmbm", pkDepartment), field("bmmc", "部门名称：", "bmmc", pkDepartment, 2),
+        field("djh", "单 据 号：", "djh"), field("clybm", "材料员码：", "clybm", pkMaterialMan), field("bz", "备    注：", "bz"),
+        field("clhh", "材料货号：", "clhh"),
+    };
+    return s;
+}
+
+} // namespace
+
+TResultSpec HalfwayResultSpec()
+{
+    TResultSpec s = goodsSpec(false);
+    s.caption = QStringLiteral("在途明细查询");
+    s.gridKey = QStringLiteral("ztcx");
+    s.printTitle = QStringLiteral("在途单明细");
+    s.columns = {{"f_djh", "单据号"}, {"f_gysbm", "供应商编码"}, {"f_gysmc", "供应商名称"}, {"f_djrq", "单据日期"},
+                 {"f_zdrbm", "制单人编码"}, {"f_czymc", "制单人名称"}, {"f_bmbm", "部门编码"}, {"f_bmmc", "部门名称"},
+                 {"f_gjje", "金额", true}, {"f_jxsj", "税金", true}, {"f_bz", "备注"}};
+    s.def = [](const TQueryConditions &, int) { return query::HalfwayQueryDef(); };
+    s.conditions.caption = QStringLiteral("材料在途查询条件");
+    s.conditions.rangeKeys = {"gysbm", "gysmc", "bmbm", "bmmc", "zdrbm", "zdrmc"};
+    return s;
+}
+
+TResultSpec TempEstimateResultSpec()
+{
+    TResultSpec s = goodsSpec(false);
+    s.caption = QStringLiteral("暂估明细查询");
+    s.gridKey = QStringLiteral("zgcx");
+    s.printTitle = QStringLiteral("暂估单明细");
+    s.columns = {{"f_djh", "单据号"}, {"f_gysbm", "供应商编码"}, {"f_gysmc", "供应商名称"}, {"f_djrq", "单据日期"},
+                 {"f_zdrbm", "制单人编码"}, {"f_bmbm", "部门编码"}, {"f_bmmc", "部门名称"}, {"f_gjje", "金额", true},
+                 {"f_jxsj", "进项税金", true}, {"f_bz", "备注"}};
+    s.def = [](const TQueryConditions &, int) { return query::TempEstimateQueryDef(); };
+    s.conditions.caption = QStringLiteral("暂估查询条件");
+    s.conditions.rangeKeys = {"gysbm", "gysmc", "bmbm", "bmmc", "zdrbm", "zdrmc"};
+    return s;
+}
+
+TResultSpec InitHalfwayResultSpec()
+{
+    TResultSpec s = goodsSpec(true);
+    s.caption = QStringLiteral("在途材料初始化查询");
+    s.gridKey = QStringLiteral("ztclcshcx");
+    s.printTitle = QStringLiteral("在途材料初始化");
+    s.columns = {{"f_djh", "单据号"}, {"f_cshrq", "初始化日期"}, {"f_bmbm", "部门编码"}, {"f_bmmc", "部门名称"},
+                 {"f_jhfph", "进货发票号"}, {"f_fprq", "发票日期"}, {"f_gysbm", "供应商编码"}, {"f_gysmc", "供应商名称"},
+                 {"f_je", "金额", true}, {"f_jxsj", "进项税金", true}, {"f_bz", "备注"}, {"f_zdrbm", "制单人编码"},
+                 {"f_czymc", "制单人名称"}};
+    s.def = [](const TQueryConditions &, int) { return query::InitHalfwayQueryDef(); };
+    s.conditions.caption = QStringLiteral("在途材料初始化查询条件");
+    s.conditions.rangeKeys = {"bmbm", "bmmc", "gysbm", "gysmc"};
+    return s;
+}
+
+TResultSpec InitTempEstimateResultSpec()
+{
+    TResultSpec s = goodsSpec(true);
+    s.caption = QStringLiteral("暂估材料初始化查询");
+    s.gridKey = QStringLiteral("zgclcshmx");
+    s.printTitle = QStringLiteral("暂估材料初始化明细");
+    s.columns = {{"f_djh", "单据号"}, {"f_cshrq", "初始化日期"}, {"f_bmbm", "部门编码"}, {"f_bmmc", "部门名称"},
+                 {"f_rkdh", "入库单号"}, {"f_rkdrq", "入库单日期"}, {"f_gysbm", "供应商编码"}, {"f_gysmc", "供应商名称"},
+                 {"f_je", "金额", true}, {"f_jxsj", "进项税金", true}, {"f_bz", "备注"}, {"f_zdrbm", "制单人编码"},
+                 {"f_czymc", "制单人名称"}};
+    s.def = [](const TQueryConditions &, int) { return query::InitTempEstimateQueryDef(); };
+    s.conditions.caption = QStringLiteral("暂估材料初始化查询条件");
+    s.conditions.rangeKeys = {"bmbm", "bmmc", "gysbm", "gysmc", "zdrbm", "zdrmc"};
+    return s;
+}
+
+TResultSpec PaymentResultSpec()
+{
+    TResultSpec s;
+    s.caption = QStringLiteral("付款单明细查询");
+    s.gridKey = QStringLiteral("fkdmx");
+    s.printTitle = QStringLiteral("付款单明细");
+    s.drillCaption = QStringLiteral("付款单查询");
+    s.drillDateField = QStringLiteral("f_djrq");
+    s.prepareFooter = true;
+    s.columnMoved = true;
+    s.keepCategory = true;
+    s.columns = {{"f_djh", "单据号"}, {"f_djrq", "单据日期"}, {"f_fkbm", "部门编码"}, {"f_bmmc", "部门名称"},
+                 {"f_fkjbr", "业务员编码"}, {"f_clymc", "业务员名称"}, {"f_fkyh", "付款银行"}, {"f_fkzh", "付款帐号"},
+                 {"f_gysbm", "供应商编码"}, {"f_gysmc", "供应商名称"}, {"f_skyh", "收款银行"}, {"f_skzh", "收款帐号"},
+                 {"f_zdr", "制单人编码"}, {"f_czymc", "制单人名称"}, {"f_fkfs", "付款方式"}, {"f_fkje", "金额", true},
+                 {"f_fkzl", "付款种类"}, {"f_bz", "备注"}};
+    s.formats = {{"f_fkje", kAmount}};
+    s.def = [](const TQueryConditions &, int) { return query::PaymentQueryDef(); };
+    TConditionSpec &c = s.conditions;
+    c.caption = QStringLiteral("付款单查询条件");
+    c.storeKey.clear();
+    c.fields = {
+        field("gysbm", "厂商编码：", "gysbm", pkSupplier), field("gysmc", "厂商名称：", "gysmc", pkSupplier, 2),
+        field("bmbm", "部门编码：", "bmbm", pkDepartment), field("bmmc", "部门名称：", "bmmc", pkDepartment, 2),
+        field("skyh", "收款银行：", "skyh"), field("skzh", "收款帐号：", "skzh"), field("djh", "单 据 号：", "djh"),
+        field("clybm", "材料员名：", "clybm", pkMaterialMan), field("bz", "备    注：", "bz"),
+    };
+    c.codedBoxes = {{QStringLiteral("fkfs"), QStringLiteral("   付款方式："), QStringLiteral("cmbfkfs"), query::PaymentMethods()},
+                    {QStringLiteral("fklx"), QStringLiteral("   付款类型："), QStringLiteral("cmbfklx"), query::PaymentKinds()}};
+    c.rangeKeys = {"gysbm", "gysmc", "bmbm", "bmmc"};
+    return s;
+}
+
+TResultSpec IndentBillResultSpec()
+{
+    TResultSpec s = purchaseSpec();
+    s.caption = QStringLiteral("采购单明细查询");
+    s.gridKey = QStringLiteral("cgdmx");
+    s.printTitle = QStringLiteral("采购订单明细");
+    s.drillCaption = QStringLiteral("采购单查询");
+    s.drillDateField = QStringLiteral("f_ddrq");
+    s.columns = {{"f_djh", "单据号"}, {"f_gysbm", "供应商编码"}, {"f_gysmc", "供应商名称"}, {"f_ddrq", "订单日期"},
+                 {"f_dhrq", "到货日期"}, {"f_ckbm", "仓库编码"}, {"f_ckmc", "仓库名称"}, {"f_bmbm", "部门编码"},
+                 {"f_bmmc", "部门名称"}, {"f_clbm", "材料编码"}, {"f_clhh", "材料货号"}, {"f_cltm", "材料条码"},
+                 {"f_clmc", "材料名称"}, {"f_ggxh", "规格型号"}, {"f_clcd", "材料产地"}, {"f_jldw", "计量单位"},
+                 {"f_sl", "数量", true}, {"f_bzsl", "标准数量", true}, {"f_dj", "单价"}, {"f_je", "金额", true},
+                 {"f_zdrbm", "制单人编码"}, {"f_czymc", "制单人名称"}, {"f_ywybm", "业务员编码"}, {"f_clymc", "业务员名称"},
+                 {"f_bz", "备注"}};
+    s.formats = {{"f_sl", kQty}, {"f_dj", kPrice}, {"f_je", kAmount}, {"f_bzsl", kQty}};
+    s.def = [](const TQueryConditions &, int) { return query::IndentBillQueryDef(); };
+    s.conditions.caption = QStringLiteral("采购订单查询条件");
+    s.conditions.rangeKeys = {"gysbm", "gysmc", "ckbm", "ckmc", "bmbm", "bmmc", "clbm", "clmc", "clybm"};
+    return s;
+}
+
+TResultSpec BuyInvoiceResultSpec()
+{
+    TResultSpec s = purchaseSpec();
+    s.caption = QStringLiteral("进货发票明细查询");
+    s.gridKey = QStringLiteral("jhfpmx");
+    s.printTitle = QStringLiteral("进货发票明细");
+    s.drillCaption = QStringLiteral("进货发票查询");
+    s.drillDateField = QStringLiteral("f_djrq");
+    s.columnMoved = true;
+    s.columns = {{"f_djh", "单据号"}, {"f_gysbm", "供应商编码"}, {"f_gysmc", "供应商名称"}, {"f_djrq", "单据日期"},
+                 {"f_ckbm", "仓库编码"}, {"f_ckmc", "仓库名称"}, {"f_bmbm", "部门编码"}, {"f_bmmc", "部门名称"},
+                 {"f_clbm", "材料编码"}, {"f_clhh", "材料货号"}, {"f_cltm", "材料条码"}, {"f_clmc", "材料名称"},
+                 {"f_ggxh", "规格型号"}, {"f_clcd", "材料产地"}, {"f_jldw", "计量单位"}, {"f_sl", "数量", true},
+                 {"f_bzsl", "标准数量", true}, {"f_dj", "单价"}, {"f_je", "金额", true}, {"f_jxsj", "进项税金", true},
+                 {"f_zdrbm", "制单人编码"}, {"f_czymc", "制单人名称"}, {"f_ywybm", "业务员编码"}, {"f_clymc", "业务员名称"},
+                 {"f_bz", "备注"}};
+    s.formats = {{"f_sl", kQty}, {"f_dj", kPrice}, {"f_je", kAmount}, {"f_bzsl", kQty}, {"f_jxsj", kAmount}};
+    s.def = [](const TQueryConditions &, int) { return query::BuyInvoiceQueryDef(); };
+    s.conditions.caption = QStringLiteral("进货发票查询条件");
+    s.conditions.rangeKeys = {"ckbm", "ckmc", "gysbm", "gysmc", "bmbm", "bmmc", "clbm", "clmc", "clybm"};
+    return s;
+}
+
+TResultSpec InitPaymentResultSpec()
+{
+    TResultSpec s;
+    s.caption = QStringLiteral("应付帐款初始化查询");
+    s.gridKey = QStringLiteral("yfzkcshcx");
+    s.printTitle = QStringLiteral("应付帐款初始化明细");
+    s.prepareFooter = true;
+    s.columnMoved = true;
+    s.columns = {{"f_djh", "单据号"}, {"f_cshrq", "初始化日期"}, {"f_bmbm", "部门编码"}, {"f_bmmc", "部门名称"},
+                 {"f_gysbm", "供应商编码"}, {"f_gysmc", "供应商名称"}, {"f_yfje", "金额", true}, {"f_bz", "备注"},
+                 {"f_zdrbm", "制单人编码"}, {"f_czymc", "制单人名称"}};
+    s.formats = {{"f_yfje", kAmount}};
+    s.def = [](const TQueryConditions &, int) { return query::InitPaymentQueryDef(); };
+    TConditionSpec &c = s.conditions;
+    c.caption = QStringLiteral("应付帐款初始化查询条件");
+    c.storeKey.clear();
+    c.categoryBoxName = QStringLiteral("cmbcxlb");
+    c.fields = {
+        field("bmbm", "部门编码：", "bmbm", pkDepartment), field("bmmc", "部门名称：", "bmmc", pkDepartment, 2),
+        field("gysbm", "厂商编码：", "gysbm", pkSupplier), field("gysmc", "厂商名称：", "gysmc", pkSupplier, 2),
+        field("zdrbm", "制单人码：", "zdrbm"), field("zdrmc", "制单人名：", "zdrmc"), field("bz", "备    注：", "bz"),
+    };
+    c.rangeKeys = {"bmbm", "bmmc", "gysbm", "gysmc", "zdrbm", "zdrmc"};
+    return s;
+}
+
+TResultSpec InitStockResultSpec()
+{
+    TResultSpec s;
+    s.caption = QStringLiteral("材料库存初始化查询");
+    s.gridKey = QStringLiteral("clkccshcx");
+    s.printTitle = QStringLiteral("材料库存初始化明细");
+    s.prepareFooter = true;
+    s.columns = {{"f_djh", "单据号"}, {"f_cshrq", "初始化日期"}, {"f_ckbm", "仓库编码"}, {"f_ckmc", "仓库名称"},
+                 {"f_cwbm", "仓位编码"}, {"f_clbm", "材料编码"}, {"f_clhh", "材料货号"}, {"f_cltm", "材料条码"},
+                 {"f_clmc", "材料名称"}, {"f_ggxh", "规格型号"}, {"f_clcd", "材料产地"}, {"f_jldw", "计量单位"},
+                 {"f_pc", "批次"}, {"f_bzsl", "标准数量", true}, {"f_sl", "数量", true}, {"f_dj", "单价"},
+                 {"f_je", "金额", true}, {"f_rkrq", "入库日期"}, {"f_scrq", "生产日期"}, {"f_bzq", "保质期"},
+                 {"f_zdrbm", "制单人编码"}, {"f_czymc", "制单人名称"}};
+    s.formats = {{"f_je", kAmount}, {"f_bzsl", kQty}, {"f_sl", kQty}, {"f_dj", kPrice}};
+    s.def = [](const TQueryConditions &, int) { return query::InitStockQueryDef(); };
+    TConditionSpec &c = s.conditions;
+    c.caption = QStringLiteral("材料库存初始化查询条件");
+    c.prefillStore = false;
+    c.categoryBoxName = QStringLiteral("cmbcxlb");
+    c.fields = {
+        field("ckbm", "仓库编码：", "ckbm", pkStoreRoom), field("ckmc", "仓库名称：", "ckmc", pkStoreRoom, 2),
+        field("cwbm", "仓位编码：", "cwbm"), field("clbm", "材料编码：", "clbm", pkMaterial),
+        field("clmc", "材料名称：", "clmc", pkMaterial, 2), field("zdrmc", "制单人名：", "zdrmc"),
+        field("zdrbm", "制单人码：", "zdrbm"), field("clhh", "材料货号：", "clhh"),
+    };
+    c.rangeKeys = {"ckbm", "ckmc", "clbm", "clmc", "cwbm", "zdrbm", "zdrmc"};
+    return s;
+}

@@ -13,6 +13,15 @@ TResultSpec ProfitAndLossResultSpec();
 TResultSpec BookStockResultSpec();
 TResultSpec StocktakingResultSpec();
 TResultSpec StocktakingProfitLossResultSpec();
+TResultSpec HalfwayResultSpec();
+TResultSpec TempEstimateResultSpec();
+TResultSpec InitHalfwayResultSpec();
+TResultSpec InitTempEstimateResultSpec();
+TResultSpec PaymentResultSpec();
+TResultSpec IndentBillResultSpec();
+TResultSpec BuyInvoiceResultSpec();
+TResultSpec InitPaymentResultSpec();
+TResultSpec InitStockResultSpec();
 
 #define MV_QUERY_PAIR(Condition, Result, SpecFn)                                                    \
     class Condition : public TQueryConditionDialog {                                                \
@@ -32,5 +41,14 @@ MV_QUERY_PAIR(Tfrmstocktakingdownloadsearchcondition, Tfrmstocktakingdownloadsea
 MV_QUERY_PAIR(Tfrmstocktakingsearchcondition, Tfrmstocktakingsearch, StocktakingResultSpec)
 MV_QUERY_PAIR(Tfrmstocktakingprofitandlosssearchcondition, Tfrmstocktakingprofitandlosssearch,
               StocktakingProfitLossResultSpec)
+MV_QUERY_PAIR(Tfrmhalfwaysearchcondition, Tfrmhalfwaysearch, HalfwayResultSpec)
+MV_QUERY_PAIR(Tfrmtempestimatesearchcondition, Tfrmtempestimatesearch, TempEstimateResultSpec)
+MV_QUERY_PAIR(TfrmInitHalfwaySearchCondition, TfrmInitHalfwaySearch, InitHalfwayResultSpec)
+MV_QUERY_PAIR(TfrmInitTempestimateSearchCondition, TfrmInitTempestimateSearch, InitTempEstimateResultSpec)
+MV_QUERY_PAIR(Tfrmpaymentsearchcondition, Tfrmpaymentsearch, PaymentResultSpec)
+MV_QUERY_PAIR(Tfrmindentbillsearchcondition, Tfrmindentbillsearch, IndentBillResultSpec)
+MV_QUERY_PAIR(Tfrminvoicesearchcondition, Tfrmbuyinvoicesearch, BuyInvoiceResultSpec)
+MV_QUERY_PAIR(TfrmInitPaymentSearchCondition, TfrmInitPaymentSearch, InitPaymentResultSpec)
+MV_QUERY_PAIR(TfrmInitStockSearchCondition, TfrmInitStockSearch, InitStockResultSpec)
 
 #undef MV_QUERY_PAIR

@@ -178,11 +178,14 @@ std::unique_ptr<TQueryConditionDialog> TQueryResultWindow::MakePrefilledDialog()
         if (dlg->chkType && FHeld.get(FSpec.conditions.typeKey).on)
             dlg->chkType->setChecked(true);
     }
+    for (const TCodedBox &box : FSpec.conditions.codedBoxes)
+        if (FHeld.coded.contains(box.key))
+            dlg->Coded(box.key)->setCurrentText(FHeld.coded.value(box.key).second);
     if (dlg->cmbscbz && !FSpec.keepCategory && !FHeld.categoryCaption.isEmpty())
         dlg->cmbscbz->setCurrentText(FHeld.categoryCaption);
     dlg->SetPreset(FPreset);
     auto dateText = [&](const QString &held) {
-        return held.isEmpty() ? dlg->TodayText() : FormatYMDText(held, QStringLiteral("."));
+        return held.isEmpty() ? dlg->TodayText() : FormatYMDText(held.left(8), QStringLiteral("."));
     };
     dlg->edtBeginDate->setText(dateText(FHeld.beginDate));
     if (dlg->edtEndDate)
@@ -237,6 +240,14 @@ void TQueryResultWindow::ReadDialog(TQueryConditionDialog &dlg)
                 FHeld.typeName = name;
                 FHeld.typeCode = code;
             }
+    }
+    // A caption that is none of the box's items asks for nothing.
+    for (const TCodedBox &box : cs.codedBoxes) {
+        const QString caption = dlg.Coded(box.key)->currentText();
+        FHeld.coded[box.key] = {0, QString()};
+        for (const auto &[item, code] : box.items)
+            if (item == caption)
+                FHeld.coded[box.key] = {code, caption};
     }
     const QString beginText = dlg.edtBeginDate->text();
     const QString endText = dlg.edtEndDate ? dlg.edtEndDate->text() : beginText;

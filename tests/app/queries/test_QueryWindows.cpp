@@ -280,6 +280,48 @@ TEST_P(QueryWindowsTest, RefusedRightOpensNothingAndCloseLogsExit)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202401_czrz where f_qxbm='030207' and f_tcsj<>''")), 1);
 }
 
+TEST_P(QueryWindowsTest, PaymentAndInTransitWindows)
+{
+    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values('F001','S1','20240115','','',100,13,'')"));
+    TQueryResultWindow *transit = open(OpenHalfwaySearchForm, QStringLiteral("OpenHalfwaySearchForm"), QStringLiteral("0207"),
+                                       [](TQueryConditionDialog &d) {
+                                           // No store-room row: the operator's store room is not asked for.
+                                           EXPECT_FALSE(d.Check(QStringLiteral("ckbm")));
+                                           return range(d);
+                                       });
+    ASSERT_TRUE(transit);
+    EXPECT_EQ(column(*transit, QStringLiteral("f_djh")), QStringList({"F001"}));
+    EXPECT_EQ(footer(*transit, QStringLiteral("金额")), QStringLiteral("100.00"));
+    transit->sgdviewDblClick();
+    EXPECT_TRUE(m_drills.isEmpty());
+
+    main().run(QStringLiteral("insert into tb202402_fkmx(f_djh,f_djrq,f_gysbm,f_fkfs,f_fkje,f_fkzl,f_scbz) values('P001','20240210','S2',1,50,2,'0')"));
+    TQueryResultWindow *pay = open(OpenPaymentSearchForm, QStringLiteral("OpenPaymentSearchForm"), QStringLiteral("080103"),
+                                   [](TQueryConditionDialog &d) {
+                                       EXPECT_EQ(d.Coded(QStringLiteral("fkfs"))->currentText(), QStringLiteral("现金"));
+                                       EXPECT_EQ(d.Coded(QStringLiteral("fklx"))->currentText(), QStringLiteral("货款"));
+                                       d.Coded(QStringLiteral("fkfs"))->setCurrentText(QStringLiteral("支票"));
+                                       d.Coded(QStringLiteral("fklx"))->setCurrentText(QStringLiteral("预收款"));
+                                       return range(d);
+                                   });
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(column(*pay, QStringLiteral("f_fkfs")), QStringList({"支票"}));
+    EXPECT_TRUE(pay->Memo1->toPlainText().contains(QStringLiteral("付款类型：预收款")));
+    pay->sgdview->setCurrentIndex(pay->sgdview->model()->index(0, 0));
+    pay->sgdviewDblClick();
+    EXPECT_EQ(m_drills, QStringList({"付款单查询|202402|P001"}));
+    // The next dialog shows the boxes as they were; a caption that is none of the items
+    // asks for no method.
+    again(*pay, [](TQueryConditionDialog &d) {
+        EXPECT_EQ(d.Coded(QStringLiteral("fkfs"))->currentText(), QStringLiteral("支票"));
+        d.Coded(QStringLiteral("fkfs"))->setCurrentText(QString());
+        d.Coded(QStringLiteral("fklx"))->setCurrentText(QStringLiteral("货款"));
+        return true;
+    });
+    EXPECT_EQ(pay->sgdview->RecordCount(), 0);
+    EXPECT_FALSE(pay->Memo1->toPlainText().contains(QStringLiteral("付款方式")));
+}
+
 MORVANE_DB_SUITE(QueryWindowsTest);
 
 } // namespace
