@@ -134,12 +134,19 @@ TQueryStatement BuildPeriodSelect(const TQueryDef &def, const QString &period, c
     const QString lineTable = def.globalTable.isEmpty() ? mv::periodTable(period, def.lineSuffix) : def.globalTable;
     sql = QStringLiteral("select ") + def.outputList + QStringLiteral(" from ") + lineTable + QLatin1Char(' ')
           + def.lineAlias;
-    for (const TJoin &j : def.joins)
-        sql += QStringLiteral(" left join ") + mv::periodTable(period, j.suffix) + QLatin1Char(' ') + j.alias
-               + QStringLiteral(" on ") + j.on;
-    sql += QStringLiteral(" where  ") + def.dateColumn + QStringLiteral(">=? and ") + def.dateColumn
-           + QStringLiteral("<=?");
-    st.values << conds.beginDate << conds.endDate;
+    for (const TJoin &j : def.joins) {
+        const QString table = j.suffix.startsWith(QLatin1Char('_')) ? mv::periodTable(period, j.suffix) : j.suffix;
+        sql += QStringLiteral(" left join ") + table + QLatin1Char(' ') + j.alias + QStringLiteral(" on ") + j.on;
+    }
+    if (def.dateWhere.isEmpty()) {
+        sql += QStringLiteral(" where  ") + def.dateColumn + QStringLiteral(">=? and ") + def.dateColumn
+               + QStringLiteral("<=?");
+        st.values << conds.beginDate << conds.endDate;
+    } else {
+        sql += QStringLiteral(" where  ") + def.dateWhere;
+        for (QChar c : def.dateBinds)
+            st.values << (c == QLatin1Char('B') ? conds.beginDate : conds.endDate);
+    }
     if (!def.leadingMemoEntry.isEmpty())
         st.memoEntries << def.leadingMemoEntry;
     for (const TClauseRow &row : def.clauses)

@@ -48,7 +48,7 @@ struct TClauseRow {
 };
 
 struct TJoin {
-    QString suffix;         // "_clda"
+    QString suffix;         // "_clda"; a name without "_" first is a table of all periods ("tbqx")
     QString alias;          // "clda"
     QString on;             // "clrk.f_clbm=clda.f_clbm"
 };
@@ -60,6 +60,10 @@ struct TQueryDef {
     QString globalTable;
     QString lineAlias;      // "clrk"
     QString dateColumn;     // "clrk.f_rkrq"
+    // In place of "date between begin and end": a condition with a "?" for every letter of
+    // dateBinds, "B" binding the begin and "E" the end.
+    QString dateWhere;
+    QString dateBinds;
     QString outputList;     // what follows "select "
     QList<TJoin> joins;
     QList<TClauseRow> clauses;

@@ -3,6 +3,7 @@
 #include "MsgBox.h"
 #include "frm_MDIMain.h"
 #include "frm_QueryPairs.h"
+#include "frm_logsearch.h"
 #include "fun_QuerySeams.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
@@ -110,6 +111,31 @@ MV_PAIR_OPENER(OpenInitStockSearchForm, TfrmInitStockSearchCondition, TfrmInitSt
 
 #undef MV_PAIR_OPENER
 
+namespace {
+
+template <class Form>
+void openOnce(const QString &openerName, const QString &rightCode)
+{
+    if (!CheckRight(rightCode))
+        return;
+    QPointer<TQueryResultWindow> &window = lastWindows()[openerName];
+    if (!window)
+        window = new Form(nullptr);   // logs its entry
+    ShowWorkWindow(window);
+}
+
+} // namespace
+
+void OpenLogSearchForm(const QString &rightCode)
+{
+    openOnce<Tfrmlogsearch>(QStringLiteral("OpenLogSearchForm"), rightCode);
+}
+
+void OpenCarryOverSearchForm(const QString &rightCode)
+{
+    openOnce<Tfrmcarryoversearch>(QStringLiteral("OpenCarryOverSearchForm"), rightCode);
+}
+
 void OpenStocktakingDownloadForm(const QString &rightCode)
 {
     if (!CheckRight(rightCode))
@@ -140,7 +166,9 @@ void RegisterSearchWindows()
              {"OpenIndentBillSearchForm", OpenIndentBillSearchForm},
              {"OpenBuyInvoiceSearchForm", OpenBuyInvoiceSearchForm},
              {"OpenInitPaymentSearchForm", OpenInitPaymentSearchForm},
-             {"OpenInitStockSearchForm", OpenInitStockSearchForm}})
+             {"OpenInitStockSearchForm", OpenInitStockSearchForm},
+             {"OpenLogSearchForm", OpenLogSearchForm},
+             {"OpenCarryOverSearchForm", OpenCarryOverSearchForm}})
         RegisterWindowOpener(QLatin1String(name), opener);
     // The book-stock drawing window belongs to stock-taking; its command opens once it is there.
     if (HasStocktakingDownloadRunner())

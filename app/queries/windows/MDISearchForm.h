@@ -26,6 +26,9 @@ void OpenIndentBillSearchForm(const QString &rightCode);
 void OpenBuyInvoiceSearchForm(const QString &rightCode);
 void OpenInitPaymentSearchForm(const QString &rightCode);
 void OpenInitStockSearchForm(const QString &rightCode);
+// The log and the period list open once; a second command brings the open one forward.
+void OpenLogSearchForm(const QString &rightCode);
+void OpenCarryOverSearchForm(const QString &rightCode);
 
 // The newest result window of the pair (empty when none is open).
 QPointer<TQueryResultWindow> LastSearchWindow(const QString &openerName);

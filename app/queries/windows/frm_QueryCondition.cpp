@@ -244,7 +244,8 @@ void TQueryConditionDialog::btnallclearClick()
     for (const TConditionField &f : FSpec.fields)
         if (!f.keptByAll) {
             FChecks[f.key]->setChecked(false);
-            FEdits[f.key]->clear();
+            if (!FSpec.clearKeepsTexts)
+                FEdits[f.key]->clear();
         }
     if (chkType)
         chkType->setChecked(false);

@@ -62,6 +62,7 @@ struct TConditionSpec {
     bool prefillStore = true;       // the operator's store room ticked and filled in
     QStringList rangeKeys;          // the rows whose code lists CheckCodeRanges checks, in order
     bool desktopClock = false;      // today from this desktop's clock, not the server's
+    bool clearKeepsTexts = false;   // "全清" unticks and leaves the texts
 };
 
 class TQueryConditionDialog : public QDialog {

@@ -57,6 +57,8 @@ TQueryResultWindow::TQueryResultWindow(const TResultSpec &spec, QWidget *parent)
     btnprint = addTool(QStringLiteral("打印"), QStringLiteral("btnprint"), QStringLiteral("Ctrl+P"));
     if (spec.filter)
         btnfilter = addTool(QStringLiteral("过滤"), QStringLiteral("btnfilter"), QStringLiteral("Ctrl+F"));
+    if (spec.cleanButton)
+        btnclean = addTool(QStringLiteral("清除"), QStringLiteral("btnclean"), QString());
     btnexit = addTool(QStringLiteral("退出"), QStringLiteral("btnexit"), QStringLiteral("Ctrl+E"));
     tools->addStretch();
     layout->addLayout(tools);
@@ -91,8 +93,8 @@ TQueryResultWindow::TQueryResultWindow(const TResultSpec &spec, QWidget *parent)
             if (field == c.field)
                 col->Alignment = col->Footer.Alignment = Qt::AlignRight;
     }
-    sgdview->SetFooterRowCount(1);
-    sgdview->SetSumListActive(true);
+    sgdview->SetFooterRowCount(spec.noFooter ? 0 : 1);
+    sgdview->SetSumListActive(!spec.noFooter);
     sgdview->SetDataSet(&Data);
     layout->addWidget(sgdview, 1);
     if (spec.columnMoved) {
@@ -115,6 +117,12 @@ TQueryResultWindow::TQueryResultWindow(const TResultSpec &spec, QWidget *parent)
     connect(btnprint, &QPushButton::clicked, this, [this] { PrintResultGrid(1); });
     if (btnfilter)
         connect(btnfilter, &QPushButton::clicked, this, [this] { btnfilterClick(); });
+    if (btnclean)
+        connect(btnclean, &QPushButton::clicked, this, [this] { btncleanClick(); });
+    if (spec.listOnly) {
+        btnsearch->hide();
+        Memo1->hide();
+    }
     connect(btnexit, &QPushButton::clicked, this, [this] { close(); });
 
     if (g_iClientWidth > 0 && g_iClientHeight > 0)
@@ -257,6 +265,10 @@ void TQueryResultWindow::ReadDialog(TQueryConditionDialog &dlg)
     }
     FHeld.beginDate = NormalizeDateText(beginText, QStringLiteral("."));
     FHeld.endDate = NormalizeDateText(endText, QStringLiteral("."));
+    if (FSpec.logStamps) {
+        FHeld.beginDate += QStringLiteral("0000");
+        FHeld.endDate += QStringLiteral("2400");
+    }
     FHeld.costWithTax = g_bCostWithTax;
     FPreset = dlg.Preset();
     if (dlg.cmbscbz) {
@@ -267,10 +279,10 @@ void TQueryResultWindow::ReadDialog(TQueryConditionDialog &dlg)
             FHeld.categoryCaption = caption;
         }
     }
-    Memo1->clear();
-    if (!FSpec.countDate)
-        Memo1->appendPlainText(QStringLiteral("     开始日期：") + beginText + QString(50, QLatin1Char(' '))
-                               + QStringLiteral("结束日期：") + endText);
+    if (FSpec.countDate)
+        Memo1->clear();
+    else
+        WriteDateLine(beginText, endText);
     if (cs.presets)
         ApplyPreset(FPreset);
     if (FHeld.beginDate > FHeld.endDate) {
@@ -279,6 +291,13 @@ void TQueryResultWindow::ReadDialog(TQueryConditionDialog &dlg)
     }
     RunSearch();
     AfterRun();
+}
+
+void TQueryResultWindow::WriteDateLine(const QString &beginText, const QString &endText)
+{
+    Memo1->clear();
+    Memo1->appendPlainText(QStringLiteral("     开始日期：") + beginText + QString(50, QLatin1Char(' '))
+                           + QStringLiteral("结束日期：") + endText);
 }
 
 void TQueryResultWindow::AfterRun()
@@ -291,13 +310,17 @@ void TQueryResultWindow::AfterRun()
         PrepareGridFooter(sgdview);
 }
 
-void TQueryResultWindow::RunSearch()
+void TQueryResultWindow::RunSearch(const QStringList &forced)
 {
     Animate1->show();
-    FPeriods = ListPeriodsInDateRange(FHeld.beginDate, FHeld.endDate);
+    // The period table holds days; log stamps find their periods by their days.
+    FPeriods = forced.isEmpty() ? ListPeriodsInDateRange(FHeld.beginDate.left(8), FHeld.endDate.left(8))
+                                : forced.join(QLatin1Char(';'));
     const QStringList periods = FPeriods.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (periods.isEmpty()) {
         Animate1->hide();
+        if (!FSpec.noPeriodMessage.isEmpty())
+            mv::messageBox(FSpec.noPeriodMessage, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONERROR, this);
         return;
     }
     try {

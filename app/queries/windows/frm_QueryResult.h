@@ -48,6 +48,11 @@ struct TResultSpec {
     bool keepCategory = false;  // a typed category other than the three keeps the last one
     bool filter = false;        // "过滤" hides rows whose book quantity and amount are zero
     bool printFooter = true;    // printing puts "合计" under the first column for the print
+    bool logStamps = false;     // the dates are held as log stamps, whole days
+    bool noFooter = false;
+    bool cleanButton = false;   // "清除"
+    bool listOnly = false;      // no conditions and no memo: the rows as the window opens
+    QString noPeriodMessage;    // shown when no period holds the dates; none when empty
     TConditionSpec conditions;
 };
 
@@ -63,7 +68,11 @@ public:
     void ApplyPreset(int preset);
 
     void btnsearchClick();
-    void RunSearch();
+    // Runs the held conditions over the periods of the held dates, or over the given ones.
+    void RunSearch(const QStringList &periods = {});
+    virtual void btncleanClick() {}
+    // Empties the memo and writes its date line.
+    void WriteDateLine(const QString &beginText, const QString &endText);
     void PrintResultGrid(int toPrinter);
     void btnchooseClick();
     void btnfilterClick();
@@ -84,6 +93,7 @@ public:
     QPushButton *btnpreview = nullptr;
     QPushButton *btnprint = nullptr;
     QPushButton *btnfilter = nullptr;
+    QPushButton *btnclean = nullptr;
     QPushButton *btnexit = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
     QProgressBar *Animate1 = nullptr;
@@ -95,9 +105,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    void AfterRun();
+    query::TQueryConditions &HeldForChange() { return FHeld; }
+
 private:
     void ReadDialog(TQueryConditionDialog &dlg);
-    void AfterRun();
 
     TResultSpec FSpec;
     std::unique_ptr<TLantra> FLantra;
