@@ -43,6 +43,14 @@ void info(QWidget *owner, const QString &text)
 
 } // namespace
 
+TConditionField ConditionField(const char *key, const char *caption, const char *name, TPickerKind picker, int pickField,
+                               const char *storeKey)
+{
+    const QString n = QString::fromLatin1(name);
+    return {QString::fromLatin1(key), QString::fromUtf8(caption), QStringLiteral("chk") + n, QStringLiteral("edt") + n,
+            picker, pickField, QString::fromLatin1(storeKey), false};
+}
+
 TQueryConditionDialog::TQueryConditionDialog(const TConditionSpec &spec, QWidget *parent)
     : QDialog(parent), FSpec(spec)
 {

@@ -34,6 +34,10 @@ struct TConditionField {
     bool keptByAll = false; // "全选" and "全清" leave the row alone
 };
 
+// A row whose check box and edit are named "chk" + name and "edt" + name.
+TConditionField ConditionField(const char *key, const char *caption, const char *name, TPickerKind picker = pkNone,
+                               int pickField = 1, const char *storeKey = "");
+
 enum TTypeBox { tbNone, tbInStore, tbOutStore, tbProfitLoss };
 
 // A box of captions that stand for numbers, read on every run (payment method and kind).

@@ -13,9 +13,7 @@ constexpr int kQty = 0, kPrice = 1, kTaxPrice = 2, kAmount = 3;
 TConditionField field(const char *key, const char *caption, const char *name, TPickerKind picker = pkNone,
                       int pickField = 1, const char *storeKey = "")
 {
-    const QString n = QString::fromLatin1(name);
-    return {QString::fromLatin1(key), QString::fromUtf8(caption), QStringLiteral("chk") + n, QStringLiteral("edt") + n,
-            picker, pickField, QString::fromLatin1(storeKey), false};
+    return ConditionField(key, caption, name, picker, pickField, storeKey);
 }
 
 } // namespace

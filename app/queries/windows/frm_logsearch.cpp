@@ -20,13 +20,6 @@
 
 namespace {
 
-TConditionField logField(const char *key, const char *caption, const char *name)
-{
-    const QString n = QString::fromLatin1(name);
-    return {QString::fromLatin1(key), QString::fromUtf8(caption), QStringLiteral("chk") + n, QStringLiteral("edt") + n,
-            pkNone, 1, QString(), false};
-}
-
 void info(QWidget *owner, const QString &text)
 {
     mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
@@ -53,8 +46,8 @@ TResultSpec LogResultSpec()
     c.storeKey.clear();
     c.categoryBox = false;
     c.clearKeepsTexts = true;
-    c.fields = {logField("czybm", "操作编码：", "Czybm"), logField("czymc", "操作名称：", "Czymc"),
-                logField("qxbm", "权限编码：", "Qxbm"), logField("qxmc", "权限名称：", "Qxmc")};
+    c.fields = {ConditionField("czybm", "操作编码：", "Czybm"), ConditionField("czymc", "操作名称：", "Czymc"),
+                ConditionField("qxbm", "权限编码：", "Qxbm"), ConditionField("qxmc", "权限名称：", "Qxmc")};
     return s;
 }
 
