@@ -1,6 +1,7 @@
-// The in-store detail query and its supplier summary over N lines spread across 12 periods,
-// from building the one statement to a filled grid, on both database kinds; N and 2N show
-// whether the time grows linearly. Sizes: --sizes=N,2N (lines in all; default 100000,200000).
+// The in-store detail query and its supplier summary, and the purchase-invoice detail query,
+// over N lines spread across 12 periods, from building the one statement to a filled grid,
+// on both database kinds; N and 2N show whether the time grows linearly.
+// Sizes: --sizes=N,2N (lines in all; default 100000,200000).
 #include "BenchProgramDatabase.h"
 #include "../../BenchSizes.h"
 
@@ -14,8 +15,9 @@ namespace {
 
 std::vector<long> g_sizes;
 
-// Twelve periods of 2024 with their archives and lines/12 in-store lines each.
-void fill(long lines)
+// Twelve periods of 2024 with their archives and lines/12 in-store lines (or purchase-invoice
+// lines) each.
+void fill(long lines, bool invoices)
 {
     mv::Connection &c = DM->g_conn;
     mv::Transaction tx(c);
@@ -36,9 +38,12 @@ void fill(long lines)
                   {QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("供应商%1").arg(i)});
         }
         QSqlQuery insert = c.prepared(
-            QStringLiteral("insert into ") + mv::periodTable(period, QStringLiteral("_clrk"))
-            + QStringLiteral("(f_djh,f_dnxh,f_rkrq,f_clbm,f_gysbm,f_ckbm,f_cwbm,f_sl,f_bzsl,f_dj,f_je,f_clsl,f_sj,f_bz,f_scbz,"
-                             "f_bmbm,f_rklxbm) values(?,?,?,?,?,'01','',2,2,3,6,13,0.78,'','0','',0)"));
+            invoices ? QStringLiteral("insert into ") + mv::periodTable(period, QStringLiteral("_jhfp"))
+                           + QStringLiteral("(f_djh,f_dnxh,f_djrq,f_clbm,f_gysbm,f_ckbm,f_bmbm,f_sl,f_bzsl,f_dj,f_je,f_jxsj,"
+                                            "f_bz,f_scbz,f_stdsl) values(?,?,?,?,?,'01','',2,2,3,6,0.78,'','0',2)")
+                     : QStringLiteral("insert into ") + mv::periodTable(period, QStringLiteral("_clrk"))
+                           + QStringLiteral("(f_djh,f_dnxh,f_rkrq,f_clbm,f_gysbm,f_ckbm,f_cwbm,f_sl,f_bzsl,f_dj,f_je,f_clsl,f_sj,"
+                                            "f_bz,f_scbz,f_bmbm,f_rklxbm) values(?,?,?,?,?,'01','',2,2,3,6,13,0.78,'','0','',0)"));
         for (long i = 0; i < perPeriod; ++i)
             c.execPrepared(insert, {QStringLiteral("R%1").arg(i / 10, 8, 10, QLatin1Char('0')), int(i % 10),
                                     period + QStringLiteral("%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
@@ -48,13 +53,14 @@ void fill(long lines)
     tx.commit();
 }
 
+// preset -1: the purchase-invoice query.
 void runQuery(benchmark::State &state, mv::DbKind kind, int preset)
 {
     BenchProgramDatabase db(kind, state, QStringLiteral("202401"), QStringLiteral("bench_instore_query"));
     if (!db.ok())
         return;
     const long lines = state.range(0);
-    fill(lines);
+    fill(lines, preset < 0);
     query::TQueryConditions conds;
     conds.beginDate = QStringLiteral("20240101");
     conds.endDate = QStringLiteral("20241231");
@@ -66,7 +72,8 @@ void runQuery(benchmark::State &state, mv::DbKind kind, int preset)
     for (auto _ : state) {
         const QStringList periods = ListPeriodsInDateRange(conds.beginDate, conds.endDate).split(QLatin1Char(';'));
         const query::TQueryStatement st =
-            query::BuildQueryStatement(query::InStoreQueryDef(preset), periods, conds, DM->g_conn.kind());
+            query::BuildQueryStatement(preset < 0 ? query::BuyInvoiceQueryDef() : query::InStoreQueryDef(preset), periods,
+                                       conds, DM->g_conn.kind());
         data.close();
         data.open(st.sql, st.values);
         grid.DataChanged();
@@ -79,8 +86,10 @@ void runQuery(benchmark::State &state, mv::DbKind kind, int preset)
 void registerAll()
 {
     for (const auto &[name, kind] : {std::pair{"sqlite", mv::DbKind::Jet}, std::pair{"postgres", mv::DbKind::SqlServer}})
-        for (const auto &[shape, preset] : {std::pair{"detail", int(query::psNone)}, std::pair{"supplier", int(query::psSupplier)}}) {
-            auto *b = benchmark::RegisterBenchmark((std::string("InStoreQuery/") + shape + "/" + name).c_str(),
+        for (const auto &[shape, preset] : {std::pair{"InStoreQuery/detail", int(query::psNone)},
+                                            std::pair{"InStoreQuery/supplier", int(query::psSupplier)},
+                                            std::pair{"BuyInvoiceQuery/detail", -1}}) {
+            auto *b = benchmark::RegisterBenchmark((std::string(shape) + "/" + name).c_str(),
                                                    [kind, preset](benchmark::State &s) { runQuery(s, kind, preset); });
             for (long n : g_sizes)
                 b->Arg(n);

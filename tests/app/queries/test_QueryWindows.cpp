@@ -272,6 +272,9 @@ TEST_P(QueryWindowsTest, RefusedRightOpensNothingAndCloseLogsExit)
     }
     EXPECT_FALSE(LastSearchWindow(QStringLiteral("OpenInStoreSearchForm")));
     logInAdministrator();
+    // Captions with trailing blanks, in the rights table or on the menu, find their codes.
+    EXPECT_EQ(GetRightCodeByName(QStringLiteral("入库明细查询")), QStringLiteral("020103"));
+    EXPECT_EQ(GetRightCodeByName(QStringLiteral("帐面库存查询  ")), QStringLiteral("030202"));
 
     TQueryResultWindow *w = open(OpenStocktakingProfitAndLossSearchForm, QStringLiteral("OpenStocktakingProfitAndLossSearchForm"),
                                  QStringLiteral("030207"), [](TQueryConditionDialog &d) { return range(d, "2024.01.04"); });
