@@ -10,9 +10,9 @@ namespace {
 // "YYYYMMDDHHMM" as year, "年", month, "月", day, "日", hour, "点", minute, "分".
 QString stampText(const QString &column)
 {
-    return QStringLiteral("substr(%1,1,4)||'年'||substr(%1,5,2)||'月'||substr(%1,7,2)||'日'||substr(%1,9,2)||'点'"
-                          "||substr(%1,11,2)||'分'")
-        .arg(column);
+    return BlankWhenEmpty(column, QStringLiteral("substr(%1,1,4)||'年'||substr(%1,5,2)||'月'||substr(%1,7,2)||'日'"
+                                                 "||substr(%1,9,2)||'点'||substr(%1,11,2)||'分'")
+                                      .arg(column));
 }
 
 } // namespace

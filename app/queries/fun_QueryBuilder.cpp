@@ -123,7 +123,13 @@ QString DateText(const QString &column, const QString &afterYear, const QString 
                        .arg(column, afterYear, afterMonth);
     if (!afterDay.isEmpty())
         text += QStringLiteral("||'") + afterDay + QLatin1Char('\'');
-    return text;
+    return BlankWhenEmpty(column, text);
+}
+
+QString BlankWhenEmpty(const QString &column, const QString &text)
+{
+    // A date not given shows nothing, not its separators alone.
+    return QStringLiteral("(case when coalesce(%1,'')='' then '' else %2 end)").arg(column, text);
 }
 
 TQueryStatement BuildPeriodSelect(const TQueryDef &def, const QString &period, const TQueryConditions &conds,

@@ -117,7 +117,10 @@ TQueryStatement BuildQueryStatement(const TQueryDef &def, const QStringList &per
 QStringList FormatConditionMemo(const QStringList &entries);
 // "substr(col,1,4)||a||substr(col,5,2)||b||substr(col,7,2)||c": a "YYYYMMDD" column shown
 // with separators, alike on both kinds.
+// An empty or null column gives an empty text.
 QString DateText(const QString &column, const QString &afterYear, const QString &afterMonth,
                  const QString &afterDay = QString());
+// The text, or an empty text where the column is empty or null.
+QString BlankWhenEmpty(const QString &column, const QString &text);
 
 } // namespace query

@@ -6,7 +6,9 @@
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
 #include "frm_QueryPairs.h"
+#include "frm_logsearch.h"
 #include "fun_SQLPublic.h"
+#include "frmPreview.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
@@ -78,6 +80,31 @@ int main(int argc, char **argv)
         window->sgdview->Column(i)->SetVisible(i == 0);
     settle();
     window->grab().save(out + QStringLiteral("/instore_sums.png"));
+    // The result as the print preview shows it.
+    mv::setDialogAnswerer([out](const mv::DialogRequest &r) {
+        if (auto *preview = qobject_cast<lantra::frmPreview *>(r.dialog)) {
+            preview->resize(900, 600);
+            preview->show();
+            settle();
+            preview->grab().save(out + QStringLiteral("/instore_preview.png"));
+            preview->hide();
+        }
+        return mv::DialogReply{QDialog::Rejected, QString()};
+    });
+    window->PrintResultGrid(0);
+    mv::setDialogAnswerer(nullptr);
     window->close();
+
+    // The payment dialog with its method and kind boxes, and the log window.
+    auto pay = std::make_unique<Tfrmpaymentsearchcondition>(nullptr);
+    pay->show();
+    settle();
+    pay->grab().save(out + QStringLiteral("/payment_condition.png"));
+    auto *log = new Tfrmlogsearch(nullptr);
+    log->resize(800, 300);
+    log->show();
+    settle();
+    log->grab().save(out + QStringLiteral("/log_window.png"));
+    log->close();
     return 0;
 }

@@ -84,7 +84,11 @@ TEST_P(LogWindowsTest, OpensOnTodayAndSearchesRangesByTheirDays)
     EXPECT_EQ(operators(*w), QStringList({"0002"}));
     EXPECT_EQ(w->Held().beginDate, QStringLiteral("202401310000"));
     EXPECT_EQ(w->Held().endDate, QStringLiteral("202401312400"));
-    EXPECT_EQ(w->sgdview->FieldValue(0, QStringLiteral("f_jrsj")).toString().left(5), QStringLiteral("2024年"));
+    EXPECT_EQ(w->sgdview->FieldValue(0, QStringLiteral("f_jrsj")).toString(), QStringLiteral("2024年01月31日10点00分"));
+    search(*w, "2024.01.20", "2024.01.20");
+    // A window still open has no exit time to show.
+    EXPECT_EQ(w->sgdview->FieldValue(0, QStringLiteral("f_tcsj")).toString(), QString());
+    search(*w, "2024.01.31", "2024.01.31");
     search(*w, "2024.01.31", "2024.02.01");
     EXPECT_EQ(operators(*w), QStringList({"0002", "0004"}));
     search(*w, "2024.01.20", "2024.01.20");

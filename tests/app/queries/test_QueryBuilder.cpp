@@ -136,7 +136,7 @@ TEST_F(QueryBuilderTest, PresetsShapeAndWrapEvenOnePeriod)
     const QStringList one = {QStringLiteral("202401")};
     const TQueryStatement sorted = BuildQueryStatement(InStoreQueryDef(psSort), one, range(), mv::DbKind::Jet);
     EXPECT_TRUE(sorted.sql.endsWith(QStringLiteral(" order by f_gysmc,f_clmc")));
-    EXPECT_TRUE(sorted.sql.startsWith(QStringLiteral("select substr(clrk.f_rkrq,1,4)||'-'||")));
+    EXPECT_TRUE(sorted.sql.startsWith(QStringLiteral("select (case when coalesce(clrk.f_rkrq,'')='' then '' else substr(clrk.f_rkrq,1,4)||'-'||")));
 
     const TQueryStatement product = BuildQueryStatement(InStoreQueryDef(psSupplierProduct), one, range(), mv::DbKind::Jet);
     EXPECT_TRUE(product.sql.startsWith(QStringLiteral("select f_rkrq,f_bmbm,f_bmmc,f_clbm,f_clmc,f_djh,f_ckbm,f_ckmc,f_cwbm,f_pc,sum(f_sl1) as f_sl,")));
