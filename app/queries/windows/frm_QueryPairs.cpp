@@ -194,6 +194,7 @@ TResultSpec BookStockResultSpec()
     s.gridKey = QStringLiteral("pdxz");
     s.printTitle = QStringLiteral("帐面库存查询");
     s.filter = true;
+    s.prefillFromAccepted = true;
     s.columns = {
         {"f_pdrq", "盘点日期"}, {"f_ckbm", "仓库编码"}, {"f_ckmc", "仓库名称"}, {"f_clbm", "材料编码"},
         {"f_clhh", "材料货号"}, {"f_cltm", "材料条码"}, {"f_clmc", "材料名称"}, {"f_ggxh", "规格型号"},
@@ -221,6 +222,7 @@ TResultSpec StocktakingResultSpec()
     s.drillCaption = QStringLiteral("盘点表查询");
     s.drillDateField = QStringLiteral("f_pdrq");
     s.keepCategory = true;
+    s.prefillCategory = false;
     s.columns = {
         {"f_pdrq", "盘点日期"}, {"f_ckbm", "连锁店编码"}, {"f_ckmc", "连锁店名称"}, {"f_clbm", "材料编码"},
         {"f_clhh", "材料货号"}, {"f_cltm", "材料条码"}, {"f_clmc", "材料名称"}, {"f_ggxh", "规格型号"},

@@ -175,10 +175,10 @@ void TQueryResultWindow::ApplyPreset(int preset)
 std::unique_ptr<TQueryConditionDialog> TQueryResultWindow::MakePrefilledDialog()
 {
     auto dlg = std::make_unique<TQueryConditionDialog>(FSpec.conditions, this);
+    const query::TQueryConditions &shown = FSpec.prefillFromAccepted ? FAccepted : FHeld;
     for (const TConditionField &f : FSpec.conditions.fields) {
-        const query::THeldValue held = FHeld.get(f.key);
-        dlg->Edit(f.key)->setText(held.value);
-        if (held.on)
+        dlg->Edit(f.key)->setText(shown.get(f.key).value);
+        if (FHeld.get(f.key).on)
             dlg->Check(f.key)->setChecked(true);
     }
     if (dlg->cmbType) {
@@ -189,7 +189,7 @@ std::unique_ptr<TQueryConditionDialog> TQueryResultWindow::MakePrefilledDialog()
     for (const TCodedBox &box : FSpec.conditions.codedBoxes)
         if (FHeld.coded.contains(box.key))
             dlg->Coded(box.key)->setCurrentText(FHeld.coded.value(box.key).second);
-    if (dlg->cmbscbz && !FSpec.keepCategory && !FHeld.categoryCaption.isEmpty())
+    if (dlg->cmbscbz && FSpec.prefillCategory && !FHeld.categoryCaption.isEmpty())
         dlg->cmbscbz->setCurrentText(FHeld.categoryCaption);
     dlg->SetPreset(FPreset);
     auto dateText = [&](const QString &held) {
@@ -285,6 +285,7 @@ void TQueryResultWindow::ReadDialog(TQueryConditionDialog &dlg)
         WriteDateLine(beginText, endText);
     if (cs.presets)
         ApplyPreset(FPreset);
+    FAccepted = FHeld;
     if (FHeld.beginDate > FHeld.endDate) {
         question(this, QStringLiteral("起始日期不能大于结束日期!"));
         return;

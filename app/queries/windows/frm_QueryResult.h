@@ -46,6 +46,8 @@ struct TResultSpec {
     bool columnMoved = false;   // a dragged column prepares the footers again
     bool countDate = false;     // one count date instead of a range
     bool keepCategory = false;  // a typed category other than the three keeps the last one
+    bool prefillCategory = true;    // a later dialog shows the held category
+    bool prefillFromAccepted = false;   // a later dialog shows the last accepted values, even after a cancel
     bool filter = false;        // "过滤" hides rows whose book quantity and amount are zero
     bool printFooter = true;    // printing puts "合计" under the first column for the print
     bool logStamps = false;     // the dates are held as log stamps, whole days
@@ -123,4 +125,5 @@ private:
     QString FPeriods;
     QString FRightCode;
     QMap<QString, bool> FSortAscending;
+    query::TQueryConditions FAccepted;  // the conditions of the last run a dialog was accepted for
 };

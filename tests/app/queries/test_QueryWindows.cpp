@@ -248,6 +248,18 @@ TEST_P(QueryWindowsTest, BookStockFilterAndCountSheetDrill)
     EXPECT_EQ(book->sgdview->RecordCount(), 1);
     book->btnfilterClick();
     EXPECT_EQ(book->sgdview->RecordCount(), 2);
+    // A cancelled dialog clears the ticks, but the next one still shows the codes last used.
+    again(*book, [](TQueryConditionDialog &d) {
+        d.Check(QStringLiteral("clbm"))->setChecked(true);
+        d.Edit(QStringLiteral("clbm"))->setText(QStringLiteral("M1"));
+        return true;
+    });
+    again(*book, [](TQueryConditionDialog &) { return false; });
+    again(*book, [](TQueryConditionDialog &d) {
+        EXPECT_EQ(d.Edit(QStringLiteral("clbm"))->text(), QStringLiteral("M1"));
+        EXPECT_FALSE(d.Check(QStringLiteral("clbm"))->isChecked());
+        return false;
+    });
     EXPECT_EQ(book->sgdview->FooterText(0), QStringLiteral("合计"));
 
     // The count sheet keyed in on the 5th for the 4th opens in the period of the 4th.
@@ -255,6 +267,17 @@ TEST_P(QueryWindowsTest, BookStockFilterAndCountSheetDrill)
                                       QStringLiteral("030205"), [](TQueryConditionDialog &d) { return range(d, "2024.01.05"); });
     ASSERT_TRUE(sheets);
     EXPECT_TRUE(sheets->Memo1->toPlainText().startsWith(QStringLiteral("     盘点日期：2024.01.05")));
+    ASSERT_EQ(sheets->sgdview->RecordCount(), 1);
+    // The count-sheet dialog shows "正常" whatever the last category was.
+    again(*sheets, [](TQueryConditionDialog &d) {
+        d.cmbscbz->setCurrentText(QStringLiteral("作废"));
+        return true;
+    });
+    EXPECT_EQ(sheets->sgdview->RecordCount(), 0);
+    again(*sheets, [](TQueryConditionDialog &d) {
+        EXPECT_EQ(d.cmbscbz->currentText(), QStringLiteral("正常"));
+        return true;
+    });
     ASSERT_EQ(sheets->sgdview->RecordCount(), 1);
     sheets->sgdview->setCurrentIndex(sheets->sgdview->model()->index(0, 0));
     sheets->sgdviewDblClick();
