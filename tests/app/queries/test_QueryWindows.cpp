@@ -7,6 +7,7 @@
 #include "DBGridEh.h"
 #include "MDISearchForm.h"
 #include "frm_QueryPairs.h"
+#include "frm_chooseUnit.h"
 #include "fun_QuerySeams.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 namespace {
 
@@ -346,6 +348,45 @@ TEST_P(QueryWindowsTest, PaymentAndInTransitWindows)
     });
     EXPECT_EQ(pay->sgdview->RecordCount(), 0);
     EXPECT_FALSE(pay->Memo1->toPlainText().contains(QStringLiteral("付款方式")));
+}
+
+TEST_P(QueryWindowsTest, ChosenLayoutOpensTheNextWindowAndBookStockDrawingRunsFromItsCommand)
+{
+    TQueryResultWindow *first = open(OpenMoveStoreSearchForm, QStringLiteral("OpenMoveStoreSearchForm"),
+                                     QStringLiteral("020303"), [](TQueryConditionDialog &d) { return range(d); });
+    ASSERT_TRUE(first);
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            auto *chooser = dynamic_cast<TfrmChoose *>(r.dialog);
+            EXPECT_TRUE(chooser);
+            // "备注" hidden and moved to the front.
+            for (int i = 0; chooser && i < chooser->Lv->topLevelItemCount(); ++i)
+                if (chooser->Lv->topLevelItem(i)->text(0) == QStringLiteral("备注")) {
+                    chooser->Lv->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+                    chooser->Lv->setCurrentItem(chooser->Lv->topLevelItem(i));
+                    while (chooser->MoveChooserItem(0)) {
+                    }
+                }
+            if (chooser)
+                chooser->BtnSaveClick();
+            return mv::DialogReply{QDialog::Accepted, QString()};
+        });
+        first->btnchooseClick();
+    }
+    delete first;
+    TQueryResultWindow *next = open(OpenMoveStoreSearchForm, QStringLiteral("OpenMoveStoreSearchForm"),
+                                    QStringLiteral("020303"), [](TQueryConditionDialog &d) { return range(d); });
+    ASSERT_TRUE(next);
+    // The footers are prepared after the layout: "备注" has no sum, so it stays first.
+    EXPECT_EQ(next->sgdview->Column(0)->Title.Caption, QStringLiteral("备注"));
+    EXPECT_FALSE(next->sgdview->Column(0)->Visible());
+
+    QString drawnOn;
+    SetStocktakingDownloadRunner([&drawnOn](const QString &today) { drawnOn = today; });
+    OpenStocktakingDownloadForm(QStringLiteral("030201"));
+    SetStocktakingDownloadRunner({});
+    EXPECT_EQ(drawnOn, GetTodayText());
 }
 
 MORVANE_DB_SUITE(QueryWindowsTest);
