@@ -150,14 +150,14 @@ QPointer<TQueryResultWindow> LastSearchWindow(const QString &openerName)
 
 void RegisterSearchWindows()
 {
-    RegisterWindowOpener(QStringLiteral("OpenInStoreSearchForm"), OpenInStoreSearchForm);
-    RegisterWindowOpener(QStringLiteral("OpenOutStoreSearchForm"), OpenOutStoreSearchForm);
-    RegisterWindowOpener(QStringLiteral("OpenMoveStoreSearchForm"), OpenMoveStoreSearchForm);
-    RegisterWindowOpener(QStringLiteral("OpenProfitAndLossSearchForm"), OpenProfitAndLossSearchForm);
-    RegisterWindowOpener(QStringLiteral("OpenStocktakingDownloadSearchForm"), OpenStocktakingDownloadSearchForm);
-    RegisterWindowOpener(QStringLiteral("OpenStocktakingSearchForm"), OpenStocktakingSearchForm);
-    RegisterWindowOpener(QStringLiteral("OpenStocktakingProfitAndLossSearchForm"), OpenStocktakingProfitAndLossSearchForm);
     for (const auto &[name, opener] : std::initializer_list<std::pair<const char *, WindowOpener>>{
+             {"OpenInStoreSearchForm", OpenInStoreSearchForm},
+             {"OpenOutStoreSearchForm", OpenOutStoreSearchForm},
+             {"OpenMoveStoreSearchForm", OpenMoveStoreSearchForm},
+             {"OpenProfitAndLossSearchForm", OpenProfitAndLossSearchForm},
+             {"OpenStocktakingDownloadSearchForm", OpenStocktakingDownloadSearchForm},
+             {"OpenStocktakingSearchForm", OpenStocktakingSearchForm},
+             {"OpenStocktakingProfitAndLossSearchForm", OpenStocktakingProfitAndLossSearchForm},
              {"OpenHalfwaySearchForm", OpenHalfwaySearchForm},
              {"OpenTempEstimateSearchForm", OpenTempEstimateSearchForm},
              {"OpenInitHalfwaySearchForm", OpenInitHalfwaySearchForm},
@@ -170,7 +170,5 @@ void RegisterSearchWindows()
              {"OpenLogSearchForm", OpenLogSearchForm},
              {"OpenCarryOverSearchForm", OpenCarryOverSearchForm}})
         RegisterWindowOpener(QLatin1String(name), opener);
-    // The book-stock drawing window belongs to stock-taking; its command opens once it is there.
-    if (HasStocktakingDownloadRunner())
-        RegisterWindowOpener(QStringLiteral("OpenStocktakingDownloadForm"), OpenStocktakingDownloadForm);
+    // The book-stock drawing command comes with its window (SetStocktakingDownloadRunner).
 }

@@ -1,5 +1,8 @@
 #include "fun_QuerySeams.h"
 
+#include "MDISearchForm.h"
+#include "fun_WindowOpeners.h"
+
 namespace {
 
 TBillQueryOpener &billQueryOpener()
@@ -30,6 +33,12 @@ void OpenBillFromQuery(const QString &caption, const QString &periods, const QSt
 void SetStocktakingDownloadRunner(TStocktakingDownloadRunner runner)
 {
     downloadRunner() = std::move(runner);
+    // The command is there exactly while a window stands behind it, whichever part
+    // registers first.
+    if (downloadRunner())
+        RegisterWindowOpener(QStringLiteral("OpenStocktakingDownloadForm"), OpenStocktakingDownloadForm);
+    else
+        UnregisterWindowOpener(QStringLiteral("OpenStocktakingDownloadForm"));
 }
 
 bool HasStocktakingDownloadRunner()

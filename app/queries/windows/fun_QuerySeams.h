@@ -16,6 +16,8 @@ void SetBillQueryOpener(TBillQueryOpener opener);
 void OpenBillFromQuery(const QString &caption, const QString &periods, const QString &billNo);
 
 // Shows the book-stock drawing window modally with its date set to today ("yyyy.mm.dd").
+// Installing it also registers the command "OpenStocktakingDownloadForm"; removing it
+// (an empty function) takes the command away again.
 using TStocktakingDownloadRunner = std::function<void(const QString &today)>;
 void SetStocktakingDownloadRunner(TStocktakingDownloadRunner runner);
 bool HasStocktakingDownloadRunner();

@@ -9,6 +9,7 @@
 #include "frm_QueryPairs.h"
 #include "frm_chooseUnit.h"
 #include "fun_QuerySeams.h"
+#include "fun_WindowOpeners.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -384,8 +385,9 @@ TEST_P(QueryWindowsTest, ChosenLayoutOpensTheNextWindowAndBookStockDrawingRunsFr
 
     QString drawnOn;
     SetStocktakingDownloadRunner([&drawnOn](const QString &today) { drawnOn = today; });
-    OpenStocktakingDownloadForm(QStringLiteral("030201"));
+    FindWindowOpener(QStringLiteral("OpenStocktakingDownloadForm"))(QStringLiteral("030201"));
     SetStocktakingDownloadRunner({});
+    EXPECT_FALSE(HasWindowOpener(QStringLiteral("OpenStocktakingDownloadForm")));
     EXPECT_EQ(drawnOn, GetTodayText());
 }
 
