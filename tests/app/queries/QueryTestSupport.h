@@ -34,6 +34,8 @@ protected:
     void SetUp() override
     {
         ProgramDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createProgramDatabase(QStringLiteral("202401"), QStringLiteral("20240101"));
         m_oldStore = g_sOperatorStore;
         g_sOperatorStore.clear();

@@ -19,6 +19,8 @@ protected:
     void SetUp() override
     {
         QueryFixtureTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         g_sDBName = QStringLiteral("QuarnCL");
         logInAdministrator();
         const QString today = NormalizeDateText(GetTodayText(), QStringLiteral("."));

@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         QueryFixtureTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         g_sDBName = QStringLiteral("QuarnCL");
         g_iQtyDecimals = g_iPriceDecimals = g_iTaxPriceDecimals = g_iAmountDecimals = 2;
         logInAdministrator();
