@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+
 // ---------------------------------------------------------------------------------------------
 // The model: the grid's columns over the rows read from the data set.
 
@@ -184,7 +186,7 @@ void TDBGridEh::SetDataSet(TDataSet *dataSet)
 void TDBGridEh::DataChanged()
 {
     FFields.clear();
-    FRows.clear();
+    FAllRows.clear();
     if (FDataSet && FDataSet->active()) {
         FFields = FDataSet->fieldNames();
         for (FDataSet->first(); !FDataSet->eof(); FDataSet->next()) {
@@ -192,7 +194,7 @@ void TDBGridEh::DataChanged()
             row.reserve(FFields.size());
             for (int i = 0; i < FFields.size(); ++i)
                 row.append(FDataSet->value(i));
-            FRows.append(row);
+            FAllRows.append(row);
         }
         FDataSet->first();
         if (FColumns.isEmpty())
@@ -203,7 +205,36 @@ void TDBGridEh::DataChanged()
                 FColumns.append(col);
             }
     }
+    ApplyFilter();
+}
+
+void TDBGridEh::ApplyFilter()
+{
+    if (!FFilter) {
+        FRows = FAllRows;
+    } else {
+        FRows.clear();
+        for (const QVariantList &row : std::as_const(FAllRows))
+            if (FFilter(FFields, row))
+                FRows.append(row);
+    }
     Reset();
+}
+
+void TDBGridEh::SetRowFilter(TRowFilter filter)
+{
+    FFilter = std::move(filter);
+    ApplyFilter();
+}
+
+QVariant TDBGridEh::FieldValue(int row, const QString &fieldName) const
+{
+    if (row < 0 || row >= FRows.size())
+        return QVariant();
+    for (int i = 0; i < FFields.size(); ++i)
+        if (FFields[i].compare(fieldName, Qt::CaseInsensitive) == 0)
+            return FRows[row].value(i);
+    return QVariant();
 }
 
 int TDBGridEh::FieldIndex(int column) const
@@ -261,6 +292,21 @@ bool isNumber(const QVariant &v)
 }
 
 } // namespace
+
+void TDBGridEh::SortByColumn(int column, bool ascending)
+{
+    const int f = FieldIndex(column);
+    if (f < 0)
+        return;
+    std::stable_sort(FAllRows.begin(), FAllRows.end(), [f, ascending](const QVariantList &a, const QVariantList &b) {
+        const QVariant &x = ascending ? a[f] : b[f];
+        const QVariant &y = ascending ? b[f] : a[f];
+        if (isNumber(x) && isNumber(y))
+            return x.toDouble() < y.toDouble();
+        return x.toString() < y.toString();
+    });
+    ApplyFilter();
+}
 
 QString TDBGridEh::DisplayText(int row, int column) const
 {
@@ -339,12 +385,24 @@ void TDBGridEh::Reset()
 
 void TDBGridEh::PlaceFooter()
 {
+    // The footer takes the bottom margin only; the title row keeps the top margin the
+    // table view gives it.
     const int height = FFooterRowCount * verticalHeader()->defaultSectionSize();
-    setViewportMargins(0, 0, 0, height);
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != height) {
+        margins.setBottom(height);
+        setViewportMargins(margins);
+    }
     FFooter->setVisible(height > 0);
     const QRect vp = viewport()->geometry();
     FFooter->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), height);
     FFooter->update();
+}
+
+void TDBGridEh::updateGeometries()
+{
+    QTableView::updateGeometries();
+    PlaceFooter();
 }
 
 void TDBGridEh::resizeEvent(QResizeEvent *event)

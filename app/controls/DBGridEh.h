@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class TDataSet;
@@ -73,6 +74,16 @@ public:
     // Reads the rows again (after the data set was opened anew).
     void DataChanged();
     int RecordCount() const { return int(FRows.size()); }
+    // The value of a field in a shown row; invalid when there is no such row or field.
+    QVariant FieldValue(int row, const QString &fieldName) const;
+
+    // Orders the rows already read by the column's field (numbers as numbers), without
+    // reading the data set again; the order holds until the next DataChanged().
+    void SortByColumn(int column, bool ascending);
+    // Shows only the read rows the test accepts, without reading again; an empty test shows
+    // them all. The test stays in force across DataChanged().
+    using TRowFilter = std::function<bool(const QStringList &fields, const QVariantList &row)>;
+    void SetRowFilter(TRowFilter filter);
 
     // --- columns, in display order
     int ColumnCount() const { return int(FColumns.size()); }
@@ -98,17 +109,21 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
 
 private:
     friend class TColumnEh;
     friend class TDBGridEhModel;
     void Reset();
+    void ApplyFilter();
     void PlaceFooter();
     int FieldIndex(int column) const;
 
     TDataSet *FDataSet = nullptr;
     QStringList FFields;
-    QList<QVariantList> FRows;
+    QList<QVariantList> FAllRows;   // every row read
+    QList<QVariantList> FRows;      // the rows shown: those the filter accepts
+    TRowFilter FFilter;
     QList<TColumnEh *> FColumns;
     TDBGridEhModel *FModel;
     TDBGridEhFooter *FFooter;

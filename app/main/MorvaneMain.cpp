@@ -6,6 +6,7 @@
 #include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
 #include "frm_ConvertWait.h"
+#include "MDISearchForm.h"
 #include "MDISystemForm.h"
 #include "dmd_ArchivesDataModule.h"
 #include "Frm_UserLoginUnit.h"
@@ -32,6 +33,7 @@ void InstallProgramWindows()
     RegisterAccountInterfaceWindows();
     InstallConvertWait();
     RegisterMaintenanceWindows();
+    RegisterSearchWindows();
 }
 
 TMainObjects CreateMainObjects()

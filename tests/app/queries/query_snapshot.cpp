@@ -1,0 +1,110 @@
+// Draws an in-store condition dialog and its result window into PNG files, to look at them:
+//   xvfb-run -a query_snapshot <folder>
+// A new file database in a temporary folder with a few in-store lines whose remarks hold
+// "'", "%" and "_"; the dialog asks for a remark with all three.
+#include "DBGridEh.h"
+#include "MsgBox.h"
+#include "dmd_DataModule.h"
+#include "frm_QueryPairs.h"
+#include "frm_logsearch.h"
+#include "fun_SQLPublic.h"
+#include "frmPreview.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/snap.reg")).toLocal8Bit());
+    TDM dm;
+    QDir().mkpath(QStringLiteral("database"));
+    if (!DM->g_conn.openFile(QStringLiteral("database/QuarnCL.db")))
+        return 1;
+    g_sCurPeriod = QStringLiteral("202401");
+    g_sCompanyName = QStringLiteral("样例单位");
+    g_sStartDate = QStringLiteral("20240101");
+    CreateDatabaseObjects(DM->g_conn);
+    g_sDBName = QStringLiteral("QuarnCL");
+    g_sOperatorCode = QStringLiteral("ADMIN");
+    g_iQtyDecimals = g_iPriceDecimals = g_iTaxPriceDecimals = g_iAmountDecimals = 2;
+    mv::Connection &c = DM->g_conn;
+    c.run(QStringLiteral("update tbxtjzq set f_qsrq='20240101'"));
+    c.run(QStringLiteral("insert into tb202401_clda(f_clbm,f_clmc,f_clsl,f_jldw1,f_jb,f_mj,f_cltm,f_ggxh) values('0101','螺丝',13,'个',1,1,'','M8_20')"));
+    c.run(QStringLiteral("insert into tb202401_gysda(f_gysbm,f_gysmc,f_jb) values('001','甲''乙供应',1)"));
+    c.run(QStringLiteral("insert into tb202401_ckda(f_ckbm,f_ckmc) values('01','主库')"));
+    const char *remarks[] = {"含50%_的'货'", "含50%的货", "普通"};
+    for (int i = 0; i < 3; ++i)
+        c.run(QStringLiteral("insert into tb202401_clrk(f_djh,f_dnxh,f_rkrq,f_clbm,f_gysbm,f_ckbm,f_cwbm,f_sl,f_bzsl,f_dj,f_je,"
+                             "f_clsl,f_sj,f_bz,f_scbz,f_bmbm,f_rklxbm) values(?,1,?,'0101','001','01','',?,?,2,?,13,?,?,'0','',0)"),
+              {QStringLiteral("R00") + QString::number(i + 1), QStringLiteral("2024011") + QString::number(i), 10.0 * (i + 1),
+               10.0 * (i + 1), 20.0 * (i + 1), 2.6 * (i + 1), QString::fromUtf8(remarks[i])});
+
+    auto dlg = std::make_unique<Tfrmclinstoresearchcondition>(nullptr);
+    dlg->edtBeginDate->setText(QStringLiteral("2024.01.01"));
+    dlg->edtEndDate->setText(QStringLiteral("2024.01.31"));
+    dlg->Check(QStringLiteral("bz"))->setChecked(true);
+    dlg->Edit(QStringLiteral("bz"))->setText(QStringLiteral("50%_的'"));
+    dlg->show();
+    settle();
+    dlg->grab().save(out + QStringLiteral("/instore_condition.png"));
+    dlg->hide();
+    dlg->setResult(QDialog::Accepted);
+
+    auto *window = new Tfrmclinstoresearch(nullptr);
+    window->resize(1000, 360);
+    window->TakeFirstDialog(std::move(dlg));
+    window->show();
+    window->btnsearchClick();
+    settle();
+    window->grab().save(out + QStringLiteral("/instore_result.png"));
+    // The summed columns at the right, with their footers.
+    for (int i = 0; i < 15; ++i)
+        window->sgdview->Column(i)->SetVisible(i == 0);
+    settle();
+    window->grab().save(out + QStringLiteral("/instore_sums.png"));
+    // The result as the print preview shows it.
+    mv::setDialogAnswerer([out](const mv::DialogRequest &r) {
+        if (auto *preview = qobject_cast<lantra::frmPreview *>(r.dialog)) {
+            preview->resize(900, 600);
+            preview->show();
+            settle();
+            preview->grab().save(out + QStringLiteral("/instore_preview.png"));
+            preview->hide();
+        }
+        return mv::DialogReply{QDialog::Rejected, QString()};
+    });
+    window->PrintResultGrid(0);
+    mv::setDialogAnswerer(nullptr);
+    window->close();
+
+    // The payment dialog with its method and kind boxes, and the log window.
+    auto pay = std::make_unique<Tfrmpaymentsearchcondition>(nullptr);
+    pay->show();
+    settle();
+    pay->grab().save(out + QStringLiteral("/payment_condition.png"));
+    auto *log = new Tfrmlogsearch(nullptr);
+    log->resize(800, 300);
+    log->show();
+    settle();
+    log->grab().save(out + QStringLiteral("/log_window.png"));
+    log->close();
+    return 0;
+}
