@@ -5,6 +5,7 @@
 
 #include "Registry.h"
 #include "fun_BillNumber.h"
+#include "fun_PurchaseLoad.h"
 #include "fun_PurchaseStore.h"
 #include "var_GlobeUnit.h"
 
@@ -150,6 +151,57 @@ TEST_P(PurchaseStore, OnlyTheMakerOrAnOperatorWithoutStoreRoomMayChangeABill)
     p.maker = QStringLiteral("OP2");
     ASSERT_TRUE(SaveMoneyBill(pkPayment, p, {}).ok());
     EXPECT_EQ(CheckPurchaseBillEditable(pkPayment, QStringLiteral("7"), QStringLiteral("op2")), 1);
+}
+
+TEST_P(PurchaseStore, BillsReadBackWithTheirNamesWithinTheBrowseLimits)
+{
+    main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')"));
+    TInStoreRecords order = bill({orderLine(QStringLiteral("D1"), QStringLiteral("0101"), QStringLiteral("001"), 2, 20),
+                                  orderLine(QStringLiteral("D1"), QStringLiteral("0101"), QStringLiteral("002"), 1, 10)});
+    order.GetItem(1)->f_jldw = QStringLiteral("箱");
+    ASSERT_TRUE(SaveIndentBill(order, {}).ok());
+    TInStoreRecords read;
+    ASSERT_TRUE(LoadIndentLines(kPeriod, QStringLiteral("d1"), QStringLiteral("01"), QStringLiteral("20230101"), QStringLiteral("20230131"), &read));
+    ASSERT_EQ(read.GetCount(), 2);
+    EXPECT_EQ(read.GetItem(0)->f_gysmc, QStringLiteral("甲供应商"));
+    EXPECT_EQ(read.GetItem(0)->f_ckmc, QStringLiteral("分库"));
+    EXPECT_EQ(read.GetItem(0)->f_clymc, QStringLiteral("张三"));
+    EXPECT_EQ(read.GetItem(1)->f_dwxh, 2);
+    EXPECT_DOUBLE_EQ(read.GetItem(0)->f_hsje, 22.6);
+    EXPECT_FALSE(LoadIndentLines(kPeriod, QStringLiteral("D1"), QStringLiteral("02"), QString(), QString(), &read));
+    EXPECT_FALSE(LoadIndentLines(kPeriod, QStringLiteral("D1"), QString(), QStringLiteral("20230111"), QStringLiteral("20230131"), &read));
+    EXPECT_EQ(read.GetCount(), 2) << "a load that finds nothing leaves the lines";
+
+    // An in-store bill fills an invoice only when it is live and confirmed.
+    main().run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_ywybm,f_scbz,f_qrbz) values"
+                              "('20230105','01','001','S2','RK1',1,'02','A1',2,24,'箱',50,100,17,'Y1','0',null),"
+                              "('20230105','01','002','S2','RK2',1,'02','',1,1,'个',5,5,17,'Y1','0','1')"));
+    TInStoreRecords filled;
+    ASSERT_TRUE(LoadInStoreBillForInvoice(QStringLiteral("RK1"), &filled));
+    EXPECT_FALSE(LoadInStoreBillForInvoice(QStringLiteral("RK2"), &filled));
+    const TInStoreRecord &l = *filled.GetItem(0);
+    EXPECT_EQ(l.f_ckbm, QStringLiteral("02"));
+    EXPECT_EQ(l.f_cwbm, QStringLiteral("A1"));
+    EXPECT_EQ(l.f_dwxh, 2);
+    EXPECT_DOUBLE_EQ(l.f_bzsl, 24);
+    EXPECT_DOUBLE_EQ(l.f_sj, 17);
+    EXPECT_DOUBLE_EQ(l.f_hsje, 117);
+    EXPECT_DOUBLE_EQ(l.f_hsdj, 58.5);
+    EXPECT_EQ(l.f_gysmc, QStringLiteral("乙供应商"));
+
+    // Saved as an invoice and read back: the invoice's own rate and tax.
+    filled.GetItem(0)->f_djh = QStringLiteral("FP1");
+    filled.GetItem(0)->f_rkrq = QStringLiteral("20230107");
+    filled.GetItem(0)->f_clsl = 13;
+    filled.GetItem(0)->f_sj = 13;
+    ASSERT_TRUE(SaveStockInvoice(filled, {}).ok());
+    TInStoreRecords invoice;
+    ASSERT_TRUE(LoadInvoiceLines(kPeriod, QStringLiteral("FP1"), QString(), QString(), QString(), &invoice));
+    EXPECT_DOUBLE_EQ(invoice.GetItem(0)->f_clsl, 13);
+    EXPECT_DOUBLE_EQ(invoice.GetItem(0)->f_hsje, 113);
+    EXPECT_EQ(invoice.GetItem(0)->f_rkrq, QStringLiteral("20230107"));
+    EXPECT_EQ(invoice.GetItem(0)->f_ckbm, QStringLiteral("02"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_djh='RK1' and f_scbz='0'")), 1);
 }
 
 } // namespace
