@@ -4,6 +4,7 @@
 #include "MDIArchivesForm.h"
 #include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
+#include "MDIInput_new.h"
 #include "frm_ConvertWait.h"
 #include "MDISystemForm.h"
 #include "dmd_ArchivesDataModule.h"
@@ -30,6 +31,7 @@ void InstallProgramWindows()
     RegisterAccountInterfaceWindows();
     InstallConvertWait();
     RegisterMaintenanceWindows();
+    RegisterPurchaseWindows();
 }
 
 TMainObjects CreateMainObjects()

@@ -1,0 +1,386 @@
+#include "frm_IndentQuery.h"
+
+#include "AdvGrids.h"
+#include "MsgBox.h"
+#include "cls_PurchaseLineCalc.h"
+#include "fun_BillShare.h"
+#include "fun_ErrorDisplay.h"
+#include "fun_PublicUnit.h"
+#include "fun_PurchaseBills.h"
+#include "fun_PurchaseLoad.h"
+#include "fun_PurchasePrint.h"
+#include "fun_PurchaseStore.h"
+#include "fun_SQLPublic.h"
+#include "fun_SorrelUnit.h"
+#include "frm_MDIMain.h"
+#include "var_GlobeUnit.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TfrmIndentQuery> frmIndentQuery;
+
+namespace {
+
+const QString kNothingFound = QStringLiteral("当前查询业务期内没有符合条件的记录！");
+
+QLabel *label(QWidget *parent, const QString &text, int x, int y, int w = 80)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, 21);
+    return l;
+}
+
+QLineEdit *readOnlyEdit(QWidget *parent, int x, int y, int w)
+{
+    auto *e = new QLineEdit(parent);
+    e->setGeometry(x, y, w, 21);
+    e->setReadOnly(true);
+    return e;
+}
+
+} // namespace
+
+TfrmIndentQuery::TfrmIndentQuery(QWidget *parent) : TWorkWindow(parent)
+{
+    setObjectName(QStringLiteral("frmIndentQuery"));
+    setWindowTitle(QStringLiteral("采购订单查询"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+
+    FFilter = GetOperatorStoreRoom(g_sOperatorCode);
+    if (g_bLocateOrder) {
+        FDrillDown = true;
+        FPeriod = g_sLocatePeriod;
+        FNumber = g_sLocateBillNo;
+        FDateFrom = QStringLiteral("00000000");
+        FDateTo = QStringLiteral("99999999");
+        reduceToPrintButtons();
+    } else {
+        FPeriod = g_sCurPeriod;
+        FDateFrom = GetEarliestBillDate(FPeriod, QStringLiteral("f_ddrq"), QStringLiteral("_cgddmx"));
+        FDateTo = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+        FNumber = GetMaxPurchaseBillNumber(pkIndent, FFilter);
+    }
+    GuardedCall([this] { LoadIndentQueryBill(FPeriod, FNumber, FFilter, FDateTo, FDateFrom); }, this);
+}
+
+TfrmIndentQuery::~TfrmIndentQuery() = default;
+
+void TfrmIndentQuery::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(ToolBar1);
+    const auto button = [this](const QString &caption, const char *name, const QString &hint, void (TfrmIndentQuery::*click)()) {
+        auto *b = new QToolButton(ToolBar1);
+        b->setText(caption);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        ToolBar1->addWidget(b);
+        if (click)
+            connect(b, &QToolButton::clicked, this, [this, click] { GuardedCall([this, click] { (this->*click)(); }, this); });
+        return b;
+    };
+    btnFirst = button(QStringLiteral("首单"), "btnFirst", QStringLiteral("Home"), &TfrmIndentQuery::btnFirstClick);
+    btnFront = button(QStringLiteral("前单"), "btnFront", QStringLiteral("PageUp"), &TfrmIndentQuery::btnFrontClick);
+    btnNext = button(QStringLiteral("后单"), "btnNext", QStringLiteral("PageDown"), &TfrmIndentQuery::btnNextClick);
+    btnEnd = button(QStringLiteral("末单"), "btnEnd", QStringLiteral("End"), &TfrmIndentQuery::btnEndClick);
+    ToolBar1->addSeparator();
+    btnBillNo = button(QStringLiteral("单号"), "btnBillNo", QStringLiteral("Ctrl+Q"), nullptr);
+    btnDeleteBill = button(QStringLiteral("删单"), "btnDeleteBill", QStringLiteral("Ctrl+D"), &TfrmIndentQuery::btnDeleteBillClick);
+    ToolBar1->addSeparator();
+    btnPreview = button(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), &TfrmIndentQuery::btnPreviewClick);
+    btnPrint = button(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), &TfrmIndentQuery::btnPrintClick);
+    ToolButton1 = button(QStringLiteral("连打"), "ToolButton1", QString(), nullptr);
+    ToolBar1->addSeparator();
+    btnClose = button(QStringLiteral("退出"), "btnClose", QStringLiteral("Ctrl+X"), &TfrmIndentQuery::btnCloseClick);
+    // Finding by number across periods and the batch print come with the shared browse dialogs.
+    btnBillNo->setEnabled(false);
+    ToolButton1->setEnabled(false);
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("panparent"));
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+    panel->setMinimumSize(700, 420);
+    layout->addWidget(panel, 1);
+
+    auto *title = label(panel, QStringLiteral("材料采购订单"), 240, 8, 220);
+    QFont big = title->font();
+    big.setPointSize(16);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    labyear = label(panel, QString(), 250, 40, 36);
+    label(panel, QStringLiteral("年"), 286, 40, 16);
+    labmon = label(panel, QString(), 304, 40, 20);
+    label(panel, QStringLiteral("月"), 324, 40, 16);
+    labday = label(panel, QString(), 342, 40, 20);
+    label(panel, QStringLiteral("日"), 362, 40, 16);
+    label(panel, QStringLiteral("№："), 520, 40, 30);
+    edtdjh = readOnlyEdit(panel, 550, 40, 110);
+
+    label(panel, QStringLiteral("部   门："), 10, 70);
+    edtbm = readOnlyEdit(panel, 90, 70, 140);
+    label(panel, QStringLiteral("仓库名称"), 240, 70);
+    edtckmc = readOnlyEdit(panel, 310, 70, 140);
+    label(panel, QStringLiteral("材 料 员"), 460, 70, 60);
+    edtywy = readOnlyEdit(panel, 520, 70, 140);
+    label(panel, QStringLiteral("供 应 商"), 10, 98);
+    edtgys = readOnlyEdit(panel, 90, 98, 360);
+    label(panel, QStringLiteral("到货周期(天)"), 460, 98, 90);
+    edtdhzq = readOnlyEdit(panel, 550, 98, 110);
+
+    sgdinput = new TAdvStringGrid(panel);
+    sgdinput->setObjectName(QStringLiteral("sgdinput"));
+    sgdinput->SetColCount(6);
+    sgdinput->SetRowCount(7);
+    sgdinput->SetFixedCols(0);
+    sgdinput->SetFixedRows(1);
+    sgdinput->SetDefaultRowHeight(20);
+    const int widths[6] = {198, 72, 57, 100, 96, 118};
+    const char *titles[6] = {"材料名称", "规格型号", "计量单位", "数量", "单价", "金额"};
+    int gridWidth = 0;
+    for (int c = 0; c < 6; ++c) {
+        sgdinput->SetColWidths(c, widths[c]);
+        sgdinput->SetCells(c, 0, QString::fromUtf8(titles[c]));
+        gridWidth += widths[c] + 1;
+    }
+    sgdinput->setGeometry(10, 128, gridWidth + 4, 7 * 21 + 4);
+
+    label(panel, QStringLiteral("合                       计"), 10, 290, 250);
+    labslsum = label(panel, QString(), 10 + 198 + 72 + 57 + 3, 290, 100);
+    labslsum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    labjesum = label(panel, QString(), 10 + 198 + 72 + 57 + 100 + 96 + 5, 290, 118);
+    labjesum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label(panel, QStringLiteral("备         注"), 10, 318);
+    edtbz = readOnlyEdit(panel, 90, 318, 570);
+    label(panel, QStringLiteral("制单人："), 460, 346, 60);
+    labzdr = label(panel, QString(), 520, 346, 140);
+
+    FKeys = {{Qt::Key_Home, false, btnFirst},       {Qt::Key_PageUp, false, btnFront}, {Qt::Key_PageDown, false, btnNext},
+             {Qt::Key_End, false, btnEnd},          {Qt::Key_Q, true, btnBillNo},      {Qt::Key_D, true, btnDeleteBill},
+             {Qt::Key_W, true, btnPreview},         {Qt::Key_P, true, btnPrint},       {Qt::Key_X, true, btnClose},
+             {Qt::Key_Escape, false, btnClose}};
+}
+
+void TfrmIndentQuery::reduceToPrintButtons()
+{
+    // A hidden button must not act through its key either, so it is disabled as well.
+    for (QToolButton *b : {btnFirst, btnFront, btnNext, btnEnd, btnBillNo, btnDeleteBill, ToolButton1}) {
+        b->setEnabled(false);
+        for (QAction *a : ToolBar1->actions())
+            if (ToolBar1->widgetForAction(a) == b)
+                a->setVisible(false);
+    }
+    for (QAction *a : ToolBar1->actions())
+        if (a->isSeparator())
+            a->setVisible(false);
+}
+
+void TfrmIndentQuery::clearShown()
+{
+    for (QLineEdit *e : {edtdjh, edtbm, edtckmc, edtywy, edtgys, edtdhzq, edtbz})
+        e->clear();
+    for (QLabel *l : {labyear, labmon, labday, labzdr, labslsum, labjesum})
+        l->clear();
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        for (int c = 0; c < 6; ++c)
+            sgdinput->SetCells(c, r, QString());
+    sgdinput->SetRowCount(7);
+}
+
+bool TfrmIndentQuery::LoadIndentQueryBill(const QString &period, const QString &number, const QString &filter, const QString &dateTo,
+                                          const QString &dateFrom)
+{
+    TInStoreRecords lines;
+    if (!LoadIndentLines(period, number, filter, dateFrom, dateTo, &lines)) {
+        mv::showInfo(kNothingFound);
+        return false;
+    }
+    FLines = lines;
+    clearShown();
+    showLines();
+    edtdjh->setText(number);
+    return true;
+}
+
+void TfrmIndentQuery::showLines()
+{
+    const TInStoreRecord &first = *FLines.GetItem(0);
+    labyear->setText(first.f_ddrq.mid(0, 4));
+    labmon->setText(first.f_ddrq.mid(4, 2));
+    labday->setText(first.f_ddrq.mid(6, 2));
+    edtgys->setText(first.f_gysmc);
+    edtbm->setText(first.f_bmmc);
+    edtckmc->setText(first.f_ckmc);
+    edtywy->setText(first.f_clymc);
+    edtbz->setText(first.f_bz);
+    labzdr->setText(first.f_czymc);
+    const int days = DaysBetweenDates(first.f_dhrq, first.f_ddrq);
+    edtdhzq->setText(days < 0 ? QString() : QString::number(days));
+    sgdinput->SetRowCount(qMax(7, FLines.GetCount() + 1));
+    double quantity = 0, amount = 0;
+    for (int i = 0; i < FLines.GetCount(); ++i) {
+        const TInStoreRecord &l = *FLines.GetItem(i);
+        const QString cells[6] = {l.f_clmc, l.f_ggxh, l.f_jldw, FormatDecimal(TDecimalKind::Quantity, l.f_sl),
+                                  FormatDecimal(TDecimalKind::Price, l.f_dj), FormatDecimal(TDecimalKind::Amount, l.f_je)};
+        for (int c = 0; c < 6; ++c)
+            sgdinput->SetCells(c, i + 1, cells[c]);
+        quantity += cells[3].toDouble();
+        amount += cells[5].toDouble();
+    }
+    labslsum->setText(FormatDecimal(TDecimalKind::Quantity, quantity));
+    labjesum->setText(FormatDecimal(TDecimalKind::Amount, amount));
+}
+
+void TfrmIndentQuery::step(const QString &found, const char *endMessage)
+{
+    if (found.isEmpty()) {
+        mv::showInfo(QString::fromUtf8(endMessage));
+        return;
+    }
+    FNumber = found;
+    LoadIndentQueryBill(FPeriod, FNumber, FFilter, FDateTo, FDateFrom);
+}
+
+void TfrmIndentQuery::btnFirstClick()
+{
+    step(FindFirstPurchaseBill(pkIndent, FPeriod, FDateFrom, FDateTo, FFilter), "已经到达第一张单据！");
+}
+
+void TfrmIndentQuery::btnFrontClick()
+{
+    step(FindPriorPurchaseBill(pkIndent, FPeriod, FNumber, FDateFrom, FDateTo, FFilter), "已经到达第一张单据！");
+}
+
+void TfrmIndentQuery::btnNextClick()
+{
+    step(FindNextPurchaseBill(pkIndent, FPeriod, FNumber, FDateFrom, FDateTo, FFilter), "已经到达最末张单据！");
+}
+
+void TfrmIndentQuery::btnEndClick()
+{
+    step(FindLastPurchaseBill(pkIndent, FPeriod, FDateFrom, FDateTo, FFilter), "已经到达最末张单据！");
+}
+
+void TfrmIndentQuery::btnDeleteBillClick()
+{
+    if (FPeriod != g_sCurPeriod) {
+        mv::showError(QStringLiteral("正在删除的采购订单不在当前期内，不能对其进行删除操作！"), QStringLiteral("删除失败"));
+        return;
+    }
+    const QString number = edtdjh->text();
+    if (!IsBillMaker(g_sOperatorCode, number, QStringLiteral("_cgddmx"))) {
+        mv::showInfo(QStringLiteral("你无权对该单据删除"));
+        return;
+    }
+    if (mv::messageBox(QStringLiteral("是否确认删除该单据?"), QStringLiteral("删除单据"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
+                       mv::MB_ICONQUESTION)
+        != mv::IDYES)
+        return;
+    const TPurchaseResult r = DeletePurchaseBill(pkIndent, number);
+    if (!r.ok()) {
+        // The order stays shown; the user learns why it is still there.
+        mv::showError(r.stepMessage.isEmpty() ? r.message + QLatin1Char('\n') + r.databaseError : r.stepMessage);
+        return;
+    }
+    QString shown = FindNextPurchaseBill(pkIndent, FPeriod, number, FDateFrom, FDateTo, FFilter);
+    if (shown.isEmpty())
+        shown = FindLastPurchaseBill(pkIndent, FPeriod, FDateFrom, FDateTo, FFilter);
+    if (shown.isEmpty()) {
+        FLines.Clear();
+        FNumber.clear();
+        clearShown();
+        mv::showInfo(QStringLiteral("当前查询期内已经没有记录！"));
+        return;
+    }
+    FNumber = shown;
+    LoadIndentQueryBill(FPeriod, FNumber, FFilter, FDateTo, FDateFrom);
+}
+
+void TfrmIndentQuery::printOrder(bool toPrinter)
+{
+    if (FLines.GetCount() == 0) {
+        mv::showInfo(toPrinter ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"));
+        return;
+    }
+    const TInStoreRecord &first = *FLines.GetItem(0);
+    TIndentPrintHead head;
+    head.number = edtdjh->text();
+    head.year = labyear->text();
+    head.month = labmon->text();
+    head.day = labday->text();
+    head.operatorCode = g_sOperatorCode;
+    head.makerName = labzdr->text();
+    head.department = edtbm->text();
+    head.clerk = edtywy->text();
+    head.store = edtckmc->text();
+    head.remark = edtbz->text();
+    head.arrivalDays = edtdhzq->text();
+    head.amountTotal = labjesum->text();
+    head.supplierCode = first.f_gysbm;
+    head.supplierName = first.f_gysmc;
+    head.supplierCategory = first.f_gyslx;
+    head.bank = first.f_khh;
+    head.account = first.f_zh;
+    head.taxNumber = first.f_sh;
+    head.address = first.f_dz;
+    head.phone = first.f_dh;
+    PrintBill(toPrinter, BuildIndentHeadGrid(head, FLines), BuildIndentLineGrid(FLines), QStringLiteral("采购订单"));
+}
+
+void TfrmIndentQuery::btnPreviewClick()
+{
+    printOrder(false);
+}
+
+void TfrmIndentQuery::btnPrintClick()
+{
+    printOrder(true);
+}
+
+void TfrmIndentQuery::btnCloseClick()
+{
+    CloseWorkWindow(this);
+}
+
+bool TfrmIndentQuery::FormKeyDown(QKeyEvent *event)
+{
+    return RunShortcut(FKeys, event);
+}
+
+void TfrmIndentQuery::FormClose()
+{
+    // A drill-down window wrote no entry, so it writes no exit.
+    if (RightCode)
+        LogFunctionExit(*RightCode);
+    if (FDrillDown)
+        g_bLocateOrder = false;
+    if (frmIndentQuery == this)
+        frmIndentQuery = nullptr;
+}
+
+bool TfrmIndentQuery::eventFilter(QObject *watched, QEvent *event)
+{
+    if (HandleFrameStateChange(watched, event))
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        bool used = false;
+        GuardedCall([&] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); }, this);
+        if (used)
+            return true;
+    }
+    return TWorkWindow::eventFilter(watched, event);
+}

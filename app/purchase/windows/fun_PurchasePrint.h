@@ -1,0 +1,28 @@
+// The two grids a purchase order is printed from: the head (one column, 28 rows) and the
+// lines (a row per line, 15 columns), built from what the order window shows and holds.
+#pragma once
+
+#include "cls_InStore.h"
+
+#include <QString>
+
+class TStringGrid;
+
+// What the head of a printed order shows besides its lines.
+struct TIndentPrintHead {
+    QString number;
+    QString year, month, day;
+    QString operatorCode;       // the logged operator
+    QString makerName;
+    QString department, clerk, store, remark;
+    QString arrivalDays;
+    QString amountTotal;        // as the amount total shows it
+    // The supplier: code, name, category, bank, account, tax number, address, telephone.
+    QString supplierCode, supplierName, supplierCategory, bank, account, taxNumber, address, phone;
+};
+
+// The tax of the order: each line's amount x rate / 100 at amount decimals, added up.
+double IndentTaxTotal(const TInStoreRecords &lines);
+// New grids the caller hands to PrintBill, which frees them.
+TStringGrid *BuildIndentHeadGrid(const TIndentPrintHead &head, const TInStoreRecords &lines);
+TStringGrid *BuildIndentLineGrid(const TInStoreRecords &lines);
