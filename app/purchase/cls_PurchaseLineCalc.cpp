@@ -439,6 +439,13 @@ int TPurchaseLineCalc::CheckAndFill(const QString &name, const QString &unit, TI
     return -1;
 }
 
+void SetOrderTaxFields(TInStoreRecord &line)
+{
+    line.f_sj = RoundDecimal(A, line.f_je * line.f_clsl / 100);
+    line.f_hsje = RoundDecimal(A, (1 + line.f_clsl / 100) * line.f_je);
+    line.f_hsdj = line.f_sl == 0 ? 0 : RoundDecimal(PT, line.f_hsje / line.f_sl);
+}
+
 TInvoiceTotals InvoiceTotalsOf(const QList<TLineCells> &rows, int priceMode)
 {
     double quantity = 0, amount = 0, tax = 0;

@@ -77,6 +77,10 @@ private:
     bool m_negativePrice;
 };
 
+// An order line's tax, amount with tax and price with tax, from its amount and the material's
+// rate (orders store none of them).
+void SetOrderTaxFields(TInStoreRecord &line);
+
 // The totals under the invoice grid.
 struct TInvoiceTotals {
     QString quantity;    // labslsum

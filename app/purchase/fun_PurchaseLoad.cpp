@@ -125,9 +125,7 @@ bool LoadIndentLines(const QString &period, const QString &number, const QString
         l->f_ddrq = text(q, "f_ddrq");
         l->f_dhrq = text(q, "f_dhrq");
         l->f_clsl = numberOf(q, "f_cldasl");
-        l->f_sj = RoundDecimal(TDecimalKind::Amount, l->f_je * l->f_clsl / 100);
-        l->f_hsje = RoundDecimal(TDecimalKind::Amount, (l->f_clsl / 100 + 1) * l->f_je);
-        l->f_hsdj = l->f_sl == 0 ? 0 : RoundDecimal(TDecimalKind::TaxPrice, l->f_hsje / l->f_sl);
+        SetOrderTaxFields(*l);
     }
     if (read.GetCount() == 0)
         return false;

@@ -10,4 +10,7 @@ void OpenIndentQueryForm(const QString &rightCode);
 // a new window each time with only 预览, 打印 and 退出.
 void OpenIndentQueryAtBill(const QString &period, const QString &number);
 
+void OpenStockInvoiceQueryForm(const QString &rightCode);
+void OpenStockInvoiceQueryAtBill(const QString &period, const QString &number);
+
 void RegisterPurchaseWindows();

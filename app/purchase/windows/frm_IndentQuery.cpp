@@ -45,67 +45,31 @@ QLineEdit *readOnlyEdit(QWidget *parent, int x, int y, int w)
 
 } // namespace
 
-TfrmIndentQuery::TfrmIndentQuery(QWidget *parent) : TWorkWindow(parent)
+TfrmIndentQuery::TfrmIndentQuery(QWidget *parent) : TPurchaseBrowseWindow(parent, QStringLiteral("采购订单查询"), pkIndent, g_bLocateOrder)
 {
     setObjectName(QStringLiteral("frmIndentQuery"));
-    setWindowTitle(QStringLiteral("采购订单查询"));
-    setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
-
-    FFilter = GetOperatorStoreRoom(g_sOperatorCode);
-    if (g_bLocateOrder) {
-        FDrillDown = true;
-        FPeriod = g_sLocatePeriod;
-        FNumber = g_sLocateBillNo;
-        FDateFrom = QStringLiteral("00000000");
-        FDateTo = QStringLiteral("99999999");
-        reduceToPrintButtons();
-    } else {
-        FPeriod = g_sCurPeriod;
-        FDateFrom = GetEarliestBillDate(FPeriod, QStringLiteral("f_ddrq"), QStringLiteral("_cgddmx"));
-        FDateTo = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
-        FNumber = GetMaxPurchaseBillNumber(pkIndent, FFilter);
-    }
-    GuardedCall([this] { LoadIndentQueryBill(FPeriod, FNumber, FFilter, FDateTo, FDateFrom); }, this);
+    StartBrowse(GetOperatorStoreRoom(g_sOperatorCode), {btnPreview, btnPrint, btnClose});
 }
 
 TfrmIndentQuery::~TfrmIndentQuery() = default;
 
 void TfrmIndentQuery::buildControls()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(ToolBar1);
-    const auto button = [this](const QString &caption, const char *name, const QString &hint, void (TfrmIndentQuery::*click)()) {
-        auto *b = new QToolButton(ToolBar1);
-        b->setText(caption);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        ToolBar1->addWidget(b);
-        if (click)
-            connect(b, &QToolButton::clicked, this, [this, click] { GuardedCall([this, click] { (this->*click)(); }, this); });
-        return b;
-    };
-    btnFirst = button(QStringLiteral("首单"), "btnFirst", QStringLiteral("Home"), &TfrmIndentQuery::btnFirstClick);
-    btnFront = button(QStringLiteral("前单"), "btnFront", QStringLiteral("PageUp"), &TfrmIndentQuery::btnFrontClick);
-    btnNext = button(QStringLiteral("后单"), "btnNext", QStringLiteral("PageDown"), &TfrmIndentQuery::btnNextClick);
-    btnEnd = button(QStringLiteral("末单"), "btnEnd", QStringLiteral("End"), &TfrmIndentQuery::btnEndClick);
-    ToolBar1->addSeparator();
-    btnBillNo = button(QStringLiteral("单号"), "btnBillNo", QStringLiteral("Ctrl+Q"), nullptr);
-    btnDeleteBill = button(QStringLiteral("删单"), "btnDeleteBill", QStringLiteral("Ctrl+D"), &TfrmIndentQuery::btnDeleteBillClick);
-    ToolBar1->addSeparator();
-    btnPreview = button(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), &TfrmIndentQuery::btnPreviewClick);
-    btnPrint = button(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), &TfrmIndentQuery::btnPrintClick);
-    ToolButton1 = button(QStringLiteral("连打"), "ToolButton1", QString(), nullptr);
-    ToolBar1->addSeparator();
-    btnClose = button(QStringLiteral("退出"), "btnClose", QStringLiteral("Ctrl+X"), &TfrmIndentQuery::btnCloseClick);
+    btnFirst = AddButton(QStringLiteral("首单"), "btnFirst", QStringLiteral("Home"), [this] { btnFirstClick(); });
+    btnFront = AddButton(QStringLiteral("前单"), "btnFront", QStringLiteral("PageUp"), [this] { btnFrontClick(); });
+    btnNext = AddButton(QStringLiteral("后单"), "btnNext", QStringLiteral("PageDown"), [this] { btnNextClick(); });
+    btnEnd = AddButton(QStringLiteral("末单"), "btnEnd", QStringLiteral("End"), [this] { btnEndClick(); });
+    AddSeparator();
     // Finding by number across periods and the batch print come with the shared browse dialogs.
-    btnBillNo->setEnabled(false);
-    ToolButton1->setEnabled(false);
+    btnBillNo = AddButton(QStringLiteral("单号"), "btnBillNo", QStringLiteral("Ctrl+Q"), nullptr);
+    btnDeleteBill = AddButton(QStringLiteral("删单"), "btnDeleteBill", QStringLiteral("Ctrl+D"), [this] { btnDeleteBillClick(); });
+    AddSeparator();
+    btnPreview = AddButton(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), [this] { btnPreviewClick(); });
+    btnPrint = AddButton(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); });
+    ToolButton1 = AddButton(QStringLiteral("连打"), "ToolButton1", QString(), nullptr);
+    AddSeparator();
+    btnClose = AddButton(QStringLiteral("退出"), "btnClose", QStringLiteral("Ctrl+X"), [this] { btnCloseClick(); });
 
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("panparent"));
@@ -114,7 +78,7 @@ void TfrmIndentQuery::buildControls()
     pal.setColor(QPalette::Window, Qt::white);
     panel->setPalette(pal);
     panel->setMinimumSize(700, 420);
-    layout->addWidget(panel, 1);
+    static_cast<QVBoxLayout *>(this->layout())->addWidget(panel, 1);
 
     auto *title = label(panel, QStringLiteral("材料采购订单"), 240, 8, 220);
     QFont big = title->font();
@@ -169,27 +133,13 @@ void TfrmIndentQuery::buildControls()
     label(panel, QStringLiteral("制单人："), 460, 346, 60);
     labzdr = label(panel, QString(), 520, 346, 140);
 
-    FKeys = {{Qt::Key_Home, false, btnFirst},       {Qt::Key_PageUp, false, btnFront}, {Qt::Key_PageDown, false, btnNext},
+    SetKeys({{Qt::Key_Home, false, btnFirst},       {Qt::Key_PageUp, false, btnFront}, {Qt::Key_PageDown, false, btnNext},
              {Qt::Key_End, false, btnEnd},          {Qt::Key_Q, true, btnBillNo},      {Qt::Key_D, true, btnDeleteBill},
              {Qt::Key_W, true, btnPreview},         {Qt::Key_P, true, btnPrint},       {Qt::Key_X, true, btnClose},
-             {Qt::Key_Escape, false, btnClose}};
+             {Qt::Key_Escape, false, btnClose}});
 }
 
-void TfrmIndentQuery::reduceToPrintButtons()
-{
-    // A hidden button must not act through its key either, so it is disabled as well.
-    for (QToolButton *b : {btnFirst, btnFront, btnNext, btnEnd, btnBillNo, btnDeleteBill, ToolButton1}) {
-        b->setEnabled(false);
-        for (QAction *a : ToolBar1->actions())
-            if (ToolBar1->widgetForAction(a) == b)
-                a->setVisible(false);
-    }
-    for (QAction *a : ToolBar1->actions())
-        if (a->isSeparator())
-            a->setVisible(false);
-}
-
-void TfrmIndentQuery::clearShown()
+void TfrmIndentQuery::ClearShown()
 {
     for (QLineEdit *e : {edtdjh, edtbm, edtckmc, edtywy, edtgys, edtdhzq, edtbz})
         e->clear();
@@ -210,7 +160,7 @@ bool TfrmIndentQuery::LoadIndentQueryBill(const QString &period, const QString &
         return false;
     }
     FLines = lines;
-    clearShown();
+    ClearShown();
     showLines();
     edtdjh->setText(number);
     return true;
@@ -243,71 +193,6 @@ void TfrmIndentQuery::showLines()
     }
     labslsum->setText(FormatDecimal(TDecimalKind::Quantity, quantity));
     labjesum->setText(FormatDecimal(TDecimalKind::Amount, amount));
-}
-
-void TfrmIndentQuery::step(const QString &found, const char *endMessage)
-{
-    if (found.isEmpty()) {
-        mv::showInfo(QString::fromUtf8(endMessage));
-        return;
-    }
-    FNumber = found;
-    LoadIndentQueryBill(FPeriod, FNumber, FFilter, FDateTo, FDateFrom);
-}
-
-void TfrmIndentQuery::btnFirstClick()
-{
-    step(FindFirstPurchaseBill(pkIndent, FPeriod, FDateFrom, FDateTo, FFilter), "已经到达第一张单据！");
-}
-
-void TfrmIndentQuery::btnFrontClick()
-{
-    step(FindPriorPurchaseBill(pkIndent, FPeriod, FNumber, FDateFrom, FDateTo, FFilter), "已经到达第一张单据！");
-}
-
-void TfrmIndentQuery::btnNextClick()
-{
-    step(FindNextPurchaseBill(pkIndent, FPeriod, FNumber, FDateFrom, FDateTo, FFilter), "已经到达最末张单据！");
-}
-
-void TfrmIndentQuery::btnEndClick()
-{
-    step(FindLastPurchaseBill(pkIndent, FPeriod, FDateFrom, FDateTo, FFilter), "已经到达最末张单据！");
-}
-
-void TfrmIndentQuery::btnDeleteBillClick()
-{
-    if (FPeriod != g_sCurPeriod) {
-        mv::showError(QStringLiteral("正在删除的采购订单不在当前期内，不能对其进行删除操作！"), QStringLiteral("删除失败"));
-        return;
-    }
-    const QString number = edtdjh->text();
-    if (!IsBillMaker(g_sOperatorCode, number, QStringLiteral("_cgddmx"))) {
-        mv::showInfo(QStringLiteral("你无权对该单据删除"));
-        return;
-    }
-    if (mv::messageBox(QStringLiteral("是否确认删除该单据?"), QStringLiteral("删除单据"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
-                       mv::MB_ICONQUESTION)
-        != mv::IDYES)
-        return;
-    const TPurchaseResult r = DeletePurchaseBill(pkIndent, number);
-    if (!r.ok()) {
-        // The order stays shown; the user learns why it is still there.
-        mv::showError(r.stepMessage.isEmpty() ? r.message + QLatin1Char('\n') + r.databaseError : r.stepMessage);
-        return;
-    }
-    QString shown = FindNextPurchaseBill(pkIndent, FPeriod, number, FDateFrom, FDateTo, FFilter);
-    if (shown.isEmpty())
-        shown = FindLastPurchaseBill(pkIndent, FPeriod, FDateFrom, FDateTo, FFilter);
-    if (shown.isEmpty()) {
-        FLines.Clear();
-        FNumber.clear();
-        clearShown();
-        mv::showInfo(QStringLiteral("当前查询期内已经没有记录！"));
-        return;
-    }
-    FNumber = shown;
-    LoadIndentQueryBill(FPeriod, FNumber, FFilter, FDateTo, FDateFrom);
 }
 
 void TfrmIndentQuery::printOrder(bool toPrinter)
@@ -351,36 +236,14 @@ void TfrmIndentQuery::btnPrintClick()
     printOrder(true);
 }
 
-void TfrmIndentQuery::btnCloseClick()
+QString TfrmIndentQuery::ShownNumber() const
 {
-    CloseWorkWindow(this);
-}
-
-bool TfrmIndentQuery::FormKeyDown(QKeyEvent *event)
-{
-    return RunShortcut(FKeys, event);
+    return edtdjh->text();
 }
 
 void TfrmIndentQuery::FormClose()
 {
-    // A drill-down window wrote no entry, so it writes no exit.
-    if (RightCode)
-        LogFunctionExit(*RightCode);
-    if (FDrillDown)
-        g_bLocateOrder = false;
+    TPurchaseBrowseWindow::FormClose();
     if (frmIndentQuery == this)
         frmIndentQuery = nullptr;
-}
-
-bool TfrmIndentQuery::eventFilter(QObject *watched, QEvent *event)
-{
-    if (HandleFrameStateChange(watched, event))
-        return false;
-    if (event->type() == QEvent::KeyPress) {
-        bool used = false;
-        GuardedCall([&] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); }, this);
-        if (used)
-            return true;
-    }
-    return TWorkWindow::eventFilter(watched, event);
 }

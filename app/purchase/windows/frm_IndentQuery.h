@@ -5,21 +5,17 @@
 // (drill-down: only 预览, 打印 and 退出 stay, and only their keys act).
 #pragma once
 
-#include "cls_InStore.h"
-#include "frm_WorkWindow.h"
-#include "fun_ShortcutKeys.h"
+#include "frm_PurchaseBrowse.h"
 
 #include <QPointer>
 #include <QString>
-#include <optional>
 
 class QLabel;
 class QLineEdit;
-class QToolBar;
 class QToolButton;
 class TAdvStringGrid;
 
-class TfrmIndentQuery : public TWorkWindow {
+class TfrmIndentQuery : public TPurchaseBrowseWindow {
     Q_OBJECT
 
 public:
@@ -27,7 +23,6 @@ public:
     explicit TfrmIndentQuery(QWidget *parent = nullptr);
     ~TfrmIndentQuery() override;
 
-    QToolBar *ToolBar1 = nullptr;
     QToolButton *btnFirst = nullptr, *btnFront = nullptr, *btnNext = nullptr, *btnEnd = nullptr, *btnBillNo = nullptr,
                 *btnDeleteBill = nullptr, *btnPreview = nullptr, *btnPrint = nullptr, *ToolButton1 = nullptr, *btnClose = nullptr;
     QLineEdit *edtdjh = nullptr, *edtbm = nullptr, *edtckmc = nullptr, *edtywy = nullptr, *edtgys = nullptr, *edtdhzq = nullptr,
@@ -35,42 +30,35 @@ public:
     QLabel *labyear = nullptr, *labmon = nullptr, *labday = nullptr, *labzdr = nullptr, *labslsum = nullptr, *labjesum = nullptr;
     TAdvStringGrid *sgdinput = nullptr;
 
-    // The right code the opener logged the window's entry under; none for a drill-down window.
-    std::optional<QString> RightCode;
-
-    // What the window browses.
-    QString FPeriod, FDateFrom, FDateTo, FFilter, FNumber;
-    TInStoreRecords FLines;
-    bool FDrillDown = false;
-
     // Loads and shows one order; false (with the message) when there is none, the shown
     // order staying.
     bool LoadIndentQueryBill(const QString &period, const QString &number, const QString &filter, const QString &dateTo,
                              const QString &dateFrom);
+    bool LoadBill(const QString &period, const QString &number, const QString &filter, const QString &dateTo,
+                  const QString &dateFrom) override
+    {
+        return LoadIndentQueryBill(period, number, filter, dateTo, dateFrom);
+    }
 
-    void btnFirstClick();
-    void btnFrontClick();
-    void btnNextClick();
-    void btnEndClick();
-    void btnDeleteBillClick();
+    void btnFirstClick() { StepFirst(); }
+    void btnFrontClick() { StepPrior(); }
+    void btnNextClick() { StepNext(); }
+    void btnEndClick() { StepLast(); }
+    void btnDeleteBillClick() { DeleteShownBill(); }
     void btnPreviewClick();
     void btnPrintClick();
-    void btnCloseClick();
+    void btnCloseClick() { CloseWindow(); }
 
-    bool FormKeyDown(QKeyEvent *event);
     void FormClose() override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void ClearShown() override;
+    QString ShownNumber() const override;
 
 private:
     void buildControls();
-    void clearShown();
     void showLines();
-    void step(const QString &found, const char *endMessage);
     void printOrder(bool toPrinter);
-    void reduceToPrintButtons();
-    TShortcutTable FKeys;
 };
 
 extern QPointer<TfrmIndentQuery> frmIndentQuery;

@@ -26,3 +26,20 @@ double IndentTaxTotal(const TInStoreRecords &lines);
 // New grids the caller hands to PrintBill, which frees them.
 TStringGrid *BuildIndentHeadGrid(const TIndentPrintHead &head, const TInStoreRecords &lines);
 TStringGrid *BuildIndentLineGrid(const TInStoreRecords &lines);
+
+// What the head of a printed invoice shows besides its lines (the window's texts).
+struct TInvoicePrintHead {
+    QString number;
+    QString year, month, day;
+    QString supplierCode, supplierName, supplierCategory, bank, account, taxNumber, address, phone;
+    QString clerk, department, makerName;
+    QString total;              // the price-and-tax total as shown
+    QString tax;                // the tax total as shown
+    QString remark;
+};
+// The head (one column, 25 rows; row 20 the sum of the amounts without tax) and the lines (15
+// columns) of a printed invoice.
+TStringGrid *BuildInvoiceHeadGrid(const TInvoicePrintHead &head, const TInStoreRecords &lines);
+TStringGrid *BuildInvoiceLineGrid(const TInStoreRecords &lines);
+// The head of a shown invoice: the supplier from its first line, the rest from the window.
+TInvoicePrintHead InvoicePrintHeadOf(const TInStoreRecords &lines);

@@ -6,6 +6,8 @@
 #include "AdvGrids.h"
 #include "MDIInput_new.h"
 #include "frm_IndentQuery.h"
+#include "frm_StockInvoiceQuery.h"
+#include "fun_PublicUnit.h"
 #include "fun_PurchaseLoad.h"
 #include "fun_PurchasePrint.h"
 #include "fun_SorrelUnit.h"
@@ -39,6 +41,7 @@ protected:
     void TearDown() override
     {
         delete frmIndentQuery.data();
+        delete frmStockInvoicequery.data();
         g_bLocateOrder = false;
         g_sDBName.clear();
         PurchaseDbTest::TearDown();
@@ -105,7 +108,12 @@ TEST_P(PurchaseWindows, DrillDownKeepsOnlyThePrintKeysAndLogsNothing)
 {
     mvtest::DialogScript script;
     OpenIndentQueryAtBill(purchtest::kPeriod, QStringLiteral("00000002"));
-    TfrmIndentQuery *w = frmIndentQuery;
+    EXPECT_FALSE(frmIndentQuery) << "the menu's window is another one";
+    EXPECT_FALSE(g_bLocateOrder);
+    TfrmIndentQuery *w = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *q = qobject_cast<TfrmIndentQuery *>(top))
+            w = q;
     ASSERT_TRUE(w);
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000002"));
     EXPECT_TRUE(w->btnNext->isHidden() || !w->btnNext->isEnabled());
@@ -113,8 +121,10 @@ TEST_P(PurchaseWindows, DrillDownKeepsOnlyThePrintKeysAndLogsNothing)
     key(w->edtbm, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000002"));
     EXPECT_TRUE(script.empty());
+    QPointer<TfrmIndentQuery> alive(w);
     key(w->edtbm, Qt::Key_Escape);
-    EXPECT_FALSE(g_bLocateOrder);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz")), 0);
 }
 
@@ -163,6 +173,69 @@ TEST_P(PurchaseWindows, PrintGridsOfAnOrder)
     const QStringList first{"001", "HH1", "", "M6", "", "材料001", "个", "2.00", "2.00", "11.30", "22.60", "10.00", "20.00", "13", "2.60"};
     for (int c = 0; c < 15; ++c)
         EXPECT_EQ(l->Cells(c, 0), first[c]) << c;
+}
+
+TEST_P(PurchaseWindows, InvoiceBrowseTogglesTaxDeletesAndPrintsItsGrids)
+{
+    main().run(QStringLiteral("update tb202301_gysda set f_khh='工行',f_zh='88',f_dz='北京',f_dh='010',f_sh='T1',f_gyslb='甲类' where f_gysbm='S1'"));
+    TInStoreRecords first = bill({invoiceLine(QStringLiteral("FP01"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 10, 100),
+                                  invoiceLine(QStringLiteral("FP01"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("002"), 2, 50)});
+    ASSERT_TRUE(SaveStockInvoice(first, {}).ok());
+    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("FP02"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1, 10)}), {}).ok());
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    OpenStockInvoiceQueryForm(QStringLiteral("020502"));
+    TfrmStockInvoicequery *w = frmStockInvoicequery;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("FP02"));
+    key(w->edtbmmc, Qt::Key_Home);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("FP01"));
+    EXPECT_EQ(w->edtgyskhh->text(), QStringLiteral("工行，88"));
+    EXPECT_EQ(w->sgdinput->Cells(4, 1), QStringLiteral("10.00"));
+    EXPECT_EQ(w->sgdinput->Cells(6, 1), QStringLiteral("13"));
+    EXPECT_EQ(w->labjshjsmallsum->text(), QStringLiteral("169.50"));
+    EXPECT_EQ(w->labjshjbigsum->text(), AmountToChineseUpper(169.5));
+
+    // With tax: the cells change, the total is the amount column's sum, the table does not.
+    key(w->edtbmmc, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(w->sgdinput->Cells(4, 0), QStringLiteral("含税单价"));
+    EXPECT_EQ(w->sgdinput->Cells(4, 1), QStringLiteral("11.30"));
+    EXPECT_EQ(w->sgdinput->Cells(5, 2), QStringLiteral("56.50"));
+    EXPECT_EQ(w->labjesum->text(), QStringLiteral("169.50"));
+    EXPECT_EQ(w->labjshjsmallsum->text(), QStringLiteral("169.50"));
+    key(w->edtbmmc, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(w->sgdinput->Cells(5, 2), QStringLiteral("50.00"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_jhfp where f_djh='FP01' and f_je=100 and f_dj=10")), 1);
+
+    TInvoicePrintHead head = InvoicePrintHeadOf(w->FLines);
+    head.total = w->labjshjsmallsum->text();
+    head.tax = w->labsjsum->text();
+    std::unique_ptr<TStringGrid> h(BuildInvoiceHeadGrid(head, w->FLines));
+    ASSERT_EQ(h->RowCount(), 25);
+    EXPECT_EQ(h->Cells(0, 6), QStringLiteral("甲类"));
+    EXPECT_EQ(h->Cells(0, 9), QStringLiteral("北京，010"));
+    EXPECT_EQ(h->Cells(0, 19), QStringLiteral("价税总计：169.50"));
+    EXPECT_EQ(h->Cells(0, 20), QStringLiteral("去税总计：150.00"));
+    EXPECT_EQ(h->Cells(0, 21), QStringLiteral("税金总计：19.50"));
+    std::unique_ptr<TStringGrid> l(BuildInvoiceLineGrid(w->FLines));
+    ASSERT_EQ(l->ColCount(), 15);
+    const QStringList second{"002", "", "", "M6", "", "材料002", "个", "2.00", "2.00", "28.25", "56.50", "25.00", "50.00", "13", "6.50"};
+    for (int c = 0; c < 15; ++c)
+        EXPECT_EQ(l->Cells(c, 1), second[c]) << c;
+
+    // A delete that a missing payables row refuses keeps the invoice shown; then it goes.
+    main().run(QStringLiteral("delete from tb202301_yfrhj where f_rq='20230105'"));
+    script.answer(mv::IDYES);
+    w->btndel->click();
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("删除失败！退回应付帐款日合计（结算）出错！")));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("FP01"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx where f_djh='FP01'")), 1);
+    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values('20230105','01','S1',0,169.5,0)"));
+    script.answer(mv::IDYES);
+    w->btndel->click();
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("FP02"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx where f_djh='FP01'")), 0);
+    EXPECT_NEAR(value(QStringLiteral("select f_jhfpje from tb202301_yfyhj")).toDouble(), 11.3, 1e-9);
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+// What the purchase-side browse windows share: one stored bill of a period at a time, read
+// only. The window keeps the browsed period, a date range, a code filter and the shown number;
+// it steps through the live bills of its kind (首单, 前单, 后单, 末单), deletes the shown bill
+// (current period, its maker only), and runs its tool buttons from a key table. Opened from a
+// query row (drill-down) it starts on the given bill with an unbounded date range and keeps
+// only 预览, 打印 and 退出: the other buttons are hidden and their keys do nothing. A window
+// whose opener logged its entry logs its exit; a drill-down window logs neither.
+#pragma once
+
+#include "cls_InStore.h"
+#include "frm_WorkWindow.h"
+#include "fun_ShortcutKeys.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QToolBar;
+class QToolButton;
+
+class TPurchaseBrowseWindow : public TWorkWindow {
+    Q_OBJECT
+
+public:
+    QToolBar *ToolBar1 = nullptr;
+    // The right code the opener logged the entry under; none for a drill-down window.
+    std::optional<QString> RightCode;
+
+    QString FPeriod, FDateFrom, FDateTo, FFilter, FNumber;
+    TInStoreRecords FLines;
+    bool FDrillDown = false;
+
+    // Loads and shows one bill; false (after the message) when there is none, the shown bill
+    // staying.
+    virtual bool LoadBill(const QString &period, const QString &number, const QString &filter, const QString &dateTo,
+                          const QString &dateFrom) = 0;
+
+    void StepFirst();
+    void StepPrior();
+    void StepNext();
+    void StepLast();
+    // 删单: the checks, the question, the deletion, then the next bill, else the last, else an
+    // empty window.
+    void DeleteShownBill();
+    void CloseWindow();
+
+    bool FormKeyDown(QKeyEvent *event);
+    void FormClose() override;
+
+protected:
+    // kind: the purchase bill kind; drillFlag: the program-wide flag of this window kind.
+    TPurchaseBrowseWindow(QWidget *parent, const QString &caption, int kind, bool &drillFlag);
+
+    QToolButton *AddButton(const QString &caption, const char *name, const QString &hint, const std::function<void()> &click);
+    void AddSeparator();
+    void SetKeys(const TShortcutTable &keys) { m_keys = keys; }
+    // Sets period, range, filter and number for the menu or the drill-down, loads the bill,
+    // and reduces the tool bar of a drill-down window to the buttons given.
+    void StartBrowse(const QString &filter, const QList<QToolButton *> &drillButtons);
+    // Empties the head and the grid.
+    virtual void ClearShown() = 0;
+    // The number the shown bill carries.
+    virtual QString ShownNumber() const = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void step(const QString &found, const char *endMessage);
+    int m_kind;
+    bool &m_drillFlag;
+    TShortcutTable m_keys;
+};

@@ -1,0 +1,265 @@
+#include "frm_StockInvoiceQuery.h"
+
+#include "AdvGrids.h"
+#include "MsgBox.h"
+#include "fun_PurchaseLoad.h"
+#include "fun_PurchasePrint.h"
+#include "fun_PurchaseStore.h"
+#include "fun_SorrelUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TfrmStockInvoicequery> frmStockInvoicequery;
+
+namespace {
+
+QLabel *label(QWidget *parent, const QString &text, int x, int y, int w = 80)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, 21);
+    return l;
+}
+
+QLineEdit *readOnlyEdit(QWidget *parent, int x, int y, int w)
+{
+    auto *e = new QLineEdit(parent);
+    e->setGeometry(x, y, w, 21);
+    e->setReadOnly(true);
+    return e;
+}
+
+const int kWidths[8] = {175, 62, 50, 92, 96, 95, 47, 81};
+
+} // namespace
+
+TfrmStockInvoicequery::TfrmStockInvoicequery(QWidget *parent)
+    : TPurchaseBrowseWindow(parent, QStringLiteral("进货发票查询"), pkInvoice, g_bLocateInvoice),
+      FCalc(g_sPriceType.trimmed().toInt(), g_bNegativePrice)
+{
+    setObjectName(QStringLiteral("frmStockInvoicequery"));
+    buildControls();
+    setPriceMode(FCalc.priceMode());
+    StartBrowse(QString(), {btnpreview, btnprint, btnexit});
+}
+
+TfrmStockInvoicequery::~TfrmStockInvoicequery() = default;
+
+void TfrmStockInvoicequery::buildControls()
+{
+    btnfirst = AddButton(QStringLiteral("首单"), "btnfirst", QStringLiteral("Home"), [this] { StepFirst(); });
+    btnpiror = AddButton(QStringLiteral("前单"), "btnpiror", QStringLiteral("PageUp"), [this] { StepPrior(); });
+    btnnext = AddButton(QStringLiteral("后单"), "btnnext", QStringLiteral("PageDown"), [this] { StepNext(); });
+    btnlast = AddButton(QStringLiteral("末单"), "btnlast", QStringLiteral("End"), [this] { StepLast(); });
+    AddSeparator();
+    // Finding by number across periods and the batch print come with the shared browse dialogs.
+    btnquery = AddButton(QStringLiteral("单号"), "btnquery", QStringLiteral("Ctrl+C"), nullptr);
+    btndel = AddButton(QStringLiteral("删单"), "btndel", QStringLiteral("Ctrl+D"), [this] { DeleteShownBill(); });
+    AddSeparator();
+    btnNoTax = AddButton(QStringLiteral("无税"), "btnNoTax", QStringLiteral("Ctrl+R"), [this] { btnNoTaxClick(); });
+    btnTax = AddButton(QStringLiteral("含税"), "btnTax", QStringLiteral("Ctrl+T"), [this] { btnTaxClick(); });
+    AddSeparator();
+    btnpreview = AddButton(QStringLiteral("预览"), "btnpreview", QStringLiteral("Ctrl+V"), [this] { btnpreviewClick(); });
+    btnprint = AddButton(QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"), [this] { btnprintClick(); });
+    ToolButton2 = AddButton(QStringLiteral("连打"), "ToolButton2", QString(), nullptr);
+    AddSeparator();
+    btnexit = AddButton(QStringLiteral("退出"), "btnexit", QStringLiteral("Ctrl+X"), [this] { CloseWindow(); });
+    SetKeys({{Qt::Key_D, true, btndel},       {Qt::Key_P, true, btnprint},      {Qt::Key_Q, true, btnquery},
+             {Qt::Key_R, true, btnNoTax},     {Qt::Key_T, true, btnTax},        {Qt::Key_W, true, btnpreview},
+             {Qt::Key_X, true, btnexit},      {Qt::Key_Escape, false, btnexit}, {Qt::Key_PageUp, false, btnpiror},
+             {Qt::Key_PageDown, false, btnnext}, {Qt::Key_End, false, btnlast}, {Qt::Key_Home, false, btnfirst}});
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlInput"));
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+    panel->setMinimumSize(720, 470);
+    static_cast<QVBoxLayout *>(layout())->addWidget(panel, 1);
+
+    auto *title = label(panel, QStringLiteral("进货发票"), 250, 8, 220);
+    QFont big = title->font();
+    big.setPointSize(16);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    label(panel, QStringLiteral("日期："), 230, 40, 40);
+    labyear = label(panel, QString(), 270, 40, 36);
+    label(panel, QStringLiteral("年"), 306, 40, 16);
+    labmon = label(panel, QString(), 324, 40, 20);
+    label(panel, QStringLiteral("月"), 344, 40, 16);
+    labday = label(panel, QString(), 362, 40, 20);
+    label(panel, QStringLiteral("日"), 382, 40, 16);
+    label(panel, QStringLiteral("№："), 540, 40, 30);
+    edtdjh = readOnlyEdit(panel, 570, 40, 110);
+
+    label(panel, QStringLiteral("进货部门"), 10, 70);
+    edtbmmc = readOnlyEdit(panel, 90, 70, 160);
+    label(panel, QStringLiteral("税务登记号"), 260, 70);
+    edtswdjh = readOnlyEdit(panel, 340, 70, 140);
+    label(panel, QStringLiteral("业 务 员"), 490, 70, 60);
+    edtywy = readOnlyEdit(panel, 550, 70, 130);
+    label(panel, QStringLiteral("供货单位"), 10, 98);
+    label(panel, QStringLiteral("名      称"), 10, 122);
+    edtgysmc = readOnlyEdit(panel, 90, 122, 200);
+    label(panel, QStringLiteral("地址及电话"), 300, 98);
+    edtgysdz = readOnlyEdit(panel, 380, 98, 300);
+    label(panel, QStringLiteral("开户及帐号"), 300, 122);
+    edtgyskhh = readOnlyEdit(panel, 380, 122, 300);
+
+    sgdinput = new TAdvStringGrid(panel);
+    sgdinput->setObjectName(QStringLiteral("sgdinput"));
+    sgdinput->SetColCount(8);
+    sgdinput->SetRowCount(7);
+    sgdinput->SetFixedCols(0);
+    sgdinput->SetFixedRows(1);
+    sgdinput->SetDefaultRowHeight(20);
+    const char *titles[8] = {"材料名称", "规格型号", "计量单位", "数量", "无税单价", "无税金额", "税率(%)", "税金"};
+    int width = 0;
+    for (int c = 0; c < 8; ++c) {
+        sgdinput->SetColWidths(c, kWidths[c]);
+        sgdinput->SetCells(c, 0, QString::fromUtf8(titles[c]));
+        width += kWidths[c] + 1;
+    }
+    sgdinput->setGeometry(10, 152, width + 4, 7 * 21 + 4);
+
+    const int sumTop = 152 + 7 * 21 + 10;
+    label(panel, QStringLiteral("合                计"), 10, sumTop, 200);
+    const auto sumLabel = [&](int column) {
+        int x = 10;
+        for (int c = 0; c < column; ++c)
+            x += kWidths[c] + 1;
+        QLabel *l = label(panel, QString(), x, sumTop, kWidths[column]);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    labslsum = sumLabel(3);
+    labjesum = sumLabel(5);
+    labsjsum = sumLabel(7);
+    label(panel, QStringLiteral("价税合计(大写)"), 10, sumTop + 26, 100);
+    labjshjbigsum = label(panel, QString(), 110, sumTop + 26, 360);
+    label(panel, QStringLiteral("￥："), 480, sumTop + 26, 30);
+    labjshjsmallsum = label(panel, QString(), 510, sumTop + 26, 170);
+    label(panel, QStringLiteral("备         注"), 10, sumTop + 52);
+    edtBz = readOnlyEdit(panel, 90, sumTop + 52, 590);
+    label(panel, QStringLiteral("制单人："), 490, sumTop + 80, 60);
+    labzdrmc = label(panel, QString(), 550, sumTop + 80, 130);
+}
+
+void TfrmStockInvoicequery::ClearShown()
+{
+    for (QLineEdit *e : {edtdjh, edtbmmc, edtswdjh, edtywy, edtBz, edtgysmc, edtgysdz, edtgyskhh})
+        e->clear();
+    for (QLabel *l : {labyear, labmon, labday, labzdrmc, labslsum, labjesum, labsjsum, labjshjsmallsum, labjshjbigsum})
+        l->clear();
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        for (int c = 0; c < 8; ++c)
+            sgdinput->SetCells(c, r, QString());
+}
+
+bool TfrmStockInvoicequery::LoadInvoiceQueryBill(const QString &period, const QString &number, const QString &filter,
+                                                 const QString &dateTo, const QString &dateFrom)
+{
+    TInStoreRecords lines;
+    if (!LoadInvoiceLines(period, number, filter, dateFrom, dateTo, &lines)) {
+        mv::showInfo(QStringLiteral("当前查询业务期内没有符合条件的记录！"));
+        return false;
+    }
+    FLines = lines;
+    sgdinput->SetRowCount(qMax(7, FLines.GetCount() + 1));
+    ClearShown();
+    showLines();
+    return true;
+}
+
+void TfrmStockInvoicequery::showLines()
+{
+    const TInStoreRecord &first = *FLines.GetItem(0);
+    labyear->setText(first.f_rkrq.mid(0, 4));
+    labmon->setText(first.f_rkrq.mid(4, 2));
+    labday->setText(first.f_rkrq.mid(6, 2));
+    edtdjh->setText(first.f_djh);
+    edtgysmc->setText(first.f_gysmc);
+    edtgyskhh->setText(first.f_khh + QStringLiteral("，") + first.f_zh);
+    edtswdjh->setText(first.f_sh);
+    edtgysdz->setText(first.f_dz + QStringLiteral("，") + first.f_dh);
+    edtbmmc->setText(first.f_bmmc);
+    edtywy->setText(first.f_clymc);
+    edtBz->setText(first.f_bz);
+    labzdrmc->setText(first.f_czymc);
+    for (int i = 0; i < FLines.GetCount(); ++i) {
+        const TInStoreRecord &l = *FLines.GetItem(i);
+        TLineCells cells;
+        FCalc.PriceCells(l, cells);
+        const QString row[8] = {l.f_clmc, l.f_ggxh, l.f_jldw, FormatDecimal(TDecimalKind::Quantity, l.f_sl), cells.price, cells.amount,
+                                FormatDecimal(TDecimalKind::None, l.f_clsl), FormatDecimal(TDecimalKind::Amount, l.f_sj)};
+        for (int c = 0; c < 8; ++c)
+            sgdinput->SetCells(c, i + 1, row[c]);
+    }
+    RefreshInvoiceQueryTotals();
+}
+
+void TfrmStockInvoicequery::RefreshInvoiceQueryTotals()
+{
+    QList<TLineCells> rows;
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        rows.append({sgdinput->Cells(3, r), sgdinput->Cells(4, r), sgdinput->Cells(5, r), sgdinput->Cells(6, r), sgdinput->Cells(7, r)});
+    const TInvoiceTotals t = InvoiceTotalsOf(rows, FCalc.priceMode());
+    labslsum->setText(t.quantity);
+    labjesum->setText(t.amount);
+    labsjsum->setText(t.tax);
+    labjshjsmallsum->setText(t.total);
+    labjshjbigsum->setText(t.upper);
+}
+
+void TfrmStockInvoicequery::setPriceMode(int mode)
+{
+    const bool changed = mode != FCalc.priceMode();
+    FCalc.setPriceMode(mode);
+    if (changed && FLines.GetCount() > 0) {
+        for (int i = 0; i < FLines.GetCount(); ++i) {
+            TLineCells cells;
+            FCalc.PriceCells(*FLines.GetItem(i), cells);
+            sgdinput->SetCells(4, i + 1, cells.price);
+            sgdinput->SetCells(5, i + 1, cells.amount);
+        }
+    }
+    if (FLines.GetCount() > 0 || mode == 1)
+        RefreshInvoiceQueryTotals();
+    sgdinput->SetCells(4, 0, mode == 0 ? QStringLiteral("无税单价") : QStringLiteral("含税单价"));
+    sgdinput->SetCells(5, 0, mode == 0 ? QStringLiteral("无税金额") : QStringLiteral("含税金额"));
+}
+
+void TfrmStockInvoicequery::printInvoice(bool toPrinter)
+{
+    if (FLines.GetCount() == 0)
+        return;
+    TInvoicePrintHead head = InvoicePrintHeadOf(FLines);
+    head.number = edtdjh->text();
+    head.year = labyear->text();
+    head.month = labmon->text();
+    head.day = labday->text();
+    head.clerk = edtywy->text();
+    head.department = edtbmmc->text();
+    head.makerName = labzdrmc->text();
+    head.total = labjshjsmallsum->text();
+    head.tax = labsjsum->text();
+    head.remark = edtBz->text();
+    PrintBill(toPrinter, BuildInvoiceHeadGrid(head, FLines), BuildInvoiceLineGrid(FLines), QStringLiteral("进货发票"));
+}
+
+QString TfrmStockInvoicequery::ShownNumber() const
+{
+    return edtdjh->text();
+}
+
+void TfrmStockInvoicequery::FormClose()
+{
+    TPurchaseBrowseWindow::FormClose();
+    if (frmStockInvoicequery == this)
+        frmStockInvoicequery = nullptr;
+}
