@@ -71,9 +71,9 @@ void reverseInStore(mv::Connection &conn, TStockPoster &poster, const QString &p
     conn.run(QStringLiteral("delete from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number});
 }
 
-// The last price of each material, the last line of a material that has one winning, written
-// with as few statements as the number of materials allows.
-void writeLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
+} // namespace
+
+void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
 {
     QStringList order;
     QHash<QString, QPair<QString, double>> prices;   // compare key -> code as given, price
@@ -134,8 +134,6 @@ void writeLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
                  values);
     }
 }
-
-} // namespace
 
 bool InStoreUnitPrice(const TInStoreRecord &line, double *price)
 {
@@ -242,7 +240,7 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEdi
     };
     parts.afterRows = [&](mv::Connection &conn) {
         if (!awaitingConfirmation)
-            writeLastPrices(conn, lines);
+            WriteInStoreLastPrices(conn, lines);
         if (fromOrder)
             MarkIndentLinesReceived(lines);
         if (lines.GetCount() > 0)

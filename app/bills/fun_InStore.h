@@ -10,6 +10,9 @@
 #include "fun_BillSave.h"
 
 class TStockPoster;
+namespace mv {
+class Connection;
+}
 
 // Saves the lines as one bill (the number is the lines' f_djh) in the current period. edit:
 // the window edits the stored bill edit.storedNumber, which is taken back and replaced.
@@ -35,6 +38,11 @@ bool PostInStorePeriodPayable(const TInStoreRecords &lines);
 bool MarkIndentLinesReceived(const TInStoreRecords &lines);
 // Adds the lines to their bills' provisional rows in tbzgmx.
 bool AddValuationEntries(const TInStoreRecords &lines);
+
+// Writes the material's last price (f_zhjj of the current period's archive) from the lines
+// that have a price per standard unit, the last line of a material winning; with as few
+// statements as the number of materials allows.
+void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines);
 
 // The price per standard unit of a line, f_dj x f_sl / f_bzsl at price decimals; false when
 // f_sl or f_bzsl is 0 (such a line leaves the last price alone).

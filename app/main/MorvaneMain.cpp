@@ -13,6 +13,7 @@
 #include "frm_MDIMain.h"
 #include "frm_POSCom.h"
 #include "frm_ResModule.h"
+#include "fun_BillBrowseOpeners.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
@@ -26,6 +27,7 @@ void InstallProgramWindows()
 {
     RegisterCoreWindows();
     RegisterArchiveWindows();
+    RegisterBillBrowseWindows();
     RegisterContractWindows();
     RegisterExchangeWindows();
     RegisterAccountInterfaceWindows();

@@ -1,6 +1,7 @@
 #include "BillTestSupport.h"
 
 #include "Database.h"
+#include "fun_BillBrowse.h"
 #include "fun_BillNavigation.h"
 #include "fun_InStore.h"
 #include "fun_indecrease.h"
@@ -318,19 +319,12 @@ void BillDbTest::expectOnHandMatchesRecount(const QString &when)
 
 void BillDbTest::deleteBill(const QString &suffix, const QString &number)
 {
-    mv::Transaction tx(main());
-    if (suffix == QLatin1String("_clrk"))
-        ReverseInStoreBill(kPeriod, number);
-    else if (suffix == QLatin1String("_clck"))
-        ReverseOutStoreBill(kPeriod, number);
-    else if (suffix == QLatin1String("_clyk"))
-        ReverseMoveBill(kPeriod, number);
-    else
-        ReverseProfitLossBill(kPeriod, number);
-    const QString table = mv::periodTable(kPeriod, suffix);
-    main().run(QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh=? and f_scbz='1'"), {number});
-    main().run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where f_djh=? and f_scbz='0'"), {number});
-    tx.commit();
+    for (TBillKind kind : {bkInStore, bkOutStore, bkMove, bkProfitLoss})
+        if (BrowseKind(kind).suffix == suffix) {
+            ASSERT_TRUE(DeleteBrowsedBill(kind, kPeriod, number, g_sOperatorCode)) << suffix.toStdString() << " " << number.toStdString();
+            return;
+        }
+    FAIL() << "no bill kind has the table " << suffix.toStdString();
 }
 
 QString BillDbTest::pairOf(const QString &suffix, const QString &pair, const QStringList &keyColumns, const QVariantList &key)

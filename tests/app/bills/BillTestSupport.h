@@ -50,7 +50,8 @@ protected:
     // recount from the opening stock and the live, posted lines.
     void expectOnHandMatchesRecount(const QString &when);
 
-    // The browse windows' delete: reverse, drop the earlier deleted copy, mark the live rows.
+    // The browse windows' delete (by the logged-in maker): reverse, drop the earlier deleted
+    // copy, mark the live rows.
     void deleteBill(const QString &suffix, const QString &number);
 
     // One pair of a totals row as "quantity/amount" ("" when the row is missing).

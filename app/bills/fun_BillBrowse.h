@@ -1,0 +1,84 @@
+// What the bill browse windows do with stored bills, without a window: the four kinds' table
+// of differences, loading one bill of any period with the names joined from the archives
+// and the derived amounts, the bill-number search over the periods, the delete (maker and
+// current period only, one soft-deleted copy kept), and the numbers of a batch-print range.
+//
+// Every statement runs on BillConnection() with bound values; bill numbers and dates compare
+// as texts on both database kinds.
+#pragma once
+
+#include "cls_InStore.h"
+#include "cls_indecrease.h"
+#include "cls_move.h"
+#include "cls_output.h"
+#include "fun_BillNavigation.h"
+
+#include <QString>
+#include <QStringList>
+
+// How the kinds differ, as data.
+struct TBrowseKind {
+    TBillKind kind;
+    QString word;          // "入库单": every message and the print title
+    QString titleLabel;    // "材料入库单"
+    QString caption;       // the window's caption, "入库单查询" (its right code's caption)
+    QString suffix;        // "_clrk"
+    QString dateColumn;    // "f_rkrq"
+    int printHeadRows;     // head items of the print data (29, 24, 24, 19)
+    int printLineColumns;  // line items of the print data (19, 20, 17, 18)
+    // Takes the live rows of the number out of the period's totals (in the caller's
+    // transaction).
+    bool (*reverse)(const QString &period, const QString &number);
+};
+const TBrowseKind &BrowseKind(TBillKind kind);
+
+// The live lines of the number in the period, in line order, with the archives' names of
+// the bill's period and the derived values (amount and price with tax, tax, last price); the
+// collection is emptied first. False when the number has no live line.
+bool LoadBrowseBill(const QString &period, const QString &number, TInStoreRecords &lines);
+bool LoadBrowseBill(const QString &period, const QString &number, ToutStoreRecords &lines);
+bool LoadBrowseBill(const QString &period, const QString &number, TmoveStoreRecords &lines);
+bool LoadBrowseBill(const QString &period, const QString &number, TsyStoreRecords &lines);
+
+// The value formatted with the decimals of the kind and read back (0 quantity, 1 price,
+// 2 amount, 12 price with tax), as every derived bill value is rounded.
+double RoundByKind(int kind, double value);
+// The name of a profit-and-loss type (0 "盘点损溢" ... 9 "自动转损溢"); empty for others.
+QString ProfitLossTypeName(int type);
+
+// A bill table as the number search and the range print see it: any per-period table with
+// a bill number f_djh, a deleted flag f_scbz and a date column.
+struct TBillTable {
+    QString suffix;        // "_clrk"
+    QString dateColumn;    // "f_rkrq"
+};
+
+// Where the bill-number search ended: the period that holds the number live (found), or the
+// message to show under its caption.
+struct TBillSearchResult {
+    bool found = false;
+    QString period;
+    QString message;
+    QString caption;       // "错误" or "提示"
+};
+// Looks for the number in the periods whose span holds the begin or the end date (earliest
+// first): the first period holding it live gives the bill, except that in the last period
+// the bill's date must lie in the range. With no such period, a range ending after every
+// period is looked up in the current period; one that does not says "该单据不存在".
+TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &begin, const QString &end, const QString &number);
+// True when the number's first row in the period (deleted or not) is dated within the range.
+bool BillInDateRange(const TBillTable &table, const QString &period, const QString &number, const QString &begin,
+                     const QString &end);
+
+// Why the operator may not delete the bill shown from the period: "该期已结转过，不能删除该单号"
+// for a bill of another than the current period, "你无权对该单据删除" for another maker's;
+// empty when the delete may go on.
+QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode);
+// In one transaction: takes the live bill back out of the totals, drops the number's earlier
+// deleted copy and marks the live rows deleted. False, with nothing changed, when it is
+// refused (see above), the number has no live rows or the database fails.
+bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode);
+
+// The live bill numbers of the current period's table from first to last, both included, as
+// texts and in text order; the ends are swapped when first is greater.
+QStringList BillNumbersInRange(const QString &tableSuffix, QString first, QString last);

@@ -1,0 +1,102 @@
+#include "fun_InStoreConfirm.h"
+
+#include "Database.h"
+#include "fun_BillBrowse.h"
+#include "fun_BillSave.h"
+#include "fun_InStore.h"
+#include "fun_PublicUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QDebug>
+#include <cmath>
+
+const QString g_sConfirmQuestion = QStringLiteral("本操作将更新数据库，审核后无法取消，是否继续操作?");
+
+namespace {
+
+const QString kOtherPeriod = QStringLiteral("该单据不是本期的单据，不能审核！");
+
+bool mayConfirm(const QString &operatorCode)
+{
+    mv::Connection &conn = BillConnection();
+    const QVariant v = conn.scalar(QStringLiteral("select f_rk from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"))
+                                       + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
+                                   {operatorCode});
+    return v.toString().trimmed() == QLatin1String("1");
+}
+
+} // namespace
+
+TServiceResult CheckInStoreConfirm(const QString &billPeriod, const TInStoreRecords &lines, const QString &operatorCode)
+{
+    if (!mayConfirm(operatorCode))
+        return TServiceResult::refused(QStringLiteral("您没有审核的权限！"));
+    if (!g_bInConfirm || lines.GetCount() == 0)
+        return TServiceResult::refused(QString());
+    // The postings and stamps address the current period's tables: a bill of an earlier
+    // period (found by the search or opened from a query) must not be posted there.
+    if (billPeriod != g_sCurPeriod)
+        return TServiceResult::refused(kOtherPeriod);
+    if (lines.GetItem(0)->f_qrbz != QLatin1String("1"))
+        return TServiceResult::refused(QStringLiteral("当前记录已审核，不能重复审核操作!"));
+    return TServiceResult::done();
+}
+
+TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &number, const QString &operatorCode)
+{
+    if (billPeriod != g_sCurPeriod)
+        return TServiceResult::refused(kOtherPeriod);
+    mv::Connection &conn = BillConnection();
+    try {
+        if (conn.inTransaction())
+            conn.rollback();
+        const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"));
+        const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
+        mv::Transaction tx(conn);
+        // A second confirmation (another window, another desktop) finds the first one's stamps.
+        if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + byNumber
+                            + QStringLiteral(" and f_scbz='0' and f_qrbz='0'"),
+                        {number})
+                .toInt()
+            > 0)
+            return TServiceResult::refused(QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
+        TInStoreRecords lines;
+        if (!LoadBrowseBill(g_sCurPeriod, number, lines))
+            return TServiceResult::refused(QStringLiteral("该单据不存在"));
+        PostInStoreDayTotal(lines);
+        PostInStorePeriodTotal(lines);
+        PostInStoreDayBatch(lines);
+        PostInStorePeriodBatch(lines);
+        PostInStoreDayPayable(lines);
+        PostInStorePeriodPayable(lines);
+        WriteInStoreLastPrices(conn, lines);
+        const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_qrbz='0',f_qrrq=?,f_qrr=? where ") + byNumber
+                     + QStringLiteral(" and f_scbz='0'"),
+                 {today, operatorCode, number});
+        tx.commit();
+        return {TServiceResult::Done, 0, today};
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "in-store confirmation failed:" << ErrorText(e);
+        return TServiceResult::failed(QStringLiteral("审核时出现错误，审核已撤销，单据仍为未审核！"));
+    }
+}
+
+QList<bool> InStorePriceMarks(const TInStoreRecords &lines)
+{
+    QList<bool> marks;
+    mv::Connection &conn = BillConnection();
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TInStoreRecord &l = *lines.GetItem(i);
+        bool mark = false;
+        if (g_bInConfirm && l.f_qrbz == QLatin1String("1") && g_dPriceDiffLimit != 0) {
+            const double last = conn.scalar(QStringLiteral("select f_zhjj from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
+                                                + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")),
+                                            {l.f_clbm})
+                                    .toDouble();
+            mark = last != 0 && std::fabs(last - l.f_zhjj) > g_dPriceDiffLimit * l.f_zhjj / 100;
+        }
+        marks.append(mark);
+    }
+    return marks;
+}

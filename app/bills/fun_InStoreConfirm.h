@@ -1,0 +1,32 @@
+// Confirming an in-store bill that was saved awaiting confirmation (f_qrbz "1"): the six
+// postings it held back, the materials' last prices and the confirmation stamps (f_qrbz "0",
+// the server's date, the confirming operator), all in one transaction. A confirmation is
+// never undone.
+#pragma once
+
+#include "cls_InStore.h"
+#include "fun_ServiceResult.h"
+
+#include <QList>
+#include <QString>
+
+// What is decided before the user is asked, from the bill shown (its period and lines):
+// Refused with a message for an operator without the right to confirm ("您没有审核的权限！"),
+// a bill of another period, or a bill that does not await confirmation; Refused without a
+// message while confirmation is switched off or no bill is shown; Done when the question
+// "本操作将更新数据库..." is to be asked.
+TServiceResult CheckInStoreConfirm(const QString &billPeriod, const TInStoreRecords &lines, const QString &operatorCode);
+
+// Confirms the bill of the current period with the number, reading its live lines afresh:
+// Refused when the bill is of another period, has no live lines or is confirmed already in
+// the database; Failed, with everything rolled back, when the database fails; Done with the
+// confirmation date "YYYYMMDD" as message.
+TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &number, const QString &operatorCode);
+
+// Which lines the browse window marks green: while confirmation is on, a line awaiting it
+// whose price per standard unit is off the material's current last price (current period)
+// by more than the allowed percentage of the line's own price.
+QList<bool> InStorePriceMarks(const TInStoreRecords &lines);
+
+// The question asked before confirming.
+extern const QString g_sConfirmQuestion;
