@@ -28,20 +28,6 @@ namespace {
 
 const QString kNothingFound = QStringLiteral("当前查询业务期内没有符合条件的记录！");
 
-QLabel *label(QWidget *parent, const QString &text, int x, int y, int w = 80)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, 21);
-    return l;
-}
-
-QLineEdit *readOnlyEdit(QWidget *parent, int x, int y, int w)
-{
-    auto *e = new QLineEdit(parent);
-    e->setGeometry(x, y, w, 21);
-    e->setReadOnly(true);
-    return e;
-}
 
 } // namespace
 
@@ -61,50 +47,35 @@ void TfrmIndentQuery::buildControls()
     btnNext = AddButton(QStringLiteral("后单"), "btnNext", QStringLiteral("PageDown"), [this] { btnNextClick(); });
     btnEnd = AddButton(QStringLiteral("末单"), "btnEnd", QStringLiteral("End"), [this] { btnEndClick(); });
     AddSeparator();
-    // Finding by number across periods and the batch print come with the shared browse dialogs.
-    btnBillNo = AddButton(QStringLiteral("单号"), "btnBillNo", QStringLiteral("Ctrl+Q"), nullptr);
+    btnBillNo = AddButton(QStringLiteral("单号"), "btnBillNo", QStringLiteral("Ctrl+Q"), [this] { btnBillNoClick(); });
     btnDeleteBill = AddButton(QStringLiteral("删单"), "btnDeleteBill", QStringLiteral("Ctrl+D"), [this] { btnDeleteBillClick(); });
     AddSeparator();
     btnPreview = AddButton(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), [this] { btnPreviewClick(); });
     btnPrint = AddButton(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); });
-    ToolButton1 = AddButton(QStringLiteral("连打"), "ToolButton1", QString(), nullptr);
+    ToolButton1 = AddButton(QStringLiteral("连打"), "ToolButton1", QString(), [this] { ToolButton1Click(); });
     AddSeparator();
     btnClose = AddButton(QStringLiteral("退出"), "btnClose", QStringLiteral("Ctrl+X"), [this] { btnCloseClick(); });
 
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("panparent"));
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
-    panel->setMinimumSize(700, 420);
-    static_cast<QVBoxLayout *>(this->layout())->addWidget(panel, 1);
+    QWidget *panel = AddPaperPanel("panparent", QStringLiteral("材料采购订单"), 240, QSize(700, 420));
+    labyear = PanelLabel(panel, QString(), 250, 40, 36);
+    PanelLabel(panel, QStringLiteral("年"), 286, 40, 16);
+    labmon = PanelLabel(panel, QString(), 304, 40, 20);
+    PanelLabel(panel, QStringLiteral("月"), 324, 40, 16);
+    labday = PanelLabel(panel, QString(), 342, 40, 20);
+    PanelLabel(panel, QStringLiteral("日"), 362, 40, 16);
+    PanelLabel(panel, QStringLiteral("№："), 520, 40, 30);
+    edtdjh = ReadOnlyEdit(panel, 550, 40, 110);
 
-    auto *title = label(panel, QStringLiteral("材料采购订单"), 240, 8, 220);
-    QFont big = title->font();
-    big.setPointSize(16);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    labyear = label(panel, QString(), 250, 40, 36);
-    label(panel, QStringLiteral("年"), 286, 40, 16);
-    labmon = label(panel, QString(), 304, 40, 20);
-    label(panel, QStringLiteral("月"), 324, 40, 16);
-    labday = label(panel, QString(), 342, 40, 20);
-    label(panel, QStringLiteral("日"), 362, 40, 16);
-    label(panel, QStringLiteral("№："), 520, 40, 30);
-    edtdjh = readOnlyEdit(panel, 550, 40, 110);
-
-    label(panel, QStringLiteral("部   门："), 10, 70);
-    edtbm = readOnlyEdit(panel, 90, 70, 140);
-    label(panel, QStringLiteral("仓库名称"), 240, 70);
-    edtckmc = readOnlyEdit(panel, 310, 70, 140);
-    label(panel, QStringLiteral("材 料 员"), 460, 70, 60);
-    edtywy = readOnlyEdit(panel, 520, 70, 140);
-    label(panel, QStringLiteral("供 应 商"), 10, 98);
-    edtgys = readOnlyEdit(panel, 90, 98, 360);
-    label(panel, QStringLiteral("到货周期(天)"), 460, 98, 90);
-    edtdhzq = readOnlyEdit(panel, 550, 98, 110);
+    PanelLabel(panel, QStringLiteral("部   门："), 10, 70);
+    edtbm = ReadOnlyEdit(panel, 90, 70, 140);
+    PanelLabel(panel, QStringLiteral("仓库名称"), 240, 70);
+    edtckmc = ReadOnlyEdit(panel, 310, 70, 140);
+    PanelLabel(panel, QStringLiteral("材 料 员"), 460, 70, 60);
+    edtywy = ReadOnlyEdit(panel, 520, 70, 140);
+    PanelLabel(panel, QStringLiteral("供 应 商"), 10, 98);
+    edtgys = ReadOnlyEdit(panel, 90, 98, 360);
+    PanelLabel(panel, QStringLiteral("到货周期(天)"), 460, 98, 90);
+    edtdhzq = ReadOnlyEdit(panel, 550, 98, 110);
 
     sgdinput = new TAdvStringGrid(panel);
     sgdinput->setObjectName(QStringLiteral("sgdinput"));
@@ -123,15 +94,15 @@ void TfrmIndentQuery::buildControls()
     }
     sgdinput->setGeometry(10, 128, gridWidth + 4, 7 * 21 + 4);
 
-    label(panel, QStringLiteral("合                       计"), 10, 290, 250);
-    labslsum = label(panel, QString(), 10 + 198 + 72 + 57 + 3, 290, 100);
+    PanelLabel(panel, QStringLiteral("合                       计"), 10, 290, 250);
+    labslsum = PanelLabel(panel, QString(), 10 + 198 + 72 + 57 + 3, 290, 100);
     labslsum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    labjesum = label(panel, QString(), 10 + 198 + 72 + 57 + 100 + 96 + 5, 290, 118);
+    labjesum = PanelLabel(panel, QString(), 10 + 198 + 72 + 57 + 100 + 96 + 5, 290, 118);
     labjesum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label(panel, QStringLiteral("备         注"), 10, 318);
-    edtbz = readOnlyEdit(panel, 90, 318, 570);
-    label(panel, QStringLiteral("制单人："), 460, 346, 60);
-    labzdr = label(panel, QString(), 520, 346, 140);
+    PanelLabel(panel, QStringLiteral("备         注"), 10, 318);
+    edtbz = ReadOnlyEdit(panel, 90, 318, 570);
+    PanelLabel(panel, QStringLiteral("制单人："), 460, 346, 60);
+    labzdr = PanelLabel(panel, QString(), 520, 346, 140);
 
     SetKeys({{Qt::Key_Home, false, btnFirst},       {Qt::Key_PageUp, false, btnFront}, {Qt::Key_PageDown, false, btnNext},
              {Qt::Key_End, false, btnEnd},          {Qt::Key_Q, true, btnBillNo},      {Qt::Key_D, true, btnDeleteBill},
@@ -195,13 +166,12 @@ void TfrmIndentQuery::showLines()
     labjesum->setText(FormatDecimal(TDecimalKind::Amount, amount));
 }
 
-void TfrmIndentQuery::printOrder(bool toPrinter)
+void TfrmIndentQuery::PrintShown(bool toPrinter)
 {
     if (FLines.GetCount() == 0) {
         mv::showInfo(toPrinter ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"));
         return;
     }
-    const TInStoreRecord &first = *FLines.GetItem(0);
     TIndentPrintHead head;
     head.number = edtdjh->text();
     head.year = labyear->text();
@@ -215,25 +185,13 @@ void TfrmIndentQuery::printOrder(bool toPrinter)
     head.remark = edtbz->text();
     head.arrivalDays = edtdhzq->text();
     head.amountTotal = labjesum->text();
-    head.supplierCode = first.f_gysbm;
-    head.supplierName = first.f_gysmc;
-    head.supplierCategory = first.f_gyslx;
-    head.bank = first.f_khh;
-    head.account = first.f_zh;
-    head.taxNumber = first.f_sh;
-    head.address = first.f_dz;
-    head.phone = first.f_dh;
+    head.supplier = TPrintSupplier::Of(FLines);
     PrintBill(toPrinter, BuildIndentHeadGrid(head, FLines), BuildIndentLineGrid(FLines), QStringLiteral("采购订单"));
 }
 
-void TfrmIndentQuery::btnPreviewClick()
+QWidget *TfrmIndentQuery::FocusAfterFind() const
 {
-    printOrder(false);
-}
-
-void TfrmIndentQuery::btnPrintClick()
-{
-    printOrder(true);
+    return edtbm;
 }
 
 QString TfrmIndentQuery::ShownNumber() const

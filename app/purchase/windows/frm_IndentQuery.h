@@ -45,8 +45,10 @@ public:
     void btnNextClick() { StepNext(); }
     void btnEndClick() { StepLast(); }
     void btnDeleteBillClick() { DeleteShownBill(); }
-    void btnPreviewClick();
-    void btnPrintClick();
+    void btnBillNoClick() { FindBillByNumber(); }
+    void ToolButton1Click() { BatchPrint(); }
+    void btnPreviewClick() { PrintShown(false); }
+    void btnPrintClick() { PrintShown(true); }
     void btnCloseClick() { CloseWindow(); }
 
     void FormClose() override;
@@ -54,11 +56,12 @@ public:
 protected:
     void ClearShown() override;
     QString ShownNumber() const override;
+    void PrintShown(bool toPrinter) override;
+    QWidget *FocusAfterFind() const override;
 
 private:
     void buildControls();
     void showLines();
-    void printOrder(bool toPrinter);
 };
 
 extern QPointer<TfrmIndentQuery> frmIndentQuery;

@@ -2,6 +2,8 @@
 
 #include "MsgBox.h"
 #include "frm_MDIMain.h"
+#include "frm_SearchCondition.h"
+#include "fun_BillBatchPrint.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
@@ -12,6 +14,9 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +33,9 @@ TPurchaseBrowseWindow::TPurchaseBrowseWindow(QWidget *parent, const QString &cap
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(ToolBar1);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [] { PressBillPrintConfirm(); });
 }
 
 QToolButton *TPurchaseBrowseWindow::AddButton(const QString &caption, const char *name, const QString &hint,
@@ -49,6 +57,42 @@ QToolButton *TPurchaseBrowseWindow::AddButton(const QString &caption, const char
 void TPurchaseBrowseWindow::AddSeparator()
 {
     ToolBar1->addSeparator();
+}
+
+QWidget *TPurchaseBrowseWindow::AddPaperPanel(const char *name, const QString &heading, int headingLeft, const QSize &minimum)
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+    panel->setMinimumSize(minimum);
+    static_cast<QVBoxLayout *>(layout())->addWidget(panel, 1);
+    QLabel *title = PanelLabel(panel, heading, headingLeft, 8, 220);
+    QFont big = title->font();
+    big.setPointSize(16);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    title->setMinimumHeight(28);
+    title->resize(220, 28);
+    return panel;
+}
+
+QLabel *TPurchaseBrowseWindow::PanelLabel(QWidget *panel, const QString &text, int x, int y, int width)
+{
+    auto *l = new QLabel(text, panel);
+    l->setGeometry(x, y, width, 21);
+    return l;
+}
+
+QLineEdit *TPurchaseBrowseWindow::ReadOnlyEdit(QWidget *panel, int x, int y, int width)
+{
+    auto *e = new QLineEdit(panel);
+    e->setGeometry(x, y, width, 21);
+    e->setReadOnly(true);
+    return e;
 }
 
 void TPurchaseBrowseWindow::StartBrowse(const QString &filter, const QList<QToolButton *> &drillButtons)
@@ -147,6 +191,44 @@ void TPurchaseBrowseWindow::DeleteShownBill()
     }
     FNumber = shown;
     LoadBill(FPeriod, FNumber, FFilter, FDateTo, FDateFrom);
+}
+
+void TPurchaseBrowseWindow::FindBillByNumber()
+{
+    TBillSearchInput input;
+    if (!AskBillSearch(this, FNumber, FDateFrom, FDateTo, &input))
+        return;
+    // The new range and number are the browse position whatever is found.
+    FDateFrom = input.begin;
+    FDateTo = input.end;
+    FNumber = input.number;
+    const QString periods = GetPeriodsInDateRange(FDateFrom, FDateTo);
+    if (periods.isEmpty()) {
+        mv::showInfo(QStringLiteral("查询失败！没有符合条件的记录"));
+        return;
+    }
+    for (const QString &period : periods.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (PurchaseBillNumberExists(m_kind, period, FNumber)) {
+            FPeriod = period;
+            LoadBill(FPeriod, FNumber, FFilter, FDateTo, FDateFrom);
+            if (QWidget *w = FocusAfterFind())
+                w->setFocus();
+            return;
+        }
+    }
+    mv::showInfo(QStringLiteral("当前查询业务期内没有符合条件的记录！"));
+}
+
+void TPurchaseBrowseWindow::BatchPrint()
+{
+    RunBillBatchPrint(this, Timer1, PurchaseKindInfo(m_kind).suffix, [this](const QString &number) {
+        // A number the load refuses (outside the store-room filter) is passed over rather
+        // than printing the bill shown before it again.
+        if (!LoadBill(g_sCurPeriod, number, FFilter, QStringLiteral("99999999"), QStringLiteral("00000000")))
+            return false;
+        PrintShown(true);
+        return true;
+    });
 }
 
 void TPurchaseBrowseWindow::CloseWindow()

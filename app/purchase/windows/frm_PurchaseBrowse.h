@@ -15,6 +15,9 @@
 #include <QString>
 #include <optional>
 
+class QLabel;
+class QLineEdit;
+class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -23,6 +26,8 @@ class TPurchaseBrowseWindow : public TWorkWindow {
 
 public:
     QToolBar *ToolBar1 = nullptr;
+    // Confirms the bill-print library's dialog during a batch print (1000 ms).
+    QTimer *Timer1 = nullptr;
     // The right code the opener logged the entry under; none for a drill-down window.
     std::optional<QString> RightCode;
 
@@ -42,6 +47,11 @@ public:
     // 删单: the checks, the question, the deletion, then the next bill, else the last, else an
     // empty window.
     void DeleteShownBill();
+    // 单号: a number over the periods of a date range; the first period that holds it is browsed.
+    void FindBillByNumber();
+    // 连打: every live bill of a range of the current period, printed in turn; the browse
+    // position stays, the window shows the last bill printed.
+    void BatchPrint();
     void CloseWindow();
 
     bool FormKeyDown(QKeyEvent *event);
@@ -53,6 +63,10 @@ protected:
 
     QToolButton *AddButton(const QString &caption, const char *name, const QString &hint, const std::function<void()> &click);
     void AddSeparator();
+    // The white panel under the tool bar with the form's heading; labels and read-only edits on it.
+    QWidget *AddPaperPanel(const char *name, const QString &heading, int headingLeft, const QSize &minimum);
+    static QLabel *PanelLabel(QWidget *panel, const QString &text, int x, int y, int width = 80);
+    static QLineEdit *ReadOnlyEdit(QWidget *panel, int x, int y, int width);
     void SetKeys(const TShortcutTable &keys) { m_keys = keys; }
     // Sets period, range, filter and number for the menu or the drill-down, loads the bill,
     // and reduces the tool bar of a drill-down window to the buttons given.
@@ -61,6 +75,10 @@ protected:
     virtual void ClearShown() = 0;
     // The number the shown bill carries.
     virtual QString ShownNumber() const = 0;
+    // Prints the shown bill (toPrinter) or previews it.
+    virtual void PrintShown(bool toPrinter) = 0;
+    // Where the focus goes after 单号.
+    virtual QWidget *FocusAfterFind() const { return nullptr; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -17,20 +17,6 @@ QPointer<TfrmStockInvoicequery> frmStockInvoicequery;
 
 namespace {
 
-QLabel *label(QWidget *parent, const QString &text, int x, int y, int w = 80)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, 21);
-    return l;
-}
-
-QLineEdit *readOnlyEdit(QWidget *parent, int x, int y, int w)
-{
-    auto *e = new QLineEdit(parent);
-    e->setGeometry(x, y, w, 21);
-    e->setReadOnly(true);
-    return e;
-}
 
 const int kWidths[8] = {175, 62, 50, 92, 96, 95, 47, 81};
 
@@ -55,8 +41,7 @@ void TfrmStockInvoicequery::buildControls()
     btnnext = AddButton(QStringLiteral("后单"), "btnnext", QStringLiteral("PageDown"), [this] { StepNext(); });
     btnlast = AddButton(QStringLiteral("末单"), "btnlast", QStringLiteral("End"), [this] { StepLast(); });
     AddSeparator();
-    // Finding by number across periods and the batch print come with the shared browse dialogs.
-    btnquery = AddButton(QStringLiteral("单号"), "btnquery", QStringLiteral("Ctrl+C"), nullptr);
+    btnquery = AddButton(QStringLiteral("单号"), "btnquery", QStringLiteral("Ctrl+C"), [this] { btnqueryClick(); });
     btndel = AddButton(QStringLiteral("删单"), "btndel", QStringLiteral("Ctrl+D"), [this] { DeleteShownBill(); });
     AddSeparator();
     btnNoTax = AddButton(QStringLiteral("无税"), "btnNoTax", QStringLiteral("Ctrl+R"), [this] { btnNoTaxClick(); });
@@ -64,7 +49,7 @@ void TfrmStockInvoicequery::buildControls()
     AddSeparator();
     btnpreview = AddButton(QStringLiteral("预览"), "btnpreview", QStringLiteral("Ctrl+V"), [this] { btnpreviewClick(); });
     btnprint = AddButton(QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"), [this] { btnprintClick(); });
-    ToolButton2 = AddButton(QStringLiteral("连打"), "ToolButton2", QString(), nullptr);
+    ToolButton2 = AddButton(QStringLiteral("连打"), "ToolButton2", QString(), [this] { ToolButton2Click(); });
     AddSeparator();
     btnexit = AddButton(QStringLiteral("退出"), "btnexit", QStringLiteral("Ctrl+X"), [this] { CloseWindow(); });
     SetKeys({{Qt::Key_D, true, btndel},       {Qt::Key_P, true, btnprint},      {Qt::Key_Q, true, btnquery},
@@ -72,44 +57,30 @@ void TfrmStockInvoicequery::buildControls()
              {Qt::Key_X, true, btnexit},      {Qt::Key_Escape, false, btnexit}, {Qt::Key_PageUp, false, btnpiror},
              {Qt::Key_PageDown, false, btnnext}, {Qt::Key_End, false, btnlast}, {Qt::Key_Home, false, btnfirst}});
 
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("pnlInput"));
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
-    panel->setMinimumSize(720, 470);
-    static_cast<QVBoxLayout *>(layout())->addWidget(panel, 1);
+    QWidget *panel = AddPaperPanel("pnlInput", QStringLiteral("进货发票"), 250, QSize(720, 470));
+    PanelLabel(panel, QStringLiteral("日期："), 230, 40, 40);
+    labyear = PanelLabel(panel, QString(), 270, 40, 36);
+    PanelLabel(panel, QStringLiteral("年"), 306, 40, 16);
+    labmon = PanelLabel(panel, QString(), 324, 40, 20);
+    PanelLabel(panel, QStringLiteral("月"), 344, 40, 16);
+    labday = PanelLabel(panel, QString(), 362, 40, 20);
+    PanelLabel(panel, QStringLiteral("日"), 382, 40, 16);
+    PanelLabel(panel, QStringLiteral("№："), 540, 40, 30);
+    edtdjh = ReadOnlyEdit(panel, 570, 40, 110);
 
-    auto *title = label(panel, QStringLiteral("进货发票"), 250, 8, 220);
-    QFont big = title->font();
-    big.setPointSize(16);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    label(panel, QStringLiteral("日期："), 230, 40, 40);
-    labyear = label(panel, QString(), 270, 40, 36);
-    label(panel, QStringLiteral("年"), 306, 40, 16);
-    labmon = label(panel, QString(), 324, 40, 20);
-    label(panel, QStringLiteral("月"), 344, 40, 16);
-    labday = label(panel, QString(), 362, 40, 20);
-    label(panel, QStringLiteral("日"), 382, 40, 16);
-    label(panel, QStringLiteral("№："), 540, 40, 30);
-    edtdjh = readOnlyEdit(panel, 570, 40, 110);
-
-    label(panel, QStringLiteral("进货部门"), 10, 70);
-    edtbmmc = readOnlyEdit(panel, 90, 70, 160);
-    label(panel, QStringLiteral("税务登记号"), 260, 70);
-    edtswdjh = readOnlyEdit(panel, 340, 70, 140);
-    label(panel, QStringLiteral("业 务 员"), 490, 70, 60);
-    edtywy = readOnlyEdit(panel, 550, 70, 130);
-    label(panel, QStringLiteral("供货单位"), 10, 98);
-    label(panel, QStringLiteral("名      称"), 10, 122);
-    edtgysmc = readOnlyEdit(panel, 90, 122, 200);
-    label(panel, QStringLiteral("地址及电话"), 300, 98);
-    edtgysdz = readOnlyEdit(panel, 380, 98, 300);
-    label(panel, QStringLiteral("开户及帐号"), 300, 122);
-    edtgyskhh = readOnlyEdit(panel, 380, 122, 300);
+    PanelLabel(panel, QStringLiteral("进货部门"), 10, 70);
+    edtbmmc = ReadOnlyEdit(panel, 90, 70, 160);
+    PanelLabel(panel, QStringLiteral("税务登记号"), 260, 70);
+    edtswdjh = ReadOnlyEdit(panel, 340, 70, 140);
+    PanelLabel(panel, QStringLiteral("业 务 员"), 490, 70, 60);
+    edtywy = ReadOnlyEdit(panel, 550, 70, 130);
+    PanelLabel(panel, QStringLiteral("供货单位"), 10, 98);
+    PanelLabel(panel, QStringLiteral("名      称"), 10, 122);
+    edtgysmc = ReadOnlyEdit(panel, 90, 122, 200);
+    PanelLabel(panel, QStringLiteral("地址及电话"), 300, 98);
+    edtgysdz = ReadOnlyEdit(panel, 380, 98, 300);
+    PanelLabel(panel, QStringLiteral("开户及帐号"), 300, 122);
+    edtgyskhh = ReadOnlyEdit(panel, 380, 122, 300);
 
     sgdinput = new TAdvStringGrid(panel);
     sgdinput->setObjectName(QStringLiteral("sgdinput"));
@@ -128,26 +99,26 @@ void TfrmStockInvoicequery::buildControls()
     sgdinput->setGeometry(10, 152, width + 4, 7 * 21 + 4);
 
     const int sumTop = 152 + 7 * 21 + 10;
-    label(panel, QStringLiteral("合                计"), 10, sumTop, 200);
+    PanelLabel(panel, QStringLiteral("合                计"), 10, sumTop, 200);
     const auto sumLabel = [&](int column) {
         int x = 10;
         for (int c = 0; c < column; ++c)
             x += kWidths[c] + 1;
-        QLabel *l = label(panel, QString(), x, sumTop, kWidths[column]);
+        QLabel *l = PanelLabel(panel, QString(), x, sumTop, kWidths[column]);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return l;
     };
     labslsum = sumLabel(3);
     labjesum = sumLabel(5);
     labsjsum = sumLabel(7);
-    label(panel, QStringLiteral("价税合计(大写)"), 10, sumTop + 26, 100);
-    labjshjbigsum = label(panel, QString(), 110, sumTop + 26, 360);
-    label(panel, QStringLiteral("￥："), 480, sumTop + 26, 30);
-    labjshjsmallsum = label(panel, QString(), 510, sumTop + 26, 170);
-    label(panel, QStringLiteral("备         注"), 10, sumTop + 52);
-    edtBz = readOnlyEdit(panel, 90, sumTop + 52, 590);
-    label(panel, QStringLiteral("制单人："), 490, sumTop + 80, 60);
-    labzdrmc = label(panel, QString(), 550, sumTop + 80, 130);
+    PanelLabel(panel, QStringLiteral("价税合计(大写)"), 10, sumTop + 26, 100);
+    labjshjbigsum = PanelLabel(panel, QString(), 110, sumTop + 26, 360);
+    PanelLabel(panel, QStringLiteral("￥："), 480, sumTop + 26, 30);
+    labjshjsmallsum = PanelLabel(panel, QString(), 510, sumTop + 26, 170);
+    PanelLabel(panel, QStringLiteral("备         注"), 10, sumTop + 52);
+    edtBz = ReadOnlyEdit(panel, 90, sumTop + 52, 590);
+    PanelLabel(panel, QStringLiteral("制单人："), 490, sumTop + 80, 60);
+    labzdrmc = PanelLabel(panel, QString(), 550, sumTop + 80, 130);
 }
 
 void TfrmStockInvoicequery::ClearShown()
@@ -234,11 +205,12 @@ void TfrmStockInvoicequery::setPriceMode(int mode)
     sgdinput->SetCells(5, 0, mode == 0 ? QStringLiteral("无税金额") : QStringLiteral("含税金额"));
 }
 
-void TfrmStockInvoicequery::printInvoice(bool toPrinter)
+void TfrmStockInvoicequery::PrintShown(bool toPrinter)
 {
     if (FLines.GetCount() == 0)
         return;
-    TInvoicePrintHead head = InvoicePrintHeadOf(FLines);
+    TInvoicePrintHead head;
+    head.supplier = TPrintSupplier::Of(FLines);
     head.number = edtdjh->text();
     head.year = labyear->text();
     head.month = labmon->text();
@@ -250,6 +222,11 @@ void TfrmStockInvoicequery::printInvoice(bool toPrinter)
     head.tax = labsjsum->text();
     head.remark = edtBz->text();
     PrintBill(toPrinter, BuildInvoiceHeadGrid(head, FLines), BuildInvoiceLineGrid(FLines), QStringLiteral("进货发票"));
+}
+
+QWidget *TfrmStockInvoicequery::FocusAfterFind() const
+{
+    return edtbmmc;
 }
 
 QString TfrmStockInvoicequery::ShownNumber() const

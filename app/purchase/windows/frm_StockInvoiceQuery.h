@@ -43,20 +43,23 @@ public:
     int PriceMode() const { return FCalc.priceMode(); }
     void btnNoTaxClick() { setPriceMode(0); }
     void btnTaxClick() { setPriceMode(1); }
-    void btnpreviewClick() { printInvoice(false); }
-    void btnprintClick() { printInvoice(true); }
+    void btnqueryClick() { FindBillByNumber(); }
+    void ToolButton2Click() { BatchPrint(); }
+    void btnpreviewClick() { PrintShown(false); }
+    void btnprintClick() { PrintShown(true); }
 
     void FormClose() override;
 
 protected:
     void ClearShown() override;
     QString ShownNumber() const override;
+    void PrintShown(bool toPrinter) override;
+    QWidget *FocusAfterFind() const override;
 
 private:
     void buildControls();
     void showLines();
     void setPriceMode(int mode);
-    void printInvoice(bool toPrinter);
     TPurchaseLineCalc FCalc;
 };
 

@@ -22,8 +22,9 @@ TStringGrid *BuildIndentHeadGrid(const TIndentPrintHead &head, const TInStoreRec
         head.remark, {}, {}, {}, {}, {}, {},
         QStringLiteral("价税总计：") + FormatDecimal(TDecimalKind::Amount, head.amountTotal.toDouble() + tax),
         QStringLiteral("去税总计：") + head.amountTotal, QStringLiteral("税金总计：") + FormatDecimal(TDecimalKind::Amount, tax),
-        head.arrivalDays, head.supplierCode, head.supplierName, head.supplierCategory, head.bank + QStringLiteral("，") + head.account,
-        head.taxNumber, head.address + QStringLiteral("，") + head.phone, {}, {}};
+        head.arrivalDays, head.supplier.code, head.supplier.name, head.supplier.category,
+        head.supplier.bank + QStringLiteral("，") + head.supplier.account, head.supplier.taxNumber,
+        head.supplier.address + QStringLiteral("，") + head.supplier.phone, {}, {}};
     for (int r = 0; r < 28; ++r)
         grid->SetCells(0, r, rows[r]);
     return grid;
@@ -46,9 +47,10 @@ TStringGrid *BuildInvoiceHeadGrid(const TInvoicePrintHead &head, const TInStoreR
     double amounts = 0;
     for (int i = 0; i < lines.GetCount(); ++i)
         amounts += lines.GetItem(i)->f_je;
-    const QString rows[25] = {head.number, head.year, head.month, head.day, head.supplierCode, head.supplierName, head.supplierCategory,
-                              head.bank + QStringLiteral("，") + head.account, head.taxNumber,
-                              head.address + QStringLiteral("，") + head.phone, head.clerk, head.department, head.makerName, {}, {}, {},
+    const TPrintSupplier &s = head.supplier;
+    const QString rows[25] = {head.number, head.year, head.month, head.day, s.code, s.name, s.category,
+                              s.bank + QStringLiteral("，") + s.account, s.taxNumber,
+                              s.address + QStringLiteral("，") + s.phone, head.clerk, head.department, head.makerName, {}, {}, {},
                               {}, {}, {}, QStringLiteral("价税总计：") + head.total,
                               QStringLiteral("去税总计：") + FormatDecimal(TDecimalKind::Amount, amounts),
                               QStringLiteral("税金总计：") + head.tax, head.remark, {}, {}};
@@ -75,19 +77,19 @@ TStringGrid *BuildInvoiceLineGrid(const TInStoreRecords &lines)
     return grid;
 }
 
-TInvoicePrintHead InvoicePrintHeadOf(const TInStoreRecords &lines)
+TPrintSupplier TPrintSupplier::Of(const TInStoreRecords &lines)
 {
-    TInvoicePrintHead head;
+    TPrintSupplier s;
     if (lines.GetCount() == 0)
-        return head;
+        return s;
     const TInStoreRecord &first = *lines.GetItem(0);
-    head.supplierCode = first.f_gysbm;
-    head.supplierName = first.f_gysmc;
-    head.supplierCategory = first.f_gyslx;
-    head.bank = first.f_khh;
-    head.account = first.f_zh;
-    head.taxNumber = first.f_sh;
-    head.address = first.f_dz;
-    head.phone = first.f_dh;
-    return head;
+    s.code = first.f_gysbm;
+    s.name = first.f_gysmc;
+    s.category = first.f_gyslx;
+    s.bank = first.f_khh;
+    s.account = first.f_zh;
+    s.taxNumber = first.f_sh;
+    s.address = first.f_dz;
+    s.phone = first.f_dh;
+    return s;
 }

@@ -8,6 +8,13 @@
 
 class TStringGrid;
 
+// The supplier as a printed head shows it.
+struct TPrintSupplier {
+    QString code, name, category, bank, account, taxNumber, address, phone;
+    // From the first line of a bill read back with its names; empty for no lines.
+    static TPrintSupplier Of(const TInStoreRecords &lines);
+};
+
 // What the head of a printed order shows besides its lines.
 struct TIndentPrintHead {
     QString number;
@@ -17,8 +24,7 @@ struct TIndentPrintHead {
     QString department, clerk, store, remark;
     QString arrivalDays;
     QString amountTotal;        // as the amount total shows it
-    // The supplier: code, name, category, bank, account, tax number, address, telephone.
-    QString supplierCode, supplierName, supplierCategory, bank, account, taxNumber, address, phone;
+    TPrintSupplier supplier;
 };
 
 // The tax of the order: each line's amount x rate / 100 at amount decimals, added up.
@@ -31,7 +37,7 @@ TStringGrid *BuildIndentLineGrid(const TInStoreRecords &lines);
 struct TInvoicePrintHead {
     QString number;
     QString year, month, day;
-    QString supplierCode, supplierName, supplierCategory, bank, account, taxNumber, address, phone;
+    TPrintSupplier supplier;
     QString clerk, department, makerName;
     QString total;              // the price-and-tax total as shown
     QString tax;                // the tax total as shown
@@ -41,5 +47,3 @@ struct TInvoicePrintHead {
 // columns) of a printed invoice.
 TStringGrid *BuildInvoiceHeadGrid(const TInvoicePrintHead &head, const TInStoreRecords &lines);
 TStringGrid *BuildInvoiceLineGrid(const TInStoreRecords &lines);
-// The head of a shown invoice: the supplier from its first line, the rest from the window.
-TInvoicePrintHead InvoicePrintHeadOf(const TInStoreRecords &lines);

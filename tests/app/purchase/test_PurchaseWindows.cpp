@@ -6,6 +6,9 @@
 #include "AdvGrids.h"
 #include "MDIInput_new.h"
 #include "frm_IndentQuery.h"
+#include "frm_SearchCondition.h"
+#include "frm_Selectdjh.h"
+#include "fun_SQLPublic.h"
 #include "frm_StockInvoiceQuery.h"
 #include "fun_PublicUnit.h"
 #include "fun_PurchaseLoad.h"
@@ -15,6 +18,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QApplication>
@@ -151,11 +155,11 @@ TEST_P(PurchaseWindows, PrintGridsOfAnOrder)
     head.year = QStringLiteral("2023");
     head.operatorCode = QStringLiteral("ADMIN");
     head.amountTotal = QStringLiteral("25.00");
-    head.supplierCode = QStringLiteral("S1");
-    head.bank = QStringLiteral("工行");
-    head.account = QStringLiteral("123");
-    head.address = QStringLiteral("北京");
-    head.phone = QStringLiteral("010");
+    head.supplier.code = QStringLiteral("S1");
+    head.supplier.bank = QStringLiteral("工行");
+    head.supplier.account = QStringLiteral("123");
+    head.supplier.address = QStringLiteral("北京");
+    head.supplier.phone = QStringLiteral("010");
     std::unique_ptr<TStringGrid> h(BuildIndentHeadGrid(head, lines));
     ASSERT_EQ(h->RowCount(), 28);
     ASSERT_EQ(h->ColCount(), 1);
@@ -207,7 +211,8 @@ TEST_P(PurchaseWindows, InvoiceBrowseTogglesTaxDeletesAndPrintsItsGrids)
     EXPECT_EQ(w->sgdinput->Cells(5, 2), QStringLiteral("50.00"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_jhfp where f_djh='FP01' and f_je=100 and f_dj=10")), 1);
 
-    TInvoicePrintHead head = InvoicePrintHeadOf(w->FLines);
+    TInvoicePrintHead head;
+    head.supplier = TPrintSupplier::Of(w->FLines);
     head.total = w->labjshjsmallsum->text();
     head.tax = w->labsjsum->text();
     std::unique_ptr<TStringGrid> h(BuildInvoiceHeadGrid(head, w->FLines));
@@ -236,6 +241,59 @@ TEST_P(PurchaseWindows, InvoiceBrowseTogglesTaxDeletesAndPrintsItsGrids)
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("FP02"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx where f_djh='FP01'")), 0);
     EXPECT_NEAR(value(QStringLiteral("select f_jhfpje from tb202301_yfyhj")).toDouble(), 11.3, 1e-9);
+}
+
+TEST_P(PurchaseWindows, OrderBrowseFindsAcrossPeriodsAndPrintsARange)
+{
+    ASSERT_TRUE(CreatePeriodTables(QStringLiteral("202212"), main()));
+    main().run(QStringLiteral("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq) values('202212','20221201','20221231')"));
+    main().run(QStringLiteral("update tbxtjzq set f_qsrq='20230101' where f_jzq='202301'"));
+    main().run(QStringLiteral("insert into tb202212_cgddmx(f_djh,f_dnxh,f_gysbm,f_ddrq,f_dhrq,f_ckbm,f_bmbm,f_clbm,f_rklxbm,f_cwbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_rkbz,f_zdrbm,f_ywybm,f_bz,f_scbz) "
+                              "values('OLD1',1,'S1','20221210','20221210','01','01','001','','',1,1,'个',3,3,13,0,'ADMIN','','','0')"));
+    mvtest::DialogScript script;
+    OpenIndentQueryForm(QStringLiteral("020402"));
+    TfrmIndentQuery *w = frmIndentQuery;
+    ASSERT_TRUE(w);
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<Tfrmsearchcondition *>(r.dialog);
+        EXPECT_TRUE(d);
+        if (d) {
+            d->edtDjrqBegin->setText(QStringLiteral("2022.12.01"));
+            d->edtDjrqEnd->setText(QStringLiteral("2023.01.31"));
+            d->edtBillNo->setText(QStringLiteral(" OLD1 "));
+        }
+        return mv::DialogReply{QDialog::Accepted, {}};
+    });
+    key(w->edtbm, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(w->FPeriod, QStringLiteral("202212"));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("OLD1"));
+    EXPECT_EQ(w->labjesum->text(), QStringLiteral("3.00"));
+    script.always(mv::IDOK);
+    w->btnDeleteBillClick();
+    EXPECT_EQ(script.texts().last(), QStringLiteral("正在删除的采购订单不在当前期内，不能对其进行删除操作！"));
+
+    // A backwards range prints the live orders of the current period; deleted ones are left out.
+    ASSERT_TRUE(DeletePurchaseBill(pkIndent, QStringLiteral("00000002")).ok());
+    mvtest::DialogScript batch;
+    QStringList printed;
+    batch.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<TfrmSelectdjh *>(r.dialog);
+        EXPECT_TRUE(d);
+        if (d) {
+            d->EdtDjh1->setText(QStringLiteral("00000003"));
+            d->EdtDjh2->setText(QStringLiteral("00000001"));
+        }
+        return mv::DialogReply{QDialog::Accepted, {}};
+    });
+    for (int i = 0; i < 2; ++i)
+        batch.answerWith([&printed, w](const mv::DialogRequest &r) {
+            printed << r.caption + QLatin1Char(':') + w->edtdjh->text();
+            return mv::DialogReply{QDialog::Rejected, {}};
+        });
+    w->ToolButton1->click();
+    EXPECT_EQ(printed, QStringList({QStringLiteral("票据打印:00000001"), QStringLiteral("票据打印:00000003")}));
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_EQ(w->FPeriod, QStringLiteral("202212")) << "the browse position stays";
 }
 
 } // namespace
