@@ -77,22 +77,14 @@ void TfrmIndentQuery::buildControls()
     PanelLabel(panel, QStringLiteral("到货周期(天)"), 460, 98, 90);
     edtdhzq = ReadOnlyEdit(panel, 550, 98, 110);
 
-    sgdinput = new TAdvStringGrid(panel);
-    sgdinput->setObjectName(QStringLiteral("sgdinput"));
-    sgdinput->SetColCount(6);
-    sgdinput->SetRowCount(7);
-    sgdinput->SetFixedCols(0);
-    sgdinput->SetFixedRows(1);
-    sgdinput->SetDefaultRowHeight(20);
-    const int widths[6] = {198, 72, 57, 100, 96, 118};
-    const char *titles[6] = {"材料名称", "规格型号", "计量单位", "数量", "单价", "金额"};
-    int gridWidth = 0;
-    for (int c = 0; c < 6; ++c) {
-        sgdinput->SetColWidths(c, widths[c]);
-        sgdinput->SetCells(c, 0, QString::fromUtf8(titles[c]));
-        gridWidth += widths[c] + 1;
-    }
-    sgdinput->setGeometry(10, 128, gridWidth + 4, 7 * 21 + 4);
+    sgdinput = AddLineGrid(panel,
+                           {{"材料名称", 198, Qt::AlignLeft},
+                            {"规格型号", 72, Qt::AlignLeft},
+                            {"计量单位", 57, Qt::AlignHCenter},
+                            {"数量", 100, Qt::AlignRight},
+                            {"单价", 96, Qt::AlignRight},
+                            {"金额", 118, Qt::AlignRight}},
+                           10, 128);
 
     PanelLabel(panel, QStringLiteral("合                       计"), 10, 290, 250);
     labslsum = PanelLabel(panel, QString(), 10 + 198 + 72 + 57 + 3, 290, 100);
@@ -116,10 +108,7 @@ void TfrmIndentQuery::ClearShown()
         e->clear();
     for (QLabel *l : {labyear, labmon, labday, labzdr, labslsum, labjesum})
         l->clear();
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        for (int c = 0; c < 6; ++c)
-            sgdinput->SetCells(c, r, QString());
-    sgdinput->SetRowCount(7);
+    ClearLineGrid(sgdinput, FLines.GetCount());
 }
 
 bool TfrmIndentQuery::LoadIndentQueryBill(const QString &period, const QString &number, const QString &filter, const QString &dateTo,
@@ -151,7 +140,6 @@ void TfrmIndentQuery::showLines()
     labzdr->setText(first.f_czymc);
     const int days = DaysBetweenDates(first.f_dhrq, first.f_ddrq);
     edtdhzq->setText(days < 0 ? QString() : QString::number(days));
-    sgdinput->SetRowCount(qMax(7, FLines.GetCount() + 1));
     double quantity = 0, amount = 0;
     for (int i = 0; i < FLines.GetCount(); ++i) {
         const TInStoreRecord &l = *FLines.GetItem(i);

@@ -1,5 +1,6 @@
 #include "frm_PurchaseBrowse.h"
 
+#include "AdvGrids.h"
 #include "MsgBox.h"
 #include "frm_MDIMain.h"
 #include "frm_SearchCondition.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -85,6 +87,47 @@ QLabel *TPurchaseBrowseWindow::PanelLabel(QWidget *panel, const QString &text, i
     auto *l = new QLabel(text, panel);
     l->setGeometry(x, y, width, 21);
     return l;
+}
+
+TAdvStringGrid *TPurchaseBrowseWindow::AddLineGrid(QWidget *panel, const QList<TGridColumn> &columns, int x, int y)
+{
+    auto *grid = new TAdvStringGrid(panel);
+    grid->setObjectName(QStringLiteral("sgdinput"));
+    grid->SetRowCount(7);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(1);
+    grid->SetDefaultRowHeight(20);
+    grid->SetRowHeights(0, 20);
+    grid->SetScrollBars(TAdvCustomGrid::ssVertical);
+    grid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
+    grid->Columns()->Clear();
+    int width = 0;
+    for (const TGridColumn &c : columns) {
+        TColumn *column = grid->Columns()->Add();
+        column->Title()->SetCaption(QString::fromUtf8(c.title));
+        column->SetAlignment(c.alignment);
+        column->SetReadOnly(true);
+    }
+    grid->SetColCount(int(columns.size()));
+    for (int i = 0; i < columns.size(); ++i) {
+        grid->SetColWidths(i, columns[i].width);
+        width += columns[i].width + 1;
+    }
+    grid->setGeometry(x, y, width + 2 + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 7 * 21 + 2);
+    return grid;
+}
+
+void TPurchaseBrowseWindow::SetColumnTitle(TAdvStringGrid *grid, int column, const QString &title)
+{
+    grid->Columns()->GetColumn(column)->Title()->SetCaption(title);
+}
+
+void TPurchaseBrowseWindow::ClearLineGrid(TAdvStringGrid *grid, int lines)
+{
+    grid->SetRowCount(qMax(7, lines + 1));
+    for (int r = 1; r < grid->RowCount(); ++r)
+        for (int c = 0; c < grid->ColCount(); ++c)
+            grid->SetCells(c, r, QString());
 }
 
 QLineEdit *TPurchaseBrowseWindow::ReadOnlyEdit(QWidget *panel, int x, int y, int width)

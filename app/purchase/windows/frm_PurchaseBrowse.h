@@ -18,6 +18,7 @@
 class QLabel;
 class QLineEdit;
 class QTimer;
+class TAdvStringGrid;
 class QToolBar;
 class QToolButton;
 
@@ -67,6 +68,18 @@ protected:
     QWidget *AddPaperPanel(const char *name, const QString &heading, int headingLeft, const QSize &minimum);
     static QLabel *PanelLabel(QWidget *panel, const QString &text, int x, int y, int width = 80);
     static QLineEdit *ReadOnlyEdit(QWidget *panel, int x, int y, int width);
+    struct TGridColumn {
+        const char *title;
+        int width;
+        Qt::Alignment alignment;
+    };
+    // The line grid "sgdinput" at (x, y): a title row and six line rows of 20 pixels, sized
+    // to its columns, a vertical scroll bar only.
+    static TAdvStringGrid *AddLineGrid(QWidget *panel, const QList<TGridColumn> &columns, int x, int y);
+    // A column's title.
+    static void SetColumnTitle(TAdvStringGrid *grid, int column, const QString &title);
+    // Shows lines rows (7 rows at least) and empties every line cell.
+    static void ClearLineGrid(TAdvStringGrid *grid, int lines);
     void SetKeys(const TShortcutTable &keys) { m_keys = keys; }
     // Sets period, range, filter and number for the menu or the drill-down, loads the bill,
     // and reduces the tool bar of a drill-down window to the buttons given.

@@ -82,21 +82,11 @@ void TfrmStockInvoicequery::buildControls()
     PanelLabel(panel, QStringLiteral("开户及帐号"), 300, 122);
     edtgyskhh = ReadOnlyEdit(panel, 380, 122, 300);
 
-    sgdinput = new TAdvStringGrid(panel);
-    sgdinput->setObjectName(QStringLiteral("sgdinput"));
-    sgdinput->SetColCount(8);
-    sgdinput->SetRowCount(7);
-    sgdinput->SetFixedCols(0);
-    sgdinput->SetFixedRows(1);
-    sgdinput->SetDefaultRowHeight(20);
+    QList<TGridColumn> columns;
     const char *titles[8] = {"材料名称", "规格型号", "计量单位", "数量", "无税单价", "无税金额", "税率(%)", "税金"};
-    int width = 0;
-    for (int c = 0; c < 8; ++c) {
-        sgdinput->SetColWidths(c, kWidths[c]);
-        sgdinput->SetCells(c, 0, QString::fromUtf8(titles[c]));
-        width += kWidths[c] + 1;
-    }
-    sgdinput->setGeometry(10, 152, width + 4, 7 * 21 + 4);
+    for (int c = 0; c < 8; ++c)
+        columns.append({titles[c], kWidths[c], c == 2 ? Qt::AlignHCenter : c == 0 || c == 1 || c == 7 ? Qt::AlignLeft : Qt::AlignRight});
+    sgdinput = AddLineGrid(panel, columns, 10, 152);
 
     const int sumTop = 152 + 7 * 21 + 10;
     PanelLabel(panel, QStringLiteral("合                计"), 10, sumTop, 200);
@@ -127,9 +117,7 @@ void TfrmStockInvoicequery::ClearShown()
         e->clear();
     for (QLabel *l : {labyear, labmon, labday, labzdrmc, labslsum, labjesum, labsjsum, labjshjsmallsum, labjshjbigsum})
         l->clear();
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        for (int c = 0; c < 8; ++c)
-            sgdinput->SetCells(c, r, QString());
+    ClearLineGrid(sgdinput, FLines.GetCount());
 }
 
 bool TfrmStockInvoicequery::LoadInvoiceQueryBill(const QString &period, const QString &number, const QString &filter,
@@ -141,7 +129,6 @@ bool TfrmStockInvoicequery::LoadInvoiceQueryBill(const QString &period, const QS
         return false;
     }
     FLines = lines;
-    sgdinput->SetRowCount(qMax(7, FLines.GetCount() + 1));
     ClearShown();
     showLines();
     return true;
@@ -201,8 +188,8 @@ void TfrmStockInvoicequery::setPriceMode(int mode)
     }
     if (FLines.GetCount() > 0 || mode == 1)
         RefreshInvoiceQueryTotals();
-    sgdinput->SetCells(4, 0, mode == 0 ? QStringLiteral("无税单价") : QStringLiteral("含税单价"));
-    sgdinput->SetCells(5, 0, mode == 0 ? QStringLiteral("无税金额") : QStringLiteral("含税金额"));
+    SetColumnTitle(sgdinput, 4, mode == 0 ? QStringLiteral("无税单价") : QStringLiteral("含税单价"));
+    SetColumnTitle(sgdinput, 5, mode == 0 ? QStringLiteral("无税金额") : QStringLiteral("含税金额"));
 }
 
 void TfrmStockInvoicequery::PrintShown(bool toPrinter)

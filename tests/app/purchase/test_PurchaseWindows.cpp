@@ -202,7 +202,7 @@ TEST_P(PurchaseWindows, InvoiceBrowseTogglesTaxDeletesAndPrintsItsGrids)
 
     // With tax: the cells change, the total is the amount column's sum, the table does not.
     key(w->edtbmmc, Qt::Key_T, Qt::ControlModifier);
-    EXPECT_EQ(w->sgdinput->Cells(4, 0), QStringLiteral("含税单价"));
+    EXPECT_EQ(w->sgdinput->Columns()->GetColumn(4)->Title()->Caption(), QStringLiteral("含税单价"));
     EXPECT_EQ(w->sgdinput->Cells(4, 1), QStringLiteral("11.30"));
     EXPECT_EQ(w->sgdinput->Cells(5, 2), QStringLiteral("56.50"));
     EXPECT_EQ(w->labjesum->text(), QStringLiteral("169.50"));
