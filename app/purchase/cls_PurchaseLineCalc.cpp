@@ -125,11 +125,11 @@ bool TPurchaseLineCalc::Recalc(int column, const QString &editor, TInStoreRecord
     if (editor.trimmed() == QLatin1String("-"))
         return false;
     switch (column) {
-    case icQuantity: return RecalcAfterQuantity(editor, line, cells);
-    case icPrice: return RecalcAfterPrice(editor, line, cells);
-    case icAmount: return RecalcAfterAmount(editor, line, cells);
-    case icRate: return RecalcAfterTaxRate(editor, line, cells);
-    case icTax: return RecalcAfterTax(editor, line, cells);
+    case ivcQuantity: return RecalcAfterQuantity(editor, line, cells);
+    case ivcPrice: return RecalcAfterPrice(editor, line, cells);
+    case ivcAmount: return RecalcAfterAmount(editor, line, cells);
+    case ivcRate: return RecalcAfterTaxRate(editor, line, cells);
+    case ivcTax: return RecalcAfterTax(editor, line, cells);
     default: return false;
     }
 }
@@ -335,7 +335,7 @@ bool TPurchaseLineCalc::RecalcOrder(int column, const QString &editor, TInStoreR
     return guarded([&] {
         const double value = numberOf(editor);
         switch (column) {
-        case icQuantity:
+        case ivcQuantity:
             if (filled(editor)) {
                 line.f_sl = show(cells.quantity, Q, value);
             } else {
@@ -354,7 +354,7 @@ bool TPurchaseLineCalc::RecalcOrder(int column, const QString &editor, TInStoreR
                 }
             }
             return true;
-        case icPrice:
+        case ivcPrice:
             if (!filled(editor)) {
                 cells.price.clear();
                 line.f_dj = 0;
@@ -364,7 +364,7 @@ bool TPurchaseLineCalc::RecalcOrder(int column, const QString &editor, TInStoreR
             if (filled(cells.quantity))
                 line.f_je = show(cells.amount, A, numberOf(cells.quantity) * line.f_dj);
             return true;
-        case icAmount:
+        case ivcAmount:
             if (!filled(editor)) {
                 cells.amount.clear();
                 line.f_je = 0;
@@ -405,17 +405,17 @@ int TPurchaseLineCalc::CheckAndFill(const QString &name, const QString &unit, TI
         return column;
     };
     if (name.trimmed().isEmpty())
-        return fail(icName, "材料名称不能为空");
+        return fail(ivcName, "材料名称不能为空");
     if (unit.trimmed().isEmpty())
-        return fail(icUnit, "计量单位不能为空");
+        return fail(ivcUnit, "计量单位不能为空");
     if (!filled(cells.quantity))
-        return fail(icQuantity, "数量不能为空");
+        return fail(ivcQuantity, "数量不能为空");
     bool ok = false;
     const double q = cells.quantity.trimmed().toDouble(&ok);
     if (!ok || q == 0)
-        return fail(icQuantity, "数量不能为0");
+        return fail(ivcQuantity, "数量不能为0");
     if (!filled(cells.price) && !filled(cells.amount))
-        return fail(icPrice, "单价不能为空");
+        return fail(ivcPrice, "单价不能为空");
     const double rate = cells.rate.trimmed().toDouble();
     if (!filled(cells.price)) {
         const double amount = cells.amount.trimmed().toDouble();

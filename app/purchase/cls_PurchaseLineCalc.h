@@ -35,7 +35,7 @@ struct TLineCells {
 };
 
 // The grid columns of the invoice window the routines answer to.
-enum TInvoiceColumn { icName = 0, icSpec = 1, icUnit = 2, icQuantity = 3, icPrice = 4, icAmount = 5, icRate = 6, icTax = 7 };
+enum TInvoiceColumn { ivcName = 0, ivcSpec = 1, ivcUnit = 2, ivcQuantity = 3, ivcPrice = 4, ivcAmount = 5, ivcRate = 6, ivcTax = 7 };
 
 class TPurchaseLineCalc {
 public:

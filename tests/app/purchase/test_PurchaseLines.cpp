@@ -70,27 +70,27 @@ TEST(PurchaseLineCalc, InvoiceLinesFollowTheChangedCellInBothPriceModes)
 {
     Decimals d;
     const LineCase cases[] = {
-        {"mode 1: R 17, Q 10, price with tax 11.70", 1, false, {"10.00", "", "", "17", ""}, 10, 1, icPrice, "11.70", true,
+        {"mode 1: R 17, Q 10, price with tax 11.70", 1, false, {"10.00", "", "", "17", ""}, 10, 1, ivcPrice, "11.70", true,
          {"10.00", "11.70", "117.00", "17", "17.00"}, 10, 10, 10, 100, 17, 11.7, 117, 17},
-        {"mode 0: quantity after a price", 0, false, {"", "5.00", "", "13", ""}, 0, 1, icQuantity, "4", true,
+        {"mode 0: quantity after a price", 0, false, {"", "5.00", "", "13", ""}, 0, 1, ivcQuantity, "4", true,
          {"4.00", "5.00", "20.00", "13", "2.60"}, 4, 4, 5, 20, 2.6, 5.65, 22.6, 13},
-        {"mode 0: quantity of unit 2 gives the base quantity", 0, false, {"", "", "", "13", ""}, 0, 2, icQuantity, "3", true,
+        {"mode 0: quantity of unit 2 gives the base quantity", 0, false, {"", "", "", "13", ""}, 0, 2, ivcQuantity, "3", true,
          {"3.00", "", "", "13", ""}, 3, 36, 0, 0, 0, 0, 0, 13},
-        {"mode 0: -50 with FDJCL flips the quantity and its base", 0, true, {"10.00", "7.00", "70.00", "0", ""}, 10, 2, icAmount, "-50", true,
+        {"mode 0: -50 with FDJCL flips the quantity and its base", 0, true, {"10.00", "7.00", "70.00", "0", ""}, 10, 2, ivcAmount, "-50", true,
          {"-10.00", "5.00", "-50.00", "0", "0.00"}, -10, -120, 5, -50, 0, 5, -50, 0},
-        {"mode 0: -50 without FDJCL keeps the price cell", 0, false, {"10.00", "7.00", "70.00", "0", ""}, 10, 1, icAmount, "-50", true,
+        {"mode 0: -50 without FDJCL keeps the price cell", 0, false, {"10.00", "7.00", "70.00", "0", ""}, 10, 1, ivcAmount, "-50", true,
          {"10.00", "7.00", "-50.00", "0", "0.00"}, 10, 10, -5, -50, 0, 0, -50, 0},
-        {"mode 1: a negative amount always flips", 1, false, {"10.00", "", "", "17", ""}, 10, 1, icAmount, "-58.5", true,
+        {"mode 1: a negative amount always flips", 1, false, {"10.00", "", "", "17", ""}, 10, 1, ivcAmount, "-58.5", true,
          {"-10.00", "5.85", "-58.50", "17", "-8.50"}, -10, -10, 5, -50, -8.5, 5.85, -58.5, 17},
-        {"a typed tax sets a whole-percent rate", 0, false, {"1.00", "100.00", "100.00", "13", "13.00"}, 1, 1, icTax, "16.6", true,
+        {"a typed tax sets a whole-percent rate", 0, false, {"1.00", "100.00", "100.00", "13", "13.00"}, 1, 1, ivcTax, "16.6", true,
          {"1.00", "100.00", "100.00", "17", "16.60"}, 1, 1, 100, 100, 16.6, 0, 0, 17},
-        {"a tax without a rate clears the rate cell", 0, false, {"1.00", "100.00", "100.00", "", ""}, 1, 1, icTax, "5", true,
+        {"a tax without a rate clears the rate cell", 0, false, {"1.00", "100.00", "100.00", "", ""}, 1, 1, ivcTax, "5", true,
          {"1.00", "100.00", "100.00", "", ""}, 1, 1, 100, 100, 0, 0, 0, 0},
-        {"a lone minus changes nothing", 0, false, {"1.00", "2.00", "2.00", "", ""}, 1, 1, icQuantity, "-", false,
+        {"a lone minus changes nothing", 0, false, {"1.00", "2.00", "2.00", "", ""}, 1, 1, ivcQuantity, "-", false,
          {"1.00", "2.00", "2.00", "", ""}, 1, 1, 2, 2, 0, 0, 0, 0},
-        {"text that is no number changes nothing", 0, false, {"1.00", "2.00", "2.00", "", ""}, 1, 1, icQuantity, "1a", false,
+        {"text that is no number changes nothing", 0, false, {"1.00", "2.00", "2.00", "", ""}, 1, 1, ivcQuantity, "1a", false,
          {"1.00", "2.00", "2.00", "", ""}, 1, 1, 2, 2, 0, 0, 0, 0},
-        {"mode 1: a zero quantity ends the routine after the amount", 1, false, {"", "11.70", "", "17", ""}, 0, 1, icQuantity, "0", false,
+        {"mode 1: a zero quantity ends the routine after the amount", 1, false, {"", "11.70", "", "17", ""}, 0, 1, ivcQuantity, "0", false,
          {"0.00", "11.70", "0.00", "17", ""}, 0, 0, 0, 0, 0, 11.7, 0, 17},
     };
     for (const LineCase &c : cases) {
@@ -128,13 +128,13 @@ TEST(PurchaseLineCalc, OrderLinesWorkWithoutTax)
 {
     Decimals d;
     const LineCase cases[] = {
-        {"amount -50 over quantity 5", 0, false, {"5.00", "", "", "", ""}, 5, 2, icAmount, "-50", true,
+        {"amount -50 over quantity 5", 0, false, {"5.00", "", "", "", ""}, 5, 2, ivcAmount, "-50", true,
          {"-5", "10", "-50.00", "", ""}, -5, -60, 10, -50, 0, 0, 0, 0},
-        {"quantity after a price", 0, false, {"", "2.50", "", "", ""}, 0, 1, icQuantity, "3", true,
+        {"quantity after a price", 0, false, {"", "2.50", "", "", ""}, 0, 1, ivcQuantity, "3", true,
          {"3.00", "2.50", "7.50", "", ""}, 3, 3, 2.5, 7.5, 0, 0, 0, 0},
-        {"quantity 0 under an amount clears the price", 0, false, {"", "", "10.00", "", ""}, 0, 1, icQuantity, "0", true,
+        {"quantity 0 under an amount clears the price", 0, false, {"", "", "10.00", "", ""}, 0, 1, ivcQuantity, "0", true,
          {"0.00", "", "10.00", "", ""}, 0, 0, 0, 10, 0, 0, 0, 0},
-        {"price times quantity", 0, false, {"4.00", "", "", "", ""}, 4, 1, icPrice, "1.256", true,
+        {"price times quantity", 0, false, {"4.00", "", "", "", ""}, 4, 1, ivcPrice, "1.256", true,
          {"4.00", "1.26", "5.04", "", ""}, 4, 4, 1.26, 5.04, 0, 0, 0, 0},
     };
     for (const LineCase &c : cases) {
@@ -179,11 +179,11 @@ TEST(PurchaseLineCalc, ChecksBeforeSavingAndFillsByThePriceMode)
         const char *message;
     };
     const Case refusals[] = {
-        {"no name", 0, "", "个", {"1", "1", "1", "", ""}, icName, "材料名称不能为空"},
-        {"no unit", 0, "钢", "", {"1", "1", "1", "", ""}, icUnit, "计量单位不能为空"},
-        {"no quantity", 0, "钢", "个", {"", "1", "1", "", ""}, icQuantity, "数量不能为空"},
-        {"zero quantity", 0, "钢", "个", {"0.00", "1", "1", "", ""}, icQuantity, "数量不能为0"},
-        {"no price or amount", 1, "钢", "个", {"2", "", " ", "", ""}, icPrice, "单价不能为空"},
+        {"no name", 0, "", "个", {"1", "1", "1", "", ""}, ivcName, "材料名称不能为空"},
+        {"no unit", 0, "钢", "", {"1", "1", "1", "", ""}, ivcUnit, "计量单位不能为空"},
+        {"no quantity", 0, "钢", "个", {"", "1", "1", "", ""}, ivcQuantity, "数量不能为空"},
+        {"zero quantity", 0, "钢", "个", {"0.00", "1", "1", "", ""}, ivcQuantity, "数量不能为0"},
+        {"no price or amount", 1, "钢", "个", {"2", "", " ", "", ""}, ivcPrice, "单价不能为空"},
     };
     for (const Case &c : refusals) {
         TInStoreRecord l;
