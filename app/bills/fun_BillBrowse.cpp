@@ -1,6 +1,7 @@
 #include "fun_BillBrowse.h"
 
 #include "Database.h"
+#include "fun_BillLines.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "fun_InStore.h"
@@ -124,11 +125,6 @@ const TBrowseKind &BrowseKind(TBillKind kind)
     case bkMove: return kinds[2];
     default: return kinds[3];
     }
-}
-
-double RoundByKind(int kind, double value)
-{
-    return FormatByDecimals(kind, value).toDouble();
 }
 
 QString ProfitLossTypeName(int type)

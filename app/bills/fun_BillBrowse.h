@@ -40,9 +40,6 @@ bool LoadBrowseBill(const QString &period, const QString &number, ToutStoreRecor
 bool LoadBrowseBill(const QString &period, const QString &number, TmoveStoreRecords &lines);
 bool LoadBrowseBill(const QString &period, const QString &number, TsyStoreRecords &lines);
 
-// The value formatted with the decimals of the kind and read back (0 quantity, 1 price,
-// 2 amount, 12 price with tax), as every derived bill value is rounded.
-double RoundByKind(int kind, double value);
 // The name of a profit-and-loss type (0 "盘点损溢" ... 9 "自动转损溢"); empty for others.
 QString ProfitLossTypeName(int type);
 

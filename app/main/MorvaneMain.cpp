@@ -2,6 +2,7 @@
 
 #include "Frm_ChangePassword.h"
 #include "MDIArchivesForm.h"
+#include "MDIBillsForm.h"
 #include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
 #include "MDIInput_new.h"
@@ -28,6 +29,7 @@ void InstallProgramWindows()
     RegisterCoreWindows();
     RegisterArchiveWindows();
     RegisterBillBrowseWindows();
+    RegisterBillWindows();
     RegisterContractWindows();
     RegisterExchangeWindows();
     RegisterAccountInterfaceWindows();
