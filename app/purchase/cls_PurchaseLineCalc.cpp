@@ -446,6 +446,23 @@ void SetOrderTaxFields(TInStoreRecord &line)
     line.f_hsdj = line.f_sl == 0 ? 0 : RoundDecimal(PT, line.f_hsje / line.f_sl);
 }
 
+QStringList OrderRowTexts(const TInStoreRecord &l)
+{
+    const bool priced = l.f_dj != 0 || l.f_je != 0;
+    return {l.f_clmc, l.f_ggxh, l.f_jldw, FormatDecimal(Q, l.f_sl), priced ? FormatDecimal(P, l.f_dj) : QString(),
+            priced ? FormatDecimal(A, l.f_je) : QString()};
+}
+
+QStringList InvoiceRowTexts(const TInStoreRecord &l, const TPurchaseLineCalc &calc, bool wholeRate)
+{
+    TLineCells cells;
+    calc.PriceCells(l, cells);
+    return {l.f_clmc,     l.f_ggxh,     l.f_jldw,
+            FormatDecimal(Q, l.f_sl),   cells.price,  cells.amount,
+            wholeRate ? FormatDecimal(TDecimalKind::None, l.f_clsl) : PlainNumber(l.f_clsl),
+            FormatDecimal(A, l.f_sj)};
+}
+
 TInvoiceTotals InvoiceTotalsOf(const QList<TLineCells> &rows, int priceMode)
 {
     double quantity = 0, amount = 0, tax = 0;

@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 enum class TDecimalKind { Quantity, Price, Amount, TaxPrice, None };
 
@@ -80,6 +81,13 @@ private:
 // An order line's tax, amount with tax and price with tax, from its amount and the material's
 // rate (orders store none of them).
 void SetOrderTaxFields(TInStoreRecord &line);
+
+// The texts of a grid row for a line: an order row (name, specification, unit, quantity,
+// price, amount; a line without price and amount, as a kit leaves it, shows neither) and an
+// invoice row (the same with the price and amount of the price mode, then the tax rate, as a
+// whole percent when wholeRate, and the tax).
+QStringList OrderRowTexts(const TInStoreRecord &line);
+QStringList InvoiceRowTexts(const TInStoreRecord &line, const TPurchaseLineCalc &calc, bool wholeRate);
 
 // The totals under the invoice grid.
 struct TInvoiceTotals {

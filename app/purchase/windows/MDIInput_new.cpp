@@ -1,33 +1,23 @@
 #include "MDIInput_new.h"
 
+#include "frm_IndentInput.h"
 #include "frm_IndentQuery.h"
+#include "frm_StockInvoiceInput.h"
 #include "frm_StockInvoiceQuery.h"
 #include "frm_MDIMain.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
+#include "fun_WorkWindowOpeners.h"
 #include "var_GlobeUnit.h"
 
-namespace {
-
-// Creates the window once under its right code and shows it.
-template <class TForm>
-void openOnce(QPointer<TForm> &form, const QString &rightCode)
+void OpenIndentInputForm(const QString &rightCode)
 {
-    if (!CheckRight(rightCode))
-        return;
-    if (!form) {
-        form = new TForm(nullptr);
-        form->RightCode = rightCode;
-        LogFunctionEnter(rightCode);
-    }
-    ShowWorkWindow(form);
+    OpenWorkWindow(frmIndentInput, rightCode);
 }
-
-} // namespace
 
 void OpenIndentQueryForm(const QString &rightCode)
 {
-    openOnce(frmIndentQuery, rightCode);
+    OpenWorkWindow(frmIndentQuery, rightCode);
 }
 
 namespace {
@@ -52,9 +42,14 @@ void OpenIndentQueryAtBill(const QString &period, const QString &number)
     openAtBill<TfrmIndentQuery>(g_bLocateOrder, period, number);
 }
 
+void OpenStockInvoiceInputForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmStockInvoiceInput, rightCode);
+}
+
 void OpenStockInvoiceQueryForm(const QString &rightCode)
 {
-    openOnce(frmStockInvoicequery, rightCode);
+    OpenWorkWindow(frmStockInvoicequery, rightCode);
 }
 
 void OpenStockInvoiceQueryAtBill(const QString &period, const QString &number)
@@ -64,6 +59,8 @@ void OpenStockInvoiceQueryAtBill(const QString &period, const QString &number)
 
 void RegisterPurchaseWindows()
 {
+    RegisterWindowOpener(QStringLiteral("OpenIndentInputForm"), &OpenIndentInputForm);
     RegisterWindowOpener(QStringLiteral("OpenIndentQueryForm"), &OpenIndentQueryForm);
+    RegisterWindowOpener(QStringLiteral("OpenStockInvoiceInputForm"), &OpenStockInvoiceInputForm);
     RegisterWindowOpener(QStringLiteral("OpenStockInvoiceQueryForm"), &OpenStockInvoiceQueryForm);
 }

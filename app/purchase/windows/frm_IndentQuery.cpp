@@ -142,10 +142,8 @@ void TfrmIndentQuery::showLines()
     edtdhzq->setText(days < 0 ? QString() : QString::number(days));
     double quantity = 0, amount = 0;
     for (int i = 0; i < FLines.GetCount(); ++i) {
-        const TInStoreRecord &l = *FLines.GetItem(i);
-        const QString cells[6] = {l.f_clmc, l.f_ggxh, l.f_jldw, FormatDecimal(TDecimalKind::Quantity, l.f_sl),
-                                  FormatDecimal(TDecimalKind::Price, l.f_dj), FormatDecimal(TDecimalKind::Amount, l.f_je)};
-        for (int c = 0; c < 6; ++c)
+        const QStringList cells = OrderRowTexts(*FLines.GetItem(i));
+        for (int c = 0; c < cells.size(); ++c)
             sgdinput->SetCells(c, i + 1, cells[c]);
         quantity += cells[3].toDouble();
         amount += cells[5].toDouble();
@@ -160,20 +158,9 @@ void TfrmIndentQuery::PrintShown(bool toPrinter)
         mv::showInfo(toPrinter ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"));
         return;
     }
-    TIndentPrintHead head;
-    head.number = edtdjh->text();
-    head.year = labyear->text();
-    head.month = labmon->text();
-    head.day = labday->text();
-    head.operatorCode = g_sOperatorCode;
-    head.makerName = labzdr->text();
-    head.department = edtbm->text();
-    head.clerk = edtywy->text();
-    head.store = edtckmc->text();
-    head.remark = edtbz->text();
-    head.arrivalDays = edtdhzq->text();
-    head.amountTotal = labjesum->text();
-    head.supplier = TPrintSupplier::Of(FLines);
+    const TIndentPrintHead head{edtdjh->text(), labyear->text(), labmon->text(), labday->text(), g_sOperatorCode, labzdr->text(),
+                                edtbm->text(), edtywy->text(), edtckmc->text(), edtbz->text(), edtdhzq->text(), labjesum->text(),
+                                TPrintSupplier::Of(FLines)};
     PrintBill(toPrinter, BuildIndentHeadGrid(head, FLines), BuildIndentLineGrid(FLines), QStringLiteral("采购订单"));
 }
 

@@ -150,12 +150,8 @@ void TfrmStockInvoicequery::showLines()
     edtBz->setText(first.f_bz);
     labzdrmc->setText(first.f_czymc);
     for (int i = 0; i < FLines.GetCount(); ++i) {
-        const TInStoreRecord &l = *FLines.GetItem(i);
-        TLineCells cells;
-        FCalc.PriceCells(l, cells);
-        const QString row[8] = {l.f_clmc, l.f_ggxh, l.f_jldw, FormatDecimal(TDecimalKind::Quantity, l.f_sl), cells.price, cells.amount,
-                                FormatDecimal(TDecimalKind::None, l.f_clsl), FormatDecimal(TDecimalKind::Amount, l.f_sj)};
-        for (int c = 0; c < 8; ++c)
+        const QStringList row = InvoiceRowTexts(*FLines.GetItem(i), FCalc, true);
+        for (int c = 0; c < row.size(); ++c)
             sgdinput->SetCells(c, i + 1, row[c]);
     }
     RefreshInvoiceQueryTotals();
@@ -166,30 +162,17 @@ void TfrmStockInvoicequery::RefreshInvoiceQueryTotals()
     QList<TLineCells> rows;
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         rows.append({sgdinput->Cells(3, r), sgdinput->Cells(4, r), sgdinput->Cells(5, r), sgdinput->Cells(6, r), sgdinput->Cells(7, r)});
-    const TInvoiceTotals t = InvoiceTotalsOf(rows, FCalc.priceMode());
-    labslsum->setText(t.quantity);
-    labjesum->setText(t.amount);
-    labsjsum->setText(t.tax);
-    labjshjsmallsum->setText(t.total);
-    labjshjbigsum->setText(t.upper);
+    ShowInvoiceTotals(InvoiceTotalsOf(rows, FCalc.priceMode()), labslsum, labjesum, labsjsum, labjshjsmallsum, labjshjbigsum);
 }
 
 void TfrmStockInvoicequery::setPriceMode(int mode)
 {
     const bool changed = mode != FCalc.priceMode();
     FCalc.setPriceMode(mode);
-    if (changed && FLines.GetCount() > 0) {
-        for (int i = 0; i < FLines.GetCount(); ++i) {
-            TLineCells cells;
-            FCalc.PriceCells(*FLines.GetItem(i), cells);
-            sgdinput->SetCells(4, i + 1, cells.price);
-            sgdinput->SetCells(5, i + 1, cells.amount);
-        }
-    }
+    ShowInvoicePriceMode(sgdinput, FCalc, FLines, changed,
+                         [this](int col, int row, const QString &text) { sgdinput->SetCells(col, row, text); });
     if (FLines.GetCount() > 0 || mode == 1)
         RefreshInvoiceQueryTotals();
-    SetColumnTitle(sgdinput, 4, mode == 0 ? QStringLiteral("无税单价") : QStringLiteral("含税单价"));
-    SetColumnTitle(sgdinput, 5, mode == 0 ? QStringLiteral("无税金额") : QStringLiteral("含税金额"));
 }
 
 void TfrmStockInvoicequery::PrintShown(bool toPrinter)

@@ -1,7 +1,10 @@
 #include "fun_PurchasePrint.h"
 
 #include "cls_PurchaseLineCalc.h"
+#include "AdvGrids.h"
 #include "fun_SorrelUnit.h"
+
+#include <QLabel>
 
 double IndentTaxTotal(const TInStoreRecords &lines)
 {
@@ -92,4 +95,29 @@ TPrintSupplier TPrintSupplier::Of(const TInStoreRecords &lines)
     s.address = first.f_dz;
     s.phone = first.f_dh;
     return s;
+}
+
+void ShowInvoiceTotals(const TInvoiceTotals &t, QLabel *quantity, QLabel *amount, QLabel *tax, QLabel *total, QLabel *upper)
+{
+    quantity->setText(t.quantity);
+    amount->setText(t.amount);
+    tax->setText(t.tax);
+    total->setText(t.total);
+    upper->setText(t.upper);
+}
+
+void ShowInvoicePriceMode(TAdvStringGrid *grid, const TPurchaseLineCalc &calc, const TInStoreRecords &lines, bool rewrite,
+                          const std::function<void(int col, int row, const QString &text)> &setCell)
+{
+    if (rewrite) {
+        for (int i = 0; i < lines.GetCount(); ++i) {
+            TLineCells cells;
+            calc.PriceCells(*lines.GetItem(i), cells);
+            setCell(ivcPrice, i + 1, cells.price);
+            setCell(ivcAmount, i + 1, cells.amount);
+        }
+    }
+    const bool withTax = calc.priceMode() != 0;
+    grid->Columns()->GetColumn(ivcPrice)->Title()->SetCaption(withTax ? QStringLiteral("含税单价") : QStringLiteral("无税单价"));
+    grid->Columns()->GetColumn(ivcAmount)->Title()->SetCaption(withTax ? QStringLiteral("含税金额") : QStringLiteral("无税金额"));
 }

@@ -1,11 +1,16 @@
-// The two grids a purchase order is printed from: the head (one column, 28 rows) and the
-// lines (a row per line, 15 columns), built from what the order window shows and holds.
+// The grids a purchase order or invoice is printed from, built from what the window shows and
+// holds, and the totals and price columns the invoice windows share.
 #pragma once
 
 #include "cls_InStore.h"
+#include "cls_PurchaseLineCalc.h"
+
+#include <functional>
 
 #include <QString>
 
+class QLabel;
+class TAdvStringGrid;
 class TStringGrid;
 
 // The supplier as a printed head shows it.
@@ -47,3 +52,10 @@ struct TInvoicePrintHead {
 // columns) of a printed invoice.
 TStringGrid *BuildInvoiceHeadGrid(const TInvoicePrintHead &head, const TInStoreRecords &lines);
 TStringGrid *BuildInvoiceLineGrid(const TInStoreRecords &lines);
+
+// What the invoice windows show under and above their grid: the totals in their five labels,
+// and the price and amount columns of the price mode (titles always; with rewrite, each line's
+// cells through setCell).
+void ShowInvoiceTotals(const TInvoiceTotals &totals, QLabel *quantity, QLabel *amount, QLabel *tax, QLabel *total, QLabel *upper);
+void ShowInvoicePriceMode(TAdvStringGrid *grid, const TPurchaseLineCalc &calc, const TInStoreRecords &lines, bool rewrite,
+                          const std::function<void(int col, int row, const QString &text)> &setCell);
