@@ -248,6 +248,10 @@ void TPurchaseEntryWindow::ApplyCellEdit()
 {
     if (FCurRow < 1 || FCurRow > LineCount() || FCurCol < pcQuantity)
         return;
+    // The editor taking up a cell's text changes nothing: merely passing through the tax rate
+    // would otherwise work a typed tax out again from the rate.
+    if (edtCELLS->text() == Cell(FCurCol, FCurRow))
+        return;
     TLineCells cells = CellsOf(FCurRow);
     TInStoreRecord &line = *FLines.GetItem(FCurRow - 1);
     const bool done = hasTax() ? FCalc.Recalc(FCurCol, edtCELLS->text(), line, cells)

@@ -328,6 +328,13 @@ TEST_P(PurchaseEntry, AnInvoiceIsTypedWithTaxCorrectedAndFilledFromAnInStoreBill
     EXPECT_EQ(w->Cell(ivcTax, 1), QStringLiteral("17.00"));
     EXPECT_EQ(w->labjshjsmallsum->text(), QStringLiteral("117.00"));
     EXPECT_EQ(w->labjshjbigsum->text(), AmountToChineseUpper(117));
+    // A typed tax sets a whole-percent rate and stays when the editor passes the rate again.
+    setCell(w, 1, ivcTax, QStringLiteral("16.6"));
+    EXPECT_EQ(w->Cell(ivcRate, 1), QStringLiteral("17"));
+    w->FCurCol = ivcRate;
+    w->PlaceCellEditor();
+    EXPECT_EQ(w->Cell(ivcTax, 1), QStringLiteral("16.60"));
+    setCell(w, 1, ivcTax, QStringLiteral("17"));
     // 无税 and 含税 rewrite the cells only.
     w->ToolButton1->click();
     EXPECT_EQ(w->Cell(pcPrice, 1), QStringLiteral("10.00"));
