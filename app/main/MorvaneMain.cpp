@@ -5,6 +5,7 @@
 #include "MDIBillsForm.h"
 #include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
+#include "MDIInput_new.h"
 #include "frm_ConvertWait.h"
 #include "MDISearchForm.h"
 #include "MDISystemForm.h"
@@ -34,6 +35,7 @@ void InstallProgramWindows()
     InstallConvertWait();
     RegisterMaintenanceWindows();
     RegisterSearchWindows();
+    RegisterPurchaseWindows();
 }
 
 TMainObjects CreateMainObjects()
