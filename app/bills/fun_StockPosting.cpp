@@ -28,6 +28,8 @@ const TableInfo &info(TTotalsTable t)
         {"_clypc", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}, 0, true},
         {"_yfrhj", {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}, 2, false},
         {"_yfyhj", {QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}, 1, false},
+        {"_ysrhj", {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_khbm")}, 2, false},
+        {"_ysyhj", {QStringLiteral("f_bmbm"), QStringLiteral("f_khbm")}, 1, false},
     };
     return tables[t];
 }

@@ -1,6 +1,6 @@
-// The one way quantities and amounts reach the stock and payable totals of a period: the
-// in-store, out-store, move and profit-and-loss bills and the opening stock all post and
-// take back through TStockPoster.
+// The one way quantities and amounts reach the stock, payable and receivable totals of a
+// period: the in-store, out-store, move and profit-and-loss bills, the opening stock, and the
+// purchase invoices, payments and receipts all post and take back through TStockPoster.
 //
 // A posting adds to some columns of the row of one key; a missing row is created with 0 in
 // every other column. Taking back subtracts from the rows that are there and never creates
@@ -33,6 +33,8 @@ enum TTotalsTable {
     ttPeriodBatch,       // "_clypc": f_ckbm, f_cwbm, f_clbm, f_pc
     ttDayPayable,        // "_yfrhj": f_rq, f_bmbm, f_gysbm
     ttPeriodPayable,     // "_yfyhj": f_bmbm, f_gysbm
+    ttDayReceivable,     // "_ysrhj": f_rq, f_bmbm, f_khbm
+    ttPeriodReceivable,  // "_ysyhj": f_bmbm, f_khbm
     ttTableCount
 };
 

@@ -1,0 +1,213 @@
+#include "fun_PurchaseBills.h"
+
+#include "Database.h"
+#include "fun_PurchasePosting.h"
+#include "var_GlobeUnit.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace {
+
+QString tableOf(int kind)
+{
+    return mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix);
+}
+
+TPurchaseResult refusedResult(const QString &message)
+{
+    TPurchaseResult r;
+    r.status = TServiceResult::Refused;
+    r.message = message;
+    return r;
+}
+
+// A new bill must not take a live number; a changed one keeps its own.
+bool numberTaken(int kind, const QString &number, const TBillEditState &edit)
+{
+    if (edit.editing && mv::compareKey(number, BillConnection().kind()) == mv::compareKey(edit.storedNumber, BillConnection().kind()))
+        return false;
+    return PurchaseBillNumberExists(kind, g_sCurPeriod, number);
+}
+
+} // namespace
+
+TPurchaseResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TBillEditState &edit)
+{
+    const bool receipt = kind == pkGathering;
+    if (numberTaken(kind, bill.f_djh, edit))
+        return refusedResult(QStringLiteral("已经有此单据"));
+    const QString columns = receipt ? QStringLiteral("f_djh,f_djrq,f_skbm,f_skjbr,f_skyh,f_skzh,f_khbm,f_fkyh,f_fkzh,f_zdr,f_skfs,f_skje,f_skzl,f_bz,f_scbz")
+                                    : QStringLiteral("f_djh,f_djrq,f_fkbm,f_fkjbr,f_fkyh,f_fkzh,f_gysbm,f_skyh,f_skzh,f_zdr,f_fkfs,f_fkje,f_fkzl,f_bz,f_scbz");
+    return RunPurchaseTransaction(
+        [&](mv::Connection &conn, QString *) {
+            if (edit.editing) {
+                RetirePurchaseBill(conn, kind, edit.storedNumber);
+                if (receipt) {
+                    UnpostReceiptPeriodTotal(edit.storedNumber);
+                    UnpostReceiptDayTotal(edit.storedNumber);
+                } else {
+                    UnpostPaymentPeriodTotal(edit.storedNumber);
+                    UnpostPaymentDayTotal(edit.storedNumber);
+                }
+            }
+            conn.run(QStringLiteral("insert into ") + tableOf(kind) + QLatin1Char('(') + columns
+                         + QStringLiteral(") values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,'0')"),
+                     {bill.f_djh, bill.f_djrq, bill.department, bill.clerk, bill.ownBank, bill.ownAccount, bill.partner, bill.partnerBank,
+                      bill.partnerAccount, bill.maker, bill.method, bill.amount, bill.kind, bill.remark});
+            if (receipt) {
+                PostReceiptPeriodTotal(bill.f_djh);
+                PostReceiptDayTotal(bill.f_djh);
+            } else {
+                PostPaymentPeriodTotal(bill.f_djh);
+                PostPaymentDayTotal(bill.f_djh);
+            }
+            return true;
+        },
+        receipt ? QStringLiteral("保存收款单时错误") : QStringLiteral("保存付款单时错误"));
+}
+
+TPurchaseResult SaveIndentBill(const TInStoreRecords &lines, const TBillEditState &edit)
+{
+    if (lines.GetCount() == 0)
+        return refusedResult(QStringLiteral("没有数据，无法保存"));
+    const QString number = lines.GetItem(0)->f_djh;
+    if (numberTaken(pkIndent, number, edit))
+        return refusedResult(QStringLiteral("材料采购订单内存在相同单据号"));
+    return RunPurchaseTransaction(
+        [&](mv::Connection &conn, QString *) {
+            const QString table = tableOf(pkIndent);
+            QHash<int, int> taken;
+            int orderTaken = 0;
+            if (edit.editing) {
+                QSqlQuery q = conn.query(QStringLiteral("select f_dnxh,f_rkbz from ") + table + QStringLiteral(" where ")
+                                             + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                                         {edit.storedNumber});
+                while (q.next()) {
+                    taken.insert(q.value(0).toInt(), q.value(1).toInt());
+                    orderTaken = qMax(orderTaken, q.value(1).toInt());
+                }
+                RetirePurchaseBill(conn, pkIndent, edit.storedNumber);
+            }
+            QList<QVariantList> rows;
+            for (int i = 0; i < lines.GetCount(); ++i) {
+                const TInStoreRecord &l = *lines.GetItem(i);
+                rows.append({l.f_djh, i + 1, l.f_gysbm, l.f_ddrq, l.f_dhrq, l.f_ckbm, l.f_bmbm, l.f_clbm, QString(QLatin1String("")),
+                             QString(QLatin1String("")), l.f_sl, l.f_bzsl, l.f_jldw, l.f_dj, l.f_je, l.f_clsl,
+                             taken.value(i + 1, orderTaken), l.f_zdrbm, l.f_ywybm, l.f_bz, QStringLiteral("0")});
+            }
+            InsertBillRows(conn, table,
+                           {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_gysbm"), QStringLiteral("f_ddrq"),
+                            QStringLiteral("f_dhrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_bmbm"), QStringLiteral("f_clbm"),
+                            QStringLiteral("f_rklxbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_sl"), QStringLiteral("f_bzsl"),
+                            QStringLiteral("f_jldw"), QStringLiteral("f_dj"), QStringLiteral("f_je"), QStringLiteral("f_clsl"),
+                            QStringLiteral("f_rkbz"), QStringLiteral("f_zdrbm"), QStringLiteral("f_ywybm"), QStringLiteral("f_bz"),
+                            QStringLiteral("f_scbz")},
+                           rows);
+            return true;
+        },
+        QStringLiteral("保存材料采购订单时错误"));
+}
+
+TInStoreRecords ReadStoredInvoice(const QString &period, const QString &number, const QString &generation)
+{
+    TInStoreRecords bill;
+    QSqlQuery q = BillConnection().query(
+        QStringLiteral("select f_djh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_jxsj,f_zdrbm,f_ywybm,f_bz from ")
+            + mv::periodTable(period, QStringLiteral("_jhfp")) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+            + QStringLiteral(" and f_scbz=? order by f_dnxh"),
+        {number, generation});
+    while (q.next()) {
+        TInStoreRecord *l = bill.Add();
+        l->f_djh = q.value(0).toString();
+        l->f_gysbm = q.value(1).toString();
+        l->f_rkrq = q.value(2).toString();
+        l->f_ckbm = q.value(3).toString();
+        l->f_bmbm = q.value(4).toString();
+        l->f_clbm = q.value(5).toString();
+        l->f_sl = q.value(6).toDouble();
+        l->f_bzsl = q.value(7).toDouble();
+        l->f_jldw = q.value(8).toString();
+        l->f_dj = q.value(9).toDouble();
+        l->f_je = q.value(10).toDouble();
+        l->f_clsl = q.value(11).toDouble();
+        l->f_sj = q.value(12).toDouble();
+        l->f_zdrbm = q.value(13).toString();
+        l->f_ywybm = q.value(14).toString();
+        l->f_bz = q.value(15).toString();
+        l->f_scbz = generation;
+    }
+    return bill;
+}
+
+namespace {
+
+// The stored invoice, just retired, leaves the in-transit list and the payables; false with
+// the refusing step's message.
+bool takeBackInvoice(const QString &number, QString *message)
+{
+    const TInStoreRecords stored = ReadStoredInvoice(g_sCurPeriod, number, QStringLiteral("1"));
+    if (stored.GetCount() == 0)
+        return true;   // nothing was stored under the number: nothing to take back
+    return DeleteInTransitEntries(stored) && UnpostInvoicePeriodTotal(stored, message) && UnpostInvoiceDayTotal(stored, message);
+}
+
+} // namespace
+
+TPurchaseResult SaveStockInvoice(const TInStoreRecords &lines, const TBillEditState &edit)
+{
+    if (lines.GetCount() == 0)
+        return refusedResult(QStringLiteral("没有数据，无法保存"));
+    const QString number = lines.GetItem(0)->f_djh;
+    if (numberTaken(pkInvoice, number, edit))
+        return refusedResult(QStringLiteral("进货发票内存在相同单据号"));
+    return RunPurchaseTransaction(
+        [&](mv::Connection &conn, QString *message) {
+            if (edit.editing) {
+                RetirePurchaseBill(conn, pkInvoice, edit.storedNumber);
+                if (!takeBackInvoice(edit.storedNumber, message))
+                    return false;
+            }
+            QList<QVariantList> rows;
+            for (int i = 0; i < lines.GetCount(); ++i) {
+                const TInStoreRecord &l = *lines.GetItem(i);
+                rows.append({l.f_djh, i + 1, l.f_gysbm, l.f_rkrq, l.f_ckbm, l.f_bmbm, l.f_clbm, l.f_sl, l.f_bzsl, l.f_jldw, l.f_dj, l.f_je,
+                             l.f_clsl, l.f_sj, l.f_zdrbm, l.f_ywybm, 0, l.f_bz, QStringLiteral("0")});
+            }
+            InsertBillRows(conn, tableOf(pkInvoice),
+                           {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_gysbm"), QStringLiteral("f_djrq"),
+                            QStringLiteral("f_ckbm"), QStringLiteral("f_bmbm"), QStringLiteral("f_clbm"), QStringLiteral("f_sl"),
+                            QStringLiteral("f_bzsl"), QStringLiteral("f_jldw"), QStringLiteral("f_dj"), QStringLiteral("f_je"),
+                            QStringLiteral("f_clsl"), QStringLiteral("f_jxsj"), QStringLiteral("f_zdrbm"), QStringLiteral("f_ywybm"),
+                            QStringLiteral("f_stdsl"), QStringLiteral("f_bz"), QStringLiteral("f_scbz")},
+                           rows);
+            return AddInTransitEntry(lines, message) && PostInvoicePeriodTotal(lines) && PostInvoiceDayTotal(lines);
+        },
+        QStringLiteral("保存进货发票时错误"));
+}
+
+TPurchaseResult DeletePurchaseBill(int kind, const QString &number)
+{
+    return RunPurchaseTransaction(
+        [&](mv::Connection &conn, QString *message) {
+            // A number without live rows keeps its deleted generation.
+            if (!PurchaseBillNumberExists(kind, g_sCurPeriod, number)) {
+                *message = QStringLiteral("当前期中没有该单据！");
+                return false;
+            }
+            RetirePurchaseBill(conn, kind, number);
+            switch (kind) {
+            case pkGathering:
+                UnpostReceiptPeriodTotal(number);
+                UnpostReceiptDayTotal(number);
+                return true;
+            case pkPayment:
+                UnpostPaymentPeriodTotal(number);
+                UnpostPaymentDayTotal(number);
+                return true;
+            case pkInvoice: return takeBackInvoice(number, message);
+            default: return true;
+            }
+        },
+        QStringLiteral("删除失败！"));
+}

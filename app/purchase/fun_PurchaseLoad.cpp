@@ -1,0 +1,181 @@
+#include "fun_PurchaseLoad.h"
+
+#include "Database.h"
+#include "cls_PurchaseLineCalc.h"
+#include "fun_BillSave.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString join(const QString &period, const char *suffix, const char *alias, const char *left, const char *right)
+{
+    return QStringLiteral(" left join ") + mv::periodTable(period, QString::fromLatin1(suffix)) + QStringLiteral(" as ")
+           + QString::fromLatin1(alias) + QStringLiteral(" on ") + mv::textKey(QString::fromLatin1(left)) + QLatin1Char('=')
+           + mv::textKey(QString::fromLatin1(right));
+}
+
+// The archive columns every load reads beside the bill's own.
+const char *const kNames = "gysda.f_gysmc,gysda.f_gyslb,gysda.f_dz,gysda.f_dh,gysda.f_khh,gysda.f_zh,gysda.f_sh,czyda.f_czymc,"
+                           "bmda.f_bmmc,ckda.f_ckmc,clyda.f_clymc,clda.f_clmc,clda.f_clhh,clda.f_cltm,clda.f_clcd,clda.f_ggxh,"
+                           "clda.f_jldw1,clda.f_jldw2,clda.f_jldw3,clda.f_dwbl2,clda.f_dwbl3";
+
+QString joins(const QString &period, const char *bill)
+{
+    const QString b = QString::fromLatin1(bill);
+    const QByteArray on = b.toLatin1();
+    return join(period, "_bmda", "bmda", (on + ".f_bmbm").constData(), "bmda.f_bmbm")
+           + join(period, "_ckda", "ckda", (on + ".f_ckbm").constData(), "ckda.f_ckbm")
+           + join(period, "_gysda", "gysda", (on + ".f_gysbm").constData(), "gysda.f_gysbm")
+           + join(period, "_clyda", "clyda", (on + ".f_ywybm").constData(), "clyda.f_clybm")
+           + join(period, "_clda", "clda", (on + ".f_clbm").constData(), "clda.f_clbm")
+           + join(period, "_czyda", "czyda", (on + ".f_zdrbm").constData(), "czyda.f_czybm");
+}
+
+QString text(const QSqlQuery &q, const char *column)
+{
+    return q.value(QString::fromLatin1(column)).toString();
+}
+
+double numberOf(const QSqlQuery &q, const char *column)
+{
+    return q.value(QString::fromLatin1(column)).toDouble();
+}
+
+// The fields of a line every bill kind reads alike.
+void fillCommon(const QSqlQuery &q, TInStoreRecord *l)
+{
+    l->f_djh = text(q, "f_djh");
+    l->f_gysbm = text(q, "f_gysbm");
+    l->f_gysmc = text(q, "f_gysmc");
+    l->f_gyslx = text(q, "f_gyslb");
+    l->f_dz = text(q, "f_dz");
+    l->f_dh = text(q, "f_dh");
+    l->f_khh = text(q, "f_khh");
+    l->f_zh = text(q, "f_zh");
+    l->f_sh = text(q, "f_sh");
+    l->f_zdrbm = text(q, "f_zdrbm");
+    l->f_czymc = text(q, "f_czymc");
+    l->f_bmbm = text(q, "f_bmbm");
+    l->f_bmmc = text(q, "f_bmmc");
+    l->f_ckbm = text(q, "f_ckbm");
+    l->f_ckmc = text(q, "f_ckmc");
+    l->f_ywybm = text(q, "f_ywybm");
+    l->f_clymc = text(q, "f_clymc");
+    l->f_clbm = text(q, "f_clbm");
+    l->f_clmc = text(q, "f_clmc");
+    l->f_clhh = text(q, "f_clhh");
+    l->f_cltm = text(q, "f_cltm");
+    l->f_clcd = text(q, "f_clcd");
+    l->f_ggxh = text(q, "f_ggxh");
+    l->f_jldw1 = text(q, "f_jldw1");
+    l->f_jldw2 = text(q, "f_jldw2");
+    l->f_jldw3 = text(q, "f_jldw3");
+    l->f_dwbl2 = numberOf(q, "f_dwbl2");
+    l->f_dwbl3 = numberOf(q, "f_dwbl3");
+    l->f_jldw = text(q, "f_jldw");
+    l->f_dwxh = l->f_jldw == l->f_jldw1 ? 1 : l->f_jldw == l->f_jldw2 ? 2 : 3;
+    l->f_sl = numberOf(q, "f_sl");
+    l->f_bzsl = numberOf(q, "f_bzsl");
+    l->f_dj = numberOf(q, "f_dj");
+    l->f_je = numberOf(q, "f_je");
+    l->f_bz = text(q, "f_bz");
+    l->f_scbz = QStringLiteral("0");
+}
+
+// Amount and price with tax from A and T.
+void withTax(TInStoreRecord *l)
+{
+    l->f_hsje = RoundDecimal(TDecimalKind::Amount, l->f_je + l->f_sj);
+    l->f_hsdj = l->f_sl == 0 ? 0 : RoundDecimal(TDecimalKind::TaxPrice, l->f_hsje / l->f_sl);
+}
+
+// The limits of a browse: date range and store-room prefix, when given.
+void addLimits(QString &sql, QVariantList &values, const char *dateColumn, const QString &storeFilter, const QString &dateFrom,
+               const QString &dateTo, mv::DbKind kind)
+{
+    if (!dateFrom.isEmpty() || !dateTo.isEmpty()) {
+        const QString date = mv::textOrder(QString::fromLatin1(dateColumn), kind);
+        sql += QStringLiteral(" and ") + date + QStringLiteral("<=? and ") + date + QStringLiteral(">=?");
+        values << dateTo << dateFrom;
+    }
+    const QString store = QString::fromLatin1(dateColumn).section(QLatin1Char('.'), 0, 0) + QStringLiteral(".f_ckbm");
+    sql += QStringLiteral(" and ") + mv::textLike(store);
+    values << mv::likePattern(storeFilter, mv::LikeMode::Prefix);
+}
+
+} // namespace
+
+bool LoadIndentLines(const QString &period, const QString &number, const QString &storeFilter, const QString &dateFrom,
+                     const QString &dateTo, TInStoreRecords *lines)
+{
+    mv::Connection &conn = BillConnection();
+    QString sql = QStringLiteral("select cgddmx.*,") + QString::fromLatin1(kNames) + QStringLiteral(",clda.f_clsl as f_cldasl from ")
+                  + mv::periodTable(period, QStringLiteral("_cgddmx")) + QStringLiteral(" as cgddmx") + joins(period, "cgddmx")
+                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("cgddmx.f_djh")) + QStringLiteral(" and cgddmx.f_scbz='0'");
+    QVariantList values{number};
+    addLimits(sql, values, "cgddmx.f_ddrq", storeFilter, dateFrom, dateTo, conn.kind());
+    QSqlQuery q = conn.query(sql + QStringLiteral(" order by cgddmx.f_dnxh"), values);
+    TInStoreRecords read;
+    while (q.next()) {
+        TInStoreRecord *l = read.Add();
+        fillCommon(q, l);
+        l->f_ddrq = text(q, "f_ddrq");
+        l->f_dhrq = text(q, "f_dhrq");
+        l->f_clsl = numberOf(q, "f_cldasl");
+        SetOrderTaxFields(*l);
+    }
+    if (read.GetCount() == 0)
+        return false;
+    *lines = read;
+    return true;
+}
+
+bool LoadInvoiceLines(const QString &period, const QString &number, const QString &storeFilter, const QString &dateFrom,
+                      const QString &dateTo, TInStoreRecords *lines)
+{
+    mv::Connection &conn = BillConnection();
+    QString sql = QStringLiteral("select jhfp.*,") + QString::fromLatin1(kNames) + QStringLiteral(" from ")
+                  + mv::periodTable(period, QStringLiteral("_jhfp")) + QStringLiteral(" as jhfp") + joins(period, "jhfp")
+                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("jhfp.f_djh")) + QStringLiteral(" and jhfp.f_scbz='0'");
+    QVariantList values{number};
+    addLimits(sql, values, "jhfp.f_djrq", storeFilter, dateFrom, dateTo, conn.kind());
+    QSqlQuery q = conn.query(sql + QStringLiteral(" order by jhfp.f_dnxh"), values);
+    TInStoreRecords read;
+    while (q.next()) {
+        TInStoreRecord *l = read.Add();
+        fillCommon(q, l);
+        l->f_rkrq = text(q, "f_djrq");
+        l->f_clsl = numberOf(q, "f_clsl");
+        l->f_sj = numberOf(q, "f_jxsj");
+        withTax(l);
+    }
+    if (read.GetCount() == 0)
+        return false;
+    *lines = read;
+    return true;
+}
+
+bool LoadInStoreBillForInvoice(const QString &number, TInStoreRecords *lines)
+{
+    QSqlQuery q = BillConnection().query(
+        QStringLiteral("select clrk.*,") + QString::fromLatin1(kNames) + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"))
+            + QStringLiteral(" as clrk") + joins(g_sCurPeriod, "clrk") + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("clrk.f_djh"))
+            + QStringLiteral(" and clrk.f_scbz='0' and (clrk.f_qrbz='0' or clrk.f_qrbz is null) order by clrk.f_dnxh"),
+        {number});
+    TInStoreRecords read;
+    while (q.next()) {
+        TInStoreRecord *l = read.Add();
+        fillCommon(q, l);
+        l->f_cwbm = text(q, "f_cwbm");
+        l->f_clsl = numberOf(q, "f_clsl");
+        l->f_sj = RoundDecimal(TDecimalKind::Amount, l->f_je * l->f_clsl / 100);
+        withTax(l);
+    }
+    if (read.GetCount() == 0)
+        return false;
+    *lines = read;
+    return true;
+}

@@ -1,0 +1,161 @@
+#include "fun_PurchasePosting.h"
+
+#include "Database.h"
+#include "fun_BillSave.h"
+#include "fun_PurchaseStore.h"
+#include "fun_StockPosting.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+struct MoneyRow {
+    QString department;
+    QString partner;
+    QString date;
+    double amount = 0;
+};
+
+// The bill's row of the given generation ("0" live, "1" the version being retired).
+bool readMoneyRow(int kind, const QString &number, const char *generation, MoneyRow *row)
+{
+    const bool receipt = kind == pkGathering;
+    const QString columns = receipt ? QStringLiteral("f_skbm,f_khbm,f_djrq,f_skje") : QStringLiteral("f_fkbm,f_gysbm,f_djrq,f_fkje");
+    QSqlQuery q = BillConnection().query(QStringLiteral("select ") + columns + QStringLiteral(" from ")
+                                             + mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix) + QStringLiteral(" where ")
+                                             + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz=?"),
+                                         {number, QString::fromLatin1(generation)});
+    if (!q.next())
+        return false;
+    row->department = q.value(0).toString();
+    row->partner = q.value(1).toString();
+    row->date = q.value(2).toString();
+    row->amount = q.value(3).toDouble();
+    return true;
+}
+
+// Receipts and payments alike: the period or the day row, posted or taken back.
+bool moneyStep(int kind, const QString &number, bool day, bool post)
+{
+    MoneyRow r;
+    if (!readMoneyRow(kind, number, post ? "0" : "1", &r))
+        return false;
+    const bool receipt = kind == pkGathering;
+    const TTotalsTable table = receipt ? (day ? ttDayReceivable : ttPeriodReceivable) : (day ? ttDayPayable : ttPeriodPayable);
+    const QString column = receipt ? (day ? QStringLiteral("f_rskje") : QStringLiteral("f_skje"))
+                                   : (day ? QStringLiteral("f_brfk") : QStringLiteral("f_fkje"));
+    QStringList key{r.department, r.partner};
+    if (day)
+        key.prepend(r.date);
+    PostBillStep([&](TStockPoster &p) {
+        if (post)
+            p.PostColumns(table, key, {{column, r.amount}});
+        else
+            p.ReverseColumns(table, key, {{column, r.amount}});
+    });
+    return true;
+}
+
+void invoiceSums(const TInStoreRecords &bill, double *amounts, double *taxes)
+{
+    *amounts = 0;
+    *taxes = 0;
+    for (int i = 0; i < bill.GetCount(); ++i) {
+        *amounts += bill.GetItem(i)->f_je;
+        *taxes += bill.GetItem(i)->f_sj;
+    }
+}
+
+QStringList invoiceKey(const TInStoreRecords &bill, bool day)
+{
+    const TInStoreRecord &first = *bill.GetItem(0);
+    QStringList key{first.f_bmbm, first.f_gysbm};
+    if (day)
+        key.prepend(first.f_rkrq);
+    return key;
+}
+
+bool invoiceStep(const TInStoreRecords &bill, bool day, bool post, QString *message)
+{
+    if (bill.GetCount() == 0)
+        return false;
+    const TTotalsTable table = day ? ttDayPayable : ttPeriodPayable;
+    const QString column = day ? QStringLiteral("f_brfpje") : QStringLiteral("f_jhfpje");
+    const QStringList key = invoiceKey(bill, day);
+    const double total = InvoiceTotal(bill);
+    if (!post) {
+        QString sql = QStringLiteral("select count(*) from ") + TotalsTableName(g_sCurPeriod, table) + QStringLiteral(" where ")
+                      + mv::textEquals(QStringLiteral("f_bmbm")) + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_gysbm"));
+        QVariantList values{key[key.size() - 2], key.last()};
+        if (day) {
+            sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_rq"));
+            values.append(key.first());
+        }
+        if (BillConnection().scalar(sql, values).toInt() == 0) {
+            if (message)
+                *message = day ? QStringLiteral("删除失败！退回应付帐款日合计（结算）出错！")
+                               : QStringLiteral("删除失败！退回应付帐款月合计（结算）出错！");
+            return false;
+        }
+    }
+    PostBillStep([&](TStockPoster &p) {
+        if (post)
+            p.PostColumns(table, key, {{column, total}});
+        else
+            p.ReverseColumns(table, key, {{column, total}});
+    });
+    return true;
+}
+
+} // namespace
+
+bool PostReceiptPeriodTotal(const QString &number) { return moneyStep(pkGathering, number, false, true); }
+bool PostReceiptDayTotal(const QString &number) { return moneyStep(pkGathering, number, true, true); }
+void UnpostReceiptPeriodTotal(const QString &number) { moneyStep(pkGathering, number, false, false); }
+void UnpostReceiptDayTotal(const QString &number) { moneyStep(pkGathering, number, true, false); }
+bool PostPaymentPeriodTotal(const QString &number) { return moneyStep(pkPayment, number, false, true); }
+bool PostPaymentDayTotal(const QString &number) { return moneyStep(pkPayment, number, true, true); }
+void UnpostPaymentPeriodTotal(const QString &number) { moneyStep(pkPayment, number, false, false); }
+void UnpostPaymentDayTotal(const QString &number) { moneyStep(pkPayment, number, true, false); }
+
+double InvoiceTotal(const TInStoreRecords &bill)
+{
+    double amounts = 0;
+    double taxes = 0;
+    invoiceSums(bill, &amounts, &taxes);
+    return amounts + taxes;
+}
+
+bool PostInvoicePeriodTotal(const TInStoreRecords &bill) { return invoiceStep(bill, false, true, nullptr); }
+bool PostInvoiceDayTotal(const TInStoreRecords &bill) { return invoiceStep(bill, true, true, nullptr); }
+bool UnpostInvoicePeriodTotal(const TInStoreRecords &bill, QString *message) { return invoiceStep(bill, false, false, message); }
+bool UnpostInvoiceDayTotal(const TInStoreRecords &bill, QString *message) { return invoiceStep(bill, true, false, message); }
+
+bool AddInTransitEntry(const TInStoreRecords &bill, QString *message)
+{
+    if (bill.GetCount() == 0)
+        return false;
+    mv::Connection &conn = BillConnection();
+    const TInStoreRecord &first = *bill.GetItem(0);
+    if (conn.scalar(QStringLiteral("select count(*) from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {first.f_djh}).toInt()
+        > 0) {
+        if (message)
+            *message = QStringLiteral("该单据号在在途明细表中已经存在，请更换单据号！");
+        return false;
+    }
+    double amounts = 0;
+    double taxes = 0;
+    invoiceSums(bill, &amounts, &taxes);
+    conn.run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,?,?,?,?,?,?,?)"),
+             {first.f_djh, first.f_gysbm, first.f_rkrq, first.f_zdrbm, first.f_bmbm, amounts, taxes, first.f_bz});
+    return true;
+}
+
+bool DeleteInTransitEntries(const TInStoreRecords &bill)
+{
+    if (bill.GetCount() == 0)
+        return false;
+    BillConnection().run(QStringLiteral("delete from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {bill.GetItem(0)->f_djh});
+    return true;
+}

@@ -1,0 +1,206 @@
+#include "fun_PurchaseStore.h"
+
+#include "Database.h"
+#include "fun_BillNumber.h"
+#include "fun_BillSave.h"
+#include "fun_BillShare.h"
+#include "fun_PublicUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kFirstTableNumber = QStringLiteral("000000000001");
+
+QString emptyText()
+{
+    return QString(QLatin1String(""));
+}
+
+// The extreme number (max or min), beyond the given one when there is one.
+QString findPurchaseBill(int kind, const QString &period, bool highest, const QString *beyond, const QString *dateFrom,
+                         const QString *dateTo, const QString &filter)
+{
+    const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
+    mv::Connection &conn = BillConnection();
+    const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
+    QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number + QStringLiteral(") from ")
+                  + mv::periodTable(period, k.suffix) + QStringLiteral(" where f_scbz='0' and ") + mv::textLike(k.filterColumn);
+    QVariantList values{mv::likePattern(filter, mv::LikeMode::Prefix)};
+    if (dateFrom && dateTo) {
+        const QString date = mv::textOrder(k.dateColumn, conn.kind());
+        sql += QStringLiteral(" and ") + date + QStringLiteral("<=? and ") + date + QStringLiteral(">=?");
+        values << *dateTo << *dateFrom;
+    }
+    if (beyond) {
+        sql += QStringLiteral(" and ") + number + (highest ? QStringLiteral("<?") : QStringLiteral(">?"));
+        values.append(*beyond);
+    }
+    const QVariant v = conn.scalar(sql, values);
+    return v.isNull() ? emptyText() : v.toString();
+}
+
+} // namespace
+
+const TPurchaseKindInfo &PurchaseKindInfo(int kind)
+{
+    static const TPurchaseKindInfo kinds[] = {
+        {QStringLiteral("_skmx"), QStringLiteral("f_djrq"), QStringLiteral("f_skbm"), QStringLiteral("f_zdr"), bnGathering},
+        {QStringLiteral("_fkmx"), QStringLiteral("f_djrq"), QStringLiteral("f_fkbm"), QStringLiteral("f_zdr"), bnPayment},
+        {QStringLiteral("_cgddmx"), QStringLiteral("f_ddrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_zdrbm"), bnIndent},
+        {QStringLiteral("_jhfp"), QStringLiteral("f_djrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_zdrbm"), 0},
+    };
+    if (kind < pkGathering || kind > pkInvoice)
+        throw mv::DbError(QStringLiteral("没有这种单据：%1").arg(kind));
+    return kinds[kind];
+}
+
+QString FindFirstPurchaseBill(int kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &filter)
+{
+    return findPurchaseBill(kind, period, false, nullptr, &dateFrom, &dateTo, filter);
+}
+
+QString FindLastPurchaseBill(int kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &filter)
+{
+    return findPurchaseBill(kind, period, true, nullptr, &dateFrom, &dateTo, filter);
+}
+
+QString FindPriorPurchaseBill(int kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                              const QString &filter)
+{
+    return findPurchaseBill(kind, period, true, &number, &dateFrom, &dateTo, filter);
+}
+
+QString FindNextPurchaseBill(int kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                             const QString &filter)
+{
+    return findPurchaseBill(kind, period, false, &number, &dateFrom, &dateTo, filter);
+}
+
+bool PurchaseBillNumberExists(int kind, const QString &period, const QString &number)
+{
+    return BillConnection()
+               .scalar(QStringLiteral("select count(*) from ") + mv::periodTable(period, PurchaseKindInfo(kind).suffix)
+                           + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                       {number})
+               .toInt()
+           > 0;
+}
+
+QString GetMaxPurchaseBillNumber(int kind, const QString &filter)
+{
+    return findPurchaseBill(kind, g_sCurPeriod, true, nullptr, nullptr, nullptr, filter);
+}
+
+QString ProposePurchaseBillNumber(int kind, mv::DbKind databaseKind)
+{
+    const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
+    if (kind == pkInvoice)
+        return emptyText();
+    if (kind == pkGathering || databaseKind != mv::DbKind::Jet)
+        return ReadNextBillNumber(k.counter);
+    // Text order puts "99" above "100", so the widest numbers come first; among them the
+    // highest that has a successor.
+    mv::Connection &conn = BillConnection();
+    const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
+    QSqlQuery q = conn.query(QStringLiteral("select distinct f_djh, length(f_djh), ") + number + QStringLiteral(" from ")
+                             + mv::periodTable(g_sCurPeriod, k.suffix) + QStringLiteral(" where f_scbz='0' order by 2 desc, 3 desc"));
+    while (q.next()) {
+        const QString highest = q.value(0).toString().trimmed();
+        try {
+            const QString next = IncrementBillNumber(highest);
+            // A run of nines grows by a digit ("99" -> "100") rather than turning over to a
+            // number that is likely taken already.
+            qsizetype cut = highest.size();
+            while (cut > 0 && highest[cut - 1] == QLatin1Char('9'))
+                --cut;
+            if (cut == highest.size() || (cut > 0 && highest[cut - 1].isDigit()))
+                return next;
+            return highest.left(cut) + QLatin1Char('1') + QString(highest.size() - cut, QLatin1Char('0'));
+        } catch (const EConvertError &) {
+            continue;
+        }
+    }
+    return kFirstTableNumber;
+}
+
+QString ProposePurchaseBillNumber(int kind)
+{
+    return ProposePurchaseBillNumber(kind, mv::DbKind(g_iDatabaseKind));
+}
+
+QString AdvancePurchaseBillNumber(int kind, const QString &savedNumber, bool changedStored)
+{
+    const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
+    QString next;
+    try {
+        next = IncrementBillNumber(savedNumber.trimmed());
+    } catch (const EConvertError &) {
+        return savedNumber;
+    }
+    if (k.counter != 0 && !changedStored)
+        WriteNextBillNumber(k.counter, next);
+    return next;
+}
+
+bool PurchaseNumberNeedsOwnRange(const QString &proposed)
+{
+    return g_iDBType == 1 && proposed == QLatin1String("00000001");
+}
+
+QString CleanPurchaseRemark(const QString &typed)
+{
+    QString text = typed;
+    text.replace(QLatin1Char(','), QStringLiteral("，"));
+    text = text.trimmed();
+    text.replace(QLatin1Char('\''), QStringLiteral("’"));
+    return text;
+}
+
+void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number)
+{
+    const QString table = mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix);
+    const QString which = mv::textEquals(QStringLiteral("f_djh"));
+    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + which + QStringLiteral(" and f_scbz='1'"), {number});
+    conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + which, {number});
+}
+
+TPurchaseResult RunPurchaseTransaction(const std::function<bool(mv::Connection &, QString *stepMessage)> &body,
+                                       const QString &failureMessage)
+{
+    mv::Connection &conn = BillConnection();
+    TPurchaseResult result;
+    if (conn.inTransaction())
+        conn.rollback();
+    try {
+        mv::Transaction tx(conn);
+        QString step;
+        if (!body(conn, &step)) {
+            tx.rollback();
+            result.status = TServiceResult::Failed;
+            result.message = failureMessage;
+            result.stepMessage = step;
+            return result;
+        }
+        tx.commit();
+    } catch (const mv::DbError &e) {
+        result.status = TServiceResult::Failed;
+        result.message = failureMessage;
+        result.databaseError = e.message();
+    }
+    return result;
+}
+
+int CheckPurchaseBillEditable(int kind, const QString &number, const QString &operatorCode)
+{
+    const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
+    mv::Connection &conn = BillConnection();
+    const QString live = QStringLiteral("select count(*) from ") + mv::periodTable(g_sCurPeriod, k.suffix) + QStringLiteral(" where ")
+                         + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'");
+    if (conn.scalar(live, {number}).toInt() == 0)
+        return -1;
+    if (conn.scalar(live + QStringLiteral(" and ") + mv::textEquals(k.makerColumn), {number, operatorCode}).toInt() > 0)
+        return 1;
+    return OperatorHasNoStoreRoom(operatorCode) ? 1 : -2;
+}

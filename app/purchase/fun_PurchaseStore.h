@@ -1,0 +1,85 @@
+// Where the purchase-side bills live: receipts, payments, purchase orders and purchase
+// invoices, each in its table of the period, with the date and the code the browse windows
+// filter by. A bill is the live rows (f_scbz "0") of one number; beside them a number keeps at
+// most one deleted generation ("1"), the version last replaced or deleted.
+//
+// The routines here run on the bill connection (the main one) inside whatever transaction the
+// caller holds; none opens one of its own, except RunPurchaseTransaction, which is the one
+// transaction of a save or a deletion.
+#pragma once
+
+#include "fun_ServiceResult.h"
+
+#include <QString>
+#include <functional>
+
+namespace mv {
+class Connection;
+enum class DbKind;
+}
+
+// The four kinds; callers pass nothing else.
+enum TPurchaseBillKind { pkGathering = 0, pkPayment = 1, pkIndent = 2, pkInvoice = 3 };
+
+struct TPurchaseKindInfo {
+    QString suffix;          // the table of the period: "_skmx", "_fkmx", "_cgddmx", "_jhfp"
+    QString dateColumn;      // "f_djrq", or "f_ddrq" for orders
+    QString filterColumn;    // receiving or paying department, or the store room
+    QString makerColumn;     // "f_zdr" for receipts and payments, else "f_zdrbm"
+    int counter;             // the station counter (TBillNumberKind), 0 for none
+};
+const TPurchaseKindInfo &PurchaseKindInfo(int kind);
+
+// --- finding bills --------------------------------------------------------------------------
+// Live numbers of the period whose date lies in the range and whose filter column starts with
+// the filter (an empty filter lets every bill through); numbers order as texts. Empty when none.
+QString FindFirstPurchaseBill(int kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &filter);
+QString FindLastPurchaseBill(int kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &filter);
+QString FindPriorPurchaseBill(int kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                              const QString &filter);
+QString FindNextPurchaseBill(int kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                             const QString &filter);
+// True when live rows of the number stand in the period's table.
+bool PurchaseBillNumberExists(int kind, const QString &period, const QString &number);
+// The highest live number of the current period whose filter column starts with the filter.
+QString GetMaxPurchaseBillNumber(int kind, const QString &filter);
+
+// --- numbering ------------------------------------------------------------------------------
+// The number an entry window proposes when it opens: none for invoices (the operator types
+// it); the station counter for receipts; for orders and payments the station counter with the
+// server database, else the successor of the highest live number of the widest width ("000000000001"
+// on an empty table). A stored number that has no successor (it ends in a letter) is passed
+// over, so it never keeps a window from opening; a run of nines grows by a digit.
+QString ProposePurchaseBillNumber(int kind, mv::DbKind databaseKind);
+QString ProposePurchaseBillNumber(int kind);
+// After a save: the successor of the saved number, written to the station counter of orders,
+// receipts and payments unless a stored bill was changed. The number itself when it has no
+// successor.
+QString AdvancePurchaseBillNumber(int kind, const QString &savedNumber, bool changedStored);
+// True when a window opening on the server database should ask the desktop to set its own
+// range of numbers (the proposal is the counter's first number).
+bool PurchaseNumberNeedsOwnRange(const QString &proposed);
+
+// --- saving and deleting ----------------------------------------------------------------------
+// The remark as the purchase windows store it: "," to "，", trimmed, "'" to "’".
+QString CleanPurchaseRemark(const QString &typed);
+// Drops the number's deleted generation and marks its live rows deleted (current period).
+void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number);
+
+// What a save or deletion gives back: the service result, and where a posting step refused,
+// that step's own message (which the window shows before the result's message).
+struct TPurchaseResult : TServiceResult {
+    QString stepMessage;
+    QString databaseError;   // the database's own words when a statement failed
+};
+
+// One transaction on the bill connection (one left open is rolled back first). body returns
+// false to refuse, with its message in *stepMessage; a refusal or a database error rolls back
+// and gives Failed with failureMessage (a refusal's own message in stepMessage, the database's
+// in databaseError). A body that returns true is committed.
+TPurchaseResult RunPurchaseTransaction(const std::function<bool(mv::Connection &, QString *stepMessage)> &body,
+                                       const QString &failureMessage);
+
+// 1 when the operator may change the live bill of the number in the current period (made by
+// him, or he is bound to no store room), -1 when there is no live bill, -2 otherwise.
+int CheckPurchaseBillEditable(int kind, const QString &number, const QString &operatorCode);

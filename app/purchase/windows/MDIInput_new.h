@@ -1,0 +1,18 @@
+// The openers of the purchasing windows: each takes the right code of its command, runs the
+// rights check, creates its window once (logging the entry) and shows it; an open window
+// comes to the front. RegisterPurchaseWindows puts them on the core's opener registry.
+#pragma once
+
+#include <QString>
+
+void OpenIndentInputForm(const QString &rightCode);
+void OpenIndentQueryForm(const QString &rightCode);
+// The order browse for one order of a period, from a query row: no rights check, no log row,
+// a new window each time with only 预览, 打印 and 退出.
+void OpenIndentQueryAtBill(const QString &period, const QString &number);
+
+void OpenStockInvoiceInputForm(const QString &rightCode);
+void OpenStockInvoiceQueryForm(const QString &rightCode);
+void OpenStockInvoiceQueryAtBill(const QString &period, const QString &number);
+
+void RegisterPurchaseWindows();

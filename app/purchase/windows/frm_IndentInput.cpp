@@ -1,0 +1,430 @@
+#include "frm_IndentInput.h"
+
+#include "AdvGrids.h"
+#include "MsgBox.h"
+#include "dmd_DataModule.h"
+#include "frm_InputIndentBillNo.h"
+#include "frm_SelectSetPrice.h"
+#include "fun_BillLines.h"
+#include "fun_BillShare.h"
+#include "fun_PublicUnit.h"
+#include "fun_PurchaseBills.h"
+#include "fun_PurchaseLoad.h"
+#include "fun_PurchasePrint.h"
+#include "fun_PurchaseStore.h"
+#include "fun_SorrelUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+QPointer<TfrmIndentInput> frmIndentInput;
+
+TfrmIndentInput::TfrmIndentInput(QWidget *parent)
+    : TPurchaseEntryWindow(parent, QStringLiteral("采购订单录入"), QStringLiteral("spdhd"), QStringLiteral("材料采购订单"))
+{
+    setObjectName(QStringLiteral("frmIndentInput"));
+    btninsert = AddToolButton(QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"), [this] { btninsertClick(); });
+    btnSave = AddToolButton(QStringLiteral("保存"), "btnSave", QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
+    btnDelete = AddToolButton(QStringLiteral("删行"), "btnDelete", QStringLiteral("Ctrl+D"), [this] { btnDeleteClick(); });
+    btnmod = AddToolButton(QStringLiteral("修改"), "btnmod", QString(), [this] { btnmodClick(); });
+    btnset = AddToolButton(QStringLiteral("套件"), "btnset", QString(), [this] { btnsetClick(); }, true);
+    btnPreview = AddToolButton(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), [this] { btnPreviewClick(); });
+    btnPrint = AddToolButton(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); }, true);
+    AddInputMeansButton(true);
+    AddCloseButton();
+    SetShortcuts({{Qt::Key_S, true, btnSave},
+                  {Qt::Key_I, true, btninsert},
+                  {Qt::Key_D, true, btnDelete},
+                  {Qt::Key_W, true, btnPreview},
+                  {Qt::Key_P, true, btnPrint},
+                  {Qt::Key_X, true, btnClose}});
+    SetupGrid({{QStringLiteral("材料名称"), 198, Qt::AlignLeft},
+               {QStringLiteral("规格型号"), 72, Qt::AlignLeft},
+               {QStringLiteral("计量单位"), 57, Qt::AlignHCenter},
+               {QStringLiteral("数量"), 100, Qt::AlignRight},
+               {QStringLiteral("单价"), 96, Qt::AlignRight},
+               {QStringLiteral("金额"), 118, Qt::AlignRight}});
+    SizeGridToColumns();
+    BuildCommonHead();
+    edtckmc = HeadEdit("edtckmc", 150);
+    edtgys = HeadEdit("edtgys", 330);
+    m_supplierEdit = edtgys;
+    edtdhzq = HeadEdit("edtdhzq", 80);
+    edtdhzq->setValidator(nullptr);
+    labslsum = new QLabel(panparent);
+    labjesum = new QLabel(panparent);
+    labslsum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    labjesum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    AddHeadField({edtdjh, nullptr, nullptr, edtbm, nullptr});
+    AddHeadField({edtbm, edtdjh, edtdjh, edtckmc, [this] { LookupDepartment(FOperatorStore.isEmpty() ? static_cast<QWidget *>(edtckmc) : edtywy); }});
+    AddHeadField({edtckmc, edtbm, edtbm, edtywy, [this] {
+                      if (!FOperatorStore.isEmpty()) {
+                          edtywy->setFocus();
+                          return;
+                      }
+                      FLink->LookupStoreRoom(0, edtckmc->text().trimmed(), FLookupData.get(), panparent, edtckmc->x(),
+                                             edtckmc->y() + edtckmc->height(), edtckmc->width(), 150, FStoreInfo, edtckmc, edtywy, clInfoBk);
+                      AfterLookup([this] { CommitLookups(); });
+                  }});
+    AddHeadField({edtywy, edtckmc, edtckmc, edtgys, [this] { LookupClerk(edtgys); }});
+    AddHeadField({edtgys, edtywy, edtywy, edtdhzq, [this] { LookupSupplier(edtdhzq); }});
+    AddHeadField({edtdhzq, edtgys, edtgys, sgdinput, nullptr});
+    AddHeadField({edtbz, nullptr, nullptr, nullptr, [] {}});
+    SetCellEditorPrevious(edtdhzq);
+    ApplyInputMeans();
+
+    ResetDate();
+    edtdjh->setText(ProposePurchaseBillNumber(pkIndent));
+    const QString bound = GetOperatorStoreRoomText(g_sOperatorCode);
+    FOperatorStore = bound.section(QLatin1Char('\\'), 0, 0);
+    if (!FOperatorStore.isEmpty()) {
+        FStoreCode = FOperatorStore;
+        edtckmc->setText(bound.section(QLatin1Char('\\'), 1));
+        edtckmc->setReadOnly(true);
+    }
+    FinishSetup();
+    RefreshTotals();
+    layoutPanel();
+    resize(qMax(720, sgdinput->width() + 40), 430);
+    if (g_iClientWidth > 0 && g_iClientHeight > 0)
+        move(qMax(0, (g_iClientWidth - width()) / 2), qMax(0, (g_iClientHeight - height()) / 2));
+}
+
+TfrmIndentInput::~TfrmIndentInput()
+{
+    if (frmIndentInput == this)
+        frmIndentInput = nullptr;
+}
+
+void TfrmIndentInput::layoutPanel()
+{
+    const int left = 20;
+    const int right = left + sgdinput->width();
+    // The captions stand as fixed labels of the paper form; only their places are set here.
+    const QList<QLabel *> fixed = Captions({"年", "月", "日", "№：", "部   门：", "仓库名称", "材 料 员", "供 应 商", "到货周期(天)",
+                                           "合                       计", "备         注", "制单人："});
+    Label1->move(left + (right - left - Label1->width()) / 2, 6);
+    const int row1 = 40, row2 = 66, row3 = 92, h = 20;
+    int x = left + 250;
+    for (int i = 0; i < 3; ++i) {
+        QLabel *value = i == 0 ? labnian : i == 1 ? labyue : labri;
+        value->adjustSize();
+        value->move(x, row1 + 3);
+        x += value->width() + 2;
+        fixed[i]->move(x, row1 + 3);
+        x += fixed[i]->width() + 4;
+    }
+    btnDjrq->setGeometry(x, row1, 20, h);
+    edtdjh->move(right - edtdjh->width(), row1);
+    fixed[3]->move(edtdjh->x() - fixed[3]->width() - 4, row1 + 3);
+    fixed[4]->move(left, row2 + 3);
+    edtbm->move(left + fixed[4]->width() + 4, row2);
+    fixed[5]->move(edtbm->x() + edtbm->width() + 16, row2 + 3);
+    edtckmc->move(fixed[5]->x() + fixed[5]->width() + 4, row2);
+    fixed[6]->move(edtckmc->x() + edtckmc->width() + 16, row2 + 3);
+    edtywy->setGeometry(fixed[6]->x() + fixed[6]->width() + 4, row2, qMax(80, right - fixed[6]->x() - fixed[6]->width() - 4), h);
+    fixed[7]->move(left, row3 + 3);
+    edtgys->move(left + fixed[7]->width() + 4, row3);
+    edtdhzq->move(right - edtdhzq->width(), row3);
+    fixed[8]->move(edtdhzq->x() - fixed[8]->width() - 4, row3 + 3);
+    const int gridTop = row3 + h + 8;
+    sgdinput->move(left, gridTop);
+    const int totals = gridTop + sgdinput->height() + 4;
+    fixed[9]->move(left + 4, totals + 3);
+    int colLeft = left + 1;
+    for (int c = 0; c < sgdinput->ColCount(); ++c) {
+        const int w = sgdinput->ColWidths(c);
+        if (c == pcQuantity)
+            labslsum->setGeometry(colLeft, totals, w - 3, h);
+        if (c == pcAmount)
+            labjesum->setGeometry(colLeft, totals, w - 3, h);
+        colLeft += w + 1;
+    }
+    const int remark = totals + 26;
+    fixed[10]->move(left + 4, remark + 3);
+    edtbz->setGeometry(left + fixed[10]->width() + 12, remark, right - left - fixed[10]->width() - 12, h);
+    const int foot = remark + 28;
+    fixed[11]->move(right - 200, foot);
+    labzdr->setGeometry(right - 140, foot, 140, 16);
+    labHint->setGeometry(left, foot, 420, 16);
+}
+
+void TfrmIndentInput::resizeEvent(QResizeEvent *event)
+{
+    TPurchaseEntryWindow::resizeEvent(event);
+    layoutPanel();
+}
+
+void TfrmIndentInput::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    if (PurchaseNumberNeedsOwnRange(edtdjh->text())) {
+        mv::messageBox(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), mv::MB_OK,
+                       mv::MB_ICONINFORMATION, this);
+        edtdjh->setFocus();
+        return;
+    }
+    edtbm->setFocus();
+}
+
+void TfrmIndentInput::FormClose()
+{
+    TPurchaseEntryWindow::FormClose();
+    FKitData.reset();
+    if (frmIndentInput == this)
+        frmIndentInput = nullptr;
+}
+
+void TfrmIndentInput::RefreshTotals()
+{
+    double quantity = 0, amount = 0;
+    for (int r = 1; r < sgdinput->RowCount(); ++r) {
+        quantity += Cell(pcQuantity, r).trimmed().toDouble();
+        amount += Cell(pcAmount, r).trimmed().toDouble();
+    }
+    labslsum->setText(FormatDecimal(TDecimalKind::Quantity, quantity));
+    labjesum->setText(FormatDecimal(TDecimalKind::Amount, amount));
+}
+
+void TfrmIndentInput::UpdateCellHint()
+{
+    QString hint;
+    if (FCurCol == pcUnit)
+        hint = QStringLiteral("提示：按空格键选择计量单位！");
+    else if (FCurRow >= 1 && FCurRow <= LineCount())
+        hint = QStringLiteral("计划成本 = ") + PlainNumber(FLines.GetItem(FCurRow - 1)->f_jhcb);
+    labHint->setText(hint);
+    labHint->setVisible(!hint.isEmpty() && edtCELLS->hasFocus());
+}
+
+bool TfrmIndentInput::checkHead()
+{
+    const auto fail = [this](QLineEdit *e, const char *text) {
+        mv::messageBox(QString::fromUtf8(text), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+        e->setFocus();
+        return false;
+    };
+    if (edtdjh->text().trimmed().isEmpty())
+        return fail(edtdjh, "单据号不能为空");
+    if (edtbm->text().trimmed().isEmpty())
+        return fail(edtbm, "进货部门不能为空！");
+    if (edtckmc->text().trimmed().isEmpty())
+        return fail(edtckmc, "仓库名称不能为空！");
+    if (edtywy->text().trimmed().isEmpty())
+        return fail(edtywy, "材料员不能为空！");
+    if (edtgys->text().trimmed().isEmpty())
+        return fail(edtgys, "供应商不能为空！");
+    const auto mismatch = [this](QLineEdit *e, const char *text) {
+        mv::messageBox(QString::fromUtf8(text), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        e->setFocus();
+        return false;
+    };
+    if (!CheckDepartmentCodeName(FDeptCode, edtbm->text()))
+        return mismatch(edtbm, "部门编码和部门名称不一致，请重新录入");
+    if (!CheckStoreRoomCodeName(FStoreCode, edtckmc->text()))
+        return mismatch(edtckmc, "仓库编码和仓库名称不一致，请重新录入");
+    if (!CheckMaterialManCodeName(FClerkCode, edtywy->text()))
+        return mismatch(edtywy, "业务员编码和业务员名称不一致，请重新录入");
+    if (!CheckSupplierCodeName(FSupplierCode, edtgys->text()))
+        return mismatch(edtgys, "供应商编码和供应商名称不一致，请重新录入");
+    return true;
+}
+
+bool TfrmIndentInput::ConfirmSaveIndentBill()
+{
+    if (!ReadyToSave([this] { return checkHead(); }))
+        return false;
+    const int days = edtdhzq->text().trimmed().toInt();
+    const QString date = BillDate();
+    for (int i = 0; i < LineCount(); ++i) {
+        TInStoreRecord &l = *FLines.GetItem(i);
+        l.f_ddrq = date;
+        l.f_dhrq = AddDaysToDateText(date, days);
+        l.f_ckbm = FOperatorStore.isEmpty() ? FStoreCode : FOperatorStore;
+    }
+    if (!ShowSaveResult(SaveIndentBill(FLines, {FEditMode, FEditNumber})))
+        return false;
+    if (!FKeep)
+        ClearIndentBill();
+    return true;
+}
+
+void TfrmIndentInput::ClearIndentBill()
+{
+    const bool editing = FEditMode;
+    FStoreInfo = TCangKuInfo();
+    if (FOperatorStore.isEmpty()) {
+        edtckmc->clear();
+        FStoreCode.clear();
+    }
+    ClearCommon({edtbm, edtywy, edtgys, edtdhzq, edtbz});
+    edtdjh->setText(AdvancePurchaseBillNumber(pkIndent, edtdjh->text(), editing));
+    edtbm->setFocus();
+}
+
+void TfrmIndentInput::btnmodClick()
+{
+    if (!MayAbandon())
+        return;
+    QString number;
+    if (!AskStoredBillNumber(this, QStringLiteral("采购订单"), QStringLiteral("采购单号："), QStringLiteral("_cgddmx"), &number))
+        return;
+    switch (CheckPurchaseBillEditable(pkIndent, number, g_sOperatorCode)) {
+    case -1: mv::messageBox(QStringLiteral("当前期中没有该采购订单！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this); return;
+    case -2:
+        mv::messageBox(QStringLiteral("该单据的制单人与当前登陆人不一致，不能修改！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION,
+                       this);
+        return;
+    default: break;
+    }
+    ClearIndentBill();
+    LoadIndentBill(number);
+}
+
+void TfrmIndentInput::LoadIndentBill(const QString &number)
+{
+    TInStoreRecords lines;
+    if (!LoadIndentLines(g_sCurPeriod, number, QString(), QString(), QString(), &lines)) {
+        mv::messageBox(QStringLiteral("当前查询业务期内没有符合条件的记录！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        return;
+    }
+    FLines = lines;
+    const TInStoreRecord &first = *FLines.GetItem(0);
+    edtdjrq->setText(FormatYMDText(first.f_ddrq, QStringLiteral(".")));
+    FDeptCode = first.f_bmbm;
+    edtbm->setText(first.f_bmmc);
+    if (FOperatorStore.isEmpty()) {
+        FStoreCode = first.f_ckbm;
+        edtckmc->setText(first.f_ckmc);
+    }
+    FClerkCode = first.f_ywybm;
+    edtywy->setText(first.f_clymc);
+    FSupplierCode = first.f_gysbm;
+    edtgys->setText(first.f_gysmc);
+    FSupplierInfo.f_gysbm = first.f_gysbm;
+    FSupplierInfo.f_gysmc = first.f_gysmc;
+    FSupplierInfo.f_gyslb = first.f_gyslx;
+    FSupplierInfo.f_Khh = first.f_khh;
+    FSupplierInfo.f_zh = first.f_zh;
+    FSupplierInfo.f_Sh = first.f_sh;
+    FSupplierInfo.f_Dz = first.f_dz;
+    FSupplierInfo.f_Dh = first.f_dh;
+    edtdjh->setText(number);
+    edtdjh->setReadOnly(true);
+    edtbz->setText(first.f_bz);
+    labzdr->setText(first.f_czymc);
+    const int days = DaysBetweenDates(first.f_dhrq, first.f_ddrq);
+    edtdhzq->setText(days > 0 ? QString::number(days) : QString());
+    SetGridRows(GridRowsForLines(LineCount()));
+    showLines();
+    FEditMode = true;
+    FEditNumber = number;
+    FCurRow = 1;
+    FCurCol = pcName;
+    PlaceCellEditor();
+}
+
+void TfrmIndentInput::btnsetClick()
+{
+    if (FDeptCode.isEmpty() || FStoreCode.isEmpty() || FClerkCode.isEmpty() || FSupplierCode.isEmpty()) {
+        mv::messageBox(QStringLiteral("请将部门，仓库，材料员及供应商信息录入完整，否则不能进行套件录入！"), QStringLiteral("提示"), mv::MB_OK,
+                       mv::MB_ICONINFORMATION, this);
+        return;
+    }
+    FKitData = std::make_unique<TDataSet>(&MainConnection());
+    double kits = 0;
+    if (AskKit(this, FKitData.get(), &kits))
+        addKitLines(kits);
+    FKitData.reset();
+}
+
+void TfrmIndentInput::addKitLines(double kits)
+{
+    TDataSet &kit = *FKitData;
+    if (!kit.active())
+        return;
+    int kitLines = 0;
+    for (kit.first(); !kit.eof(); kit.next()) {
+        ++kitLines;
+        TInStoreRecord *l = FLines.Add();
+        l->f_clbm = kit.text(QStringLiteral("f_clbm"));
+        l->f_clmc = kit.text(QStringLiteral("f_clmc"));
+        l->f_ggxh = kit.text(QStringLiteral("f_ggxh"));
+        l->f_clsl = kit.value(QStringLiteral("f_clsl")).toDouble();
+        l->f_clhh = kit.text(QStringLiteral("f_clhh"));
+        l->f_clcd = kit.text(QStringLiteral("f_clcd"));
+        l->f_cltm = kit.text(QStringLiteral("f_cltm"));
+        l->f_jldw1 = kit.text(QStringLiteral("f_jldw1"));
+        l->f_jldw2 = kit.text(QStringLiteral("f_jldw2"));
+        l->f_jldw3 = kit.text(QStringLiteral("f_jldw3"));
+        l->f_dwbl2 = kit.value(QStringLiteral("f_dwbl2")).toDouble();
+        l->f_dwbl3 = kit.value(QStringLiteral("f_dwbl3")).toDouble();
+        l->f_bzsl = RoundDecimal(TDecimalKind::Quantity, kit.value(QStringLiteral("f_bzsl")).toDouble() * kits);
+        l->f_sl = l->f_bzsl;
+        l->f_dwxh = 1;
+        l->f_jldw = l->f_jldw1;
+        l->f_scbz = QStringLiteral("0");
+    }
+    // The lines typed before keep what their cells show; the kit's come after them.
+    SetGridRows(GridRowsForLines(LineCount()));
+    for (int row = LineCount() - kitLines + 1; row <= LineCount(); ++row) {
+        const QStringList texts = OrderRowTexts(*FLines.GetItem(row - 1));
+        for (int c = 0; c < texts.size(); ++c)
+            SetCell(c, row, texts[c]);
+    }
+    if (LineCount() > 6)
+        sgdinput->SetTopRow(sgdinput->RowCount() - 6);
+    RefreshTotals();
+    FCurRow = LineCount();
+    FCurCol = pcName;
+    PlaceCellEditor();
+}
+
+void TfrmIndentInput::printOrder(bool toPrinter)
+{
+    PrintAfterSave(
+        toPrinter, [this] { return ConfirmSaveIndentBill(); },
+        [this, toPrinter] {
+            const TIndentPrintHead head{edtdjh->text(), labnian->text(), labyue->text(),  labri->text(),
+                                        g_sOperatorCode, labzdr->text(), edtbm->text(),   edtywy->text(),
+                                        edtckmc->text(), edtbz->text(),  edtdhzq->text(), labjesum->text(),
+                                        PrintSupplierOf(FSupplierInfo)};
+            PrintBill(toPrinter, BuildIndentHeadGrid(head, FLines), BuildIndentLineGrid(FLines), QStringLiteral("采购订单"));
+        },
+        [this] { ClearIndentBill(); });
+}
+
+bool TfrmIndentInput::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
+{
+    if (e == edtdhzq) {
+        // Whole days only.
+        const QString typed = event->text();
+        return !typed.isEmpty() && typed[0].isPrint() && !typed[0].isDigit();
+    }
+    return TPurchaseEntryWindow::HeadKeyPress(e, event);
+}
+
+void TfrmIndentInput::CommitLookups()
+{
+    TPurchaseEntryWindow::CommitLookups();
+    if (!FStoreInfo.f_ckbm.isEmpty() && FOperatorStore.isEmpty()) {
+        edtckmc->setText(FStoreInfo.f_ckmc);
+        FStoreCode = FStoreInfo.f_ckbm;
+    }
+}
+
+void TfrmIndentInput::showLines()
+{
+    SetGridRows(GridRowsForLines(LineCount()));
+    for (int row = 1; row <= LineCount(); ++row) {
+        const QStringList texts = OrderRowTexts(*FLines.GetItem(row - 1));
+        for (int c = 0; c < texts.size(); ++c)
+            SetCell(c, row, texts[c]);
+    }
+    RefreshTotals();
+}

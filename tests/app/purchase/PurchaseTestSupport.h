@@ -1,0 +1,40 @@
+// What the purchasing tests share: a program database for the period 202301 with departments,
+// store rooms, suppliers, clients, clerks and materials; builders of orders, invoices,
+// receipts and payments; and snapshots of the tables a purchase-side save touches.
+#pragma once
+
+#include "AppTestSupport.h"
+#include "cls_InStore.h"
+#include "fun_PurchaseBills.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariantList>
+
+namespace purchtest {
+
+extern const QString kPeriod;   // "202301"
+
+// Every row of every table a purchase-side save may touch, by table and key.
+using Snapshot = QMap<QString, QMap<QString, QVariantList>>;
+
+class PurchaseDbTest : public apptest::ProgramDbTest {
+protected:
+    void SetUp() override;
+
+    // One line of an invoice (date "YYYYMMDD", tax at 13 %) or an order.
+    static TInStoreRecord invoiceLine(const QString &number, const QString &date, const QString &department, const QString &supplier,
+                                      const QString &material, double quantity, double amount);
+    static TInStoreRecord orderLine(const QString &number, const QString &store, const QString &material, double quantity,
+                                    double amount);
+    static TInStoreRecords bill(std::initializer_list<TInStoreRecord> lines);
+    static TMoneyBill money(const QString &number, const QString &date, const QString &department, const QString &partner,
+                            double amount);
+
+    // The bill tables, the payables and receivables, and tbztmx.
+    Snapshot snapshot();
+    // Equal, numbers to 1e-6.
+    void expectSame(const Snapshot &before, const Snapshot &after, const QString &when);
+};
+
+} // namespace purchtest

@@ -1,0 +1,92 @@
+// Draws a purchasing window with a few stored bills into a PNG, to look at it:
+//   xvfb-run -a purchase_snapshot out.png [order|invoice|invoice-tax]
+#include "dmd_DataModule.h"
+#include "frm_IndentQuery.h"
+#include "frm_StockInvoiceQuery.h"
+#include "fun_PurchaseBills.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+TInStoreRecord line(const char *number, const char *material, double quantity, double amount)
+{
+    TInStoreRecord l;
+    l.f_djh = QString::fromLatin1(number);
+    l.f_rkrq = l.f_ddrq = QStringLiteral("20230110");
+    l.f_dhrq = QStringLiteral("20230117");
+    l.f_bmbm = QStringLiteral("01");
+    l.f_gysbm = QStringLiteral("S1");
+    l.f_ckbm = QStringLiteral("01");
+    l.f_ywybm = QStringLiteral("Y1");
+    l.f_clbm = QString::fromLatin1(material);
+    l.f_jldw = QStringLiteral("根");
+    l.f_sl = l.f_bzsl = quantity;
+    l.f_je = amount;
+    l.f_dj = amount / quantity;
+    l.f_clsl = 13;
+    l.f_sj = amount * 0.13;
+    l.f_zdrbm = QStringLiteral("ADMIN");
+    l.f_bz = QStringLiteral("月初备料，分两批到货");
+    return l;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: purchase_snapshot out.png [order|invoice|invoice-tax]\n");
+        return 2;
+    }
+    const QString what = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("order");
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    qputenv("MORVANE_REGISTRY", (dir.path() + QStringLiteral("/registry.reg")).toLocal8Bit());
+    QDir().mkpath(QStringLiteral("database"));
+    TDM dm;
+    if (!DM->g_conn.openFile(dir.path() + QStringLiteral("/database/QuarnCL.db")))
+        return 1;
+    g_sCurPeriod = QStringLiteral("202301");
+    g_sCompanyName = QStringLiteral("样例单位");
+    g_sStartDate = QStringLiteral("20230101");
+    CreateDatabaseObjects(DM->g_conn);
+    LoadSysParams();
+    g_sOperatorCode = QStringLiteral("ADMIN");
+    mv::Connection &c = DM->g_conn;
+    c.run(QStringLiteral("update tb202301_czyda set f_czymc='管理员' where f_czybm='ADMIN'"));
+    c.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库')"));
+    c.run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_jb,f_mj) values('01','供应部',1,1)"));
+    c.run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','王采购','01')"));
+    c.run(QStringLiteral("insert into tb202301_gysda(f_gysbm,f_gysmc,f_jb,f_mj,f_khh,f_zh,f_dz,f_dh,f_sh,f_gyslb) "
+                         "values('S1','华北钢铁有限公司',1,1,'工商银行北京分行','0200001234','北京市丰台区','010-66668888','110106123456789','钢材')"));
+    c.run(QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_ggxh,f_cltm,f_jldw1,f_jb,f_mj,f_clsl) values"
+                         "('001','圆钢','Φ12','','根',1,1,13),('002','角钢','50×5','','根',1,1,13),('003','钢板','δ8','','张',1,1,13)"));
+    TInStoreRecords bill;
+    *bill.Add() = line("00000001", "001", 120, 4560);
+    *bill.Add() = line("00000001", "002", 80, 3120.5);
+    *bill.Add() = line("00000001", "003", 12, 5400);
+    if (!SaveIndentBill(bill, {}).ok() || !SaveStockInvoice(bill, {}).ok())
+        return 1;
+    QWidget *form = nullptr;
+    if (what == QLatin1String("order")) {
+        form = new TfrmIndentQuery;
+    } else {
+        auto *w = new TfrmStockInvoicequery;
+        if (what == QLatin1String("invoice-tax"))
+            w->btnTaxClick();
+        form = w;
+    }
+    form->resize(760, 560);
+    form->show();
+    app.processEvents();
+    const bool ok = form->grab().save(QString::fromLocal8Bit(argv[1]));
+    delete form;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,338 @@
+// The order and invoice entry windows driven from the keyboard as a purchasing clerk drives
+// them: heads through their lookups, lines with unit changes, letters refused in number
+// cells, saves, changes by the maker, kits, fills from an in-store bill, and the tables and
+// totals read afterwards, on both database kinds.
+#include "PurchaseTestSupport.h"
+
+#include "AdvGrids.h"
+#include "MDIInput_new.h"
+#include "cls_LinkUnit.h"
+#include "frm_IndentInput.h"
+#include "frm_InputIndentBillNo.h"
+#include "frm_SelectIndent.h"
+#include "frm_StockInvoiceInput.h"
+#include "fun_BillNumber.h"
+#include "fun_BillShare.h"
+#include "fun_PublicUnit.h"
+#include "fun_WindowOpeners.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+using purchtest::PurchaseDbTest;
+
+namespace {
+
+class PurchaseEntry : public PurchaseDbTest {
+protected:
+    void SetUp() override
+    {
+        PurchaseDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        g_sDBName = QStringLiteral("QuarnCL");
+        g_iClientWidth = 1000;
+        g_iClientHeight = 620;
+        g_iScrollBarWidth = 16;
+        g_sPriceType = QStringLiteral("0");
+        main().run(QStringLiteral("update tb202301_czyda set f_czymc='管理员',f_ckbm='' where f_czybm='ADMIN'"));
+        main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')"));
+        ClearWindowOpeners();
+        RegisterPurchaseWindows();
+    }
+    void TearDown() override
+    {
+        for (TPurchaseEntryWindow *w : {static_cast<TPurchaseEntryWindow *>(frmIndentInput.data()),
+                                        static_cast<TPurchaseEntryWindow *>(frmStockInvoiceInput.data())})
+            if (w) {
+                w->FLines.Clear();   // no close question
+                w->close();
+            }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowOpeners();
+        g_sDBName.clear();
+        PurchaseDbTest::TearDown();
+    }
+
+    template <class TForm>
+    static TForm *activate(TForm *w)
+    {
+        if (w) {
+            QApplication::setActiveWindow(w);
+            w->activateWindow();
+        }
+        return w;
+    }
+    static void settle(TPurchaseEntryWindow *w)
+    {
+        for (int i = 0; i < 4 && w->LookupOpen(); ++i)
+            QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    static void typeAndEnter(TPurchaseEntryWindow *w, QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        settle(w);
+    }
+    static void typeCell(TPurchaseEntryWindow *w, const QString &text)
+    {
+        QTest::keyClicks(w->edtCELLS, text);
+        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+        settle(w);
+    }
+    static void setCell(TPurchaseEntryWindow *w, int row, int col, const QString &text)
+    {
+        w->FCurRow = row;
+        w->FCurCol = col;
+        w->PlaceCellEditor();
+        w->edtCELLS->setText(text);
+    }
+    // Answers "数据是否正确，保存否?" with Yes, then OK to whatever follows.
+    static QStringList save(TPurchaseEntryWindow *w)
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        script.always(mv::IDOK);
+        QTest::keyClick(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        return script.texts();
+    }
+    // Answers the bill-number dialog with the number.
+    static void changeStored(QToolButton *button, const QString &number, QStringList *texts = nullptr)
+    {
+        mvtest::DialogScript script;
+        script.answerWith([number](const mv::DialogRequest &r) {
+            static_cast<TfrmSelectIndent *>(r.dialog)->EdtDjh->setText(number);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        script.always(mv::IDOK);
+        button->click();
+        if (texts)
+            *texts = script.texts();
+    }
+};
+
+TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
+{
+    main().run(QStringLiteral("update tb202301_clda set f_jldw2='箱',f_dwbl2=12 where f_clbm='001'"));
+    FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
+    TfrmIndentInput *w = activate(frmIndentInput.data());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购订单录入"));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("000000000001"));
+    typeAndEnter(w, w->edtbm, QStringLiteral("01"));
+    typeAndEnter(w, w->edtckmc, QStringLiteral("01"));
+    typeAndEnter(w, w->edtywy, QStringLiteral("Y1"));
+    typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
+    EXPECT_EQ(w->edtgys->text(), QStringLiteral("甲供应商"));
+    typeAndEnter(w, w->edtdhzq, QStringLiteral("7x"));
+    EXPECT_EQ(w->edtdhzq->text(), QStringLiteral("7")) << "days are digits only";
+    ASSERT_TRUE(w->edtCELLS->hasFocus());
+
+    // Material 001 in its second unit (boxes of 12), quantity 3, price 2.5; letters stay out.
+    typeCell(w, QStringLiteral("001"));
+    EXPECT_EQ(w->FCurCol, int(pcUnit));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Space);
+    EXPECT_EQ(w->Cell(pcUnit, 1), QStringLiteral("箱"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    typeCell(w, QStringLiteral("3a"));
+    typeCell(w, QStringLiteral("2.5"));
+    ASSERT_EQ(w->FLines.GetCount(), 1);
+    EXPECT_EQ(w->Cell(pcQuantity, 1), QStringLiteral("3.00"));
+    EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("7.50"));
+    EXPECT_DOUBLE_EQ(w->FLines.GetItem(0)->f_bzsl, 36);
+    EXPECT_EQ(w->FCurRow, 2) << "a complete row moves on";
+    // A second line with a negative amount: the quantity takes the sign, the price stays positive.
+    typeCell(w, QStringLiteral("002"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    typeCell(w, QStringLiteral("5"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    QTest::keyClicks(w->edtCELLS, QStringLiteral("-50"));
+    EXPECT_DOUBLE_EQ(w->FLines.GetItem(1)->f_sl, -5);
+    EXPECT_DOUBLE_EQ(w->FLines.GetItem(1)->f_bzsl, -5);
+    EXPECT_EQ(w->labjesum->text(), QStringLiteral("-42.50"));
+    w->edtbz->setText(QStringLiteral("急,件's"));
+
+    EXPECT_EQ(save(w), QStringList{QStringLiteral("数据是否正确，保存否?")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_djh='000000000001' and f_scbz='0'")), 2);
+    EXPECT_EQ(text(QStringLiteral("select f_dhrq from tb202301_cgddmx where f_dnxh=1")), AddDaysToDateText(text(QStringLiteral("select f_ddrq from tb202301_cgddmx where f_dnxh=1")), 7));
+    EXPECT_EQ(text(QStringLiteral("select f_jldw from tb202301_cgddmx where f_dnxh=1")), QStringLiteral("箱"));
+    EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_cgddmx where f_dnxh=1")), QStringLiteral("急，件’s"));
+    EXPECT_EQ(w->FLines.GetCount(), 0);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("000000000002"));
+    EXPECT_EQ(ReadNextBillNumber(bnIndent), QStringLiteral("000000000002"));
+
+    // An in-store bill takes it; the maker changes it; it stays taken.
+    main().run(QStringLiteral("update tb202301_cgddmx set f_rkbz=1"));
+    changeStored(w->btnmod, QStringLiteral("000000000001"));
+    ASSERT_TRUE(w->FEditMode);
+    EXPECT_TRUE(w->edtdjh->isReadOnly());
+    EXPECT_EQ(w->edtdhzq->text(), QStringLiteral("7"));
+    EXPECT_EQ(w->Cell(pcUnit, 1), QStringLiteral("箱"));
+    setCell(w, 1, pcQuantity, QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(w->FLines.GetItem(0)->f_bzsl, 48);
+    save(w);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_scbz='0' and f_rkbz=1")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_scbz='1'")), 2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_je from tb202301_cgddmx where f_scbz='0' and f_dnxh=1")).toDouble(), 10);
+    // Opening the stored order cleared the window, which moved the counter past the number it
+    // showed; saving the change moves it no further.
+    EXPECT_EQ(ReadNextBillNumber(bnIndent), QStringLiteral("000000000003"));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("000000000002"));
+
+    // Another operator bound to a store room may not change it.
+    main().run(QStringLiteral("update tb202301_czyda set f_ckbm='02' where f_czybm='ADMIN'"));
+    main().run(QStringLiteral("update tb202301_cgddmx set f_zdrbm='OTHER'"));
+    QStringList texts;
+    changeStored(w->btnmod, QStringLiteral("000000000001"), &texts);
+    EXPECT_EQ(texts.last(), QStringLiteral("该单据的制单人与当前登陆人不一致，不能修改！"));
+    changeStored(w->btnmod, QStringLiteral("nope"), &texts);
+    EXPECT_EQ(texts.last(), QStringLiteral("当前期中没有该采购订单！"));
+}
+
+TEST_P(PurchaseEntry, OrderChecksStopAtTheFirstGapAndPrintSavesFirst)
+{
+    FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
+    TfrmIndentInput *w = activate(frmIndentInput.data());
+    ASSERT_NE(w, nullptr);
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        w->btnPreview->click();
+        w->btninsert->click();
+        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("没有数据，无法预览！"), QStringLiteral("你还没有输入数据，无法插行")}));
+    }
+    typeAndEnter(w, w->edtbm, QStringLiteral("01"));
+    typeAndEnter(w, w->edtckmc, QStringLiteral("01"));
+    typeAndEnter(w, w->edtywy, QStringLiteral("Y1"));
+    typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
+    typeAndEnter(w, w->edtdhzq, QString());
+    typeCell(w, QStringLiteral("001"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    typeCell(w, QStringLiteral("2"));
+    EXPECT_EQ(save(w).last(), QStringLiteral("单价不能为空"));
+    EXPECT_EQ(w->FCurCol, int(pcPrice));
+    setCell(w, 1, pcPrice, QStringLiteral("3"));
+    setCell(w, 1, pcQuantity, QStringLiteral("0"));
+    EXPECT_EQ(save(w).last(), QStringLiteral("数量不能为0"));
+    EXPECT_EQ(w->FCurCol, int(pcQuantity));
+    setCell(w, 1, pcQuantity, QStringLiteral("2"));
+    setCell(w, 1, pcPrice, QStringLiteral("3"));
+    // The print saves first, prints, then clears the window.
+    mvtest::DialogScript script;
+    script.answer(mv::IDYES);
+    script.answerWith([](const mv::DialogRequest &r) {
+        EXPECT_EQ(r.caption, QStringLiteral("票据打印"));
+        return mv::DialogReply{QDialog::Rejected, {}};
+    });
+    w->btnPrint->click();
+    EXPECT_EQ(script.texts().value(0), QStringLiteral("数据是否正确，保存否?"));
+    EXPECT_EQ(script.captions().value(1), QStringLiteral("票据打印"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_scbz='0' and f_je=6")), 1);
+    EXPECT_EQ(w->FLines.GetCount(), 0);
+    EXPECT_TRUE(w->edtbm->text().isEmpty());
+}
+
+TEST_P(PurchaseEntry, ClosingWhileALookupListIsOpenLeavesNothingBehind)
+{
+    main().run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_jb,f_mj) values('0201','供应一科',2,1)"));
+    FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
+    TfrmIndentInput *w = activate(frmIndentInput.data());
+    ASSERT_NE(w, nullptr);
+    w->edtbm->setFocus();
+    QTest::keyClicks(w->edtbm, QStringLiteral("0"));
+    QTest::keyClick(w->edtbm, Qt::Key_Return);
+    ASSERT_TRUE(w->LookupOpen());
+    // The window keys rest while the list is open.
+    QTest::keyClick(w->edtbm, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(frmIndentInput);
+    QPointer<TfrmIndentInput> alive(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(alive);
+}
+
+TEST_P(PurchaseEntry, AnInvoiceIsTypedWithTaxCorrectedAndFilledFromAnInStoreBill)
+{
+    main().run(QStringLiteral("update tb202301_clda set f_clsl=17"));
+    g_sPriceType = QStringLiteral("1");
+    FindWindowOpener(QStringLiteral("OpenStockInvoiceInputForm"))(QStringLiteral("020501"));
+    TfrmStockInvoiceInput *w = activate(frmStockInvoiceInput.data());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->edtdjh->text().isEmpty());
+    EXPECT_EQ(w->sgdinput->Columns()->GetColumn(pcPrice)->Title()->Caption(), QStringLiteral("含税单价"));
+    w->edtdjh->setText(QStringLiteral("FP'01"));
+    typeAndEnter(w, w->edtbm, QStringLiteral("01"));
+    typeAndEnter(w, w->edtywy, QStringLiteral("Y1"));
+    typeAndEnter(w, w->edtgysmc, QStringLiteral("S1"));
+    EXPECT_EQ(w->edtgysmc->text(), QStringLiteral("甲供应商"));
+    w->EnterGrid();
+    typeCell(w, QStringLiteral("001"));
+    EXPECT_EQ(w->Cell(ivcRate, 1), QStringLiteral("17"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    typeCell(w, QStringLiteral("10"));
+    typeCell(w, QStringLiteral("11.70"));
+    EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("117.00"));
+    EXPECT_EQ(w->Cell(ivcTax, 1), QStringLiteral("17.00"));
+    EXPECT_EQ(w->labjshjsmallsum->text(), QStringLiteral("117.00"));
+    EXPECT_EQ(w->labjshjbigsum->text(), AmountToChineseUpper(117));
+    // 无税 and 含税 rewrite the cells only.
+    w->ToolButton1->click();
+    EXPECT_EQ(w->Cell(pcPrice, 1), QStringLiteral("10.00"));
+    EXPECT_EQ(w->labjshjsmallsum->text(), QStringLiteral("117.00"));
+    w->ToolButton2->click();
+    EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("117.00"));
+
+    save(w);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_jhfp where f_djh=? and f_dj=10 and f_je=100 and f_jxsj=17"), {QStringLiteral("FP'01")}), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_jhfpje from tb202301_yfyhj")).toDouble(), 117);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx where f_djh=?"), {QStringLiteral("FP'01")}), 1);
+    EXPECT_TRUE(w->edtdjh->text().isEmpty());
+
+    // Corrected by its maker: the payables move by the difference.
+    changeStored(w->ToolButton5, QStringLiteral("FP'01"));
+    ASSERT_TRUE(w->FEditMode);
+    EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("117.00"));
+    setCell(w, 1, pcAmount, QStringLiteral("175.50"));
+    save(w);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_jhfpje from tb202301_yfyhj")).toDouble(), 175.5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbztmx")).toDouble(), 150);
+
+    // Filled from an in-store bill, under a number already in transit: refused, nothing stored.
+    main().run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_ywybm,f_scbz,f_qrbz) "
+                              "values('20230105','01','002','S2','RK1',1,'01','',4,4,'个',5,20,17,'Y1','0','0')"));
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            static_cast<TfrmSelectIndent *>(r.dialog)->EdtDjh->setText(QStringLiteral("RK1"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        w->btnSelBill->click();
+    }
+    ASSERT_EQ(w->FLines.GetCount(), 1);
+    EXPECT_EQ(w->edtgysmc->text(), QStringLiteral("乙供应商"));
+    EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("23.40"));
+    w->edtdjh->setText(QStringLiteral("FP'01"));
+    EXPECT_EQ(save(w).last(), QStringLiteral("进货发票内存在相同单据号"));
+    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values('QC9','S2','20221231','','01',1,0,'')"));
+    w->edtdjh->setText(QStringLiteral("QC9"));
+    const QStringList texts = save(w);
+    EXPECT_EQ(texts.mid(1), (QStringList{QStringLiteral("该单据号在在途明细表中已经存在，请更换单据号！"), QStringLiteral("保存进货发票时错误")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_jhfp where f_djh='QC9'")), 0);
+    EXPECT_EQ(w->FLines.GetCount(), 1) << "the lines stay for correction";
+    w->edtdjh->setText(QStringLiteral("FP02"));
+    save(w);
+    EXPECT_EQ(text(QStringLiteral("select f_ckbm from tb202301_jhfp where f_djh='FP02'")), QStringLiteral("01"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_djh='RK1' and f_scbz='0'")), 1);
+}
+
+} // namespace
+
+MORVANE_DB_SUITE(PurchaseEntry);

@@ -1,0 +1,209 @@
+// Purchase-side storage on both database kinds: stepping through bills by date and code
+// prefix, the exists check and the highest number, numbering, who may change a bill, and the
+// order save (duplicate numbers, retired generations, the taken flag of a changed order).
+#include "PurchaseTestSupport.h"
+
+#include "Registry.h"
+#include "fun_BillNumber.h"
+#include "fun_PurchaseLoad.h"
+#include "fun_PurchaseStore.h"
+#include "var_GlobeUnit.h"
+
+using purchtest::PurchaseDbTest;
+using purchtest::kPeriod;
+
+namespace {
+
+class PurchaseStore : public PurchaseDbTest {};
+
+TEST_P(PurchaseStore, FindersStepByNumberWithinDatesAndCodePrefix)
+{
+    // Receipts filter by their department, orders by their store room.
+    for (const auto &[number, date, dept] : {std::tuple{"0001", "20230105", "01"}, {"0002", "20230110", "0101"}, {"0003", "20230120", "1012"},
+                                              {"0010", "20230125", "01"}, {"0004", "20230301", "01"}})
+        ASSERT_TRUE(SaveMoneyBill(pkGathering, money(QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(dept),
+                                                     QStringLiteral("K1"), 10),
+                                  {})
+                        .ok());
+    ASSERT_TRUE(DeletePurchaseBill(pkGathering, QStringLiteral("0010")).ok());
+
+    struct Case {
+        const char *what;
+        QString result;
+        const char *expected;
+    };
+    const QString from = QStringLiteral("20230101"), to = QStringLiteral("20230131");
+    const Case cases[] = {
+        {"first, all codes", FindFirstPurchaseBill(pkGathering, kPeriod, from, to, QString()), "0001"},
+        {"last skips the deleted 0010 and the March bill", FindLastPurchaseBill(pkGathering, kPeriod, from, to, QString()), "0003"},
+        {"prefix 01 takes 01 and 0101, not 1012", FindLastPurchaseBill(pkGathering, kPeriod, from, to, QStringLiteral("01")), "0002"},
+        {"prefix 10", FindFirstPurchaseBill(pkGathering, kPeriod, from, to, QStringLiteral("10")), "0003"},
+        {"next from 0001 with prefix 01", FindNextPurchaseBill(pkGathering, kPeriod, QStringLiteral("0001"), from, to, QStringLiteral("01")), "0002"},
+        {"next from the last", FindNextPurchaseBill(pkGathering, kPeriod, QStringLiteral("0003"), from, to, QString()), ""},
+        {"prior from the first", FindPriorPurchaseBill(pkGathering, kPeriod, QStringLiteral("0001"), from, to, QString()), ""},
+        {"prior from 0003", FindPriorPurchaseBill(pkGathering, kPeriod, QStringLiteral("0003"), from, to, QString()), "0002"},
+        {"a percent sign is a character", FindFirstPurchaseBill(pkGathering, kPeriod, from, to, QStringLiteral("%")), ""},
+        {"empty range", FindFirstPurchaseBill(pkGathering, kPeriod, QStringLiteral("20230201"), QStringLiteral("20230228"), QString()), ""},
+        {"highest live without dates", GetMaxPurchaseBillNumber(pkGathering, QString()), "0004"},
+        {"highest live of prefix 10", GetMaxPurchaseBillNumber(pkGathering, QStringLiteral("10")), "0003"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.result, QString::fromLatin1(c.expected)) << c.what;
+    EXPECT_TRUE(PurchaseBillNumberExists(pkGathering, kPeriod, QStringLiteral("0003")));
+    EXPECT_FALSE(PurchaseBillNumberExists(pkGathering, kPeriod, QStringLiteral("0010")));
+    EXPECT_FALSE(PurchaseBillNumberExists(pkIndent, kPeriod, QStringLiteral("0003")));
+    EXPECT_THROW(FindFirstPurchaseBill(pkGathering, QStringLiteral("2023'1"), from, to, QString()), mv::DbError);
+}
+
+TEST_P(PurchaseStore, OrderAndPaymentNumbersFollowTheTableOrTheCounter)
+{
+    const auto order = [this](const char *number) {
+        ASSERT_TRUE(SaveIndentBill(bill({orderLine(QString::fromLatin1(number), QStringLiteral("01"), QStringLiteral("001"), 1, 1)}), {}).ok());
+    };
+    EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("000000000001"));
+    order("99");
+    EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("100"));
+    order("00000099");
+    EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("00000100"));
+    // A widest number that ends in a letter has no successor and is passed over; "99" is not
+    // above "00000099" although it sorts after it as text.
+    order("0000000A");
+    EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("00000100"));
+    order("ZZ000123");
+    EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("ZZ000124"));
+    ASSERT_TRUE(DeletePurchaseBill(pkIndent, QStringLiteral("ZZ000123")).ok());
+    EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("00000100"));
+    order("ZZ999999");
+    EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("ZZ1000000"));
+    ASSERT_TRUE(DeletePurchaseBill(pkIndent, QStringLiteral("ZZ999999")).ok());
+
+    // The server database takes the station counter; receipts always do; invoices have none.
+    EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::SqlServer), QStringLiteral("00000001"));
+    WriteNextBillNumber(bnPayment, QStringLiteral("P0007"));
+    EXPECT_EQ(ProposePurchaseBillNumber(pkPayment, mv::DbKind::SqlServer), QStringLiteral("P0007"));
+    EXPECT_EQ(ProposePurchaseBillNumber(pkPayment, mv::DbKind::Jet), QStringLiteral("000000000001"));
+    WriteNextBillNumber(bnGathering, QStringLiteral("S0042"));
+    EXPECT_EQ(ProposePurchaseBillNumber(pkGathering, mv::DbKind::Jet), QStringLiteral("S0042"));
+    EXPECT_EQ(ProposePurchaseBillNumber(pkInvoice, mv::DbKind::SqlServer), QString());
+
+    // After a save: the successor, stored for the next bill unless a stored one was changed.
+    EXPECT_EQ(AdvancePurchaseBillNumber(pkIndent, QStringLiteral("00000199"), false), QStringLiteral("00000200"));
+    EXPECT_EQ(ReadNextBillNumber(bnIndent), QStringLiteral("00000200"));
+    EXPECT_EQ(AdvancePurchaseBillNumber(pkIndent, QStringLiteral("00000300"), true), QStringLiteral("00000301"));
+    EXPECT_EQ(ReadNextBillNumber(bnIndent), QStringLiteral("00000200"));
+    EXPECT_EQ(AdvancePurchaseBillNumber(pkIndent, QStringLiteral("AB"), false), QStringLiteral("AB"));
+}
+
+TEST_P(PurchaseStore, OrderSaveRefusesLiveNumbersAndKeepsOneDeletedGeneration)
+{
+    const QString n = QStringLiteral("00000001");
+    TInStoreRecords first = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("001"), 2, 20), orderLine(n, QStringLiteral("01"), QStringLiteral("002"), 3, 30)});
+    ASSERT_TRUE(SaveIndentBill(first, {}).ok());
+    const TPurchaseResult again = SaveIndentBill(first, {});
+    EXPECT_EQ(again.status, TServiceResult::Refused);
+    EXPECT_EQ(again.message, QStringLiteral("材料采购订单内存在相同单据号"));
+
+    const auto rows = [this, &n](const char *generation) {
+        return count(QStringLiteral("select count(*) from tb202301_cgddmx where f_djh=? and f_scbz=?"), {n, QString::fromLatin1(generation)});
+    };
+    // Changed twice: only the second replaced version stays as the deleted generation.
+    TInStoreRecords second = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("003"), 1, 5)});
+    ASSERT_TRUE(SaveIndentBill(second, {true, n}).ok());
+    ASSERT_TRUE(SaveIndentBill(first, {true, n}).ok());
+    EXPECT_EQ(rows("0"), 2);
+    EXPECT_EQ(rows("1"), 1);
+    EXPECT_EQ(text(QStringLiteral("select f_clbm from tb202301_cgddmx where f_scbz='1'")), QStringLiteral("003"));
+    // Deleted, then a new order of the same number beside the deleted rows.
+    ASSERT_TRUE(DeletePurchaseBill(pkIndent, n).ok());
+    EXPECT_EQ(rows("0"), 0);
+    EXPECT_EQ(rows("1"), 2);
+    ASSERT_TRUE(SaveIndentBill(second, {}).ok());
+    EXPECT_EQ(rows("0"), 1);
+    EXPECT_EQ(rows("1"), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_dnxh=1 and f_scbz='0' and f_dhrq='20230115' and f_rkbz=0")), 1);
+}
+
+TEST_P(PurchaseStore, AChangedOrderKeepsItsTakenFlag)
+{
+    const QString n = QStringLiteral("00000005");
+    ASSERT_TRUE(SaveIndentBill(bill({orderLine(n, QStringLiteral("01"), QStringLiteral("001"), 2, 20)}), {}).ok());
+    // An in-store bill took the order.
+    main().run(QStringLiteral("update tb202301_cgddmx set f_rkbz=1 where f_djh=?"), {n});
+    TInStoreRecords changed = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("001"), 4, 40), orderLine(n, QStringLiteral("01"), QStringLiteral("002"), 1, 1)});
+    changed.GetItem(0)->f_bz = CleanPurchaseRemark(QStringLiteral(" 急,件'A' "));
+    ASSERT_TRUE(SaveIndentBill(changed, {true, n}).ok());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_djh=? and f_scbz='0' and f_rkbz=1"), {n}), 2);
+    EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_cgddmx where f_djh=? and f_dnxh=1 and f_scbz='0'"), {n}), QStringLiteral("急，件’A’"));
+}
+
+TEST_P(PurchaseStore, OnlyTheMakerOrAnOperatorWithoutStoreRoomMayChangeABill)
+{
+    main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_ckbm) values('OP1','一号','01'),('OP2','二号','')"));
+    TInStoreRecord l = orderLine(QStringLiteral("7"), QStringLiteral("01"), QStringLiteral("001"), 1, 1);
+    l.f_zdrbm = QStringLiteral("OP1");
+    ASSERT_TRUE(SaveIndentBill(bill({l}), {}).ok());
+    EXPECT_EQ(CheckPurchaseBillEditable(pkIndent, QStringLiteral("7"), QStringLiteral("OP1")), 1);
+    EXPECT_EQ(CheckPurchaseBillEditable(pkIndent, QStringLiteral("7"), QStringLiteral("OP2")), 1);
+    main().run(QStringLiteral("update tb202301_czyda set f_ckbm='02' where f_czybm='OP2'"));
+    EXPECT_EQ(CheckPurchaseBillEditable(pkIndent, QStringLiteral("7"), QStringLiteral("OP2")), -2);
+    EXPECT_EQ(CheckPurchaseBillEditable(pkIndent, QStringLiteral("8"), QStringLiteral("OP1")), -1);
+    TMoneyBill p = money(QStringLiteral("7"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), 5);
+    p.maker = QStringLiteral("OP2");
+    ASSERT_TRUE(SaveMoneyBill(pkPayment, p, {}).ok());
+    EXPECT_EQ(CheckPurchaseBillEditable(pkPayment, QStringLiteral("7"), QStringLiteral("op2")), 1);
+}
+
+TEST_P(PurchaseStore, BillsReadBackWithTheirNamesWithinTheBrowseLimits)
+{
+    main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')"));
+    TInStoreRecords order = bill({orderLine(QStringLiteral("D1"), QStringLiteral("0101"), QStringLiteral("001"), 2, 20),
+                                  orderLine(QStringLiteral("D1"), QStringLiteral("0101"), QStringLiteral("002"), 1, 10)});
+    order.GetItem(1)->f_jldw = QStringLiteral("箱");
+    ASSERT_TRUE(SaveIndentBill(order, {}).ok());
+    TInStoreRecords read;
+    ASSERT_TRUE(LoadIndentLines(kPeriod, QStringLiteral("d1"), QStringLiteral("01"), QStringLiteral("20230101"), QStringLiteral("20230131"), &read));
+    ASSERT_EQ(read.GetCount(), 2);
+    EXPECT_EQ(read.GetItem(0)->f_gysmc, QStringLiteral("甲供应商"));
+    EXPECT_EQ(read.GetItem(0)->f_ckmc, QStringLiteral("分库"));
+    EXPECT_EQ(read.GetItem(0)->f_clymc, QStringLiteral("张三"));
+    EXPECT_EQ(read.GetItem(1)->f_dwxh, 2);
+    EXPECT_DOUBLE_EQ(read.GetItem(0)->f_hsje, 22.6);
+    EXPECT_FALSE(LoadIndentLines(kPeriod, QStringLiteral("D1"), QStringLiteral("02"), QString(), QString(), &read));
+    EXPECT_FALSE(LoadIndentLines(kPeriod, QStringLiteral("D1"), QString(), QStringLiteral("20230111"), QStringLiteral("20230131"), &read));
+    EXPECT_EQ(read.GetCount(), 2) << "a load that finds nothing leaves the lines";
+
+    // An in-store bill fills an invoice only when it is live and confirmed.
+    main().run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_ywybm,f_scbz,f_qrbz) values"
+                              "('20230105','01','001','S2','RK1',1,'02','A1',2,24,'箱',50,100,17,'Y1','0',null),"
+                              "('20230105','01','002','S2','RK2',1,'02','',1,1,'个',5,5,17,'Y1','0','1')"));
+    TInStoreRecords filled;
+    ASSERT_TRUE(LoadInStoreBillForInvoice(QStringLiteral("RK1"), &filled));
+    EXPECT_FALSE(LoadInStoreBillForInvoice(QStringLiteral("RK2"), &filled));
+    const TInStoreRecord &l = *filled.GetItem(0);
+    EXPECT_EQ(l.f_ckbm, QStringLiteral("02"));
+    EXPECT_EQ(l.f_cwbm, QStringLiteral("A1"));
+    EXPECT_EQ(l.f_dwxh, 2);
+    EXPECT_DOUBLE_EQ(l.f_bzsl, 24);
+    EXPECT_DOUBLE_EQ(l.f_sj, 17);
+    EXPECT_DOUBLE_EQ(l.f_hsje, 117);
+    EXPECT_DOUBLE_EQ(l.f_hsdj, 58.5);
+    EXPECT_EQ(l.f_gysmc, QStringLiteral("乙供应商"));
+
+    // Saved as an invoice and read back: the invoice's own rate and tax.
+    filled.GetItem(0)->f_djh = QStringLiteral("FP1");
+    filled.GetItem(0)->f_rkrq = QStringLiteral("20230107");
+    filled.GetItem(0)->f_clsl = 13;
+    filled.GetItem(0)->f_sj = 13;
+    ASSERT_TRUE(SaveStockInvoice(filled, {}).ok());
+    TInStoreRecords invoice;
+    ASSERT_TRUE(LoadInvoiceLines(kPeriod, QStringLiteral("FP1"), QString(), QString(), QString(), &invoice));
+    EXPECT_DOUBLE_EQ(invoice.GetItem(0)->f_clsl, 13);
+    EXPECT_DOUBLE_EQ(invoice.GetItem(0)->f_hsje, 113);
+    EXPECT_EQ(invoice.GetItem(0)->f_rkrq, QStringLiteral("20230107"));
+    EXPECT_EQ(invoice.GetItem(0)->f_ckbm, QStringLiteral("02"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_djh='RK1' and f_scbz='0'")), 1);
+}
+
+} // namespace
+
+MORVANE_DB_SUITE(PurchaseStore);
