@@ -5,6 +5,7 @@
 #include "MDIBillsForm.h"
 #include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
+#include "MDIInput_new.h"
 #include "frm_ConvertWait.h"
 #include "MDISystemForm.h"
 #include "dmd_ArchivesDataModule.h"
@@ -32,6 +33,7 @@ void InstallProgramWindows()
     RegisterAccountInterfaceWindows();
     InstallConvertWait();
     RegisterMaintenanceWindows();
+    RegisterPurchaseWindows();
 }
 
 TMainObjects CreateMainObjects()
