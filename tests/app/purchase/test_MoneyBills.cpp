@@ -9,6 +9,7 @@
 #include "frm_MoneyBillInput.h"
 #include "frm_MoneyBillQuery.h"
 #include "frm_SelectIndent.h"
+#include "frm_Selectdjh.h"
 #include "fun_BillNumber.h"
 #include "fun_CallBillQueryForm.h"
 #include "fun_MoneyBills.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <random>
 
@@ -463,6 +465,29 @@ TEST_P(MoneyBills, BrowsesDeleteByTheirRulesAndKeepAFailedBillShown)
     EXPECT_TRUE(script.captions().last() == QStringLiteral("错误")) << script.texts().last().toStdString();
     EXPECT_EQ(pay->P.edtdjh->text(), QStringLiteral("P1"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_fkmx where f_djh='P1' and f_scbz='0'")), 1);
+
+    // 连打 with the range given backwards prints the live payments of the range, in order.
+    {
+        mvtest::DialogScript batch;
+        QStringList printed;
+        batch.answerWith([](const mv::DialogRequest &r) {
+            if (auto *d = dynamic_cast<TfrmSelectdjh *>(r.dialog)) {
+                d->EdtDjh1->setText(QStringLiteral("P2"));
+                d->EdtDjh2->setText(QStringLiteral("P1"));
+            }
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        for (int i = 0; i < 2; ++i)
+            batch.answerWith([&printed, pay](const mv::DialogRequest &r) {
+                printed << r.caption + QLatin1Char(':') + pay->P.edtdjh->text();
+                return mv::DialogReply{QDialog::Rejected, {}};
+            });
+        pay->ToolButton1->click();
+        EXPECT_EQ(g_sBillTableSuffix, QStringLiteral("_fkmx"));
+        EXPECT_EQ(printed, QStringList({QStringLiteral("票据打印:P1"), QStringLiteral("票据打印:P2")}));
+        EXPECT_EQ(pay->Timer1->interval(), 1000);
+        EXPECT_FALSE(pay->Timer1->isActive());
+    }
 
     // The receipt browse: anyone deletes; the last one gone empties the window.
     OpenGatheringBillQueryForm(QString());
