@@ -724,6 +724,18 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
             e->setCursorPosition(int(e->text().size()));
             m_highlighted = e;
         }
+        // A list drops down as the entry order reaches it; Enter picks and closes it.
+        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && isActiveWindow()) {
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+            if (why == Qt::OtherFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason)
+                QMetaObject::invokeMethod(
+                    combo,
+                    [combo] {
+                        if (combo->hasFocus())
+                            combo->showPopup();
+                    },
+                    Qt::QueuedConnection);
+        }
         GuardedCall([this] { CommitLookups(); }, this);
         break;
     case QEvent::FocusOut:
