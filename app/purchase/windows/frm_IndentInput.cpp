@@ -88,9 +88,7 @@ TfrmIndentInput::TfrmIndentInput(QWidget *parent)
     FinishSetup();
     RefreshTotals();
     layoutPanel();
-    resize(qMax(720, sgdinput->width() + 40), 430);
-    if (g_iClientWidth > 0 && g_iClientHeight > 0)
-        move(qMax(0, (g_iClientWidth - width()) / 2), qMax(0, (g_iClientHeight - height()) / 2));
+    FitToForm(720);
 }
 
 TfrmIndentInput::~TfrmIndentInput()

@@ -9,6 +9,7 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
 #include "fun_PurchaseBills.h"
+#include "fun_PurchasePrint.h"
 #include "fun_PurchaseStore.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
@@ -308,6 +309,8 @@ bool TPurchaseBrowseWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
+    if (ClaimPreviewKey(event))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         bool used = false;
         GuardedCall([&] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); }, this);

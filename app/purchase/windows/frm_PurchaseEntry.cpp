@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -138,16 +139,28 @@ void TPurchaseEntryWindow::LookupClerk(QWidget *next)
     AfterLookup([this] { CommitLookups(); });
 }
 
-void TPurchaseEntryWindow::LookupSupplier(QWidget *next)
+void TPurchaseEntryWindow::LookupSupplier(QWidget *next, const std::function<void()> &picked)
 {
     QLineEdit *e = m_supplierEdit;
     if (!e)
         return;
     const QString text = e->text().trimmed();
     const quint8 mode = !text.isEmpty() && HasNonAsciiChar(text) ? 1 : 0;
+    // A lookup left without a pick keeps the supplier picked before.
+    const TGYSInfo before = FSupplierInfo;
+    FSupplierInfo = TGYSInfo();
     FLink->LookupSupplier(mode, text, FLookupData.get(), panparent, e->x(), e->y() + e->height(), e->width(), 150, FSupplierInfo, e, next,
                           clInfoBk);
-    AfterLookup([this] { CommitLookups(); });
+    AfterLookup([this, picked, before] {
+        if (FSupplierInfo.f_gysbm.isEmpty()) {
+            FSupplierInfo = before;
+            CommitLookups();
+            return;
+        }
+        CommitLookups();
+        if (picked)
+            picked();
+    });
 }
 
 void TPurchaseEntryWindow::CommitLookups()
@@ -234,6 +247,10 @@ void TPurchaseEntryWindow::SetCells(int row, const TLineCells &cells)
 void TPurchaseEntryWindow::ApplyCellEdit()
 {
     if (FCurRow < 1 || FCurRow > LineCount() || FCurCol < pcQuantity)
+        return;
+    // The editor taking up a cell's text changes nothing: merely passing through the tax rate
+    // would otherwise work a typed tax out again from the rate.
+    if (edtCELLS->text() == Cell(FCurCol, FCurRow))
         return;
     TLineCells cells = CellsOf(FCurRow);
     TInStoreRecord &line = *FLines.GetItem(FCurRow - 1);
@@ -494,6 +511,14 @@ void TPurchaseEntryWindow::PrintAfterSave(bool toPrinter, const std::function<bo
         clear();
 }
 
+void TPurchaseEntryWindow::FitToForm(int minimumWidth)
+{
+    const int height = labzdr->y() + labzdr->height() + ToolBar->sizeHint().height() + 40;
+    resize(qMax(minimumWidth, sgdinput->width() + 40), height);
+    if (g_iClientWidth > 0 && g_iClientHeight > 0)
+        move(qMax(0, (g_iClientWidth - width()) / 2), qMax(0, (g_iClientHeight - height) / 2));
+}
+
 void TPurchaseEntryWindow::ClearCommon(const QList<QLineEdit *> &edits)
 {
     FDeptInfo = TBuMenInfo();
@@ -510,6 +535,13 @@ void TPurchaseEntryWindow::ClearCommon(const QList<QLineEdit *> &edits)
     ResetDate();
     FEditMode = false;
     FEditNumber.clear();
+}
+
+bool TPurchaseEntryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (ClaimPreviewKey(event))
+        return true;
+    return TBillEntryWindow::eventFilter(watched, event);
 }
 
 TPrintSupplier PrintSupplierOf(const TGYSInfo &s)

@@ -65,7 +65,7 @@ protected:
     // is where the focus goes after a pick.
     void LookupDepartment(QWidget *next);
     void LookupClerk(QWidget *next);
-    void LookupSupplier(QWidget *next);
+    void LookupSupplier(QWidget *next, const std::function<void()> &picked = {});
     // The checks of the lines before a save: false after the message, with the editor on the cell.
     bool CheckLines();
     // Asks before a shown bill is given up; true to go on.
@@ -82,6 +82,8 @@ protected:
     // Empties the picks, the head edits given and the lines; the date becomes today's and the
     // edit mode ends.
     void ClearCommon(const QList<QLineEdit *> &edits);
+    // The window's size: the grid's width and the paper form's height down to the maker.
+    void FitToForm(int minimumWidth);
     // The material of the lookup into the line of the row (a new line beyond the last).
     virtual void FillLineFromMaterial(int row);
     void ClearLines();
@@ -98,6 +100,7 @@ protected:
     bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
     void CommitLookups() override;
     void ShowInputMeans() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool m_activated = false;
     QLineEdit *m_supplierEdit = nullptr;   // the window's supplier name edit
 

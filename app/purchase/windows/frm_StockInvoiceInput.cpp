@@ -67,7 +67,7 @@ TfrmStockInvoiceInput::TfrmStockInvoiceInput(QWidget *parent)
     AddHeadField({edtdjh, nullptr, nullptr, edtbm, nullptr});
     AddHeadField({edtbm, edtdjh, edtdjh, edtywy, [this] { LookupDepartment(edtywy); }});
     AddHeadField({edtywy, edtbm, edtbm, edtgysmc, [this] { LookupClerk(edtgysmc); }});
-    AddHeadField({edtgysmc, edtywy, edtywy, sgdinput, [this] { LookupSupplier(edtgysmc); }});
+    AddHeadField({edtgysmc, edtywy, edtywy, sgdinput, [this] { LookupSupplier(nullptr, [this] { EnterGrid(); }); }});
     AddHeadField({edtgyskhh, edtgysmc, edtgysmc, sgdinput, nullptr});
     AddHeadField({edtbz, nullptr, nullptr, nullptr, [] {}});
     SetCellEditorPrevious(edtgysmc);
@@ -80,9 +80,7 @@ TfrmStockInvoiceInput::TfrmStockInvoiceInput(QWidget *parent)
     FinishSetup();
     RefreshTotals();
     layoutPanel();
-    resize(qMax(760, sgdinput->width() + 40), 470);
-    if (g_iClientWidth > 0 && g_iClientHeight > 0)
-        move(qMax(0, (g_iClientWidth - width()) / 2), qMax(0, (g_iClientHeight - height()) / 2));
+    FitToForm(760);
 }
 
 TfrmStockInvoiceInput::~TfrmStockInvoiceInput()

@@ -4,6 +4,7 @@
 #include "AdvGrids.h"
 #include "fun_SorrelUnit.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 
 double IndentTaxTotal(const TInStoreRecords &lines)
@@ -120,4 +121,15 @@ void ShowInvoicePriceMode(TAdvStringGrid *grid, const TPurchaseLineCalc &calc, c
     const bool withTax = calc.priceMode() != 0;
     grid->Columns()->GetColumn(ivcPrice)->Title()->SetCaption(withTax ? QStringLiteral("含税单价") : QStringLiteral("无税单价"));
     grid->Columns()->GetColumn(ivcAmount)->Title()->SetCaption(withTax ? QStringLiteral("含税金额") : QStringLiteral("无税金额"));
+}
+
+bool ClaimPreviewKey(QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_W || !(key->modifiers() & Qt::ControlModifier))
+        return false;
+    event->accept();
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "cls_LinkUnit.h"
 #include "frm_IndentInput.h"
 #include "frm_InputIndentBillNo.h"
+#include "frm_SelectSetPrice.h"
 #include "frm_SelectIndent.h"
 #include "frm_StockInvoiceInput.h"
 #include "fun_BillNumber.h"
@@ -239,6 +240,50 @@ TEST_P(PurchaseEntry, OrderChecksStopAtTheFirstGapAndPrintSavesFirst)
     EXPECT_TRUE(w->edtbm->text().isEmpty());
 }
 
+TEST_P(PurchaseEntry, AKitAddsItsMaterialsTimesTheKitsAfterTheTypedLines)
+{
+    main().run(QStringLiteral("insert into tb202301_tcda(f_tcbm,f_tcmc) values('T1','焊接套件')"));
+    main().run(QStringLiteral("insert into tb202301_tcnr(f_tcbm,f_spbm,f_bzsl) values('T1','002',2),('T1','003',1.5)"));
+    FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
+    TfrmIndentInput *w = activate(frmIndentInput.data());
+    ASSERT_NE(w, nullptr);
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        w->btnset->click();
+        EXPECT_EQ(script.texts().value(0), QStringLiteral("请将部门，仓库，材料员及供应商信息录入完整，否则不能进行套件录入！"));
+    }
+    typeAndEnter(w, w->edtbm, QStringLiteral("01"));
+    typeAndEnter(w, w->edtckmc, QStringLiteral("01"));
+    typeAndEnter(w, w->edtywy, QStringLiteral("Y1"));
+    typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
+    typeAndEnter(w, w->edtdhzq, QString());
+    typeCell(w, QStringLiteral("001"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    typeCell(w, QStringLiteral("1"));
+    typeCell(w, QStringLiteral("9"));
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *d = dynamic_cast<TfrmSelectSetPrice *>(r.dialog);
+        EXPECT_TRUE(d);
+        if (d) {
+            d->edttcBm->setText(QStringLiteral("T1"));
+            d->spnbmClick();
+            EXPECT_EQ(d->edttcMc->text(), QStringLiteral("焊接套件"));
+            d->Edttcsl->setText(QStringLiteral("2"));
+        }
+        return mv::DialogReply{QDialog::Accepted, {}};
+    });
+    w->btnset->click();
+    ASSERT_EQ(w->FLines.GetCount(), 3);
+    EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("9.00")) << "the typed line keeps its cells";
+    EXPECT_EQ(w->Cell(pcName, 2), QStringLiteral("材料002"));
+    EXPECT_EQ(w->Cell(pcQuantity, 2), QStringLiteral("4.00"));
+    EXPECT_DOUBLE_EQ(w->FLines.GetItem(2)->f_bzsl, 3);
+    EXPECT_TRUE(w->Cell(pcPrice, 3).isEmpty());
+    EXPECT_EQ(w->FCurRow, 3);
+}
+
 TEST_P(PurchaseEntry, ClosingWhileALookupListIsOpenLeavesNothingBehind)
 {
     main().run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_jb,f_mj) values('0201','供应一科',2,1)"));
@@ -283,6 +328,13 @@ TEST_P(PurchaseEntry, AnInvoiceIsTypedWithTaxCorrectedAndFilledFromAnInStoreBill
     EXPECT_EQ(w->Cell(ivcTax, 1), QStringLiteral("17.00"));
     EXPECT_EQ(w->labjshjsmallsum->text(), QStringLiteral("117.00"));
     EXPECT_EQ(w->labjshjbigsum->text(), AmountToChineseUpper(117));
+    // A typed tax sets a whole-percent rate and stays when the editor passes the rate again.
+    setCell(w, 1, ivcTax, QStringLiteral("16.6"));
+    EXPECT_EQ(w->Cell(ivcRate, 1), QStringLiteral("17"));
+    w->FCurCol = ivcRate;
+    w->PlaceCellEditor();
+    EXPECT_EQ(w->Cell(ivcTax, 1), QStringLiteral("16.60"));
+    setCell(w, 1, ivcTax, QStringLiteral("17"));
     // 无税 and 含税 rewrite the cells only.
     w->ToolButton1->click();
     EXPECT_EQ(w->Cell(pcPrice, 1), QStringLiteral("10.00"));
