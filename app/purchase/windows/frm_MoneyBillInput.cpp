@@ -10,6 +10,7 @@
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
+#include "fun_PurchasePrint.h"
 #include "fun_SQLPublic.h"
 #include "fun_SorrelUnit.h"
 #include "var_GlobeUnit.h"
@@ -697,6 +698,9 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
+    // Ctrl+W is 预览 here, not the frame's close key.
+    if (ClaimPreviewKey(event))
+        return true;
     if (IsClosed())
         return TWorkWindow::eventFilter(watched, event);
     bool used = false;
