@@ -162,22 +162,23 @@ bool LoadMoneyBill(int kind, const QString &period, const QString &number, const
     const bool receipt = isReceipt(kind);
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
     mv::Connection &conn = BillConnection();
-    const QString b = QStringLiteral("b.");
-    const QString partnerJoin = receipt ? QStringLiteral(" left join ") + mv::periodTable(period, QStringLiteral("_khda"))
-                                              + QStringLiteral(" p on p.f_bm = b.f_khbm")
-                                        : QStringLiteral(" left join ") + mv::periodTable(period, QStringLiteral("_gysda"))
-                                              + QStringLiteral(" p on p.f_gysbm = b.f_gysbm");
+    // Archive codes compare as every code does: without regard to case or trailing blanks.
+    const auto join = [&period](const char *suffix, const char *alias, const QString &archiveCode, const QString &billCode) {
+        return QStringLiteral(" left join ") + mv::periodTable(period, QString::fromLatin1(suffix)) + QLatin1Char(' ')
+               + QString::fromLatin1(alias) + QStringLiteral(" on ") + mv::textKey(archiveCode) + QLatin1Char('=') + mv::textKey(billCode);
+    };
     const QString columns = receipt ? QStringLiteral("b.f_djh,b.f_djrq,b.f_skbm,b.f_skjbr,b.f_skyh,b.f_skzh,b.f_khbm,b.f_fkyh,b.f_fkzh,"
                                                      "b.f_zdr,b.f_skfs,b.f_skje,b.f_skzl,b.f_bz,d.f_bmmc,c.f_clymc,c.f_clybm,p.f_mc,o.f_czymc")
                                     : QStringLiteral("b.f_djh,b.f_djrq,b.f_fkbm,b.f_fkjbr,b.f_fkyh,b.f_fkzh,b.f_gysbm,b.f_skyh,b.f_skzh,"
                                                      "b.f_zdr,b.f_fkfs,b.f_fkje,b.f_fkzl,b.f_bz,d.f_bmmc,c.f_clymc,c.f_clybm,p.f_gysmc,o.f_czymc");
     QString sql = QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(period, k.suffix) + QStringLiteral(" b")
-                  + QStringLiteral(" left join ") + mv::periodTable(period, QStringLiteral("_bmda")) + QStringLiteral(" d on d.f_bmbm = ")
-                  + b + k.filterColumn + QStringLiteral(" left join ") + mv::periodTable(period, QStringLiteral("_clyda"))
-                  + QStringLiteral(" c on c.f_clybm = ") + b + (receipt ? QStringLiteral("f_skjbr") : QStringLiteral("f_fkjbr")) + partnerJoin
-                  + QStringLiteral(" left join ") + mv::periodTable(period, QStringLiteral("_czyda")) + QStringLiteral(" o on o.f_czybm = b.f_zdr")
-                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("b.f_djh")) + QStringLiteral(" and b.f_scbz='0' and ")
-                  + mv::textLike(b + k.filterColumn);
+                  + join("_bmda", "d", QStringLiteral("d.f_bmbm"), QStringLiteral("b.") + k.filterColumn)
+                  + join("_clyda", "c", QStringLiteral("c.f_clybm"), receipt ? QStringLiteral("b.f_skjbr") : QStringLiteral("b.f_fkjbr"))
+                  + (receipt ? join("_khda", "p", QStringLiteral("p.f_bm"), QStringLiteral("b.f_khbm"))
+                             : join("_gysda", "p", QStringLiteral("p.f_gysbm"), QStringLiteral("b.f_gysbm")))
+                  + join("_czyda", "o", QStringLiteral("o.f_czybm"), QStringLiteral("b.f_zdr")) + QStringLiteral(" where ")
+                  + mv::textEquals(QStringLiteral("b.f_djh")) + QStringLiteral(" and b.f_scbz='0' and ")
+                  + mv::textLike(QStringLiteral("b.") + k.filterColumn);
     QVariantList values{number, mv::likePattern(filter, mv::LikeMode::Prefix)};
     const QString date = mv::textOrder(QStringLiteral("b.f_djrq"), conn.kind());
     if (!dateFrom.isEmpty()) {
