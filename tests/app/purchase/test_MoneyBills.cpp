@@ -441,6 +441,37 @@ TEST_P(MoneyBills, ReceiptEntryTakesTheDepartmentBankAndClosesWithAListOpen)
     EXPECT_EQ(script.texts().last(), QStringLiteral("当前数据未保存，是否确认退出?"));
 }
 
+// Down and Up walk the entry order; a list passes the arrow on only at its ends.
+TEST_P(MoneyBills, ArrowsWalkTheEntryOrder)
+{
+    OpenGatheringBillInputForm(QString());
+    ASSERT_TRUE(frmgatheringbillinput);
+    TMoneyBillInputWindow *w = frmgatheringbillinput;
+    const TMoneyBillPaper &p = w->P;
+    const QList<QWidget *> order{p.edtdjh, p.edtbmmc, p.edtywy, p.edtbmkhh, p.edtbmzh, p.edtgysmc, p.edtgyskhh, p.edtgyszh,
+                                 p.cmbfkfs, p.edtfkje, p.cmbfkzl, p.edtbz};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        order[i]->setFocus();
+        if (auto *c = qobject_cast<QComboBox *>(order[i]))
+            c->setCurrentIndex(c->count() - 1);
+        key(order[i], Qt::Key_Down);
+        EXPECT_EQ(w->focusWidget(), order[i + 1]) << "down from " << order[i]->objectName().toStdString();
+    }
+    for (int i = int(order.size()) - 1; i > 1; --i) {
+        order[i]->setFocus();
+        if (auto *c = qobject_cast<QComboBox *>(order[i]))
+            c->setCurrentIndex(0);
+        key(order[i], Qt::Key_Up);
+        EXPECT_EQ(w->focusWidget(), order[i - 1]) << "up from " << order[i]->objectName().toStdString();
+    }
+    // Inside a list the arrows choose.
+    p.cmbfkfs->setFocus();
+    p.cmbfkfs->setCurrentIndex(1);
+    key(p.cmbfkfs, Qt::Key_Down);
+    EXPECT_EQ(w->focusWidget(), p.cmbfkfs);
+    EXPECT_EQ(p.cmbfkfs->currentIndex(), 2);
+}
+
 TEST_P(MoneyBills, BrowsesDeleteByTheirRulesAndKeepAFailedBillShown)
 {
     ASSERT_TRUE(save(pkPayment, input(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("10"))).ok());
