@@ -275,6 +275,14 @@ TEST_P(MoneyBills, NumbersPrintHeadsAndLoadsFollowEachKind)
     EXPECT_FALSE(LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(), QStringLiteral("1"), &shown));
     EXPECT_FALSE(LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QStringLiteral("20230106"), QString(), QString(), &shown));
 
+    // Quotes in what is typed are only text.
+    TMoneyBillInput quoted = input(QStringLiteral("Q'1"), QStringLiteral("20230105"), QStringLiteral("02"), QStringLiteral("S2"), QStringLiteral("3"));
+    quoted.partnerBank = QStringLiteral("O'Neil \"银行\"");
+    ASSERT_TRUE(save(pkPayment, quoted).ok());
+    ASSERT_TRUE(LoadMoneyBill(pkPayment, purchtest::kPeriod, QStringLiteral("q'1"), QString(), QString(), QString(), &shown));
+    EXPECT_EQ(shown.partnerBank, QStringLiteral("O'Neil \"银行\""));
+    EXPECT_EQ(shown.partnerName, QStringLiteral("乙供应商"));
+
     TMoneyPrintItems items;
     items.number = QStringLiteral("P1");
     items.year = QStringLiteral("2023");
