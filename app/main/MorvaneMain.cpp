@@ -16,7 +16,11 @@
 #include "frm_POSCom.h"
 #include "frm_ResModule.h"
 #include "fun_SQLPublic.h"
+#include "fun_QuerySeams.h"
 #include "fun_WindowOpeners.h"
+#include "frm_InventoryBillSearch.h"
+#include "frm_stocktakingdownload.h"
+#include "fun_CallBillQueryForm.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
@@ -36,6 +40,18 @@ void InstallProgramWindows()
     RegisterMaintenanceWindows();
     RegisterSearchWindows();
     RegisterPurchaseWindows();
+    // The book-stock query command draws the stock through the stock-taking dialog, which
+    // proposes today's date itself.
+    SetStocktakingDownloadRunner([](const QString &) { ShowStocktakingDownloadForm(); });
+    // A query row opens its bill; the row's date lies in one period (the first of the list
+    // the query hands over).
+    SetBillQueryOpener([](const QString &caption, const QString &periods, const QString &billNo) {
+        CallBillQueryForm(caption, periods.section(QLatin1Char(';'), 0, 0), billNo);
+    });
+    SetInventoryBillSearchAtBill([](const QString &period, const QString &number) -> QToolBar * {
+        TfrmInventoryBillSearch *window = OpenInventoryDrillDown(period, number);
+        return window ? window->ToolBar1 : nullptr;
+    });
 }
 
 TMainObjects CreateMainObjects()

@@ -2,6 +2,8 @@
 
 #include "frm_IndentInput.h"
 #include "frm_IndentQuery.h"
+#include "frm_MoneyBillInput.h"
+#include "frm_MoneyBillQuery.h"
 #include "frm_StockInvoiceInput.h"
 #include "frm_StockInvoiceQuery.h"
 #include "frm_MDIMain.h"
@@ -57,8 +59,37 @@ void OpenStockInvoiceQueryAtBill(const QString &period, const QString &number)
     openAtBill<TfrmStockInvoicequery>(g_bLocateInvoice, period, number);
 }
 
+void OpenPaymentBillInputForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmPaymentbillinput, rightCode);
+}
+
+void OpenPaymentBillQueryForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmPaymentbillquery, rightCode);
+}
+
+void OpenPaymentBillQueryAtBill(const QString &period, const QString &number)
+{
+    openAtBill<TfrmPaymentbillquery>(g_bLocatePayment, period, number);
+}
+
+void OpenGatheringBillInputForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmgatheringbillinput, rightCode);
+}
+
+void OpenGatheringBillQueryForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmGatheringbillquery, rightCode);
+}
+
 void RegisterPurchaseWindows()
 {
+    RegisterWindowOpener(QStringLiteral("OpenPaymentBillInputForm"), &OpenPaymentBillInputForm);
+    RegisterWindowOpener(QStringLiteral("OpenPaymentBillQueryForm"), &OpenPaymentBillQueryForm);
+    RegisterWindowOpener(QStringLiteral("OpenGatheringBillInputForm"), &OpenGatheringBillInputForm);
+    RegisterWindowOpener(QStringLiteral("OpenGatheringBillQueryForm"), &OpenGatheringBillQueryForm);
     RegisterWindowOpener(QStringLiteral("OpenIndentInputForm"), &OpenIndentInputForm);
     RegisterWindowOpener(QStringLiteral("OpenIndentQueryForm"), &OpenIndentQueryForm);
     RegisterWindowOpener(QStringLiteral("OpenStockInvoiceInputForm"), &OpenStockInvoiceInputForm);

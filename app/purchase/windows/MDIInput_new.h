@@ -15,4 +15,12 @@ void OpenStockInvoiceInputForm(const QString &rightCode);
 void OpenStockInvoiceQueryForm(const QString &rightCode);
 void OpenStockInvoiceQueryAtBill(const QString &period, const QString &number);
 
+// Payments and receipts; receipts have no right code of their own in the rights table and
+// are opened from no menu item.
+void OpenPaymentBillInputForm(const QString &rightCode);
+void OpenPaymentBillQueryForm(const QString &rightCode);
+void OpenPaymentBillQueryAtBill(const QString &period, const QString &number);
+void OpenGatheringBillInputForm(const QString &rightCode);
+void OpenGatheringBillQueryForm(const QString &rightCode);
+
 void RegisterPurchaseWindows();

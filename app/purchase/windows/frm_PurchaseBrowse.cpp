@@ -200,13 +200,14 @@ void TPurchaseBrowseWindow::StepLast()
 void TPurchaseBrowseWindow::DeleteShownBill()
 {
     if (FPeriod != g_sCurPeriod) {
-        mv::showError(m_kind == pkIndent ? QStringLiteral("正在删除的采购订单不在当前期内，不能对其进行删除操作！")
-                                         : QStringLiteral("正在删除的进货发票不在当前期内，不能对其进行删除操作！"),
-                      QStringLiteral("删除失败"));
+        mv::showError(OutsidePeriodMessage(), QStringLiteral("删除失败"));
         return;
     }
     const QString number = ShownNumber();
-    if (!IsBillMaker(g_sOperatorCode, number, PurchaseKindInfo(m_kind).suffix)) {
+    // Nothing shown (the last bill of the range is gone): nothing to delete.
+    if (number.isEmpty())
+        return;
+    if (DeleteByMakerOnly() && !IsBillMaker(g_sOperatorCode, number, PurchaseKindInfo(m_kind).suffix)) {
         mv::showInfo(QStringLiteral("你无权对该单据删除"));
         return;
     }
@@ -230,11 +231,22 @@ void TPurchaseBrowseWindow::DeleteShownBill()
         FLines.Clear();
         FNumber.clear();
         ClearShown();
-        mv::showInfo(QStringLiteral("当前查询期内已经没有记录！"));
+        mv::showInfo(NothingLeftMessage());
         return;
     }
     FNumber = shown;
     LoadBill(FPeriod, FNumber, FFilter, FDateTo, FDateFrom);
+}
+
+QString TPurchaseBrowseWindow::OutsidePeriodMessage() const
+{
+    return m_kind == pkIndent ? QStringLiteral("正在删除的采购订单不在当前期内，不能对其进行删除操作！")
+                              : QStringLiteral("正在删除的进货发票不在当前期内，不能对其进行删除操作！");
+}
+
+QString TPurchaseBrowseWindow::NothingLeftMessage() const
+{
+    return QStringLiteral("当前查询期内已经没有记录！");
 }
 
 void TPurchaseBrowseWindow::FindBillByNumber()

@@ -92,6 +92,11 @@ protected:
     virtual void PrintShown(bool toPrinter) = 0;
     // Where the focus goes after 单号.
     virtual QWidget *FocusAfterFind() const { return nullptr; }
+    // 删单 on a bill of another period; whether only its maker deletes; after the last bill
+    // of the range is deleted.
+    virtual QString OutsidePeriodMessage() const;
+    virtual bool DeleteByMakerOnly() const { return true; }
+    virtual QString NothingLeftMessage() const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

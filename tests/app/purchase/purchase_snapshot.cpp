@@ -1,7 +1,8 @@
 // Draws a purchasing window with a few stored bills into a PNG, to look at it:
-//   xvfb-run -a purchase_snapshot out.png [order|invoice|invoice-tax]
+//   xvfb-run -a purchase_snapshot out.png [order|invoice|invoice-tax|receipt|receipt-browse]
 #include "dmd_DataModule.h"
 #include "frm_IndentQuery.h"
+#include "frm_MoneyBillQuery.h"
 #include "frm_StockInvoiceQuery.h"
 #include "fun_PurchaseBills.h"
 #include "fun_SQLPublic.h"
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: purchase_snapshot out.png [order|invoice|invoice-tax]\n");
+        std::fprintf(stderr, "usage: purchase_snapshot out.png [order|invoice|invoice-tax|receipt|receipt-browse]\n");
         return 2;
     }
     const QString what = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("order");
@@ -74,8 +75,29 @@ int main(int argc, char **argv)
     *bill.Add() = line("00000001", "003", 12, 5400);
     if (!SaveIndentBill(bill, {}).ok() || !SaveStockInvoice(bill, {}).ok())
         return 1;
+    c.run(QStringLiteral("insert into tb202301_khda(f_bm,f_mc,f_jb,f_mj) values('K1','长江建设集团',1,1)"));
+    TMoneyBill receipt;
+    receipt.f_djh = QStringLiteral("00000001");
+    receipt.f_djrq = QStringLiteral("20230112");
+    receipt.department = QStringLiteral("01");
+    receipt.clerk = QStringLiteral("Y1");
+    receipt.ownBank = QStringLiteral("工商银行城东支行");
+    receipt.ownAccount = QStringLiteral("622200110");
+    receipt.partner = QStringLiteral("K1");
+    receipt.partnerBank = QStringLiteral("建设银行");
+    receipt.partnerAccount = QStringLiteral("4367001");
+    receipt.maker = QStringLiteral("ADMIN");
+    receipt.method = 1;
+    receipt.amount = 8800;
+    receipt.remark = QStringLiteral("一月工程款");
+    if (!SaveMoneyBill(pkGathering, receipt, {}).ok())
+        return 1;
     QWidget *form = nullptr;
-    if (what == QLatin1String("order")) {
+    if (what == QLatin1String("receipt")) {
+        form = new Tfrmgatheringbillinput;
+    } else if (what == QLatin1String("receipt-browse")) {
+        form = new TfrmGatheringbillquery;
+    } else if (what == QLatin1String("order")) {
         form = new TfrmIndentQuery;
     } else {
         auto *w = new TfrmStockInvoicequery;
@@ -83,7 +105,8 @@ int main(int argc, char **argv)
             w->btnTaxClick();
         form = w;
     }
-    form->resize(760, 560);
+    if (!what.startsWith(QLatin1String("receipt")))
+        form->resize(760, 560);
     form->show();
     app.processEvents();
     const bool ok = form->grab().save(QString::fromLocal8Bit(argv[1]));
