@@ -71,7 +71,12 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
                                        + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
                                    {number});
     if (v.toInt() > 0)
-        throw TBillRefused(QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number));
+        RefuseBillNumber(number);
+}
+
+void RefuseBillNumber(const QString &number)
+{
+    throw TBillRefused(QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number));
 }
 
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number)

@@ -93,6 +93,9 @@ bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &
 // stored bill being changed (whose rows the save has just removed).
 void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit);
 
+// Ends the save: the number is taken ("单据号“number”已经被使用，请换一个单据号！").
+[[noreturn]] void RefuseBillNumber(const QString &number);
+
 // Deletes the live rows of the number.
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number);
 

@@ -2,7 +2,9 @@
 
 #include "Database.h"
 #include "dmd_DataModule.h"
+#include "fun_BillNumber.h"
 #include "fun_BillShare.h"
+#include "fun_PublicUnit.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
 
@@ -241,6 +243,11 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEdi
         reverseInStore(conn, poster, g_sCurPeriod, number);
     };
     parts.afterRows = [&](mv::Connection &conn) {
+        // The provisional row of the number belongs to another bill unless this is the
+        // stored bill being changed (whose row the reversal has just removed).
+        if (parts.count > 0 && !(edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(parts.number, conn.kind()))
+            && ValuationNumberTaken(parts.number))
+            RefuseBillNumber(parts.number);
         if (!awaitingConfirmation)
             writeLastPrices(conn, lines);
         if (fromOrder)
@@ -252,4 +259,29 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEdi
     parts.steps = awaitingConfirmation ? 0 : 6;
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, steps[step - 1], lines); };
     return SaveBillRows(parts, edit, message);
+}
+
+bool ValuationNumberTaken(const QString &number)
+{
+    return BillConnection().scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number}).toInt()
+           > 0;
+}
+
+QString NextFreeInStoreNumber(const QString &number)
+{
+    QString n = number;
+    // Bounded: a run of taken numbers this long means something else is wrong.
+    for (int i = 0; i < 100000 && ValuationNumberTaken(n); ++i) {
+        try {
+            n = IncrementBillNumber(n);
+        } catch (const EConvertError &) {
+            return n;
+        }
+    }
+    return n;
+}
+
+QString ProposeInStoreNumber()
+{
+    return NextFreeInStoreNumber(ProposeBillNumber(bnInStore, QStringLiteral("_clrk")));
 }

@@ -39,3 +39,13 @@ bool AddValuationEntries(const TInStoreRecords &lines);
 // The price per standard unit of a line, f_dj x f_sl / f_bzsl at price decimals; false when
 // f_sl or f_bzsl is 0 (such a line leaves the last price alone).
 bool InStoreUnitPrice(const TInStoreRecord &line, double *price);
+
+// In-store numbers start afresh each period while the provisionally valued goods (tbzgmx)
+// are kept by number alone, over all periods: a new bill must not take a number tbzgmx
+// holds, or it would add to (and its change take back) another bill's provisional row.
+// True when tbzgmx holds a row of the number.
+bool ValuationNumberTaken(const QString &number);
+// The number, or the first of its successors that tbzgmx does not hold.
+QString NextFreeInStoreNumber(const QString &number);
+// The number a new in-store bill starts with (ProposeBillNumber), stepped past tbzgmx.
+QString ProposeInStoreNumber();

@@ -74,7 +74,7 @@ void TfrmInputSetPiece::spnbmClick()
     m_kitLink = std::make_unique<TLink>();
     try {
         m_kitLink->LookupKit(Host.KitDataSet, 0, edtBm->text(), this, edtBm->x(), edtBm->y() + edtBm->height(), 100, 100,
-                             Host.edtbm, EdtNumber, QColor(0x99, 0xCC, 0xFF));
+                             edtBm, EdtNumber, QColor(0x99, 0xCC, 0xFF));
     } catch (const mv::DbError &e) {
         mv::messageBox(e.message(), g_sApplicationTitle, mv::MB_OK, mv::MB_ICONERROR, this);
         return;

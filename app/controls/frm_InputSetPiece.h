@@ -17,7 +17,6 @@ class TLink;
 struct TSetPieceHost {
     TDataSet *KitDataSet = nullptr;   // receives the kit's contents
     double *KitCount = nullptr;       // the number of kits
-    QLineEdit *edtbm = nullptr;       // the window's material edit, the lookup's edit
 };
 
 class TfrmInputSetPiece : public QDialog {

@@ -15,62 +15,46 @@
 #include "frm_StoreRoomPositionArchives.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
-
-namespace {
-
-template <class Form>
-void openWindow(QPointer<Form> &window, const QString &rightCode)
-{
-    if (!CheckRight(rightCode))
-        return;
-    if (!window) {
-        window = new Form(nullptr);
-        window->RightCode = rightCode;
-        LogFunctionEnter(rightCode);
-    }
-    ShowWorkWindow(window);
-}
-
-} // namespace
+#include "fun_WorkWindowOpeners.h"
 
 void OpenDepartmentArchivesForm(const QString &rightCode)
 {
-    openWindow(frmDepartmentArchives, rightCode);
+    OpenWorkWindow(frmDepartmentArchives, rightCode);
 }
 
 void OpenStoreRoomArchivesForm(const QString &rightCode)
 {
-    openWindow(frmStoreRoomArchives, rightCode);
+    OpenWorkWindow(frmStoreRoomArchives, rightCode);
 }
 
 void OpenInStoreRoomStyleForm(const QString &rightCode)
 {
-    openWindow(frmInStoreRoomStyleArchives, rightCode);
+    OpenWorkWindow(frmInStoreRoomStyleArchives, rightCode);
 }
 
 void OpenOutStoreRoomStyleForm(const QString &rightCode)
 {
-    openWindow(frmOutStoreRoomStyleArchives, rightCode);
+    OpenWorkWindow(frmOutStoreRoomStyleArchives, rightCode);
 }
 
 void OpenStoreRoomPositionForm(const QString &rightCode)
 {
-    openWindow(frmStoreRoomPositionArchives, rightCode);
+    OpenWorkWindow(frmStoreRoomPositionArchives, rightCode);
 }
 
 void OpenOperatorArchivesForm(const QString &rightCode)
 {
-    openWindow(frmOperatorArchives, rightCode);
+    OpenWorkWindow(frmOperatorArchives, rightCode);
 }
 
 void OpenMaterialManArchivesForm(const QString &rightCode)
 {
-    openWindow(frmMaterialManArchives, rightCode);
+    OpenWorkWindow(frmMaterialManArchives, rightCode);
 }
 
 void OpenStockGoodsInitForm(const QString &rightCode)
 {
-    openWindow(frmStockGoodsInit, rightCode);
+    OpenWorkWindow(frmStockGoodsInit, rightCode);
 }
 
 void RegisterBasicArchiveWindows()

@@ -148,17 +148,10 @@ TFlatArchiveForm::~TFlatArchiveForm() = default;
 
 QToolButton *TFlatArchiveForm::addButton(const QString &caption, const QString &hint, int image, const char *name)
 {
-    auto *button = new QToolButton(ToolBar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    QToolButton *button = AddToolBarButton(ToolBar, caption, QString::fromLatin1(name), hint);
     const QList<QIcon> &images = ArchiveImages()->imlAchives;
     if (image >= 0 && image < images.size())
         button->setIcon(images[image]);
-    ToolBar->addWidget(button);
     return button;
 }
 

@@ -103,15 +103,8 @@ TfrmStockGoodsInit::~TfrmStockGoodsInit() = default;
 QToolButton *TfrmStockGoodsInit::addButton(const QString &caption, const QString &, const char *name,
                                            const QString &hint)
 {
-    auto *button = new QToolButton(ToolBar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    QToolButton *button = AddToolBarButton(ToolBar, caption, QString::fromLatin1(name), hint);
     button->setIcon(ToolPicture(caption));
-    ToolBar->addWidget(button);
     return button;
 }
 

@@ -3,6 +3,7 @@
 #include "frm_StockGoodsInit.h"
 
 #include "AdvGrids.h"
+#include "fun_BillLines.h"
 #include "MsgBox.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
@@ -16,16 +17,6 @@
 namespace {
 
 const QColor kInfoBk(255, 255, 225);
-
-// A number typed or shown in a cell; nothing when the text is none.
-std::optional<double> cellNumber(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
 
 bool hasNonAsciiChar(const QString &text)
 {
@@ -229,13 +220,13 @@ bool TfrmStockGoodsInit::CommitCell(int column)
             RefreshTotals();
             return true;
         }
-        const auto q = cellNumber(typed);
+        const auto q = CellNumber(typed);
         if (!q)
             return true;
         SetCell(colQuantity, row, *q == 0 ? QString() : FormatByPrecisionKind(0, *q));
         if (!Cell(colPrice, row).isEmpty()) {
-            const double quantity = cellNumber(Cell(colQuantity, row)).value_or(0);
-            const double price = cellNumber(Cell(colPrice, row)).value_or(0);
+            const double quantity = CellNumber(Cell(colQuantity, row)).value_or(0);
+            const double price = CellNumber(Cell(colPrice, row)).value_or(0);
             SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * price));
         }
         RefreshTotals();
@@ -246,7 +237,7 @@ bool TfrmStockGoodsInit::CommitCell(int column)
             SetCell(colPrice, row, QString());
             return true;
         }
-        const auto p = cellNumber(typed);
+        const auto p = CellNumber(typed);
         if (!p)
             return true;
         SetCell(colPrice, row, FormatByPrecisionKind(11, *p));
@@ -254,7 +245,7 @@ bool TfrmStockGoodsInit::CommitCell(int column)
             CurCol = colQuantity;
             return false;
         }
-        const double quantity = cellNumber(Cell(colQuantity, row)).value_or(0);
+        const double quantity = CellNumber(Cell(colQuantity, row)).value_or(0);
         SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * *p));
         RefreshTotals();
         return true;
@@ -269,15 +260,15 @@ bool TfrmStockGoodsInit::CommitCell(int column)
             CurCol = colQuantity;
             return false;
         }
-        const auto typedAmount = cellNumber(typed);
-        const auto q = cellNumber(Cell(colQuantity, row));
+        const auto typedAmount = CellNumber(typed);
+        const auto q = CellNumber(Cell(colQuantity, row));
         if (!typedAmount || !q)
             return true;
-        const double price = cellNumber(Cell(colPrice, row)).value_or(0);
-        const double amount = cellNumber(FormatByPrecisionKind(2, *typedAmount)).value_or(*typedAmount);
+        const double price = CellNumber(Cell(colPrice, row)).value_or(0);
+        const double amount = CellNumber(FormatByPrecisionKind(2, *typedAmount)).value_or(*typedAmount);
         if (*q * price != amount && *q != 0) {
             // The price follows the amount; the quantity takes the amount's sign.
-            const double p2 = cellNumber(FormatByPrecisionKind(11, amount / *q)).value_or(0);
+            const double p2 = CellNumber(FormatByPrecisionKind(11, amount / *q)).value_or(0);
             SetCell(colAmount, row, QString::number(amount, 'g', 15));
             SetCell(colPrice, row, FormatByPrecisionKind(11, p2 < 0 && g_bNegativePrice ? -p2 : p2));
             if ((amount > 0 && *q <= 0) || (amount < 0 && *q >= 0))
@@ -513,7 +504,7 @@ double TfrmStockGoodsInit::SumQuantity() const
     double sum = 0;
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         if (!Cell(colQuantity, r).trimmed().isEmpty())
-            sum += cellNumber(Cell(colQuantity, r)).value_or(0);
+            sum += CellNumber(Cell(colQuantity, r)).value_or(0);
     return sum;
 }
 
@@ -522,7 +513,7 @@ double TfrmStockGoodsInit::SumAmount() const
     double sum = 0;
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         if (!Cell(colAmount, r).trimmed().isEmpty())
-            sum += cellNumber(Cell(colAmount, r)).value_or(0);
+            sum += CellNumber(Cell(colAmount, r)).value_or(0);
     return sum;
 }
 

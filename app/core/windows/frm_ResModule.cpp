@@ -150,3 +150,16 @@ QIcon TResModuleForm::ToolIcon(const QString &caption) const
 {
     return ToolPicture(caption);
 }
+
+QToolButton *AddToolBarButton(QToolBar *bar, const QString &caption, const QString &name, const QString &hint)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(button);
+    return button;
+}

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 
+class QToolBar;
+class QToolButton;
+
 class TResModuleForm : public QObject {
     Q_OBJECT
 public:
@@ -28,5 +31,8 @@ QIcon ToolPicture(const QString &caption);
 // Gives every button of the window's tool bars (plain actions and tool buttons alike) its
 // picture from the set, text under the picture.
 void ApplyToolPictures(QWidget *window);
+// A captioned button at the end of a work window's tool bar: text under the picture, flat
+// until hovered, never taking the focus from the field being typed in.
+QToolButton *AddToolBarButton(QToolBar *bar, const QString &caption, const QString &name, const QString &hint);
 // The program's own picture: its windows' title bars and the task bar.
 QIcon ProgramIcon();

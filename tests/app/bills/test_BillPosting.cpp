@@ -190,8 +190,10 @@ TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
     for (const QString &period : {kPeriod, QStringLiteral("202302")}) {
         g_sCurPeriod = period;
         TInStoreRecords first;
+        // A number per period: the provisional rows of all periods share one table.
+        const QString number = period == kPeriod ? QStringLiteral("B0") : QStringLiteral("C0");
         for (int i = 0; i < 6; ++i)
-            *first.Add() = inLine("B0", "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.3, 0.07 * (i + 1));
+            *first.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.3, 0.07 * (i + 1));
         ASSERT_EQ(SaveInStoreBill(first, false, {}, false), kBillSaved);
     }
     TInStoreRecords r;

@@ -200,8 +200,7 @@ TEST_P(PickersDb, SetPieceKeepsTheKitCountAndLooksTheKitUp)
     addKit(QStringLiteral("02"), QStringLiteral("套餐二"), {{QStringLiteral("003"), 1}});
     TDataSet kits(&main());
     double count = 0;
-    QLineEdit materialEdit;
-    TfrmInputSetPiece dlg(nullptr, TSetPieceHost{&kits, &count, &materialEdit});
+    TfrmInputSetPiece dlg(nullptr, TSetPieceHost{&kits, &count});
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("选择套件"));
     EXPECT_DOUBLE_EQ(count, 1);
     EXPECT_EQ(dlg.EdtNumber->text(), QStringLiteral("1"));
@@ -240,7 +239,7 @@ TEST_P(PickersDb, SetPieceKeepsTheKitCountAndLooksTheKitUp)
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
 
     // Closing the dialog while its list is open ends it; the pick never comes.
-    QPointer<TfrmInputSetPiece> other = new TfrmInputSetPiece(nullptr, TSetPieceHost{&kits, &count, &materialEdit});
+    QPointer<TfrmInputSetPiece> other = new TfrmInputSetPiece(nullptr, TSetPieceHost{&kits, &count});
     other->show();
     other->edtBm->setText(QStringLiteral("0"));
     other->spnbmClick();

@@ -1,0 +1,31 @@
+#include "MDIBillsForm.h"
+
+#include "frm_inputinstore.h"
+#include "fun_WindowOpeners.h"
+#include "fun_WorkWindowOpeners.h"
+
+namespace {
+
+// Opener name and what it does: OpenWorkWindow for an MDI work window, OpenModalWindow for a
+// chart shown modally, OpenWithRightOnly for the re-posting dialog.
+struct TBillOpener {
+    const char *name;
+    WindowOpener open;
+};
+
+const TBillOpener kBillOpeners[] = {
+    {"OpenInStoreBillForm", OpenInStoreBillForm},
+};
+
+} // namespace
+
+void OpenInStoreBillForm(const QString &rightCode)
+{
+    OpenWorkWindow(frminputstore, rightCode);
+}
+
+void RegisterBillWindows()
+{
+    for (const TBillOpener &o : kBillOpeners)
+        RegisterWindowOpener(QString::fromLatin1(o.name), o.open);
+}

@@ -1,0 +1,580 @@
+#include "frm_BillEntryWindow.h"
+
+#include "AdvGrids.h"
+#include "MsgBox.h"
+#include "cls_LinkUnit.h"
+#include "dmd_DataModule.h"
+#include "frm_MDIMain.h"
+#include "frm_ResModule.h"
+#include "fun_BillGrid.h"
+#include "fun_BillShare.h"
+#include "fun_ErrorDisplay.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QColor TBillEntryWindow::clInfoBk(255, 255, 225);
+
+namespace {
+
+const int kTitleRowHeight = 18;
+const int kRowHeight = 20;
+
+struct TMeans {
+    const char *value;
+    const char *title;
+    const char *caption;
+};
+const TMeans kMeans[4] = {{"bm", "材料名称（编码）", "编码"},
+                          {"mc", "材料名称", "名称"},
+                          {"hh", "材料名称（货号）", "货号"},
+                          {"tm", "材料名称（条码）", "条码"}};
+
+void setBase(QLineEdit *edit, const QColor &colour)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, colour);
+    edit->setPalette(p);
+}
+
+} // namespace
+
+// The grid as the line rules see it; every change of the row count keeps the allowance.
+class TBillEntryWindow::TGridSheet : public TBillSheet {
+public:
+    explicit TGridSheet(TBillEntryWindow *w) : m_w(w) {}
+    int RowCount() const override { return m_w->sgdinput->RowCount(); }
+    void SetRowCount(int rows) override { m_w->SetGridRows(rows); }
+    QString Cell(int col, int row) const override { return m_w->Cell(col, row); }
+    void SetCell(int col, int row, const QString &text) override { m_w->SetCell(col, row, text); }
+    void InsertRow(int row) override
+    {
+        const int before = RowCount();
+        m_w->sgdinput->InsertRow(row);
+        m_w->applyAllowance(before);
+    }
+    void RemoveRow(int row) override
+    {
+        const int before = RowCount();
+        if (row == before - 1) {
+            // The last row goes with its texts.
+            for (int c = 0; c < m_w->sgdinput->ColCount(); ++c)
+                m_w->sgdinput->SetCells(c, row, QString());
+            m_w->sgdinput->SetRowCount(before - 1);
+        } else {
+            m_w->sgdinput->RemoveRow(row);
+        }
+        m_w->applyAllowance(before);
+    }
+
+private:
+    TBillEntryWindow *m_w;
+};
+
+TBillEntryWindow::TBillEntryWindow(QWidget *parent, const QString &caption, const QString &inputMeansName)
+    : TWorkWindow(parent), m_inputMeansName(inputMeansName)
+{
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    setFont(f);
+
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setMovable(false);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    panparent = new QWidget(this);
+    panparent->setObjectName(QStringLiteral("panparent"));
+    panparent->setAutoFillBackground(true);
+    QPalette white = panparent->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panparent->setPalette(white);
+
+    sgdinput = new TAdvStringGrid(panparent);
+    sgdinput->setObjectName(QStringLiteral("sgdinput"));
+    edtCELLS = new QLineEdit(panparent);
+    edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
+    edtCELLS->setFrame(false);
+    edtCELLS->hide();
+    labHint = new QLabel(panparent);
+    labHint->setObjectName(QStringLiteral("labHint"));
+    QPalette green = labHint->palette();
+    green.setColor(QPalette::WindowText, QColor(0, 128, 0));
+    labHint->setPalette(green);
+    QFont bold = labHint->font();
+    bold.setBold(true);
+    labHint->setFont(bold);
+    labHint->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar);
+    layout->addWidget(panparent, 1);
+
+    m_sheet = std::make_unique<TGridSheet>(this);
+    FLink = std::make_unique<TLink>();
+    FLookupData = std::make_unique<TDataSet>(&MainConnection());
+}
+
+TBillEntryWindow::~TBillEntryWindow() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+void TBillEntryWindow::SetupGrid(const QList<TColumnDef> &columns)
+{
+    sgdinput->SetFixedCols(0);
+    sgdinput->SetFixedRows(1);
+    sgdinput->SetBorderStyle(TAdvCustomGrid::bsNone);
+    sgdinput->SetTitle3D(false);
+    sgdinput->SetTitleColor(Qt::white);
+    sgdinput->SetFixedColor(Qt::white);
+    sgdinput->SetLineColor(QColor(0, 128, 0));
+    sgdinput->SetScrollBars(TAdvCustomGrid::ssVertical);
+    sgdinput->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
+    sgdinput->setFocusPolicy(Qt::ClickFocus);
+    sgdinput->Columns()->Clear();
+    for (const TColumnDef &c : columns) {
+        TColumn *column = sgdinput->Columns()->Add();
+        column->Title()->SetCaption(c.title);
+        column->SetAlignment(c.alignment);
+    }
+    sgdinput->SetColCount(int(columns.size()));
+    for (int i = 0; i < columns.size(); ++i)
+        sgdinput->SetColWidths(i, columns[i].width);
+    sgdinput->SetRowCount(kBillGridRows);
+    sgdinput->SetDefaultRowHeight(kRowHeight);
+    sgdinput->SetRowHeights(0, kTitleRowHeight);
+    sgdinput->OnMouseDown = [this](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        const TGridCoord cell = sgdinput->MouseCoord(x, y);
+        if (cell.X < 0 || cell.Y < 1)
+            return;
+        GuardedCall([&] {
+            FCurCol = cell.X;
+            FCurRow = cell.Y;
+            PlaceCellEditor();
+        }, this);
+    };
+}
+
+void TBillEntryWindow::SizeGridToColumns()
+{
+    int width = 0, count = 0;
+    for (int c = 0; c < sgdinput->ColCount(); ++c) {
+        if (!sgdinput->Columns()->GetColumn(c)->Visible())
+            continue;
+        width += sgdinput->ColWidths(c);
+        ++count;
+    }
+    const int line = qMax(1, sgdinput->GridLineWidth());
+    sgdinput->resize(width + line * count + 2,
+                     kTitleRowHeight + (kBillGridRows - 1) * kRowHeight + kBillGridRows * line + 2);
+}
+
+void TBillEntryWindow::HideColumn(int column, int takerA, int takerB)
+{
+    HideGridColumn(sgdinput, column, takerA, takerB);
+}
+
+QToolButton *TBillEntryWindow::AddToolButton(const QString &caption, const char *name, const QString &hint,
+                                             const std::function<void()> &click, bool separatorAfter)
+{
+    QToolButton *button = AddToolBarButton(ToolBar, caption, QString::fromLatin1(name), hint);
+    button->setIcon(ToolPicture(caption));
+    button->setMinimumSize(31, 35);
+    if (separatorAfter)
+        ToolBar->addSeparator();
+    if (click)
+        connect(button, &QToolButton::clicked, this, [this, click] { GuardedCall(click, this); });
+    return button;
+}
+
+QToolButton *TBillEntryWindow::AddInputMeansButton(bool separatorAfter)
+{
+    btnInput = AddToolButton(QString(), "btnInput", QStringLiteral("Ctrl+M"), [this] { btnInputClick(); }, separatorAfter);
+    return btnInput;
+}
+
+QToolButton *TBillEntryWindow::AddCloseButton(const QString &hint)
+{
+    btnClose = AddToolButton(QStringLiteral("退出"), "btnClose", hint, [this] { btnCloseClick(); });
+    return btnClose;
+}
+
+void TBillEntryWindow::AddHeadField(const THeadField &field)
+{
+    m_head.append(field);
+}
+
+void TBillEntryWindow::FinishSetup()
+{
+    connect(edtCELLS, &QLineEdit::textChanged, this, [this] {
+        GuardedCall([this] {
+            ApplyCellEdit();
+            UpdateCellHint();
+        }, this);
+    });
+    for (const THeadField &f : m_head)
+        setBase(f.edit, Qt::white);
+    setBase(edtCELLS, Qt::white);
+    ApplyInputMeans();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid and cell editor
+
+TBillSheet &TBillEntryWindow::Sheet()
+{
+    return *m_sheet;
+}
+
+QString TBillEntryWindow::Cell(int col, int row) const
+{
+    return sgdinput->Cells(col, row);
+}
+
+void TBillEntryWindow::SetCell(int col, int row, const QString &text)
+{
+    if (row >= 0 && row < sgdinput->RowCount())
+        sgdinput->SetCells(col, row, text);
+}
+
+void TBillEntryWindow::applyAllowance(int before)
+{
+    const int delta = ScrollBarAllowance(before, sgdinput->RowCount(), g_iScrollBarWidth > 0 ? g_iScrollBarWidth : 16);
+    if (delta != 0) {
+        const int last = sgdinput->ColCount() - 1;
+        sgdinput->SetColWidths(last, qMax(1, sgdinput->ColWidths(last) + delta));
+    }
+}
+
+void TBillEntryWindow::SetGridRows(int rows)
+{
+    const int before = sgdinput->RowCount();
+    rows = qMax(2, rows);
+    // Rows that go take their texts along, so they come back empty.
+    for (int r = rows; r < before; ++r)
+        for (int c = 0; c < sgdinput->ColCount(); ++c)
+            sgdinput->SetCells(c, r, QString());
+    sgdinput->SetRowCount(rows);
+    applyAllowance(before);
+    if (FCurRow >= rows)
+        FCurRow = rows - 1;
+}
+
+void TBillEntryWindow::PlaceCellEditor()
+{
+    if (FCurRow < 1 || FCurRow >= sgdinput->RowCount() || FCurCol < 0 || FCurCol >= sgdinput->ColCount())
+        return;
+    // The cell comes into view first.
+    const int visibleRows = qMax(1, sgdinput->VisibleRowCount());
+    if (FCurRow < sgdinput->TopRow())
+        sgdinput->SetTopRow(FCurRow);
+    else if (FCurRow >= sgdinput->TopRow() + visibleRows)
+        sgdinput->SetTopRow(FCurRow - visibleRows + 1);
+    if (FCurCol < sgdinput->LeftCol())
+        sgdinput->SetLeftCol(FCurCol);
+    for (int guard = 0; guard < sgdinput->ColCount() && sgdinput->CellRect(FCurCol, FCurRow).isEmpty()
+                        && sgdinput->LeftCol() < FCurCol;
+         ++guard)
+        sgdinput->SetLeftCol(sgdinput->LeftCol() + 1);
+    sgdinput->SetCol(FCurCol);
+    sgdinput->SetRow(FCurRow);
+    const QRect cell = sgdinput->CellRect(FCurCol, FCurRow);
+    if (!cell.isEmpty()) {
+        const QPoint origin = sgdinput->viewport()->mapTo(panparent, QPoint(0, 0));
+        edtCELLS->setGeometry(cell.translated(origin).adjusted(1, 1, 0, 0));
+    }
+    edtCELLS->setAlignment(sgdinput->Columns()->GetColumn(FCurCol)->Alignment() | Qt::AlignVCenter);
+    edtCELLS->show();
+    edtCELLS->raise();
+    // Loading the cell's text runs the column's rule, as any change of the editor does.
+    edtCELLS->setText(Cell(FCurCol, FCurRow));
+    edtCELLS->deselect();
+    edtCELLS->setCursorPosition(int(edtCELLS->text().size()));
+    edtCELLS->setFocus();
+    UpdateCellHint();
+}
+
+void TBillEntryWindow::EnterGrid()
+{
+    FCurCol = sgdinput->LeftCol();
+    while (FCurCol < sgdinput->ColCount() - 1 && !sgdinput->Columns()->GetColumn(FCurCol)->Visible())
+        ++FCurCol;
+    FCurRow = qMax(1, sgdinput->TopRow());
+    PlaceCellEditor();
+}
+
+void TBillEntryWindow::AddGridRow()
+{
+    if (FCurRow == sgdinput->RowCount() - 1)
+        SetGridRows(sgdinput->RowCount() + 1);
+}
+
+int TBillEntryWindow::ColumnLeftOf(int col) const
+{
+    for (int c = col - 1; c >= 0; --c)
+        if (sgdinput->Columns()->GetColumn(c)->Visible())
+            return c;
+    return col;
+}
+
+int TBillEntryWindow::ColumnRightOf(int col) const
+{
+    for (int c = col + 1; c < sgdinput->ColCount(); ++c)
+        if (sgdinput->Columns()->GetColumn(c)->Visible())
+            return c;
+    return col;
+}
+
+bool TBillEntryWindow::CellKeyAllowed(QChar) const
+{
+    return true;
+}
+
+bool TBillEntryWindow::LookupOpen() const
+{
+    return FLink && FLink->ListVisible();
+}
+
+void TBillEntryWindow::AfterLookup(const std::function<void()> &done)
+{
+    auto guarded = [this, done] { GuardedCall(done, this); };
+    if (LookupOpen())
+        FLink->WhenListClosed(this, guarded);
+    else
+        guarded();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input means
+
+void TBillEntryWindow::ApplyInputMeans()
+{
+    if (m_inputMeansName.isEmpty())
+        return;
+    const QString stored = ReadInputMeans(m_inputMeansName);
+    for (int i = 0; i < 4; ++i)
+        if (stored == QLatin1String(kMeans[i].value))
+            FInputMeans = quint8(i);
+    ShowInputMeans();
+}
+
+void TBillEntryWindow::ShowInputMeans()
+{
+    const TMeans &m = kMeans[FInputMeans % 4];
+    if (btnInput) {
+        btnInput->setText(QString::fromUtf8(m.caption));
+        btnInput->setIcon(ToolPicture(btnInput->text()));
+    }
+    if (sgdinput->ColCount() > 0)
+        sgdinput->Columns()->GetColumn(0)->Title()->SetCaption(QString::fromUtf8(m.title));
+}
+
+void TBillEntryWindow::btnInputClick()
+{
+    FInputMeans = quint8((FInputMeans + 1) % 4);
+    ShowInputMeans();
+    if (!m_inputMeansName.isEmpty())
+        WriteInputMeans(m_inputMeansName, QString::fromLatin1(kMeans[FInputMeans].value));
+}
+
+void TBillEntryWindow::btnCloseClick()
+{
+    CloseWorkWindow(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Highlighting, keys, closing
+
+void TBillEntryWindow::HighlightEdit(QLineEdit *previous, QLineEdit *entered)
+{
+    if (previous)
+        setBase(previous, Qt::white);
+    setBase(entered, clInfoBk);
+    entered->setCursorPosition(int(entered->text().size()));
+    CommitLookups();
+}
+
+void TBillEntryWindow::UnhighlightEdit(QLineEdit *edit)
+{
+    setBase(edit, LookupOpen() ? clInfoBk : QColor(Qt::white));
+}
+
+bool TBillEntryWindow::FormKeyDown(QKeyEvent *event)
+{
+    if (LookupOpen())
+        return false;
+    if (event->key() == Qt::Key_Escape && btnClose) {
+        btnClose->click();
+        return true;
+    }
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return false;
+    return RunShortcut(m_shortcuts, event);
+}
+
+void TBillEntryWindow::focusTarget(QWidget *target)
+{
+    if (!target)
+        return;
+    if (target == sgdinput)
+        EnterGrid();
+    else
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+bool TBillEntryWindow::headKey(const THeadField &field, QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up: focusTarget(field.up); return true;
+    case Qt::Key_Down: focusTarget(field.down); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (field.enter)
+            field.enter();
+        else
+            focusTarget(field.down);
+        return true;
+    default: return false;
+    }
+}
+
+bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
+{
+    const int k = event->key();
+    const int length = int(edtCELLS->text().size());
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        MoveToNextCell();
+        return true;
+    case Qt::Key_Space:
+        if (CellSpace()) {
+            PlaceCellEditor();
+            return true;
+        }
+        break;
+    case Qt::Key_Left:
+        if (edtCELLS->cursorPosition() != 0 || edtCELLS->hasSelectedText() || FCurCol <= 0)
+            return false;
+        if (const int c = ColumnLeftOf(FCurCol); c != FCurCol) {
+            FCurCol = c;
+            PlaceCellEditor();
+        }
+        return true;
+    case Qt::Key_Right:
+        if (edtCELLS->cursorPosition() != length || edtCELLS->hasSelectedText() || FCurCol >= sgdinput->ColCount() - 1)
+            return false;
+        if (const int c = ColumnRightOf(FCurCol); c != FCurCol) {
+            FCurCol = c;
+            PlaceCellEditor();
+        }
+        return true;
+    case Qt::Key_Up:
+        if (FCurRow <= 1) {
+            focusTarget(EditAboveGrid());
+        } else {
+            --FCurRow;
+            PlaceCellEditor();
+        }
+        return true;
+    case Qt::Key_Down:
+        if (FCurRow >= sgdinput->RowCount() - 1) {
+            focusTarget(EditBelowGrid());
+        } else {
+            ++FCurRow;
+            PlaceCellEditor();
+        }
+        return true;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return !CellKeyAllowed(QChar(8));
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed[0].isPrint())
+        return false;
+    for (QChar c : typed)
+        if (!CellKeyAllowed(c))
+            return true;
+    return false;
+}
+
+bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (HandleFrameStateChange(watched, event))
+        return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+        const bool in = type == QEvent::FocusIn;
+        if (watched == edtCELLS) {
+            if (in) {
+                HighlightEdit(m_cellPrevious, edtCELLS);
+            } else {
+                labHint->hide();
+                UnhighlightEdit(edtCELLS);
+            }
+            return false;
+        }
+        if (watched == sgdinput && in && !LookupOpen() && !IsClosed()) {
+            // Typing goes through the cell editor only.
+            GuardedCall([this] { PlaceCellEditor(); }, this);
+            return false;
+        }
+        for (const THeadField &f : m_head)
+            if (watched == f.edit) {
+                GuardedCall([&] {
+                    if (in)
+                        HighlightEdit(f.previous, f.edit);
+                    else
+                        UnhighlightEdit(f.edit);
+                }, this);
+                return false;
+            }
+        return false;
+    }
+    if (type != QEvent::KeyPress || LookupOpen())
+        return TWorkWindow::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    bool used = false;
+    GuardedCall([&] { used = FormKeyDown(key); }, this);
+    if (used || IsClosed())
+        return true;
+    if (watched == edtCELLS || watched == sgdinput) {
+        GuardedCall([&] { used = watched == edtCELLS ? cellEditorKey(key) : false; }, this);
+        return used;
+    }
+    for (const THeadField &f : m_head)
+        if (watched == f.edit) {
+            GuardedCall([&] { used = HeadKeyPress(f.edit, key) || headKey(f, key); }, this);
+            return used;
+        }
+    return TWorkWindow::eventFilter(watched, event);
+}
+
+bool TBillEntryWindow::FormCloseQuery()
+{
+    if (!HasUnsavedBill())
+        return true;
+    return mv::messageBox(QStringLiteral("当前数据未保存，是否确认退出？"), QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
+                          mv::MB_ICONQUESTION, this)
+           == mv::IDYES;
+}
+
+void TBillEntryWindow::FormClose()
+{
+    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+}

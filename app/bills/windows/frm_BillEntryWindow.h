@@ -1,0 +1,197 @@
+// The common ground of the bill entry windows (in-store, out-store, move, profit and loss,
+// count sheets, purchase orders).
+//
+// An entry window is a work window with a tool bar over a white panel `panparent` that draws
+// the bill as a paper form: head edits above, the line grid `sgdinput` in the middle, totals
+// and remark below. What this base gives every such window:
+//
+// - The line grid: row 0 titles, row r shows line r - 1 of the window's bill; 7 rows at the
+//   start (SetupGrid). Every change of its row count goes through Sheet() or SetGridRows,
+//   which give the last column's width to the vertical scroll bar from 8 rows on and take
+//   it back at 7 (ScrollBarAllowance).
+// - The cell editor `edtCELLS`, the only way into the grid: PlaceCellEditor lays it over
+//   (FCurCol, FCurRow) and loads the cell's text, and every change of its text, also that
+//   load, runs ApplyCellEdit for the current column. Keys: CellKeyAllowed filters typed
+//   characters, Enter runs MoveToNextCell, Space CellSpace, Left and Right (at the ends of
+//   the text) step through the columns in use (ColumnLeftOf, ColumnRightOf), Up from the
+//   first row goes to EditAboveGrid, Down from the last row to EditBelowGrid. A mouse press
+//   on a cell places the editor there.
+// - Head fields (AddHeadField): the field with the focus is highlighted in the tooltip
+//   colour and keeps it while a lookup list of it is open; Up, Down and Enter move through
+//   the head as the field's entry says; entering a field commits the lookups (CommitLookups).
+// - Window keys: while a lookup list is open no window key acts; otherwise the shortcut
+//   table (SetShortcuts, Ctrl+letter clicks a tool button) and Esc clicks the close button.
+// - Input means (AddInputMeansButton): how a typed material is looked up, 0 code "bm", 1 name
+//   "mc", 2 article number "hh", 3 barcode "tm", remembered per workstation under the
+//   registry key InputMeans with the window's value name; the button steps through them.
+// - Lookups finish without a wait loop: AfterLookup runs the continuation at once when the
+//   lookup settled without a list, or when its list closes, and never after the window is
+//   gone.
+// - The close question: "当前数据未保存，是否确认退出？" (caption "询问", default No) while
+//   HasUnsavedBill; closing writes the exit time of the operation log.
+//
+// A derived window builds its head and tool buttons in its constructor, then calls
+// FinishSetup; it keeps its own program-wide pointer.
+#pragma once
+
+#include "frm_WorkWindow.h"
+#include "fun_BillLines.h"
+#include "fun_ShortcutKeys.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
+class TAdvStringGrid;
+class TDataSet;
+class TLink;
+
+class TBillEntryWindow : public TWorkWindow {
+    Q_OBJECT
+
+public:
+    ~TBillEntryWindow() override;
+
+    // The tooltip colour of the field with the focus.
+    static const QColor clInfoBk;
+
+    QToolBar *ToolBar = nullptr;
+    QWidget *panparent = nullptr;
+    TAdvStringGrid *sgdinput = nullptr;
+    QLineEdit *edtCELLS = nullptr;
+    QLabel *labHint = nullptr;
+    QToolButton *btnInput = nullptr;       // the input means, when the window has one
+    QToolButton *btnClose = nullptr;
+
+    // The cell under the editor; FCurRow >= 1.
+    int FCurCol = 0;
+    int FCurRow = 1;
+    // 0 code, 1 name, 2 article number, 3 barcode.
+    quint8 FInputMeans = 0;
+    std::unique_ptr<TLink> FLink;          // the window's code lookups
+    std::unique_ptr<TDataSet> FLookupData; // handed to every lookup
+    std::optional<QString> RightCode;      // the opener's right code, for the exit time
+
+    // Lines of the bill.
+    virtual int LineCount() const = 0;
+    // The grid's cells for the line rules.
+    TBillSheet &Sheet();
+    QString Cell(int col, int row) const;
+    void SetCell(int col, int row, const QString &text);
+
+    // Lays the editor over (FCurCol, FCurRow), scrolling the grid to it, loads the cell's
+    // text, focuses it and shows the cell's hint.
+    void PlaceCellEditor();
+    // The first visible cell of the grid, then PlaceCellEditor.
+    void EnterGrid();
+    // Enter leaving the last cell of a row: on the last row the grid grows by one row and
+    // scrolls; five rows below the top it scrolls one row.
+    void AddGridRow();
+    // The row count, with the scroll-bar allowance.
+    void SetGridRows(int rows);
+    // A lookup list of the window is open.
+    bool LookupOpen() const;
+    // Runs done once the lookup just started has finished: at once when it settled without
+    // a list, else when its list closes (not at all when the window is gone by then).
+    void AfterLookup(const std::function<void()> &done);
+
+    // The input means button's click: the next means, stored for the window's value name.
+    void btnInputClick();
+    void btnCloseClick();
+    // Window keys, before any control sees them; true when the key was used.
+    virtual bool FormKeyDown(QKeyEvent *event);
+
+protected:
+    // caption: the window's; inputMeansName: its value under InputMeans ("rkd", "ckd" ...),
+    // empty when it has none.
+    TBillEntryWindow(QWidget *parent, const QString &caption, const QString &inputMeansName);
+
+    // --- set-up, from the derived constructor
+    struct TColumnDef {
+        QString title;
+        int width;
+        Qt::Alignment alignment;
+    };
+    // The grid's columns; 7 rows, no fixed column.
+    void SetupGrid(const QList<TColumnDef> &columns);
+    // Width and height of the grid from its visible columns and 7 rows.
+    void SizeGridToColumns();
+    // Hides the column and gives its width to the two taker columns.
+    void HideColumn(int column, int takerA, int takerB);
+    QToolButton *AddToolButton(const QString &caption, const char *name, const QString &hint,
+                               const std::function<void()> &click, bool separatorAfter = false);
+    QToolButton *AddInputMeansButton(bool separatorAfter = false);
+    QToolButton *AddCloseButton(const QString &hint = QStringLiteral("Ctrl+X"));
+    void SetShortcuts(const TShortcutTable &keys) { m_shortcuts = keys; }
+
+    // One head field: the field entered before it (its highlight is taken away when this one
+    // is entered; may be null), where Up and Down go (null: nowhere; sgdinput: into the
+    // grid), and what Enter does (empty: as Down).
+    struct THeadField {
+        QLineEdit *edit;
+        QLineEdit *previous;
+        QWidget *up;
+        QWidget *down;
+        std::function<void()> enter;
+    };
+    void AddHeadField(const THeadField &field);
+    // The head field whose highlight the cell editor takes over when it is entered.
+    void SetCellEditorPrevious(QLineEdit *edit) { m_cellPrevious = edit; }
+    // Reads the stored input means and shows it.
+    void ApplyInputMeans();
+    // Connects what was built; the last step of the derived constructor.
+    void FinishSetup();
+
+    // --- what each window decides
+    // The rule of the current column for the editor's text.
+    virtual void ApplyCellEdit() {}
+    // Whether the typed character may go into the current column (Backspace is QChar(8),
+    // Enter QChar(13)).
+    virtual bool CellKeyAllowed(QChar key) const;
+    virtual void MoveToNextCell() = 0;
+    // Space in the editor; true when it was used (the editor is placed again).
+    virtual bool CellSpace() { return false; }
+    // The hint under the grid for the current cell.
+    virtual void UpdateCellHint() {}
+    // Left and right from a column: by default the neighbouring visible column.
+    virtual int ColumnLeftOf(int col) const;
+    virtual int ColumnRightOf(int col) const;
+    virtual QWidget *EditAboveGrid() const = 0;
+    virtual QWidget *EditBelowGrid() const = 0;
+    // A key in a head field before the head's own keys; true when it was used.
+    virtual bool HeadKeyPress(QLineEdit *, QKeyEvent *) { return false; }
+    // Takes the picks of the head lookups into the head.
+    virtual void CommitLookups() {}
+    // The close question is asked.
+    virtual bool HasUnsavedBill() const { return LineCount() > 0; }
+    // Shown after the input means changed (column 0's title and the button).
+    virtual void ShowInputMeans();
+
+    void HighlightEdit(QLineEdit *previous, QLineEdit *entered);
+    void UnhighlightEdit(QLineEdit *edit);
+
+    bool FormCloseQuery() override;
+    void FormClose() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class TGridSheet;
+    bool cellEditorKey(QKeyEvent *event);
+    bool headKey(const THeadField &field, QKeyEvent *event);
+    void focusTarget(QWidget *target);
+    void applyAllowance(int before);
+
+    QString m_inputMeansName;
+    TShortcutTable m_shortcuts;
+    QList<THeadField> m_head;
+    QLineEdit *m_cellPrevious = nullptr;
+    std::unique_ptr<TGridSheet> m_sheet;
+    bool m_placing = false;
+};

@@ -1,0 +1,502 @@
+// The in-store entry window and the openers of the bill group, driven offscreen: heads and
+// lines typed with their lookups, message boxes answered through the seam, and the tables
+// read afterwards, on both database kinds.
+#include "BillTestSupport.h"
+
+#include "AdvGrids.h"
+#include "MDIBillsForm.h"
+#include "cls_LinkUnit.h"
+#include "frm_EditBill.h"
+#include "frm_InputSetPiece.h"
+#include "frm_SelectIndent.h"
+#include "frm_inputinstore.h"
+#include "fun_BillNumber.h"
+#include "fun_InStore.h"
+#include "fun_WindowOpeners.h"
+#include "fun_WorkWindowOpeners.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+using billtest::BillDbTest;
+
+namespace {
+
+class InStoreWindow : public BillDbTest {
+protected:
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        g_sDBName = QStringLiteral("QuarnCL");
+        g_iClientWidth = 1000;
+        g_iClientHeight = 620;
+        g_iScrollBarWidth = 16;
+        g_sPriceType = QStringLiteral("0");
+        g_bBatch = false;
+        g_bUsePosition = false;
+        main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')"));
+        main().run(QStringLiteral("delete from tb202301_rklxda"));
+        main().run(QStringLiteral("insert into tb202301_rklxda(f_rklxbm,f_rklxmc,f_bz) values(1,'采购入库',''),(3,'其它入库','')"));
+        main().run(QStringLiteral("update tb202301_clda set f_jldw2='箱',f_dwbl2=10,f_clsl=17 where f_clbm='001'"));
+        main().run(QStringLiteral("update tb202301_clda set f_clsl=17 where f_clbm<>'001'"));
+        ClearWindowOpeners();
+        RegisterBillWindows();
+    }
+    void TearDown() override
+    {
+        if (frminputstore) {
+            frminputstore->FModifyMode = true;   // no close question
+            frminputstore->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowOpeners();
+        BillDbTest::TearDown();
+    }
+
+    Tfrminputstore *open()
+    {
+        FindWindowOpener(QStringLiteral("OpenInStoreBillForm"))(QStringLiteral("020101"));
+        if (frminputstore) {
+            QApplication::setActiveWindow(frminputstore);
+            frminputstore->activateWindow();
+        }
+        return frminputstore;
+    }
+
+    // Answers an open lookup list with Enter until it is gone.
+    static void settle(Tfrminputstore *w)
+    {
+        for (int i = 0; i < 4 && w->LookupOpen(); ++i)
+            QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    static void typeAndEnter(Tfrminputstore *w, QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        settle(w);
+    }
+    // Department 01, store room 01, material man Y1, supplier S1, in-store type 1; the
+    // editor ends in the grid's first cell.
+    static void typeHead(Tfrminputstore *w)
+    {
+        typeAndEnter(w, w->edtbm, QStringLiteral("01"));
+        typeAndEnter(w, w->edtckmc, QStringLiteral("01"));
+        typeAndEnter(w, w->edtywy, QStringLiteral("Y1"));
+        typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
+        typeAndEnter(w, w->edtrklx, QStringLiteral("1"));
+    }
+    // Material, Enter through the unit, quantity, price; the editor ends on the next row.
+    static void typeLine(Tfrminputstore *w, const QString &material, const QString &quantity, const QString &price)
+    {
+        QTest::keyClicks(w->edtCELLS, material);
+        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+        settle(w);
+        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+        QTest::keyClicks(w->edtCELLS, quantity);
+        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+        QTest::keyClicks(w->edtCELLS, price);
+        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    }
+    static void setCell(Tfrminputstore *w, int row, int col, const QString &text)
+    {
+        w->FCurRow = row;
+        w->FCurCol = col;
+        w->PlaceCellEditor();
+        w->edtCELLS->setText(text);
+    }
+    // Saves with Ctrl+S, answering "数据是否正确" with Yes and the notice with OK.
+    static QStringList save(Tfrminputstore *w, int answers = 2)
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        for (int i = 1; i < answers; ++i)
+            script.answer(mv::IDOK);
+        QTest::keyClick(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        return script.texts();
+    }
+    int liveRows(const QString &number)
+    {
+        return count(QStringLiteral("select count(*) from tb202301_clrk where f_djh=? and f_scbz='0'"), {number});
+    }
+    double periodIn(const QString &material)
+    {
+        return value(QStringLiteral("select sum(f_rksl) from tb202301_clyhj where f_clbm=?"), {material}).toDouble();
+    }
+    void addOrder()
+    {
+        const QString sql = QStringLiteral(
+            "insert into tb202301_cgddmx(f_djh,f_dnxh,f_rklxbm,f_cwbm,f_ddrq,f_dhrq,f_gysbm,f_ckbm,f_bmbm,f_clbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_rkbz,f_ywybm,"
+            "f_bz,f_scbz) values('D001',?,'','','20230102','20230110','S1','01','01',?,?,?,?,?,?,17,0,'Y1','订单','0')");
+        main().run(sql, {0, QStringLiteral("001"), 2, 20, QStringLiteral("箱"), 50, 100});
+        main().run(sql, {1, QStringLiteral("002"), 5, 5, QStringLiteral("个"), 3, 15});
+    }
+};
+
+TEST_P(InStoreWindow, AnOperatorTypesABillWithItsLookupsAndSavesIt)
+{
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("入库单录入"));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000001"));
+    EXPECT_EQ(w->sgdinput->RowCount(), 7);
+    typeHead(w);
+    EXPECT_EQ(w->edtbm->text(), QStringLiteral("生产部"));
+    EXPECT_EQ(w->FDeptCode, QStringLiteral("01"));
+    EXPECT_EQ(w->edtckmc->text(), QStringLiteral("原料库"));
+    EXPECT_EQ(w->edtywy->text(), QStringLiteral("张三"));
+    EXPECT_EQ(w->edtgys->text(), QStringLiteral("甲供应商"));
+    EXPECT_EQ(w->edtrklx->text(), QStringLiteral("采购入库"));
+    EXPECT_EQ(w->FInTypeCode, 1);
+    EXPECT_TRUE(w->edtCELLS->hasFocus());
+
+    typeLine(w, QStringLiteral("001"), QStringLiteral("10"), QStringLiteral("2.5"));
+    ASSERT_EQ(w->LineCount(), 1);
+    const TInStoreRecord &l = *w->FBill->Records.GetItem(0);
+    EXPECT_EQ(l.f_clbm, QStringLiteral("001"));
+    EXPECT_DOUBLE_EQ(l.f_bzsl, 10);
+    EXPECT_DOUBLE_EQ(l.f_je, 25);
+    EXPECT_DOUBLE_EQ(l.f_sj, 4.25);
+    EXPECT_EQ(w->Cell(icMaterial, 1), QStringLiteral("001 材料001"));
+    EXPECT_EQ(w->Cell(icTax, 1), QStringLiteral("4.25"));
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("25.00"));
+    EXPECT_EQ(w->labjshjsmallsum->text(), QStringLiteral("29.25"));
+    EXPECT_EQ(w->labjshjbigsum->text(), QStringLiteral("贰拾玖圆贰角伍分"));
+    EXPECT_EQ(w->FCurRow, 2);
+    EXPECT_EQ(w->FCurCol, int(icMaterial));
+
+    const QStringList texts = save(w);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("保存成功")}));
+    EXPECT_EQ(liveRows(QStringLiteral("00000001")), 1);
+    EXPECT_EQ(text(QStringLiteral("select f_qrbz from tb202301_clrk where f_djh='00000001'")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select f_rklxbm from tb202301_clrk where f_djh='00000001'")).toInt(), 1);
+    EXPECT_EQ(text(QStringLiteral("select f_ywybm from tb202301_clrk where f_djh='00000001'")), QStringLiteral("Y1"));
+    EXPECT_DOUBLE_EQ(periodIn(QStringLiteral("001")), 10);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_rkje from tb202301_yfyhj where f_gysbm='S1'")).toDouble(), 29.25);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 25);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_zhjj from tb202301_clda where f_clbm='001'")).toDouble(), 2.5);
+    // The window starts the next bill from the advanced counter.
+    EXPECT_EQ(ReadNextBillNumber(bnInStore), QStringLiteral("00000002"));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000002"));
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_TRUE(w->labjehj->text().isEmpty());
+
+    // Its maker changes it: loaded, read-only number, saved in place, counter unmoved.
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            auto *d = static_cast<TfrmEditBill *>(r.dialog);
+            EXPECT_EQ(d->edtdjh->text(), QStringLiteral("00000002"));
+            d->edtdjh->setText(QStringLiteral("00000001"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        QTest::keyClick(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(w->FModifyMode);
+    EXPECT_TRUE(w->edtdjh->isReadOnly());
+    EXPECT_EQ(w->edtbm->text(), QStringLiteral("生产部"));
+    EXPECT_EQ(w->edtrklx->text(), QStringLiteral("采购入库"));
+    EXPECT_EQ(w->Cell(icQuantity, 1), QStringLiteral("10.00"));
+    setCell(w, 1, icQuantity, QStringLiteral("20"));
+    save(w);
+    EXPECT_EQ(liveRows(QStringLiteral("00000001")), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_sl from tb202301_clrk where f_djh='00000001' and f_scbz='0'")).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(periodIn(QStringLiteral("001")), 20);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 50);
+    EXPECT_EQ(ReadNextBillNumber(bnInStore), QStringLiteral("00000002"));
+
+    // Another operator may not load it.
+    g_sOperatorCode = QStringLiteral("739");
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(QStringLiteral("00000001"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        script.answer(mv::IDOK);
+        w->btnEdit->click();
+        EXPECT_EQ(script.texts().last(), QStringLiteral("此单据不存在或您没权限修改!"));
+    }
+    EXPECT_FALSE(w->FModifyMode);
+}
+
+TEST_P(InStoreWindow, APurchaseOrderIsPulledWithItsMaterialsUnitsAndMarkedReceived)
+{
+    addOrder();
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            static_cast<TfrmSelectIndent *>(r.dialog)->EdtDjh->setText(QStringLiteral("D001"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        QTest::keyClick(w->edtbm, Qt::Key_Q, Qt::ControlModifier);
+    }
+    ASSERT_EQ(w->LineCount(), 2);
+    EXPECT_TRUE(w->FFromPurchaseOrder);
+    EXPECT_TRUE(w->edtrklx->hasFocus());
+    EXPECT_EQ(w->edtgys->text(), QStringLiteral("甲供应商"));
+    EXPECT_EQ(w->Cell(icMaterial, 1), QStringLiteral("材料001"));
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("115.00"));
+    // The order's box unit is the material's unit 2: three boxes are thirty units.
+    const TInStoreRecord &first = *w->FBill->Records.GetItem(0);
+    EXPECT_EQ(first.f_dwxh, 2);
+    setCell(w, 1, icQuantity, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(first.f_bzsl, 30);
+    EXPECT_EQ(w->Cell(icAmount, 1), QStringLiteral("150.00"));
+    typeAndEnter(w, w->edtrklx, QStringLiteral("3"));
+    save(w);
+    EXPECT_EQ(liveRows(QStringLiteral("00000001")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_djh='D001' and f_rkbz=1")), 2);
+    EXPECT_DOUBLE_EQ(periodIn(QStringLiteral("001")), 30);
+    // Every line's price per standard unit reaches the last price, visited or not.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_zhjj from tb202301_clda where f_clbm='001'")).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_zhjj from tb202301_clda where f_clbm='002'")).toDouble(), 3);
+
+    // A received order is not pulled again.
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            static_cast<TfrmSelectIndent *>(r.dialog)->EdtDjh->setText(QStringLiteral("D001"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        script.answer(mv::IDOK);
+        w->btnSelect->click();
+        EXPECT_EQ(script.texts().last(), QStringLiteral("此单据号不存在或已入库!"));
+    }
+    EXPECT_EQ(w->LineCount(), 0);
+}
+
+TEST_P(InStoreWindow, KitLinesFollowTheLinesTypedAndArePricedAfterwards)
+{
+    main().run(QStringLiteral("insert into tb202301_tcda(f_tcbm,f_tcmc) values('K1','套件一')"));
+    main().run(QStringLiteral("insert into tb202301_tcnr(f_tcbm,f_spbm,f_bzsl) values('K1','003',2),('K1','004',1)"));
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w);
+    typeLine(w, QStringLiteral("002"), QStringLiteral("1"), QStringLiteral("1"));
+    setCell(w, 1, icQuantity, QStringLiteral("1"));
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            auto *d = static_cast<TfrmInputSetPiece *>(r.dialog);
+            d->edtBm->setText(QStringLiteral("K1"));
+            QTest::keyClick(d->edtBm, Qt::Key_Return);
+            d->EdtNumber->setText(QStringLiteral("3"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        w->btnSet->click();
+    }
+    ASSERT_EQ(w->LineCount(), 3);
+    EXPECT_EQ(w->FBill->Records.GetItem(1)->f_clbm, QStringLiteral("003"));
+    EXPECT_EQ(w->Cell(icQuantity, 2), QStringLiteral("6.00"));
+    EXPECT_EQ(w->Cell(icQuantity, 3), QStringLiteral("3.00"));
+    EXPECT_DOUBLE_EQ(w->FBill->Records.GetItem(2)->f_bzsl, 3);
+    setCell(w, 2, icPrice, QStringLiteral("4"));
+    setCell(w, 3, icPrice, QStringLiteral("5"));
+    save(w);
+    EXPECT_EQ(liveRows(QStringLiteral("00000001")), 3);
+    EXPECT_DOUBLE_EQ(periodIn(QStringLiteral("003")), 6);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_je from tb202301_clrk where f_clbm='004'")).toDouble(), 15);
+}
+
+TEST_P(InStoreWindow, ABillPricedBeyondTheLimitAwaitsConfirmationAndTheTestIsMadeAfresh)
+{
+    g_bInConfirm = true;
+    g_dPriceDiffLimit = 5;
+    main().run(QStringLiteral("update tb202301_clda set f_zhjj=106 where f_clbm='001'"));
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w);
+    typeLine(w, QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("100"));
+    save(w);
+    EXPECT_EQ(text(QStringLiteral("select f_qrbz from tb202301_clrk where f_djh='00000001'")), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(periodIn(QStringLiteral("001")), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_zhjj from tb202301_clda where f_clbm='001'")).toDouble(), 106);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbzgmx where f_djh='00000001'")), 1);
+
+    // A save held back by the number after the price test, then a price within the limit:
+    // the bill posts.
+    typeHead(w);
+    typeLine(w, QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("100"));
+    w->edtdjh->setText(QStringLiteral("00000001"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        w->btnSave->click();
+        EXPECT_EQ(script.texts().last(), QStringLiteral("单据号重复，请重新输入单据号"));
+    }
+    EXPECT_TRUE(w->FPriceDeviates);
+    setCell(w, 1, icPrice, QStringLiteral("105"));
+    w->edtdjh->setText(QStringLiteral("00000002"));
+    save(w);
+    EXPECT_EQ(text(QStringLiteral("select f_qrbz from tb202301_clrk where f_djh='00000002'")), QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(periodIn(QStringLiteral("001")), 1);
+}
+
+TEST_P(InStoreWindow, NumbersThatCannotBeFollowedOrBelongToAProvisionalRowAreRefused)
+{
+    // tbzgmx keeps the provisional rows of every period by number: 00000001 is taken there.
+    main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) "
+                              "values('00000001','S2','20221215','ADMIN','02',7,1,'')"));
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000002"));
+    typeHead(w);
+    typeLine(w, QStringLiteral("002"), QStringLiteral("1"), QStringLiteral("1"));
+    for (const auto &[number, message] : {std::pair<QString, QString>{QStringLiteral("00000001"), QStringLiteral("单据号重复，请重新输入单据号")},
+                                          {QStringLiteral("RK"), QStringLiteral("单据号必须以数字结尾")}}) {
+        w->edtdjh->setText(number);
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        w->btnSave->click();
+        EXPECT_EQ(script.texts().last(), message);
+        EXPECT_TRUE(w->edtdjh->hasFocus());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 7);
+
+    // The save itself refuses a new bill under such a number.
+    TInStoreRecords lines;
+    *lines.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QString(), QStringLiteral("001"),
+                          QString(), 1, 10);
+    QString message;
+    EXPECT_EQ(SaveInStoreBill(lines, false, TBillEditState{}, false, &message), 0);
+    EXPECT_EQ(message, QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 7);
+}
+
+TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
+{
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w);
+    typeLine(w, QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("1"));
+    // Letters and quotes stay out of the number cells; a quote is fine in a batch or name.
+    setCell(w, 1, icQuantity, QStringLiteral("1.00"));
+    QTest::keyClicks(w->edtCELLS, QStringLiteral("a'x"));
+    EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("1.00"));
+    // Space on the unit cell steps to the box and counts the quantity in boxes.
+    setCell(w, 1, icUnit, w->Cell(icUnit, 1));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Space);
+    EXPECT_EQ(w->Cell(icUnit, 1), QStringLiteral("箱"));
+    EXPECT_DOUBLE_EQ(w->FBill->Records.GetItem(0)->f_bzsl, 10);
+    // Up from the first row goes to the in-store type, Down from the last row to the remark.
+    QTest::keyClick(w->edtCELLS, Qt::Key_Up);
+    EXPECT_TRUE(w->edtrklx->hasFocus());
+
+    const int taxWidth = w->sgdinput->ColWidths(icTax);
+    for (int i = 0; i < 7; ++i) {
+        w->FCurRow = w->LineCount() + 1;
+        w->FCurCol = icMaterial;
+        w->PlaceCellEditor();
+        typeLine(w, QStringLiteral("002"), QStringLiteral("1"), QStringLiteral("1"));
+    }
+    EXPECT_EQ(w->LineCount(), 8);
+    EXPECT_EQ(w->sgdinput->RowCount(), 10);
+    EXPECT_EQ(w->sgdinput->ColWidths(icTax), taxWidth - g_iScrollBarWidth);
+    for (int i = 0; i < 3; ++i) {
+        w->FCurRow = 1;
+        w->btnDelete->click();
+    }
+    // The grid shrinks while it holds more than six lines, then keeps its rows.
+    EXPECT_EQ(w->LineCount(), 5);
+    EXPECT_EQ(w->sgdinput->RowCount(), 8);
+    EXPECT_EQ(w->labslhj->text(), QStringLiteral("5.00"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        QTest::keyClick(w->edtCELLS, Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("是否放弃当前录入的单据，生成新单?")});
+    }
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_EQ(w->sgdinput->RowCount(), 7);
+    EXPECT_EQ(w->sgdinput->ColWidths(icTax), taxWidth);
+    typeHead(w);
+    typeLine(w, QStringLiteral("002"), QStringLiteral("1"), QStringLiteral("1"));
+
+    // While a lookup list is open, no window key acts.
+    w->FCurRow = w->LineCount() + 1;
+    w->FCurCol = icMaterial;
+    w->PlaceCellEditor();
+    QTest::keyClicks(w->edtCELLS, QStringLiteral("00"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    ASSERT_TRUE(w->LookupOpen());
+    QTest::keyClick(w->FLink->ListView.data(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 0);
+    // Closing asks, and No keeps the window.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDNO);
+        w->close();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("当前数据未保存，是否确认退出？")});
+    }
+    EXPECT_TRUE(frminputstore);
+}
+
+// --- openers
+
+int g_chartsAlive = 0;
+class TestChart : public QDialog {
+public:
+    explicit TestChart(QWidget *parent) : QDialog(parent) { ++g_chartsAlive; }
+    ~TestChart() override { --g_chartsAlive; }
+};
+QPointer<TestChart> testChart;
+
+TEST_P(InStoreWindow, OpenersLogOnceCheckTheRightAndFreeTheirModalWindows)
+{
+    const QString logCount = QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='020101'");
+    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenInStoreBillForm")));
+    EXPECT_FALSE(HasWindowOpener(QStringLiteral("OpenStockChartForm")));
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(open(), w);
+    EXPECT_EQ(count(logCount), 1);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frminputstore);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='020101' and f_tcsj<>''")), 1);
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(count(logCount), 2);
+
+    // Without the right: the message, no window, no log row.
+    main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc) values('U1','新手')"));
+    frminputstore->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    g_sOperatorCode = QStringLiteral("U1");
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK).answer(mv::IDOK);
+        open();
+        OpenWithRightOnly(QStringLiteral("20"), [] { ADD_FAILURE() << "ran without the right"; });
+        EXPECT_EQ(script.texts().first(), QStringLiteral("您没有进行这项操作的权限！"));
+    }
+    EXPECT_FALSE(frminputstore);
+    EXPECT_EQ(count(logCount), 2);
+
+    // A modal window is freed when its modal run raises.
+    g_sOperatorCode = QStringLiteral("ADMIN");
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &) -> mv::DialogReply { throw std::runtime_error("chart failed"); });
+        EXPECT_THROW(OpenModalWindow(testChart, QStringLiteral("1301")), std::runtime_error);
+    }
+    EXPECT_EQ(g_chartsAlive, 0);
+    EXPECT_FALSE(testChart);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='1301'")), 1);
+}
+
+MORVANE_DB_SUITE(InStoreWindow);
+
+} // namespace
