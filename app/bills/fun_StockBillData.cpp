@@ -1,6 +1,7 @@
 #include "fun_StockBillData.h"
 
 #include "Database.h"
+#include "fun_BillLines.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "var_GlobeUnit.h"
@@ -44,7 +45,7 @@ void readMaterial(const QSqlQuery &q, TBillLine &l)
     l.f_zdrbm = colText(q, "f_zdrbm");
     l.f_czymc = colText(q, "f_czymc");
     l.f_scbz = QStringLiteral("0");
-    l.f_dwxh = l.f_jldw == l.f_jldw1 ? 1 : l.f_jldw == l.f_jldw2 ? 2 : l.f_jldw == l.f_jldw3 ? 3 : 1;
+    l.f_dwxh = qMax(1, UnitIndexOf(l, l.f_jldw));
 }
 
 const char *kMaterialColumns = "clda.f_clmc,clda.f_clhh,clda.f_cltm,clda.f_clcd,clda.f_ggxh,clda.f_clsl,clda.f_jhcb,clda.f_zhjj,"

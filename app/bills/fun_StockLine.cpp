@@ -4,6 +4,7 @@
 #include "cls_indecrease.h"
 #include "cls_move.h"
 #include "cls_output.h"
+#include "fun_BillLines.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "fun_StockQuery.h"
@@ -15,19 +16,14 @@
 namespace {
 
 QString F(int kind, double value) { return FormatByDecimals(kind, value); }
-double R(int kind, double value) { return F(kind, value).toDouble(); }
+double R(int kind, double value) { return RoundByKind(kind, value); }
 
 // A cell as a number: blank is 0; false when the text is no number.
 bool cellNumber(const QString &text, double &value)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        value = 0;
-        return true;
-    }
-    bool ok = false;
-    value = t.toDouble(&ok);
-    return ok;
+    const std::optional<double> v = text.trimmed().isEmpty() ? std::optional<double>(0) : CellNumber(text);
+    value = v.value_or(0);
+    return v.has_value();
 }
 
 } // namespace
@@ -48,13 +44,8 @@ double UnitRatio(const TBillLine &line)
 bool NextLineUnit(TBillLine &line)
 {
     const int before = line.f_dwxh;
-    if (line.f_dwxh == 1)
-        line.f_dwxh = !line.f_jldw2.isEmpty() ? 2 : !line.f_jldw3.isEmpty() ? 3 : 1;
-    else if (line.f_dwxh == 2)
-        line.f_dwxh = !line.f_jldw3.isEmpty() ? 3 : 1;
-    else
-        line.f_dwxh = 1;
-    line.f_jldw = line.f_dwxh == 2 ? line.f_jldw2 : line.f_dwxh == 3 ? line.f_jldw3 : line.f_jldw1;
+    line.f_dwxh = NextUnitIndex(line.f_dwxh, line.f_jldw2, line.f_jldw3);
+    line.f_jldw = UnitOfIndex(line, line.f_dwxh);
     return line.f_dwxh != before;
 }
 
@@ -88,19 +79,52 @@ TStockLineCalc::TStockLineCalc(TStockLineKind kind)
         TStockFigures f;
         f.quantity = GetStockQuantity(g_bBatch, store, material, batch);
         f.amount = GetStockAmount(g_bBatch, store, material, batch);
+        // The average cost on hand as GetStockUnitCost forms it, from the two figures read.
         if constexpr (g_bCostAsOfBillDate)
             f.unitCost = GetUnitCostAsOfDate(g_bBatch, BillDate, BillNumber, store, material, batch);
         else
-            f.unitCost = GetStockUnitCost(g_bBatch, store, material, batch);
+            f.unitCost = f.quantity != 0 ? RoundToDecimals(g_iPriceDecimals, f.amount / f.quantity) : 0;
         return f;
     };
 }
 
-TStockFigures TStockLineCalc::Figures(const TBillLine &line) const
+TStockFigures TStockLineCalc::OnHand(const TBillLine &line) const
 {
     if (line.f_clbm.isEmpty() || Store.isEmpty())
         return {};
     return Source(Store, line.f_clbm, line.f_pc);
+}
+
+TStockFigures TStockLineCalc::Figures(const TBillLine &line) const
+{
+    return withCredit(OnHand(line), line);
+}
+
+TStockFigures TStockLineCalc::withCredit(TStockFigures f, const TBillLine &line) const
+{
+    const TCredit credit = Credit(line);
+    if (credit.quantity == 0 && credit.amount == 0)
+        return f;
+    f.quantity = R(0, f.quantity + credit.quantity);
+    f.amount = R(2, f.amount + credit.amount);
+    f.unitCost = f.quantity != 0 ? R(1, f.amount / f.quantity) : 0;
+    return f;
+}
+
+void TStockLineCalc::CreditStoredBill(const QString &suffix, const QString &number)
+{
+    StoredCredit.clear();
+    const bool move = suffix.compare(QLatin1String("_clyk"), Qt::CaseInsensitive) == 0;
+    mv::Connection &conn = BillConnection();
+    QSqlQuery q = conn.query(QStringLiteral("select ") + (move ? QStringLiteral("f_ycck,f_clbm,f_pc,f_bzsl,f_je") : QStringLiteral("f_ckbm,f_clbm,f_pc,f_bzsl,f_cb"))
+                                 + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ")
+                                 + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                             {number});
+    while (q.next()) {
+        TCredit &c = StoredCredit[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), g_bBatch)];
+        c.quantity += q.value(3).toDouble();
+        c.amount += q.value(4).toDouble();
+    }
 }
 
 double TStockLineCalc::taxFactor(const TBillLine &line) const
@@ -155,7 +179,8 @@ bool TStockLineCalc::storeAmount(const TStockLineRef &l, double cellAmount, cons
 bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cells, const QString &text)
 {
     TBillLine &line = *l.line;
-    const TStockFigures f = Figures(line);
+    const TStockFigures onHand = OnHand(line);
+    const TStockFigures f = withCredit(onHand, line);
     cells.price.clear();
     if (!line.f_clbm.isEmpty() && !Store.isEmpty()) {
         const double cost = f.unitCost != 0 ? f.unitCost : line.f_zhjj;
@@ -170,7 +195,7 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
     double price = 0;
     cellNumber(cells.price, price);
     storePrice(l, price);
-    *l.onHand = R(0, f.quantity);
+    *l.onHand = R(0, onHand.quantity);
     if (takesWholeStock(line, f)) {
         cells.amount = F(2, f.amount * taxFactor(line));
         storeAmount(l, f.amount * taxFactor(line), f);
@@ -187,7 +212,7 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
 bool TStockLineCalc::ApplyPrice(const TStockLineRef &l, TStockLineCells &cells, const QString &text)
 {
     double price = 0, quantity = 0;
-    if (!cellNumber(text, price))
+    if (text.trimmed().isEmpty() || !cellNumber(text, price))
         return false;
     cells.price = F(1, price);
     if (!cellNumber(cells.quantity, quantity))
@@ -210,19 +235,11 @@ bool TStockLineCalc::ApplyAmount(const TStockLineRef &l, TStockLineCells &cells,
     cells.amount = F(2, amount);
     if (!cellNumber(cells.quantity, quantity))
         return false;
-    if (quantity != 0) {
-        if (amount < 0 && quantity > 0) {
-            // Only an out-store line may turn negative; a move quantity never does.
-            if (g_bNegativePrice && Kind == slOutStore) {
-                cells.price = F(1, -(amount / quantity));
-                cells.quantity = QLatin1Char('-') + cells.quantity;
-            }
-        } else {
-            if (amount > 0 && quantity < 0)
-                cells.quantity = F(0, -quantity);
-            cellNumber(cells.quantity, quantity);
-            cells.price = F(1, amount / quantity);
-        }
+    // Only an out-store line may turn negative; a move quantity never does.
+    const TAmountSign sign = ApplyAmountSign(amount, cells.quantity, quantity, g_bNegativePrice && Kind == slOutStore);
+    if (sign.changed) {
+        cells.quantity = sign.quantityText;
+        cells.price = F(1, sign.price);
     }
     cellNumber(cells.quantity, quantity);
     storeQuantity(l, quantity);
@@ -254,17 +271,17 @@ void TStockLineCalc::ToggleDirection(const TStockLineRef &l, const TStockLineCel
     storeAmount(l, amount, Figures(*l.line));
 }
 
-double TStockLineCalc::Credit(const TBillLine &line) const
+TStockLineCalc::TCredit TStockLineCalc::Credit(const TBillLine &line) const
 {
     if (StoredCredit.isEmpty())
-        return 0;
-    return StoredCredit.value(StockCreditKey(BillConnection().kind(), Store, line.f_clbm, line.f_pc, g_bBatch), 0.0);
+        return {};
+    return StoredCredit.value(StockCreditKey(BillConnection().kind(), Store, line.f_clbm, line.f_pc, g_bBatch));
 }
 
 QString TStockLineCalc::StockHint(const TStockLineRef &l) const
 {
     const TBillLine &line = *l.line;
-    double onHand = *l.onHand + (Kind == slProfitLoss ? 0 : Credit(line));
+    double onHand = *l.onHand + Credit(line).quantity;
     const double ratio = UnitRatio(line);
     if (ratio != 0)
         onHand /= ratio;
@@ -277,7 +294,7 @@ bool TStockLineCalc::EnterCheckPasses(const TStockLineRef &l) const
 {
     if (g_bNegativeStock || Kind == slProfitLoss)
         return true;
-    return R(0, *l.onHand + Credit(*l.line)) >= R(0, l.line->f_bzsl);
+    return R(0, *l.onHand + Credit(*l.line).quantity) >= R(0, l.line->f_bzsl);
 }
 
 QString TStockLineCalc::EnterRefusal() const
@@ -296,7 +313,7 @@ int TStockLineCalc::FirstLineBeyondStock(const QList<TStockLineRef> &lines) cons
         for (const TStockLineRef &other : lines)
             if (other.line->f_clbm == line.f_clbm && other.line->f_pc == line.f_pc)
                 total += other.line->f_bzsl;
-        const double stock = Figures(line).quantity + Credit(line);
+        const double stock = Figures(line).quantity;
         if (R(0, stock) < R(0, total))
             return i;
     }

@@ -73,10 +73,17 @@ public:
     QString Store;                      // the store room the stock is in (a move's source)
     QString BillDate;                   // "YYYYMMDD", for the cost as of the bill date
     QString BillNumber;
-    // What a stored bill opened for change holds, by StockCreditKey of its store room,
-    // material and batch; empty for a new bill. A line is credited only what was stored
-    // under its own store room, material and batch.
-    QHash<QString, double> StoredCredit;
+    // What a stored out-store or move bill opened for change took from its store rooms, by
+    // StockCreditKey of store room, material and batch; empty for a new bill. A line is
+    // credited only what was stored under its own store room, material and batch: its checks
+    // count the quantity back, and its cost is that of the stock before the bill took it.
+    struct TCredit {
+        double quantity = 0;
+        double amount = 0;
+    };
+    QHash<QString, TCredit> StoredCredit;
+    // Reads the credit of the stored bill of the current period (suffix "_clck" or "_clyk").
+    void CreditStoredBill(const QString &suffix, const QString &number);
     // Where stock figures come from: the current period's totals unless replaced.
     std::function<TStockFigures(const QString &store, const QString &material, const QString &batch)> Source;
 
@@ -107,12 +114,15 @@ public:
     // none, or while negative stock is allowed.
     int FirstLineBeyondStock(const QList<TStockLineRef> &lines) const;
     // What the line is credited in change mode.
-    double Credit(const TBillLine &line) const;
+    TCredit Credit(const TBillLine &line) const;
 
-    // The figures of the line's material and batch in Store.
+    // The stock of the line's material and batch in Store as the totals hold it, and as the
+    // line may take it (with the credit of a bill opened for change).
+    TStockFigures OnHand(const TBillLine &line) const;
     TStockFigures Figures(const TBillLine &line) const;
 
 private:
+    TStockFigures withCredit(TStockFigures raw, const TBillLine &line) const;
     double taxFactor(const TBillLine &line) const;
     bool takesWholeStock(const TBillLine &line, const TStockFigures &f) const;
     void storeQuantity(const TStockLineRef &l, double quantity) const;

@@ -1,6 +1,9 @@
 #include "MDIBillsForm.h"
 
+#include "frm_indecreaseinstore.h"
 #include "frm_inputinstore.h"
+#include "frm_moveinstore.h"
+#include "frm_outputinstore.h"
 #include "fun_WindowOpeners.h"
 #include "fun_WorkWindowOpeners.h"
 
@@ -15,6 +18,9 @@ struct TBillOpener {
 
 const TBillOpener kBillOpeners[] = {
     {"OpenInStoreBillForm", OpenInStoreBillForm},
+    {"OpenOutStoreBillForm", OpenOutStoreBillForm},
+    {"OpenMoveBillForm", OpenMoveBillForm},
+    {"OpenProfitLossBillForm", OpenProfitLossBillForm},
 };
 
 } // namespace
@@ -22,6 +28,21 @@ const TBillOpener kBillOpeners[] = {
 void OpenInStoreBillForm(const QString &rightCode)
 {
     OpenWorkWindow(frminputstore, rightCode);
+}
+
+void OpenOutStoreBillForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmoutputinstore, rightCode);
+}
+
+void OpenMoveBillForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmmoveinstore, rightCode);
+}
+
+void OpenProfitLossBillForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmindecreaseinstore, rightCode);
 }
 
 void RegisterBillWindows()

@@ -529,7 +529,10 @@ bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
             }
             return false;
         }
-        if (watched == sgdinput && in && !LookupOpen() && !IsClosed()) {
+        // A mouse press places the editor on the pressed cell itself; taking the focus away
+        // here first would make the grid drop the press.
+        if (watched == sgdinput && in && !LookupOpen() && !IsClosed()
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
             // Typing goes through the cell editor only.
             GuardedCall([this] { PlaceCellEditor(); }, this);
             return false;

@@ -133,10 +133,17 @@ TEST_P(StockBillEntry, ABillOpenedForChangeIsCreditedOnlyWhereItWasStored)
     ASSERT_TRUE(LoadOutStoreBill(QStringLiteral("C1"), loaded));
     TStockLineCalc calc(slOutStore);
     calc.Store = QStringLiteral("01");
-    calc.StoredCredit = StoredBillQuantities(main(), QStringLiteral("tb202301_clck"), QStringLiteral("f_ckbm"), QStringLiteral("C1"), g_bBatch);
+    calc.CreditStoredBill(QStringLiteral("_clck"), QStringLiteral("C1"));
     ToutStoreRecord &l = *loaded.GetItem(0);
     EXPECT_DOUBLE_EQ(l.f_ysl, 6);
     TStockLineCells cells;
+    // The cost is that of the stock before the bill took from it, also when the last price
+    // has moved: the whole 10 take the whole 100.00.
+    main().run("update tb202301_clda set f_zhjj=99 where f_clbm='001'");
+    ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(l), cells, QStringLiteral("10")));
+    EXPECT_EQ(cells.price, QStringLiteral("10.00"));
+    EXPECT_EQ(cells.amount, QStringLiteral("100.00"));
+    EXPECT_DOUBLE_EQ(l.f_kcsl, 4);                                // on hand as the totals hold it
     ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(l), cells, QStringLiteral("9")));
     EXPECT_TRUE(calc.EnterCheckPasses(StockLineRef(l)));          // 4 on hand + 6 stored
     EXPECT_EQ(calc.FirstLineBeyondStock({StockLineRef(l)}), -1);
