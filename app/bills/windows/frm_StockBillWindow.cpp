@@ -945,9 +945,7 @@ bool TStockBillWindow::SaveBill(bool clearAfter)
             return false;
     if (!CheckBeforeFill())
         return false;
-    QString remark = edtbz->text().trimmed();
-    remark.replace(QLatin1Char(','), QStringLiteral("，")).replace(QLatin1Char('\''), QStringLiteral("＇"));
-    FillHeadFields(number, remark);
+    FillHeadFields(number, CleanBillRemark(edtbz->text()));
     if (!CheckAfterFill())
         return false;
     if (!FModifyMode && BillNumberExists(Kind.suffix, number)) {

@@ -260,7 +260,7 @@ QStringList Tfrmindecreaseinstore::PrintHead()
     h.operatorName = g_sOperatorName;
     h.typeName = edtsylx->text();
     h.amountTotal = labjehj->text();
-    h.remark = edtbz->text();
+    h.remark = CleanBillRemark(edtbz->text());
     return ProfitLossPrintHead(h, FSyBill->Records);
 }
 

@@ -319,7 +319,7 @@ QStringList Tfrmmoveinstore::PrintHead()
     h.targetPosition = edtyrcw->text();
     h.sourcePosition = edtyccw->text();
     h.amountTotal = labjehj->text();
-    h.remark = edtbz->text();
+    h.remark = CleanBillRemark(edtbz->text());
     return MovePrintHead(h, FBill->Records);
 }
 

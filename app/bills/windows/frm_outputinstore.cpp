@@ -542,7 +542,7 @@ QStringList Tfrmoutputinstore::PrintHead()
     h.storeCode = FStoreCode;
     h.storeName = edtckmc->text();
     h.amountTotal = labjehj->text();
-    h.remark = edtbz->text();
+    h.remark = CleanBillRemark(edtbz->text());
     h.projectName = edtssxm->text();
     return OutStorePrintHead(h, FBill->Records);
 }

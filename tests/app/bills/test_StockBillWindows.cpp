@@ -154,6 +154,7 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     typeCell(w, QStringLiteral("6"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 2), QStringLiteral("60.00"));   // the rest of the stock
     const QString number = w->edtdjh->text();
+    w->edtbz->setText(QStringLiteral("急用,王's"));
     {
         mvtest::DialogScript script;
         script.answer(mv::IDYES);
@@ -161,6 +162,8 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
         EXPECT_EQ(script.count(), 1);
     }
     EXPECT_EQ(count("select count(*) from tb202301_clck where f_djh=?", {number}), 2);
+    // Stored (and printed) with full-width signs, so no comma splits a printed field.
+    EXPECT_EQ(text("select f_bz from tb202301_clck where f_djh=? and f_dnxh=1", {number}), QStringLiteral("急用，王＇s"));
     EXPECT_DOUBLE_EQ(value("select sum(f_cb) from tb202301_clck").toDouble(), 100);
     EXPECT_DOUBLE_EQ(GetStockAmount(false, "01", "001", ""), 0);
     expectOnHandMatchesRecount(QStringLiteral("after the requisition"));
