@@ -12,7 +12,9 @@
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +107,7 @@ TBillEntryWindow::TBillEntryWindow(QWidget *parent, const QString &caption, cons
     edtCELLS = new QLineEdit(panparent);
     edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
     edtCELLS->setFrame(false);
+    edtCELLS->setContextMenuPolicy(Qt::NoContextMenu);
     edtCELLS->hide();
     labHint = new QLabel(panparent);
     labHint->setObjectName(QStringLiteral("labHint"));
@@ -409,7 +412,7 @@ void TBillEntryWindow::HighlightEdit(QLineEdit *previous, QLineEdit *entered)
 
 void TBillEntryWindow::UnhighlightEdit(QLineEdit *edit)
 {
-    setBase(edit, LookupOpen() ? clInfoBk : QColor(Qt::white));
+    setBase(edit, LookupOpen() || HeadListOpen() ? clInfoBk : QColor(Qt::white));
 }
 
 bool TBillEntryWindow::FormKeyDown(QKeyEvent *event)
@@ -504,7 +507,8 @@ bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
     default:
         break;
     }
-    const QString typed = event->text();
+    // Pasted text passes the same filter as typed text.
+    const QString typed = event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : event->text();
     if (typed.isEmpty() || !typed[0].isPrint())
         return false;
     for (QChar c : typed)

@@ -169,6 +169,9 @@ protected:
     virtual bool HeadKeyPress(QLineEdit *, QKeyEvent *) { return false; }
     // Takes the picks of the head lookups into the head.
     virtual void CommitLookups() {}
+    // A list of the window's own (not a lookup's) is open under a head field, which keeps
+    // its highlight meanwhile.
+    virtual bool HeadListOpen() const { return false; }
     // The close question is asked.
     virtual bool HasUnsavedBill() const { return LineCount() > 0; }
     // Shown after the input means changed (column 0's title and the button).

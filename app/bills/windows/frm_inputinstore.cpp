@@ -113,7 +113,6 @@ Tfrminputstore::Tfrminputstore(QWidget *parent) : TBillEntryWindow(parent, QStri
     FPriceDeviates = false;
 
     FinishSetup();
-    RefreshTotals(tpAllTotals);
     layoutPanel();
     // Centred in the work area.
     const QSize size(qMax(768, sgdinput->width() + 40), 470);
@@ -324,6 +323,11 @@ void Tfrminputstore::FormClose()
     FKitData.reset();
     if (frminputstore == this)
         frminputstore = nullptr;
+}
+
+bool Tfrminputstore::HeadListOpen() const
+{
+    return lstrklx->isVisible();
 }
 
 bool Tfrminputstore::HasUnsavedBill() const

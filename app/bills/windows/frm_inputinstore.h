@@ -116,6 +116,7 @@ protected:
     bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
     void CommitLookups() override;
     bool HasUnsavedBill() const override;
+    bool HeadListOpen() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

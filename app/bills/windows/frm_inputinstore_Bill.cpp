@@ -29,9 +29,12 @@ void showError(QWidget *owner, const QString &text)
     mv::messageBox(text, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, owner);
 }
 
-bool ask(QWidget *owner, const QString &text)
+// defaultNo where the answer Yes gives up what was typed.
+bool ask(QWidget *owner, const QString &text, bool defaultNo = true)
 {
-    return mv::messageBox(text, QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, owner) == mv::IDYES;
+    return mv::messageBox(text, QStringLiteral("询问"), mv::MB_YESNO | (defaultNo ? mv::MB_DEFBUTTON2 : mv::MB_DEFBUTTON1),
+                          mv::MB_ICONQUESTION, owner)
+           == mv::IDYES;
 }
 
 QString tableOf(const char *suffix)
@@ -352,7 +355,7 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
     const QString number = edtdjh->text().trimmed();
     if (number.size() > FBillNoLength && !ask(this, QStringLiteral("单据号长度大于原来单据号长度，存盘否？")))
         return false;
-    if (!ask(this, QStringLiteral("数据是否正确，存盘否？")))
+    if (!ask(this, QStringLiteral("数据是否正确，存盘否？"), false))
         return false;
     if (!CheckBillHead())
         return false;
@@ -484,7 +487,6 @@ void Tfrminputstore::printBill(bool toPrinter)
     PrintBill(toPrinter, BuildPrintHead(), BuildPrintLines(), QStringLiteral("入库单"));
     if (IsClosed())
         return;
-    FLoadedBillNo = edtdjh->text().trimmed();
     ClearBill();
     StartNewBill(false);
 }

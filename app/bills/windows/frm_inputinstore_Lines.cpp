@@ -144,12 +144,12 @@ void Tfrminputstore::MoveToNextCell()
         FLink->LookupStorePosition(1, edtCELLS->text().trimmed(), FLookupData.get(), panparent, left, top, 120, 120, FPositionInfo,
                                    edtCELLS, edtCELLS, FStoreCode, clInfoBk);
         AfterLookup([this, row] {
-            // A lookup left without a pick keeps the position the line had.
-            if (!FPositionInfo.f_cwbm.isEmpty()) {
-                SetCell(icPosition, row, FPositionInfo.f_cwbm);
-                if (TInStoreRecord *line = m_rules->LineOfRow(row))
-                    line->f_cwbm = FPositionInfo.f_cwbm;
-            }
+            // A lookup left without a pick keeps the position the line had, and the cursor.
+            if (FPositionInfo.f_cwbm.isEmpty())
+                return;
+            SetCell(icPosition, row, FPositionInfo.f_cwbm);
+            if (TInStoreRecord *line = m_rules->LineOfRow(row))
+                line->f_cwbm = FPositionInfo.f_cwbm;
             FCurRow = row;
             FCurCol = usesBatch() ? icBatch : icQuantity;
             PlaceCellEditor();
@@ -189,12 +189,11 @@ void Tfrminputstore::MoveToNextCell()
 
 void Tfrminputstore::pickedMaterial(int row)
 {
-    FCurRow = row;
     if (FMaterialInfo.f_clmc.isEmpty()) {
-        FCurCol = icMaterial;
-        PlaceCellEditor();
+        // Nothing picked: the cursor stays, and a click elsewhere keeps its focus.
         return;
     }
+    FCurRow = row;
     if (LineCount() > 0)
         FAppendLine = LineCount() < row;
     if (FAppendLine || LineCount() == 0)

@@ -2,6 +2,7 @@
 // photo, into a PNG, to look at it:
 //   xvfb-run -a material_snapshot material_window.png [browse|archive] [code]
 #include "Cls_MaterialArchives.h"
+#include "SnapshotDatabase.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "frm_MaterialArchives.h"
@@ -25,21 +26,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const bool browse = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("browse");
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    qputenv("MORVANE_REGISTRY", (dir.path() + QStringLiteral("/registry.reg")).toLocal8Bit());
-    QDir().mkpath(QStringLiteral("database"));
-    TDM dm;
-    if (!DM->g_conn.openFile(dir.path() + QStringLiteral("/database/QuarnCL.db")))
+    TSnapshotDatabase db(QStringLiteral("样例单位"), 1000, 620);
+    if (!db.ok())
         return 1;
-    g_sCurPeriod = QStringLiteral("202301");
-    g_sCompanyName = QStringLiteral("样例单位");
-    g_sStartDate = QStringLiteral("20230101");
-    CreateDatabaseObjects(DM->g_conn);
-    LoadSysParams();
-    g_sOperatorCode = QStringLiteral("ADMIN");
-    g_iClientWidth = 1000;
-    g_iClientHeight = 620;
 
     const QList<QStringList> rows = {
         {"001", "钢材", "1", "0"}, {"001001", "圆钢", "2", "0"}, {"001001001", "圆钢Φ10", "3", "1"},

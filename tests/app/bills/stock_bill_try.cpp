@@ -3,6 +3,7 @@
 //   stock_bill_try out|move|loss [positions] [batches]
 // The window runs until it is closed; bills print into stock_bill.pdf in the current folder.
 #include "MDIBillsForm.h"
+#include "SnapshotDatabase.h"
 #include "dmd_DataModule.h"
 #include "frm_indecreaseinstore.h"
 #include "frm_moveinstore.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -29,20 +29,10 @@ int main(int argc, char **argv)
     for (int i = 2; i < argc; ++i)
         options << QString::fromLocal8Bit(argv[i]);
     const QString pdf = QDir::current().absoluteFilePath(QStringLiteral("stock_bill.pdf"));
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    qputenv("MORVANE_REGISTRY", (dir.path() + QStringLiteral("/registry.reg")).toLocal8Bit());
     qputenv("MORVANE_SORREL_PDF", pdf.toLocal8Bit());
-    QDir().mkpath(QStringLiteral("database"));
-    TDM dm;
-    if (!DM->g_conn.openFile(dir.path() + QStringLiteral("/database/QuarnCL.db")))
+    TSnapshotDatabase db(QStringLiteral("样例单位"), 1000, 700);
+    if (!db.ok())
         return 1;
-    g_sCurPeriod = QStringLiteral("202301");
-    g_sCompanyName = QStringLiteral("样例单位");
-    g_sStartDate = QStringLiteral("20230101");
-    CreateDatabaseObjects(DM->g_conn);
-    LoadSysParams();
-    g_sOperatorCode = QStringLiteral("ADMIN");
     g_sOperatorName = QStringLiteral("系统管理员");
     g_iQtyDecimals = 2;
     g_iPriceDecimals = 2;
@@ -50,10 +40,8 @@ int main(int argc, char **argv)
     g_iTaxPriceDecimals = 2;
     g_bUsePosition = options.contains(QStringLiteral("positions"));
     g_bBatch = options.contains(QStringLiteral("batches"));
-    g_iClientWidth = 1000;
-    g_iClientHeight = 700;
 
-    mv::Connection &c = DM->g_conn;
+    mv::Connection &c = db.conn();
     c.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库'),('02','成品库')"));
     c.run(QStringLiteral("insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('01','A1',''),('01','A2',''),('02','B1','')"));
     c.run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_jb,f_mj) values('01','生产部',1,1),('02','供应部',1,1)"));

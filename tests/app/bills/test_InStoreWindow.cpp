@@ -7,19 +7,25 @@
 #include "MDIBillsForm.h"
 #include "cls_LinkUnit.h"
 #include "frm_EditBill.h"
+#include "frm_FlashForm.h"
+#include "frm_MDIMain.h"
 #include "frm_InputSetPiece.h"
 #include "frm_SelectIndent.h"
 #include "frm_inputinstore.h"
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
+#include "fun_SorrelUnit.h"
 #include "fun_WindowOpeners.h"
 #include "fun_WorkWindowOpeners.h"
 #include "var_GlobeUnit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -442,6 +448,160 @@ TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("当前数据未保存，是否确认退出？")});
     }
     EXPECT_TRUE(frminputstore);
+}
+
+TEST_P(InStoreWindow, PrintingSavesTheBillHandsOverBothGridsAndStartsTheNextNumber)
+{
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w);
+    typeLine(w, QStringLiteral("001"), QStringLiteral("2"), QStringLiteral("50"));
+    typeLine(w, QStringLiteral("002"), QStringLiteral("3"), QStringLiteral("10"));
+    // The remark is stored and printed with full-width marks: a comma would split its field
+    // in the grid the bill-print library reads.
+    w->edtbz->setText(QStringLiteral("合同,A'01"));
+
+    std::unique_ptr<TStringGrid> head(w->BuildPrintHead());
+    std::unique_ptr<TStringGrid> lines(w->BuildPrintLines());
+    ASSERT_EQ(head->RowCount(), 29);
+    const std::pair<int, QString> headRows[] = {
+        {0, QStringLiteral("00000001")},           {4, QStringLiteral("张三")},
+        {6, QStringLiteral("生产部")},             {7, QStringLiteral("01")},
+        {8, QStringLiteral("采购入库")},           {9, QStringLiteral("01")},
+        {10, QStringLiteral("原料库")},            {17, QStringLiteral("价税总计：152.10")},
+        {18, QStringLiteral("去税总计：130.00")},  {19, QStringLiteral("税金总计：22.10")},
+        {20, QStringLiteral("S1")},                {21, QStringLiteral("甲供应商")},
+        {26, QStringLiteral("合同，A＇01")}};
+    for (const auto &[row, text] : headRows)
+        EXPECT_EQ(head->Cells(0, row), text) << row;
+    ASSERT_EQ(lines->ColCount(), 19);
+    ASSERT_EQ(lines->RowCount(), 2);
+    const QString firstLine[] = {QStringLiteral("001"), QString(), QString(), QString(), QString(), QStringLiteral("材料001"),
+                                 QStringLiteral("个"), QStringLiteral("2.00"), QStringLiteral("2.00"), QStringLiteral("58.50"),
+                                 QStringLiteral("117.00"), QStringLiteral("50.00"), QStringLiteral("100.00"), QStringLiteral("17"),
+                                 QStringLiteral("17.00")};
+    for (int c = 0; c < 15; ++c)
+        EXPECT_EQ(lines->Cells(c, 0), firstLine[c]) << c;
+
+    const QString pdf = path(QStringLiteral("bill.pdf"));
+    qputenv("MORVANE_SORREL_PDF", pdf.toLocal8Bit());
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(QDialog::Accepted);
+        QTest::keyClick(w->edtCELLS, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("询问"), QStringLiteral("票据打印")}));
+    }
+    qunsetenv("MORVANE_SORREL_PDF");
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(liveRows(QStringLiteral("00000001")), 2);
+    EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_clrk where f_dnxh=0")), QStringLiteral("合同，A＇01"));
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000002"));
+    EXPECT_EQ(ReadNextBillNumber(bnInStore), QStringLiteral("00000002"));
+    // Nothing to print says so.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        w->btnPreview->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有数据，无法预览！")});
+    }
+}
+
+TEST_P(InStoreWindow, TheMenuAndTheNavigationOpenTheWindowInTheWorkArea)
+{
+    auto *mainWindow = new TFrmQuarnTovka(nullptr);
+    mainWindow->RemoveActivationHandler();
+    mainWindow->resize(1100, 700);
+    mainWindow->show();
+    mainWindow->UpdateActions();
+    QAction *action = mainWindow->ActionByCaption(QStringLiteral("入库单录入"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isEnabled());
+    action->trigger();
+    ASSERT_TRUE(frminputstore);
+    EXPECT_NE(mainWindow->SubWindowOf(frminputstore), nullptr);
+    // The navigation's command 12 brings the same window forward.
+    auto *flash = new TFlashForm(nullptr);
+    flash->FlashFSCommand(QStringLiteral("12"), QString());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='020101'")), 1);
+    delete flash;
+    frminputstore->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete mainWindow;
+}
+
+TEST_P(InStoreWindow, HeadFieldsFollowTheirRules)
+{
+    // The operator works in store room 01 only.
+    main().run(QStringLiteral("update tb202301_czyda set f_ckbm='01' where f_czybm='ADMIN'"));
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->edtckmc->text(), QStringLiteral("原料库"));
+    EXPECT_TRUE(w->edtckmc->isReadOnly());
+    EXPECT_EQ(w->FStoreCode, QStringLiteral("01"));
+
+    // A key in the material man's edit before a department is chosen.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        w->edtywy->setFocus();
+        QTest::keyClick(w->edtywy, Qt::Key_A);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("部门不能为空。")});
+    }
+    EXPECT_TRUE(w->edtbm->hasFocus());
+    EXPECT_TRUE(w->edtywy->text().isEmpty());
+    // The department's pick skips the bound store room.
+    typeAndEnter(w, w->edtbm, QStringLiteral("01"));
+    EXPECT_TRUE(w->edtywy->hasFocus());
+
+    // In-store types by number; a name typed keeps the code chosen.
+    typeAndEnter(w, w->edtrklx, QStringLiteral("3"));
+    EXPECT_EQ(w->edtrklx->text(), QStringLiteral("其它入库"));
+    EXPECT_EQ(w->FInTypeCode, 3);
+    w->edtrklx->setText(QStringLiteral("采购入库"));
+    QTest::keyClick(w->edtrklx, Qt::Key_Return);
+    EXPECT_EQ(w->FInTypeCode, 3);
+    typeAndEnter(w, w->edtrklx, QStringLiteral("9"));
+    EXPECT_TRUE(w->lstrklx->isVisible());
+    QTest::keyClick(w->lstrklx, Qt::Key_Escape);
+    EXPECT_FALSE(w->lstrklx->isVisible());
+    EXPECT_TRUE(frminputstore);
+
+    // Letters and digits only in the number.
+    w->edtdjh->clear();
+    w->edtdjh->setFocus();
+    QTest::keyClicks(w->edtdjh, QStringLiteral("RK-0'1"));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("RK01"));
+
+    // A date before the period's start is refused; a later one is taken.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        w->edtdjrq->setText(QStringLiteral("2000.12.31"));
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！")});
+    }
+    EXPECT_NE(w->BillDate(), QStringLiteral("20001231"));
+    const QString start = text(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq='202301'"));
+    w->edtdjrq->setText(start.left(4) + QLatin1Char('.') + start.mid(4, 2) + QLatin1Char('.') + start.mid(6, 2));
+    EXPECT_EQ(w->BillDate(), start);
+    w->edtdjrq->setText(QStringLiteral("2099.03.15"));
+    EXPECT_EQ(w->BillDate(), QStringLiteral("20990315"));
+
+    // The input means steps round and the next window starts with the last one chosen.
+    QStringList captions;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(w->edtbz, Qt::Key_M, Qt::ControlModifier);
+        captions << w->btnInput->text();
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("名称"), QStringLiteral("货号"), QStringLiteral("条码"), QStringLiteral("编码")}));
+    w->btnInput->click();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->FInputMeans, 1);
+    EXPECT_EQ(w->btnInput->text(), QStringLiteral("名称"));
+    EXPECT_EQ(w->sgdinput->Columns()->GetColumn(icMaterial)->Title()->Caption(), QStringLiteral("材料名称"));
 }
 
 // --- openers

@@ -1,6 +1,7 @@
 // Draws a flat archive window with a few rows into a PNG so that it can be looked at:
 // flat_snapshot <file.png> [positions]. Runs on a database of its own in a temporary
 // folder.
+#include "SnapshotDatabase.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "frm_StoreRoomArchives.h"
@@ -23,21 +24,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const bool positions = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("positions");
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    qputenv("MORVANE_REGISTRY", dir.filePath(QStringLiteral("Morvane.reg")).toLocal8Bit());
-    TDM dm;
-    if (!DM->g_conn.openFile(dir.filePath(QStringLiteral("QuarnCL.db"))))
+    TSnapshotDatabase db(QStringLiteral("测试单位"), 1000, 600);
+    if (!db.ok())
         return 1;
-    g_sCurPeriod = QStringLiteral("202301");
-    g_sCompanyName = QStringLiteral("测试单位");
-    g_sStartDate = QStringLiteral("20230101");
-    CreateDatabaseObjects(DM->g_conn);
-    LoadSysParams();
-    g_sCurPeriod = QStringLiteral("202301");
-    g_sOperatorCode = QStringLiteral("ADMIN");
-    g_iClientWidth = 1000;
-    g_iClientHeight = 600;
     DM->g_conn.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc,f_fzr,f_dh,f_ip) values"
                                   "('0001','原料库','张三','010-6666','192.168.1.10'),"
                                   "('0002','成品库','李四','010-8888','192.168.1.11'),"

@@ -1,0 +1,30 @@
+#include "SnapshotDatabase.h"
+
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QDir>
+
+TSnapshotDatabase::TSnapshotDatabase(const QString &company, int clientWidth, int clientHeight)
+{
+    QDir::setCurrent(m_dir.path());
+    qputenv("MORVANE_REGISTRY", m_dir.filePath(QStringLiteral("Morvane.reg")).toLocal8Bit());
+    QDir().mkpath(QStringLiteral("database"));
+    m_dm = std::make_unique<TDM>();
+    m_ok = m_dm->g_conn.openFile(m_dir.filePath(QStringLiteral("database/QuarnCL.db")));
+    if (!m_ok)
+        return;
+    g_sCurPeriod = QStringLiteral("202301");
+    g_sCompanyName = company;
+    g_sStartDate = QStringLiteral("20230101");
+    g_sDBName = QStringLiteral("QuarnCL");
+    CreateDatabaseObjects(m_dm->g_conn);
+    LoadSysParams();
+    g_sCurPeriod = QStringLiteral("202301");
+    g_sOperatorCode = QStringLiteral("ADMIN");
+    g_sOperatorName = QStringLiteral("管理员");
+    g_iClientWidth = clientWidth;
+    g_iClientHeight = clientHeight;
+}
+
+TSnapshotDatabase::~TSnapshotDatabase() = default;
