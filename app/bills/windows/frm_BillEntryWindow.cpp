@@ -5,11 +5,14 @@
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
 #include "frm_MDIMain.h"
+#include "frm_InputCalendar.h"
 #include "frm_ResModule.h"
 #include "fun_BillGrid.h"
+#include "fun_BillNumber.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
+#include "fun_SearchPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QClipboard>
@@ -584,4 +587,71 @@ bool TBillEntryWindow::FormCloseQuery()
 void TBillEntryWindow::FormClose()
 {
     LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the paper forms share
+
+bool TBillEntryWindow::ShowBillDate(const QString &text, QLabel *year, QLabel *month, QLabel *day)
+{
+    const QString ymd = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
+    if (ymd < ReadPeriodStartDate(g_sCurPeriod)) {
+        mv::messageBox(QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR,
+                       this);
+        return false;
+    }
+    year->setText(ymd.mid(0, 4));
+    month->setText(ymd.mid(4, 2));
+    day->setText(ymd.mid(6, 2));
+    for (QLabel *l : {year, month, day})
+        l->adjustSize();
+    return true;
+}
+
+void TBillEntryWindow::PickBillDate(QToolButton *button, QLineEdit *dateEdit)
+{
+    std::unique_ptr<TfrmInputCalendar> calendar(TfrmInputCalendar::CreateForEdit(this, true, dateEdit));
+    calendar->move(button->mapToGlobal(QPoint(0, button->height() + 20)));
+    mv::execDialog(calendar.get());
+}
+
+bool TBillEntryWindow::StationNumberNotice(int numberKind)
+{
+    if (g_iDatabaseKind != 1 || ReadNextBillNumber(numberKind) != QLatin1String("00000001"))
+        return false;
+    mv::messageBox(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), mv::MB_OK,
+                   mv::MB_ICONINFORMATION, this);
+    return true;
+}
+
+bool TBillEntryWindow::NumberKeyRefused(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed[0].isPrint())
+        for (QChar c : typed)
+            if (c.unicode() >= 128 || !c.isLetterOrNumber())
+                return true;
+    return false;
+}
+
+void TBillEntryWindow::EditLastGridRow()
+{
+    FCurCol = 0;
+    if (LineCount() > 6)
+        sgdinput->SetTopRow(sgdinput->RowCount() - 6);
+    FCurRow = sgdinput->RowCount() - 1;
+    PlaceCellEditor();
+}
+
+void TBillEntryWindow::FitGridToLines()
+{
+    SetGridRows(GridRowsForLines(LineCount()));
+    ClearLineCells();
+}
+
+void TBillEntryWindow::ClearLineCells()
+{
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        for (int c = 0; c < sgdinput->ColCount(); ++c)
+            SetCell(c, r, QString());
 }

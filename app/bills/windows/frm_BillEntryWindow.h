@@ -149,6 +149,25 @@ protected:
     // Connects what was built; the last step of the derived constructor.
     void FinishSetup();
 
+    // --- what the paper forms of the bill windows share
+    // The date "YYYY.MM.DD" into the year, month and day labels; before the start of the
+    // period the message and false, the labels as they were.
+    bool ShowBillDate(const QString &text, QLabel *year, QLabel *month, QLabel *day);
+    // The calendar under the button; a picked date goes into the (hidden) date edit.
+    void PickBillDate(QToolButton *button, QLineEdit *dateEdit);
+    // On a server database, while this desktop's counter of the kind still gives the first
+    // number, the notice that each desktop sets its own numbers; true when it was shown.
+    bool StationNumberNotice(int numberKind);
+    // A key of the number edit other than a letter or a digit (the next number is formed
+    // from the digits at the end).
+    static bool NumberKeyRefused(QKeyEvent *event);
+    // Up in the remark: the editor to the first column of the grid's last row, the grid
+    // scrolled to show its last six rows.
+    void EditLastGridRow();
+    // The grid's rows for the lines, and every line cell emptied.
+    void FitGridToLines();
+    void ClearLineCells();
+
     // --- what each window decides
     // The rule of the current column for the editor's text.
     virtual void ApplyCellEdit() {}

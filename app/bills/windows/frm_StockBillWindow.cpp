@@ -5,9 +5,9 @@
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
 #include "frm_EditBill.h"
-#include "frm_InputCalendar.h"
 #include "fun_BillNumber.h"
 #include "fun_BillSave.h"
+#include "fun_BillLineFill.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
@@ -295,9 +295,7 @@ void TStockBillWindow::FormActivate()
     FOperatorStore = GetOperatorStoreRoom(g_sOperatorCode, &storeName);
     if (!FOperatorStore.isEmpty())
         TakeOperatorStore(FOperatorStore, storeName);
-    if (g_iDatabaseKind == 1 && ReadNextBillNumber(Kind.numberKind) == QLatin1String("00000001")) {
-        mv::messageBox(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+    if (StationNumberNotice(Kind.numberKind)) {
         edtdjh->setFocus();
         return;
     }
@@ -333,15 +331,8 @@ bool TStockBillWindow::Ask(const QString &text)
 
 void TStockBillWindow::SetBillDate(const QString &text)
 {
-    const QString ymd = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
-    if (ymd < ReadPeriodStartDate(g_sCurPeriod)) {
-        ShowError(QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"));
-        return;
-    }
-    labnian->setText(ymd.mid(0, 4));
-    labyue->setText(ymd.mid(4, 2));
-    labri->setText(ymd.mid(6, 2));
-    layoutPanel();
+    if (ShowBillDate(text, labnian, labyue, labri))
+        layoutPanel();
 }
 
 QString TStockBillWindow::BillDate() const
@@ -351,9 +342,7 @@ QString TStockBillWindow::BillDate() const
 
 void TStockBillWindow::btnDjrqClick()
 {
-    std::unique_ptr<TfrmInputCalendar> calendar(TfrmInputCalendar::CreateForEdit(this, true, edtdjrq));
-    calendar->move(btnDjrq->mapToGlobal(QPoint(0, btnDjrq->height() + 20)));
-    mv::execDialog(calendar.get());
+    PickBillDate(btnDjrq, edtdjrq);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -393,14 +382,6 @@ void TStockBillWindow::ShowLineInRow(int row)
         SetCell(Cols.batch, row, l.line->f_pc);
     SetCellsOfRow(row, StockLineCells(Kind.lineKind, l));
     ShowLineExtras(row);
-}
-
-void TStockBillWindow::FitGridToLines()
-{
-    SetGridRows(GridRowsForLines(LineCount()));
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        for (int c = 0; c < sgdinput->ColCount(); ++c)
-            SetCell(c, r, QString());
 }
 
 void TStockBillWindow::SumQuantities()
@@ -610,22 +591,9 @@ void TStockBillWindow::pickedMaterial(int row)
     const TStockLineRef l = LineOfRow(row);
     if (l.line) {
         const TCailiaoInfo &m = FMaterialInfo;
-        TBillLine &line = *l.line;
-        line.f_clbm = m.f_clbm;
-        line.f_clmc = m.f_clmc;
-        line.f_clhh = m.f_clhh;
-        line.f_cltm = m.f_cltm;
-        line.f_clcd = m.f_clcd;
-        line.f_ggxh = m.f_GgXh;
-        line.f_jldw1 = m.f_jldw1;
-        line.f_jldw2 = m.f_Jldw2;
-        line.f_jldw3 = m.f_Jldw3;
-        line.f_dwbl2 = m.f_dwbl2;
-        line.f_dwbl3 = m.f_dwbl3;
-        line.f_clsl = m.f_clsl;
-        line.f_zhjj = m.f_zhjj;
-        line.f_jldw = m.f_jldw1;
-        line.f_dwxh = 1;
+        FillLineFromMaterialInfo(*l.line, m);
+        // The last price, the cost when nothing is on hand.
+        l.line->f_zhjj = m.f_zhjj;
         SetCell(Cols.spec, row, m.f_GgXh);
         SetCell(Cols.material, row, m.f_clbm + QLatin1Char(' ') + m.f_clmc);
         SetCell(Cols.unit, row, m.f_jldw1);
@@ -707,23 +675,20 @@ void TStockBillWindow::btnDeleteClick()
 
 bool TStockBillWindow::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
 {
-    if (e == edtdjh) {
-        // Letters and digits only: the next number is formed from the digits at the end.
-        const QString typed = event->text();
-        if (!typed.isEmpty() && typed[0].isPrint())
-            for (QChar c : typed)
-                if (c.unicode() >= 128 || !c.isLetterOrNumber())
-                    return true;
-        return false;
-    }
+    if (e == edtdjh)
+        return NumberKeyRefused(event);
     if (e == edtbz && event->key() == Qt::Key_Up) {
-        FCurCol = Cols.material;
-        if (LineCount() > 6)
-            sgdinput->SetTopRow(sgdinput->RowCount() - 6);
-        FCurRow = sgdinput->RowCount() - 1;
-        PlaceCellEditor();
+        EditLastGridRow();
         return true;
     }
+    return false;
+}
+
+bool TStockBillWindow::HeadListOpen() const
+{
+    for (const auto &[list, edit] : m_typeLists)
+        if (list->isVisible())
+            return true;
     return false;
 }
 
@@ -795,9 +760,7 @@ void TStockBillWindow::ClearBill()
     FPositionInfo = TcangWeiInfo();
     ClearHead();
     edtbz->clear();
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        for (int c = 0; c < sgdinput->ColCount(); ++c)
-            SetCell(c, r, QString());
+    ClearLineCells();
     labslhj->clear();
     labjehj->clear();
     ClearLines();

@@ -174,6 +174,7 @@ protected:
     int ColumnLeftOf(int col) const override;
     int ColumnRightOf(int col) const override;
     bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
+    bool HeadListOpen() const override;
     void FormClose() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -182,8 +183,6 @@ protected:
     virtual int CountLines() const = 0;
     // Writes a line into its grid row.
     void ShowLineInRow(int row);
-    // Rows for the lines, emptied.
-    void FitGridToLines();
     void NextRow();
     void layoutPanel();
 

@@ -9,6 +9,7 @@
 #include "frm_EditBill.h"
 #include "frm_InputSetPiece.h"
 #include "frm_SelectIndent.h"
+#include "fun_BillLineFill.h"
 #include "fun_BillNumber.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
@@ -157,14 +158,6 @@ void Tfrminputstore::btnEditClick()
     edtdjh->setReadOnly(true);
 }
 
-void Tfrminputstore::fitGridToLines()
-{
-    SetGridRows(GridRowsForLines(LineCount()));
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        for (int c = 0; c < sgdinput->ColCount(); ++c)
-            SetCell(c, r, QString());
-}
-
 void Tfrminputstore::showLineInRow(int row)
 {
     const TInStoreRecord *l = m_rules->LineOfRow(row);
@@ -272,7 +265,7 @@ void Tfrminputstore::readLineFields(const TDataSet &ds, TInStoreRecord *l)
 
 void Tfrminputstore::showReadLines(bool withCode)
 {
-    fitGridToLines();
+    FitGridToLines();
     const TInStoreRecord &first = *FBill->Records.GetItem(0);
     FStoreCode = first.f_ckbm;
     FDeptCode = first.f_bmbm;
@@ -571,28 +564,14 @@ void Tfrminputstore::btnSetClick()
 
 void Tfrminputstore::AddKitLines()
 {
-    auto text = [this](const char *f) { return FKitData->value(QString::fromLatin1(f)).toString(); };
     auto real = [this](const char *f) { return FKitData->value(QString::fromLatin1(f)).toDouble(); };
     for (FKitData->first(); !FKitData->eof(); FKitData->next()) {
         TInStoreRecord *l = FBill->Records.Add();
         const int row = LineCount();
         if (row >= sgdinput->RowCount())
             SetGridRows(row + 1);
-        l->f_dwxh = 1;
+        FillLineFromKitRow(*l, *FKitData);
         l->f_jhcb = real("f_jhcb");
-        l->f_clbm = text("f_clbm");
-        l->f_clmc = text("f_clmc");
-        l->f_jldw = text("f_jldw1");
-        l->f_clsl = real("f_clsl");
-        l->f_clhh = text("f_clhh");
-        l->f_cltm = text("f_cltm");
-        l->f_clcd = text("f_clcd");
-        l->f_ggxh = text("f_ggxh");
-        l->f_jldw1 = text("f_jldw1");
-        l->f_jldw2 = text("f_jldw2");
-        l->f_jldw3 = text("f_jldw3");
-        l->f_dwbl2 = real("f_dwbl2");
-        l->f_dwbl3 = real("f_dwbl3");
         l->f_bzq = FKitData->value(QStringLiteral("f_bzq")).toInt();
         SetCell(icSpec, row, l->f_ggxh);
         SetCell(icMaterial, row, l->f_clmc);

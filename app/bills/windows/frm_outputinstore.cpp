@@ -5,6 +5,7 @@
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
 #include "frm_InputSetPiece.h"
+#include "fun_BillLineFill.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
@@ -378,7 +379,6 @@ void Tfrmoutputinstore::btnSetClick()
 
 void Tfrmoutputinstore::AddKitLines()
 {
-    auto text = [this](const char *f) { return FKitData->value(QString::fromLatin1(f)).toString(); };
     auto real = [this](const char *f) { return FKitData->value(QString::fromLatin1(f)).toDouble(); };
     Calc.Store = FStoreCode;
     Calc.BillDate = BillDate();
@@ -388,22 +388,9 @@ void Tfrmoutputinstore::AddKitLines()
         const int row = LineCount();
         if (row >= sgdinput->RowCount())
             SetGridRows(row + 1);
-        l->f_dwxh = 1;
+        FillLineFromKitRow(*l, *FKitData);
         l->f_zhjj = real("f_zhjj");
         l->f_jhcb = real("f_jhcb");
-        l->f_clbm = text("f_clbm");
-        l->f_clmc = text("f_clmc");
-        l->f_clsl = real("f_clsl");
-        l->f_clhh = text("f_clhh");
-        l->f_cltm = text("f_cltm");
-        l->f_clcd = text("f_clcd");
-        l->f_ggxh = text("f_ggxh");
-        l->f_jldw1 = text("f_jldw1");
-        l->f_jldw2 = text("f_jldw2");
-        l->f_jldw3 = text("f_jldw3");
-        l->f_dwbl2 = real("f_dwbl2");
-        l->f_dwbl3 = real("f_dwbl3");
-        l->f_jldw = l->f_jldw1;
         SetCell(Cols.spec, row, l->f_ggxh);
         SetCell(Cols.material, row, l->f_clmc);
         SetCell(Cols.unit, row, l->f_jldw);
