@@ -6,6 +6,7 @@
 #include "AdvGrids.h"
 #include "MDIBillsForm.h"
 #include "cls_LinkUnit.h"
+#include "dmd_DataModule.h"
 #include "frm_EditBill.h"
 #include "frm_indecreaseinstore.h"
 #include "frm_moveinstore.h"
@@ -284,6 +285,18 @@ TEST_P(StockBillWindows, ALossIsSignedByItsDirectionAndAStoredOtherTypeReadsAsSt
     EXPECT_EQ(w->edtsylx->text(), QStringLiteral("其他损溢"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("损耗"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("2.00"));
+
+    // A bill of the automatic profit and loss keeps its type when it is saved again.
+    main().run("update tb202301_clsy set f_sylx=9");
+    ASSERT_TRUE(w->LoadBill(number));
+    EXPECT_EQ(w->edtsylx->text(), QStringLiteral("自动转损溢"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        w->btnSave->click();
+    }
+    EXPECT_EQ(value("select f_sylx from tb202301_clsy where f_djh=? and f_scbz='0'", {number}).toInt(), 9);
+    expectOnHandMatchesRecount(QStringLiteral("after the change"));
 }
 
 TEST_P(StockBillWindows, TheMenuOpensEachWindowOnce)
@@ -308,6 +321,34 @@ TEST_P(StockBillWindows, TheMenuOpensEachWindowOnce)
         open(QString::fromLatin1(o.right));
         EXPECT_EQ(o.window(), first) << o.name;
     }
+}
+
+TEST_P(StockBillWindows, AKitGivesLinesOfKitQuantityTimesKitCountCostedFromStock)
+{
+    auto *w = open<Tfrmoutputinstore>();
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        w->btnSet->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("仓库不能为空，请先输入仓库名称!")});
+    }
+    w->FStoreCode = QStringLiteral("01");
+    // The kit's contents as its lookup leaves them: 2 of 001 and 1 of 002 a kit.
+    w->FKitData = std::make_unique<TDataSet>(&main());
+    const QString columns = QStringLiteral("f_clbm,f_clmc,f_clhh,f_cltm,f_clcd,f_ggxh,f_jldw1,f_jldw2,f_jldw3,f_dwbl2,f_dwbl3,f_clsl,f_zhjj,f_jhcb");
+    w->FKitData->open(QStringLiteral("select %1,2 as f_bzsl from tb202301_clda where f_clbm='001' union all "
+                                     "select %1,1 as f_bzsl from tb202301_clda where f_clbm='002' order by f_clbm")
+                          .arg(columns));
+    w->FKitCount = 3;
+    w->AddKitLines();
+    ASSERT_EQ(w->LineCount(), 2);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("6.00"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.price, 1), QStringLiteral("10.00"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("60.00"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 2), QStringLiteral("3.00"));
+    EXPECT_DOUBLE_EQ(w->FBill->Records.GetItem(1)->f_bzsl, 3);
+    EXPECT_DOUBLE_EQ(w->FBill->Records.GetItem(0)->f_kcsl, 10);
+    EXPECT_EQ(w->labslhj->text(), QStringLiteral("9.00"));
 }
 
 TEST_P(StockBillWindows, AMousePressPutsTheEditorOnThePressedCell)
