@@ -172,6 +172,43 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     EXPECT_NE(w->edtdjh->text(), number);
 }
 
+TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumberADigitAtItsEnd)
+{
+    auto *w = open<Tfrmoutputinstore>();
+    type(w, w->edtlybm, QStringLiteral("01"));
+    type(w, w->edtckmc, QStringLiteral("01"));
+    type(w, w->edtcly, QStringLiteral("Y1"));
+    w->edtcklx->setFocus();
+    key(w->edtcklx, Qt::Key_Return);
+    key(w->lstcklx, Qt::Key_Return);
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    key(w->edtCELLS, Qt::Key_Return);
+    typeCell(w, QStringLiteral("-2"));                   // a return of two
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("-20.00"));
+    auto save = [w](std::initializer_list<int> answers) {
+        mvtest::DialogScript script;
+        for (int a : answers)
+            script.answer(a);
+        w->btnSave->click();
+        return script.texts();
+    };
+    EXPECT_EQ(save({mv::IDYES, mv::IDOK}),
+              (QStringList{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("领料数量为负值，您没有这项操作的权限！")}));
+    main().run("update tb202301_czyda set f_ck='1' where f_czybm='ADMIN'");
+    EXPECT_EQ(save({mv::IDYES, mv::IDNO}),
+              (QStringList{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("材料“材料001”的成本是负值，是否保存?")}));
+    EXPECT_EQ(count("select count(*) from tb202301_clck"), 0);
+    // A number the next one cannot be formed from is refused before anything is saved.
+    w->edtdjh->setText(QStringLiteral("LL0001A"));
+    EXPECT_EQ(save({mv::IDYES, mv::IDOK}), (QStringList{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("单据号必须以数字结尾")}));
+    w->edtdjh->setText(QStringLiteral("LL0001"));
+    EXPECT_EQ(save({mv::IDYES, mv::IDYES}).size(), 2);
+    EXPECT_DOUBLE_EQ(value("select f_bzsl from tb202301_clck where f_djh='LL0001'").toDouble(), -2);
+    EXPECT_DOUBLE_EQ(GetStockQuantity(false, "01", "001", ""), 12);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("LL0002"));
+}
+
 TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMaker)
 {
     auto *w = open<Tfrmmoveinstore>();
