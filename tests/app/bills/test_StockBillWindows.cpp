@@ -388,6 +388,34 @@ TEST_P(StockBillWindows, AKitGivesLinesOfKitQuantityTimesKitCountCostedFromStock
     EXPECT_EQ(w->labslhj->text(), QStringLiteral("9.00"));
 }
 
+TEST_P(StockBillWindows, WithPositionsAPositionWaitsForItsStoreRoom)
+{
+    g_bUsePosition = true;
+    auto *move = open<Tfrmmoveinstore>();
+    ASSERT_FALSE(move->edtyccw->isHidden());
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        key(move->edtyccw, Qt::Key_A);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("移出仓库不能为空")});
+    }
+    EXPECT_EQ(move->focusWidget(), move->edtycck);
+    EXPECT_TRUE(move->edtyccw->text().isEmpty());
+
+    // In the profit-and-loss grid a position lookup without a store room goes to the store room.
+    auto *loss = open<Tfrmindecreaseinstore>();
+    loss->FCurRow = 1;
+    loss->FCurCol = 0;
+    loss->PlaceCellEditor();
+    typeCell(loss, QStringLiteral("001"));
+    enter(loss, loss->edtCELLS);
+    key(loss->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(loss->FCurCol, loss->Cols.position);
+    key(loss->edtCELLS, Qt::Key_Return);
+    EXPECT_EQ(loss->focusWidget(), loss->edtckmc);
+    EXPECT_FALSE(loss->FLink->ListVisible());
+}
+
 TEST_P(StockBillWindows, AMousePressPutsTheEditorOnThePressedCell)
 {
     auto *w = open<Tfrmindecreaseinstore>();
