@@ -303,6 +303,8 @@ void TBillEntryWindow::PlaceCellEditor()
         edtCELLS->setGeometry(cell.translated(origin).adjusted(1, 1, 0, 0));
     }
     edtCELLS->setAlignment(sgdinput->Columns()->GetColumn(FCurCol)->Alignment() | Qt::AlignVCenter);
+    // A column that takes no Chinese text takes none from an input method either.
+    edtCELLS->setAttribute(Qt::WA_InputMethodEnabled, CellKeyAllowed(QChar(0x4E00)));
     edtCELLS->show();
     edtCELLS->raise();
     // Loading the cell's text runs the column's rule, as any change of the editor does.
@@ -408,6 +410,13 @@ void TBillEntryWindow::HighlightEdit(QLineEdit *previous, QLineEdit *entered)
 {
     if (previous)
         setBase(previous, Qt::white);
+    // A field that kept its highlight while its lookup list was open loses it now, whichever
+    // field the pick moved on to.
+    for (const THeadField &f : m_head)
+        if (f.edit != entered)
+            setBase(f.edit, Qt::white);
+    if (entered != edtCELLS)
+        setBase(edtCELLS, Qt::white);
     setBase(entered, clInfoBk);
     entered->setCursorPosition(int(entered->text().size()));
     CommitLookups();

@@ -17,7 +17,7 @@
 //   first row goes to EditAboveGrid, Down from the last row to EditBelowGrid. A mouse press
 //   on a cell places the editor there.
 // - Head fields (AddHeadField): the field with the focus is highlighted in the tooltip
-//   colour and keeps it while a lookup list of it is open; Up, Down and Enter move through
+//   colour and keeps it while a lookup list of it is open (until another field is entered); Up, Down and Enter move through
 //   the head as the field's entry says; entering a field commits the lookups (CommitLookups).
 // - Window keys: while a lookup list is open no window key acts; otherwise the shortcut
 //   table (SetShortcuts, Ctrl+letter clicks a tool button) and Esc clicks the close button.
@@ -91,8 +91,8 @@ public:
     void PlaceCellEditor();
     // The first visible cell of the grid, then PlaceCellEditor.
     void EnterGrid();
-    // Enter leaving the last cell of a row: on the last row the grid grows by one row and
-    // scrolls; five rows below the top it scrolls one row.
+    // Enter leaving the last cell of a row: on the last row the grid grows by one row (the
+    // editor, placed on the next row, scrolls the grid to it).
     void AddGridRow();
     // The row count, with the scroll-bar allowance.
     void SetGridRows(int rows);

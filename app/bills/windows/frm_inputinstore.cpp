@@ -167,6 +167,8 @@ void Tfrminputstore::buildHead()
     tip.setColor(QPalette::Base, clInfoBk);
     lstrklx->setPalette(tip);
     lstrklx->hide();
+    // A double click takes the type as Enter does.
+    connect(lstrklx, &QListWidget::itemDoubleClicked, this, [this] { GuardedCall([this] { lstrklxAccept(); }, this); });
 
     label(panparent, QStringLiteral("合                           计"), "labHj");
     labslhj = label(panparent, QString(), "labslhj");
@@ -453,7 +455,10 @@ void Tfrminputstore::CommitLookups()
 
 bool Tfrminputstore::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
 {
-    if (e == edtywy && FDeptCode.isEmpty()) {
+    const int k = event->key();
+    const bool modifierOnly = k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta;
+    // A modifier pressed alone (on its way to Ctrl+S, say) is no key typed into the field.
+    if (e == edtywy && FDeptCode.isEmpty() && !modifierOnly) {
         mv::messageBox(QStringLiteral("部门不能为空。"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
         edtbm->setFocus();
         return true;

@@ -371,6 +371,18 @@ TEST_P(InStoreWindow, NumbersThatCannotBeFollowedOrBelongToAProvisionalRowAreRef
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 0);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 7);
+    // A longer number asks first; a short one is padded to the proposed width.
+    w->edtdjh->setText(QStringLiteral("123456789"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDNO);
+        w->btnSave->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据号长度大于原来单据号长度，存盘否？")});
+    }
+    w->edtdjh->setText(QStringLiteral("7"));
+    save(w);
+    EXPECT_EQ(liveRows(QStringLiteral("00000007")), 1);
+    EXPECT_EQ(ReadNextBillNumber(bnInStore), QStringLiteral("00000008"));
 
     // The save itself refuses a new bill under such a number.
     TInStoreRecords lines;
@@ -397,7 +409,22 @@ TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
     QTest::keyClick(w->edtCELLS, Qt::Key_Space);
     EXPECT_EQ(w->Cell(icUnit, 1), QStringLiteral("箱"));
     EXPECT_DOUBLE_EQ(w->FBill->Records.GetItem(0)->f_bzsl, 10);
+    // Another material picked on the line takes its place, back in unit 1, with the quantity.
+    setCell(w, 1, icMaterial, QStringLiteral("002"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    settle(w);
+    ASSERT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(w->FBill->Records.GetItem(0)->f_clbm, QStringLiteral("002"));
+    EXPECT_EQ(w->FBill->Records.GetItem(0)->f_dwxh, 1);
+    EXPECT_DOUBLE_EQ(w->FBill->Records.GetItem(0)->f_bzsl, 1);
+    EXPECT_EQ(w->Cell(icQuantity, 1), QStringLiteral("1.00"));
+    // Enter on a material cell two rows below the last line does nothing.
+    setCell(w, 3, icMaterial, QStringLiteral("001"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    EXPECT_FALSE(w->LookupOpen());
+    EXPECT_EQ(w->LineCount(), 1);
     // Up from the first row goes to the in-store type, Down from the last row to the remark.
+    setCell(w, 1, icMaterial, w->Cell(icMaterial, 1));
     QTest::keyClick(w->edtCELLS, Qt::Key_Up);
     EXPECT_TRUE(w->edtrklx->hasFocus());
 
@@ -545,14 +572,26 @@ TEST_P(InStoreWindow, HeadFieldsFollowTheirRules)
         mvtest::DialogScript script;
         script.answer(mv::IDOK);
         w->edtywy->setFocus();
+        QTest::keyClick(w->edtywy, Qt::Key_Control);
+        EXPECT_TRUE(w->edtywy->hasFocus());
         QTest::keyClick(w->edtywy, Qt::Key_A);
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("部门不能为空。")});
     }
     EXPECT_TRUE(w->edtbm->hasFocus());
     EXPECT_TRUE(w->edtywy->text().isEmpty());
-    // The department's pick skips the bound store room.
-    typeAndEnter(w, w->edtbm, QStringLiteral("01"));
+    // The field with the focus is highlighted, also while its lookup list is open.
+    const auto base = [](QLineEdit *e) { return e->palette().color(QPalette::Base); };
+    EXPECT_EQ(base(w->edtbm), TBillEntryWindow::clInfoBk);
+    QTest::keyClick(w->edtbm, Qt::Key_Return);
+    ASSERT_TRUE(w->LookupOpen());
+    EXPECT_EQ(base(w->edtbm), TBillEntryWindow::clInfoBk);
+    QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    // The department's pick from its list skips the bound store room.
+    typeAndEnter(w, w->edtbm, QStringLiteral("0"));
     EXPECT_TRUE(w->edtywy->hasFocus());
+    EXPECT_EQ(base(w->edtbm), QColor(Qt::white));
+    EXPECT_EQ(base(w->edtywy), TBillEntryWindow::clInfoBk);
 
     // In-store types by number; a name typed keeps the code chosen.
     typeAndEnter(w, w->edtrklx, QStringLiteral("3"));
