@@ -103,6 +103,7 @@ QListWidget *TStockBillWindow::AddTypeList(QLineEdit *edit, const QStringList &n
     list->setPalette(tip);
     list->hide();
     list->installEventFilter(this);
+    connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { GuardedCall([this, list] { takeType(list); }, this); });
     m_typeLists << qMakePair(list, edit);
     return list;
 }
@@ -707,11 +708,7 @@ bool TStockBillWindow::eventFilter(QObject *watched, QEvent *event)
             const int k = static_cast<QKeyEvent *>(event)->key();
             if (k == Qt::Key_Return || k == Qt::Key_Enter) {
                 QListWidget *l = list;
-                GuardedCall([this, l] {
-                    TypePicked(l, l->currentRow());
-                    l->hide();
-                    EnterGrid();
-                }, this);
+                GuardedCall([this, l] { takeType(l); }, this);
                 return true;
             }
             if (k == Qt::Key_Escape) {
@@ -745,6 +742,13 @@ void TStockBillWindow::ShowTypeList(QLineEdit *edit)
 
 void TStockBillWindow::TypePicked(QListWidget *, int)
 {
+}
+
+void TStockBillWindow::takeType(QListWidget *list)
+{
+    TypePicked(list, list->currentRow());
+    list->hide();
+    EnterGrid();
 }
 
 // ---------------------------------------------------------------------------------------------

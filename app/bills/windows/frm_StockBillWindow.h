@@ -189,6 +189,8 @@ protected:
 private:
     void paintForm();
     void printBill(bool toPrinter);
+    // Enter or a double click on a name of a type list.
+    void takeType(QListWidget *list);
     void lookupPosition(int row);
     void pickedMaterial(int row);
     bool columnUsed(int col) const;
