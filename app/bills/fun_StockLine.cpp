@@ -114,11 +114,15 @@ TStockFigures TStockLineCalc::withCredit(TStockFigures f, const TBillLine &line)
 void TStockLineCalc::CreditStoredBill(const QString &suffix, const QString &number)
 {
     StoredCredit.clear();
-    const bool move = suffix.compare(QLatin1String("_clyk"), Qt::CaseInsensitive) == 0;
+    // What the bill took: out-store and move lines as stored; a profit-and-loss line took its
+    // negation (a loss is stored negative, a surplus added to the stock).
+    const QString kind = suffix.toLower();
+    const QString columns = kind == QLatin1String("_clyk")   ? QStringLiteral("f_ycck,f_clbm,f_pc,f_bzsl,f_je")
+                            : kind == QLatin1String("_clsy") ? QStringLiteral("f_ckbm,f_clbm,f_pc,-f_bzsl,-f_je")
+                                                             : QStringLiteral("f_ckbm,f_clbm,f_pc,f_bzsl,f_cb");
     mv::Connection &conn = BillConnection();
-    QSqlQuery q = conn.query(QStringLiteral("select ") + (move ? QStringLiteral("f_ycck,f_clbm,f_pc,f_bzsl,f_je") : QStringLiteral("f_ckbm,f_clbm,f_pc,f_bzsl,f_cb"))
-                                 + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ")
-                                 + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+    QSqlQuery q = conn.query(QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, suffix)
+                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
                              {number});
     while (q.next()) {
         TCredit &c = StoredCredit[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), g_bBatch)];
@@ -281,7 +285,8 @@ TStockLineCalc::TCredit TStockLineCalc::Credit(const TBillLine &line) const
 QString TStockLineCalc::StockHint(const TStockLineRef &l) const
 {
     const TBillLine &line = *l.line;
-    double onHand = *l.onHand + Credit(line).quantity;
+    // A profit-and-loss hint shows the stock as it is, a loaded bill's lines included.
+    double onHand = *l.onHand + (Kind == slProfitLoss ? 0 : Credit(line).quantity);
     const double ratio = UnitRatio(line);
     if (ratio != 0)
         onHand /= ratio;

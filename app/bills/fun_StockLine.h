@@ -73,7 +73,7 @@ public:
     QString Store;                      // the store room the stock is in (a move's source)
     QString BillDate;                   // "YYYYMMDD", for the cost as of the bill date
     QString BillNumber;
-    // What a stored out-store or move bill opened for change took from its store rooms, by
+    // What a stored bill opened for change took from its store rooms, by
     // StockCreditKey of store room, material and batch; empty for a new bill. A line is
     // credited only what was stored under its own store room, material and batch: its checks
     // count the quantity back, and its cost is that of the stock before the bill took it.
@@ -82,7 +82,8 @@ public:
         double amount = 0;
     };
     QHash<QString, TCredit> StoredCredit;
-    // Reads the credit of the stored bill of the current period (suffix "_clck" or "_clyk").
+    // Reads the credit of the stored bill of the current period (suffix "_clck", "_clyk" or
+    // "_clsy").
     void CreditStoredBill(const QString &suffix, const QString &number);
     // Where stock figures come from: the current period's totals unless replaced.
     std::function<TStockFigures(const QString &store, const QString &material, const QString &batch)> Source;

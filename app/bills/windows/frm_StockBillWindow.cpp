@@ -844,8 +844,7 @@ bool TStockBillWindow::LoadBill(const QString &number)
     FLoadedBillNo = number;
     edtdjh->setText(number);
     // What the stored bill took is credited back to the stock it was taken from, and only there.
-    if (Kind.lineKind != slProfitLoss)
-        Calc.CreditStoredBill(Kind.suffix, number);
+    Calc.CreditStoredBill(Kind.suffix, number);
     SumQuantities();
     SumAmounts();
     return true;

@@ -161,6 +161,28 @@ TEST_P(StockBillEntry, ABillOpenedForChangeIsCreditedOnlyWhereItWasStored)
     EXPECT_FALSE(calc.EnterCheckPasses(StockLineRef(l)));
 }
 
+TEST_P(StockBillEntry, ALossOpenedForChangeIsCostedFromTheStockBeforeIt)
+{
+    main().run("update tb202301_clda set f_zhjj=99 where f_clbm='001'");
+    TsyStoreRecords loss;
+    *loss.Add() = plLine("S1", "20230111", "01", "A", "001", "", -10, -100);   // the whole stock
+    ASSERT_EQ(SaveProfitLossBill(loss, {}), kBillSaved);
+    TsyStoreRecords loaded;
+    ASSERT_TRUE(LoadProfitLossBill(QStringLiteral("S1"), loaded));
+    TStockLineCalc calc(slProfitLoss);
+    calc.Store = QStringLiteral("01");
+    calc.CreditStoredBill(QStringLiteral("_clsy"), QStringLiteral("S1"));
+    TsyStoreRecord &l = *loaded.GetItem(0);
+    TStockLineCells cells;
+    ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(l), cells, QStringLiteral("10")));
+    EXPECT_EQ(cells.price, QStringLiteral("10.00"));             // not the last price
+    EXPECT_EQ(cells.amount, QStringLiteral("100.00"));
+    EXPECT_DOUBLE_EQ(l.f_je, -100);
+    ASSERT_EQ(SaveProfitLossBill(loaded, {true, QStringLiteral("S1")}), kBillSaved);
+    EXPECT_DOUBLE_EQ(GetStockAmount(false, "01", "001", ""), 0);
+    expectOnHandMatchesRecount(QStringLiteral("after the change"));
+}
+
 TEST_P(StockBillEntry, NegativeIssuesNeedTheRightAndANegativeMoveIsRefused)
 {
     main().run("insert into tb202301_czyda(f_czybm,f_czymc,f_ck) values('K1','甲','1'),('K2','乙','0'),('K3','丙',null)");
