@@ -164,6 +164,18 @@ protected:
     // Up in the remark: the editor to the first column of the grid's last row, the grid
     // scrolled to show its last six rows.
     void EditLastGridRow();
+    // The later of today and the period's start, "YYYY.MM.DD", into the date edit.
+    void ProposeBillDate(QLineEdit *dateEdit);
+    // The first steps of every save: no lines refused; the number trimmed and left-filled
+    // with zeros to the proposed length when it starts with a digit; a longer number and the
+    // bill itself confirmed. False when the save goes no further.
+    bool ConfirmBillSave(QLineEdit *numberEdit, int proposedLength);
+    // The kit dialog ("套件") on a new kit data set, which lives while the dialog and add run;
+    // with a kit picked, add turns its contents into lines (a kit that cannot be read adds no
+    // further line; those added stay).
+    void RunKitDialog(std::unique_ptr<TDataSet> &kitData, double *kitCount, const std::function<void()> &add);
+    // Preview or print of a bill without lines: the notice, and true.
+    bool RefuseEmptyPrint(bool toPrinter);
     // The grid's rows for the lines, and every line cell emptied.
     void FitGridToLines();
     void ClearLineCells();

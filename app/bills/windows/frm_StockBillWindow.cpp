@@ -34,11 +34,6 @@ QLabel *label(QWidget *parent, const QString &text, const QString &name = QStrin
     return l;
 }
 
-bool endsInDigit(const QString &number)
-{
-    return !number.isEmpty() && number.back() >= QLatin1Char('0') && number.back() <= QLatin1Char('9');
-}
-
 } // namespace
 
 TStringGrid *PrintGridOf(const QList<QStringList> &rows, int columns)
@@ -167,10 +162,7 @@ void TStockBillWindow::FinishStockSetup()
                   {Qt::Key_M, true, btnInput},  {Qt::Key_N, true, btnNew},   {Qt::Key_P, true, btnPrint},
                   {Qt::Key_S, true, btnSave},   {Qt::Key_W, true, btnPreview}, {Qt::Key_X, true, btnClose}});
     labzdr->setText(g_sOperatorName);
-    const QString start = GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd"));
-    const QString now = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
-    const QString date = qMax(start, now);
-    edtdjrq->setText(date.mid(0, 4) + QLatin1Char('.') + date.mid(4, 2) + QLatin1Char('.') + date.mid(6, 2));
+    ProposeBillDate(edtdjrq);
     SetBillDate(edtdjrq->text());
     FAppendLine = true;
     edtdjh->setText(ProposeBillNumber(Kind.numberKind, Kind.suffix));
@@ -888,17 +880,10 @@ bool TStockBillWindow::CheckBillLine(int index)
 
 bool TStockBillWindow::SaveBill(bool clearAfter)
 {
-    if (LineCount() == 0) {
-        mv::messageBox(QStringLiteral("没有数据，无法保存！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    if (!ConfirmBillSave(edtdjh, FBillNoLength))
         return false;
-    }
-    edtdjh->setText(PadNumericCode(edtdjh->text().trimmed(), FBillNoLength));
     const QString number = edtdjh->text().trimmed();
-    if (number.size() > FBillNoLength && !Ask(QStringLiteral("单据号长度大于原来单据号长度，存盘否？")))
-        return false;
-    if (!Ask(QStringLiteral("数据是否正确，存盘否？")))
-        return false;
-    if (number.isEmpty() || (!FModifyMode && !endsInDigit(number))) {
+    if (number.isEmpty() || (!FModifyMode && !NumberEndsInDigit(number))) {
         // The next number is formed from the digits at the end.
         ShowError(number.isEmpty() ? QStringLiteral("单据号不能为空") : QStringLiteral("单据号必须以数字结尾"));
         edtdjh->setFocus();
@@ -938,12 +923,7 @@ bool TStockBillWindow::SaveBill(bool clearAfter)
 
 void TStockBillWindow::printBill(bool toPrinter)
 {
-    if (LineCount() == 0) {
-        mv::messageBox(toPrinter ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
-        return;
-    }
-    if (!SaveBill(false))
+    if (RefuseEmptyPrint(toPrinter) || !SaveBill(false))
         return;
     const QStringList head = PrintHead();
     const QList<QStringList> lines = PrintLines();

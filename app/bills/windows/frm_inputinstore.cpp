@@ -100,10 +100,7 @@ Tfrminputstore::Tfrminputstore(QWidget *parent) : TBillEntryWindow(parent, QStri
 
     labzdr->setText(g_sOperatorName);
     LoadInTypes();
-    const QString start = GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd"));
-    const QString now = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
-    const QString date = qMax(start, now);
-    edtdjrq->setText(date.mid(0, 4) + QLatin1Char('.') + date.mid(4, 2) + QLatin1Char('.') + date.mid(6, 2));
+    ProposeBillDate(edtdjrq);
     SetBillDate(edtdjrq->text());
     FAppendLine = true;
     // The number the bill starts with: this desktop's counter on the server database, the

@@ -4,7 +4,6 @@
 #include "Database.h"
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
-#include "frm_InputSetPiece.h"
 #include "fun_BillLineFill.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
@@ -362,19 +361,7 @@ void Tfrmoutputinstore::btnSetClick()
         ShowNotice(QStringLiteral("仓库不能为空，请先输入仓库名称!"));
         return;
     }
-    FKitData = std::make_unique<TDataSet>(&MainConnection());
-    {
-        TfrmInputSetPiece dialog(this, TSetPieceHost{FKitData.get(), &FKitCount});
-        const int result = mv::execDialog(&dialog);
-        if (!IsClosed() && result == QDialog::Accepted && FKitData->active() && !FKitData->isEmpty()) {
-            try {
-                AddKitLines();
-            } catch (const std::exception &) {
-                // A kit that cannot be read adds no further line; those added stay.
-            }
-        }
-    }
-    FKitData.reset();
+    RunKitDialog(FKitData, &FKitCount, [this] { AddKitLines(); });
 }
 
 void Tfrmoutputinstore::AddKitLines()
