@@ -416,6 +416,40 @@ TEST_P(StockBillWindows, WithPositionsAPositionWaitsForItsStoreRoom)
     EXPECT_FALSE(loss->FLink->ListVisible());
 }
 
+TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExpiredOneIsOnlyNoticed)
+{
+    g_bBatch = true;
+    TInStoreRecords in;
+    *in.Add() = inLine("R2", "20230103", "01", "", "002", "P9", 5, 50);   // made 20221201, 90 days
+    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    auto *w = open<Tfrmoutputinstore>();
+    type(w, w->edtckmc, QStringLiteral("01"));
+    w->FCurRow = 1;
+    w->FCurCol = 0;
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("002"));
+    enter(w, w->edtCELLS);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.batch);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_TRUE(w->lbxBatch->isVisible());
+    ASSERT_EQ(w->lbxBatch->count(), 1);
+    key(w->lbxBatch, Qt::Key_Return);
+    EXPECT_FALSE(w->lbxBatch->isVisible());
+    EXPECT_EQ(w->FCurCol, w->Cols.batch);
+    EXPECT_EQ(w->FBill->Records.GetItem(0)->f_pc, QStringLiteral("P9"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        key(w->edtCELLS, Qt::Key_Return);
+        // Long past 90 days after 20221201 by the clock of the test.
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("该材料已过期,你想领用吗？")});
+    }
+    EXPECT_EQ(w->FCurCol, w->Cols.quantity);
+    typeCell(w, QStringLiteral("5"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("50.00"));   // the whole batch
+}
+
 TEST_P(StockBillWindows, AMousePressPutsTheEditorOnThePressedCell)
 {
     auto *w = open<Tfrmindecreaseinstore>();
