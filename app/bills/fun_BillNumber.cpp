@@ -111,3 +111,8 @@ QString ProposeBillNumber(int kind, const QString &tableSuffix)
     const QString max = GetMaxBillNumber(tableSuffix);
     return max.isEmpty() ? kFirstNumber : IncrementBillNumber(max);
 }
+
+bool NumberEndsInDigit(const QString &number)
+{
+    return !number.isEmpty() && number.back() >= QLatin1Char('0') && number.back() <= QLatin1Char('9');
+}

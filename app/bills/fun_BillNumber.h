@@ -35,6 +35,8 @@ bool BillNumberExists(const QString &tableSuffix, const QString &number);
 // nines turning over ("A999" -> "A001"), "" -> "1". Throws EConvertError for a number that ends
 // in something other than a digit.
 QString IncrementBillNumber(const QString &number);
+// True when the number's last character is a digit, so that its successor can be formed.
+bool NumberEndsInDigit(const QString &number);
 // text followed by count "9".
 QString AllNinesText(int count, const QString &text);
 // The code left-filled with "0" to the width when it starts with a digit and is shorter.

@@ -1,6 +1,7 @@
 #include "fun_move.h"
 
 #include "Database.h"
+#include "fun_StockLine.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
 
@@ -60,6 +61,16 @@ bool ReverseMoveBill(const QString &period, const QString &number)
 
 int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QString *message)
 {
+    // A negative quantity would take stock from the target unchecked: refused whatever the
+    // stock setting.
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TmoveStoreRecord &l = *lines.GetItem(i);
+        if (l.f_sl < 0 || l.f_bzsl < 0) {
+            if (message)
+                *message = NegativeMoveRefusal(l.f_clmc);
+            return kBillStockRefused;
+        }
+    }
     // Only the source's stock counts.
     QList<TStockCheckLine> check;
     for (int i = 0; i < lines.GetCount(); ++i) {

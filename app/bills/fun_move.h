@@ -7,7 +7,8 @@
 #include "fun_BillSave.h"
 
 // Saves the lines as one bill in the current period. The stock check is that of out-store
-// bills, at the source store room (message "... 小于移库数量..."). Step 0 message
+// bills, at the source store room (message "... 小于移库数量..."); a line of negative
+// quantity is refused (-2) before it. Step 0 message
 // "保存到材料移库表时出错".
 int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QString *message = nullptr);
 

@@ -2,7 +2,10 @@
 
 #include "MDIStockTakeForm.h"
 #include "frm_BillBrowseKinds.h"
+#include "frm_indecreaseinstore.h"
 #include "frm_inputinstore.h"
+#include "frm_moveinstore.h"
+#include "frm_outputinstore.h"
 #include "fun_WindowOpeners.h"
 #include "fun_WorkWindowOpeners.h"
 
@@ -26,6 +29,9 @@ const TBillOpener kBillOpeners[] = {
     {"OpenCheckInventoryForm", OpenCheckInventoryForm},
     {"OpenInventoryMoveProLossForm", OpenInventoryMoveProLossForm},
     {"OpenAfreshAccountForm", OpenAfreshAccountForm},
+    {"OpenOutStoreBillForm", OpenOutStoreBillForm},
+    {"OpenMoveBillForm", OpenMoveBillForm},
+    {"OpenProfitLossBillForm", OpenProfitLossBillForm},
 };
 
 } // namespace
@@ -33,6 +39,21 @@ const TBillOpener kBillOpeners[] = {
 void OpenInStoreBillForm(const QString &rightCode)
 {
     OpenWorkWindow(frminputstore, rightCode);
+}
+
+void OpenOutStoreBillForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmoutputinstore, rightCode);
+}
+
+void OpenMoveBillForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmmoveinstore, rightCode);
+}
+
+void OpenProfitLossBillForm(const QString &rightCode)
+{
+    OpenWorkWindow(frmindecreaseinstore, rightCode);
 }
 
 void RegisterBillWindows()

@@ -6,6 +6,9 @@
 #include <QString>
 
 void OpenInStoreBillForm(const QString &rightCode);
+void OpenOutStoreBillForm(const QString &rightCode);
+void OpenMoveBillForm(const QString &rightCode);
+void OpenProfitLossBillForm(const QString &rightCode);
 
 // Registers every opener of the table under its name.
 void RegisterBillWindows();

@@ -5,11 +5,16 @@
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
 #include "frm_MDIMain.h"
+#include "frm_InputCalendar.h"
+#include "frm_InputSetPiece.h"
 #include "frm_ResModule.h"
 #include "fun_BillGrid.h"
+#include "fun_BillNumber.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_SearchPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QClipboard>
@@ -593,4 +598,121 @@ bool TBillEntryWindow::FormCloseQuery()
 void TBillEntryWindow::FormClose()
 {
     LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the paper forms share
+
+bool TBillEntryWindow::ShowBillDate(const QString &text, QLabel *year, QLabel *month, QLabel *day)
+{
+    const QString ymd = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
+    if (ymd < ReadPeriodStartDate(g_sCurPeriod)) {
+        mv::messageBox(QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR,
+                       this);
+        return false;
+    }
+    year->setText(ymd.mid(0, 4));
+    month->setText(ymd.mid(4, 2));
+    day->setText(ymd.mid(6, 2));
+    for (QLabel *l : {year, month, day})
+        l->adjustSize();
+    return true;
+}
+
+void TBillEntryWindow::PickBillDate(QToolButton *button, QLineEdit *dateEdit)
+{
+    std::unique_ptr<TfrmInputCalendar> calendar(TfrmInputCalendar::CreateForEdit(this, true, dateEdit));
+    calendar->move(button->mapToGlobal(QPoint(0, button->height() + 20)));
+    mv::execDialog(calendar.get());
+}
+
+bool TBillEntryWindow::StationNumberNotice(int numberKind)
+{
+    if (g_iDatabaseKind != 1 || ReadNextBillNumber(numberKind) != QLatin1String("00000001"))
+        return false;
+    mv::messageBox(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), mv::MB_OK,
+                   mv::MB_ICONINFORMATION, this);
+    return true;
+}
+
+bool TBillEntryWindow::NumberKeyRefused(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed[0].isPrint())
+        for (QChar c : typed)
+            if (c.unicode() >= 128 || !c.isLetterOrNumber())
+                return true;
+    return false;
+}
+
+void TBillEntryWindow::EditLastGridRow()
+{
+    FCurCol = 0;
+    if (LineCount() > 6)
+        sgdinput->SetTopRow(sgdinput->RowCount() - 6);
+    FCurRow = sgdinput->RowCount() - 1;
+    PlaceCellEditor();
+}
+
+void TBillEntryWindow::FitGridToLines()
+{
+    SetGridRows(GridRowsForLines(LineCount()));
+    ClearLineCells();
+}
+
+void TBillEntryWindow::ClearLineCells()
+{
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        for (int c = 0; c < sgdinput->ColCount(); ++c)
+            SetCell(c, r, QString());
+}
+
+void TBillEntryWindow::ProposeBillDate(QLineEdit *dateEdit)
+{
+    const QString start = GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd"));
+    const QString now = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+    const QString date = qMax(start, now);
+    dateEdit->setText(date.mid(0, 4) + QLatin1Char('.') + date.mid(4, 2) + QLatin1Char('.') + date.mid(6, 2));
+}
+
+bool TBillEntryWindow::ConfirmBillSave(QLineEdit *numberEdit, int proposedLength)
+{
+    if (LineCount() == 0) {
+        mv::messageBox(QStringLiteral("没有数据，无法保存！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        return false;
+    }
+    numberEdit->setText(PadNumericCode(numberEdit->text().trimmed(), proposedLength));
+    // Nothing typed is lost by the answer to the confirmation, so Yes is its default.
+    auto ask = [this](const QString &text, int defaultButton) {
+        return mv::messageBox(text, QStringLiteral("询问"), mv::MB_YESNO | defaultButton, mv::MB_ICONQUESTION, this) == mv::IDYES;
+    };
+    if (numberEdit->text().size() > proposedLength && !ask(QStringLiteral("单据号长度大于原来单据号长度，存盘否？"), mv::MB_DEFBUTTON2))
+        return false;
+    return ask(QStringLiteral("数据是否正确，存盘否？"), mv::MB_DEFBUTTON1);
+}
+
+bool TBillEntryWindow::RefuseEmptyPrint(bool toPrinter)
+{
+    if (LineCount() > 0)
+        return false;
+    mv::messageBox(toPrinter ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"), QStringLiteral("提示"), mv::MB_OK,
+                   mv::MB_ICONINFORMATION, this);
+    return true;
+}
+
+void TBillEntryWindow::RunKitDialog(std::unique_ptr<TDataSet> &kitData, double *kitCount, const std::function<void()> &add)
+{
+    kitData = std::make_unique<TDataSet>(&MainConnection());
+    {
+        TfrmInputSetPiece dialog(this, TSetPieceHost{kitData.get(), kitCount});
+        const int result = mv::execDialog(&dialog);
+        if (!IsClosed() && result == QDialog::Accepted && kitData->active() && !kitData->isEmpty()) {
+            try {
+                add();
+            } catch (const std::exception &) {
+                // The lines added so far stay.
+            }
+        }
+    }
+    kitData.reset();
 }

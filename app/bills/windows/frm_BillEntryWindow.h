@@ -149,6 +149,37 @@ protected:
     // Connects what was built; the last step of the derived constructor.
     void FinishSetup();
 
+    // --- what the paper forms of the bill windows share
+    // The date "YYYY.MM.DD" into the year, month and day labels; before the start of the
+    // period the message and false, the labels as they were.
+    bool ShowBillDate(const QString &text, QLabel *year, QLabel *month, QLabel *day);
+    // The calendar under the button; a picked date goes into the (hidden) date edit.
+    void PickBillDate(QToolButton *button, QLineEdit *dateEdit);
+    // On a server database, while this desktop's counter of the kind still gives the first
+    // number, the notice that each desktop sets its own numbers; true when it was shown.
+    bool StationNumberNotice(int numberKind);
+    // A key of the number edit other than a letter or a digit (the next number is formed
+    // from the digits at the end).
+    static bool NumberKeyRefused(QKeyEvent *event);
+    // Up in the remark: the editor to the first column of the grid's last row, the grid
+    // scrolled to show its last six rows.
+    void EditLastGridRow();
+    // The later of today and the period's start, "YYYY.MM.DD", into the date edit.
+    void ProposeBillDate(QLineEdit *dateEdit);
+    // The first steps of every save: no lines refused; the number trimmed and left-filled
+    // with zeros to the proposed length when it starts with a digit; a longer number and the
+    // bill itself confirmed. False when the save goes no further.
+    bool ConfirmBillSave(QLineEdit *numberEdit, int proposedLength);
+    // The kit dialog ("套件") on a new kit data set, which lives while the dialog and add run;
+    // with a kit picked, add turns its contents into lines (a kit that cannot be read adds no
+    // further line; those added stay).
+    void RunKitDialog(std::unique_ptr<TDataSet> &kitData, double *kitCount, const std::function<void()> &add);
+    // Preview or print of a bill without lines: the notice, and true.
+    bool RefuseEmptyPrint(bool toPrinter);
+    // The grid's rows for the lines, and every line cell emptied.
+    void FitGridToLines();
+    void ClearLineCells();
+
     // --- what each window decides
     // The rule of the current column for the editor's text.
     virtual void ApplyCellEdit() {}

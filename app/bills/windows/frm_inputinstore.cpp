@@ -100,10 +100,7 @@ Tfrminputstore::Tfrminputstore(QWidget *parent) : TBillEntryWindow(parent, QStri
 
     labzdr->setText(g_sOperatorName);
     LoadInTypes();
-    const QString start = GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd"));
-    const QString now = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
-    const QString date = qMax(start, now);
-    edtdjrq->setText(date.mid(0, 4) + QLatin1Char('.') + date.mid(4, 2) + QLatin1Char('.') + date.mid(6, 2));
+    ProposeBillDate(edtdjrq);
     SetBillDate(edtdjrq->text());
     FAppendLine = true;
     // The number the bill starts with: this desktop's counter on the server database, the
@@ -310,9 +307,7 @@ void Tfrminputstore::FormActivate()
         edtckmc->setText(storeName);
         edtckmc->setReadOnly(true);
     }
-    if (g_iDatabaseKind == 1 && ReadNextBillNumber(bnInStore) == QLatin1String("00000001")) {
-        mv::messageBox(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+    if (StationNumberNotice(bnInStore)) {
         edtdjh->setFocus();
         return;
     }
@@ -342,18 +337,8 @@ bool Tfrminputstore::HasUnsavedBill() const
 
 void Tfrminputstore::SetBillDate(const QString &text)
 {
-    const QString ymd = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
-    if (ymd < ReadPeriodStartDate(g_sCurPeriod)) {
-        mv::messageBox(QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR,
-                       this);
-        return;
-    }
-    labnian->setText(ymd.mid(0, 4));
-    labyue->setText(ymd.mid(4, 2));
-    labri->setText(ymd.mid(6, 2));
-    for (QLabel *l : {labnian, labyue, labri})
-        l->adjustSize();
-    layoutPanel();
+    if (ShowBillDate(text, labnian, labyue, labri))
+        layoutPanel();
 }
 
 QString Tfrminputstore::BillDate() const
@@ -363,9 +348,7 @@ QString Tfrminputstore::BillDate() const
 
 void Tfrminputstore::btnDjrqClick()
 {
-    std::unique_ptr<TfrmInputCalendar> calendar(TfrmInputCalendar::CreateForEdit(this, true, edtdjrq));
-    calendar->move(btnDjrq->mapToGlobal(QPoint(0, btnDjrq->height() + 20)));
-    mv::execDialog(calendar.get());
+    PickBillDate(btnDjrq, edtdjrq);
 }
 
 void Tfrminputstore::LoadInTypes()
@@ -477,21 +460,10 @@ bool Tfrminputstore::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
         edtbm->setFocus();
         return true;
     }
-    if (e == edtdjh) {
-        // Letters and digits only: the number's successor is formed from its digits.
-        const QString typed = event->text();
-        if (!typed.isEmpty() && typed[0].isPrint())
-            for (QChar c : typed)
-                if (c.unicode() >= 128 || !c.isLetterOrNumber())
-                    return true;
-        return false;
-    }
+    if (e == edtdjh)
+        return NumberKeyRefused(event);
     if (e == edtbz && event->key() == Qt::Key_Up) {
-        FCurCol = 0;
-        if (LineCount() > 6)
-            sgdinput->SetTopRow(sgdinput->RowCount() - 6);
-        FCurRow = sgdinput->RowCount() - 1;
-        PlaceCellEditor();
+        EditLastGridRow();
         return true;
     }
     return false;

@@ -133,7 +133,6 @@ private:
     static void readLineFields(const TDataSet &ds, TInStoreRecord *line);
     // The head and the rows from the lines just read; material cells with or without code.
     void showReadLines(bool withCode);
-    void fitGridToLines();
     void pickedMaterial(int row);
     bool usesBatch() const;
 

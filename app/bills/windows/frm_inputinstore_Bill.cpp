@@ -7,8 +7,8 @@
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
 #include "frm_EditBill.h"
-#include "frm_InputSetPiece.h"
 #include "frm_SelectIndent.h"
+#include "fun_BillLineFill.h"
 #include "fun_BillNumber.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
@@ -40,11 +40,6 @@ bool ask(QWidget *owner, const QString &text, bool defaultNo = true)
 QString tableOf(const char *suffix)
 {
     return mv::periodTable(g_sCurPeriod, QString::fromLatin1(suffix));
-}
-
-bool endsInDigit(const QString &number)
-{
-    return !number.isEmpty() && number.back() >= QLatin1Char('0') && number.back() <= QLatin1Char('9');
 }
 
 } // namespace
@@ -134,7 +129,7 @@ void Tfrminputstore::btnEditClick()
         QString next = FLoadedBillNo;
         if (numeric)
             next = PadLeftWithZeros(int(FLoadedBillNo.size()), QString::number(n + 1));
-        else if (endsInDigit(FLoadedBillNo))
+        else if (NumberEndsInDigit(FLoadedBillNo))
             next = IncrementBillNumber(FLoadedBillNo);
         dialog.edtdjh->setText(next);
     }
@@ -155,14 +150,6 @@ void Tfrminputstore::btnEditClick()
     PlaceCellEditor();
     FModifyMode = true;
     edtdjh->setReadOnly(true);
-}
-
-void Tfrminputstore::fitGridToLines()
-{
-    SetGridRows(GridRowsForLines(LineCount()));
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        for (int c = 0; c < sgdinput->ColCount(); ++c)
-            SetCell(c, r, QString());
 }
 
 void Tfrminputstore::showLineInRow(int row)
@@ -272,7 +259,7 @@ void Tfrminputstore::readLineFields(const TDataSet &ds, TInStoreRecord *l)
 
 void Tfrminputstore::showReadLines(bool withCode)
 {
-    fitGridToLines();
+    FitGridToLines();
     const TInStoreRecord &first = *FBill->Records.GetItem(0);
     FStoreCode = first.f_ckbm;
     FDeptCode = first.f_bmbm;
@@ -305,7 +292,7 @@ bool Tfrminputstore::CheckBillHead()
     const Test tests[] = {
         {number.isEmpty(), "单据号不能为空", edtdjh},
         // The next number is formed from the digits at the end.
-        {!FModifyMode && !endsInDigit(number), "单据号必须以数字结尾", edtdjh},
+        {!FModifyMode && !NumberEndsInDigit(number), "单据号必须以数字结尾", edtdjh},
         {!CheckDepartmentCodeName(FDeptCode, edtbm->text()), "部门编码和名称为空或不一致", edtbm},
         {!CheckStoreRoomCodeName(FStoreCode, edtckmc->text()), "仓库编码和名称为空或不一致", edtckmc},
         {!CheckMaterialManCodeName(FMaterialManCode, edtywy->text()), "材料员编码和名称为空或不一致", edtywy},
@@ -347,16 +334,9 @@ bool Tfrminputstore::CheckBillLine(int index)
 
 bool Tfrminputstore::SaveBill(bool showSuccess)
 {
-    if (LineCount() == 0) {
-        mv::messageBox(QStringLiteral("没有数据，无法保存！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    if (!ConfirmBillSave(edtdjh, FBillNoLength))
         return false;
-    }
-    edtdjh->setText(PadNumericCode(edtdjh->text().trimmed(), FBillNoLength));
     const QString number = edtdjh->text().trimmed();
-    if (number.size() > FBillNoLength && !ask(this, QStringLiteral("单据号长度大于原来单据号长度，存盘否？")))
-        return false;
-    if (!ask(this, QStringLiteral("数据是否正确，存盘否？"), false))
-        return false;
     if (!CheckBillHead())
         return false;
     for (int i = 0; i < LineCount(); ++i) {
@@ -477,12 +457,7 @@ TStringGrid *Tfrminputstore::BuildPrintLines()
 
 void Tfrminputstore::printBill(bool toPrinter)
 {
-    if (LineCount() == 0) {
-        mv::messageBox(toPrinter ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
-        return;
-    }
-    if (!SaveBill(false))
+    if (RefuseEmptyPrint(toPrinter) || !SaveBill(false))
         return;
     PrintBill(toPrinter, BuildPrintHead(), BuildPrintLines(), QStringLiteral("入库单"));
     if (IsClosed())
@@ -554,45 +529,19 @@ bool Tfrminputstore::PullPurchaseOrder(const QString &orderNumber)
 
 void Tfrminputstore::btnSetClick()
 {
-    FKitData = std::make_unique<TDataSet>(&MainConnection());
-    {
-        TfrmInputSetPiece dialog(this, TSetPieceHost{FKitData.get(), &FKitCount});
-        const int result = mv::execDialog(&dialog);
-        if (!IsClosed() && result == QDialog::Accepted && FKitData->active() && !FKitData->isEmpty()) {
-            try {
-                AddKitLines();
-            } catch (const std::exception &) {
-                // A kit that cannot be added leaves the bill as it was typed so far.
-            }
-        }
-    }
-    FKitData.reset();
+    RunKitDialog(FKitData, &FKitCount, [this] { AddKitLines(); });
 }
 
 void Tfrminputstore::AddKitLines()
 {
-    auto text = [this](const char *f) { return FKitData->value(QString::fromLatin1(f)).toString(); };
     auto real = [this](const char *f) { return FKitData->value(QString::fromLatin1(f)).toDouble(); };
     for (FKitData->first(); !FKitData->eof(); FKitData->next()) {
         TInStoreRecord *l = FBill->Records.Add();
         const int row = LineCount();
         if (row >= sgdinput->RowCount())
             SetGridRows(row + 1);
-        l->f_dwxh = 1;
+        FillLineFromKitRow(*l, *FKitData);
         l->f_jhcb = real("f_jhcb");
-        l->f_clbm = text("f_clbm");
-        l->f_clmc = text("f_clmc");
-        l->f_jldw = text("f_jldw1");
-        l->f_clsl = real("f_clsl");
-        l->f_clhh = text("f_clhh");
-        l->f_cltm = text("f_cltm");
-        l->f_clcd = text("f_clcd");
-        l->f_ggxh = text("f_ggxh");
-        l->f_jldw1 = text("f_jldw1");
-        l->f_jldw2 = text("f_jldw2");
-        l->f_jldw3 = text("f_jldw3");
-        l->f_dwbl2 = real("f_dwbl2");
-        l->f_dwbl3 = real("f_dwbl3");
         l->f_bzq = FKitData->value(QStringLiteral("f_bzq")).toInt();
         SetCell(icSpec, row, l->f_ggxh);
         SetCell(icMaterial, row, l->f_clmc);

@@ -7,6 +7,7 @@
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "frm_InputDate.h"
+#include "fun_BillLineFill.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "fun_PublicUnit.h"
@@ -212,21 +213,8 @@ void Tfrminputstore::FillLineFromMaterial()
     if (!l)
         return;
     const TCailiaoInfo &m = FMaterialInfo;
-    l->f_dwxh = 1;
-    l->f_clbm = m.f_clbm;
-    l->f_clmc = m.f_clmc;
-    l->f_jldw = m.f_jldw1;
-    l->f_clsl = m.f_clsl;
-    l->f_clhh = m.f_clhh;
-    l->f_cltm = m.f_cltm;
-    l->f_clcd = m.f_clcd;
-    l->f_ggxh = m.f_GgXh;
+    FillLineFromMaterialInfo(*l, m);
     l->f_jhcb = m.f_jhcb;
-    l->f_jldw1 = m.f_jldw1;
-    l->f_jldw2 = m.f_Jldw2;
-    l->f_jldw3 = m.f_Jldw3;
-    l->f_dwbl2 = m.f_dwbl2;
-    l->f_dwbl3 = m.f_dwbl3;
     l->f_bzq = m.f_bzq;
     SetCell(icTaxRate, FCurRow, GeneralNumberText(m.f_clsl));
     // A material picked on a line that has a quantity counts it in its own units.

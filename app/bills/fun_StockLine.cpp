@@ -1,0 +1,403 @@
+#include "fun_StockLine.h"
+
+#include "Database.h"
+#include "cls_indecrease.h"
+#include "cls_move.h"
+#include "cls_output.h"
+#include "fun_BillLines.h"
+#include "fun_BillSave.h"
+#include "fun_BillShare.h"
+#include "fun_StockQuery.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace {
+
+QString F(int kind, double value) { return FormatByDecimals(kind, value); }
+double R(int kind, double value) { return RoundByKind(kind, value); }
+
+// A cell as a number: blank is 0; false when the text is no number.
+bool cellNumber(const QString &text, double &value)
+{
+    const std::optional<double> v = text.trimmed().isEmpty() ? std::optional<double>(0) : CellNumber(text);
+    value = v.value_or(0);
+    return v.has_value();
+}
+
+} // namespace
+
+TStockLineRef StockLineRef(ToutStoreRecord &line) { return {&line, &line.f_cb, &line.f_kcsl, nullptr}; }
+TStockLineRef StockLineRef(TmoveStoreRecord &line) { return {&line, &line.f_je, &line.f_kcsl, nullptr}; }
+TStockLineRef StockLineRef(TsyStoreRecord &line) { return {&line, &line.f_je, &line.f_kcsl, &line.f_syfx}; }
+
+double UnitRatio(const TBillLine &line)
+{
+    switch (line.f_dwxh) {
+    case 2: return line.f_dwbl2;
+    case 3: return line.f_dwbl3;
+    default: return 1;
+    }
+}
+
+bool NextLineUnit(TBillLine &line)
+{
+    const int before = line.f_dwxh;
+    line.f_dwxh = NextUnitIndex(line.f_dwxh, line.f_jldw2, line.f_jldw3);
+    line.f_jldw = UnitOfIndex(line, line.f_dwxh);
+    return line.f_dwxh != before;
+}
+
+void DeriveStockLineTax(TStockLineKind kind, const TStockLineRef &l)
+{
+    TBillLine &line = *l.line;
+    line.f_sj = R(2, *l.amount * line.f_clsl / 100);
+    line.f_hsje = R(2, *l.amount + line.f_sj);
+    line.f_hsdj = line.f_sl != 0 ? R(12, line.f_hsje / line.f_sl) : R(12, line.f_dj * (1 + line.f_clsl / 100));
+    if (kind == slProfitLoss) {
+        line.f_hsje = std::fabs(line.f_hsje);
+        line.f_sj = std::fabs(line.f_sj);
+    }
+}
+
+TStockLineCells StockLineCells(TStockLineKind kind, const TStockLineRef &l)
+{
+    const TBillLine &line = *l.line;
+    const double r = g_bCostWithTax ? 1 + line.f_clsl / 100 : 1;
+    TStockLineCells cells;
+    cells.quantity = F(0, kind == slProfitLoss ? std::fabs(line.f_sl) : line.f_sl);
+    cells.price = F(1, line.f_dj * r);
+    cells.amount = F(2, (kind == slProfitLoss ? std::fabs(*l.amount) : *l.amount) * r);
+    return cells;
+}
+
+TStockLineCalc::TStockLineCalc(TStockLineKind kind)
+    : Kind(kind)
+{
+    Source = [this](const QString &store, const QString &material, const QString &batch) {
+        TStockFigures f;
+        f.quantity = GetStockQuantity(g_bBatch, store, material, batch);
+        f.amount = GetStockAmount(g_bBatch, store, material, batch);
+        // The average cost on hand as GetStockUnitCost forms it, from the two figures read.
+        if constexpr (g_bCostAsOfBillDate)
+            f.unitCost = GetUnitCostAsOfDate(g_bBatch, BillDate, BillNumber, store, material, batch);
+        else
+            f.unitCost = f.quantity != 0 ? RoundToDecimals(g_iPriceDecimals, f.amount / f.quantity) : 0;
+        return f;
+    };
+}
+
+TStockFigures TStockLineCalc::OnHand(const TBillLine &line) const
+{
+    if (line.f_clbm.isEmpty() || Store.isEmpty())
+        return {};
+    return Source(Store, line.f_clbm, line.f_pc);
+}
+
+TStockFigures TStockLineCalc::Figures(const TBillLine &line) const
+{
+    return withCredit(OnHand(line), line);
+}
+
+TStockFigures TStockLineCalc::withCredit(TStockFigures f, const TBillLine &line) const
+{
+    const TCredit credit = Credit(line);
+    if (credit.quantity == 0 && credit.amount == 0)
+        return f;
+    f.quantity = R(0, f.quantity + credit.quantity);
+    f.amount = R(2, f.amount + credit.amount);
+    f.unitCost = f.quantity != 0 ? R(1, f.amount / f.quantity) : 0;
+    return f;
+}
+
+void TStockLineCalc::CreditStoredBill(const QString &suffix, const QString &number)
+{
+    StoredCredit.clear();
+    // What the bill took: out-store and move lines as stored; a profit-and-loss line took its
+    // negation (a loss is stored negative, a surplus added to the stock).
+    const QString kind = suffix.toLower();
+    const QString columns = kind == QLatin1String("_clyk")   ? QStringLiteral("f_ycck,f_clbm,f_pc,f_bzsl,f_je")
+                            : kind == QLatin1String("_clsy") ? QStringLiteral("f_ckbm,f_clbm,f_pc,-f_bzsl,-f_je")
+                                                             : QStringLiteral("f_ckbm,f_clbm,f_pc,f_bzsl,f_cb");
+    mv::Connection &conn = BillConnection();
+    QSqlQuery q = conn.query(QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, suffix)
+                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                             {number});
+    while (q.next()) {
+        TCredit &c = StoredCredit[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), g_bBatch)];
+        c.quantity += q.value(3).toDouble();
+        c.amount += q.value(4).toDouble();
+    }
+}
+
+double TStockLineCalc::taxFactor(const TBillLine &line) const
+{
+    return g_bCostWithTax ? 1 + line.f_clsl / 100 : 1;
+}
+
+bool TStockLineCalc::takesWholeStock(const TBillLine &line, const TStockFigures &f) const
+{
+    // A line of no quantity takes nothing, not a balance left at zero stock.
+    const double quantity = R(0, std::fabs(line.f_bzsl));
+    return quantity != 0 && quantity == R(0, f.quantity);
+}
+
+bool TStockLineCalc::isLoss(const TStockLineRef &l) const
+{
+    return Kind == slProfitLoss && (!l.direction || *l.direction != g_sSurplusText);
+}
+
+void TStockLineCalc::storeQuantity(const TStockLineRef &l, double quantity) const
+{
+    TBillLine &line = *l.line;
+    const double q = R(0, quantity);
+    if (Kind == slProfitLoss) {
+        const double magnitude = std::fabs(q);
+        line.f_sl = isLoss(l) ? -magnitude : magnitude;
+    } else {
+        line.f_sl = q;
+    }
+    line.f_bzsl = line.f_sl * UnitRatio(line);
+}
+
+void TStockLineCalc::storePrice(const TStockLineRef &l, double price) const
+{
+    l.line->f_dj = R(1, price / taxFactor(*l.line));
+}
+
+bool TStockLineCalc::storeAmount(const TStockLineRef &l, double cellAmount, const TStockFigures &f) const
+{
+    // With "a balance may remain at zero stock" (YXJY) the amount typed stands; else a line
+    // taking the whole quantity on hand takes the whole amount on hand, so none is left behind.
+    const bool balanceMayRemain = g_bZeroStockBalance && Kind != slMove;
+    const bool whole = !balanceMayRemain && takesWholeStock(*l.line, f);
+    double amount = whole ? f.amount : R(2, cellAmount / taxFactor(*l.line));
+    if (Kind == slProfitLoss)
+        amount = isLoss(l) ? -std::fabs(amount) : std::fabs(amount);
+    *l.amount = amount;
+    DeriveStockLineTax(Kind, l);
+    return whole;
+}
+
+bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cells, const QString &text)
+{
+    TBillLine &line = *l.line;
+    const TStockFigures onHand = OnHand(line);
+    const TStockFigures f = withCredit(onHand, line);
+    cells.price.clear();
+    if (!line.f_clbm.isEmpty() && !Store.isEmpty()) {
+        const double cost = f.unitCost != 0 ? f.unitCost : line.f_zhjj;
+        // The cost is per standard unit; a line in unit 2 or 3 costs the ratio times it.
+        cells.price = F(1, cost * UnitRatio(line) * taxFactor(line));
+    }
+    double quantity = 0;
+    if (!cellNumber(text, quantity))
+        return false;
+    cells.quantity = text.trimmed().isEmpty() ? QString() : F(0, quantity);
+    storeQuantity(l, quantity);
+    double price = 0;
+    cellNumber(cells.price, price);
+    storePrice(l, price);
+    *l.onHand = R(0, onHand.quantity);
+    if (takesWholeStock(line, f)) {
+        cells.amount = F(2, f.amount * taxFactor(line));
+        storeAmount(l, f.amount * taxFactor(line), f);
+        return true;
+    }
+    if (!cells.price.isEmpty()) {
+        const double amount = R(2, price * R(0, quantity));
+        cells.amount = F(2, amount);
+        storeAmount(l, amount, f);
+    }
+    return true;
+}
+
+bool TStockLineCalc::ApplyPrice(const TStockLineRef &l, TStockLineCells &cells, const QString &text)
+{
+    double price = 0, quantity = 0;
+    if (text.trimmed().isEmpty() || !cellNumber(text, price))
+        return false;
+    cells.price = F(1, price);
+    if (!cellNumber(cells.quantity, quantity))
+        return false;
+    const double amount = R(2, R(1, price) * quantity);
+    cells.amount = F(2, amount);
+    storePrice(l, R(1, price));
+    const TStockFigures f = Figures(*l.line);
+    if (storeAmount(l, amount, f))
+        cells.amount = F(2, std::fabs(*l.amount) * taxFactor(*l.line));
+    return true;
+}
+
+bool TStockLineCalc::ApplyAmount(const TStockLineRef &l, TStockLineCells &cells, const QString &text)
+{
+    double amount = 0, quantity = 0;
+    if (text.trimmed().isEmpty() || !cellNumber(text, amount))
+        return false;
+    amount = R(2, amount);
+    cells.amount = F(2, amount);
+    if (!cellNumber(cells.quantity, quantity))
+        return false;
+    // Only an out-store line may turn negative; a move quantity never does.
+    const TAmountSign sign = ApplyAmountSign(amount, cells.quantity, quantity, g_bNegativePrice && Kind == slOutStore);
+    if (sign.changed) {
+        cells.quantity = sign.quantityText;
+        cells.price = F(1, sign.price);
+    }
+    cellNumber(cells.quantity, quantity);
+    storeQuantity(l, quantity);
+    double price = 0;
+    cellNumber(cells.price, price);
+    storePrice(l, price);
+    const TStockFigures f = Figures(*l.line);
+    if (storeAmount(l, amount, f))
+        cells.amount = F(2, std::fabs(*l.amount) * taxFactor(*l.line));
+    return true;
+}
+
+bool TStockLineCalc::ApplyUnit(const TStockLineRef &l, TStockLineCells &cells)
+{
+    if (cells.quantity.trimmed().isEmpty())
+        return true;
+    return ApplyQuantity(l, cells, cells.quantity);
+}
+
+void TStockLineCalc::ToggleDirection(const TStockLineRef &l, const TStockLineCells &cells)
+{
+    if (!l.direction)
+        return;
+    *l.direction = *l.direction == g_sSurplusText ? g_sLossText : g_sSurplusText;
+    double quantity = 0, amount = 0;
+    cellNumber(cells.quantity, quantity);
+    cellNumber(cells.amount, amount);
+    storeQuantity(l, quantity);
+    storeAmount(l, amount, Figures(*l.line));
+}
+
+TStockLineCalc::TCredit TStockLineCalc::Credit(const TBillLine &line) const
+{
+    if (StoredCredit.isEmpty())
+        return {};
+    return StoredCredit.value(StockCreditKey(BillConnection().kind(), Store, line.f_clbm, line.f_pc, g_bBatch));
+}
+
+QString TStockLineCalc::StockHint(const TStockLineRef &l) const
+{
+    const TBillLine &line = *l.line;
+    // A profit-and-loss hint shows the stock as it is, a loaded bill's lines included.
+    double onHand = *l.onHand + (Kind == slProfitLoss ? 0 : Credit(line).quantity);
+    const double ratio = UnitRatio(line);
+    if (ratio != 0)
+        onHand /= ratio;
+    const double standard = Kind == slProfitLoss ? std::fabs(line.f_bzsl) : line.f_bzsl;
+    return QStringLiteral("提示：库存数量为：") + F(0, onHand) + line.f_jldw + QLatin1Char('\r') + QStringLiteral("当前录入的标准数量为：")
+           + F(0, standard) + line.f_jldw1;
+}
+
+bool TStockLineCalc::EnterCheckPasses(const TStockLineRef &l) const
+{
+    if (g_bNegativeStock || Kind == slProfitLoss)
+        return true;
+    return R(0, *l.onHand + Credit(*l.line).quantity) >= R(0, l.line->f_bzsl);
+}
+
+QString TStockLineCalc::EnterRefusal() const
+{
+    return Kind == slMove ? QStringLiteral("该商品的当前库存数量低于移库数量，不能移库！")
+                          : QStringLiteral("该商品的当前库存数量低于出库数量，不能出库！");
+}
+
+int TStockLineCalc::FirstLineBeyondStock(const QList<TStockLineRef> &lines) const
+{
+    if (g_bNegativeStock)
+        return -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        const TBillLine &line = *lines[i].line;
+        double total = 0;
+        for (const TStockLineRef &other : lines)
+            if (other.line->f_clbm == line.f_clbm && other.line->f_pc == line.f_pc)
+                total += other.line->f_bzsl;
+        const double stock = Figures(line).quantity;
+        if (R(0, stock) < R(0, total))
+            return i;
+    }
+    return -1;
+}
+
+bool OperatorMayIssueNegative(const QString &operatorCode)
+{
+    QSqlQuery q = BillConnection().query(QStringLiteral("select f_ck from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"))
+                                             + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
+                                         {operatorCode});
+    return q.next() && q.value(0).toString().trimmed() == QLatin1String("1");
+}
+
+QString NegativeIssueRefusal() { return QStringLiteral("领料数量为负值，您没有这项操作的权限！"); }
+
+QString NegativeCostQuestion(const QString &materialName)
+{
+    return QStringLiteral("材料“") + materialName + QStringLiteral("”的成本是负值，是否保存?");
+}
+
+QString NegativeMoveRefusal(const QString &materialName)
+{
+    return QStringLiteral("材料“") + materialName + QStringLiteral("”的移库数量为负值，不能移库！");
+}
+
+QString NegativeStockRefusal() { return QStringLiteral("系统不允许负库存销售！"); }
+
+namespace {
+
+QSqlQuery batchRows(const QString &columns, const QString &store, const QString &material, const QString *position,
+                    const QString *batch)
+{
+    QString sql = QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clypc"))
+                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")
+                  + mv::textEquals(QStringLiteral("f_clbm"));
+    QVariantList values{store, material};
+    if (position) {
+        sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_cwbm"));
+        values << *position;
+    }
+    if (batch) {
+        sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc"));
+        values << *batch;
+    }
+    return BillConnection().query(sql + QStringLiteral(" order by f_cwbm,f_pc"), values);
+}
+
+} // namespace
+
+QStringList GetStoreBatches(const QString &store, const QString &material, const QString &position, bool byPosition)
+{
+    QSqlQuery q = batchRows(QStringLiteral("f_cwbm,f_pc"), store, material, byPosition ? &position : nullptr, nullptr);
+    QStringList batches;
+    while (q.next()) {
+        const QString batch = q.value(1).toString();
+        if (!batch.isEmpty())
+            batches << batch;
+    }
+    return batches;
+}
+
+bool IsBatchExpired(const QString &store, const QString &material, const QString &position, const QString &batch, const QDate &today)
+{
+    QSqlQuery q = batchRows(QStringLiteral("f_cwbm,f_scrq,f_bzq"), store, material, &position, &batch);
+    if (!q.next())
+        return false;
+    const QString made = q.value(1).toString().trimmed();
+    const int days = q.value(2).toInt();
+    if (made.isEmpty() || days == 0)
+        return false;
+    const QDate date(made.left(4).toInt(), made.mid(4, 2).toInt(), made.mid(6, 2).toInt());
+    return date.isValid() && date.addDays(days) < today;
+}
+
+QString GetBatchDates(const QString &store, const QString &batch, const QString &material, const QString &position)
+{
+    QSqlQuery q = batchRows(QStringLiteral("f_cwbm,f_scrq,f_bzq"), store, material, &position, &batch);
+    if (!q.next())
+        return QString();
+    return q.value(1).toString() + QLatin1Char(',') + q.value(2).toString();
+}

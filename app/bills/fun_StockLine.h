@@ -1,0 +1,155 @@
+// The arithmetic of bill lines that take their value from the stock of a store room:
+// out-store (requisition) lines, move lines (from the source store room) and
+// profit-and-loss lines. The entry windows move cell texts in and out; every rule of a
+// cell lives here, so the three windows price, sign and check their lines alike.
+//
+// A line is costed from the stock it leaves: the average unit cost on hand (per batch with
+// batch accounting), the material's last price when that cost is 0, and the whole amount
+// on hand when the line takes the whole quantity on hand. Prices and amounts are per the
+// line's own unit (unit 2 or 3 costs the ratio times the standard unit's cost). Under cost
+// with tax (CBHS) the cells show prices and amounts with tax and the line stores them
+// without. Profit-and-loss cells show magnitudes; the direction gives the line its sign.
+#pragma once
+
+#include "cls_BillRecords.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct ToutStoreRecord;
+struct TmoveStoreRecord;
+struct TsyStoreRecord;
+
+enum TStockLineKind { slOutStore, slMove, slProfitLoss };
+
+// Stock of one material (and batch) in one store room: quantity in standard units (rounded
+// to the quantity decimals), amount (amount decimals) and the unit cost per standard unit.
+struct TStockFigures {
+    double quantity = 0;
+    double amount = 0;
+    double unitCost = 0;
+};
+
+// The fields of one line that the rules touch, whichever kind the line is.
+struct TStockLineRef {
+    TBillLine *line = nullptr;
+    double *amount = nullptr;       // f_cb of an out-store line, f_je of the others (signed for profit and loss)
+    double *onHand = nullptr;       // f_kcsl: standard quantity on hand when the quantity was entered
+    QString *direction = nullptr;   // profit and loss only: "溢余" or "损耗"
+};
+TStockLineRef StockLineRef(ToutStoreRecord &line);
+TStockLineRef StockLineRef(TmoveStoreRecord &line);
+TStockLineRef StockLineRef(TsyStoreRecord &line);
+
+// The three cells of a line that the rules write, as the grid shows them.
+struct TStockLineCells {
+    QString quantity;
+    QString price;
+    QString amount;
+};
+
+// Standard units in one unit of the line (1 for unit 1).
+double UnitRatio(const TBillLine &line);
+// Space in the unit cell: unit 1 -> 2 (or 3 when 2 has no name), 2 -> 3 (or 1), 3 -> 1; the
+// line's f_jldw follows. False when the material has no other unit.
+bool NextLineUnit(TBillLine &line);
+
+// Tax, amount with tax and unit price with tax of a line from its amount (profit and loss:
+// as magnitudes); a line of quantity 0 takes its price with tax from its price.
+void DeriveStockLineTax(TStockLineKind kind, const TStockLineRef &l);
+// The cells a line shows: its quantity, and price and amount with tax under cost with tax;
+// profit-and-loss lines as magnitudes.
+TStockLineCells StockLineCells(TStockLineKind kind, const TStockLineRef &l);
+
+class TStockLineCalc {
+public:
+    explicit TStockLineCalc(TStockLineKind kind);
+
+    TStockLineKind Kind;
+    QString Store;                      // the store room the stock is in (a move's source)
+    QString BillDate;                   // "YYYYMMDD", for the cost as of the bill date
+    QString BillNumber;
+    // What a stored bill opened for change took from its store rooms, by
+    // StockCreditKey of store room, material and batch; empty for a new bill. A line is
+    // credited only what was stored under its own store room, material and batch: its checks
+    // count the quantity back, and its cost is that of the stock before the bill took it.
+    struct TCredit {
+        double quantity = 0;
+        double amount = 0;
+    };
+    QHash<QString, TCredit> StoredCredit;
+    // Reads the credit of the stored bill of the current period (suffix "_clck", "_clyk" or
+    // "_clsy").
+    void CreditStoredBill(const QString &suffix, const QString &number);
+    // Where stock figures come from: the current period's totals unless replaced.
+    std::function<TStockFigures(const QString &store, const QString &material, const QString &batch)> Source;
+
+    // The cell rules. Each returns false when a text is no number (typing "-" or "." on the
+    // way to a number): the rule stops there and keeps what it wrote.
+    // Quantity typed: proposes the price from stock, stores quantity and price, and the
+    // amount (the whole amount on hand for the whole quantity on hand).
+    bool ApplyQuantity(const TStockLineRef &l, TStockLineCells &cells, const QString &text);
+    bool ApplyPrice(const TStockLineRef &l, TStockLineCells &cells, const QString &text);
+    // Amount typed: a negative amount on a positive quantity makes, with negative prices
+    // treated (FDJCL), a negative out-store quantity at a positive price; a positive amount
+    // on a negative quantity makes the quantity positive; the price follows.
+    bool ApplyAmount(const TStockLineRef &l, TStockLineCells &cells, const QString &text);
+    // After Space changed the unit: the line is costed again in its new unit.
+    bool ApplyUnit(const TStockLineRef &l, TStockLineCells &cells);
+    // Profit and loss, Space in the direction cell: surplus <-> loss, the signs follow.
+    void ToggleDirection(const TStockLineRef &l, const TStockLineCells &cells);
+
+    // The quantity cell's hint: on hand in the line's unit and the standard quantity.
+    QString StockHint(const TStockLineRef &l) const;
+    // Enter in the quantity cell (out-store, move): false when the standard quantity exceeds
+    // what is on hand plus the line's credit; always true while negative stock is allowed.
+    bool EnterCheckPasses(const TStockLineRef &l) const;
+    // The message of a refused Enter.
+    QString EnterRefusal() const;
+    // Before saving an out-store bill: the first line whose material and batch, summed over
+    // all lines, need more than the stock on hand (read afresh) plus the credit; -1 when
+    // none, or while negative stock is allowed.
+    int FirstLineBeyondStock(const QList<TStockLineRef> &lines) const;
+    // What the line is credited in change mode.
+    TCredit Credit(const TBillLine &line) const;
+
+    // The stock of the line's material and batch in Store as the totals hold it, and as the
+    // line may take it (with the credit of a bill opened for change).
+    TStockFigures OnHand(const TBillLine &line) const;
+    TStockFigures Figures(const TBillLine &line) const;
+
+private:
+    TStockFigures withCredit(TStockFigures raw, const TBillLine &line) const;
+    double taxFactor(const TBillLine &line) const;
+    bool takesWholeStock(const TBillLine &line, const TStockFigures &f) const;
+    void storeQuantity(const TStockLineRef &l, double quantity) const;
+    void storePrice(const TStockLineRef &l, double price) const;
+    // Stores the amount from the cell (or the whole stock); true when the whole stock was taken.
+    bool storeAmount(const TStockLineRef &l, double cellAmount, const TStockFigures &f) const;
+    bool isLoss(const TStockLineRef &l) const;
+};
+
+// The operator may issue negative out-store quantities (f_ck "1" in the operator archive).
+bool OperatorMayIssueNegative(const QString &operatorCode);
+// Message refusing a negative quantity to an operator without that right.
+QString NegativeIssueRefusal();
+// The question before saving a line of negative cost.
+QString NegativeCostQuestion(const QString &materialName);
+// A move line of negative quantity would take stock from its target unchecked.
+QString NegativeMoveRefusal(const QString &materialName);
+// Before saving an out-store bill with too little stock.
+QString NegativeStockRefusal();
+
+// Batches of a material in a store room (and position when given) from the period batch
+// totals, non-empty ones in the table's order, duplicates (other positions) included.
+QStringList GetStoreBatches(const QString &store, const QString &material, const QString &position, bool byPosition);
+// The batch is past its production date plus shelf life at today; false without a date or
+// shelf life.
+bool IsBatchExpired(const QString &store, const QString &material, const QString &position, const QString &batch,
+                    const QDate &today);
+// "f_scrq,f_bzq" of the batch; empty when the batch has no row.
+QString GetBatchDates(const QString &store, const QString &batch, const QString &material, const QString &position);

@@ -1,0 +1,936 @@
+#include "frm_StockBillWindow.h"
+
+#include "AdvGrids.h"
+#include "Database.h"
+#include "MsgBox.h"
+#include "dmd_DataModule.h"
+#include "frm_EditBill.h"
+#include "fun_BillNumber.h"
+#include "fun_BillSave.h"
+#include "fun_BillLineFill.h"
+#include "fun_BillShare.h"
+#include "fun_ErrorDisplay.h"
+#include "fun_PublicUnit.h"
+#include "fun_SearchPublic.h"
+#include "fun_SorrelUnit.h"
+#include "fun_StockBillData.h"
+#include "var_GlobeUnit.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+
+QLabel *label(QWidget *parent, const QString &text, const QString &name = QString())
+{
+    auto *l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    l->adjustSize();
+    return l;
+}
+
+} // namespace
+
+TStringGrid *PrintGridOf(const QList<QStringList> &rows, int columns)
+{
+    auto *g = new TStringGrid;
+    g->SetColCount(columns);
+    g->SetRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size() && c < columns; ++c)
+            g->SetCells(c, r, rows[r][c]);
+    return g;
+}
+
+TStringGrid *PrintHeadGridOf(const QStringList &rows)
+{
+    auto *g = new TStringGrid;
+    g->SetColCount(1);
+    g->SetRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        g->SetCells(0, r, rows[r]);
+    return g;
+}
+
+TStockBillWindow::TStockBillWindow(QWidget *parent, const TStockBillKind &kind)
+    : TBillEntryWindow(parent, kind.caption, kind.inputMeansName), Kind(kind), Calc(kind.lineKind)
+{
+    SetKeepsWorkAreaSize(false);
+}
+
+TStockBillWindow::~TStockBillWindow() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+QLineEdit *TStockBillWindow::AddEdit(const char *name, int maxLength)
+{
+    auto *e = new QLineEdit(panparent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setFrame(false);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+void TStockBillWindow::AddHeadRow(const QList<THeadItem> &items)
+{
+    THeadRow row;
+    row.items = items;
+    for (const THeadItem &i : items)
+        row.labels << label(panparent, i.caption);
+    m_headRows << row;
+}
+
+QListWidget *TStockBillWindow::AddTypeList(QLineEdit *edit, const QStringList &names)
+{
+    auto *list = new QListWidget(panparent);
+    list->setObjectName(QStringLiteral("lst") + edit->objectName().mid(3));
+    list->addItems(names);
+    list->resize(136, 73);
+    QPalette tip = list->palette();
+    tip.setColor(QPalette::Base, clInfoBk);
+    list->setPalette(tip);
+    list->hide();
+    list->installEventFilter(this);
+    connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { GuardedCall([this, list] { takeType(list); }, this); });
+    m_typeLists << qMakePair(list, edit);
+    return list;
+}
+
+void TStockBillWindow::BuildCommon(const QList<TColumnDef> &columns)
+{
+    btnNew = AddToolButton(QStringLiteral("新单"), "btnNew", QStringLiteral("Ctrl+N"), [this] { btnNewClick(); });
+    btnInsert = AddToolButton(QStringLiteral("插行"), "btnInsert", QStringLiteral("Ctrl+I"), [this] { btnInsertClick(); });
+    btnSave = AddToolButton(QStringLiteral("保存"), "btnSave", QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
+    btnDelete = AddToolButton(QStringLiteral("删行"), "btnDelete", QStringLiteral("Ctrl+D"), [this] { btnDeleteClick(); });
+    btnEdit = AddToolButton(QStringLiteral("修改"), "btnEdit", QStringLiteral("Ctrl+E"), [this] { btnEditClick(); }, true);
+    btnPreview = AddToolButton(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), [this] { btnPreviewClick(); });
+    btnPrint = AddToolButton(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); }, true);
+    AddInputMeansButton(true);
+
+    Label1 = label(panparent, Kind.paperTitle, QStringLiteral("Label1"));
+    QFont title = Label1->font();
+    title.setPixelSize(20);
+    title.setBold(true);
+    Label1->setFont(title);
+    Label1->adjustSize();
+    label(panparent, QStringLiteral("日期："), QStringLiteral("labDate"));
+    labnian = label(panparent, QString(), QStringLiteral("labnian"));
+    label(panparent, QStringLiteral("年"), QStringLiteral("labYear"));
+    labyue = label(panparent, QString(), QStringLiteral("labyue"));
+    label(panparent, QStringLiteral("月"), QStringLiteral("labMonth"));
+    labri = label(panparent, QString(), QStringLiteral("labri"));
+    label(panparent, QStringLiteral("日"), QStringLiteral("labDay"));
+    btnDjrq = new QToolButton(panparent);
+    btnDjrq->setObjectName(QStringLiteral("btnDjrq"));
+    btnDjrq->setText(QStringLiteral("…"));
+    btnDjrq->setFocusPolicy(Qt::NoFocus);
+    connect(btnDjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnDjrqClick(); }, this); });
+    label(panparent, QStringLiteral("№："), QStringLiteral("labNo"));
+    edtdjh = AddEdit("edtdjh", 12);
+    edtdjrq = AddEdit("edtdjrq");
+    edtdjrq->hide();
+    connect(edtdjrq, &QLineEdit::textChanged, this, [this] { GuardedCall([this] { SetBillDate(edtdjrq->text()); }, this); });
+    label(panparent, QStringLiteral("合                           计"), QStringLiteral("labHj"));
+    labslhj = label(panparent, QString(), QStringLiteral("labslhj"));
+    labjehj = label(panparent, QString(), QStringLiteral("labjehj"));
+    for (QLabel *l : {labslhj, labjehj})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label(panparent, QStringLiteral("备         注"), QStringLiteral("labBz"));
+    edtbz = AddEdit("edtbz", 200);
+    label(panparent, QStringLiteral("制单人："), QStringLiteral("labZdrCaption"));
+    labzdr = label(panparent, QString(), QStringLiteral("labzdr"));
+
+    SetupGrid(columns);
+    if (!g_bBatch && Cols.batch >= 0)
+        HideColumn(Cols.batch, Cols.material, Cols.spec);
+    if (!g_bUsePosition && Cols.position >= 0)
+        HideColumn(Cols.position, Cols.material, Cols.spec);
+    SizeGridToColumns();
+}
+
+void TStockBillWindow::FinishStockSetup()
+{
+    AddCloseButton();
+    SetShortcuts({{Qt::Key_D, true, btnDelete}, {Qt::Key_E, true, btnEdit},  {Qt::Key_I, true, btnInsert},
+                  {Qt::Key_M, true, btnInput},  {Qt::Key_N, true, btnNew},   {Qt::Key_P, true, btnPrint},
+                  {Qt::Key_S, true, btnSave},   {Qt::Key_W, true, btnPreview}, {Qt::Key_X, true, btnClose}});
+    labzdr->setText(g_sOperatorName);
+    ProposeBillDate(edtdjrq);
+    SetBillDate(edtdjrq->text());
+    FAppendLine = true;
+    edtdjh->setText(ProposeBillNumber(Kind.numberKind, Kind.suffix));
+    FBillNoLength = int(edtdjh->text().size());
+    FinishSetup();
+    panparent->installEventFilter(this);
+    layoutPanel();
+    const QSize size(qMax(740, sgdinput->width() + 40), 420 + 26 * int(m_headRows.size()));
+    resize(size);
+    if (g_iClientWidth > 0 && g_iClientHeight > 0)
+        move(qMax(0, (g_iClientWidth - size.width()) / 2), qMax(0, (g_iClientHeight - size.height()) / 2));
+}
+
+void TStockBillWindow::layoutPanel()
+{
+    if (!Label1)
+        return;
+    const int left = 20, h = 20;
+    const int right = left + sgdinput->width();
+    auto at = [this](const char *name, int x, int y) -> int {
+        QWidget *w = panparent->findChild<QWidget *>(QString::fromLatin1(name));
+        if (!w)
+            return x;
+        w->move(x, y);
+        return x + w->width();
+    };
+    Label1->move(left + (sgdinput->width() - Label1->width()) / 2, 6);
+    const int dateRow = 40;
+    int x = at("labDate", left, dateRow + 3);
+    for (auto [value, unit] : {std::pair<QLabel *, const char *>{labnian, "labYear"}, {labyue, "labMonth"}, {labri, "labDay"}}) {
+        value->adjustSize();
+        value->move(x + 2, dateRow + 3);
+        x = at(unit, value->x() + value->width() + 2, dateRow + 3);
+    }
+    btnDjrq->setGeometry(x + 4, dateRow, 20, h);
+    edtdjh->setGeometry(right - 130, dateRow, 130, h);
+    at("labNo", edtdjh->x() - 30, dateRow + 3);
+    int y = dateRow + 26;
+    const int half = (right - left) / 2;
+    for (const THeadRow &row : m_headRows) {
+        int cx = left;
+        for (int i = 0; i < row.items.size(); ++i) {
+            const THeadItem &item = row.items[i];
+            if (!item.edit->isVisibleTo(panparent) && item.edit->isHidden()) {
+                row.labels[i]->hide();
+                continue;
+            }
+            cx = i == 0 ? left : qMax(cx + 16, left + half);
+            row.labels[i]->move(cx, y + 3);
+            const int ex = cx + row.labels[i]->width() + 4;
+            const bool last = i == row.items.size() - 1 || row.items[i + 1].edit->isHidden();
+            const int w = item.width > 0 ? item.width : (last ? right - ex : left + half - 16 - ex);
+            item.edit->setGeometry(ex, y, w, h);
+            cx = ex + w;
+        }
+        y += 26;
+    }
+    for (const auto &[list, edit] : m_typeLists)
+        list->move(edit->x(), edit->y() + edit->height());
+    const int gridTop = y + 4;
+    sgdinput->move(left, gridTop);
+    const int totals = gridTop + sgdinput->height() + 2;
+    at("labHj", left + 4, totals + 3);
+    int colLeft = left + 1;
+    for (int c = 0; c < sgdinput->ColCount(); ++c) {
+        const int w = sgdinput->Columns()->GetColumn(c)->Visible() ? sgdinput->ColWidths(c) : 0;
+        if (w <= 0)
+            continue;
+        QLabel *target = c == Cols.quantity ? labslhj : c == Cols.amount ? labjehj : nullptr;
+        if (target)
+            target->setGeometry(colLeft, totals, w - 3, h);
+        colLeft += w + 1;
+    }
+    const int remark = totals + 24;
+    x = at("labBz", left + 4, remark + 3) + 8;
+    edtbz->setGeometry(x, remark, right - x - 4, h);
+    const int foot = remark + 28;
+    at("labZdrCaption", right - 200, foot);
+    labzdr->setGeometry(right - 140, foot, 140, 16);
+    labHint->setGeometry(left, foot, 420, 32);
+    panparent->update();
+}
+
+void TStockBillWindow::paintForm()
+{
+    QPainter p(panparent);
+    p.setPen(QColor(0, 128, 0));
+    const int left = sgdinput->x() - 1;
+    const int right = sgdinput->x() + sgdinput->width();
+    p.drawLine(Label1->x(), Label1->y() + Label1->height() + 1, Label1->x() + Label1->width(), Label1->y() + Label1->height() + 1);
+    p.drawLine(Label1->x(), Label1->y() + Label1->height() + 3, Label1->x() + Label1->width(), Label1->y() + Label1->height() + 3);
+    QList<QLineEdit *> underlined{edtdjh};
+    for (const THeadRow &row : m_headRows)
+        for (const THeadItem &i : row.items)
+            if (!i.edit->isHidden())
+                underlined << i.edit;
+    for (QLineEdit *e : underlined)
+        p.drawLine(e->x(), e->y() + e->height(), e->x() + e->width(), e->y() + e->height());
+    const int top = sgdinput->y() - 1;
+    const int bottom = edtbz->y() + edtbz->height() + 2;
+    p.drawRect(left, top, right - left, bottom - top);
+    for (int y : {labslhj->y() - 2, edtbz->y() - 2})
+        p.drawLine(left, y, right, y);
+}
+
+void TStockBillWindow::resizeEvent(QResizeEvent *event)
+{
+    TBillEntryWindow::resizeEvent(event);
+    layoutPanel();
+}
+
+void TStockBillWindow::FormShow()
+{
+    layoutPanel();
+}
+
+void TStockBillWindow::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    QString storeName;
+    FOperatorStore = GetOperatorStoreRoom(g_sOperatorCode, &storeName);
+    if (!FOperatorStore.isEmpty())
+        TakeOperatorStore(FOperatorStore, storeName);
+    if (StationNumberNotice(Kind.numberKind)) {
+        edtdjh->setFocus();
+        return;
+    }
+    if (QWidget *first = FirstHeadEdit())
+        first->setFocus();
+}
+
+void TStockBillWindow::FormClose()
+{
+    TBillEntryWindow::FormClose();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+void TStockBillWindow::ShowNotice(const QString &text)
+{
+    mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+}
+
+void TStockBillWindow::ShowError(const QString &text)
+{
+    mv::messageBox(text, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+}
+
+bool TStockBillWindow::Ask(const QString &text)
+{
+    return mv::messageBox(text, QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this) == mv::IDYES;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Date
+
+void TStockBillWindow::SetBillDate(const QString &text)
+{
+    if (ShowBillDate(text, labnian, labyue, labri))
+        layoutPanel();
+}
+
+QString TStockBillWindow::BillDate() const
+{
+    return labnian->text() + labyue->text() + labri->text();
+}
+
+void TStockBillWindow::btnDjrqClick()
+{
+    PickBillDate(btnDjrq, edtdjrq);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines and cells
+
+int TStockBillWindow::LineCount() const
+{
+    return CountLines();
+}
+
+TStockLineRef TStockBillWindow::LineOfRow(int row)
+{
+    return row >= 1 && row <= LineCount() ? LineRef(row - 1) : TStockLineRef{};
+}
+
+TStockLineCells TStockBillWindow::CellsOfRow(int row) const
+{
+    return {Cell(Cols.quantity, row), Cell(Cols.price, row), Cell(Cols.amount, row)};
+}
+
+void TStockBillWindow::SetCellsOfRow(int row, const TStockLineCells &cells)
+{
+    SetCell(Cols.quantity, row, cells.quantity);
+    SetCell(Cols.price, row, cells.price);
+    SetCell(Cols.amount, row, cells.amount);
+}
+
+void TStockBillWindow::ShowLineInRow(int row)
+{
+    const TStockLineRef l = LineOfRow(row);
+    if (!l.line)
+        return;
+    SetCell(Cols.material, row, l.line->f_clbm + QLatin1Char(' ') + l.line->f_clmc);
+    SetCell(Cols.spec, row, l.line->f_ggxh);
+    SetCell(Cols.unit, row, l.line->f_jldw);
+    if (Cols.batch >= 0)
+        SetCell(Cols.batch, row, l.line->f_pc);
+    SetCellsOfRow(row, StockLineCells(Kind.lineKind, l));
+    ShowLineExtras(row);
+}
+
+void TStockBillWindow::SumQuantities()
+{
+    double sum = 0;
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        sum += CellNumber(Cell(Cols.quantity, r)).value_or(0);
+    labslhj->setText(FormatByDecimals(0, sum));
+}
+
+void TStockBillWindow::SumAmounts()
+{
+    double sum = 0;
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        sum += CellNumber(Cell(Cols.amount, r)).value_or(0);
+    labjehj->setText(FormatByDecimals(2, sum));
+}
+
+void TStockBillWindow::ApplyCellEdit()
+{
+    const int row = FCurRow, col = FCurCol;
+    const QString text = edtCELLS->text();
+    const TStockLineRef l = LineOfRow(row);
+    if (col == Cols.batch) {
+        SetCell(col, row, text.trimmed());
+        if (l.line)
+            l.line->f_pc = text.trimmed();
+        return;
+    }
+    if (!l.line || (col != Cols.unit && col != Cols.quantity && col != Cols.price && col != Cols.amount))
+        return;
+    Calc.Store = StockStore();
+    Calc.BillDate = BillDate();
+    Calc.BillNumber = edtdjh->text().trimmed();
+    TStockLineCells cells = CellsOfRow(row);
+    if (col == Cols.unit)
+        Calc.ApplyUnit(l, cells);
+    else if (col == Cols.quantity)
+        Calc.ApplyQuantity(l, cells, text);
+    else if (col == Cols.price)
+        Calc.ApplyPrice(l, cells, text);
+    else
+        Calc.ApplyAmount(l, cells, text);
+    SetCellsOfRow(row, cells);
+    SumQuantities();
+    SumAmounts();
+}
+
+bool TStockBillWindow::CellKeyAllowed(QChar key) const
+{
+    const bool control = key == QChar(8) || key == QChar(13);
+    const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
+    const bool outStore = Kind.lineKind == slOutStore;
+    const int col = FCurCol;
+    if (col == Cols.unit || col == Cols.direction)
+        return false;
+    // Only a requisition takes a minus: a move's or a profit-and-loss quantity has no sign
+    // of its own.
+    if (col == Cols.quantity)
+        return control || digit || key == QLatin1Char('.') || (outStore && key == QLatin1Char('-'));
+    if (col == Cols.price)
+        return outStore && g_bEditOutPrice && (control || digit || key == QLatin1Char('.'));
+    if (col == Cols.amount)
+        return outStore && g_bEditOutPrice && (control || digit || key == QLatin1Char('.') || key == QLatin1Char('-'));
+    return true;
+}
+
+bool TStockBillWindow::CellSpace()
+{
+    const TStockLineRef l = LineOfRow(FCurRow);
+    if (FCurCol == Cols.unit) {
+        if (l.line && NextLineUnit(*l.line))
+            SetCell(Cols.unit, FCurRow, l.line->f_jldw);
+        return true;
+    }
+    if (FCurCol == Cols.direction && Cols.direction >= 0) {
+        if (l.line && l.direction) {
+            Calc.Store = StockStore();
+            Calc.ToggleDirection(l, CellsOfRow(FCurRow));
+            SetCell(Cols.direction, FCurRow, *l.direction);
+        }
+        return true;
+    }
+    return false;
+}
+
+void TStockBillWindow::UpdateCellHint()
+{
+    const TStockLineRef l = LineOfRow(FCurRow);
+    QString hint;
+    if (FCurCol == Cols.unit)
+        hint = QStringLiteral("提示：请按空格选择计量单位！");
+    else if (FCurCol == Cols.direction)
+        hint = QStringLiteral("提示：请按空格选择计损溢方式！");
+    else if (FCurCol == Cols.quantity && l.line)
+        hint = Calc.StockHint(l).replace(QLatin1Char('\r'), QLatin1Char('\n'));   // two lines on the label
+    if (!l.line && FCurCol != Cols.unit && FCurCol != Cols.direction)
+        hint.clear();
+    labHint->setText(hint);
+    labHint->setVisible(!hint.isEmpty() && edtCELLS->hasFocus());
+}
+
+bool TStockBillWindow::columnUsed(int col) const
+{
+    return col >= 0 && sgdinput->Columns()->GetColumn(col)->Visible();
+}
+
+int TStockBillWindow::ColumnAfterBatch() const
+{
+    return Cols.direction >= 0 ? Cols.direction : Cols.quantity;
+}
+
+int TStockBillWindow::ColumnAfterPosition() const
+{
+    return columnUsed(Cols.batch) ? Cols.batch : ColumnAfterBatch();
+}
+
+int TStockBillWindow::ColumnAfterUnit() const
+{
+    return columnUsed(Cols.position) ? Cols.position : ColumnAfterPosition();
+}
+
+int TStockBillWindow::ColumnLeftOf(int col) const
+{
+    return col == Cols.unit ? Cols.material : TBillEntryWindow::ColumnLeftOf(col);
+}
+
+int TStockBillWindow::ColumnRightOf(int col) const
+{
+    return col == Cols.material ? Cols.unit : TBillEntryWindow::ColumnRightOf(col);
+}
+
+void TStockBillWindow::NextRow()
+{
+    const int row = FCurRow;
+    AddGridRow();
+    FCurRow = row + 1;
+    FCurCol = Cols.material;
+    PlaceCellEditor();
+}
+
+void TStockBillWindow::MoveToNextCell()
+{
+    const int row = FCurRow;
+    const int col = FCurCol;
+    if (col == Cols.material) {
+        if (row > LineCount() + 1)
+            return;
+        const QString text = edtCELLS->text().trimmed();
+        const quint8 mode = !text.isEmpty() && HasNonAsciiChar(text) ? 1 : FInputMeans;
+        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
+        FLink->LookupMaterial(mode, text, FLookupData.get(), panparent, sgdinput->x(), top, 183, 120, FMaterialInfo, edtCELLS, edtCELLS,
+                              clInfoBk);
+        AfterLookup([this, row] { pickedMaterial(row); });
+        return;
+    }
+    if (col == Cols.position) {
+        lookupPosition(row);
+        return;
+    }
+    if (col == Cols.batch) {
+        BatchEnter();
+        return;
+    }
+    if (col == Cols.spec || col == Cols.direction) {
+        FCurCol = col == Cols.spec ? Cols.unit : Cols.quantity;
+    } else if (col == Cols.unit) {
+        FCurCol = ColumnAfterUnit();
+    } else if (col == Cols.quantity && Kind.lineKind != slProfitLoss) {
+        const TStockLineRef l = LineOfRow(row);
+        if (l.line && !Calc.EnterCheckPasses(l)) {
+            ShowNotice(Calc.EnterRefusal());
+            // The caret stays in the quantity as typed.
+            if (!IsClosed())
+                edtCELLS->setFocus();
+            return;
+        }
+        FCurCol = Cols.price;
+    } else if (col == Cols.price) {
+        FCurCol = Cols.amount;
+    } else {
+        // The amount, and a profit-and-loss quantity, end the line.
+        NextRow();
+        return;
+    }
+    PlaceCellEditor();
+}
+
+void TStockBillWindow::BatchEnter()
+{
+    FCurCol = ColumnAfterBatch();
+    PlaceCellEditor();
+}
+
+void TStockBillWindow::pickedMaterial(int row)
+{
+    FCurRow = row;
+    if (FMaterialInfo.f_clmc.isEmpty()) {
+        FCurCol = Cols.material;
+        PlaceCellEditor();
+        return;
+    }
+    if (LineCount() > 0)
+        FAppendLine = LineCount() < row;
+    if (FAppendLine || LineCount() == 0)
+        AppendLine();
+    const TStockLineRef l = LineOfRow(row);
+    if (l.line) {
+        const TCailiaoInfo &m = FMaterialInfo;
+        FillLineFromMaterialInfo(*l.line, m);
+        // The last price, the cost when nothing is on hand.
+        l.line->f_zhjj = m.f_zhjj;
+        SetCell(Cols.spec, row, m.f_GgXh);
+        SetCell(Cols.material, row, m.f_clbm + QLatin1Char(' ') + m.f_clmc);
+        SetCell(Cols.unit, row, m.f_jldw1);
+        MaterialPicked(row);
+    }
+    FCurCol = Cols.unit;
+    PlaceCellEditor();
+}
+
+void TStockBillWindow::MaterialPicked(int)
+{
+}
+
+void TStockBillWindow::lookupPosition(int row)
+{
+    const QString store = StockStore();
+    if (store.isEmpty()) {
+        if (QLineEdit *e = StockStoreEdit())
+            e->setFocus();
+        return;
+    }
+    int left = sgdinput->x();
+    for (int c = sgdinput->LeftCol(); c <= Cols.position; ++c)
+        if (sgdinput->Columns()->GetColumn(c)->Visible())
+            left += sgdinput->ColWidths(c) + 1;
+    const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
+    FLink->LookupStorePosition(1, edtCELLS->text().trimmed(), FLookupData.get(), panparent, left, top, 120, 120, FPositionInfo, edtCELLS,
+                               edtCELLS, store, clInfoBk);
+    AfterLookup([this, row] {
+        if (!FPositionInfo.f_cwbm.isEmpty()) {
+            SetCell(Cols.position, row, FPositionInfo.f_cwbm);
+            SetLinePosition(row, FPositionInfo.f_cwbm);
+        }
+        FCurRow = row;
+        FCurCol = ColumnAfterPosition();
+        PlaceCellEditor();
+    });
+}
+
+void TStockBillWindow::SetLinePosition(int, const QString &)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+void TStockBillWindow::btnInsertClick()
+{
+    if (FCurRow < 1)
+        return;
+    const int lines = LineCount();
+    Sheet().InsertRow(FCurRow);
+    if (FCurRow <= lines)
+        InsertLineAt(FCurRow - 1);
+    if (lines < 6)
+        Sheet().RemoveRow(Sheet().RowCount() - 1);
+    PlaceCellEditor();
+}
+
+void TStockBillWindow::btnDeleteClick()
+{
+    if (FCurRow < 1 || FCurRow >= sgdinput->RowCount())
+        return;
+    const int lines = LineCount();
+    Sheet().RemoveRow(FCurRow);
+    if (FCurRow <= lines)
+        RemoveLineAt(FCurRow - 1);
+    if (lines <= 6)
+        Sheet().SetRowCount(Sheet().RowCount() + 1);
+    if (FCurRow > 1)
+        --FCurRow;
+    PlaceCellEditor();
+    SumQuantities();
+    SumAmounts();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Head keys and lists
+
+bool TStockBillWindow::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
+{
+    if (e == edtdjh)
+        return NumberKeyRefused(event);
+    if (e == edtbz && event->key() == Qt::Key_Up) {
+        EditLastGridRow();
+        return true;
+    }
+    return false;
+}
+
+bool TStockBillWindow::HeadListOpen() const
+{
+    for (const auto &[list, edit] : m_typeLists)
+        if (list->isVisible())
+            return true;
+    return false;
+}
+
+bool TStockBillWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == panparent && event->type() == QEvent::Paint) {
+        paintForm();
+        return false;
+    }
+    for (const auto &[list, edit] : m_typeLists) {
+        if (watched != list)
+            continue;
+        if (event->type() == QEvent::FocusOut) {
+            list->hide();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent *>(event)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                QListWidget *l = list;
+                GuardedCall([this, l] { takeType(l); }, this);
+                return true;
+            }
+            if (k == Qt::Key_Escape) {
+                // Esc leaves the list, not the window.
+                list->hide();
+                edit->setFocus();
+                return true;
+            }
+        }
+        return false;
+    }
+    return TBillEntryWindow::eventFilter(watched, event);
+}
+
+void TStockBillWindow::ShowTypeList(QLineEdit *edit)
+{
+    for (const auto &[list, e] : m_typeLists) {
+        if (e != edit)
+            continue;
+        if (!edit->text().trimmed().isEmpty()) {
+            EnterGrid();
+            return;
+        }
+        list->show();
+        list->raise();
+        list->setFocus();
+        if (list->count() > 0)
+            list->setCurrentRow(0);
+    }
+}
+
+void TStockBillWindow::TypePicked(QListWidget *, int)
+{
+}
+
+void TStockBillWindow::takeType(QListWidget *list)
+{
+    TypePicked(list, list->currentRow());
+    list->hide();
+    EnterGrid();
+}
+
+// ---------------------------------------------------------------------------------------------
+// New bill, change
+
+void TStockBillWindow::ClearBill()
+{
+    {
+        const QSignalBlocker block(edtCELLS);
+        edtCELLS->clear();
+    }
+    FMaterialInfo = TCailiaoInfo();
+    FPositionInfo = TcangWeiInfo();
+    ClearHead();
+    edtbz->clear();
+    ClearLineCells();
+    labslhj->clear();
+    labjehj->clear();
+    ClearLines();
+}
+
+void TStockBillWindow::StartNewBill(bool readCounter)
+{
+    FAppendLine = true;
+    SetGridRows(kBillGridRows);
+    sgdinput->SetTopRow(1);
+    QString number;
+    if (FModifyMode || readCounter) {
+        number = ReadNextBillNumber(Kind.numberKind);
+    } else {
+        number = IncrementBillNumber(edtdjh->text().trimmed());
+        WriteNextBillNumber(Kind.numberKind, number);
+    }
+    edtdjh->setText(number);
+    FBillNoLength = int(number.size());
+    edtdjh->setReadOnly(false);
+    FModifyMode = false;
+    Calc.StoredCredit.clear();
+    FCurRow = 1;
+    FCurCol = Cols.material;
+    if (QWidget *first = FirstHeadEdit())
+        first->setFocus();
+}
+
+void TStockBillWindow::btnNewClick()
+{
+    if (LineCount() == 0)
+        return;
+    if (!Ask(QStringLiteral("是否放弃当前录入的单据，生成新单?")))
+        return;
+    ClearBill();
+    StartNewBill(true);
+}
+
+void TStockBillWindow::btnEditClick()
+{
+    if (LineCount() > 0 && !Ask(QStringLiteral("当前数据未保存,是否放弃?")))
+        return;
+    TfrmEditBill dialog(this);
+    g_sPickBillTable = Kind.suffix;
+    if (!FLoadedBillNo.isEmpty()) {
+        bool numeric = false;
+        const qlonglong n = FLoadedBillNo.toLongLong(&numeric);
+        if (numeric)
+            dialog.edtdjh->setText(PadLeftWithZeros(int(FLoadedBillNo.size()), QString::number(n + 1)));
+    }
+    dialog.setWindowTitle(Kind.editCaption);
+    if (mv::execDialog(&dialog) != QDialog::Accepted || IsClosed())
+        return;
+    const QString number = dialog.edtdjh->text().trimmed();
+    if (!IsBillMaker(g_sOperatorCode, number, Kind.suffix)) {
+        ShowError(QStringLiteral("此单据不存在或您没权限修改!"));
+        return;
+    }
+    if (!LoadBill(number)) {
+        ShowError(QStringLiteral("此单据不存在!"));
+        return;
+    }
+    FCurRow = 1;
+    FCurCol = Cols.material;
+    FModifyMode = true;
+    edtdjh->setReadOnly(true);
+    PlaceCellEditor();
+}
+
+bool TStockBillWindow::LoadBill(const QString &number)
+{
+    if (!LoadLines(number))
+        return false;
+    FitGridToLines();
+    for (int r = 1; r <= LineCount(); ++r)
+        ShowLineInRow(r);
+    FLoadedBillNo = number;
+    edtdjh->setText(number);
+    // What the stored bill took is credited back to the stock it was taken from, and only there.
+    Calc.CreditStoredBill(Kind.suffix, number);
+    SumQuantities();
+    SumAmounts();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tests and the save
+
+bool TStockBillWindow::CheckBillLine(int index)
+{
+    const int row = index + 1;
+    const TStockLineRef l = LineRef(index);
+    const bool quantityTested = Kind.lineKind != slOutStore;
+    struct Test {
+        bool failed;
+        const char *message;
+        int column;
+    };
+    const Test tests[] = {
+        {l.line->f_clmc.isEmpty(), "材料名称不能为空", Cols.material},
+        {l.line->f_jldw.isEmpty(), "计量单位不能为空", Cols.unit},
+        {Cols.direction >= 0 && Cell(Cols.direction, row).trimmed().isEmpty(), "方式不能为空", Cols.direction},
+        {quantityTested && (Cell(Cols.quantity, row).trimmed().isEmpty() || l.line->f_sl == 0), "数量不能为零或空", Cols.quantity},
+        {Cell(Cols.price, row).trimmed().isEmpty(), "单价不能为空", Cols.price},
+        {Cell(Cols.amount, row).trimmed().isEmpty(), "金额不能为空", Cols.amount},
+    };
+    for (const Test &t : tests) {
+        if (!t.failed)
+            continue;
+        ShowError(QString::fromUtf8(t.message));
+        if (IsClosed())
+            return false;
+        FCurRow = row;
+        FCurCol = t.column;
+        sgdinput->SetTopRow(row > 6 ? row - 5 : 1);
+        PlaceCellEditor();
+        return false;
+    }
+    return true;
+}
+
+bool TStockBillWindow::SaveBill(bool clearAfter)
+{
+    if (!ConfirmBillSave(edtdjh, FBillNoLength))
+        return false;
+    const QString number = edtdjh->text().trimmed();
+    if (number.isEmpty() || (!FModifyMode && !NumberEndsInDigit(number))) {
+        // The next number is formed from the digits at the end.
+        ShowError(number.isEmpty() ? QStringLiteral("单据号不能为空") : QStringLiteral("单据号必须以数字结尾"));
+        edtdjh->setFocus();
+        return false;
+    }
+    if (!CheckHead())
+        return false;
+    for (int i = 0; i < LineCount(); ++i)
+        if (!CheckBillLine(i))
+            return false;
+    if (!CheckBeforeFill())
+        return false;
+    FillHeadFields(number, CleanBillRemark(edtbz->text()));
+    if (!CheckAfterFill())
+        return false;
+    if (!FModifyMode && BillNumberExists(Kind.suffix, number)) {
+        ShowError(QStringLiteral("单据号重复，请重新输入单据号"));
+        edtdjh->setFocus();
+        return false;
+    }
+    QString message;
+    const int result = SaveLines(TBillEditState{FModifyMode, FLoadedBillNo}, &message);
+    if (result == kBillStockRefused) {
+        ShowNotice(message);
+        return false;
+    }
+    if (result != kBillSaved) {
+        ShowError(message);
+        return false;
+    }
+    if (clearAfter) {
+        ClearBill();
+        StartNewBill(false);
+    }
+    return true;
+}
+
+void TStockBillWindow::printBill(bool toPrinter)
+{
+    if (RefuseEmptyPrint(toPrinter) || !SaveBill(false))
+        return;
+    const QStringList head = PrintHead();
+    const QList<QStringList> lines = PrintLines();
+    const int columns = lines.isEmpty() ? 0 : int(lines.first().size());
+    PrintBill(toPrinter, PrintHeadGridOf(head), PrintGridOf(lines, columns), Kind.printTitle);
+    if (IsClosed())
+        return;
+    ClearBill();
+    StartNewBill(false);
+}

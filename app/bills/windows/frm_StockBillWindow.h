@@ -1,0 +1,209 @@
+// What the out-store, move and profit-and-loss entry windows share on top of the entry-window
+// base: a paper form (title, date and number, the kind's head rows, the grid, the totals,
+// the remark and the maker), lines costed from stock by TStockLineCalc, the material and
+// position lookups of the grid, the stock hint, the row commands, and the life of a bill:
+// a new bill and its number, loading a stored bill of the maker for change, the tests and
+// the save, preview and print. Each window adds its head, its lines' record type, its tests
+// and what its save and print take.
+#pragma once
+
+#include "frm_BillEntryWindow.h"
+#include "fun_BillSave.h"
+#include "fun_StockLine.h"
+#include "cls_LinkUnit.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+class QListWidget;
+class TStringGrid;
+
+// How a kind of stock bill is named, numbered and stored.
+struct TStockBillKind {
+    QString caption;            // window caption, "领料单录入"
+    QString inputMeansName;     // "ckd"
+    QString paperTitle;         // "材料领料单"
+    int numberKind;             // bill number counter (fun_BillNumber)
+    QString suffix;             // line table, "_clck"
+    QString storeColumn;        // the store room column the stock leaves, for the change credit
+    QString editCaption;        // caption of the number dialog of 修改
+    QString printTitle;         // "领料单"
+    TStockLineKind lineKind;
+};
+
+// Column indexes; -1 for a column the kind has not.
+struct TStockColumns {
+    int material = 0, spec = 1, unit = 2, position = -1, batch = -1, direction = -1, quantity = -1, price = -1, amount = -1;
+};
+
+class TStockBillWindow : public TBillEntryWindow {
+public:
+    ~TStockBillWindow() override;
+
+    const TStockBillKind Kind;
+    TStockColumns Cols;
+
+    // The paper form's common parts.
+    QLabel *Label1 = nullptr;                    // the paper's title
+    QLineEdit *edtdjh = nullptr, *edtbz = nullptr, *edtdjrq = nullptr;
+    QLabel *labnian = nullptr, *labyue = nullptr, *labri = nullptr, *labzdr = nullptr;
+    QLabel *labslhj = nullptr, *labjehj = nullptr;
+    QToolButton *btnDjrq = nullptr;
+    QToolButton *btnNew = nullptr, *btnInsert = nullptr, *btnSave = nullptr, *btnDelete = nullptr, *btnEdit = nullptr,
+                *btnPreview = nullptr, *btnPrint = nullptr;
+
+    // Window state.
+    int FBillNoLength = 0;
+    bool FAppendLine = true;
+    bool FModifyMode = false;
+    QString FLoadedBillNo;
+    QString FOperatorStore;
+    TCailiaoInfo FMaterialInfo;
+    TcangWeiInfo FPositionInfo;
+    TStockLineCalc Calc;
+
+    // --- the bill's life
+    void btnNewClick();
+    void btnEditClick();
+    void btnSaveClick() { SaveBill(true); }
+    void btnPreviewClick() { printBill(false); }
+    void btnPrintClick() { printBill(true); }
+    void btnInsertClick();
+    void btnDeleteClick();
+    void btnDjrqClick();
+    // The save with its questions and tests; clearAfter: a new bill follows.
+    bool SaveBill(bool clearAfter);
+    void ClearBill();
+    // readCounter: the number from this desktop's counter, else the successor of the saved one.
+    void StartNewBill(bool readCounter);
+    bool LoadBill(const QString &number);
+    void SetBillDate(const QString &text);
+    // "YYYYMMDD" from the date labels.
+    QString BillDate() const;
+    void SumQuantities();
+    void SumAmounts();
+
+    // The line of a grid row (r shows line r - 1); line null past the last line.
+    TStockLineRef LineOfRow(int row);
+    // The quantity, price and amount cells of a row.
+    TStockLineCells CellsOfRow(int row) const;
+    void SetCellsOfRow(int row, const TStockLineCells &cells);
+
+    int LineCount() const override;
+    void FormShow() override;
+    void FormActivate() override;
+
+protected:
+    TStockBillWindow(QWidget *parent, const TStockBillKind &kind);
+
+    // --- set-up, from the derived constructor
+    QLineEdit *AddEdit(const char *name, int maxLength = 0);
+    // One row of the head: pairs of a caption and its edit, the edit's width (0: to the end).
+    struct THeadItem {
+        QString caption;
+        QLineEdit *edit;
+        int width;
+    };
+    void AddHeadRow(const QList<THeadItem> &items);
+    // A list of names dropped under the edit (out-store types, profit-and-loss types).
+    QListWidget *AddTypeList(QLineEdit *edit, const QStringList &names);
+    // Enter in such an edit: with a text to the grid, else the list drops, first name chosen.
+    void ShowTypeList(QLineEdit *edit);
+    // Enter on a name of the list (row -1: none chosen); the grid follows.
+    virtual void TypePicked(QListWidget *list, int row);
+    // Tool bar, the common head parts and the grid; then the kind's head, then FinishStockSetup.
+    void BuildCommon(const QList<TColumnDef> &columns);
+    void FinishStockSetup();
+
+    // --- what each kind decides
+    virtual TStockLineRef LineRef(int index) = 0;
+    virtual void AppendLine() = 0;
+    virtual void InsertLineAt(int index) = 0;
+    virtual void RemoveLineAt(int index) = 0;
+    virtual void ClearLines() = 0;
+    // The head of a new bill is emptied (the store room bound to the operator stays).
+    virtual void ClearHead() = 0;
+    // Where the focus goes for a new bill.
+    virtual QWidget *FirstHeadEdit() const = 0;
+    // The store room the lines' stock is in (a move's source), and its edit.
+    virtual QString StockStore() const = 0;
+    virtual QLineEdit *StockStoreEdit() const = 0;
+    // Taking the operator's store room as the bill's.
+    virtual void TakeOperatorStore(const QString &code, const QString &name) = 0;
+    // The head tests after the number's; false after showing the message.
+    virtual bool CheckHead() = 0;
+    // The line tests, in order; false after the message, with the editor on the cell.
+    bool CheckBillLine(int index);
+    // Before the head fields are written into the lines (out-store: the stock of all lines).
+    virtual bool CheckBeforeFill() { return true; }
+    // Writes the head into every line.
+    virtual void FillHeadFields(const QString &number, const QString &remark) = 0;
+    // After the lines were filled (out-store: the negative right and the cost question).
+    virtual bool CheckAfterFill() { return true; }
+    // The kind's save of the lines.
+    virtual int SaveLines(const TBillEditState &edit, QString *message) = 0;
+    // Loads the stored bill's lines and shows its head; false when it has no live row.
+    virtual bool LoadLines(const QString &number) = 0;
+    virtual QStringList PrintHead() = 0;
+    virtual QList<QStringList> PrintLines() = 0;
+    // A material picked on the row (after the line's material fields were filled).
+    virtual void MaterialPicked(int row);
+    // Enter in the batch cell.
+    virtual void BatchEnter();
+    // A position picked in the grid for the row's line.
+    virtual void SetLinePosition(int row, const QString &position);
+    // The cells a kind adds to a shown line (position, direction).
+    virtual void ShowLineExtras(int) {}
+    // The message of a refused stock check, caption "提示".
+    void ShowNotice(const QString &text);
+    void ShowError(const QString &text);
+    bool Ask(const QString &text);
+
+    // The column after the unit when Enter moves on.
+    int ColumnAfterUnit() const;
+    int ColumnAfterPosition() const;
+    int ColumnAfterBatch() const;
+
+    // From the base.
+    void ApplyCellEdit() override;
+    bool CellKeyAllowed(QChar key) const override;
+    void MoveToNextCell() override;
+    bool CellSpace() override;
+    void UpdateCellHint() override;
+    int ColumnLeftOf(int col) const override;
+    int ColumnRightOf(int col) const override;
+    bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
+    bool HeadListOpen() const override;
+    void FormClose() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    // The line count the kind's collection holds (for LineCount, which is const).
+    virtual int CountLines() const = 0;
+    // Writes a line into its grid row.
+    void ShowLineInRow(int row);
+    void NextRow();
+    void layoutPanel();
+
+private:
+    void paintForm();
+    void printBill(bool toPrinter);
+    // Enter or a double click on a name of a type list.
+    void takeType(QListWidget *list);
+    void lookupPosition(int row);
+    void pickedMaterial(int row);
+    bool columnUsed(int col) const;
+
+    struct THeadRow {
+        QList<THeadItem> items;
+        QList<QLabel *> labels;
+    };
+    QList<THeadRow> m_headRows;
+    QList<QPair<QListWidget *, QLineEdit *>> m_typeLists;
+    bool m_activated = false;
+};
+
+// Shows the lines of a stored bill as TStringGrid print data.
+TStringGrid *PrintGridOf(const QList<QStringList> &rows, int columns);
+TStringGrid *PrintHeadGridOf(const QStringList &rows);

@@ -1,0 +1,75 @@
+// The out-store bill entry window "领料单录入": a material requisition of a department from
+// one store room, with project, material man and out-store type; lines costed from the
+// stock they leave, checked against it on Enter, before the save and in it; the batch list
+// with its expiry notice; kits.
+#pragma once
+
+#include "cls_BillObjects.h"
+#include "frm_StockBillWindow.h"
+
+#include <QPointer>
+
+class Tfrmoutputinstore : public TStockBillWindow {
+public:
+    explicit Tfrmoutputinstore(QWidget *parent = nullptr);
+    ~Tfrmoutputinstore() override;
+
+    QLineEdit *edtlybm = nullptr, *edtssxm = nullptr, *edtckmc = nullptr, *edtcly = nullptr, *edtcklx = nullptr;
+    QListWidget *lstcklx = nullptr;
+    QListWidget *lbxBatch = nullptr;
+    QToolButton *btnSet = nullptr;
+    TBuMenInfo FDeptInfo;
+    TXMInfo FProjectInfo;
+    TCangKuInfo FStoreInfo;
+    TCaiLiaoYuanInfo FMaterialManInfo;
+    QString FDeptCode, FProjectCode, FStoreCode, FMaterialManCode;
+    int FOutTypeCode = 0;
+    QList<int> FOutTypeCodes;
+    double FKitCount = 1;
+    std::unique_ptr<TDataSet> FKitData;
+    std::unique_ptr<ToutStoreClass> FBill;
+
+    void btnSetClick();
+    void AddKitLines();
+    void LoadOutTypes();
+    // The batch list under the quantity cell; false when the store room holds no batch of the
+    // line's material.
+    bool ShowBatchList();
+    void FormClose() override;
+
+protected:
+    TStockLineRef LineRef(int index) override;
+    int CountLines() const override;
+    void AppendLine() override;
+    void InsertLineAt(int index) override;
+    void RemoveLineAt(int index) override;
+    void ClearLines() override;
+    void ClearHead() override;
+    QWidget *FirstHeadEdit() const override;
+    QString StockStore() const override;
+    QLineEdit *StockStoreEdit() const override;
+    void TakeOperatorStore(const QString &code, const QString &name) override;
+    bool CheckHead() override;
+    bool CheckBeforeFill() override;
+    void FillHeadFields(const QString &number, const QString &remark) override;
+    bool CheckAfterFill() override;
+    int SaveLines(const TBillEditState &edit, QString *message) override;
+    bool LoadLines(const QString &number) override;
+    QStringList PrintHead() override;
+    QList<QStringList> PrintLines() override;
+    QWidget *EditAboveGrid() const override;
+    QWidget *EditBelowGrid() const override;
+    bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
+    void CommitLookups() override;
+    void TypePicked(QListWidget *list, int row) override;
+    void BatchEnter() override;
+    void SetLinePosition(int row, const QString &position) override;
+    void ShowLineExtras(int row) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void lookupHead(QLineEdit *edit);
+    void takeBatch();
+};
+
+extern QPointer<Tfrmoutputinstore> frmoutputinstore;

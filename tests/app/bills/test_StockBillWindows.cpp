@@ -1,0 +1,466 @@
+// The out-store, move and profit-and-loss entry windows driven by the keyboard, offscreen:
+// Enter through the head into the lines, costs from stock, refusals, the save, a change and
+// closing while a lookup list is open.
+#include "BillTestSupport.h"
+
+#include "AdvGrids.h"
+#include "MDIBillsForm.h"
+#include "cls_LinkUnit.h"
+#include "dmd_DataModule.h"
+#include "frm_EditBill.h"
+#include "frm_indecreaseinstore.h"
+#include "frm_moveinstore.h"
+#include "frm_outputinstore.h"
+#include "fun_InStore.h"
+#include "fun_WindowOpeners.h"
+#include "fun_StockQuery.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+
+using billtest::BillDbTest;
+
+namespace {
+
+class StockBillWindows : public BillDbTest {
+protected:
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // 10 of 001 for 100.00 in store room 01.
+        TInStoreRecords in;
+        *in.Add() = inLine("R1", "20230102", "01", "", "001", "", 10, 100);
+        ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+        main().run("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')");
+        g_sDBName = QStringLiteral("QuarnCL");
+        g_iClientWidth = 1000;
+        g_iClientHeight = 620;
+        g_iScrollBarWidth = 16;
+        ClearWindowOpeners();
+    }
+    void TearDown() override
+    {
+        delete frmoutputinstore.data();
+        delete frmmoveinstore.data();
+        delete frmindecreaseinstore.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowOpeners();
+        BillDbTest::TearDown();
+    }
+
+    template <class TWindow>
+    TWindow *open()
+    {
+        auto *w = new TWindow;
+        w->show();
+        w->FormActivate();
+        QCoreApplication::processEvents();
+        return w;
+    }
+    // A key to the widget; what the window queued meanwhile runs.
+    static void key(QWidget *w, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(w, Qt::Key(k), m);
+        QCoreApplication::processEvents();
+    }
+    // Enter on the widget; a lookup list it drops takes its first row with Enter.
+    static void enter(TBillEntryWindow *w, QWidget *on)
+    {
+        key(on, Qt::Key_Return);
+        if (w->FLink->ListVisible())
+            key(w->FLink->ListView, Qt::Key_Return);
+    }
+    static void type(TBillEntryWindow *w, QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->setText(text);
+        enter(w, edit);
+    }
+    // Types into the cell editor as a user does, key by key.
+    static void typeCell(TBillEntryWindow *w, const QString &text)
+    {
+        w->edtCELLS->selectAll();
+        key(w->edtCELLS, Qt::Key_Backspace);
+        QTest::keyClicks(w->edtCELLS, text);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondStockAndSaved)
+{
+    auto *w = open<Tfrmoutputinstore>();
+    type(w, w->edtlybm, QStringLiteral("01"));
+    EXPECT_EQ(w->FDeptCode, QStringLiteral("01"));
+    type(w, w->edtssxm, QString());
+    type(w, w->edtckmc, QStringLiteral("01"));
+    EXPECT_EQ(w->FStoreCode, QStringLiteral("01"));
+    type(w, w->edtcly, QStringLiteral("Y1"));
+    EXPECT_EQ(w->FMaterialManCode, QStringLiteral("Y1"));
+    w->edtcklx->setFocus();
+    key(w->edtcklx, Qt::Key_Return);
+    ASSERT_TRUE(w->lstcklx->isVisible());
+    key(w->lstcklx, Qt::Key_Return);
+    EXPECT_FALSE(w->edtcklx->text().isEmpty());
+    ASSERT_EQ(w->FCurRow, 1);
+    ASSERT_EQ(w->FCurCol, 0);
+
+    // A material by its code, then Enter to the quantity (no positions, no batches).
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    EXPECT_EQ(w->FCurCol, w->Cols.unit);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    typeCell(w, QStringLiteral("a4"));                     // a letter is dropped
+    EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.price, 1), QStringLiteral("10.00"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("40.00"));
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("40.00"));
+    key(w->edtCELLS, Qt::Key_Return);
+    EXPECT_EQ(w->FCurCol, w->Cols.price);
+    key(w->edtCELLS, Qt::Key_Return);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurRow, 2);
+
+    // A second line of the same material beyond the stock is refused on Enter.
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    key(w->edtCELLS, Qt::Key_Return);
+    typeCell(w, QStringLiteral("12"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        key(w->edtCELLS, Qt::Key_Return);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("该商品的当前库存数量低于出库数量，不能出库！")});
+    }
+    EXPECT_EQ(w->FCurCol, w->Cols.quantity);
+    // Each line fits alone; together they do not, and the save says so.
+    typeCell(w, QStringLiteral("7"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("系统不允许负库存销售！")}));
+    }
+    EXPECT_EQ(count("select count(*) from tb202301_clck"), 0);
+    w->FCurRow = 2;
+    w->FCurCol = w->Cols.quantity;
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("6"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 2), QStringLiteral("60.00"));   // the rest of the stock
+    const QString number = w->edtdjh->text();
+    w->edtbz->setText(QStringLiteral("急用,王's"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(script.count(), 1);
+    }
+    EXPECT_EQ(count("select count(*) from tb202301_clck where f_djh=?", {number}), 2);
+    // Stored (and printed) with full-width signs, so no comma splits a printed field.
+    EXPECT_EQ(text("select f_bz from tb202301_clck where f_djh=? and f_dnxh=1", {number}), QStringLiteral("急用，王＇s"));
+    EXPECT_DOUBLE_EQ(value("select sum(f_cb) from tb202301_clck").toDouble(), 100);
+    EXPECT_DOUBLE_EQ(GetStockAmount(false, "01", "001", ""), 0);
+    expectOnHandMatchesRecount(QStringLiteral("after the requisition"));
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_NE(w->edtdjh->text(), number);
+}
+
+TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumberADigitAtItsEnd)
+{
+    auto *w = open<Tfrmoutputinstore>();
+    type(w, w->edtlybm, QStringLiteral("01"));
+    type(w, w->edtckmc, QStringLiteral("01"));
+    type(w, w->edtcly, QStringLiteral("Y1"));
+    w->edtcklx->setFocus();
+    key(w->edtcklx, Qt::Key_Return);
+    key(w->lstcklx, Qt::Key_Return);
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    key(w->edtCELLS, Qt::Key_Return);
+    typeCell(w, QStringLiteral("-2"));                   // a return of two
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("-20.00"));
+    auto save = [w](std::initializer_list<int> answers) {
+        mvtest::DialogScript script;
+        for (int a : answers)
+            script.answer(a);
+        w->btnSave->click();
+        return script.texts();
+    };
+    EXPECT_EQ(save({mv::IDYES, mv::IDOK}),
+              (QStringList{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("领料数量为负值，您没有这项操作的权限！")}));
+    main().run("update tb202301_czyda set f_ck='1' where f_czybm='ADMIN'");
+    EXPECT_EQ(save({mv::IDYES, mv::IDNO}),
+              (QStringList{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("材料“材料001”的成本是负值，是否保存?")}));
+    EXPECT_EQ(count("select count(*) from tb202301_clck"), 0);
+    // A number the next one cannot be formed from is refused before anything is saved.
+    w->edtdjh->setText(QStringLiteral("LL0001A"));
+    EXPECT_EQ(save({mv::IDYES, mv::IDOK}), (QStringList{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("单据号必须以数字结尾")}));
+    w->edtdjh->setText(QStringLiteral("LL0001"));
+    EXPECT_EQ(save({mv::IDYES, mv::IDYES}).size(), 2);
+    EXPECT_DOUBLE_EQ(value("select f_bzsl from tb202301_clck where f_djh='LL0001'").toDouble(), -2);
+    EXPECT_DOUBLE_EQ(GetStockQuantity(false, "01", "001", ""), 12);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("LL0002"));
+}
+
+TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMaker)
+{
+    auto *w = open<Tfrmmoveinstore>();
+    type(w, w->edtycck, QStringLiteral("01"));
+    EXPECT_EQ(w->FSourceCode, QStringLiteral("01"));
+    type(w, w->edtyrck, QStringLiteral("02"));
+    EXPECT_EQ(w->FTargetCode, QStringLiteral("02"));
+    ASSERT_EQ(w->FCurRow, 1);
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    typeCell(w, QStringLiteral("-10"));
+    EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("10"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("100.00"));
+    const QString number = w->edtdjh->text();
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+    }
+    EXPECT_DOUBLE_EQ(value("select f_je from tb202301_clyk where f_djh=?", {number}).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(GetStockAmount(false, "02", "001", ""), 100);
+    expectOnHandMatchesRecount(QStringLiteral("after the move"));
+
+    // Opened for change: the stored 10 are credited back to the source.
+    {
+        mvtest::DialogScript script;
+        script.answerWith([&number](const mv::DialogRequest &r) {
+            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(w->FModifyMode);
+    EXPECT_EQ(w->edtyrck->text(), QStringLiteral("成品库"));
+    w->FCurCol = w->Cols.quantity;
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("8"));
+    // The cost of the stock before the bill took it, the stored 10 for 100.00.
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.price, 1), QStringLiteral("10.00"));
+    key(w->edtCELLS, Qt::Key_Return);
+    EXPECT_EQ(w->FCurCol, w->Cols.price);
+
+    // Closed while the material list is open: the list's end finds no window.
+    QPointer<Tfrmmoveinstore> alive(w);
+    w->FCurRow = 2;
+    w->FCurCol = 0;
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("0"));
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_TRUE(w->FLink->ListVisible());
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        w->btnClose->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("当前数据未保存，是否确认退出？")});
+    }
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(frmmoveinstore.isNull());
+}
+
+TEST_P(StockBillWindows, ALossIsSignedByItsDirectionAndAStoredOtherTypeReadsAsStored)
+{
+    auto *w = open<Tfrmindecreaseinstore>();
+    type(w, w->edtckmc, QStringLiteral("01"));
+    EXPECT_EQ(w->FStoreCode, QStringLiteral("01"));
+    w->edtsylx->setFocus();
+    key(w->edtsylx, Qt::Key_Return);
+    ASSERT_TRUE(w->lstsylx->isVisible());
+    key(w->lstsylx, Qt::Key_Down);
+    key(w->lstsylx, Qt::Key_Down);
+    key(w->lstsylx, Qt::Key_Down);
+    key(w->lstsylx, Qt::Key_Return);
+    EXPECT_EQ(w->edtsylx->text(), QStringLiteral("其它损溢"));
+    EXPECT_EQ(w->FProfitLossType, 3);
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("损耗"));
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.direction);
+    key(w->edtCELLS, Qt::Key_Space);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("溢余"));
+    key(w->edtCELLS, Qt::Key_Space);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("损耗"));
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    typeCell(w, QStringLiteral("-2"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("20.00"));
+    const QString number = w->edtdjh->text();
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+    }
+    EXPECT_EQ(text("select f_sl from tb202301_clsy where f_djh=?", {number}).toDouble(), -2);
+    EXPECT_DOUBLE_EQ(value("select f_je from tb202301_clsy where f_djh=?", {number}).toDouble(), -20);
+    EXPECT_EQ(value("select f_sylx from tb202301_clsy where f_djh=?", {number}).toInt(), 3);
+    expectOnHandMatchesRecount(QStringLiteral("after the loss"));
+    {
+        mvtest::DialogScript script;
+        script.answerWith([&number](const mv::DialogRequest &r) {
+            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        w->btnEdit->click();
+    }
+    EXPECT_EQ(w->edtsylx->text(), QStringLiteral("其他损溢"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("损耗"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("2.00"));
+
+    // A bill of the automatic profit and loss keeps its type when it is saved again.
+    main().run("update tb202301_clsy set f_sylx=9");
+    ASSERT_TRUE(w->LoadBill(number));
+    EXPECT_EQ(w->edtsylx->text(), QStringLiteral("自动转损溢"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        w->btnSave->click();
+    }
+    EXPECT_EQ(value("select f_sylx from tb202301_clsy where f_djh=? and f_scbz='0'", {number}).toInt(), 9);
+    expectOnHandMatchesRecount(QStringLiteral("after the change"));
+}
+
+TEST_P(StockBillWindows, TheMenuOpensEachWindowOnce)
+{
+    RegisterBillWindows();
+    struct Opener {
+        const char *name;
+        const char *right;
+        std::function<QWidget *()> window;
+        const char *caption;
+    };
+    const Opener openers[] = {{"OpenOutStoreBillForm", "020201", [] { return frmoutputinstore.data(); }, "领料单录入"},
+                              {"OpenMoveBillForm", "020301", [] { return frmmoveinstore.data(); }, "移库单录入"},
+                              {"OpenProfitLossBillForm", "030101", [] { return frmindecreaseinstore.data(); }, "损溢单录入"}};
+    for (const Opener &o : openers) {
+        const WindowOpener open = FindWindowOpener(QString::fromLatin1(o.name));
+        ASSERT_TRUE(open) << o.name;
+        open(QString::fromLatin1(o.right));
+        QWidget *first = o.window();
+        ASSERT_NE(first, nullptr) << o.name;
+        EXPECT_EQ(first->windowTitle(), QString::fromUtf8(o.caption));
+        open(QString::fromLatin1(o.right));
+        EXPECT_EQ(o.window(), first) << o.name;
+    }
+}
+
+TEST_P(StockBillWindows, AKitGivesLinesOfKitQuantityTimesKitCountCostedFromStock)
+{
+    auto *w = open<Tfrmoutputinstore>();
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        w->btnSet->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("仓库不能为空，请先输入仓库名称!")});
+    }
+    w->FStoreCode = QStringLiteral("01");
+    // The kit's contents as its lookup leaves them: 2 of 001 and 1 of 002 a kit.
+    w->FKitData = std::make_unique<TDataSet>(&main());
+    const QString columns = QStringLiteral("f_clbm,f_clmc,f_clhh,f_cltm,f_clcd,f_ggxh,f_jldw1,f_jldw2,f_jldw3,f_dwbl2,f_dwbl3,f_clsl,f_zhjj,f_jhcb");
+    w->FKitData->open(QStringLiteral("select %1,2 as f_bzsl from tb202301_clda where f_clbm='001' union all "
+                                     "select %1,1 as f_bzsl from tb202301_clda where f_clbm='002' order by f_clbm")
+                          .arg(columns));
+    w->FKitCount = 3;
+    w->AddKitLines();
+    ASSERT_EQ(w->LineCount(), 2);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("6.00"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.price, 1), QStringLiteral("10.00"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("60.00"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 2), QStringLiteral("3.00"));
+    EXPECT_DOUBLE_EQ(w->FBill->Records.GetItem(1)->f_bzsl, 3);
+    EXPECT_DOUBLE_EQ(w->FBill->Records.GetItem(0)->f_kcsl, 10);
+    EXPECT_EQ(w->labslhj->text(), QStringLiteral("9.00"));
+}
+
+TEST_P(StockBillWindows, WithPositionsAPositionWaitsForItsStoreRoom)
+{
+    g_bUsePosition = true;
+    auto *move = open<Tfrmmoveinstore>();
+    ASSERT_FALSE(move->edtyccw->isHidden());
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        key(move->edtyccw, Qt::Key_A);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("移出仓库不能为空")});
+    }
+    EXPECT_EQ(move->focusWidget(), move->edtycck);
+    EXPECT_TRUE(move->edtyccw->text().isEmpty());
+
+    // In the profit-and-loss grid a position lookup without a store room goes to the store room.
+    auto *loss = open<Tfrmindecreaseinstore>();
+    loss->FCurRow = 1;
+    loss->FCurCol = 0;
+    loss->PlaceCellEditor();
+    typeCell(loss, QStringLiteral("001"));
+    enter(loss, loss->edtCELLS);
+    key(loss->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(loss->FCurCol, loss->Cols.position);
+    key(loss->edtCELLS, Qt::Key_Return);
+    EXPECT_EQ(loss->focusWidget(), loss->edtckmc);
+    EXPECT_FALSE(loss->FLink->ListVisible());
+}
+
+TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExpiredOneIsOnlyNoticed)
+{
+    g_bBatch = true;
+    TInStoreRecords in;
+    *in.Add() = inLine("R2", "20230103", "01", "", "002", "P9", 5, 50);   // made 20221201, 90 days
+    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    auto *w = open<Tfrmoutputinstore>();
+    type(w, w->edtckmc, QStringLiteral("01"));
+    w->FCurRow = 1;
+    w->FCurCol = 0;
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("002"));
+    enter(w, w->edtCELLS);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.batch);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_TRUE(w->lbxBatch->isVisible());
+    ASSERT_EQ(w->lbxBatch->count(), 1);
+    key(w->lbxBatch, Qt::Key_Return);
+    EXPECT_FALSE(w->lbxBatch->isVisible());
+    EXPECT_EQ(w->FCurCol, w->Cols.batch);
+    EXPECT_EQ(w->FBill->Records.GetItem(0)->f_pc, QStringLiteral("P9"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        key(w->edtCELLS, Qt::Key_Return);
+        // Long past 90 days after 20221201 by the clock of the test.
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("该材料已过期,你想领用吗？")});
+    }
+    EXPECT_EQ(w->FCurCol, w->Cols.quantity);
+    typeCell(w, QStringLiteral("5"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("50.00"));   // the whole batch
+}
+
+TEST_P(StockBillWindows, AMousePressPutsTheEditorOnThePressedCell)
+{
+    auto *w = open<Tfrmindecreaseinstore>();
+    const QRect cell = w->sgdinput->CellRect(w->Cols.direction, 2);
+    QTest::mouseClick(w->sgdinput->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->FCurCol, w->Cols.direction);
+    EXPECT_EQ(w->FCurRow, 2);
+    EXPECT_TRUE(w->edtCELLS->isVisible());
+}
+
+MORVANE_DB_SUITE(StockBillWindows);
+
+} // namespace

@@ -1,0 +1,185 @@
+// Costing of the lines that take stock (out-store, move, profit and loss), without a
+// database: the stock figures are given per case.
+#include "cls_indecrease.h"
+#include "cls_move.h"
+#include "cls_output.h"
+#include "fun_StockLine.h"
+#include "var_GlobeUnit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StockLineCosting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetGlobalSettings();
+        g_iQtyDecimals = 2;
+        g_iPriceDecimals = 2;
+        g_iAmountDecimals = 2;
+        g_iTaxPriceDecimals = 2;
+    }
+    void TearDown() override { ResetGlobalSettings(); }
+};
+
+enum Action { aQuantity, aPrice, aAmount, aUnitThenQuantity };
+
+struct Case {
+    const char *name;
+    TStockLineKind kind;
+    bool costWithTax, zeroStockBalance, negativePrice;
+    int unit;                 // line unit index; unit 2 holds 12 standard units
+    double rate, lastPrice;
+    TStockFigures stock;
+    const char *direction;    // profit and loss: "溢余" or "损耗"
+    const char *quantity;     // typed first
+    Action then;
+    const char *text;         // typed after the quantity (price or amount)
+    // cells afterwards
+    const char *cellQuantity, *cellPrice, *cellAmount;
+    // the line afterwards
+    double sl, bzsl, dj, amount;
+};
+
+const Case kCases[] = {
+    {"average cost on hand", slOutStore, false, false, false, 1, 0, 7, {10, 100, 10}, "", "3", aQuantity, "", "3.00", "10.00", "30.00", 3, 3, 10, 30},
+    {"last price when nothing on hand", slOutStore, false, false, false, 1, 0, 12.5, {0, 0, 0}, "", "2", aQuantity, "", "2.00", "12.50", "25.00", 2, 2, 12.5, 25},
+    {"shown with tax, stored without", slOutStore, true, false, false, 1, 17, 12.5, {0, 0, 0}, "", "2", aQuantity, "", "2.00", "14.63", "29.26", 2, 2, 12.5, 25.01},
+    {"the whole quantity takes the whole amount", slOutStore, false, false, false, 1, 0, 0, {3, 30.01, 10}, "", "3", aQuantity, "", "3.00", "10.00", "30.01", 3, 3, 10, 30.01},
+    {"the whole amount leaves also under cost with tax", slOutStore, true, false, false, 1, 17, 0, {3, 30, 10}, "", "3", aQuantity, "", "3.00", "11.70", "35.10", 3, 3, 10, 30},
+    {"unit 2 is priced per its own unit", slOutStore, false, false, false, 2, 0, 0, {30, 300, 10}, "", "1", aQuantity, "", "1.00", "120.00", "120.00", 1, 12, 120, 120},
+    {"unit 2 taking the whole stock", slOutStore, false, false, false, 2, 0, 0, {24, 240.5, 10.02}, "", "2", aQuantity, "", "2.00", "120.24", "240.50", 2, 24, 120.24, 240.5},
+    {"a typed amount on the whole stock keeps the stock amount", slOutStore, false, false, false, 1, 0, 0, {3, 30.01, 10}, "", "3", aAmount, "50", "3.00", "16.67", "30.01", 3, 3, 16.67, 30.01},
+    {"under YXJY the typed amount stands", slOutStore, false, true, false, 1, 0, 0, {3, 30.01, 10}, "", "3", aAmount, "50", "3.00", "16.67", "50.00", 3, 3, 16.67, 50},
+    {"a negative amount makes a negative quantity with FDJCL", slOutStore, false, false, true, 1, 0, 0, {100, 1000, 10}, "", "5", aAmount, "-50", "-5.00", "10.00", "-50.00", -5, -5, 10, -50},
+    {"without FDJCL the price stays", slOutStore, false, false, false, 1, 0, 0, {100, 1000, 10}, "", "5", aAmount, "-50", "5.00", "10.00", "-50.00", 5, 5, 10, -50},
+    {"a positive amount on a negative quantity", slOutStore, false, false, false, 1, 0, 0, {100, 1000, 8}, "", "-5", aAmount, "50", "5.00", "10.00", "50.00", 5, 5, 10, 50},
+    {"a typed price gives the amount", slOutStore, false, false, false, 1, 0, 0, {100, 1000, 8}, "", "4", aPrice, "2.5", "4.00", "2.50", "10.00", 4, 4, 2.5, 10},
+    {"a move quantity never turns negative", slMove, false, false, true, 1, 0, 0, {100, 1000, 10}, "", "5", aAmount, "-50", "5.00", "10.00", "-50.00", 5, 5, 10, -50},
+    {"a move costs from its source", slMove, false, false, false, 1, 0, 0, {8, 84, 10.5}, "", "2", aQuantity, "", "2.00", "10.50", "21.00", 2, 2, 10.5, 21},
+    {"a move of the whole stock", slMove, false, true, false, 1, 0, 0, {2, 21.01, 10.5}, "", "2", aAmount, "25", "2.00", "12.50", "21.01", 2, 2, 12.5, 21.01},
+    {"a loss is stored negative", slProfitLoss, false, false, false, 1, 0, 0, {10, 100, 10}, "损耗", "3", aQuantity, "", "3.00", "10.00", "30.00", -3, -3, 10, -30},
+    {"a surplus is stored positive", slProfitLoss, false, false, false, 1, 0, 0, {10, 100, 10}, "溢余", "3", aQuantity, "", "3.00", "10.00", "30.00", 3, 3, 10, 30},
+    {"a loss of the whole stock", slProfitLoss, false, false, false, 1, 0, 0, {3, 30.01, 10}, "损耗", "3", aQuantity, "", "3.00", "10.00", "30.01", -3, -3, 10, -30.01},
+    {"a loss in unit 2 with tax", slProfitLoss, true, false, false, 2, 10, 0, {100, 1000, 10}, "损耗", "1", aQuantity, "", "1.00", "132.00", "132.00", -1, -12, 120, -120},
+    {"under YXJY a loss keeps its amount", slProfitLoss, false, true, false, 1, 0, 0, {3, 30.01, 10}, "损耗", "3", aAmount, "31", "3.00", "10.33", "31.00", -3, -3, 10.33, -31},
+    {"without YXJY a loss of the whole stock keeps the stock amount", slProfitLoss, false, false, false, 1, 0, 0, {3, 30.01, 10}, "损耗", "3", aAmount, "31", "3.00", "10.33", "30.01", -3, -3, 10.33, -30.01},
+    {"a changed unit costs the line again", slOutStore, false, false, false, 2, 0, 0, {100, 1000, 10}, "", "2", aUnitThenQuantity, "", "2.00", "120.00", "240.00", 2, 24, 120, 240},
+};
+
+template <class TRecord>
+void runCase(const Case &c, TRecord &record)
+{
+    g_bCostWithTax = c.costWithTax;
+    g_bZeroStockBalance = c.zeroStockBalance;
+    g_bNegativePrice = c.negativePrice;
+    TStockLineCalc calc(c.kind);
+    calc.Store = QStringLiteral("01");
+    calc.Source = [&c](const QString &, const QString &, const QString &) { return c.stock; };
+    record.f_clbm = QStringLiteral("001");
+    record.f_clmc = QStringLiteral("材料");
+    record.f_jldw1 = QStringLiteral("个");
+    record.f_jldw2 = QStringLiteral("箱");
+    record.f_dwbl2 = 12;
+    record.f_clsl = c.rate;
+    record.f_zhjj = c.lastPrice;
+    record.f_dwxh = c.then == aUnitThenQuantity ? 1 : c.unit;
+    TStockLineRef l = StockLineRef(record);
+    if (l.direction)
+        *l.direction = QString::fromUtf8(c.direction);
+    TStockLineCells cells;
+    ASSERT_TRUE(calc.ApplyQuantity(l, cells, QString::fromUtf8(c.quantity)));
+    switch (c.then) {
+    case aPrice: ASSERT_TRUE(calc.ApplyPrice(l, cells, QString::fromUtf8(c.text))); break;
+    case aAmount: ASSERT_TRUE(calc.ApplyAmount(l, cells, QString::fromUtf8(c.text))); break;
+    case aUnitThenQuantity:
+        ASSERT_TRUE(NextLineUnit(*l.line));
+        ASSERT_TRUE(calc.ApplyUnit(l, cells));
+        break;
+    case aQuantity: break;
+    }
+    EXPECT_EQ(cells.quantity, QString::fromUtf8(c.cellQuantity));
+    EXPECT_EQ(cells.price, QString::fromUtf8(c.cellPrice));
+    EXPECT_EQ(cells.amount, QString::fromUtf8(c.cellAmount));
+    EXPECT_DOUBLE_EQ(record.f_sl, c.sl);
+    EXPECT_DOUBLE_EQ(record.f_bzsl, c.bzsl);
+    EXPECT_DOUBLE_EQ(record.f_dj, c.dj);
+    EXPECT_DOUBLE_EQ(*l.amount, c.amount);
+}
+
+TEST_F(StockLineCosting, PricesSignsAndAmountsOfEachKind)
+{
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == slOutStore) {
+            ToutStoreRecord r;
+            runCase(c, r);
+        } else if (c.kind == slMove) {
+            TmoveStoreRecord r;
+            runCase(c, r);
+        } else {
+            TsyStoreRecord r;
+            runCase(c, r);
+        }
+    }
+}
+
+TEST_F(StockLineCosting, TaxIsDerivedFromTheStoredAmountAndProfitAndLossKeepsMagnitudes)
+{
+    TsyStoreRecord r;
+    r.f_clbm = QStringLiteral("001");
+    r.f_clsl = 13;
+    r.f_syfx = g_sLossText;
+    TStockLineCalc calc(slProfitLoss);
+    calc.Store = QStringLiteral("01");
+    calc.Source = [](const QString &, const QString &, const QString &) { return TStockFigures{50, 500, 10}; };
+    TStockLineCells cells;
+    ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(r), cells, QStringLiteral("2")));
+    EXPECT_DOUBLE_EQ(r.f_je, -20);
+    EXPECT_DOUBLE_EQ(r.f_sj, 2.6);
+    EXPECT_DOUBLE_EQ(r.f_hsje, 22.6);
+    EXPECT_DOUBLE_EQ(r.f_hsdj, 11.3);
+    // Space turns it into a surplus and back; the cells stay magnitudes.
+    calc.ToggleDirection(StockLineRef(r), cells);
+    EXPECT_EQ(r.f_syfx, g_sSurplusText);
+    EXPECT_DOUBLE_EQ(r.f_sl, 2);
+    EXPECT_DOUBLE_EQ(r.f_bzsl, 2);
+    EXPECT_DOUBLE_EQ(r.f_je, 20);
+    calc.ToggleDirection(StockLineRef(r), cells);
+    EXPECT_DOUBLE_EQ(r.f_sl, -2);
+    EXPECT_DOUBLE_EQ(r.f_je, -20);
+    EXPECT_EQ(StockLineCells(slProfitLoss, StockLineRef(r)).amount, QStringLiteral("20.00"));
+}
+
+TEST_F(StockLineCosting, TextsOnTheWayToANumberStopTheRuleAndTheHintShowsTheLineUnit)
+{
+    ToutStoreRecord r;
+    r.f_clbm = QStringLiteral("001");
+    r.f_jldw1 = QStringLiteral("个");
+    r.f_jldw2 = QStringLiteral("箱");
+    r.f_jldw = r.f_jldw2;
+    r.f_dwbl2 = 12;
+    r.f_dwxh = 2;
+    TStockLineCalc calc(slOutStore);
+    calc.Store = QStringLiteral("01");
+    calc.Source = [](const QString &, const QString &, const QString &) { return TStockFigures{36, 360, 10}; };
+    TStockLineCells cells;
+    EXPECT_FALSE(calc.ApplyQuantity(StockLineRef(r), cells, QStringLiteral("-")));
+    EXPECT_DOUBLE_EQ(r.f_bzsl, 0);
+    ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(r), cells, QStringLiteral("2")));
+    EXPECT_EQ(calc.StockHint(StockLineRef(r)), QStringLiteral("提示：库存数量为：3.00箱\r当前录入的标准数量为：24.00个"));
+    EXPECT_TRUE(calc.EnterCheckPasses(StockLineRef(r)));
+    ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(r), cells, QStringLiteral("4")));
+    EXPECT_FALSE(calc.EnterCheckPasses(StockLineRef(r)));
+    EXPECT_EQ(calc.EnterRefusal(), QStringLiteral("该商品的当前库存数量低于出库数量，不能出库！"));
+    g_bNegativeStock = true;
+    EXPECT_TRUE(calc.EnterCheckPasses(StockLineRef(r)));
+    // Space in the unit cell: 2 -> 1 when there is no unit 3; a material with one unit stays.
+    EXPECT_TRUE(NextLineUnit(r));
+    EXPECT_EQ(r.f_jldw, QStringLiteral("个"));
+    r.f_jldw2.clear();
+    EXPECT_FALSE(NextLineUnit(r));
+}
+
+} // namespace
