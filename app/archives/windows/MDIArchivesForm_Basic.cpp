@@ -62,17 +62,17 @@ void OpenStockGoodsInitForm(const QString &rightCode)
 
 void OpenDuesInitForm(const QString &rightCode)
 {
-    openWindow(frmDuesInit, rightCode);
+    OpenWorkWindow(frmDuesInit, rightCode);
 }
 
 void OpenInTransitGoodsInitForm(const QString &rightCode)
 {
-    openWindow(frmInTransitGoodsInit, rightCode);
+    OpenWorkWindow(frmInTransitGoodsInit, rightCode);
 }
 
 void OpenValuationGoodsInitForm(const QString &rightCode)
 {
-    openWindow(frmValuationGoodsInit, rightCode);
+    OpenWorkWindow(frmValuationGoodsInit, rightCode);
 }
 
 void RegisterBasicArchiveWindows()
