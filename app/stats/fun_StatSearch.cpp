@@ -1,5 +1,6 @@
 #include "fun_StatSearch.h"
 
+#include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
 #include "var_GlobeUnit.h"
 
@@ -134,6 +135,11 @@ QString MakeWorkBase(const QString &operatorCode, const QString &stamp)
         if (!(c.isLetterOrNumber() && c.unicode() < 128))
             c = QLatin1Char('_');
     return QStringLiteral("temp") + code + stamp;
+}
+
+QString NewWorkBase()
+{
+    return MakeWorkBase(g_sOperatorCode, GetCurrentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
 }
 
 TStatWorkTables::TStatWorkTables(mv::Connection &conn, const QString &workBase)

@@ -106,6 +106,8 @@ QStringList PeriodsInRange(const QString &beginDate, const QString &endDate);
 // anything in the operator code that is not a letter or digit made "_" (it becomes part
 // of a table name).
 QString MakeWorkBase(const QString &operatorCode, const QString &stamp);
+// The same for the logged operator and now (the server's clock with a server database).
+QString NewWorkBase();
 
 // The scratch tables of one search: a transaction on the connection, TEMP tables created
 // inside it, and a rollback when the object goes, whatever happened, which removes them.

@@ -1,5 +1,7 @@
 #include "MDIStatForm.h"
 
+#include "frm_StockStatWindows.h"
+#include "frm_StockWarningWindows.h"
 #include "fun_WindowOpeners.h"
 
 namespace {
@@ -11,7 +13,12 @@ struct TStatOpener {
 
 // One row a statistics command.
 const TStatOpener kStatOpeners[] = {
-    {nullptr, {}},
+    {"OpenStoreSearchForm", OpenStatForm<TfrmStoreSearch>},
+    {"OpenJCCStatForm", OpenStatForm<TfrmJCCStat>},
+    {"OpenDepartGetStatForm", OpenStatForm<TfrmDepartGetStat>},
+    {"OpenTopStockWarningForm", OpenStatForm<TfrmTopStockAmountWarningStat>},
+    {"OpenBottomStockWarningForm", OpenStatForm<TfrmBottomStockAmountWarningStat>},
+    {"OpenQualityAssureWarningForm", OpenStatForm<TfrmQualityAssureTimeWarningStat>},
 };
 
 } // namespace
@@ -19,6 +26,5 @@ const TStatOpener kStatOpeners[] = {
 void RegisterStatWindows()
 {
     for (const TStatOpener &o : kStatOpeners)
-        if (o.name)
-            RegisterWindowOpener(QString::fromLatin1(o.name), o.open);
+        RegisterWindowOpener(QString::fromLatin1(o.name), o.open);
 }

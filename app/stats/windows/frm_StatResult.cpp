@@ -3,6 +3,7 @@
 #include "DBGridEh.h"
 #include "MsgBox.h"
 #include "frm_ResModule.h"
+#include "frm_StatCondition.h"
 #include "frm_chooseUnit.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
@@ -22,6 +23,21 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+TStatColumn StatColumn(const char *field, const char *caption, bool visible, bool title, TStatColumn::Footer footer, int maskKind)
+{
+    TStatColumn c;
+    c.field = QString::fromLatin1(field);
+    c.caption = QString::fromUtf8(caption);
+    c.visible = visible;
+    c.titleButton = title;
+    c.footer = footer;
+    if (maskKind >= 0) {
+        c.mask = GetDecimalMask(maskKind);
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return c;
+}
+
 TfrmSearchWait::TfrmSearchWait(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -33,7 +49,8 @@ TfrmSearchWait::TfrmSearchWait(QWidget *parent)
         move(s->geometry().center() - rect().center());
 }
 
-TfrmStatResult::TfrmStatResult(const QString &caption, const QString &gridKey, TStatKeys keys, QWidget *parent)
+TfrmStatResult::TfrmStatResult(const QString &caption, const QString &gridKey, TStatKeys keys, QWidget *parent,
+                               const QPair<QString, QString> &extraButton)
     : TWorkWindow(parent), m_caption(caption), m_gridKey(gridKey), m_keys(keys)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -48,6 +65,8 @@ TfrmStatResult::TfrmStatResult(const QString &caption, const QString &gridKey, T
     btnChoose = AddButton(QStringLiteral("选项"), "btnChoose", QStringLiteral("Ctrl+C"));
     ToolBar->addSeparator();
     btnPreview = AddButton(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+V"));
+    if (!extraButton.first.isEmpty())
+        ExtraButton = AddToolBarButton(ToolBar, extraButton.second, extraButton.first, QString());
     btnPrint = AddButton(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"));
     ToolBar->addSeparator();
     btnExit = AddButton(QStringLiteral("退出"), "btnExit", QStringLiteral("Ctrl+X"));
@@ -230,4 +249,21 @@ void TfrmStatResult::FormClose()
 {
     SaveGridColumnWidths(dbgView, WidthsKey());
     LogFunctionExit(GetRightCodeByName(m_caption));
+}
+
+void TfrmStatResult::SaveConditions(const TfrmStatCondition &dialog, bool trimTexts)
+{
+    SavedConditions = dialog.Conditions();
+    if (trimTexts)
+        for (stats::TStatCondition &c : SavedConditions)
+            c.text = c.text.trimmed();
+    BeginDate = dialog.BeginDate();
+    EndDate = dialog.EndDate();
+}
+
+void TfrmStatResult::FillConditions(TfrmStatCondition &dialog) const
+{
+    dialog.SetConditions(SavedConditions);
+    if (!BeginDate.isEmpty())
+        dialog.SetDates(BeginDate, EndDate);
 }

@@ -20,6 +20,8 @@
 #include "fun_StatSearch.h"
 
 #include <QDialog>
+#include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -54,9 +56,19 @@ struct TStatColumn {
     int width = 80;
 };
 
+// A column: visible or hidden at first, sortable by its title, its footer, and the display
+// mask of the decimals kind (0 quantity, 1 price, 3 amount; -1 a text column).
+TStatColumn StatColumn(const char *field, const char *caption, bool visible = true, bool title = false,
+                       TStatColumn::Footer footer = TStatColumn::None, int maskKind = -1);
+
+class TfrmStatCondition;
+
 class TfrmStatResult : public TWorkWindow {
 public:
-    TfrmStatResult(const QString &caption, const QString &gridKey, TStatKeys keys, QWidget *parent = nullptr);
+    // extraButton, when given, is the object name and caption of a button the pair adds
+    // right after 预览 (no shortcut).
+    TfrmStatResult(const QString &caption, const QString &gridKey, TStatKeys keys, QWidget *parent = nullptr,
+                   const QPair<QString, QString> &extraButton = {});
     ~TfrmStatResult() override;
 
     // The registry paths of the layout: "Software\Quarn\Morvane\Columns\<key>\ColWidths" ...
@@ -78,6 +90,18 @@ public:
     QToolButton *btnExit = nullptr;
     // The panel above the grid where a pair puts its condition labels (empty at first).
     QVBoxLayout *TopPanel = nullptr;
+    QToolButton *ExtraButton = nullptr;
+
+    // The conditions of the last accepted dialog: each row's state by key, the dates as
+    // "YYYYMMDD".
+    QMap<QString, stats::TStatCondition> SavedConditions;
+    QString BeginDate;
+    QString EndDate;
+    stats::TStatCondition Saved(const QString &key) const { return SavedConditions.value(key); }
+    // The dialog's rows and dates into the saved conditions (texts trimmed when asked), and
+    // back into a dialog.
+    void SaveConditions(const TfrmStatCondition &dialog, bool trimTexts);
+    void FillConditions(TfrmStatCondition &dialog) const;
 
     virtual void btnSearchClick() = 0;
     void btnChooseClick();
