@@ -337,10 +337,25 @@ void TDBGridEh::Reset()
     LayoutChanged();
 }
 
+void TDBGridEh::updateGeometries()
+{
+    // Setting the margins lays the view out again, which comes back here: the margins the
+    // outer call set stand.
+    if (FPlacing)
+        return;
+    QTableView::updateGeometries();
+    FPlacing = true;
+    const int height = FFooterRowCount * verticalHeader()->defaultSectionSize();
+    const QMargins m = viewportMargins();
+    if (m.bottom() != height)
+        setViewportMargins(m.left(), m.top(), m.right(), height);
+    FPlacing = false;
+}
+
 void TDBGridEh::PlaceFooter()
 {
     const int height = FFooterRowCount * verticalHeader()->defaultSectionSize();
-    setViewportMargins(0, 0, 0, height);
+    updateGeometries();
     FFooter->setVisible(height > 0);
     const QRect vp = viewport()->geometry();
     FFooter->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), height);

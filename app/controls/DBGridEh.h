@@ -98,6 +98,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The view's own layout gives the title row and the row numbers their margins; the
+    // footer's margin below is added to them, never put in their place.
+    void updateGeometries() override;
 
 private:
     friend class TColumnEh;
@@ -115,4 +118,5 @@ private:
     int FFooterRowCount = 0;
     bool FSumListActive = false;
     bool FApplying = false;
+    bool FPlacing = false;
 };

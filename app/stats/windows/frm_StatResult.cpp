@@ -116,8 +116,10 @@ void TfrmStatResult::SetColumns(const QList<TStatColumn> &columns)
         col->DisplayFormat = c.mask;
         col->Alignment = c.alignment;
         col->Title.Alignment = Qt::AlignCenter;
-        if (c.footer == TStatColumn::Sum)
+        if (c.footer == TStatColumn::Sum) {
             col->Footer.ValueType = fvtSum;
+            col->Footer.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
         else if (c.footer == TStatColumn::Total) {
             col->Footer.ValueType = fvtStaticText;
             col->Footer.Value = QStringLiteral("合    计");
