@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -265,3 +266,30 @@ TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
 } // namespace
 
 MORVANE_DB_SUITE(StatWindows);
+
+// Below the namespace's suite: a grid with a footer scrolled to its end shows its title row
+// and its last row above the footer.
+TEST(StatGrid, TheFooterHidesNeitherTitlesNorTheLastRow)
+{
+    TDataSet data;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 50; ++i)
+        rows.append({QString::number(i), double(i)});
+    data.assign({QStringLiteral("f_clbm"), QStringLiteral("f_sl")}, rows);
+    TDBGridEh grid;
+    grid.AddColumn(QStringLiteral("f_clbm"), QStringLiteral("材料编码"));
+    grid.AddColumn(QStringLiteral("f_sl"), QStringLiteral("数量"))->Footer.ValueType = fvtSum;
+    grid.SetFooterRowCount(1);
+    grid.SetSumListActive(true);
+    grid.SetDataSet(&data);
+    grid.resize(300, 240);
+    grid.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid.horizontalHeader()->height(), 0);
+    EXPECT_GE(grid.viewport()->geometry().top(), grid.horizontalHeader()->geometry().bottom());
+    grid.scrollToBottom();
+    QCoreApplication::processEvents();
+    const QRect last = grid.visualRect(grid.model()->index(49, 0));
+    EXPECT_TRUE(last.isValid());
+    EXPECT_LE(last.bottom(), grid.viewport()->height());
+}
