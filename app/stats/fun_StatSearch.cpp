@@ -156,4 +156,9 @@ QString TStatWorkTables::Create(const QString &suffix, const QString &columns)
     return name;
 }
 
+void TStatWorkTables::Index(const QString &table, const QString &columns)
+{
+    m_conn.run(QStringLiteral("create index ") + table + QStringLiteral("_k on ") + table + QStringLiteral(" (") + columns + QStringLiteral(")"));
+}
+
 } // namespace stats

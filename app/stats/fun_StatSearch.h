@@ -121,6 +121,8 @@ public:
     QString base() const { return m_base; }
     // Creates base + suffix with the column list; returns the table's name. Throws.
     QString Create(const QString &suffix, const QString &columns);
+    // An index of the table on the columns, for the lookups a search makes in it.
+    void Index(const QString &table, const QString &columns);
 
 private:
     mv::Connection &m_conn;

@@ -95,6 +95,8 @@ TStatRows SearchStockRange(mv::Connection &conn, const TStockRangeConditions &c,
     const QString opening = work.Create(QStringLiteral("_kcyhj"),
                                         QStringLiteral("f_ckbm varchar(12) not null, f_cwbm varchar(12) not null, f_clbm varchar(20) not null, "
                                                        "f_pc varchar(20) not null, f_qcsl float not null default 0, f_qcje float not null default 0"));
+    // Each period looks its keys up in the opening table.
+    work.Index(opening, kKeys);
     const QString dayTable = grain == TStockGrain::Batch ? QStringLiteral("_clrpc") : QStringLiteral("_clrhj");
     const QString periodTable = grain == TStockGrain::Batch ? QStringLiteral("_clypc") : QStringLiteral("_clyhj");
     const QString movementInsert = QStringLiteral(" (") + kKeys + QLatin1Char(',') + MovementColumns().join(QLatin1Char(','))
