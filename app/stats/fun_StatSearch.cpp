@@ -152,7 +152,11 @@ TStatWorkTables::~TStatWorkTables() = default;   // the transaction's guard roll
 QString TStatWorkTables::Create(const QString &suffix, const QString &columns)
 {
     const QString name = m_base + suffix;
-    m_conn.run(QStringLiteral("create temp table ") + name + QStringLiteral(" (") + columns + QStringLiteral(")"));
+    try {
+        m_conn.run(QStringLiteral("create temp table ") + name + QStringLiteral(" (") + columns + QStringLiteral(")"));
+    } catch (const mv::DbError &e) {
+        throw TStatFillError(e.message());
+    }
     return name;
 }
 

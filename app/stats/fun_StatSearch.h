@@ -109,6 +109,13 @@ QString MakeWorkBase(const QString &operatorCode, const QString &stamp);
 // The same for the logged operator and now (the server's clock with a server database).
 QString NewWorkBase();
 
+// A work table that could not be made or filled (the windows tell it apart from a failed
+// result query).
+class TStatFillError : public mv::DbError {
+public:
+    using mv::DbError::DbError;
+};
+
 // The scratch tables of one search: a transaction on the connection, TEMP tables created
 // inside it, and a rollback when the object goes, whatever happened, which removes them.
 class TStatWorkTables {
@@ -119,7 +126,8 @@ public:
     TStatWorkTables &operator=(const TStatWorkTables &) = delete;
 
     QString base() const { return m_base; }
-    // Creates base + suffix with the column list; returns the table's name. Throws.
+    // Creates base + suffix with the column list; returns the table's name. Throws
+    // TStatFillError.
     QString Create(const QString &suffix, const QString &columns);
     // An index of the table on the columns, for the lookups a search makes in it.
     void Index(const QString &table, const QString &columns);

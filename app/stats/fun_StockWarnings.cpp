@@ -147,11 +147,15 @@ TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &c, c
     const QString table = work.Create(QStringLiteral("_clypc"), columns);
     // Named columns, and only the rows the warning can read: a batch without in-store date or
     // shelf life is left out rather than making the whole copy fail.
-    conn.run(QStringLiteral("insert into ") + table + QStringLiteral(" (f_ckbm,f_cwbm,f_clbm,f_pc,") + kFigures.join(QLatin1Char(','))
-             + QStringLiteral(",f_rkrq,f_scrq,f_bzq) select f_ckbm,coalesce(f_cwbm,''),f_clbm,coalesce(f_pc,''),") + copied.join(QLatin1Char(','))
-             + QStringLiteral(",f_rkrq,f_scrq,f_bzq from ") + mv::periodTable(P, QStringLiteral("_clypc"))
-             + QStringLiteral(" where f_scrq <> '' and f_scrq <> '99999999' and length(f_scrq) = 8 and f_rkrq is not null and f_rkrq <> ''"
-                              " and f_bzq is not null and f_ckbm is not null and f_clbm is not null"));
+    try {
+        conn.run(QStringLiteral("insert into ") + table + QStringLiteral(" (f_ckbm,f_cwbm,f_clbm,f_pc,") + kFigures.join(QLatin1Char(','))
+                 + QStringLiteral(",f_rkrq,f_scrq,f_bzq) select f_ckbm,coalesce(f_cwbm,''),f_clbm,coalesce(f_pc,''),") + copied.join(QLatin1Char(','))
+                 + QStringLiteral(",f_rkrq,f_scrq,f_bzq from ") + mv::periodTable(P, QStringLiteral("_clypc"))
+                 + QStringLiteral(" where f_scrq <> '' and f_scrq <> '99999999' and length(f_scrq) = 8 and f_rkrq is not null and f_rkrq <> ''"
+                                  " and f_bzq is not null and f_ckbm is not null and f_clbm is not null"));
+    } catch (const mv::DbError &e) {
+        throw TStatFillError(e.message());
+    }
 
     auto dashed = [](const QString &col) { return QStringLiteral("substr(%1,1,4)||'-'||substr(%1,5,2)||'-'||substr(%1,7,2)").arg(col); };
     const QString expiry = sql.DayValue(QStringLiteral("ypc.f_scrq")) + QStringLiteral(" + ypc.f_bzq");

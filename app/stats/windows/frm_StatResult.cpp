@@ -208,7 +208,8 @@ void TfrmStatResult::ShowRows(const stats::TStatRows &rows)
 }
 
 bool TfrmStatResult::RunSearch(const std::function<stats::TStatRows()> &search, const std::function<void(const QString &)> &onError,
-                               const std::function<bool(const stats::TStatRows &, int)> &keep)
+                               const std::function<bool(const stats::TStatRows &, int)> &keep,
+                               const std::function<void(const QString &)> &onFillError)
 {
     auto wait = std::make_unique<TfrmSearchWait>(this);
     wait->show();
@@ -216,10 +217,14 @@ bool TfrmStatResult::RunSearch(const std::function<stats::TStatRows()> &search, 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     stats::TStatRows rows;
     QString error;
+    bool fill = false;
     try {
         rows = search();
         if (keep)
             rows.filter(keep);
+    } catch (const stats::TStatFillError &e) {
+        error = e.message();
+        fill = true;
     } catch (const mv::DbError &e) {
         error = e.message();
     } catch (const std::exception &e) {
@@ -228,7 +233,10 @@ bool TfrmStatResult::RunSearch(const std::function<stats::TStatRows()> &search, 
     wait.reset();
     QApplication::restoreOverrideCursor();
     if (!error.isNull()) {
-        onError(error);
+        if (fill && onFillError)
+            onFillError(error);
+        else
+            onError(error);
         return false;
     }
     ShowRows(rows);

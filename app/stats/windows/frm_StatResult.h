@@ -117,9 +117,11 @@ public:
 
     // Runs the search with the wait box. On success the rows are shown (after keep(), when
     // given, removed what the window hides) and true returned; an empty result says so. On
-    // failure the error goes to onError (its text) and the grid keeps what it showed.
+    // failure the error goes to onError (its text) and the grid keeps what it showed; a work
+    // table that could not be made or filled goes to onFillError when given.
     bool RunSearch(const std::function<stats::TStatRows()> &search, const std::function<void(const QString &)> &onError,
-                   const std::function<bool(const stats::TStatRows &, int)> &keep = {});
+                   const std::function<bool(const stats::TStatRows &, int)> &keep = {},
+                   const std::function<void(const QString &)> &onFillError = {});
     // Shows the rows (already filtered) and keeps the current title sort.
     void ShowRows(const stats::TStatRows &rows);
 

@@ -20,6 +20,8 @@ const QString kMaker = QStringLiteral("制表：        ");
 
 // The frame's "no message of its own" for a failed fill: the database's text.
 void showDatabaseError(const QString &text) { mv::showError(text, QStringLiteral("错误")); }
+// Work tables that cannot be made end the search without a message.
+void ignoreFailedCreate(const QString &) {}
 
 } // namespace
 
@@ -66,7 +68,7 @@ void TfrmStoreSearch::Run()
     const TStockRangeConditions c = StockRangeConditions(*this);
     const TStockGrain grain = g_bBatch ? TStockGrain::Batch : TStockGrain::Material;
     RunSearch([&] { return SearchStockRange(MainConnection(), c, grain, g_sCurPeriod, NewWorkBase()); },
-              showDatabaseError, std::function<bool(const TStatRows &, int)>(HasClosingStock));
+              showDatabaseError, std::function<bool(const TStatRows &, int)>(HasClosingStock), ignoreFailedCreate);
     ShowStoreSearchColumns();
 }
 
@@ -146,7 +148,8 @@ void TfrmJCCStat::Run()
                                               NewWorkBase());
             return rows;
         },
-        showDatabaseError, m_filtered ? std::function<bool(const TStatRows &, int)>(HasAnyFigure) : std::function<bool(const TStatRows &, int)>());
+        showDatabaseError, m_filtered ? std::function<bool(const TStatRows &, int)>(HasAnyFigure) : std::function<bool(const TStatRows &, int)>(),
+        ignoreFailedCreate);
     if (ran)
         ShowJCCConditionLabels();
 }

@@ -263,6 +263,20 @@ TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
     EXPECT_TRUE(visible(QStringLiteral("部门编码")));
 }
 
+TEST_P(StatWindows, AShelfLifeCopyThatFailsSaysSoAndKeepsTheRows)
+{
+    RegisterStatWindows();
+    TfrmQualityAssureTimeWarningStat *w = open<TfrmQualityAssureTimeWarningStat>("OpenQualityAssureWarningForm", "0405");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->rst.recordCount(), 2);
+    main().run(QStringLiteral("drop table tb202301_clypc"));
+    messages.clear();
+    w->btnSearch->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("初始化数据出错")});
+    EXPECT_EQ(w->rst.recordCount(), 2);
+    EXPECT_FALSE(main().inTransaction());
+}
+
 } // namespace
 
 MORVANE_DB_SUITE(StatWindows);
