@@ -3,6 +3,7 @@
 #include "Frm_ChangePassword.h"
 #include "MDIArchivesForm.h"
 #include "MDIBillsForm.h"
+#include "MDIStatForm.h"
 #include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
 #include "MDIInput_new.h"
@@ -33,6 +34,7 @@ void InstallProgramWindows()
     RegisterCoreWindows();
     RegisterArchiveWindows();
     RegisterBillWindows();
+    RegisterStatWindows();
     RegisterContractWindows();
     RegisterExchangeWindows();
     RegisterAccountInterfaceWindows();

@@ -1,0 +1,30 @@
+#include "MDIStatForm.h"
+
+#include "frm_StockStatWindows.h"
+#include "frm_StockWarningWindows.h"
+#include "fun_WindowOpeners.h"
+
+namespace {
+
+struct TStatOpener {
+    const char *name;
+    WindowOpener open;
+};
+
+// One row a statistics command.
+const TStatOpener kStatOpeners[] = {
+    {"OpenStoreSearchForm", OpenStatForm<TfrmStoreSearch>},
+    {"OpenJCCStatForm", OpenStatForm<TfrmJCCStat>},
+    {"OpenDepartGetStatForm", OpenStatForm<TfrmDepartGetStat>},
+    {"OpenTopStockWarningForm", OpenStatForm<TfrmTopStockAmountWarningStat>},
+    {"OpenBottomStockWarningForm", OpenStatForm<TfrmBottomStockAmountWarningStat>},
+    {"OpenQualityAssureWarningForm", OpenStatForm<TfrmQualityAssureTimeWarningStat>},
+};
+
+} // namespace
+
+void RegisterStatWindows()
+{
+    for (const TStatOpener &o : kStatOpeners)
+        RegisterWindowOpener(QString::fromLatin1(o.name), o.open);
+}

@@ -1,0 +1,309 @@
+// The six statistics windows as a store keeper drives them, offscreen on both kinds: each
+// opens from its opener with its dialog's defaults, refuses what the dialog refuses, shows
+// its rows, comes to the front again without a dialog, keeps its rows when the search
+// dialog is cancelled, answers its own Ctrl keys only, sorts by title where it may, keeps 过滤
+// on, and logs its entry and exit.
+#include "BillTestSupport.h"
+
+#include "DBGridEh.h"
+#include "MsgBox.h"
+#include "frm_StockStatWindows.h"
+#include "frm_StockWarningWindows.h"
+#include "fun_InStore.h"
+#include "fun_output.h"
+#include "fun_WindowOpeners.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
+#include <functional>
+
+using billtest::BillDbTest;
+
+namespace {
+
+class StatWindows : public BillDbTest {
+protected:
+    QStringList messages;
+    QStringList dialogs;
+    // What the next condition dialogs do; empty: press 确定.
+    std::function<void(TfrmStatCondition &)> fill;
+    bool cancel = false;
+
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        g_sOperatorStore.clear();
+        g_bUsePosition = true;
+        g_bNegativeStock = true;
+        g_sDBName = QStringLiteral("QuarnCL");
+        g_bBatch = true;
+        main().run(QStringLiteral("update tbxtjzq set f_qsrq = '20230101'"));
+        main().run(QStringLiteral("update tb202301_clda set f_zgkc = -1, f_zdkc = 100"));
+        TInStoreRecords in;
+        *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("002"),
+                           QStringLiteral("P1"), 5, 50);
+        *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("02"), QString(), QStringLiteral("001"),
+                           QStringLiteral("P2"), 3, 33);
+        ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+        mv::setDialogAnswerer([this](const mv::DialogRequest &r) {
+            mv::DialogReply reply;
+            if (r.kind == mv::DialogKind::MessageBox) {
+                messages << r.text;
+                reply.code = mv::IDOK;
+            } else if (r.kind == mv::DialogKind::Modal) {
+                dialogs << r.caption;
+                auto *d = dynamic_cast<TfrmStatCondition *>(r.dialog);
+                if (!d || cancel) {
+                    reply.code = QDialog::Rejected;
+                    return reply;
+                }
+                d->SetDates(QStringLiteral("20230101"), QStringLiteral("20230131"));
+                if (fill)
+                    fill(*d);
+                d->btnOkClick();
+                reply.code = d->result();
+            }
+            return reply;
+        });
+    }
+
+    void TearDown() override
+    {
+        mv::setDialogAnswerer({});
+        delete TfrmStoreSearch::Instance().data();
+        delete TfrmJCCStat::Instance().data();
+        delete TfrmDepartGetStat::Instance().data();
+        delete TfrmTopStockAmountWarningStat::Instance().data();
+        delete TfrmBottomStockAmountWarningStat::Instance().data();
+        delete TfrmQualityAssureTimeWarningStat::Instance().data();
+        BillDbTest::TearDown();
+    }
+
+    template <class W>
+    W *open(const char *opener, const QString &rightCode)
+    {
+        const WindowOpener o = FindWindowOpener(QString::fromLatin1(opener));
+        EXPECT_TRUE(bool(o)) << opener;
+        if (o)
+            o(rightCode);
+        return W::Instance().data();
+    }
+
+    static QStringList column(TfrmStatResult *w, const QString &field)
+    {
+        QStringList v;
+        const int f = w->rst.fieldIndex(field);
+        for (const QVariantList &r : w->rst.rows())
+            v << r[f].toString();
+        return v;
+    }
+};
+
+TEST_P(StatWindows, EachStatisticOpensSearchesAndComesBackToTheFront)
+{
+    RegisterStatWindows();
+    struct Case {
+        const char *opener;
+        const char *dialog;
+        std::function<TfrmStatResult *()> window;
+        int rows;
+    } cases[] = {
+        {"OpenStoreSearchForm", "库存材料查询条件", [this] { return open<TfrmStoreSearch>("OpenStoreSearchForm", "0303"); }, 2},
+        {"OpenJCCStatForm", "材料进出存统计查询条件", [this] { return open<TfrmJCCStat>("OpenJCCStatForm", "0401"); }, 2},
+        {"OpenDepartGetStatForm", "部门领料统计查询条件", [this] { return open<TfrmDepartGetStat>("OpenDepartGetStatForm", "0402"); }, 0},
+        {"OpenTopStockWarningForm", "最高库存预警查询条件",
+         [this] { return open<TfrmTopStockAmountWarningStat>("OpenTopStockWarningForm", "0403"); }, 2},
+        {"OpenBottomStockWarningForm", "最低库存预警查询条件",
+         [this] { return open<TfrmBottomStockAmountWarningStat>("OpenBottomStockWarningForm", "0404"); }, 2},
+        {"OpenQualityAssureWarningForm", "保质期预警查询条件",
+         [this] { return open<TfrmQualityAssureTimeWarningStat>("OpenQualityAssureWarningForm", "0405"); }, 2},
+    };
+    for (const Case &c : cases) {
+        dialogs.clear();
+        messages.clear();
+        TfrmStatResult *w = c.window();
+        ASSERT_TRUE(w) << c.opener << " " << messages.join(QLatin1Char('/')).toStdString() << " " << dialogs.join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(dialogs, QStringList{QString::fromUtf8(c.dialog)});
+        EXPECT_EQ(w->rst.recordCount(), c.rows) << c.opener;
+        EXPECT_EQ(messages, c.rows ? QStringList() : QStringList{QStringLiteral("没有符合条件的记录")}) << c.opener;
+        // Again: the same window, no dialog.
+        EXPECT_EQ(c.window(), w);
+        EXPECT_EQ(dialogs.size(), 1);
+        // 查询 with a cancelled dialog keeps rows and conditions.
+        cancel = true;
+        w->btnSearch->click();
+        cancel = false;
+        EXPECT_EQ(w->rst.recordCount(), c.rows);
+        EXPECT_EQ(dialogs.size(), 2);
+        w->close();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_tcsj <> ''")), 6);
+}
+
+TEST_P(StatWindows, TheDialogRefusesWhatTheFrameRefuses)
+{
+    struct Case {
+        const char *begin, *end;
+        const char *operatorStore;
+        bool storeTicked;
+        const char *message;
+    } cases[] = {{"2023.02.30", "2023.03.01", "", false, "开始日期错误"},
+                 {"2023.01.01", "2023.13.01", "", false, "结束日期错误"},
+                 {"2022.12.31", "2023.01.31", "", false, "开始日期不能小于首期的起始日期"},
+                 {"2023.02.01", "2023.01.31", "", false, "开始日期不能大于结束日期"},
+                 {"2023.01.01", "2023.01.01", "02", false, "选择的仓库不在操作员所属仓库范围之内,请重新选择仓库"},
+                 {"2023.01.01", "2023.01.31", "02", true, nullptr}};
+    for (const Case &c : cases) {
+        messages.clear();
+        g_sOperatorStore = QString::fromLatin1(c.operatorStore);
+        TfrmJCCStatCondition d;
+        EXPECT_EQ(d.Check(QStringLiteral("Ckbm"))->isChecked(), !g_sOperatorStore.isEmpty());
+        d.edtBeginDate->setText(QString::fromLatin1(c.begin));
+        d.edtEndDate->setText(QString::fromLatin1(c.end));
+        d.Check(QStringLiteral("Ckbm"))->setChecked(c.storeTicked);
+        d.btnOkClick();
+        EXPECT_EQ(d.result(), c.message ? QDialog::Rejected : QDialog::Accepted) << c.begin;
+        EXPECT_EQ(messages, c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList()) << c.begin;
+    }
+    g_sOperatorStore.clear();
+    TfrmDepartGetStatCondition d;
+    d.btnallselectClick();
+    EXPECT_TRUE(d.Check(QStringLiteral("Xmmc"))->isChecked());
+    EXPECT_FALSE(d.chbGroupByProj->isChecked());
+    d.btnallclearClick();
+    EXPECT_FALSE(d.Check(QStringLiteral("Bmbm"))->isChecked());
+}
+
+TEST_P(StatWindows, KeysSortingFilterAndQuotesInTheResultWindows)
+{
+    RegisterStatWindows();
+    fill = [](TfrmStatCondition &d) {
+        d.Check(QStringLiteral("Clmc"))->setChecked(true);
+        d.Edit(QStringLiteral("Clmc"))->setText(QStringLiteral("材料"));
+    };
+    TfrmJCCStat *jcc = open<TfrmJCCStat>("OpenJCCStatForm", "0401");
+    ASSERT_TRUE(jcc);
+    EXPECT_EQ(jcc->lblDateRange->text(), QStringLiteral("2023年01月01日  至  2023年01月31日"));
+    EXPECT_EQ(jcc->lblStore->text(), QStringLiteral("所有仓库"));
+    // Sorting by the material's title, up then down.
+    const int clbm = 2;
+    jcc->dbgViewTitleBtnClick(clbm);
+    EXPECT_EQ(column(jcc, "f_clbm"), (QStringList{"001", "002"}));
+    jcc->dbgViewTitleBtnClick(clbm);
+    EXPECT_EQ(column(jcc, "f_clbm"), (QStringList{"002", "001"}));
+
+    // 过滤 stays on: a key of all zeros is hidden now and in the next run.
+    main().run(QStringLiteral("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm) values('01','Z','003')"));
+    jcc->btnSearch->click();
+    EXPECT_EQ(jcc->rst.recordCount(), 3);
+    jcc->ExtraButton->click();
+    EXPECT_EQ(jcc->rst.recordCount(), 2);
+    jcc->btnSearch->click();
+    EXPECT_EQ(jcc->rst.recordCount(), 2);
+
+    // A quote is a character of the name like any other.
+    messages.clear();
+    fill = [](TfrmStatCondition &d) {
+        d.Check(QStringLiteral("Clmc"))->setChecked(true);
+        d.Edit(QStringLiteral("Clmc"))->setText(QStringLiteral("材'料%"));
+    };
+    jcc->btnSearch->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("没有符合条件的记录")});
+
+    // Ctrl+C/V/X here; Ctrl+E/Y/W in the requisition window.
+    EXPECT_FALSE(jcc->FormKeyDown(Qt::Key_W, Qt::ControlModifier));
+    EXPECT_FALSE(jcc->FormKeyDown(Qt::Key_X, Qt::NoModifier));
+    EXPECT_TRUE(jcc->FormKeyDown(Qt::Key_X, Qt::ControlModifier));
+    EXPECT_FALSE(jcc->isVisible());
+    fill = {};
+    TfrmDepartGetStat *dept = open<TfrmDepartGetStat>("OpenDepartGetStatForm", "0402");
+    ASSERT_TRUE(dept);
+    EXPECT_FALSE(dept->FormKeyDown(Qt::Key_X, Qt::ControlModifier));
+    EXPECT_EQ(dept->btnExit->toolTip(), QStringLiteral("Ctrl+X"));
+    EXPECT_TRUE(dept->FormKeyDown(Qt::Key_W, Qt::ControlModifier));
+    EXPECT_FALSE(dept->isVisible());
+}
+
+TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
+{
+    ToutStoreRecords out;
+    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"),
+                         QStringLiteral("P1"), 1, 10.004);
+    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("002"),
+                         QStringLiteral("P1"), 1, 10.004);
+    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+    g_bCostWithTax = false;
+    TfrmDepartGetStat w;
+    w.BeginDate = QStringLiteral("20230101");
+    w.EndDate = QStringLiteral("20230131");
+    auto visible = [&](const QString &caption) {
+        for (int i = 0; i < w.dbgView->ColumnCount(); ++i)
+            if (w.dbgView->Column(i)->Title.Caption == caption)
+                return w.dbgView->Column(i)->Visible();
+        return false;
+    };
+    w.Run();
+    EXPECT_EQ(w.rst.recordCount(), 2);
+    EXPECT_TRUE(visible(QStringLiteral("材料编码")));
+    const int cost = 8;
+    EXPECT_EQ(w.dbgView->FooterText(cost), QStringLiteral("20"));
+    w.ByDepartment = true;
+    w.Run();
+    EXPECT_EQ(w.rst.recordCount(), 1);
+    EXPECT_FALSE(visible(QStringLiteral("材料编码")));
+    EXPECT_FALSE(visible(QStringLiteral("项目编码")));
+    EXPECT_TRUE(visible(QStringLiteral("部门编码")));
+}
+
+TEST_P(StatWindows, AShelfLifeCopyThatFailsSaysSoAndKeepsTheRows)
+{
+    RegisterStatWindows();
+    TfrmQualityAssureTimeWarningStat *w = open<TfrmQualityAssureTimeWarningStat>("OpenQualityAssureWarningForm", "0405");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->rst.recordCount(), 2);
+    main().run(QStringLiteral("drop table tb202301_clypc"));
+    messages.clear();
+    w->btnSearch->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("初始化数据出错")});
+    EXPECT_EQ(w->rst.recordCount(), 2);
+    EXPECT_FALSE(main().inTransaction());
+}
+
+} // namespace
+
+MORVANE_DB_SUITE(StatWindows);
+
+// Below the namespace's suite: a grid with a footer scrolled to its end shows its title row
+// and its last row above the footer.
+TEST(StatGrid, TheFooterHidesNeitherTitlesNorTheLastRow)
+{
+    TDataSet data;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 50; ++i)
+        rows.append({QString::number(i), double(i)});
+    data.assign({QStringLiteral("f_clbm"), QStringLiteral("f_sl")}, rows);
+    TDBGridEh grid;
+    grid.AddColumn(QStringLiteral("f_clbm"), QStringLiteral("材料编码"));
+    grid.AddColumn(QStringLiteral("f_sl"), QStringLiteral("数量"))->Footer.ValueType = fvtSum;
+    grid.SetFooterRowCount(1);
+    grid.SetSumListActive(true);
+    grid.SetDataSet(&data);
+    grid.resize(300, 240);
+    grid.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid.horizontalHeader()->height(), 0);
+    EXPECT_GE(grid.viewport()->geometry().top(), grid.horizontalHeader()->geometry().bottom());
+    grid.scrollToBottom();
+    QCoreApplication::processEvents();
+    const QRect last = grid.visualRect(grid.model()->index(49, 0));
+    EXPECT_TRUE(last.isValid());
+    EXPECT_LE(last.bottom(), grid.viewport()->height());
+}
