@@ -68,8 +68,9 @@ QStringList codeItems(const QString &list)
     return items;
 }
 
-// The registry path below the program's root of a key given from HKEY_LOCAL_MACHINE.
-QString programKey(const QString &path)
+} // namespace
+
+QString ProgramRegistryKey(const QString &path)
 {
     QString p = path;
     p.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -82,8 +83,6 @@ QString programKey(const QString &path)
         p = p.mid(root.size());
     return p;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Periods and dates
@@ -455,7 +454,7 @@ bool SaveGridColumnWidths(TDBGridEh *Grid, const QString &KeyPath)
     bool ok = Grid != nullptr;
     if (ok) {
         mv::Registry reg;
-        ok = reg.openKey(programKey(KeyPath), true);
+        ok = reg.openKey(ProgramRegistryKey(KeyPath), true);
         for (int i = 0; ok && i < Grid->ColumnCount(); ++i)
             ok = reg.writeInteger(Grid->Column(i)->Title.Caption, Grid->Column(i)->Width());
     }
@@ -470,7 +469,7 @@ void LoadGridLayout(TDBGridEh *Grid, const QString &WidthsKey, const QString &Po
         return;
     mv::Registry reg;
     const int count = Grid->ColumnCount();
-    if (reg.openKey(programKey(WidthsKey), false)) {
+    if (reg.openKey(ProgramRegistryKey(WidthsKey), false)) {
         for (int i = 0; i < count; ++i) {
             const QString caption = Grid->Column(i)->Title.Caption;
             const std::optional<int> width = reg.readInteger(caption);
@@ -479,7 +478,7 @@ void LoadGridLayout(TDBGridEh *Grid, const QString &WidthsKey, const QString &Po
             Grid->Column(FindGridColumnByCaption(caption, Grid))->SetWidth(*width);
         }
     }
-    if (reg.openKey(programKey(PositionsKey), false)) {
+    if (reg.openKey(ProgramRegistryKey(PositionsKey), false)) {
         // Columns move while the loop runs; each step takes the column now at position i.
         for (int i = 0; i < count; ++i) {
             const QString caption = Grid->Column(i)->Title.Caption;
@@ -489,7 +488,7 @@ void LoadGridLayout(TDBGridEh *Grid, const QString &WidthsKey, const QString &Po
             Grid->MoveColumn(FindGridColumnByCaption(caption, Grid), *position);
         }
     }
-    if (reg.openKey(programKey(VisibleKey), false)) {
+    if (reg.openKey(ProgramRegistryKey(VisibleKey), false)) {
         for (int i = 0; i < count; ++i) {
             const QString caption = Grid->Column(i)->Title.Caption;
             const std::optional<int> visible = reg.readInteger(caption);

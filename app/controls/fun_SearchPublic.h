@@ -98,6 +98,9 @@ QString PickBillNumber(const QString &Text);      // the bill number
 // "Software\Quarn\Morvane\Columns\Rkdmx\ColWidths"; one integer value per column, named by
 // the column's title caption.
 
+// The path below the program's registry root of a key given from HKEY_LOCAL_MACHINE
+// ("Software\Quarn\Morvane\Columns\Rkdmx\ColIndex" gives "Columns\Rkdmx\ColIndex").
+QString ProgramRegistryKey(const QString &KeyPath);
 // Writes every column's width; on failure "保存宽度出错" and false.
 bool SaveGridColumnWidths(TDBGridEh *Grid, const QString &KeyPath);
 // Applies saved widths, then positions, then visibility; a missing key is skipped, a missing

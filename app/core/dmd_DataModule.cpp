@@ -41,6 +41,16 @@ void TDataSet::open(const QString &sql, const QVariantList &values)
     m_active = true;
 }
 
+void TDataSet::assign(const QStringList &fields, const QList<QVariantList> &rows, const QString &sql)
+{
+    close();
+    m_sql = sql;
+    m_fields = fields;
+    m_rows = rows;
+    m_row = 0;
+    m_active = true;
+}
+
 void TDataSet::close()
 {
     m_fields.clear();

@@ -23,6 +23,10 @@ public:
     // mv::DbError on failure (the data set is then closed).
     void open(const QString &sql, const QVariantList &values = {});
     void close();
+    // Takes rows read elsewhere (a search whose work tables are gone by now) as if a
+    // statement had given them; the data set is then open on the first row.
+    void assign(const QStringList &fields, const QList<QVariantList> &rows, const QString &sql = QString());
+    const QList<QVariantList> &rows() const { return m_rows; }
     bool active() const { return m_active; }
     QString commandText() const { return m_sql; }
 

@@ -3,6 +3,7 @@
 #include "Frm_ChangePassword.h"
 #include "MDIArchivesForm.h"
 #include "MDIBillsForm.h"
+#include "MDIStatForm.h"
 #include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
 #include "frm_ConvertWait.h"
@@ -27,6 +28,7 @@ void InstallProgramWindows()
     RegisterCoreWindows();
     RegisterArchiveWindows();
     RegisterBillWindows();
+    RegisterStatWindows();
     RegisterContractWindows();
     RegisterExchangeWindows();
     RegisterAccountInterfaceWindows();

@@ -1,0 +1,135 @@
+#include "fun_StatSearch.h"
+
+#include "fun_SearchPublic.h"
+#include "var_GlobeUnit.h"
+
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace stats {
+
+int TStatRows::field(const QString &name) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant TStatRows::value(int row, const QString &name) const
+{
+    const int f = field(name);
+    if (f < 0 || row < 0 || row >= rows.size())
+        return QVariant();
+    return rows[row][f];
+}
+
+double TStatRows::number(int row, const QString &name) const { return value(row, name).toDouble(); }
+
+QString TStatRows::text(int row, const QString &name) const
+{
+    const QVariant v = value(row, name);
+    return v.isValid() ? v.toString() : QString(QLatin1String(""));
+}
+
+void TStatRows::filter(const std::function<bool(const TStatRows &, int)> &keep)
+{
+    QList<QVariantList> kept;
+    for (int i = 0; i < rows.size(); ++i)
+        if (keep(*this, i))
+            kept.append(rows[i]);
+    rows = kept;
+}
+
+TStatRows ReadRows(mv::Connection &conn, const TStatStatement &statement)
+{
+    TStatRows result;
+    QSqlQuery q = conn.query(statement.sql, statement.values);
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        result.fields.append(rec.fieldName(i).toLower());
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row.append(q.isNull(i) ? QVariant() : q.value(i));
+        result.rows.append(row);
+    }
+    return result;
+}
+
+QString TStatSql::NullSum(const QString &x) { return QStringLiteral("coalesce(sum(") + x + QStringLiteral("),0)"); }
+
+QString TStatSql::PrefixLike(const QString &column, const QString &text, QVariantList &values) const
+{
+    values.append(mv::likePattern(text, mv::LikeMode::Prefix));
+    return QStringLiteral(" and ") + mv::textPrefixLike(column, m_kind);
+}
+
+QString TStatSql::ContainsLike(const QString &column, const QString &text, QVariantList &values) const
+{
+    values.append(mv::likePattern(text, mv::LikeMode::Contains));
+    return QStringLiteral(" and ") + mv::textLike(column);
+}
+
+QString TStatSql::DayValue(const QString &c) const
+{
+    if (m_kind == mv::DbKind::Jet)
+        return QStringLiteral("julianday(substr(%1,1,4)||'-'||substr(%1,5,2)||'-'||substr(%1,7,2))").arg(c);
+    return QStringLiteral("to_date(%1,'YYYYMMDD')").arg(c);
+}
+
+QString TStatSql::BoundDayValue() const
+{
+    return m_kind == mv::DbKind::Jet ? QStringLiteral("julianday(?)") : QStringLiteral("cast(? as date)");
+}
+
+QString TStatSql::DayText(const QString &dayValue, const QString &days) const
+{
+    if (m_kind == mv::DbKind::Jet)
+        return QStringLiteral("date(%1 + %2)").arg(dayValue, days);
+    return QStringLiteral("to_char(%1 + %2,'YYYY-MM-DD')").arg(dayValue, days);
+}
+
+QString TStatSql::DaysBetween(const QString &laterDay, const QString &earlierDay) const
+{
+    if (m_kind == mv::DbKind::Jet)
+        return QStringLiteral("cast(round(%1 - %2) as integer)").arg(laterDay, earlierDay);
+    return QStringLiteral("(%1 - %2)").arg(laterDay, earlierDay);
+}
+
+QString StoreRoomFilter(const TStatSql &sql, const QString &column, const TStatCondition &store, QVariantList &values)
+{
+    return sql.PrefixLike(column, UseOperatorStoreFilter(store.inForce(), store.text) ? g_sOperatorStore : store.text, values);
+}
+
+QStringList PeriodsInRange(const QString &beginDate, const QString &endDate)
+{
+    return ListPeriodsInDateRange(beginDate, endDate).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+QString MakeWorkBase(const QString &operatorCode, const QString &stamp)
+{
+    QString code = operatorCode;
+    for (QChar &c : code)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128))
+            c = QLatin1Char('_');
+    return QStringLiteral("temp") + code + stamp;
+}
+
+TStatWorkTables::TStatWorkTables(mv::Connection &conn, const QString &workBase)
+    : m_conn(conn), m_base(workBase), m_transaction(conn)
+{
+}
+
+TStatWorkTables::~TStatWorkTables() = default;   // the transaction's guard rolls back
+
+QString TStatWorkTables::Create(const QString &suffix, const QString &columns)
+{
+    const QString name = m_base + suffix;
+    m_conn.run(QStringLiteral("create temp table ") + name + QStringLiteral(" (") + columns + QStringLiteral(")"));
+    return name;
+}
+
+} // namespace stats

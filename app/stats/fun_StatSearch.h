@@ -1,0 +1,118 @@
+// What every statistics search shares, without windows.
+//
+// A search takes the conditions a window saved, builds one statement with bound values and
+// returns the rows, fully read. Searches that need scratch tables make them as TEMP tables of
+// the connection inside a transaction that is always rolled back (TStatWorkTables), so no
+// work table outlives a search on either database kind. The two kinds get one code path:
+// TStatSql writes the few fragments that differ (the days between dates) and uses the
+// forms both understand everywhere else (coalesce, case, "||").
+//
+// Condition texts are never SQL text: a text condition is a prefix match bound as a pattern
+// in which "%", "_" and "\" stand for themselves, and a "'" finds what it says.
+#pragma once
+
+#include "Database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+namespace stats {
+
+// One condition of a dialog: its check box and its text.
+struct TStatCondition {
+    bool checked = false;
+    QString text;
+    // Counts only when ticked and not empty.
+    bool inForce() const { return checked && !text.isEmpty(); }
+};
+
+// A statement and its bound values, in the order of their marks.
+struct TStatStatement {
+    QString sql;
+    QVariantList values;
+};
+
+// The rows of a search, read in full.
+struct TStatRows {
+    QStringList fields;
+    QList<QVariantList> rows;
+    // The workbase of the search's scratch tables (empty when it made none): tests check that
+    // none of them is left.
+    QString workBase;
+
+    int field(const QString &name) const;          // -1 when absent (case ignored)
+    QVariant value(int row, const QString &name) const;
+    double number(int row, const QString &name) const;
+    QString text(int row, const QString &name) const;
+    // Keeps the rows for which keep() is true.
+    void filter(const std::function<bool(const TStatRows &, int row)> &keep);
+};
+
+// Runs the statement and reads every row. Throws mv::DbError.
+TStatRows ReadRows(mv::Connection &conn, const TStatStatement &statement);
+
+// The fragments of one database kind.
+class TStatSql {
+public:
+    explicit TStatSql(mv::DbKind kind) : m_kind(kind) {}
+    mv::DbKind kind() const { return m_kind; }
+
+    // sum(x) that gives 0 instead of null over no rows or null values.
+    static QString NullSum(const QString &x);
+    // " and column like ?" with a prefix pattern of the text appended to values.
+    QString PrefixLike(const QString &column, const QString &text, QVariantList &values) const;
+    // The same with "%text%".
+    QString ContainsLike(const QString &column, const QString &text, QVariantList &values) const;
+    // The date "YYYYMMDD" held in a text column as the day number the date arithmetic below
+    // counts in (Julian day on the file database, a date on the server).
+    QString DayValue(const QString &yyyymmdd) const;
+    // A bound "yyyy-mm-dd" text as that day value (the mark is "?").
+    QString BoundDayValue() const;
+    // The day value plus n days as "YYYY-MM-DD".
+    QString DayText(const QString &dayValue, const QString &days) const;
+    // The number of days from the second day value to the first (a whole number).
+    QString DaysBetween(const QString &laterDay, const QString &earlierDay) const;
+
+private:
+    mv::DbKind m_kind;
+};
+
+// The store-room condition every stock search applies: the operator's own store room when
+// UseOperatorStoreFilter says so (g_sOperatorStore), else the condition's code; always a
+// prefix match.
+QString StoreRoomFilter(const TStatSql &sql, const QString &column, const TStatCondition &store, QVariantList &values);
+
+// The periods of TbXtJzq whose span overlaps the range ("YYYYMMDD"), earliest first on both
+// kinds (the first one gives the opening stock); empty when none does.
+QStringList PeriodsInRange(const QString &beginDate, const QString &endDate);
+
+// The base name of a search's work tables: "temp" + operator code + "YYYYMMDDHHMMSS", with
+// anything in the operator code that is not a letter or digit made "_" (it becomes part
+// of a table name).
+QString MakeWorkBase(const QString &operatorCode, const QString &stamp);
+
+// The scratch tables of one search: a transaction on the connection, TEMP tables created
+// inside it, and a rollback when the object goes, whatever happened, which removes them.
+class TStatWorkTables {
+public:
+    TStatWorkTables(mv::Connection &conn, const QString &workBase);   // throws mv::DbError
+    ~TStatWorkTables();
+    TStatWorkTables(const TStatWorkTables &) = delete;
+    TStatWorkTables &operator=(const TStatWorkTables &) = delete;
+
+    QString base() const { return m_base; }
+    // Creates base + suffix with the column list; returns the table's name. Throws.
+    QString Create(const QString &suffix, const QString &columns);
+
+private:
+    mv::Connection &m_conn;
+    QString m_base;
+    mv::Transaction m_transaction;
+};
+
+} // namespace stats

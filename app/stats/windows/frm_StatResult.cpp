@@ -1,0 +1,233 @@
+#include "frm_StatResult.h"
+
+#include "DBGridEh.h"
+#include "MsgBox.h"
+#include "frm_ResModule.h"
+#include "frm_chooseUnit.h"
+#include "fun_ErrorDisplay.h"
+#include "fun_SQLPublic.h"
+#include "fun_SearchPublic.h"
+#include "fun_ShortcutKeys.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+TfrmSearchWait::TfrmSearchWait(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmSearchWait"));
+    setFixedSize(270, 41);
+    lblWait = new QLabel(QStringLiteral("正在查询请稍候........"), this);
+    lblWait->setGeometry(40, 12, 220, 18);
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->geometry().center() - rect().center());
+}
+
+TfrmStatResult::TfrmStatResult(const QString &caption, const QString &gridKey, TStatKeys keys, QWidget *parent)
+    : TWorkWindow(parent), m_caption(caption), m_gridKey(gridKey), m_keys(keys)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frm") + gridKey);
+    setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    btnSearch = AddButton(QStringLiteral("查询"), "btnSearch", QStringLiteral("Ctrl+Q"));
+    btnChoose = AddButton(QStringLiteral("选项"), "btnChoose", QStringLiteral("Ctrl+C"));
+    ToolBar->addSeparator();
+    btnPreview = AddButton(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+V"));
+    btnPrint = AddButton(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"));
+    ToolBar->addSeparator();
+    btnExit = AddButton(QStringLiteral("退出"), "btnExit", QStringLiteral("Ctrl+X"));
+    layout->addWidget(ToolBar);
+    TopPanel = new QVBoxLayout;
+    layout->addLayout(TopPanel);
+    dbgView = new TDBGridEh(this);
+    dbgView->setObjectName(QStringLiteral("dbgView"));
+    dbgView->SetFooterRowCount(1);
+    dbgView->SetSumListActive(true);
+    layout->addWidget(dbgView, 1);
+    rst.setConnection(&MainConnection());
+
+    connect(btnSearch, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnSearchClick(); }, this); });
+    connect(btnChoose, &QToolButton::clicked, this, [this] { btnChooseClick(); });
+    connect(btnPreview, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnPreviewClick(); }, this); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnPrintClick(); }, this); });
+    connect(btnExit, &QToolButton::clicked, this, [this] { btnExitClick(); });
+    connect(dbgView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { dbgViewTitleBtnClick(c); });
+
+    move(0, 0);
+    if (g_iClientWidth > 0 && g_iClientHeight > 0)
+        resize(g_iClientWidth, g_iClientHeight);
+    else
+        resize(900, 560);
+    LogFunctionEnter(GetRightCodeByName(caption));
+}
+
+TfrmStatResult::~TfrmStatResult() = default;
+
+QString TfrmStatResult::WidthsKey() const { return QStringLiteral("Software\\Quarn\\Morvane\\Columns\\") + m_gridKey + QStringLiteral("\\ColWidths"); }
+QString TfrmStatResult::IndexKey() const { return QStringLiteral("Software\\Quarn\\Morvane\\Columns\\") + m_gridKey + QStringLiteral("\\ColIndex"); }
+QString TfrmStatResult::VisibleKey() const { return QStringLiteral("Software\\Quarn\\Morvane\\Columns\\") + m_gridKey + QStringLiteral("\\ColVisible"); }
+
+QToolButton *TfrmStatResult::AddButton(const QString &caption, const char *name, const QString &hint)
+{
+    return AddToolBarButton(ToolBar, caption, QString::fromLatin1(name), hint);
+}
+
+void TfrmStatResult::SetColumns(const QList<TStatColumn> &columns)
+{
+    dbgView->ClearColumns();
+    m_sortable.clear();
+    for (const TStatColumn &c : columns) {
+        TColumnEh *col = dbgView->AddColumn(c.field, c.caption, c.width);
+        col->SetVisible(c.visible);
+        col->DisplayFormat = c.mask;
+        col->Alignment = c.alignment;
+        col->Title.Alignment = Qt::AlignCenter;
+        if (c.footer == TStatColumn::Sum)
+            col->Footer.ValueType = fvtSum;
+        else if (c.footer == TStatColumn::Total) {
+            col->Footer.ValueType = fvtStaticText;
+            col->Footer.Value = QStringLiteral("合    计");
+            col->Footer.Alignment = Qt::AlignCenter;
+        }
+        if (c.titleButton) {
+            m_sortable.insert(c.field.toLower());
+            m_titleSorting = true;
+        }
+    }
+    LoadGridLayout(dbgView, WidthsKey(), IndexKey(), VisibleKey());
+    dbgView->LayoutChanged();
+}
+
+void TfrmStatResult::btnChooseClick()
+{
+    ShowColumnChooser(dbgView, IndexKey(), VisibleKey(), this);
+}
+
+void TfrmStatResult::dbgViewTitleBtnClick(int column)
+{
+    TColumnEh *col = dbgView->Column(column);
+    if (!col || !m_sortable.contains(col->FieldName.toLower()))
+        return;
+    if (m_sortField == col->FieldName.toLower())
+        m_sortDescending = !m_sortDescending;
+    else {
+        m_sortField = col->FieldName.toLower();
+        m_sortDescending = false;
+    }
+    sortRows();
+    dbgView->DataChanged();
+}
+
+void TfrmStatResult::sortRows()
+{
+    if (m_sortField.isEmpty() || !rst.active())
+        return;
+    const int f = rst.fieldIndex(m_sortField);
+    if (f < 0)
+        return;
+    QList<QVariantList> rows = rst.rows();
+    const bool desc = m_sortDescending;
+    std::stable_sort(rows.begin(), rows.end(), [f, desc](const QVariantList &a, const QVariantList &b) {
+        const QVariant &x = a[f];
+        const QVariant &y = b[f];
+        const QPartialOrdering o = QVariant::compare(x, y);
+        return desc ? o == QPartialOrdering::Greater : o == QPartialOrdering::Less;
+    });
+    rst.assign(rst.fieldNames(), rows, rst.commandText());
+}
+
+bool TfrmStatResult::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!(modifiers & Qt::ControlModifier))
+        return false;
+    const bool eyw = m_keys == TStatKeys::EYW;
+    const TShortcutTable table = {{Qt::Key_Q, true, btnSearch},
+                                  {Qt::Key_P, true, btnPrint},
+                                  {eyw ? Qt::Key_E : Qt::Key_C, true, btnChoose},
+                                  {eyw ? Qt::Key_Y : Qt::Key_V, true, btnPreview},
+                                  {eyw ? Qt::Key_W : Qt::Key_X, true, btnExit}};
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    return RunShortcut(table, &event);
+}
+
+bool TfrmStatResult::eventFilter(QObject *watched, QEvent *event)
+{
+    if (HandleFrameStateChange(watched, event))
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        bool used = false;
+        GuardedCall([&] { used = FormKeyDown(k->key(), k->modifiers()); }, this);
+        return used;
+    }
+    return TWorkWindow::eventFilter(watched, event);
+}
+
+void TfrmStatResult::ShowRows(const stats::TStatRows &rows)
+{
+    rst.assign(rows.fields, rows.rows);
+    sortRows();
+    dbgView->SetDataSet(&rst);
+    dbgView->DataChanged();
+}
+
+bool TfrmStatResult::RunSearch(const std::function<stats::TStatRows()> &search, const std::function<void(const QString &)> &onError,
+                               const std::function<bool(const stats::TStatRows &, int)> &keep)
+{
+    auto wait = std::make_unique<TfrmSearchWait>(this);
+    wait->show();
+    wait->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    stats::TStatRows rows;
+    QString error;
+    try {
+        rows = search();
+        if (keep)
+            rows.filter(keep);
+    } catch (const mv::DbError &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    wait.reset();
+    QApplication::restoreOverrideCursor();
+    if (!error.isNull()) {
+        onError(error);
+        return false;
+    }
+    ShowRows(rows);
+    if (rows.rows.isEmpty())
+        mv::showInfo(QStringLiteral("没有符合条件的记录"), QStringLiteral("提示"));
+    return true;
+}
+
+void TfrmStatResult::PrintGrid(int mode, const QList<PrintLine> &heads, const QList<PrintLine> &foots)
+{
+    for (const PrintLine &l : heads)
+        Lantra.AddHeadLine(l.text, l.kind, l.alignment);
+    for (const PrintLine &l : foots)
+        Lantra.AddFootLine(l.text, l.kind, l.alignment);
+    const QStringList footer = dbgView->FooterTexts();
+    Lantra.PrintDBGridEh(dbgView, mode, &footer);
+}
+
+void TfrmStatResult::FormClose()
+{
+    SaveGridColumnWidths(dbgView, WidthsKey());
+    LogFunctionExit(GetRightCodeByName(m_caption));
+}

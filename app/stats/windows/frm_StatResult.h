@@ -1,0 +1,127 @@
+// The result window every statistics pair shows its rows in.
+//
+// A work window with the tool bar 查询, 选项, (separator), 预览, 打印, (separator), 退出 and
+// any buttons a pair adds; a data grid whose layout is saved under the registry key family
+// "Software\Quarn\Morvane\Columns\<grid key>"; an optional panel above the grid for
+// condition labels. It logs its entry when created and its exit when closed, with the right
+// code of its caption; it saves its column widths when closed. The Ctrl keys are a table:
+// Q search, P print, and C/V/X or E/Y/W for column chooser, preview and exit as the pair
+// says; the hints always read Ctrl+Q/C/V/P/X.
+//
+// A search runs through RunSearch: the wait box shows while the pair's UI-free search
+// reads its rows; the rows go into the window's data set (kept after the search's work
+// tables are gone), the grid shows them, and an empty result says "没有符合条件的记录".
+// A click on a sortable title sorts the rows in the window, ascending then descending.
+#pragma once
+
+#include "cls_Lantra.h"
+#include "dmd_DataModule.h"
+#include "frm_WorkWindow.h"
+#include "fun_StatSearch.h"
+
+#include <QDialog>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class TDBGridEh;
+
+// The box "正在查询请稍候........" shown while a search runs: no title bar, on top, centred.
+class TfrmSearchWait : public QDialog {
+public:
+    explicit TfrmSearchWait(QWidget *parent = nullptr);
+    QLabel *lblWait = nullptr;
+};
+
+// Which keys a window answers besides Ctrl+Q and Ctrl+P.
+enum class TStatKeys { CVX, EYW };
+
+// One column of a result grid.
+struct TStatColumn {
+    QString field;
+    QString caption;
+    bool visible = true;
+    bool titleButton = false;   // sortable by a title click
+    enum Footer { None, Sum, Total } footer = None;   // Total: the text "合    计"
+    QString mask;               // display format ("0.00"), empty for texts
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int width = 80;
+};
+
+class TfrmStatResult : public TWorkWindow {
+public:
+    TfrmStatResult(const QString &caption, const QString &gridKey, TStatKeys keys, QWidget *parent = nullptr);
+    ~TfrmStatResult() override;
+
+    // The registry paths of the layout: "Software\Quarn\Morvane\Columns\<key>\ColWidths" ...
+    QString WidthsKey() const;
+    QString IndexKey() const;
+    QString VisibleKey() const;
+
+    // Set by the opener: the right code logged on entry and exit.
+    QString RightCode;
+
+    TDBGridEh *dbgView = nullptr;
+    TDataSet rst;
+    TLantra Lantra;
+    QToolBar *ToolBar = nullptr;
+    QToolButton *btnSearch = nullptr;
+    QToolButton *btnChoose = nullptr;
+    QToolButton *btnPreview = nullptr;
+    QToolButton *btnPrint = nullptr;
+    QToolButton *btnExit = nullptr;
+    // The panel above the grid where a pair puts its condition labels (empty at first).
+    QVBoxLayout *TopPanel = nullptr;
+
+    virtual void btnSearchClick() = 0;
+    void btnChooseClick();
+    void btnPreviewClick() { Print(0); }
+    void btnPrintClick() { Print(1); }
+    void btnExitClick() { close(); }
+    // Sorts by the column's field when it has a title button; repeated clicks swap the
+    // direction.
+    void dbgViewTitleBtnClick(int column);
+    bool TitleSorting() const { return m_titleSorting; }
+    // The key's action, as FormKeyDown would run it: true when a button was clicked.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // Runs the search with the wait box. On success the rows are shown (after keep(), when
+    // given, removed what the window hides) and true returned; an empty result says so. On
+    // failure the error goes to onError (its text) and the grid keeps what it showed.
+    bool RunSearch(const std::function<stats::TStatRows()> &search, const std::function<void(const QString &)> &onError,
+                   const std::function<bool(const stats::TStatRows &, int)> &keep = {});
+    // Shows the rows (already filtered) and keeps the current title sort.
+    void ShowRows(const stats::TStatRows &rows);
+
+    void FormClose() override;
+
+protected:
+    // The columns in their default order; makes the grid's columns and loads the layout.
+    void SetColumns(const QList<TStatColumn> &columns);
+    // Prints or previews the grid under the head lines (text, kind, alignment) and foot lines.
+    struct PrintLine {
+        QString text;
+        int kind;
+        quint8 alignment;
+    };
+    void PrintGrid(int mode, const QList<PrintLine> &heads, const QList<PrintLine> &foots);
+    virtual void Print(int mode) = 0;
+    QToolButton *AddButton(const QString &caption, const char *name, const QString &hint);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void sortRows();
+    QString m_caption;
+    QString m_gridKey;
+    TStatKeys m_keys;
+    bool m_titleSorting = false;
+    QSet<QString> m_sortable;
+    QString m_sortField;
+    bool m_sortDescending = false;
+};
