@@ -104,6 +104,24 @@ QString StoreRoomFilter(const TStatSql &sql, const QString &column, const TStatC
     return sql.PrefixLike(column, UseOperatorStoreFilter(store.inForce(), store.text) ? g_sOperatorStore : store.text, values);
 }
 
+QString PrefixConditions(const TStatSql &sql, const QList<TPrefixCondition> &conditions, QVariantList &values)
+{
+    QString text;
+    for (const TPrefixCondition &c : conditions)
+        if (c.condition->inForce())
+            text += sql.PrefixLike(c.column, c.condition->text, values);
+    return text;
+}
+
+QString StoreNameFilter(const TStatSql &sql, const QString &nameColumn, const QString &codeColumn, const TStatCondition &name,
+                        QVariantList &values)
+{
+    if (!name.inForce())
+        return QString();
+    const QString text = sql.PrefixLike(nameColumn, name.text, values);
+    return text + sql.PrefixLike(codeColumn, g_sOperatorStore, values);
+}
+
 QStringList PeriodsInRange(const QString &beginDate, const QString &endDate)
 {
     return ListPeriodsInDateRange(beginDate, endDate).split(QLatin1Char(';'), Qt::SkipEmptyParts);

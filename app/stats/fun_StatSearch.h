@@ -87,6 +87,17 @@ private:
 // prefix match.
 QString StoreRoomFilter(const TStatSql &sql, const QString &column, const TStatCondition &store, QVariantList &values);
 
+// The conditions in force, each a prefix match of its column, in the order given.
+struct TPrefixCondition {
+    QString column;
+    const TStatCondition *condition;
+};
+QString PrefixConditions(const TStatSql &sql, const QList<TPrefixCondition> &conditions, QVariantList &values);
+// The store-room name in force: a prefix match of the name column and, again, the operator's
+// store room on the code column.
+QString StoreNameFilter(const TStatSql &sql, const QString &nameColumn, const QString &codeColumn, const TStatCondition &name,
+                        QVariantList &values);
+
 // The periods of TbXtJzq whose span overlaps the range ("YYYYMMDD"), earliest first on both
 // kinds (the first one gives the opening stock); empty when none does.
 QStringList PeriodsInRange(const QString &beginDate, const QString &endDate);
