@@ -2,6 +2,7 @@
 
 #include "fun_PublicUnit.h"
 
+#include <QSqlQuery>
 #include <cmath>
 
 namespace stats {
@@ -274,6 +275,29 @@ TLedgerGrid FillGoodsLedgerGrid(const TStatRows &rows, const QString &year, bool
     total[9] = FormatByPrecisionKind(2, run.outAmount);
     balanceCells(total, run.quantity, run.amount, negativePrice);
     return g;
+}
+
+QString GetLeafSpecification(mv::Connection &conn, const QString &currentPeriod, const QString &code)
+{
+    if (code.isEmpty())
+        return QString();
+    QSqlQuery q = conn.query(QStringLiteral("select f_mj, f_ggxh from ") + mv::periodTable(currentPeriod, QStringLiteral("clda"))
+                                 + QStringLiteral(" where f_clbm = ?"),
+                             {code});
+    return q.next() && q.value(0).toInt() == 1 ? q.value(1).toString() : QString();
+}
+
+QStringList StepMaterial(mv::Connection &conn, const QString &currentPeriod, const QString &code, bool forward)
+{
+    const QString order = mv::textOrder(QStringLiteral("f_clbm"), conn.kind());
+    QSqlQuery q = conn.query(QStringLiteral("select f_clbm, f_clmc from ") + mv::periodTable(currentPeriod, QStringLiteral("clda"))
+                                 + QStringLiteral(" where ") + order + (forward ? QStringLiteral(" > ") : QStringLiteral(" < "))
+                                 + mv::textOrder(QStringLiteral("?"), conn.kind()) + QStringLiteral(" order by ") + order
+                                 + (forward ? QString() : QStringLiteral(" desc")),
+                             {code});
+    if (!q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toString()};
 }
 
 } // namespace stats

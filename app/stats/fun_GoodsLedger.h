@@ -33,4 +33,11 @@ TLedgerGrid FillGoodsLedgerGrid(const TStatRows &rows, const QString &year, bool
 // The caption of the bill query a row of the kind opens (kinds 1 to 6); empty for others.
 QString GoodsLedgerQueryCaption(int kind);
 
+// The specification of a leaf material of the current archive; empty for a class or none.
+QString GetLeafSpecification(mv::Connection &conn, const QString &currentPeriod, const QString &code);
+
+// The material before (forward false) or after the code in the archive's code order, as
+// {code, name}; empty when there is none. Classes and leaves alike.
+QStringList StepMaterial(mv::Connection &conn, const QString &currentPeriod, const QString &code, bool forward);
+
 } // namespace stats

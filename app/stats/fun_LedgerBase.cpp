@@ -56,6 +56,26 @@ TLedgerBillKey SplitLedgerKey(const QString &key)
     return k;
 }
 
+QStringList SearchArchiveCodes(mv::Connection &conn, const QString &period, const QString &suffix, const QString &codeColumn,
+                               const QList<QPair<QString, QString>> &criteria)
+{
+    const TStatSql sql(conn.kind());
+    QVariantList values;
+    QString where;
+    for (const auto &c : criteria)
+        if (!c.second.isEmpty())
+            where += sql.ContainsLike(c.first, c.second, values);
+    if (where.isEmpty())
+        return {};
+    QSqlQuery q = conn.query(QStringLiteral("select ") + codeColumn + QStringLiteral(" from ") + mv::periodTable(period, suffix)
+                                 + QStringLiteral(" where 1=1") + where + QStringLiteral(" order by ") + codeColumn,
+                             values);
+    QStringList codes;
+    while (q.next())
+        codes.append(q.value(0).toString());
+    return codes;
+}
+
 QString GeneralNumberText(double value)
 {
     if (value == 0)

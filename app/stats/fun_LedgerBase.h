@@ -37,6 +37,12 @@ struct TLedgerBillKey {
 };
 TLedgerBillKey SplitLedgerKey(const QString &key);
 
+// The codes of the archive (suffix "clda", "gysda") whose columns contain the typed texts
+// (each pair: column, text; only pairs with a text count), in code order; empty when no text
+// was typed. The texts are bound as "%text%" patterns.
+QStringList SearchArchiveCodes(mv::Connection &conn, const QString &period, const QString &suffix, const QString &codeColumn,
+                               const QList<QPair<QString, QString>> &criteria);
+
 // Numbers as the chart file and the tick-off messages write them: up to 15 significant
 // digits, "." as the decimal point, no grouping, no point for whole values.
 QString GeneralNumberText(double value);

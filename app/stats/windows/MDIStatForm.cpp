@@ -1,5 +1,7 @@
 #include "MDIStatForm.h"
 
+#include "frm_GoodsDetailAccount.h"
+#include "frm_PayableDetailAccount.h"
 #include "fun_WindowOpeners.h"
 
 namespace {
@@ -11,6 +13,8 @@ struct TStatOpener {
 
 // One row a statistics command.
 const TStatOpener kStatOpeners[] = {
+    {"OpenGoodsDetailAccountForm", OpenGoodsDetailAccountForm},
+    {"OpenPayableDetailAccountForm", OpenPayableDetailAccountForm},
     {nullptr, {}},
 };
 

@@ -8,6 +8,12 @@
 
 #include "Gbk.h"
 
+#include "AdvGrids.h"
+#include "MDIStatForm.h"
+#include "MsgBox.h"
+#include "frm_GoodsDetailAccount.h"
+#include "frm_PayableDetailAccount.h"
+#include "frm_TreeHelpUnit.h"
 #include "fun_BillBrowse.h"
 #include "fun_CarryOver.h"
 #include "fun_ChartData.h"
@@ -23,7 +29,14 @@
 #include "fun_output.h"
 #include "var_GlobeUnit.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRandomGenerator>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -503,6 +516,91 @@ TEST_P(Ledgers, ChartFileHasEveryPointInDayAndMonthMode)
 }
 
 
+
+TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
+{
+    ASSERT_EQ(saveBill(0, 0, QStringLiteral("00000001")), kBillSaved);
+    ASSERT_EQ(saveBill(1, 0, QStringLiteral("00000002")), kBillSaved);
+    QStringList messages;
+    // The dialog chooses material 002 (found through 定位) when it is shown.
+    std::function<void(QDialog *)> onDialog;
+    mv::setDialogAnswerer([&](const mv::DialogRequest &r) {
+        mv::DialogReply reply;
+        if (r.kind == mv::DialogKind::Modal) {
+            if (onDialog)
+                onDialog(r.dialog);
+            reply.code = QDialog::Accepted;
+            return reply;
+        }
+        messages << r.text;
+        reply.code = mv::IDOK;
+        return reply;
+    });
+    onDialog = [&](QDialog *d) {
+        if (auto *lookup = dynamic_cast<TfrmArchiveLookup *>(d)) {
+            lookup->checks[1]->setChecked(true);
+            lookup->edits[1]->setText(QStringLiteral("%"));   // a typed "%" finds nothing
+            return;
+        }
+        auto *dialog = dynamic_cast<TfrmGoodsDetailAccountCondition *>(d);
+        ASSERT_NE(dialog, nullptr);
+        dialog->btnLookupClick();
+        EXPECT_TRUE(dialog->FoundCodes.isEmpty());
+        dialog->FoundCodes = {QStringLiteral("001"), QStringLiteral("002")};
+        dialog->FoundIndex = 0;
+        dialog->btnNextClick();
+        ASSERT_EQ(dialog->SelectedTexts().size(), 1);
+        EXPECT_TRUE(dialog->SelectedTexts().first().startsWith(QStringLiteral("002 ")));
+    };
+    ShowStatCondition<TfrmGoodsDetailAccount>(1);
+    QPointer<TfrmGoodsDetailAccount> w = TfrmGoodsDetailAccount::Instance();
+    ASSERT_TRUE(w) << messages.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(w->MaterialCodes, QStringList{QStringLiteral("002")});
+    EXPECT_EQ(w->Periods, QStringList{QStringLiteral("202301")});
+    EXPECT_EQ(w->asg->Cells(2, 1), QStringLiteral("第202301期"));
+    EXPECT_EQ(w->lblGoodsbm->text(), QStringLiteral("002"));
+
+    // 后户 steps to 003, 前户 back; before the first material it says so.
+    w->BtnNextGoodClick();
+    EXPECT_EQ(w->MaterialCodes, QStringList{QStringLiteral("003")});
+    w->MaterialCodes = {QStringLiteral("00")};
+    messages.clear();
+    w->BtnPreGoodClick();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("已经是第一户了")});
+
+    // A bill row opens its bill through the opener; opening and totals rows do nothing.
+    QStringList opened;
+    const TLedgerBillOpener saved = LedgerBillOpener();
+    LedgerBillOpener() = [&](const QString &caption, const QString &period, const QString &number) { opened << caption + period + number; };
+    w->MaterialCodes = {QStringLiteral("001")};
+    w->Run();
+    for (int r = 1; r < w->asg->RowCount(); ++r)
+        w->OpenLedgerRowBill(r);
+    LedgerBillOpener() = saved;
+    QStringList expected;
+    for (int r = 1; r < w->asg->RowCount(); ++r)
+        if (w->asg->Cells(3, r).startsWith(QStringLiteral("入库")))
+            expected << QStringLiteral("入库单查询202301") + w->asg->Cells(2, r);
+        else if (w->asg->Cells(3, r).startsWith(QStringLiteral("出库")))
+            expected << QStringLiteral("领料单查询202301") + w->asg->Cells(2, r);
+    EXPECT_EQ(opened, expected);
+    w->close();
+
+    // The payables ledger of all suppliers by settlement.
+    onDialog = [&](QDialog *d) {
+        auto *dialog = dynamic_cast<TfrmPayableDetailAccountCondition *>(d);
+        ASSERT_NE(dialog, nullptr);
+        dialog->rbnInvoice->setChecked(true);
+    };
+    ShowStatCondition<TfrmPayableDetailAccount>(1);
+    QPointer<TfrmPayableDetailAccount> p = TfrmPayableDetailAccount::Instance();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Basis, 1);
+    EXPECT_EQ(p->lblSupplierName->text(), QStringLiteral("所有供应商"));
+    EXPECT_EQ(p->asg->Cells(2, 2), QStringLiteral("总发生额"));
+    p->close();
+    mv::setDialogAnswerer({});
+}
 
 } // namespace
 
