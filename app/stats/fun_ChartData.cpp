@@ -1,6 +1,7 @@
 #include "fun_ChartData.h"
 
 #include "Gbk.h"
+#include "Registry.h"
 #include "fun_LedgerBase.h"
 #include "var_GlobeUnit.h"
 
@@ -31,6 +32,39 @@ const QStringList &ChartSeriesColumns(TChartKind kind)
                                       QStringLiteral("f_qtzcsl"), QStringLiteral("f_qtzcje"), QStringLiteral("f_qtsrsl"), QStringLiteral("f_qtsrje")};
     static const QStringList payable = {QStringLiteral("f_brrkje"), QStringLiteral("f_brfk"), QStringLiteral("f_brfpje")};
     return kind == TChartKind::Stock ? stock : payable;
+}
+
+namespace {
+
+QString chartKey(TChartKind kind) { return kind == TChartKind::Stock ? QStringLiteral("JCCChart") : QStringLiteral("PayChart"); }
+
+} // namespace
+
+QList<int> ReadChosenSeries(TChartKind kind)
+{
+    mv::Registry reg;
+    QList<int> chosen;
+    if (!reg.openKey(chartKey(kind), true))
+        return chosen;
+    const QStringList &names = ChartSeriesNames(kind);
+    for (int i = 0; i < names.size(); ++i) {
+        const std::optional<int> v = reg.readInteger(names[i]);
+        if (!v)
+            reg.writeInteger(names[i], 0);
+        else if (*v == 1)
+            chosen.append(i);
+    }
+    return chosen;
+}
+
+void WriteChosenSeries(TChartKind kind, const QList<bool> &chosen)
+{
+    mv::Registry reg;
+    if (!reg.openKey(chartKey(kind), true))
+        return;
+    const QStringList &names = ChartSeriesNames(kind);
+    for (int i = 0; i < names.size() && i < chosen.size(); ++i)
+        reg.writeInteger(names[i], chosen[i] ? 1 : 0);
 }
 
 QByteArray ChartFileText(TChartKind kind, const TChartConditions &c, const QList<QPair<QString, QList<double>>> &points)

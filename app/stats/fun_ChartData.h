@@ -34,6 +34,11 @@ struct TChartData {
 TChartData BuildChartData(mv::Connection &conn, TChartKind kind, const TChartConditions &conditions, const QString &currentPeriod,
                           const QString &workBase);
 
+// The registry's choice of series (key "JCCChart" or "PayChart", one integer per series
+// name, 1 chosen): the chosen indexes in series order. A missing value is written as 0.
+QList<int> ReadChosenSeries(TChartKind kind);
+void WriteChosenSeries(TChartKind kind, const QList<bool> &chosen);
+
 // The file's text from the grouped rows (point key "01".. and the series' sums in order).
 QByteArray ChartFileText(TChartKind kind, const TChartConditions &conditions, const QList<QPair<QString, QList<double>>> &points);
 

@@ -1,6 +1,7 @@
 #include "MDIBillsForm.h"
 
 #include "frm_BillBrowseKinds.h"
+#include "frm_StatCharts.h"
 #include "frm_inputinstore.h"
 #include "fun_WindowOpeners.h"
 #include "fun_WorkWindowOpeners.h"
@@ -20,6 +21,8 @@ const TBillOpener kBillOpeners[] = {
     {"OpenOutStoreBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmoutputbillsearch, rightCode); }},
     {"OpenMoveBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmmovebillsearch, rightCode); }},
     {"OpenProfitLossBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmindecreasesearch, rightCode); }},
+    {"OpenStockChartForm", [](const QString &rightCode) { OpenModalWindow(frmJCCStatChart, rightCode); }},
+    {"OpenPayableChartForm", [](const QString &rightCode) { OpenModalWindow(frmPayAbleStatChart, rightCode); }},
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "MsgBox.h"
 #include "frm_GoodsDetailAccount.h"
 #include "frm_PayableDetailAccount.h"
+#include "frm_StatCharts.h"
 #include "frm_TreeHelpUnit.h"
 #include "fun_BillBrowse.h"
 #include "fun_CarryOver.h"
@@ -600,6 +601,46 @@ TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
     EXPECT_EQ(p->asg->Cells(2, 2), QStringLiteral("总发生额"));
     p->close();
     mv::setDialogAnswerer({});
+}
+
+TEST_P(Ledgers, ChartWindowsShowTheChartOnlyAfterAWrittenFile)
+{
+    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfk,f_brfpje) values('20230105','01','S1',10,2,0)"));
+    int shown = 0;
+    const std::function<void()> saved = ChartDisplayer();
+    ChartDisplayer() = [&] { ++shown; };
+    QStringList messages;
+    mv::setDialogAnswerer([&](const mv::DialogRequest &r) {
+        messages << r.text;
+        return mv::DialogReply{mv::IDOK, {}};
+    });
+    TfrmPayAbleStatChart chart;
+    chart.btnOkClick();   // no mode
+    chart.cbx_Month->setChecked(true);
+    chart.SpinEdit2->setValue(1);
+    for (QCheckBox *b : std::as_const(chart.SeriesBoxes))
+        b->setChecked(false);
+    chart.btnOkClick();   // no series
+    chart.SeriesBoxes[0]->setChecked(true);
+    chart.cbx_Year->setChecked(true);
+    chart.SpinEdit1->setValue(2031);
+    chart.btnOkClick();   // no period in the year
+    chart.SpinEdit1->setValue(2023);
+    chart.SpinEdit2->setValue(2);
+    chart.btnOkClick();   // nothing in February
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("请选择统计方式"), QStringLiteral("统计项目没有选择！"), QStringLiteral("你选择所在的年内没有任何期的数据！"),
+                                     QStringLiteral("没有任何数据,不能图象输出！")}));
+    EXPECT_EQ(shown, 0);
+    chart.SpinEdit2->setValue(1);
+    chart.btnOkClick();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(messages.size(), 4);
+    QFile f(stats::GetChartDataFileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("5|1|10\r\n"));
+    ChartDisplayer() = saved;
+    mv::setDialogAnswerer({});
+    EXPECT_FALSE(main().inTransaction());
 }
 
 } // namespace
