@@ -22,6 +22,30 @@ QList<TTickoffDocument> LoadTickoffDocuments(mv::Connection &conn, bool invoices
     return list;
 }
 
+namespace {
+
+QStringList codeNames(mv::Connection &conn, const QString &sql)
+{
+    QSqlQuery q = conn.query(sql);
+    QStringList items;
+    while (q.next())
+        items.append(q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString());
+    return items;
+}
+
+} // namespace
+
+QStringList TickoffDepartments(mv::Connection &conn, const QString &currentPeriod)
+{
+    return codeNames(conn, QStringLiteral("select f_bmbm, f_bmmc from ") + mv::periodTable(currentPeriod, QStringLiteral("bmda")) + QStringLiteral(" order by f_bmbm"));
+}
+
+QStringList TickoffSuppliers(mv::Connection &conn, const QString &currentPeriod)
+{
+    return codeNames(conn, QStringLiteral("select f_gysbm, f_gysmc from ") + mv::periodTable(currentPeriod, QStringLiteral("gysda"))
+                               + QStringLiteral(" where f_mj = 1 order by f_gysbm"));
+}
+
 TTickoffVerdict CheckTickedSums(const QStringList &invoiceAmounts, const QStringList &billAmounts, int amountDecimals)
 {
     TTickoffVerdict v;

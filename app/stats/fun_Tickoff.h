@@ -17,6 +17,10 @@ struct TTickoffDocument {
 QList<TTickoffDocument> LoadTickoffDocuments(mv::Connection &conn, bool invoices, const QString &departmentPrefix,
                                              const QString &supplierPrefix);
 
+// The lists' choices as "code name": every department in code order, the leaf suppliers.
+QStringList TickoffDepartments(mv::Connection &conn, const QString &currentPeriod);
+QStringList TickoffSuppliers(mv::Connection &conn, const QString &currentPeriod);
+
 enum class TTickoffCheck { NothingTicked, SumsAgree, SumsDiffer };
 struct TTickoffVerdict {
     TTickoffCheck check = TTickoffCheck::NothingTicked;

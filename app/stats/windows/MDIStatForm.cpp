@@ -1,7 +1,9 @@
 #include "MDIStatForm.h"
 
 #include "frm_GoodsDetailAccount.h"
+#include "frm_HalfwayAndTempEstimateTickoff.h"
 #include "frm_PayableDetailAccount.h"
+#include "frm_PayableStat.h"
 #include "fun_WindowOpeners.h"
 
 namespace {
@@ -15,6 +17,8 @@ struct TStatOpener {
 const TStatOpener kStatOpeners[] = {
     {"OpenGoodsDetailAccountForm", OpenGoodsDetailAccountForm},
     {"OpenPayableDetailAccountForm", OpenPayableDetailAccountForm},
+    {"OpenPayableStatForm", OpenPayableStatForm},
+    {"OpenTickoffForm", OpenTickoffForm},
     {nullptr, {}},
 };
 

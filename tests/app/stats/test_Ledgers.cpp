@@ -12,7 +12,9 @@
 #include "MDIStatForm.h"
 #include "MsgBox.h"
 #include "frm_GoodsDetailAccount.h"
+#include "frm_HalfwayAndTempEstimateTickoff.h"
 #include "frm_PayableDetailAccount.h"
+#include "frm_PayableStat.h"
 #include "frm_StatCharts.h"
 #include "frm_TreeHelpUnit.h"
 #include "fun_BillBrowse.h"
@@ -31,6 +33,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -641,6 +644,55 @@ TEST_P(Ledgers, ChartWindowsShowTheChartOnlyAfterAWrittenFile)
     ChartDisplayer() = saved;
     mv::setDialogAnswerer({});
     EXPECT_FALSE(main().inTransaction());
+}
+
+TEST_P(Ledgers, PayablesStatisticsAndTickoffWindows)
+{
+    main().run(QStringLiteral("insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('02','S2',100,80)"));
+    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values('20230103','02','S2',10,20,5),('20230120','02','S2',1,2,3)"));
+    QStringList messages;
+    mv::setDialogAnswerer([&](const mv::DialogRequest &r) {
+        if (r.kind == mv::DialogKind::Modal) {
+            auto *d = dynamic_cast<TfrmPayableStatCondition *>(r.dialog);
+            d->SetDates(QStringLiteral("20230110"), QStringLiteral("20230131"));
+            d->rbnAccount->setChecked(true);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        }
+        messages << r.text;
+        return mv::DialogReply{mv::IDOK, {}};
+    });
+    ShowStatCondition<TfrmPayableStat>(1);
+    QPointer<TfrmPayableStat> w = TfrmPayableStat::Instance();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->rst.rows().size(), 1) << messages.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(w->rst.rows()[0][0].toString(), QStringLiteral("S2"));
+    EXPECT_NEAR(w->rst.rows()[0][2].toDouble(), 80 + 20 - 5, 1e-9);
+    EXPECT_NEAR(w->rst.rows()[0][5].toDouble(), 80 + 20 - 5 + 2 - 3, 1e-9);
+    EXPECT_EQ(w->lblStatMethod->text(), QStringLiteral("按结算统计"));
+    w->close();
+
+    // Tick-off: one invoice against two bills whose sums agree as shown.
+    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
+    main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.1,0,''),('R2','S1','20230103','01',0.2,0,'')"));
+    g_iAmountDecimals = 2;
+    messages.clear();
+    TfrmHalfwayAndTempEstimateTickoff t;
+    EXPECT_EQ(t.cbbBm->currentText(), QStringLiteral("01 生产部"));
+    ASSERT_EQ(t.fpgrid->topLevelItemCount(), 1);
+    ASSERT_EQ(t.rkdGrid->topLevelItemCount(), 2);
+    t.btnTickoffClick();
+    t.fpgrid->setCurrentItem(t.fpgrid->topLevelItem(0));
+    t.fpgridDblClick(t.fpgrid);
+    t.rkdGrid->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    t.btnTickoffClick();
+    t.rkdGrid->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    t.btnTickoffClick();
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("请选定要勾兑的进货发票和入库单"), QStringLiteral("选定的进货发票金额与入库单金额不一致，\r相差0.2元！"),
+                                     QStringLiteral("进货发票金额与入库单金额一致，您确定要勾兑吗？")}));
+    EXPECT_EQ(t.fpgrid->topLevelItemCount(), 0);
+    EXPECT_EQ(t.rkdGrid->topLevelItemCount(), 0);
+    EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 0);
+    mv::setDialogAnswerer({});
 }
 
 } // namespace
