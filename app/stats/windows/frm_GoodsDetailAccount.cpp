@@ -144,8 +144,8 @@ void TfrmGoodsDetailAccount::TakeConditions(const Dialog &d)
     MaterialNames.clear();
     for (const QString &node : std::as_const(ChosenNodes)) {
         const QString code = ExtractField(node, QLatin1Char(' '), 1);
-        MaterialCodes.append(code == QLatin1String("所有材料") ? QString() : code);
-        MaterialNames.append(code == QLatin1String("所有材料") ? QString() : ExtractField(node, QLatin1Char(' '), 2));
+        MaterialCodes.append(code == QStringLiteral("所有材料") ? QString() : code);
+        MaterialNames.append(code == QStringLiteral("所有材料") ? QString() : ExtractField(node, QLatin1Char(' '), 2));
     }
     StoreCode = d.edtCkbm->text();
     StoreName = d.edtCkmc->text();

@@ -105,7 +105,7 @@ void TfrmPayableDetailAccount::TakeConditions(const Dialog &d)
     const QStringList selected = d.SelectedTexts();
     const QString node = selected.isEmpty() ? QString() : selected.first();
     SupplierCode = ExtractField(node, QLatin1Char(' '), 1);
-    if (SupplierCode == QLatin1String("所有供应商"))
+    if (SupplierCode == QStringLiteral("所有供应商"))
         SupplierCode.clear();
     SupplierName = SupplierCode.isEmpty() ? QString() : ExtractField(node, QLatin1Char(' '), 2);
     DepartmentCode = d.edtDepartmentID->text();

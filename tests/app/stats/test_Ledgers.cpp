@@ -588,6 +588,12 @@ TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
         else if (w->asg->Cells(3, r).startsWith(QStringLiteral("出库")))
             expected << QStringLiteral("领料单查询202301") + w->asg->Cells(2, r);
     EXPECT_EQ(opened, expected);
+    // The root chosen alone stands for all materials.
+    {
+        TfrmGoodsDetailAccountCondition all;
+        w->TakeConditions(all);
+        EXPECT_EQ(w->MaterialCodes, QStringList{QString()});
+    }
     w->close();
 
     // The payables ledger of all suppliers by settlement.
@@ -600,6 +606,7 @@ TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
     QPointer<TfrmPayableDetailAccount> p = TfrmPayableDetailAccount::Instance();
     ASSERT_TRUE(p);
     EXPECT_EQ(p->Basis, 1);
+    EXPECT_TRUE(p->SupplierCode.isEmpty());
     EXPECT_EQ(p->lblSupplierName->text(), QStringLiteral("所有供应商"));
     EXPECT_EQ(p->asg->Cells(2, 2), QStringLiteral("总发生额"));
     p->close();
