@@ -233,13 +233,18 @@ TLedgerGrid FillGoodsLedgerGrid(const TStatRows &rows, const QString &year, bool
                            QStringLiteral("结余|数量"), QStringLiteral("结余|单价"), QStringLiteral("结余|金额")};
     TRunningBalance run;
     QString period;
-    for (int i = 0; i < rows.rows.size(); ++i) {
-        const int kind = rows.value(i, QStringLiteral("f_flag")).toInt();
-        const double zq = rows.number(i, QStringLiteral("f_zjsl")), za = rows.number(i, QStringLiteral("f_zjje"));
-        const double jq = rows.number(i, QStringLiteral("f_jssl")), ja = rows.number(i, QStringLiteral("f_jsje"));
-        run.Take(kind, rows.number(i, QStringLiteral("f_jysl")), rows.number(i, QStringLiteral("f_jyje")), zq, za, jq, ja);
-        const QString date = rows.text(i, QStringLiteral("f_rq"));
-        const QString number = rows.text(i, QStringLiteral("f_djh"));
+    // The fields by position, looked up once for all rows.
+    const int fRq = rows.field(QStringLiteral("f_rq")), fDjh = rows.field(QStringLiteral("f_djh")), fFlag = rows.field(QStringLiteral("f_flag"));
+    const int fZy = rows.field(QStringLiteral("f_zy")), fZjsl = rows.field(QStringLiteral("f_zjsl")), fZjje = rows.field(QStringLiteral("f_zjje"));
+    const int fJssl = rows.field(QStringLiteral("f_jssl")), fJsje = rows.field(QStringLiteral("f_jsje"));
+    const int fJysl = rows.field(QStringLiteral("f_jysl")), fJyje = rows.field(QStringLiteral("f_jyje"));
+    for (const QVariantList &r : rows.rows) {
+        const int kind = r[fFlag].toInt();
+        const double zq = r[fZjsl].toDouble(), za = r[fZjje].toDouble();
+        const double jq = r[fJssl].toDouble(), ja = r[fJsje].toDouble();
+        run.Take(kind, r[fJysl].toDouble(), r[fJyje].toDouble(), zq, za, jq, ja);
+        const QString date = r[fRq].toString();
+        const QString number = r[fDjh].toString();
         QString key;
         if (kind == 0) {
             period = number;
@@ -251,7 +256,7 @@ TLedgerGrid FillGoodsLedgerGrid(const TStatRows &rows, const QString &year, bool
         row[0] = date.mid(4, 2);
         row[1] = date.mid(6, 2);
         row[2] = kind == 0 ? QStringLiteral("第") + number + QStringLiteral("期") : number;
-        row[3] = rows.text(i, QStringLiteral("f_zy"));
+        row[3] = r[fZy].toString();
         if (kind == 1 || kind == 3 || kind == 5) {
             row[4] = FormatByPrecisionKind(0, zq);
             row[5] = unitPrice(za, zq, 11);

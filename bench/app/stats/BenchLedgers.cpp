@@ -6,6 +6,7 @@
 #include "fun_ChartData.h"
 #include "fun_GoodsLedger.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 
 namespace {
@@ -62,8 +63,12 @@ void ledger(benchmark::State &state, mv::DbKind kind)
         c.periods.append(periodOf(m));
     for (auto _ : state) {
         QString current;
+        QElapsedTimer clock;
+        clock.start();
         const stats::TStatRows rows = stats::BuildGoodsLedgerRows(DM->g_conn, c, QStringLiteral("tempbench"), current, [](const QString &) { return true; });
+        state.counters["build_ms"] = double(clock.restart());
         const stats::TLedgerGrid grid = stats::FillGoodsLedgerGrid(rows, QStringLiteral("2023"), false);
+        state.counters["fill_ms"] = double(clock.elapsed());
         benchmark::DoNotOptimize(grid.cells.size());
         state.counters["rows"] = double(grid.cells.size());
     }
