@@ -144,12 +144,15 @@ void TfrmTreeHelp::FormCreate()
         root->setExpanded(true);
 }
 
-void TfrmTreeHelp::AddNode(QTreeWidgetItem *parent, const QString &code, const QString &name, int childLevel)
+namespace {
+
+// Adds a node "code name" under parent, with a placeholder when the code has children on
+// the level below.
+void addArchiveNode(const TreeHelpKind &k, QTreeWidgetItem *parent, const QString &code, const QString &name, int childLevel)
 {
-    const TreeHelpKind &k = kindOf(HelpKind);
     auto *node = new QTreeWidgetItem(parent, {code + QLatin1Char(' ') + name});
     const QString codeColumn = QLatin1String(k.code);
-    const QVariant children = rst->connection()->scalar(
+    const QVariant children = DM->g_conn.scalar(
         QStringLiteral(" select count(*) from ") + mv::periodTable(g_sCurPeriod, QLatin1String(k.suffix))
             + QStringLiteral("  where ") + mv::textLike(codeColumn) + QStringLiteral(" and f_jb = ?"),
         {mv::likePattern(code, mv::LikeMode::Prefix), childLevel});
@@ -157,13 +160,15 @@ void TfrmTreeHelp::AddNode(QTreeWidgetItem *parent, const QString &code, const Q
         new QTreeWidgetItem(node, {QString()});
 }
 
-void TfrmTreeHelp::LoadFirstLevel()
+} // namespace
+
+void LoadArchiveTreeTop(TTreeNT *Tree, quint8 Kind)
 {
     if (!DM)
         throw mv::DbError(QStringLiteral("数据库未连接"));
-    const TreeHelpKind &k = kindOf(HelpKind);
-    auto *root = new QTreeWidgetItem(tnt, {QString::fromUtf8(k.root)});
-    if (HelpKind == 7)
+    const TreeHelpKind &k = kindOf(Kind);
+    auto *root = new QTreeWidgetItem(Tree, {QString::fromUtf8(k.root)});
+    if (Kind == 7)
         new QTreeWidgetItem(root, {kNoProject});
     TDataSet &ads = DM->g_ads;
     ads.close();
@@ -175,21 +180,14 @@ void TfrmTreeHelp::LoadFirstLevel()
         rows.append({ads.text(0), ads.text(1)});
     ads.close();
     for (const auto &row : std::as_const(rows))
-        AddNode(root, row.first, row.second, 2);
+        addArchiveNode(k, root, row.first, row.second, 2);
 }
 
-void TfrmTreeHelp::LoadChildren(QTreeWidgetItem *node)
+void LoadArchiveTreeChildren(quint8 Kind, QTreeWidgetItem *node)
 {
-    if (!node || FLoading)
+    const TreeHelpKind &k = kindOf(Kind);
+    if (!node || node->text(0) == QString::fromUtf8(k.root) || node->childCount() == 0 || !node->child(0)->text(0).isEmpty())
         return;
-    const TreeHelpKind &k = kindOf(HelpKind);
-    if (node->text(0) == QString::fromUtf8(k.root) || node->childCount() == 0 || !node->child(0)->text(0).isEmpty())
-        return;
-    FLoading = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{FLoading};
     WaitCursor wait;
     delete node->takeChild(0);
     const QString code = ExtractField(node->text(0), QLatin1Char(' '), 1);
@@ -212,7 +210,24 @@ void TfrmTreeHelp::LoadChildren(QTreeWidgetItem *node)
         rows.append({ads.text(0), ads.text(1)});
     ads.close();
     for (const auto &row : std::as_const(rows))
-        AddNode(node, row.first, row.second, level + 2);
+        addArchiveNode(k, node, row.first, row.second, level + 2);
+}
+
+void TfrmTreeHelp::LoadFirstLevel()
+{
+    LoadArchiveTreeTop(tnt, HelpKind);
+}
+
+void TfrmTreeHelp::LoadChildren(QTreeWidgetItem *node)
+{
+    if (!node || FLoading)
+        return;
+    FLoading = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{FLoading};
+    LoadArchiveTreeChildren(HelpKind, node);
 }
 
 void TfrmTreeHelp::tntExpanding(QTreeWidgetItem *Node)

@@ -24,6 +24,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
+// The archive trees of the kinds below, loaded one level at a time: the root "所有…" with
+// the first level, and a node's children when it is opened (a node with children not yet
+// loaded carries one placeholder child with an empty text). The current period's archive.
+void LoadArchiveTreeTop(TTreeNT *Tree, quint8 Kind);
+void LoadArchiveTreeChildren(quint8 Kind, QTreeWidgetItem *Node);
+
 class TfrmTreeHelp : public QDialog {
 public:
     // Kind 0 materials, 2 departments, 5 suppliers, 7 cost items. Loads the first level.
@@ -54,9 +60,6 @@ private:
     TfrmTreeHelp(QWidget *owner, quint8 kind);
     void LoadFirstLevel();
     void LoadChildren(QTreeWidgetItem *node);
-    // Adds a node "code name" under parent, with a placeholder when the code has children
-    // on the level below.
-    void AddNode(QTreeWidgetItem *parent, const QString &code, const QString &name, int childLevel);
 
     std::unique_ptr<TDataSet> rst;
     bool FLoading = false;

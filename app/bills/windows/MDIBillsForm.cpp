@@ -3,6 +3,7 @@
 #include "MDIStockTakeForm.h"
 #include "frm_BillBrowseKinds.h"
 #include "frm_indecreaseinstore.h"
+#include "frm_StatCharts.h"
 #include "frm_inputinstore.h"
 #include "frm_moveinstore.h"
 #include "frm_outputinstore.h"
@@ -32,6 +33,8 @@ const TBillOpener kBillOpeners[] = {
     {"OpenOutStoreBillForm", OpenOutStoreBillForm},
     {"OpenMoveBillForm", OpenMoveBillForm},
     {"OpenProfitLossBillForm", OpenProfitLossBillForm},
+    {"OpenStockChartForm", [](const QString &rightCode) { OpenModalWindow(frmJCCStatChart, rightCode); }},
+    {"OpenPayableChartForm", [](const QString &rightCode) { OpenModalWindow(frmPayAbleStatChart, rightCode); }},
 };
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include "frm_StockStatWindows.h"
 #include "frm_StockWarningWindows.h"
+#include "frm_GoodsDetailAccount.h"
+#include "frm_HalfwayAndTempEstimateTickoff.h"
+#include "frm_PayableDetailAccount.h"
+#include "frm_PayableStat.h"
 #include "fun_WindowOpeners.h"
 
 namespace {
@@ -19,6 +23,10 @@ const TStatOpener kStatOpeners[] = {
     {"OpenTopStockWarningForm", OpenStatForm<TfrmTopStockAmountWarningStat>},
     {"OpenBottomStockWarningForm", OpenStatForm<TfrmBottomStockAmountWarningStat>},
     {"OpenQualityAssureWarningForm", OpenStatForm<TfrmQualityAssureTimeWarningStat>},
+    {"OpenGoodsDetailAccountForm", OpenGoodsDetailAccountForm},
+    {"OpenPayableDetailAccountForm", OpenPayableDetailAccountForm},
+    {"OpenPayableStatForm", OpenPayableStatForm},
+    {"OpenTickoffForm", OpenTickoffForm},
 };
 
 } // namespace

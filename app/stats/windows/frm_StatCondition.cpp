@@ -273,6 +273,7 @@ void TfrmStatCondition::PickerClick(const QString &key)
     case TStatPicker::DepartmentName: answer = PickDepartment(text); field = 2; break;
     case TStatPicker::ProjectCode: answer = PickProject(text); field = 1; break;
     case TStatPicker::ProjectName: answer = PickProject(text); field = 2; break;
+    case TStatPicker::SupplierCode: answer = PickSupplier(text); field = 1; break;
     case TStatPicker::Position: {
         QLineEdit *store = Edit(QStringLiteral("Ckbm"));
         answer = PickStorePosition(text, store ? store->text() : QString());

@@ -35,6 +35,7 @@ enum class TStatPicker {
     DepartmentName,   // PickDepartment, field 2
     ProjectCode,      // PickProject, field 1
     ProjectName,      // PickProject, field 2
+    SupplierCode,     // PickSupplier, field 1
 };
 
 struct TStatConditionRow {

@@ -87,12 +87,7 @@ TfrmStatResult::TfrmStatResult(const QString &caption, const QString &gridKey, T
     connect(btnExit, &QToolButton::clicked, this, [this] { btnExitClick(); });
     connect(dbgView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { dbgViewTitleBtnClick(c); });
 
-    move(0, 0);
-    if (g_iClientWidth > 0 && g_iClientHeight > 0)
-        resize(g_iClientWidth, g_iClientHeight);
-    else
-        resize(900, 560);
-    LogFunctionEnter(GetRightCodeByName(caption));
+    PlaceStatWindow(this, caption);
 }
 
 TfrmStatResult::~TfrmStatResult() = default;
@@ -186,16 +181,30 @@ bool TfrmStatResult::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     return RunShortcut(table, &event);
 }
 
+void PlaceStatWindow(QWidget *window, const QString &caption)
+{
+    window->move(0, 0);
+    if (g_iClientWidth > 0 && g_iClientHeight > 0)
+        window->resize(g_iClientWidth, g_iClientHeight);
+    else
+        window->resize(900, 560);
+    LogFunctionEnter(GetRightCodeByName(caption));
+}
+
+bool RunStatWindowKey(QWidget *window, QEvent *event, const std::function<bool(int, Qt::KeyboardModifiers)> &formKeyDown)
+{
+    auto *k = static_cast<QKeyEvent *>(event);
+    bool used = false;
+    GuardedCall([&] { used = formKeyDown(k->key(), k->modifiers()); }, window);
+    return used;
+}
+
 bool TfrmStatResult::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        bool used = false;
-        GuardedCall([&] { used = FormKeyDown(k->key(), k->modifiers()); }, this);
-        return used;
-    }
+    if (event->type() == QEvent::KeyPress)
+        return RunStatWindowKey(this, event, [this](int key, Qt::KeyboardModifiers m) { return FormKeyDown(key, m); });
     return TWorkWindow::eventFilter(watched, event);
 }
 

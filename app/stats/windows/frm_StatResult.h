@@ -41,6 +41,14 @@ public:
     QLabel *lblWait = nullptr;
 };
 
+// A key press that a statistics window's controls see runs the window's key handler,
+// guarded; true when the handler used it.
+bool RunStatWindowKey(QWidget *window, QEvent *event, const std::function<bool(int key, Qt::KeyboardModifiers)> &formKeyDown);
+
+// Puts a statistics window at the top left of the work area with the work area's size and
+// logs the entry for the right code of its caption.
+void PlaceStatWindow(QWidget *window, const QString &caption);
+
 // Which keys a window answers besides Ctrl+Q and Ctrl+P.
 enum class TStatKeys { CVX, EYW };
 

@@ -1,0 +1,707 @@
+// The ledgers, the payables statistics, the tick-off and the chart data agree with the
+// stored data, on both database kinds: after a random run of stock bills and seeded
+// invoices and payments over three periods, each ledger's balance after every date and kind
+// and its totals equal a recount from the period's opening and the live lines; the payables
+// statistics close at opening + purchases - payments; the tick-off takes sums as shown and
+// deletes both sides or none; the chart file is written exactly, with every point.
+#include "BillTestSupport.h"
+
+#include "Gbk.h"
+
+#include "AdvGrids.h"
+#include "MDIStatForm.h"
+#include "MsgBox.h"
+#include "frm_GoodsDetailAccount.h"
+#include "frm_HalfwayAndTempEstimateTickoff.h"
+#include "frm_PayableDetailAccount.h"
+#include "frm_PayableStat.h"
+#include "frm_StatCharts.h"
+#include "frm_TreeHelpUnit.h"
+#include "fun_BillBrowse.h"
+#include "fun_CarryOver.h"
+#include "fun_ChartData.h"
+#include "fun_GoodsLedger.h"
+#include "fun_InStore.h"
+#include "fun_PayableLedger.h"
+#include "fun_PayableStat.h"
+#include "fun_SearchPublic.h"
+#include "fun_StockGoodsInit.h"
+#include "fun_Tickoff.h"
+#include "fun_indecrease.h"
+#include "fun_move.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <QSqlQuery>
+#include <cmath>
+
+using billtest::BillDbTest;
+using namespace stats;
+
+namespace {
+
+const QStringList kPeriods = {QStringLiteral("202301"), QStringLiteral("202302"), QStringLiteral("202303")};
+const QStringList kEnds = {QStringLiteral("20230131"), QStringLiteral("20230228"), QStringLiteral("20230331")};
+
+class Ledgers : public BillDbTest {
+protected:
+    QRandomGenerator rng{4242};
+    int next = 1;
+
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        g_bNegativeStock = true;
+        g_sOperatorStore.clear();
+        g_bCostWithTax = false;
+        main().run(QStringLiteral("update tbxtjzq set f_qsrq = '20230101' where f_jzq = '202301'"));
+        main().run(QStringLiteral("update tb202301_clda set f_clsl = 13 where f_clbm = '001'"));
+        main().run(QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_cltm,f_jldw1,f_jb,f_mj,f_zhjj) values('00','零类','','个',1,0,0)"));
+        main().run(QStringLiteral("insert into tb202301_gysda(f_gysbm,f_gysmc,f_jb,f_mj) values('T','丙类',1,0),('T01','丙一',2,1),('T02','丙二',2,1)"));
+        // Forty of each material in store room 01 on the first day.
+        QList<TOpeningStockLine> opening;
+        for (const char *m : {"001", "002", "003"})
+            opening.append({.billNo = {}, .lineNo = int(opening.size()) + 1, .openingDate = QStringLiteral("20230101"), .store = QStringLiteral("01"),
+                            .position = QStringLiteral("A"), .material = QString::fromLatin1(m), .unit = {}, .batch = QStringLiteral("P1"),
+                            .quantity = QStringLiteral("40"), .standardQuantity = {}, .price = QStringLiteral("10"), .amount = QStringLiteral("400.25"),
+                            .inDate = QStringLiteral("20230101"), .productionDate = {}, .shelfLife = {}, .maker = QStringLiteral("ADMIN")});
+        ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("Q1"), opening, true), osrSaved);
+    }
+
+    template <typename T> T pick(const QList<T> &from) { return from[int(rng.bounded(int(from.size())))]; }
+    QString day(int p) { return kEnds[p].left(6) + QString::number(1 + int(rng.bounded(28))).rightJustified(2, QLatin1Char('0')); }
+    double money() { return std::round(rng.bounded(5000.0)) / 100; }
+
+    // One bill of a random kind with one or two lines.
+    int saveBill(int kind, int p, const QString &number)
+    {
+        const QStringList stores = {QStringLiteral("01"), QStringLiteral("02")}, materials = {QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003")};
+        const QString date = day(p);
+        const int lines = 1 + int(rng.bounded(2));
+        if (kind == 0) {
+            TInStoreRecords r;
+            for (int i = 0; i < lines; ++i)
+                *r.Add() = inLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"), 1 + rng.bounded(5), money(),
+                                  QStringLiteral("01"), pick(QList<QString>{QStringLiteral("S1"), QStringLiteral("T01")}));
+            return SaveInStoreBill(r, false, {}, false);
+        }
+        if (kind == 1) {
+            ToutStoreRecords r;
+            for (int i = 0; i < lines; ++i)
+                *r.Add() = outLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"), 1 + rng.bounded(5), money());
+            return SaveOutStoreBill(r, {});
+        }
+        if (kind == 2) {
+            TmoveStoreRecords r;
+            for (int i = 0; i < lines; ++i)
+                *r.Add() = moveLine(number, date, QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("02"), QStringLiteral("A"), pick(materials),
+                                    QStringLiteral("P1"), 1 + rng.bounded(5), money());
+            return SaveMoveBill(r, {});
+        }
+        TsyStoreRecords r;
+        for (int i = 0; i < lines; ++i) {
+            const double sign = rng.bounded(2) ? 1 : -1;
+            *r.Add() = plLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"), sign * (1 + rng.bounded(5)), sign * money());
+        }
+        return SaveProfitLossBill(r, {});
+    }
+
+    // Stock bills (some deleted again), invoices and payments in each period, carried over.
+    void randomRun(int billsPerPeriod)
+    {
+        const TBillKind kinds[4] = {bkInStore, bkOutStore, bkMove, bkProfitLoss};
+        for (int p = 0; p < 3; ++p) {
+            for (int i = 0; i < billsPerPeriod; ++i) {
+                const int kind = int(rng.bounded(4));
+                const QString number = QString::number(next++).rightJustified(8, QLatin1Char('0'));
+                ASSERT_EQ(saveBill(kind, p, number), kBillSaved);
+                if (rng.bounded(5) == 0) {
+                    ASSERT_TRUE(DeleteBrowsedBill(kinds[kind], g_sCurPeriod, number, g_sOperatorCode));
+                }
+            }
+            for (int i = 0; i < 6; ++i) {
+                const QString supplier = pick(QList<QString>{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("T01")});
+                const QString scbz = rng.bounded(6) == 0 ? QStringLiteral("1") : QStringLiteral("0");
+                main().run(QStringLiteral("insert into tb%1_jhfp(f_djh,f_dnxh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_je,f_jxsj,f_stdsl,f_bz,f_scbz) values(?,1,?,?,'01','01','001',?,?,1,'',?)").arg(kPeriods[p]),
+                           {QStringLiteral("F%1").arg(i + 10 * p), supplier, day(p), money(), money() / 10, scbz});
+                main().run(QStringLiteral("insert into tb%1_fkmx(f_djh,f_djrq,f_gysbm,f_fkfs,f_fkje,f_scbz) values(?,?,?,?,?,?)").arg(kPeriods[p]),
+                           {QStringLiteral("K%1").arg(i + 10 * p), day(p), supplier, int(rng.bounded(3)), money(), scbz});
+            }
+            main().run(QStringLiteral("delete from tb%1_yfyhj where f_gysbm in ('S1','T01')").arg(kPeriods[p]));
+            main().run(QStringLiteral("insert into tb%1_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('01','S1',?,?),('02','S1',?,?),('01','T01',?,?)").arg(kPeriods[p]),
+                       {money(), money(), money(), money(), money(), money()});
+            if (p < 2) {
+                const TCarryResult r = CarryOverPeriod(kPeriods[p], kPeriods[p + 1], kEnds[p]);
+                ASSERT_TRUE(r.ok) << r.error.toStdString();
+            }
+        }
+    }
+
+    // One recounted movement of the material ledger.
+    struct Move {
+        QString date;
+        int kind;
+        double inQ, inA, outQ, outA;
+    };
+    QList<Move> liveMoves(const QString &p, const std::function<bool(const QString &)> &material, bool withTax)
+    {
+        QList<Move> all;
+        auto tax = [&](const QString &m) { return withTax ? 1 + main().scalar(QStringLiteral("select f_clsl from tb%1_clda where f_clbm=?").arg(p), {m}).toDouble() / 100 : 1.0; };
+        auto rows = [&](const QString &sql, const std::function<void(QSqlQuery &)> &take) {
+            QSqlQuery q = main().query(sql.arg(p));
+            while (q.next())
+                if (material(q.value(0).toString()))
+                    take(q);
+        };
+        rows(QStringLiteral("select f_clbm,f_rkrq,f_bzsl,f_je from tb%1_clrk where f_scbz='0'"),
+             [&](QSqlQuery &q) { all.append({q.value(1).toString(), 1, q.value(2).toDouble(), q.value(3).toDouble() * tax(q.value(0).toString()), 0, 0}); });
+        rows(QStringLiteral("select f_clbm,f_ckrq,f_bzsl,f_cb from tb%1_clck where f_scbz='0'"),
+             [&](QSqlQuery &q) { all.append({q.value(1).toString(), 2, 0, 0, q.value(2).toDouble(), q.value(3).toDouble() * tax(q.value(0).toString())}); });
+        rows(QStringLiteral("select f_clbm,f_syrq,f_bzsl,f_je,f_sl from tb%1_clsy where f_scbz='0'"), [&](QSqlQuery &q) {
+            const double t = tax(q.value(0).toString());
+            if (q.value(4).toDouble() > 0 || q.value(3).toDouble() > 0)
+                all.append({q.value(1).toString(), 3, q.value(2).toDouble(), q.value(3).toDouble() * t, 0, 0});
+            if (q.value(4).toDouble() < 0 || q.value(3).toDouble() < 0)
+                all.append({q.value(1).toString(), 4, 0, 0, -q.value(2).toDouble(), -q.value(3).toDouble() * t});
+        });
+        rows(QStringLiteral("select f_clbm,f_ykrq,f_bzsl,f_je from tb%1_clyk where f_scbz='0'"), [&](QSqlQuery &q) {
+            const double t = tax(q.value(0).toString());
+            all.append({q.value(1).toString(), 5, q.value(2).toDouble(), q.value(3).toDouble() * t, 0, 0});
+            all.append({q.value(1).toString(), 6, 0, 0, q.value(2).toDouble(), q.value(3).toDouble() * t});
+        });
+        return all;
+    }
+};
+
+// A case of the material ledger.
+struct GoodsCase {
+    const char *name;
+    QStringList codes;
+    bool allDetails, costWithTax;
+    std::function<bool(const QString &)> matches;
+};
+
+TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
+{
+    randomRun(8);
+    if (HasFatalFailure())
+        return;
+    auto isLeaf = [](const QString &code) { return IsLeafMaterial(code); };
+    auto any = [](const QString &) { return true; };
+    const QList<GoodsCase> cases = {
+        {"leaf", {QStringLiteral("001")}, false, false, [](const QString &m) { return m == QLatin1String("001"); }},
+        {"class", {QStringLiteral("00")}, false, false, [](const QString &m) { return m.startsWith(QLatin1String("00")); }},
+        {"several", {QStringLiteral("001"), QStringLiteral("003")}, false, false,
+         [](const QString &m) { return m == QLatin1String("001") || m == QLatin1String("003"); }},
+        {"all details", {QString()}, true, false, any},
+        {"all by day", {QString()}, false, false, any},
+        {"leaf with tax", {QStringLiteral("001")}, false, true, [](const QString &m) { return m == QLatin1String("001"); }},
+        {"class with tax", {QStringLiteral("00")}, false, true, [](const QString &m) { return m.startsWith(QLatin1String("00")); }},
+    };
+    const QStringList periods = ListLedgerPeriods(main(), QStringLiteral("202301"), QStringLiteral("202312"));
+    ASSERT_EQ(periods, kPeriods);
+    for (const GoodsCase &gc : cases) {
+        TGoodsLedgerConditions c;
+        c.materialCodes = gc.codes;
+        c.periods = periods;
+        c.allDetails = gc.allDetails;
+        c.costWithTax = gc.costWithTax;
+        QString current;
+        const TStatRows rows = BuildGoodsLedgerRows(main(), c, MakeWorkBase(g_sOperatorCode, QStringLiteral("20230101000000")), current, isLeaf);
+        EXPECT_FALSE(main().inTransaction());
+        EXPECT_FALSE(main().execIgnoringErrors(QStringLiteral("select count(*) from ") + rows.workBase + QStringLiteral("_clkcmxz")));
+        const TLedgerGrid g = FillGoodsLedgerGrid(rows, QStringLiteral("2023"), false);
+        ASSERT_EQ(g.cells.size(), rows.rows.size() + 1) << gc.name;
+        double totalIn = 0, totalOut = 0, balance = 0;
+        int r = 0;
+        for (const QString &p : kPeriods) {
+            // The period's opening, then every date and kind.
+            double open[2] = {0, 0};
+            QSqlQuery q = main().query(QStringLiteral("select y.f_clbm, y.f_qcsl, y.f_qcje, d.f_clsl from tb%1_clyhj y left join tb%1_clda d on d.f_clbm=y.f_clbm").arg(p));
+            while (q.next())
+                if (gc.matches(q.value(0).toString())) {
+                    open[0] += q.value(1).toDouble();
+                    open[1] += q.value(2).toDouble() * (gc.costWithTax ? 1 + q.value(3).toDouble() / 100 : 1);
+                }
+            ASSERT_EQ(rows.value(r, "f_flag").toInt(), 0) << gc.name << " " << p.toStdString();
+            EXPECT_EQ(g.cells[r][2], QStringLiteral("第") + p + QStringLiteral("期"));
+            EXPECT_EQ(g.keys[r], p + QStringLiteral(".."));
+            EXPECT_NEAR(g.cells[r][10].toDouble(), open[0], 1e-6) << gc.name;
+            EXPECT_NEAR(g.cells[r][12].toDouble(), open[1], 0.006) << gc.name;
+            QList<Move> moves = liveMoves(p, gc.matches, gc.costWithTax);
+            const bool daily = !gc.costWithTax && !gc.allDetails && !(gc.codes.size() == 1 && gc.codes[0] == QLatin1String("001"))
+                               && gc.codes.size() == 1;
+            QMap<QString, int> groups;   // "date|kind" -> lines
+            for (const Move &m : moves)
+                ++groups[m.date + QLatin1Char('|') + QString::number(m.kind)];
+            int expectedRows = 0;
+            for (auto it = groups.begin(); it != groups.end(); ++it)
+                expectedRows += daily ? 1 : it.value();
+            ++r;
+            int periodRows = 0;
+            while (r + periodRows < rows.rows.size() && rows.value(r + periodRows, "f_flag").toInt() != 0)
+                ++periodRows;
+            // Several materials: every chosen code lists its own lines.
+            EXPECT_EQ(periodRows, expectedRows) << gc.name << " " << p.toStdString();
+            for (int i = r; i < r + periodRows; ++i) {
+                const QString date = rows.text(i, "f_rq");
+                const int kind = rows.value(i, "f_flag").toInt();
+                if (i + 1 < r + periodRows && rows.text(i + 1, "f_rq") == date && rows.value(i + 1, "f_flag").toInt() == kind)
+                    continue;   // the order within a date and kind is the database's
+                double b[2] = {open[0], open[1]};
+                for (const Move &m : moves)
+                    if (m.date < date || (m.date == date && m.kind <= kind)) {
+                        b[0] += m.inQ - m.outQ;
+                        b[1] += m.inA - m.outA;
+                    }
+                EXPECT_NEAR(g.cells[i][10].toDouble(), b[0], 1e-6) << gc.name << " " << date.toStdString() << " " << kind;
+                EXPECT_NEAR(g.cells[i][12].toDouble(), b[1], 0.006) << gc.name << " " << date.toStdString() << " " << kind;
+                const TLedgerBillKey key = SplitLedgerKey(g.keys[i]);
+                EXPECT_EQ(key.complete(), !daily) << gc.name;
+                if (key.complete()) {
+                    EXPECT_EQ(key.period, p);
+                    EXPECT_EQ(key.caption, GoodsLedgerQueryCaption(kind));
+                }
+            }
+            for (const Move &m : moves) {
+                totalIn += m.inA;
+                totalOut += m.outA;
+                balance = open[1];
+            }
+            balance = open[1];
+            for (const Move &m : moves)
+                balance += m.inA - m.outA;
+            r += periodRows;
+        }
+        const QStringList &total = g.cells.last();
+        EXPECT_EQ(total[2], QStringLiteral("总发生额"));
+        EXPECT_EQ(g.keys.last(), QStringLiteral(".."));
+        EXPECT_NEAR(total[6].toDouble(), totalIn, 0.006 * rows.rows.size()) << gc.name;
+        EXPECT_NEAR(total[9].toDouble(), totalOut, 0.006 * rows.rows.size()) << gc.name;
+        EXPECT_NEAR(total[12].toDouble(), balance, 0.006) << gc.name;
+        if (gc.codes.size() > 1) {
+            EXPECT_EQ(current, gc.codes.last());
+        }
+    }
+
+    // The payables ledger per supplier and per class on both bases.
+    auto supplierLeaf = [](const QString &code) { return IsLeafSupplier(code); };
+    for (int basis = 0; basis < 2; ++basis) {
+        for (const QString &supplier : {QStringLiteral("S1"), QStringLiteral("T"), QString()}) {
+            TPayableLedgerConditions c;
+            c.periods = periods;
+            c.basis = basis;
+            c.supplierCode = supplier;
+            const TStatRows rows = BuildPayableLedgerRows(main(), c, MakeWorkBase(g_sOperatorCode, QStringLiteral("20230101000000")), supplierLeaf);
+            EXPECT_FALSE(main().inTransaction());
+            const TLedgerGrid g = FillPayableLedgerGrid(rows, QStringLiteral("2023"));
+            const std::string at = "basis " + std::to_string(basis) + " " + supplier.toStdString();
+            ASSERT_EQ(g.cells.size(), rows.rows.size() + 1) << at;
+            double last = 0, in = 0, out = 0;
+            int r = 0;
+            for (const QString &p : kPeriods) {
+                ASSERT_EQ(rows.value(r, "f_flag").toInt(), 0) << at;
+                const QString like = supplier + QLatin1Char('%');
+                double balance = main().scalar(QStringLiteral("select coalesce(sum(%2),0) from tb%1_yfyhj where f_gysbm like ?")
+                                                   .arg(p, basis ? QStringLiteral("f_qcjsje") : QStringLiteral("f_qcswje")),
+                                               {like}).toDouble();
+                EXPECT_NEAR(g.cells[r][6].toDouble(), balance, 0.006) << at;
+                const double bought = main().scalar(basis ? QStringLiteral("select coalesce(sum(f_je+coalesce(f_jxsj,0)),0) from tb%1_jhfp where f_scbz='0' and f_gysbm like ?").arg(p)
+                                                          : QStringLiteral("select coalesce(sum(f_je+f_sj),0) from tb%1_clrk where f_scbz='0' and f_gysbm like ?").arg(p),
+                                                    {like}).toDouble();
+                const double paid = main().scalar(QStringLiteral("select coalesce(sum(f_fkje),0) from tb%1_fkmx where f_scbz='0' and f_gysbm like ?").arg(p), {like}).toDouble();
+                ++r;
+                double running = balance;
+                while (r < rows.rows.size() && rows.value(r, "f_flag").toInt() != 0) {
+                    running += rows.number(r, "f_zjje") - rows.number(r, "f_jsje");
+                    EXPECT_NEAR(g.cells[r][6].toDouble(), running, 0.006) << at;
+                    EXPECT_EQ(rows.text(r, "f_djh").isEmpty(), supplier != QLatin1String("S1") || rows.value(r, "f_flag").toInt() == 3) << at;
+                    ++r;
+                }
+                EXPECT_NEAR(running, balance + bought - paid, 1e-6) << at << " " << p.toStdString();
+                last = running;
+                in += bought;
+                out += paid;
+            }
+            EXPECT_EQ(g.cells.last()[2], QStringLiteral("总发生额"));
+            EXPECT_NEAR(g.cells.last()[4].toDouble(), in, 0.006) << at;
+            EXPECT_NEAR(g.cells.last()[5].toDouble(), out, 0.006) << at;
+            EXPECT_NEAR(g.cells.last()[6].toDouble(), last, 0.006) << at;
+        }
+    }
+
+    // A range that holds no period empties both ledgers without reading a first period.
+    TGoodsLedgerConditions none;
+    QString current;
+    EXPECT_TRUE(BuildGoodsLedgerRows(main(), none, MakeWorkBase(QStringLiteral("A"), QStringLiteral("1")), current, isLeaf).rows.isEmpty());
+    EXPECT_TRUE(FillGoodsLedgerGrid({}, QString(), false).cells.isEmpty());
+    EXPECT_TRUE(BuildPayableLedgerRows(main(), {}, MakeWorkBase(QStringLiteral("A"), QStringLiteral("2")), supplierLeaf).rows.isEmpty());
+}
+
+TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
+{
+    // Daily payables of three periods for two departments and three suppliers.
+    for (int p = 0; p < 3; ++p) {
+        if (p > 0) {
+            ASSERT_TRUE(CarryOverPeriod(kPeriods[p - 1], kPeriods[p], kEnds[p - 1]).ok);
+        }
+        main().run(QStringLiteral("delete from tb%1_yfyhj").arg(kPeriods[p]));
+        main().run(QStringLiteral("delete from tb%1_yfrhj").arg(kPeriods[p]));
+        for (const char *d : {"01", "02"})
+            for (const char *s : {"S1", "T01", "T02"}) {
+                main().run(QStringLiteral("insert into tb%1_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values(?,?,?,?)").arg(kPeriods[p]),
+                           {QString::fromLatin1(d), QString::fromLatin1(s), 100.0, 100.0});   // equal openings of two departments
+                for (int k = 0; k < 3; ++k)
+                    main().run(QStringLiteral("insert into tb%1_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values(?,?,?,?,?,?)").arg(kPeriods[p]),
+                               {kEnds[p].left(6) + QStringLiteral("%1").arg(5 + 9 * k, 2, 10, QLatin1Char('0')), QString::fromLatin1(d), QString::fromLatin1(s),
+                                money(), money(), money()});
+            }
+    }
+    struct Range { const char *b, *e; };
+    for (const Range &range : {Range{"20230110", "20230320"}, Range{"20230215", "20230228"}, Range{"20240101", "20240131"}}) {
+        const QString b = QString::fromLatin1(range.b), e = QString::fromLatin1(range.e);
+        const QStringList periods = PeriodsInRange(b, e);
+        const QString first = periods.isEmpty() ? g_sCurPeriod : periods[0];
+        for (int basis = 0; basis < 2; ++basis)
+            for (int kind = 0; kind < 2; ++kind) {
+                TPayableStatConditions c;
+                c.beginDate = b;
+                c.endDate = e;
+                c.basis = basis;
+                c.resultKind = kind;
+                const TStatRows rows = SearchPayableStat(main(), c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("20230101000000")));
+                EXPECT_FALSE(main().inTransaction());
+                const std::string at = (b + QLatin1Char(' ')).toStdString() + std::to_string(basis) + std::to_string(kind);
+                ASSERT_EQ(rows.rows.size(), kind == 0 ? 3 : 2) << at;
+                for (int i = 0; i < rows.rows.size(); ++i) {
+                    const QString code = rows.text(i, "f_gysbm");
+                    const QString g = basis ? QStringLiteral("f_brfpje") : QStringLiteral("f_brrkje");
+                    double open = main().scalar(QStringLiteral("select sum(%2) from tb%1_yfyhj where f_gysbm like ?").arg(first, basis ? QStringLiteral("f_qcjsje") : QStringLiteral("f_qcswje")),
+                                                {code + QLatin1Char('%')}).toDouble();
+                    open += main().scalar(QStringLiteral("select coalesce(sum(%2 - f_brfk),0) from tb%1_yfrhj where f_rq < ? and f_gysbm like ?").arg(first, g),
+                                          {b, code + QLatin1Char('%')}).toDouble();
+                    double bought = 0, paid = 0;
+                    for (const QString &p : periods) {
+                        bought += main().scalar(QStringLiteral("select coalesce(sum(%2),0) from tb%1_yfrhj where f_rq >= ? and f_rq <= ? and f_gysbm like ?").arg(p, g),
+                                                {b, e, code + QLatin1Char('%')}).toDouble();
+                        paid += main().scalar(QStringLiteral("select coalesce(sum(f_brfk),0) from tb%1_yfrhj where f_rq >= ? and f_rq <= ? and f_gysbm like ?").arg(p),
+                                              {b, e, code + QLatin1Char('%')}).toDouble();
+                    }
+                    EXPECT_NEAR(rows.number(i, "f_qcyf"), open, 1e-6) << at << code.toStdString();
+                    EXPECT_NEAR(rows.number(i, "f_bqgj"), bought, 1e-6) << at << code.toStdString();
+                    EXPECT_NEAR(rows.number(i, "f_bqfk"), paid, 1e-6) << at << code.toStdString();
+                    EXPECT_NEAR(rows.number(i, "f_qmyf"), open + bought - paid, 1e-6) << at << code.toStdString();
+                }
+            }
+    }
+    // A class code with children: one row per class one level below; a typed quote matches nothing.
+    TPayableStatConditions c;
+    c.beginDate = QStringLiteral("20230101");
+    c.endDate = QStringLiteral("20230331");
+    c.resultKind = 1;
+    c.supplier = {true, QStringLiteral("T")};
+    TStatRows rows = SearchPayableStat(main(), c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("1")));
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_EQ(rows.text(0, "f_gysbm"), QStringLiteral("T01"));
+    c.supplier = {true, QStringLiteral("T' or '1'='1")};
+    EXPECT_TRUE(SearchPayableStat(main(), c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("2"))).rows.isEmpty());
+}
+
+TEST_P(Ledgers, TickoffTakesSumsAsShownAndDeletesBothOrNone)
+{
+    g_iAmountDecimals = 2;
+    for (const char *t : {"tbztmx", "tbzgmx"})
+        main().run(QStringLiteral("insert into %1(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('A1','S1','20230102','01',0.1,0,''),('A2','S1','20230101','01',0.2,0,''),"
+                                  "('B1','S2','20230103','02',5,0,''),('C''1','S1','20230104','0101',1,0,'')").arg(QString::fromLatin1(t)));
+    const QList<TTickoffDocument> invoices = LoadTickoffDocuments(main(), true, QStringLiteral("01"), QStringLiteral("S1"));
+    ASSERT_EQ(invoices.size(), 3);   // the department prefix also takes 0101
+    EXPECT_EQ(invoices[0].number, QStringLiteral("A2"));
+    EXPECT_EQ(invoices[0].amount, QStringLiteral("0.20"));
+    EXPECT_TRUE(LoadTickoffDocuments(main(), true, QStringLiteral("01"), QStringLiteral("S' or '1'='1")).isEmpty());
+
+    struct Case { QStringList in, bills; TTickoffCheck check; const char *message; };
+    const QList<Case> cases = {
+        {{}, {QStringLiteral("1.00")}, TTickoffCheck::NothingTicked, "请选定要勾兑的进货发票和入库单"},
+        {{QStringLiteral("0.10"), QStringLiteral("0.20")}, {QStringLiteral("0.30")}, TTickoffCheck::SumsAgree, "进货发票金额与入库单金额一致，您确定要勾兑吗？"},
+        {{QStringLiteral("0.10")}, {QStringLiteral("0.30")}, TTickoffCheck::SumsDiffer, "选定的进货发票金额与入库单金额不一致，\r相差0.2元！"},
+        {{QStringLiteral("1.00"), QStringLiteral("2.00")}, {QStringLiteral("1.50"), QStringLiteral("1.49")}, TTickoffCheck::SumsDiffer,
+         "选定的进货发票金额与入库单金额不一致，\r相差0.01元！"},
+    };
+    for (const Case &k : cases) {
+        const TTickoffVerdict v = CheckTickedSums(k.in, k.bills, 2);
+        EXPECT_EQ(v.check, k.check);
+        EXPECT_EQ(v.message, QString::fromUtf8(k.message));
+    }
+
+    // Both tables lose the ticked rows, a number with a quote included.
+    ASSERT_TRUE(DeleteTickedDocuments(main(), {QStringLiteral("A1"), QStringLiteral("C'1")}, {QStringLiteral("A2")}));
+    EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbztmx")).toInt(), 2);
+    EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 3);
+    // A failing second delete keeps the first side too.
+    main().run(QStringLiteral("drop table tbzgmx"));
+    EXPECT_FALSE(DeleteTickedDocuments(main(), {QStringLiteral("A2")}, {QStringLiteral("B1")}));
+    EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbztmx")).toInt(), 2);
+    EXPECT_FALSE(main().inTransaction());
+}
+
+TEST_P(Ledgers, ChartFileHasEveryPointInDayAndMonthMode)
+{
+    main().run(QStringLiteral("delete from tb202301_clrhj"));
+    main().run(QStringLiteral("insert into tb202301_clrhj(f_rq,f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje,f_yrsl,f_yrje,f_qtsrsl) values"
+                              "('20230103','01','A','001',2,20.5,0,0,0),('20230103','02','A','002',3,30,7,70,0),"
+                              "('20230117','01','A','001',1.25,0,0,0,4),('20230109','0101','','003',9,90,0,0,0)"));
+    TChartConditions c;
+    c.year = 2023;
+    c.month = 1;
+    c.series = {0, 8, 14};   // 入库数量, 移入数量, 其它收入数量
+    c.store = {true, QStringLiteral("0")};
+    c.position = {true, QStringLiteral("A")};
+    TChartData d = BuildChartData(main(), TChartKind::Stock, c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("3")));
+    EXPECT_FALSE(main().inTransaction());
+    ASSERT_TRUE(d.refusal.isEmpty()) << d.refusal.toStdString();
+    QString expected = QStringLiteral("31\r\n3\r\n");
+    for (int p = 1; p <= 31; ++p)
+        expected += QString::number(p).rightJustified(2, QLatin1Char('0')) + QStringLiteral("日|");
+    expected += QStringLiteral("\r\n3|入库数量|移入数量|其它收入数量|\r\n");
+    const QMap<int, QStringList> values = {{3, {QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("0")}},
+                                           {17, {QStringLiteral("1.25"), QStringLiteral("0"), QStringLiteral("4")}}};
+    for (int s = 0; s < 3; ++s)
+        for (int p = 1; p <= 31; ++p)
+            expected += QStringLiteral("%1|%2|%3\r\n").arg(p).arg(s + 1).arg(values.contains(p) ? values[p][s] : QStringLiteral("0"));
+    EXPECT_EQ(d.fileText, mv::toGbk(expected));
+    ASSERT_TRUE(WriteChartDataFile(d.fileText));
+    QFile f(GetChartDataFileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), d.fileText);
+
+    // Month mode: 12 points, January only.
+    c.month = 0;
+    c.series = {1};
+    c.store = {};
+    c.position = {};
+    d = BuildChartData(main(), TChartKind::Stock, c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("4")));
+    QString month = QStringLiteral("12\r\n1\r\n01月|02月|03月|04月|05月|06月|07月|08月|09月|10月|11月|12月|\r\n1|入库金额|\r\n1|1|140.5\r\n");
+    for (int p = 2; p <= 12; ++p)
+        month += QStringLiteral("%1|1|0\r\n").arg(p);
+    EXPECT_EQ(d.fileText, mv::toGbk(month));
+
+    // Refusals: no period in the year, nothing in the month.
+    c.year = 2031;
+    EXPECT_EQ(BuildChartData(main(), TChartKind::Stock, c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("5"))).refusal,
+              QStringLiteral("你选择所在的年内没有任何期的数据！"));
+    c.year = 2023;
+    c.month = 2;
+    EXPECT_EQ(BuildChartData(main(), TChartKind::Stock, c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("6"))).refusal,
+              QStringLiteral("没有任何数据,不能图象输出！"));
+
+    // The payables chart: February of a year without a leap day has 28 points.
+    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfk,f_brfpje) values('20230201','01','S1',10,2,0),('20230201','02','S2',5,0,1)"));
+    c.series = {0, 1};
+    c.supplier = {true, QStringLiteral("S")};
+    d = BuildChartData(main(), TChartKind::Payable, c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("7")));
+    ASSERT_TRUE(d.refusal.isEmpty());
+    const QStringList lines = mv::fromGbk(d.fileText).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines[0], QStringLiteral("28"));
+    EXPECT_EQ(lines[3], QStringLiteral("2|本日入库金额|本日付款|"));
+    EXPECT_EQ(lines[4], QStringLiteral("1|1|15"));
+    EXPECT_EQ(lines[4 + 28], QStringLiteral("1|2|2"));
+    EXPECT_EQ(lines.size(), 4 + 2 * 28 + 1);
+}
+
+
+
+TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
+{
+    ASSERT_EQ(saveBill(0, 0, QStringLiteral("00000001")), kBillSaved);
+    ASSERT_EQ(saveBill(1, 0, QStringLiteral("00000002")), kBillSaved);
+    QStringList messages;
+    // The dialog chooses material 002 (found through 定位) when it is shown.
+    std::function<void(QDialog *)> onDialog;
+    mv::setDialogAnswerer([&](const mv::DialogRequest &r) {
+        mv::DialogReply reply;
+        if (r.kind == mv::DialogKind::Modal) {
+            if (onDialog)
+                onDialog(r.dialog);
+            reply.code = QDialog::Accepted;
+            return reply;
+        }
+        messages << r.text;
+        reply.code = mv::IDOK;
+        return reply;
+    });
+    onDialog = [&](QDialog *d) {
+        if (auto *lookup = dynamic_cast<TfrmArchiveLookup *>(d)) {
+            lookup->checks[1]->setChecked(true);
+            lookup->edits[1]->setText(QStringLiteral("%"));   // a typed "%" finds nothing
+            return;
+        }
+        auto *dialog = dynamic_cast<TfrmGoodsDetailAccountCondition *>(d);
+        ASSERT_NE(dialog, nullptr);
+        dialog->btnLookupClick();
+        EXPECT_TRUE(dialog->FoundCodes.isEmpty());
+        dialog->FoundCodes = {QStringLiteral("001"), QStringLiteral("002")};
+        dialog->FoundIndex = 0;
+        dialog->btnNextClick();
+        ASSERT_EQ(dialog->SelectedTexts().size(), 1);
+        EXPECT_TRUE(dialog->SelectedTexts().first().startsWith(QStringLiteral("002 ")));
+    };
+    ShowStatCondition<TfrmGoodsDetailAccount>(1);
+    QPointer<TfrmGoodsDetailAccount> w = TfrmGoodsDetailAccount::Instance();
+    ASSERT_TRUE(w) << messages.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(w->MaterialCodes, QStringList{QStringLiteral("002")});
+    EXPECT_EQ(w->Periods, QStringList{QStringLiteral("202301")});
+    EXPECT_EQ(w->asg->Cells(2, 1), QStringLiteral("第202301期"));
+    EXPECT_EQ(w->lblGoodsbm->text(), QStringLiteral("002"));
+
+    // 后户 steps to 003, 前户 back; before the first material it says so.
+    w->BtnNextGoodClick();
+    EXPECT_EQ(w->MaterialCodes, QStringList{QStringLiteral("003")});
+    w->MaterialCodes = {QStringLiteral("00")};
+    messages.clear();
+    w->BtnPreGoodClick();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("已经是第一户了")});
+
+    // A bill row opens its bill through the opener; opening and totals rows do nothing.
+    QStringList opened;
+    const TLedgerBillOpener saved = LedgerBillOpener();
+    LedgerBillOpener() = [&](const QString &caption, const QString &period, const QString &number) { opened << caption + period + number; };
+    w->MaterialCodes = {QStringLiteral("001")};
+    w->Run();
+    for (int r = 1; r < w->asg->RowCount(); ++r)
+        w->OpenLedgerRowBill(r);
+    LedgerBillOpener() = saved;
+    QStringList expected;
+    for (int r = 1; r < w->asg->RowCount(); ++r)
+        if (w->asg->Cells(3, r).startsWith(QStringLiteral("入库")))
+            expected << QStringLiteral("入库单查询202301") + w->asg->Cells(2, r);
+        else if (w->asg->Cells(3, r).startsWith(QStringLiteral("出库")))
+            expected << QStringLiteral("领料单查询202301") + w->asg->Cells(2, r);
+    EXPECT_EQ(opened, expected);
+    // The root chosen alone stands for all materials.
+    {
+        TfrmGoodsDetailAccountCondition all;
+        w->TakeConditions(all);
+        EXPECT_EQ(w->MaterialCodes, QStringList{QString()});
+    }
+    w->close();
+
+    // The payables ledger of all suppliers by settlement.
+    onDialog = [&](QDialog *d) {
+        auto *dialog = dynamic_cast<TfrmPayableDetailAccountCondition *>(d);
+        ASSERT_NE(dialog, nullptr);
+        dialog->rbnInvoice->setChecked(true);
+    };
+    ShowStatCondition<TfrmPayableDetailAccount>(1);
+    QPointer<TfrmPayableDetailAccount> p = TfrmPayableDetailAccount::Instance();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Basis, 1);
+    EXPECT_TRUE(p->SupplierCode.isEmpty());
+    EXPECT_EQ(p->lblSupplierName->text(), QStringLiteral("所有供应商"));
+    EXPECT_EQ(p->asg->Cells(2, 2), QStringLiteral("总发生额"));
+    p->close();
+    mv::setDialogAnswerer({});
+}
+
+TEST_P(Ledgers, ChartWindowsShowTheChartOnlyAfterAWrittenFile)
+{
+    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfk,f_brfpje) values('20230105','01','S1',10,2,0)"));
+    int shown = 0;
+    const std::function<void()> saved = ChartDisplayer();
+    ChartDisplayer() = [&] { ++shown; };
+    QStringList messages;
+    mv::setDialogAnswerer([&](const mv::DialogRequest &r) {
+        messages << r.text;
+        return mv::DialogReply{mv::IDOK, {}};
+    });
+    TfrmPayAbleStatChart chart;
+    chart.btnOkClick();   // no mode
+    chart.cbx_Month->setChecked(true);
+    chart.SpinEdit2->setValue(1);
+    for (QCheckBox *b : std::as_const(chart.SeriesBoxes))
+        b->setChecked(false);
+    chart.btnOkClick();   // no series
+    chart.SeriesBoxes[0]->setChecked(true);
+    chart.cbx_Year->setChecked(true);
+    chart.SpinEdit1->setValue(2031);
+    chart.btnOkClick();   // no period in the year
+    chart.SpinEdit1->setValue(2023);
+    chart.SpinEdit2->setValue(2);
+    chart.btnOkClick();   // nothing in February
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("请选择统计方式"), QStringLiteral("统计项目没有选择！"), QStringLiteral("你选择所在的年内没有任何期的数据！"),
+                                     QStringLiteral("没有任何数据,不能图象输出！")}));
+    EXPECT_EQ(shown, 0);
+    chart.SpinEdit2->setValue(1);
+    chart.btnOkClick();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(messages.size(), 4);
+    QFile f(stats::GetChartDataFileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("5|1|10\r\n"));
+    ChartDisplayer() = saved;
+    mv::setDialogAnswerer({});
+    EXPECT_FALSE(main().inTransaction());
+}
+
+TEST_P(Ledgers, PayablesStatisticsAndTickoffWindows)
+{
+    main().run(QStringLiteral("insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('02','S2',100,80)"));
+    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values('20230103','02','S2',10,20,5),('20230120','02','S2',1,2,3)"));
+    QStringList messages;
+    mv::setDialogAnswerer([&](const mv::DialogRequest &r) {
+        if (r.kind == mv::DialogKind::Modal) {
+            auto *d = dynamic_cast<TfrmPayableStatCondition *>(r.dialog);
+            d->SetDates(QStringLiteral("20230110"), QStringLiteral("20230131"));
+            d->rbnAccount->setChecked(true);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        }
+        messages << r.text;
+        return mv::DialogReply{mv::IDOK, {}};
+    });
+    ShowStatCondition<TfrmPayableStat>(1);
+    QPointer<TfrmPayableStat> w = TfrmPayableStat::Instance();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->rst.rows().size(), 1) << messages.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(w->rst.rows()[0][0].toString(), QStringLiteral("S2"));
+    EXPECT_NEAR(w->rst.rows()[0][2].toDouble(), 80 + 20 - 5, 1e-9);
+    EXPECT_NEAR(w->rst.rows()[0][5].toDouble(), 80 + 20 - 5 + 2 - 3, 1e-9);
+    EXPECT_EQ(w->lblStatMethod->text(), QStringLiteral("按结算统计"));
+    w->close();
+
+    // Tick-off: one invoice against two bills whose sums agree as shown.
+    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
+    main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.1,0,''),('R2','S1','20230103','01',0.2,0,'')"));
+    g_iAmountDecimals = 2;
+    messages.clear();
+    TfrmHalfwayAndTempEstimateTickoff t;
+    EXPECT_EQ(t.cbbBm->currentText(), QStringLiteral("01 生产部"));
+    ASSERT_EQ(t.fpgrid->topLevelItemCount(), 1);
+    ASSERT_EQ(t.rkdGrid->topLevelItemCount(), 2);
+    t.btnTickoffClick();
+    t.fpgrid->setCurrentItem(t.fpgrid->topLevelItem(0));
+    t.fpgridDblClick(t.fpgrid);
+    t.rkdGrid->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    t.btnTickoffClick();
+    t.rkdGrid->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    t.btnTickoffClick();
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("请选定要勾兑的进货发票和入库单"), QStringLiteral("选定的进货发票金额与入库单金额不一致，\r相差0.2元！"),
+                                     QStringLiteral("进货发票金额与入库单金额一致，您确定要勾兑吗？")}));
+    EXPECT_EQ(t.fpgrid->topLevelItemCount(), 0);
+    EXPECT_EQ(t.rkdGrid->topLevelItemCount(), 0);
+    EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 0);
+    mv::setDialogAnswerer({});
+}
+
+} // namespace
+
+MORVANE_DB_SUITE(Ledgers);
