@@ -373,6 +373,7 @@ bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &num
             return false;
         const QString table = mv::periodTable(period, k.suffix);
         const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
+        LockBillRows(conn, table, number);
         // Some kinds' reversal takes back what it finds without saying whether it found
         // anything: a number without live rows any more is looked at here.
         if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + byNumber

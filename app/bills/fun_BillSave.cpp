@@ -79,6 +79,15 @@ void RefuseBillNumber(const QString &number)
     throw TBillRefused(QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number));
 }
 
+void LockBillRows(mv::Connection &conn, const QString &table, const QString &number)
+{
+    if (conn.kind() != mv::DbKind::SqlServer)
+        return;
+    conn.query(QStringLiteral("select f_djh from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+                   + QStringLiteral(" and f_scbz='0' for update"),
+               {number});
+}
+
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number)
 {
     conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
@@ -163,6 +172,7 @@ int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QStrin
         [&](mv::Connection &conn, TStockPoster &poster, int &step) {
             const QString table = mv::periodTable(g_sCurPeriod, parts.suffix);
             if (edit.editing) {
+                LockBillRows(conn, table, edit.storedNumber);
                 parts.reverse(conn, poster, edit.storedNumber);
                 DeleteLiveBillRows(conn, table, edit.storedNumber);
             }

@@ -96,6 +96,12 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
 // Ends the save: the number is taken ("单据号“number”已经被使用，请换一个单据号！").
 [[noreturn]] void RefuseBillNumber(const QString &number);
 
+// Locks the live rows of a stored bill until the transaction ends, before a change, delete or
+// confirmation reads them: a second desktop doing the same waits and then reads what the
+// first left, so nothing is taken back or posted twice. The embedded database needs no lock:
+// it lets one transaction write at a time and fails a second one that read before it.
+void LockBillRows(mv::Connection &conn, const QString &table, const QString &number);
+
 // Deletes the live rows of the number.
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number);
 

@@ -53,6 +53,7 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
         const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"));
         const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
         mv::Transaction tx(conn);
+        LockBillRows(conn, table, number);
         // A second confirmation (another window, another desktop) finds the first one's stamps.
         if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + byNumber
                             + QStringLiteral(" and f_scbz='0' and f_qrbz='0'"),

@@ -3,7 +3,9 @@
 // stored twice.
 #include "BillTestSupport.h"
 
+#include "fun_BillBrowse.h"
 #include "fun_InStore.h"
+#include "fun_InStoreConfirm.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
@@ -11,6 +13,7 @@
 #include <thread>
 
 using billtest::BillDbTest;
+using billtest::kPeriod;
 
 namespace {
 
@@ -87,6 +90,77 @@ TEST_P(BillConcurrency, TwoDesktopsSavingAtOnceLoseNothingAndNeverShareANumber)
     const double expected = value(QStringLiteral("select sum(f_je+f_sj) from tb202301_clrk where f_scbz='0'")).toDouble();
     EXPECT_NEAR(value(QStringLiteral("select sum(f_rkje) from tb202301_yfyhj")).toDouble(), expected, 1e-6);
     EXPECT_NEAR(value(QStringLiteral("select sum(f_brrkje) from tb202301_yfrhj")).toDouble(), expected, 1e-6);
+}
+
+// Two desktops acting on the same stored bill at the same moment (each one of change, delete
+// or confirm): the second waits for the first and then sees its result, so every amount is
+// posted and taken back exactly once.
+TEST_P(BillConcurrency, TwoDesktopsOnOneStoredBillPostEachAmountOnce)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "two desktops at once: the server database";
+    enum Action { Change, Delete, Confirm };
+    struct Case {
+        const char *name;
+        Action a, b;
+        bool awaiting;
+    };
+    const Case cases[] = {
+        {"change/change", Change, Change, false},
+        {"change/delete", Change, Delete, false},
+        {"delete/delete", Delete, Delete, false},
+        {"confirm/confirm", Confirm, Confirm, true},
+        {"confirm/change", Confirm, Change, true},
+    };
+    constexpr int kRounds = 6;
+    int round = 0;
+    for (const Case &c : cases) {
+        for (int r = 0; r < kRounds; ++r, ++round) {
+            const QString number = QStringLiteral("R%1").arg(round, 4, 10, QLatin1Char('0'));
+            auto bill = [&](int lines, double quantity) {
+                TInStoreRecords b;
+                for (int line = 0; line < lines; ++line)
+                    *b.Add() = inLine(number, "20230110", "01", "A", QStringLiteral("00%1").arg(line + 1), "P1", quantity, 10 * quantity);
+                return b;
+            };
+            ASSERT_EQ(SaveInStoreBill(bill(1, 1), false, {}, c.awaiting), kBillSaved);
+            std::atomic<int> ready{0};
+            QString errors[2];
+            auto desktop = [&](int id, Action action) {
+                mv::Connection conn(QStringLiteral("desktop%1").arg(id));
+                mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+                p.database = databaseName();
+                if (!conn.openServer(p, &errors[id]))
+                    return;
+                TBillConnectionScope scope(conn);
+                ++ready;
+                while (ready < 2)
+                    std::this_thread::yield();
+                switch (action) {
+                case Change:
+                    SaveInStoreBill(bill(id + 1, 2 + id), false, TBillEditState{true, number}, c.awaiting);
+                    break;
+                case Delete:
+                    DeleteBrowsedBill(bkInStore, kPeriod, number, QStringLiteral("ADMIN"));
+                    break;
+                case Confirm:
+                    ConfirmInStoreBill(kPeriod, number, QStringLiteral("ADMIN"));
+                    break;
+                }
+            };
+            std::thread ta(desktop, 0, c.a);
+            std::thread tb(desktop, 1, c.b);
+            ta.join();
+            tb.join();
+            ASSERT_TRUE(errors[0].isEmpty() && errors[1].isEmpty()) << errors[0].toStdString() << errors[1].toStdString();
+            // One desktop's lines at most are live: never both, never the first bill beside them.
+            const int live = count(QStringLiteral("select count(*) from tb202301_clrk where f_djh=? and f_scbz='0'"), {number});
+            EXPECT_LE(live, 2) << c.name << " " << number.toStdString();
+            expectOnHandMatchesRecount(QStringLiteral("%1 %2").arg(QLatin1String(c.name), number));
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 } // namespace
