@@ -105,6 +105,15 @@ bool inTransaction(const std::function<bool(mv::Connection &)> &body)
     }
 }
 
+bool hasLiveRows(mv::Connection &conn, const QString &table, const QString &number)
+{
+    return conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+                           + QStringLiteral(" and f_scbz='0'"),
+                       {number})
+               .toInt()
+           > 0;
+}
+
 } // namespace
 
 const TBrowseKind &BrowseKind(TBillKind kind)
@@ -360,6 +369,10 @@ QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &
 {
     if (period != g_sCurPeriod)
         return QStringLiteral("该期已结转过，不能删除该单号");
+    // Another desktop may have deleted the bill this window still shows: that is no question
+    // of who made it.
+    if (!hasLiveRows(BillConnection(), mv::periodTable(period, BrowseKind(kind).suffix), number))
+        return QStringLiteral("该单据不存在");
     if (!IsBillMaker(operatorCode, number, BrowseKind(kind).suffix))
         return QStringLiteral("你无权对该单据删除");
     return QString();
@@ -376,11 +389,7 @@ bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &num
         LockBillRows(conn, table, number);
         // Some kinds' reversal takes back what it finds without saying whether it found
         // anything: a number without live rows any more is looked at here.
-        if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + byNumber
-                            + QStringLiteral(" and f_scbz='0'"),
-                        {number})
-                .toInt()
-            == 0)
+        if (!hasLiveRows(conn, table, number))
             return false;
         if (!k.reverse(period, number))
             return false;

@@ -133,8 +133,10 @@ TEST_P(BillBrowse, ASaveThenADeleteLeavesEveryTotalAsBeforeAndKeepsOneDeletedCop
         after.remove(QStringLiteral("clda"));
         expectSame(before, after, 1e-9, true, bk.word);
         expectOnHandMatchesRecount(bk.word);
-        // Nothing live is left to delete.
+        // Nothing live is left to delete; a window still showing the bill (another desktop
+        // deleted it) is told so, not that its operator may not delete it.
         EXPECT_FALSE(DeleteBrowsedBill(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")));
+        EXPECT_EQ(BillDeleteRefusal(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QStringLiteral("该单据不存在"));
     }
 }
 
