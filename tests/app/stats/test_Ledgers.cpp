@@ -588,6 +588,13 @@ TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
         else if (w->asg->Cells(3, r).startsWith(QStringLiteral("出库")))
             expected << QStringLiteral("领料单查询202301") + w->asg->Cells(2, r);
     EXPECT_EQ(opened, expected);
+    // Enter in the dialog's fields answers 确定, not 定位 beside the list.
+    {
+        TfrmGoodsDetailAccountCondition shown;
+        shown.show();
+        EXPECT_TRUE(shown.btnOk->isDefault());
+        EXPECT_FALSE(shown.btnLookup->isDefault());
+    }
     // The root chosen alone stands for all materials.
     {
         TfrmGoodsDetailAccountCondition all;
