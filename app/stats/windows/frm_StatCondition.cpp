@@ -281,9 +281,9 @@ void TfrmStatCondition::PickerClick(const QString &key)
     }
     case TStatPicker::None: return;
     }
-    // A cancelled lookup hands the text back, which is left as it was. The answer is the code,
-    // a space and the name, and a name may itself hold spaces.
+    // A cancelled lookup hands the text back, which is left as it was.
     if (answer != text)
-        edit->setText(field == 0 ? answer : field == 1 ? ExtractField(answer, QLatin1Char(' '), 1) : answer.section(QLatin1Char(' '), 1));
+        edit->setText(field == 1 ? ExtractField(answer, QLatin1Char(' '), 1)
+                                : ExtractFieldsFrom(answer, QLatin1Char(' '), static_cast<unsigned char>(field)));
     edit->setFocus();
 }
