@@ -111,6 +111,15 @@ QString ExtractField(const QString &text, QChar separator, unsigned char n)
     return fields[n - 1];
 }
 
+QString ExtractFieldsFrom(const QString &text, QChar separator, unsigned char n)
+{
+    if (text.isEmpty())
+        return QString(QLatin1String(""));
+    if (n == 0 || text.count(separator) < int(n) - 1)
+        return text;
+    return text.section(separator, n - 1);
+}
+
 int CountFields(const QString &text, const QString &separator)
 {
     if (text.isEmpty())

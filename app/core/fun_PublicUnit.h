@@ -39,6 +39,9 @@ QString PadWithZeros(int width, const QString &text);
 // The n-th field (from 1) of the text split at the separator; the whole text when it has
 // fewer than n fields (or n is 0); empty for an empty text.
 QString ExtractField(const QString &text, QChar separator, unsigned char n);
+// The n-th field and all after it, separators kept: the name of a "code name" answer, which
+// may itself hold spaces. Otherwise as ExtractField (whole text when it has fewer fields).
+QString ExtractFieldsFrom(const QString &text, QChar separator, unsigned char n);
 // 0 for an empty text, else 1 + the number of separator characters (a separator text of
 // other than one character never matches).
 int CountFields(const QString &text, const QString &separator);

@@ -52,7 +52,9 @@ TfrmIndentInput::TfrmIndentInput(QWidget *parent)
     edtckmc = HeadEdit("edtckmc", 150);
     edtgys = HeadEdit("edtgys", 330);
     m_supplierEdit = edtgys;
-    edtdhzq = HeadEdit("edtdhzq", 80);
+    // Four digits keep the due date a real eight-digit date; a longer run of digits made a
+    // six-digit year or, past the range of an int, silently became no period at all.
+    edtdhzq = HeadEdit("edtdhzq", 80, 4);
     edtdhzq->setValidator(nullptr);
     labslsum = new QLabel(panparent);
     labjesum = new QLabel(panparent);

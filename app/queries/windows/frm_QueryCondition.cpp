@@ -271,7 +271,9 @@ void TQueryConditionDialog::PickInto(const QString &key)
     QLineEdit *edit = FEdits[key];
     const QString store = field->storeKey.isEmpty() ? QString() : FEdits.value(field->storeKey)->text();
     const QString answer = pick(field->picker, edit->text(), store);
-    edit->setText(ExtractField(answer, QLatin1Char(' '), quint8(field->pickField)));
+    // A name (field 2) may hold spaces: it is all that follows the code.
+    edit->setText(field->pickField == 1 ? ExtractField(answer, QLatin1Char(' '), 1)
+                                        : ExtractFieldsFrom(answer, QLatin1Char(' '), quint8(field->pickField)));
 }
 
 void TQueryConditionDialog::PickDate(QLineEdit *edit, QWidget *button)

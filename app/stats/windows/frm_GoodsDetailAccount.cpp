@@ -79,7 +79,7 @@ void TfrmGoodsDetailAccountCondition::btnAssnDepartClick()
 {
     const QString answer = PickStoreRoom(edtCkbm->text());
     edtCkbm->setText(ExtractField(answer, QLatin1Char(' '), 1));
-    edtCkmc->setText(ExtractField(answer, QLatin1Char(' '), 2));
+    edtCkmc->setText(ExtractFieldsFrom(answer, QLatin1Char(' '), 2));
 }
 
 void TfrmGoodsDetailAccountCondition::btnAssnStorePlaceClick()
@@ -145,7 +145,7 @@ void TfrmGoodsDetailAccount::TakeConditions(const Dialog &d)
     for (const QString &node : std::as_const(ChosenNodes)) {
         const QString code = ExtractField(node, QLatin1Char(' '), 1);
         MaterialCodes.append(code == QStringLiteral("所有材料") ? QString() : code);
-        MaterialNames.append(code == QStringLiteral("所有材料") ? QString() : ExtractField(node, QLatin1Char(' '), 2));
+        MaterialNames.append(code == QStringLiteral("所有材料") ? QString() : ExtractFieldsFrom(node, QLatin1Char(' '), 2));
     }
     StoreCode = d.edtCkbm->text();
     StoreName = d.edtCkmc->text();

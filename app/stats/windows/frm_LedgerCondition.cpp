@@ -104,6 +104,9 @@ TfrmLedgerCondition::TfrmLedgerCondition(const QString &caption, const TLedgerTr
     auto *buttons = new QHBoxLayout;
     btnOk = new QPushButton(kind.treeKind == 0 ? QStringLiteral("确定") : QStringLiteral("确  定"), this);
     btnCancel = new QPushButton(kind.treeKind == 0 ? QStringLiteral("取消") : QStringLiteral("取  消"), this);
+    // Enter in the periods or the store fields means 确定; left to itself the dialog would
+    // make 定位, the first button it meets, the default and open the search instead.
+    btnOk->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);

@@ -68,7 +68,7 @@ void TfrmPayableDetailAccountCondition::btnAssnDepartClick()
 {
     const QString answer = PickDepartment(edtDepartmentID->text().trimmed());
     edtDepartmentID->setText(ExtractField(answer, QLatin1Char(' '), 1));
-    edtDepartmentName->setText(ExtractField(answer, QLatin1Char(' '), 2));
+    edtDepartmentName->setText(ExtractFieldsFrom(answer, QLatin1Char(' '), 2));
 }
 
 bool TfrmPayableDetailAccountCondition::Validate() { return CheckPeriodsAndNode(QStringLiteral("请选择一个供应商"), true); }
@@ -107,7 +107,7 @@ void TfrmPayableDetailAccount::TakeConditions(const Dialog &d)
     SupplierCode = ExtractField(node, QLatin1Char(' '), 1);
     if (SupplierCode == QStringLiteral("所有供应商"))
         SupplierCode.clear();
-    SupplierName = SupplierCode.isEmpty() ? QString() : ExtractField(node, QLatin1Char(' '), 2);
+    SupplierName = SupplierCode.isEmpty() ? QString() : ExtractFieldsFrom(node, QLatin1Char(' '), 2);
     DepartmentCode = d.edtDepartmentID->text();
     DepartmentName = d.edtDepartmentName->text();
 }

@@ -60,7 +60,10 @@ TfrmStatChart::TfrmStatChart(stats::TChartKind kind, QWidget *parent) : QDialog(
         std::function<QString(const QString &)> pick;
     };
     auto field = [](const std::function<QString(const QString &)> &pick, int n) {
-        return [pick, n](const QString &t) { return ExtractField(pick(t), QLatin1Char(' '), n); };
+        // A name (field 2) may hold spaces: it is all that follows the code.
+        return [pick, n](const QString &t) {
+            return n == 1 ? ExtractField(pick(t), QLatin1Char(' '), 1) : ExtractFieldsFrom(pick(t), QLatin1Char(' '), n);
+        };
     };
     QList<Def> defs;
     if (stock) {

@@ -283,6 +283,7 @@ void TfrmStatCondition::PickerClick(const QString &key)
     }
     // A cancelled lookup hands the text back, which is left as it was.
     if (answer != text)
-        edit->setText(field == 0 ? answer : ExtractField(answer, QLatin1Char(' '), static_cast<unsigned char>(field)));
+        edit->setText(field == 1 ? ExtractField(answer, QLatin1Char(' '), 1)
+                                : ExtractFieldsFrom(answer, QLatin1Char(' '), static_cast<unsigned char>(field)));
     edit->setFocus();
 }

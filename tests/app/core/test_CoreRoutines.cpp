@@ -63,6 +63,18 @@ TEST(PublicRoutines, ExtractField)
     for (const Case &c : cases)
         EXPECT_EQ(ExtractField(c.text, c.sep, static_cast<unsigned char>(c.n)), c.expected)
             << c.text.toStdString() << " n=" << c.n;
+    // From a field on: a picked name keeps its spaces.
+    const Case from[] = {
+        {QStringLiteral("02 O'Brien 五金 100%_特价"), ' ', 2, QStringLiteral("O'Brien 五金 100%_特价")},
+        {QStringLiteral("02 O'Brien 五金"), ' ', 1, QStringLiteral("02 O'Brien 五金")},
+        {QStringLiteral("0101 钢材"), ' ', 2, QStringLiteral("钢材")},
+        {QStringLiteral("0101 "), ' ', 2, QString()},
+        {QStringLiteral("0101"), ' ', 2, QStringLiteral("0101")},
+        {QString(), ' ', 2, QString()},
+    };
+    for (const Case &c : from)
+        EXPECT_EQ(ExtractFieldsFrom(c.text, c.sep, static_cast<unsigned char>(c.n)), c.expected)
+            << c.text.toStdString() << " n=" << c.n;
 }
 
 TEST(PublicRoutines, CountFields)

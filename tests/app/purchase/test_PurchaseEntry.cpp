@@ -132,6 +132,9 @@ TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
     typeAndEnter(w, w->edtywy, QStringLiteral("Y1"));
     typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
     EXPECT_EQ(w->edtgys->text(), QStringLiteral("甲供应商"));
+    w->edtdhzq->setFocus();
+    QTest::keyClicks(w->edtdhzq, QStringLiteral("99999999"));
+    EXPECT_EQ(w->edtdhzq->text(), QStringLiteral("9999")) << "the due date stays an eight-digit date";
     typeAndEnter(w, w->edtdhzq, QStringLiteral("7x"));
     EXPECT_EQ(w->edtdhzq->text(), QStringLiteral("7")) << "days are digits only";
     ASSERT_TRUE(w->edtCELLS->hasFocus());

@@ -588,11 +588,25 @@ TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
         else if (w->asg->Cells(3, r).startsWith(QStringLiteral("出库")))
             expected << QStringLiteral("领料单查询202301") + w->asg->Cells(2, r);
     EXPECT_EQ(opened, expected);
+    // Enter in the dialog's fields answers 确定, not 定位 beside the list.
+    {
+        TfrmGoodsDetailAccountCondition shown;
+        shown.show();
+        EXPECT_TRUE(shown.btnOk->isDefault());
+        EXPECT_FALSE(shown.btnLookup->isDefault());
+    }
     // The root chosen alone stands for all materials.
     {
         TfrmGoodsDetailAccountCondition all;
         w->TakeConditions(all);
         EXPECT_EQ(w->MaterialCodes, QStringList{QString()});
+        // A name with spaces is taken whole, not cut at its first space.
+        all.tnt->clearSelection();
+        auto *spaced = new QTreeWidgetItem(all.tnt->topLevelItem(0), QStringList{QStringLiteral("009 O'螺丝 M8 100%")});
+        spaced->setSelected(true);
+        w->TakeConditions(all);
+        EXPECT_EQ(w->MaterialCodes, QStringList{QStringLiteral("009")});
+        EXPECT_EQ(w->MaterialNames, QStringList{QStringLiteral("O'螺丝 M8 100%")});
     }
     w->close();
 
@@ -609,6 +623,14 @@ TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
     EXPECT_TRUE(p->SupplierCode.isEmpty());
     EXPECT_EQ(p->lblSupplierName->text(), QStringLiteral("所有供应商"));
     EXPECT_EQ(p->asg->Cells(2, 2), QStringLiteral("总发生额"));
+    {
+        TfrmPayableDetailAccountCondition spaced;
+        spaced.tnt->clearSelection();
+        (new QTreeWidgetItem(spaced.tnt->topLevelItem(0), QStringList{QStringLiteral("S9 O'Brien 五金 100%_特价")}))->setSelected(true);
+        p->TakeConditions(spaced);
+        EXPECT_EQ(p->SupplierCode, QStringLiteral("S9"));
+        EXPECT_EQ(p->SupplierName, QStringLiteral("O'Brien 五金 100%_特价"));
+    }
     p->close();
     mv::setDialogAnswerer({});
 }

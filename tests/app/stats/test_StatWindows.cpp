@@ -7,6 +7,7 @@
 
 #include "DBGridEh.h"
 #include "MsgBox.h"
+#include "frm_ListHelpUnit.h"
 #include "frm_StockStatWindows.h"
 #include "frm_StockWarningWindows.h"
 #include "fun_InStore.h"
@@ -180,6 +181,21 @@ TEST_P(StatWindows, TheDialogRefusesWhatTheFrameRefuses)
     EXPECT_FALSE(d.chbGroupByProj->isChecked());
     d.btnallclearClick();
     EXPECT_FALSE(d.Check(QStringLiteral("Bmbm"))->isChecked());
+
+    // A name picked from a list is taken whole, spaces and all; the code alone before it.
+    mv::setDialogAnswerer([](const mv::DialogRequest &r) {
+        mv::DialogReply reply;
+        auto *list = dynamic_cast<TfrmListHelp *>(r.dialog);
+        if (list)
+            list->PickedText = QStringLiteral("02 辅 料 库");
+        reply.code = list ? QDialog::Accepted : QDialog::Rejected;
+        return reply;
+    });
+    TfrmJCCStatCondition picked;
+    picked.PickerClick(QStringLiteral("Ckmc"));
+    picked.PickerClick(QStringLiteral("Ckbm"));
+    EXPECT_EQ(picked.Edit(QStringLiteral("Ckmc"))->text(), QStringLiteral("辅 料 库"));
+    EXPECT_EQ(picked.Edit(QStringLiteral("Ckbm"))->text(), QStringLiteral("02"));
 }
 
 TEST_P(StatWindows, KeysSortingFilterAndQuotesInTheResultWindows)
