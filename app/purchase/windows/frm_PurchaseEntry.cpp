@@ -537,13 +537,6 @@ void TPurchaseEntryWindow::ClearCommon(const QList<QLineEdit *> &edits)
     FEditNumber.clear();
 }
 
-bool TPurchaseEntryWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (ClaimPreviewKey(event))
-        return true;
-    return TBillEntryWindow::eventFilter(watched, event);
-}
-
 TPrintSupplier PrintSupplierOf(const TGYSInfo &s)
 {
     return {s.f_gysbm, s.f_gysmc, s.f_gyslb, s.f_Khh, s.f_zh, s.f_Sh, s.f_Dz, s.f_Dh};

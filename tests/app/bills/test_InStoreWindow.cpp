@@ -547,6 +547,18 @@ TEST_P(InStoreWindow, TheMenuAndTheNavigationOpenTheWindowInTheWorkArea)
     action->trigger();
     ASSERT_TRUE(frminputstore);
     EXPECT_NE(mainWindow->SubWindowOf(frminputstore), nullptr);
+    // Ctrl+W is the window's 预览, not its frame's close key.
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        frminputstore->edtbz->setFocus();
+        QTest::keyClick(frminputstore->edtbz, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有数据，无法预览！")});
+    }
+    ASSERT_TRUE(frminputstore);
+    EXPECT_NE(mainWindow->SubWindowOf(frminputstore), nullptr);
     // The navigation's command 12 brings the same window forward.
     auto *flash = new TFlashForm(nullptr);
     flash->FlashFSCommand(QStringLiteral("12"), QString());
