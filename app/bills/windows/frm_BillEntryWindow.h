@@ -52,6 +52,7 @@ class QToolButton;
 class TAdvStringGrid;
 class TDataSet;
 class TLink;
+struct TcangWeiInfo;
 
 class TBillEntryWindow : public TWorkWindow {
     Q_OBJECT
@@ -101,6 +102,9 @@ public:
     // Runs done once the lookup just started has finished: at once when it settled without
     // a list, else when its list closes (not at all when the window is gone by then).
     void AfterLookup(const std::function<void()> &done);
+    // Opens the store room's position list on the cell editor's text, under the cell of the
+    // position column in row; the pick lands in info (follow with AfterLookup).
+    void LookupPositionAt(int row, int positionCol, const QString &store, TcangWeiInfo &info);
 
     // The input means button's click: the next means, stored for the window's value name.
     void btnInputClick();

@@ -608,13 +608,7 @@ void TStockBillWindow::lookupPosition(int row)
             e->setFocus();
         return;
     }
-    int left = sgdinput->x();
-    for (int c = sgdinput->LeftCol(); c <= Cols.position; ++c)
-        if (sgdinput->Columns()->GetColumn(c)->Visible())
-            left += sgdinput->ColWidths(c) + 1;
-    const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-    FLink->LookupStorePosition(1, edtCELLS->text().trimmed(), FLookupData.get(), panparent, left, top, 120, 120, FPositionInfo, edtCELLS,
-                               edtCELLS, store, clInfoBk);
+    LookupPositionAt(row, Cols.position, store, FPositionInfo);
     AfterLookup([this, row] {
         if (!FPositionInfo.f_cwbm.isEmpty()) {
             SetCell(Cols.position, row, FPositionInfo.f_cwbm);

@@ -137,13 +137,7 @@ void Tfrminputstore::MoveToNextCell()
             edtckmc->setFocus();
             return;
         }
-        int left = sgdinput->x();
-        for (int c = sgdinput->LeftCol(); c <= icPosition; ++c)
-            if (sgdinput->Columns()->GetColumn(c)->Visible())
-                left += sgdinput->ColWidths(c) + 1;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-        FLink->LookupStorePosition(1, edtCELLS->text().trimmed(), FLookupData.get(), panparent, left, top, 120, 120, FPositionInfo,
-                                   edtCELLS, edtCELLS, FStoreCode, clInfoBk);
+        LookupPositionAt(row, icPosition, FStoreCode, FPositionInfo);
         AfterLookup([this, row] {
             // A lookup left without a pick keeps the position the line had, and the cursor.
             if (FPositionInfo.f_cwbm.isEmpty())

@@ -441,13 +441,7 @@ void TfrmMaterialInventory::MoveToNextCell()
     case icPosition: {
         if (StoreCode.isEmpty() || !lineOfRow(row))
             return;
-        int left = sgdinput->x();
-        for (int c = sgdinput->LeftCol(); c <= icPosition; ++c)
-            if (sgdinput->Columns()->GetColumn(c)->Visible())
-                left += sgdinput->ColWidths(c) + 1;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-        FLink->LookupStorePosition(1, edtCELLS->text().trimmed(), FLookupData.get(), panparent, left, top, 120, 120, FPositionInfo,
-                                   edtCELLS, edtCELLS, StoreCode, clInfoBk);
+        LookupPositionAt(row, icPosition, StoreCode, FPositionInfo);
         AfterLookup([this, row] {
             if (TInventoryRecord *l = lineOfRow(row); l && !FPositionInfo.f_cwbm.isEmpty()) {
                 l->f_cwbm = FPositionInfo.f_cwbm;
