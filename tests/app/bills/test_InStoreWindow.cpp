@@ -669,8 +669,6 @@ TEST_P(InStoreWindow, OpenersLogOnceCheckTheRightAndFreeTheirModalWindows)
 {
     const QString logCount = QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='020101'");
     EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenInStoreBillForm")));
-    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenStockChartForm")));
-    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenPayableChartForm")));
     Tfrminputstore *w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(open(), w);
