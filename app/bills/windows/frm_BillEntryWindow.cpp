@@ -369,6 +369,14 @@ void TBillEntryWindow::LookupPositionAt(int row, int positionCol, const QString 
                                store, clInfoBk);
 }
 
+void TBillEntryWindow::LookupMaterialAt(int row, const QString &text, int width, TCailiaoInfo &info)
+{
+    const QString typed = text.trimmed();
+    const quint8 mode = !typed.isEmpty() && HasNonAsciiChar(typed) ? 1 : FInputMeans;
+    const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
+    FLink->LookupMaterial(mode, text, FLookupData.get(), panparent, sgdinput->x(), top, width, 120, info, edtCELLS, edtCELLS, clInfoBk);
+}
+
 void TBillEntryWindow::AfterLookup(const std::function<void()> &done)
 {
     auto guarded = [this, done] { GuardedCall(done, this); };

@@ -523,11 +523,7 @@ void TStockBillWindow::MoveToNextCell()
     if (col == Cols.material) {
         if (row > LineCount() + 1)
             return;
-        const QString text = edtCELLS->text().trimmed();
-        const quint8 mode = !text.isEmpty() && HasNonAsciiChar(text) ? 1 : FInputMeans;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-        FLink->LookupMaterial(mode, text, FLookupData.get(), panparent, sgdinput->x(), top, 183, 120, FMaterialInfo, edtCELLS, edtCELLS,
-                              clInfoBk);
+        LookupMaterialAt(row, edtCELLS->text().trimmed(), 183, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
     }

@@ -118,11 +118,7 @@ void Tfrminputstore::MoveToNextCell()
     case icMaterial: {
         if (row > LineCount() + 1)
             return;
-        const QString text = edtCELLS->text().trimmed();
-        const quint8 mode = !text.isEmpty() && HasNonAsciiChar(text) ? 1 : FInputMeans;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-        FLink->LookupMaterial(mode, edtCELLS->text(), FLookupData.get(), panparent, sgdinput->x(), top, 183, 120, FMaterialInfo,
-                              edtCELLS, edtCELLS, clInfoBk);
+        LookupMaterialAt(row, edtCELLS->text(), 183, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
     }

@@ -316,12 +316,8 @@ void TPurchaseEntryWindow::MoveToNextCell()
     case pcName: {
         if (row > LineCount() + 1)
             return;
-        const QString text = edtCELLS->text().trimmed();
-        const quint8 mode = !text.isEmpty() && HasNonAsciiChar(text) ? 1 : FInputMeans;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
         FMaterialInfo = TCailiaoInfo();
-        FLink->LookupMaterial(mode, edtCELLS->text(), FLookupData.get(), panparent, sgdinput->x(), top, 200, 120, FMaterialInfo, edtCELLS,
-                              edtCELLS, clInfoBk);
+        LookupMaterialAt(row, edtCELLS->text(), 200, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
     }

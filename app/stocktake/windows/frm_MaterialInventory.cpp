@@ -427,11 +427,7 @@ void TfrmMaterialInventory::MoveToNextCell()
         const QString text = edtCELLS->text().trimmed();
         if (text.isEmpty())
             return;
-        // Chinese text is looked up by name whatever the input means.
-        const quint8 mode = HasNonAsciiChar(text) ? 1 : FInputMeans;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-        FLink->LookupMaterial(mode, text, FLookupData.get(), panparent, sgdinput->x(), top, 183, 120, FMaterialInfo, edtCELLS, edtCELLS,
-                              clInfoBk);
+        LookupMaterialAt(row, text, 183, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
     }
