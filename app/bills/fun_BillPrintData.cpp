@@ -3,9 +3,11 @@
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
+#include "fun_StockLine.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
+#include <cmath>
 
 namespace {
 
@@ -16,7 +18,7 @@ QStringList materialItems(const TBillLine &l)
 }
 
 // Items 7 to 14 every kind has: quantity, standard quantity, price and amount with tax,
-// price and amount without tax, rate, tax; a sign of -1 prints a loss as positive figures.
+// price and amount without tax, rate, tax (signed by sign).
 QStringList amountItems(const TBillLine &l, double amount, double sign)
 {
     return {FormatByDecimals(0, sign * l.f_sl),   FormatByDecimals(0, sign * l.f_bzsl), FormatByDecimals(12, l.f_hsdj),
@@ -40,8 +42,7 @@ QStringList headTotals(const TRecords &lines, Amount amount)
         without += amount(l);
         tax += l.f_sj;
     }
-    return {QStringLiteral("价税总计：") + FormatByDecimals(2, withTax), QStringLiteral("去税总计：") + FormatByDecimals(2, without),
-            QStringLiteral("税金总计：") + FormatByDecimals(2, tax)};
+    return PrintTotals(withTax, FormatByDecimals(2, without), tax);
 }
 
 QStringList empties(int n)
@@ -49,27 +50,88 @@ QStringList empties(int n)
     return QStringList(n, QString());
 }
 
-// The production date ("yyyy.mm.dd") and shelf life of an out-store line's batch in the
-// current period's batch totals; both empty when the batch has no row.
-QPair<QString, QString> readBatchDates(const ToutStoreRecord &l)
-{
-    mv::Connection &conn = BillConnection();
-    QSqlQuery q = conn.query(QStringLiteral("select f_scrq,f_bzq from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clypc"))
-                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")
-                                 + mv::textEquals(QStringLiteral("f_clbm")) + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_cwbm"))
-                                 + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc")),
-                             {l.f_ckbm, l.f_clbm, l.f_cwbm, l.f_pc});
-    if (!q.next())
-        return {};
-    const QString life = q.value(1).isNull() ? QString() : QString::number(q.value(1).toInt());
-    return {DottedDate(q.value(0).toString().left(8)), life};
-}
-
 } // namespace
 
 QString TaxRateText(double rate)
 {
-    return QString::number(rate, 'g', 15);
+    return GeneralNumberText(rate);
+}
+
+QStringList PrintTotals(double withTax, const QString &without, double tax)
+{
+    return {QStringLiteral("价税总计：") + FormatByDecimals(2, withTax), QStringLiteral("去税总计：") + without,
+            QStringLiteral("税金总计：") + FormatByDecimals(2, tax)};
+}
+
+QStringList OutStorePrintRows(const TBillHeadTexts &head, const TPrintHeadExtras &x)
+{
+    QStringList rows{head.number, head.year, head.month, head.day, head.clerk, x.operatorName, head.department, x.departmentCode, head.type,
+                     x.storeCode, head.store};
+    rows += empties(6);
+    rows += x.totals;
+    rows += QStringList{head.remark, QString(), QString(), head.project};
+    return rows;
+}
+
+QStringList MovePrintRows(const TBillHeadTexts &head, const TPrintHeadExtras &x)
+{
+    QStringList rows{head.number,      head.year,        head.month,          head.day,
+                     x.operatorName,   x.operatorCode,   x.operatorName,      QString(),
+                     head.targetStore, head.sourceStore, head.targetPosition, head.sourcePosition};
+    rows += empties(6);
+    rows += x.totals;
+    rows += QStringList{head.remark, QString(), QString()};
+    return rows;
+}
+
+QStringList ProfitLossPrintRows(const TBillHeadTexts &head, const TPrintHeadExtras &x)
+{
+    QStringList rows{head.number, head.year, head.month, head.day, head.store, x.operatorName, head.type};
+    rows += empties(6);
+    rows += x.totals;
+    rows += QStringList{head.remark, QString(), QString()};
+    return rows;
+}
+
+TPrintRows OutStorePrintRowsOf(const ToutStoreRecords &lines)
+{
+    TPrintRows rows;
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const ToutStoreRecord &l = *lines.GetItem(i);
+        // The production date and shelf life of the line's batch; a shelf life of 0 is none.
+        const QString dates = GetBatchDates(l.f_ckbm, l.f_pc, l.f_clbm, l.f_cwbm);
+        const QString made = dates.section(QLatin1Char(','), 0, 0);
+        const QString life = dates.section(QLatin1Char(','), 1, 1);
+        rows.append(materialItems(l) + amountItems(l, l.f_cb, 1)
+                    + QStringList{FormatByDecimals(2, l.f_jhcb), made.size() >= 8 ? DottedDate(made.left(8)) : QString(),
+                                  life == QLatin1String("0") ? QString() : life, batchItem(l.f_pc), l.f_cwbm});
+    }
+    return rows;
+}
+
+TPrintRows MovePrintRowsOf(const TmoveStoreRecords &lines)
+{
+    TPrintRows rows;
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TmoveStoreRecord &l = *lines.GetItem(i);
+        rows.append(materialItems(l) + amountItems(l, l.f_je, 1) + QStringList{QString(), batchItem(l.f_pc)});
+    }
+    return rows;
+}
+
+TPrintRows ProfitLossPrintRowsOf(const TsyStoreRecords &lines, double lossSign)
+{
+    TPrintRows rows;
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TsyStoreRecord &l = *lines.GetItem(i);
+        const double sign = l.f_syfx == g_sSurplusText ? 1 : lossSign;
+        TsyStoreRecord printed = l;
+        for (double *v : {&printed.f_sl, &printed.f_bzsl, &printed.f_hsje, &printed.f_je, &printed.f_sj})
+            *v = sign * std::fabs(*v);
+        // The batch is printed whatever batch accounting says.
+        rows.append(materialItems(printed) + amountItems(printed, printed.f_je, 1) + QStringList{l.f_cwbm, l.f_syfx, l.f_pc});
+    }
+    return rows;
 }
 
 QString DottedDate(const QString &date)
@@ -107,69 +169,36 @@ QStringList BrowsePrintHead(const TBillHeadTexts &head, const ToutStoreRecords &
 {
     static const ToutStoreRecord none;
     const ToutStoreRecord &f = lines.GetCount() > 0 ? *lines.GetItem(0) : none;
-    QStringList rows{head.number, head.year, head.month, head.day, head.clerk, f.f_czymc, head.department, f.f_bmbm, head.type,
-                     f.f_ckbm, head.store};
-    rows += empties(6);
-    rows += headTotals(lines, [](const ToutStoreRecord &l) { return l.f_cb; });
-    rows += QStringList{head.remark, QString(), QString(), head.project};
-    return rows;
+    return OutStorePrintRows(head, {f.f_czymc, QString(), f.f_bmbm, f.f_ckbm, headTotals(lines, [](const ToutStoreRecord &l) { return l.f_cb; })});
 }
 
 TPrintRows BrowsePrintLines(const ToutStoreRecords &lines)
 {
-    TPrintRows rows;
-    for (int i = 0; i < lines.GetCount(); ++i) {
-        const ToutStoreRecord &l = *lines.GetItem(i);
-        const auto dates = readBatchDates(l);
-        rows.append(materialItems(l) + amountItems(l, l.f_cb, 1)
-                    + QStringList{FormatByDecimals(2, l.f_jhcb), dates.first, dates.second, batchItem(l.f_pc), l.f_cwbm});
-    }
-    return rows;
+    return OutStorePrintRowsOf(lines);
 }
 
 QStringList BrowsePrintHead(const TBillHeadTexts &head, const TmoveStoreRecords &lines)
 {
     static const TmoveStoreRecord none;
     const TmoveStoreRecord &f = lines.GetCount() > 0 ? *lines.GetItem(0) : none;
-    QStringList rows{head.number,      head.year,        head.month,          head.day,
-                     f.f_czymc,        f.f_zdrbm,        f.f_czymc,           QString(),
-                     head.targetStore, head.sourceStore, head.targetPosition, head.sourcePosition};
-    rows += empties(6);
-    rows += headTotals(lines, [](const TmoveStoreRecord &l) { return l.f_je; });
-    rows += QStringList{head.remark, QString(), QString()};
-    return rows;
+    return MovePrintRows(head, {f.f_czymc, f.f_zdrbm, QString(), QString(), headTotals(lines, [](const TmoveStoreRecord &l) { return l.f_je; })});
 }
 
 TPrintRows BrowsePrintLines(const TmoveStoreRecords &lines)
 {
-    TPrintRows rows;
-    for (int i = 0; i < lines.GetCount(); ++i) {
-        const TmoveStoreRecord &l = *lines.GetItem(i);
-        rows.append(materialItems(l) + amountItems(l, l.f_je, 1) + QStringList{QString(), batchItem(l.f_pc)});
-    }
-    return rows;
+    return MovePrintRowsOf(lines);
 }
 
 QStringList BrowsePrintHead(const TBillHeadTexts &head, const TsyStoreRecords &lines)
 {
     static const TsyStoreRecord none;
     const TsyStoreRecord &f = lines.GetCount() > 0 ? *lines.GetItem(0) : none;
-    QStringList rows{head.number, head.year, head.month, head.day, head.store, f.f_czymc, head.type};
-    rows += empties(6);
     // The net of the signed amounts.
-    rows += headTotals(lines, [](const TsyStoreRecord &l) { return l.f_je; });
-    rows += QStringList{head.remark, QString(), QString()};
-    return rows;
+    return ProfitLossPrintRows(head, {f.f_czymc, QString(), QString(), QString(), headTotals(lines, [](const TsyStoreRecord &l) { return l.f_je; })});
 }
 
 TPrintRows BrowsePrintLines(const TsyStoreRecords &lines)
 {
-    TPrintRows rows;
-    for (int i = 0; i < lines.GetCount(); ++i) {
-        const TsyStoreRecord &l = *lines.GetItem(i);
-        const double sign = l.f_syfx == g_sLossText ? -1 : 1;
-        // The batch is printed whatever batch accounting says.
-        rows.append(materialItems(l) + amountItems(l, l.f_je, sign) + QStringList{l.f_cwbm, l.f_syfx, l.f_pc});
-    }
-    return rows;
+    // A loss prints as positive figures.
+    return ProfitLossPrintRowsOf(lines, 1);
 }

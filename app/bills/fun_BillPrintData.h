@@ -48,6 +48,27 @@ TPrintRows BrowsePrintLines(const TmoveStoreRecords &lines);
 QStringList BrowsePrintHead(const TBillHeadTexts &head, const TsyStoreRecords &lines);
 TPrintRows BrowsePrintLines(const TsyStoreRecords &lines);
 
+// The rows of a printed head of the out-store (24), move (24) and profit-and-loss (19) kinds,
+// the same for the entry and the browse windows: what the head boxes do not hold comes as
+// the operator's name and code, the department and store codes, and the three totals as
+// printed (PrintTotals).
+struct TPrintHeadExtras {
+    QString operatorName, operatorCode, departmentCode, storeCode;
+    QStringList totals;
+};
+QStringList OutStorePrintRows(const TBillHeadTexts &head, const TPrintHeadExtras &extras);
+QStringList MovePrintRows(const TBillHeadTexts &head, const TPrintHeadExtras &extras);
+QStringList ProfitLossPrintRows(const TBillHeadTexts &head, const TPrintHeadExtras &extras);
+// "价税总计：…", "去税总计：…", "税金总计：…".
+QStringList PrintTotals(double withTax, const QString &without, double tax);
+
+// The printed lines of the out-store, move and profit-and-loss kinds, the same for both
+// windows but for the sign of a loss: its quantities, amounts and tax print as lossSign
+// times their size (the entry windows -1, the browse windows 1).
+TPrintRows OutStorePrintRowsOf(const ToutStoreRecords &lines);
+TPrintRows MovePrintRowsOf(const TmoveStoreRecords &lines);
+TPrintRows ProfitLossPrintRowsOf(const TsyStoreRecords &lines, double lossSign);
+
 // A tax rate as the bill shows it: the shortest decimal text ("13", "6.5").
 QString TaxRateText(double rate);
 // "yyyy.mm.dd" of a "yyyymmdd" text (other texts as they are).

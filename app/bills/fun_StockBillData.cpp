@@ -1,5 +1,7 @@
 #include "fun_StockBillData.h"
 
+#include "fun_BillPrintData.h"
+
 #include "Database.h"
 #include "fun_BillLines.h"
 #include "fun_BillSave.h"
@@ -7,11 +9,8 @@
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
-#include <cmath>
 
 namespace {
-
-QString F(int kind, double value) { return FormatByDecimals(kind, value); }
 
 QString table(const char *suffix) { return mv::periodTable(g_sCurPeriod, QString::fromLatin1(suffix)); }
 
@@ -67,46 +66,23 @@ double sumOf(const TRecords &lines, double TBillLine::*field)
     return sum;
 }
 
-// A printed head of that many rows: number and date in rows 0 to 3, the three totals from
-// row totalsAt on (with tax from the lines' own tax), the remark in row remarkAt.
+// The boxes of a printed head, and its totals: with tax and tax from the lines' own, without
+// tax as the total label shows it.
+TBillHeadTexts headTexts(const TBillPrintHead &h)
+{
+    TBillHeadTexts t;
+    t.number = h.number;
+    t.year = h.year;
+    t.month = h.month;
+    t.day = h.day;
+    t.remark = h.remark;
+    return t;
+}
+
 template <class TRecords>
-QStringList headRows(int rows, const TBillPrintHead &h, int totalsAt, int remarkAt, const TRecords &lines)
+QStringList totals(const TBillPrintHead &h, const TRecords &lines)
 {
-    QStringList head(rows);
-    head[0] = h.number;
-    head[1] = h.year;
-    head[2] = h.month;
-    head[3] = h.day;
-    head[totalsAt] = QStringLiteral("价税总计：") + F(2, sumOf(lines, &TBillLine::f_hsje));
-    head[totalsAt + 1] = QStringLiteral("去税总计：") + h.amountTotal;
-    head[totalsAt + 2] = QStringLiteral("税金总计：") + F(2, sumOf(lines, &TBillLine::f_sj));
-    head[remarkAt] = h.remark;
-    return head;
-}
-
-// Columns 0 to 14 of a printed line: the material, the line's unit, quantities, prices,
-// amounts and tax (quantities and amount as given, so that a kind can sign them).
-QStringList lineColumns(const TBillLine &l, double quantity, double standardQuantity, double amount)
-{
-    return {l.f_clbm, l.f_clhh, l.f_cltm, l.f_ggxh, l.f_clcd, l.f_clmc, l.f_jldw, F(0, quantity), F(0, standardQuantity),
-            F(12, l.f_hsdj), F(2, l.f_hsje), F(1, l.f_dj), F(2, amount), GeneralNumberText(l.f_clsl), F(2, l.f_sj)};
-}
-
-// One printed row per line, from the kind's columns.
-template <class TRecords, class TRow>
-QList<QStringList> printRows(const TRecords &lines, TRow row)
-{
-    QList<QStringList> rows;
-    for (int i = 0; i < lines.GetCount(); ++i)
-        rows << row(*lines.GetItem(i));
-    return rows;
-}
-
-// Writes the texts into consecutive rows from first on.
-void setRows(QStringList &head, int first, const QStringList &texts)
-{
-    for (int i = 0; i < texts.size(); ++i)
-        head[first + i] = texts[i];
+    return PrintTotals(sumOf(lines, &TBillLine::f_hsje), h.amountTotal, sumOf(lines, &TBillLine::f_sj));
 }
 
 } // namespace
@@ -224,54 +200,45 @@ QString LoadedProfitLossTypeName(int code)
 
 QStringList OutStorePrintHead(const TOutStorePrintHead &h, const ToutStoreRecords &lines)
 {
-    QStringList head = headRows(24, h, 17, 20, lines);
-    setRows(head, 4, {h.materialManName, h.operatorName, h.departmentName, h.departmentCode, h.typeName, h.storeCode, h.storeName});
-    head[23] = h.projectName;
-    return head;
+    TBillHeadTexts t = headTexts(h);
+    t.clerk = h.materialManName;
+    t.department = h.departmentName;
+    t.type = h.typeName;
+    t.store = h.storeName;
+    t.project = h.projectName;
+    return OutStorePrintRows(t, {h.operatorName, QString(), h.departmentCode, h.storeCode, totals(h, lines)});
 }
 
 QList<QStringList> OutStorePrintLines(const ToutStoreRecords &lines)
 {
-    return printRows(lines, [](const ToutStoreRecord &l) {
-        const QString dates = GetBatchDates(l.f_ckbm, l.f_pc, l.f_clbm, l.f_cwbm);
-        const QString made = dates.section(QLatin1Char(','), 0, 0);
-        const QString shelfLife = dates.section(QLatin1Char(','), 1, 1);
-        return lineColumns(l, l.f_sl, l.f_bzsl, l.f_cb)
-               << F(2, l.f_jhcb)
-               << (made.size() == 8 ? made.left(4) + QLatin1Char('.') + made.mid(4, 2) + QLatin1Char('.') + made.mid(6, 2) : QString())
-               << (dates.isEmpty() || shelfLife == QLatin1String("0") ? QString() : shelfLife) << (g_bBatch ? l.f_pc : QString())
-               << l.f_cwbm;
-    });
+    return OutStorePrintRowsOf(lines);
 }
 
 QStringList MovePrintHead(const TMovePrintHead &h, const TmoveStoreRecords &lines)
 {
-    QStringList head = headRows(24, h, 18, 21, lines);
-    setRows(head, 4, {h.operatorName, h.operatorCode, h.operatorName, QString(), h.targetStore, h.sourceStore, h.targetPosition,
-                      h.sourcePosition});
-    return head;
+    TBillHeadTexts t = headTexts(h);
+    t.targetStore = h.targetStore;
+    t.sourceStore = h.sourceStore;
+    t.targetPosition = h.targetPosition;
+    t.sourcePosition = h.sourcePosition;
+    return MovePrintRows(t, {h.operatorName, h.operatorCode, QString(), QString(), totals(h, lines)});
 }
 
 QList<QStringList> MovePrintLines(const TmoveStoreRecords &lines)
 {
-    return printRows(lines, [](const TmoveStoreRecord &l) {
-        return lineColumns(l, l.f_sl, l.f_bzsl, l.f_je) << QString() << (g_bBatch ? l.f_pc : QString());
-    });
+    return MovePrintRowsOf(lines);
 }
 
 QStringList ProfitLossPrintHead(const TProfitLossPrintHead &h, const TsyStoreRecords &lines)
 {
-    QStringList head = headRows(19, h, 13, 16, lines);
-    setRows(head, 4, {h.storeName, h.operatorName, h.typeName});
-    return head;
+    TBillHeadTexts t = headTexts(h);
+    t.store = h.storeName;
+    t.type = h.typeName;
+    return ProfitLossPrintRows(t, {h.operatorName, QString(), QString(), QString(), totals(h, lines)});
 }
 
 QList<QStringList> ProfitLossPrintLines(const TsyStoreRecords &lines)
 {
-    return printRows(lines, [](const TsyStoreRecord &l) {
-        // Quantities and amount signed as the direction says: a loss prints negative.
-        const double sign = l.f_syfx == g_sSurplusText ? 1 : -1;
-        return lineColumns(l, sign * std::fabs(l.f_sl), sign * std::fabs(l.f_bzsl), sign * std::fabs(l.f_je)) << l.f_cwbm << l.f_syfx
-                                                                                                                << l.f_pc;
-    });
+    // A loss prints negative.
+    return ProfitLossPrintRowsOf(lines, -1);
 }

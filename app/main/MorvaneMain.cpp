@@ -4,6 +4,7 @@
 #include "MDIArchivesForm.h"
 #include "MDIBillsForm.h"
 #include "MDIStatForm.h"
+#include "MDIStockTakeForm.h"
 #include "MDIAccountInterfaceForm.h"
 #include "MDIContractForm.h"
 #include "MDIInput_new.h"
@@ -34,6 +35,7 @@ void InstallProgramWindows()
     RegisterCoreWindows();
     RegisterArchiveWindows();
     RegisterBillWindows();
+    RegisterStockTakeWindows();
     RegisterStatWindows();
     RegisterContractWindows();
     RegisterExchangeWindows();

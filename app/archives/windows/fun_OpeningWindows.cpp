@@ -4,6 +4,7 @@
 #include "MsgBox.h"
 #include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FormPieces.h"
 #include "fun_ShortcutKeys.h"
 #include "frm_InputCalendar.h"
 #include "frm_ResModule.h"
@@ -29,12 +30,7 @@ const QColor kInfoBk(255, 255, 225);
 
 QFrame *OpeningGreenLine(QWidget *parent, bool vertical)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::NoFrame);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, kGreen);
-    line->setPalette(p);
+    QFrame *line = GreenRule(parent);
     line->setFixedSize(vertical ? 1 : 10, vertical ? 10 : 1);
     line->setMinimumSize(1, 1);
     line->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -43,14 +39,7 @@ QFrame *OpeningGreenLine(QWidget *parent, bool vertical)
 
 QLabel *OpeningLabel(const QString &text, QWidget *parent, int pixelSize, bool bold)
 {
-    auto *label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setFamily(QStringLiteral("宋体"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    label->adjustSize();
-    return label;
+    return FormLabel(text, parent, pixelSize, bold);
 }
 
 void PickOpeningDate(QWidget *owner, QToolButton *button, QLineEdit *hiddenEdit, QLabel *year, QLabel *month, QLabel *day)

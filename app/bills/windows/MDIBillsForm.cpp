@@ -1,9 +1,7 @@
 #include "MDIBillsForm.h"
 
-#include "MDIStockTakeForm.h"
 #include "frm_BillBrowseKinds.h"
 #include "frm_indecreaseinstore.h"
-#include "frm_StatCharts.h"
 #include "frm_inputinstore.h"
 #include "frm_moveinstore.h"
 #include "frm_outputinstore.h"
@@ -12,8 +10,8 @@
 
 namespace {
 
-// Opener name and what it does: OpenWorkWindow for an MDI work window, OpenModalWindow for a
-// chart shown modally, OpenWithRightOnly for the re-posting dialog.
+// Opener name and what it does. The group's stock-taking commands and charts register their
+// openers from their own libraries (RegisterStockTakeWindows, RegisterStatWindows).
 struct TBillOpener {
     const char *name;
     WindowOpener open;
@@ -25,16 +23,9 @@ const TBillOpener kBillOpeners[] = {
     {"OpenOutStoreBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmoutputbillsearch, rightCode); }},
     {"OpenMoveBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmmovebillsearch, rightCode); }},
     {"OpenProfitLossBillSearchForm", [](const QString &rightCode) { OpenWorkWindow(frmindecreasesearch, rightCode); }},
-    {"OpenMaterialInventoryForm", OpenMaterialInventoryForm},
-    {"OpenInventoryBillSearchForm", OpenInventoryBillSearchForm},
-    {"OpenCheckInventoryForm", OpenCheckInventoryForm},
-    {"OpenInventoryMoveProLossForm", OpenInventoryMoveProLossForm},
-    {"OpenAfreshAccountForm", OpenAfreshAccountForm},
     {"OpenOutStoreBillForm", OpenOutStoreBillForm},
     {"OpenMoveBillForm", OpenMoveBillForm},
     {"OpenProfitLossBillForm", OpenProfitLossBillForm},
-    {"OpenStockChartForm", [](const QString &rightCode) { OpenModalWindow(frmJCCStatChart, rightCode); }},
-    {"OpenPayableChartForm", [](const QString &rightCode) { OpenModalWindow(frmPayAbleStatChart, rightCode); }},
 };
 
 } // namespace

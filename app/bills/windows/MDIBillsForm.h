@@ -1,6 +1,8 @@
 // The openers of the stock-bill group: one row each in the table of MDIBillsForm.cpp, which
 // RegisterBillWindows hands to the main window's and the navigation window's commands.
-// A command of the group whose window does not exist yet has no row, so it stays disabled.
+// The group's stock-taking commands register with RegisterStockTakeWindows, its charts with
+// RegisterStatWindows. A command whose window does not exist yet has no row, so it stays
+// disabled.
 #pragma once
 
 #include <QString>

@@ -8,6 +8,7 @@
 #include "frm_SearchCondition.h"
 #include "fun_BillBatchPrint.h"
 #include "fun_BillGrid.h"
+#include "fun_FormPieces.h"
 #include "fun_BillLines.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
@@ -33,34 +34,12 @@ namespace {
 const QColor kGreen(0, 128, 0);
 const QColor kInfoBk(255, 255, 225);
 
-QLabel *plainLabel(const QString &text, QWidget *parent, int pixelSize = 12, bool bold = false)
-{
-    auto *label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setFamily(QStringLiteral("宋体"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    label->adjustSize();
-    return label;
-}
-
-QFrame *greenLine(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::NoFrame);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, kGreen);
-    line->setPalette(p);
-    return line;
-}
-
 } // namespace
 
 TfrmBillBrowse::TfrmBillBrowse(TBillKind kind, QWidget *parent) : TWorkWindow(parent), m_kind(BrowseKind(kind))
 {
     setWindowTitle(m_kind.caption);
+    SetKeyHandler([this](QKeyEvent *event) { return FormKeyDown(event); });
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
@@ -130,10 +109,10 @@ void TfrmBillBrowse::buildControls()
     white.setColor(QPalette::Window, Qt::white);
     m_panel->setPalette(white);
 
-    labTitle = plainLabel(m_kind.titleLabel, m_panel, 22, true);
+    labTitle = FormLabel(m_kind.titleLabel, m_panel, 22, true);
     labTitle->setObjectName(QStringLiteral("labTitle"));
     auto named = [this](const char *name, int size = 12, bool bold = false) {
-        QLabel *l = plainLabel(QString(), m_panel, size, bold);
+        QLabel *l = FormLabel(QString(), m_panel, size, bold);
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
@@ -154,17 +133,17 @@ void TfrmBillBrowse::buildControls()
     Labqrbz->setVisible(false);
     for (QLabel *l : {labslhj, labjehj, labsjsum, labjshjsmallsum})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_amountCaption = plainLabel(QStringLiteral("合      计"), m_panel);
-    m_smallCaption = plainLabel(QStringLiteral("￥："), m_panel);
-    m_bigCaption = plainLabel(QStringLiteral("价税合计(大写)"), m_panel);
-    m_makerCaption = plainLabel(QStringLiteral("制单人："), m_panel);
+    m_amountCaption = FormLabel(QStringLiteral("合      计"), m_panel);
+    m_smallCaption = FormLabel(QStringLiteral("￥："), m_panel);
+    m_bigCaption = FormLabel(QStringLiteral("价税合计(大写)"), m_panel);
+    m_makerCaption = FormLabel(QStringLiteral("制单人："), m_panel);
     if (m_kind.kind != bkInStore)
         for (QLabel *l : {labsjsum, labjshjsmallsum, labjshjbigsum, m_smallCaption, m_bigCaption})
             l->setVisible(false);
 
     m_boxDefs = BoxDefs();
     for (const TBoxDef &d : m_boxDefs) {
-        QLabel *label = plainLabel(d.label, m_panel);
+        QLabel *label = FormLabel(d.label, m_panel);
         auto *edit = new QLineEdit(m_panel);
         edit->setObjectName(d.name);
         edit->setFrame(false);
@@ -207,7 +186,7 @@ void TfrmBillBrowse::buildControls()
     sgdinput->SetRowHeights(0, 18);
 
     for (int i = 0; i < 6; ++i)
-        m_frame.append(greenLine(m_panel));
+        m_frame.append(GreenRule(m_panel));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -239,7 +218,7 @@ void TfrmBillBrowse::layoutControls()
     int y = labTitle->y() + labTitle->height() + 10;
     QLabel *no = findChild<QLabel *>(QStringLiteral("labNo"));
     if (!no) {
-        no = plainLabel(QStringLiteral("№："), m_panel, 14, true);
+        no = FormLabel(QStringLiteral("№："), m_panel, 14, true);
         no->setObjectName(QStringLiteral("labNo"));
     }
     no->move(right - 150, y);
@@ -252,7 +231,7 @@ void TfrmBillBrowse::layoutControls()
         const QString name = QStringLiteral("unit_") + value->objectName();
         QLabel *u = m_panel->findChild<QLabel *>(name);
         if (!u) {
-            u = plainLabel(QString::fromUtf8(unit), m_panel);
+            u = FormLabel(QString::fromUtf8(unit), m_panel);
             u->setObjectName(name);
         }
         u->move(value->x() + value->width() + 2, y + 3);
@@ -668,18 +647,5 @@ bool TfrmBillBrowse::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (event->type() == QEvent::KeyPress) {
-        bool used = false;
-        GuardedCall([&] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); }, this);
-        return used;
-    }
     return TWorkWindow::eventFilter(watched, event);
-}
-
-void TfrmBillBrowse::keyPressEvent(QKeyEvent *event)
-{
-    bool used = false;
-    GuardedCall([&] { used = FormKeyDown(event); }, this);
-    if (!used)
-        TWorkWindow::keyPressEvent(event);
 }

@@ -152,7 +152,6 @@ protected:
     QString Say(const QString &pattern) const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls();

@@ -358,6 +358,25 @@ bool TBillEntryWindow::LookupOpen() const
     return FLink && FLink->ListVisible();
 }
 
+void TBillEntryWindow::LookupPositionAt(int row, int positionCol, const QString &store, TcangWeiInfo &info)
+{
+    int left = sgdinput->x();
+    for (int c = sgdinput->LeftCol(); c <= positionCol; ++c)
+        if (sgdinput->Columns()->GetColumn(c)->Visible())
+            left += sgdinput->ColWidths(c) + 1;
+    const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
+    FLink->LookupStorePosition(1, edtCELLS->text().trimmed(), FLookupData.get(), panparent, left, top, 120, 120, info, edtCELLS, edtCELLS,
+                               store, clInfoBk);
+}
+
+void TBillEntryWindow::LookupMaterialAt(int row, const QString &text, int width, TCailiaoInfo &info)
+{
+    const QString typed = text.trimmed();
+    const quint8 mode = !typed.isEmpty() && HasNonAsciiChar(typed) ? 1 : FInputMeans;
+    const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
+    FLink->LookupMaterial(mode, text, FLookupData.get(), panparent, sgdinput->x(), top, width, 120, info, edtCELLS, edtCELLS, clInfoBk);
+}
+
 void TBillEntryWindow::AfterLookup(const std::function<void()> &done)
 {
     auto guarded = [this, done] { GuardedCall(done, this); };

@@ -52,6 +52,8 @@ class QToolButton;
 class TAdvStringGrid;
 class TDataSet;
 class TLink;
+struct TCailiaoInfo;
+struct TcangWeiInfo;
 
 class TBillEntryWindow : public TWorkWindow {
     Q_OBJECT
@@ -101,6 +103,12 @@ public:
     // Runs done once the lookup just started has finished: at once when it settled without
     // a list, else when its list closes (not at all when the window is gone by then).
     void AfterLookup(const std::function<void()> &done);
+    // Opens the store room's position list on the cell editor's text, under the cell of the
+    // position column in row; the pick lands in info (follow with AfterLookup).
+    void LookupPositionAt(int row, int positionCol, const QString &store, TcangWeiInfo &info);
+    // Opens the material list on text under the grid's row, that wide: Chinese text is looked
+    // up by name whatever the input means; the pick lands in info (follow with AfterLookup).
+    void LookupMaterialAt(int row, const QString &text, int width, TCailiaoInfo &info);
 
     // The input means button's click: the next means, stored for the window's value name.
     void btnInputClick();

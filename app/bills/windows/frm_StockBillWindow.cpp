@@ -523,11 +523,7 @@ void TStockBillWindow::MoveToNextCell()
     if (col == Cols.material) {
         if (row > LineCount() + 1)
             return;
-        const QString text = edtCELLS->text().trimmed();
-        const quint8 mode = !text.isEmpty() && HasNonAsciiChar(text) ? 1 : FInputMeans;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-        FLink->LookupMaterial(mode, text, FLookupData.get(), panparent, sgdinput->x(), top, 183, 120, FMaterialInfo, edtCELLS, edtCELLS,
-                              clInfoBk);
+        LookupMaterialAt(row, edtCELLS->text().trimmed(), 183, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
     }
@@ -608,13 +604,7 @@ void TStockBillWindow::lookupPosition(int row)
             e->setFocus();
         return;
     }
-    int left = sgdinput->x();
-    for (int c = sgdinput->LeftCol(); c <= Cols.position; ++c)
-        if (sgdinput->Columns()->GetColumn(c)->Visible())
-            left += sgdinput->ColWidths(c) + 1;
-    const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-    FLink->LookupStorePosition(1, edtCELLS->text().trimmed(), FLookupData.get(), panparent, left, top, 120, 120, FPositionInfo, edtCELLS,
-                               edtCELLS, store, clInfoBk);
+    LookupPositionAt(row, Cols.position, store, FPositionInfo);
     AfterLookup([this, row] {
         if (!FPositionInfo.f_cwbm.isEmpty()) {
             SetCell(Cols.position, row, FPositionInfo.f_cwbm);

@@ -118,11 +118,7 @@ void Tfrminputstore::MoveToNextCell()
     case icMaterial: {
         if (row > LineCount() + 1)
             return;
-        const QString text = edtCELLS->text().trimmed();
-        const quint8 mode = !text.isEmpty() && HasNonAsciiChar(text) ? 1 : FInputMeans;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-        FLink->LookupMaterial(mode, edtCELLS->text(), FLookupData.get(), panparent, sgdinput->x(), top, 183, 120, FMaterialInfo,
-                              edtCELLS, edtCELLS, clInfoBk);
+        LookupMaterialAt(row, edtCELLS->text(), 183, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
     }
@@ -137,13 +133,7 @@ void Tfrminputstore::MoveToNextCell()
             edtckmc->setFocus();
             return;
         }
-        int left = sgdinput->x();
-        for (int c = sgdinput->LeftCol(); c <= icPosition; ++c)
-            if (sgdinput->Columns()->GetColumn(c)->Visible())
-                left += sgdinput->ColWidths(c) + 1;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-        FLink->LookupStorePosition(1, edtCELLS->text().trimmed(), FLookupData.get(), panparent, left, top, 120, 120, FPositionInfo,
-                                   edtCELLS, edtCELLS, FStoreCode, clInfoBk);
+        LookupPositionAt(row, icPosition, FStoreCode, FPositionInfo);
         AfterLookup([this, row] {
             // A lookup left without a pick keeps the position the line had, and the cursor.
             if (FPositionInfo.f_cwbm.isEmpty())

@@ -622,6 +622,14 @@ void TFrmQuarnTovka::ShowMDIChild(QWidget *form)
         sub = mdiArea->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(ProgramIcon());
+        // Ctrl+W is a key of the work windows themselves (预览 in the bills, 退出 in the
+        // archives): the frame's close keeps its other keys but leaves Ctrl+W to the window.
+        if (QMenu *menu = sub->systemMenu())
+            for (QAction *a : menu->actions()) {
+                QList<QKeySequence> keys = a->shortcuts();
+                if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                    a->setShortcuts(keys);
+            }
         if (fillsWorkArea(form)) {
             sub->setWindowFlags(Qt::FramelessWindowHint);
         } else {

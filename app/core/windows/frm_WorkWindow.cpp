@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QShowEvent>
 
@@ -69,4 +70,23 @@ void TWorkWindow::KeepAtWorkArea()
         return;
     if (g_iClientWidth > 0 && g_iClientHeight > 0)
         frame->setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
+}
+
+bool TWorkWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_keyHandler && event->type() == QEvent::KeyPress) {
+        bool used = false;
+        GuardedCall([&] { used = m_keyHandler(static_cast<QKeyEvent *>(event)); }, this);
+        return used;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TWorkWindow::keyPressEvent(QKeyEvent *event)
+{
+    bool used = false;
+    if (m_keyHandler)
+        GuardedCall([&] { used = m_keyHandler(event); }, this);
+    if (!used)
+        QWidget::keyPressEvent(event);
 }

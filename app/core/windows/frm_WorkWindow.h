@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class TWorkWindow : public QWidget {
     Q_OBJECT
 
@@ -39,9 +41,16 @@ protected:
     void SetKeepsWorkAreaSize(bool keeps) { m_keepsWorkAreaSize = keeps; }
     // The close handler has run (or is running).
     bool IsClosed() const { return m_closed; }
+    // For a window whose keys all go through one handler: a key press on one of its controls
+    // or on the window itself goes there first (guarded); a key the handler leaves (false)
+    // goes on as usual from the window, and goes no further from a control.
+    void SetKeyHandler(std::function<bool(QKeyEvent *)> handler) { m_keyHandler = std::move(handler); }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool m_keepsWorkAreaSize = true;
     bool m_shown = false;
     bool m_closed = false;
+    std::function<bool(QKeyEvent *)> m_keyHandler;
 };

@@ -698,9 +698,6 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    // Ctrl+W is 预览 here, not the frame's close key.
-    if (ClaimPreviewKey(event))
-        return true;
     if (IsClosed())
         return TWorkWindow::eventFilter(watched, event);
     bool used = false;

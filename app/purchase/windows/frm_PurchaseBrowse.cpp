@@ -309,8 +309,6 @@ bool TPurchaseBrowseWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    if (ClaimPreviewKey(event))
-        return true;
     if (event->type() == QEvent::KeyPress) {
         bool used = false;
         GuardedCall([&] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); }, this);

@@ -316,12 +316,8 @@ void TPurchaseEntryWindow::MoveToNextCell()
     case pcName: {
         if (row > LineCount() + 1)
             return;
-        const QString text = edtCELLS->text().trimmed();
-        const quint8 mode = !text.isEmpty() && HasNonAsciiChar(text) ? 1 : FInputMeans;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
         FMaterialInfo = TCailiaoInfo();
-        FLink->LookupMaterial(mode, edtCELLS->text(), FLookupData.get(), panparent, sgdinput->x(), top, 200, 120, FMaterialInfo, edtCELLS,
-                              edtCELLS, clInfoBk);
+        LookupMaterialAt(row, edtCELLS->text(), 200, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
     }
@@ -535,13 +531,6 @@ void TPurchaseEntryWindow::ClearCommon(const QList<QLineEdit *> &edits)
     ResetDate();
     FEditMode = false;
     FEditNumber.clear();
-}
-
-bool TPurchaseEntryWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (ClaimPreviewKey(event))
-        return true;
-    return TBillEntryWindow::eventFilter(watched, event);
 }
 
 TPrintSupplier PrintSupplierOf(const TGYSInfo &s)

@@ -100,7 +100,6 @@ protected:
     bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
     void CommitLookups() override;
     void ShowInputMeans() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool m_activated = false;
     QLineEdit *m_supplierEdit = nullptr;   // the window's supplier name edit
 

@@ -4,7 +4,6 @@
 #include "AdvGrids.h"
 #include "fun_SorrelUnit.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 
 double IndentTaxTotal(const TInStoreRecords &lines)
@@ -123,13 +122,3 @@ void ShowInvoicePriceMode(TAdvStringGrid *grid, const TPurchaseLineCalc &calc, c
     grid->Columns()->GetColumn(ivcAmount)->Title()->SetCaption(withTax ? QStringLiteral("含税金额") : QStringLiteral("无税金额"));
 }
 
-bool ClaimPreviewKey(QEvent *event)
-{
-    if (event->type() != QEvent::ShortcutOverride)
-        return false;
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() != Qt::Key_W || !(key->modifiers() & Qt::ControlModifier))
-        return false;
-    event->accept();
-    return true;
-}

@@ -60,8 +60,3 @@ void ShowInvoiceTotals(const TInvoiceTotals &totals, QLabel *quantity, QLabel *a
 void ShowInvoicePriceMode(TAdvStringGrid *grid, const TPurchaseLineCalc &calc, const TInStoreRecords &lines, bool rewrite,
                           const std::function<void(int col, int row, const QString &text)> &setCell);
 
-class QEvent;
-// Ctrl+W is 预览 in the purchase windows, and also the close key of the frame the main window
-// puts around a work window, which would take it first and close the window: a shortcut
-// override of Ctrl+W is claimed for the window (true), so the key reaches its key table.
-bool ClaimPreviewKey(QEvent *event);

@@ -6,7 +6,9 @@
 #include "frm_HalfwayAndTempEstimateTickoff.h"
 #include "frm_PayableDetailAccount.h"
 #include "frm_PayableStat.h"
+#include "frm_StatCharts.h"
 #include "fun_WindowOpeners.h"
+#include "fun_WorkWindowOpeners.h"
 
 namespace {
 
@@ -27,6 +29,9 @@ const TStatOpener kStatOpeners[] = {
     {"OpenPayableDetailAccountForm", OpenPayableDetailAccountForm},
     {"OpenPayableStatForm", OpenPayableStatForm},
     {"OpenTickoffForm", OpenTickoffForm},
+    // The charts are commands of the stock-bill group, shown modally.
+    {"OpenStockChartForm", [](const QString &rightCode) { OpenModalWindow(frmJCCStatChart, rightCode); }},
+    {"OpenPayableChartForm", [](const QString &rightCode) { OpenModalWindow(frmPayAbleStatChart, rightCode); }},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "frm_InventoryBillSearch.h"
 #include "frm_InventoryMoveProLoss.h"
 #include "frm_MaterialInventory.h"
+#include "fun_WindowOpeners.h"
 #include "fun_WorkWindowOpeners.h"
 
 void OpenMaterialInventoryForm(const QString &rightCode)
@@ -30,4 +31,13 @@ void OpenInventoryBillSearchForm(const QString &rightCode)
 void OpenAfreshAccountForm(const QString &rightCode)
 {
     OpenWithRightOnly(rightCode, ShowAfreshAccountForm);
+}
+
+void RegisterStockTakeWindows()
+{
+    RegisterWindowOpener(QStringLiteral("OpenMaterialInventoryForm"), OpenMaterialInventoryForm);
+    RegisterWindowOpener(QStringLiteral("OpenInventoryBillSearchForm"), OpenInventoryBillSearchForm);
+    RegisterWindowOpener(QStringLiteral("OpenCheckInventoryForm"), OpenCheckInventoryForm);
+    RegisterWindowOpener(QStringLiteral("OpenInventoryMoveProLossForm"), OpenInventoryMoveProLossForm);
+    RegisterWindowOpener(QStringLiteral("OpenAfreshAccountForm"), OpenAfreshAccountForm);
 }

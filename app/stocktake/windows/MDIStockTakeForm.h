@@ -1,5 +1,4 @@
-// The openers of the stock-taking commands of the stock-bill menu group (the rows of the
-// group's opener table in MDIBillsForm.cpp): count-sheet entry and browse, check, automatic adjustment
+// The openers of the stock-taking commands of the stock-bill menu group: count-sheet entry and browse, check, automatic adjustment
 // and re-posting.
 #pragma once
 
@@ -11,3 +10,6 @@ void OpenInventoryMoveProLossForm(const QString &rightCode);
 void OpenInventoryBillSearchForm(const QString &rightCode);
 // Rights check, then the modal dialog; no log row.
 void OpenAfreshAccountForm(const QString &rightCode);
+
+// Registers the five openers under their names for the menu and the navigation window.
+void RegisterStockTakeWindows();

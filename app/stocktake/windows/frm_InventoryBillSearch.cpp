@@ -42,6 +42,7 @@ TfrmInventoryBillSearch::TfrmInventoryBillSearch(QWidget *parent) : TWorkWindow(
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("盘点表查询"));
+    SetKeyHandler([this](QKeyEvent *event) { return FormKeyDown(event); });
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto add = [this](const QString &caption, const QString &hint, void (TfrmInventoryBillSearch::*handler)()) {
@@ -261,20 +262,7 @@ bool TfrmInventoryBillSearch::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    if (event->type() == QEvent::KeyPress) {
-        bool used = false;
-        GuardedCall([&] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); }, this);
-        return used;
-    }
     return TWorkWindow::eventFilter(watched, event);
-}
-
-void TfrmInventoryBillSearch::keyPressEvent(QKeyEvent *event)
-{
-    bool used = false;
-    GuardedCall([&] { used = FormKeyDown(event); }, this);
-    if (!used)
-        TWorkWindow::keyPressEvent(event);
 }
 
 void TfrmInventoryBillSearch::FormClose()

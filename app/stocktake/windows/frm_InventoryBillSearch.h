@@ -58,7 +58,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void step(const QString &number, bool mustDiffer, const QString &refusal);

@@ -427,11 +427,7 @@ void TfrmMaterialInventory::MoveToNextCell()
         const QString text = edtCELLS->text().trimmed();
         if (text.isEmpty())
             return;
-        // Chinese text is looked up by name whatever the input means.
-        const quint8 mode = HasNonAsciiChar(text) ? 1 : FInputMeans;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-        FLink->LookupMaterial(mode, text, FLookupData.get(), panparent, sgdinput->x(), top, 183, 120, FMaterialInfo, edtCELLS, edtCELLS,
-                              clInfoBk);
+        LookupMaterialAt(row, text, 183, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
     }
@@ -441,13 +437,7 @@ void TfrmMaterialInventory::MoveToNextCell()
     case icPosition: {
         if (StoreCode.isEmpty() || !lineOfRow(row))
             return;
-        int left = sgdinput->x();
-        for (int c = sgdinput->LeftCol(); c <= icPosition; ++c)
-            if (sgdinput->Columns()->GetColumn(c)->Visible())
-                left += sgdinput->ColWidths(c) + 1;
-        const int top = sgdinput->y() + (row - sgdinput->TopRow() + 2) * sgdinput->DefaultRowHeight();
-        FLink->LookupStorePosition(1, edtCELLS->text().trimmed(), FLookupData.get(), panparent, left, top, 120, 120, FPositionInfo,
-                                   edtCELLS, edtCELLS, StoreCode, clInfoBk);
+        LookupPositionAt(row, icPosition, StoreCode, FPositionInfo);
         AfterLookup([this, row] {
             if (TInventoryRecord *l = lineOfRow(row); l && !FPositionInfo.f_cwbm.isEmpty()) {
                 l->f_cwbm = FPositionInfo.f_cwbm;

@@ -547,6 +547,18 @@ TEST_P(InStoreWindow, TheMenuAndTheNavigationOpenTheWindowInTheWorkArea)
     action->trigger();
     ASSERT_TRUE(frminputstore);
     EXPECT_NE(mainWindow->SubWindowOf(frminputstore), nullptr);
+    // Ctrl+W is the window's 预览, not its frame's close key.
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        frminputstore->edtbz->setFocus();
+        QTest::keyClick(frminputstore->edtbz, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有数据，无法预览！")});
+    }
+    ASSERT_TRUE(frminputstore);
+    EXPECT_NE(mainWindow->SubWindowOf(frminputstore), nullptr);
     // The navigation's command 12 brings the same window forward.
     auto *flash = new TFlashForm(nullptr);
     flash->FlashFSCommand(QStringLiteral("12"), QString());
@@ -657,8 +669,6 @@ TEST_P(InStoreWindow, OpenersLogOnceCheckTheRightAndFreeTheirModalWindows)
 {
     const QString logCount = QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='020101'");
     EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenInStoreBillForm")));
-    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenStockChartForm")));
-    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenPayableChartForm")));
     Tfrminputstore *w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(open(), w);

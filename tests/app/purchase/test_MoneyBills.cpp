@@ -385,12 +385,7 @@ TEST_P(MoneyBills, PaymentEntryByKeyboardSavesChangesAndEndsTheChange)
     EXPECT_EQ(w->FMakerCode, QStringLiteral("ADMIN"));
     EXPECT_EQ(w->P.Lablister->text(), QStringLiteral("管理员"));
 
-    // Ctrl+W is 预览, which the window claims before its frame can close it with the key;
-    // a preview saves first and asks.
-    QKeyEvent over(QEvent::ShortcutOverride, Qt::Key_W, Qt::ControlModifier);
-    over.ignore();
-    QApplication::sendEvent(w->P.edtbmmc, &over);
-    EXPECT_TRUE(over.isAccepted());
+    // Ctrl+W is 预览: a preview saves first and asks.
     script.answer(mv::IDNO);
     key(w->P.edtbmmc, Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(script.texts().last(), QStringLiteral("数据是否正确，保存否?"));

@@ -111,6 +111,9 @@ protected:
 TEST_P(StatWindows, EachStatisticOpensSearchesAndComesBackToTheFront)
 {
     RegisterStatWindows();
+    // The charts of the stock-bill group register with the statistics.
+    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenStockChartForm")));
+    EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenPayableChartForm")));
     struct Case {
         const char *opener;
         const char *dialog;

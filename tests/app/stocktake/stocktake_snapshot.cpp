@@ -10,6 +10,7 @@
 #include "frm_InventoryMoveProLoss.h"
 #include "frm_MDIMain.h"
 #include "MDIBillsForm.h"
+#include "MDIStockTakeForm.h"
 #include <QAction>
 #include "frm_MaterialInventory.h"
 #include "frm_stocktakingdownload.h"
@@ -122,6 +123,7 @@ int main(int argc, char **argv)
     entry->grab().save(out + QStringLiteral("/entry.png"));
     // The menu's commands in the main window, as a user opens them.
     RegisterBillWindows();
+    RegisterStockTakeWindows();
     auto *mainWindow = new TFrmQuarnTovka(nullptr);
     mainWindow->RemoveActivationHandler();
     mainWindow->setGeometry(0, 0, 1280, 800);

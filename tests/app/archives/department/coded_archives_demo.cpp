@@ -2,30 +2,26 @@
 // on a desktop:
 //   coded_archives_demo supplier|itemcost|kit
 #include "Frm_ItemCostArchives.h"
-#include "SampleDatabase.h"
+#include "SnapshotDatabase.h"
 #include "dmd_ArchivesDataModule.h"
-#include "dmd_DataModule.h"
 #include "frm_GoodsSupplierArchives.h"
 #include "frm_SetMealArchives.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("supplier");
-    QTemporaryDir dir;
-    TDM dm;
-    if (!archivetest::openSampleDatabase(dir.path()))
+    TSnapshotDatabase db(QStringLiteral("样例单位"), 1000, 620);
+    if (!db.ok())
         return 1;
-    SetSysParam(QStringLiteral("CLJB"), QStringLiteral("333"), DM->g_conn);
+    mv::Connection &c = db.conn();
+    SetSysParam(QStringLiteral("CLJB"), QStringLiteral("333"), c);
     LoadSysParams();
-    mv::Connection &c = DM->g_conn;
     const QList<QStringList> rows = {{"001", "华东钢铁集团", "1", "0"}, {"001001", "上海宝山钢材经销部", "2", "1"},
                                      {"001002", "杭州\"新'星\"贸易有限公司", "2", "1"}, {"002", "北方油料公司", "1", "1"}};
     for (const QStringList &r : rows) {
