@@ -11,6 +11,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -299,6 +300,35 @@ void TFrmAccountantSubjectSetup::EditorToCell()
         g->SetCells(m_col, m_row, edtCells->text());
 }
 
+void TFrmAccountantSubjectSetup::FitCellEditor()
+{
+    TAdvStringGrid *g = Grid();
+    if (!edtCells || m_row < 1 || m_row >= g->RowCount())
+        return;
+    const QRect cell = g->CellRect(m_col, m_row);
+    if (cell.isEmpty())
+        return;
+    const QPoint origin = g->viewport()->mapTo(this, QPoint(0, 0));
+    // Inside the cell's grid lines, which stay visible around the editor.
+    edtCells->setGeometry(cell.translated(origin).adjusted(1, 1, -1, -1));
+}
+
+// The editor is first placed while the window is still being built, before the grid has its
+// place and column widths; it follows the cell once the window is laid out and whenever it is
+// resized, keeping what was typed.
+void TFrmAccountantSubjectSetup::showEvent(QShowEvent *event)
+{
+    TWorkWindow::showEvent(event);
+    FitCellEditor();
+    QTimer::singleShot(0, this, &TFrmAccountantSubjectSetup::FitCellEditor);
+}
+
+void TFrmAccountantSubjectSetup::resizeEvent(QResizeEvent *event)
+{
+    TWorkWindow::resizeEvent(event);
+    QTimer::singleShot(0, this, &TFrmAccountantSubjectSetup::FitCellEditor);
+}
+
 void TFrmAccountantSubjectSetup::PlaceCellEditor()
 {
     TAdvStringGrid *g = Grid();
@@ -311,13 +341,8 @@ void TFrmAccountantSubjectSetup::PlaceCellEditor()
         g->SetTopRow(m_row);
     else if (m_row >= g->TopRow() + g->VisibleRowCount())
         g->SetTopRow(qMax(1, m_row - g->VisibleRowCount() + 1));
-    const QRect cell = g->CellRect(m_col, m_row);
     edtCells->setText(g->Cells(m_col, m_row));
-    if (!cell.isEmpty()) {
-        const QPoint origin = g->viewport()->mapTo(this, QPoint(0, 0));
-        // Inside the cell's grid lines, which stay visible around the editor.
-        edtCells->setGeometry(cell.translated(origin).adjusted(1, 1, -1, -1));
-    }
+    FitCellEditor();
     const bool centred = (Page() == 3 && m_col <= 1) || m_col == g->ColCount() - 1;
     edtCells->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     ApplyCellRules();

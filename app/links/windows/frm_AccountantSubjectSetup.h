@@ -37,6 +37,7 @@ public:
     // The cell editor: laid over the current cell; Enter accepts (lookups, save, next row),
     // the arrows move between cells.
     void PlaceCellEditor();
+    void FitCellEditor();
     bool AcceptCellEntry();
     bool CheckDuplicateRow(int row, const links::SubjectMapKey &key);
     bool AdvanceToNewRow();
@@ -56,6 +57,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void LeaveRow(int page, int row);

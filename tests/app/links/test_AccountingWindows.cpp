@@ -92,6 +92,41 @@ TEST_P(AccountingWindowTest, OpenersOpenOneWindowEachAndThePathSetupSavesTheList
     EXPECT_EQ(settings.dbType == 1 ? saved.server : saved.path, settings.dbType == 1 ? settings.server : settings.path);
 }
 
+// Enter and the arrows walk the server panel's edits to its "提取帐套", which Enter presses.
+TEST_P(AccountingWindowTest, ThePathSetupsKeysWalkTheServerEditsToTheListing)
+{
+    FindWindowOpener(QStringLiteral("OpenFinancingPathSetupForm"))(QString());
+    ASSERT_TRUE(FrmFinancingPathSetup);
+    TFrmFinancingPathSetup *w = FrmFinancingPathSetup;
+    w->Choice[2]->click();
+    const auto press = [](QWidget *target, int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    };
+    const struct {
+        QLineEdit *from;
+        int key;
+        QWidget *to;
+    } moves[] = {
+        {w->EdtServer, Qt::Key_Return, w->EdtUser}, {w->EdtServer, Qt::Key_Down, w->EdtUser},
+        {w->EdtUser, Qt::Key_Return, w->EdtPass},   {w->EdtUser, Qt::Key_Down, w->EdtPass},
+        {w->EdtUser, Qt::Key_Up, w->EdtServer},     {w->EdtPass, Qt::Key_Down, w->BtnGetServer},
+    };
+    for (const auto &m : moves) {
+        m.from->setFocus();
+        press(m.from, m.key);
+        EXPECT_EQ(w->focusWidget(), m.to) << m.from->objectName().toStdString() << " key " << m.key;
+    }
+    // Enter in the password lists the sets of the typed server; empty edits are refused there.
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    w->EdtServer->clear();
+    w->EdtPass->setFocus();
+    press(w->EdtPass, Qt::Key_Return);
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请将服务器名，用户名及口令填写完整！")});
+    EXPECT_EQ(w->focusWidget(), w->EdtServer);
+}
+
 TEST_P(AccountingWindowTest, TheVoucherWindowAsksThenShowsTheRunsOutcome)
 {
     map(1, QString(), QString(), QStringLiteral("2121"));
@@ -125,6 +160,16 @@ TEST_P(AccountingWindowTest, TheSubjectMapSavesARowWhenTheUserLeavesIt)
     ASSERT_TRUE(FrmAccountantSubjectSetup);
     TFrmAccountantSubjectSetup *w = FrmAccountantSubjectSetup;
     EXPECT_FALSE(w->pclmain->isTabVisible(5));
+    // Once laid out, and after a resize, the editor stands on the first cell of the grid,
+    // not where it was put while the window was being built.
+    for (const QSize size : {QSize(), QSize(900, 520)}) {
+        if (size.isValid())
+            w->resize(size);
+        QCoreApplication::processEvents();
+        TAdvStringGrid *bank = w->Grids[0];
+        const QRect cell = bank->CellRect(0, 1).translated(bank->viewport()->mapTo(w, QPoint(0, 0)));
+        EXPECT_EQ(w->edtCells->geometry(), cell.adjusted(1, 1, -1, -1)) << size.width();
+    }
     TAdvStringGrid *rates = w->Grids[3];
     EXPECT_EQ(rates->Cells(0, 1), QStringLiteral("17"));
     w->pclmain->setCurrentIndex(3);
