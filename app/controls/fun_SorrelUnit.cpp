@@ -22,7 +22,10 @@ QString SerializeBillGrid(const TStringGrid *Grid)
     QString text = QStringLiteral("%1,%2,").arg(Grid->ColCount()).arg(Grid->RowCount());
     for (int r = 0; r < Grid->RowCount(); ++r)
         for (int c = 0; c < Grid->ColCount(); ++c) {
-            text += Grid->Cells(c, r);
+            // The library splits the text at every comma and knows no escape, so a comma in
+            // a name, an address or a typed head box would push every later item into the
+            // next one's place; it is printed as the full-width comma remarks already get.
+            text += QString(Grid->Cells(c, r)).replace(QLatin1Char(','), QStringLiteral("，"));
             text += QLatin1Char(',');
         }
     return text;

@@ -33,8 +33,9 @@ private:
 };
 
 // The grid as the bill-print library reads it: the column count, ",", the row count, ",",
-// then every cell row by row, each followed by ",". Cells are not escaped, so a cell that
-// holds a comma adds a field. No grid gives "0,0,".
+// then every cell row by row, each followed by ",". The library knows no escape, so a comma
+// inside a cell is written as the full-width "，" and every item keeps its field. No grid gives
+// "0,0,".
 QString SerializeBillGrid(const TStringGrid *Grid);
 
 // Prints (toPrinter true) or previews the bill and returns when the library's window is

@@ -46,8 +46,8 @@ TEST(SerializeBillGrid, WritesCountsThenEveryCellEachFollowedByAComma)
         {"two cells", 2, {{QStringLiteral("A"), QStringLiteral("B")}}, QStringLiteral("2,1,A,B,")},
         {"no lines", 19, {}, QStringLiteral("19,0,")},
         {"empty cells", 2, {{QString(), QStringLiteral("x")}, {}}, QStringLiteral("2,2,,x,,,")},
-        // A comma inside a cell is written as it stands.
-        {"comma in a cell", 2, {{QStringLiteral("A"), QStringLiteral("B,C")}}, QStringLiteral("2,1,A,B,C,")},
+        // A comma inside a cell would add a field: it is written full-width.
+        {"comma in a cell", 2, {{QStringLiteral("A"), QStringLiteral("B,C")}}, QStringLiteral("2,1,A,B，C,")},
         {"Chinese text", 1, {{QStringLiteral("材料入库单")}}, QStringLiteral("1,1,材料入库单,")},
     };
     for (const Case &c : cases) {
