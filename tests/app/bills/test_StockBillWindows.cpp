@@ -85,6 +85,17 @@ protected:
         edit->setText(text);
         enter(w, edit);
     }
+    // A requisition's head by the keyboard: department, store room, material man and the first
+    // out-store type; the editor ends in the grid.
+    static void typeOutHead(Tfrmoutputinstore *w)
+    {
+        type(w, w->edtlybm, QStringLiteral("01"));
+        type(w, w->edtckmc, QStringLiteral("01"));
+        type(w, w->edtcly, QStringLiteral("Y1"));
+        w->edtcklx->setFocus();
+        key(w->edtcklx, Qt::Key_Return);
+        key(w->lstcklx, Qt::Key_Return);
+    }
     // Types into the cell editor as a user does, key by key.
     static void typeCell(TBillEntryWindow *w, const QString &text)
     {
@@ -177,12 +188,7 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
 TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumberADigitAtItsEnd)
 {
     auto *w = open<Tfrmoutputinstore>();
-    type(w, w->edtlybm, QStringLiteral("01"));
-    type(w, w->edtckmc, QStringLiteral("01"));
-    type(w, w->edtcly, QStringLiteral("Y1"));
-    w->edtcklx->setFocus();
-    key(w->edtcklx, Qt::Key_Return);
-    key(w->lstcklx, Qt::Key_Return);
+    typeOutHead(w);
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
     key(w->edtCELLS, Qt::Key_Return);
@@ -489,12 +495,7 @@ TEST_P(StockBillWindows, EachKindIsSavedBeforeItIsPrintedOrPreviewedAndTheWindow
         key(out->edtlybm, Qt::Key_P, Qt::ControlModifier);
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有数据，无法打印！")});
     }
-    type(out, out->edtlybm, QStringLiteral("01"));
-    type(out, out->edtckmc, QStringLiteral("01"));
-    type(out, out->edtcly, QStringLiteral("Y1"));
-    out->edtcklx->setFocus();
-    key(out->edtcklx, Qt::Key_Return);
-    key(out->lstcklx, Qt::Key_Return);
+    typeOutHead(out);
     typeLine(out, QStringLiteral("2"));
     const QString outNumber = out->edtdjh->text();
     EXPECT_EQ(print(out, Qt::Key_P), (QStringList{"询问", "票据打印", "数据是否正确，存盘否？", ""}));
