@@ -5,9 +5,14 @@
 #pragma once
 
 #include "cls_BillObjects.h"
+#include "frm_InputSetPiece.h"
 #include "frm_StockBillWindow.h"
 
 #include <QPointer>
+
+// The kit dialog "选择套件" of the requisition window: the same dialog, field for field and key
+// for key, as the in-store window's, working on the window's kit data and kit count.
+using TfrmSelectSetPiece = TfrmInputSetPiece;
 
 class Tfrmoutputinstore : public TStockBillWindow {
 public:

@@ -11,12 +11,14 @@
 #include "frm_indecreaseinstore.h"
 #include "frm_moveinstore.h"
 #include "frm_outputinstore.h"
+#include "fun_BillNumber.h"
 #include "fun_InStore.h"
 #include "fun_WindowOpeners.h"
 #include "fun_StockQuery.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -82,6 +84,17 @@ protected:
         edit->setFocus();
         edit->setText(text);
         enter(w, edit);
+    }
+    // A requisition's head by the keyboard: department, store room, material man and the first
+    // out-store type; the editor ends in the grid.
+    static void typeOutHead(Tfrmoutputinstore *w)
+    {
+        type(w, w->edtlybm, QStringLiteral("01"));
+        type(w, w->edtckmc, QStringLiteral("01"));
+        type(w, w->edtcly, QStringLiteral("Y1"));
+        w->edtcklx->setFocus();
+        key(w->edtcklx, Qt::Key_Return);
+        key(w->lstcklx, Qt::Key_Return);
     }
     // Types into the cell editor as a user does, key by key.
     static void typeCell(TBillEntryWindow *w, const QString &text)
@@ -175,12 +188,7 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
 TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumberADigitAtItsEnd)
 {
     auto *w = open<Tfrmoutputinstore>();
-    type(w, w->edtlybm, QStringLiteral("01"));
-    type(w, w->edtckmc, QStringLiteral("01"));
-    type(w, w->edtcly, QStringLiteral("Y1"));
-    w->edtcklx->setFocus();
-    key(w->edtcklx, Qt::Key_Return);
-    key(w->lstcklx, Qt::Key_Return);
+    typeOutHead(w);
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
     key(w->edtCELLS, Qt::Key_Return);
@@ -369,15 +377,24 @@ TEST_P(StockBillWindows, AKitGivesLinesOfKitQuantityTimesKitCountCostedFromStock
         w->btnSet->click();
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("仓库不能为空，请先输入仓库名称!")});
     }
-    w->FStoreCode = QStringLiteral("01");
-    // The kit's contents as its lookup leaves them: 2 of 001 and 1 of 002 a kit.
-    w->FKitData = std::make_unique<TDataSet>(&main());
-    const QString columns = QStringLiteral("f_clbm,f_clmc,f_clhh,f_cltm,f_clcd,f_ggxh,f_jldw1,f_jldw2,f_jldw3,f_dwbl2,f_dwbl3,f_clsl,f_zhjj,f_jhcb");
-    w->FKitData->open(QStringLiteral("select %1,2 as f_bzsl from tb202301_clda where f_clbm='001' union all "
-                                     "select %1,1 as f_bzsl from tb202301_clda where f_clbm='002' order by f_clbm")
-                          .arg(columns));
-    w->FKitCount = 3;
-    w->AddKitLines();
+    type(w, w->edtckmc, QStringLiteral("01"));
+    // Kit K1: 2 of 001 and 1 of 002, taken 3 times; a count that is no number keeps the last.
+    main().run("insert into tb202301_tcda(f_tcbm,f_tcmc) values('K1','套件一')");
+    main().run("insert into tb202301_tcnr(f_tcbm,f_spbm,f_bzsl) values('K1','001',2),('K1','002',1)");
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            auto *d = static_cast<TfrmSelectSetPiece *>(r.dialog);
+            d->edtBm->setText(QStringLiteral("K1"));
+            QTest::keyClick(d->edtBm, Qt::Key_Return);
+            d->EdtNumber->setText(QStringLiteral("3"));
+            d->EdtNumber->setText(QStringLiteral("3x"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        w->btnSet->click();
+        EXPECT_EQ(script.captions(), QStringList{QStringLiteral("选择套件")});
+    }
+    EXPECT_FALSE(w->FKitData);
     ASSERT_EQ(w->LineCount(), 2);
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("6.00"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.price, 1), QStringLiteral("10.00"));
@@ -448,6 +465,72 @@ TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExp
     EXPECT_EQ(w->FCurCol, w->Cols.quantity);
     typeCell(w, QStringLiteral("5"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("50.00"));   // the whole batch
+}
+
+TEST_P(StockBillWindows, EachKindIsSavedBeforeItIsPrintedOrPreviewedAndTheWindowMovesOn)
+{
+    const QString pdf = path(QStringLiteral("stock_bill.pdf"));
+    qputenv("MORVANE_SORREL_PDF", pdf.toLocal8Bit());
+    // A line by the keyboard: the material, Enter through to the quantity, the quantity.
+    auto typeLine = [](TStockBillWindow *w, const QString &quantity) {
+        typeCell(w, QStringLiteral("001"));
+        enter(w, w->edtCELLS);
+        for (int i = 0; i < 4 && w->FCurCol != w->Cols.quantity; ++i)
+            key(w->edtCELLS, Qt::Key_Return);
+        ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+        typeCell(w, quantity);
+    };
+    // Ctrl+P or Ctrl+W: the save's question, then the library's print or preview dialog.
+    auto print = [](TStockBillWindow *w, Qt::Key k) {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(QDialog::Accepted);
+        key(w->edtCELLS, k, Qt::ControlModifier);
+        return script.captions() + script.texts();
+    };
+
+    auto *out = open<Tfrmoutputinstore>();
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        key(out->edtlybm, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有数据，无法打印！")});
+    }
+    typeOutHead(out);
+    typeLine(out, QStringLiteral("2"));
+    const QString outNumber = out->edtdjh->text();
+    EXPECT_EQ(print(out, Qt::Key_P), (QStringList{"询问", "票据打印", "数据是否正确，存盘否？", ""}));
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(count("select count(*) from tb202301_clck where f_djh=?", {outNumber}), 1);
+    EXPECT_EQ(out->LineCount(), 0);
+    EXPECT_EQ(out->edtdjh->text(), IncrementBillNumber(outNumber));
+    EXPECT_EQ(out->edtlybm->text(), QString());
+
+    auto *move = open<Tfrmmoveinstore>();
+    type(move, move->edtycck, QStringLiteral("01"));
+    type(move, move->edtyrck, QStringLiteral("02"));
+    typeLine(move, QStringLiteral("3"));
+    const QString moveNumber = move->edtdjh->text();
+    EXPECT_EQ(print(move, Qt::Key_W), (QStringList{"询问", "票据预览 - 移库单", "数据是否正确，存盘否？", ""}));
+    EXPECT_EQ(count("select count(*) from tb202301_clyk where f_djh=?", {moveNumber}), 1);
+    EXPECT_EQ(move->LineCount(), 0);
+    EXPECT_EQ(move->edtdjh->text(), IncrementBillNumber(moveNumber));
+
+    QFile::remove(pdf);
+    auto *loss = open<Tfrmindecreaseinstore>();
+    type(loss, loss->edtckmc, QStringLiteral("01"));
+    loss->edtsylx->setFocus();
+    key(loss->edtsylx, Qt::Key_Return);
+    key(loss->lstsylx, Qt::Key_Return);
+    typeLine(loss, QStringLiteral("1"));
+    const QString lossNumber = loss->edtdjh->text();
+    EXPECT_EQ(print(loss, Qt::Key_P), (QStringList{"询问", "票据打印", "数据是否正确，存盘否？", ""}));
+    qunsetenv("MORVANE_SORREL_PDF");
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_DOUBLE_EQ(value("select f_je from tb202301_clsy where f_djh=?", {lossNumber}).toDouble(), -10);
+    EXPECT_EQ(loss->LineCount(), 0);
+    // 10 in, 2 issued, 3 moved away, 1 lost.
+    EXPECT_DOUBLE_EQ(GetStockQuantity(false, "01", "001", ""), 4);
+    expectOnHandMatchesRecount(QStringLiteral("after the printed bills"));
 }
 
 TEST_P(StockBillWindows, AMousePressPutsTheEditorOnThePressedCell)
