@@ -14,6 +14,7 @@
 #include "fun_InStore.h"
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
+#include "fun_SorrelUnit.h"
 #include "fun_WindowOpeners.h"
 #include "fun_indecrease.h"
 #include "fun_move.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
 
 using billtest::BillDbTest;
 using billtest::kPeriod;
@@ -382,6 +384,30 @@ TEST_P(BillBrowseWindows, EveryKindPrintsItsShownBillThroughItsLayout)
         keepPicture(w, QStringLiteral("window-") + word);
         delete w;
     }
+}
+
+TEST_P(BillBrowseWindows, ACommaTypedOrStoredKeepsEveryPrintedItemInItsPlace)
+{
+    ASSERT_EQ(SaveInStoreBill(inBill("K2", 123.45), false, {}, false), kBillSaved);
+    main().run(QStringLiteral("update tb202301_gysda set f_dz='北京路1号,2楼' where f_gysbm='S1'"));
+    main().run(QStringLiteral("update tb202301_clda set f_clmc='圆钢,特级' where f_clbm='001'"));
+    auto *w = new Tfrminstorebillsearch(nullptr);
+    ASSERT_EQ(w->labDjh->text(), QStringLiteral("K2"));
+    w->Box(QStringLiteral("edtrklx"))->setText(QStringLiteral("委外,加工"));
+    std::unique_ptr<TStringGrid> head(w->BuildPrintHead());
+    std::unique_ptr<TStringGrid> lines(w->BuildPrintLines());
+    // What the bill-print library reads: the two counts, then one field a cell.
+    const QStringList h = SerializeBillGrid(head.get()).split(QLatin1Char(','));
+    ASSERT_EQ(h.size(), 2 + 29 + 1);
+    EXPECT_EQ(h[2 + 8], QStringLiteral("委外，加工"));
+    EXPECT_EQ(h[2 + 9], QStringLiteral("01"));
+    EXPECT_TRUE(h[2 + 25].startsWith(QStringLiteral("北京路1号，2楼")));
+    EXPECT_EQ(h[2 + 26], w->Box(QStringLiteral("edtbz"))->text());
+    const QStringList l = SerializeBillGrid(lines.get()).split(QLatin1Char(','));
+    ASSERT_EQ(l.size(), 2 + 2 * 19 + 1);
+    EXPECT_EQ(l[2 + 5], QStringLiteral("圆钢，特级"));
+    EXPECT_EQ(l[2 + 6], QStringLiteral("个"));
+    delete w;
 }
 
 TEST_P(BillBrowseWindows, SevenLinesGiveEightRowsAndAScrollBarInsideTheLastColumn)
