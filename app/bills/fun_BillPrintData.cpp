@@ -141,12 +141,6 @@ QString DottedDate(const QString &date)
     return date.left(4) + QLatin1Char('.') + date.mid(4, 2) + QLatin1Char('.') + date.mid(6, 2);
 }
 
-QString PrintCellText(const QString &text)
-{
-    QString cell = text;
-    return cell.replace(QLatin1Char(','), QStringLiteral("，"));
-}
-
 QStringList BrowsePrintHead(const TBillHeadTexts &head, const TInStoreRecords &lines)
 {
     static const TInStoreRecord none;

@@ -73,8 +73,3 @@ TPrintRows ProfitLossPrintRowsOf(const TsyStoreRecords &lines, double lossSign);
 QString TaxRateText(double rate);
 // "yyyy.mm.dd" of a "yyyymmdd" text (other texts as they are).
 QString DottedDate(const QString &date);
-// A cell as the bill-print library can take it: its text of a grid separates the cells by
-// ",", so a comma in a cell (typed into a head box, or held in a name or an address) would
-// push every later item into the next one's place. It becomes the full-width "，", the
-// same mark the remarks get.
-QString PrintCellText(const QString &text);

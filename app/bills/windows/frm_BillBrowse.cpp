@@ -454,7 +454,7 @@ TStringGrid *TfrmBillBrowse::BuildPrintHead() const
     grid->SetColCount(1);
     grid->SetRowCount(int(items.size()));
     for (int r = 0; r < int(items.size()); ++r)
-        grid->SetCells(0, r, PrintCellText(items[r]));
+        grid->SetCells(0, r, items[r]);
     return grid;
 }
 
@@ -466,7 +466,7 @@ TStringGrid *TfrmBillBrowse::BuildPrintLines() const
     grid->SetRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < int(rows[r].size()); ++c)
-            grid->SetCells(c, r, PrintCellText(rows[r][c]));
+            grid->SetCells(c, r, rows[r][c]);
     return grid;
 }
 
