@@ -392,6 +392,7 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     TfrmMaterialInventory *w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->edtdjh->text(), "00000002");
+    EXPECT_EQ(w->focusWidget(), w->edtlsdmc) << "the store room is typed first";
     typeStore(w);
     EXPECT_EQ(w->StoreCode, "01");
     ASSERT_TRUE(w->edtCELLS->hasFocus());
@@ -421,6 +422,13 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     enter(w);
     EXPECT_EQ(w->labjesum->text(), "57.00");
     w->edtbz->setText("a,b's");
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDNO);
+        EXPECT_FALSE(w->close()) << "No keeps the typed sheet";
+        EXPECT_EQ(script.captions(), QStringList{"退出？"});
+        EXPECT_EQ(w->LineCount(), 2);
+    }
     EXPECT_EQ(save(w), QStringList{"数据是否正确，保存否？"});
     const QString date = w->CountDate();
     EXPECT_EQ(stored(), (QStringList{"00000002|1|01|002|3.0000|3.0000|9.0000|" + date + "|ADMIN|a，b’s",
