@@ -768,6 +768,8 @@ void TfrmMaterialInventory::ClearSheet()
         edtlsdmc->setText(storeName);
         PlaceCellEditor();
     } else {
+        // Forgotten, the last pick too: entering the store edit takes a pick into the head.
+        FStoreInfo = TCangKuInfo();
         StoreCode.clear();
         edtlsdmc->clear();
         edtlsdmc->setFocus();
