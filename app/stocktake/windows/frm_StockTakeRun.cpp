@@ -31,6 +31,8 @@ TStockTakeRunForm::TStockTakeRunForm(const QString &caption, const QString &runC
     auto tool = [this] {
         auto *b = new QToolButton(this);
         b->setText(QStringLiteral("..."));
+        // Tab goes from edit to edit; the pickers are for the mouse.
+        b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
     edtpdrq = new QLineEdit(GetCurrentDateTime().date().toString(QStringLiteral("yyyy.MM.dd")), this);
