@@ -174,6 +174,31 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
     resize(qMax(760, right + 32), foot + 110 + ToolBar->sizeHint().height());
 }
 
+void TfrmMaterialInventory::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    // On a server every desktop numbers its own sheets: the first number is the cue to set one.
+    if (g_iDatabaseKind == 1 && edtdjh->text() == QLatin1String("00000001")) {
+        mv::messageBox(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), mv::MB_OK,
+                       mv::MB_ICONINFORMATION, this);
+        edtdjh->setFocus();
+        return;
+    }
+    // A bound store room shows read-only there; Enter goes on into the grid.
+    edtlsdmc->setFocus();
+}
+
+bool TfrmMaterialInventory::FormCloseQuery()
+{
+    if (Lines.GetCount() == 0)
+        return true;
+    return mv::messageBox(QStringLiteral("当前数据未保存，是否确认退出？"), QStringLiteral("退出？"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
+                          mv::MB_ICONQUESTION, this)
+           == mv::IDYES;
+}
+
 TfrmMaterialInventory::~TfrmMaterialInventory()
 {
     if (frmMaterialInventory == this)
@@ -743,6 +768,8 @@ void TfrmMaterialInventory::ClearSheet()
         edtlsdmc->setText(storeName);
         PlaceCellEditor();
     } else {
+        // Forgotten, the last pick too: entering the store edit takes a pick into the head.
+        FStoreInfo = TCangKuInfo();
         StoreCode.clear();
         edtlsdmc->clear();
         edtlsdmc->setFocus();

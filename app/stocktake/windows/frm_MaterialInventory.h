@@ -64,6 +64,8 @@ public:
     void ProposePrice(int row);
 
 protected:
+    void FormActivate() override;
+    bool FormCloseQuery() override;
     void ApplyCellEdit() override;
     bool CellKeyAllowed(QChar key) const override;
     void MoveToNextCell() override;
@@ -88,6 +90,7 @@ private:
     TCailiaoInfo FMaterialInfo;
     TcangWeiInfo FPositionInfo;
     TCangKuInfo FStoreInfo;
+    bool m_activated = false;
 };
 
 extern QPointer<TfrmMaterialInventory> frmMaterialInventory;

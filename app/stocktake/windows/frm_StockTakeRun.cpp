@@ -13,6 +13,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -30,6 +31,8 @@ TStockTakeRunForm::TStockTakeRunForm(const QString &caption, const QString &runC
     auto tool = [this] {
         auto *b = new QToolButton(this);
         b->setText(QStringLiteral("..."));
+        // Tab goes from edit to edit; the pickers are for the mouse.
+        b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
     edtpdrq = new QLineEdit(GetCurrentDateTime().date().toString(QStringLiteral("yyyy.MM.dd")), this);
@@ -76,6 +79,21 @@ TStockTakeRunForm::TStockTakeRunForm(const QString &caption, const QString &runC
     layout->addLayout(buttons);
     edtpdrq->setMinimumWidth(200);
     SetKeepsWorkAreaSize(false);
+
+    // A work window has no dialog default: Enter runs (or clicks the focused button), Esc cancels.
+    SetKeyHandler([this](QKeyEvent *event) {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            BitBtn2->click();
+            return true;
+        }
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            return false;
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        QAbstractButton *button = focused ? focused : BitBtn1;
+        if (button->isEnabled())
+            button->click();
+        return true;
+    });
 
     connect(btnpdrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnpdrqClick(); }, this); });
     connect(btnlsd, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnlsdClick(); }, this); });

@@ -1,6 +1,7 @@
 #include "fun_InventorySheetView.h"
 
 #include "AdvGrids.h"
+#include "fun_BillGrid.h"
 #include "fun_BillShare.h"
 #include "var_GlobeUnit.h"
 
@@ -71,21 +72,25 @@ TInventorySheetView::TInventorySheetView(const QList<int> &widths, QWidget *pare
     }
     sgdinput->SetColCount(10);
     sgdinput->SetDefaultRowHeight(20);
-    // Hidden columns give their width to the material name.
-    int first = widths.value(0);
-    for (int c = 0; c < 10; ++c) {
-        const bool hidden = (c == 3 && !g_bUsePosition) || (c >= 4 && c <= 6 && !g_bBatch);
-        if (hidden && (c == 3 || c == 4))
-            first += widths.value(c);
-        sgdinput->SetColWidths(c, hidden ? 0 : widths.value(c));
-        sgdinput->Columns()->GetColumn(c)->SetVisible(!hidden);
+    for (int c = 0; c < 10; ++c)
+        sgdinput->SetColWidths(c, widths.value(c));
+    // Hidden columns give their width away as in the entry window: the position and the
+    // batch to the material name, the production date to quantity and price, the shelf life
+    // to price and amount, so a price of four decimals still fits.
+    if (!g_bUsePosition)
+        HideGridColumn(sgdinput, 3, 0, 0);
+    if (!g_bBatch) {
+        HideGridColumn(sgdinput, 4, 0, 0);
+        HideGridColumn(sgdinput, 5, 7, 8);
+        HideGridColumn(sgdinput, 6, 8, 9);
     }
-    sgdinput->SetColWidths(0, first);
-    m_amountWidth = widths.value(9);
+    m_amountWidth = sgdinput->ColWidths(9);
     sgdinput->SetRowCount(kGridRows);
+    auto shown = [this](int c) { return sgdinput->Columns()->GetColumn(c)->Visible(); };
     int gridWidth = 0;
     for (int c = 0; c < 10; ++c)
-        gridWidth += sgdinput->ColWidths(c) + 1;
+        if (shown(c))
+            gridWidth += sgdinput->ColWidths(c) + 1;
     sgdinput->setFixedSize(gridWidth + 4, kGridRows * 21 + 4);
 
     // The page: heading, header, grid, totals and foot in the grid's width, centred.
@@ -110,10 +115,11 @@ TInventorySheetView::TInventorySheetView(const QList<int> &widths, QWidget *pare
     totals->setFixedHeight(22);
     QLabel *sum = label(QStringLiteral("合                    计"), totals);
     sum->setGeometry(4, 2, sgdinput->ColWidths(0), 18);
-    auto columnLeft = [this](int column) {
+    auto columnLeft = [this, shown](int column) {
         int x = 2;
         for (int c = 0; c < column; ++c)
-            x += sgdinput->ColWidths(c) + 1;
+            if (shown(c))
+                x += sgdinput->ColWidths(c) + 1;
         return x;
     };
     labslsum->setParent(totals);

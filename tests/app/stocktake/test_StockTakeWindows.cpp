@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace stocktest;
@@ -77,7 +78,9 @@ TEST_P(StockTakeWindowTest, TheCheckWindowRefusesEmptyInputAndRebuildsTheDiffere
 
     form->edtpdrq->setText("2023.01.20");
     form->edtlsd->setText("01");
-    form->BitBtn1Click();
+    // Enter in an edit runs the check, as a dialog's default button would.
+    form->edtlsd->setFocus();
+    QTest::keyClick(form->edtlsd, Qt::Key_Return);
     EXPECT_EQ(form->Timer1->interval(), 5);
     EXPECT_EQ(rows("tb202301_pdsy", "f_clbm,f_zmsl,f_spsl"), QStringList{"001|5.0000|3.0000"});
     runGauge(form);
@@ -171,6 +174,7 @@ MORVANE_DB_SUITE(StockTakeWindowTest);
 
 // --- the count-sheet browse ------------------------------------------------------------------
 
+#include "AdvGrids.h"
 #include "frm_InventoryBillSearch.h"
 #include "frm_SearchCondition.h"
 #include "frm_Selectdjh.h"
@@ -218,6 +222,7 @@ TEST_P(SheetBrowseTest, StepsThroughTheSheetsOfTheOperatorsStoreRoomAndDeletes)
     EXPECT_EQ(form->ShownNumber, "00000005") << "the last sheet of a store room beginning with 01";
     EXPECT_EQ(form->Sheet->edtdjh->text(), "00000005");
     EXPECT_EQ(form->Sheet->labjesum->text(), "6.00");
+    EXPECT_GT(form->Sheet->sgdinput->ColWidths(8), 100) << "the hidden batch columns widen the price for four decimals";
     form->btnMaxClick();
     form->btnPriorClick();
     EXPECT_EQ(form->ShownNumber, "00000003") << "1012 is not a store room of 01";
@@ -392,6 +397,7 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     TfrmMaterialInventory *w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->edtdjh->text(), "00000002");
+    EXPECT_EQ(w->focusWidget(), w->edtlsdmc) << "the store room is typed first";
     typeStore(w);
     EXPECT_EQ(w->StoreCode, "01");
     ASSERT_TRUE(w->edtCELLS->hasFocus());
@@ -421,11 +427,20 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     enter(w);
     EXPECT_EQ(w->labjesum->text(), "57.00");
     w->edtbz->setText("a,b's");
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDNO);
+        EXPECT_FALSE(w->close()) << "No keeps the typed sheet";
+        EXPECT_EQ(script.captions(), QStringList{"退出？"});
+        EXPECT_EQ(w->LineCount(), 2);
+    }
     EXPECT_EQ(save(w), QStringList{"数据是否正确，保存否？"});
     const QString date = w->CountDate();
     EXPECT_EQ(stored(), (QStringList{"00000002|1|01|002|3.0000|3.0000|9.0000|" + date + "|ADMIN|a，b’s",
                                      "00000002|2|01|001|24.0000|2.0000|48.0000|" + date + "|ADMIN|a，b’s"}));
     EXPECT_EQ(w->LineCount(), 0) << "a saved sheet clears the window";
+    EXPECT_TRUE(w->StoreCode.isEmpty()) << "the store room is chosen again for the next sheet";
+    EXPECT_EQ(w->edtlsdmc->text(), "");
     EXPECT_EQ(w->edtdjh->text(), "00000003");
     EXPECT_EQ(ReadNextBillNumber(bnInventory), "00000002");
 }
