@@ -96,6 +96,8 @@ TfrmPayableStat::TfrmPayableStat(QWidget *parent) : TfrmStatResult(QStringLitera
     lblSupplier = add(0, 1, QStringLiteral("供应商："), "lblSupplier");
     lblStatResult = add(1, 0, QStringLiteral("统计结果："), "lblStatResult");
     lblStatMethod = add(1, 1, QStringLiteral("统计口径："), "lblStatMethod");
+    // The labels keep to the left, beside their captions, however wide the window.
+    panel->setColumnStretch(4, 1);
     TopPanel->addLayout(panel);
 }
 

@@ -722,6 +722,12 @@ TEST_P(Ledgers, PayablesStatisticsAndTickoffWindows)
     EXPECT_EQ(t.cbbBm->currentText(), QStringLiteral("01 生产部"));
     ASSERT_EQ(t.fpgrid->topLevelItemCount(), 1);
     ASSERT_EQ(t.rkdGrid->topLevelItemCount(), 2);
+    // Dates and bill numbers are shown whole, not cut to "2023…".
+    for (int column : {1, 2}) {
+        const int shown = t.rkdGrid->columnWidth(column);
+        t.rkdGrid->resizeColumnToContents(column);
+        EXPECT_GE(shown, t.rkdGrid->columnWidth(column)) << column;
+    }
     t.btnTickoffClick();
     t.fpgrid->setCurrentItem(t.fpgrid->topLevelItem(0));
     t.fpgridDblClick(t.fpgrid);
