@@ -310,10 +310,12 @@ void TDBGridEh::SortByColumn(int column, bool ascending)
 
 QString TDBGridEh::DisplayText(int row, int column) const
 {
+    const TColumnEh *col = Column(column);
+    if (col && col->OnGetText && row >= 0 && row < RecordCount())
+        return col->OnGetText(row);
     const QVariant v = CellValue(row, column);
     if (!v.isValid() || v.isNull())
         return QString();
-    const TColumnEh *col = Column(column);
     if (col && !col->DisplayFormat.isEmpty() && isNumber(v))
         return formatNumber(v.toDouble(), col->DisplayFormat);
     return v.toString();

@@ -45,6 +45,9 @@ public:
     Qt::Alignment Alignment = Qt::AlignLeft;
     // Numbers show with this mask ("0.00": two decimals); empty shows the value as it is.
     QString DisplayFormat;
+    // When set, the text a cell of the column shows (and prints), given the shown row: a
+    // window's own display rule. Footer sums still add the stored values.
+    std::function<QString(int row)> OnGetText;
 
     int Width() const { return FWidth; }
     void SetWidth(int value);

@@ -170,6 +170,7 @@ TChartData BuildChartData(mv::Connection &conn, TChartKind kind, const TChartCon
     const TStatRows rows = ReadRows(conn, {s, values});
     if (rows.rows.isEmpty()) {
         result.refusal = QStringLiteral("没有任何数据,不能图象输出！");
+        result.emptyFile = true;
         return result;
     }
     QList<QPair<QString, QList<double>>> points;

@@ -27,6 +27,8 @@ struct TChartConditions {
 struct TChartData {
     QString refusal;               // empty when the file text was made
     QByteArray fileText;
+    // The year has periods but the query found no row: the file is emptied all the same.
+    bool emptyFile = false;
 };
 
 // The periods of the year, the copy and the grouping, inside a transaction that is rolled

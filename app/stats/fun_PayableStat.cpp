@@ -28,13 +28,18 @@ TStatRows SearchPayableStat(mv::Connection &conn, const TPayableStatConditions &
                                            "f_brfpje float not null, f_brfk float not null");
     const QString before = work.Create(QStringLiteral("qc_yfrhj"), columns);
     const QString within = work.Create(QStringLiteral("_yfrhj"), columns);
+    // A copy that fails is a work table not filled: the window says so in its own words.
     auto copy = [&](const QString &into, const QString &period, const QString &condition, const QVariantList &values) {
-        conn.run(QStringLiteral("insert into ") + into + QStringLiteral(" (f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) select "
+        try {
+            conn.run(QStringLiteral("insert into ") + into + QStringLiteral(" (f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) select "
                                                                       "coalesce(f_bmbm,''),coalesce(f_gysbm,''),coalesce(sum(f_brrkje),0),"
                                                                       "coalesce(sum(f_brfpje),0),coalesce(sum(f_brfk),0) from ")
                      + mv::periodTable(period, QStringLiteral("yfrhj")) + QStringLiteral(" where ") + condition
                      + QStringLiteral(" group by f_bmbm,f_gysbm"),
                  values);
+        } catch (const mv::DbError &e) {
+            throw TStatFillError(e.message());
+        }
     };
     const QStringList periods = PeriodsInRange(c.beginDate, c.endDate);
     QString opening = currentPeriod;

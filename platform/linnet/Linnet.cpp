@@ -60,6 +60,10 @@ int DisplayChart(const char *)
     auto *chart = new QChart;
     auto *axisX = new QBarCategoryAxis;
     axisX->append(data.labels);
+    // A month's days do not fit side by side: they stand upright instead of turning into "…".
+    if (data.labels.size() > 12)
+        axisX->setLabelsAngle(-90);
+    axisX->setTruncateLabels(false);
     auto *axisY = new QValueAxis;
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
@@ -84,7 +88,7 @@ int DisplayChart(const char *)
     auto *view = new QChartView(chart, &dialog);
     view->setRenderHint(QPainter::Antialiasing);
     layout->addWidget(view);
-    dialog.resize(760, 480);
+    dialog.resize(960, 540);
     dialog.exec();
     return 0;
 }

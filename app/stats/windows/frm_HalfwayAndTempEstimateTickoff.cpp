@@ -22,6 +22,8 @@ QPointer<TfrmHalfwayAndTempEstimateTickoff> frmHalfwayAndTempEstimateTickoff;
 
 namespace {
 
+const int kListWidths[] = {60, 60, 60, 60, 60, 100};
+
 QTreeWidget *makeList(QWidget *parent, const char *name)
 {
     auto *list = new QTreeWidget(parent);
@@ -31,9 +33,8 @@ QTreeWidget *makeList(QWidget *parent, const char *name)
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSortingEnabled(false);
-    const int widths[] = {60, 60, 60, 60, 60, 100};
     for (int i = 0; i < 6; ++i) {
-        list->setColumnWidth(i, widths[i]);
+        list->setColumnWidth(i, kListWidths[i]);
         list->headerItem()->setTextAlignment(i, Qt::AlignCenter);
     }
     return list;
@@ -45,6 +46,12 @@ void fillList(QTreeWidget *list, const QList<stats::TTickoffDocument> &docs)
     for (const stats::TTickoffDocument &d : docs) {
         auto *item = new QTreeWidgetItem(list, {QString(), d.date, d.number, d.amount, d.maker, d.remark});
         item->setCheckState(0, Qt::Unchecked);
+    }
+    // A date, bill number or amount cut short cannot be told from its neighbours: a column
+    // grows to what it holds.
+    for (int i = 1; i < 5; ++i) {
+        list->resizeColumnToContents(i);
+        list->setColumnWidth(i, std::max(kListWidths[i], list->columnWidth(i)));
     }
 }
 

@@ -37,6 +37,16 @@ TfrmPayableStatCondition::TfrmPayableStatCondition(QWidget *parent)
     group(QStringLiteral("统计结果："), rbnDetail, QStringLiteral("按供应商明细统计"), rbnGroup, QStringLiteral("按供应商分类统计"));
     group(QStringLiteral("统计口径："), rbnGoods, QStringLiteral("按实物统计"), rbnAccount, QStringLiteral("按结算统计"));
     ExtraLayout->addLayout(choice);
+    // This dialog words its groups and buttons its own way.
+    for (QGroupBox *box : findChildren<QGroupBox *>()) {
+        if (box->title() == QStringLiteral("条件"))
+            box->setTitle(QStringLiteral("基本信息"));
+        else if (box->title() == QStringLiteral("日期范围"))
+            box->setTitle(QStringLiteral("日期信息"));
+    }
+    btnallclear->setText(QStringLiteral("清除"));
+    btnOk->setText(QStringLiteral("确  定"));
+    btnCancel->setText(QStringLiteral("取  消"));
     Edit(QStringLiteral("DepartNo"))->clear();
     Edit(QStringLiteral("SupplierNo"))->clear();
     Check(QStringLiteral("DepartNo"))->setChecked(!g_sOperatorStore.isEmpty());
@@ -86,6 +96,8 @@ TfrmPayableStat::TfrmPayableStat(QWidget *parent) : TfrmStatResult(QStringLitera
     lblSupplier = add(0, 1, QStringLiteral("供应商："), "lblSupplier");
     lblStatResult = add(1, 0, QStringLiteral("统计结果："), "lblStatResult");
     lblStatMethod = add(1, 1, QStringLiteral("统计口径："), "lblStatMethod");
+    // The labels keep to the left, beside their captions, however wide the window.
+    panel->setColumnStretch(4, 1);
     TopPanel->addLayout(panel);
 }
 
@@ -123,7 +135,8 @@ void TfrmPayableStat::Run()
             return stats::SearchPayableStat(MainConnection(), Saved, g_sCurPeriod,
                                             stats::MakeWorkBase(g_sOperatorCode, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))));
         },
-        [](const QString &) { mv::showWarning(QStringLiteral("查询出错"), QStringLiteral("错误")); });
+        [](const QString &) { mv::showWarning(QStringLiteral("查询出错"), QStringLiteral("错误")); }, {},
+        [](const QString &) { mv::showInfo(QStringLiteral("初始化数据失败"), QStringLiteral("提示")); });
     if (!ok)
         return;
     lblDepartment->setText(Saved.department.checked ? GetCodeFilterCaption(Saved.department.text, 1) : QStringLiteral("所有部门"));

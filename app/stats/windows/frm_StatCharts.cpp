@@ -192,6 +192,9 @@ void TfrmStatChart::btnOkClick()
     try {
         const stats::TChartData data = stats::BuildChartData(MainConnection(), Kind, c, g_sCurPeriod, m_workBase);
         if (!data.refusal.isEmpty()) {
+            // The old chart's data goes when the chosen range has none.
+            if (data.emptyFile)
+                stats::WriteChartDataFile({});
             mv::showInfo(data.refusal, QStringLiteral("提示"), this);
             return;
         }

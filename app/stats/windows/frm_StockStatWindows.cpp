@@ -3,6 +3,7 @@
 #include "DBGridEh.h"
 #include "MsgBox.h"
 #include "fun_SQLPublic.h"
+#include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
 #include "var_GlobeUnit.h"
 
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <cmath>
 
 using namespace stats;
 
@@ -61,6 +63,20 @@ TfrmStoreSearch::TfrmStoreSearch(QWidget *parent)
                 StatColumn("f_clmc", "材料名称", true, true), StatColumn("f_qmsl", "期末数量", true, true, TStatColumn::Sum, 0),
                 StatColumn("f_cbdj", "成本单价", true, true, TStatColumn::None, 1), StatColumn("f_qmje", "期末金额", true, true, TStatColumn::Sum, 3),
                 StatColumn("f_zhjj", "最后进价"), StatColumn("f_jhcb", "计划成本"), StatColumn("f_jldw", "计量单位"), StatColumn("f_ggxh", "规格型号")});
+    for (int i = 0; i < dbgView->ColumnCount(); ++i)
+        if (dbgView->Column(i)->FieldName == QLatin1String("f_qmje"))
+            dbgView->Column(i)->OnGetText = [this](int row) {
+                return rstf_qmjeGetText(dbgView->FieldValue(row, QStringLiteral("f_qmsl")).toDouble(),
+                                        dbgView->FieldValue(row, QStringLiteral("f_qmje")).toDouble());
+            };
+}
+
+QString rstf_qmjeGetText(double closingQuantity, double closingAmount)
+{
+    // Stock that is as good as gone has no value to show, whatever amount is left over.
+    if (std::fabs(closingQuantity) < 0.01)
+        return QStringLiteral("0.00");
+    return FormatByPrecisionKind(2, closingAmount);
 }
 
 void TfrmStoreSearch::Run()

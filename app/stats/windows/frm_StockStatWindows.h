@@ -51,5 +51,9 @@ private:
     bool m_filtered = false;
 };
 
+// The closing amount as the stock on hand grid shows it: "0.00" while the closing quantity is
+// below 0.01 in size, else the amount with the amount decimals.
+QString rstf_qmjeGetText(double closingQuantity, double closingAmount);
+
 // The stock-range conditions of a window's saved conditions.
 stats::TStockRangeConditions StockRangeConditions(const TfrmStatResult &window);

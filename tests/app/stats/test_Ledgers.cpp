@@ -659,7 +659,13 @@ TEST_P(Ledgers, ChartWindowsShowTheChartOnlyAfterAWrittenFile)
     chart.btnOkClick();   // no period in the year
     chart.SpinEdit1->setValue(2023);
     chart.SpinEdit2->setValue(2);
-    chart.btnOkClick();   // nothing in February
+    ASSERT_TRUE(stats::WriteChartDataFile("1\r\n"));
+    chart.btnOkClick();   // nothing in February: the last chart's file is emptied
+    {
+        QFile emptied(stats::GetChartDataFileName());
+        ASSERT_TRUE(emptied.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(emptied.readAll().isEmpty());
+    }
     EXPECT_EQ(messages, (QStringList{QStringLiteral("请选择统计方式"), QStringLiteral("统计项目没有选择！"), QStringLiteral("你选择所在的年内没有任何期的数据！"),
                                      QStringLiteral("没有任何数据,不能图象输出！")}));
     EXPECT_EQ(shown, 0);
@@ -698,6 +704,13 @@ TEST_P(Ledgers, PayablesStatisticsAndTickoffWindows)
     EXPECT_NEAR(w->rst.rows()[0][2].toDouble(), 80 + 20 - 5, 1e-9);
     EXPECT_NEAR(w->rst.rows()[0][5].toDouble(), 80 + 20 - 5 + 2 - 3, 1e-9);
     EXPECT_EQ(w->lblStatMethod->text(), QStringLiteral("按结算统计"));
+    // A period's daily payables that cannot be copied: the window says so and keeps its rows.
+    main().run(QStringLiteral("drop table tb202301_yfrhj"));
+    messages.clear();
+    w->btnSearch->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("初始化数据失败")});
+    EXPECT_EQ(w->rst.rows().size(), 1);
+    EXPECT_FALSE(main().inTransaction());
     w->close();
 
     // Tick-off: one invoice against two bills whose sums agree as shown.
@@ -709,6 +722,12 @@ TEST_P(Ledgers, PayablesStatisticsAndTickoffWindows)
     EXPECT_EQ(t.cbbBm->currentText(), QStringLiteral("01 生产部"));
     ASSERT_EQ(t.fpgrid->topLevelItemCount(), 1);
     ASSERT_EQ(t.rkdGrid->topLevelItemCount(), 2);
+    // Dates and bill numbers are shown whole, not cut to "2023…".
+    for (int column : {1, 2}) {
+        const int shown = t.rkdGrid->columnWidth(column);
+        t.rkdGrid->resizeColumnToContents(column);
+        EXPECT_GE(shown, t.rkdGrid->columnWidth(column)) << column;
+    }
     t.btnTickoffClick();
     t.fpgrid->setCurrentItem(t.fpgrid->topLevelItem(0));
     t.fpgridDblClick(t.fpgrid);

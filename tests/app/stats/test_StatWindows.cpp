@@ -282,6 +282,31 @@ TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
     EXPECT_TRUE(visible(QStringLiteral("部门编码")));
 }
 
+TEST_P(StatWindows, StockOnHandShowsNoAmountWithoutQuantityButSumsIt)
+{
+    g_bBatch = false;
+    g_iAmountDecimals = 2;
+    main().run(QStringLiteral("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('01','Z','003',0,5.5)"));
+    TfrmStoreSearch w;
+    w.BeginDate = QStringLiteral("20230101");
+    w.EndDate = QStringLiteral("20230131");
+    w.Run();
+    ASSERT_EQ(w.rst.recordCount(), 3);
+    int amount = -1;
+    for (int i = 0; i < w.dbgView->ColumnCount(); ++i)
+        if (w.dbgView->Column(i)->FieldName == QLatin1String("f_qmje"))
+            amount = i;
+    ASSERT_GE(amount, 0);
+    QStringList shown;
+    for (int r = 0; r < w.dbgView->RecordCount(); ++r)
+        shown << w.dbgView->FieldValue(r, QStringLiteral("f_clbm")).toString() + QLatin1Char('=') + w.dbgView->DisplayText(r, amount);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("001=33.00"), QStringLiteral("002=50.00"), QStringLiteral("003=0.00")}));
+    EXPECT_NEAR(w.dbgView->FooterText(amount).toDouble(), 88.5, 1e-9);
+    EXPECT_EQ(rstf_qmjeGetText(-0.009, 7), QStringLiteral("0.00"));
+    EXPECT_EQ(rstf_qmjeGetText(-0.01, 7), QStringLiteral("7.00"));
+}
+
 TEST_P(StatWindows, AShelfLifeCopyThatFailsSaysSoAndKeepsTheRows)
 {
     RegisterStatWindows();
