@@ -1,8 +1,14 @@
-// Draws a purchasing window with a few stored bills into a PNG, to look at it:
-//   xvfb-run -a purchase_snapshot out.png [order|invoice|invoice-tax|receipt|receipt-browse]
+// Draws a purchasing window with a few stored bills into a PNG, to look at it, or keeps it
+// open to try it by hand (--stay):
+//   xvfb-run -a purchase_snapshot out.png|--stay [what]
+// what: order (browse, the default), order-entry, invoice, invoice-tax, invoice-entry,
+// invoice-entry-tax, payment, payment-browse, receipt, receipt-browse.
 #include "dmd_DataModule.h"
+#include "frm_IndentInput.h"
 #include "frm_IndentQuery.h"
+#include "frm_MoneyBillInput.h"
 #include "frm_MoneyBillQuery.h"
+#include "frm_StockInvoiceInput.h"
 #include "frm_StockInvoiceQuery.h"
 #include "fun_PurchaseBills.h"
 #include "fun_SQLPublic.h"
@@ -43,7 +49,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: purchase_snapshot out.png [order|invoice|invoice-tax|receipt|receipt-browse]\n");
+        std::fprintf(stderr, "usage: purchase_snapshot out.png|--stay [what]\n");
         return 2;
     }
     const QString what = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("order");
@@ -69,6 +75,11 @@ int main(int argc, char **argv)
                          "values('S1','华北钢铁有限公司',1,1,'工商银行北京分行','0200001234','北京市丰台区','010-66668888','110106123456789','钢材')"));
     c.run(QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_ggxh,f_cltm,f_jldw1,f_jb,f_mj,f_clsl) values"
                          "('001','圆钢','Φ12','','根',1,1,13),('002','角钢','50×5','','根',1,1,13),('003','钢板','δ8','','张',1,1,13)"));
+    // A second unit for trying the space key, and a kit.
+    c.run(QStringLiteral("update tb202301_clda set f_jldw2='吨',f_dwbl2=0.5 where f_clbm='001'"));
+    c.run(QStringLiteral("insert into tb202301_tcda(f_tcbm,f_tcmc) values('T1','焊接套件')"));
+    c.run(QStringLiteral("insert into tb202301_tcnr(f_tcbm,f_spbm,f_bzsl) values('T1','002',2),('T1','003',1.5)"));
+    c.run(QStringLiteral("insert into tbsysmsg(f_csmc,f_csz) values('KHH','建设银行城西支行'),('ZH','4367000012')"));
     TInStoreRecords bill;
     *bill.Add() = line("00000001", "001", 120, 4560);
     *bill.Add() = line("00000001", "002", 80, 3120.5);
@@ -92,8 +103,25 @@ int main(int argc, char **argv)
     receipt.remark = QStringLiteral("一月工程款");
     if (!SaveMoneyBill(pkGathering, receipt, {}).ok())
         return 1;
+    TMoneyBill payment = receipt;
+    payment.partner = QStringLiteral("S1");
+    payment.partnerBank = QStringLiteral("工商银行北京分行");
+    payment.partnerAccount = QStringLiteral("0200001234");
+    payment.remark = QStringLiteral("一月货款");
+    if (!SaveMoneyBill(pkPayment, payment, {}).ok())
+        return 1;
+    if (what.endsWith(QLatin1String("-tax")))
+        g_sPriceType = QStringLiteral("1");
     QWidget *form = nullptr;
-    if (what == QLatin1String("receipt")) {
+    if (what == QLatin1String("order-entry")) {
+        form = new TfrmIndentInput;
+    } else if (what.startsWith(QLatin1String("invoice-entry"))) {
+        form = new TfrmStockInvoiceInput;
+    } else if (what == QLatin1String("payment")) {
+        form = new TfrmPaymentbillinput;
+    } else if (what == QLatin1String("payment-browse")) {
+        form = new TfrmPaymentbillquery;
+    } else if (what == QLatin1String("receipt")) {
         form = new Tfrmgatheringbillinput;
     } else if (what == QLatin1String("receipt-browse")) {
         form = new TfrmGatheringbillquery;
@@ -105,9 +133,11 @@ int main(int argc, char **argv)
             w->btnTaxClick();
         form = w;
     }
-    if (!what.startsWith(QLatin1String("receipt")))
+    if (!what.startsWith(QLatin1String("receipt")) && !what.startsWith(QLatin1String("payment")))
         form->resize(760, 560);
     form->show();
+    if (QString::fromLocal8Bit(argv[1]) == QLatin1String("--stay"))
+        return app.exec();
     app.processEvents();
     const bool ok = form->grab().save(QString::fromLocal8Bit(argv[1]));
     delete form;

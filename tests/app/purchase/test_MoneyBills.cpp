@@ -5,6 +5,8 @@
 
 #include "MDIInput_new.h"
 #include "frm_BillBrowse.h"
+#include "frm_IndentQuery.h"
+#include "frm_StockInvoiceQuery.h"
 #include "frm_InputIndentBillNo.h"
 #include "frm_MoneyBillInput.h"
 #include "frm_MoneyBillQuery.h"
@@ -560,7 +562,18 @@ struct RecordingInventory {
 
 TEST_P(MoneyBills, EveryCaptionOpensItsBillWithOnlyThePrintButtons)
 {
+    // One bill of every kind under the number P1, so that each window is seen to show it.
     ASSERT_TRUE(save(pkPayment, input(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("10"))).ok());
+    ASSERT_TRUE(SaveIndentBill(bill({orderLine(QStringLiteral("P1"), QStringLiteral("01"), QStringLiteral("001"), 2, 6)}), {}).ok());
+    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 2, 6)}), {}).ok());
+    main().run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_rklxbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_scbz,f_qrbz) "
+                              "values('20230105','01','001',0,'S1','P1',1,'01','',2,2,'0','0')"));
+    main().run(QStringLiteral("insert into tb202301_clck(f_ckrq,f_bmbm,f_clbm,f_cklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_dj,f_scbz) "
+                              "values('20230105','01','001',0,'P1',1,'01','',1,1,3,'0')"));
+    main().run(QStringLiteral("insert into tb202301_clyk(f_ykrq,f_clbm,f_djh,f_dnxh,f_yrck,f_ycck,f_yrcw,f_yccw,f_sl,f_bzsl,f_scbz) "
+                              "values('20230105','001','P1',1,'02','01','','',1,1,'0')"));
+    main().run(QStringLiteral("insert into tb202301_clsy(f_syrq,f_clbm,f_djh,f_dnxh,f_sylx,f_ckbm,f_cwbm,f_sl,f_bzsl,f_scbz) "
+                              "values('20230105','001','P1',1,0,'01','',1,1,'0')"));
     RecordingInventory inventory;
     inventory.bar.addAction(QStringLiteral("首单"));
     inventory.bar.addAction(QStringLiteral("打印"));
@@ -581,6 +594,16 @@ TEST_P(MoneyBills, EveryCaptionOpensItsBillWithOnlyThePrintButtons)
                 opened = top;
         EXPECT_GT(int(QApplication::topLevelWidgets().size()), before) << caption.toStdString();
         ASSERT_TRUE(opened) << caption.toStdString();
+        QString shown;
+        if (auto *b = qobject_cast<TfrmBillBrowse *>(opened))
+            shown = b->labDjh->text();
+        else if (auto *o = qobject_cast<TfrmIndentQuery *>(opened))
+            shown = o->edtdjh->text();
+        else if (auto *v = qobject_cast<TfrmStockInvoicequery *>(opened))
+            shown = v->edtdjh->text();
+        else if (auto *m = qobject_cast<TMoneyBillQueryWindow *>(opened))
+            shown = m->P.edtdjh->text();
+        EXPECT_EQ(shown, QStringLiteral("P1")) << caption.toStdString();
         QStringList visible;
         for (QToolBar *bar : opened->findChildren<QToolBar *>())
             for (QAction *a : bar->actions())
@@ -603,6 +626,19 @@ TEST_P(MoneyBills, EveryCaptionOpensItsBillWithOnlyThePrintButtons)
     CallBillQueryForm(QStringLiteral("收款单查询"), purchtest::kPeriod, QStringLiteral("P1"));
     EXPECT_EQ(QApplication::topLevelWidgets().size(), all);
     SetInventoryBillSearchAtBill({});
+
+    // The invoice drill-down: Ctrl+D of its hidden 删单 deletes nothing, even when answered yes.
+    {
+        ASSERT_FALSE(windows<TfrmStockInvoicequery>().isEmpty());
+        TfrmStockInvoicequery *invoice = windows<TfrmStockInvoicequery>().last();
+        mvtest::DialogScript yes;
+        yes.always(mv::IDYES);
+        key(invoice->edtbmmc, Qt::Key_D, Qt::ControlModifier);
+        key(invoice->edtbmmc, Qt::Key_Home);
+        EXPECT_TRUE(yes.empty());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_jhfp where f_djh='P1' and f_scbz='0'")), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx where f_djh='P1'")), 1);
+    }
 
     // The payment drill-down: its hidden keys do nothing, and closing logs no exit.
     TfrmPaymentbillquery *w = windows<TfrmPaymentbillquery>().last();

@@ -237,7 +237,7 @@ TEST_P(PurchaseEntry, OrderChecksStopAtTheFirstGapAndPrintSavesFirst)
     });
     w->btnPrint->click();
     EXPECT_EQ(script.texts().value(0), QStringLiteral("数据是否正确，保存否?"));
-    EXPECT_EQ(script.captions().value(1), QStringLiteral("票据打印"));
+    EXPECT_EQ(script.captions().value(1), QStringLiteral("票据打印")) << script.texts().value(1).toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_scbz='0' and f_je=6")), 1);
     EXPECT_EQ(w->FLines.GetCount(), 0);
     EXPECT_TRUE(w->edtbm->text().isEmpty());
