@@ -120,7 +120,9 @@ TQueryResultWindow::TQueryResultWindow(const TResultSpec &spec, QWidget *parent)
     if (btnclean)
         connect(btnclean, &QPushButton::clicked, this, [this] { btncleanClick(); });
     if (spec.listOnly) {
+        // A list without conditions: Ctrl+Q must not reach a search it does not have.
         btnsearch->hide();
+        btnsearch->setEnabled(false);
         Memo1->hide();
     }
     connect(btnexit, &QPushButton::clicked, this, [this] { close(); });

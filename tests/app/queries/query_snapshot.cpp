@@ -1,5 +1,5 @@
 // Draws an in-store condition dialog and its result window into PNG files, to look at them:
-//   xvfb-run -a query_snapshot <folder>
+//   xvfb-run -a query_snapshot <folder> [database file with bills, for every other pair]
 // A new file database in a temporary folder with a few in-store lines whose remarks hold
 // "'", "%" and "_"; the dialog asks for a remark with all three.
 #include "DBGridEh.h"
@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -106,5 +107,44 @@ int main(int argc, char **argv)
     settle();
     log->grab().save(out + QStringLiteral("/log_window.png"));
     log->close();
+
+    // With a database file of bills: every pair's dialog as it opens, and its result over
+    // this month, from the dialog accepted as it stands.
+    if (argc > 2) {
+        DM->g_conn.close();
+        if (!DM->g_conn.openFile(QString::fromLocal8Bit(argv[2])))
+            return 1;
+        g_sCurPeriod = DM->g_conn.scalar(QStringLiteral("select f_csz from tbsysmsg where upper(f_csmc)='DQYWQ'")).toString();
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
+        const std::pair<const char *, TResultSpec (*)()> pairs[] = {
+            {"outstore", OutStoreResultSpec}, {"move", MoveStoreResultSpec}, {"profitloss", ProfitAndLossResultSpec},
+            {"bookstock", BookStockResultSpec}, {"countsheet", StocktakingResultSpec},
+            {"countdiff", StocktakingProfitLossResultSpec}, {"halfway", HalfwayResultSpec},
+            {"tempestimate", TempEstimateResultSpec}, {"inithalfway", InitHalfwayResultSpec},
+            {"inittemp", InitTempEstimateResultSpec}, {"payment", PaymentResultSpec}, {"indent", IndentBillResultSpec},
+            {"invoice", BuyInvoiceResultSpec}, {"initpayment", InitPaymentResultSpec}, {"initstock", InitStockResultSpec}};
+        for (const auto &[name, specOf] : pairs) {
+            const TResultSpec spec = specOf();
+            auto d = std::make_unique<TQueryConditionDialog>(spec.conditions, nullptr);
+            // Stock-taking asks for today's count; the others for this year.
+            d->edtBeginDate->setText(spec.conditions.singleDate ? today
+                                                                : today.left(4) + QStringLiteral(".01.01"));
+            if (d->edtEndDate)
+                d->edtEndDate->setText(today.left(4) + QStringLiteral(".12.31"));
+            d->show();
+            settle();
+            d->grab().save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("_condition.png"));
+            d->hide();
+            d->setResult(QDialog::Accepted);
+            auto *w = new TQueryResultWindow(spec, nullptr);
+            w->resize(1200, 300);
+            w->TakeFirstDialog(std::move(d));
+            w->show();
+            w->btnsearchClick();
+            settle();
+            w->grab().save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("_result.png"));
+            w->close();
+        }
+    }
     return 0;
 }

@@ -91,8 +91,11 @@ TEST_P(DetailQueryRowsTest, OutStoreMoveAndProfitLossRows)
     const QStringList f = {QStringLiteral("f_djh"), QStringLiteral("f_dj"), QStringLiteral("f_cb")};
     EXPECT_EQ(rows(OutStoreQueryDef(false), conds, f), QStringList({"C001|5.00|10.00", "C002|3.00|3.00"}));
     EXPECT_EQ(rows(OutStoreQueryDef(true), conds, f), QStringList({"C001|5.50|11.00", "C002|3.00|3.00"}));
+    // The project is named from the period's project archive and matched whole.
+    main().run(QStringLiteral("insert into tb202402_xmcbda(f_xmbm,f_xmmc) values('P1','一号工程')"));
     conds.set(QStringLiteral("xmbm"), QStringLiteral("P1"));
-    EXPECT_EQ(rows(OutStoreQueryDef(false), conds, {QStringLiteral("f_djh")}), QStringList({"C001"}));
+    EXPECT_EQ(rows(OutStoreQueryDef(false), conds, {QStringLiteral("f_djh"), QStringLiteral("f_xmmc")}),
+              QStringList({"C001|一号工程"}));
     conds = range();
     conds.set(QStringLiteral("ywybm"), QStringLiteral("Y1,Y2"));
     EXPECT_EQ(rows(OutStoreQueryDef(false), conds, {QStringLiteral("f_djh")}).size(), 2);

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace {
 
@@ -164,6 +165,12 @@ TEST_P(LogWindowsTest, PeriodListShowsEveryPeriodInWords)
     EXPECT_EQ(w->sgdview->FieldValue(2, QStringLiteral("f_jsrq")).toString(), QStringLiteral("----年--月--日"));
     OpenCarryOverSearchForm(QStringLiteral("0608"));
     EXPECT_EQ(LastSearchWindow(QStringLiteral("OpenCarryOverSearchForm")), w);
+    // The list has no conditions: Ctrl+Q opens no condition dialog (whose search it lacks).
+    mvtest::DialogScript script;
+    script.always(QDialog::Accepted);
+    QTest::keyClick(w->sgdview, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(w->sgdview->RecordCount(), 3);
 }
 
 MORVANE_DB_SUITE(LogWindowsTest);

@@ -176,14 +176,18 @@ TEST_P(QueryWindowsTest, PresetsSummariesAndRejectedStatement)
     EXPECT_TRUE(m_drills.isEmpty());
 
     // The supplier summary joins no materials: a material-name condition is refused by the
-    // database, the grid empties, and the run ends with its message.
-    const QStringList texts = again(*w, [](TQueryConditionDialog &d) {
+    // database, the grid empties, and the run ends with its message; the dialog is gone
+    // once, not freed a second time on the way out.
+    QPointer<QDialog> dialog;
+    const QStringList texts = again(*w, [&dialog](TQueryConditionDialog &d) {
+        dialog = &d;
         EXPECT_TRUE(d.cbo_gyshz->isChecked());
         d.Check(QStringLiteral("clmc"))->setChecked(true);
         d.Edit(QStringLiteral("clmc"))->setText(QStringLiteral("螺"));
         return true;
     }, 1);
     EXPECT_EQ(texts, QStringList({"数据库查询异常!"}));
+    EXPECT_TRUE(dialog.isNull());
     EXPECT_EQ(w->sgdview->RecordCount(), 0);
 
     // Printing an empty result is refused by the print bridge.
