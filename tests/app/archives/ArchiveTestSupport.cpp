@@ -7,6 +7,8 @@
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
+#include "clsPrint.h"
+#include "frmPreview.h"
 #include "frm_ImportCondition.h"
 
 #include <QAbstractButton>
@@ -111,6 +113,26 @@ QStringList runSheetImport(QAbstractButton *importButton, const QString &file, c
         script.answer(mv::IDOK);
     importButton->click();
     return script.texts().mid(2);
+}
+
+TPreviewLines previewLines(QAbstractButton *previewButton)
+{
+    TPreviewLines lines;
+    mvtest::DialogScript script;
+    script.answerWith([&lines](const mv::DialogRequest &r) {
+        auto *preview = qobject_cast<lantra::frmPreview *>(r.dialog);
+        EXPECT_TRUE(preview) << r.caption.toStdString();
+        if (preview) {
+            for (const lantra::clsHeadFoot &h : preview->PrintObject()->GetHeads())
+                lines.heads << h.sContent + QLatin1Char('@') + QString::number(h.iAlign);
+            for (const lantra::clsHeadFoot &h : preview->PrintObject()->GetFoots())
+                lines.foots << h.sContent + QLatin1Char('@') + QString::number(h.iAlign);
+        }
+        return mv::DialogReply{QDialog::Rejected, {}};
+    });
+    previewButton->click();
+    EXPECT_EQ(script.count(), 1);
+    return lines;
 }
 
 void writeWorkbook(const QString &path, const QList<QVariantList> &rows)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -47,6 +48,14 @@ QTreeWidgetItem *findTreeNode(QTreeWidgetItem *root, const QString &code);
 // number of messages after them with OK; the texts of those messages.
 QStringList runSheetImport(QAbstractButton *importButton, const QString &file, const QList<QVariantList> &rows, bool cover,
                            int messages);
+
+// Clicks the button and closes the print preview it opens; the preview's head lines and foot
+// lines as "text@alignment" (0 left, 1 centred, 2 right).
+struct TPreviewLines {
+    QStringList heads;
+    QStringList foots;
+};
+TPreviewLines previewLines(QAbstractButton *previewButton);
 
 // Writes an .xlsx workbook whose first sheet holds the rows from row 1; a cell that is a
 // double or an int becomes a number cell, a null QVariant stays empty, anything else is

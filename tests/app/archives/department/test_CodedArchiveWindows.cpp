@@ -293,9 +293,8 @@ TEST_P(CodedArchiveWindows, SupplierImportRebuildsLevelsAndThePrintTakesTheBranc
     // The root prints every supplier with its lists as texts.
     f->SelectNode(f->RootNode());
     {
-        mvtest::DialogScript script;
-        script.always(QDialog::Rejected);
-        f->Tbnpreview->click();
+        EXPECT_EQ(archivetest::previewLines(f->Tbnpreview).heads,
+                  (QStringList{QStringLiteral("供应商档案@1"), QStringLiteral("第<当前页号>页，共<总页号>页@2")}));
         auto carrier = f->PrintBridge->Carrier();
         ASSERT_EQ(carrier->Rows(), 3);
         EXPECT_EQ(carrier->TextMatrix(0, 2), QStringLiteral("助字符"));
@@ -404,6 +403,14 @@ TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
     ASSERT_EQ(f->FCol, 2);
     QTest::keyClicks(f->edtCells, QStringLiteral("2.5"));
     EXPECT_EQ(f->sgdInput->Cells(2, 1), QStringLiteral("2.50"));
+    // Typed over, a lone "-" is a number still being written: the cell keeps its quantity.
+    f->edtCells->selectAll();
+    QTest::keyClicks(f->edtCells, QStringLiteral("-"));
+    EXPECT_EQ(f->sgdInput->Cells(2, 1), QStringLiteral("2.50"));
+    QTest::keyClicks(f->edtCells, QStringLiteral("3"));
+    EXPECT_EQ(f->sgdInput->Cells(2, 1), QStringLiteral("-3.00"));
+    f->edtCells->setText(QStringLiteral("2.5"));
+    f->CommitCell(2);
     QTest::keyClick(f->edtCells, Qt::Key_Return);
     EXPECT_EQ(f->sgdInput->RowCount(), 3);
     EXPECT_EQ(f->FRow, 2);
@@ -433,15 +440,26 @@ TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
     }
     // Printing: the three head lines and the grid.
     {
-        mvtest::DialogScript script;
-        script.always(QDialog::Rejected);
-        f->tbnPreview->click();
+        const QStringList heads = archivetest::previewLines(f->tbnPreview).heads;
         ASSERT_TRUE(f->FPrint);
         EXPECT_EQ(f->FPrint->Carrier()->TextMatrix(1, 0), QStringLiteral("01"));
+        EXPECT_EQ(heads, (QStringList{QStringLiteral("商品套件@1"), QStringLiteral("第<当前页号>页，共<总页号>页@2"),
+                                      QStringLiteral("套件编码：1   套件名称：五金'套@0")}));
     }
 
     // Failures: an error box, and the tables as they were.
     main().run(QStringLiteral("drop table tb202301_TCnr"));
+    f->sgdInput->SetCells(0, 2, QStringLiteral("02"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        f->tbnSave->click();
+        ASSERT_EQ(script.count(), 2);
+        EXPECT_EQ(script.shown()[1].icon, mv::MB_ICONERROR);
+        EXPECT_TRUE(script.texts()[1].startsWith(QStringLiteral("保存套件内容时出错，套件内容没有改变："))) << script.texts()[1].toStdString();
+    }
+    // What was typed stays in the grid.
+    EXPECT_EQ(f->sgdInput->Cells(0, 2), QStringLiteral("02"));
     {
         mvtest::DialogScript script;
         script.answer(mv::IDYES).answer(mv::IDOK);

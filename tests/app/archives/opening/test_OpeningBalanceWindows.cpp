@@ -403,19 +403,54 @@ TEST_P(OpeningBalanceWindows, PreviewHandsTheGridWithoutTheHiddenCodeToTheEngine
     using G = TfrmGoodsOpeningBill;
     G *f = open(frmInTransitGoodsInit);
     chooseDepartment(f, QStringLiteral("001"), QStringLiteral("采购部"));
+    f->labnian->setText(QStringLiteral("2023"));
+    f->labyue->setText(QStringLiteral("01"));
+    f->labri->setText(QStringLiteral("05"));
     f->SetCell(G::colDocument, 1, QStringLiteral("1001"));
     f->SetCell(G::colSupplier, 1, QStringLiteral("钢厂"));
     f->SetCell(G::colSupplierCode, 1, QStringLiteral("001"));
     typeAt(f, G::colAmount, 1, QStringLiteral("12.5"));
-    mvtest::DialogScript script;
-    script.always(QDialog::Rejected);
-    f->btnpreviw->click();
+    typeAt(f, G::colTax, 1, QStringLiteral("2"));
+    const archivetest::TPreviewLines lines = archivetest::previewLines(f->btnpreviw);
+    EXPECT_EQ(lines.heads, (QStringList{QStringLiteral("在途材料初始化@1"), QStringLiteral("日期:2023年01月05日@0"),
+                                        QStringLiteral("部门：采购部@0"), QStringLiteral("单据号：1@1"),
+                                        QStringLiteral("第<当前页号>页，共<总页号>页@2")}));
+    EXPECT_EQ(lines.foots, (QStringList{QStringLiteral("无税金额合计：12.50  进项税金合计：2.00@0"),
+                                        QStringLiteral("制单人：") + g_sOperatorName + QStringLiteral("@2")}));
     ASSERT_TRUE(f->Printer);
     std::shared_ptr<lantra::FlexGrid> carrier = f->Printer->Carrier();
     EXPECT_EQ(carrier->TextMatrix(0, G::colDocument), QStringLiteral("进货发票号"));
     EXPECT_EQ(carrier->TextMatrix(1, G::colAmount), QStringLiteral("12.50"));
     EXPECT_EQ(carrier->ColWidth(G::colSupplierCode), 0);
     EXPECT_GT(carrier->ColWidth(G::colRemark), 0);
+}
+
+TEST_P(OpeningBalanceWindows, EachOpenerOpensOnceAndClosesItsLogRow)
+{
+    RegisterArchiveWindows();
+    const struct {
+        const char *opener;
+        const char *code;
+        QPointer<TfrmOpeningBill> (*window)();
+    } openers[] = {{"OpenDuesInitForm", "0612", [] { return QPointer<TfrmOpeningBill>(frmDuesInit.data()); }},
+                   {"OpenInTransitGoodsInitForm", "0611", [] { return QPointer<TfrmOpeningBill>(frmInTransitGoodsInit.data()); }},
+                   {"OpenValuationGoodsInitForm", "0610", [] { return QPointer<TfrmOpeningBill>(frmValuationGoodsInit.data()); }}};
+    for (const auto &o : openers) {
+        SCOPED_TRACE(o.opener);
+        const QString code = QString::fromLatin1(o.code);
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        FindWindowOpener(QString::fromLatin1(o.opener))(code);
+        const QPointer<TfrmOpeningBill> first = o.window();
+        ASSERT_TRUE(first);
+        FindWindowOpener(QString::fromLatin1(o.opener))(code);
+        EXPECT_EQ(o.window(), first);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm=?"), {code}), 1);
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(o.window());
+        EXPECT_FALSE(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm=?"), {code}).trimmed().isEmpty());
+    }
 }
 
 MORVANE_DB_SUITE(OpeningBalanceWindows);
