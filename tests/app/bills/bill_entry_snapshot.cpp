@@ -1,6 +1,8 @@
 // Opens the in-store entry window on a small sample database, to look at it:
 //   xvfb-run -a bill_entry_snapshot window.png [batch] [positions]   draws it into a PNG
 //   bill_entry_snapshot --stay [batch] [positions]                    keeps it open to try
+// The database has the ready-made bill layouts, so a bill can be previewed and printed (to a
+// PDF file named by MORVANE_SORREL_PDF, or chosen in the print dialog).
 // (Built with the tests, never run by ctest.)
 #include "AdvGrids.h"
 #include "MDIBillsForm.h"
@@ -31,6 +33,8 @@ int main(int argc, char **argv)
     g_bUsePosition = args.contains(QStringLiteral("positions"));
     g_iScrollBarWidth = 16;
     mv::Connection &c = db.conn();
+    // The bill layouts a new company database gets, so that preview and print show the bill.
+    ImportPrintSeedTables(c);
     c.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库'),('02','成品库')"));
     c.run(QStringLiteral("insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('01','A01','一号架'),('01','A02','二号架')"));
     c.run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_jb,f_mj) values('001','生产部',1,1),('002','供应部',1,1)"));

@@ -516,7 +516,7 @@ TEST_P(InStoreWindow, PrintingSavesTheBillHandsOverBothGridsAndStartsTheNextNumb
         mvtest::DialogScript script;
         script.answer(mv::IDYES).answer(QDialog::Accepted);
         QTest::keyClick(w->edtCELLS, Qt::Key_P, Qt::ControlModifier);
-        EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("询问"), QStringLiteral("票据打印")}));
+        EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("询问"), QStringLiteral("票据打印")})) << script.texts().join(QLatin1Char('|')).toStdString();
     }
     qunsetenv("MORVANE_SORREL_PDF");
     EXPECT_TRUE(QFile::exists(pdf));
@@ -705,6 +705,12 @@ TEST_P(InStoreWindow, OpenersLogOnceCheckTheRightAndFreeTheirModalWindows)
     EXPECT_EQ(g_chartsAlive, 0);
     EXPECT_FALSE(testChart);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='1301'")), 1);
+
+    // Re-posting runs with the right and writes no log row of its own.
+    bool reposted = false;
+    OpenWithRightOnly(QStringLiteral("20"), [&reposted] { reposted = true; });
+    EXPECT_TRUE(reposted);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='20'")), 0);
 }
 
 MORVANE_DB_SUITE(InStoreWindow);
