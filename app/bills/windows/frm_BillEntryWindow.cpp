@@ -649,9 +649,14 @@ bool TBillEntryWindow::StationNumberNotice(int numberKind)
 {
     if (g_iDatabaseKind != 1 || ReadNextBillNumber(numberKind) != QLatin1String("00000001"))
         return false;
+    ShowStationNumberNotice();
+    return true;
+}
+
+void TBillEntryWindow::ShowStationNumberNotice()
+{
     mv::messageBox(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), mv::MB_OK,
                    mv::MB_ICONINFORMATION, this);
-    return true;
 }
 
 bool TBillEntryWindow::NumberKeyRefused(QKeyEvent *event)

@@ -166,6 +166,8 @@ protected:
     // On a server database, while this desktop's counter of the kind still gives the first
     // number, the notice that each desktop sets its own numbers; true when it was shown.
     bool StationNumberNotice(int numberKind);
+    // The notice alone, for windows that keep their number elsewhere.
+    void ShowStationNumberNotice();
     // A key of the number edit other than a letter or a digit (the next number is formed
     // from the digits at the end).
     static bool NumberKeyRefused(QKeyEvent *event);

@@ -684,7 +684,28 @@ void TFrmQuarnTovka::subWindowActivated(QMdiSubWindow *window)
     if (window && FlashForm && window->widget() == FlashForm) {
         window->setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
         window->lower();
+        // When a work window closes, the area hands the activation to the window activated
+        // before it, often the navigation window behind everything; the work window left in
+        // front would then get no keys until clicked. It gets the activation instead. A click
+        // on the navigation window while a work window is still open keeps it as it is.
+        if (!m_lastWorkWindow || !m_lastWorkWindow->isVisible()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const QList<QMdiSubWindow *> stack = mdiArea->subWindowList(QMdiArea::StackingOrder);
+                    for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+                        if ((*it)->widget() != FlashForm && (*it)->isVisible() && !(*it)->isMinimized()) {
+                            if (mdiArea->activeSubWindow() != *it)
+                                mdiArea->setActiveSubWindow(*it);
+                            return;
+                        }
+                },
+                Qt::QueuedConnection);
+        }
+        return;
     }
+    if (window)
+        m_lastWorkWindow = window;
 }
 
 QList<QMdiSubWindow *> TFrmQuarnTovka::arrangeableWindows() const

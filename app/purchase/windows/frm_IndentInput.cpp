@@ -164,8 +164,7 @@ void TfrmIndentInput::FormActivate()
         return;
     m_activated = true;
     if (PurchaseNumberNeedsOwnRange(edtdjh->text())) {
-        mv::messageBox(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+        ShowStationNumberNotice();
         edtdjh->setFocus();
         return;
     }

@@ -181,8 +181,7 @@ void TfrmMaterialInventory::FormActivate()
     m_activated = true;
     // On a server every desktop numbers its own sheets: the first number is the cue to set one.
     if (g_iDatabaseKind == 1 && edtdjh->text() == QLatin1String("00000001")) {
-        mv::messageBox(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+        ShowStationNumberNotice();
         edtdjh->setFocus();
         return;
     }

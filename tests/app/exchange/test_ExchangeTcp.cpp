@@ -17,20 +17,32 @@ namespace {
 
 // Namespace N (1, 2, ...) is reached from the test's own namespace as 10.77.N.2; the test's
 // side is 10.77.N.1 there.
-const char *kPrologue = R"(set -u
+const char *kPrologue = R"SH(set -u
 ip link set lo up
 declare -A NS
 mkns() {
   unshare -n sleep 120 & NS[$1]=$!
-  sleep 0.2
+  # The veth end may only go over once the new namespace exists; on a busy machine that takes
+  # longer than any fixed pause.
+  local i; for i in $(seq 200); do
+    [ "$(readlink /proc/${NS[$1]}/ns/net 2>/dev/null)" != "$(readlink /proc/$$/ns/net)" ] && break; sleep 0.05
+  done
   ip link add v$1 type veth peer name w$1 netns ${NS[$1]}
   ip addr add 10.77.$1.1/24 dev v$1; ip link set v$1 up
   nsenter -t ${NS[$1]} -n --preserve-credentials sh -c "ip addr add 10.77.$1.2/24 dev w$1; ip link set w$1 up; ip link set lo up"
 }
 inns() { local n=$1; shift; nsenter -t ${NS[$n]} -n --preserve-credentials "$@"; }
+# Waits (10 s at most) until something listens on the port in namespace N (0: the test's own),
+# so a side that connects next never races a side still starting on a busy machine.
+waitport() {
+  local i; for i in $(seq 200); do
+    if [ "$1" = 0 ]; then ss -ltnH "sport = :$2" | grep -q . && return; else inns $1 ss -ltnH "sport = :$2" | grep -q . && return; fi
+    sleep 0.05
+  done
+}
 cleanup() { for p in "${NS[@]}"; do kill $p 2>/dev/null; done; }
 trap cleanup EXIT
-)";
+)SH";
 
 // A command peer that answers "ZD_SEND@" to "FD_RECV@" but has no file listener ("cut") or
 // drops the file connection at once ("drop"), or says nothing at all ("silent"); it answers
@@ -193,7 +205,7 @@ TEST_F(TcpExchangeTest, HeadOfficeSendsToEveryStoreOneNotAnswering)
 mkns 1; mkns 2
 inns 1 $PEER branch $W/b2 $W/b2.db 02 answer 1 > $W/b2.out 2>&1 & J1=$!
 inns 2 $PEER branch $W/b4 $W/b4.db 04 answer 1 > $W/b4.out 2>&1 & J2=$!
-sleep 1
+sleep 1; waitport 1 6311; waitport 2 6311
 $PEER office $W/o '%1' 01 send 2 "" "02=10.77.1.2,03=127.0.0.1,04=10.77.2.2" all > $W/o.out 2>&1
 wait $J1 $J2
 )").arg(office))) << m_scriptOutput.toStdString();
@@ -219,7 +231,7 @@ TEST_F(TcpExchangeTest, BranchStartsAndBothLoad)
     ASSERT_TRUE(run(QStringLiteral(R"(
 mkns 1
 $PEER office $W/o '%1' 01 answer 1 "" "02=10.77.1.2" > $W/o.out 2>&1 & J1=$!
-sleep 1
+sleep 1; waitport 0 6311
 inns 1 $PEER branch $W/b $W/b.db 02 send 1 10.77.1.1 > $W/b.out 2>&1
 wait $J1
 )").arg(office))) << m_scriptOutput.toStdString();
@@ -249,7 +261,7 @@ TEST_F(TcpExchangeTest, ACutOrSilentPeerEndsTheConversationAndLoadsNothing)
         ASSERT_TRUE(run(QStringLiteral(R"(
 mkns 1
 inns 1 python3 $W/fake.py %2 > $W/fake.out 2>&1 & J1=$!
-sleep 0.5
+sleep 0.5; waitport 1 6311
 MORVANE_EXCHANGE_SILENCE_MS=1500 $PEER office $W/o '%1' 01 send 1 "" "02=10.77.1.2" > $W/o.out 2>&1
 echo "rc=$?" >> $W/o.out
 wait $J1
@@ -268,7 +280,7 @@ wait $J1
     ASSERT_TRUE(run(QStringLiteral(R"(
 mkns 1
 inns 1 $PEER branch $W/b $W/b.db 02 answer 1 > $W/b.out 2>&1 & J1=$!
-sleep 1
+sleep 1; waitport 1 6311
 $PEER office $W/o '%1' 01 send 1 "" "02=10.77.1.2" > $W/o.out 2>&1
 wait $J1
 )").arg(office))) << m_scriptOutput.toStdString();
