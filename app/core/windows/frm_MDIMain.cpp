@@ -684,28 +684,28 @@ void TFrmQuarnTovka::subWindowActivated(QMdiSubWindow *window)
     if (window && FlashForm && window->widget() == FlashForm) {
         window->setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
         window->lower();
-        // When a work window closes, the area hands the activation to the window activated
-        // before it, often the navigation window behind everything; the work window left in
-        // front would then get no keys until clicked. It gets the activation instead. A click
-        // on the navigation window while a work window is still open keeps it as it is.
-        if (!m_lastWorkWindow || !m_lastWorkWindow->isVisible()) {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    const QList<QMdiSubWindow *> stack = mdiArea->subWindowList(QMdiArea::StackingOrder);
-                    for (auto it = stack.crbegin(); it != stack.crend(); ++it)
-                        if ((*it)->widget() != FlashForm && (*it)->isVisible() && !(*it)->isMinimized()) {
-                            if (mdiArea->activeSubWindow() != *it)
-                                mdiArea->setActiveSubWindow(*it);
-                            return;
-                        }
-                },
-                Qt::QueuedConnection);
-        }
-        return;
     }
-    if (window)
-        m_lastWorkWindow = window;
+    if (window && window->widget() != FlashForm)
+        return;
+    // When a work window closes, the area hands the activation to the navigation window behind
+    // everything (or to none), and the work window left in front would get no keys until it
+    // is clicked. Once the close is over, the front work window gets the activation back.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (QApplication::activeWindow() != this)
+                return;
+            const QMdiSubWindow *active = mdiArea->activeSubWindow();
+            if (active && active->widget() != FlashForm)
+                return;
+            const QList<QMdiSubWindow *> stack = mdiArea->subWindowList(QMdiArea::StackingOrder);
+            for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+                if ((*it)->widget() != FlashForm && (*it)->isVisible() && !(*it)->isMinimized()) {
+                    mdiArea->setActiveSubWindow(*it);
+                    return;
+                }
+        },
+        Qt::QueuedConnection);
 }
 
 QList<QMdiSubWindow *> TFrmQuarnTovka::arrangeableWindows() const

@@ -110,7 +110,6 @@ private:
     bool m_shown = false;
     bool m_exitConfirmed = false;
     int m_exposeWaits = 0;
-    QPointer<QMdiSubWindow> m_lastWorkWindow; // the work window active before the current one
 };
 
 // The one main window of the program.
