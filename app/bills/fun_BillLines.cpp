@@ -49,16 +49,16 @@ void TBillTextSheet::RemoveRow(int row)
 // ---------------------------------------------------------------------------------------------
 // Rows
 
-int GridRowsForLines(int lines)
+int GridRowsForLines(int lines, int baseRows)
 {
-    return lines < kBillGridRows ? kBillGridRows : lines + 1;
+    return lines < baseRows ? baseRows : lines + 1;
 }
 
-int ScrollBarAllowance(int before, int after, int scrollBarWidth)
+int ScrollBarAllowance(int before, int after, int scrollBarWidth, int baseRows)
 {
-    if (before <= kBillGridRows && after > kBillGridRows)
+    if (before <= baseRows && after > baseRows)
         return -scrollBarWidth;
-    if (before > kBillGridRows && after <= kBillGridRows)
+    if (before > baseRows && after <= baseRows)
         return scrollBarWidth;
     return 0;
 }

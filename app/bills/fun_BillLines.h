@@ -56,11 +56,11 @@ constexpr int kBillGridRows = 7;
 
 // The rows the grid shows for the lines: 7, or one more than the lines when there are more
 // than six.
-int GridRowsForLines(int lines);
+int GridRowsForLines(int lines, int baseRows = kBillGridRows);
 // What the grid's last column gains in width when the grid goes from `before` to `after`
 // rows: from 8 rows on a vertical scroll bar takes scrollBarWidth from it, so -width on the
 // way up past 7 rows, +width on the way back to 7 or fewer, else 0.
-int ScrollBarAllowance(int before, int after, int scrollBarWidth);
+int ScrollBarAllowance(int before, int after, int scrollBarWidth, int baseRows = kBillGridRows);
 
 // ---------------------------------------------------------------------------------------------
 // Numbers, units and signs, for every kind of bill line.

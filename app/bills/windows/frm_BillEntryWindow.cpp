@@ -161,7 +161,7 @@ void TBillEntryWindow::SetupGrid(const QList<TColumnDef> &columns)
     sgdinput->SetColCount(int(columns.size()));
     for (int i = 0; i < columns.size(); ++i)
         sgdinput->SetColWidths(i, columns[i].width);
-    sgdinput->SetRowCount(kBillGridRows);
+    sgdinput->SetRowCount(m_baseRows);
     sgdinput->SetDefaultRowHeight(kRowHeight);
     sgdinput->SetRowHeights(0, kTitleRowHeight);
     sgdinput->OnMouseDown = [this](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
@@ -187,7 +187,7 @@ void TBillEntryWindow::SizeGridToColumns()
     }
     const int line = qMax(1, sgdinput->GridLineWidth());
     sgdinput->resize(width + line * count + 2,
-                     kTitleRowHeight + (kBillGridRows - 1) * kRowHeight + kBillGridRows * line + 2);
+                     kTitleRowHeight + (m_baseRows - 1) * kRowHeight + m_baseRows * line + 2);
 }
 
 void TBillEntryWindow::HideColumn(int column, int takerA, int takerB)
@@ -260,7 +260,7 @@ void TBillEntryWindow::SetCell(int col, int row, const QString &text)
 
 void TBillEntryWindow::applyAllowance(int before)
 {
-    const int delta = ScrollBarAllowance(before, sgdinput->RowCount(), g_iScrollBarWidth > 0 ? g_iScrollBarWidth : 16);
+    const int delta = ScrollBarAllowance(before, sgdinput->RowCount(), g_iScrollBarWidth > 0 ? g_iScrollBarWidth : 16, m_baseRows);
     if (delta != 0) {
         const int last = sgdinput->ColCount() - 1;
         sgdinput->SetColWidths(last, qMax(1, sgdinput->ColWidths(last) + delta));
@@ -672,15 +672,15 @@ bool TBillEntryWindow::NumberKeyRefused(QKeyEvent *event)
 void TBillEntryWindow::EditLastGridRow()
 {
     FCurCol = 0;
-    if (LineCount() > 6)
-        sgdinput->SetTopRow(sgdinput->RowCount() - 6);
+    if (LineCount() > m_baseRows - 1)
+        sgdinput->SetTopRow(sgdinput->RowCount() - (m_baseRows - 1));
     FCurRow = sgdinput->RowCount() - 1;
     PlaceCellEditor();
 }
 
 void TBillEntryWindow::FitGridToLines()
 {
-    SetGridRows(GridRowsForLines(LineCount()));
+    SetGridRows(GridRowsForLines(LineCount(), m_baseRows));
     ClearLineCells();
 }
 

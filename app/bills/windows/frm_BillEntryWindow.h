@@ -127,9 +127,12 @@ protected:
         int width;
         Qt::Alignment alignment;
     };
-    // The grid's columns; 7 rows, no fixed column.
+    // The rows the grid shows before it scrolls (title row included); 7 unless a window sets
+    // its own before SetupGrid.
+    void SetBaseGridRows(int rows) { m_baseRows = rows; }
+    // The grid's columns; the base rows, no fixed column.
     void SetupGrid(const QList<TColumnDef> &columns);
-    // Width and height of the grid from its visible columns and 7 rows.
+    // Width and height of the grid from its visible columns and the base rows.
     void SizeGridToColumns();
     // Hides the column and gives its width to the two taker columns.
     void HideColumn(int column, int takerA, int takerB);
@@ -231,6 +234,7 @@ private:
     bool headKey(const THeadField &field, QKeyEvent *event);
     void focusTarget(QWidget *target);
     void applyAllowance(int before);
+    int m_baseRows = kBillGridRows;
 
     QString m_inputMeansName;
     TShortcutTable m_shortcuts;

@@ -27,7 +27,7 @@ QPointer<TfrmMaterialInventory> frmMaterialInventory;
 namespace {
 
 // The grid's rows as the entry-window base starts them (a title row and six line rows).
-constexpr int kGridRows = 7;
+constexpr int kGridRows = 12; // a title row and 11 lines before the grid scrolls
 
 QLabel *label(QWidget *parent, const QString &text, int x, int y, int pixel = 0, bool bold = false)
 {
@@ -75,6 +75,7 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
                   {Qt::Key_E, true, btnSelBill}, {Qt::Key_W, true, btnpreview}, {Qt::Key_P, true, btnprint},
                   {Qt::Key_M, true, btnInput},   {Qt::Key_X, true, btnClose}});
 
+    SetBaseGridRows(kGridRows);
     SetupGrid({{QStringLiteral("材料名称"), 153, Qt::AlignLeft},
                {QStringLiteral("规格型号"), 59, Qt::AlignLeft},
                {QStringLiteral("单位"), 38, Qt::AlignHCenter},

@@ -396,6 +396,7 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
 {
     TfrmMaterialInventory *w = open();
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->sgdinput->RowCount(), 12) << "a title row and eleven lines before the grid scrolls";
     EXPECT_EQ(w->edtdjh->text(), "00000002");
     EXPECT_EQ(w->focusWidget(), w->edtlsdmc) << "the store room is typed first";
     typeStore(w);
