@@ -16,7 +16,7 @@ struct TBillLine {
     QString f_clhh;          // article number
     QString f_cltm;          // bar code
     QString f_clcd;          // place of origin
-    QString f_ggxh;          // specification
+    QString f_ggxh;          // size and model
     QString f_jldw1;         // standard unit
     QString f_jldw2;
     QString f_jldw3;

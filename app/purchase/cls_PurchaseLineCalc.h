@@ -82,7 +82,7 @@ private:
 // rate (orders store none of them).
 void SetOrderTaxFields(TInStoreRecord &line);
 
-// The texts of a grid row for a line: an order row (name, specification, unit, quantity,
+// The texts of a grid row for a line: an order row (name, size and model, unit, quantity,
 // price, amount; a line without price and amount, as a kit leaves it, shows neither) and an
 // invoice row (the same with the price and amount of the price mode, then the tax rate, as a
 // whole percent when wholeRate, and the tax).

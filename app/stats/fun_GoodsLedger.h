@@ -21,7 +21,7 @@ struct TGoodsLedgerConditions {
 };
 
 // The work table's rows ordered by date and kind (fields f_rq, f_djh, f_flag, f_zy, f_zjsl,
-// f_zjje, f_jssl, f_jsje, f_jysl, f_jyje). currentCode is the material whose specification
+// f_zjje, f_jssl, f_jsje, f_jysl, f_jyje). currentCode is the material whose size and model
 // the print shows: left as it was for all materials with all details. No period: no rows.
 // isLeaf tells a leaf material from a class (IsLeafMaterial). Throws mv::DbError.
 TStatRows BuildGoodsLedgerRows(mv::Connection &conn, const TGoodsLedgerConditions &conditions, const QString &workBase,
@@ -33,7 +33,7 @@ TLedgerGrid FillGoodsLedgerGrid(const TStatRows &rows, const QString &year, bool
 // The caption of the bill query a row of the kind opens (kinds 1 to 6); empty for others.
 QString GoodsLedgerQueryCaption(int kind);
 
-// The specification of a leaf material of the current archive; empty for a class or none.
+// The size and model of a leaf material of the current archive; empty for a class or none.
 QString GetLeafSpecification(mv::Connection &conn, const QString &currentPeriod, const QString &code);
 
 // The material before (forward false) or after the code in the archive's code order, as

@@ -151,7 +151,7 @@ TStatRows SearchStockRange(mv::Connection &conn, const TStockRangeConditions &c,
                                {QStringLiteral("yhj.f_clbm"), &c.material},
                                {QStringLiteral("clda.f_clmc"), &c.materialName},
                                {QStringLiteral("clda.f_clhh"), &c.itemNumber},
-                               {QStringLiteral("clda.f_ggxh"), &c.specification}},
+                               {QStringLiteral("clda.f_ggxh"), &c.sizeModel}},
                               s.values);
     s.sql += QStringLiteral(" group by yhj.f_ckbm, yhj.f_cwbm, yhj.f_pc, yhj.f_clbm order by yhj.f_ckbm");
 

@@ -28,7 +28,7 @@ struct TStockRangeConditions {
     TStatCondition material;
     TStatCondition materialName;
     TStatCondition itemNumber;
-    TStatCondition specification;
+    TStatCondition sizeModel;
 };
 
 // Material: the daily and period totals by store room, position and material (all eight

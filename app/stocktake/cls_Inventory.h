@@ -12,7 +12,7 @@ struct TInventoryRecord {
     QString f_clmc;          // its name
     QString f_clhh;          // article number
     QString f_clcd;          // origin
-    QString f_ggxh;          // specification
+    QString f_ggxh;          // size and model
     double f_clsl = 0;       // tax rate in percent
     QString f_jldw1;         // first unit
     QString f_jldw2;

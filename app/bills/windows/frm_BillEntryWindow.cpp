@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -174,6 +175,24 @@ void TBillEntryWindow::SetupGrid(const QList<TColumnDef> &columns)
             PlaceCellEditor();
         }, this);
     };
+}
+
+void TBillEntryWindow::PaintPaperRules(const QWidget *title, const QList<QLineEdit *> &underlined, const QWidget *remark,
+                                       const QList<int> &ruleHeights)
+{
+    QPainter p(panparent);
+    p.setPen(QColor(0, 128, 0));
+    const int left = sgdinput->x() - 1;
+    const int right = sgdinput->x() + sgdinput->width();
+    for (int gap : {1, 3})
+        p.drawLine(title->x(), title->y() + title->height() + gap, title->x() + title->width(), title->y() + title->height() + gap);
+    for (const QLineEdit *e : underlined)
+        p.drawLine(e->x(), e->y() + e->height(), e->x() + e->width(), e->y() + e->height());
+    const int top = sgdinput->y() - 1;
+    const int bottom = remark->y() + remark->height() + 2;
+    p.drawRect(left, top, right - left, bottom - top);
+    for (int y : ruleHeights)
+        p.drawLine(left, y, right, y);
 }
 
 void TBillEntryWindow::SizeGridToColumns()

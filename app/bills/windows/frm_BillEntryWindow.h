@@ -130,6 +130,11 @@ protected:
     // The rows the grid shows before it scrolls (title row included); 7 unless a window sets
     // its own before SetupGrid.
     void SetBaseGridRows(int rows) { m_baseRows = rows; }
+    // Draws, on the panel while it paints, the paper form's green rules: the title's double
+    // underline, a line under each head edit, the frame from the grid down to the remark edit
+    // and a rule across the frame at each height given.
+    void PaintPaperRules(const QWidget *title, const QList<QLineEdit *> &underlined, const QWidget *remark,
+                         const QList<int> &ruleHeights);
     // The grid's columns; the base rows, no fixed column.
     void SetupGrid(const QList<TColumnDef> &columns);
     // Width and height of the grid from its visible columns and the base rows.

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QToolButton>
 
 namespace {
@@ -248,24 +247,12 @@ void TStockBillWindow::layoutPanel()
 
 void TStockBillWindow::paintForm()
 {
-    QPainter p(panparent);
-    p.setPen(QColor(0, 128, 0));
-    const int left = sgdinput->x() - 1;
-    const int right = sgdinput->x() + sgdinput->width();
-    p.drawLine(Label1->x(), Label1->y() + Label1->height() + 1, Label1->x() + Label1->width(), Label1->y() + Label1->height() + 1);
-    p.drawLine(Label1->x(), Label1->y() + Label1->height() + 3, Label1->x() + Label1->width(), Label1->y() + Label1->height() + 3);
     QList<QLineEdit *> underlined{edtdjh};
     for (const THeadRow &row : m_headRows)
         for (const THeadItem &i : row.items)
             if (!i.edit->isHidden())
                 underlined << i.edit;
-    for (QLineEdit *e : underlined)
-        p.drawLine(e->x(), e->y() + e->height(), e->x() + e->width(), e->y() + e->height());
-    const int top = sgdinput->y() - 1;
-    const int bottom = edtbz->y() + edtbz->height() + 2;
-    p.drawRect(left, top, right - left, bottom - top);
-    for (int y : {labslhj->y() - 2, edtbz->y() - 2})
-        p.drawLine(left, y, right, y);
+    PaintPaperRules(Label1, underlined, edtbz, {labslhj->y() - 2, edtbz->y() - 2});
 }
 
 void TStockBillWindow::resizeEvent(QResizeEvent *event)

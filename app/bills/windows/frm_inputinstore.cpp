@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -260,25 +259,13 @@ void Tfrminputstore::layoutPanel()
     at("labZdrCaption", right - 200, foot);
     labzdr->setGeometry(right - 140, foot, 140, 16);
     labHint->setGeometry(left, foot, 420, 16);
-    m_rulesLines.clear();
     panparent->update();
 }
 
 void Tfrminputstore::paintRules()
 {
-    QPainter p(panparent);
-    p.setPen(QColor(0, 128, 0));
-    const int left = sgdinput->x() - 1;
-    const int right = sgdinput->x() + sgdinput->width();
-    p.drawLine(Label1->x(), Label1->y() + Label1->height() + 1, Label1->x() + Label1->width(), Label1->y() + Label1->height() + 1);
-    p.drawLine(Label1->x(), Label1->y() + Label1->height() + 3, Label1->x() + Label1->width(), Label1->y() + Label1->height() + 3);
-    for (QLineEdit *e : {edtbm, edtdjh, edtckmc, edtywy, edtgys, edtrklx})
-        p.drawLine(e->x(), e->y() + e->height(), e->x() + e->width(), e->y() + e->height());
-    const int top = sgdinput->y() - 1;
-    const int bottom = edtbz->y() + edtbz->height() + 2;
-    p.drawRect(left, top, right - left, bottom - top);
-    for (int y : {labslhj->y() - 2, labjshjbigsum->y() - 2, edtbz->y() - 2})
-        p.drawLine(left, y, right, y);
+    PaintPaperRules(Label1, {edtbm, edtdjh, edtckmc, edtywy, edtgys, edtrklx}, edtbz,
+                    {labslhj->y() - 2, labjshjbigsum->y() - 2, edtbz->y() - 2});
 }
 
 void Tfrminputstore::resizeEvent(QResizeEvent *event)

@@ -137,7 +137,6 @@ private:
     bool usesBatch() const;
 
     std::unique_ptr<TInStoreLineRules> m_rules;
-    QList<QWidget *> m_rulesLines;
     bool m_activated = false;
 };
 

@@ -7,7 +7,7 @@ class TDataSet;
 struct TBillLine;
 struct TCailiaoInfo;
 
-// Code, names, specification, the three units with their ratios and the tax rate; the line's
+// Code, names, size and model, the three units with their ratios and the tax rate; the line's
 // unit becomes unit 1.
 void FillLineFromMaterialInfo(TBillLine &line, const TCailiaoInfo &material);
 // The same from the current row of a kit's contents (the material archive's columns).

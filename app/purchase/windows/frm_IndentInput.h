@@ -1,6 +1,6 @@
 // The purchase-order entry window "采购订单录入" (heading "材料采购订单"): the head (date,
 // number, department, store room, material man, supplier, arrival period, remark) over a grid
-// of material, specification, unit, quantity, price and amount. It proposes the next order
+// of material, size and model, unit, quantity, price and amount. It proposes the next order
 // number, saves through SaveIndentBill, reopens a stored order for change, adds the materials
 // of a kit, and previews or prints the order after saving it.
 #pragma once

@@ -1,6 +1,6 @@
 // What the purchase order and purchase invoice entry windows share on top of the bill entry
 // base: the head's date, number, department, material man, supplier and remark with their
-// lookups, and the line grid of material, specification, unit, quantity, price and amount
+// lookups, and the line grid of material, size and model, unit, quantity, price and amount
 // (invoices add tax rate and tax) worked out by TPurchaseLineCalc as the cells are typed.
 #pragma once
 

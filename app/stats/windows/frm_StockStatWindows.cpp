@@ -39,7 +39,7 @@ TStockRangeConditions StockRangeConditions(const TfrmStatResult &w)
     c.material = w.Saved(QStringLiteral("Clbm"));
     c.materialName = w.Saved(QStringLiteral("Clmc"));
     c.itemNumber = w.Saved(QStringLiteral("Clhh"));
-    c.specification = w.Saved(QStringLiteral("ggxh"));
+    c.sizeModel = w.Saved(QStringLiteral("ggxh"));
     return c;
 }
 
