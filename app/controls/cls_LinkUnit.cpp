@@ -101,6 +101,12 @@ void TLinkListView::keyPressEvent(QKeyEvent *event)
     const bool ours = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape
                       || key == Qt::Key_Right || key == Qt::Key_Left;
     QPointer<TLinkListView> self(this);
+    const QString text = event->text();
+    if (!ours && !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        FLink->ListViewTypeAhead(text);
+        event->accept();
+        return;
+    }
     try {
         FLink->ListViewKeyDown(this, key, event->modifiers());
     } catch (const mv::DbError &e) {
@@ -689,7 +695,10 @@ void TLink::LookupProject(quint8 Mode, const QString &Text, TDataSet *DataSet, Q
 }
 
 // ---------------------------------------------------------------------------------------------
-// Confirming discipline
+// Store rooms, material clerks and positions: a single match settles at once, as a single
+// leaf of the coded archives does, so every lookup of an entry form follows one rule and the
+// keys a store keeper types after Enter reach the next field instead of a list that waits
+// for a confirming Enter. Several matches are listed; Enter on a row confirms that row.
 
 void TLink::LookupStoreRoom(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
                             int Left, int Top, int Width, int Height, TCangKuInfo &Result,
@@ -726,11 +735,8 @@ void TLink::LookupStoreRoom(quint8 Mode, const QString &Text, TDataSet *DataSet,
         r.f_Fzr = ds.text(QStringLiteral("f_Fzr"));
         r.f_dh = ds.text(QStringLiteral("f_dh"));
         r.f_ip = ds.text(QStringLiteral("f_ip"));
-        if (Exact) {
-            Settle();
-            return;
-        }
-        Exact = true;
+        Settle();
+        return;
     }
     for (ds.first(); !ds.eof(); ds.next())
         AddRow({ds.text(QStringLiteral("f_ckbm")), ds.text(QStringLiteral("f_ckmc"))});
@@ -785,11 +791,8 @@ void TLink::LookupMaterialMan(quint8 Mode, const QString &Text, TDataSet *DataSe
         r.f_clybm = ds.text(QStringLiteral("f_clybm"));
         r.f_clymc = ds.text(QStringLiteral("f_clymc"));
         r.f_bmbm = ds.text(QStringLiteral("f_bmbm"));
-        if (Exact) {
-            Settle();
-            return;
-        }
-        Exact = true;
+        Settle();
+        return;
     }
     for (ds.first(); !ds.eof(); ds.next())
         AddRow({ds.text(QStringLiteral("f_clybm")), ds.text(QStringLiteral("f_clymc"))});
@@ -833,16 +836,13 @@ void TLink::LookupStorePosition(quint8 Mode, const QString &Text, TDataSet *Data
         return;
     }
     if (ds.recordCount() == 1) {
-        if (Exact) {
-            // The confirmed position is the pick: the caller reads store room and position.
-            TcangWeiInfo &r = *PositionInfo;
-            r.f_ckbm = ds.text(QStringLiteral("f_ckbm"));
-            r.f_cwbm = ds.text(QStringLiteral("f_cwbm"));
-            r.f_bz = ds.text(QStringLiteral("f_bz"));
-            Settle();
-            return;
-        }
-        Exact = true;
+        // The one position is the pick: the caller reads store room and position.
+        TcangWeiInfo &r = *PositionInfo;
+        r.f_ckbm = ds.text(QStringLiteral("f_ckbm"));
+        r.f_cwbm = ds.text(QStringLiteral("f_cwbm"));
+        r.f_bz = ds.text(QStringLiteral("f_bz"));
+        Settle();
+        return;
     }
     for (ds.first(); !ds.eof(); ds.next())
         AddRow({ds.text(QStringLiteral("f_ckbm")), ds.text(QStringLiteral("f_cwbm"))});

@@ -216,8 +216,8 @@ public:
     void LookupProject(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
                        int Left, int Top, int Width, int Height, TXMInfo &Result,
                        QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
-    // Store rooms and material clerks confirm: one match fills the result at once and is
-    // still listed, so Enter settles it.
+    // One match settles at once (the result filled, the focus on the next control), as in
+    // every lookup; several are listed.
     void LookupStoreRoom(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
                          int Left, int Top, int Width, int Height, TCangKuInfo &Result,
                          QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
@@ -249,6 +249,9 @@ public:
 
     // --- the list's handlers. Keys are Qt key codes; Enter may come as Key_Return or
     // Key_Enter.
+    // A printable key typed while the list is shown goes on the edit the lookup came from,
+    // which takes the focus back: the list closes and nothing typed is lost.
+    void ListViewTypeAhead(const QString &Text);
     void ListViewKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
     void ListViewDblClick(QObject *Sender);
     void ListViewExit(QObject *Sender);

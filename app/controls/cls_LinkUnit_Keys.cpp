@@ -222,6 +222,20 @@ void TLink::ListViewKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
     }
 }
 
+void TLink::ListViewTypeAhead(const QString &Text)
+{
+    if (!ListView)
+        return;
+    ListView->hide();
+    Level = 0;
+    Exact = false;
+    SearchText.clear();
+    if (Edit && Edit->isEnabled() && !Edit->isHidden()) {
+        Edit->setFocus(Qt::OtherFocusReason);
+        Edit->insert(Text);
+    }
+}
+
 // Enter on a row: the same lookup again with the arguments it started with.
 void TLink::ReRun()
 {

@@ -3,6 +3,7 @@
 #include "MsgBox.h"
 #include "SmallPickerSupport.h"
 #include "frm_InputCalendar.h"
+#include "fun_EnterPressesButton.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -15,7 +16,7 @@ TfrmInputDate::TfrmInputDate(QWidget *Owner) : QDialog(Owner)
 {
     setWindowTitle(QStringLiteral("输入生产日期和保质期"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(280, 112);
+    setFixedSize(280, 144);
     gbxInf = new QGroupBox(this);
     gbxInf->setGeometry(8, 4, 264, 100);
     Label1 = new QLabel(QStringLiteral("生产日期："), gbxInf);
@@ -31,11 +32,18 @@ TfrmInputDate::TfrmInputDate(QWidget *Owner) : QDialog(Owner)
     edtbzq->setGeometry(86, 62, 120, 22);
     Label3 = new QLabel(QStringLiteral("天"), gbxInf);
     Label3->setGeometry(212, 62, 20, 22);
+    // Enter in the shelf life accepts too; the button shows the store keeper how to finish.
+    btnOK = new QPushButton(QStringLiteral("确定"), this);
+    btnOK->setGeometry(196, 112, 76, 26);
+    btnOK->setAutoDefault(false);
+    PressOnEnter(btnOK);
+    connect(btnOK, &QPushButton::clicked, this, [this] { Accept(); });
     KeepCaretAtEnd(edtscrq);
     KeepCaretAtEnd(edtbzq);
     edtscrq->installEventFilter(this);
     edtbzq->installEventFilter(this);
     btnDjrqBegin->installEventFilter(this);
+    btnOK->installEventFilter(this);
     connect(btnDjrqBegin, &QPushButton::clicked, this, [this] { btnDjrqBeginClick(); });
 }
 

@@ -1,7 +1,7 @@
 // The small dialog in which a bill form asks for the production date and shelf life of a
 // batch. Enter in the date edit moves on to the shelf life; Enter there accepts a date
 // written "YYYY.MM.DD" and closes with OK, giving ProductionDate ("YYYYMMDD") and
-// ShelfLifeDays. Esc anywhere closes with the modal result No. The caller sets the group's
+// ShelfLifeDays; so does its button 确定. Esc anywhere closes with the modal result No. The caller sets the group's
 // caption ("材料名称：" + the material's name) and checks the date it receives.
 #pragma once
 
@@ -30,6 +30,7 @@ public:
     QLabel *Label2 = nullptr;
     QLineEdit *edtbzq = nullptr;
     QLabel *Label3 = nullptr;
+    QPushButton *btnOK = nullptr;
 
     void btnDjrqBeginClick();
     void edtscrqKeyDown(int &Key, Qt::KeyboardModifiers Shift);

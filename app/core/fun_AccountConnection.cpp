@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUuid>
 
 namespace links {
 
@@ -121,6 +122,12 @@ bool ConnectAccountSystem(mv::Connection &conn, const AccountSettings &s, QStrin
     if (s.dbType == 1)
         return conn.openServer(AccountServerParams(s), error);
     return openFileNoCase(conn, s.path, QStringLiteral("QuarnWIN.MDB"), error);
+}
+
+bool CanConnectAccountSystem(const AccountSettings &s)
+{
+    mv::Connection probe(QStringLiteral("account_probe_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return ConnectAccountSystem(probe, s);
 }
 
 bool ConnectAccountSet(mv::Connection &conn, const AccountSettings &s, QString *error)

@@ -43,6 +43,9 @@ QString FindFileNoCase(const QString &folder, const QString &wanted);
 // Opens conn on the accounting product's list of sets: the system file (files) or the server
 // database. The folder is the product's folder + "/DataBase/" as saved in "Path".
 bool ConnectAccountSystem(mv::Connection &conn, const AccountSettings &s, QString *error = nullptr);
+// Whether the accounting product's list of sets can be opened with these settings: a
+// connection of its own is opened and closed again.
+bool CanConnectAccountSystem(const AccountSettings &s);
 // Opens conn on the set's own tables: the set file (files) or the server database.
 bool ConnectAccountSet(mv::Connection &conn, const AccountSettings &s, QString *error = nullptr);
 // The server's connection values from the saved server name ("host[:port][/database]").

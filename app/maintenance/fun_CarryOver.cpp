@@ -63,6 +63,18 @@ bool ValidateCarryDate(const QString &date, const QString &currentPeriod, const 
     return date >= start.toString().trimmed() && date <= today;
 }
 
+QString ProposedCarryDate(const QString &currentPeriod, const QString &today, mv::Connection &conn)
+{
+    const int month = currentPeriod.mid(4, 2).toInt();
+    const QDate first(currentPeriod.left(4).toInt(), month, 1);
+    if (!first.isValid())
+        return today;
+    const QString last = first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+    if (last >= today || PeriodNumberTooHigh(NextPeriodCode(currentPeriod, last)))
+        return today;
+    return ValidateCarryDate(last, currentPeriod, today, conn) ? last : today;
+}
+
 QStringList OtherDesktopHosts(mv::Connection &conn)
 {
     QStringList hosts;

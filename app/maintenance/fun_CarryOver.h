@@ -33,6 +33,12 @@ QString NextDayText(const QString &date);
 // compared as "YYYYMMDD"). False as well when the period is not in TbXtJzq.
 bool ValidateCarryDate(const QString &date, const QString &currentPeriod, const QString &today,
                        mv::Connection &conn = MainConnection());
+// The carry date the window proposes ("YYYYMMDD"): the last day of the period's month
+// (period number taken as the month) once that day has passed, so a period carried a few
+// days late still closes on its own last day; today while the period's month runs, when
+// the period is unknown, or when that day would carry into a period number above 12 (a
+// year-end carry is dated in the new year).
+QString ProposedCarryDate(const QString &currentPeriod, const QString &today, mv::Connection &conn = MainConnection());
 
 // The host names of the other desktops connected to the same server database, one entry a
 // connection, in the server's order; this computer's own connections do not count. Always

@@ -404,6 +404,10 @@ void TfrmBillBrowse::ClearBill()
         edit->clear();
     for (QLabel *l : {labDjh, labnian, labyue, labri, labzdr, labslhj, labjehj, labsjsum, labjshjsmallsum, labjshjbigsum})
         l->clear();
+    // A confirmation state belongs to a shown bill; a bill loaded next shows its own.
+    Labqrbz->setVisible(false);
+    if (btnConfirm)
+        ShowToolButton(btnConfirm, false);
 }
 
 double TfrmBillBrowse::SumGridColumn(int column) const

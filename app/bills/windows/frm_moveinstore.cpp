@@ -84,7 +84,9 @@ void Tfrmmoveinstore::BuildHead()
     AddHeadField({edtdjh, nullptr, nullptr, edtycck, nullptr});
     AddHeadField({edtycck, nullptr, edtdjh, sourceNext, [this] { lookupStore(edtycck); }});
     AddHeadField({edtyccw, edtycck, edtycck, edtyrck, [this] { lookupPosition(edtyccw); }});
-    AddHeadField({edtyrck, sourceNext, sourceNext, targetNext, [this] { lookupStore(edtyrck); }});
+    // Up from the target goes back to the last source field shown.
+    QLineEdit *sourceLast = g_bUsePosition ? edtyccw : edtycck;
+    AddHeadField({edtyrck, sourceLast, sourceLast, targetNext, [this] { lookupStore(edtyrck); }});
     AddHeadField({edtyrcw, edtyrck, edtyrck, sgdinput, [this] { lookupPosition(edtyrcw); }});
     AddHeadField({edtbz, nullptr, nullptr, nullptr, [] {}});
     SetCellEditorPrevious(g_bUsePosition ? edtyrcw : edtyrck);

@@ -84,7 +84,8 @@ TFrmSetDBAccess::TFrmSetDBAccess(QWidget *parent)
     outer->addLayout(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Enter in the company name moves to OK rather than pressing it.
+    // Enter in the company name goes on to OK and presses it: the company name is the last
+    // thing to type, and an Enter that only moved the focus looked as if it did nothing.
     BitBtn1->setAutoDefault(true);
     BitBtn2->setAutoDefault(false);
     edtDWMC->installEventFilter(this);
@@ -125,6 +126,7 @@ bool TFrmSetDBAccess::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             BitBtn1->setFocus();
+            BitBtn1->click();
             return true;
         }
     }

@@ -81,12 +81,15 @@ TfrmConvertToVoucher::TfrmConvertToVoucher(QWidget *parent) : TWorkWindow(parent
     connect(btnOK, &QPushButton::clicked, this, &TfrmConvertToVoucher::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmConvertToVoucher::btnCancelClick);
 
-    // Whether the key exists is told at once; the run itself reconnects from it each time.
+    // Whether the key exists and the accounting database answers is told at once; the run
+    // itself reconnects from the key each time. Only a window that reached it is logged.
     links::AccountSettings s;
     if (!links::ReadAccountSettings(s)) {
         mv::Registry reg;
         if (!reg.keyExists(QStringLiteral("AccountInterFace")))
             mv::showInfo(QStringLiteral("请先进行财务系统路径设置"), QStringLiteral("提示"), this);
+    } else if (!links::CanConnectAccountSystem(s)) {
+        mv::showWarning(QStringLiteral("无法连接会计软件数据库,请重新设定"), QStringLiteral("提示"), this);
     } else {
         LogFunctionEnter(GetRightCodeByName(windowTitle()));
     }

@@ -2,6 +2,7 @@
 
 #include "MDIUserLoginForm.h"
 #include "MsgBox.h"
+#include "fun_EnterPressesButton.h"
 #include "Sorrel.h"
 #include "dmd_DataModule.h"
 #include "frm_MDIMain.h"
@@ -41,6 +42,8 @@ TfrmReConnected::TfrmReConnected(QWidget *parent) : QDialog(parent)
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
     BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
+    PressOnEnter(BitBtn1);
+    PressOnEnter(BitBtn2);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("服务器："), Edit1);
     form->addRow(QStringLiteral("用户名："), Edit2);

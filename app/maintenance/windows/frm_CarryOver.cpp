@@ -117,7 +117,7 @@ void TFrmCarry::FormShow()
     m_shownNext = m_nextPeriod;
     edtCurPhase->setText(PeriodText(m_oldPeriod));
     edtNextPhase->setText(PeriodText(m_nextPeriod));
-    edtCarryDate->setText(FormatYMDText(today, QStringLiteral(".")));
+    edtCarryDate->setText(FormatYMDText(ProposedCarryDate(m_oldPeriod, today), QStringLiteral(".")));
 }
 
 void TFrmCarry::FormClose()
@@ -149,18 +149,13 @@ void TFrmCarry::BitBtn1Click()
 {
     if (m_running)
         return;
-    // After a run the button reads "确认" and carries the OK result: whatever the steps
-    // below decide, the window then closes, and the carry itself does not run again.
-    const bool closes = m_startClosesWindow;
-    struct CloseAfter {
-        TFrmCarry *form;
-        bool closes;
-        ~CloseAfter()
-        {
-            if (closes)
-                form->done(QDialog::Accepted);
-        }
-    } closeAfter{this, closes};
+    // After a run the button reads "确认": it only closes the window with the OK result. It
+    // asks nothing, since the window then shows the new period and a question to carry it
+    // would read as a second carry.
+    if (m_startClosesWindow) {
+        done(QDialog::Accepted);
+        return;
+    }
 
     const QString limit = QStringLiteral("最大期数号为12，不能结转");
     if (ShownPeriodsPassTwelve(m_shownCurrent, m_shownNext)) {
@@ -186,16 +181,14 @@ void TFrmCarry::BitBtn1Click()
                        this)
         != mv::IDYES)
         return;
-    if (!closes) {
-        setRunning(true);
-        const TCarryResult result = CarryOverPeriod(m_oldPeriod, m_nextPeriod, m_carryDate,
-                                                    [this](int p, const QString &s) { showProgress(p, s); });
-        setRunning(false);
-        showOutcome(result.ok, result.status);
-        BitBtn1->setText(QStringLiteral("确认"));
-        BitBtn2->setText(QStringLiteral("关闭"));
-        m_startClosesWindow = true;
-    }
+    setRunning(true);
+    const TCarryResult result = CarryOverPeriod(m_oldPeriod, m_nextPeriod, m_carryDate,
+                                                [this](int p, const QString &s) { showProgress(p, s); });
+    setRunning(false);
+    showOutcome(result.ok, result.status);
+    BitBtn1->setText(QStringLiteral("确认"));
+    BitBtn2->setText(QStringLiteral("关闭"));
+    m_startClosesWindow = true;
     FormShow();
 }
 

@@ -1,6 +1,7 @@
 #include "frm_SysMsgUnit.h"
 
 #include "MsgBox.h"
+#include "fun_EnterPressesButton.h"
 #include "dmd_DataModule.h"
 #include "frm_SetLevel.h"
 #include "fun_ErrorDisplay.h"
@@ -203,8 +204,10 @@ void TFrmSysMsg::build()
     btnOK = new QPushButton(QStringLiteral("确认"), this);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnApply = new QPushButton(QStringLiteral("应用(&A)"), this);
-    for (QPushButton *b : {btnOK, btnCancel, btnApply})
+    for (QPushButton *b : {btnOK, btnCancel, btnApply}) {
         b->setAutoDefault(false);
+        PressOnEnter(b);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);

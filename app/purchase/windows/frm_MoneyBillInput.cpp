@@ -15,6 +15,7 @@
 #include "fun_SorrelUnit.h"
 #include "var_GlobeUnit.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -251,6 +252,10 @@ TMoneyBillInputWindow::TMoneyBillInputWindow(QWidget *parent, int kind) : TWorkW
     connect(P.btnDjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnDjrqClick(); }, this); });
     buildTools();
     buildSteps();
+    // Enter on a dropped list picks its row and goes on along the entry order, so the
+    // amount typed next lands in the amount, not on the closed list.
+    for (QComboBox *c : {P.cmbfkfs, P.cmbfkzl})
+        c->view()->installEventFilter(this);
     resize(720, 400);
     move(int(std::lround((g_iClientWidth - width()) / 2.0)), int(std::lround((g_iClientHeight - height()) / 2.0)));
 
@@ -704,6 +709,17 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            for (QComboBox *c : {P.cmbfkfs, P.cmbfkzl}) {
+                if (watched != c->view())
+                    continue;
+                if (c->view()->currentIndex().isValid())
+                    c->setCurrentIndex(c->view()->currentIndex().row());
+                c->hidePopup();
+                GuardedCall([&] { stepKey(c, key); }, this);
+                return true;
+            }
+        }
         GuardedCall([&] { used = FormKeyDown(key); }, this);
         if (used || LookupOpen())
             return used;

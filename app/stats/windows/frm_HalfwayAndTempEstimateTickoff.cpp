@@ -6,9 +6,12 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_ShortcutKeys.h"
 #include "fun_Tickoff.h"
 #include "var_GlobeUnit.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -109,7 +112,6 @@ TfrmHalfwayAndTempEstimateTickoff::TfrmHalfwayAndTempEstimateTickoff(QWidget *pa
     layout->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     btnTickoff = new QPushButton(QStringLiteral("勾兑"), this);
-    btnTickoff->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnExit = new QPushButton(QStringLiteral("退出"), this);
     right->addWidget(btnTickoff);
@@ -141,6 +143,17 @@ TfrmHalfwayAndTempEstimateTickoff::TfrmHalfwayAndTempEstimateTickoff(QWidget *pa
     connect(btnTickoff, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnTickoffClick(); }, this); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
+    // A work window has no default button of its own: Enter ticks off (or clicks the focused
+    // button) and Esc clears the marks, except inside a dropped-down list.
+    SetKeyHandler([this](QKeyEvent *event) {
+        if (QApplication::activePopupWidget())
+            return false;
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        const TShortcutTable keys = {{Qt::Key_Return, false, focused ? focused : btnTickoff},
+                                     {Qt::Key_Enter, false, focused ? focused : btnTickoff},
+                                     {Qt::Key_Escape, false, btnCancel}};
+        return RunShortcut(keys, event);
+    });
 }
 
 void TfrmHalfwayAndTempEstimateTickoff::LoadTickoffLists()

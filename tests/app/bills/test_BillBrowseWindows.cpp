@@ -252,6 +252,26 @@ TEST_P(BillBrowseWindows, TheMakerDeletesTheShownBillAndTheWindowShowsTheLastOne
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clck where f_djh='0001' and f_scbz='0'")), 1);
 }
 
+TEST_P(BillBrowseWindows, DeletingTheOnlyBillLeavesNoConfirmationStateShown)
+{
+    g_bInConfirm = true;
+    ASSERT_EQ(SaveInStoreBill(inBill("0003", 200), false, {}, true), kBillSaved);
+    auto *w = new Tfrminstorebillsearch(nullptr);
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->labDjh->text(), QStringLiteral("0003"));
+    EXPECT_FALSE(w->Labqrbz->isHidden());
+    EXPECT_FALSE(w->btnConfirm->isHidden());
+    mvtest::DialogScript script;
+    script.answer(mv::IDYES);
+    w->btnDeleteBillClick();
+    QCoreApplication::processEvents();   // the tool bar lays its buttons out
+    EXPECT_TRUE(w->labDjh->text().isEmpty());
+    EXPECT_TRUE(w->Labqrbz->isHidden()) << "审核标志 of a bill no longer shown";
+    EXPECT_TRUE(w->btnConfirm->isHidden()) << "审核 of a bill no longer shown";
+    delete w;
+}
+
 TEST_P(BillBrowseWindows, ARangeIsPrintedWithOnlyTheFirstPrintWindowWaitingForTheUser)
 {
     for (const char *n : {"0101", "0102", "0103", "0104", "0105"}) {

@@ -405,6 +405,18 @@ TEST_P(StockBillWindows, AKitGivesLinesOfKitQuantityTimesKitCountCostedFromStock
     EXPECT_EQ(w->labslhj->text(), QStringLiteral("9.00"));
 }
 
+TEST_P(StockBillWindows, UpFromTheMoveTargetGoesBackToTheSourceShown)
+{
+    for (const bool positions : {false, true}) {
+        g_bUsePosition = positions;
+        auto *w = open<Tfrmmoveinstore>();
+        w->edtyrck->setFocus();
+        key(w->edtyrck, Qt::Key_Up);
+        EXPECT_EQ(w->focusWidget(), positions ? w->edtyccw : w->edtycck) << "positions " << positions;
+        delete w;
+    }
+}
+
 TEST_P(StockBillWindows, WithPositionsAPositionWaitsForItsStoreRoom)
 {
     g_bUsePosition = true;

@@ -153,6 +153,25 @@ TEST_P(AccountingWindowTest, TheVoucherWindowAsksThenShowsTheRunsOutcome)
     EXPECT_EQ(headers().size(), 1);
 }
 
+TEST_P(AccountingWindowTest, TheVoucherWindowSaysAtOnceWhenTheAccountingDatabaseDoesNotAnswer)
+{
+    AccountSettings gone = settings;
+    if (gone.dbType == 0)
+        gone.path = workDir() + QStringLiteral("/Nowhere/DataBase/");
+    else
+        gone.server = settings.server.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/no_such_accounting_db");
+    WriteAccountSettings(gone);
+    const int before = logRows();
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    OpenConvertToVoucherForm(QString());
+    ASSERT_TRUE(frmConvertToVoucher);
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("无法连接会计软件数据库,请重新设定")});
+    EXPECT_EQ(script.captions(), QStringList{QStringLiteral("提示")});
+    EXPECT_EQ(script.shown().first().icon, int(mv::MB_ICONWARNING));
+    EXPECT_EQ(logRows(), before) << "a window without its connection writes no log row";
+}
+
 TEST_P(AccountingWindowTest, TheSubjectMapSavesARowWhenTheUserLeavesIt)
 {
     map(3, QString(), QStringLiteral("17"), QStringLiteral("2171"));

@@ -320,6 +320,26 @@ TEST_P(CarryOverTest, CarryDateMustBeARealDateWithinTheCurrentPeriodUpToToday)
     EXPECT_FALSE(ValidateCarryDate("20240131", "209901", "20240229")) << "a period not in TbXtJzq";
 }
 
+TEST_P(CarryOverTest, TheProposedDateIsThePeriodsLastDayOnceItHasPassed)
+{
+    struct Case {
+        const char *period;
+        const char *today;
+        const char *proposed;
+    } cases[] = {
+        {"202401", "20240115", "20240115"},   // the period's month still runs
+        {"202401", "20240131", "20240131"},
+        {"202401", "20240212", "20240131"},   // carried late: its own last day
+        {"202401", "20260101", "20240131"},
+        {"209901", "20991212", "20991212"},   // a period not in TbXtJzq
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ProposedCarryDate(c.period, c.today), QString::fromLatin1(c.proposed)) << c.period << " " << c.today;
+    // Period 12 carries into the new year only with a date in that year.
+    main().run("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq,f_bz) values('202312','20231201','99999999','')");
+    EXPECT_EQ(ProposedCarryDate("202312", "20240105"), "20240105");
+}
+
 TEST_P(CarryOverTest, ATableSetLeftByACarryBackIsMadeAnew)
 {
     mv::Connection &c = main();

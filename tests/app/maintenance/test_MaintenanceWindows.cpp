@@ -89,17 +89,17 @@ TEST_P(MaintenanceWindowTest, CarryOverFromTheWindowThenConfirmClosesWithoutASec
         startCaption = form->BitBtn1->text();
         closeCaption = form->BitBtn2->text();
         shownCurrent = form->edtCurPhase->text();
-        // "确认": the questions come again, the carry does not.
+        // "确认" only closes: no question, no second carry.
         form->BitBtn1Click();
         return mv::DialogReply{form->result(), QString()};
     });
     script.answer(mv::IDOK);    // 结转日期无效！
     script.answer(mv::IDYES);   // the carry question
-    script.answer(mv::IDYES);   // asked again after "确认"
+    script.answer(mv::IDYES);   // would answer a question after "确认", if one came
     OpenCarryOverForm("0607");
 
     const QStringList texts = script.texts();
-    ASSERT_EQ(texts.size(), 4);
+    ASSERT_EQ(texts.size(), 3) << "确认 asks nothing";
     EXPECT_EQ(texts[1], QStringLiteral("结转日期无效！"));
     EXPECT_EQ(texts[2], QStringLiteral("结转期从2024年第01期结转到2024年第02期，确定要结转到下期吗?"));
     EXPECT_EQ(statusAfterRun, QStringLiteral("成功结转到202402期"));

@@ -17,6 +17,8 @@
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -195,6 +197,29 @@ TEST_P(SystemCommandsTest, AFailingWriteKeepsItsValueAndEndsTheChain)
     EXPECT_EQ(g_sCompanyName, "新单位") << "the settings are reloaded";
 }
 
+// Enter as the user presses it on a control.
+void pressReturn(QWidget *target)
+{
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+}
+
+TEST_P(SystemCommandsTest, EnterOnTheOkButtonAtTheEndOfTheChainSaves)
+{
+    mvtest::DialogScript script;
+    script.answerWith([&](const mv::DialogRequest &req) {
+        auto *w = qobject_cast<TFrmSysMsg *>(req.dialog);
+        EXPECT_TRUE(w);
+        if (!w)
+            return mv::DialogReply{QDialog::Rejected, QString()};
+        w->edtDWMC->setText("回车单位");
+        pressReturn(w->btnOK);
+        return mv::DialogReply{w->result(), QString()};
+    });
+    OpenSysMsgForm("0603");
+    EXPECT_EQ(param("DWMC"), "回车单位");
+}
+
 TEST_P(SystemCommandsTest, HighestUsedLevelOfAnArchive)
 {
     EXPECT_EQ(HighestUsedLevel(main(), kOld, "_xmcbda"), 0);
@@ -367,7 +392,8 @@ protected:
     }
     // Answers one reconnect dialog: types the values, presses the button; a dialog that
     // refuses to close is then cancelled.
-    void typeInto(mvtest::DialogScript &script, const QString &s, const QString &u, const QString &pw, bool confirm)
+    void typeInto(mvtest::DialogScript &script, const QString &s, const QString &u, const QString &pw, bool confirm,
+                  bool byEnter = false)
     {
         script.answerWith([=](const mv::DialogRequest &req) {
             auto *d = qobject_cast<TfrmReConnected *>(req.dialog);
@@ -378,7 +404,10 @@ protected:
             d->Edit2->setText(u);
             d->Edit3->setText(pw);
             d->setResult(-1);
-            (confirm ? d->BitBtn1 : d->BitBtn2)->click();
+            if (byEnter)
+                pressReturn(confirm ? d->BitBtn1 : d->BitBtn2);
+            else
+                (confirm ? d->BitBtn1 : d->BitBtn2)->click();
             if (d->result() == -1)
                 d->BitBtn2->click();
             return mv::DialogReply{d->result(), QString()};
@@ -404,6 +433,15 @@ TEST_P(ReconnectTest, GoodValuesAreWrittenAndTheLoginIsAskedForAgain)
     EXPECT_EQ(g_sServerName, server);
     EXPECT_TRUE(main().isOpen());
     EXPECT_TRUE(g_sOperatorName.isEmpty());
+}
+
+TEST_P(ReconnectTest, EnterOnOkAtTheEndOfTheChainReconnects)
+{
+    mvtest::DialogScript script;
+    typeInto(script, server, user, password, true, true);
+    script.answerWith([&](const mv::DialogRequest &) { return mv::DialogReply{QDialog::Rejected, QString()}; });
+    OpenReconnectForm();
+    EXPECT_EQ(ReadDBConfigValue("DBServerName"), server);
 }
 
 TEST_P(ReconnectTest, BadValuesAreRefusedAndCancelLeavesEverythingAsItWas)

@@ -17,11 +17,13 @@
 #include "fun_MoneyBills.h"
 #include "var_GlobeUnit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolBar>
 #include <QTimer>
 #include <QToolButton>
@@ -475,6 +477,32 @@ TEST_P(MoneyBills, ArrowsWalkTheEntryOrder)
     key(p.cmbfkfs, Qt::Key_Down);
     EXPECT_EQ(w->focusWidget(), p.cmbfkfs);
     EXPECT_EQ(p.cmbfkfs->currentIndex(), 2);
+}
+
+// Enter on a dropped list picks the row and goes on, so the amount typed next is kept.
+TEST_P(MoneyBills, EnterOnADroppedListPicksAndMovesOnToTheNextField)
+{
+    OpenPaymentBillInputForm(QString());
+    ASSERT_TRUE(frmPaymentbillinput);
+    TMoneyBillInputWindow *w = frmPaymentbillinput;
+    const TMoneyBillPaper &p = w->P;
+    p.cmbfkfs->setCurrentIndex(0);
+    p.cmbfkfs->setFocus();
+    p.cmbfkfs->showPopup();
+    QTest::keyClick(p.cmbfkfs->view(), Qt::Key_Down);
+    QTest::keyClick(p.cmbfkfs->view(), Qt::Key_Return);
+    EXPECT_EQ(p.cmbfkfs->currentText(), QStringLiteral("支票"));
+    EXPECT_EQ(w->focusWidget(), p.edtfkje);
+    QTest::keyClicks(w->focusWidget(), QStringLiteral("25"));
+    EXPECT_EQ(p.edtfkje->text(), QStringLiteral("25"));
+
+    p.cmbfkzl->setCurrentIndex(0);
+    p.cmbfkzl->setFocus();
+    p.cmbfkzl->showPopup();
+    QTest::keyClick(p.cmbfkzl->view(), Qt::Key_Down);
+    QTest::keyClick(p.cmbfkzl->view(), Qt::Key_Enter);
+    EXPECT_EQ(p.cmbfkzl->currentText(), QStringLiteral("欠款"));
+    EXPECT_EQ(w->focusWidget(), p.edtbz);
 }
 
 TEST_P(MoneyBills, BrowsesDeleteByTheirRulesAndKeepAFailedBillShown)

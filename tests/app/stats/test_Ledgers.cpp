@@ -32,8 +32,10 @@
 #include "fun_output.h"
 #include "var_GlobeUnit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -741,6 +743,38 @@ TEST_P(Ledgers, PayablesStatisticsAndTickoffWindows)
     EXPECT_EQ(t.rkdGrid->topLevelItemCount(), 0);
     EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 0);
     mv::setDialogAnswerer({});
+}
+
+// The tick-off is a work window: Enter presses 勾兑 and Esc 取消 from the lists.
+TEST_P(Ledgers, TickoffWindowTakesEnterAndEsc)
+{
+    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
+    main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.3,0,'')"));
+    g_iAmountDecimals = 2;
+    TfrmHalfwayAndTempEstimateTickoff t;
+    t.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(t.fpgrid->topLevelItemCount(), 1);
+    ASSERT_EQ(t.rkdGrid->topLevelItemCount(), 1);
+    t.fpgrid->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    t.rkdGrid->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    const auto press = [](QWidget *target, int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    };
+    t.fpgrid->setFocus();
+    press(t.fpgrid, Qt::Key_Escape);
+    EXPECT_EQ(t.fpgrid->topLevelItem(0)->checkState(0), Qt::Unchecked) << "Esc is 取消";
+    EXPECT_EQ(t.rkdGrid->topLevelItem(0)->checkState(0), Qt::Unchecked);
+
+    t.fpgrid->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    t.rkdGrid->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    press(t.rkdGrid, Qt::Key_Return);
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("进货发票金额与入库单金额一致，您确定要勾兑吗？")});
+    EXPECT_EQ(t.fpgrid->topLevelItemCount(), 0) << "Enter is 勾兑";
+    EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 0);
 }
 
 } // namespace

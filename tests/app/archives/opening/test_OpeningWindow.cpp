@@ -431,11 +431,9 @@ TEST_P(OpeningWindow, TheStoreRoomIsPickedWithEnterAndTypingFlowsOnIntoTheFirstC
     ASSERT_TRUE(QTest::qWaitForWindowActive(f));
     f->edtCkmc->setFocus();
     f->edtCkmc->setText(QStringLiteral("0002"));
-    // The lookup lists the one match and waits for Enter on its list, with the window
-    // running on.
+    // The one match is taken at once, as every lookup takes a single match.
     QTest::keyClick(f->edtCkmc, Qt::Key_Return);
-    ASSERT_TRUE(f->Link->ListVisible());
-    QTest::keyClick(f->Link->ListView, Qt::Key_Return);
+    EXPECT_FALSE(f->Link->ListVisible());
     QCoreApplication::processEvents();
     EXPECT_EQ(f->EntryStoreCode, QStringLiteral("0002"));
     EXPECT_EQ(f->edtCkmc->text(), QStringLiteral("成品库"));

@@ -359,7 +359,7 @@ TEST_P(LinkLookup, CostItemListsStartWithNoCostItemWhichClearsTheRecord)
     EXPECT_TRUE(host.next->hasFocus());
 }
 
-TEST_P(LinkLookup, StoreRoomOfOneMatchIsFilledAtOnceAndConfirmedByEnter)
+TEST_P(LinkLookup, StoreRoomOfOneMatchSettlesAtOnceAndSeveralAreListed)
 {
     addStoreRoom(QStringLiteral("01"), QStringLiteral("一号库"));
     addStoreRoom(QStringLiteral("02"), QStringLiteral("二号库"));
@@ -368,22 +368,16 @@ TEST_P(LinkLookup, StoreRoomOfOneMatchIsFilledAtOnceAndConfirmedByEnter)
     auto lookup = [&](const QString &text) {
         link->LookupStoreRoom(0, text, ds.get(), host.panel, 0, 0, 0, 0, room, host.edit, host.next, kTip);
     };
+    // One match is the pick, as a single leaf of the coded archives is: no list waits for a
+    // confirming Enter, so what is typed next reaches the next field.
     lookup(QStringLiteral("1"));
+    EXPECT_FALSE(link->ListVisible());
     EXPECT_EQ(room.f_ckbm, QStringLiteral("11"));
+    EXPECT_EQ(room.f_ckmc, QStringLiteral("十一号库"));
     EXPECT_EQ(room.f_Fzr, QStringLiteral("李四"));
     EXPECT_EQ(room.f_ip, QStringLiteral("10.0.0.1"));
-    EXPECT_EQ(rowsOf(*link), QStringList{QStringLiteral("11|十一号库")});
-    EXPECT_TRUE(link->Exact);
-    enter();
-    EXPECT_FALSE(link->ListVisible());
-    EXPECT_EQ(room.f_ckmc, QStringLiteral("十一号库"));
-    EXPECT_TRUE(host.next->hasFocus());
-
-    // Esc leaves the result that one match filled.
-    lookup(QStringLiteral("1"));
-    press(link->ListView, Qt::Key_Escape);
-    EXPECT_EQ(room.f_ckbm, QStringLiteral("11"));
     EXPECT_FALSE(link->Exact);
+    EXPECT_TRUE(host.next->hasFocus());
 
     lookup(QStringLiteral("0"));
     EXPECT_TRUE(room.f_ckbm.isEmpty());
@@ -393,6 +387,22 @@ TEST_P(LinkLookup, StoreRoomOfOneMatchIsFilledAtOnceAndConfirmedByEnter)
     EXPECT_FALSE(link->ListVisible());
     EXPECT_EQ(room.f_ckbm, QStringLiteral("02"));
     EXPECT_EQ(room.f_ckmc, QStringLiteral("二号库"));
+    EXPECT_TRUE(host.next->hasFocus());
+}
+
+TEST_P(LinkLookup, KeysTypedWhileTheListIsShownGoOnTheEdit)
+{
+    addStoreRoom(QStringLiteral("01"), QStringLiteral("一号库"));
+    addStoreRoom(QStringLiteral("02"), QStringLiteral("二号库"));
+    TCangKuInfo room;
+    host.edit->setText(QStringLiteral("0"));
+    link->LookupStoreRoom(0, QStringLiteral("0"), ds.get(), host.panel, 0, 0, 0, 0, room, host.edit, host.next, kTip);
+    ASSERT_TRUE(link->ListVisible());
+    QTest::keyClicks(link->ListView, QStringLiteral("2"));
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_TRUE(host.edit->hasFocus());
+    EXPECT_EQ(host.edit->text(), QStringLiteral("02"));
+    EXPECT_TRUE(room.f_ckbm.isEmpty());
 }
 
 TEST_P(LinkLookup, MaterialClerksOfTheDepartmentItsAncestorsAndNone)
@@ -439,11 +449,9 @@ TEST_P(LinkLookup, PositionsOfTheStoreRoomAndTheConfirmedPickFillsTheRecord)
     lookup(QStringLiteral("A1"), QString());
     EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("01|A1"), QStringLiteral("02|A1")}));
 
-    // One match waits for its confirmation before it counts as picked.
+    // One match is the pick at once.
     lookup(QStringLiteral("B"), QStringLiteral("02"));
-    EXPECT_EQ(rowsOf(*link), QStringList{QStringLiteral("02|B1")});
-    EXPECT_TRUE(position.f_cwbm.isEmpty());
-    enter();
+    EXPECT_FALSE(link->ListVisible());
     EXPECT_EQ(position.f_ckbm, QStringLiteral("02"));
     EXPECT_EQ(position.f_cwbm, QStringLiteral("B1"));
 

@@ -144,6 +144,19 @@ TEST(SmallPickers, InputDateChecksTheFormatAndGivesDateAndDays)
     EXPECT_EQ(esc.ShelfLifeDays, 0);
 }
 
+TEST(SmallPickers, InputDateHasAnOkButtonThatEnterPresses)
+{
+    TfrmInputDate dlg;
+    ASSERT_NE(dlg.btnOK, nullptr);
+    EXPECT_EQ(dlg.btnOK->text(), QStringLiteral("确定"));
+    dlg.edtscrq->setText(QStringLiteral("2026.03.01"));
+    dlg.edtbzq->setText(QStringLiteral("180"));
+    QTest::keyClick(dlg.btnOK, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dlg.ProductionDate, QStringLiteral("20260301"));
+    EXPECT_EQ(dlg.ShelfLifeDays, 180);
+}
+
 TEST(SmallPickers, InputDateCalendarButtonFillsTheDateEdit)
 {
     TfrmInputDate dlg;

@@ -67,6 +67,26 @@ TEST_F(ConnectionDialogs, StartPeriodProposesThisYearAndTheFirstPeriodWhateverTh
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("200312"));
 }
 
+TEST_F(ConnectionDialogs, StartPeriodEnterInTheCompanyNamePressesOk)
+{
+    TFrmSetDBAccess dialog;
+    dialog.speYear->setValue(2005);
+    activate(&dialog);
+    {
+        // An empty name is refused and the name keeps the keyboard.
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        QTest::keyClick(dialog.edtDWMC, Qt::Key_Return);
+        EXPECT_EQ(script.count(), 1);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    dialog.edtDWMC->setText(QStringLiteral("星河公司"));
+    QTest::keyClick(dialog.edtDWMC, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(g_sCurPeriod, QStringLiteral("200501"));
+    EXPECT_EQ(g_sCompanyName, QStringLiteral("星河公司"));
+}
+
 TEST_F(ConnectionDialogs, StartPeriodRunnerReportsOkAndCancelLeavesTheSettings)
 {
     g_sCurPeriod = QStringLiteral("199901");
@@ -97,16 +117,6 @@ TEST_F(ConnectionDialogs, StartPeriodRunnerReportsOkAndCancelLeavesTheSettings)
     EXPECT_TRUE(ShowStartPeriodDialog());
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("200403"));
     EXPECT_EQ(g_sCompanyName, QStringLiteral("新公司"));
-}
-
-TEST_F(ConnectionDialogs, EnterInTheCompanyNameMovesToOk)
-{
-    TFrmSetDBAccess dialog;
-    activate(&dialog);
-    dialog.edtDWMC->setFocus();
-    QTest::keyClick(dialog.edtDWMC, Qt::Key_Return);
-    EXPECT_TRUE(dialog.BitBtn1->hasFocus());
-    EXPECT_TRUE(dialog.isVisible());   // Enter did not press OK
 }
 
 TEST_F(ConnectionDialogs, ServerDialogProposesTheComputerAndCreatesTheDatabaseFolder)
