@@ -44,22 +44,24 @@ SubjectSaveResult CheckDuplicateKey(int kind, const QList<SubjectMapKey> &otherR
 
 QList<SubjectMapRow> SubjectMapStore::Load(int kind, const QString &period)
 {
+    // Every stored row is listed, also one whose department, account, supplier or material
+    // is gone from the archives (its name then stays empty): a row that cannot be seen
+    // cannot be corrected or deleted, and it still steers the vouchers.
+    const QString depts = mv::periodTable(period, QStringLiteral("Bmda"));
     QString sql;
     if (kind == 0)
-        sql = QStringLiteral("select distinct m.f_bmbm, b.f_bmmc, m.f_xtbm, y.f_khh, m.f_kmdm from tbkjkmdz m, ")
-              + mv::periodTable(period, QStringLiteral("Bmda")) + QStringLiteral(" b, ")
+        sql = QStringLiteral("select distinct m.f_bmbm, b.f_bmmc, m.f_xtbm, (select min(y.f_khh) from ")
               + mv::periodTable(period, QStringLiteral("Bmyhda"))
-              + QStringLiteral(" y where m.f_lb = 0 and m.f_bmbm = b.f_bmbm and m.f_xtbm = y.f_zh order by m.f_bmbm, m.f_xtbm");
+              + QStringLiteral(" y where y.f_zh = m.f_xtbm), m.f_kmdm from tbkjkmdz m left join ") + depts
+              + QStringLiteral(" b on m.f_bmbm = b.f_bmbm where m.f_lb = 0 order by m.f_bmbm, m.f_xtbm");
     else if (kind == 1)
-        sql = QStringLiteral("select distinct m.f_bmbm, b.f_bmmc, m.f_xtbm, g.f_gysmc, m.f_kmdm from tbkjkmdz m, ")
-              + mv::periodTable(period, QStringLiteral("Bmda")) + QStringLiteral(" b, ")
-              + mv::periodTable(period, QStringLiteral("gysda"))
-              + QStringLiteral(" g where m.f_lb = 1 and m.f_bmbm = b.f_bmbm and m.f_xtbm = g.f_gysbm order by m.f_bmbm, m.f_xtbm");
+        sql = QStringLiteral("select distinct m.f_bmbm, b.f_bmmc, m.f_xtbm, g.f_gysmc, m.f_kmdm from tbkjkmdz m left join ") + depts
+              + QStringLiteral(" b on m.f_bmbm = b.f_bmbm left join ") + mv::periodTable(period, QStringLiteral("gysda"))
+              + QStringLiteral(" g on m.f_xtbm = g.f_gysbm where m.f_lb = 1 order by m.f_bmbm, m.f_xtbm");
     else if (kind == 2 || kind == 4 || kind == 5)
-        sql = QStringLiteral("select distinct m.f_bmbm, b.f_bmmc, m.f_xtbm, c.f_clmc, m.f_kmdm from tbkjkmdz m, ")
-              + mv::periodTable(period, QStringLiteral("Bmda")) + QStringLiteral(" b, ")
-              + mv::periodTable(period, QStringLiteral("clda"))
-              + QStringLiteral(" c where m.f_lb = ? and m.f_bmbm = b.f_bmbm and m.f_xtbm = c.f_clbm order by m.f_bmbm, m.f_xtbm");
+        sql = QStringLiteral("select distinct m.f_bmbm, b.f_bmmc, m.f_xtbm, c.f_clmc, m.f_kmdm from tbkjkmdz m left join ") + depts
+              + QStringLiteral(" b on m.f_bmbm = b.f_bmbm left join ") + mv::periodTable(period, QStringLiteral("clda"))
+              + QStringLiteral(" c on m.f_xtbm = c.f_clbm where m.f_lb = ? order by m.f_bmbm, m.f_xtbm");
     else
         sql = QStringLiteral("select f_bmbm, '', f_xtbm, '', f_kmdm from tbkjkmdz where f_lb = ? order by f_xtbm");
     QVariantList values;

@@ -43,8 +43,8 @@ class SubjectMapStore {
 public:
     explicit SubjectMapStore(mv::Connection &main) : m_conn(main) {}
 
-    // The stored rows of a kind with the names from the period's archives; rows whose
-    // department, account, supplier or material is gone are not listed.
+    // Every stored row of a kind with the names from the period's archives; a row whose
+    // department, account, supplier or material is gone is listed with an empty name.
     QList<SubjectMapRow> Load(int kind, const QString &period);
 
     // Reads the accounting product's subjects ("KMDM,SFMJ") of its current year and month,

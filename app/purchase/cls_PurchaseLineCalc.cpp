@@ -343,9 +343,11 @@ bool TPurchaseLineCalc::RecalcOrder(int column, const QString &editor, TInStoreR
                 line.f_sl = 0;
             }
             UpdateBaseQuantity(line);
-            if (filled(cells.price))
+            // The price stays what it was: a quantity cleared and typed again is priced as
+            // before, not by the amount its emptiness left behind.
+            if (filled(cells.price)) {
                 line.f_je = show(cells.amount, A, numberOf(cells.price) * line.f_sl);
-            if (filled(cells.amount)) {
+            } else if (filled(cells.amount)) {
                 if (line.f_sl != 0) {
                     line.f_dj = show(cells.price, P, numberOf(cells.amount) / line.f_sl);
                 } else {

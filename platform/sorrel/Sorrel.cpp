@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 
 using namespace sorrel;
@@ -83,14 +84,20 @@ void TclsSorrel::Preview()
 void TclsSorrel::Print()
 {
     const BillJob job = d->prepare();
-    SorrelPrintDialog dialog(job.title, job.pageCount(),
-                             SorrelPrintDialog::defaultPdfPath(job.title, job.head.cell(0, 0)));
+    const QString billNo = job.head.cell(0, 0);
+    TSorrelPrintRun *run = TSorrelPrintRun::Current();
+    QString proposed = SorrelPrintDialog::defaultPdfPath(job.title, billNo);
+    if (run)
+        proposed = run->Propose(proposed);
+    SorrelPrintDialog dialog(job.title, job.pageCount(), proposed);
     if (mv::execDialog(&dialog) != QDialog::Accepted)
         return;
     QPrinter printer(QPrinter::HighResolution);
+    QString pdfPath;
     if (dialog.toPdf()) {
+        pdfPath = run ? run->Claim(dialog.pdfPath(), billNo) : dialog.pdfPath();
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dialog.pdfPath());
+        printer.setOutputFileName(pdfPath);
     } else {
         printer.setPrinterName(dialog.printerName());
     }
@@ -99,10 +106,61 @@ void TclsSorrel::Print()
         mv::showError(QStringLiteral("打印失败：%1").arg(error));
         throw SorrelError(error);
     }
+    if (!dialog.toPdf())
+        return;
+    // In a run the caller tells once where all of them went.
+    if (run) {
+        run->Written(pdfPath);
+        return;
+    }
     // A file the user did not name beforehand (MORVANE_SORREL_PDF) is told where it went.
-    if (dialog.toPdf() && qEnvironmentVariableIsEmpty("MORVANE_SORREL_PDF"))
-        mv::messageBox(QStringLiteral("票据已打印到文件：\n") + QDir::toNativeSeparators(dialog.pdfPath()),
-                       QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
+    if (qEnvironmentVariableIsEmpty("MORVANE_SORREL_PDF"))
+        mv::messageBox(QStringLiteral("票据已打印到文件：\n") + QDir::toNativeSeparators(pdfPath), QStringLiteral("提示"), mv::MB_OK,
+                       mv::MB_ICONINFORMATION);
+}
+
+// ---------------------------------------------------------------------------------------
+// A run of prints
+
+namespace {
+TSorrelPrintRun *s_run = nullptr;
+}
+
+TSorrelPrintRun::TSorrelPrintRun()
+{
+    s_run = this;
+}
+
+TSorrelPrintRun::~TSorrelPrintRun()
+{
+    if (s_run == this)
+        s_run = nullptr;
+}
+
+TSorrelPrintRun *TSorrelPrintRun::Current()
+{
+    return s_run;
+}
+
+QString TSorrelPrintRun::Propose(const QString &proposed) const
+{
+    if (m_files.isEmpty())
+        return proposed;
+    return QFileInfo(m_files.first()).absolutePath() + QLatin1Char('/') + QFileInfo(proposed).fileName();
+}
+
+QString TSorrelPrintRun::Claim(const QString &path, const QString &billNo) const
+{
+    if (!m_files.contains(path))
+        return path;
+    const QFileInfo fi(path);
+    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+    const QString stem = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName();
+    const QString number = SorrelPrintDialog::safeFileName(billNo.trimmed());
+    QString candidate = stem + QLatin1Char('_') + number + suffix;
+    for (int n = 2; m_files.contains(candidate); ++n)
+        candidate = stem + QLatin1Char('_') + number + QLatin1Char('_') + QString::number(n) + suffix;
+    return candidate;
 }
 
 void TclsSorrel::SetConnection(mv::Connection *connection)

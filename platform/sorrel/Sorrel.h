@@ -13,6 +13,7 @@
 #include "SorrelLayout.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace mv {
@@ -45,4 +46,31 @@ public:
 private:
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// Several bills printed in one run ("连打"): while one lives, a bill printed to a PDF file
+// tells nothing of its own, and no bill of the run writes over the file of another: a later
+// bill goes to the folder the first one went to, and a file name the run already used gets
+// the bill's number. The run keeps the files in the order they were written, so the caller
+// says once where they went. Runs do not nest.
+class TSorrelPrintRun {
+public:
+    TSorrelPrintRun();
+    ~TSorrelPrintRun();
+    TSorrelPrintRun(const TSorrelPrintRun &) = delete;
+    TSorrelPrintRun &operator=(const TSorrelPrintRun &) = delete;
+
+    QStringList Files() const { return m_files; }
+
+    // The run in progress, or none.
+    static TSorrelPrintRun *Current();
+    // The file a bill numbered billNo is proposed to go to, from the library's own proposal.
+    QString Propose(const QString &proposed) const;
+    // The file the bill goes to when the user's choice is path: path itself unless the run
+    // already wrote it.
+    QString Claim(const QString &path, const QString &billNo) const;
+    void Written(const QString &path) { m_files.append(path); }
+
+private:
+    QStringList m_files;
 };

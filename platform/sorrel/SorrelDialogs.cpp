@@ -40,11 +40,16 @@ QString SorrelPrintDialog::defaultPdfPath(const QString &title, const QString &b
     if (!billNo.trimmed().isEmpty())
         name += QLatin1Char('_') + billNo.trimmed();
     // Whatever a bill number holds, the file stays in the folder.
+    return dir + QLatin1Char('/') + safeFileName(name) + QStringLiteral(".pdf");
+}
+
+QString SorrelPrintDialog::safeFileName(QString name)
+{
     static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
     for (QChar &c : name)
         if (unsafe.contains(c) || c.unicode() < 32)
             c = QLatin1Char('_');
-    return dir + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    return name;
 }
 
 SorrelPrintDialog::SorrelPrintDialog(const QString &title, int pages, const QString &pdfPath, QWidget *parent)

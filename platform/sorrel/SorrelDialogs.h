@@ -26,6 +26,8 @@ public:
     static QString pdfChoice();
     // Where a PDF goes unless the user says otherwise: the file named by the environment
     // variable MORVANE_SORREL_PDF, else the user's documents folder, title and bill number.
+    // The name with every character a file name cannot hold replaced by "_".
+    static QString safeFileName(QString name);
     static QString defaultPdfPath(const QString &title, const QString &billNo);
 
     bool toPdf() const;

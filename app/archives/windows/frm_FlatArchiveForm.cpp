@@ -316,6 +316,7 @@ void TFlatArchiveForm::MoveTo(int col, int row)
         m_busy = busy;
     }
     ShowEditor();
+    CellEntered();
 }
 
 void TFlatArchiveForm::ResetToFirstCell()

@@ -170,6 +170,8 @@ protected:
     virtual void MoveAfterEnter();
     // The commit that Enter runs; false when the checks refused it.
     virtual bool EnterCommit();
+    // The editor was laid over the cell the keys moved to (CurCol, CurRow).
+    virtual void CellEntered() {}
     void RestoreEditedCell();
     void ShowInfo(const QString &text);
     bool AskYesNo(const QString &text);

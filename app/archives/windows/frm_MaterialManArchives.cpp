@@ -85,7 +85,20 @@ void TfrmMaterialManArchives::GridSelectCell(int col, int row)
         return;
     // The department is picked, never typed.
     Editor->setReadOnly(col == 2);
+    // A click hands the focus to the grid once it is over, which would close a list opened
+    // now at once: the list opens after the click.
     if (col == 2)
+        QMetaObject::invokeMethod(this, [this] {
+            if (!IsClosed() && CurCol == 2 && Editor->isVisible())
+                OpenList();
+        }, Qt::QueuedConnection);
+}
+
+void TfrmMaterialManArchives::CellEntered()
+{
+    // Reached by the keys (Enter, arrows), the department cell opens its list as a click does.
+    Editor->setReadOnly(CurCol == 2);
+    if (CurCol == 2 && !IsClosed())
         OpenList();
 }
 

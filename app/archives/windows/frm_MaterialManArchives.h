@@ -36,6 +36,7 @@ public:
 protected:
     // The old code's row goes before the row is saved under the new code.
     bool EnterCommit() override;
+    void CellEntered() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

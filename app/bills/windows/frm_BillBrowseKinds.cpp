@@ -356,7 +356,7 @@ QStringList Tfrmindecreasesearch::GridRow(int line) const
             l.f_jldw,
             l.f_cwbm,
             l.f_pc,
-            surplus ? QStringLiteral("盈余") : QStringLiteral("损耗"),
+            surplus ? g_sSurplusText : g_sLossText,
             FormatByDecimals(0, sign * l.f_sl),
             FormatByDecimals(1, l.f_dj * factor),
             FormatByDecimals(2, sign * l.f_je * factor)};

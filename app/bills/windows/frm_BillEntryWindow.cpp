@@ -170,6 +170,7 @@ void TBillEntryWindow::SetupGrid(const QList<TColumnDef> &columns)
         if (cell.X < 0 || cell.Y < 1)
             return;
         GuardedCall([&] {
+            CommitEditedCell();
             FCurCol = cell.X;
             FCurRow = cell.Y;
             PlaceCellEditor();
@@ -223,7 +224,14 @@ QToolButton *TBillEntryWindow::AddToolButton(const QString &caption, const char 
     if (separatorAfter)
         ToolBar->addSeparator();
     if (click)
-        connect(button, &QToolButton::clicked, this, [this, click] { GuardedCall(click, this); });
+        connect(button, &QToolButton::clicked, this, [this, click] {
+            GuardedCall([this, click] {
+                // A figure typed and not yet confirmed with Enter belongs to the bill the
+                // button saves, prints or checks.
+                CommitEditedCell();
+                click();
+            }, this);
+        });
     return button;
 }
 
@@ -524,6 +532,7 @@ bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
     case Qt::Key_Left:
         if (edtCELLS->cursorPosition() != 0 || edtCELLS->hasSelectedText() || FCurCol <= 0)
             return false;
+        CommitEditedCell();
         if (const int c = ColumnLeftOf(FCurCol); c != FCurCol) {
             FCurCol = c;
             PlaceCellEditor();
@@ -532,12 +541,14 @@ bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
     case Qt::Key_Right:
         if (edtCELLS->cursorPosition() != length || edtCELLS->hasSelectedText() || FCurCol >= sgdinput->ColCount() - 1)
             return false;
+        CommitEditedCell();
         if (const int c = ColumnRightOf(FCurCol); c != FCurCol) {
             FCurCol = c;
             PlaceCellEditor();
         }
         return true;
     case Qt::Key_Up:
+        CommitEditedCell();
         if (FCurRow <= 1) {
             focusTarget(EditAboveGrid());
         } else {
@@ -546,6 +557,7 @@ bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
         }
         return true;
     case Qt::Key_Down:
+        CommitEditedCell();
         if (FCurRow >= sgdinput->RowCount() - 1) {
             focusTarget(EditBelowGrid());
         } else {

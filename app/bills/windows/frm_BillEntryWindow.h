@@ -16,6 +16,9 @@
 //   the text) step through the columns in use (ColumnLeftOf, ColumnRightOf), Up from the
 //   first row goes to EditAboveGrid, Down from the last row to EditBelowGrid. A mouse press
 //   on a cell places the editor there.
+// - What is typed is never lost: before the editor leaves its cell (arrow keys, a mouse
+//   press) and before any tool button acts (and its key), CommitEditedCell takes the typed
+//   text into the line, so Ctrl+S, preview or print right after typing keep the figure.
 // - Head fields (AddHeadField): the field with the focus is highlighted in the tooltip
 //   colour and keeps it while a lookup list of it is open (until another field is entered); Up, Down and Enter move through
 //   the head as the field's entry says; entering a field commits the lookups (CommitLookups).
@@ -201,6 +204,9 @@ protected:
     // --- what each window decides
     // The rule of the current column for the editor's text.
     virtual void ApplyCellEdit() {}
+    // Takes the text typed into the current cell into its line without moving on; a window
+    // whose ApplyCellEdit takes every change at once needs nothing here.
+    virtual void CommitEditedCell() {}
     // Whether the typed character may go into the current column (Backspace is QChar(8),
     // Enter QChar(13)).
     virtual bool CellKeyAllowed(QChar key) const;

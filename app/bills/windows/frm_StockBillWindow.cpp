@@ -368,7 +368,7 @@ void TStockBillWindow::SumQuantities()
 {
     double sum = 0;
     for (int r = 1; r < sgdinput->RowCount(); ++r)
-        sum += CellNumber(Cell(Cols.quantity, r)).value_or(0);
+        sum += TotalSign(r) * CellNumber(Cell(Cols.quantity, r)).value_or(0);
     labslhj->setText(FormatByDecimals(0, sum));
 }
 
@@ -376,7 +376,7 @@ void TStockBillWindow::SumAmounts()
 {
     double sum = 0;
     for (int r = 1; r < sgdinput->RowCount(); ++r)
-        sum += CellNumber(Cell(Cols.amount, r)).value_or(0);
+        sum += TotalSign(r) * CellNumber(Cell(Cols.amount, r)).value_or(0);
     labjehj->setText(FormatByDecimals(2, sum));
 }
 
@@ -442,6 +442,9 @@ bool TStockBillWindow::CellSpace()
             Calc.Store = StockStore();
             Calc.ToggleDirection(l, CellsOfRow(FCurRow));
             SetCell(Cols.direction, FCurRow, *l.direction);
+            // The direction is the sign the row totals with.
+            SumQuantities();
+            SumAmounts();
         }
         return true;
     }

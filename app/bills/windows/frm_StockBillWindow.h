@@ -155,6 +155,9 @@ protected:
     virtual void SetLinePosition(int row, const QString &position);
     // The cells a kind adds to a shown line (position, direction).
     virtual void ShowLineExtras(int) {}
+    // The sign the row's quantity and amount cells carry into the totals: a grid that shows
+    // magnitudes of signed lines totals the signed values.
+    virtual double TotalSign(int) const { return 1; }
     // The message of a refused stock check, caption "提示".
     void ShowNotice(const QString &text);
     void ShowError(const QString &text);

@@ -21,9 +21,6 @@ TStockBillKind profitLossKind()
             QStringLiteral("f_ckbm"), QStringLiteral("损溢单单据号"), QStringLiteral("损溢单"), slProfitLoss};
 }
 
-// A loaded surplus line shows "盈余", as stored bills always showed it; its line holds "溢余".
-const QString kLoadedSurplusText = QStringLiteral("盈余");
-
 } // namespace
 
 Tfrmindecreaseinstore::Tfrmindecreaseinstore(QWidget *parent) : Tfrmmoveinstore(parent, profitLossKind())
@@ -134,7 +131,14 @@ void Tfrmindecreaseinstore::ShowLineExtras(int row)
 {
     const TsyStoreRecord &l = *FSyBill->Records.GetItem(row - 1);
     SetCell(Cols.position, row, l.f_cwbm);
-    SetCell(Cols.direction, row, l.f_sl > 0 ? kLoadedSurplusText : g_sLossText);
+    SetCell(Cols.direction, row, l.f_sl > 0 ? g_sSurplusText : g_sLossText);
+}
+
+double Tfrmindecreaseinstore::TotalSign(int row) const
+{
+    if (row < 1 || row > CountLines())
+        return 1;
+    return FSyBill->Records.GetItem(row - 1)->f_syfx == g_sSurplusText ? 1 : -1;
 }
 
 // ---------------------------------------------------------------------------------------------

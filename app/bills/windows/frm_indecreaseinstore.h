@@ -1,8 +1,9 @@
 // The profit-and-loss bill entry window "损溢单录入": surpluses and losses of one store room.
 // It is the move window with these differences: one store room and a profit-and-loss type
 // in the head; position and direction ("损耗" loss, "溢余" surplus, Space switches) columns;
-// quantities and amounts shown as magnitudes and stored signed by the direction; no stock
-// test; its own line table, save, load and print data.
+// quantities and amounts shown as magnitudes and stored signed by the direction, totalled
+// signed (the net of the bill, as its browse window and its print show it); no stock test;
+// its own line table, save, load and print data.
 #pragma once
 
 #include "frm_moveinstore.h"
@@ -52,6 +53,7 @@ protected:
     void MaterialPicked(int row) override;
     void SetLinePosition(int row, const QString &position) override;
     void ShowLineExtras(int row) override;
+    double TotalSign(int row) const override;
 };
 
 extern QPointer<Tfrmindecreaseinstore> frmindecreaseinstore;

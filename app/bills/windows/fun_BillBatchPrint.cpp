@@ -1,12 +1,14 @@
 #include "fun_BillBatchPrint.h"
 
 #include "MsgBox.h"
+#include "Sorrel.h"
 #include "frm_Selectdjh.h"
 #include "fun_BillBrowse.h"
 #include "fun_SearchPublic.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
@@ -44,8 +46,18 @@ void RunBillBatchPrint(QWidget *owner, QTimer *timer, const QString &tableSuffix
         QTimer *timer;
         ~TimerOff() { timer->stop(); }
     } off{timer};
+    // The bills printed to files say once, at the end, where they went.
+    TSorrelPrintRun run;
     for (const QString &number : BillNumbersInRange(tableSuffix, first, last)) {
         if (printOne(number) && !timer->isActive())
             timer->start();
     }
+    const QStringList files = run.Files();
+    if (files.isEmpty())
+        return;
+    QStringList shown;
+    for (const QString &f : files)
+        shown << QDir::toNativeSeparators(f);
+    mv::messageBox(QStringLiteral("票据已打印到文件：\n") + shown.join(QLatin1Char('\n')), QStringLiteral("提示"), mv::MB_OK,
+                   mv::MB_ICONINFORMATION, owner);
 }

@@ -2,7 +2,9 @@
 // is asked in TfrmSelectdjh over the window's bill table, then each live bill of the current
 // period in the range is printed in turn. The user answers the print window of the first
 // bill; from then on the window's one-second timer presses "确定" of the print window
-// "票据打印" of the bill-print library, so the later bills print without waiting.
+// "票据打印" of the bill-print library, so the later bills print without waiting. Bills
+// printed to PDF files go to one file each, without a word per bill; the run says once, at
+// its end, which files they went to.
 #pragma once
 
 #include <QString>

@@ -346,9 +346,16 @@ void TFrmQuarnTovka::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The work windows close first, so each saves what it holds and logs its exit. One that
+    // stays open (its bill not given up) keeps the program open too.
+    bool allClosed = false;
+    GuardedCall([&] { allClosed = CloseWorkWindows(); }, this);
+    if (!allClosed) {
+        m_exitConfirmed = false;
+        event->ignore();
+        return;
+    }
     m_exitConfirmed = true;
-    // The work windows close first, so each saves what it holds and logs its exit.
-    GuardedCall([this] { CloseWorkWindows(); }, this);
     event->accept();
 }
 
@@ -371,15 +378,18 @@ void TFrmQuarnTovka::RefreshStatusBar()
     StatusPanels[3]->setText(padToGbkBytes(QStringLiteral("操作员：") + g_sOperatorName, 18));
 }
 
-void TFrmQuarnTovka::CloseWorkWindows()
+bool TFrmQuarnTovka::CloseWorkWindows()
 {
     // A copy: each window leaves the list as it closes.
     const QList<QMdiSubWindow *> windows = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    bool allClosed = true;
     for (QMdiSubWindow *sub : windows) {
         if (FlashForm && sub->widget() == FlashForm)
             continue;
-        sub->close();
+        if (!sub->close())
+            allClosed = false;
     }
+    return allClosed;
 }
 
 void TFrmQuarnTovka::LoginIfNeeded()

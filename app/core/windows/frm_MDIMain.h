@@ -33,7 +33,9 @@ public:
 
     // Operations other parts of the program call.
     void RefreshStatusBar();
-    void CloseWorkWindows();
+    // Closes every work window but the navigation; false when one stayed open (its close
+    // question answered No).
+    bool CloseWorkWindows();
     void LoginIfNeeded();
     void EndWork();
     QString GetActionRightCode(QObject *sender) const;

@@ -605,13 +605,9 @@ bool TFrmAccountantSubjectSetup::EditorKey(int key)
             PlaceCellEditor();
             return true;
         }
+        // Only a move: the row left is stored by Enter on its subject, a click on another row,
+        // a page change or closing, never by a code changed in passing.
         EditorToCell();
-        // The row left is saved, so a subject typed without its list is not lost; a
-        // refusal keeps the user on it.
-        if (page != 6 && !RowEmpty(page, m_row) && !SaveSubjectMapRow(m_row)) {
-            PlaceCellEditor();
-            return true;
-        }
         m_row = target;
         if (!up)
             m_col = 0;

@@ -427,7 +427,12 @@ bool TPurchaseEntryWindow::CheckLines()
     for (int row = 1; row <= LineCount(); ++row) {
         TLineCells cells = CellsOf(row);
         QString message;
-        const int col = FCalc.CheckAndFill(Cell(pcName, row), Cell(pcUnit, row), *FLines.GetItem(row - 1), cells, &message);
+        int col = FCalc.CheckAndFill(Cell(pcName, row), Cell(pcUnit, row), *FLines.GetItem(row - 1), cells, &message);
+        // An order line with a quantity and no price would be ordered for nothing.
+        if (col < 0 && !hasTax() && FLines.GetItem(row - 1)->f_dj == 0) {
+            col = pcPrice;
+            message = QStringLiteral("单价不能为0");
+        }
         if (col >= 0) {
             mv::messageBox(message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
             sgdinput->SetTopRow(row < 7 ? 1 : row - 5);

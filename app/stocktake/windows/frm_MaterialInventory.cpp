@@ -57,6 +57,12 @@ double number(const QString &text)
     return text.trimmed().toDouble();
 }
 
+// "YYYYMMDD" as the sheet shows it, "YYYY.MM.DD"; anything else as it is.
+QString DisplayDate(const QString &date)
+{
+    return date.size() == 8 ? date.mid(0, 4) + '.' + date.mid(4, 2) + '.' + date.mid(6, 2) : date;
+}
+
 } // namespace
 
 TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
@@ -274,8 +280,6 @@ bool TfrmMaterialInventory::CellKeyAllowed(QChar key) const
     switch (FCurCol) {
     case icUnit:
         return false;
-    case icBatch:
-        return control || digit;
     case icQuantity:
     case icPrice:
         return control || digit || key == QLatin1Char('-') || key == QLatin1Char('.');
@@ -309,13 +313,12 @@ void TfrmMaterialInventory::showLine(int row)
     const TInventoryRecord *l = lineOfRow(row);
     if (!l)
         return;
-    const QString production = l->f_scrq.size() == 8 ? l->f_scrq.mid(0, 4) + '.' + l->f_scrq.mid(4, 2) + '.' + l->f_scrq.mid(6, 2) : l->f_scrq;
     SetCell(icMaterial, row, l->f_clmc);
     SetCell(icSpec, row, l->f_ggxh);
     SetCell(icUnit, row, l->f_dwxh == 0 ? l->f_jldw1 : l->UnitName());
     SetCell(icPosition, row, l->f_cwbm);
     SetCell(icBatch, row, l->f_pc);
-    SetCell(icProduction, row, production);
+    SetCell(icProduction, row, DisplayDate(l->f_scrq));
     SetCell(icShelfLife, row, l->f_pc.isEmpty() ? QString() : QString::number(l->f_bzq));
     SetCell(icQuantity, row, FormatByDecimals(0, l->f_sl));
     SetCell(icPrice, row, FormatByDecimals(1, l->f_dj));
@@ -385,6 +388,44 @@ void TfrmMaterialInventory::pickedMaterial(int row)
         ProposePrice(row);
     FCurCol = icUnit;
     PlaceCellEditor();
+}
+
+bool TfrmMaterialInventory::commitBatch(int row)
+{
+    TInventoryRecord *l = lineOfRow(row);
+    const QString batch = Cell(icBatch, row).trimmed();
+    if (!l || batch.isEmpty())
+        return false;
+    l->f_pc = batch;
+    const TBatchInfo info = ReadBatchInfo(StoreCode, l->f_cwbm, l->f_clbm, batch);
+    l->f_scrq = info.productionDate;
+    l->f_bzq = info.shelfLife;
+    // Only the batch's own cells and the proposed price: a quantity not yet counted stays
+    // empty for typing, not "0.00" with the caret behind it.
+    SetCell(icBatch, row, l->f_pc);
+    SetCell(icProduction, row, DisplayDate(l->f_scrq));
+    SetCell(icShelfLife, row, QString::number(l->f_bzq));
+    ProposePrice(row);
+    return true;
+}
+
+void TfrmMaterialInventory::CommitEditedCell()
+{
+    const int row = FCurRow;
+    TInventoryRecord *l = lineOfRow(row);
+    if (!l)
+        return;
+    switch (FCurCol) {
+    case icBatch:
+        // A batch passed over unchanged keeps the price typed for it.
+        if (Cell(icBatch, row).trimmed() != l->f_pc)
+            commitBatch(row);
+        break;
+    case icQuantity: commitQuantity(row); break;
+    case icPrice: commitPrice(row); break;
+    case icAmount: commitAmount(row); break;
+    default: break;
+    }
 }
 
 bool TfrmMaterialInventory::commitQuantity(int row)
@@ -476,20 +517,11 @@ void TfrmMaterialInventory::MoveToNextCell()
         });
         return;
     }
-    case icBatch: {
-        TInventoryRecord *l = lineOfRow(row);
-        const QString batch = edtCELLS->text().trimmed();
-        if (!l || batch.isEmpty())
+    case icBatch:
+        if (!commitBatch(row))
             return;
-        l->f_pc = batch;
-        const TBatchInfo info = ReadBatchInfo(StoreCode, l->f_cwbm, l->f_clbm, batch);
-        l->f_scrq = info.productionDate;
-        l->f_bzq = info.shelfLife;
-        showLine(row);
-        ProposePrice(row);
         FCurCol = icQuantity;
         break;
-    }
     case icQuantity:
         if (!commitQuantity(row))
             return;

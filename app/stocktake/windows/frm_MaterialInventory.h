@@ -67,6 +67,7 @@ protected:
     void FormActivate() override;
     bool FormCloseQuery() override;
     void ApplyCellEdit() override;
+    void CommitEditedCell() override;
     bool CellKeyAllowed(QChar key) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
@@ -78,6 +79,7 @@ protected:
 private:
     TInventoryRecord *lineOfRow(int row) const;
     void pickedMaterial(int row);
+    bool commitBatch(int row);
     bool commitQuantity(int row);
     bool commitPrice(int row);
     void commitAmount(int row);

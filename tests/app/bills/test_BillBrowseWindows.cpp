@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -319,12 +320,20 @@ TEST_P(BillBrowseWindows, ARangeIsPrintedWithOnlyTheFirstPrintWindowWaitingForTh
         return mv::DialogReply{code, {}};
     };
     script.answerWith(byTheTimer).answerWith(byTheTimer);
+    // One notice at the end: each bill went to a file of its own.
+    script.answer(mv::IDOK);
     w->ToolButton1Click();
     EXPECT_EQ(printed, (QStringList{QStringLiteral("0101"), QStringLiteral("0103"), QStringLiteral("0104")}));
     EXPECT_EQ(byTimer, 2);
     EXPECT_EQ(script.pending(), 0);
     EXPECT_FALSE(w->Timer1->isActive());
-    EXPECT_TRUE(QFile::exists(m_pdf));
+    const QFileInfo first(m_pdf);
+    const QString stem = first.absolutePath() + QLatin1Char('/') + first.completeBaseName();
+    const QStringList files{m_pdf, stem + QStringLiteral("_0103.pdf"), stem + QStringLiteral("_0104.pdf")};
+    for (const QString &f : files)
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    EXPECT_EQ(script.count(), 5);
+    EXPECT_EQ(script.texts().last(), QStringLiteral("票据已打印到文件：\n") + QDir::toNativeSeparators(files.join(QLatin1Char('\n'))));
     // The last bill printed is shown; "后单" goes on from where the window stood.
     EXPECT_EQ(w->labDjh->text(), QStringLiteral("0104"));
     EXPECT_EQ(w->CurrentBillNo, QStringLiteral("0101"));
@@ -365,7 +374,7 @@ TEST_P(BillBrowseWindows, ADrillDownShowsOneBillOfItsPeriodWithOnlyPreviewPrintA
     EXPECT_EQ(w->sgdinput->Cells(5, 1), QStringLiteral("损耗"));
     EXPECT_EQ(w->sgdinput->Cells(6, 1), QStringLiteral("3.00"));
     EXPECT_EQ(w->sgdinput->Cells(8, 1), QStringLiteral("30.30"));
-    EXPECT_EQ(w->sgdinput->Cells(5, 2), QStringLiteral("盈余"));
+    EXPECT_EQ(w->sgdinput->Cells(5, 2), QStringLiteral("溢余"));
     EXPECT_EQ(w->labslhj->text(), QStringLiteral("-1.00"));
     EXPECT_EQ(w->labjehj->text(), QStringLiteral("-10.10"));
     EXPECT_EQ(w->Box(QStringLiteral("edtsylx"))->text(), QStringLiteral("盘点损溢"));

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <functional>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -566,6 +567,44 @@ TEST_P(InStoreWindow, TheMenuAndTheNavigationOpenTheWindowInTheWorkArea)
     delete flash;
     frminputstore->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete mainWindow;
+}
+
+TEST_P(InStoreWindow, LeavingTheProgramKeepsAnUnsavedBillUnlessItIsGivenUp)
+{
+    auto *mainWindow = new TFrmQuarnTovka(nullptr);
+    mainWindow->RemoveActivationHandler();
+    mainWindow->resize(1100, 700);
+    mainWindow->show();
+    mainWindow->UpdateActions();
+    mainWindow->ActionByCaption(QStringLiteral("入库单录入"))->trigger();
+    ASSERT_TRUE(frminputstore);
+    Tfrminputstore *w = frminputstore;
+    typeHead(w);
+    typeLine(w, QStringLiteral("001"), QStringLiteral("2"), QStringLiteral("3"));
+    ASSERT_EQ(w->LineCount(), 1);
+    // 退出系统 from the menu, the tool bar and the close box: OK to leave, No to the bill.
+    const QList<std::function<void()>> exits = {
+        [&] { mainWindow->ActionByCaption(QStringLiteral("退出本系统"))->trigger(); },
+        [&] { mainWindow->ToolButtonByCaption(QStringLiteral("退出系统"))->click(); },
+        [&] { mainWindow->close(); }};
+    for (const auto &exit : exits) {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK).answer(mv::IDNO);
+        exit();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请确认是否退出系统？"), QStringLiteral("当前数据未保存，是否确认退出？")}));
+        EXPECT_TRUE(mainWindow->isVisible());
+        ASSERT_TRUE(frminputstore) << "the bill window stays";
+        EXPECT_EQ(frminputstore->LineCount(), 1);
+    }
+    // Giving the bill up ends the program.
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK).answer(mv::IDYES);
+    mainWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(mainWindow->isVisible());
+    EXPECT_FALSE(frminputstore);
     delete mainWindow;
 }
 

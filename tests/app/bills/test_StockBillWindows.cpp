@@ -7,6 +7,7 @@
 #include "MDIBillsForm.h"
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
+#include "frm_BillBrowse.h"
 #include "frm_EditBill.h"
 #include "frm_indecreaseinstore.h"
 #include "frm_moveinstore.h"
@@ -554,6 +555,77 @@ TEST_P(StockBillWindows, AMousePressPutsTheEditorOnThePressedCell)
     EXPECT_EQ(w->FCurCol, w->Cols.direction);
     EXPECT_EQ(w->FCurRow, 2);
     EXPECT_TRUE(w->edtCELLS->isVisible());
+}
+
+TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordInEntryReloadAndBrowse)
+{
+    auto *w = open<Tfrmindecreaseinstore>();
+    type(w, w->edtckmc, QStringLiteral("01"));
+    w->edtsylx->setFocus();
+    key(w->edtsylx, Qt::Key_Return);
+    key(w->lstsylx, Qt::Key_Return);
+    // A line by the keyboard, costed from stock at 10.00: a surplus takes one Space on the
+    // direction.
+    auto typeLine = [w](int row, bool surplus, const QString &quantity) {
+        w->FCurRow = row;
+        w->FCurCol = w->Cols.material;
+        w->PlaceCellEditor();
+        typeCell(w, QStringLiteral("001"));
+        enter(w, w->edtCELLS);
+        key(w->edtCELLS, Qt::Key_Return);
+        ASSERT_EQ(w->FCurCol, w->Cols.direction);
+        if (surplus)
+            key(w->edtCELLS, Qt::Key_Space);
+        key(w->edtCELLS, Qt::Key_Return);
+        ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+        typeCell(w, quantity);
+    };
+    typeLine(1, true, QStringLiteral("2"));
+    typeLine(2, false, QStringLiteral("3"));
+    EXPECT_EQ(w->Cell(w->Cols.amount, 1), QStringLiteral("20.00"));
+    EXPECT_EQ(w->Cell(w->Cols.amount, 2), QStringLiteral("30.00"));
+    // 2 found, 3 lost: the bill nets to 1 lost for 10.00, as stored.
+    EXPECT_EQ(w->labslhj->text(), QStringLiteral("-1.00"));
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("-10.00"));
+    const QString number = w->edtdjh->text();
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+    }
+    EXPECT_DOUBLE_EQ(value("select sum(f_je) from tb202301_clsy where f_djh=?", {number}).toDouble(), -10);
+
+    // Called up again for change: the same word and the same totals.
+    {
+        mvtest::DialogScript script;
+        script.answerWith([&number](const mv::DialogRequest &r) {
+            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
+    }
+    ASSERT_EQ(w->LineCount(), 2);
+    EXPECT_EQ(w->Cell(w->Cols.direction, 1), QStringLiteral("溢余"));
+    EXPECT_EQ(w->Cell(w->Cols.direction, 2), QStringLiteral("损耗"));
+    EXPECT_EQ(w->labslhj->text(), QStringLiteral("-1.00"));
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("-10.00"));
+    // Space on the surplus turns it into a loss: 5 lost for 50.00.
+    w->FCurRow = 1;
+    w->FCurCol = w->Cols.direction;
+    w->PlaceCellEditor();
+    key(w->edtCELLS, Qt::Key_Space);
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("-50.00"));
+    key(w->edtCELLS, Qt::Key_Space);
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("-10.00"));
+
+    // The browse window of the stored bill.
+    TfrmBillBrowse *browse = OpenBillDrillDown(bkProfitLoss, QStringLiteral("202301"), number);
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->sgdinput->Cells(5, 1), QStringLiteral("溢余"));
+    EXPECT_EQ(browse->sgdinput->Cells(5, 2), QStringLiteral("损耗"));
+    EXPECT_EQ(browse->labslhj->text(), w->labslhj->text());
+    EXPECT_EQ(browse->labjehj->text(), w->labjehj->text());
+    delete browse;
 }
 
 MORVANE_DB_SUITE(StockBillWindows);

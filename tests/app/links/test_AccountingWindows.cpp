@@ -13,6 +13,7 @@
 #include "fun_SQLPublic.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QComboBox>
@@ -259,6 +260,40 @@ TEST_P(AccountingWindowTest, TheCellEditorPicksCodesAndSubjectsWithEnterAndRefus
     mv::setDialogAnswerer(before);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_lb = 3")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_xtbm = '14'")), 0);
+}
+
+TEST_P(AccountingWindowTest, ArrowKeysOnlyMoveAndEveryStoredRowIsShown)
+{
+    map(3, QString(), QStringLiteral("13"), QStringLiteral("2172"));
+    map(3, QString(), QStringLiteral("17"), QStringLiteral("2171"));
+    // Rows whose department, supplier or material no archive of the period knows.
+    map(1, QStringLiteral("09"), QStringLiteral("S9"), QStringLiteral("2202"));
+    map(2, QStringLiteral("09"), QStringLiteral("X99"), QStringLiteral("1403"));
+    OpenAccountantSubjectSetupForm(QString());
+    ASSERT_TRUE(FrmAccountantSubjectSetup);
+    TFrmAccountantSubjectSetup *w = FrmAccountantSubjectSetup;
+    auto row = [w](int page, int r) {
+        QStringList cells;
+        for (int c = 0; c < w->Grids[page]->ColCount(); ++c)
+            cells << w->Grids[page]->Cells(c, r);
+        return cells.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(row(1, 1), QStringLiteral("09||S9||2202"));
+    EXPECT_EQ(row(2, 1), QStringLiteral("09||X99||1403"));
+
+    // A rate changed in passing and left with Down or Up is not stored: the mapping stays.
+    w->pclmain->setCurrentIndex(3);
+    QLineEdit *e = w->edtCells;
+    ASSERT_EQ(w->CurrentRow(), 1);
+    QTest::keyClick(e, Qt::Key_End);
+    QTest::keyClicks(e, QStringLiteral("9"));
+    QTest::keyClick(e, Qt::Key_Down);
+    EXPECT_EQ(w->CurrentRow(), 2);
+    QTest::keyClick(e, Qt::Key_Up);
+    EXPECT_EQ(w->CurrentRow(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_lb = 3 and f_xtbm = '13' and f_kmdm = '2172'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_xtbm = '139'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz")), 4);
 }
 
 } // namespace

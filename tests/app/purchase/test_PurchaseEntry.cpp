@@ -82,6 +82,18 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
         settle(w);
     }
+    // Department 01, store room 01, clerk Y1, supplier S1, the arrival days; then the material
+    // 001 with Enter through its unit, so the editor waits on the quantity.
+    static void typeOrderHeadAndMaterial(TfrmIndentInput *w)
+    {
+        typeAndEnter(w, w->edtbm, QStringLiteral("01"));
+        typeAndEnter(w, w->edtckmc, QStringLiteral("01"));
+        typeAndEnter(w, w->edtywy, QStringLiteral("Y1"));
+        typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
+        typeAndEnter(w, w->edtdhzq, QString());
+        typeCell(w, QStringLiteral("001"));
+        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    }
     static void typeCell(TPurchaseEntryWindow *w, const QString &text)
     {
         QTest::keyClicks(w->edtCELLS, text);
@@ -212,13 +224,7 @@ TEST_P(PurchaseEntry, OrderChecksStopAtTheFirstGapAndPrintSavesFirst)
         w->btninsert->click();
         EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("没有数据，无法预览！"), QStringLiteral("你还没有输入数据，无法插行")}));
     }
-    typeAndEnter(w, w->edtbm, QStringLiteral("01"));
-    typeAndEnter(w, w->edtckmc, QStringLiteral("01"));
-    typeAndEnter(w, w->edtywy, QStringLiteral("Y1"));
-    typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
-    typeAndEnter(w, w->edtdhzq, QString());
-    typeCell(w, QStringLiteral("001"));
-    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    typeOrderHeadAndMaterial(w);
     typeCell(w, QStringLiteral("2"));
     EXPECT_EQ(save(w).last(), QStringLiteral("单价不能为空"));
     EXPECT_EQ(w->FCurCol, int(pcPrice));
@@ -243,6 +249,37 @@ TEST_P(PurchaseEntry, OrderChecksStopAtTheFirstGapAndPrintSavesFirst)
     EXPECT_TRUE(w->edtbm->text().isEmpty());
 }
 
+TEST_P(PurchaseEntry, ARetypedOrderQuantityKeepsItsPriceAndAnOrderLineWithoutAPriceIsRefused)
+{
+    FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
+    TfrmIndentInput *w = activate(frmIndentInput.data());
+    ASSERT_NE(w, nullptr);
+    typeOrderHeadAndMaterial(w);
+    typeCell(w, QStringLiteral("2"));
+    typeCell(w, QStringLiteral("3"));
+    EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("6.00"));
+    // Back on the quantity: cleared with Backspace and typed again.
+    w->FCurRow = 1;
+    w->FCurCol = pcQuantity;
+    w->PlaceCellEditor();
+    QTest::keyClick(w->edtCELLS, Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(w->edtCELLS, Qt::Key_Backspace);
+    QTest::keyClicks(w->edtCELLS, QStringLiteral("5"));
+    EXPECT_EQ(w->Cell(pcPrice, 1), QStringLiteral("3.00"));
+    EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("15.00"));
+
+    // An amount of 0 makes the price 0: the line is not ordered for nothing.
+    setCell(w, 1, pcAmount, QStringLiteral("0"));
+    EXPECT_EQ(w->Cell(pcPrice, 1), QStringLiteral("0.00"));
+    EXPECT_EQ(save(w).last(), QStringLiteral("单价不能为0"));
+    EXPECT_EQ(w->FCurCol, int(pcPrice));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx")), 0);
+    setCell(w, 1, pcPrice, QStringLiteral("3"));
+    save(w);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_scbz='0' and f_sl=5 and f_dj=3 and f_je=15")), 1);
+}
+
 TEST_P(PurchaseEntry, AKitAddsItsMaterialsTimesTheKitsAfterTheTypedLines)
 {
     main().run(QStringLiteral("insert into tb202301_tcda(f_tcbm,f_tcmc) values('T1','焊接套件')"));
@@ -256,13 +293,7 @@ TEST_P(PurchaseEntry, AKitAddsItsMaterialsTimesTheKitsAfterTheTypedLines)
         w->btnset->click();
         EXPECT_EQ(script.texts().value(0), QStringLiteral("请将部门，仓库，材料员及供应商信息录入完整，否则不能进行套件录入！"));
     }
-    typeAndEnter(w, w->edtbm, QStringLiteral("01"));
-    typeAndEnter(w, w->edtckmc, QStringLiteral("01"));
-    typeAndEnter(w, w->edtywy, QStringLiteral("Y1"));
-    typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
-    typeAndEnter(w, w->edtdhzq, QString());
-    typeCell(w, QStringLiteral("001"));
-    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+    typeOrderHeadAndMaterial(w);
     typeCell(w, QStringLiteral("1"));
     typeCell(w, QStringLiteral("9"));
     mvtest::DialogScript script;

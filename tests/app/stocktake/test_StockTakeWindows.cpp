@@ -491,6 +491,108 @@ TEST_P(SheetEntryTest, AMissingCellIsNamedByItsVisibleColumnAndALoadedSheetIsRep
     EXPECT_EQ(w->edtdjh->text(), "00000003") << "a changed sheet does not move the number";
 }
 
+// Type a figure and act at once, without Enter: the figure is part of what is saved,
+// previewed or printed (the sheet is saved first either way).
+struct TypedThenActed {
+    Qt::Key action;      // Ctrl+S, Ctrl+W or Ctrl+P
+    bool price;          // the price is typed, else the quantity
+    bool downFirst;      // Down leaves the cell before the action
+};
+
+class SheetTypedTest : public SheetEntryTest {
+protected:
+    QStringList typeThenAct(const TypedThenActed &c)
+    {
+        qputenv("MORVANE_SORREL_PDF", path(QStringLiteral("sheet.pdf")).toLocal8Bit());
+        main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('01','','002',4,12)");
+        TfrmMaterialInventory *w = open();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return {};
+        typeStore(w);
+        enter(w, "002");
+        enter(w);
+        EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icQuantity);
+        // A whole line first: 3 at the book price 3.00, the amount worked out.
+        enter(w, "3");
+        enter(w);
+        EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 1), "9.00");
+        // Back to the price (and the quantity), typed over.
+        QTest::keyClick(w->edtCELLS, Qt::Key_Home);
+        QTest::keyClick(w->edtCELLS, Qt::Key_Left);
+        if (!c.price) {
+            QTest::keyClick(w->edtCELLS, Qt::Key_Home);
+            QTest::keyClick(w->edtCELLS, Qt::Key_Left);
+        }
+        EXPECT_EQ(w->FCurCol, c.price ? TfrmMaterialInventory::icPrice : TfrmMaterialInventory::icQuantity);
+        w->edtCELLS->selectAll();
+        QTest::keyClick(w->edtCELLS, Qt::Key_Backspace);
+        QTest::keyClicks(w->edtCELLS, c.price ? "5" : "7");
+        if (c.downFirst)
+            QTest::keyClick(w->edtCELLS, Qt::Key_Down);
+        mvtest::DialogScript script;
+        script.answer(c.action == Qt::Key_S ? mv::IDYES : mv::IDOK).always(mv::IDOK);
+        QTest::keyClick(w->edtCELLS, c.action, Qt::ControlModifier);
+        qunsetenv("MORVANE_SORREL_PDF");
+        return rows("tb202301_clpd", "f_sl,f_dj,f_je", "f_scbz='0'");
+    }
+    const QStringList sevenAtThree{"7.0000|3.0000|21.0000"};
+};
+
+TEST_P(SheetTypedTest, QuantitySavedByCtrlS)
+{
+    EXPECT_EQ(typeThenAct({Qt::Key_S, false, false}), sevenAtThree);
+}
+
+TEST_P(SheetTypedTest, PriceSavedByCtrlS)
+{
+    EXPECT_EQ(typeThenAct({Qt::Key_S, true, false}), QStringList{"3.0000|5.0000|15.0000"});
+}
+
+TEST_P(SheetTypedTest, QuantityLeftByDownSavedByCtrlS)
+{
+    EXPECT_EQ(typeThenAct({Qt::Key_S, false, true}), sevenAtThree);
+}
+
+TEST_P(SheetTypedTest, QuantitySavedByPreview)
+{
+    EXPECT_EQ(typeThenAct({Qt::Key_W, false, false}), sevenAtThree);
+}
+
+TEST_P(SheetTypedTest, PriceSavedByPrint)
+{
+    EXPECT_EQ(typeThenAct({Qt::Key_P, true, false}), QStringList{"3.0000|5.0000|15.0000"});
+}
+
+MORVANE_DB_SUITE(SheetTypedTest);
+
+TEST_P(SheetEntryTest, ABatchIsTypedAsTheBillsStoreItAndLeavesTheQuantityEmpty)
+{
+    struct Batches {
+        bool was = g_bBatch;
+        Batches() { g_bBatch = true; }
+        ~Batches() { g_bBatch = was; }
+    } batches;
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    typeStore(w);
+    enter(w, "002");
+    enter(w);
+    ASSERT_EQ(w->FCurCol, TfrmMaterialInventory::icBatch);
+    enter(w, "P2610");
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icBatch, 1), "P2610");
+    ASSERT_EQ(w->FCurCol, TfrmMaterialInventory::icQuantity);
+    EXPECT_EQ(w->edtCELLS->text(), "") << "nothing proposed before the count is typed";
+    enter(w, "70");
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icQuantity, 1), "70.00");
+    w->edtCELLS->selectAll();
+    QTest::keyClick(w->edtCELLS, Qt::Key_Backspace);
+    enter(w, "2");
+    enter(w);
+    save(w);
+    EXPECT_EQ(rows("tb202301_clpd", "f_pc,f_sl,f_dj,f_je", "f_scbz='0'"), QStringList{"P2610|70.0000|2.0000|140.0000"});
+}
+
 MORVANE_DB_SUITE(SheetEntryTest);
 
 } // namespace

@@ -9,7 +9,10 @@
 #include "frm_MaterialManArchives.h"
 #include "frm_OperatorArchives.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
@@ -76,6 +79,45 @@ TEST_P(PersonWindows, AClerksDepartmentIsPickedByNameAndStoredByCode)
     EXPECT_EQ(carrier->TextMatrix(0, 2), QStringLiteral("所属部门"));
     EXPECT_EQ(carrier->TextMatrix(1, 2), QStringLiteral("供应部"));
     EXPECT_EQ(carrier->TextMatrix(2, 2), QString());
+}
+
+TEST_P(PersonWindows, TheDepartmentListOpensFromTheKeysAndOnAClickAndEnterPicks)
+{
+    TfrmMaterialManArchives *f = open(frmMaterialManArchives);
+    QApplication::setActiveWindow(f);
+    f->activateWindow();
+    f->tbAdd->click();
+    f->tbAdd->click();
+    ASSERT_EQ(rows(f), QStringList{QStringLiteral("0001||")});
+    f->Editor->setFocus();
+    QTest::keyClick(f->Editor, Qt::Key_Return);
+    ASSERT_EQ(f->CurCol, 1);
+    QTest::keyClicks(f->Editor, QStringLiteral("Zhang"));
+    QTest::keyClick(f->Editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f->CurCol, 2);
+    EXPECT_TRUE(f->lsbMaterialMan->isVisible()) << "Enter into the department cell opens the list";
+    EXPECT_TRUE(f->lsbMaterialMan->hasFocus());
+    QTest::keyClick(f->lsbMaterialMan, Qt::Key_Down);
+    const QString picked = f->lsbMaterialMan->currentItem()->text();
+    QTest::keyClick(f->lsbMaterialMan, Qt::Key_Return);
+    EXPECT_FALSE(f->lsbMaterialMan->isVisible());
+    EXPECT_EQ(f->Cell(2, 0), picked);
+    EXPECT_TRUE(f->Editor->hasFocus());
+    QTest::keyClick(f->Editor, Qt::Key_Return);
+    EXPECT_EQ(text(QStringLiteral("select f_clymc||'/'||b.f_bmmc from tb202301_clyda a join tb202301_bmda b on a.f_bmbm=b.f_bmbm where f_clybm='0001'")),
+              QStringLiteral("Zhang/") + picked);
+
+    // A click on the department cell opens the list, and it stays open with the focus.
+    const QRect cell = f->Grid->CellRect(2, 0);
+    QTest::mouseClick(f->Grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->lsbMaterialMan->isVisible());
+    EXPECT_TRUE(f->lsbMaterialMan->hasFocus());
+    QTest::keyClick(f->lsbMaterialMan, Qt::Key_Up);
+    const QString other = f->lsbMaterialMan->currentItem()->text();
+    QTest::keyClick(f->lsbMaterialMan, Qt::Key_Return);
+    EXPECT_EQ(f->Cell(2, 0), other);
 }
 
 TEST_P(PersonWindows, AClerkCodeWithBusinessMayNotChange)
