@@ -224,7 +224,8 @@ TEST_P(BackupWindowTest, KeysWalkTheBoxesAndOnlyConfirmStartsABackupOrARestore)
             // "确定" itself starts it; a second run asks before the archive goes, 否 first.
             press(w, Qt::Key_Return);
             EXPECT_TRUE(QFileInfo::exists(archive));
-            // The message box gives the focus back to the button when it closes.
+            // The archive library's progress window took the activation; a desktop gives it back
+            // when that window closes, the offscreen one does not.
             activate(w);
             w->BitBtn1->setFocus();
             press(w, Qt::Key_Return);
