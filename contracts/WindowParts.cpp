@@ -1,11 +1,14 @@
 #include "WindowParts.h"
 
 #include "MsgBox.h"
+#include "Rtf.h"
 #include "mdlContract.h"
+#include "mdlPrintProgram.h"
 
 #include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QHBoxLayout>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -40,6 +43,21 @@ QTreeWidgetItem *MakeNode(QTreeWidgetItem *parent, const QString &key, const QSt
 void Warn(QWidget *owner, const QString &text)
 {
     mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING, owner);
+}
+
+void ExportRtf(QWidget *owner, const QString &displayName, const QTextDocument *document)
+{
+    const QString extension = QStringLiteral(".rtf");
+    QString file = mv::askSaveFileName(owner, QStringLiteral("导出"), SafeFileName(displayName) + extension,
+                                       QStringLiteral("Rich Text Format files (*.rtf)"), false);
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(extension, Qt::CaseInsensitive))
+        file += extension;
+    QSaveFile out(file);
+    const QByteArray rtf = mv::documentToRtf(document);
+    if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.commit())
+        Warn(owner, QStringLiteral("导出失败。") + out.errorString());
 }
 
 void PlaceOnStart(QWidget *window, const WindowStart &start)

@@ -9,6 +9,7 @@
 
 #include "mdlContract.h"
 
+class QTextDocument;
 class QToolBar;
 class QTreeWidgetItem;
 class QWidget;
@@ -31,6 +32,10 @@ template <typename Click>
 void AddToolButtons(QToolBar *bar, const ToolButtonRow *rows, int count, Click click);
 
 void Warn(QWidget *owner, const QString &text);
+// Asks where to save the document as RTF, proposing the name with ".rtf", and writes it; a
+// name chosen without ".rtf" gets it, so a word processor opens the file by a double click.
+// A failure is said with the reason.
+void ExportRtf(QWidget *owner, const QString &displayName, const QTextDocument *document);
 // A window on its start rectangle (twips); an empty rectangle leaves it where it is.
 void PlaceOnStart(QWidget *window, const WindowStart &start);
 // The editors' layout: the first tool bar, the second row of tool bars, the page below.

@@ -17,7 +17,6 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QToolBar>
@@ -345,16 +344,8 @@ void frmContractEdit::UpdateFromTemplate()
 
 void frmContractEdit::ExportContract()
 {
-    const QString name = sContractName + QLatin1Char('_') + sPartyA + QLatin1Char('_') + sPartyB + QLatin1Char('_')
-                       + sContractDate;
-    const QString file = mv::askSaveFileName(this, QStringLiteral("导出"), SafeFileName(name),
-                                             QStringLiteral("Rich Text Format files (*.rtf)"), false);
-    if (file.isEmpty())
-        return;
-    QSaveFile out(file);
-    const QByteArray rtf = mv::documentToRtf(&rtbEdit);
-    if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.commit())
-        Warn(this, QStringLiteral("导出失败。") + out.errorString());
+    ExportRtf(this, sContractName + QLatin1Char('_') + sPartyA + QLatin1Char('_') + sPartyB + QLatin1Char('_') + sContractDate,
+              &rtbEdit);
 }
 
 void frmContractEdit::ShowPrinterSetup()

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -306,14 +305,7 @@ void frmTemplateEdit::ImportTextFile()
 
 void frmTemplateEdit::ExportRtfFile()
 {
-    const QString file = mv::askSaveFileName(this, QStringLiteral("导出"), sTemplateName,
-                                             QStringLiteral("Rich Text Format files (*.rtf)"), false);
-    if (file.isEmpty())
-        return;
-    QSaveFile out(file);
-    const QByteArray rtf = mv::documentToRtf(rtbEdit->document());
-    if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.commit())
-        Warn(this, QStringLiteral("导出失败。") + out.errorString());
+    ExportRtf(this, sTemplateName, rtbEdit->document());
 }
 
 void frmTemplateEdit::ImportFromTemplate()

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -404,12 +404,20 @@ ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path
         return ExcelWriteResult::Failed;
     };
     const QFileInfo target(path);
-    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.~") + target.fileName()
-                            + QStringLiteral(".XXXXXX"));
-    if (!reserved.open())
-        return fail(QStringLiteral("不能在文件夹 %1 中建立文件：%2").arg(QDir::toNativeSeparators(target.absolutePath()),
-                                                                    reserved.errorString()));
-    reserved.setAutoRemove(false);
+    // The workbook is written under a reserved name beside the target and renamed at the end.
+    // The name is reserved by creating the file as every other export creates its files
+    // (0666 less the umask), not as a private temporary file (0600).
+    QFile reserved;
+    for (int attempt = 0;; ++attempt) {
+        reserved.setFileName(target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QLatin1Char('.')
+                             + QString::number(QRandomGenerator::global()->generate(), 36));
+        if (reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!reserved.exists() || attempt >= 100)
+            return fail(QStringLiteral("不能在文件夹 %1 中建立文件：%2").arg(QDir::toNativeSeparators(target.absolutePath()),
+                                                                        reserved.errorString()));
+    }
+    const QFileDevice::Permissions permissions = reserved.permissions();
     const QString tempName = reserved.fileName();
     reserved.close();
     const QByteArray tempPath = QFile::encodeName(tempName);
@@ -498,6 +506,11 @@ ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path
     if (closed != LXW_NO_ERROR) {
         QFile::remove(tempName);
         return fail(writerErrorText(closed));
+    }
+    // The writer may replace the reserved file; the workbook gets the reserved file's mode.
+    if (!QFile::setPermissions(tempName, permissions)) {
+        QFile::remove(tempName);
+        return fail(QStringLiteral("不能写入文件 %1").arg(QDir::toNativeSeparators(path)));
     }
     // The finished workbook takes the chosen name in one step.
     if (std::rename(tempPath.constData(), QFile::encodeName(path).constData()) != 0) {

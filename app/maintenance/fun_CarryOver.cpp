@@ -7,6 +7,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QDate>
+#include <QMap>
 #include <QSqlQuery>
 
 const QString g_sCarryFailed = QStringLiteral("结转失败,请稍侯重试!");
@@ -359,6 +360,73 @@ void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, 
     }
 }
 
+// The key columns of the previous period's tables, by lower-cased table name.
+QMap<QString, QStringList> previousKeys(mv::Connection &conn, const QString &previous, const QStringList &tables)
+{
+    QMap<QString, QStringList> keys;
+    if (conn.kind() == mv::DbKind::Jet) {
+        for (const QString &t : tables) {
+            QSqlQuery q = conn.query(QStringLiteral("select name from pragma_table_info(?) where pk>0 order by pk"), {t});
+            while (q.next())
+                keys[t.toLower()].append(q.value(0).toString());
+        }
+        return keys;
+    }
+    // One catalogue query for them all: the server's catalogue is slow to ask table by table.
+    QSqlQuery q = conn.query(QStringLiteral("select c.relname, a.attname from pg_index i join pg_class c on c.oid=i.indrelid "
+                                            "join pg_namespace n on n.oid=c.relnamespace "
+                                            "join pg_attribute a on a.attrelid=c.oid and a.attnum=any(i.indkey) "
+                                            "where i.indisprimary and n.nspname=current_schema() and c.relname like ?"),
+                             {QStringLiteral("tb") + previous + QStringLiteral("\\_%")});
+    while (q.next())
+        keys[q.value(0).toString().toLower()].append(q.value(1).toString());
+    return keys;
+}
+
+// The rows of the current period that would meet a row of the same key in the previous
+// period: bills whose numbers both periods gave (each new period proposes 00000001 again).
+// Said before anything changes, table by table with the numbers, so no bill is lost and the
+// user knows which to renumber or remove.
+QString carryBackClashes(mv::Connection &conn, const QString &current, const QString &previous, const QStringList &suffixes)
+{
+    QStringList tables;
+    for (const QString &s : suffixes)
+        tables.append(mv::periodTable(previous, s));
+    const QMap<QString, QStringList> keys = previousKeys(conn, previous, tables);
+    QStringList lines;
+    for (const QString &s : suffixes) {
+        const QStringList key = keys.value(mv::periodTable(previous, s).toLower());
+        if (key.isEmpty())
+            continue;
+        QStringList match;
+        for (const QString &k : key)
+            match.append(QStringLiteral("p.") + k + QStringLiteral("=c.") + k);
+        const QString from = QStringLiteral(" from ") + mv::periodTable(current, s) + QStringLiteral(" c where exists (select 1 from ")
+                             + mv::periodTable(previous, s) + QStringLiteral(" p where ") + match.join(QStringLiteral(" and "))
+                             + QLatin1Char(')');
+        const QString head = QStringLiteral("结转表") + mv::periodTable(current, s) + QStringLiteral("：");
+        if (!key.contains(QStringLiteral("f_djh"), Qt::CaseInsensitive)) {
+            if (conn.scalar(QStringLiteral("select count(*)") + from).toLongLong() > 0)
+                lines.append(head + QStringLiteral("有与上期相同的记录"));
+            continue;
+        }
+        QStringList numbers;
+        QSqlQuery q = conn.query(QStringLiteral("select distinct c.f_djh") + from + QStringLiteral(" order by c.f_djh"));
+        while (q.next())
+            numbers.append(q.value(0).toString().trimmed());
+        if (numbers.isEmpty())
+            continue;
+        constexpr int kShown = 10;
+        QString text = numbers.mid(0, kShown).join(QStringLiteral("，"));
+        if (numbers.size() > kShown)
+            text += QStringLiteral("等%1个单据号").arg(numbers.size());
+        lines.append(head + text);
+    }
+    if (lines.isEmpty())
+        return QString();
+    return QStringLiteral("本期有与上期相同单据号的单据，不能结转回上期，数据未作任何改动：\r") + lines.join(QLatin1Char('\r'));
+}
+
 // Adds the current rows whose key the previous period lacks, with the current openings.
 void AddMissingTotals(mv::Connection &conn, const QString &current, const QString &previous, const KeyedTotals &t)
 {
@@ -387,6 +455,14 @@ TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previo
         if (!periodListed(conn, currentPeriod) || previousPeriod.isEmpty()
             || PreviousPeriod(currentPeriod, conn) != previousPeriod || !mv::isPeriodCode(previousPeriod))
             throw mv::DbError(QStringLiteral("上期“%1”不在会计期间表中").arg(previousPeriod));
+        QStringList appended;
+        for (const char *s : kOpeningEntries)
+            appended.append(QString::fromLatin1(s));
+        for (const char *s : kAppendedBack)
+            appended.append(QString::fromLatin1(s));
+        const QString clashes = carryBackClashes(conn, currentPeriod, previousPeriod, appended);
+        if (!clashes.isEmpty())
+            throw TableBackError(clashes, QStringLiteral("duplicate keys in the previous period"));
         for (const char *s : kOpeningEntries)
             MoveRowsBackToPreviousPeriod(conn, currentPeriod, previousPeriod, false, QString::fromLatin1(s));
         report(progress, 20);

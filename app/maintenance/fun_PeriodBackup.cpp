@@ -14,7 +14,9 @@ const QStringList g_slBackupPeriodKinds = {
     "CLPD", "CLSY", "CLRHJ", "CLYHJ", "CLRPC", "CLYPC", "CLDA", "CLYDA", "CZRZ", "CLRK",
     "BMDA", "CKDA", "CWDA", "CZYDA", "CLCK", "CLYK", "RKLXDA", "CKLXDA", "PDXZ", "PDSY",
     "YFRHJ", "YFYHJ", "GYSDA", "KHDA", "SKMX", "FKMX", "JHFP", "CGDDMX", "YSRHJ", "YSYHJ",
-    "CLKCCSH", "ZGCLCSH", "ZTCLCSH", "YFZKCSH", "TCDA", "TCNR", "XMCBDA"};
+    "CLKCCSH", "ZGCLCSH", "ZTCLCSH", "YFZKCSH", "TCDA", "TCNR", "XMCBDA",
+    // The departments' bank accounts: a restore into a new database would lose them.
+    "BMYHDA"};
 
 namespace {
 
@@ -22,7 +24,9 @@ const QStringList kSharedTables = {
     "TBCZYQX", "TBKJKMDZ", "TBPRNCELL", "TBPRNCELLDATA", "TBPRNFORMCOL", "TBPRNFORMDATA",
     "TBPRNINV", "TBPRNLABEL", "TBPRNLINE", "TBPRNPROJECT", "TBPRNSOURCENAME", "TBQX",
     "TBQXDZ", "TBSTDPRNCOL", "TBSTDPRNFOOT", "TBSTDPRNHEAD", "TBSTDPRNPRJ", "TBSYSMSG",
-    "TBXTJZQ", "TBZGMX", "TBZTMX", "TB_CONTRACT", "TB_CONTRACTTYPE", "TB_TEMPLATE"};
+    "TBXTJZQ", "TBZGMX", "TBZTMX", "TB_CONTRACT", "TB_CONTRACTTYPE", "TB_TEMPLATE",
+    // The lines of the provisionally valued goods, which belong with TBZGMX.
+    "TBZGMXMX"};
 
 bool readCode(const QString &code, int &year, int &number)
 {

@@ -1,7 +1,8 @@
 // Period backup: one archive per period, "<period>.QRC" in the chosen folder, holding a
-// manifest "<period>.Txt" and one table file per saved table: the period's tables of the 37
-// backed-up kinds, TbXtJzq cut off at the period, TbSysMsg naming the period as the current
-// one, and the 24 tables every period shares. The live database is only read.
+// manifest "<period>.Txt" and one table file per saved table: the period's tables of the 38
+// backed-up kinds (the departments' bank accounts among them), TbXtJzq cut off at the period,
+// TbSysMsg naming the period as the current one, and the 25 tables every period shares
+// (tbzgmxmx among them). The live database is only read.
 #pragma once
 
 #include "Database.h"
@@ -13,12 +14,12 @@
 
 // The manifest's first line.
 extern const QString kBackupManifestHeader;     // "Quarn数据备份"
-// The 37 kinds of period table a backup keeps, in the order they are compared.
+// The 38 kinds of period table a backup keeps, in the order they are compared.
 extern const QStringList g_slBackupPeriodKinds;
 
-// One of the 24 shared tables (name upper-cased).
+// One of the 25 shared tables (name upper-cased).
 bool IsSharedBackupTable(const QString &upperName);
-// "TB" + period + "_" + one of the 37 kinds, without regard to case.
+// "TB" + period + "_" + one of the 38 kinds, without regard to case.
 bool IsBackupPeriodTable(const QString &name, const QString &period);
 
 // Checks a period range and lists its codes, start to end, months running 1 to 12. Empty

@@ -32,7 +32,7 @@ const TCreatorEntry kCreators[] = {
     {"skmx", CreateSkmxTable}, {"fkmx", CreateFkmxTable}, {"jhfp", CreateJhfpTable},
     {"cgddmx", CreateCgddmxTable}, {"ysrhj", CreateYsrhjTable}, {"ysyhj", CreateYsyhjTable},
     {"clkccsh", CreateClkccshTable}, {"ztclcsh", CreateZtclcshTable}, {"yfzkcsh", CreateYfzkcshTable},
-    {"zgclcsh", CreateZgclcshTable}};
+    {"zgclcsh", CreateZgclcshTable}, {"bmyhda", CreateBmyhdaTable}};
 
 // An unpacked archive in a folder of its own, removed with everything in it at the end.
 struct TUnpacked {

@@ -6,7 +6,8 @@
 // current one or the user asked for them ("是否环境恢复"), and the period then becomes the
 // current one. A table the archive holds but the database lacks is created first. Tables
 // the archive does not hold are left alone, and a member without rows empties its table, so
-// what the archive holds comes back exactly.
+// what the archive holds comes back exactly. An archive written before the departments' bank
+// accounts and tbzgmxmx were backed up restores as well: those tables keep their rows.
 //
 // The archive-only restore ("仅恢复挡案信息") copies from one archive only the master-data
 // tables and the kit contents into the current period's tables of the same kinds, and the
@@ -30,7 +31,7 @@ struct TRestoreResult {
 // run back like any other failure (the window steps its gauge here).
 using TRestoreStep = std::function<void(const QString &line)>;
 
-// Creates the period table whose upper-cased name holds one of the 37 kind texts.
+// Creates the period table whose upper-cased name holds one of the 38 kind texts.
 // False when no text matches.
 bool RecreateTableBySuffix(const QString &upperName, const QString &period, mv::Connection &conn = MainConnection());
 // Copies the values of the saved parameters whose names hold "JB" into TbSysMsg; parameters

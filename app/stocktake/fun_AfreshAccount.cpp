@@ -218,10 +218,15 @@ TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, 
             int step = 0;
             for (const TTarget &t : {kTargets[2], kTargets[3]}) {
                 const QString keys = t.batch ? QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_cwbm,f_clbm");
+                // The opening stock lines, the previous closing, and the stock-take differences
+                // the adjustment put into the opening ("转期初库存"): the opening is where
+                // those live, so a rebuild without them would lose them for good.
                 const QString select = QStringLiteral("select ") + keys + QStringLiteral(",coalesce(sum(f_sl),0) as f_sl,coalesce(sum(f_je),0) as f_je from (select ") + keys
                                        + QStringLiteral(",f_bzsl as f_sl,f_je from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
                                        + QStringLiteral(" where f_scbz='0' union all select ") + keys + QStringLiteral(",f_qmsl,f_qmje from (")
-                                       + BuildPriorClosingSql(conn, t.suffix, period) + QStringLiteral(") qm) u group by ") + keys;
+                                       + BuildPriorClosingSql(conn, t.suffix, period) + QStringLiteral(") qm union all select ") + keys
+                                       + QStringLiteral(",f_spsl-f_zmsl,f_spje-f_zmje from ") + mv::periodTable(period, QStringLiteral("_pdsy"))
+                                       + QStringLiteral(" where f_jzbz=1 and f_jzfa=1) u group by ") + keys;
                 rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), QStringLiteral("qc"), select);
                 gauge(step++ == 0 ? 97 : 99);
             }

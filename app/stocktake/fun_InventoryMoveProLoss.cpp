@@ -188,6 +188,10 @@ TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &r)
                 for (TTotalsTable t : kTables)
                     QueueProfitLossPosting(poster, t, r.date, r.store, d.position, d.material, d.batch, d.quantity, d.amount, false);
             }
+            // With every difference 0 no bill is written, yet the run still takes its number
+            // from the counter, as any run of the bill scheme does.
+            if (differences.isEmpty())
+                number = nextFreeNumber(conn, clsy, ReadNextBillNumber(bnProfitLoss, QStringLiteral("00000000")));
             InsertBillRows(conn, clsy, ProfitLossLineColumns(), lineRows);
             lastNumber = number;
         } else {

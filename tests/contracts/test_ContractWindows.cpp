@@ -301,7 +301,14 @@ TEST_P(ContractWindowTest, UpdateExportPreviewAndPrintFromTheEditor)
     script.answer(mv::IDOK, path(QStringLiteral("missing/folder/x.rtf"))).answer(mv::IDOK);
     e.ButtonClick(QStringLiteral("KeyOutput"));
     EXPECT_TRUE(script.texts().last().startsWith(QStringLiteral("导出失败。")));
-    EXPECT_EQ(script.shown().at(script.count() - 2).initial, QStringLiteral("钢材_甲_乙_2024年01月01日"));
+    EXPECT_EQ(script.shown().at(script.count() - 2).initial, QStringLiteral("钢材_甲_乙_2024年01月01日.rtf"));
+    // A name taken without the extension gets it, so the file opens by a double click.
+    script.answer(mv::IDOK, path(QStringLiteral("钢材_甲_乙")));
+    e.ButtonClick(QStringLiteral("KeyOutput"));
+    QFile exported(path(QStringLiteral("钢材_甲_乙.rtf")));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(mv::looksLikeRtf(exported.readAll()));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("钢材_甲_乙"))));
 
     e.ButtonClick(QStringLiteral("KeyPreview"));
     ASSERT_TRUE(standIn.waitForStarts(1));

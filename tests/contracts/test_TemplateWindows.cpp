@@ -306,9 +306,12 @@ TEST_P(TemplateWindowTest, ImportExportPageSettingsPreviewAndPrint)
     mvtest::DialogScript script;
     Editor e(conn(), t);
     e.edit.rtbEdit->insertPlainText(QStringLiteral("导出的文字【00 】"));
+    // The proposed name, and a name taken without it, get the extension.
     const QString exported = path(QStringLiteral("out.rtf"));
-    script.answer(mv::IDOK, exported);
+    script.answer(mv::IDOK, path(QStringLiteral("out")));
     e.edit.ButtonClick(QStringLiteral("KeyOutput"));
+    EXPECT_EQ(script.shown().last().initial, QStringLiteral("钢材 合同.rtf"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
     QFile file(exported);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(mv::looksLikeRtf(file.readAll()));

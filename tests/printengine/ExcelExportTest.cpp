@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <sys/stat.h>
 
 using namespace lantra;
 
@@ -285,6 +287,30 @@ TEST_F(ExcelExportTest, FailuresWriteNoFileAndKeepAnExistingOne)
     EXPECT_EQ(WriteExcelWorkbook(BuildExcelSheet(print), path(QStringLiteral("no/such/folder/a.xlsx")), &error),
               ExcelWriteResult::Failed);
     EXPECT_TRUE(error.startsWith(QStringLiteral("不能在文件夹"))) << error.toStdString();
+}
+
+// A workbook is written with the mode every other export gets: what the umask leaves of 0666,
+// as a file saved through QSaveFile (the HTML and contract exports) gets it.
+TEST_F(ExcelExportTest, WorkbookTakesTheModeOtherExportsGet)
+{
+    auto mode = [](const QString &file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    clsPrint print;
+    exporttest::setUpReport(print);
+    const mode_t before = ::umask(022);
+    for (const mode_t mask : {mode_t(022), mode_t(027)}) {
+        ::umask(mask);
+        const QString name = QStringLiteral("mode%1.xlsx").arg(int(mask), 3, 8, QLatin1Char('0'));
+        QSaveFile other(path(name + QStringLiteral(".html")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("<html/>");
+        ASSERT_TRUE(other.commit());
+        EXPECT_EQ(mode(write(print, name)), mode(path(name + QStringLiteral(".html")))) << name.toStdString();
+        EXPECT_EQ(mode(path(name)), int(0666 & ~mask)) << name.toStdString();
+    }
+    ::umask(before);
 }
 
 TEST_F(ExcelExportTest, OverlappingMergesBecomeOneBlock)

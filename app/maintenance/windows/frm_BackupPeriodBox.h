@@ -1,6 +1,7 @@
 // The period choosers the backup and restore windows share: a year box (digits only, at
 // most four) with its spin arrows and a period list "01" to "12". The upper arrow lowers the
-// year by one, never below 1; the lower arrow raises it; an empty box does not move.
+// year by one, never below 1; the lower arrow raises it; an empty box does not move. The
+// arrows take no focus, so the keyboard walks from the year to the period list.
 #pragma once
 
 #include <QComboBox>
@@ -25,3 +26,8 @@ struct TPeriodBox {
     void SpinUpClick();
     void SpinDownClick();
 };
+
+// Keys on a box of these windows: Enter and Down move to the next control in tab order (Enter
+// to enterTarget instead when one is given), Up to the previous one. The key goes no further,
+// so it never reaches the window's buttons: only "确定" itself starts a run.
+void WalkWithKeys(QWidget *control, QWidget *enterTarget = nullptr);

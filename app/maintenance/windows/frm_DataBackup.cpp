@@ -7,7 +7,6 @@
 #include "fun_PeriodBackup.h"
 #include "var_GlobeUnit.h"
 
-#include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +17,7 @@
 
 QPointer<TfrmDataBackup> frmDataBackup;
 
-TfrmDataBackup::TfrmDataBackup(QWidget *parent) : QDialog(parent)
+TfrmDataBackup::TfrmDataBackup(QWidget *parent) : TLogsExitDialog(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("数据备份"));
@@ -41,7 +40,6 @@ TfrmDataBackup::TfrmDataBackup(QWidget *parent) : QDialog(parent)
     ProgressBar1->hide();
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn1->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ProgressBar1, 1);
     buttons->addStretch();
@@ -56,22 +54,17 @@ TfrmDataBackup::TfrmDataBackup(QWidget *parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }, this); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { GuardedCall([this] { BitBtn1Click(); }, this); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { close(); });
-    // Enter moves through the boxes to "确定".
-    connect(start.edtYear, &QLineEdit::returnPressed, start.cmbPhase, qOverload<>(&QWidget::setFocus));
-    connect(end.edtYear, &QLineEdit::returnPressed, end.cmbPhase, qOverload<>(&QWidget::setFocus));
-    connect(edtPath, &QLineEdit::returnPressed, BitBtn1, qOverload<>(&QWidget::setFocus));
+    // Enter walks the boxes to "确定"; no button is the window's default, so a key in a box
+    // never starts a backup.
+    for (QWidget *box : std::initializer_list<QWidget *>{start.edtYear, start.cmbPhase, end.edtYear, end.cmbPhase})
+        WalkWithKeys(box);
+    WalkWithKeys(edtPath, BitBtn1);
 }
 
 void TfrmDataBackup::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    TLogsExitDialog::showEvent(event);
     GuardedCall([this] { FormShow(); }, this);
-}
-
-void TfrmDataBackup::closeEvent(QCloseEvent *event)
-{
-    FormClose();
-    QDialog::closeEvent(event);
 }
 
 void TfrmDataBackup::FormShow()
@@ -79,11 +72,6 @@ void TfrmDataBackup::FormShow()
     start.show(g_sCurPeriod);
     end.show(g_sCurPeriod);
     edtPath->setText(QDir::toNativeSeparators(ReadBackupFolder(QStringLiteral("PATH"), true)));
-}
-
-void TfrmDataBackup::FormClose()
-{
-    LogWindowExit(this);
 }
 
 void TfrmDataBackup::Button1Click()
@@ -103,8 +91,9 @@ void TfrmDataBackup::BitBtn1Click()
     const TBackupResult r = BackupPeriodData(
         QDir::fromNativeSeparators(edtPath->text()), start.code(), end.code(),
         [this](const QString &period) {
+            // An old archive goes only on a deliberate 是: 否 is the default.
             return mv::messageBox(QStringLiteral("备份期") + period + QStringLiteral("的备份数据已存在，是否覆盖？"),
-                                  QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONINFORMATION, this)
+                                  QStringLiteral("提示"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONINFORMATION, this)
                    == mv::IDYES;
         },
         [this](int position, int maximum) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frm_BackupPeriodBox.h"
+#include "fun_OpenerPatterns.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -11,7 +12,7 @@
 class QProgressBar;
 class QPushButton;
 
-class TfrmDataBackup : public QDialog {
+class TfrmDataBackup : public TLogsExitDialog {
     Q_OBJECT
 public:
     explicit TfrmDataBackup(QWidget *parent = nullptr);
@@ -25,13 +26,11 @@ public:
     QProgressBar *ProgressBar1;
 
     void FormShow();
-    void FormClose();
     void Button1Click();
     void BitBtn1Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 };
 
 extern QPointer<TfrmDataBackup> frmDataBackup;

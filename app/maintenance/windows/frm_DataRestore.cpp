@@ -9,7 +9,6 @@
 #include "var_GlobeUnit.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,7 +19,7 @@
 
 QPointer<TfrmDataRestore> frmDataRestore;
 
-TfrmDataRestore::TfrmDataRestore(QWidget *parent) : QDialog(parent)
+TfrmDataRestore::TfrmDataRestore(QWidget *parent) : TLogsExitDialog(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("数据恢复"));
@@ -55,7 +54,6 @@ TfrmDataRestore::TfrmDataRestore(QWidget *parent) : QDialog(parent)
     ProgressBar1->hide();
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn1->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ProgressBar1, 1);
     buttons->addStretch();
@@ -72,19 +70,19 @@ TfrmDataRestore::TfrmDataRestore(QWidget *parent) : QDialog(parent)
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { GuardedCall([this] { BitBtn1Click(); }, this); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { close(); });
-    connect(edtBackupPath, &QLineEdit::returnPressed, BitBtn1, qOverload<>(&QWidget::setFocus));
+    // Enter or Down walks the boxes, Up goes back; no button is the window's default, so a key
+    // in a box never starts a restore. From a path box Enter goes to "确定".
+    for (QWidget *box : std::initializer_list<QWidget *>{start.edtYear, start.cmbPhase, end.edtYear, end.cmbPhase, CheckBox1,
+                                                         CheckBox2})
+        WalkWithKeys(box);
+    WalkWithKeys(edtBackupPath, BitBtn1);
+    WalkWithKeys(Edit2, BitBtn1);
 }
 
 void TfrmDataRestore::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    TLogsExitDialog::showEvent(event);
     GuardedCall([this] { FormShow(); }, this);
-}
-
-void TfrmDataRestore::closeEvent(QCloseEvent *event)
-{
-    FormClose();
-    QDialog::closeEvent(event);
 }
 
 void TfrmDataRestore::FormShow()
@@ -96,11 +94,6 @@ void TfrmDataRestore::FormShow()
         mv::messageBox(QStringLiteral("没有备份的数据，无法恢复！"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
     edtBackupPath->setText(QDir::toNativeSeparators(folder));
     start.edtYear->setFocus();
-}
-
-void TfrmDataRestore::FormClose()
-{
-    LogWindowExit(this);
 }
 
 void TfrmDataRestore::Button1Click()

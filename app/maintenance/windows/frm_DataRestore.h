@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frm_BackupPeriodBox.h"
+#include "fun_OpenerPatterns.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -13,7 +14,7 @@ class QCheckBox;
 class QProgressBar;
 class QPushButton;
 
-class TfrmDataRestore : public QDialog {
+class TfrmDataRestore : public TLogsExitDialog {
     Q_OBJECT
 public:
     explicit TfrmDataRestore(QWidget *parent = nullptr);
@@ -31,7 +32,6 @@ public:
     QProgressBar *ProgressBar1;
 
     void FormShow();
-    void FormClose();
     void Button1Click();
     void Button2Click();
     void CheckBox1Click();
@@ -39,7 +39,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 };
 
 extern QPointer<TfrmDataRestore> frmDataRestore;

@@ -7,7 +7,6 @@
 #include "fun_PrintSchemePackage.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QGroupBox>
@@ -52,7 +51,7 @@ void layOut(QDialog *window, const QString &label, QLineEdit *path, QPushButton 
 
 } // namespace
 
-TfrmExportPrintScheme::TfrmExportPrintScheme(QWidget *parent) : QDialog(parent)
+TfrmExportPrintScheme::TfrmExportPrintScheme(QWidget *parent) : TLogsExitDialog(parent)
 {
     setWindowTitle(QStringLiteral("打印方案导出"));
     edtPath = new QLineEdit(this);
@@ -69,14 +68,8 @@ TfrmExportPrintScheme::TfrmExportPrintScheme(QWidget *parent) : QDialog(parent)
 
 void TfrmExportPrintScheme::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    TLogsExitDialog::showEvent(event);
     GuardedCall([this] { FormShow(); }, this);
-}
-
-void TfrmExportPrintScheme::closeEvent(QCloseEvent *event)
-{
-    LogWindowExit(this);
-    QDialog::closeEvent(event);
 }
 
 void TfrmExportPrintScheme::FormShow()
@@ -119,7 +112,7 @@ void TfrmExportPrintScheme::BitBtn1Click()
     }
 }
 
-TfrmInportPrintScheme::TfrmInportPrintScheme(QWidget *parent) : QDialog(parent)
+TfrmInportPrintScheme::TfrmInportPrintScheme(QWidget *parent) : TLogsExitDialog(parent)
 {
     setWindowTitle(QStringLiteral("打印方案导入"));
     Edit1 = new QLineEdit(this);
@@ -136,14 +129,8 @@ TfrmInportPrintScheme::TfrmInportPrintScheme(QWidget *parent) : QDialog(parent)
 
 void TfrmInportPrintScheme::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    TLogsExitDialog::showEvent(event);
     GuardedCall([this] { FormShow(); }, this);
-}
-
-void TfrmInportPrintScheme::closeEvent(QCloseEvent *event)
-{
-    LogWindowExit(this);
-    QDialog::closeEvent(event);
 }
 
 void TfrmInportPrintScheme::FormShow()

@@ -3,6 +3,8 @@
 // package into this database. The package service does the work.
 #pragma once
 
+#include "fun_OpenerPatterns.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -11,7 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class TfrmExportPrintScheme : public QDialog {
+class TfrmExportPrintScheme : public TLogsExitDialog {
     Q_OBJECT
 public:
     explicit TfrmExportPrintScheme(QWidget *parent = nullptr);
@@ -29,10 +31,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 };
 
-class TfrmInportPrintScheme : public QDialog {
+class TfrmInportPrintScheme : public TLogsExitDialog {
     Q_OBJECT
 public:
     explicit TfrmInportPrintScheme(QWidget *parent = nullptr);
@@ -50,7 +51,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 };
 
 extern QPointer<TfrmExportPrintScheme> frmExportPrintScheme;

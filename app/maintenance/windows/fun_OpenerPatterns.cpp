@@ -1,6 +1,7 @@
 #include "fun_OpenerPatterns.h"
 
 #include "MsgBox.h"
+#include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
 
 #include <memory>
@@ -63,4 +64,18 @@ void RunWithoutRight(const TDialogSource &window)
 void LogWindowExit(const QWidget *window)
 {
     LogFunctionExit(GetRightCodeByName(window->windowTitle().trimmed()));
+}
+
+void TLogsExitDialog::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        GuardedCall([this] { FormClose(); }, this);
+    }
+    QDialog::done(result);
+}
+
+void TLogsExitDialog::FormClose()
+{
+    LogWindowExit(this);
 }

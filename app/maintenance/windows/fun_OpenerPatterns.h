@@ -30,6 +30,20 @@ void RunWithoutRight(const TDialogSource &window);
 // Pattern B's close: the exit time for the right code of the window's caption.
 void LogWindowExit(const QWidget *window);
 
+// A window of pattern B. Every way it closes (the close box, "退出", Esc, its own close after
+// a run) ends in done(), so that is where its FormClose writes the exit time, once.
+class TLogsExitDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+    void done(int result) override;
+
+protected:
+    virtual void FormClose();
+
+private:
+    bool m_closed = false;
+};
+
 template <class Form>
 void OpenLoggedAroundModal(const QString &rightCode, QPointer<Form> &holder)
 {

@@ -138,15 +138,16 @@ TEST_P(BackupRestoreTest, BackupHoldsThePeriodsKindsTheSharedTablesAndTheCutPeri
     QStringList lower;
     for (const QString &l : manifest)
         lower.append(l.toLower());
-    for (const char *held : {"tb202401_clda", "tb202401_clrk", "tb202401_tcnr", "tbsysmsg", "tbxtjzq", "tb_contract", "tbstdprnprj"})
+    for (const char *held : {"tb202401_clda", "tb202401_clrk", "tb202401_tcnr", "tbsysmsg", "tbxtjzq", "tb_contract", "tbstdprnprj",
+                             "tb202401_bmyhda", "tbzgmxmx"})
         EXPECT_TRUE(lower.contains(QString::fromLatin1(held))) << held;
-    for (const char *left : {"tb202401_bmyhda", "tb202401_work", "tbzgmxmx", "tbrask", "tb202402_clda"})
+    for (const char *left : {"tb202401_work", "tbrask", "tb202402_clda"})
         EXPECT_FALSE(lower.contains(QString::fromLatin1(left))) << left;
     int expected = 2;
     for (const QString &t : GetTableNames(main()))
         expected += IsBackupPeriodTable(t, kOld) || IsSharedBackupTable(t.toUpper());
     EXPECT_EQ(manifest.size(), expected);
-    EXPECT_EQ(expected, 2 + 37 + 24);
+    EXPECT_EQ(expected, 2 + 38 + 25);
 
     // The second period's copy names it current and cuts the period table there; the live
     // parameter stays.
@@ -275,6 +276,48 @@ TEST_P(BackupRestoreTest, RestoreGivesBackEveryTableTheArchiveHoldsAndLeavesTheR
     EXPECT_EQ(count("select count(distinct c_pkid) from tb_Contract"), 3);
 }
 
+// The departments' bank accounts and the lines of the provisionally valued goods travel
+// with the period: a restore into a database that lost them (the period's table dropped)
+// brings them back. An archive written before they were backed up restores all the same and
+// leaves them as they are.
+TEST_P(BackupRestoreTest, BankAccountsAndProvisionalLinesComeBackAndOlderArchivesStillRestore)
+{
+    mv::Connection &c = main();
+    const QString banks = table(kOld, "_Bmyhda");
+    put(banks, {{"f_bmbm", QString("D1")}, {"f_khh", QStringLiteral("工商银行")}, {"f_zh", QString("6222001")}});
+    put("tbzgmxmx", {{"f_djh", QString("00000003")}, {"f_rkrq", QString("20240110")}, {"f_dnxh", 1}, {"f_clbm", QString("M001")},
+                     {"f_scbz", QString("0")}});
+    const QStringList savedBanks = DumpTable(c, banks), savedLines = DumpTable(c, "tbzgmxmx");
+    ASSERT_EQ(backup(kOld, kOld).code, 0);
+    // The same period once more, staged without the two tables as an older release did.
+    const QString older = path("older");
+    QDir().mkpath(older);
+    {
+        QStringList names = GetTableNames(c);
+        names.removeIf([](const QString &n) { return n.compare("tbzgmxmx", Qt::CaseInsensitive) == 0 || n.endsWith("_bmyhda", Qt::CaseInsensitive); });
+        QTemporaryDir stage;
+        StageBackupPeriod(kOld, names, stage.path());
+        ASSERT_TRUE(PackFolderReplacing(stage.path(), older, kOld, 2000000, nullptr));
+    }
+
+    c.run("drop table " + banks);
+    c.run("delete from tbzgmxmx");
+    TRestoreResult r = RestorePeriodData(m_folder, kOld, kOld, false, kOld);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(DumpTable(c, banks), savedBanks);
+    EXPECT_EQ(DumpTable(c, "tbzgmxmx"), savedLines);
+
+    put(banks, {{"f_bmbm", QString("D2")}, {"f_khh", QStringLiteral("农业银行")}, {"f_zh", QString("6228")}});
+    c.run("update tbzgmxmx set f_clbm='M002'");
+    c.run("delete from " + table(kOld, "_clda"));
+    const QStringList laterBanks = DumpTable(c, banks), laterLines = DumpTable(c, "tbzgmxmx");
+    r = RestorePeriodData(older, kOld, kOld, false, kOld);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_GT(count("select count(*) from " + table(kOld, "_clda")), 0) << "the older archive restored the period";
+    EXPECT_EQ(DumpTable(c, banks), laterBanks);
+    EXPECT_EQ(DumpTable(c, "tbzgmxmx"), laterLines);
+}
+
 TEST_P(BackupRestoreTest, ArchiveOnlyRestoreChangesOnlyMasterDataKitsAndLevelParameters)
 {
     ASSERT_EQ(backup(kOld, kOld).code, 0);
@@ -292,7 +335,7 @@ TEST_P(BackupRestoreTest, ArchiveOnlyRestoreChangesOnlyMasterDataKitsAndLevelPar
     for (auto it = before.begin(); it != before.end(); ++it) {
         const QString t = it.key();
         const QString prefix = "tb" + kNext + "_";
-        const bool master = t.startsWith(prefix) && (t.contains("da") || t.endsWith("_tcnr")) && !t.endsWith("_bmyhda");
+        const bool master = t.startsWith(prefix) && (t.contains("da") || t.endsWith("_tcnr"));
         if (master) {
             EXPECT_EQ(after.value(t), january.value("tb" + kOld + t.mid(8))) << t.toStdString();
         } else if (t != "tbsysmsg") {

@@ -15,9 +15,11 @@
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace mainttest;
 
@@ -179,6 +181,111 @@ TEST_P(BackupWindowTest, PrintSchemesExportedAndImportedFromTheWindows)
                                                       QStringLiteral("导入单据打印方案成功！")}));
     }
     EXPECT_EQ(exitRows("060502") + exitRows("060503"), 2);
+}
+
+// Keys as a user presses them: each goes to the control that has the focus.
+QWidget *press(QWidget *window, Qt::Key key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_NE(focus, nullptr);
+    QTest::keyClick(focus ? focus : window, key);
+    return QApplication::focusWidget();
+}
+
+void activate(QWidget *window)
+{
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+TEST_P(BackupWindowTest, KeysWalkTheBoxesAndOnlyConfirmStartsABackupOrARestore)
+{
+    SeedPeriod();
+    const QString folder = path("backups");
+    QDir().mkpath(folder);
+    const QString archive = QDir(folder).filePath(kOld + ".QRC");
+    {
+        mvtest::DialogScript script;
+        drive<TfrmDataBackup>(OpenDataBackupForm, "060601", script, [&](TfrmDataBackup *w) {
+            activate(w);
+            w->edtPath->setText(folder);
+            w->start.edtYear->setFocus();
+            // Enter walks start year, period, end year, period, folder and then "确定".
+            EXPECT_EQ(press(w, Qt::Key_Return), w->start.cmbPhase);
+            EXPECT_EQ(press(w, Qt::Key_Return), w->end.edtYear);
+            EXPECT_EQ(press(w, Qt::Key_Return), w->end.cmbPhase);
+            EXPECT_EQ(press(w, Qt::Key_Up), w->end.edtYear);
+            EXPECT_EQ(press(w, Qt::Key_Down), w->end.cmbPhase);
+            EXPECT_EQ(w->end.cmbPhase->currentText(), kOld.right(2)) << "the arrows move, they do not change the period";
+            EXPECT_EQ(press(w, Qt::Key_Return), w->edtPath);
+            EXPECT_EQ(press(w, Qt::Key_Return), w->BitBtn1);
+            EXPECT_FALSE(QFileInfo::exists(archive)) << "no key in a box starts the backup";
+            EXPECT_EQ(script.count(), 1);
+            // "确定" itself starts it; a second run asks before the archive goes, 否 first.
+            press(w, Qt::Key_Return);
+            EXPECT_TRUE(QFileInfo::exists(archive));
+            // The archive library's progress window took the activation; a desktop gives it back
+            // when that window closes, the offscreen one does not.
+            activate(w);
+            w->BitBtn1->setFocus();
+            press(w, Qt::Key_Return);
+            EXPECT_TRUE(w->isVisible());
+        }, {mv::IDOK, mv::IDNO});
+        const QList<mv::DialogRequest> shown = script.shown();
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_EQ(shown[1].text, QStringLiteral("备份成功！"));
+        EXPECT_EQ(shown[2].text, QStringLiteral("备份期202401的备份数据已存在，是否覆盖？"));
+        EXPECT_EQ(shown[2].buttons, mv::MB_YESNO | mv::MB_DEFBUTTON2) << "Enter on the question keeps the old archive";
+    }
+    main().run("delete from " + table(kOld, "_clda"));
+    mvtest::DialogScript script;
+    drive<TfrmDataRestore>(OpenDataRestoreForm, "060602", script, [&](TfrmDataRestore *w) {
+        activate(w);
+        w->start.edtYear->setFocus();
+        EXPECT_EQ(press(w, Qt::Key_Return), w->start.cmbPhase);
+        EXPECT_EQ(press(w, Qt::Key_Down), w->end.edtYear);
+        EXPECT_EQ(press(w, Qt::Key_Up), w->start.cmbPhase);
+        EXPECT_EQ(w->start.cmbPhase->currentText(), kOld.right(2));
+        EXPECT_EQ(press(w, Qt::Key_Down), w->end.edtYear);
+        EXPECT_EQ(press(w, Qt::Key_Return), w->end.cmbPhase);
+        EXPECT_EQ(press(w, Qt::Key_Return), w->edtBackupPath);
+        EXPECT_EQ(press(w, Qt::Key_Return), w->BitBtn1);
+        EXPECT_EQ(count("select count(*) from " + table(kOld, "_clda")), 0) << "no key in a box starts the restore";
+        EXPECT_TRUE(w->isVisible());
+        w->CheckBox2->setFocus();
+        EXPECT_EQ(press(w, Qt::Key_Return), w->Edit2->isEnabled() ? static_cast<QWidget *>(w->Edit2) : w->BitBtn1);
+        EXPECT_FALSE(w->CheckBox2->isChecked());
+        w->BitBtn1->setFocus();
+        press(w, Qt::Key_Return);
+        EXPECT_FALSE(w->isVisible()) << "the window closes after a restore";
+    }, {mv::IDOK});
+    EXPECT_EQ(script.texts().mid(1), QStringList({QStringLiteral("恢复数据成功！")}));
+    EXPECT_GT(count("select count(*) from " + table(kOld, "_clda")), 0);
+}
+
+// Esc closes each of the four windows as "退出" does, and the log gets its exit time.
+TEST_P(BackupWindowTest, EscapeClosesTheWindowsWithTheirExitTimeLogged)
+{
+    const struct { void (*opener)(const QString &); const char *code; } windows[] = {
+        {OpenDataBackupForm, "060601"}, {OpenDataRestoreForm, "060602"},
+        {OpenExportPrintSchemeForm, "060502"}, {OpenInportPrintSchemeForm, "060503"}};
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.code);
+        mvtest::DialogScript script;
+        script.answerWith([&](const mv::DialogRequest &req) {
+            if (!req.dialog)
+                return mv::DialogReply{mv::IDOK, QString()};
+            req.dialog->show();
+            activate(req.dialog);
+            press(req.dialog, Qt::Key_Escape);
+            EXPECT_FALSE(req.dialog->isVisible());
+            return mv::DialogReply{QDialog::Rejected, QString()};
+        });
+        w.opener(QString::fromLatin1(w.code));
+        EXPECT_EQ(exitRows(QString::fromLatin1(w.code)), 1);
+        EXPECT_EQ(count("select count(*) from " + table(kOld, "_czrz") + " where f_qxbm=?", {QString::fromLatin1(w.code)}), 1);
+    }
+    EXPECT_TRUE(frmDataBackup.isNull() && frmDataRestore.isNull() && frmExportPrintScheme.isNull() && frmInportPrintScheme.isNull());
 }
 
 MORVANE_DB_SUITE(BackupWindowTest);

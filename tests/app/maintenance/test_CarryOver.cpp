@@ -264,26 +264,40 @@ TEST_P(CarryOverTest, ColumnsInAnotherOrderAreCopiedByName)
     EXPECT_EQ(DumpPeriod(c, kOld), before);
 }
 
-TEST_P(CarryOverTest, CarryBackRefusalsAndADuplicateBillNameTheirTable)
+TEST_P(CarryOverTest, CarryBackRefusalsAndBillNumbersBothPeriodsGaveAreNamedFirst)
 {
     mv::Connection &c = main();
     EXPECT_EQ(PreviousPeriod(kOld), QString()) << "the first period has none before it";
     ASSERT_TRUE(carryOver().ok);
-    const QMap<QString, QStringList> oldState = DumpPeriod(c, kOld), nextState = DumpPeriod(c, kNext);
-    // A bill of the new period whose number and line the old period holds already.
+    const QMap<QString, QStringList> oldState = DumpPeriod(c, kOld);
+    // Bills of the new period under numbers the old period gave too, as each new period
+    // proposes 00000001 again: a profit-and-loss bill and an in-store bill.
     c.run("insert into " + table(kNext, "_clsy") + "(f_syrq,f_clbm,f_djh,f_dnxh,f_sylx,f_ckbm,f_cwbm,f_scbz) "
           "select '20240206',f_clbm,f_djh,f_dnxh,f_sylx,f_ckbm,f_cwbm,f_scbz from " + table(kOld, "_clsy"));
+    const QString inStore = text("select min(f_djh) from " + table(kOld, "_clrk"));
+    ASSERT_EQ(count("select count(*) from " + table(kNext, "_clrk") + " where f_djh=?", {inStore}), 0);
+    put(table(kNext, "_clrk"), {{"f_rkrq", QString("20240207")}, {"f_clbm", QString("M001")}, {"f_djh", inStore}, {"f_dnxh", 1},
+                                {"f_ckbm", QString("01")}, {"f_cwbm", QString("A")}, {"f_sl", 1}, {"f_scbz", QString("0")}});
     const QMap<QString, QStringList> withDuplicate = DumpPeriod(c, kNext);
     const TCarryResult r = CarryBackPeriod(kNext, kOld);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, QStringLiteral("结转失败,请稍侯重试!"));
-    EXPECT_EQ(r.tableMessage, QStringLiteral("结转表tb202402_clsy返回上期时出错！\r可能是表中有重复数据。"));
+    EXPECT_EQ(r.tableMessage, QStringLiteral("本期有与上期相同单据号的单据，不能结转回上期，数据未作任何改动：\r"
+                                             "结转表tb202402_clsy：") + text("select min(f_djh) from " + table(kOld, "_clsy"))
+                                  + QStringLiteral("\r结转表tb202402_clrk：") + inStore);
     EXPECT_EQ(DumpPeriod(c, kOld), oldState);
     EXPECT_EQ(DumpPeriod(c, kNext), withDuplicate);
     EXPECT_EQ(g_sCurPeriod, kNext);
+    EXPECT_EQ(GetSysParam("DQYWQ"), kNext);
     // Only the period just before may be named.
     EXPECT_FALSE(CarryBackPeriod(kNext, "202312").ok);
-    Q_UNUSED(nextState);
+    // Once the numbers differ the bills come back.
+    c.run("update " + table(kNext, "_clrk") + " set f_djh='90000001' where f_djh=?", {inStore});
+    c.run("update " + table(kNext, "_clsy") + " set f_djh='90000002' where f_syrq='20240206'");
+    ASSERT_TRUE(CarryBackPeriod(kNext, kOld).ok);
+    EXPECT_EQ(count("select count(*) from " + table(kOld, "_clrk") + " where f_djh in ('90000001', ?)", {inStore}),
+              count("select count(*) from " + table(kOld, "_clrk") + " where f_djh=?", {inStore}) + 1);
+    EXPECT_EQ(count("select count(*) from " + table(kOld, "_clsy") + " where f_djh='90000002'"), 1);
 }
 
 TEST_P(CarryOverTest, CarryBackAddsMissingKeysAndKeepsThePreviousOpenings)

@@ -315,6 +315,42 @@ TEST_P(AdjustTest, TheOpeningSchemePostsOnceAndTheBillSchemeLeavesItsRowsPosted)
     EXPECT_EQ(count("select count(*) from tb202301_pdsy where f_jzbz=1 and f_jzfa=1"), 4) << "a re-check keeps them posted";
 }
 
+// The opening scheme leaves its differences in the opening only: a re-posting rebuilds that
+// opening and must count them again, in the first period and after a previous closing.
+TEST_P(AdjustTest, RepostingKeepsTheDifferencesPostedToTheOpening)
+{
+    bookRows(3);
+    {
+        // An opening-stock line, posted as the opening entry posts it.
+        mv::Transaction tx(main());
+        main().run("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,f_rkrq,f_scrq,"
+                   "f_bzq,f_zdrbm,f_scbz) values('QC01',1,'20230101','01','P01','001','个','',5,5,2,10,'','',0,'ADMIN','0')");
+        TStockPoster poster(main(), "202301");
+        poster.Post(ttPeriod, {"01", "P01", "001"}, "qc", 5, 10);
+        poster.Post(ttPeriodBatch, {"01", "P01", "001", ""}, "qc", 5, 10);
+        poster.Flush();
+        tx.commit();
+    }
+    ASSERT_EQ(RunStockTakeAdjustment(request(asOpeningStock)).status, TAdjustResult::Done);
+    // Rows of the bill scheme in another store room stay out of the opening.
+    main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','02','A','002','',4,8,2)");
+    ASSERT_EQ(RunStockTakeAdjustment({asProfitLossBills, 20, "20230120", "02", ""}).status, TAdjustResult::Done);
+    EXPECT_EQ(pair("tb202301_clyhj", "f_qcsl"), 2.0) << "5 of opening stock, three losses of 1";
+    const auto adjusted = totals("202301");
+    ASSERT_TRUE(RebuildPeriodTotals("202301", rkAll).ok());
+    expectNear(adjusted, totals("202301"), "re-posting the period of the count");
+
+    // In the next period the difference is part of the previous closing, and a transfer of
+    // that period adds to it.
+    openSecondPeriod();
+    main().run("insert into tb202302_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230220','01','P09','001','',2,3,1.5)");
+    ASSERT_EQ(RunStockTakeAdjustment({asOpeningStock, 20, "20230220", "01", ""}).status, TAdjustResult::Done);
+    const auto second = totals("202302");
+    ASSERT_TRUE(RebuildPeriodTotals("202302", rkAll).ok());
+    expectNear(second, totals("202302"), "re-posting the next period");
+    EXPECT_EQ(value("select f_qcsl from tb202302_clyhj where f_cwbm='P09'").toDouble(), -2.0);
+}
+
 TEST_P(AdjustTest, APrefixLimitsTheRemovalOfEarlierLinesAndOneLineBillsWork)
 {
     bookRows(2, "001");
@@ -329,15 +365,15 @@ TEST_P(AdjustTest, APrefixLimitsTheRemovalOfEarlierLinesAndOneLineBillsWork)
     EXPECT_EQ(pair("tb202301_clyhj", "f_shsl"), 7.0);
 }
 
-TEST_P(AdjustTest, NothingDifferingWritesNoBillAndLinesPerBillAreChecked)
+TEST_P(AdjustTest, NothingDifferingWritesNoBillYetTakesANumberAndLinesPerBillAreChecked)
 {
     main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje) values('20230120','01','A','001','',0,5)");
-    const QString number = ReadNextBillNumber(bnProfitLoss);
+    WriteNextBillNumber(bnProfitLoss, "00000007");
     const TAdjustResult r = RunStockTakeAdjustment(request(asProfitLossBills));
     EXPECT_EQ(r.status, TAdjustResult::Done);
     EXPECT_EQ(r.postedRows, 0);
     EXPECT_EQ(count("select count(*) from tb202301_clsy"), 0);
-    EXPECT_EQ(ReadNextBillNumber(bnProfitLoss), number);
+    EXPECT_EQ(ReadNextBillNumber(bnProfitLoss), "00000008") << "the counter moves on by one";
     EXPECT_EQ(RunStockTakeAdjustment({asProfitLossBills, 20, "20230120", "02", ""}).status, TAdjustResult::NothingToPost);
     int n = 0;
     EXPECT_EQ(CheckLinesPerBillText("", &n), "请输入单据行数");
