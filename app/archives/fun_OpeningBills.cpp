@@ -1,6 +1,7 @@
 #include "fun_OpeningBills.h"
 
 #include "Database.h"
+#include "fun_BillSave.h"
 #include "Registry.h"
 #include "dmd_DataModule.h"
 #include "fun_StockGoodsInit.h"
@@ -144,6 +145,10 @@ int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpening
             numbers.append({OpeningNumber(line.amount, "金额"), dues ? 0.0 : OpeningNumber(line.tax, "税金")});
 
         mv::Transaction tx(conn);
+        QStringList locked{head.billNo};
+        if (loadedBillNo)
+            locked << *loadedBillNo;
+        LockBills(conn, period, OpeningBillTableSuffix(kind), locked);
         TStockPoster poster(conn, period);
         if (loadedBillNo)
             takeBack(conn, poster, kind, table, *loadedBillNo);
@@ -188,6 +193,7 @@ void DeleteOpeningBill(TOpeningBillKind kind, const QString &period, const QStri
 {
     mv::Connection &conn = MainConnection();
     mv::Transaction tx(conn);
+    LockBill(conn, period, OpeningBillTableSuffix(kind), billNo);
     TStockPoster poster(conn, period);
     takeBack(conn, poster, kind, mv::periodTable(period, OpeningBillTableSuffix(kind)), billNo);
     tx.commit();

@@ -1,6 +1,7 @@
 #include "fun_StockGoodsInit.h"
 
 #include "Database.h"
+#include "fun_BillSave.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_OpeningBills.h"
@@ -93,9 +94,15 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
         mv::Connection &conn = MainConnection();
         const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
         mv::Transaction tx(conn);
+        QStringList numbers{billNo};
+        if (oldLines && !oldLines->isEmpty())
+            numbers << oldLines->first().billNo;
+        LockBills(conn, period, QStringLiteral("_clkccsh"), numbers);
         TOpeningTotals totals(conn, period);
-        if (oldLines)
-            reverseAndDelete(conn, totals, table, *oldLines, batchMode);
+        // What is stored now is taken back, read under the lock: another desktop may have
+        // changed or deleted the bill since this one loaded it.
+        if (oldLines && !oldLines->isEmpty())
+            reverseAndDelete(conn, totals, table, LoadOpeningStoredLines(period, oldLines->first().billNo), batchMode);
         if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
                         {billNo})
                 .toInt()
@@ -139,10 +146,14 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
 
 void DeleteOpeningBill(const QString &period, const QList<TOpeningStoredLine> &oldLines, bool batchMode)
 {
+    if (oldLines.isEmpty())
+        return;
     mv::Connection &conn = MainConnection();
     mv::Transaction tx(conn);
+    LockBill(conn, period, QStringLiteral("_clkccsh"), oldLines.first().billNo);
     TOpeningTotals totals(conn, period);
-    reverseAndDelete(conn, totals, mv::periodTable(period, QStringLiteral("_clkccsh")), oldLines, batchMode);
+    reverseAndDelete(conn, totals, mv::periodTable(period, QStringLiteral("_clkccsh")),
+                     LoadOpeningStoredLines(period, oldLines.first().billNo), batchMode);
     tx.commit();
 }
 

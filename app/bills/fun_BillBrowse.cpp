@@ -86,21 +86,27 @@ void deriveFromAmount(TBillLine &l, double amount)
     l.f_hsdj = l.f_sl == 0 ? l.f_dj : RoundByKind(12, l.f_hsje / l.f_sl);
 }
 
-// Runs body in one transaction on the bill connection; false (rolled back) on a database
-// error.
-bool inTransaction(const std::function<bool(mv::Connection &)> &body)
+// Runs body in one transaction on the bill connection (again after a deadlock); false
+// (rolled back) when body refuses or the database fails, with the database's message for
+// the user, where it has one, in *message.
+bool inTransaction(const std::function<bool(mv::Connection &)> &body, QString *message)
 {
     mv::Connection &conn = BillConnection();
     try {
         if (conn.inTransaction())
             conn.rollback();
-        mv::Transaction tx(conn);
-        if (!body(conn))
-            return false;
-        tx.commit();
-        return true;
+        bool done = false;
+        mv::retryOnConflict([&] {
+            mv::Transaction tx(conn);
+            done = body(conn);
+            if (done)
+                tx.commit();
+        });
+        return done;
     } catch (const mv::DbError &e) {
         qWarning().noquote() << "bill delete failed:" << e.message();
+        if (message)
+            *message = e.userMessage();
         return false;
     }
 }
@@ -378,26 +384,34 @@ QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &
     return QString();
 }
 
-bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode)
+bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode, QString *message)
 {
     const TBrowseKind &k = BrowseKind(kind);
-    return inTransaction([&](mv::Connection &conn) {
-        if (!BillDeleteRefusal(kind, period, number, operatorCode).isEmpty())
-            return false;
-        const QString table = mv::periodTable(period, k.suffix);
-        const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
-        LockBillRows(conn, table, number);
-        // Some kinds' reversal takes back what it finds without saying whether it found
-        // anything: a number without live rows any more is looked at here.
-        if (!hasLiveRows(conn, table, number))
-            return false;
-        if (!k.reverse(period, number))
-            return false;
-        conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + byNumber + QStringLiteral(" and f_scbz='1'"), {number});
-        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + byNumber + QStringLiteral(" and f_scbz='0'"),
-                 {number});
-        return true;
-    });
+    if (message)
+        message->clear();
+    return inTransaction(
+        [&](mv::Connection &conn) {
+            // The lock first: the bill is read only once no other desktop can change it.
+            if (mv::isPeriodCode(period))
+                LockBill(conn, period, k.suffix, number);
+            const QString refusal = BillDeleteRefusal(kind, period, number, operatorCode);
+            if (!refusal.isEmpty()) {
+                if (message)
+                    *message = refusal;
+                return false;
+            }
+            const QString table = mv::periodTable(period, k.suffix);
+            const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
+            if (!k.reverse(period, number))
+                return false;
+            conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + byNumber + QStringLiteral(" and f_scbz='1'"),
+                     {number});
+            conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + byNumber
+                         + QStringLiteral(" and f_scbz='0'"),
+                     {number});
+            return true;
+        },
+        message);
 }
 
 QStringList BillNumbersInRange(const QString &tableSuffix, QString first, QString last)

@@ -72,10 +72,13 @@ bool BillInDateRange(const TBillTable &table, const QString &period, const QStri
 // for a bill of another than the current period, "你无权对该单据删除" for another maker's;
 // empty when the delete may go on.
 QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode);
-// In one transaction: takes the live bill back out of the totals, drops the number's earlier
-// deleted copy and marks the live rows deleted. False, with nothing changed, when it is
-// refused (see above), the number has no live rows or the database fails.
-bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode);
+// In one transaction, under the bill lock: takes the live bill back out of the totals, drops
+// the number's earlier deleted copy and marks the live rows deleted. False, with nothing
+// changed, when it is refused (see above; the refusal, "该单据不存在" when another desktop
+// deleted it first, in *message), or the database fails (its words for the user, where the
+// database layer has them, in *message, else it stays empty).
+bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode,
+                       QString *message = nullptr);
 
 // The live bill numbers of the current period's table from first to last, both included, as
 // texts and in text order; the ends are swapped when first is greater.

@@ -36,18 +36,27 @@ QString BillStepMessage(int step, const QString &lineTableMessage)
     }
 }
 
+QString DatabaseFailureMessage(const mv::DbError &error, const QString &stepMessage)
+{
+    const QString words = error.userMessage();
+    return words.isEmpty() ? stepMessage : words;
+}
+
 int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body, const QString &lineTableMessage,
-                QString *message)
+                QString *message, const QString &number)
 {
     int step = 0;
     try {
         mv::Connection &conn = BillConnection();
         if (conn.inTransaction())
             conn.rollback();
-        TStockPoster poster(conn, g_sCurPeriod);
-        mv::Transaction tx(conn);
-        body(conn, poster, step);
-        tx.commit();
+        mv::retryOnConflict([&] {
+            step = 0;
+            TStockPoster poster(conn, g_sCurPeriod);
+            mv::Transaction tx(conn);
+            body(conn, poster, step);
+            tx.commit();
+        });
         if (message)
             message->clear();
         return kBillSaved;
@@ -58,7 +67,9 @@ int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &
     } catch (const mv::DbError &e) {
         qWarning().noquote() << "bill save failed at step" << step << ":" << e.message();
         if (message)
-            *message = BillStepMessage(step, lineTableMessage);
+            *message = e.failure() == mv::DbFailure::Constraint && step == 0 && !number.isEmpty()
+                           ? QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number)
+                           : DatabaseFailureMessage(e, BillStepMessage(step, lineTableMessage));
         return step;
     }
 }
@@ -79,13 +90,38 @@ void RefuseBillNumber(const QString &number)
     throw TBillRefused(QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number));
 }
 
-void LockBillRows(mv::Connection &conn, const QString &table, const QString &number)
+qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix, const QString &number)
 {
+    // FNV-1a over the UTF-8 of the three parts: the same key on every desktop and release.
+    const QByteArray text = (period + QChar(0x1f) + suffix + QChar(0x1f) + mv::compareKey(number, kind)).toUtf8();
+    quint64 h = 14695981039346656037ULL;
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ULL;
+    }
+    return static_cast<qint64>(h);
+}
+
+void LockBills(mv::Connection &conn, const QString &period, const QString &suffix, const QStringList &numbers)
+{
+    if (!conn.inTransaction())
+        throw mv::DbError(QStringLiteral("bill lock outside a transaction"));
     if (conn.kind() != mv::DbKind::SqlServer)
         return;
-    conn.query(QStringLiteral("select f_djh from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
-                   + QStringLiteral(" and f_scbz='0' for update"),
-               {number});
+    QList<qint64> keys;
+    for (const QString &number : numbers) {
+        const qint64 key = BillLockKey(conn.kind(), period, suffix, number);
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (qint64 key : keys)
+        conn.query(QStringLiteral("select pg_advisory_xact_lock(cast(? as bigint))"), {key});
+}
+
+void LockBill(mv::Connection &conn, const QString &period, const QString &suffix, const QString &number)
+{
+    LockBills(conn, period, suffix, {number});
 }
 
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number)
@@ -171,8 +207,14 @@ int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QStrin
     return RunBillSave(
         [&](mv::Connection &conn, TStockPoster &poster, int &step) {
             const QString table = mv::periodTable(g_sCurPeriod, parts.suffix);
+            // Both numbers' locks before anything of either bill is read.
+            QStringList numbers;
+            if (edit.editing)
+                numbers << edit.storedNumber;
+            if (parts.count > 0)
+                numbers << parts.number;
+            LockBills(conn, g_sCurPeriod, parts.suffix, numbers);
             if (edit.editing) {
-                LockBillRows(conn, table, edit.storedNumber);
                 parts.reverse(conn, poster, edit.storedNumber);
                 DeleteLiveBillRows(conn, table, edit.storedNumber);
             }
@@ -193,7 +235,7 @@ int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QStrin
                 poster.Flush();
             }
         },
-        parts.lineTableMessage, message);
+        parts.lineTableMessage, message, parts.number);
 }
 
 int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, const QString &storeColumn, const TBillEditState &edit,

@@ -20,6 +20,7 @@ class QSqlQuery;
 class TStockPoster;
 namespace mv {
 class Connection;
+class DbError;
 enum class DbKind;
 }
 
@@ -39,11 +40,19 @@ QString BillStepMessage(int step, const QString &lineTableMessage);
 // Runs body in one transaction on BillConnection() (a transaction found open is rolled
 // back first). body sets step before each step it starts; a database error rolls back and
 // returns the step reached, with the step's message (or, when the bill number is taken, a
-// message saying so) in *message.
+// message saying so) in *message. A failure the database layer recognises (disk full, file
+// not writable, server gone, another program holding the file) says so instead of the step;
+// a transaction the server ends as a deadlock runs again a few times before it says that
+// another desktop is saving the same data. A key refusing a row of the bill (number given)
+// says the number is taken.
 // body's poster (current period) outlives the transaction, so its prepared statements are
 // released after the rollback, not inside an aborted transaction.
 int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body, const QString &lineTableMessage,
-                QString *message);
+                QString *message, const QString &number = QString());
+
+// The message for a database error that ended a change of stored data: the layer's own words
+// for what it recognises, else the caller's (the step's) message.
+QString DatabaseFailureMessage(const mv::DbError &error, const QString &stepMessage);
 
 // What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.
 struct TBillSaveParts {
@@ -96,11 +105,21 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
 // Ends the save: the number is taken ("单据号“number”已经被使用，请换一个单据号！").
 [[noreturn]] void RefuseBillNumber(const QString &number);
 
-// Locks the live rows of a stored bill until the transaction ends, before a change, delete or
-// confirmation reads them: a second desktop doing the same waits and then reads what the
-// first left, so nothing is taken back or posted twice. The embedded database needs no lock:
-// it lets one transaction write at a time and fails a second one that read before it.
-void LockBillRows(mv::Connection &conn, const QString &table, const QString &number);
+// The bill lock: taken before the first read of a stored bill by everything that changes it
+// (save over it, delete, confirm) and by a save under a new number, held until the
+// transaction ends. It is keyed by period, bill kind (the line table's suffix, "_clrk") and
+// the number as the database compares it, and it outlives the bill's rows: a second desktop
+// changing, deleting or confirming the same bill waits, then reads what the first left, so
+// nothing is taken back or posted twice and two spellings of one number ("R0001", "r0001")
+// never both become live bills. On the server it is a transaction-scoped advisory lock; the
+// file database lets one transaction write at a time (each begins with the write lock), so
+// there the lock is already held. Throws DbError outside a transaction.
+void LockBill(mv::Connection &conn, const QString &period, const QString &suffix, const QString &number);
+// The locks of several numbers (a change that moves a bill to another number), always taken
+// in the same order, so that two desktops never wait for each other.
+void LockBills(mv::Connection &conn, const QString &period, const QString &suffix, const QStringList &numbers);
+// The advisory lock's key: a stable 64-bit hash of the period, kind and compared number.
+qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix, const QString &number);
 
 // Deletes the live rows of the number.
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number);

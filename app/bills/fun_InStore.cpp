@@ -156,6 +156,7 @@ bool MarkIndentLinesReceived(const TInStoreRecords &lines)
 {
     mv::Connection &conn = BillConnection();
     QSet<QString> done;
+    QStringList orders;
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_cgddmx"));
     for (int i = 0; i < lines.GetCount(); ++i) {
         const QString order = lines.GetItem(i)->f_ddh;
@@ -163,9 +164,15 @@ bool MarkIndentLinesReceived(const TInStoreRecords &lines)
         if (order.trimmed().isEmpty() || done.contains(key))
             continue;
         done.insert(key);
+        orders.append(order);
+    }
+    // The orders' own locks: a desktop changing one of them at the same moment would
+    // otherwise write its lines back without the mark.
+    if (!orders.isEmpty())
+        LockBills(conn, g_sCurPeriod, QStringLiteral("_cgddmx"), orders);
+    for (const QString &order : orders)
         conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_rkbz=1 where ") + mv::textEquals(QStringLiteral("f_djh")),
                  {order});
-    }
     return true;
 }
 

@@ -52,31 +52,44 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
             conn.rollback();
         const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"));
         const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
-        mv::Transaction tx(conn);
-        LockBillRows(conn, table, number);
-        // A second confirmation (another window, another desktop) finds the first one's stamps.
-        if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + byNumber
-                            + QStringLiteral(" and f_scbz='0' and f_qrbz='0'"),
-                        {number})
-                .toInt()
-            > 0)
-            return TServiceResult::refused(QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
-        TInStoreRecords lines;
-        if (!LoadBrowseBill(g_sCurPeriod, number, lines))
-            return TServiceResult::refused(QStringLiteral("该单据不存在"));
-        PostInStoreDayTotal(lines);
-        PostInStorePeriodTotal(lines);
-        PostInStoreDayBatch(lines);
-        PostInStorePeriodBatch(lines);
-        PostInStoreDayPayable(lines);
-        PostInStorePeriodPayable(lines);
-        WriteInStoreLastPrices(conn, lines);
-        const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
-        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_qrbz='0',f_qrrq=?,f_qrr=? where ") + byNumber
-                     + QStringLiteral(" and f_scbz='0'"),
-                 {today, operatorCode, number});
-        tx.commit();
-        return {TServiceResult::Done, 0, today};
+        TServiceResult result;
+        mv::retryOnConflict([&] {
+            mv::Transaction tx(conn);
+            // The bill is read only under its lock: a change or a second confirmation of
+            // another desktop is over, and this one sees what it left.
+            LockBill(conn, g_sCurPeriod, QStringLiteral("_clrk"), number);
+            // A second confirmation (another window, another desktop) finds the first one's stamps.
+            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + byNumber
+                                + QStringLiteral(" and f_scbz='0' and f_qrbz='0'"),
+                            {number})
+                    .toInt()
+                > 0) {
+                result = TServiceResult::refused(QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
+                return;
+            }
+            TInStoreRecords lines;
+            if (!LoadBrowseBill(g_sCurPeriod, number, lines)) {
+                result = TServiceResult::refused(QStringLiteral("该单据不存在"));
+                return;
+            }
+            PostInStoreDayTotal(lines);
+            PostInStorePeriodTotal(lines);
+            PostInStoreDayBatch(lines);
+            PostInStorePeriodBatch(lines);
+            PostInStoreDayPayable(lines);
+            PostInStorePeriodPayable(lines);
+            WriteInStoreLastPrices(conn, lines);
+            const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+            conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_qrbz='0',f_qrrq=?,f_qrr=? where ") + byNumber
+                         + QStringLiteral(" and f_scbz='0'"),
+                     {today, operatorCode, number});
+            tx.commit();
+            result = {TServiceResult::Done, 0, today};
+        });
+        return result;
+    } catch (const mv::DbError &e) {
+        qWarning().noquote() << "in-store confirmation failed:" << e.message();
+        return TServiceResult::failed(DatabaseFailureMessage(e, QStringLiteral("审核时出现错误，审核已撤销，单据仍为未审核！")));
     } catch (const std::exception &e) {
         qWarning().noquote() << "in-store confirmation failed:" << ErrorText(e);
         return TServiceResult::failed(QStringLiteral("审核时出现错误，审核已撤销，单据仍为未审核！"));

@@ -183,6 +183,12 @@ bool TStockLineCalc::storeAmount(const TStockLineRef &l, double cellAmount, cons
 bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cells, const QString &text)
 {
     TBillLine &line = *l.line;
+    double quantity = 0;
+    const bool typed = cellNumber(text, quantity);
+    // The line takes the typed quantity before the stock is looked up: a lookup the database
+    // cannot answer (the server gone) leaves what was typed.
+    if (typed)
+        storeQuantity(l, quantity);
     const TStockFigures onHand = OnHand(line);
     const TStockFigures f = withCredit(onHand, line);
     cells.price.clear();
@@ -191,11 +197,9 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
         // The cost is per standard unit; a line in unit 2 or 3 costs the ratio times it.
         cells.price = F(1, cost * UnitRatio(line) * taxFactor(line));
     }
-    double quantity = 0;
-    if (!cellNumber(text, quantity))
+    if (!typed)
         return false;
     cells.quantity = text.trimmed().isEmpty() ? QString() : F(0, quantity);
-    storeQuantity(l, quantity);
     double price = 0;
     cellNumber(cells.price, price);
     storePrice(l, price);

@@ -218,8 +218,10 @@ QString GetOperatorStoreCode(const QString &operatorCode)
 
 QString ErrorText(const std::exception &error)
 {
+    // A failure the database layer recognises (the server gone, a full disk) says so in the
+    // user's words; the statement itself is for the log only.
     if (const auto *db = dynamic_cast<const mv::DbError *>(&error))
-        return db->message();
+        return db->userMessage().isEmpty() ? db->message() : db->userMessage();
     if (const auto *conv = dynamic_cast<const EConvertError *>(&error))
         return conv->message();
     return QString::fromLocal8Bit(error.what());

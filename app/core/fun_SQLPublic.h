@@ -180,6 +180,10 @@ void AddOperatorRight(const QString &operatorCode, const QString &rightCode,
 bool CreatePeriodTables(const QString &period, mv::Connection &conn = MainConnection());
 // The indexes on the text keys of the period's archive codes and names (made when missing).
 void CreateKeyIndexes(const QString &period, mv::Connection &conn = MainConnection());
+// The unique indexes that refuse a second live bill of one number as the database compares
+// it ("R0001" beside "r0001") in the period's bill tables (made when missing). A table that
+// holds such duplicates already keeps working without its index, and the start goes on.
+void CreateLiveBillIndexes(const QString &period, mv::Connection &conn = MainConnection());
 // Adds the columns later versions introduced to the tables of every period in TbXtJzq and
 // gives the preset operator its confirmation flags.
 void UpgradeSchema(mv::Connection &conn = MainConnection());

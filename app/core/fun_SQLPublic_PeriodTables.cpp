@@ -2,6 +2,7 @@
 
 #include "SchemaDdl.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <QHash>
 #include <QSqlQuery>
@@ -592,6 +593,39 @@ void CreateKeyIndexes(const QString &period, mv::Connection &conn)
     }
 }
 
+namespace {
+
+// The bill tables: per bill the live rows (f_scbz '0') and at most one deleted generation;
+// bills of several lines number them (f_dnxh) from the same first number, so two live bills
+// of one compared number meet on their first line.
+struct LiveBillIndex {
+    const char *suffix;
+    bool lines;
+};
+
+const LiveBillIndex kLiveBillIndexes[] = {
+    {"_clrk", true},   {"_clck", true},   {"_clyk", true}, {"_clsy", true}, {"_clpd", true},
+    {"_cgddmx", true}, {"_jhfp", true},   {"_skmx", false}, {"_fkmx", false},
+};
+
+} // namespace
+
+void CreateLiveBillIndexes(const QString &period, mv::Connection &conn)
+{
+    for (const LiveBillIndex &b : kLiveBillIndexes) {
+        const QString table = mv::periodTable(period, QLatin1String(b.suffix));
+        if (!conn.tableExists(table))
+            continue;
+        const QString sql = QStringLiteral("create unique index if not exists ux_") + table + QStringLiteral("_live on ") + table
+                            + QStringLiteral(" (") + mv::textKey(QStringLiteral("f_djh"))
+                            + (b.lines ? QStringLiteral(",f_dnxh") : QString()) + QStringLiteral(") where f_scbz='0'");
+        // Data written before the index may hold two live bills of one compared number: the
+        // index then waits for someone to mend them, and the program still starts.
+        if (!conn.execIgnoringErrors(sql))
+            qWarning().noquote() << "no live bill number index on" << table << ":" << conn.lastError();
+    }
+}
+
 bool CreatePeriodTables(const QString &period, mv::Connection &conn)
 {
     using Creator = bool (*)(const QString &, mv::Connection &);
@@ -609,6 +643,7 @@ bool CreatePeriodTables(const QString &period, mv::Connection &conn)
         if (!create(period, conn))
             return false;
     CreateKeyIndexes(period, conn);
+    CreateLiveBillIndexes(period, conn);
     return true;
 }
 
@@ -671,6 +706,7 @@ void UpgradeSchema(mv::Connection &conn)
         }
         // Periods made before the text-key indexes get them.
         CreateKeyIndexes(period, conn);
+        CreateLiveBillIndexes(period, conn);
         // The preset operator may confirm in-store bills and enter negative out-store
         // quantities, unless someone has decided otherwise for either.
         const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));

@@ -30,16 +30,39 @@ bool numberTaken(int kind, const QString &number, const TBillEditState &edit)
     return PurchaseBillNumberExists(kind, g_sCurPeriod, number);
 }
 
+// The save's transaction under the bill lock of the stored number and of the number saved
+// under: the number is checked, and the stored bill read, only once no other desktop can
+// change either. A number another bill holds refuses with takenMessage.
+TPurchaseResult runLockedSave(int kind, const QString &number, const TBillEditState &edit, const QString &takenMessage,
+                              const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
+{
+    bool taken = false;
+    TPurchaseResult r = RunPurchaseTransaction(
+        [&](mv::Connection &conn, QString *step) {
+            taken = false;
+            QStringList numbers{number};
+            if (edit.editing)
+                numbers << edit.storedNumber;
+            LockBills(conn, g_sCurPeriod, PurchaseKindInfo(kind).suffix, numbers);
+            if (numberTaken(kind, number, edit)) {
+                taken = true;
+                return false;
+            }
+            return body(conn, step);
+        },
+        failureMessage);
+    return taken ? refusedResult(takenMessage) : r;
+}
+
 } // namespace
 
 TPurchaseResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TBillEditState &edit)
 {
     const bool receipt = kind == pkGathering;
-    if (numberTaken(kind, bill.f_djh, edit))
-        return refusedResult(QStringLiteral("已经有此单据"));
     const QString columns = receipt ? QStringLiteral("f_djh,f_djrq,f_skbm,f_skjbr,f_skyh,f_skzh,f_khbm,f_fkyh,f_fkzh,f_zdr,f_skfs,f_skje,f_skzl,f_bz,f_scbz")
                                     : QStringLiteral("f_djh,f_djrq,f_fkbm,f_fkjbr,f_fkyh,f_fkzh,f_gysbm,f_skyh,f_skzh,f_zdr,f_fkfs,f_fkje,f_fkzl,f_bz,f_scbz");
-    return RunPurchaseTransaction(
+    return runLockedSave(
+        kind, bill.f_djh, edit, QStringLiteral("已经有此单据"),
         [&](mv::Connection &conn, QString *) {
             if (edit.editing) {
                 RetirePurchaseBill(conn, kind, edit.storedNumber);
@@ -72,9 +95,8 @@ TPurchaseResult SaveIndentBill(const TInStoreRecords &lines, const TBillEditStat
     if (lines.GetCount() == 0)
         return refusedResult(QStringLiteral("没有数据，无法保存"));
     const QString number = lines.GetItem(0)->f_djh;
-    if (numberTaken(pkIndent, number, edit))
-        return refusedResult(QStringLiteral("材料采购订单内存在相同单据号"));
-    return RunPurchaseTransaction(
+    return runLockedSave(
+        pkIndent, number, edit, QStringLiteral("材料采购订单内存在相同单据号"),
         [&](mv::Connection &conn, QString *) {
             const QString table = tableOf(pkIndent);
             QHash<int, int> taken;
@@ -159,9 +181,8 @@ TPurchaseResult SaveStockInvoice(const TInStoreRecords &lines, const TBillEditSt
     if (lines.GetCount() == 0)
         return refusedResult(QStringLiteral("没有数据，无法保存"));
     const QString number = lines.GetItem(0)->f_djh;
-    if (numberTaken(pkInvoice, number, edit))
-        return refusedResult(QStringLiteral("进货发票内存在相同单据号"));
-    return RunPurchaseTransaction(
+    return runLockedSave(
+        pkInvoice, number, edit, QStringLiteral("进货发票内存在相同单据号"),
         [&](mv::Connection &conn, QString *message) {
             if (edit.editing) {
                 RetirePurchaseBill(conn, pkInvoice, edit.storedNumber);
@@ -190,6 +211,7 @@ TPurchaseResult DeletePurchaseBill(int kind, const QString &number)
 {
     return RunPurchaseTransaction(
         [&](mv::Connection &conn, QString *message) {
+            LockBill(conn, g_sCurPeriod, PurchaseKindInfo(kind).suffix, number);
             // A number without live rows keeps its deleted generation.
             if (!PurchaseBillNumberExists(kind, g_sCurPeriod, number)) {
                 *message = QStringLiteral("当前期中没有该单据！");

@@ -174,19 +174,24 @@ TPurchaseResult RunPurchaseTransaction(const std::function<bool(mv::Connection &
     if (conn.inTransaction())
         conn.rollback();
     try {
-        mv::Transaction tx(conn);
-        QString step;
-        if (!body(conn, &step)) {
-            tx.rollback();
-            result.status = TServiceResult::Failed;
-            result.message = failureMessage;
-            result.stepMessage = step;
-            return result;
-        }
-        tx.commit();
+        mv::retryOnConflict([&] {
+            result = TPurchaseResult();
+            mv::Transaction tx(conn);
+            QString step;
+            if (!body(conn, &step)) {
+                tx.rollback();
+                result.status = TServiceResult::Failed;
+                result.message = failureMessage;
+                result.stepMessage = step;
+                return;
+            }
+            tx.commit();
+        });
     } catch (const mv::DbError &e) {
         result.status = TServiceResult::Failed;
-        result.message = failureMessage;
+        // A disk that is full or a server that is gone says so; other errors keep the
+        // save's own message.
+        result.message = DatabaseFailureMessage(e, failureMessage);
         result.databaseError = e.message();
     }
     return result;

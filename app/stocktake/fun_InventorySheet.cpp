@@ -14,9 +14,11 @@
 
 namespace {
 
+const QString kSheetSuffix = QStringLiteral("_clpd");
+
 QString sheetTable(const QString &period)
 {
-    return mv::periodTable(period, QStringLiteral("_clpd"));
+    return mv::periodTable(period, kSheetSuffix);
 }
 
 const QString kSaveFailed = QStringLiteral("保存表时异常");
@@ -85,6 +87,7 @@ int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batch
             conn.rollback();
         const QString table = sheetTable(g_sCurPeriod);
         mv::Transaction tx(conn);
+        LockBill(conn, g_sCurPeriod, kSheetSuffix, number);
         const QString ofNumber = QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'");
         if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt() > 0) {
             if (message)
@@ -123,7 +126,7 @@ int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batch
     } catch (const mv::DbError &e) {
         qWarning().noquote() << "count sheet save failed:" << e.message();
         if (message)
-            *message = kSaveFailed;
+            *message = DatabaseFailureMessage(e, kSaveFailed);
         return kSheetSaveError;
     }
     if (!edit.modify)
@@ -214,6 +217,7 @@ TServiceResult DeleteSheet(const QString &period, const QString &number, const Q
             conn.rollback();
         const QString table = sheetTable(period);
         mv::Transaction tx(conn);
+        LockBill(conn, period, kSheetSuffix, number);
         conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
                      + QStringLiteral(" and f_scbz='1' and f_jzbz=0"),
                  {number});
@@ -223,7 +227,7 @@ TServiceResult DeleteSheet(const QString &period, const QString &number, const Q
         tx.commit();
     } catch (const mv::DbError &e) {
         qWarning().noquote() << "count sheet delete failed:" << e.message();
-        return TServiceResult::failed(QStringLiteral("删单时出现错误"));
+        return TServiceResult::failed(DatabaseFailureMessage(e, QStringLiteral("删单时出现错误")));
     }
     return TServiceResult::done();
 }

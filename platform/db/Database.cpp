@@ -6,6 +6,9 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <QUuid>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 namespace mv {
 
@@ -37,9 +40,102 @@ ServerParams ServerParams::fromDsn(const QString &dsn)
     return p;
 }
 
-DbError::DbError(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+DbError::DbError(const QString &message, DbFailure failure)
+    : std::runtime_error(message.toStdString()), m_message(message), m_failure(failure)
 {
+}
+
+QString DbError::userMessage() const
+{
+    return failureMessage(m_failure);
+}
+
+QString failureMessage(DbFailure failure)
+{
+    switch (failure) {
+    case DbFailure::Busy: return QStringLiteral("数据库正被其他程序使用，请稍后再试！");
+    case DbFailure::DiskFull: return QStringLiteral("磁盘空间不足，数据没有保存！");
+    case DbFailure::ReadOnly: return QStringLiteral("数据库文件不能写入，数据没有保存！");
+    case DbFailure::ConnectionLost:
+        return QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。");
+    case DbFailure::Conflict: return QStringLiteral("其他用户正在保存相同的数据，请稍后再试！");
+    case DbFailure::Other:
+    case DbFailure::Constraint: break;
+    }
+    return QString();
+}
+
+DbFailure classifyError(const QSqlError &error, DbKind kind)
+{
+    if (!error.isValid())
+        return DbFailure::Other;
+    const QString code = error.nativeErrorCode();
+    if (kind == DbKind::Jet) {
+        bool ok = false;
+        // The primary result code is the low byte of an extended one.
+        const int result = code.toInt(&ok) & 0xff;
+        if (ok) {
+            switch (result) {
+            case 5:   // SQLITE_BUSY
+            case 6:   // SQLITE_LOCKED
+                return DbFailure::Busy;
+            case 13: return DbFailure::DiskFull;   // SQLITE_FULL
+            case 8:                                // SQLITE_READONLY
+            case 23:                               // SQLITE_AUTH
+                return DbFailure::ReadOnly;
+            case 10: // SQLITE_IOERR: a disk that cannot take the write
+                return error.text().contains(QLatin1String("full"), Qt::CaseInsensitive) ? DbFailure::DiskFull : DbFailure::Other;
+            case 19: return DbFailure::Constraint;   // SQLITE_CONSTRAINT
+            default: break;
+            }
+        }
+        const QString text = error.text();
+        if (text.contains(QLatin1String("database is locked")))
+            return DbFailure::Busy;
+        if (text.contains(QLatin1String("disk is full")))
+            return DbFailure::DiskFull;
+        if (text.contains(QLatin1String("readonly database")))
+            return DbFailure::ReadOnly;
+        return DbFailure::Other;
+    }
+    if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
+        return DbFailure::Conflict;
+    if (code.startsWith(QLatin1String("23")))
+        return DbFailure::Constraint;
+    if (code == QLatin1String("53100"))
+        return DbFailure::DiskFull;
+    if (code == QLatin1String("25006"))
+        return DbFailure::ReadOnly;
+    // Connection exceptions, and the server shutting down or ending this session.
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03"))
+        return DbFailure::ConnectionLost;
+    // A connection that broke mid-statement carries no SQLSTATE, only the client library's words.
+    if (code.isEmpty() || error.type() == QSqlError::ConnectionError) {
+        const QString text = error.text();
+        for (const char *words : {"server closed the connection", "no connection to the server", "connection to server",
+                                  "could not send data", "could not receive data", "terminating connection", "connection not open",
+                                  "SSL connection has been closed", "Connection refused"})
+            if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+                return DbFailure::ConnectionLost;
+    }
+    return DbFailure::Other;
+}
+
+void retryOnConflict(const std::function<void()> &attempt, int attempts)
+{
+    for (int i = 1;; ++i) {
+        try {
+            attempt();
+            return;
+        } catch (const DbError &e) {
+            if (e.failure() != DbFailure::Conflict || i >= attempts)
+                throw;
+            // The server chose this transaction as the victim: the other desktop goes on, and
+            // a short pause that grows keeps two victims from meeting again at once.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * i + std::rand() % 10));
+        }
+    }
 }
 
 Connection::Connection(const QString &name) : m_name(name) {}
@@ -153,30 +249,47 @@ QSqlQuery Connection::prepare(const QString &sql, const QVariantList &values, bo
     // (tables, indexes, databases) runs directly.
     if (values.isEmpty()) {
         if (!q.exec(sql)) {
-            m_lastError = q.lastError().text() + QStringLiteral(" [") + sql + ']';
+            fail(q.lastError(), sql);
             return q;
         }
         *ok = true;
         return q;
     }
     if (!q.prepare(sql)) {
-        m_lastError = q.lastError().text() + QStringLiteral(" [") + sql + ']';
+        fail(q.lastError(), sql);
         return q;
     }
     for (const QVariant &v : values)
         q.addBindValue(bindable(v));
     if (!q.exec()) {
-        m_lastError = q.lastError().text() + QStringLiteral(" [") + sql + ']';
+        fail(q.lastError(), sql);
         return q;
     }
     *ok = true;
     return q;
 }
 
+void Connection::fail(const QSqlError &error, const QString &sql)
+{
+    m_lastError = error.text() + QStringLiteral(" [") + sql + ']';
+    m_lastFailure = classifyError(error, m_kind);
+}
+
+void Connection::failNotOpen()
+{
+    m_lastError = QStringLiteral("数据库未连接");
+    m_lastFailure = DbFailure::ConnectionLost;
+}
+
+void Connection::throwLast() const
+{
+    throw DbError(m_lastError, m_lastFailure);
+}
+
 bool Connection::exec(const QString &sql, const QVariantList &values)
 {
     if (!isOpen()) {
-        m_lastError = QStringLiteral("数据库未连接");
+        failNotOpen();
         return false;
     }
     bool ok = false;
@@ -187,7 +300,7 @@ bool Connection::exec(const QString &sql, const QVariantList &values)
 void Connection::run(const QString &sql, const QVariantList &values)
 {
     if (!exec(sql, values))
-        throw DbError(m_lastError);
+        throwLast();
 }
 
 bool Connection::execIgnoringErrors(const QString &sql, const QVariantList &values)
@@ -200,13 +313,15 @@ bool Connection::execIgnoringErrors(const QString &sql, const QVariantList &valu
     if (!exec(QStringLiteral("SAVEPOINT ") + sp))
         return false;
     bool ok = exec(sql, values);
-    QString err = m_lastError;
+    const QString err = m_lastError;
+    const DbFailure failure = m_lastFailure;
     if (ok)
         exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
     else {
         exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
         exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
         m_lastError = err;
+        m_lastFailure = failure;
     }
     return ok;
 }
@@ -215,10 +330,13 @@ QSqlQuery Connection::prepared(const QString &sql)
 {
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!isOpen() || !q.prepare(sql)) {
-        m_lastError = (isOpen() ? q.lastError().text() : QStringLiteral("数据库未连接"))
-                      + QStringLiteral(" [") + sql + ']';
-        throw DbError(m_lastError);
+    if (!isOpen()) {
+        failNotOpen();
+        throwLast();
+    }
+    if (!q.prepare(sql)) {
+        fail(q.lastError(), sql);
+        throwLast();
     }
     return q;
 }
@@ -228,21 +346,21 @@ void Connection::execPrepared(QSqlQuery &query, const QVariantList &values)
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, bindable(values[i]));
     if (!query.exec()) {
-        m_lastError = query.lastError().text() + QStringLiteral(" [") + query.lastQuery() + ']';
-        throw DbError(m_lastError);
+        fail(query.lastError(), query.lastQuery());
+        throwLast();
     }
 }
 
 QSqlQuery Connection::query(const QString &sql, const QVariantList &values)
 {
     if (!isOpen()) {
-        m_lastError = QStringLiteral("数据库未连接");
-        throw DbError(m_lastError);
+        failNotOpen();
+        throwLast();
     }
     bool ok = false;
     QSqlQuery q = prepare(sql, values, &ok);
     if (!ok)
-        throw DbError(m_lastError);
+        throwLast();
     return q;
 }
 
@@ -257,15 +375,25 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &values)
 bool Connection::beginTransaction()
 {
     if (!isOpen()) {
-        m_lastError = QStringLiteral("数据库未连接");
+        failNotOpen();
         return false;
     }
     if (m_txDepth > 0) {
         m_lastError = QStringLiteral("事务已经开始");
+        m_lastFailure = DbFailure::Other;
         return false;
     }
-    if (!db().transaction()) {
-        m_lastError = db().lastError().text();
+    if (m_kind == DbKind::Jet) {
+        // A deferred transaction that reads first and then writes is refused at once when
+        // another connection writes (the busy timeout does not apply to that upgrade):
+        // take the write lock at the start, where the timeout waits for it.
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            fail(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
+            return false;
+        }
+    } else if (!db().transaction()) {
+        fail(db().lastError(), QStringLiteral("BEGIN"));
         return false;
     }
     m_txDepth = 1;
@@ -277,7 +405,7 @@ bool Connection::commit()
     if (m_txDepth == 0)
         return false;
     if (!db().commit()) {
-        m_lastError = db().lastError().text();
+        fail(db().lastError(), QStringLiteral("COMMIT"));
         // A commit that failed leaves nothing half done: take everything back.
         db().rollback();
         m_txDepth = 0;
@@ -348,7 +476,7 @@ QStringList Connection::columnNames(const QString &table) const
 Transaction::Transaction(Connection &conn) : m_conn(conn)
 {
     if (!m_conn.beginTransaction())
-        throw DbError(m_conn.lastError());
+        throw DbError(m_conn.lastError(), m_conn.lastFailure());
 }
 
 Transaction::~Transaction()
@@ -363,7 +491,7 @@ void Transaction::commit()
         return;
     m_done = true;
     if (!m_conn.commit())
-        throw DbError(m_conn.lastError());
+        throw DbError(m_conn.lastError(), m_conn.lastFailure());
 }
 
 void Transaction::rollback()

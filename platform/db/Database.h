@@ -11,7 +11,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <stdexcept>
+
+class QSqlError;
 
 namespace mv {
 
@@ -38,13 +41,42 @@ struct ServerParams {
 // computer's host name, as far as the server keeps it (ASCII, 63 characters).
 QString connectionApplicationName();
 
+// What went wrong in a failed statement, as far as it matters to the user or to a retry.
+enum class DbFailure {
+    Other,            // a fault of the statement or the program: the step's own message
+    Constraint,       // a key or unique index refused the row
+    Busy,             // the file database stayed locked by another program past the wait
+    DiskFull,         // no room left on the disk (or the file's size limit)
+    ReadOnly,         // the file (or the database) cannot be written
+    ConnectionLost,   // the connection to the server is gone
+    Conflict,         // the server ended the transaction as a deadlock or serialization failure
+};
+
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &message);
+    explicit DbError(const QString &message, DbFailure failure = DbFailure::Other);
+    // The database's own words with the statement: for the log, never for the user.
     QString message() const { return m_message; }
+    DbFailure failure() const { return m_failure; }
+    // What the user reads of this failure (see failureMessage()); empty when only the step
+    // that failed can say something useful.
+    QString userMessage() const;
 private:
     QString m_message;
+    DbFailure m_failure;
 };
+
+// The user's words for a failure the layer recognises; empty for Other and Constraint,
+// whose meaning only the caller knows.
+QString failureMessage(DbFailure failure);
+// Sorts a driver's error into the failures above: by the file database's result code or the
+// server's SQLSTATE, and for a server connection that is gone, by the driver's words.
+DbFailure classifyError(const QSqlError &error, DbKind kind);
+
+// Runs attempt, which begins and ends its own transaction, again while the server ends it as
+// a deadlock or serialization failure (another desktop posting the same keys), at most
+// attempts times in all; the last such failure is thrown on.
+void retryOnConflict(const std::function<void()> &attempt, int attempts = 5);
 
 class Connection {
 public:
@@ -63,6 +95,7 @@ public:
     QString name() const { return m_name; }
     QSqlDatabase db() const;
     QString lastError() const { return m_lastError; }
+    DbFailure lastFailure() const { return m_lastFailure; }
 
     // Runs one statement with positional bound values ("?"). Returns false on error and
     // keeps the message in lastError().
@@ -86,6 +119,9 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
     bool inTransaction() const { return m_txDepth > 0; }
+    // On the file database a transaction begins IMMEDIATE: it takes the write lock first, so
+    // that a second program writing makes it wait (the busy timeout) instead of failing at
+    // its first write after a read.
     bool beginTransaction();
     bool commit();
     bool rollback();
@@ -95,9 +131,13 @@ public:
 
 private:
     QSqlQuery prepare(const QString &sql, const QVariantList &values, bool *ok);
+    void fail(const QSqlError &error, const QString &sql);
+    void failNotOpen();
+    [[noreturn]] void throwLast() const;
     QString m_name;
     DbKind m_kind = DbKind::Jet;
     QString m_lastError;
+    DbFailure m_lastFailure = DbFailure::Other;
     int m_txDepth = 0;
     int m_savepoint = 0;
 };

@@ -561,8 +561,11 @@ void TfrmBillBrowse::btnDeleteBillClick()
                        QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    if (!DeleteBill()) {
-        mv::messageBox(QStringLiteral("删单时出现错误"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+    QString failure;
+    if (!DeleteBill(&failure)) {
+        // Another desktop's delete, or a database that cannot be written, says what it was.
+        mv::messageBox(failure.isEmpty() ? QStringLiteral("删单时出现错误") : failure, QStringLiteral("错误"), mv::MB_OK,
+                       mv::MB_ICONERROR, this);
         return;
     }
     const QString last = ::FindLastBill(m_kind.kind, BillPeriod, DateBegin, DateEnd, StoreFilter);
@@ -574,9 +577,9 @@ void TfrmBillBrowse::btnDeleteBillClick()
     }
 }
 
-bool TfrmBillBrowse::DeleteBill()
+bool TfrmBillBrowse::DeleteBill(QString *failure)
 {
-    return DeleteBrowsedBill(m_kind.kind, ShownPeriod, labDjh->text(), g_sOperatorCode);
+    return DeleteBrowsedBill(m_kind.kind, ShownPeriod, labDjh->text(), g_sOperatorCode, failure);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -92,7 +92,7 @@ public:
     bool LoadBill(const QString &period, const QString &number);
     void ClearBill();
     void FindBillInDateRange(const QString &begin, const QString &end, const QString &number);
-    bool DeleteBill();
+    bool DeleteBill(QString *failure = nullptr);
     TStringGrid *BuildPrintHead() const;
     TStringGrid *BuildPrintLines() const;
     // The texts of the head boxes and labels as they stand.

@@ -397,11 +397,18 @@ void TStockBillWindow::ApplyCellEdit()
     Calc.BillDate = BillDate();
     Calc.BillNumber = edtdjh->text().trimmed();
     TStockLineCells cells = CellsOfRow(row);
-    if (col == Cols.unit)
+    if (col == Cols.unit) {
         Calc.ApplyUnit(l, cells);
-    else if (col == Cols.quantity)
-        Calc.ApplyQuantity(l, cells, text);
-    else if (col == Cols.price)
+    } else if (col == Cols.quantity) {
+        try {
+            Calc.ApplyQuantity(l, cells, text);
+        } catch (const mv::DbError &) {
+            // The stock lookup failed (the server gone): the typed quantity stays in its cell,
+            // and the error is said at once by the caller.
+            SetCell(col, row, text);
+            throw;
+        }
+    } else if (col == Cols.price)
         Calc.ApplyPrice(l, cells, text);
     else
         Calc.ApplyAmount(l, cells, text);

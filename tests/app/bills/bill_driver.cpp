@@ -14,6 +14,7 @@
 // See the README for an example.
 #include "Database.h"
 #include "dmd_DataModule.h"
+#include "fun_BillBrowse.h"
 #include "fun_InStore.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
@@ -177,18 +178,16 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
             while (q.next())
                 column.second->insert(q.value(0).toString());
         }
-        mv::Transaction tx(DM->g_conn);
-        if (kind == QLatin1String("in"))
-            ReverseInStoreBill(period, number);
-        else if (kind == QLatin1String("out"))
-            ReverseOutStoreBill(period, number);
-        else if (kind == QLatin1String("move"))
-            ReverseMoveBill(period, number);
-        else
-            ReverseProfitLossBill(period, number);
-        DM->g_conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh=? and f_scbz='1'"), {number});
-        DM->g_conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where f_djh=? and f_scbz='0'"), {number});
-        tx.commit();
+        // The browse windows' delete, by the bill's own maker (the driver logs nobody in).
+        const QString maker = DM->g_conn.scalar(QStringLiteral("select f_zdrbm from ") + table
+                                                    + QStringLiteral(" where f_djh=? and f_scbz='0' order by f_dnxh"),
+                                                {number})
+                                  .toString();
+        const TBillKind billKind = kind == QLatin1String("in")    ? bkInStore
+                                   : kind == QLatin1String("out") ? bkOutStore
+                                   : kind == QLatin1String("move") ? bkMove
+                                                                   : bkProfitLoss;
+        result = DeleteBrowsedBill(billKind, period, number, maker, &message) ? kBillSaved : 0;
     } else if (kind == QLatin1String("in")) {
         TInStoreRecords r;
         for (const QJsonValue &v : lines) {

@@ -186,6 +186,32 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     EXPECT_NE(w->edtdjh->text(), number);
 }
 
+// The server ends the desktop's connection while a requisition is typed: the quantity that
+// needs a stock lookup says at once that the connection is lost and stays as typed.
+TEST_P(StockBillWindows, AQuantityTypedWithTheServerGoneSaysSoAndStaysTyped)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "a server connection that is lost";
+    auto *w = open<Tfrmoutputinstore>();
+    typeOutHead(w);
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    auto admin = openSecond(QStringLiteral("admin"));
+    admin->run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    QTest::keyClicks(w->edtCELLS, QStringLiteral("4"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
+    ASSERT_GE(script.count(), 1);
+    EXPECT_EQ(script.texts().first(),
+              QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。"));
+}
+
 TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumberADigitAtItsEnd)
 {
     auto *w = open<Tfrmoutputinstore>();

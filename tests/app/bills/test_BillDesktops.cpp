@@ -1,0 +1,449 @@
+// Several desktops on one server database acting on the same bills at once. Each desktop has
+// its own connection in its own thread. The named cases let one desktop get under way first
+// (a fourth connection holds the line table against writes, and each next desktop starts
+// only once the server shows the one before it waiting for a lock), so the same
+// interleaving happens on every run; the seeded run lets eight desktops loose on a few
+// numbers of all four kinds. Each ends with the invariants: every posted total equals the
+// recount from the live lines, and no two live bills share a compared number.
+#include "BillTestSupport.h"
+#include "DesktopSupport.h"
+
+#include "fun_BillBrowse.h"
+#include "fun_InStore.h"
+#include "fun_InStoreConfirm.h"
+#include "fun_SQLPublic.h"
+#include "fun_indecrease.h"
+#include "fun_move.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <barrier>
+#include <functional>
+#include <latch>
+#include <optional>
+#include <span>
+#include <random>
+#include <thread>
+
+using billtest::BillDbTest;
+using billtest::kPeriod;
+
+namespace {
+
+using apptest::DesktopConnection;
+
+class DesktopsTest : public BillDbTest {
+protected:
+    // Each live in-store bill's amounts in tbzgmx and the payables equal its live lines; no
+    // tbzgmx row is left without a live bill; no two live bills of one kind share a compared
+    // number (two live rows of one compared number and line number).
+    void expectBillsMatchTheirTotals(const QString &when)
+    {
+        const QString key = mv::textKey(QStringLiteral("f_djh"));
+        for (const char *suffix : {"_clrk", "_clck", "_clyk", "_clsy"}) {
+            const QString table = QStringLiteral("tb202301") + QLatin1String(suffix);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from (select ") + key + QStringLiteral(" k,f_dnxh from ") + table
+                            + QStringLiteral(" where f_scbz='0' group by ") + key + QStringLiteral(",f_dnxh having count(*)>1) d")),
+                      0)
+                << when.toStdString() << ": two live bills of one number in " << suffix;
+        }
+        QHash<QString, QPair<double, double>> lines;   // compared number -> amount, tax
+        {
+            QSqlQuery q = main().query(QStringLiteral("select ") + key + QStringLiteral(",sum(f_je),sum(f_sj) from tb202301_clrk where f_scbz='0' group by ") + key);
+            while (q.next())
+                lines[q.value(0).toString()] = {q.value(1).toDouble(), q.value(2).toDouble()};
+        }
+        QHash<QString, QPair<double, double>> valued;
+        {
+            QSqlQuery q = main().query(QStringLiteral("select ") + key + QStringLiteral(",sum(f_gjje),sum(f_jxsj),count(*) from tbzgmx group by ") + key);
+            while (q.next()) {
+                valued[q.value(0).toString()] = {q.value(1).toDouble(), q.value(2).toDouble()};
+                EXPECT_EQ(q.value(3).toInt(), 1) << when.toStdString() << ": tbzgmx rows of " << q.value(0).toString().toStdString();
+            }
+        }
+        EXPECT_EQ(valued.size(), lines.size()) << when.toStdString() << ": bills with a tbzgmx row";
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+            EXPECT_NEAR(valued.value(it.key()).first, it.value().first, 1e-6) << when.toStdString() << " " << it.key().toStdString();
+            EXPECT_NEAR(valued.value(it.key()).second, it.value().second, 1e-6) << when.toStdString() << " " << it.key().toStdString();
+        }
+        // The payables of the posted (confirmed) lines.
+        const QString posted = QStringLiteral(" from tb202301_clrk where f_scbz='0' and (f_qrbz<>'1' or f_qrbz is null)");
+        const double expected = value(QStringLiteral("select coalesce(sum(f_je+f_sj),0)") + posted).toDouble();
+        EXPECT_NEAR(value(QStringLiteral("select coalesce(sum(f_rkje),0) from tb202301_yfyhj")).toDouble(), expected, 1e-6) << when.toStdString();
+        EXPECT_NEAR(value(QStringLiteral("select coalesce(sum(f_brrkje),0) from tb202301_yfrhj")).toDouble(), expected, 1e-6)
+            << when.toStdString();
+        expectOnHandMatchesRecount(when);
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Three desktops on one stored in-store bill
+
+enum TDesktopOp { opChange, opDelete, opConfirm, opSave };
+
+struct TDesktopCase {
+    const char *name;
+    bool awaiting;                  // the stored bill awaits confirmation
+    QList<QList<TDesktopOp>> ops;   // per desktop, in order; desktop 0 gets under way first
+    QStringList numbers;            // opSave: the number each desktop saves under
+    int refusals;                   // ops refused in all
+    QString refusal;                // their message ("%1": the refused desktop's number)
+};
+
+const TDesktopCase kDesktopCases[] = {
+    {"change_delete_delete", false, {{opChange}, {opDelete}, {opDelete}}, {}, 1, QStringLiteral("该单据不存在")},
+    {"change_and_delete_delete", false, {{opChange, opDelete}, {opDelete}}, {}, 1, QStringLiteral("该单据不存在")},
+    {"change_confirm_confirm", true, {{opChange}, {opConfirm}, {opConfirm}}, {}, 1,
+     QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!")},
+    {"change_change_change", false, {{opChange}, {opChange}, {opChange}}, {}, 0, QString()},
+    {"save_save_save_spellings", false, {{opSave}, {opSave}, {opSave}},
+     {QStringLiteral("R0001"), QStringLiteral("r0001"), QStringLiteral("R0001  ")}, 2,
+     QStringLiteral("单据号“%1”已经被使用，请换一个单据号！")},
+};
+
+class DesktopCases : public DesktopsTest {};
+
+TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "desktops at once: the server database";
+    const TDesktopCase &c = apptest::CurrentCase(std::span<const TDesktopCase>(kDesktopCases));
+    const QString stored = QStringLiteral("X0001");
+    auto bill = [](const QString &number, int lines, double quantity) {
+        TInStoreRecords b;
+        for (int line = 0; line < lines; ++line)
+            *b.Add() = inLine(number, "20230110", "01", "A", QStringLiteral("00%1").arg(line + 1), "P1", quantity, 10 * quantity);
+        return b;
+    };
+    if (c.numbers.isEmpty()) {
+        ASSERT_EQ(SaveInStoreBill(bill(stored, 2, 1), false, {}, c.awaiting), kBillSaved);
+    }
+
+    struct Outcome {
+        bool done = false;
+        QString message;
+        QString number;
+    };
+    QList<QList<Outcome>> outcomes(c.ops.size());
+    QList<std::function<void(mv::Connection &)>> desktops;
+    for (int id = 0; id < c.ops.size(); ++id)
+        desktops.append([&, id](mv::Connection &conn) {
+            TBillConnectionScope scope(conn);
+            for (TDesktopOp op : c.ops[id]) {
+                Outcome o;
+                o.number = op == opSave ? c.numbers[id] : stored;
+                switch (op) {
+                case opChange:
+                    o.done = SaveInStoreBill(bill(stored, id + 1, 2 + id), false, TBillEditState{true, stored}, c.awaiting, &o.message)
+                             == kBillSaved;
+                    break;
+                case opDelete:
+                    o.done = DeleteBrowsedBill(bkInStore, kPeriod, stored, QStringLiteral("ADMIN"), &o.message);
+                    break;
+                case opConfirm: {
+                    const TServiceResult r = ConfirmInStoreBill(kPeriod, stored, QStringLiteral("ADMIN"));
+                    o.done = r.ok();
+                    o.message = r.ok() ? QString() : r.message;
+                    break;
+                }
+                case opSave:
+                    o.done = SaveInStoreBill(bill(o.number, id + 1, 2 + id), false, {}, false, &o.message) == kBillSaved;
+                    break;
+                }
+                outcomes[id].append(o);
+            }
+        });
+    // Desktop 0 gets under way first and waits in the middle of its work; the others then
+    // meet what it holds.
+    const QString gated = apptest::RunDesktopsBehindGate(main(), databaseName(), QStringLiteral("tb202301_clrk"), desktops);
+    ASSERT_TRUE(gated.isEmpty()) << gated.toStdString();
+
+    int refused = 0;
+    for (const QList<Outcome> &list : outcomes)
+        for (const Outcome &o : list) {
+            if (o.done)
+                continue;
+            ++refused;
+            EXPECT_EQ(o.message, c.refusal.contains(QLatin1String("%1")) ? c.refusal.arg(o.number) : c.refusal) << c.name;
+        }
+    EXPECT_EQ(refused, c.refusals) << c.name;
+    expectBillsMatchTheirTotals(QString::fromLatin1(c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, DesktopCases,
+                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kDesktopCases), mv::DbKind::SqlServer)),
+                         [](const ::testing::TestParamInfo<mv::DbKind> &info) { return std::string(kDesktopCases[info.index].name); });
+
+// ---------------------------------------------------------------------------------------
+// Eight desktops, a seeded run over all four kinds and operations
+
+class DesktopRun : public DesktopsTest {};
+
+TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "desktops at once: the server database";
+    g_bNegativeStock = true;   // no stock check refuses: every operation reaches the totals
+    constexpr int kDesktops = 8;
+    constexpr int kOps = 8;
+    const unsigned seed = 4507;
+    QString errors[kDesktops];
+    std::barrier start(kDesktops);
+    auto desktop = [&](int id) {
+        DesktopConnection dc(QStringLiteral("desktop%1").arg(id), databaseName(), &errors[id]);
+        start.arrive_and_wait();
+        if (!errors[id].isEmpty())
+            return;
+        TBillConnectionScope scope(dc.conn);
+        std::mt19937 rng(seed + id);
+        auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+        for (int i = 0; i < kOps; ++i) {
+            // Three numbers per kind, in three spellings.
+            QString number = QStringLiteral("n%1").arg(pick(3));
+            if (pick(2) == 0)
+                number = number.toUpper();
+            if (pick(4) == 0)
+                number += QLatin1Char(' ');
+            const int kindNo = pick(4);
+            const int op = pick(kindNo == 0 ? 4 : 3);   // save, change, delete, (in-store) confirm
+            const TBillEditState edit = op == 1 ? TBillEditState{true, number} : TBillEditState{};
+            const QString date = QStringLiteral("2023011%1").arg(pick(3));
+            const int lines = 1 + pick(3);
+            QString message;
+            if (op == 2) {
+                const TBillKind kinds[] = {bkInStore, bkOutStore, bkMove, bkProfitLoss};
+                DeleteBrowsedBill(kinds[kindNo], kPeriod, number, QStringLiteral("ADMIN"), &message);
+                continue;
+            }
+            if (op == 3) {
+                ConfirmInStoreBill(kPeriod, number, QStringLiteral("ADMIN"));
+                continue;
+            }
+            switch (kindNo) {
+            case 0: {
+                TInStoreRecords b;
+                for (int l = 0; l < lines; ++l)
+                    *b.Add() = inLine(number, date, "01", "A", QStringLiteral("00%1").arg(1 + pick(3)), "P1", 1 + pick(5), 10 + pick(90));
+                SaveInStoreBill(b, false, edit, pick(3) == 0, &message);
+                break;
+            }
+            case 1: {
+                ToutStoreRecords b;
+                for (int l = 0; l < lines; ++l)
+                    *b.Add() = outLine(number, date, "01", "A", QStringLiteral("00%1").arg(1 + pick(3)), "P1", 1 + pick(5), 5 + pick(50));
+                SaveOutStoreBill(b, edit, &message);
+                break;
+            }
+            case 2: {
+                TmoveStoreRecords b;
+                for (int l = 0; l < lines; ++l)
+                    *b.Add() = moveLine(number, date, "01", "A", "02", "B", QStringLiteral("00%1").arg(1 + pick(3)), "P1", 1 + pick(5),
+                                        5 + pick(50));
+                SaveMoveBill(b, edit, &message);
+                break;
+            }
+            default: {
+                TsyStoreRecords b;
+                for (int l = 0; l < lines; ++l) {
+                    const double sign = pick(2) == 0 ? 1 : -1;
+                    *b.Add() = plLine(number, date, "01", "A", QStringLiteral("00%1").arg(1 + pick(3)), "P1", sign * (1 + pick(5)),
+                                      sign * (5 + pick(50)));
+                }
+                SaveProfitLossBill(b, edit, &message);
+                break;
+            }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int d = 0; d < kDesktops; ++d)
+        threads.emplace_back(desktop, d);
+    for (std::thread &t : threads)
+        t.join();
+    for (const QString &e : errors)
+        ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+    expectBillsMatchTheirTotals(QStringLiteral("after eight desktops"));
+}
+
+MORVANE_DB_SUITE(DesktopRun);
+
+// ---------------------------------------------------------------------------------------
+// The file database: a second program writing makes a save wait, not fail
+
+class FileDesktops : public BillDbTest {};
+
+TEST_P(FileDesktops, SaveWaitsForAnotherProgramsWriteAndThenSucceeds)
+{
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "the file database's write lock";
+    std::latch held(1);
+    std::latch saving(1);
+    QString error;
+    std::thread other([&] {
+        mv::Connection conn(QStringLiteral("otherProgram"));
+        if (!conn.openFile(databaseName(), &error)) {
+            held.count_down();
+            return;
+        }
+        try {
+            mv::Transaction tx(conn);
+            conn.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('09','另一程序')"));
+            held.count_down();
+            saving.wait();
+            // The save has begun; the file stays locked a moment longer, so that the save
+            // meets the lock and has to wait for it (SQLite shows no waiting connection).
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            tx.commit();
+        } catch (const mv::DbError &e) {
+            error = e.message();
+        }
+    });
+    held.wait();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    TInStoreRecords b;
+    *b.Add() = inLine(QStringLiteral("W0001"), "20230110", "01", "A", "001", "P1", 2, 20);
+    saving.count_down();
+    QString message;
+    const int result = SaveInStoreBill(b, false, {}, false, &message);
+    other.join();
+    EXPECT_EQ(result, kBillSaved) << message.toStdString();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_ckda where f_ckbm='09'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_djh='W0001' and f_scbz='0'")), 1);
+}
+
+MORVANE_DB_SUITE(FileDesktops);
+
+// ---------------------------------------------------------------------------------------
+// A database that cannot take the save says why
+
+struct TFailureCase {
+    const char *name;
+    QString message;
+};
+
+const TFailureCase kFileFailures[] = {
+    {"read_only_file", QStringLiteral("数据库文件不能写入，数据没有保存！")},
+    {"disk_full", QStringLiteral("磁盘空间不足，数据没有保存！")},
+};
+const TFailureCase kServerFailures[] = {
+    {"server_gone", QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。")},
+};
+
+class SaveFailures : public DesktopsTest {
+protected:
+    const TFailureCase &failureCase() const
+    {
+        return apptest::CurrentCase(kind() == mv::DbKind::Jet ? std::span<const TFailureCase>(kFileFailures)
+                                                               : std::span<const TFailureCase>(kServerFailures));
+    }
+};
+
+TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
+{
+    const TFailureCase &c = failureCase();
+    const std::string name = c.name;
+    std::unique_ptr<DesktopConnection> lost;
+    std::optional<TBillConnectionScope> scope;
+    if (name == "read_only_file") {
+        main().run(QStringLiteral("pragma query_only=1"));
+    } else if (name == "disk_full") {
+        // No page beyond those the file has: the first new page the save needs is refused as
+        // on a full disk.
+        main().run(QStringLiteral("pragma max_page_count=%1").arg(main().scalar(QStringLiteral("pragma page_count")).toInt()));
+    } else {
+        QString error;
+        lost = std::make_unique<DesktopConnection>(QStringLiteral("lost"), databaseName(), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        main().run(QStringLiteral("select pg_terminate_backend(?)"), {lost->pid});
+        scope.emplace(lost->conn);
+    }
+    TInStoreRecords b;
+    for (int i = 0; i < 300; ++i) {
+        *b.Add() = inLine(QStringLiteral("F0001"), "20230110", "01", "A", "001", "P1", 1, 10);
+        b.GetItem(i)->f_bz = QString(200, QLatin1Char('x'));
+    }
+    QString message;
+    EXPECT_NE(SaveInStoreBill(b, false, {}, false, &message), kBillSaved);
+    EXPECT_EQ(message, c.message);
+    scope.reset();
+    if (name == "read_only_file")
+        main().run(QStringLiteral("pragma query_only=0"));
+    else if (name == "disk_full")
+        main().run(QStringLiteral("pragma max_page_count=1073741823"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, SaveFailures,
+                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kFileFailures), mv::DbKind::Jet)),
+                         [](const ::testing::TestParamInfo<mv::DbKind> &info) { return std::string(kFileFailures[info.index].name); });
+INSTANTIATE_TEST_SUITE_P(Postgres, SaveFailures,
+                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kServerFailures), mv::DbKind::SqlServer)),
+                         [](const ::testing::TestParamInfo<mv::DbKind> &info) { return std::string(kServerFailures[info.index].name); });
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// The database itself refuses a second live bill of one compared number
+
+class LiveBillIndex : public BillDbTest {
+protected:
+    // Writes a copy of the first row of the number under another number and deleted flag,
+    // past every check of the program; false when the database refuses it.
+    bool copyRow(const QString &table, const QString &from, const QString &number, const QString &deleted)
+    {
+        QSqlQuery q = main().query(QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=?"), {from});
+        if (!q.next())
+            return false;
+        const QSqlRecord rec = q.record();
+        QStringList columns;
+        QVariantList values;
+        for (int i = 0; i < rec.count(); ++i) {
+            const QString name = rec.fieldName(i).toLower();
+            columns << name;
+            values << (name == QLatin1String("f_djh") ? QVariant(number) : name == QLatin1String("f_scbz") ? QVariant(deleted) : q.value(i));
+        }
+        return main().exec(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
+                               + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+                           values);
+    }
+};
+
+TEST_P(LiveBillIndex, SecondLiveBillOfOneComparedNumberIsRefusedAndOldDuplicatesDoNotStopTheStart)
+{
+    TInStoreRecords in;
+    *in.Add() = inLine(QStringLiteral("R0001"), "20230110", "01", "A", "001", "P1", 1, 10);
+    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    const QString clrk = QStringLiteral("tb202301_clrk");
+    // A deleted generation of another spelling is no live bill.
+    EXPECT_TRUE(copyRow(clrk, QStringLiteral("R0001"), QStringLiteral("r0001"), QStringLiteral("1")));
+    EXPECT_FALSE(copyRow(clrk, QStringLiteral("R0001"), QStringLiteral("r0001 "), QStringLiteral("0")));
+    EXPECT_EQ(main().lastFailure(), mv::DbFailure::Constraint);
+    // The money bills have one row a bill.
+    const QString payment = QStringLiteral("insert into tb202301_fkmx(f_djh,f_scbz) values(?,'0')");
+    main().run(payment, {QStringLiteral("P1")});
+    EXPECT_FALSE(main().exec(payment, {QStringLiteral("p1")}));
+
+    // A table holding two live bills of one compared number from before the index: the
+    // upgrade goes on without the index.
+    g_bNegativeStock = true;
+    ToutStoreRecords out;
+    *out.Add() = outLine(QStringLiteral("C1"), "20230110", "01", "A", "001", "P1", 1, 10);
+    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+    main().run(QStringLiteral("drop index ux_tb202301_clck_live"));
+    ASSERT_TRUE(copyRow(QStringLiteral("tb202301_clck"), QStringLiteral("C1"), QStringLiteral("c1"), QStringLiteral("0")));
+    EXPECT_NO_THROW(UpgradeSchema(main()));
+    EXPECT_FALSE(main().inTransaction());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clck where f_scbz='0'")), 2);
+    EXPECT_FALSE(copyRow(clrk, QStringLiteral("R0001"), QStringLiteral("R0001  "), QStringLiteral("0")));
+}
+
+MORVANE_DB_SUITE(LiveBillIndex);
+
+} // namespace

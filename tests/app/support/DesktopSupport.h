@@ -1,0 +1,49 @@
+// Several desktops on one server database in one test: each desktop its own connection on its
+// own thread, started in a fixed order behind a gate, so that the same interleaving happens on
+// every run and no pause is guessed.
+#pragma once
+
+#include "Database.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <gtest/gtest.h>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace apptest {
+
+// A desktop's connection to the server database of the test, opened on the calling thread.
+struct DesktopConnection {
+    DesktopConnection(const QString &name, const QString &database, QString *error);
+    mv::Connection conn;
+    int pid = 0;   // the server's process of the connection
+};
+
+// Waits until the server shows the process waiting for a lock (a row, a table or an advisory
+// lock): the lock wait itself is the signal. False when it never does.
+bool WaitUntilWaitingForLock(mv::Connection &observer, int pid);
+
+// Runs each desktop's work on its own thread and connection. A further connection first holds
+// the table against writes (the gate); desktop 0 starts and runs until it waits, then each next
+// desktop starts once the server shows the one before it waiting for a lock; then the gate
+// opens and all run to their end. The connection errors, or a desktop that never waited,
+// come back as the message (empty when all went as planned).
+QString RunDesktopsBehindGate(mv::Connection &observer, const QString &database, const QString &table,
+                              const QList<std::function<void(mv::Connection &)>> &desktops);
+
+// The row of a table of named cases that the running test's parameter is named after (a test
+// instantiated with the rows' names as its parameter names: "Suite.Test/name").
+template <class TCase>
+const TCase &CurrentCase(std::span<const TCase> cases)
+{
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (const TCase &c : cases)
+        if (test.ends_with(std::string("/") + c.name))
+            return c;
+    throw std::logic_error("no case named by " + test);
+}
+
+} // namespace apptest
