@@ -11,11 +11,13 @@
 #include "frm_MDIMain.h"
 #include "frm_stocktakingdownload.h"
 #include "fun_WindowOpeners.h"
+#include "fun_InventorySheetView.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -531,5 +533,36 @@ TEST_P(StockTakeMenuTest, TheStockTakingCommandsOpenTheirWindowsInTheWorkArea)
 }
 
 MORVANE_DB_SUITE(StockTakeMenuTest);
+
+// A sheet of more lines than the grid shows scrolls: the grid grows by the scroll bar and the
+// amount column keeps its width, so "3050.00" does not lose its first digit; with few lines
+// again the grid goes back to its width.
+TEST(SheetView, AScrollingSheetKeepsItsAmountsWhole)
+{
+    const bool batch = g_bBatch, positions = g_bUsePosition;
+    const int bar = g_iScrollBarWidth;
+    g_bBatch = true;
+    g_bUsePosition = true;
+    g_iScrollBarWidth = 17;
+    {
+        TInventorySheetView view({147, 57, 38, 77, 67, 62, 48, 48, 59, 64});
+        const int amount = view.sgdinput->ColWidths(9);
+        const int width = view.sgdinput->width();
+        view.SizeRows(15);
+        for (int r = 1; r <= 15; ++r)
+            view.sgdinput->SetCells(9, r, QStringLiteral("3050.00"));
+        EXPECT_EQ(view.sgdinput->ColWidths(9), amount);
+        EXPECT_EQ(view.sgdinput->width(), width + 17);
+        const QFontMetrics metrics(view.sgdinput->Columns()->GetColumn(9)->Font());
+        EXPECT_GE(view.sgdinput->ColWidths(9), metrics.horizontalAdvance(QStringLiteral("3050.00")) + 4);
+        view.SizeRows(3);
+        EXPECT_EQ(view.sgdinput->width(), width);
+        EXPECT_EQ(view.sgdinput->ColWidths(9), amount);
+    }
+    g_bBatch = batch;
+    g_bUsePosition = positions;
+    g_iScrollBarWidth = bar;
+}
+
 
 } // namespace
