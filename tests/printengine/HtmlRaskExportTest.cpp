@@ -43,6 +43,22 @@ std::string firstDifference(const QByteArray &actual, const QByteArray &expected
 
 constexpr ScreenTwips kTwips{15, 15};
 
+// PRINTTEST_KEEP names a folder that keeps a picture of the page as a browser-like renderer
+// shows it.
+void keepPicture(QTextDocument &doc, const QString &name)
+{
+    const QString keep = qEnvironmentVariable("PRINTTEST_KEEP");
+    if (keep.isEmpty())
+        return;
+    doc.setTextWidth(600);
+    QImage image(doc.size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    doc.drawContents(&painter);
+    painter.end();
+    image.save(keep + QLatin1Char('/') + name);
+}
+
 void setUpHtmlReport(clsPrint &print)
 {
     print.setDataSource(printtest::makeGrid({{"材料", "数量", "隐藏", "金额"},
@@ -94,15 +110,7 @@ TEST_F(HtmlExportTest, FileMatchesTheHandWrittenOne)
     const QString plain = doc.toPlainText();
     for (const char *text : {"材料收发月报", "可变标题001,单位：元", "钢材", "可变页尾002", "张三"})
         EXPECT_TRUE(plain.contains(QString::fromUtf8(text))) << text;
-    const QString keep = qEnvironmentVariable("PRINTTEST_KEEP");
-    if (!keep.isEmpty()) {
-        QImage image(doc.size().toSize(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        doc.drawContents(&painter);
-        painter.end();
-        image.save(keep + QStringLiteral("/report-html.png"));
-    }
+    keepPicture(doc, QStringLiteral("report-html.png"));
 }
 
 TEST_F(HtmlExportTest, ReportsWithoutHeadsFootsOrRows)
@@ -166,6 +174,7 @@ TEST_F(HtmlExportTest, BrowserFindsTheCharacterSetAndReadsThePageLine)
     for (const char *text : {"材料收发月报", "第1／1页", "共1页", "钢材"})
         EXPECT_TRUE(plain.contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(plain.contains(QStringLiteral("第／页")));
+    keepPicture(doc, QStringLiteral("page-line-html.png"));
 }
 
 TEST(HtmlTags, FontSizesColoursAndAlignments)

@@ -338,7 +338,7 @@ TEST_P(PrintPdfTest, ColumnsTooWideForThePageGoOnToFurtherPagesAndPrintWhole)
 TEST_P(PrintPdfTest, WideGridRepeatsItsIdentifyingColumnsOnEveryPage)
 {
     QStringList head{"仓库编码", "仓库名称", "材料编码", "材料名称"};
-    for (const char *kind : {"期初", "入库", "出库", "移入", "移出", "结存"})
+    for (const char *kind : {"期初", "入库", "出库", "移入", "移出", "其他", "结存"})
         head << QString::fromUtf8(kind) + QStringLiteral("数量") << QString::fromUtf8(kind) + QStringLiteral("金额");
     QList<QStringList> cells{head};
     for (int r = 1; r <= 3; ++r) {
