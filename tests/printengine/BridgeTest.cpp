@@ -18,6 +18,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <algorithm>
+
 using namespace lantra;
 
 namespace {
@@ -342,6 +344,18 @@ TEST_P(BridgeTest, AMakerLineInTheHeadStandsUnderTheTitle)
     }));
     bridge.PrintDBGridEh(&view, 0);
     EXPECT_TRUE(shown);
+
+    // Printed, the title stands alone on its line.
+    bridge.AddHeadLine(QStringLiteral("最高库存报警"), 1, 1);
+    bridge.AddHeadLine(maker, 1, 2);
+    mvtest::DialogScript print;
+    print.answerWith(&confirm);
+    print.answerWith(printtest::runPrintWait);
+    bridge.PrintDBGridEh(&view, 1);
+    const QStringList lines = printtest::pdfText(pdfPath()).split(QLatin1Char('\n'));
+    const auto title = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return l.contains(QStringLiteral("最高库存报警")); });
+    ASSERT_NE(title, lines.end());
+    EXPECT_FALSE(title->contains(QStringLiteral("制表"))) << title->toStdString();
 
     // The next print starts its title lines afresh.
     bridge.AddHeadLine(QStringLiteral("最低库存预警"), 1, 1);
