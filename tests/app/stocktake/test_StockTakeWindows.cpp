@@ -394,6 +394,27 @@ protected:
     }
 };
 
+// A sheet of more lines than the grid shows: the grid grows by the scroll bar and the amount
+// column keeps its width, so "3050.00" keeps its first digit.
+TEST_P(SheetEntryTest, ALongSheetKeepsItsAmountsWholeWhileTheGridScrolls)
+{
+    g_bBatch = true;
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    const int last = w->sgdinput->ColCount() - 1;
+    const int amount = w->sgdinput->ColWidths(last);
+    const int width = w->sgdinput->width();
+    const QFontMetrics metrics(w->sgdinput->Columns()->GetColumn(last)->Font());
+    ASSERT_GE(amount, metrics.horizontalAdvance(QStringLiteral("3050.00")) + 4);
+    w->SetGridRows(15);
+    EXPECT_EQ(w->sgdinput->ColWidths(last), amount);
+    EXPECT_EQ(w->sgdinput->width(), width + (g_iScrollBarWidth > 0 ? g_iScrollBarWidth : 16));
+    EXPECT_LE(w->sgdinput->geometry().right(), w->panparent->width()) << "the grid stays inside its panel";
+    w->SetGridRows(12);
+    EXPECT_EQ(w->sgdinput->width(), width);
+    EXPECT_EQ(w->sgdinput->ColWidths(last), amount);
+}
+
 TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNumber)
 {
     TfrmMaterialInventory *w = open();
