@@ -64,77 +64,120 @@ QList<double> widestTexts(const FlexGrid &g, const QString &headSpec, const QStr
     return widest;
 }
 
-// The widths the fitting of the column pages gives, for columns at the given widths.
-QList<double> fittedWidths(const ColAttrList &attrs, int fixed, int pages, double width)
+// The widths the columns print at on the printable width: every column by one factor, so
+// that the fullest column page (the fixed columns and its own) fills the width. A page with
+// fewer columns keeps their widths and ends short of the margin: stretching a last column
+// over a whole page would make one figure as wide as the rest together. With one column page
+// this is the plain proportional fit. Empty when no column has a width.
+QList<double> fittedWidths(const ColAttrList &attrs, int pages, double width)
 {
+    double fixedSum = 0;
+    double total = 0;
+    for (const clsColAttr &a : attrs) {
+        total += a.dColWidth;
+        if (a.iInPage == -1)
+            fixedSum += a.dColWidth;
+    }
+    double fullest = 0;
+    for (int g = 1; g <= pages; ++g) {
+        double own = 0;
+        for (const clsColAttr &a : attrs)
+            if (a.iInPage == g)
+                own += a.dColWidth;
+        if (own > 0)
+            fullest = std::max(fullest, fixedSum + own);
+    }
+    if (fullest <= 0)
+        fullest = total;
     QList<double> out;
-    double total = 0, fixedSum = 0;
-    for (int i = 0; i < attrs.size(); ++i) {
-        total += attrs[i].dColWidth;
-        if (i < fixed)
-            fixedSum += attrs[i].dColWidth;
-    }
-    total += (pages - 1) * fixedSum;
-    if (total <= 0)
+    if (fullest <= 0)
         return out;
-    const double scale = width * pages / total;
-    const double rest = width - fixedSum * scale;
-    QList<double> own(pages + 1, 0.0);
-    for (int i = fixed; i < attrs.size(); ++i)
-        if (attrs[i].iInPage >= 1 && attrs[i].iInPage <= pages)
-            own[attrs[i].iInPage] += attrs[i].dColWidth * scale;
-    for (int i = 0; i < attrs.size(); ++i) {
-        double w = attrs[i].dColWidth * scale;
-        const int g = attrs[i].iInPage;
-        if (i >= fixed && g >= 1 && g <= pages && own[g] > 0)
-            w *= rest / own[g];
-        out.append(w);
-    }
+    const double factor = width / fullest;
+    for (const clsColAttr &a : attrs)
+        out.append(a.dColWidth * factor);
     return out;
+}
+
+// A column of figures: right-aligned, or aligned by its contents and holding numbers only
+// (a code such as 001 is no figure). Codes, names, units and dates identify a row.
+bool isFigureColumn(const FlexGrid &g, int col, qint16 align)
+{
+    if (align >= 6 && align <= 8)
+        return true;
+    if (align != 9)
+        return false;
+    bool any = false;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+        const QString text = g.TextMatrix(r, col).trimmed();
+        if (text.isEmpty())
+            continue;
+        if (!IsNumericText(text) || (text.size() > 1 && text.startsWith('0') && text.at(1).isDigit()))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 // Columns whose values would not fit the page at their widths are given the width of their
 // widest value and spread over further column pages in their order, each page as full as
-// the printable width allows, the fixed columns printed on every page. Values then print
-// whole instead of breaking over two lines. Returns the number of column pages.
-int spreadColumnsOverPages(ColAttrList &attrs, const QList<double> &widestTwips, int fixed, double width)
+// the printable width allows. Values then print whole instead of breaking over two lines.
+// Where the caller fixed no columns, the leading columns that identify a row (store room,
+// material: everything before the first column of figures) repeat on every column page, as
+// long as they leave at least half the width to the others; a figure on a later page is
+// otherwise not to be told apart from its neighbours'. Returns the number of column pages.
+int spreadColumnsOverPages(ColAttrList &attrs, const QList<double> &widestTwips, qint16 &fixed, const FlexGrid &g,
+                           double width)
 {
     const int n = int(attrs.size());
     if (fixed < 0 || fixed >= n || width <= 0)
         return 1;
     QList<double> need(n, 0.0);
+    double all = 0;
     for (int i = 0; i < n; ++i) {
         need[i] = std::max(attrs[i].dColWidth, widestTwips.value(i) / kTwipsPerMm);
         if (attrs[i].dColWidth > 0)
             attrs[i].dColWidth = need[i];
+        else
+            need[i] = 0;
+        all += need[i];
     }
-    double fixedWidth = 0;
+    if (all <= width)
+        return 1;
+
+    if (fixed == 0) {
+        int run = 0;
+        while (run < n && (need[run] == 0 || !isFigureColumn(g, run, attrs[run].iColAlign)))
+            ++run;
+        auto widthOf = [&](int count) {
+            double w = 0;
+            for (int i = 0; i < count; ++i)
+                w += need[i];
+            return w;
+        };
+        while (run > 0 && (widthOf(run) > width / 2 || widthOf(n) - widthOf(run) <= 0))
+            --run;
+        fixed = qint16(run);
+        for (int i = 0; i < run; ++i)
+            attrs[i].iInPage = -1;
+    }
+
+    double room = width;
     for (int i = 0; i < fixed; ++i)
-        fixedWidth += need[i];
-    // The fitting shares the room left on every page in proportion, so a page is packed a
-    // little below the full width until every column keeps at least its need.
+        room -= need[i];
     int pages = 1;
-    for (double room = width - fixedWidth; room > 0; room *= 0.95) {
-        pages = 1;
-        double used = 0;
-        for (int i = fixed; i < n; ++i) {
-            if (used > 0 && used + need[i] > room) {
-                ++pages;
-                used = 0;
-            }
-            used += need[i];
-            attrs[i].iInPage = qint16(pages);
+    double used = 0;
+    for (int i = fixed; i < n; ++i) {
+        // A column wider than a page takes a page of its own at the page's width.
+        const double w = std::min(need[i], room);
+        if (used > 0 && used + w > room) {
+            ++pages;
+            used = 0;
         }
-        const QList<double> fitted = fittedWidths(attrs, fixed, pages, width);
-        bool whole = true;
-        for (int i = 0; i < n && whole; ++i)
-            whole = fitted.value(i) + 1e-6 >= need[i] || need[i] >= width - fixedWidth;
-        if (whole || pages >= n - fixed)
-            break;
+        used += w;
+        attrs[i].iInPage = qint16(pages);
     }
     return pages;
 }
-
 
 } // namespace
 
@@ -155,7 +198,7 @@ void clsPrint::StartOutput(qint16 mode)
                    c < m_prj.iFixCols ? qint16(-1) : qint16(1));
     // Squeezing every column onto one page width would break codes and names over two
     // lines; columns that do not fit go on to further column pages instead.
-    spreadColumnsOverPages(m_colAttrs, widestTexts(g, m_prj.sColHeadFont, m_prj.sDataFont), m_prj.iFixCols,
+    spreadColumnsOverPages(m_colAttrs, widestTexts(g, m_prj.sColHeadFont, m_prj.sDataFont), m_prj.iFixCols, g,
                            PaperWidthByOrientation(m_prj.dPara1, m_prj.dPara2, Orientation())
                                - (m_prj.dFormRight + m_prj.dFormLeft));
     m_colPageCount = CountColPages(m_colAttrs);
@@ -211,48 +254,17 @@ void clsPrint::AddColAttr(double width, qint16 align, qint16 headAlign, qint16 p
 void clsPrint::FitColumnsToWidth(double width)
 {
     const int n = int(m_colAttrs.size());
-    const int pages = m_colPageCount;
     const int fixed = m_prj.iFixCols;
-    // The first FixCols entries are the fixed ones, printed once on every column page.
     if (fixed < 0 || fixed > n)
         raiseSubscript();
-
-    double total = 0;
-    double fixedSum = 0;
-    for (int i = 0; i < n; ++i) {
-        total += m_colAttrs[i].dColWidth;
-        if (i < fixed)
-            fixedSum += m_colAttrs[i].dColWidth;
-    }
-    total += (pages - 1) * fixedSum;
-    if (total == 0)
+    // Fixed columns only: no column page has a column of its own to print.
+    if (n > 0 && fixed == n)
         raiseDivisionByZero();
-    const double scale = width * pages / total;
-    for (clsColAttr &a : m_colAttrs)
-        a.dColWidth *= scale;
-
-    double fixedWidth = 0;
-    for (int i = 0; i < fixed; ++i)
-        fixedWidth += m_colAttrs[i].dColWidth;
-    const double rest = width - fixedWidth;
-
-    for (int g = 1; g <= pages; ++g) {
-        double own = 0;
-        bool any = false;
-        for (int i = fixed; i < n; ++i)
-            if (m_colAttrs[i].iInPage == g) {
-                own += m_colAttrs[i].dColWidth;
-                any = true;
-            }
-        // A column page without columns of its own prints its fixed columns only.
-        if (!any)
-            continue;
-        if (own == 0)
-            raiseDivisionByZero();
-        for (int i = fixed; i < n; ++i)
-            if (m_colAttrs[i].iInPage == g)
-                m_colAttrs[i].dColWidth *= rest / own;
-    }
+    const QList<double> widths = fittedWidths(m_colAttrs, m_colPageCount, width);
+    if (widths.isEmpty())
+        raiseDivisionByZero();
+    for (int i = 0; i < n; ++i)
+        m_colAttrs[i].dColWidth = widths[i];
 }
 
 qint16 clsPrint::CountColPages(const ColAttrList &list) const

@@ -9,6 +9,8 @@
 #include "frmPrnWait.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <cmath>
 
 namespace lantra {
@@ -112,7 +114,8 @@ void clsPrint::DrawPages(DrawTarget &target, qint16 fromPage, qint16 toPage, qin
         target.setForeColor(Qt::black);
 
         ctx.L = RoundL(m_prj.dFormLeft * k);
-        ctx.R = RoundL(ctx.W * k - m_prj.dFormRight * k);
+        const qint32 printableRight = RoundL(ctx.W * k - m_prj.dFormRight * k);
+        ctx.R = printableRight;
         if (ctx.printer) {
             // Half a screen pixel's worth of printer pixels, rounded by the printer.
             ctx.hPen = std::nearbyint(float((DrawTarget::kScreenTwipsPerPixel / target.twipsPerPixelY()) / 2));
@@ -152,6 +155,14 @@ void clsPrint::DrawPages(DrawTarget &target, qint16 fromPage, qint16 toPage, qin
                     x += a.dColWidth * k;
                     ctx.band.append(clsColWidth{qint16(i), x});
                 }
+            }
+            // A column page narrower than the printable width ends its table at its last
+            // column: lines and heads stop there.
+            ctx.R = printableRight;
+            if (!ctx.band.isEmpty()) {
+                const qint32 tableRight = std::max(ctx.L, RoundL(ctx.band.last().dWidth));
+                if (tableRight < printableRight - 2)   // not a twip lost in the sums
+                    ctx.R = tableRight;
             }
             for (int i = 0; i < m_colAttrs.size(); ++i) {
                 if (m_colAttrs[i].iInPage == ctx.colPage) {
@@ -267,16 +278,17 @@ void clsPrint::drawHeadsFoots(TableContext &ctx, bool heads)
             if (!heads && !m_prj.bPageFoot && ctx.curTable != ctx.totalTables)
                 continue;
         }
+        // Every column page of a table is a sheet of its own, counted in the order they
+        // print, so the numbers agree with the pages the preview and the print dialog count
+        // ("第2／4页", not "第1.2／2页").
+        const int colPages = std::max<int>(1, m_colPageCount);
         const int markAt = text.indexOf(kMarkCurrent);
-        if (markAt >= 0) {
-            QString number = QString::number(ctx.curTable);
-            if (m_colPageCount >= 2)
-                number += '.' + QString::number(ctx.colPage);
-            text.replace(markAt, kMarkCurrent.size(), number);
-        }
+        if (markAt >= 0)
+            text.replace(markAt, kMarkCurrent.size(),
+                         QString::number((ctx.curTable - 1) * colPages + ctx.colPage));
         const int totalAt = text.indexOf(kMarkTotal);
         if (totalAt >= 0)
-            text.replace(totalAt, kMarkTotal.size(), QString::number(ctx.totalTables));
+            text.replace(totalAt, kMarkTotal.size(), QString::number(ctx.totalTables * colPages));
 
         if (heads) {
             // The text stands on its line, as high as it is at full size: measured on the
@@ -466,7 +478,7 @@ void clsPrint::InsetMergeFill(TableContext &ctx, RectL &rect) const
     ScaleRect(rect, rect, z);
     const bool p = ctx.printer;
     const bool leftBorder = std::fabs(rect.left - m_prj.dFormLeft * k * z) < 5;
-    const bool rightBorder = std::fabs(rect.right - (ctx.W * k - m_prj.dFormRight * k) * z) < 5;
+    const bool rightBorder = std::fabs(rect.right - ctx.R * z) < 5;
     const bool topBorder = std::fabs(rect.top - ctx.tableTop * z) < 5;
     const bool bottomBorder = std::fabs(rect.bottom - ctx.tableBottom * z) < 5;
     if (p)

@@ -49,9 +49,17 @@ void TLantra::Refuse()
 
 void TLantra::AddHeadLine(const QString &text, int kind, quint8 alignment)
 {
-    const QString font = kind == 1 ? QStringLiteral("1, 0, 宋体, 14, 0, 0, 255")
-                                   : QStringLiteral("0, 0, 宋体, 9, 0, 0, 255");
-    Engine().AddHead(text, true, false, font, qint16(alignment), 0, 20 - 6 * kind, false);
+    const QString titleFont = QStringLiteral("1, 0, 宋体, 14, 0, 0, 255");
+    const QString font = kind == 1 ? titleFont : QStringLiteral("0, 0, 宋体, 9, 0, 0, 255");
+    // A second line in the title's type (the maker line of the stock warnings) would stand
+    // level with the title and read as part of it: it goes on the line below the title
+    // (where a kind-2 line stands), above the page-number line.
+    int place = kind;
+    if (kind == 1)
+        for (const lantra::clsHeadFoot &head : Engine().GetHeads())
+            if (head.sFont == titleFont)
+                place = 2;
+    Engine().AddHead(text, true, false, font, qint16(alignment), 0, 20 - 6 * place, false);
 }
 
 void TLantra::AddFootLine(const QString &text, int kind, quint8 alignment)

@@ -83,11 +83,40 @@ TfrmListHelp *TfrmListHelp::CreateForKind(QWidget *Owner, const QString &Filter,
     auto *dlg = new TfrmListHelp(Owner, Filter, Kind);
     try {
         dlg->Fill();
+        dlg->WidenColumnsToTexts();
     } catch (...) {
         delete dlg;
         throw;
     }
     return dlg;
+}
+
+// A bill or invoice number, a name or a date that would be cut widens its column, and the
+// list grows by as much; the dialog follows through NeededWidth().
+void TfrmListHelp::WidenColumnsToTexts()
+{
+    int grown = 0;
+    for (int c = 0; c < lv->columnCount(); ++c) {
+        const int width = lv->columnWidth(c);
+        if (width <= 1)
+            continue;   // the unused third column
+        lv->resizeColumnToContents(c);
+        const int needed = lv->columnWidth(c);
+        if (needed > width)
+            grown += needed - width;
+        else
+            lv->setColumnWidth(c, width);
+    }
+    if (grown > 0) {
+        lv->resize(lv->width() + grown, lv->height());
+        if (width() < NeededWidth())
+            setFixedWidth(NeededWidth());
+    }
+}
+
+int TfrmListHelp::NeededWidth() const
+{
+    return lv->x() + lv->width() + lv->x();
 }
 
 void TfrmListHelp::SetTitle(int column, const QString &title)

@@ -30,6 +30,8 @@ public:
 
     // Moves the buttons to the dialog's wider layout (the bill lists with supplier names).
     bool Wide() const { return FWide; }
+    // The width the dialog needs to show its list whole, its margins kept.
+    int NeededWidth() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -40,5 +42,6 @@ private:
     void Fill();
     void FillBillNumbers();
     void SetTitle(int column, const QString &title);
+    void WidenColumnsToTexts();
     bool FWide = false;
 };

@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFontMetrics>
+
+#include <algorithm>
 #include <memory>
 
 QString &g_sPickBillTable = g_sBillTableSuffix;
@@ -401,6 +403,9 @@ QString ShowListHelp(quint8 Kind, const QString &Text, const QString &Filter)
     }
     default: break;
     }
+    // Never narrower than its list, widened to show long numbers whole.
+    if (dlg->width() < dlg->NeededWidth())
+        dlg->setFixedWidth(dlg->NeededWidth());
     if (mv::execDialog(dlg.get()) == QDialog::Accepted)
         return dlg->PickedText;
     return Text;
@@ -479,14 +484,27 @@ void LoadGridLayout(TDBGridEh *Grid, const QString &WidthsKey, const QString &Po
         }
     }
     if (reg.openKey(ProgramRegistryKey(PositionsKey), false)) {
-        // Columns move while the loop runs; each step takes the column now at position i.
+        // Every saved position is read before anything moves: moving columns while walking
+        // them by position would read some twice and others never, and the grid would open
+        // in another order than the one saved. The columns then go to their places from the
+        // first position on, so a column put in place is never pushed out of it again.
+        QList<QPair<int, QString>> places;
+        bool complete = true;
         for (int i = 0; i < count; ++i) {
             const QString caption = Grid->Column(i)->Title.Caption;
             const std::optional<int> position = reg.readInteger(caption);
-            if (!position || *position < 0 || *position >= count)
-                return;
-            Grid->MoveColumn(FindGridColumnByCaption(caption, Grid), *position);
+            if (!position || *position < 0 || *position >= count) {
+                complete = false;
+                break;
+            }
+            places.append({*position, caption});
         }
+        std::stable_sort(places.begin(), places.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[position, caption] : places)
+            Grid->MoveColumn(FindGridColumnByCaption(caption, Grid), position);
+        if (!complete)
+            return;
     }
     if (reg.openKey(ProgramRegistryKey(VisibleKey), false)) {
         for (int i = 0; i < count; ++i) {

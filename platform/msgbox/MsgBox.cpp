@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMutex>
@@ -82,6 +84,24 @@ QList<ButtonDef> buttonsFor(int buttons)
     }
 }
 
+// Pixels a title bar takes beside its caption: the window manager's icon and buttons.
+constexpr int kTitleBarRoom = 120;
+
+// A box is as wide as its text; round a short one ("保存成功") the title bar would cut the
+// caption. Room for the caption in the title bar's (bold) type beside the window manager's
+// icon and buttons keeps it whole.
+void keepCaptionWhole(QMessageBox &box, const QString &caption)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid || caption.isEmpty())
+        return;
+    QFont title = box.font();
+    title.setBold(true);
+    const int width = QFontMetrics(title).horizontalAdvance(caption) + kTitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 } // namespace
 
 DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)
@@ -124,6 +144,7 @@ int messageBox(const QString &text, const QString &caption, int buttons, int ico
         if (index++ == defaultIndex || ids.size() == 1)
             box.setDefaultButton(b);
     }
+    keepCaptionWhole(box, caption);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (clicked && ids.contains(clicked))

@@ -2,6 +2,7 @@
 #include "TestHarness.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -120,4 +121,27 @@ TEST(MsgBox, RealBoxReturnsThePressedButton)
     r = mv::messageBox(QStringLiteral("删除？"), QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION);
     mv::setDialogAnswerer(previous);
     EXPECT_EQ(r, mv::IDNO);
+}
+
+// A box round a short text is still wide enough for its whole caption in the title bar.
+TEST(MsgBox, ShortTextKeepsTheCaptionWhole)
+{
+    auto previous = mv::setDialogAnswerer({});
+    for (const auto &[text, caption] : {std::pair{"保存成功", "提示窗口"}, std::pair{"加载成功", "提示"}}) {
+        SCOPED_TRACE(caption);
+        int width = 0;
+        QFont bold;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            bold = box->font();
+            bold.setBold(true);
+            box->buttons().first()->click();
+        });
+        mv::messageBox(QString::fromUtf8(text), QString::fromUtf8(caption), mv::MB_OK, mv::MB_ICONINFORMATION);
+        // The caption in bold beside a title bar's icon and three buttons.
+        EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(caption)) + 100);
+    }
+    mv::setDialogAnswerer(previous);
 }

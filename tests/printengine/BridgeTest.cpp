@@ -18,6 +18,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <algorithm>
+
 using namespace lantra;
 
 namespace {
@@ -303,6 +305,62 @@ TEST_P(BridgeTest, DataGridsPrintTheirColumnsAndFooter)
     script.answer(mv::IDOK);
     bridge.PrintDBGridEh(&view, 1);
     EXPECT_EQ(script.texts().last(), QStringLiteral("没有可以打印的信息"));
+}
+
+// The stock warnings put their maker line in the head, in the title's type: it stands on a
+// line of its own under the title and above the page-number line, not level with the title.
+TEST_P(BridgeTest, AMakerLineInTheHeadStandsUnderTheTitle)
+{
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("材料名称"), QStringLiteral("当前库存")});
+    for (int r = 0; r < 2; ++r) {
+        model.setItem(r, 0, new QStandardItem(QStringLiteral("钢板%1").arg(r + 1)));
+        model.setItem(r, 1, new QStandardItem(QStringLiteral("3050.00")));
+    }
+    QTableView view;
+    view.setModel(&model);
+    const QString maker = QStringLiteral("制表              ");
+    TLantra bridge;
+    bridge.AddHeadLine(QStringLiteral("最高库存报警"), 1, 1);
+    bridge.AddHeadLine(QStringLiteral("第<当前页号>/<总页号>页"), 3, 2);
+    bridge.AddHeadLine(maker, 1, 2);
+    mvtest::DialogScript script;
+    bool shown = false;
+    script.answerWith(onPreview([&](frmPreview &p) {
+        shown = true;
+        printtest::RecordingTarget page;
+        p.PrintObject()->DrawPages(page, 1, 1, 1, 1.0);
+        const auto *title = page.find(QStringLiteral("最高库存报警"));
+        const auto *makerLine = page.find(maker);
+        const auto *pageLine = page.find(QStringLiteral("第1/1页"));
+        ASSERT_TRUE(title && makerLine && pageLine);
+        const double k = kTwipsPerMm;
+        const double tableTop = p.PrintObject()->FormTop() * k;
+        // The title's letters end 14 mm above the table; the maker line starts below them
+        // and ends above the page-number line.
+        EXPECT_GE(makerLine->rect.top(), RoundL(tableTop - 14 * k));
+        EXPECT_LE(RoundL(tableTop - 8 * k), pageLine->rect.top());
+        EXPECT_EQ(makerLine->rect.right(), title->rect.right()) << "still at the right margin";
+    }));
+    bridge.PrintDBGridEh(&view, 0);
+    EXPECT_TRUE(shown);
+
+    // Printed, the title stands alone on its line.
+    bridge.AddHeadLine(QStringLiteral("最高库存报警"), 1, 1);
+    bridge.AddHeadLine(maker, 1, 2);
+    mvtest::DialogScript print;
+    print.answerWith(&confirm);
+    print.answerWith(printtest::runPrintWait);
+    bridge.PrintDBGridEh(&view, 1);
+    const QStringList lines = printtest::pdfText(pdfPath()).split(QLatin1Char('\n'));
+    const auto title = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return l.contains(QStringLiteral("最高库存报警")); });
+    ASSERT_NE(title, lines.end());
+    EXPECT_FALSE(title->contains(QStringLiteral("制表"))) << title->toStdString();
+
+    // The next print starts its title lines afresh.
+    bridge.AddHeadLine(QStringLiteral("最低库存预警"), 1, 1);
+    ASSERT_TRUE(bridge.HasEngine());
+    EXPECT_EQ(bridge.Engine().GetHeads().first().dBottomDist, 14);
 }
 
 MORVANE_DB_SUITE(BridgeTest);

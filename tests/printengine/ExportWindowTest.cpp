@@ -177,7 +177,8 @@ TEST_P(ExportWindowTest, WorkbookAndHtmlFromTheMenu)
     QFile html(path(QStringLiteral("report.html")));
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
     const QByteArray bytes = html.readAll();
-    EXPECT_TRUE(bytes.startsWith("<HTML>\r\n<HEAD>\r\n<TITLE>" + mv::toGbk(QStringLiteral("导出测试"))));
+    EXPECT_TRUE(bytes.startsWith("<HTML>\r\n<HEAD>\r\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\r\n<TITLE>"
+                                 + mv::toGbk(QStringLiteral("导出测试"))));
     EXPECT_TRUE(bytes.endsWith("</body></html>\r\n"));
 }
 

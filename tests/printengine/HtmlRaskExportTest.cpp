@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QStringDecoder>
 #include <QTextDocument>
 
 using namespace lantra;
@@ -41,6 +42,22 @@ std::string firstDifference(const QByteArray &actual, const QByteArray &expected
 }
 
 constexpr ScreenTwips kTwips{15, 15};
+
+// PRINTTEST_KEEP names a folder that keeps a picture of the page as a browser-like renderer
+// shows it.
+void keepPicture(QTextDocument &doc, const QString &name)
+{
+    const QString keep = qEnvironmentVariable("PRINTTEST_KEEP");
+    if (keep.isEmpty())
+        return;
+    doc.setTextWidth(600);
+    QImage image(doc.size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    doc.drawContents(&painter);
+    painter.end();
+    image.save(keep + QLatin1Char('/') + name);
+}
 
 void setUpHtmlReport(clsPrint &print)
 {
@@ -93,15 +110,7 @@ TEST_F(HtmlExportTest, FileMatchesTheHandWrittenOne)
     const QString plain = doc.toPlainText();
     for (const char *text : {"材料收发月报", "可变标题001,单位：元", "钢材", "可变页尾002", "张三"})
         EXPECT_TRUE(plain.contains(QString::fromUtf8(text))) << text;
-    const QString keep = qEnvironmentVariable("PRINTTEST_KEEP");
-    if (!keep.isEmpty()) {
-        QImage image(doc.size().toSize(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        doc.drawContents(&painter);
-        painter.end();
-        image.save(keep + QStringLiteral("/report-html.png"));
-    }
+    keepPicture(doc, QStringLiteral("report-html.png"));
 }
 
 TEST_F(HtmlExportTest, ReportsWithoutHeadsFootsOrRows)
@@ -115,7 +124,8 @@ TEST_F(HtmlExportTest, ReportsWithoutHeadsFootsOrRows)
     QStringList lines;
     BuildHtmlLines(print, kTwips, [&](const QString &l) { lines << l; });
     EXPECT_EQ(lines, (QStringList{
-                         "<HTML>", "<HEAD>", "<TITLE>HTML 文件</TITLE>", "</HEAD>", "<BODY>", "<PRE>",
+                         "<HTML>", "<HEAD>", "<META http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">",
+                         "<TITLE>HTML 文件</TITLE>", "</HEAD>", "<BODY>", "<PRE>",
                          "<TABLE BORDER=1 BGCOLOR=WHITE BORDERCOLOR=WHITE WIDTH=38>", "<TR>",
                          "<table border=1 width= 38 style=\"font-family: 宋体; font-size: 9pt; color: #000000\" "
                          "cellspacing = 0; cellpadding = 0 bgcolor=\"#FFFFFF\" bordercolor=0 bordercolorlight=0  "
@@ -126,9 +136,45 @@ TEST_F(HtmlExportTest, ReportsWithoutHeadsFootsOrRows)
     lines.clear();
     print.AddHead(QStringLiteral("只有一行"));
     BuildHtmlLines(print, kTwips, [&](const QString &l) { lines << l; });
-    EXPECT_EQ(lines.at(7), QStringLiteral("<CAPTION><FONT FACE=\"宋体\" SIZE=2 COLOR=#000000>只有一行</FONT></CAPTION>"));
-    EXPECT_EQ(lines.at(8), QStringLiteral("<TR>")) << "one head: the first table holds only its row start";
-    EXPECT_TRUE(lines.at(9).startsWith(QStringLiteral("<table ")));
+    EXPECT_EQ(lines.at(8), QStringLiteral("<CAPTION><FONT FACE=\"宋体\" SIZE=2 COLOR=#000000>只有一行</FONT></CAPTION>"));
+    EXPECT_EQ(lines.at(9), QStringLiteral("<TR>")) << "one head: the first table holds only its row start";
+    EXPECT_TRUE(lines.at(10).startsWith(QStringLiteral("<table ")));
+}
+
+// A browser finds the character set in the file's head before the first Chinese byte (it looks
+// at no more than the first 1024 bytes), decodes the page with it and shows the page line
+// with its numbers, since the marks would read as tags.
+TEST_F(HtmlExportTest, BrowserFindsTheCharacterSetAndReadsThePageLine)
+{
+    clsPrint print;
+    setUpHtmlReport(print);
+    print.AddHead(QStringLiteral("第<当前页号>／<总页号>页"), true, false, kDefaultFontSpec, 2);
+    print.AddFoot(QStringLiteral("共<总页号>页"));
+    const QString file = path(QStringLiteral("report.html"));
+    QString error;
+    ASSERT_TRUE(WriteHtmlFile(print, kTwips, file, &error, {})) << error.toStdString();
+    const QByteArray bytes = readAll(file);
+
+    qsizetype firstWide = 0;
+    while (firstWide < bytes.size() && quint8(bytes.at(firstWide)) < 0x80)
+        ++firstWide;
+    const QByteArray prescan = bytes.left(qMin<qsizetype>(firstWide, 1024));
+    EXPECT_TRUE(prescan.contains("<HEAD>\r\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"))
+        << prescan.toStdString();
+
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    ASSERT_TRUE(decoder.isValid());
+    const QString page = decoder.decode(bytes);
+    EXPECT_FALSE(decoder.hasError()) << decoder.name();
+    EXPECT_EQ(page, mv::fromGbk(bytes));
+
+    QTextDocument doc;
+    doc.setHtml(page);
+    const QString plain = doc.toPlainText();
+    for (const char *text : {"材料收发月报", "第1／1页", "共1页", "钢材"})
+        EXPECT_TRUE(plain.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(plain.contains(QStringLiteral("第／页")));
+    keepPicture(doc, QStringLiteral("page-line-html.png"));
 }
 
 TEST(HtmlTags, FontSizesColoursAndAlignments)

@@ -30,7 +30,7 @@ ColAttrList columns(const QList<double> &widths, const QList<int> &pages)
     return list;
 }
 
-TEST_F(LayoutTest, FitColumnsToWidthKeepsProportionsAndFillsEveryColumnPage)
+TEST_F(LayoutTest, FitColumnsToWidthKeepsProportionsAndFillsTheFullestColumnPage)
 {
     struct Case {
         const char *what;
@@ -44,8 +44,10 @@ TEST_F(LayoutTest, FitColumnsToWidthKeepsProportionsAndFillsEveryColumnPage)
     const QList<Case> cases = {
         {"four columns on A4", {1000 / kTwipsPerMm, 2000 / kTwipsPerMm, 1000 / kTwipsPerMm, 2000 / kTwipsPerMm},
          {1, 1, 1, 1}, 0, a4, {28.34, 56.68, 28.34, 56.68}},
-        {"a fixed column on two column pages", {10, 20, 30}, {-1, 1, 2}, 1, 100, {28.57, 71.43, 71.43}},
-        {"pages 1, 2, 1: the third page has no column of its own", {10, 10, 10}, {1, 2, 1}, 0, 90, {45, 90, 45}},
+        // One factor for every column: the fuller page (10 + 30) fills the width, the other
+        // keeps its proportions instead of stretching its one column over the page.
+        {"a fixed column on two column pages", {10, 20, 30}, {-1, 1, 2}, 1, 100, {25, 50, 75}},
+        {"pages 1, 2, 1: the third page has no column of its own", {10, 10, 10}, {1, 2, 1}, 0, 90, {45, 45, 45}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -332,6 +332,54 @@ TEST_P(PrintPdfTest, ColumnsTooWideForThePageGoOnToFurtherPagesAndPrintWhole)
         EXPECT_GT(a.dColWidth, 15.0);
 }
 
+// A statistics grid too wide for a portrait page: its store and material columns repeat on
+// every column page, the pages are numbered as they print and as many as the print counts,
+// and the figures of the last page keep the width of the others.
+TEST_P(PrintPdfTest, WideGridRepeatsItsIdentifyingColumnsOnEveryPage)
+{
+    QStringList head{"仓库编码", "仓库名称", "材料编码", "材料名称"};
+    for (const char *kind : {"期初", "入库", "出库", "移入", "移出", "其他", "结存"})
+        head << QString::fromUtf8(kind) + QStringLiteral("数量") << QString::fromUtf8(kind) + QStringLiteral("金额");
+    QList<QStringList> cells{head};
+    for (int r = 1; r <= 3; ++r) {
+        QStringList row{"01", "原料库", QStringLiteral("00%1").arg(r), QStringLiteral("钢板%1号").arg(r)};
+        for (int c = 4; c < head.size(); ++c)
+            row << QStringLiteral("3050.00");
+        cells.append(row);
+    }
+    auto grid = printtest::makeGrid(cells, 1, QList<int>(head.size(), 1200));
+    for (int c = 0; c < head.size(); ++c)
+        grid->setColAlignment(c, c < 4 ? flexAlignLeftBottom : flexAlignRightBottom);
+    clsPrint print;
+    printtest::bindEngine(print, &conn());
+    print.setDataSource(grid);
+    print.setHeadDataSource(grid);
+    print.setMr(true);
+    print.setSpRow(false);
+    print.setRows(30);
+    print.AddHead(QStringLiteral("材料进出存统计"), true, false, QStringLiteral("1, 0, 宋体, 14, 0, 0, 255"), 1, 0, 14);
+    print.AddHead(QStringLiteral("第<当前页号>／<总页号>页"), true, false, QStringLiteral("0, 0, 宋体, 9, 0, 0, 255"), 2, 0, 2);
+    print.setShowPrintParaDialog(false);
+    mvtest::DialogScript script;
+    script.answerWith(runPrintWait);
+    ASSERT_TRUE(print.StartPrint()) << print.ErrorDescription().toStdString();
+
+    const int pages = print.GetColPageCount();
+    ASSERT_GE(pages, 2);
+    ASSERT_EQ(printtest::pdfPages(pdfPath()), pages);
+    EXPECT_EQ(print.FixCols(), 4);
+    for (int p = 1; p <= pages; ++p) {
+        SCOPED_TRACE(p);
+        const QString text = printtest::pdfText(pdfPath(), p, p);
+        for (const char *identity : {"仓库名称", "材料名称", "原料库", "钢板3号"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(identity))) << identity;
+        EXPECT_TRUE(text.contains(QStringLiteral("第%1／%2页").arg(p).arg(pages))) << text.toStdString();
+    }
+    const ColAttrList &attrs = print.GetColAttrs();
+    for (int c = 5; c < attrs.size(); ++c)
+        EXPECT_NEAR(attrs[c].dColWidth, attrs[4].dColWidth, 0.01) << head[c].toStdString();
+}
+
 MORVANE_DB_SUITE(PrintPdfTest);
 
 } // namespace

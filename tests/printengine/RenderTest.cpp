@@ -100,7 +100,7 @@ TEST_F(RenderTest, PagesRunOverColumnPagesFirstAndFollowTheOddEvenFilter)
 {
     clsPrint print;
     twoColumnPages(print);
-    print.AddHead(QStringLiteral("第<当前页号>页"));
+    print.AddHead(QStringLiteral("第<当前页号>／<总页号>页"));
     ASSERT_EQ(print.GetColPageCount() * print.CountRowPages(), 6);
 
     qint16 even = 2;
@@ -113,9 +113,9 @@ TEST_F(RenderTest, PagesRunOverColumnPagesFirstAndFollowTheOddEvenFilter)
     EXPECT_EQ(printer.find(QStringLiteral("列0"), 1), nullptr);
     EXPECT_NE(printer.find(QStringLiteral("11-3"), 1), nullptr);
     EXPECT_EQ(printer.find(QStringLiteral("1-3"), 1), nullptr);
-    // With two column pages the current-page mark shows table and column page.
-    EXPECT_NE(printer.find(QStringLiteral("第2.2页"), 1), nullptr);
-    EXPECT_NE(printer.find(QStringLiteral("第3.2页"), 2), nullptr);
+    // Each column page is a page of its own in the numbers, as many as the print counts.
+    EXPECT_NE(printer.find(QStringLiteral("第4／6页"), 1), nullptr);
+    EXPECT_NE(printer.find(QStringLiteral("第6／6页"), 2), nullptr);
 
     qint16 odd = 1;
     print.SetOE(odd);

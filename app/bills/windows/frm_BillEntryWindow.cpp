@@ -288,7 +288,10 @@ void TBillEntryWindow::SetCell(int col, int row, const QString &text)
 void TBillEntryWindow::applyAllowance(int before)
 {
     const int delta = ScrollBarAllowance(before, sgdinput->RowCount(), g_iScrollBarWidth > 0 ? g_iScrollBarWidth : 16, m_baseRows);
-    if (delta != 0) {
+    if (delta != 0 && m_barBeside) {
+        sgdinput->resize(sgdinput->width() - delta, sgdinput->height());
+        panparent->update();
+    } else if (delta != 0) {
         const int last = sgdinput->ColCount() - 1;
         sgdinput->SetColWidths(last, qMax(1, sgdinput->ColWidths(last) + delta));
     }

@@ -133,6 +133,10 @@ protected:
     // The rows the grid shows before it scrolls (title row included); 7 unless a window sets
     // its own before SetupGrid.
     void SetBaseGridRows(int rows) { m_baseRows = rows; }
+    // While the grid scrolls it grows by the scroll bar's width, where otherwise its last
+    // column gives the width up: for a sheet whose last column holds amounts, which a
+    // narrower column would cut ("3050.00" showing "050.00").
+    void SetScrollBarBesideGrid(bool beside) { m_barBeside = beside; }
     // Draws, on the panel while it paints, the paper form's green rules: the title's double
     // underline, a line under each head edit, the frame from the grid down to the remark edit
     // and a rule across the frame at each height given.
@@ -246,6 +250,7 @@ private:
     void focusTarget(QWidget *target);
     void applyAllowance(int before);
     int m_baseRows = kBillGridRows;
+    bool m_barBeside = false;
 
     QString m_inputMeansName;
     TShortcutTable m_shortcuts;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
@@ -28,6 +29,12 @@ TfrmChoose::TfrmChoose(TDBGridEh *Grid, const QString &OrderKey, const QString &
     Lv->setColumnCount(2);
     Lv->setHeaderLabels({QStringLiteral("列名称"), QStringLiteral("顺序")});
     Lv->setColumnWidth(0, 120);
+    // The list is wide enough for both columns beside its scroll bar: a long list of
+    // columns must not hide the order numbers behind the bar.
+    const int orderWidth = Lv->fontMetrics().horizontalAdvance(QStringLiteral("顺序")) + 24;
+    Lv->setColumnWidth(1, orderWidth);
+    Lv->setMinimumWidth(120 + orderWidth + Lv->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Lv)
+                        + 2 * Lv->frameWidth() + 2);
     Lv->setRootIsDecorated(false);
     Lv->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lv->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,6 +1,7 @@
 #include "frm_LedgerWindow.h"
 
 #include "AdvGrids.h"
+#include "AdvGridsFit.h"
 #include "MsgBox.h"
 #include "frm_ResModule.h"
 #include "frm_StatResult.h"
@@ -131,6 +132,8 @@ void TfrmLedgerWindow::ShowGrid(const stats::TLedgerGrid &grid)
     for (int r = 0; r < grid.cells.size(); ++r)
         for (int c = 0; c < grid.cells[r].size() && c < asg->ColCount(); ++c)
             asg->SetCells(c, r + 1, grid.cells[r][c]);
+    // Period lines ("第202612期"), summaries and bill numbers show whole.
+    WidenColumnsToTexts(asg);
     Keys = grid.keys;
 }
 

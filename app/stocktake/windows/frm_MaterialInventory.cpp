@@ -82,6 +82,7 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
                   {Qt::Key_M, true, btnInput},   {Qt::Key_X, true, btnClose}});
 
     SetBaseGridRows(kGridRows);
+    SetScrollBarBesideGrid(true);
     SetupGrid({{QStringLiteral("材料名称"), 153, Qt::AlignLeft},
                {QStringLiteral("规格型号"), 59, Qt::AlignLeft},
                {QStringLiteral("单位"), 38, Qt::AlignHCenter},

@@ -91,11 +91,13 @@ TInventorySheetView::TInventorySheetView(const QList<int> &widths, QWidget *pare
     for (int c = 0; c < 10; ++c)
         if (shown(c))
             gridWidth += sgdinput->ColWidths(c) + 1;
-    sgdinput->setFixedSize(gridWidth + 4, kGridRows * 21 + 4);
+    m_gridWidth = gridWidth + 4;
+    sgdinput->setFixedSize(m_gridWidth, kGridRows * 21 + 4);
 
     // The page: heading, header, grid, totals and foot in the grid's width, centred.
     auto *page = new QWidget(this);
-    page->setFixedWidth(gridWidth + 4);
+    m_page = page;
+    page->setFixedWidth(m_gridWidth);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
     head->addWidget(label(QStringLiteral("盘点日期："), page));
@@ -150,7 +152,9 @@ void TInventorySheetView::SizeRows(int lines)
 {
     const int rows = std::max(kGridRows, lines + 1);
     sgdinput->SetRowCount(rows);
-    sgdinput->SetColWidths(9, rows > kGridRows ? m_amountWidth - g_iScrollBarWidth : m_amountWidth);
+    const int width = m_gridWidth + (rows > kGridRows ? g_iScrollBarWidth : 0);
+    sgdinput->setFixedWidth(width);
+    m_page->setFixedWidth(width);
 }
 
 void TInventorySheetView::ShowDate(const QString &date)

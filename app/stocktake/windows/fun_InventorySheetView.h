@@ -32,7 +32,8 @@ public:
     TAdvStringGrid *sgdinput = nullptr;
 
     // The grid's rows for n lines: 12 (a title row and 11 line rows) up to 11 lines, else one
-    // a line; the amount column gives up the scroll bar's width while the grid scrolls.
+    // a line; while the grid scrolls it grows by the scroll bar's width, so no column (the
+    // amounts above all) is cut to make room for the bar.
     void SizeRows(int lines);
     // Shows the sheet's header (from its first line), lines and totals.
     void ShowSheet(const TInventoryRecords &lines, bool reconciled);
@@ -48,4 +49,6 @@ public:
 
 private:
     int m_amountWidth = 0;
+    int m_gridWidth = 0;          // the grid without a scroll bar
+    QWidget *m_page = nullptr;    // the sheet's face, as wide as the grid
 };

@@ -1,7 +1,10 @@
 // The grid as forms use it from code: column items and the column count, cells, rows,
 // row colours, hidden columns, views and the errors of invalid operations.
+#include "AdvGridsFit.h"
 #include "GridTestSupport.h"
 #include "TestHarness.h"
+
+#include <QFontMetrics>
 
 using namespace gridtest;
 
@@ -354,4 +357,37 @@ TEST(AdvGridSizes, DefaultSizesDropTheSizesSetOneByOne)
     g.SetDefaultRowHeight(20);
     EXPECT_EQ(g.GetColWidths(1), 70);
     EXPECT_EQ(g.GetRowHeights(2), 20);
+}
+
+// Texts that would be cut (a period line, a summary, a long amount, a title) widen their
+// column to the widest of them; wide enough columns and hidden ones keep their widths.
+TEST(AdvGridColumns, ColumnsWidenToTheirWidestTextsAndNeverNarrow)
+{
+    TAdvStringGrid grid;
+    grid.Columns()->Clear();
+    for (int c = 0; c < 4; ++c)
+        grid.Columns()->Add();
+    grid.SetColCount(4);
+    grid.SetRowCount(3);
+    grid.SetFixedCols(0);
+    for (int c = 0; c < 4; ++c)
+        grid.SetColWidths(c, 40);
+    grid.SetColWidths(2, 300);
+    grid.Columns()->GetColumn(0)->Title()->SetCaption(QStringLiteral("凭证号"));
+    grid.Columns()->GetColumn(1)->Title()->SetCaption(QStringLiteral("增加|材料库存明细帐摘要"));
+    grid.SetCells(0, 1, QStringLiteral("第202612期"));
+    grid.SetCells(0, 2, QStringLiteral("1"));
+    grid.SetCells(2, 1, QStringLiteral("3050.00"));
+    grid.SetCells(3, 1, QStringLiteral("损溢(溢)盘点损溢(溢)盘点"));
+    grid.Columns()->GetColumn(3)->SetVisible(false);
+
+    EXPECT_TRUE(WidenColumnsToTexts(&grid));
+    const QFontMetrics cells(grid.Columns()->GetColumn(0)->Font());
+    const QFontMetrics titles(grid.TitleFont());
+    EXPECT_EQ(grid.ColWidths(0), cells.horizontalAdvance(QStringLiteral("第202612期")) + 4);
+    EXPECT_EQ(grid.ColWidths(1), titles.horizontalAdvance(QStringLiteral("材料库存明细帐摘要")) + 4)
+        << "the title's lowest level";
+    EXPECT_EQ(grid.ColWidths(2), 300);
+    EXPECT_LE(grid.ColWidths(3), 0) << "a hidden column stays hidden";
+    EXPECT_FALSE(WidenColumnsToTexts(&grid)) << "nothing more to widen";
 }

@@ -8,6 +8,9 @@
 #include "fun_SearchPublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <memory>
 
@@ -140,6 +143,67 @@ TEST_F(ColumnChooserTest, FailedSaveSaysSoAndKeepsTheGridAsApplied)
     EXPECT_EQ(script.texts(), QStringList({"保存显示顺序出错！"}));
     EXPECT_EQ(script.captions(), QStringList({"错误"}));
     EXPECT_FALSE(grid->Column(0)->Visible());
+}
+
+// An order saved with the chooser comes back as it was saved, whatever the moves were: the
+// loading must not walk the columns by position while it moves them.
+struct SavedOrderCase {
+    const char *name;
+    QStringList order;
+};
+
+class SavedOrder : public ColumnChooserTest, public ::testing::WithParamInterface<SavedOrderCase> {};
+
+TEST_P(SavedOrder, ComesBackInTheOrderSaved)
+{
+    g_bUsePosition = true;
+    const QStringList order = GetParam().order;
+    auto grid = makeGrid();
+    {
+        TfrmChoose dlg(grid.get(), kOrder, kVisible);
+        for (int target = 0; target < order.size(); ++target) {
+            int at = target;
+            while (dlg.Lv->topLevelItem(at)->text(0) != order[target])
+                ++at;
+            select(dlg, at);
+            for (; at > target; --at)
+                dlg.btnUpClick();
+        }
+        dlg.BtnSaveClick();
+    }
+    QStringList expected;
+    for (const QString &c : order)
+        expected << c + "+";
+    ASSERT_EQ(captions(*grid), expected);
+
+    auto next = makeGrid();
+    LoadGridLayout(next.get(), QStringLiteral("Software\\Quarn\\Morvane\\Columns\\Test\\colwidths"), kOrder, kVisible);
+    EXPECT_EQ(captions(*next), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, SavedOrder,
+    ::testing::Values(SavedOrderCase{"Reversed", {"金额", "数量", "仓位编码", "材料编码", "单据号"}},
+                      SavedOrderCase{"LastToFront", {"金额", "单据号", "材料编码", "仓位编码", "数量"}},
+                      SavedOrderCase{"FirstToBack", {"材料编码", "仓位编码", "数量", "金额", "单据号"}},
+                      SavedOrderCase{"PairsSwapped", {"材料编码", "单据号", "数量", "仓位编码", "金额"}}),
+    [](const ::testing::TestParamInfo<SavedOrderCase> &info) { return std::string(info.param.name); });
+
+// With more columns than the list shows at once, the order numbers stay in view beside the
+// vertical scroll bar.
+TEST_F(ColumnChooserTest, OrderNumbersStayInViewBesideTheScrollBar)
+{
+    auto grid = std::make_unique<TDBGridEh>();
+    for (int i = 1; i <= 40; ++i)
+        grid->AddColumn(QString(), QStringLiteral("材料规格型号%1").arg(i));
+    TfrmChoose dlg(grid.get(), kOrder, kVisible);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(dlg.Lv->verticalScrollBar()->isVisible());
+    const QHeaderView *header = dlg.Lv->header();
+    EXPECT_LE(header->sectionViewportPosition(1) + header->sectionSize(1), dlg.Lv->viewport()->width());
+    EXPECT_GE(header->sectionSize(1), dlg.Lv->fontMetrics().horizontalAdvance(QStringLiteral("顺序")));
+    EXPECT_FALSE(dlg.Lv->horizontalScrollBar()->isVisible());
 }
 
 } // namespace

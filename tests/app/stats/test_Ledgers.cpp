@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,22 @@ namespace {
 
 const QStringList kPeriods = {QStringLiteral("202301"), QStringLiteral("202302"), QStringLiteral("202303")};
 const QStringList kEnds = {QStringLiteral("20230131"), QStringLiteral("20230228"), QStringLiteral("20230331")};
+
+// The cells of a ledger grid whose texts do not fit their columns (2 pixels in from either
+// edge), as "column,row:text".
+QStringList cutCells(TAdvStringGrid &grid)
+{
+    QStringList cut;
+    for (int c = 0; c < grid.ColCount(); ++c) {
+        if (!grid.Columns()->GetColumn(c)->Visible())
+            continue;
+        const QFontMetrics metrics(grid.Columns()->GetColumn(c)->Font());
+        for (int r = grid.FixedRows(); r < grid.RowCount(); ++r)
+            if (metrics.horizontalAdvance(grid.Cells(c, r)) + 4 > grid.ColWidths(c))
+                cut << QStringLiteral("%1,%2:%3").arg(c).arg(r).arg(grid.Cells(c, r));
+    }
+    return cut;
+}
 
 class Ledgers : public BillDbTest {
 protected:
@@ -564,6 +581,7 @@ TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
     EXPECT_EQ(w->MaterialCodes, QStringList{QStringLiteral("002")});
     EXPECT_EQ(w->Periods, QStringList{QStringLiteral("202301")});
     EXPECT_EQ(w->asg->Cells(2, 1), QStringLiteral("第202301期"));
+    EXPECT_EQ(cutCells(*w->asg), QStringList{});
     EXPECT_EQ(w->lblGoodsbm->text(), QStringLiteral("002"));
 
     // 后户 steps to 003, 前户 back; before the first material it says so.
@@ -625,6 +643,7 @@ TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
     EXPECT_TRUE(p->SupplierCode.isEmpty());
     EXPECT_EQ(p->lblSupplierName->text(), QStringLiteral("所有供应商"));
     EXPECT_EQ(p->asg->Cells(2, 2), QStringLiteral("总发生额"));
+    EXPECT_EQ(cutCells(*p->asg), QStringList{});
     {
         TfrmPayableDetailAccountCondition spaced;
         spaced.tnt->clearSelection();

@@ -11,11 +11,13 @@
 #include "frm_MDIMain.h"
 #include "frm_stocktakingdownload.h"
 #include "fun_WindowOpeners.h"
+#include "fun_InventorySheetView.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -392,6 +394,27 @@ protected:
     }
 };
 
+// A sheet of more lines than the grid shows: the grid grows by the scroll bar and the amount
+// column keeps its width, so "3050.00" keeps its first digit.
+TEST_P(SheetEntryTest, ALongSheetKeepsItsAmountsWholeWhileTheGridScrolls)
+{
+    g_bBatch = true;
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    const int last = w->sgdinput->ColCount() - 1;
+    const int amount = w->sgdinput->ColWidths(last);
+    const int width = w->sgdinput->width();
+    const QFontMetrics metrics(w->sgdinput->Columns()->GetColumn(last)->Font());
+    ASSERT_GE(amount, metrics.horizontalAdvance(QStringLiteral("3050.00")) + 4);
+    w->SetGridRows(15);
+    EXPECT_EQ(w->sgdinput->ColWidths(last), amount);
+    EXPECT_EQ(w->sgdinput->width(), width + (g_iScrollBarWidth > 0 ? g_iScrollBarWidth : 16));
+    EXPECT_LE(w->sgdinput->geometry().right(), w->panparent->width()) << "the grid stays inside its panel";
+    w->SetGridRows(12);
+    EXPECT_EQ(w->sgdinput->width(), width);
+    EXPECT_EQ(w->sgdinput->ColWidths(last), amount);
+}
+
 TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNumber)
 {
     TfrmMaterialInventory *w = open();
@@ -633,5 +656,36 @@ TEST_P(StockTakeMenuTest, TheStockTakingCommandsOpenTheirWindowsInTheWorkArea)
 }
 
 MORVANE_DB_SUITE(StockTakeMenuTest);
+
+// A sheet of more lines than the grid shows scrolls: the grid grows by the scroll bar and the
+// amount column keeps its width, so "3050.00" does not lose its first digit; with few lines
+// again the grid goes back to its width.
+TEST(SheetView, AScrollingSheetKeepsItsAmountsWhole)
+{
+    const bool batch = g_bBatch, positions = g_bUsePosition;
+    const int bar = g_iScrollBarWidth;
+    g_bBatch = true;
+    g_bUsePosition = true;
+    g_iScrollBarWidth = 17;
+    {
+        TInventorySheetView view({147, 57, 38, 77, 67, 62, 48, 48, 59, 64});
+        const int amount = view.sgdinput->ColWidths(9);
+        const int width = view.sgdinput->width();
+        view.SizeRows(15);
+        for (int r = 1; r <= 15; ++r)
+            view.sgdinput->SetCells(9, r, QStringLiteral("3050.00"));
+        EXPECT_EQ(view.sgdinput->ColWidths(9), amount);
+        EXPECT_EQ(view.sgdinput->width(), width + 17);
+        const QFontMetrics metrics(view.sgdinput->Columns()->GetColumn(9)->Font());
+        EXPECT_GE(view.sgdinput->ColWidths(9), metrics.horizontalAdvance(QStringLiteral("3050.00")) + 4);
+        view.SizeRows(3);
+        EXPECT_EQ(view.sgdinput->width(), width);
+        EXPECT_EQ(view.sgdinput->ColWidths(9), amount);
+    }
+    g_bBatch = batch;
+    g_bUsePosition = positions;
+    g_iScrollBarWidth = bar;
+}
+
 
 } // namespace

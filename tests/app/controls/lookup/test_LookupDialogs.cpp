@@ -6,7 +6,9 @@
 #include "fun_SearchPublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <memory>
 
@@ -309,6 +311,34 @@ TEST_P(LookupDialogs, BillNumbersOfOrdersLeaveOutOrdersTakenIntoStock)
     EXPECT_EQ(listTitles(*out).mid(0, 2), (QStringList{QStringLiteral("单据号"), QStringLiteral("领料日期")}));
     EXPECT_EQ(listRows(*out), QStringList{QStringLiteral("00000009|2023-01-11|")});
     EXPECT_EQ(out->lv->width(), 215);
+}
+
+// A long bill number, a supplier's name and a date show whole: the columns widen to them and
+// the list and the dialog with the columns.
+TEST_P(LookupDialogs, LongBillNumbersShowWhole)
+{
+    addSupplier(QStringLiteral("S01"), QStringLiteral("华东钢材贸易有限公司"), 1, 1);
+    insertRow(table("_clrk"), {{QStringLiteral("f_djh"), QStringLiteral("202612310017")}, {QStringLiteral("f_dnxh"), 1},
+                               {QStringLiteral("f_rkrq"), QStringLiteral("20261231")}, {QStringLiteral("f_gysbm"), QStringLiteral("S01")},
+                               {QStringLiteral("f_scbz"), QStringLiteral("0")}});
+    g_sBillTableSuffix = QStringLiteral("_clrk");
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &r) {
+        auto *dlg = static_cast<TfrmListHelp *>(r.dialog);
+        // An item's text stands a focus-frame margin and a pixel in from either side.
+        const int margins = 2 * (dlg->lv->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dlg->lv) + 1);
+        const QFontMetrics metrics(dlg->lv->font());
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GE(dlg->lv->columnWidth(c), metrics.horizontalAdvance(dlg->lv->item(0, c)->text()) + margins)
+                << dlg->lv->item(0, c)->text().toStdString();
+        int columns = 0;
+        for (int c = 0; c < 3; ++c)
+            columns += dlg->lv->columnWidth(c);
+        EXPECT_LE(columns + 2 * dlg->lv->frameWidth(), dlg->lv->width()) << "the list holds its columns";
+        EXPECT_GE(dlg->width(), dlg->lv->geometry().right() + dlg->lv->x()) << "the dialog holds its list";
+        return pickListRow(r, 0);
+    });
+    EXPECT_EQ(PickBillNumber(QString()), QStringLiteral("202612310017"));
 }
 
 MORVANE_DB_SUITE(LookupDialogs);
