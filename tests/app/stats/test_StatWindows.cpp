@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -260,6 +261,7 @@ TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
                          QStringLiteral("P1"), 1, 10.004);
     ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
     g_bCostWithTax = false;
+    g_iAmountDecimals = 2;
     TfrmDepartGetStat w;
     w.BeginDate = QStringLiteral("20230101");
     w.EndDate = QStringLiteral("20230131");
@@ -273,13 +275,75 @@ TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
     EXPECT_EQ(w.rst.recordCount(), 2);
     EXPECT_TRUE(visible(QStringLiteral("材料编码")));
     const int cost = 8;
-    EXPECT_EQ(w.dbgView->FooterText(cost), QStringLiteral("20"));
+    EXPECT_EQ(w.dbgView->FooterText(cost), QStringLiteral("20.00"));
     w.ByDepartment = true;
     w.Run();
     EXPECT_EQ(w.rst.recordCount(), 1);
     EXPECT_FALSE(visible(QStringLiteral("材料编码")));
     EXPECT_FALSE(visible(QStringLiteral("项目编码")));
     EXPECT_TRUE(visible(QStringLiteral("部门编码")));
+}
+
+TEST_P(StatWindows, RequisitionFootersTotalTheRowsShownAfterEverySearch)
+{
+    ToutStoreRecords out;
+    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"),
+                         QStringLiteral("P1"), 2, 15526);
+    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("002"),
+                         QStringLiteral("P1"), 3, 10.004);
+    ToutStoreRecord other = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"),
+                                    QStringLiteral("002"), QStringLiteral("P1"), 1, 4.5);
+    other.f_bmbm = QStringLiteral("02");
+    *out.Add() = other;
+    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+    g_bCostWithTax = false;
+    g_iAmountDecimals = 2;
+    RegisterStatWindows();
+
+    // The footers as the grid shows and prints them, by column title.
+    auto footers = [](TfrmDepartGetStat *w) {
+        QMap<QString, QString> f;
+        const QStringList texts = w->dbgView->FooterTexts();
+        for (int i = 0; i < w->dbgView->ColumnCount(); ++i)
+            if (w->dbgView->Column(i)->Visible())
+                f[w->dbgView->Column(i)->Title.Caption] = texts.value(i);
+        return f;
+    };
+    struct Step {
+        const char *name;
+        bool byDepartment, byProject;
+        const char *material;   // the material condition, or none
+        int rows;
+        const char *quantity, *cost;
+    } steps[] = {
+        {"detail of one material", false, false, "001", 1, "2", "15526.00"},
+        {"by department", true, false, nullptr, 2, "6", "15540.50"},
+        {"by cost item", false, true, "002", 1, "4", "14.50"},
+        {"both", true, true, nullptr, 2, "6", "15540.50"},
+        {"detail", false, false, nullptr, 3, "6", "15540.50"},
+    };
+    TfrmDepartGetStat *w = nullptr;
+    for (const Step &k : steps) {
+        fill = [&k](TfrmStatCondition &d) {
+            auto &dialog = static_cast<TfrmDepartGetStatCondition &>(d);
+            dialog.chbGroupByDptmt->setChecked(k.byDepartment);
+            dialog.chbGroupByProj->setChecked(k.byProject);
+            d.Check(QStringLiteral("Clbm"))->setChecked(k.material != nullptr);
+            d.Edit(QStringLiteral("Clbm"))->setText(k.material ? QString::fromLatin1(k.material) : QString());
+        };
+        if (!w) {
+            w = open<TfrmDepartGetStat>("OpenDepartGetStatForm", "0402");
+            ASSERT_TRUE(w);
+        } else {
+            QTest::keyClick(w->dbgView, Qt::Key_Q, Qt::ControlModifier);
+        }
+        ASSERT_EQ(w->rst.recordCount(), k.rows) << k.name;
+        const QMap<QString, QString> f = footers(w);
+        EXPECT_EQ(f.value(QStringLiteral("出库成本")), QString::fromLatin1(k.cost)) << k.name;
+        EXPECT_NEAR(f.value(QStringLiteral("出库数量")).toDouble(), QString::fromLatin1(k.quantity).toDouble(), 1e-9) << k.name;
+        // Unit prices are not added up.
+        EXPECT_EQ(f.value(QStringLiteral("单价")), QString()) << k.name;
+    }
 }
 
 TEST_P(StatWindows, StockOnHandShowsNoAmountWithoutQuantityButSumsIt)
