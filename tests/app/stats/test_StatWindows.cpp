@@ -11,6 +11,7 @@
 #include "frm_StockStatWindows.h"
 #include "frm_StockWarningWindows.h"
 #include "fun_InStore.h"
+#include "fun_SearchPublic.h"
 #include "fun_output.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
 using billtest::BillDbTest;
 
@@ -200,6 +202,33 @@ TEST_P(StatWindows, TheDialogRefusesWhatTheFrameRefuses)
     picked.PickerClick(QStringLiteral("Ckbm"));
     EXPECT_EQ(picked.Edit(QStringLiteral("Ckmc"))->text(), QStringLiteral("辅 料 库"));
     EXPECT_EQ(picked.Edit(QStringLiteral("Ckbm"))->text(), QStringLiteral("02"));
+}
+
+TEST_P(StatWindows, TheProposedRangeIsAcceptedInTheFirstMonthToo)
+{
+    const QString today = GetTodayText();
+    struct Case {
+        const char *name;
+        QString firstStart;   // "YYYYMMDD" of the earliest period
+        QString begin;        // proposed
+    } cases[] = {
+        {"first month", NormalizeDateText(today, QStringLiteral(".")), today},
+        {"a later month", QStringLiteral("20230101"), today.left(8) + QStringLiteral("01")},
+    };
+    for (const Case &k : cases) {
+        main().run(QStringLiteral("update tbxtjzq set f_qsrq = ?"), {k.firstStart});
+        std::unique_ptr<TfrmStatCondition> dialogs[] = {std::make_unique<TfrmJCCStatCondition>(), std::make_unique<TfrmDepartGetStatCondition>()};
+        for (auto &d : dialogs) {
+            messages.clear();
+            d->show();
+            EXPECT_EQ(d->edtBeginDate->text(), k.begin) << k.name;
+            EXPECT_EQ(d->edtEndDate->text(), today) << k.name;
+            // 确定 takes the proposal as it stands.
+            QTest::mouseClick(d->btnOk, Qt::LeftButton);
+            EXPECT_EQ(d->result(), QDialog::Accepted) << k.name << " " << d->windowTitle().toStdString();
+            EXPECT_EQ(messages, QStringList()) << k.name;
+        }
+    }
 }
 
 TEST_P(StatWindows, KeysSortingFilterAndQuotesInTheResultWindows)
