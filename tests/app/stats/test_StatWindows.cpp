@@ -281,6 +281,51 @@ TEST_P(StatWindows, KeysSortingFilterAndQuotesInTheResultWindows)
     EXPECT_FALSE(dept->isVisible());
 }
 
+TEST_P(StatWindows, ATitleClickSortsAndMarksItsColumn)
+{
+    RegisterStatWindows();
+    TfrmJCCStat *jcc = open<TfrmJCCStat>("OpenJCCStatForm", "0401");
+    ASSERT_TRUE(jcc);
+    QHeaderView *header = jcc->dbgView->horizontalHeader();
+    auto columnOf = [&](const char *field) {
+        for (int i = 0; i < jcc->dbgView->ColumnCount(); ++i)
+            if (jcc->dbgView->Column(i)->FieldName == QLatin1String(field))
+                return i;
+        return -1;
+    };
+    struct Step {
+        const char *clicked;
+        Qt::SortOrder order;   // of the marker, which stays on 材料编码
+        QStringList materials;
+    } steps[] = {
+        {"f_clbm", Qt::AscendingOrder, {"001", "002"}},
+        {"f_clbm", Qt::DescendingOrder, {"002", "001"}},
+        {"f_ckmc", Qt::DescendingOrder, {"002", "001"}},   // a title that does not sort
+    };
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    for (const Step &k : steps) {
+        const int c = columnOf(k.clicked);
+        ASSERT_GE(c, 0);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+        EXPECT_EQ(column(jcc, "f_clbm"), k.materials) << k.clicked;
+        EXPECT_TRUE(header->isSortIndicatorShown()) << k.clicked;
+        EXPECT_EQ(header->sortIndicatorSection(), columnOf("f_clbm")) << k.clicked;
+        EXPECT_EQ(header->sortIndicatorOrder(), k.order) << k.clicked;
+    }
+}
+
+TEST(StatWait, TheWaitBoxShowsARunningSearchPicture)
+{
+    TfrmSearchWait wait;
+    wait.show();
+    ASSERT_TRUE(wait.aniSearch);
+    EXPECT_TRUE(wait.aniSearch->isVisible());
+    EXPECT_TRUE(wait.aniSearch->Running());
+    const int first = wait.aniSearch->Frame();
+    QTRY_VERIFY_WITH_TIMEOUT(wait.aniSearch->Frame() != first, 5000);
+    EXPECT_EQ(wait.lblWait->text(), QStringLiteral("正在查询请稍候........"));
+}
+
 TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
 {
     ToutStoreRecords out;
