@@ -115,6 +115,14 @@ void TfrmDepartGetStat::ApplyDepartGetStatGrouping()
     for (int i = 0; i < dbgView->ColumnCount(); ++i) {
         TColumnEh *c = dbgView->Column(i);
         const QString t = c->Title.Caption;
+        // "合    计" stands under the first key column shown, so the totals row says what
+        // it is on screen and on paper in every grouping.
+        if (c->FieldName == QStringLiteral("f_bmbm") || c->FieldName == QStringLiteral("f_xmbm")) {
+            const bool label = c->FieldName == QStringLiteral("f_bmbm") ? departments : !departments;
+            c->Footer.ValueType = label ? fvtStaticText : fvtNon;
+            c->Footer.Value = label ? QStringLiteral("合    计") : QString();
+            c->Footer.Alignment = Qt::AlignCenter;
+        }
         if (t == QStringLiteral("部门编码") || t == QStringLiteral("部门名称"))
             c->SetVisible(departments);
         else if (t == QStringLiteral("项目编码") || t == QStringLiteral("项目名称"))

@@ -415,8 +415,11 @@ TEST_P(StatWindows, RequisitionFootersTotalTheRowsShownAfterEverySearch)
         const QMap<QString, QString> f = footers(w);
         EXPECT_EQ(f.value(QStringLiteral("出库成本")), QString::fromLatin1(k.cost)) << k.name;
         EXPECT_NEAR(f.value(QStringLiteral("出库数量")).toDouble(), QString::fromLatin1(k.quantity).toDouble(), 1e-9) << k.name;
-        // Unit prices are not added up.
+        // Unit prices are not added up; the first key column shown says what the row is.
         EXPECT_EQ(f.value(QStringLiteral("单价")), QString()) << k.name;
+        EXPECT_EQ(f.value(k.byDepartment || !k.byProject ? QStringLiteral("部门编码") : QStringLiteral("项目编码")), QStringLiteral("合    计"))
+            << k.name;
+        EXPECT_EQ(f.values().count(QStringLiteral("合    计")), 1) << k.name;
     }
 }
 
