@@ -163,10 +163,12 @@ TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &c, c
         // Eight digits that name no day ("20230231") have no expiry; the server would refuse
         // the whole search over them.
         QStringList invalid;
-        QSqlQuery dates = conn.query(QStringLiteral("select distinct f_scrq from ") + table);
-        while (dates.next())
-            if (!QDate::fromString(dates.value(0).toString(), QStringLiteral("yyyyMMdd")).isValid())
-                invalid << dates.value(0).toString();
+        {
+            QSqlQuery dates = conn.query(QStringLiteral("select distinct f_scrq from ") + table);
+            while (dates.next())
+                if (!QDate::fromString(dates.value(0).toString(), QStringLiteral("yyyyMMdd")).isValid())
+                    invalid << dates.value(0).toString();
+        }
         for (const QString &d : invalid)
             conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where f_scrq = ?"), {d});
     } catch (const mv::DbError &e) {
