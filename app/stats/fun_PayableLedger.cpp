@@ -14,23 +14,30 @@ TStatRows BuildPayableLedgerRows(mv::Connection &conn, const TPayableLedgerCondi
     const TStatSql sql(conn.kind());
     const bool leaf = !c.supplierCode.isEmpty() && isLeaf(c.supplierCode);
     const QString head = QStringLiteral("insert into ") + table + QStringLiteral(" (f_rq, f_djh, f_flag, f_zy, f_zjje, f_jsje, f_jyje) ");
-    auto supplier = [&](QVariantList &values) {
+    // The supplier, and the department on the table's own department column: a department
+    // narrows the purchases and payments as it narrows the opening, so every balance of the
+    // ledger is that department's and runs on from one period into the next.
+    auto supplier = [&](QVariantList &values, const QString &departmentColumn) {
+        QString where;
         if (leaf) {
             values.append(c.supplierCode);
-            return QStringLiteral(" where f_gysbm = ?");
+            where = QStringLiteral(" where f_gysbm = ?");
+        } else {
+            values.append(mv::likePattern(c.supplierCode, mv::LikeMode::Prefix));
+            where = QStringLiteral(" where ") + mv::textPrefixLike(QStringLiteral("f_gysbm"), conn.kind());
         }
-        values.append(mv::likePattern(c.supplierCode, mv::LikeMode::Prefix));
-        return QStringLiteral(" where ") + mv::textPrefixLike(QStringLiteral("f_gysbm"), conn.kind());
+        if (!c.departmentCode.isEmpty())
+            where += sql.PrefixLike(departmentColumn, c.departmentCode, values);
+        return where;
     };
+    const QString department = QStringLiteral("f_bmbm"), payer = QStringLiteral("f_fkbm");
     for (const QString &p : c.periods) {
         // Opening: one row per period, also over no rows.
         QVariantList v = {LedgerPeriodStartDate(conn, p), QStringLiteral("第") + p + QStringLiteral("期")};
         QString s = head + QStringLiteral("select cast(? as varchar(8)), cast(? as varchar(20)), 0, '期初余额', 0, 0, sum(")
                     + (c.basis == 0 ? QStringLiteral("f_qcswje") : QStringLiteral("f_qcjsje")) + QStringLiteral(") from ")
                     + mv::periodTable(p, QStringLiteral("yfyhj"));
-        s += supplier(v);
-        if (!c.departmentCode.isEmpty())
-            s += sql.PrefixLike(QStringLiteral("f_bmbm"), c.departmentCode, v);
+        s += supplier(v, department);
         conn.run(s, v);
 
         // Purchases: in-store bills (amount and tax) or invoices (amount and input tax).
@@ -40,23 +47,23 @@ TStatRows BuildPayableLedgerRows(mv::Connection &conn, const TPayableLedgerCondi
         s = head + QStringLiteral("select ") + date + (leaf ? QStringLiteral(", f_djh") : QStringLiteral(", ''"))
             + QStringLiteral(", 1, '入库', sum(coalesce(f_je,0) + coalesce(") + tax + QStringLiteral(",0)), 0, 0 from ")
             + mv::periodTable(p, c.basis == 0 ? QStringLiteral("clrk") : QStringLiteral("jhfp"));
-        s += supplier(v) + QStringLiteral(" and f_scbz = '0' group by ") + (leaf ? QStringLiteral("f_djh, ") : QString()) + date;
+        s += supplier(v, department) + QStringLiteral(" and f_scbz = '0' group by ") + (leaf ? QStringLiteral("f_djh, ") : QString()) + date;
         conn.run(s, v);
 
         // Non-cash payments: per line for a supplier, per day for a class.
         const QString payments = mv::periodTable(p, QStringLiteral("fkmx"));
         v.clear();
         if (leaf)
-            s = head + QStringLiteral("select f_djrq, f_djh, 2, '付款(非现金)', 0, f_fkje, 0 from ") + payments + supplier(v)
+            s = head + QStringLiteral("select f_djrq, f_djh, 2, '付款(非现金)', 0, f_fkje, 0 from ") + payments + supplier(v, payer)
                 + QStringLiteral(" and f_scbz = '0' and f_fkfs <> 0");
         else
-            s = head + QStringLiteral("select f_djrq, '', 2, '付款(非现金)', 0, sum(f_fkje), 0 from ") + payments + supplier(v)
+            s = head + QStringLiteral("select f_djrq, '', 2, '付款(非现金)', 0, sum(f_fkje), 0 from ") + payments + supplier(v, payer)
                 + QStringLiteral(" and f_scbz = '0' and f_fkfs <> 0 group by f_djrq");
         conn.run(s, v);
 
         // Cash payments: one row per day.
         v.clear();
-        s = head + QStringLiteral("select f_djrq, '', 3, '付款(现金)', 0, sum(f_fkje), 0 from ") + payments + supplier(v)
+        s = head + QStringLiteral("select f_djrq, '', 3, '付款(现金)', 0, sum(f_fkje), 0 from ") + payments + supplier(v, payer)
             + QStringLiteral(" and f_scbz = '0' and f_fkfs = 0 group by f_djrq");
         conn.run(s, v);
     }

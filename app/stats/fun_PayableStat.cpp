@@ -42,13 +42,22 @@ TStatRows SearchPayableStat(mv::Connection &conn, const TPayableStatConditions &
         }
     };
     const QStringList periods = PeriodsInRange(c.beginDate, c.endDate);
-    QString opening = currentPeriod;
-    for (int i = 0; i < periods.size(); ++i) {
-        copy(within, periods[i], QStringLiteral("f_rq >= ? and f_rq <= ?"), {c.beginDate, c.endDate});
-        if (i == 0)
-            opening = periods[0];
-    }
+    const QString opening = periods.isEmpty() ? currentPeriod : periods[0];
+    for (const QString &p : periods)
+        copy(within, p, QStringLiteral("f_rq >= ? and f_rq <= ?"), {c.beginDate, c.endDate});
     copy(before, opening, QStringLiteral("f_rq < ?"), {c.beginDate});
+
+    // The rows are the department-and-supplier pairs of every period of the range, not only
+    // of the opening's period: a supplier first bought from in a later period owes as much
+    // as any other. The movement tables add the pairs that have figures but no period row.
+    QStringList pairSources;
+    for (const QString &p : periods.isEmpty() ? QStringList{opening} : periods)
+        pairSources << mv::periodTable(p, QStringLiteral("yfyhj"));
+    pairSources << before << within;
+    QStringList pairSelects;
+    for (const QString &t : pairSources)
+        pairSelects << QStringLiteral("select f_bmbm, f_gysbm from ") + t;
+    const QString pairs = QLatin1Char('(') + pairSelects.join(QStringLiteral(" union ")) + QStringLiteral(") pairs");
 
     const TStatSql sql(conn.kind());
     const QString o = c.basis == 0 ? QStringLiteral("f_qcswje") : QStringLiteral("f_qcjsje");
@@ -61,14 +70,16 @@ TStatRows SearchPayableStat(mv::Connection &conn, const TPayableStatConditions &
     QVariantList values;
     QString s = QStringLiteral("select gysda.f_gysbm, gysda.f_gysmc, ") + qc + QStringLiteral(" as f_qcyf, ") + in + QStringLiteral(" as f_bqgj, ")
                 + paid + QStringLiteral(" as f_bqfk, ") + qc + QStringLiteral(" + ") + in + QStringLiteral(" - ") + paid
-                + QStringLiteral(" as f_qmyf from (select f_bmbm,f_gysbm, sum(f_qcswje) as f_qcswje, sum(f_qcjsje) as f_qcjsje from ")
-                + mv::periodTable(opening, QStringLiteral("yfyhj")) + QStringLiteral(" group by f_bmbm,f_gysbm) yfye left join ")
+                + QStringLiteral(" as f_qmyf from ") + pairs
+                + QStringLiteral(" left join (select f_bmbm,f_gysbm, sum(f_qcswje) as f_qcswje, sum(f_qcjsje) as f_qcjsje from ")
+                + mv::periodTable(opening, QStringLiteral("yfyhj"))
+                + QStringLiteral(" group by f_bmbm,f_gysbm) yfye on yfye.f_gysbm = pairs.f_gysbm and yfye.f_bmbm = pairs.f_bmbm left join ")
                 + mv::periodTable(currentPeriod, QStringLiteral("gysda"))
-                + QStringLiteral(" gysda on substr(yfye.f_gysbm,1,length(gysda.f_gysbm)) = gysda.f_gysbm left join ") + moves.arg(before)
-                + QStringLiteral(" qcyfrhj on qcyfrhj.f_gysbm = yfye.f_gysbm and qcyfrhj.f_bmbm = yfye.f_bmbm left join ") + moves.arg(within)
-                + QStringLiteral(" yfrhj on yfrhj.f_gysbm = yfye.f_gysbm and yfrhj.f_bmbm = yfye.f_bmbm");
+                + QStringLiteral(" gysda on substr(pairs.f_gysbm,1,length(gysda.f_gysbm)) = gysda.f_gysbm left join ") + moves.arg(before)
+                + QStringLiteral(" qcyfrhj on qcyfrhj.f_gysbm = pairs.f_gysbm and qcyfrhj.f_bmbm = pairs.f_bmbm left join ") + moves.arg(within)
+                + QStringLiteral(" yfrhj on yfrhj.f_gysbm = pairs.f_gysbm and yfrhj.f_bmbm = pairs.f_bmbm");
     if (c.resultKind == 0) {
-        s += QStringLiteral(" where gysda.f_gysbm = yfye.f_gysbm");
+        s += QStringLiteral(" where gysda.f_gysbm = pairs.f_gysbm");
     } else {
         int level = 1;
         if (c.supplier.inForce()) {
@@ -80,8 +91,8 @@ TStatRows SearchPayableStat(mv::Connection &conn, const TPayableStatConditions &
         values.append(level);
     }
     if (c.supplier.inForce())
-        s += sql.PrefixLike(QStringLiteral("yfye.f_gysbm"), c.supplier.text, values);
-    s += StoreRoomFilter(sql, QStringLiteral("yfye.f_bmbm"), c.department, values);
+        s += sql.PrefixLike(QStringLiteral("pairs.f_gysbm"), c.supplier.text, values);
+    s += StoreRoomFilter(sql, QStringLiteral("pairs.f_bmbm"), c.department, values);
     s += QStringLiteral(" group by gysda.f_gysbm, gysda.f_gysmc order by gysda.f_gysbm");
     TStatRows rows = ReadRows(conn, {s, values});
     rows.workBase = workBase;

@@ -1,7 +1,8 @@
 // The payables statistics without windows: the payable at the begin date, the purchases
 // and payments of the range and the payable at its end, per supplier or per supplier class,
 // by goods received or by settlement. The opening is the first overlapping period's opening
-// balance plus its days before the begin date; codes are bound.
+// balance plus its days before the begin date; the rows cover the department-and-supplier
+// pairs of every period of the range; codes are bound.
 #pragma once
 
 #include "fun_StatSearch.h"

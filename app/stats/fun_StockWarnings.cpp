@@ -2,6 +2,9 @@
 
 #include "var_GlobeUnit.h"
 
+#include <QDate>
+#include <QSqlQuery>
+
 namespace stats {
 
 const QString kNoProjectText = QStringLiteral("不属于任何项目");
@@ -145,19 +148,37 @@ TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &c, c
     }
     columns += QStringLiteral(", f_rkrq varchar(12) not null, f_scrq varchar(12) not null, f_bzq int not null default 0");
     const QString table = work.Create(QStringLiteral("_clypc"), columns);
-    // Named columns, and only the rows the warning can read: a batch without in-store date or
-    // shelf life is left out rather than making the whole copy fail.
+    // Named columns, and every batch with an eight-digit production date and a shelf life:
+    // opening-stock batches have no in-store date and are warned of like any other, while a
+    // material kept without a shelf life (0 days) never expires.
+    QString digits = QStringLiteral("f_scrq");
+    for (char d = '0'; d <= '9'; ++d)
+        digits = QStringLiteral("replace(%1,'%2','')").arg(digits).arg(QLatin1Char(d));
     try {
         conn.run(QStringLiteral("insert into ") + table + QStringLiteral(" (f_ckbm,f_cwbm,f_clbm,f_pc,") + kFigures.join(QLatin1Char(','))
                  + QStringLiteral(",f_rkrq,f_scrq,f_bzq) select f_ckbm,coalesce(f_cwbm,''),f_clbm,coalesce(f_pc,''),") + copied.join(QLatin1Char(','))
-                 + QStringLiteral(",f_rkrq,f_scrq,f_bzq from ") + mv::periodTable(P, QStringLiteral("_clypc"))
-                 + QStringLiteral(" where f_scrq <> '' and f_scrq <> '99999999' and length(f_scrq) = 8 and f_rkrq is not null and f_rkrq <> ''"
-                                  " and f_bzq is not null and f_ckbm is not null and f_clbm is not null"));
+                 + QStringLiteral(",coalesce(f_rkrq,''),f_scrq,f_bzq from ") + mv::periodTable(P, QStringLiteral("_clypc"))
+                 + QStringLiteral(" where f_scrq <> '99999999' and length(f_scrq) = 8 and ") + digits
+                 + QStringLiteral(" = '' and f_bzq > 0 and f_ckbm is not null and f_clbm is not null"));
+        // Eight digits that name no day ("20230231") have no expiry; the server would refuse
+        // the whole search over them.
+        QStringList invalid;
+        {
+            QSqlQuery dates = conn.query(QStringLiteral("select distinct f_scrq from ") + table);
+            while (dates.next())
+                if (!QDate::fromString(dates.value(0).toString(), QStringLiteral("yyyyMMdd")).isValid())
+                    invalid << dates.value(0).toString();
+        }
+        for (const QString &d : invalid)
+            conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where f_scrq = ?"), {d});
     } catch (const mv::DbError &e) {
         throw TStatFillError(e.message());
     }
 
-    auto dashed = [](const QString &col) { return QStringLiteral("substr(%1,1,4)||'-'||substr(%1,5,2)||'-'||substr(%1,7,2)").arg(col); };
+    // A batch without an in-store date shows none.
+    auto dashed = [](const QString &col) {
+        return QStringLiteral("case when %1 = '' then '' else substr(%1,1,4)||'-'||substr(%1,5,2)||'-'||substr(%1,7,2) end").arg(col);
+    };
     const QString expiry = sql.DayValue(QStringLiteral("ypc.f_scrq")) + QStringLiteral(" + ypc.f_bzq");
     const QString daysLeft = sql.DaysBetween(expiry, sql.BoundDayValue());
     QString onHand = TStatSql::NullSum(QStringLiteral("ypc.f_qcsl"));

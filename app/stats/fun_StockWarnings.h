@@ -7,8 +7,8 @@
 // (all positions summed) above the material's maximum or below its minimum.
 // Shelf life: the current period's batches in stock whose expiry (production date plus shelf
 // life) lies at most the warning days after today; the batch rows are copied into a TEMP
-// table first, leaving out rows without an 8-character production date, an in-store date or a
-// shelf life.
+// table first, leaving out rows without an eight-digit production date of a real day or
+// without a shelf life; batches without an in-store date (the opening stock's) are kept.
 #pragma once
 
 #include "fun_StatSearch.h"
@@ -48,8 +48,9 @@ struct TShelfLifeConditions {
 };
 
 // Fields: f_ckbm, f_cwbm, f_clbm, f_clmc, f_clhh, f_cltm, f_ggxh, f_clcd, f_jldw, f_pc,
-// f_clsl, f_dqkc, f_rkrq and f_scrq ("YYYY-MM-DD"), f_bzq, f_dqrq ("YYYY-MM-DD"), f_jdqts;
-// batches without stock left out. today is "yyyy-mm-dd".
+// f_clsl, f_dqkc, f_rkrq and f_scrq ("YYYY-MM-DD"; f_rkrq empty when the batch has none),
+// f_bzq, f_dqrq ("YYYY-MM-DD"), f_jdqts; batches without stock left out. today is
+// "yyyy-mm-dd".
 TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &conditions, const QString &currentPeriod,
                           const QString &today, const QString &workBase);
 

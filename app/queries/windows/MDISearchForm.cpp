@@ -38,7 +38,7 @@ void openPair(const QString &openerName, const QString &rightCode)
     if (spec.singleDate) {
         dlg->edtBeginDate->setText(today);
     } else {
-        dlg->edtBeginDate->setText(today.left(today.size() - 2) + QStringLiteral("01"));
+        dlg->edtBeginDate->setText(ProposedBeginDate(today));
         dlg->edtEndDate->setText(today);
     }
     if (mv::execDialog(dlg.get()) != QDialog::Accepted)

@@ -198,6 +198,13 @@ TQueryConditionDialog::TQueryConditionDialog(const TConditionSpec &spec, QWidget
     }
 }
 
+QString ProposedBeginDate(const QString &today)
+{
+    const QString first = today.left(8) + QStringLiteral("01");
+    const QString start = GetFirstPeriodStartDate();
+    return start > first ? start : first;
+}
+
 QString TQueryConditionDialog::TodayText() const
 {
     if (FSpec.desktopClock)

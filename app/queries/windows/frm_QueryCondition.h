@@ -21,6 +21,11 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
+// The begin date a date range proposes, given today as "YYYY.MM.DD": the first of the month,
+// or the start of the earliest period when that is later, so that a dialog opened in the
+// first month does not refuse its own proposal. The statistics dialogs propose it too.
+QString ProposedBeginDate(const QString &today);
+
 enum TPickerKind { pkNone, pkDepartment, pkMaterial, pkMaterialMan, pkStoreRoom, pkStorePosition, pkSupplier, pkProject };
 
 struct TConditionField {

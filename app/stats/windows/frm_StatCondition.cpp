@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "frm_Calendar.h"
+#include "frm_QueryCondition.h"
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
 #include "var_GlobeUnit.h"
@@ -102,10 +103,11 @@ TfrmStatCondition::TfrmStatCondition(const QString &caption, const QList<TStatCo
         outer->addWidget(dates);
         connect(btnBeginDate, &QToolButton::clicked, this, [this] { btnBeginDateClick(); });
         connect(btnEndDate, &QToolButton::clicked, this, [this] { btnEndDateClick(); });
-        // The first of this month to today (the server's day with a server database).
+        // The first of this month (or the first period's start, when later) to today, the
+        // server's day with a server database.
         const QString today = GetTodayText();
         edtEndDate->setText(today);
-        edtBeginDate->setText(today.left(8) + QStringLiteral("01"));
+        edtBeginDate->setText(ProposedBeginDate(today));
     }
     ExtraLayout = new QVBoxLayout;
     outer->addLayout(ExtraLayout);

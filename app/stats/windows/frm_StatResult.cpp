@@ -17,11 +17,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 TStatColumn StatColumn(const char *field, const char *caption, bool visible, bool title, TStatColumn::Footer footer, int maskKind)
 {
@@ -38,11 +41,49 @@ TStatColumn StatColumn(const char *field, const char *caption, bool visible, boo
     return c;
 }
 
+namespace {
+constexpr int kAnimationFrames = 12;
+constexpr int kAnimationTickMs = 90;
+} // namespace
+
+TSearchAnimation::TSearchAnimation(QWidget *parent) : QWidget(parent), m_timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("aniSearch"));
+    setFixedSize(28, 28);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_frame = (m_frame + 1) % kAnimationFrames;
+        update();
+    });
+    m_timer->start(kAnimationTickMs);
+}
+
+bool TSearchAnimation::Running() const { return m_timer->isActive(); }
+
+void TSearchAnimation::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A sheet of paper, and the glass circling over it.
+    p.setPen(QPen(palette().color(QPalette::Mid), 1));
+    p.setBrush(palette().color(QPalette::Base));
+    p.drawRect(QRectF(5.5, 3.5, 14, 18));
+    for (int line = 0; line < 4; ++line)
+        p.drawLine(QPointF(8, 7.5 + 3.5 * line), QPointF(17, 7.5 + 3.5 * line));
+    const double angle = 2 * M_PI * m_frame / kAnimationFrames;
+    const QPointF centre(13 + 5 * std::cos(angle), 12 + 5 * std::sin(angle));
+    p.setPen(QPen(palette().color(QPalette::Text), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, 4.5, 4.5);
+    p.drawLine(centre + QPointF(3.2, 3.2), centre + QPointF(8, 8));
+}
+
 TfrmSearchWait::TfrmSearchWait(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmSearchWait"));
     setFixedSize(270, 41);
+    aniSearch = new TSearchAnimation(this);
+    aniSearch->move(6, 6);
     lblWait = new QLabel(QStringLiteral("正在查询请稍候........"), this);
     lblWait->setGeometry(40, 12, 220, 18);
     if (QScreen *s = QGuiApplication::primaryScreen())
@@ -137,8 +178,11 @@ void TfrmStatResult::btnChooseClick()
 void TfrmStatResult::dbgViewTitleBtnClick(int column)
 {
     TColumnEh *col = dbgView->Column(column);
-    if (!col || !m_sortable.contains(col->FieldName.toLower()))
+    if (!col || !m_sortable.contains(col->FieldName.toLower())) {
+        // The header moves its marker on any click by itself; it stays on the sorted column.
+        showSortMarker();
         return;
+    }
     if (m_sortField == col->FieldName.toLower())
         m_sortDescending = !m_sortDescending;
     else {
@@ -147,6 +191,20 @@ void TfrmStatResult::dbgViewTitleBtnClick(int column)
     }
     sortRows();
     dbgView->DataChanged();
+    showSortMarker();
+}
+
+void TfrmStatResult::showSortMarker()
+{
+    // The rows are sorted here, not by the header: it only shows which column and which way.
+    QHeaderView *header = dbgView->horizontalHeader();
+    for (int i = 0; i < dbgView->ColumnCount(); ++i)
+        if (!m_sortField.isEmpty() && dbgView->Column(i)->FieldName.toLower() == m_sortField) {
+            header->setSortIndicatorShown(true);
+            header->setSortIndicator(i, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            return;
+        }
+    header->setSortIndicatorShown(false);
 }
 
 void TfrmStatResult::sortRows()

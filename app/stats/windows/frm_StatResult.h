@@ -29,15 +29,35 @@
 #include <memory>
 
 class QLabel;
+class QPaintEvent;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class TDBGridEh;
 
-// The box "正在查询请稍候........" shown while a search runs: no title bar, on top, centred.
+// A small running search picture: a magnifying glass circling, one step a tick. It moves
+// while the event loop runs; a search that holds the loop leaves it on its last picture.
+class TSearchAnimation : public QWidget {
+public:
+    explicit TSearchAnimation(QWidget *parent = nullptr);
+    int Frame() const { return m_frame; }
+    bool Running() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QTimer *m_timer;
+    int m_frame = 0;
+};
+
+// The box "正在查询请稍候........" shown while a search runs: no title bar, on top, centred,
+// with the running search picture left of the text.
 class TfrmSearchWait : public QDialog {
 public:
     explicit TfrmSearchWait(QWidget *parent = nullptr);
+    TSearchAnimation *aniSearch = nullptr;
     QLabel *lblWait = nullptr;
 };
 
@@ -117,7 +137,7 @@ public:
     void btnPrintClick() { Print(1); }
     void btnExitClick() { close(); }
     // Sorts by the column's field when it has a title button; repeated clicks swap the
-    // direction.
+    // direction, and the title shows the sort marker of the column and direction.
     void dbgViewTitleBtnClick(int column);
     bool TitleSorting() const { return m_titleSorting; }
     // The key's action, as FormKeyDown would run it: true when a button was clicked.
@@ -151,6 +171,7 @@ protected:
 
 private:
     void sortRows();
+    void showSortMarker();
     QString m_caption;
     QString m_gridKey;
     TStatKeys m_keys;

@@ -66,7 +66,7 @@ TfrmDepartGetStat::TfrmDepartGetStat(QWidget *parent)
     SetColumns({StatColumn("f_bmbm", "部门编码", true, true, TStatColumn::Total), StatColumn("f_bmmc", "部门名称", true, true),
                 StatColumn("f_xmbm", "项目编码", true, true), StatColumn("f_xmmc", "项目名称", true, true),
                 StatColumn("f_clbm", "材料编码", true, true), StatColumn("f_clmc", "材料名称", true, true),
-                StatColumn("f_cksl", "出库数量", true, true, TStatColumn::Sum, 0), StatColumn("f_cbdj", "单价", true, false, TStatColumn::Sum, 1),
+                StatColumn("f_cksl", "出库数量", true, true, TStatColumn::Sum, 0), StatColumn("f_cbdj", "单价", true, false, TStatColumn::None, 1),
                 StatColumn("f_ckcb", "出库成本", true, true, TStatColumn::None, 3)});
 }
 
@@ -109,9 +109,20 @@ void TfrmDepartGetStat::ApplyDepartGetStatGrouping()
     const bool detail = !ByDepartment && !ByProject;
     const bool departments = ByDepartment || detail;
     const bool projects = ByProject || detail;
+    // The grouped rows show their numbers with two decimals, the detail rows with the
+    // configured ones; the cost total is written with the decimals of the column above it.
+    const int costDecimals = detail ? g_iAmountDecimals : 2;
     for (int i = 0; i < dbgView->ColumnCount(); ++i) {
         TColumnEh *c = dbgView->Column(i);
         const QString t = c->Title.Caption;
+        // "合    计" stands under the first key column shown, so the totals row says what
+        // it is on screen and on paper in every grouping.
+        if (c->FieldName == QStringLiteral("f_bmbm") || c->FieldName == QStringLiteral("f_xmbm")) {
+            const bool label = c->FieldName == QStringLiteral("f_bmbm") ? departments : !departments;
+            c->Footer.ValueType = label ? fvtStaticText : fvtNon;
+            c->Footer.Value = label ? QStringLiteral("合    计") : QString();
+            c->Footer.Alignment = Qt::AlignCenter;
+        }
         if (t == QStringLiteral("部门编码") || t == QStringLiteral("部门名称"))
             c->SetVisible(departments);
         else if (t == QStringLiteral("项目编码") || t == QStringLiteral("项目名称"))
@@ -123,26 +134,26 @@ void TfrmDepartGetStat::ApplyDepartGetStatGrouping()
         else if (c->FieldName == QStringLiteral("f_cbdj"))
             c->DisplayFormat = detail ? GetDecimalMask(1) : QStringLiteral("0.00");
         else if (c->FieldName == QStringLiteral("f_ckcb")) {
+            // Every grouping totals its own rows: a total left from an earlier run would be
+            // printed under rows it does not belong to.
             c->DisplayFormat = detail ? GetDecimalMask(3) : QStringLiteral("0.00");
-            if (detail) {
-                c->Footer.ValueType = fvtStaticText;
-                c->Footer.Value = SumDepartGetStatCost(rst);
-            }
+            c->Footer.ValueType = fvtStaticText;
+            c->Footer.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+            c->Footer.Value = SumDepartGetStatCost(rst, costDecimals);
         }
     }
     dbgView->LayoutChanged();
     dbgView->DataChanged();
 }
 
-QString SumDepartGetStatCost(const TDataSet &rows)
+QString SumDepartGetStatCost(const TDataSet &rows, int decimals)
 {
     double total = 0;
     const int f = rows.fieldIndex(QStringLiteral("f_ckcb"));
-    if (f < 0)
-        return QStringLiteral("0");
-    for (const QVariantList &r : rows.rows())
-        total += FormatByPrecisionKind(2, r[f].toDouble()).toDouble();
-    return QString::number(total, 'g', 15);
+    if (f >= 0)
+        for (const QVariantList &r : rows.rows())
+            total += FormatWithDecimals(r[f].toDouble(), decimals).toDouble();
+    return FormatWithDecimals(total, decimals);
 }
 
 void TfrmDepartGetStat::Print(int mode)

@@ -22,7 +22,7 @@ public:
     void FillDialog(Dialog &dialog) const;
     void TakeConditions(const Dialog &dialog);
     void Run();   // RunDepartGetStat
-    // Column visibility of the grouping and, in detail, the cost total under "出库成本".
+    // Column visibility of the grouping and the cost total of the shown rows under "出库成本".
     void ApplyDepartGetStatGrouping();
 
     bool ByDepartment = false;
@@ -32,8 +32,8 @@ protected:
     void Print(int mode) override;
 };
 
-// The total of the costs, each rounded to the amount decimals first, as plain decimal text.
-QString SumDepartGetStatCost(const TDataSet &rows);
+// The total of the costs, each rounded to the decimals first, written with those decimals.
+QString SumDepartGetStatCost(const TDataSet &rows, int decimals);
 
 class TfrmTopStockAmountWarningStatCondition : public TfrmStatCondition {
 public:

@@ -155,6 +155,17 @@ TEST_P(QueryWindowsTest, InStoreCommandRunsConditionsSumsSortsAndDrills)
     EXPECT_EQ(w->sgdview->RecordCount(), 1);
 }
 
+TEST_P(QueryWindowsTest, InTheFirstMonthTheRangeBeginsAtTheFirstPeriodsStart)
+{
+    // The earliest period starts today: the first of the month lies before every period.
+    const QString today = GetTodayText();
+    main().run(QStringLiteral("update tbxtjzq set f_qsrq = ? where f_jzq = (select min(f_jzq) from tbxtjzq)"),
+               {NormalizeDateText(today, QStringLiteral("."))});
+    ASSERT_TRUE(open(OpenInStoreSearchForm, QStringLiteral("OpenInStoreSearchForm"), QStringLiteral("020103"),
+                     [](TQueryConditionDialog &d) { return range(d); }));
+    EXPECT_EQ(m_defaults, QStringList({today, today}));
+}
+
 TEST_P(QueryWindowsTest, PresetsSummariesAndRejectedStatement)
 {
     TQueryResultWindow *w = open(OpenInStoreSearchForm, QStringLiteral("OpenInStoreSearchForm"), QStringLiteral("020103"),

@@ -437,6 +437,127 @@ TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
     EXPECT_TRUE(SearchPayableStat(main(), c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("2"))).rows.isEmpty());
 }
 
+TEST_P(Ledgers, APayablesLedgerOfOneDepartmentRunsOnFromPeriodToPeriod)
+{
+    ASSERT_TRUE(CarryOverPeriod(kPeriods[0], kPeriods[1], kEnds[0]).ok);
+    // Department 01 and 02 buy from S1 and pay it; each period's opening per department is
+    // the previous closing of that department.
+    for (const QString &p : {kPeriods[0], kPeriods[1]})
+        main().run(QStringLiteral("delete from tb%1_yfyhj").arg(p));
+    main().run(QStringLiteral("insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('01','S1',100,80),('02','S1',1000,900)"));
+    main().run(QStringLiteral("insert into tb202302_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('01','S1',145,114),('02','S1',1230,1020)"));
+    auto bought = [&](const QString &p, const char *number, const char *date, const char *dept, double amount) {
+        main().run(QStringLiteral("insert into tb%1_clrk(f_djh,f_dnxh,f_rkrq,f_ckbm,f_cwbm,f_clbm,f_bmbm,f_gysbm,f_je,f_sj,f_scbz) values(?,1,?,'01','A','001',?,'S1',?,?,'0')").arg(p),
+                   {QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(dept), amount, amount / 10});
+        main().run(QStringLiteral("insert into tb%1_jhfp(f_djh,f_dnxh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_je,f_jxsj,f_stdsl,f_bz,f_scbz) values(?,1,'S1',?,'01',?,'001',?,?,1,'','0')").arg(p),
+                   {QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(dept), amount * 0.8, amount * 0.08});
+    };
+    auto paid = [&](const QString &p, const char *number, const char *date, const char *dept, int method, double amount) {
+        main().run(QStringLiteral("insert into tb%1_fkmx(f_djh,f_djrq,f_fkbm,f_gysbm,f_fkfs,f_fkje,f_scbz) values(?,?,?,'S1',?,?,'0')").arg(p),
+                   {QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(dept), method, amount});
+    };
+    bought(kPeriods[0], "R1", "20230110", "01", 50);
+    bought(kPeriods[0], "R2", "20230112", "02", 300);
+    paid(kPeriods[0], "K1", "20230115", "01", 1, 10);
+    paid(kPeriods[0], "K2", "20230116", "02", 0, 100);
+    bought(kPeriods[1], "R3", "20230205", "01", 20);
+    paid(kPeriods[1], "K3", "20230206", "02", 1, 50);
+
+    struct Case {
+        const char *name;
+        int basis;
+        const char *supplier;
+        QStringList balances;   // after every row, the totals row last
+    } cases[] = {
+        {"supplier by goods", 0, "S1", {"100.00", "155.00", "145.00", "145.00", "167.00", "167.00"}},
+        {"all by goods", 0, "", {"100.00", "155.00", "145.00", "145.00", "167.00", "167.00"}},
+        {"supplier by settlement", 1, "S1", {"80.00", "124.00", "114.00", "114.00", "131.60", "131.60"}},
+    };
+    g_iAmountDecimals = 2;
+    for (const Case &k : cases) {
+        TPayableLedgerConditions c;
+        c.periods = {kPeriods[0], kPeriods[1]};
+        c.basis = k.basis;
+        c.supplierCode = QString::fromLatin1(k.supplier);
+        c.departmentCode = QStringLiteral("01");
+        const TStatRows rows = BuildPayableLedgerRows(main(), c, MakeWorkBase(g_sOperatorCode, QStringLiteral("5")),
+                                                      [](const QString &code) { return IsLeafSupplier(code); });
+        const TLedgerGrid g = FillPayableLedgerGrid(rows, QStringLiteral("2023"));
+        QStringList balances;
+        for (const QStringList &row : g.cells)
+            balances << row[6];
+        EXPECT_EQ(balances, k.balances) << k.name;
+    }
+}
+
+TEST_P(Ledgers, PayablesStatisticsCountPairsFirstUsedInALaterPeriod)
+{
+    for (int p = 1; p < 3; ++p)
+        ASSERT_TRUE(CarryOverPeriod(kPeriods[p - 1], kPeriods[p], kEnds[p - 1]).ok);
+    for (const QString &p : kPeriods) {
+        main().run(QStringLiteral("delete from tb%1_yfyhj").arg(p));
+        main().run(QStringLiteral("delete from tb%1_yfrhj").arg(p));
+    }
+    auto day = [&](int p, const char *d, const char *dept, const char *supplier, double bought, double invoiced, double paid) {
+        main().run(QStringLiteral("insert into tb%1_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values(?,?,?,?,?,?)").arg(kPeriods[p]),
+                   {kPeriods[p] + QString::fromLatin1(d), QString::fromLatin1(dept), QString::fromLatin1(supplier), bought, invoiced, paid});
+    };
+    // S1 of department 01 from the first period on; department 02 buys from S1 and T02 only
+    // from the second period (with period rows there), S2 only in the third, whose period
+    // row is missing.
+    main().run(QStringLiteral("insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('01','S1',100,90)"));
+    day(0, "05", "01", "S1", 7, 6, 1);
+    day(0, "20", "01", "S1", 10, 9, 2);
+    main().run(QStringLiteral("insert into tb202302_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('02','S1',0,0),('02','T02',0,0)"));
+    day(1, "03", "02", "S1", 20, 18, 5);
+    day(1, "04", "02", "T02", 30, 28, 4);
+    day(2, "10", "01", "S2", 40, 38, 3);
+    day(2, "25", "01", "S2", 50, 48, 6);   // after the range
+
+    struct Expect {
+        const char *code;
+        double opening[2], bought[2], paid;
+    };
+    struct Case {
+        const char *name;
+        int kind;
+        QList<Expect> rows;
+    } cases[] = {
+        {"per supplier", 0, {{"S1", {106, 95}, {30, 27}, 7}, {"S2", {0, 0}, {40, 38}, 3}, {"T02", {0, 0}, {30, 28}, 4}}},
+        {"per class", 1, {{"S", {106, 95}, {70, 65}, 10}, {"T", {0, 0}, {30, 28}, 4}}},
+    };
+    main().run(QStringLiteral("insert into tb%1_gysda(f_gysbm,f_gysmc,f_jb,f_mj) values('S','甲类',1,0)").arg(g_sCurPeriod));
+    main().run(QStringLiteral("update tb%1_gysda set f_jb = 2 where f_gysbm in ('S1','S2')").arg(g_sCurPeriod));
+    for (const Case &k : cases)
+        for (int basis = 0; basis < 2; ++basis) {
+            TPayableStatConditions c;
+            c.beginDate = QStringLiteral("20230110");
+            c.endDate = QStringLiteral("20230320");
+            c.basis = basis;
+            c.resultKind = k.kind;
+            const TStatRows rows = SearchPayableStat(main(), c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("3")));
+            const std::string at = std::string(k.name) + " basis " + std::to_string(basis);
+            ASSERT_EQ(rows.rows.size(), k.rows.size()) << at;
+            for (int i = 0; i < rows.rows.size(); ++i) {
+                const Expect &e = k.rows[i];
+                EXPECT_EQ(rows.text(i, "f_gysbm"), QString::fromLatin1(e.code)) << at;
+                EXPECT_NEAR(rows.number(i, "f_qcyf"), e.opening[basis], 1e-9) << at << e.code;
+                EXPECT_NEAR(rows.number(i, "f_bqgj"), e.bought[basis], 1e-9) << at << e.code;
+                EXPECT_NEAR(rows.number(i, "f_bqfk"), e.paid, 1e-9) << at << e.code;
+                EXPECT_NEAR(rows.number(i, "f_qmyf"), e.opening[basis] + e.bought[basis] - e.paid, 1e-9) << at << e.code;
+            }
+        }
+    // The department filter narrows the pairs of every period too.
+    TPayableStatConditions c;
+    c.beginDate = QStringLiteral("20230110");
+    c.endDate = QStringLiteral("20230320");
+    c.department = {true, QStringLiteral("02")};
+    const TStatRows rows = SearchPayableStat(main(), c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("4")));
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_NEAR(rows.number(0, "f_qmyf"), 15, 1e-9);
+    EXPECT_NEAR(rows.number(1, "f_qmyf"), 26, 1e-9);
+}
+
 TEST_P(Ledgers, TickoffTakesSumsAsShownAndDeletesBothOrNone)
 {
     g_iAmountDecimals = 2;

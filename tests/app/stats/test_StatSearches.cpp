@@ -515,6 +515,36 @@ TEST_P(StatSearches, ABatchWithoutDatesNeverDisablesTheShelfLifeWarning)
     }
 }
 
+TEST_P(StatSearches, TheShelfLifeWarningTakesOpeningBatchesAndSkipsMaterialsWithoutShelfLife)
+{
+    // 001's batch came with the opening stock and has no in-store date; 002 is kept without
+    // a shelf life; two more batches of 003 carry production dates that name no day.
+    main().run(QStringLiteral("update tb202301_clypc set f_rkrq = '' where f_clbm = '001'"));
+    main().run(QStringLiteral("update tb202301_clypc set f_bzq = 0 where f_clbm = '002'"));
+    main().run(QStringLiteral("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje,f_rkrq,f_scrq,f_bzq) values"
+                              "('01','A','003','P8',5,50,'20230101','20230231',90),('01','A','003','P9',5,50,'20230101','2023-1-1',90)"));
+    struct Case {
+        const char *name;
+        int days;
+        const char *today;
+        QStringList rows;   // material, in-store date, days left
+    } cases[] = {
+        {"expired", 0, "2023-03-05", {"001||-4", "003|2023-01-01|-4"}},
+        {"within the warning", 10, "2023-02-25", {"001||4", "003|2023-01-01|4"}},
+        {"not yet", 3, "2023-02-25", {}},
+    };
+    for (const Case &k : cases) {
+        TShelfLifeConditions c;
+        c.warningDays = k.days;
+        const TStatRows r = SearchShelfLife(main(), c, g_sCurPeriod, QString::fromLatin1(k.today), MakeWorkBase(g_sOperatorCode, QStringLiteral("3")));
+        QStringList found;
+        for (int i = 0; i < r.rows.size(); ++i)
+            found << r.text(i, "f_clbm") + QLatin1Char('|') + r.text(i, "f_rkrq") + QLatin1Char('|') + QString::number(r.number(i, "f_jdqts"));
+        EXPECT_EQ(found, k.rows) << k.name;
+        expectNoWorkTable(r.workBase, QStringLiteral("_clypc"));
+    }
+}
+
 TEST_P(StatSearches, TheOperatorsStoreRoomLimitsEverySearch)
 {
     main().run(QStringLiteral("update tb202301_clda set f_zgkc = -1"));

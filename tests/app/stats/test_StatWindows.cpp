@@ -11,6 +11,7 @@
 #include "frm_StockStatWindows.h"
 #include "frm_StockWarningWindows.h"
 #include "fun_InStore.h"
+#include "fun_SearchPublic.h"
 #include "fun_output.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
@@ -21,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
 using billtest::BillDbTest;
 
@@ -201,6 +204,33 @@ TEST_P(StatWindows, TheDialogRefusesWhatTheFrameRefuses)
     EXPECT_EQ(picked.Edit(QStringLiteral("Ckbm"))->text(), QStringLiteral("02"));
 }
 
+TEST_P(StatWindows, TheProposedRangeIsAcceptedInTheFirstMonthToo)
+{
+    const QString today = GetTodayText();
+    struct Case {
+        const char *name;
+        QString firstStart;   // "YYYYMMDD" of the earliest period
+        QString begin;        // proposed
+    } cases[] = {
+        {"first month", NormalizeDateText(today, QStringLiteral(".")), today},
+        {"a later month", QStringLiteral("20230101"), today.left(8) + QStringLiteral("01")},
+    };
+    for (const Case &k : cases) {
+        main().run(QStringLiteral("update tbxtjzq set f_qsrq = ?"), {k.firstStart});
+        std::unique_ptr<TfrmStatCondition> dialogs[] = {std::make_unique<TfrmJCCStatCondition>(), std::make_unique<TfrmDepartGetStatCondition>()};
+        for (auto &d : dialogs) {
+            messages.clear();
+            d->show();
+            EXPECT_EQ(d->edtBeginDate->text(), k.begin) << k.name;
+            EXPECT_EQ(d->edtEndDate->text(), today) << k.name;
+            // 确定 takes the proposal as it stands.
+            QTest::mouseClick(d->btnOk, Qt::LeftButton);
+            EXPECT_EQ(d->result(), QDialog::Accepted) << k.name << " " << d->windowTitle().toStdString();
+            EXPECT_EQ(messages, QStringList()) << k.name;
+        }
+    }
+}
+
 TEST_P(StatWindows, KeysSortingFilterAndQuotesInTheResultWindows)
 {
     RegisterStatWindows();
@@ -251,6 +281,51 @@ TEST_P(StatWindows, KeysSortingFilterAndQuotesInTheResultWindows)
     EXPECT_FALSE(dept->isVisible());
 }
 
+TEST_P(StatWindows, ATitleClickSortsAndMarksItsColumn)
+{
+    RegisterStatWindows();
+    TfrmJCCStat *jcc = open<TfrmJCCStat>("OpenJCCStatForm", "0401");
+    ASSERT_TRUE(jcc);
+    QHeaderView *header = jcc->dbgView->horizontalHeader();
+    auto columnOf = [&](const char *field) {
+        for (int i = 0; i < jcc->dbgView->ColumnCount(); ++i)
+            if (jcc->dbgView->Column(i)->FieldName == QLatin1String(field))
+                return i;
+        return -1;
+    };
+    struct Step {
+        const char *clicked;
+        Qt::SortOrder order;   // of the marker, which stays on 材料编码
+        QStringList materials;
+    } steps[] = {
+        {"f_clbm", Qt::AscendingOrder, {"001", "002"}},
+        {"f_clbm", Qt::DescendingOrder, {"002", "001"}},
+        {"f_ckmc", Qt::DescendingOrder, {"002", "001"}},   // a title that does not sort
+    };
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    for (const Step &k : steps) {
+        const int c = columnOf(k.clicked);
+        ASSERT_GE(c, 0);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+        EXPECT_EQ(column(jcc, "f_clbm"), k.materials) << k.clicked;
+        EXPECT_TRUE(header->isSortIndicatorShown()) << k.clicked;
+        EXPECT_EQ(header->sortIndicatorSection(), columnOf("f_clbm")) << k.clicked;
+        EXPECT_EQ(header->sortIndicatorOrder(), k.order) << k.clicked;
+    }
+}
+
+TEST(StatWait, TheWaitBoxShowsARunningSearchPicture)
+{
+    TfrmSearchWait wait;
+    wait.show();
+    ASSERT_TRUE(wait.aniSearch);
+    EXPECT_TRUE(wait.aniSearch->isVisible());
+    EXPECT_TRUE(wait.aniSearch->Running());
+    const int first = wait.aniSearch->Frame();
+    QTRY_VERIFY_WITH_TIMEOUT(wait.aniSearch->Frame() != first, 5000);
+    EXPECT_EQ(wait.lblWait->text(), QStringLiteral("正在查询请稍候........"));
+}
+
 TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
 {
     ToutStoreRecords out;
@@ -260,6 +335,7 @@ TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
                          QStringLiteral("P1"), 1, 10.004);
     ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
     g_bCostWithTax = false;
+    g_iAmountDecimals = 2;
     TfrmDepartGetStat w;
     w.BeginDate = QStringLiteral("20230101");
     w.EndDate = QStringLiteral("20230131");
@@ -273,13 +349,78 @@ TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
     EXPECT_EQ(w.rst.recordCount(), 2);
     EXPECT_TRUE(visible(QStringLiteral("材料编码")));
     const int cost = 8;
-    EXPECT_EQ(w.dbgView->FooterText(cost), QStringLiteral("20"));
+    EXPECT_EQ(w.dbgView->FooterText(cost), QStringLiteral("20.00"));
     w.ByDepartment = true;
     w.Run();
     EXPECT_EQ(w.rst.recordCount(), 1);
     EXPECT_FALSE(visible(QStringLiteral("材料编码")));
     EXPECT_FALSE(visible(QStringLiteral("项目编码")));
     EXPECT_TRUE(visible(QStringLiteral("部门编码")));
+}
+
+TEST_P(StatWindows, RequisitionFootersTotalTheRowsShownAfterEverySearch)
+{
+    ToutStoreRecords out;
+    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"),
+                         QStringLiteral("P1"), 2, 15526);
+    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("002"),
+                         QStringLiteral("P1"), 3, 10.004);
+    ToutStoreRecord other = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"),
+                                    QStringLiteral("002"), QStringLiteral("P1"), 1, 4.5);
+    other.f_bmbm = QStringLiteral("02");
+    *out.Add() = other;
+    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+    g_bCostWithTax = false;
+    g_iAmountDecimals = 2;
+    RegisterStatWindows();
+
+    // The footers as the grid shows and prints them, by column title.
+    auto footers = [](TfrmDepartGetStat *w) {
+        QMap<QString, QString> f;
+        const QStringList texts = w->dbgView->FooterTexts();
+        for (int i = 0; i < w->dbgView->ColumnCount(); ++i)
+            if (w->dbgView->Column(i)->Visible())
+                f[w->dbgView->Column(i)->Title.Caption] = texts.value(i);
+        return f;
+    };
+    struct Step {
+        const char *name;
+        bool byDepartment, byProject;
+        const char *material;   // the material condition, or none
+        int rows;
+        const char *quantity, *cost;
+    } steps[] = {
+        {"detail of one material", false, false, "001", 1, "2", "15526.00"},
+        {"by department", true, false, nullptr, 2, "6", "15540.50"},
+        {"by cost item", false, true, "002", 1, "4", "14.50"},
+        {"both", true, true, nullptr, 2, "6", "15540.50"},
+        {"detail", false, false, nullptr, 3, "6", "15540.50"},
+    };
+    TfrmDepartGetStat *w = nullptr;
+    for (const Step &k : steps) {
+        fill = [&k](TfrmStatCondition &d) {
+            auto &dialog = static_cast<TfrmDepartGetStatCondition &>(d);
+            dialog.chbGroupByDptmt->setChecked(k.byDepartment);
+            dialog.chbGroupByProj->setChecked(k.byProject);
+            d.Check(QStringLiteral("Clbm"))->setChecked(k.material != nullptr);
+            d.Edit(QStringLiteral("Clbm"))->setText(k.material ? QString::fromLatin1(k.material) : QString());
+        };
+        if (!w) {
+            w = open<TfrmDepartGetStat>("OpenDepartGetStatForm", "0402");
+            ASSERT_TRUE(w);
+        } else {
+            QTest::keyClick(w->dbgView, Qt::Key_Q, Qt::ControlModifier);
+        }
+        ASSERT_EQ(w->rst.recordCount(), k.rows) << k.name;
+        const QMap<QString, QString> f = footers(w);
+        EXPECT_EQ(f.value(QStringLiteral("出库成本")), QString::fromLatin1(k.cost)) << k.name;
+        EXPECT_NEAR(f.value(QStringLiteral("出库数量")).toDouble(), QString::fromLatin1(k.quantity).toDouble(), 1e-9) << k.name;
+        // Unit prices are not added up; the first key column shown says what the row is.
+        EXPECT_EQ(f.value(QStringLiteral("单价")), QString()) << k.name;
+        EXPECT_EQ(f.value(k.byDepartment || !k.byProject ? QStringLiteral("部门编码") : QStringLiteral("项目编码")), QStringLiteral("合    计"))
+            << k.name;
+        EXPECT_EQ(f.values().count(QStringLiteral("合    计")), 1) << k.name;
+    }
 }
 
 TEST_P(StatWindows, StockOnHandShowsNoAmountWithoutQuantityButSumsIt)
