@@ -364,6 +364,59 @@ TEST_P(SchemaUpgrade, CodesAndNamesAreFoundThroughTheirTextKeyIndexes)
         main().run(QStringLiteral("reset enable_seqscan"));
 }
 
+// The columns of every table of the period and the indexes on them, the period's code taken
+// out of the names, as the catalogue of the kind gives them.
+QStringList periodSchema(mv::Connection &conn, const QString &period)
+{
+    QStringList out;
+    QSqlQuery tables = conn.query(conn.kind() == mv::DbKind::Jet
+                                      ? QStringLiteral("select lower(name) from sqlite_master where type = 'table' and lower(name) like ?")
+                                      : QStringLiteral("select lower(table_name::text) from information_schema.tables "
+                                                       "where table_schema = current_schema() and table_name like ?"),
+                                  {QStringLiteral("tb") + period + QStringLiteral("%")});
+    QStringList names;
+    while (tables.next())
+        names.append(tables.value(0).toString());
+    for (const QString &table : names) {
+        QStringList columns = conn.columnNames(table);
+        for (QString &c : columns)
+            c = c.toLower();
+        columns.sort();
+        out.append(QString(table).replace(period, QStringLiteral("P")) + QLatin1Char(':') + columns.join(QLatin1Char(',')));
+    }
+    QSqlQuery indexes = conn.query(conn.kind() == mv::DbKind::Jet
+                                       ? QStringLiteral("select lower(name) from sqlite_master where type = 'index' and lower(tbl_name) like ?")
+                                       : QStringLiteral("select lower(indexname::text) from pg_indexes where schemaname = current_schema() "
+                                                        "and tablename like ?"),
+                                   {QStringLiteral("tb") + period + QStringLiteral("%")});
+    while (indexes.next())
+        out.append(QStringLiteral("index ") + indexes.value(0).toString().replace(period, QStringLiteral("P")));
+    out.sort();
+    return out;
+}
+
+// An older period, and one that has lost a single key index, come out of a start with the
+// columns and indexes of a period made now; a start over periods already current changes
+// nothing.
+TEST_P(SchemaUpgrade, UpgradedPeriodsHaveTheColumnsAndIndexesOfANewPeriod)
+{
+    makeOlderPeriod();
+    for (const char *drop : {"drop index ix_tb202212_clda_kclbm", "drop index ix_tb202212_gysda_kgysmcp",
+                             "drop index ix_tb202301_khda_kmcp"})
+        main().run(QString::fromLatin1(drop));
+    const QStringList fresh = [&] {
+        CreatePeriodTables(QStringLiteral("202211"), main());
+        return periodSchema(main(), QStringLiteral("202211"));
+    }();
+    ASSERT_FALSE(fresh.isEmpty());
+    EXPECT_NE(periodSchema(main(), QStringLiteral("202212")), fresh);
+    UpgradeSchema(main());
+    EXPECT_EQ(periodSchema(main(), QStringLiteral("202212")), fresh);
+    EXPECT_EQ(periodSchema(main(), QStringLiteral("202301")), fresh);
+    UpgradeSchema(main());
+    EXPECT_EQ(periodSchema(main(), QStringLiteral("202212")), fresh);
+}
+
 TEST_P(SchemaUpgrade, APeriodWithoutItsTablesRaises)
 {
     createNewDatabase(QStringLiteral("202301"));
