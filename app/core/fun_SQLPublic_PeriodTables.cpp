@@ -583,6 +583,39 @@ QString keyIndexName(const QString &table, const KeyIndex &k)
     return QStringLiteral("ix_") + table + QStringLiteral("_k") + QString::fromLatin1(k.column).mid(2);
 }
 
+// "Contains" lookups of a material's name compare upper(f_clmc) LIKE '%typed%', which no
+// b-tree serves, so they read the whole archive. On the server a trigram index on that same
+// expression serves them. pg_trgm comes with the server and is a trusted extension: the
+// program's user may make it in its own database. Where it cannot, no such index is made and
+// the lookup reads the archive as before; the rows found are the same either way.
+const char *const kTrigramTable = "_clda";
+const char *const kTrigramColumn = "f_clmc";
+
+QString trigramIndexName(const QString &table)
+{
+    return QStringLiteral("ix_") + table + QStringLiteral("_t") + QString::fromLatin1(kTrigramColumn).mid(2);
+}
+
+// The schema holding pg_trgm, empty when it is not in the database.
+QString trigramSchema(mv::Connection &conn)
+{
+    return conn.scalar(QStringLiteral("select n.nspname from pg_extension e join pg_namespace n on n.oid = e.extnamespace "
+                                      "where e.extname = 'pg_trgm'"))
+        .toString();
+}
+
+// The schema of pg_trgm, made first when it is missing and may be made; empty on the file
+// database and where the server refuses it.
+QString ensureTrigrams(mv::Connection &conn)
+{
+    if (conn.kind() != mv::DbKind::SqlServer)
+        return QString();
+    QString schema = trigramSchema(conn);
+    if (schema.isEmpty() && conn.execIgnoringErrors(QStringLiteral("create extension if not exists pg_trgm")))
+        schema = trigramSchema(conn);
+    return schema;
+}
+
 } // namespace
 
 void CreateKeyIndexes(const QString &period, mv::Connection &conn)
@@ -602,6 +635,15 @@ void CreateKeyIndexes(const QString &period, mv::Connection &conn)
                  + (conn.kind() == mv::DbKind::SqlServer ? QStringLiteral(" (upper(") + column + QStringLiteral(") text_pattern_ops)")
                                                          : QStringLiteral(" (") + column + QStringLiteral(" collate nocase)")));
     }
+    const QString materials = mv::periodTable(period, QLatin1String(kTrigramTable));
+    if (conn.kind() != mv::DbKind::SqlServer || !conn.tableExists(materials))
+        return;
+    const QString trigrams = ensureTrigrams(conn);
+    if (trigrams.isEmpty())
+        return;
+    conn.run(QStringLiteral("create index if not exists ") + trigramIndexName(materials) + QStringLiteral(" on ") + materials
+             + QStringLiteral(" using gin (upper(") + QLatin1String(kTrigramColumn) + QStringLiteral(") \"")
+             + QString(trigrams).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\".gin_trgm_ops)"));
 }
 
 bool CreatePeriodTables(const QString &period, mv::Connection &conn)
@@ -702,6 +744,7 @@ void upgradePeriod(mv::Connection &conn, const QString &period)
 struct SchemaCatalogue {
     QSet<QString> relations;
     QSet<QString> columns;
+    bool trigrams = false;   // the server has pg_trgm: the materials' names have their trigram index
 };
 
 // One statement for the whole database: a start with many periods must not ask about each
@@ -748,6 +791,10 @@ SchemaCatalogue readCatalogue(mv::Connection &conn)
 // operator flags are checked apart.
 bool periodSchemaIsCurrent(const SchemaCatalogue &catalogue, const QString &period)
 {
+    const QString materials = mv::periodTable(period, QLatin1String(kTrigramTable)).toLower();
+    if (catalogue.trigrams && catalogue.relations.contains(materials)
+        && !catalogue.relations.contains(trigramIndexName(materials).toLower()))
+        return false;
     for (const UpgradeColumn &col : kUpgradeColumns) {
         const QString table = mv::periodTable(period, QString::fromLatin1(col.suffix)).toLower();
         const QString name = QString::fromLatin1(col.definition).section(QLatin1Char(' '), 0, 0).toLower();
@@ -802,7 +849,8 @@ void UpgradeSchema(mv::Connection &conn)
     // Most starts find every period as the last start left it: the catalogue and the
     // operator flags are read once for all of them, and only a period that lacks something
     // goes through its upgrade, which does exactly what it always did.
-    const SchemaCatalogue catalogue = readCatalogue(conn);
+    SchemaCatalogue catalogue = readCatalogue(conn);
+    catalogue.trigrams = !ensureTrigrams(conn).isEmpty();
     QStringList current;
     for (const QString &period : periods)
         if (periodSchemaIsCurrent(catalogue, period))
