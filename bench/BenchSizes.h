@@ -3,6 +3,7 @@
 // without it the benchmark's own.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -50,4 +51,29 @@ inline long benchCount(int &argc, char **argv, const char *flag, long defaultVal
     argc = out;
     argv[argc] = nullptr;
     return value;
+}
+
+// The most memory the process has held resident since the start or the last
+// resetPeakResident(), in bytes; benchmarks print it so that memory growing with the rows
+// shows beside the time. Linux keeps the mark (VmHWM) and lets a process lower it.
+inline long long peakResidentBytes()
+{
+    std::FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::atoll(line + 6);
+    std::fclose(f);
+    return kb * 1024;
+}
+
+inline void resetPeakResident()
+{
+    if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
 }

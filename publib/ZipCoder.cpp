@@ -11,7 +11,19 @@ void BlockEncoder::begin(const std::uint8_t *src, int n)
     m_src = src;
     m_n = n;
     m_outLen = 0;
-    std::memset(m_table, 0, sizeof(m_table));
+    // Slots beyond the count of each value are never read, so only the counts need clearing.
+    std::memset(m_written, 0, sizeof(m_written));
+}
+
+MatchEntry BlockEncoder::entry(std::uint8_t value) const
+{
+    MatchEntry e{};
+    const unsigned written = m_written[value];
+    e.count = int(std::min(written, 5u));
+    const unsigned first = written - unsigned(e.count);
+    for (int i = 0; i < e.count; ++i)
+        e.pos[i] = m_ring[value][(first + unsigned(i)) % kRing];
+    return e;
 }
 
 // Counts equal bytes from s on, at most 63, never counting the block's last byte: that byte
@@ -51,22 +63,35 @@ int BlockEncoder::MatchLength(int s, int q) const
 
 void BlockEncoder::RememberPosition(int p)
 {
-    MatchEntry &e = m_table[m_src[p]];
-    if (e.count < 5) {
-        e.pos[e.count++] = p;
-        return;
-    }
-    std::memmove(e.pos, e.pos + 1, 4 * sizeof(e.pos[0]));
-    e.pos[4] = p;
+    remember(m_src[p], p);
+}
+
+// The entry is the last five written, so a sixth position drops the oldest without moving
+// the others; the ring's three spare slots keep a write from touching the five in use.
+[[gnu::always_inline]] inline void BlockEncoder::remember(std::uint8_t value, int p)
+{
+    const unsigned w = m_written[value];
+    m_ring[value][w % kRing] = std::uint16_t(p);
+    m_written[value] = std::uint16_t(w + 1);
 }
 
 int BlockEncoder::FindLongestMatch(int s, int *reference)
 {
-    MatchEntry &e = m_table[m_src[s]];
+    return longestMatch(s, reference);
+}
+
+// The search itself, inlined into the coding loop: it runs at every literal.
+[[gnu::always_inline]] inline int BlockEncoder::longestMatch(int s, int *reference)
+{
+    const std::uint8_t c = m_src[s];
+    std::uint16_t *ring = m_ring[c];
+    const unsigned written = m_written[c];
+    const int count = int(std::min(written, 5u));
+    const unsigned first = written - unsigned(count);
     int best = 0;
     int choice = -1;
-    for (int i = 0; i < e.count; ++i) {
-        const int q = e.pos[i];
+    for (int i = 0; i < count; ++i) {
+        const int q = ring[(first + unsigned(i)) % kRing];
         // One comparison rules out a position that cannot beat the best length so far, nor
         // reach the two bytes a match needs (every position here starts with the same byte).
         const int at = best > 1 ? best : 1;
@@ -81,10 +106,10 @@ int BlockEncoder::FindLongestMatch(int s, int *reference)
     if (choice < 0)
         return 0;
     // The chosen position becomes the newest, whether or not the coder uses the match.
-    const int ref = e.pos[choice];
-    for (int j = choice; j < e.count - 1; ++j)
-        e.pos[j] = e.pos[j + 1];
-    e.pos[e.count - 1] = ref;
+    const std::uint16_t ref = ring[(first + unsigned(choice)) % kRing];
+    for (int j = choice; j < count - 1; ++j)
+        ring[(first + unsigned(j)) % kRing] = ring[(first + unsigned(j) + 1) % kRing];
+    ring[(first + unsigned(count) - 1) % kRing] = ref;
     if (reference)
         *reference = ref;
     return best;
@@ -113,7 +138,7 @@ void BlockEncoder::PutLongLength(int length)
     }
 }
 
-void BlockEncoder::PutMatch(int length, int reference)
+inline void BlockEncoder::PutMatch(int length, int reference)
 {
     if (length <= 8) {
         PutCodeByte(std::uint8_t(0x80 | ((length - 2) << 4) | (reference >> 8)));
@@ -142,9 +167,9 @@ int BlockEncoder::EncodeBlock(const std::uint8_t *src, int n, std::uint8_t *out)
             continue;
         }
         int ref = 0;
-        const int len = m_table[src[s]].count > 0 ? FindLongestMatch(s, &ref) : 0;
+        const int len = m_written[src[s]] > 0 ? longestMatch(s, &ref) : 0;
         if (len <= 2) {
-            RememberPosition(s);
+            remember(src[s], s);
             ++pending;
             ++s;
             if (pending == 63) {
@@ -164,9 +189,13 @@ int BlockEncoder::EncodeBlock(const std::uint8_t *src, int n, std::uint8_t *out)
             PutMatch(len, ref);
         }
         pending = 0;
+        // Each byte is read once: the one after p is the next p's own.
+        std::uint8_t b = src[s];
         for (int p = s; p < s + len; ++p) {
-            if (src[p + 1] != src[p])
-                RememberPosition(p);
+            const std::uint8_t next = src[p + 1];
+            if (next != b)
+                remember(b, p);
+            b = next;
         }
         s += len;
     }

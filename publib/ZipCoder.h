@@ -13,8 +13,8 @@ constexpr int kBlockSize = 4096;
 // with its count byte.
 constexpr int kMaxCodedSize = 4162;
 
-// One entry of the match table: the positions at which a byte value was last seen, oldest
-// first. 256 of them make the 6144-byte table.
+// One entry of the match table as the rules describe it: the positions at which a byte
+// value was last seen, oldest first, at most five.
 struct MatchEntry {
     std::int32_t count;
     std::int32_t pos[5];
@@ -31,18 +31,26 @@ public:
     int MatchLength(int s, int q) const;
     void RememberPosition(int p);
     int FindLongestMatch(int s, int *reference);
-    const MatchEntry &entry(std::uint8_t value) const { return m_table[value]; }
+    MatchEntry entry(std::uint8_t value) const;
     // Prepares the coder for a block without coding it (used by the step checks).
     void begin(const std::uint8_t *src, int n);
 
 private:
+    int longestMatch(int s, int *reference);
+    void remember(std::uint8_t value, int p);
     void PutLiterals(int from, int count);
     void PutRun(int count, std::uint8_t value);
     void PutMatch(int length, int reference);
     void PutLongLength(int length);
     void PutCodeByte(std::uint8_t b) { m_out[m_outLen++] = b; }
 
-    MatchEntry m_table[256];
+    // The match table kept as a ring per byte value: the newest five of the positions
+    // written are the entry, oldest first; the count of positions ever written for the value
+    // in this block picks the slots. Remembering is then one store and an increment, never a
+    // move of the older positions (positions fit 16 bits: a block is at most 4096 bytes).
+    static constexpr int kRing = 8;
+    std::uint16_t m_ring[256][kRing];
+    std::uint16_t m_written[256];
     const std::uint8_t *m_src = nullptr;
     int m_n = 0;
     std::uint8_t *m_out = nullptr;

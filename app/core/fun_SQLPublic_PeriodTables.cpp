@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <optional>
@@ -574,6 +575,50 @@ const KeyIndex kKeyIndexes[] = {
 
 } // namespace
 
+namespace {
+
+// The index on the text key of one archive column, and (when the column is looked up by
+// what it starts with) the second index serving that.
+QString keyIndexName(const QString &table, const KeyIndex &k)
+{
+    return QStringLiteral("ix_") + table + QStringLiteral("_k") + QString::fromLatin1(k.column).mid(2);
+}
+
+// "Contains" lookups of a material's name compare upper(f_clmc) LIKE '%typed%', which no
+// b-tree serves, so they read the whole archive. On the server a trigram index on that same
+// expression serves them. pg_trgm comes with the server and is a trusted extension: the
+// program's user may make it in its own database. Where it cannot, no such index is made and
+// the lookup reads the archive as before; the rows found are the same either way.
+const char *const kTrigramTable = "_clda";
+const char *const kTrigramColumn = "f_clmc";
+
+QString trigramIndexName(const QString &table)
+{
+    return QStringLiteral("ix_") + table + QStringLiteral("_t") + QString::fromLatin1(kTrigramColumn).mid(2);
+}
+
+// The schema holding pg_trgm, empty when it is not in the database.
+QString trigramSchema(mv::Connection &conn)
+{
+    return conn.scalar(QStringLiteral("select n.nspname from pg_extension e join pg_namespace n on n.oid = e.extnamespace "
+                                      "where e.extname = 'pg_trgm'"))
+        .toString();
+}
+
+// The schema of pg_trgm, made first when it is missing and may be made; empty on the file
+// database and where the server refuses it.
+QString ensureTrigrams(mv::Connection &conn)
+{
+    if (conn.kind() != mv::DbKind::SqlServer)
+        return QString();
+    QString schema = trigramSchema(conn);
+    if (schema.isEmpty() && conn.execIgnoringErrors(QStringLiteral("create extension if not exists pg_trgm")))
+        schema = trigramSchema(conn);
+    return schema;
+}
+
+} // namespace
+
 void CreateKeyIndexes(const QString &period, mv::Connection &conn)
 {
     for (const KeyIndex &k : kKeyIndexes) {
@@ -582,7 +627,7 @@ void CreateKeyIndexes(const QString &period, mv::Connection &conn)
         if (!conn.tableExists(table))
             continue;
         const QString column = QLatin1String(k.column);
-        const QString name = QStringLiteral("ix_") + table + QStringLiteral("_k") + column.mid(2);
+        const QString name = keyIndexName(table, k);
         conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral(" on ") + table
                  + QStringLiteral(" (") + mv::textKey(column) + QLatin1Char(')'));
         if (!k.prefix)
@@ -591,6 +636,15 @@ void CreateKeyIndexes(const QString &period, mv::Connection &conn)
                  + (conn.kind() == mv::DbKind::SqlServer ? QStringLiteral(" (upper(") + column + QStringLiteral(") text_pattern_ops)")
                                                          : QStringLiteral(" (") + column + QStringLiteral(" collate nocase)")));
     }
+    const QString materials = mv::periodTable(period, QLatin1String(kTrigramTable));
+    if (conn.kind() != mv::DbKind::SqlServer || !conn.tableExists(materials))
+        return;
+    const QString trigrams = ensureTrigrams(conn);
+    if (trigrams.isEmpty())
+        return;
+    conn.run(QStringLiteral("create index if not exists ") + trigramIndexName(materials) + QStringLiteral(" on ") + materials
+             + QStringLiteral(" using gin (upper(") + QLatin1String(kTrigramColumn) + QStringLiteral(") \"")
+             + QString(trigrams).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\".gin_trgm_ops)"));
 }
 
 namespace {
@@ -677,6 +731,153 @@ QStringList fieldNames(mv::Connection &conn, const QString &table)
 
 } // namespace
 
+namespace {
+
+// One period brought to the program's schema: the columns later versions added, the key
+// indexes, and the preset operator's flags. Throws DbError when a table is missing.
+void upgradePeriod(mv::Connection &conn, const QString &period)
+{
+    // One period at a time: a period that fails keeps the ones before it upgraded, and
+    // none is left half done.
+    std::optional<mv::Transaction> tx;
+    if (!conn.inTransaction())
+        tx.emplace(conn);
+    QHash<QString, QStringList> columns;
+    for (const UpgradeColumn &col : kUpgradeColumns) {
+        const QString table = mv::periodTable(period, QString::fromLatin1(col.suffix));
+        const QString definition = QString::fromLatin1(col.definition);
+        const QString name = definition.section(QLatin1Char(' '), 0, 0);
+        if (!columns.contains(table))
+            columns.insert(table, fieldNames(conn, table));
+        if (!columns[table].contains(name, Qt::CaseInsensitive)) {
+            conn.run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ")
+                     + schema::columnDefinition(definition, conn.kind()));
+            columns[table].append(name);
+        }
+    }
+    // Periods made before the text-key indexes get them.
+    CreateKeyIndexes(period, conn);
+    CreateLiveBillIndexes(period, conn);
+    // The preset operator may confirm in-store bills and enter negative out-store
+    // quantities, unless someone has decided otherwise for either.
+    const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));
+    QSqlQuery q = conn.query(QStringLiteral(" select f_rk,f_ck  from ") + operators
+                             + QStringLiteral(" where f_czybm='739'"));
+    bool bothEmpty = true;
+    if (q.next())
+        bothEmpty = q.value(0).toString().trimmed().isEmpty() && q.value(1).toString().trimmed().isEmpty();
+    q.finish();
+    if (bothEmpty) {
+        conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_rk='1'  where f_czybm='739'"));
+        conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_ck='1'  where f_czybm='739'"));
+    }
+    if (tx)
+        tx->commit();
+}
+
+// What the catalogue holds, in lower case: every table and index name, and the columns of
+// the tables that gained columns, as "table.column".
+struct SchemaCatalogue {
+    QSet<QString> relations;
+    QSet<QString> columns;
+    bool trigrams = false;   // the server has pg_trgm: the materials' names have their trigram index
+};
+
+// One statement for the whole database: a start with many periods must not ask about each
+// table of each period on its own.
+SchemaCatalogue readCatalogue(mv::Connection &conn)
+{
+    QStringList suffixes;
+    for (const UpgradeColumn &col : kUpgradeColumns)
+        if (!suffixes.contains(QLatin1String(col.suffix)))
+            suffixes.append(QLatin1String(col.suffix));
+    QStringList likes;
+    QVariantList values;
+    for (const QString &suffix : suffixes) {
+        values.append(QStringLiteral("tb%\\") + suffix);
+        likes.append(conn.kind() == mv::DbKind::Jet ? QStringLiteral("m.name like ? escape '\\'")
+                                                    : QStringLiteral("c.relname::text like ?"));
+    }
+    const QString sql =
+        conn.kind() == mv::DbKind::Jet
+            ? QStringLiteral("select lower(name), '' from sqlite_master where type in ('table', 'index') union all "
+                             "select lower(m.name), lower(p.name) from sqlite_master m join pragma_table_info(m.name) p "
+                             "where m.type = 'table' and (")
+                  + likes.join(QStringLiteral(" or ")) + QLatin1Char(')')
+            : QStringLiteral("select lower(c.relname::text), '' from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                             "where n.nspname = current_schema() and c.relkind in ('r', 'i', 'v') union all "
+                             "select lower(c.relname::text), lower(a.attname::text) from pg_attribute a "
+                             "join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
+                             "where n.nspname = current_schema() and c.relkind = 'r' and a.attnum > 0 "
+                             "and not a.attisdropped and (")
+                  + likes.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    SchemaCatalogue catalogue;
+    QSqlQuery q = conn.query(sql, values);
+    while (q.next()) {
+        const QString column = q.value(1).toString();
+        if (column.isEmpty())
+            catalogue.relations.insert(q.value(0).toString());
+        else
+            catalogue.columns.insert(q.value(0).toString() + QLatin1Char('.') + column);
+    }
+    return catalogue;
+}
+
+// True when the catalogue shows every added column and every key index of the period; the
+// operator flags are checked apart.
+bool periodSchemaIsCurrent(const SchemaCatalogue &catalogue, const QString &period)
+{
+    const QString materials = mv::periodTable(period, QLatin1String(kTrigramTable)).toLower();
+    if (catalogue.trigrams && catalogue.relations.contains(materials)
+        && !catalogue.relations.contains(trigramIndexName(materials).toLower()))
+        return false;
+    for (const UpgradeColumn &col : kUpgradeColumns) {
+        const QString table = mv::periodTable(period, QString::fromLatin1(col.suffix)).toLower();
+        const QString name = QString::fromLatin1(col.definition).section(QLatin1Char(' '), 0, 0).toLower();
+        if (!catalogue.columns.contains(table + QLatin1Char('.') + name))
+            return false;
+    }
+    for (const KeyIndex &k : kKeyIndexes) {
+        const QString table = mv::periodTable(period, QLatin1String(k.suffix)).toLower();
+        if (!catalogue.relations.contains(table))
+            continue;
+        const QString name = keyIndexName(table, k).toLower();
+        if (!catalogue.relations.contains(name) || (k.prefix && !catalogue.relations.contains(name + QLatin1Char('p'))))
+            return false;
+    }
+    // The index that refuses a second live bill of one number.
+    for (const LiveBillIndex &b : kLiveBillIndexes) {
+        const QString table = mv::periodTable(period, QLatin1String(b.suffix)).toLower();
+        if (catalogue.relations.contains(table) && !catalogue.relations.contains(QStringLiteral("ux_") + table + QStringLiteral("_live")))
+            return false;
+    }
+    return true;
+}
+
+// The periods among these whose preset operator has neither flag: one statement over all
+// their operator tables.
+QSet<QString> periodsWithoutOperatorFlags(mv::Connection &conn, const QStringList &periods)
+{
+    QSet<QString> result;
+    QStringList parts;
+    QVariantList values;
+    for (const QString &period : periods) {
+        parts.append(QStringLiteral("select ?, f_rk, f_ck from ") + mv::periodTable(period, QStringLiteral("_czyda"))
+                     + QStringLiteral(" where f_czybm='739'"));
+        values.append(period);
+    }
+    for (qsizetype from = 0; from < parts.size(); from += 200) {
+        QVariantList chunk = values.mid(from, 200);
+        QSqlQuery q = conn.query(parts.mid(from, 200).join(QStringLiteral(" union all ")), chunk);
+        while (q.next())
+            if (q.value(1).toString().trimmed().isEmpty() && q.value(2).toString().trimmed().isEmpty())
+                result.insert(q.value(0).toString());
+    }
+    return result;
+}
+
+} // namespace
+
 void UpgradeSchema(mv::Connection &conn)
 {
     QStringList periods;
@@ -685,42 +886,19 @@ void UpgradeSchema(mv::Connection &conn)
         while (q.next())
             periods.append(q.value(0).toString().trimmed());
     }
-    for (const QString &period : periods) {
-        // One period at a time: a period that fails keeps the ones before it upgraded, and
-        // none is left half done.
-        std::optional<mv::Transaction> tx;
-        if (!conn.inTransaction())
-            tx.emplace(conn);
-        QHash<QString, QStringList> columns;
-        for (const UpgradeColumn &col : kUpgradeColumns) {
-            const QString table = mv::periodTable(period, QString::fromLatin1(col.suffix));
-            const QString definition = QString::fromLatin1(col.definition);
-            const QString name = definition.section(QLatin1Char(' '), 0, 0);
-            if (!columns.contains(table))
-                columns.insert(table, fieldNames(conn, table));
-            if (!columns[table].contains(name, Qt::CaseInsensitive)) {
-                conn.run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ")
-                         + schema::columnDefinition(definition, conn.kind()));
-                columns[table].append(name);
-            }
-        }
-        // Periods made before the text-key indexes get them.
-        CreateKeyIndexes(period, conn);
-        CreateLiveBillIndexes(period, conn);
-        // The preset operator may confirm in-store bills and enter negative out-store
-        // quantities, unless someone has decided otherwise for either.
-        const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));
-        QSqlQuery q = conn.query(QStringLiteral(" select f_rk,f_ck  from ") + operators
-                                 + QStringLiteral(" where f_czybm='739'"));
-        bool bothEmpty = true;
-        if (q.next())
-            bothEmpty = q.value(0).toString().trimmed().isEmpty() && q.value(1).toString().trimmed().isEmpty();
-        q.finish();
-        if (bothEmpty) {
-            conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_rk='1'  where f_czybm='739'"));
-            conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_ck='1'  where f_czybm='739'"));
-        }
-        if (tx)
-            tx->commit();
-    }
+    if (periods.isEmpty())
+        return;
+    // Most starts find every period as the last start left it: the catalogue and the
+    // operator flags are read once for all of them, and only a period that lacks something
+    // goes through its upgrade, which does exactly what it always did.
+    SchemaCatalogue catalogue = readCatalogue(conn);
+    catalogue.trigrams = !ensureTrigrams(conn).isEmpty();
+    QStringList current;
+    for (const QString &period : periods)
+        if (periodSchemaIsCurrent(catalogue, period))
+            current.append(period);
+    const QSet<QString> unflagged = periodsWithoutOperatorFlags(conn, current);
+    for (const QString &period : periods)
+        if (!current.contains(period) || unflagged.contains(period))
+            upgradePeriod(conn, period);
 }

@@ -390,10 +390,13 @@ TSchemaUpgradeResult RunSchemaUpgrade(mv::Connection &conn, const QString &dataV
             if (due.isEmpty() && group > 1)
                 continue;
             mv::Transaction tx(conn);
+            // A table that several steps change is rebuilt once on the file database.
+            TDeferredRebuilds rebuilds(conn);
             for (const TUpgradeStep *s : due) {
                 s->run(run);
                 run.param(QStringLiteral("SJKBBH"), QString::fromLatin1(s->release));
             }
+            rebuilds.flush();
             tx.commit();
         }
         if (progress)

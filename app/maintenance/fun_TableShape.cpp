@@ -117,11 +117,33 @@ TTableShape readServerShape(mv::Connection &conn, const QString &table)
     return shape;
 }
 
+// The rebuilds waiting under a TDeferredRebuilds: the connection, and the shape each table
+// will be given, in the order they were first asked for.
+struct TPendingRebuilds {
+    mv::Connection *conn = nullptr;
+    QList<TTableShape> shapes;
+
+    TTableShape *find(const QString &table)
+    {
+        for (TTableShape &s : shapes)
+            if (s.name.compare(table, Qt::CaseInsensitive) == 0)
+                return &s;
+        return nullptr;
+    }
+};
+
+TPendingRebuilds *g_pending = nullptr;
+
+bool deferring(mv::Connection &conn)
+{
+    return g_pending && g_pending->conn == &conn;
+}
+
 // The file database's way: the rows wait in a temporary table while the table is made
 // again in its changed shape under its own name, with its indexes. A rename would do with
 // one copy less, but renaming makes the file database read every table definition again,
 // and a database of many periods holds a thousand of them.
-void rebuildFileTable(mv::Connection &conn, const TTableShape &shape)
+void rebuildNow(mv::Connection &conn, const TTableShape &shape)
 {
     const QString work = QStringLiteral("temp.mv_rebuild");
     QStringList items, names;
@@ -149,6 +171,41 @@ void rebuildFileTable(mv::Connection &conn, const TTableShape &shape)
     for (const QString &index : shape.indexStatements)
         RunMaintenanceStep(conn, index);
     RunMaintenanceStep(conn, QStringLiteral("drop table ") + work);
+}
+
+void rebuildFileTable(mv::Connection &conn, const TTableShape &shape)
+{
+    if (!deferring(conn)) {
+        rebuildNow(conn, shape);
+        return;
+    }
+    if (TTableShape *waiting = g_pending->find(shape.name))
+        *waiting = shape;
+    else
+        g_pending->shapes.append(shape);
+}
+
+// Makes the waiting rebuild of the table, if any: with the indexes the table has now.
+void flushTable(mv::Connection &conn, const QString &table)
+{
+    if (!deferring(conn))
+        return;
+    for (qsizetype i = 0; i < g_pending->shapes.size(); ++i) {
+        if (g_pending->shapes[i].name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        TTableShape shape = g_pending->shapes.takeAt(i);
+        // A table dropped meanwhile has nothing left to rebuild.
+        if (conn.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and lower(name) = lower(?)"),
+                        {shape.name})
+                .toInt()
+            == 0)
+            return;
+        const TTableShape now = readFileShape(conn, shape.name);
+        shape.indexNames = now.indexNames;
+        shape.indexStatements = now.indexStatements;
+        rebuildNow(conn, shape);
+        return;
+    }
 }
 
 // "type [null|not null] [default value]" in any order of the last two.
@@ -204,6 +261,9 @@ bool FieldExists(mv::Connection &conn, const QString &table, const QString &fiel
 TTableShape ReadTableShape(mv::Connection &conn, const QString &table)
 {
     requirePlain(table);
+    if (deferring(conn))
+        if (const TTableShape *waiting = g_pending->find(table))
+            return *waiting;
     return conn.kind() == mv::DbKind::Jet ? readFileShape(conn, table) : readServerShape(conn, table);
 }
 
@@ -302,6 +362,34 @@ void ReplaceKeyConstraint(mv::Connection &conn, const QString &table, const QStr
 void AddColumn(mv::Connection &conn, const QString &table, const QString &definition)
 {
     requirePlain(table);
+    flushTable(conn, table);
     RunMaintenanceStep(conn, QStringLiteral(" Alter Table ") + table + QStringLiteral(" Add ")
                                  + schema::columnDefinition(definition, conn.kind()));
+}
+
+TDeferredRebuilds::TDeferredRebuilds(mv::Connection &conn)
+{
+    // Only the file database rebuilds, and only one set of rebuilds waits at a time.
+    if (conn.kind() != mv::DbKind::Jet || g_pending)
+        return;
+    g_pending = new TPendingRebuilds;
+    g_pending->conn = &conn;
+    m_owner = true;
+}
+
+TDeferredRebuilds::~TDeferredRebuilds()
+{
+    if (!m_owner)
+        return;
+    delete g_pending;
+    g_pending = nullptr;
+}
+
+void TDeferredRebuilds::flush()
+{
+    if (!m_owner)
+        return;
+    mv::Connection &conn = *g_pending->conn;
+    while (!g_pending->shapes.isEmpty())
+        flushTable(conn, g_pending->shapes.first().name);
 }

@@ -53,3 +53,22 @@ void AddPrimaryKey(mv::Connection &conn, const QString &table, const QString &na
 void ReplaceKeyConstraint(mv::Connection &conn, const QString &table, const QString &name, const QStringList &columns);
 // Adds a column from a definition of the schema's form ("f_sj float default 0").
 void AddColumn(mv::Connection &conn, const QString &table, const QString &definition);
+
+// While one lives, the file database's rebuilds on its connection wait: each table changed
+// more than once is rebuilt once, in the shape all the changes give it, when flush() runs,
+// or before a column is added to it (an added column goes to the end of the stored
+// statement, so the rebuilds before it are made first and the text comes out as always).
+// Reading a waiting table's shape gives the shape it will have. The server database has no
+// rebuilds; there nothing waits. Destroyed without flush(), the waiting rebuilds are dropped,
+// as the caller's transaction is rolled back.
+class TDeferredRebuilds {
+public:
+    explicit TDeferredRebuilds(mv::Connection &conn);
+    ~TDeferredRebuilds();
+    void flush();
+    TDeferredRebuilds(const TDeferredRebuilds &) = delete;
+    TDeferredRebuilds &operator=(const TDeferredRebuilds &) = delete;
+
+private:
+    bool m_owner = false;
+};

@@ -46,16 +46,23 @@ void TStatRows::filter(const std::function<bool(const TStatRows &, int)> &keep)
 TStatRows ReadRows(mv::Connection &conn, const TStatStatement &statement)
 {
     TStatRows result;
-    QSqlQuery q = conn.query(statement.sql, statement.values);
+    // Forward only: the driver hands each row over once instead of keeping a copy of all.
+    QSqlQuery q = conn.prepared(statement.sql);
+    conn.execPrepared(q, statement.values);
     const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
+    const int width = rec.count();
+    for (int i = 0; i < width; ++i)
         result.fields.append(rec.fieldName(i).toLower());
     while (q.next()) {
         QVariantList row;
-        row.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            row.append(q.isNull(i) ? QVariant() : q.value(i));
-        result.rows.append(row);
+        row.reserve(width);
+        for (int i = 0; i < width; ++i) {
+            // Both drivers give a null as a null value of the column's type; the rows keep
+            // it as no value at all.
+            QVariant v = q.value(i);
+            row.append(v.isNull() ? QVariant() : std::move(v));
+        }
+        result.rows.append(std::move(row));
     }
     return result;
 }

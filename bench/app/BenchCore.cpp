@@ -3,6 +3,7 @@
 //
 //   build/bench/bench_app_core                      (SQLite files in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_app_core
+#include "BenchProgramDatabase.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
@@ -12,7 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -96,17 +99,14 @@ const char *const kDropUpgradeColumns[][2] = {
     {"_clda", "f_zp"}, {"_czyda", "f_ck"}, {"_czyda", "f_rk"},
     {"_clrk", "f_qrr"}, {"_clrk", "f_qrrq"}, {"_clrk", "f_qrbz"}};
 
-// 24 periods; olderData: every period lacks the columns later versions added.
-void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
+// A new database from period 202201 on with count periods in all, each with the preset
+// operator, brought up to date once; the periods in order.
+QStringList databaseOfPeriods(int count)
 {
-    QTemporaryDir dir;
-    FreshDatabase db(kind, dir.path(), state);
-    if (!db.ok())
-        return;
     useNewDatabaseSettings(QStringLiteral("202201"));
     CreateDatabaseObjects(DM->g_conn);
     QStringList periods{QStringLiteral("202201")};
-    for (int i = 1; i < 24; ++i) {
+    for (int i = 1; i < count; ++i) {
         const QString p = QStringLiteral("%1%2").arg(2022 + i / 12).arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
         CreatePeriodTables(p, DM->g_conn);
         DM->g_conn.run(QStringLiteral("insert into tbxtjzq (f_jzq, f_qsrq, f_jsrq) values (?, '', '')"), {p});
@@ -115,6 +115,17 @@ void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
         periods.append(p);
     }
     UpgradeSchema(DM->g_conn);
+    return periods;
+}
+
+// 24 periods; olderData: every period lacks the columns later versions added.
+void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
+{
+    QTemporaryDir dir;
+    FreshDatabase db(kind, dir.path(), state);
+    if (!db.ok())
+        return;
+    const QStringList periods = databaseOfPeriods(24);
     for (auto _ : state) {
         if (olderData) {
             state.PauseTiming();
@@ -129,6 +140,37 @@ void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
     state.SetItemsProcessed(state.iterations() * periods.size());
 }
 
+// The database work of a start: a connection opened on the database, its schema brought up
+// to date, and closed; with the first period alone (an empty database) and with 24.
+void startUp(benchmark::State &state, mv::DbKind kind, int periodCount)
+{
+    QTemporaryDir dir;
+    FreshDatabase db(kind, dir.path(), state);
+    if (!db.ok())
+        return;
+    databaseOfPeriods(periodCount);
+    const QString file = DM->g_conn.db().databaseName();
+    const mv::ServerParams server = kind == mv::DbKind::Jet ? mv::ServerParams()
+                                                            : mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
+    for (auto _ : state) {
+        mv::Connection conn(QStringLiteral("benchstart"));
+        bool open = false;
+        if (kind == mv::DbKind::Jet) {
+            open = conn.openFile(file);
+        } else {
+            mv::ServerParams p = server;
+            p.database = file;
+            open = conn.openServer(p);
+        }
+        if (!open) {
+            state.SkipWithError("cannot open the database again");
+            return;
+        }
+        UpgradeSchema(conn);
+        conn.close();
+    }
+}
+
 void BM_CreateDatabaseSqlite(benchmark::State &state) { createDatabase(state, mv::DbKind::Jet); }
 void BM_CreateDatabasePostgres(benchmark::State &state) { createDatabase(state, mv::DbKind::SqlServer); }
 void BM_UpgradeSchema24PeriodsSqlite(benchmark::State &state) { upgradeSchema(state, mv::DbKind::Jet, false); }
@@ -138,6 +180,15 @@ void BM_UpgradeOlderSchema24PeriodsPostgres(benchmark::State &state) { upgradeSc
 
 } // namespace
 
+void BM_StartUpEmptySqlite(benchmark::State &state) { startUp(state, mv::DbKind::Jet, 1); }
+void BM_StartUp24PeriodsSqlite(benchmark::State &state) { startUp(state, mv::DbKind::Jet, 24); }
+void BM_StartUpEmptyPostgres(benchmark::State &state) { startUp(state, mv::DbKind::SqlServer, 1); }
+void BM_StartUp24PeriodsPostgres(benchmark::State &state) { startUp(state, mv::DbKind::SqlServer, 24); }
+
+BENCHMARK(BM_StartUpEmptySqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUp24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUpEmptyPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUp24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateDatabaseSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateDatabasePostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpgradeSchema24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -157,7 +208,19 @@ int main(int argc, char **argv)
     QFile::copy(QStringLiteral(MORVANE_SEED_ARCHIVE), work.filePath(QStringLiteral("QuarnCL.QRC")));
     TDM dm;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BenchSeconds seconds;
+    BenchSecondsRecorder recorder(seconds);
+    benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
+    for (const char *kind : {"Sqlite", "Postgres"}) {
+        char emptyName[64], fullName[64];
+        std::snprintf(emptyName, sizeof emptyName, "BM_StartUpEmpty%s", kind);
+        std::snprintf(fullName, sizeof fullName, "BM_StartUp24Periods%s", kind);
+        const auto empty = seconds.find(emptyName);
+        const auto full = seconds.find(fullName);
+        if (empty != seconds.end() && full != seconds.end())
+            std::printf("%s: start with 24 periods %.1f ms against the empty database %.1f ms: ratio %.2f (goal at most 1.2)\n",
+                        kind, full->second * 1000, empty->second * 1000, full->second / empty->second);
+    }
     return 0;
 }

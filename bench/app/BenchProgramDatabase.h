@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 class BenchProgramDatabase {
 public:
@@ -75,11 +78,40 @@ private:
     QString m_name;
 };
 
+// Wall seconds a run took, by the name Google Benchmark prints without its iteration suffix
+// ("BM_Ledger/100000"), so a benchmark can print its ratios in the same run.
+using BenchSeconds = std::map<std::string, double>;
+
+class BenchSecondsRecorder : public benchmark::ConsoleReporter {
+public:
+    explicit BenchSecondsRecorder(BenchSeconds &out) : m_out(out) {}
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.iterations <= 0)
+                continue;
+            std::string name = r.benchmark_name();
+            const auto cut = name.find("/iterations:");
+            if (cut != std::string::npos)
+                name.erase(cut);
+            const auto real = name.find("/real_time");
+            if (real != std::string::npos)
+                name.erase(real);
+            m_out[name] = r.real_accumulated_time / double(r.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    BenchSeconds &m_out;
+};
+
 // The main block of such a benchmark: a working folder, temporary folder and registry file of
-// its own, the main data module, then the benchmarks; setup runs before them. Benchmarks that
-// open windows pass QApplication as App.
+// its own, the main data module, then the benchmarks; setup runs before them, report after
+// them with the seconds of every run. Benchmarks that open windows pass QApplication as App.
 template <class App = QCoreApplication>
-int RunProgramBenchmarks(int argc, char **argv, const std::function<void()> &setup = {})
+int RunProgramBenchmarks(int argc, char **argv, const std::function<void()> &setup = {},
+                         const std::function<void(const BenchSeconds &)> &report = {})
 {
     App app(argc, argv);
     QTemporaryDir work;
@@ -90,7 +122,11 @@ int RunProgramBenchmarks(int argc, char **argv, const std::function<void()> &set
     if (setup)
         setup();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BenchSeconds seconds;
+    BenchSecondsRecorder recorder(seconds);
+    benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
+    if (report)
+        report(seconds);
     return 0;
 }

@@ -1,11 +1,16 @@
-// Packs and unpacks one mixed file (text, zeros, random bytes in turn) through the exported
-// functions, times the block coder alone, and does the same work with zlib at level 1 (a file
-// read and a file written on each side; in memory the whole output written), so the figures
-// stand side by side. No Qt application object: no progress window is shown.
+// Packs and unpacks one mixed file (text, zeros, random bytes in turn) and one table file of
+// in-store lines through the exported functions, times the block coder alone, and does the
+// same work with zlib at level 1 (a file read and a file written on each side; in memory the
+// whole output written), so the figures stand side by side. A core application only: no
+// progress window is shown.
 #include "QuarnPub.h"
 #include "ZipCoder.h"
+#include "TableFile.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,44 +122,91 @@ qint64 zlibFile(const QString &from, const QString &to, bool pack)
     return rc == Z_STREAM_END && closed ? written : -1;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// A table file as the backup writes it: in-store lines of one period saved from a table of
+// the program's column layout. Repeated codes, dates and amounts with short differences
+// between rows, which is what the archives mostly hold.
+QByteArray tableFileData(qsizetype size, const QString &dir)
 {
-    const int megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 64;
-    const qsizetype size = qsizetype(megabytes) * 1024 * 1024;
-    const double mb = double(size) / (1024.0 * 1024.0);
+    const QString path = dir + QStringLiteral("/clrk.tbl");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.open())
+            return {};
+        QSqlQuery q(db);
+        q.exec(QStringLiteral(
+            "create table clrk (f_rkrq varchar(12), f_bmbm varchar(20), f_clbm varchar(20), f_rklxbm int default 0, "
+            "f_gysbm varchar(20), f_djh varchar(12), f_dnxh int, f_ckbm varchar(12), f_cwbm varchar(12), "
+            "f_pc varchar(20) default '', f_sl float default 0, f_bzsl float default 0, f_jldw varchar(10) default '', "
+            "f_dj float default 0, f_je float default 0, f_clsl float default 0, f_scrq varchar(12) default '', "
+            "f_bzq int default 0, f_bz varchar(200) default '', f_zdrbm varchar(12) default '', "
+            "f_ywybm varchar(20) default '', f_scbz varchar(1) default '0', f_sj float default 0, "
+            "f_gdje float default 0, f_sfgd int default 0)"));
+        q.exec(QStringLiteral("begin"));
+        q.prepare(QStringLiteral("insert into clrk (f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_pc,f_sl,"
+                                 "f_dj,f_je,f_sj,f_bz,f_jldw,f_zdrbm) values (?,'01',?,'G001',?,?,'02','A-01','P1',?,?,?,?,"
+                                 "'入库',?,'001')"));
+        // The lines of the backup benchmark: few materials, bills of 500 lines, day by day.
+        const qsizetype lines = size / 230 + 1;   // about 230 bytes a line in the file
+        for (qsizetype i = 0; i < lines; ++i) {
+            const double qty = 1 + double(i % 17);
+            q.addBindValue(QStringLiteral("202401%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+            q.addBindValue(QStringLiteral("%1").arg(i % 5000 + 1, 9, 10, QLatin1Char('0')));
+            q.addBindValue(QStringLiteral("%1").arg(i / 500 + 1, 8, 10, QLatin1Char('0')));
+            q.addBindValue(int(i % 500 + 1));
+            q.addBindValue(qty);
+            q.addBindValue(12.5);
+            q.addBindValue(qty * 12.5);
+            q.addBindValue(qty * 2.125);
+            q.addBindValue(QStringLiteral("件"));
+            q.exec();
+        }
+        q.exec(QStringLiteral("commit"));
+        q.exec(QStringLiteral("select * from clrk"));
+        QString error;
+        if (!mv::saveTableFile(q, path, &error))
+            return {};
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
-    qputenv("TMPDIR", dir.path().toLocal8Bit());
-    const QByteArray data = mixedData(size);
-    const QString source = dir.filePath("mixed.dat");
+// Packs and unpacks data through the exported functions and the coder alone, then does the
+// same with zlib level 1; prints the rows and one line of ratios against their floors.
+bool compare(const char *label, const QByteArray &data, const QTemporaryDir &dir)
+{
+    const qsizetype size = data.size();
+    const double mb = double(size) / (1024.0 * 1024.0);
+    const QString source = dir.filePath("source.dat");
     {
         QFile f(source);
         if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-            return 1;
+            return false;
     }
-    std::printf("%d MB mixed data (text, zeros, random); 1 MB = 1048576 bytes\n\n", megabytes);
+    std::printf("%s: %.1f MB (1 MB = 1048576 bytes)\n", label, mb);
 
     // The exported functions, file to archive and back, disk included.
     const QByteArray src = QFile::encodeName(source);
     const QByteArray arc = QFile::encodeName(dir.filePath("pack"));
     const QByteArray out = QFile::encodeName(dir.filePath("unpacked.dat"));
+    QFile::remove(dir.filePath("pack.QRC"));
+    QFile::remove(dir.filePath("unpacked.dat"));
     auto t = Clock::now();
     if (QuarnZip(src.constData(), arc.constData(), 2000000, "", 2) != 0)
-        return 1;
-    row("QuarnZip (file, one volume)", mb, seconds(t), archiveSize(dir.filePath("pack")), size);
+        return false;
+    const double packSecs = seconds(t);
+    row("QuarnZip (file, one volume)", mb, packSecs, archiveSize(dir.filePath("pack")), size);
     t = Clock::now();
     if (QuarnUnZip(arc.constData(), out.constData(), "", 2) != 0)
-        return 1;
-    row("QuarnUnZip (file)", mb, seconds(t), -1, size);
+        return false;
+    const double unpackSecs = seconds(t);
+    row("QuarnUnZip (file)", mb, unpackSecs, -1, size);
     {
         QFile f(dir.filePath("unpacked.dat"));
         if (!f.open(QIODevice::ReadOnly) || f.readAll() != data) {
             std::fprintf(stderr, "unpacked data differ\n");
-            return 1;
+            return false;
         }
     }
 
@@ -171,7 +223,8 @@ int main(int argc, char **argv)
         lengths.push_back(c);
         at += std::size_t(c);
     }
-    row("block coder, encode in memory", mb, seconds(t), qint64(at + 4 * lengths.size()), size);
+    const double encodeSecs = seconds(t);
+    row("block coder, encode in memory", mb, encodeSecs, qint64(at + 4 * lengths.size()), size);
     // Every block decodes into its place in one output of the source's size.
     std::vector<std::uint8_t> decoded(static_cast<std::size_t>(size) + quarnpub::kBlockSize);
     t = Clock::now();
@@ -180,39 +233,70 @@ int main(int argc, char **argv)
     for (int c : lengths) {
         int n = 0;
         if (quarnpub::DecodeBlock(coded.data() + at, c, decoded.data() + decodedTotal, &n) != quarnpub::DecodeStatus::Ok)
-            return 1;
+            return false;
         decodedTotal += n;
         at += std::size_t(c);
     }
-    row("block coder, decode in memory", mb, seconds(t), -1, size);
+    const double decodeSecs = seconds(t);
+    row("block coder, decode in memory", mb, decodeSecs, -1, size);
     if (decodedTotal != size || std::memcmp(decoded.data(), data.constData(), std::size_t(size)) != 0)
-        return 1;
+        return false;
 
     // zlib level 1, file to file, read and written in pieces as the archive functions do.
-    const QString zfile = dir.filePath("mixed.z");
+    const QString zfile = dir.filePath("source.z");
     const QString zout = dir.filePath("zunpacked.dat");
     t = Clock::now();
     const qint64 zpacked = zlibFile(source, zfile, true);
     if (zpacked < 0)
-        return 1;
-    row("zlib level 1, file to file", mb, seconds(t), zpacked, size);
+        return false;
+    const double zpackSecs = seconds(t);
+    row("zlib level 1, file to file", mb, zpackSecs, zpacked, size);
     t = Clock::now();
     if (zlibFile(zfile, zout, false) != size)
-        return 1;
-    row("zlib level 1, unpack file to file", mb, seconds(t), -1, size);
+        return false;
+    const double zunpackSecs = seconds(t);
+    row("zlib level 1, unpack file to file", mb, zunpackSecs, -1, size);
 
     // zlib level 1 on the same bytes, whole buffer, in memory.
     uLongf bound = compressBound(uLong(size));
     std::vector<Bytef> z(bound);
     t = Clock::now();
     if (compress2(z.data(), &bound, reinterpret_cast<const Bytef *>(data.constData()), uLong(size), 1) != Z_OK)
-        return 1;
-    row("zlib level 1, compress in memory", mb, seconds(t), qint64(bound), size);
+        return false;
+    const double zencodeSecs = seconds(t);
+    row("zlib level 1, compress in memory", mb, zencodeSecs, qint64(bound), size);
     std::vector<Bytef> back(static_cast<std::size_t>(size));
     uLongf backSize = uLongf(size);
     t = Clock::now();
     if (uncompress(back.data(), &backSize, z.data(), bound) != Z_OK || backSize != uLongf(size))
+        return false;
+    const double zdecodeSecs = seconds(t);
+    row("zlib level 1, uncompress in memory", mb, zdecodeSecs, -1, size);
+    // Speed against zlib's speed: above 1 is faster than zlib.
+    std::printf("%s: pack %.2fx zlib level 1 (floor 0.6), unpack %.2fx (floor 1); in memory encode %.2fx, "
+                "decode %.2fx\n\n",
+                label, zpackSecs / packSecs, zunpackSecs / unpackSecs, zencodeSecs / encodeSecs,
+                zdecodeSecs / decodeSecs);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 64;
+    const qsizetype size = qsizetype(megabytes) * 1024 * 1024;
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
         return 1;
-    row("zlib level 1, uncompress in memory", mb, seconds(t), -1, size);
+    qputenv("TMPDIR", dir.path().toLocal8Bit());
+    const QByteArray table = tableFileData(size, dir.path());
+    if (table.isEmpty())
+        return 1;
+    if (!compare("mixed data (text, zeros, random)", mixedData(size), dir)
+        || !compare("table file (in-store lines)", table, dir))
+        return 1;
     return 0;
 }

@@ -4,11 +4,14 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <zlib.h>
 
 // Table file format, version 1. All numbers little-endian.
 //
@@ -36,23 +39,17 @@ constexpr quint32 kMaxColumns = 4096;
 
 enum Tag : quint8 { TagNull = 0, TagText = 1, TagInt = 2, TagFloat = 3, TagBlob = 4, TagBool = 5 };
 
-quint32 crc32(const char *data, qsizetype size)
+// The zip polynomial, as zlib computes it, over as many pieces as the bytes come in.
+quint32 crc32Of(const char *data, qsizetype size, quint32 crc = 0)
 {
-    static quint32 table[256];
-    static bool ready = [] {
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        return true;
-    }();
-    Q_UNUSED(ready);
-    quint32 c = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < size; ++i)
-        c = table[(c ^ quint8(data[i])) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    uLong c = crc;
+    while (size > 0) {
+        const uInt piece = uInt(std::min<qsizetype>(size, qsizetype(1) << 30));
+        c = ::crc32(c, reinterpret_cast<const Bytef *>(data), piece);
+        data += piece;
+        size -= piece;
+    }
+    return quint32(c);
 }
 
 class Writer {
@@ -60,9 +57,37 @@ public:
     explicit Writer(QByteArray &out) : buf(out) {}
     QByteArray &buf;
     void u8(quint8 v) { buf.append(char(v)); }
-    void u32(quint32 v) { for (int i = 0; i < 4; ++i) buf.append(char((v >> (8 * i)) & 0xFF)); }
-    void u64(quint64 v) { for (int i = 0; i < 8; ++i) buf.append(char((v >> (8 * i)) & 0xFF)); }
+    void u32(quint32 v) { little(v, 4); }
+    void u64(quint64 v) { little(v, 8); }
     void bytes(const QByteArray &b) { u32(quint32(b.size())); buf.append(b); }
+    // A text as UTF-8. Codes, dates and numbers are plain ASCII, whose UTF-8 is the
+    // characters themselves: those are copied across without a converted copy of their own.
+    void text(const QString &s)
+    {
+        const qsizetype n = s.size();
+        const char16_t *from = reinterpret_cast<const char16_t *>(s.constData());
+        char16_t any = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            any |= from[i];
+        if (any >= 0x80) {
+            bytes(s.toUtf8());
+            return;
+        }
+        u32(quint32(n));
+        const qsizetype at = buf.size();
+        buf.resize(at + n);
+        char *to = buf.data() + at;
+        for (qsizetype i = 0; i < n; ++i)
+            to[i] = char(from[i]);
+    }
+private:
+    void little(quint64 v, int n)
+    {
+        char b[8];
+        for (int i = 0; i < n; ++i)
+            b[i] = char((v >> (8 * i)) & 0xFF);
+        buf.append(b, n);
+    }
 };
 
 class Reader {
@@ -149,6 +174,10 @@ void writeValue(Writer &w, const QVariant &v)
     case QMetaType::Bool:
         w.u8(TagBool);
         w.u8(v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::QString:
+        w.u8(TagText);
+        w.text(*static_cast<const QString *>(v.constData()));
         return;
     default:
         w.u8(TagText);
@@ -262,17 +291,24 @@ struct TableRowsAccess {
 
 namespace {
 
+// Magic, columns and row count: every field of a fixed width but the names, so a header
+// written before the rows are known can be written again in the same bytes after them.
+void writeHeader(Writer &w, const QList<TableColumn> &columns, quint64 rows)
+{
+    w.buf.append(kMagic, sizeof(kMagic));
+    w.u32(quint32(columns.size()));
+    for (const TableColumn &c : columns) {
+        w.u8(quint8(c.type));
+        w.bytes(c.name.toUtf8());
+    }
+    w.u64(rows);
+}
+
 QByteArray encode(const TableData &data)
 {
     QByteArray buf;
     Writer w(buf);
-    w.buf.append(kMagic, sizeof(kMagic));
-    w.u32(quint32(data.columns.size()));
-    for (const TableColumn &c : data.columns) {
-        w.u8(quint8(c.type));
-        w.bytes(c.name.toUtf8());
-    }
-    w.u64(quint64(data.rows.size()));
+    writeHeader(w, data.columns, quint64(data.rows.size()));
     // The rows are kept coded as the file codes them: they go out as they are, unless
     // they hold another number of values than the columns.
     if (data.rows.isEmpty() || data.rows.width() == data.columns.size()) {
@@ -282,7 +318,7 @@ QByteArray encode(const TableData &data)
             for (int i = 0; i < data.columns.size(); ++i)
                 writeValue(w, i < row.size() ? row[i] : QVariant());
     }
-    w.u32(crc32(w.buf.constData(), w.buf.size()));
+    w.u32(crc32Of(w.buf.constData(), w.buf.size()));
     return buf;
 }
 
@@ -400,30 +436,80 @@ int TableData::columnIndex(const QString &name) const
     return -1;
 }
 
+// The rows go to the file as they come, a piece at a time, so a table of any size is saved
+// in the memory of one piece; the header, whose column types the first values settle, is
+// written again over its first copy at the end, and the checksum joins the two parts.
 bool saveTableFile(QSqlQuery &query, const QString &path, QString *error)
 {
-    TableData data;
-    QSqlRecord rec = query.record();
-    for (int i = 0; i < rec.count(); ++i)
-        data.columns.append(TableColumn{rec.fieldName(i), typeOf(rec.field(i).metaType())});
+    QList<TableColumn> columns;
+    const QSqlRecord rec = query.record();
+    const int width = rec.count();
+    if (width > int(kMaxColumns))
+        return fail(error, QStringLiteral("列数过多"));
+    for (int i = 0; i < width; ++i)
+        columns.append(TableColumn{rec.fieldName(i), typeOf(rec.field(i).metaType())});
+
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("无法写入文件“%1”：%2").arg(path, f.errorString()));
+    const QString writeFailed = QStringLiteral("写入文件“%1”失败：%2");
+    QByteArray header;
+    Writer headerWriter(header);
+    writeHeader(headerWriter, columns, 0);
+    if (f.write(header) != header.size())
+        return fail(error, writeFailed.arg(path, f.errorString()));
+
+    constexpr qsizetype kPiece = 1 << 20;
+    QByteArray piece;
+    piece.reserve(kPiece + 4096);
+    Writer w(piece);
+    quint32 rowsCrc = 0;
+    qint64 rowsLength = 0;
+    auto flush = [&] {
+        rowsCrc = crc32Of(piece.constData(), piece.size(), rowsCrc);
+        rowsLength += piece.size();
+        const bool ok = f.write(piece) == piece.size();
+        piece.resize(0);
+        return ok;
+    };
     // The file database types its values, not its columns, and the driver only knows a few
     // declared type names: where it says text, the first value tells the truth.
-    QList<bool> settled(rec.count(), false);
+    QList<bool> settled(width, false);
+    quint64 rows = 0;
     while (query.next()) {
-        QVariantList row;
-        row.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i) {
-            QVariant v = query.isNull(i) ? QVariant() : query.value(i);
-            if (!settled[i] && v.isValid()) {
-                settled[i] = true;
-                if (data.columns[i].type == ColumnType::Text)
-                    data.columns[i].type = typeOf(v.metaType());
+        for (int i = 0; i < width; ++i) {
+            // Both drivers give a null as a null value of the column's type.
+            const QVariant v = query.value(i);
+            if (v.isNull()) {
+                w.u8(TagNull);
+                continue;
             }
-            row.append(v);
+            if (!settled[i]) {
+                settled[i] = true;
+                if (columns[i].type == ColumnType::Text)
+                    columns[i].type = typeOf(v.metaType());
+            }
+            writeValue(w, v);
         }
-        data.rows.append(row);
+        ++rows;
+        if (piece.size() >= kPiece && !flush())
+            return fail(error, writeFailed.arg(path, f.errorString()));
     }
-    return saveTableFile(data, path, error);
+    // A read that stops on an error must not pass for the end of the table.
+    if (query.lastError().isValid())
+        return fail(error, query.lastError().text());
+    if (!flush())
+        return fail(error, writeFailed.arg(path, f.errorString()));
+
+    header.resize(0);
+    writeHeader(headerWriter, columns, rows);
+    const uLong crc = crc32_combine(crc32Of(header.constData(), header.size()), rowsCrc, z_off_t(rowsLength));
+    QByteArray trailer;
+    Writer(trailer).u32(quint32(crc));
+    if (!f.seek(0) || f.write(header) != header.size() || !f.seek(header.size() + rowsLength)
+        || f.write(trailer) != trailer.size() || !f.commit())
+        return fail(error, writeFailed.arg(path, f.errorString()));
+    return true;
 }
 
 bool saveTableFile(const TableData &data, const QString &path, QString *error)
@@ -438,7 +524,9 @@ bool saveTable(Connection &conn, const QString &table, const QString &path, QStr
     try {
         if (!conn.tableExists(table))
             return fail(error, QStringLiteral("表“%1”不存在").arg(table));
-        QSqlQuery q = conn.query(QStringLiteral("select * from ") + table);
+        // Forward only: the rows are read once, in order, and none is kept by the driver.
+        QSqlQuery q = conn.prepared(QStringLiteral("select * from ") + table);
+        conn.execPrepared(q, {});
         return saveTableFile(q, path, error);
     } catch (const DbError &e) {
         return fail(error, e.message());
@@ -460,7 +548,7 @@ bool readTableFile(const QString &path, TableData &data, QString *error)
     quint32 stored = 0;
     for (int i = 0; i < 4; ++i)
         stored |= quint32(quint8(b[body + i])) << (8 * i);
-    if (stored != crc32(b.constData(), body))
+    if (stored != crc32Of(b.constData(), body))
         return fail(error, damaged);
 
     TableData out;

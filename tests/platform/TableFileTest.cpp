@@ -1,6 +1,7 @@
 #include "TableFile.h"
 #include "TestHarness.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -65,6 +66,42 @@ TEST_P(TableFileDb, FailingInsertLeavesNoRow)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbStrict")).toInt(), 1);
     EXPECT_FALSE(mv::insertTableRows(conn(), QStringLiteral("tbMissing"), data, &error));
+}
+
+// The bytes a saved table gives are what backups on other desktops read: a table of many
+// rows (more than the writer holds at once), with nulls in the first rows of typed columns,
+// saved through the query path, is pinned by its digest on each kind.
+TEST_P(TableFileDb, SavedTableKeepsItsBytes)
+{
+    const QString blob = kind() == mv::DbKind::Jet ? QStringLiteral("blob") : QStringLiteral("bytea");
+    conn().run(QStringLiteral("create table tbMany (f_Id integer, f_Code varchar(20), f_Qty double precision, "
+                              "f_Note varchar(200), f_Pic %1, f_Flag varchar(1))").arg(blob));
+    {
+        mv::Transaction tx(conn());
+        QSqlQuery ins = conn().prepared(QStringLiteral("insert into tbMany values (?, ?, ?, ?, ?, ?)"));
+        for (int i = 0; i < 60000; ++i)
+            conn().execPrepared(ins, {i, i < 3 ? QVariant() : QVariant(QStringLiteral("%1").arg(i % 977, 9, 10, QLatin1Char('0'))),
+                                      i < 5 ? QVariant() : QVariant(double(i % 17) * 0.1 - 0.5),
+                                      i % 5 ? QVariant(QStringLiteral("备注，第%1行'").arg(i)) : QVariant(QString()),
+                                      i % 7 ? QVariant() : QVariant(QByteArray(i % 11, char(i))),
+                                      QStringLiteral("0")});
+        tx.commit();
+    }
+    const QString file = path(QStringLiteral("tbMany"));
+    QString error;
+    ASSERT_TRUE(mv::saveTable(conn(), QStringLiteral("tbMany"), file, &error)) << error.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray digest = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(digest.toStdString(), kind() == mv::DbKind::Jet
+                                      ? "0d773e84ced46d15d464f429cd1fa0fa3eeedc84d853fa6e32d422f6bd5c3534"
+                                      : "48cb6f398dd7428c37a13dd82d5203d3644a0c6caef2f2abcbfba5c41e1ed254");
+    mv::TableData back;
+    ASSERT_TRUE(mv::readTableFile(file, back, &error)) << error.toStdString();
+    ASSERT_EQ(back.rows.size(), 60000);
+    EXPECT_EQ(back.columns[1].type, mv::ColumnType::Text);
+    EXPECT_EQ(back.columns[2].type, mv::ColumnType::Float);
+    EXPECT_EQ(back.rows[59999][0].toLongLong(), 59999);
 }
 
 MORVANE_DB_SUITE(TableFileDb);

@@ -148,14 +148,15 @@ TEST(BlockCoder, MatchTableKeepsFiveNewestAndMovesTheChoiceToTheNewestPlace)
     enc.begin(src.data(), int(src.size()));
     for (int p : {0, 2, 4, 6, 8, 10})
         enc.RememberPosition(p);
-    const MatchEntry &a = enc.entry('a');
+    const MatchEntry a = enc.entry('a');
     ASSERT_EQ(a.count, 5);
     EXPECT_EQ(std::vector<int>(a.pos, a.pos + 5), (std::vector<int>{2, 4, 6, 8, 10}));
 
     // "aq" at 12 matches one byte at most: nothing is chosen and the entry stays as it was.
     int ref = -1;
     EXPECT_EQ(enc.FindLongestMatch(12, &ref), 0);
-    EXPECT_EQ(std::vector<int>(a.pos, a.pos + 5), (std::vector<int>{2, 4, 6, 8, 10}));
+    const MatchEntry after = enc.entry('a');
+    EXPECT_EQ(std::vector<int>(after.pos, after.pos + 5), (std::vector<int>{2, 4, 6, 8, 10}));
 
     // A match of exactly 2, which the coder will not use, is still chosen and moved to the
     // newest place.
@@ -164,8 +165,8 @@ TEST(BlockCoder, MatchTableKeepsFiveNewestAndMovesTheChoiceToTheNewestPlace)
     enc2.begin(src2.data(), int(src2.size()));
     enc2.RememberPosition(0);
     enc2.RememberPosition(3);
-    const MatchEntry &a2 = enc2.entry('a');
     EXPECT_EQ(enc2.FindLongestMatch(6, &ref), 2);
+    const MatchEntry a2 = enc2.entry('a');
     EXPECT_EQ(ref, 0);
     ASSERT_EQ(a2.count, 2);
     EXPECT_EQ(std::vector<int>(a2.pos, a2.pos + 2), (std::vector<int>{3, 0}));
@@ -176,7 +177,7 @@ TEST(BlockCoder, MatchTableKeepsFiveNewestAndMovesTheChoiceToTheNewestPlace)
     BlockEncoder enc3;
     std::vector<std::uint8_t> out(kMaxCodedSize);
     enc3.EncodeBlock(src3.data(), int(src3.size()), out.data());
-    const MatchEntry &a3 = enc3.entry('a');
+    const MatchEntry a3 = enc3.entry('a');
     ASSERT_EQ(a3.count, 3);
     EXPECT_EQ(std::vector<int>(a3.pos, a3.pos + 3), (std::vector<int>{1, 2, 9}));
 }

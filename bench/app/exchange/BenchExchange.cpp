@@ -6,6 +6,7 @@
 //
 //   build/bench/bench_exchange [--lines=N]            (default 100,000 lines)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_exchange --lines=1000000
+#include "../../BenchSizes.h"
 #include "DataTransferUnit.h"
 #include "fun_SQLPublic.h"
 
@@ -147,6 +148,8 @@ void package(benchmark::State &state, mv::DbKind kind)
     }
     const QString root = QDir::current().filePath(QStringLiteral("exchange"));
     double build = 0, load = 0;
+    resetPeakResident();
+    const long long before = peakResidentBytes();
     for (auto _ : state) {
         state.PauseTiming();
         clearLines(e.office->conn());
@@ -171,6 +174,9 @@ void package(benchmark::State &state, mv::DbKind kind)
     state.counters["build_s"] = build;
     state.counters["load_s"] = load;
     state.counters["package_bytes"] = double(QFileInfo(root + QStringLiteral("/SendFile/SendDataFile.QRC")).size());
+    // Memory the package took beyond what was resident before it: flat in the lines when
+    // rows only move through.
+    state.counters["peak_mb"] = double(peakResidentBytes() - before) / (1024.0 * 1024.0);
     state.SetItemsProcessed(state.iterations() * g_lines);
 }
 

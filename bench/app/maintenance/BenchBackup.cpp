@@ -4,6 +4,7 @@
 //
 //   build/bench/bench_backup [--lines=N]            (default 200,000 in-store lines)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_backup --lines=1000000
+#include "../../BenchSizes.h"
 #include "TableFile.h"
 #include "fun_PeriodBackup.h"
 #include "fun_PeriodRestore.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QMap>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -29,6 +31,7 @@ namespace {
 const QString kPeriod = QStringLiteral("202401");
 int g_lines = 200000;
 QMap<QString, double> g_seconds;
+std::map<mv::DbKind, double> g_peakGrowth;   // MB the backup held beyond what was resident before it
 
 // A new program database of the kind with one period of bill lines; dropped at the end.
 class BackupDatabase {
@@ -121,6 +124,8 @@ void backup(benchmark::State &state, mv::DbKind kind)
     BackupDatabase *db = databaseOf(kind, state);
     if (!db)
         return;
+    resetPeakResident();
+    const long long before = peakResidentBytes();
     for (auto _ : state) {
         const TBackupResult r = BackupPeriodData(folderOf(kind, "archives"), kPeriod, kPeriod,
                                                  [](const QString &) { return true; }, {}, db->conn());
@@ -130,6 +135,7 @@ void backup(benchmark::State &state, mv::DbKind kind)
         }
     }
     state.counters["archive_bytes"] = double(QFileInfo(folderOf(kind, "archives") + QStringLiteral("/202401.QRC")).size());
+    g_peakGrowth[kind] = double(peakResidentBytes() - before) / (1024.0 * 1024.0);
     state.SetItemsProcessed(state.iterations() * g_lines);
 }
 
@@ -174,6 +180,37 @@ void zlibFloor(benchmark::State &state, mv::DbKind kind)
     state.counters["zlib1_bytes"] = out;
 }
 
+// The tables of the staged manifest, in its order.
+QStringList stagedTables(mv::DbKind kind)
+{
+    QFile f(folderOf(kind, "staged") + QLatin1Char('/') + kPeriod + QStringLiteral(".Txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(2);
+}
+
+// Reading every row of the backed-up tables once, forward only, each value fetched: what
+// any backup has to do before it can write a byte.
+void readRows(benchmark::State &state, mv::DbKind kind)
+{
+    BackupDatabase *db = databaseOf(kind, state);
+    if (!db)
+        return;
+    const QStringList tables = stagedTables(kind);
+    qint64 values = 0;
+    for (auto _ : state) {
+        for (const QString &table : tables) {
+            QSqlQuery q = db->conn().prepared(QStringLiteral("select * from ") + table);
+            db->conn().execPrepared(q, {});
+            const int width = q.record().count();
+            while (q.next())
+                for (int i = 0; i < width; ++i)
+                    values += q.value(i).isValid() ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(values);
+}
+
 void restore(benchmark::State &state, mv::DbKind kind)
 {
     BackupDatabase *db = databaseOf(kind, state);
@@ -197,11 +234,7 @@ void rawInsert(benchmark::State &state, mv::DbKind kind)
     if (!db)
         return;
     const QString staged = folderOf(kind, "staged");
-    const QStringList manifest = [&] {
-        QFile f(staged + QLatin1Char('/') + kPeriod + QStringLiteral(".Txt"));
-        f.open(QIODevice::ReadOnly);
-        return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(2);
-    }();
+    const QStringList manifest = stagedTables(kind);
     for (auto _ : state) {
         QString error;
         mv::Transaction tx(db->conn());
@@ -252,7 +285,7 @@ int main(int argc, char **argv)
     g_sCompanyName = QStringLiteral("测试单位");
 
     const struct { const char *name; void (*run)(benchmark::State &, mv::DbKind); } measures[] = {
-        {"Backup", backup}, {"Stage", stage}, {"Zlib1", zlibFloor}, {"Restore", restore}, {"RawInsert", rawInsert}};
+        {"Stage", stage}, {"ReadRows", readRows}, {"Backup", backup}, {"Zlib1", zlibFloor}, {"Restore", restore}, {"RawInsert", rawInsert}};
     for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
         for (const auto &m : measures) {
             auto run = m.run;
@@ -273,10 +306,15 @@ int main(int argc, char **argv)
     };
     for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
         const QString k = kindName(kind);
-        if (secs("Backup", k) > 0 && secs("Zlib1", k) > 0)
-            std::printf("%s: backup %.2f s (staging the table files %.2f s), zlib level 1 %.2f s, ratio %.2f\n",
-                        qPrintable(k), secs("Backup", k), secs("Stage", k), secs("Zlib1", k),
-                        secs("Backup", k) / secs("Zlib1", k));
+        const double floor = secs("ReadRows", k) + secs("Zlib1", k);
+        if (secs("Backup", k) > 0 && secs("Zlib1", k) > 0 && secs("ReadRows", k) > 0)
+            std::printf("%s: backup %.2f s (staging the table files %.2f s) against reading the rows %.2f s + zlib "
+                        "level 1 %.2f s = %.2f s: ratio %.2f (goal at most 3)\n",
+                        qPrintable(k), secs("Backup", k), secs("Stage", k), secs("ReadRows", k), secs("Zlib1", k),
+                        floor, secs("Backup", k) / floor);
+        if (g_peakGrowth.count(kind))
+            std::printf("%s: peak resident size during the backup %.0f MB above the %s before it\n", qPrintable(k),
+                        g_peakGrowth[kind], "size");
         if (secs("Restore", k) > 0 && secs("RawInsert", k) > 0)
             std::printf("%s: restore %.2f s, raw insert %.2f s, ratio %.2f\n", qPrintable(k), secs("Restore", k),
                         secs("RawInsert", k), secs("Restore", k) / secs("RawInsert", k));

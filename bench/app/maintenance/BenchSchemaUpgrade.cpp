@@ -15,6 +15,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QElapsedTimer>
+#include <cstdio>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -108,6 +109,9 @@ void upgrade(benchmark::State &state, mv::DbKind kind)
         state.counters["plain_update_s"] = plain;
         state.counters["ratio"] = run / plain;
         state.counters["untaxed_left"] = double(untaxed);
+        std::printf("%s %ld lines: upgrade of 24 periods %.2f s against one UPDATE per period %.2f s: ratio %.1f "
+                    "(goal at most 5)\n",
+                    kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", g_lines, run, plain, run / plain);
     }
 }
 

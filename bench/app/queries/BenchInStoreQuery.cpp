@@ -5,6 +5,8 @@
 #include "BenchProgramDatabase.h"
 #include "../../BenchSizes.h"
 
+#include <algorithm>
+
 #include "DBGridEh.h"
 #include "fun_DetailQueries.h"
 #include "fun_SearchPublic.h"
@@ -69,6 +71,8 @@ void runQuery(benchmark::State &state, mv::DbKind kind, int preset)
     TDBGridEh grid;
     grid.SetDataSet(&data);
     long rows = 0;
+    resetPeakResident();
+    const long long before = peakResidentBytes();
     for (auto _ : state) {
         const QStringList periods = ListPeriodsInDateRange(conds.beginDate, conds.endDate).split(QLatin1Char(';'));
         const query::TQueryStatement st =
@@ -81,6 +85,8 @@ void runQuery(benchmark::State &state, mv::DbKind kind, int preset)
     }
     state.counters["rows"] = double(rows);
     state.counters["lines"] = double(lines);
+    // What the statement and the filled grid held at their most, a shown line at a time.
+    state.counters["bytes_per_row"] = double(peakResidentBytes() - before) / double(std::max(1L, rows));
 }
 
 void registerAll()

@@ -7,6 +7,9 @@
 #include "fun_GoodsLedger.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <QSqlQuery>
 
 namespace {
@@ -61,6 +64,8 @@ void ledger(benchmark::State &state, mv::DbKind kind)
     c.allDetails = true;
     for (int m = 1; m <= 12; ++m)
         c.periods.append(periodOf(m));
+    resetPeakResident();
+    const long long before = peakResidentBytes();
     for (auto _ : state) {
         QString current;
         QElapsedTimer clock;
@@ -71,6 +76,8 @@ void ledger(benchmark::State &state, mv::DbKind kind)
         state.counters["fill_ms"] = double(clock.elapsed());
         benchmark::DoNotOptimize(grid.cells.size());
         state.counters["rows"] = double(grid.cells.size());
+        // What the rows and the grid held at their most, a shown line at a time.
+        state.counters["bytes_per_row"] = double(peakResidentBytes() - before) / double(std::max<qsizetype>(1, grid.cells.size()));
     }
 }
 
@@ -130,6 +137,21 @@ int main(int argc, char **argv)
             auto *b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(1);
             for (long n : g_sizes)
                 b->Arg(n);
+        }
+    }, [](const BenchSeconds &seconds) {
+        for (const char *kind : {"Sqlite", "Postgres"}) {
+            for (long n : g_sizes) {
+                char ledgerName[80], selectName[80];
+                std::snprintf(ledgerName, sizeof ledgerName, "BM_LedgerAllDetails%s/%ld", kind, n);
+                std::snprintf(selectName, sizeof selectName, "BM_OrderedSelect%s/%ld", kind, n);
+                const auto ledger = seconds.find(ledgerName);
+                const auto select = seconds.find(selectName);
+                if (ledger == seconds.end() || select == seconds.end())
+                    continue;
+                std::printf("%s %ld lines: ledger %.2f s against one ordered SELECT %.2f s: ratio %.1f (goal at most %d)\n",
+                            kind, n, ledger->second, select->second, ledger->second / select->second,
+                            std::strcmp(kind, "Sqlite") == 0 ? 3 : 5);
+            }
         }
     });
 }

@@ -13,7 +13,12 @@
 #include <QLibrary>
 #include <dlfcn.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -139,6 +144,126 @@ TEST(PublicRoutines, FormatWithDecimalsRoundsHalfAwayFromZeroAtEighteenDigits)
         EXPECT_EQ(FormatWithDecimals(c.value, c.decimals), c.expected) << c.value << " @" << c.decimals;
     EXPECT_EQ(FormatWithDecimals(std::numeric_limits<double>::quiet_NaN(), 2), QString());
     EXPECT_EQ(FormatWithDecimals(std::numeric_limits<double>::infinity(), 2), QString());
+}
+
+// The formatter as it stood on printf: "%.17e", then the digits rounded as text. The grids'
+// formatter must give its text to the character.
+QString printfFormatWithDecimals(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString(QLatin1String(""));
+    if (decimals < 0)
+        decimals = 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
+    QString digits;
+    int i = 0;
+    for (; buf[i] && buf[i] != 'e'; ++i)
+        if (buf[i] >= '0' && buf[i] <= '9')
+            digits += QLatin1Char(buf[i]);
+    const int exponent = buf[i] == 'e' ? std::atoi(buf + i + 1) : 0;
+    const int keep = exponent + 1 + decimals;
+    QString scaled;
+    if (keep <= 0) {
+        scaled = (keep == 0 && digits[0] >= QLatin1Char('5')) ? QStringLiteral("1") : QStringLiteral("0");
+    } else if (keep >= digits.size()) {
+        scaled = digits + QString(keep - digits.size(), QLatin1Char('0'));
+    } else {
+        scaled = digits.left(keep);
+        if (digits[keep] >= QLatin1Char('5')) {
+            int at = scaled.size() - 1;
+            while (at >= 0 && scaled[at] == QLatin1Char('9')) {
+                scaled[at] = QLatin1Char('0');
+                --at;
+            }
+            if (at < 0)
+                scaled.prepend(QLatin1Char('1'));
+            else
+                scaled[at] = QChar(scaled[at].unicode() + 1);
+        }
+    }
+    while (scaled.size() > 1 && scaled[0] == QLatin1Char('0'))
+        scaled.remove(0, 1);
+    if (scaled.size() < decimals + 1)
+        scaled.prepend(QString(decimals + 1 - scaled.size(), QLatin1Char('0')));
+    QString text = decimals > 0 ? scaled.left(scaled.size() - decimals) + QLatin1Char('.') + scaled.right(decimals)
+                                : scaled;
+    bool zero = true;
+    for (QChar c : scaled)
+        if (c != QLatin1Char('0'))
+            zero = false;
+    if (value < 0 && !zero)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+struct FormatCase {
+    const char *name;
+    double value;
+    int decimals;
+    const char *expected;
+};
+
+void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.name; }
+
+class FormatWithDecimalsText : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatWithDecimalsText, GivesThePrintfText)
+{
+    const FormatCase &c = GetParam();
+    EXPECT_EQ(FormatWithDecimals(c.value, c.decimals).toStdString(), c.expected);
+    EXPECT_EQ(FormatWithDecimals(c.value, c.decimals), printfFormatWithDecimals(c.value, c.decimals));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormatWithDecimalsText,
+    ::testing::Values(
+        FormatCase{"HalfUp", 0.5, 0, "1"}, FormatCase{"NegativeHalf", -0.5, 0, "-1"},
+        FormatCase{"HalfBelowOne", 0.45, 1, "0.5"},          // 0.450000000000000011 at 18 digits
+        FormatCase{"HalfJustBelow", 1.005, 2, "1.00"},        // 1.00499999999999989
+        FormatCase{"HalfCarriesIntoNewDigit", 999.9995, 3, "1000.000"},
+        FormatCase{"NegativeCarry", -9.96, 1, "-10.0"},
+        FormatCase{"NegativeRoundsToZero", -0.0004, 3, "0.000"},
+        FormatCase{"NegativeZero", -0.0, 2, "0.00"},
+        FormatCase{"ExactHalfAtLastDigit", 2.675, 2, "2.67"},   // 2.67499999999999982
+        FormatCase{"Large", 123456789012345678.0, 2, "123456789012345680.00"},
+        FormatCase{"LargeFillsZeros", 1e25, 2, "10000000000000000900000000.00"},   // 18 digits, then zeros
+        FormatCase{"Tiny", 1e-300, 4, "0.0000"},
+        FormatCase{"TinyNegative", -4e-7, 6, "0.000000"},
+        FormatCase{"TinyRoundsUp", 6e-7, 6, "0.000001"},
+        FormatCase{"TinyHalfJustBelow", 5e-7, 6, "0.000000"},   // 4.99999999999999977e-7
+        FormatCase{"Denormal", 4.9e-324, 2, "0.00"},
+        FormatCase{"EighteenDigitsOnly", 0.1 + 0.2, 17, "0.30000000000000004"},
+        FormatCase{"ManyDecimals", 1.0 / 3.0, 25, "0.3333333333333333150000000"},
+        FormatCase{"Whole", 42.0, 0, "42"}, FormatCase{"NegativeDecimalsAreNone", -7.5, -3, "-8"}),
+    [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+
+// Values as the ledgers hold them (amounts of two to four decimals, quantities, prices,
+// their sums and quotients) and raw doubles of every size, at every usual decimals.
+TEST(PublicRoutines, FormatWithDecimalsMatchesPrintfOnRandomValues)
+{
+    std::mt19937_64 rng(2024);
+    int differ = 0;
+    for (int i = 0; i < 300000 && differ < 5; ++i) {
+        double v = 0;
+        switch (i % 4) {
+        case 0: v = double(std::int64_t(rng() % 2000000001) - 1000000000) / 100.0; break;
+        case 1: v = double(std::int64_t(rng() % 200000001) - 100000000) / 10000.0 * 3.0; break;
+        case 2: v = double(rng() % 100000) / 7.0 - double(rng() % 1000) * 0.125; break;
+        default: {
+            const std::uint64_t bits = rng();
+            std::memcpy(&v, &bits, sizeof v);
+            break;
+        }
+        }
+        const int decimals = int(rng() % 9);
+        if (FormatWithDecimals(v, decimals) != printfFormatWithDecimals(v, decimals)) {
+            ++differ;
+            ADD_FAILURE() << std::setprecision(17) << v << " @" << decimals << ": "
+                          << FormatWithDecimals(v, decimals).toStdString() << " against "
+                          << printfFormatWithDecimals(v, decimals).toStdString();
+        }
+    }
 }
 
 TEST(PublicRoutines, AmountToChineseUpper)

@@ -364,12 +364,143 @@ TEST_P(SchemaUpgrade, CodesAndNamesAreFoundThroughTheirTextKeyIndexes)
         main().run(QStringLiteral("reset enable_seqscan"));
 }
 
+// The columns of every table of the period and the indexes on them, the period's code taken
+// out of the names, as the catalogue of the kind gives them.
+QStringList periodSchema(mv::Connection &conn, const QString &period)
+{
+    QStringList out;
+    QSqlQuery tables = conn.query(conn.kind() == mv::DbKind::Jet
+                                      ? QStringLiteral("select lower(name) from sqlite_master where type = 'table' and lower(name) like ?")
+                                      : QStringLiteral("select lower(table_name::text) from information_schema.tables "
+                                                       "where table_schema = current_schema() and table_name like ?"),
+                                  {QStringLiteral("tb") + period + QStringLiteral("%")});
+    QStringList names;
+    while (tables.next())
+        names.append(tables.value(0).toString());
+    for (const QString &table : names) {
+        QStringList columns = conn.columnNames(table);
+        for (QString &c : columns)
+            c = c.toLower();
+        columns.sort();
+        out.append(QString(table).replace(period, QStringLiteral("P")) + QLatin1Char(':') + columns.join(QLatin1Char(',')));
+    }
+    QSqlQuery indexes = conn.query(conn.kind() == mv::DbKind::Jet
+                                       ? QStringLiteral("select lower(name) from sqlite_master where type = 'index' and lower(tbl_name) like ?")
+                                       : QStringLiteral("select lower(indexname::text) from pg_indexes where schemaname = current_schema() "
+                                                        "and tablename like ?"),
+                                   {QStringLiteral("tb") + period + QStringLiteral("%")});
+    while (indexes.next())
+        out.append(QStringLiteral("index ") + indexes.value(0).toString().replace(period, QStringLiteral("P")));
+    out.sort();
+    return out;
+}
+
+// An older period, and one that has lost a single key index, come out of a start with the
+// columns and indexes of a period made now; a start over periods already current changes
+// nothing.
+TEST_P(SchemaUpgrade, UpgradedPeriodsHaveTheColumnsAndIndexesOfANewPeriod)
+{
+    makeOlderPeriod();
+    for (const char *drop : {"drop index ix_tb202212_clda_kclbm", "drop index ix_tb202212_gysda_kgysmcp",
+                             "drop index ix_tb202301_khda_kmcp"})
+        main().run(QString::fromLatin1(drop));
+    const QStringList fresh = [&] {
+        CreatePeriodTables(QStringLiteral("202211"), main());
+        return periodSchema(main(), QStringLiteral("202211"));
+    }();
+    ASSERT_FALSE(fresh.isEmpty());
+    EXPECT_NE(periodSchema(main(), QStringLiteral("202212")), fresh);
+    UpgradeSchema(main());
+    EXPECT_EQ(periodSchema(main(), QStringLiteral("202212")), fresh);
+    EXPECT_EQ(periodSchema(main(), QStringLiteral("202301")), fresh);
+    UpgradeSchema(main());
+    EXPECT_EQ(periodSchema(main(), QStringLiteral("202212")), fresh);
+}
+
 TEST_P(SchemaUpgrade, APeriodWithoutItsTablesRaises)
 {
     createNewDatabase(QStringLiteral("202301"));
     main().run(QStringLiteral("insert into tbxtjzq (f_jzq, f_qsrq, f_jsrq) values ('202305', '20230501', '20230531')"));
     EXPECT_THROW(UpgradeSchema(main()), mv::DbError);
 }
+
+// A material name looked up by what it contains finds the same rows through the server's
+// trigram index as by reading the whole archive, whatever the typed text holds; on the file
+// database the archive is read as it always was.
+struct ContainsCase {
+    const char *name;
+    const char *typed;
+};
+
+// The database suites take the kind as their parameter, so the texts are named rows of a
+// table inside the test: a failing row names itself and the others still run.
+class NameContainsLookup : public CoreDbTest {};
+
+const ContainsCase kContainsCases[] = {
+    {"Plain", "钢材"},          {"ThreeCjk", "螺纹钢"},       {"MixedCase", "abc"},
+    {"Percent", "50%"},        {"Underscore", "a_b"},       {"Quote", "o'ri"},
+    {"DoubleQuote", "\"q\""},  {"Backslash", "c\\d"},       {"Digits", "00012"},
+    {"TrailingBlank", "钢 "},  {"Nothing", "不存在的名字"},   {"OneChar", "钢"},
+};
+
+TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
+{
+    createNewDatabase(QStringLiteral("202301"));
+    const char *names[] = {"螺纹钢 HRB400", "冷轧钢材", "ABC板", "abc管", "AbC线", "含量50%的粉", "含量50的粉", "a_b件",
+                           "axb件", "o'ring 圈", "\"q\"标记", "c\\d 杆", "c\\\\d 杆", "c/d 杆", "材料0001234", "材料0000012",
+                           "钢", "钢 ", "圆钢  "};
+    mv::Transaction tx(main());
+    int n = 0;
+    for (const char *name : names)
+        main().run(QStringLiteral("insert into tb202301_clda (f_clbm, f_clmc, f_cltm, f_jb, f_mj) values (?, ?, '', 1, 1)"),
+                   {QStringLiteral("9%1").arg(++n, 3, 10, QLatin1Char('0')), QString::fromUtf8(name)});
+    tx.commit();
+    const QString sql = QStringLiteral("select f_clbm from tb202301_clda where ") + mv::textLike(QStringLiteral("f_clmc"))
+                        + QStringLiteral(" and f_mj=1 order by f_clmc, f_clbm");
+    auto rows = [&](const QString &typed) {
+        QStringList codes;
+        QSqlQuery q = main().query(sql, {mv::likePattern(typed, mv::LikeMode::Contains)});
+        while (q.next())
+            codes.append(q.value(0).toString());
+        return codes;
+    };
+    if (kind() == mv::DbKind::SqlServer) {
+        // The index is there, and the server takes it for a name of three characters.
+        ASSERT_EQ(count(QStringLiteral("select count(*) from pg_indexes where indexname = 'ix_tb202301_clda_tclmc'")), 1);
+        main().run(QStringLiteral("set enable_seqscan = off"));
+        QSqlQuery plan = main().query(QStringLiteral("explain ") + QString(sql).replace(QLatin1Char('?'), QStringLiteral("'%螺纹钢%'")));
+        QStringList lines;
+        while (plan.next())
+            lines.append(plan.value(0).toString());
+        EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QLatin1String("ix_tb202301_clda_tclmc"))) << lines.join('\n').toStdString();
+    }
+    for (const ContainsCase &c : kContainsCases) {
+        SCOPED_TRACE(c.name);
+        const QString typed = QString::fromUtf8(c.typed);
+        const QStringList indexed = rows(typed);
+        if (kind() == mv::DbKind::SqlServer) {
+            main().run(QStringLiteral("set enable_bitmapscan = off"));
+            main().run(QStringLiteral("set enable_indexscan = off"));
+            main().run(QStringLiteral("set enable_seqscan = on"));
+        }
+        const QStringList scanned = rows(typed);
+        if (kind() == mv::DbKind::SqlServer) {
+            main().run(QStringLiteral("reset enable_bitmapscan"));
+            main().run(QStringLiteral("reset enable_indexscan"));
+            main().run(QStringLiteral("set enable_seqscan = off"));
+        }
+        EXPECT_EQ(indexed, scanned);
+    }
+    // What the scan finds, spelled out for a few texts.
+    EXPECT_EQ(rows(QStringLiteral("50%")), QStringList{QStringLiteral("9006")});
+    EXPECT_EQ(rows(QStringLiteral("a_b")), QStringList{QStringLiteral("9008")});
+    EXPECT_EQ(rows(QStringLiteral("abc")).size(), 3);
+    EXPECT_EQ(rows(QStringLiteral("螺纹钢")), QStringList{QStringLiteral("9001")});
+    if (kind() == mv::DbKind::SqlServer)
+        main().run(QStringLiteral("reset enable_seqscan"));
+}
+
+MORVANE_DB_SUITE(NameContainsLookup);
 
 class DataModule : public CoreDbTest {};
 

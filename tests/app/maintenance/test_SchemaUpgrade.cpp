@@ -12,6 +12,7 @@
 #include "fun_PublicUnit.h"
 #include "SchemaTakeBack.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -137,6 +138,23 @@ TEST_P(SchemaUpgradeTest, EveryOlderReleaseEndsWithTheSchemaOfANewDatabase)
         EXPECT_EQ(data(), newData) << "tax amounts computed, profit-and-loss signs, kept stock-taking rows, rights";
         EXPECT_FALSE(TableExists(main(), "tbtmp_pdsy"));
     }
+}
+
+// The file database keeps each table's and index's statement as text, and other programs
+// read it: an upgrade from the oldest release leaves exactly the text it always left.
+TEST_P(SchemaUpgradeTest, FileDatabaseKeepsTheStatementsItAlwaysStored)
+{
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "the server keeps no statement text";
+    takeBackTo(QStringLiteral("8.1.0"));
+    const TSchemaUpgradeResult r = upgrade(QStringLiteral("8.1.0"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    QSqlQuery q = main().query(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by type, name"));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (q.next())
+        for (int i = 0; i < 4; ++i)
+            hash.addData((q.value(i).toString() + QLatin1Char('\n')).toUtf8());
+    EXPECT_EQ(hash.result().toHex().toStdString(), "990ad57261e6b52757cbc573ac7ec9a3eef5f3430c38207b367e8afc8110a6e2");
 }
 
 TEST_P(SchemaUpgradeTest, AFailureTakesBackItsOwnGroupOnly)
