@@ -29,6 +29,10 @@ int DaysInMonth(int year, int month);
 
 // --- periods and bills -----------------------------------------------------------------------
 
+// The material columns (alias clda) every kind of stock bill shows and prints, in the order
+// the browse and print rows read them.
+inline const QString kMaterialColumns = QStringLiteral("clda.f_clmc,clda.f_clhh,clda.f_cltm,clda.f_clcd,clda.f_ggxh");
+
 // The earliest value of the date column of the period's table (deleted rows too); empty
 // when the table has no row.
 QString GetEarliestBillDate(const QString &period, const QString &dateColumn, const QString &tableSuffix);
