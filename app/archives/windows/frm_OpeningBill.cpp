@@ -23,12 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QColor kInfoBk(255, 255, 225);
-
-} // namespace
-
 TfrmOpeningBill::TfrmOpeningBill(TOpeningBillKind kind, const QString &caption, QList<TColumnDef> columns, QWidget *parent)
     : TOpeningEntryWindow(parent), Kind(kind), m_columns(std::move(columns))
 {
@@ -84,7 +78,7 @@ void TfrmOpeningBill::edtBmmcKeyDown(int key)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
     Link->LookupDepartment(0, edtBmmc->text().trimmed(), ScratchSet.get(), pnlInput, edtBmmc->x(), edtBmmc->y() + edtBmmc->height(),
-                           200, 200, DeptResult, edtBmmc, edtBmmc, kInfoBk);
+                           200, 200, DeptResult, edtBmmc, edtBmmc, kOpeningInfoBk);
     auto apply = [this] {
         DeptCode = DeptResult.f_bmbm;
         DeptName = DeptResult.f_bmmc;

@@ -59,8 +59,7 @@ public:
     int ColumnOf(TCellKind kind) const;
     void SetCell(int col, int row, const QString &text);
     // Rows 1 and below whose first column holds text (a supplier code or a document number).
-    bool IsLine(int row) const;
-    bool HasLines() const;
+    bool IsLine(int row) const override;
 
     // Handlers.
     void FormShow() override;

@@ -13,13 +13,6 @@
 #include <cmath>
 #include <optional>
 
-namespace {
-
-const QColor kInfoBk(255, 255, 225);
-
-} // namespace
-
-
 void TfrmOpeningBill::SetCell(int col, int row, const QString &text)
 {
     if (row >= 1 && row < sgdinput->RowCount())
@@ -37,14 +30,6 @@ int TfrmOpeningBill::ColumnOf(TCellKind kind) const
 bool TfrmOpeningBill::IsLine(int row) const
 {
     return row >= 1 && row < sgdinput->RowCount() && !Cell(0, row).trimmed().isEmpty();
-}
-
-bool TfrmOpeningBill::HasLines() const
-{
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        if (IsLine(r))
-            return true;
-    return false;
 }
 
 double TfrmOpeningBill::SumColumn(int column) const
@@ -136,7 +121,7 @@ bool TfrmOpeningBill::CommitCell(int column)
     switch (KindOf(column)) {
     case TCellKind::SupplierCode: {
         Link->LookupSupplier(0, typed, ScratchSet.get(), pnlInput, listAt.x(), listAt.y(), 200, 200, SupplierResult, edtCELLS,
-                             edtCELLS, kInfoBk);
+                             edtCELLS, kOpeningInfoBk);
         const int nameCol = ColumnOf(TCellKind::ShownOnly);
         FinishLookup(row, [this, row, column, nameCol] {
             if (SupplierResult.f_gysbm.isEmpty())
@@ -148,7 +133,7 @@ bool TfrmOpeningBill::CommitCell(int column)
     }
     case TCellKind::SupplierName: {
         Link->LookupSupplier(1, typed, ScratchSet.get(), pnlInput, listAt.x(), listAt.y(), 200, 200, SupplierResult, edtCELLS,
-                             edtCELLS, kInfoBk);
+                             edtCELLS, kOpeningInfoBk);
         // The code picked with the name stays with the row: two suppliers may share a name.
         const int codeCol = ColumnOf(TCellKind::Hidden);
         FinishLookup(row, [this, row, column, codeCol] {

@@ -357,6 +357,14 @@ QString TOpeningEntryWindow::Cell(int col, int row) const
     return sgdinput->Cells(col, row);
 }
 
+bool TOpeningEntryWindow::HasLines() const
+{
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        if (IsLine(r))
+            return true;
+    return false;
+}
+
 QPoint TOpeningEntryWindow::ListPositionUnder(int column, int row) const
 {
     return sgdinput->viewport()->mapTo(m_panel, sgdinput->CellRect(column, row).bottomLeft() + QPoint(0, 1));

@@ -13,6 +13,7 @@
 #include "dmd_DataModule.h"
 #include "fun_OpeningWindows.h"
 
+#include <QColor>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -27,6 +28,9 @@ class QToolBar;
 class QToolButton;
 class TAdvStringGrid;
 class TLantra;
+
+// The colour of the hint under a lookup's list.
+inline const QColor kOpeningInfoBk(255, 255, 225);
 
 class TOpeningEntryWindow : public TWorkWindow {
     Q_OBJECT
@@ -65,6 +69,9 @@ public:
     std::optional<QString> RightCode;   // the opener's right code, for the exit time
 
     QString Cell(int col, int row) const;
+    // Whether a grid row holds a line, and whether any does.
+    virtual bool IsLine(int row) const = 0;
+    bool HasLines() const;
     // The date of the head, "YYYYMMDD".
     QString OpeningDate() const;
     // "YYYY.MM.DD" to "YYYYMMDD" and back; empty (or blank) stays empty.

@@ -36,7 +36,6 @@ namespace {
 
 const QString kInputMeansKey = QStringLiteral("InputMeans");
 const QString kInputMeansValue = QStringLiteral("init");
-const QColor kInfoBk(255, 255, 225);
 
 QString readInputMeans(const QString &name)
 {
@@ -206,7 +205,7 @@ void TfrmStockGoodsInit::edtCkmcKeyDown(int key)
         return;
     }
     Link->LookupStoreRoom(0, edtCkmc->text().trimmed(), ScratchSet.get(), pnlInStoreInput, edtCkmc->x(),
-                          edtCkmc->y() + edtCkmc->height(), 200, 200, StoreResult, edtCkmc, sgdinput, kInfoBk);
+                          edtCkmc->y() + edtCkmc->height(), 200, 200, StoreResult, edtCkmc, sgdinput, kOpeningInfoBk);
     auto apply = [this] {
         if (StoreResult.f_ckbm.isEmpty())
             return;

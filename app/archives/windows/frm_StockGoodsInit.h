@@ -55,7 +55,7 @@ public:
     bool UsePositions() const;
     void SetCell(int col, int row, const QString &text);
     // Rows 1 and below whose column 0 holds text.
-    bool IsLine(int row) const;
+    bool IsLine(int row) const override;
 
     // Handlers.
     void FormCreate();
@@ -97,7 +97,7 @@ public:
 
     bool ProposeBillNumber() override;
     void StoreLastBillNumber();
-    bool HasMaterialLines() const;
+    bool HasMaterialLines() const { return HasLines(); }
     bool HasDuplicateLines();
     bool HasIncompleteLines() const;
     // 0 saved, 2 database error, 3 bill number exists.
@@ -123,8 +123,9 @@ private:
     void CommitQuantity(int row, const QString &typed);
     bool CommitPrice(int row, const QString &typed);
     bool CommitAmount(int row, const QString &typed);
-    // Where Enter goes on from a lookup column once its pick is in.
-    int ColumnAfterLookup(int column) const;
+    // Where Enter goes on from the material's columns (name, spec, unit) or the position: the
+    // next of position, batch and quantity the window shows.
+    int NextInputColumn(int from) const;
     // Narrows or widens a column by the pixels.
     void ChangeColWidth(int col, int delta);
     void SetLookupMode(quint8 mode);

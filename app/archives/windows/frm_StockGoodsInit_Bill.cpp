@@ -31,14 +31,6 @@ void TfrmStockGoodsInit::StoreLastBillNumber()
     StoreLastOpeningBillNumber(BillNo);
 }
 
-bool TfrmStockGoodsInit::HasMaterialLines() const
-{
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        if (IsLine(r))
-            return true;
-    return false;
-}
-
 bool TfrmStockGoodsInit::HasDuplicateLines()
 {
     const bool batch = BatchMode();

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QColor kInfoBk(255, 255, 225);
-
 bool hasNonAsciiChar(const QString &text)
 {
     for (QChar c : text)
@@ -163,7 +161,7 @@ void TfrmStockGoodsInit::CommitMaterial(int row, const QString &typed)
     // The list drops under the cell, wherever the editor happens to be.
     const QPoint listAt = ListPositionUnder(colName, row);
     Link->LookupMaterial(LookupMode, typed, ScratchSet.get(), pnlInStoreInput, listAt.x(), listAt.y(), 200, 200, MaterialResult, edtCELLS,
-                         edtCELLS, kInfoBk);
+                         edtCELLS, kOpeningInfoBk);
     auto apply = [this, row] {
         if (MaterialResult.f_clbm.isEmpty())
             return;
@@ -173,19 +171,19 @@ void TfrmStockGoodsInit::CommitMaterial(int row, const QString &typed)
         SetCell(colSpec, row, MaterialResult.f_GgXh);
         SetCell(colShelfLife, row, QString::number(MaterialResult.f_bzq));
     };
-    FinishLookup(row, apply, [this] { return ColumnAfterLookup(colName); });
+    FinishLookup(row, apply, [this] { return NextInputColumn(colName); });
 }
 
 void TfrmStockGoodsInit::CommitPosition(int row, const QString &typed)
 {
     const QPoint listAt = ListPositionUnder(colPosition, row);
     Link->LookupStorePosition(1, typed, ScratchSet.get(), pnlInStoreInput, listAt.x(), listAt.y(), 200, 200, PositionResult, edtCELLS,
-                              edtCELLS, EntryStoreCode, kInfoBk);
+                              edtCELLS, EntryStoreCode, kOpeningInfoBk);
     auto apply = [this, row] {
         if (!PositionResult.f_cwbm.isEmpty())
             SetCell(colPosition, row, PositionResult.f_cwbm);
     };
-    FinishLookup(row, apply, [this] { return ColumnAfterLookup(colPosition); });
+    FinishLookup(row, apply, [this] { return NextInputColumn(colPosition); });
 }
 
 void TfrmStockGoodsInit::CommitDate(int column, int row, const QString &typed)
@@ -288,17 +286,17 @@ bool TfrmStockGoodsInit::sgdinputKeyDown(int key)
         switch (from) {
         case colName:
             if (commit())
-                CurCol = P ? colPosition : B ? colBatch : colQuantity;
+                CurCol = NextInputColumn(colName);
             break;
         case colSpec:
             CurCol = colUnit;
             break;
         case colUnit:
-            CurCol = P ? colPosition : B ? colBatch : colQuantity;
+            CurCol = NextInputColumn(colName);
             break;
         case colPosition:
             if (commit())
-                CurCol = B ? colBatch : colQuantity;
+                CurCol = NextInputColumn(colPosition);
             break;
         case colBatch:
             if (commit())
@@ -346,10 +344,10 @@ bool TfrmStockGoodsInit::sgdinputKeyDown(int key)
             CurCol = from + 1;
             break;
         case colUnit:
-            CurCol = P ? colPosition : B ? colBatch : colQuantity;
+            CurCol = NextInputColumn(colName);
             break;
         case colPosition:
-            CurCol = B ? colBatch : colQuantity;
+            CurCol = NextInputColumn(colPosition);
             break;
         case colBatch:
             CurCol = colProductionDate;
@@ -393,11 +391,11 @@ bool TfrmStockGoodsInit::sgdinputKeyDown(int key)
     return true;
 }
 
-int TfrmStockGoodsInit::ColumnAfterLookup(int column) const
+int TfrmStockGoodsInit::NextInputColumn(int from) const
 {
     const bool P = UsePositions();
     const bool B = BatchMode();
-    return column == colName ? (P ? colPosition : B ? colBatch : colQuantity) : (B ? colBatch : colQuantity);
+    return from == colPosition ? (B ? colBatch : colQuantity) : (P ? colPosition : B ? colBatch : colQuantity);
 }
 
 // ---------------------------------------------------------------------------------------
