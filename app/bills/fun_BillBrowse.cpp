@@ -54,9 +54,6 @@ QString join(const QString &period, const QString &suffix, const QString &alias,
     return QStringLiteral(" left join ") + mv::periodTable(period, suffix) + QLatin1Char(' ') + alias + QStringLiteral(" on ") + on;
 }
 
-// The material columns every kind shows and prints.
-const QString kMaterialColumns = QStringLiteral("clda.f_clmc,clda.f_clhh,clda.f_cltm,clda.f_clcd,clda.f_ggxh");
-
 template <class TRecord>
 void fillMaterial(TRecord &l, const QSqlQuery &q)
 {

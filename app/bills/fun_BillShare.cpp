@@ -40,12 +40,6 @@ bool HasNonAsciiChar(const QString &text)
     return false;
 }
 
-QString CleanBillRemark(const QString &remark)
-{
-    QString r = remark.trimmed();
-    return r.replace(QLatin1Char(','), QStringLiteral("，")).replace(QLatin1Char('\''), QStringLiteral("＇"));
-}
-
 namespace {
 
 QDate dateOf(const QString &text)

@@ -20,9 +20,6 @@ double RoundToDecimals(int decimals, double value);
 
 // True when a character's code is 127 or more.
 bool HasNonAsciiChar(const QString &text);
-// A bill's remark as it is stored and printed: trimmed, "," and "'" replaced by the
-// full-width "，" and "＇" (a comma would split a field of the printed bill's grid).
-QString CleanBillRemark(const QString &remark);
 // Whole days between the dates, without sign; -1 when either is no date.
 int DaysBetweenDates(const QString &date1, const QString &date2);
 // The date that many days later (earlier when negative); "19000101" when the text is no date.
@@ -31,6 +28,10 @@ QString AddDaysToDateText(const QString &date, int days);
 int DaysInMonth(int year, int month);
 
 // --- periods and bills -----------------------------------------------------------------------
+
+// The material columns (alias clda) every kind of stock bill shows and prints, in the order
+// the browse and print rows read them.
+inline const QString kMaterialColumns = QStringLiteral("clda.f_clmc,clda.f_clhh,clda.f_cltm,clda.f_clcd,clda.f_ggxh");
 
 // The earliest value of the date column of the period's table (deleted rows too); empty
 // when the table has no row.

@@ -47,8 +47,10 @@ void readMaterial(const QSqlQuery &q, TBillLine &l)
     l.f_dwxh = qMax(1, UnitIndexOf(l, l.f_jldw));
 }
 
-const char *kMaterialColumns = "clda.f_clmc,clda.f_clhh,clda.f_cltm,clda.f_clcd,clda.f_ggxh,clda.f_clsl,clda.f_jhcb,clda.f_zhjj,"
-                               "clda.f_jldw1,clda.f_jldw2,clda.f_jldw3,clda.f_dwbl2,clda.f_dwbl3,czyda.f_czymc";
+// Besides what every kind shows, the entry windows load the material's stock, prices and
+// units and the maker's name.
+const QString kEntryColumns = kMaterialColumns
+    + QStringLiteral(",clda.f_clsl,clda.f_jhcb,clda.f_zhjj,clda.f_jldw1,clda.f_jldw2,clda.f_jldw3,clda.f_dwbl2,clda.f_dwbl3,czyda.f_czymc");
 
 QSqlQuery liveRows(const QString &select, const QString &number)
 {
@@ -95,7 +97,7 @@ bool LoadOutStoreBill(const QString &number, ToutStoreRecords &lines)
                        "left join %5 bmda on b.f_bmbm=bmda.f_bmbm) left join %6 clyda on b.f_clybm=clyda.f_clybm) "
                        "left join %7 cklxda on b.f_cklxbm=cklxda.f_cklxbm) left join %8 czyda on b.f_zdrbm=czyda.f_czybm) "
                        "left join %9 xmcbda on b.f_xmbm=xmcbda.f_xmbm")
-            .arg(QString::fromLatin1(kMaterialColumns), table("_clck"), table("_clda"), table("_ckda"), table("_bmda"), table("_clyda"),
+            .arg(kEntryColumns, table("_clck"), table("_clda"), table("_ckda"), table("_bmda"), table("_clyda"),
                  table("_cklxda"), table("_czyda"), table("_xmcbda")),
         number);
     ToutStoreRecords loaded;
@@ -131,7 +133,7 @@ bool LoadMoveBill(const QString &number, TmoveStoreRecords &lines)
         QStringLiteral("select b.*,%1,ycckda.f_ckmc as f_ycckmc,yrckda.f_ckmc as f_yrckmc from (((%2 b "
                        "left join %3 clda on b.f_clbm=clda.f_clbm) left join %4 ycckda on b.f_ycck=ycckda.f_ckbm) "
                        "left join %4 yrckda on b.f_yrck=yrckda.f_ckbm) left join %5 czyda on b.f_zdrbm=czyda.f_czybm")
-            .arg(QString::fromLatin1(kMaterialColumns), table("_clyk"), table("_clda"), table("_ckda"), table("_czyda")),
+            .arg(kEntryColumns, table("_clyk"), table("_clda"), table("_ckda"), table("_czyda")),
         number);
     TmoveStoreRecords loaded;
     while (q.next()) {
@@ -159,7 +161,7 @@ bool LoadProfitLossBill(const QString &number, TsyStoreRecords &lines)
 {
     QSqlQuery q = liveRows(QStringLiteral("select b.*,%1,ckda.f_ckmc from ((%2 b left join %3 clda on b.f_clbm=clda.f_clbm) "
                                           "left join %4 ckda on b.f_ckbm=ckda.f_ckbm) left join %5 czyda on b.f_zdrbm=czyda.f_czybm")
-                               .arg(QString::fromLatin1(kMaterialColumns), table("_clsy"), table("_clda"), table("_ckda"), table("_czyda")),
+                               .arg(kEntryColumns, table("_clsy"), table("_clda"), table("_ckda"), table("_czyda")),
                            number);
     TsyStoreRecords loaded;
     while (q.next()) {

@@ -76,11 +76,6 @@ QVariantList ProfitLossLineValues(const TsyStoreRecord &l, int lineNumber)
             l.f_je, l.f_bz, l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
 }
 
-bool PostProfitLossDayTotal(const TsyStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDay, lines); }); }
-bool PostProfitLossPeriodTotal(const TsyStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriod, lines); }); }
-bool PostProfitLossDayBatch(const TsyStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayBatch, lines); }); }
-bool PostProfitLossPeriodBatch(const TsyStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodBatch, lines); }); }
-
 bool ReverseProfitLossBill(const QString &period, const QString &number)
 {
     mv::Connection &conn = BillConnection();

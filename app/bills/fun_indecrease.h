@@ -16,11 +16,6 @@
 // "保存到材料损溢表时出错".
 int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit, QString *message = nullptr);
 
-bool PostProfitLossDayTotal(const TsyStoreRecords &lines);
-bool PostProfitLossPeriodTotal(const TsyStoreRecords &lines);
-bool PostProfitLossDayBatch(const TsyStoreRecords &lines);
-bool PostProfitLossPeriodBatch(const TsyStoreRecords &lines);
-
 // Subtracts the live rows of the bill; false when the number has none. Stock-taking calls it
 // for its automatic bills, in its own transaction.
 bool ReverseProfitLossBill(const QString &period, const QString &number);

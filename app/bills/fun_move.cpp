@@ -43,15 +43,6 @@ bool reverseMove(mv::Connection &conn, TStockPoster &poster, const QString &peri
 
 } // namespace
 
-bool PostMoveInDayTotal(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttDay, lines, true); }); }
-bool PostMoveOutDayTotal(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttDay, lines, false); }); }
-bool PostMoveInPeriodTotal(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttPeriod, lines, true); }); }
-bool PostMoveOutPeriodTotal(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttPeriod, lines, false); }); }
-bool PostMoveInDayBatch(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttDayBatch, lines, true); }); }
-bool PostMoveOutDayBatch(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttDayBatch, lines, false); }); }
-bool PostMoveInPeriodBatch(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttPeriodBatch, lines, true); }); }
-bool PostMoveOutPeriodBatch(const TmoveStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueSide(p, ttPeriodBatch, lines, false); }); }
-
 bool ReverseMoveBill(const QString &period, const QString &number)
 {
     mv::Connection &conn = BillConnection();

@@ -12,14 +12,5 @@
 // "保存到材料移库表时出错".
 int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QString *message = nullptr);
 
-bool PostMoveInDayTotal(const TmoveStoreRecords &lines);
-bool PostMoveOutDayTotal(const TmoveStoreRecords &lines);
-bool PostMoveInPeriodTotal(const TmoveStoreRecords &lines);
-bool PostMoveOutPeriodTotal(const TmoveStoreRecords &lines);
-bool PostMoveInDayBatch(const TmoveStoreRecords &lines);
-bool PostMoveOutDayBatch(const TmoveStoreRecords &lines);
-bool PostMoveInPeriodBatch(const TmoveStoreRecords &lines);
-bool PostMoveOutPeriodBatch(const TmoveStoreRecords &lines);
-
 // Subtracts the live rows of the bill on both sides; false when the number has none.
 bool ReverseMoveBill(const QString &period, const QString &number);

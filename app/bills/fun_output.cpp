@@ -43,11 +43,6 @@ bool reverseOutStore(mv::Connection &conn, TStockPoster &poster, const QString &
 
 } // namespace
 
-bool PostOutStoreDayTotal(const ToutStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDay, lines); }); }
-bool PostOutStorePeriodTotal(const ToutStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriod, lines); }); }
-bool PostOutStoreDayBatch(const ToutStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayBatch, lines); }); }
-bool PostOutStorePeriodBatch(const ToutStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodBatch, lines); }); }
-
 bool ReverseOutStoreBill(const QString &period, const QString &number)
 {
     mv::Connection &conn = BillConnection();

@@ -14,12 +14,6 @@
 // Result and message: see fun_BillSave.h ("保存到材料出库表时出错" for step 0).
 int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, QString *message = nullptr);
 
-// The posting steps of the current period (pair ck, cost rounded as stored).
-bool PostOutStoreDayTotal(const ToutStoreRecords &lines);
-bool PostOutStorePeriodTotal(const ToutStoreRecords &lines);
-bool PostOutStoreDayBatch(const ToutStoreRecords &lines);
-bool PostOutStorePeriodBatch(const ToutStoreRecords &lines);
-
 // Subtracts the live rows of the bill from the four totals of the period; false when the
 // number has no live row. Runs in the caller's transaction.
 bool ReverseOutStoreBill(const QString &period, const QString &number);

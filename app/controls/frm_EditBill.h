@@ -4,29 +4,14 @@
 // the caption (such as "入库单单据号"), may preset edtdjh, and reads edtdjh after OK.
 #pragma once
 
-#include <QDialog>
+#include "frm_BillNumberDialog.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class TfrmEditBill : public QDialog {
+class TfrmEditBill : public TOneNumberDialog {
 public:
     explicit TfrmEditBill(QWidget *Owner = nullptr);
 
-    QLabel *Label1 = nullptr;
     QLineEdit *edtdjh = nullptr;
-    QPushButton *btn1 = nullptr;
-    QPushButton *btnok = nullptr;
-    QPushButton *btncancel = nullptr;
 
-    void btn1Click();
-    void btnokClick();
-    void btncancelClick();
     // The form sees every key first: Enter closes with OK, Esc with Cancel.
-    void FormKeyDown(int &Key, Qt::KeyboardModifiers Shift);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void FormKeyDown(int &Key, Qt::KeyboardModifiers) { CloseByKey(Key); }
 };

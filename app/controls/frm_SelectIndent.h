@@ -4,27 +4,13 @@
 // Label1, and reads EdtDjh after OK.
 #pragma once
 
-#include <QDialog>
+#include "frm_BillNumberDialog.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class TfrmSelectIndent : public QDialog {
+class TfrmSelectIndent : public TOneNumberDialog {
 public:
     explicit TfrmSelectIndent(QWidget *Owner = nullptr);
 
-    QLabel *Label1 = nullptr;
     QLineEdit *EdtDjh = nullptr;
-    QPushButton *btn1 = nullptr;
-    QPushButton *btnok = nullptr;
-    QPushButton *btncancel = nullptr;
 
-    void btn1Click();
-    void btnokClick();
-    void btncancelClick();
-    void EdtDjhKeyDown(int &Key, Qt::KeyboardModifiers Shift);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void EdtDjhKeyDown(int &Key, Qt::KeyboardModifiers) { CloseByKey(Key); }
 };

@@ -254,6 +254,17 @@ QString UpperCaseAscii(const QString &text)
     return out;
 }
 
+QString CleanRemark(const QString &remark, TRemarkQuote quote)
+{
+    QString text = remark.trimmed();
+    text.replace(QLatin1Char(','), QStringLiteral("，"));
+    if (quote == TRemarkQuote::FullWidth)
+        text.replace(QLatin1Char('\''), QStringLiteral("＇"));
+    else if (quote == TRemarkQuote::Typographic)
+        text.replace(QLatin1Char('\''), QStringLiteral("’"));
+    return text;
+}
+
 namespace {
 
 // The value as the program writes a number in general form: up to 15 significant digits,

@@ -64,6 +64,13 @@ QString GetOperatorStoreCode(const QString &operatorCode);
 // Upper-cases the ASCII letters a to z only, as names and values of parameters are stored.
 QString UpperCaseAscii(const QString &text);
 
+// What a remark's "'" becomes: the stock bills store the full-width "＇", the purchase bills
+// and count sheets "’"; a printed head takes the stored text as it stands.
+enum class TRemarkQuote { FullWidth, Typographic, Kept };
+// A remark as it is stored or printed: blanks trimmed, "," replaced by the full-width "，" (a
+// comma would split a field of the printed bill's grid), "'" as quote says.
+QString CleanRemark(const QString &remark, TRemarkQuote quote);
+
 // The amount as Chinese upper-case money text ("壹佰圆整"), "负" before a negative amount,
 // empty for 0 and "ERROR" for what cannot be written so (10^15 and more).
 QString AmountToChineseUpper(double value);

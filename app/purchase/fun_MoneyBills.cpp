@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
+#include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
@@ -141,7 +142,7 @@ TMoneyCheck CheckMoneyBill(int kind, const TMoneyBillInput &in, TMoneyBill *bill
     b.method = in.method;
     b.amount = amount;
     b.kind = in.kind;
-    b.remark = CleanPurchaseRemark(in.remark);
+    b.remark = CleanRemark(in.remark, TRemarkQuote::Typographic);
     *bill = b;
     return {};
 }

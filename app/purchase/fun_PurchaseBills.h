@@ -27,7 +27,7 @@ struct TMoneyBill {
     int method = 0;          // 0 "现金", 1 "支票", 2 "汇票", 3 "其他"
     double amount = 0;
     int kind = 0;            // 0 "货款", 1 "欠款", 2 "预收款"
-    QString remark;          // as stored (CleanPurchaseRemark)
+    QString remark;          // as stored (CleanRemark, TRemarkQuote::Typographic)
 };
 
 // kind pkGathering or pkPayment. Refused "已经有此单据" for a new bill on a live number.

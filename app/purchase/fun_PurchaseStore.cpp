@@ -149,15 +149,6 @@ bool PurchaseNumberNeedsOwnRange(const QString &proposed)
     return g_iDBType == 1 && proposed == QLatin1String("00000001");
 }
 
-QString CleanPurchaseRemark(const QString &typed)
-{
-    QString text = typed;
-    text.replace(QLatin1Char(','), QStringLiteral("，"));
-    text = text.trimmed();
-    text.replace(QLatin1Char('\''), QStringLiteral("’"));
-    return text;
-}
-
 void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number)
 {
     const QString table = mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix);

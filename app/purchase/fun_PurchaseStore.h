@@ -61,8 +61,6 @@ QString AdvancePurchaseBillNumber(int kind, const QString &savedNumber, bool cha
 bool PurchaseNumberNeedsOwnRange(const QString &proposed);
 
 // --- saving and deleting ----------------------------------------------------------------------
-// The remark as the purchase windows store it: "," to "，", trimmed, "'" to "’".
-QString CleanPurchaseRemark(const QString &typed);
 // Drops the number's deleted generation and marks its live rows deleted (current period).
 void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number);
 

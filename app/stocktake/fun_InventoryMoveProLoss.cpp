@@ -83,6 +83,113 @@ struct TDifference {
     double quantity = 0, amount = 0;
 };
 
+// Rebuilds the differences of the count date and store room as the check does.
+void rebuildDifferences(mv::Connection &conn, const TAdjustRequest &r)
+{
+    TCheckRequest check;
+    check.period = g_sCurPeriod;
+    check.date = r.date;
+    check.store = r.store;
+    check.materialPrefix = r.materialPrefix;
+    check.operatorCode = g_sOperatorCode;
+    check.batchAccounting = g_bBatch;
+    RebuildDifferencesOn(conn, check);
+}
+
+// The unposted difference rows of the scope with a quantity to adjust, in material,
+// position and batch order; false when the scope has no unposted row at all.
+bool readUnpostedDifferences(mv::Connection &conn, const TAdjustRequest &r, const QString &pdsy, QList<TDifference> &differences)
+{
+    const TScope rows = scopeOf(conn, r, QStringLiteral("f_pdrq"), QStringLiteral("p."));
+    const QString sql = QStringLiteral("select p.f_cwbm,p.f_clbm,p.f_pc,p.f_spsl-p.f_zmsl,p.f_spje-p.f_zmje,coalesce(d.f_jldw1,'') from ") + pdsy
+                        + QStringLiteral(" p left join ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
+                        + QStringLiteral(" d on d.f_clbm=p.f_clbm") + rows.sql + QStringLiteral(" and p.f_jzbz=0 order by p.f_clbm,p.f_cwbm,p.f_pc");
+    bool anyRow = false;
+    QSqlQuery q = conn.query(sql, rows.values);
+    while (q.next()) {
+        anyRow = true;
+        TDifference d{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(5).toString(),
+                      q.value(3).toDouble(), q.value(4).toDouble()};
+        if (d.quantity != 0)
+            differences << d;
+    }
+    return anyRow;
+}
+
+// The automatic profit-and-loss line of a difference.
+TsyStoreRecord automaticLine(const TAdjustRequest &r, const TDifference &d, const QString &number)
+{
+    TsyStoreRecord l;
+    l.f_syrq = r.date;
+    l.f_clbm = d.material;
+    l.f_djh = number;
+    l.f_sylx = kAutoKind;
+    l.f_ckbm = r.store;
+    l.f_cwbm = d.position;
+    l.f_pc = d.batch;
+    l.f_sl = d.quantity;
+    l.f_bzsl = d.quantity;
+    l.f_dj = std::fabs(d.amount / d.quantity);
+    l.f_je = d.amount;
+    l.f_zdrbm = g_sOperatorCode;
+    l.f_jldw = d.unit;
+    l.f_bz = g_sAutoProfitLossRemark;
+    return l;
+}
+
+// Writes the differences as automatic bills of so many lines each, numbered on from this
+// desktop's counter past the numbers in use, and queues their postings at the count date.
+// Gives the last number taken; the bills written go into *bills.
+QString writeAutomaticBills(mv::Connection &conn, TStockPoster &poster, const TAdjustRequest &r, const QString &clsy,
+                            const QList<TDifference> &differences, QStringList *bills)
+{
+    QList<QVariantList> lineRows;
+    QString number;
+    int line = 0;
+    for (int k = 1; k <= differences.size(); ++k) {
+        const TDifference &d = differences[k - 1];
+        if (k == 1)
+            number = nextFreeNumber(conn, clsy, ReadNextBillNumber(bnProfitLoss, QStringLiteral("00000000")));
+        else if ((k - 1) % r.linesPerBill == 0) {
+            number = nextFreeNumber(conn, clsy, number);
+            line = 0;
+        }
+        if (line == 0)
+            *bills << number;
+        ++line;
+        lineRows << ProfitLossLineValues(automaticLine(r, d, number), line);
+        for (TTotalsTable t : kTables)
+            QueueProfitLossPosting(poster, t, r.date, r.store, d.position, d.material, d.batch, d.quantity, d.amount, false);
+    }
+    // With every difference 0 no bill is written, yet the run still takes its number from the
+    // counter, as any run of the bill scheme does.
+    if (differences.isEmpty())
+        number = nextFreeNumber(conn, clsy, ReadNextBillNumber(bnProfitLoss, QStringLiteral("00000000")));
+    InsertBillRows(conn, clsy, ProfitLossLineColumns(), lineRows);
+    return number;
+}
+
+// Queues the differences into the opening stock of the period totals.
+void postToOpeningStock(TStockPoster &poster, const TAdjustRequest &r, const QList<TDifference> &differences)
+{
+    for (const TDifference &d : differences) {
+        poster.Post(ttPeriod, StockKey(ttPeriod, QString(), r.store, d.position, d.material, d.batch), QStringLiteral("qc"), d.quantity,
+                    d.amount);
+        poster.Post(ttPeriodBatch, StockKey(ttPeriodBatch, QString(), r.store, d.position, d.material, d.batch), QStringLiteral("qc"),
+                    d.quantity, d.amount);
+    }
+}
+
+// Marks the scope's unposted rows with a difference posted by the scheme.
+void markPosted(mv::Connection &conn, const TAdjustRequest &r, const QString &pdsy)
+{
+    const TScope mark = scopeOf(conn, r, QStringLiteral("f_pdrq"));
+    RunMaintenanceStep(conn,
+                       QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=1,f_jzfa=") + QString::number(r.scheme) + mark.sql
+                           + QStringLiteral(" and f_jzbz=0 and f_spsl-f_zmsl<>0"),
+                       mark.values);
+}
+
 } // namespace
 
 QString CheckLinesPerBillText(const QString &typed, int *lines)
@@ -117,97 +224,23 @@ TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &r)
         const QString clsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_clsy"));
         const QString pdsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_pdsy"));
         mv::Transaction tx(conn);
-
-        TCheckRequest check;
-        check.period = g_sCurPeriod;
-        check.date = r.date;
-        check.store = r.store;
-        check.materialPrefix = r.materialPrefix;
-        check.operatorCode = g_sOperatorCode;
-        check.batchAccounting = g_bBatch;
-        RebuildDifferencesOn(conn, check);
+        rebuildDifferences(conn, r);
         failure = kFailed;
-
         if (r.scheme == asProfitLossBills)
             removeEarlierAutomaticLines(conn, r, clsy, pdsy);
-
-        const TScope rows = scopeOf(conn, r, QStringLiteral("f_pdrq"), QStringLiteral("p."));
-        const QString sql = QStringLiteral("select p.f_cwbm,p.f_clbm,p.f_pc,p.f_spsl-p.f_zmsl,p.f_spje-p.f_zmje,coalesce(d.f_jldw1,'') from ") + pdsy
-                      + QStringLiteral(" p left join ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
-                      + QStringLiteral(" d on d.f_clbm=p.f_clbm") + rows.sql + QStringLiteral(" and p.f_jzbz=0 order by p.f_clbm,p.f_cwbm,p.f_pc");
         QList<TDifference> differences;
-        bool anyRow = false;
-        {
-            QSqlQuery q = conn.query(sql, rows.values);
-            while (q.next()) {
-                anyRow = true;
-                TDifference d{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(5).toString(),
-                              q.value(3).toDouble(), q.value(4).toDouble()};
-                if (d.quantity != 0)
-                    differences << d;
-            }
-        }
-        if (!anyRow) {
+        if (!readUnpostedDifferences(conn, r, pdsy, differences)) {
             result.status = TAdjustResult::NothingToPost;
             result.message = kNothing;
             return result;    // the transaction is rolled back: nothing was changed
         }
-
         TStockPoster poster(conn, g_sCurPeriod);
-        if (r.scheme == asProfitLossBills) {
-            QList<QVariantList> lineRows;
-            QString number;
-            int line = 0;
-            for (int k = 1; k <= differences.size(); ++k) {
-                const TDifference &d = differences[k - 1];
-                if (k == 1)
-                    number = nextFreeNumber(conn, clsy, ReadNextBillNumber(bnProfitLoss, QStringLiteral("00000000")));
-                else if ((k - 1) % r.linesPerBill == 0) {
-                    number = nextFreeNumber(conn, clsy, number);
-                    line = 0;
-                }
-                if (line == 0)
-                    result.bills << number;
-                ++line;
-                TsyStoreRecord l;
-                l.f_syrq = r.date;
-                l.f_clbm = d.material;
-                l.f_djh = number;
-                l.f_sylx = kAutoKind;
-                l.f_ckbm = r.store;
-                l.f_cwbm = d.position;
-                l.f_pc = d.batch;
-                l.f_sl = d.quantity;
-                l.f_bzsl = d.quantity;
-                l.f_dj = std::fabs(d.amount / d.quantity);
-                l.f_je = d.amount;
-                l.f_zdrbm = g_sOperatorCode;
-                l.f_jldw = d.unit;
-                l.f_bz = g_sAutoProfitLossRemark;
-                lineRows << ProfitLossLineValues(l, line);
-                for (TTotalsTable t : kTables)
-                    QueueProfitLossPosting(poster, t, r.date, r.store, d.position, d.material, d.batch, d.quantity, d.amount, false);
-            }
-            // With every difference 0 no bill is written, yet the run still takes its number
-            // from the counter, as any run of the bill scheme does.
-            if (differences.isEmpty())
-                number = nextFreeNumber(conn, clsy, ReadNextBillNumber(bnProfitLoss, QStringLiteral("00000000")));
-            InsertBillRows(conn, clsy, ProfitLossLineColumns(), lineRows);
-            lastNumber = number;
-        } else {
-            for (const TDifference &d : differences) {
-                poster.Post(ttPeriod, StockKey(ttPeriod, QString(), r.store, d.position, d.material, d.batch), QStringLiteral("qc"), d.quantity,
-                            d.amount);
-                poster.Post(ttPeriodBatch, StockKey(ttPeriodBatch, QString(), r.store, d.position, d.material, d.batch), QStringLiteral("qc"),
-                            d.quantity, d.amount);
-            }
-        }
+        if (r.scheme == asProfitLossBills)
+            lastNumber = writeAutomaticBills(conn, poster, r, clsy, differences, &result.bills);
+        else
+            postToOpeningStock(poster, r, differences);
         poster.Flush();
-        const TScope mark = scopeOf(conn, r, QStringLiteral("f_pdrq"));
-        RunMaintenanceStep(conn,
-                           QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=1,f_jzfa=") + QString::number(r.scheme) + mark.sql
-                               + QStringLiteral(" and f_jzbz=0 and f_spsl-f_zmsl<>0"),
-                           mark.values);
+        markPosted(conn, r, pdsy);
         tx.commit();
         result.postedRows = int(differences.size());
     } catch (const std::exception &e) {

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "fun_BillNavigation.h"
 #include "fun_BillNumber.h"
+#include "fun_PublicUnit.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "fun_SorrelUnit.h"
@@ -41,15 +42,6 @@ QString ProposeSheetNumber()
 void RememberSavedSheetNumber(const QString &number)
 {
     WriteNextBillNumber(bnInventory, number);
-}
-
-QString SheetRemarkText(const QString &typed)
-{
-    QString s = typed.trimmed();
-    s.replace(QLatin1Char(','), QStringLiteral("，"));
-    s = s.trimmed();
-    s.replace(QLatin1Char('\''), QStringLiteral("’"));
-    return s;
 }
 
 QString FindFirstSheet(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter)
@@ -305,9 +297,7 @@ TStringGrid *BuildPrintHead(const TInventoryRecords &lines, const QString &opera
     }
     grid->SetCells(0, 7, first ? first->f_ckmc.trimmed() : QString());
     grid->SetCells(0, 8, operatorName);
-    QString remark = first ? first->f_bz.trimmed() : QString();
-    remark.replace(QLatin1Char(','), QStringLiteral("，"));
-    grid->SetCells(0, 9, remark);
+    grid->SetCells(0, 9, first ? CleanRemark(first->f_bz, TRemarkQuote::Kept) : QString());
     grid->SetCells(0, 17, QStringLiteral("价税总计：") + FormatByDecimals(2, amount + tax));
     grid->SetCells(0, 18, QStringLiteral("去税总计：") + FormatByDecimals(2, amount));
     grid->SetCells(0, 19, QStringLiteral("税金总计：") + FormatByDecimals(2, tax));

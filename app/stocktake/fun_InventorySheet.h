@@ -18,9 +18,6 @@ class TStringGrid;
 QString ProposeSheetNumber();
 void RememberSavedSheetNumber(const QString &number);
 
-// The remark as stored: "," becomes "，" and "'" becomes "’", blanks trimmed.
-QString SheetRemarkText(const QString &typed);
-
 // --- look-ups (sheet numbers order as texts; the store filter is a code prefix) -----------
 QString FindFirstSheet(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter);
 QString FindLastSheet(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter);

@@ -141,6 +141,212 @@ QVariant fromSerial(double serial, bool date1904)
     return QDateTime(d, QTime(0, 0)).addMSecs(ms);
 }
 
+// What the workbook part says: the sheets in workbook order with their relationship ids,
+// the date system and the tab that is active when it opens.
+struct SheetRef {
+    QString name;
+    QString rid;
+};
+struct WorkbookIndex {
+    QList<SheetRef> refs;
+    bool date1904 = false;
+    int activeTab = 0;
+};
+
+// False when the part is damaged or names no sheet.
+bool readWorkbookIndex(const QByteArray &bytes, WorkbookIndex &book)
+{
+    QXmlStreamReader x(bytes);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == QLatin1String("sheet")) {
+            QString rid;
+            for (const QXmlStreamAttribute &a : x.attributes())
+                if (a.name() == QLatin1String("id"))   // r:id, whatever its prefix
+                    rid = a.value().toString();
+            book.refs.append({x.attributes().value(QLatin1String("name")).toString(), rid});
+        } else if (x.name() == QLatin1String("workbookPr")) {
+            QStringView v = x.attributes().value(QLatin1String("date1904"));
+            book.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+        } else if (x.name() == QLatin1String("workbookView")) {
+            book.activeTab = x.attributes().value(QLatin1String("activeTab")).toInt();
+        }
+    }
+    return !x.hasError() && !book.refs.isEmpty();
+}
+
+// The part each relationship id of the workbook points to, as a path in the package.
+QHash<QString, QString> readRelationshipTargets(const QByteArray &bytes)
+{
+    QHash<QString, QString> targets;
+    QXmlStreamReader x(bytes);
+    while (!x.atEnd())
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("Relationship")) {
+            QString target = x.attributes().value(QLatin1String("Target")).toString();
+            target = target.startsWith('/') ? target.mid(1) : QStringLiteral("xl/") + target;
+            targets.insert(x.attributes().value(QLatin1String("Id")).toString(), target);
+        }
+    return targets;
+}
+
+// False when the part is damaged.
+bool readSharedStrings(const QByteArray &bytes, QStringList &shared)
+{
+    QXmlStreamReader x(bytes);
+    while (!x.atEnd())
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si"))
+            shared.append(readRichText(x));
+    return !x.hasError();
+}
+
+// For each cell style, whether it shows dates.
+QList<bool> readDateStyles(const QByteArray &bytes)
+{
+    QList<bool> dateStyles;
+    QHash<int, bool> customDate;
+    QXmlStreamReader x(bytes);
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("numFmt"))
+                customDate.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                  isDateFormatCode(x.attributes().value(QLatin1String("formatCode")).toString()));
+            else if (x.name() == QLatin1String("cellXfs"))
+                inCellXfs = true;
+            else if (inCellXfs && x.name() == QLatin1String("xf")) {
+                int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                dateStyles.append(customDate.contains(id) ? customDate.value(id) : isBuiltinDateFormat(id));
+            }
+        } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+            inCellXfs = false;
+        }
+    }
+    return dateStyles;
+}
+
+// What the cells of a sheet need from the rest of the workbook.
+struct CellContext {
+    const QStringList &shared;
+    const QList<bool> &dateStyles;
+    bool date1904;
+};
+
+// One <c> element as it stands in the sheet, read up to its end.
+struct RawCell {
+    QString type;
+    int style = 0;
+    QString raw;
+    QString inlineText;
+    bool hasValue = false;
+};
+
+RawCell readRawCell(QXmlStreamReader &x)
+{
+    RawCell c;
+    c.type = x.attributes().value(QLatin1String("t")).toString();
+    c.style = x.attributes().value(QLatin1String("s")).toInt();
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("v")) {
+                c.raw = x.readElementText();
+                c.hasValue = true;
+            } else if (x.name() == QLatin1String("is")) {
+                c.inlineText = readRichText(x);
+                c.hasValue = true;
+            } else {
+                x.skipCurrentElement();
+            }
+        } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
+            break;
+        }
+    }
+    return c;
+}
+
+// The cell's value by its type; false when the cell is damaged (a shared string that is not
+// there, a number that is none).
+bool cellValue(const RawCell &c, const CellContext &book, QVariant &value)
+{
+    if (c.type == QLatin1String("s")) {
+        bool ok = false;
+        int at = c.raw.toInt(&ok);
+        if (!ok || at < 0 || at >= book.shared.size())
+            return false;
+        value = book.shared[at];
+    } else if (c.type == QLatin1String("inlineStr")) {
+        value = c.inlineText;
+    } else if (c.type == QLatin1String("str") || c.type == QLatin1String("e")) {
+        value = c.raw;
+    } else if (c.type == QLatin1String("b")) {
+        value = c.raw.trimmed() == QLatin1String("1");
+    } else if (c.type == QLatin1String("d")) {
+        QDateTime dt = QDateTime::fromString(c.raw, Qt::ISODate);
+        value = dt.isValid() ? QVariant(dt) : QVariant(c.raw);
+    } else {
+        bool ok = false;
+        double d = c.raw.toDouble(&ok);
+        if (!ok)
+            return false;
+        value = (c.style >= 0 && c.style < book.dateStyles.size() && book.dateStyles[c.style]) ? fromSerial(d, book.date1904)
+                                                                                                 : QVariant(d);
+    }
+    return true;
+}
+
+// The values of a sheet part with the last row and column that hold one.
+struct SheetCells {
+    QHash<quint64, QVariant> cells;
+    int rows = 0;
+    int cols = 0;
+};
+
+// False when the part is damaged: a row or cell outside the sheet, a cell without a
+// readable value, broken XML.
+bool readSheetCells(const QByteArray &bytes, const CellContext &book, SheetCells &sheet)
+{
+    QXmlStreamReader x(bytes);
+    int row = 0;
+    int col = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == QLatin1String("row")) {
+            QStringView r = x.attributes().value(QLatin1String("r"));
+            row = r.isEmpty() ? row + 1 : r.toInt();
+            col = 0;
+            if (row < 1 || row > kMaxRow)
+                return false;
+            continue;
+        }
+        if (x.name() != QLatin1String("c"))
+            continue;
+        QString ref = x.attributes().value(QLatin1String("r")).toString();
+        int cr = row, cc = col + 1;
+        if (!ref.isEmpty() && !parseCellRef(ref, cr, cc))
+            return false;
+        if (cr < 1)
+            cr = 1;
+        col = cc;
+        const RawCell raw = readRawCell(x);
+        if (!raw.hasValue)
+            continue;
+        QVariant value;
+        if (!cellValue(raw, book, value))
+            return false;
+        if (value.metaType().id() == QMetaType::QString && value.toString().isEmpty())
+            continue;
+        sheet.cells.insert(cellKey(cr, cc), value);
+        sheet.rows = std::max(sheet.rows, cr);
+        sheet.cols = std::max(sheet.cols, cc);
+    }
+    return !x.hasError();
+}
+
 } // namespace
 
 bool parseCellRef(const QString &ref, int &row, int &col)
@@ -203,177 +409,35 @@ bool XlsxBook::open(const QString &path, QString *error)
     if (!zip.isOpen() || !zip.has(QStringLiteral("xl/workbook.xml")))
         return refuse();
 
-    // Sheets in workbook order, with their relationship ids.
     QByteArray bytes;
-    if (!zip.read(QStringLiteral("xl/workbook.xml"), bytes))
+    WorkbookIndex book;
+    if (!zip.read(QStringLiteral("xl/workbook.xml"), bytes) || !readWorkbookIndex(bytes, book))
         return refuse();
-    struct SheetRef { QString name; QString rid; };
-    QList<SheetRef> refs;
-    bool date1904 = false;
-    int activeTab = 0;
-    {
-        QXmlStreamReader x(bytes);
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement())
-                continue;
-            if (x.name() == QLatin1String("sheet")) {
-                QString rid;
-                for (const QXmlStreamAttribute &a : x.attributes())
-                    if (a.name() == QLatin1String("id"))   // r:id, whatever its prefix
-                        rid = a.value().toString();
-                refs.append({x.attributes().value(QLatin1String("name")).toString(), rid});
-            } else if (x.name() == QLatin1String("workbookPr")) {
-                QStringView v = x.attributes().value(QLatin1String("date1904"));
-                date1904 = v == QLatin1String("1") || v == QLatin1String("true");
-            } else if (x.name() == QLatin1String("workbookView")) {
-                activeTab = x.attributes().value(QLatin1String("activeTab")).toInt();
-            }
-        }
-        if (x.hasError() || refs.isEmpty())
-            return refuse();
-    }
-
     QHash<QString, QString> targets;
-    if (zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), bytes)) {
-        QXmlStreamReader x(bytes);
-        while (!x.atEnd())
-            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("Relationship")) {
-                QString target = x.attributes().value(QLatin1String("Target")).toString();
-                target = target.startsWith('/') ? target.mid(1) : QStringLiteral("xl/") + target;
-                targets.insert(x.attributes().value(QLatin1String("Id")).toString(), target);
-            }
-    }
-
+    if (zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), bytes))
+        targets = readRelationshipTargets(bytes);
     QStringList shared;
-    if (zip.read(QStringLiteral("xl/sharedStrings.xml"), bytes)) {
-        QXmlStreamReader x(bytes);
-        while (!x.atEnd())
-            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si"))
-                shared.append(readRichText(x));
-        if (x.hasError())
-            return refuse();
-    }
-
-    // Which cell styles show dates.
+    if (zip.read(QStringLiteral("xl/sharedStrings.xml"), bytes) && !readSharedStrings(bytes, shared))
+        return refuse();
     QList<bool> dateStyles;
-    if (zip.read(QStringLiteral("xl/styles.xml"), bytes)) {
-        QHash<int, bool> customDate;
-        QXmlStreamReader x(bytes);
-        bool inCellXfs = false;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement()) {
-                if (x.name() == QLatin1String("numFmt"))
-                    customDate.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
-                                      isDateFormatCode(x.attributes().value(QLatin1String("formatCode")).toString()));
-                else if (x.name() == QLatin1String("cellXfs"))
-                    inCellXfs = true;
-                else if (inCellXfs && x.name() == QLatin1String("xf")) {
-                    int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                    dateStyles.append(customDate.contains(id) ? customDate.value(id) : isBuiltinDateFormat(id));
-                }
-            } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
-                inCellXfs = false;
-            }
-        }
-    }
-
+    if (zip.read(QStringLiteral("xl/styles.xml"), bytes))
+        dateStyles = readDateStyles(bytes);
     if (zip.overLimit())
         return refuse();
 
     // Only the active sheet is unpacked: a workbook may name one part for many sheets, and
     // the others are never looked at.
-    const int active = (activeTab >= 0 && activeTab < refs.size()) ? activeTab : 0;
-    {
-        const int i = active;
-        XlsxSheet sheet;
-        sheet.m_name = refs[i].name;
-        QString part = targets.value(refs[i].rid, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1));
-        if (!zip.read(part, bytes))
-            return refuse();
-        QXmlStreamReader x(bytes);
-        int row = 0;
-        int col = 0;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement())
-                continue;
-            if (x.name() == QLatin1String("row")) {
-                QStringView r = x.attributes().value(QLatin1String("r"));
-                row = r.isEmpty() ? row + 1 : r.toInt();
-                col = 0;
-                if (row < 1 || row > kMaxRow)
-                    return refuse();
-                continue;
-            }
-            if (x.name() != QLatin1String("c"))
-                continue;
-            QString ref = x.attributes().value(QLatin1String("r")).toString();
-            int cr = row, cc = col + 1;
-            if (!ref.isEmpty() && !parseCellRef(ref, cr, cc))
-                return refuse();
-            if (cr < 1)
-                cr = 1;
-            col = cc;
-            const QString type = x.attributes().value(QLatin1String("t")).toString();
-            const int style = x.attributes().value(QLatin1String("s")).toInt();
-            QString raw;
-            bool hasValue = false;
-            QString inlineText;
-            while (!x.atEnd()) {
-                x.readNext();
-                if (x.isStartElement()) {
-                    if (x.name() == QLatin1String("v")) {
-                        raw = x.readElementText();
-                        hasValue = true;
-                    } else if (x.name() == QLatin1String("is")) {
-                        inlineText = readRichText(x);
-                        hasValue = true;
-                    } else {
-                        x.skipCurrentElement();
-                    }
-                } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
-                    break;
-                }
-            }
-            if (!hasValue)
-                continue;
-            QVariant value;
-            if (type == QLatin1String("s")) {
-                bool ok = false;
-                int at = raw.toInt(&ok);
-                if (!ok || at < 0 || at >= shared.size())
-                    return refuse();
-                value = shared[at];
-            } else if (type == QLatin1String("inlineStr")) {
-                value = inlineText;
-            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-                value = raw;
-            } else if (type == QLatin1String("b")) {
-                value = raw.trimmed() == QLatin1String("1");
-            } else if (type == QLatin1String("d")) {
-                QDateTime dt = QDateTime::fromString(raw, Qt::ISODate);
-                value = dt.isValid() ? QVariant(dt) : QVariant(raw);
-            } else {
-                bool ok = false;
-                double d = raw.toDouble(&ok);
-                if (!ok)
-                    return refuse();
-                value = (style >= 0 && style < dateStyles.size() && dateStyles[style]) ? fromSerial(d, date1904)
-                                                                                         : QVariant(d);
-            }
-            if (value.metaType().id() == QMetaType::QString && value.toString().isEmpty())
-                continue;
-            sheet.m_cells.insert(cellKey(cr, cc), value);
-            sheet.m_rows = std::max(sheet.m_rows, cr);
-            sheet.m_cols = std::max(sheet.m_cols, cc);
-        }
-        if (x.hasError())
-            return refuse();
-        m_active = std::move(sheet);
-    }
-    for (const SheetRef &r : refs)
+    const int active = (book.activeTab >= 0 && book.activeTab < book.refs.size()) ? book.activeTab : 0;
+    const SheetRef &ref = book.refs[active];
+    SheetCells cells;
+    if (!zip.read(targets.value(ref.rid, QStringLiteral("xl/worksheets/sheet%1.xml").arg(active + 1)), bytes)
+        || !readSheetCells(bytes, CellContext{shared, dateStyles, book.date1904}, cells))
+        return refuse();
+    m_active.m_name = ref.name;
+    m_active.m_cells = std::move(cells.cells);
+    m_active.m_rows = cells.rows;
+    m_active.m_cols = cells.cols;
+    for (const SheetRef &r : book.refs)
         m_names.append(r.name);
     m_activeIndex = active;
     return true;

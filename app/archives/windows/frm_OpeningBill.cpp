@@ -23,197 +23,31 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QColor kInfoBk(255, 255, 225);
-
-} // namespace
-
 TfrmOpeningBill::TfrmOpeningBill(TOpeningBillKind kind, const QString &caption, QList<TColumnDef> columns, QWidget *parent)
-    : TWorkWindow(parent), Kind(kind), m_columns(std::move(columns))
+    : TOpeningEntryWindow(parent), Kind(kind), m_columns(std::move(columns))
 {
     setWindowTitle(caption);
-    setAttribute(Qt::WA_DeleteOnClose);
-    buildControls(caption);
-    if (g_iClientWidth > 0 && g_iClientHeight > 0)
-        setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
-    else
-        resize(960, 600);
+    const bool dues = Kind == TOpeningBillKind::Dues;
+    QList<TGridColumn> grid;
+    for (const TColumnDef &c : m_columns)
+        grid.append({c.caption, c.width, c.align, c.kind == TCellKind::Hidden});
+    // The payables window has always had its modify button after the separator.
+    BuildEntry({dues ? "btnUPdate" : "btnUpdate", dues, !dues, {}, {}},
+               {"pnlInput", caption, QStringLiteral("部门名称"), "labDept", "edtBmmc", grid, {}, 8});
+    pnlInput = Panel();
+    edtBmmc = NameField();
+    FitToWorkArea();
     SetFillsWorkArea(this);
-    const QString now = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
-    labnian->setText(now.mid(0, 4));
-    labyue->setText(now.mid(4, 2));
-    labri->setText(now.mid(6, 2));
+    ShowDate(GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd")));
     Link = std::make_unique<TLink>();
     ScratchSet = std::make_unique<TDataSet>(&MainConnection());
-    m_route = {this,
-               edtDjh,
-               edtBmmc,
-               edtCELLS,
-               sgdinput,
-               [this] { return Link && Link->ListVisible(); },
-               [this](QKeyEvent *e) { return FormKeyDown(e); },
-               [this](int k) { return sgdinputKeyDown(k); },
-               [this](QChar c) { return edtCELLSKeyPress(c); },
-               [this](int k) { edtBmmcKeyDown(k); },
-               [this] { PlaceCellEditor(); },
-               // What was typed into a remark stays in the cell.
-               [this] { WriteRemark(); }};
 }
 
 TfrmOpeningBill::~TfrmOpeningBill() = default;
 
-void TfrmOpeningBill::info(const QString &text)
-{
-    mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
-}
-
-void TfrmOpeningBill::buildControls(const QString &caption)
-{
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    ToolBar->setMovable(false);
-    btninsert = AddOpeningToolButton(ToolBar, QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"));
-    btnsave = AddOpeningToolButton(ToolBar, QStringLiteral("保存"), "btnsave", QStringLiteral("Ctrl+S"));
-    btndelete = AddOpeningToolButton(ToolBar, QStringLiteral("删行"), "btndelete", QStringLiteral("Ctrl+D"));
-    ToolBar->addSeparator();
-    btnpreviw = AddOpeningToolButton(ToolBar, QStringLiteral("预览"), "btnpreviw", QStringLiteral("Ctrl+V"));
-    btnprint = AddOpeningToolButton(ToolBar, QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"));
-    // The payables window has always had its modify button after the separator.
-    if (Kind == TOpeningBillKind::Dues)
-        ToolBar->addSeparator();
-    btnUpdate = AddOpeningToolButton(ToolBar, QStringLiteral("修改"), Kind == TOpeningBillKind::Dues ? "btnUPdate" : "btnUpdate", QStringLiteral("Ctrl+U"));
-    btnDeleteBill = AddOpeningToolButton(ToolBar, QStringLiteral("删单"), "btnDeleteBill");
-    btnDeleteBill->setEnabled(false);
-    if (Kind != TOpeningBillKind::Dues)
-        ToolBar->addSeparator();
-    btnclose = AddOpeningToolButton(ToolBar, QStringLiteral("退出"), "btnclose", QStringLiteral("Ctrl+X"));
-
-    const std::pair<QToolButton *, void (TfrmOpeningBill::*)()> handlers[] = {
-        {btninsert, &TfrmOpeningBill::btninsertClick},     {btnsave, &TfrmOpeningBill::btnsaveClick},
-        {btndelete, &TfrmOpeningBill::btndeleteClick},     {btnpreviw, &TfrmOpeningBill::btnpreviwClick},
-        {btnprint, &TfrmOpeningBill::btnprintClick},       {btnUpdate, &TfrmOpeningBill::btnUpdateClick},
-        {btnDeleteBill, &TfrmOpeningBill::btnDeleteBillClick}};
-    for (const auto &h : handlers) {
-        auto member = h.second;
-        connect(h.first, &QToolButton::clicked, this, [this, member] { GuardedCall([this, member] { (this->*member)(); }, this); });
-    }
-    connect(btnclose, &QToolButton::clicked, this, [this] { CloseWorkWindow(this); });
-
-    pnlInput = NewOpeningPanel(this, "pnlInput");
-
-    m_head = BuildOpeningHead(pnlInput, caption, QStringLiteral("部门名称"), "labDept", "edtBmmc");
-    labTitle = m_head.title;
-    labnian = m_head.year;
-    labyue = m_head.month;
-    labri = m_head.day;
-    btnGjrq = m_head.dateButton;
-    edtdate = m_head.hiddenDate;
-    edtDjh = m_head.number;
-    edtBmmc = m_head.nameField;
-    connect(btnGjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnGjrqClick(); }, this); });
-    connect(edtDjh, &QLineEdit::textChanged, this, [this] { edtDjhChange(); });
-
-    buildGrid();
-
-    m_frame = BuildOpeningFrame(pnlInput);
-    labZdr = m_frame.maker;
-
-    edtCELLS = new QLineEdit(pnlInput);
-    edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
-    edtCELLS->setFrame(false);
-    edtCELLS->setGeometry(4, 4, 10, 10);
-    edtCELLS->setMaxLength(8);
-    edtCELLS->hide();
-    connect(edtCELLS, &QLineEdit::textEdited, this, [this] { GuardedCall([this] { edtCELLSChange(); }, this); });
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar);
-    layout->addWidget(pnlInput, 1);
-}
-
-void TfrmOpeningBill::buildGrid()
-{
-    sgdinput = new TAdvStringGrid(pnlInput);
-    StyleOpeningGrid(sgdinput);
-    for (const TColumnDef &c : m_columns) {
-        ::TColumn *column = sgdinput->Columns()->Add();
-        column->Title()->SetCaption(QString::fromUtf8(c.caption));
-        column->SetAlignment(c.align);
-    }
-    sgdinput->SetColCount(ColCount());
-    for (int i = 0; i < ColCount(); ++i) {
-        sgdinput->SetColWidths(i, m_columns[i].width);
-        if (m_columns[i].kind == TCellKind::Hidden)
-            sgdinput->Columns()->GetColumn(i)->SetVisible(false);
-    }
-    sgdinput->OnMouseDown = [this](QObject *, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        const TGridCoord cell = sgdinput->MouseCoord(x, y);
-        GuardedCall([this, cell, button] { sgdinputMouseDown(cell.X, cell.Y, button); }, this);
-    };
-}
-
-QLabel *TfrmOpeningBill::AddTotalLabel(const char *name, int column)
-{
-    QLabel *label = OpeningLabel(QString(), pnlInput);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_totals.append({label, column});
-    LayoutPanel();
-    return label;
-}
-
 void TfrmOpeningBill::SetTotal(QLabel *label, double value)
 {
     label->setText(FormatByPrecisionKind(2, value));
-}
-
-// ---------------------------------------------------------------------------------------
-// Layout
-
-void TfrmOpeningBill::UpdateLastColumnWidth()
-{
-    int last = -1;
-    int used = 0;
-    for (int c = 0; c < ColCount(); ++c) {
-        if (KindOf(c) == TCellKind::Hidden)
-            continue;
-        if (last >= 0)
-            used += sgdinput->ColWidths(last) + 1;
-        last = c;
-    }
-    // From 14 rows on the scroll bar shows and the last column makes room for it.
-    const int scroll = sgdinput->RowCount() > 13 ? 18 : 0;
-    if (last >= 0)
-        sgdinput->SetColWidths(last, qMax(40, sgdinput->width() - used - 1 - scroll));
-}
-
-void TfrmOpeningBill::LayoutPanel()
-{
-    const int left = 25;
-    const int lineWidth = qMax(300, pnlInput->width() - 50);
-    const int top = LayOutOpeningHead(m_head, left, lineWidth);
-    const int gridBottom = LayOutOpeningFrame(m_frame, sgdinput, left, lineWidth, top, pnlInput->height());
-    const int totalsHeight = 22;
-    UpdateLastColumnWidth();
-    for (const auto &total : m_totals) {
-        int colLeft = sgdinput->x();
-        for (int c = 0; c < total.second; ++c)
-            if (KindOf(c) != TCellKind::Hidden)
-                colLeft += sgdinput->ColWidths(c) + 1;
-        total.first->setGeometry(colLeft, gridBottom + 2, sgdinput->ColWidths(total.second) - 2, totalsHeight - 3);
-    }
-}
-
-void TfrmOpeningBill::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    LayoutPanel();
-    if (edtCELLS->isVisible())
-        PlaceCellEditor();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -231,57 +65,20 @@ void TfrmOpeningBill::FormShow()
     RefreshTotals();
 }
 
-void TfrmOpeningBill::FormActivate()
-{
-    if (m_activated)
-        return;
-    m_activated = true;
-    if (ProposeBillNumber())
-        edtBmmc->setFocus();
-}
-
 bool TfrmOpeningBill::FormCloseQuery()
 {
-    if (!HasLines())
-        return true;
-    return mv::messageBox(QStringLiteral("当前数据未保存，是否确认退出？"), QStringLiteral("退出？"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
-                          mv::MB_ICONQUESTION, this)
-           == mv::IDYES;
-}
-
-void TfrmOpeningBill::FormClose()
-{
-    Printer.reset();
-    Link.reset();
-    ScratchSet.reset();
-    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+    return MayCloseWith(HasLines(), QStringLiteral("当前数据未保存，是否确认退出？"));
 }
 
 // ---------------------------------------------------------------------------------------
-// Keys of the window and its head
-
-bool TfrmOpeningBill::FormKeyDown(QKeyEvent *event)
-{
-    return RunOpeningShortcut(event, Link && Link->ListVisible(), btnclose, btndelete, btninsert, btnprint, btnsave, btnUpdate,
-                              btnpreviw);
-}
-
-bool TfrmOpeningBill::eventFilter(QObject *watched, QEvent *event)
-{
-    if (HandleFrameStateChange(watched, event))
-        return false;
-    bool eaten = false;
-    if (RouteOpeningEvent(m_route, watched, event, &eaten))
-        return eaten;
-    return QWidget::eventFilter(watched, event);
-}
+// Keys of the head
 
 void TfrmOpeningBill::edtBmmcKeyDown(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
     Link->LookupDepartment(0, edtBmmc->text().trimmed(), ScratchSet.get(), pnlInput, edtBmmc->x(), edtBmmc->y() + edtBmmc->height(),
-                           200, 200, DeptResult, edtBmmc, edtBmmc, kInfoBk);
+                           200, 200, DeptResult, edtBmmc, edtBmmc, kOpeningInfoBk);
     auto apply = [this] {
         DeptCode = DeptResult.f_bmbm;
         DeptName = DeptResult.f_bmmc;
@@ -290,40 +87,7 @@ void TfrmOpeningBill::edtBmmcKeyDown(int key)
         if (!DeptCode.isEmpty())
             PlaceCellEditor();
     };
-    if (Link->ListVisible())
-        Link->WhenListClosed(this, apply);
-    else
-        apply();
-}
-
-void TfrmOpeningBill::edtDjhChange()
-{
-    BillNo = edtDjh->text().trimmed();
-}
-
-void TfrmOpeningBill::btnGjrqClick()
-{
-    PickOpeningDate(this, btnGjrq, edtdate, labnian, labyue, labri);
-    LayoutPanel();
-}
-
-QString TfrmOpeningBill::OpeningDate() const
-{
-    return labnian->text() + labyue->text() + labri->text();
-}
-
-QString TfrmOpeningBill::DateToCompact(const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return QString();
-    return text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
-}
-
-QString TfrmOpeningBill::CompactToDotted(const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return QString();
-    return text.mid(0, 4) + QLatin1Char('.') + text.mid(4, 2) + QLatin1Char('.') + text.mid(6, 2);
+    ApplyWhenPicked(apply);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -331,17 +95,8 @@ QString TfrmOpeningBill::CompactToDotted(const QString &text)
 
 bool TfrmOpeningBill::ProposeBillNumber()
 {
-    const QString number = ProposeOpeningNumber(OpeningBillNumberValue(Kind),
-                                                 mv::periodTable(g_sCurPeriod, OpeningBillTableSuffix(Kind)),
-                                                 MainConnection().kind(), edtDjh->text());
-    if (number.isEmpty()) {
-        info(QStringLiteral("请输入单据号！"));
-        edtDjh->clear();
-        edtDjh->setFocus();
-        return false;
-    }
-    edtDjh->setText(number);
-    return true;
+    return ShowProposedNumber(ProposeOpeningNumber(OpeningBillNumberValue(Kind), mv::periodTable(g_sCurPeriod, OpeningBillTableSuffix(Kind)),
+                                                   MainConnection().kind(), edtDjh->text()));
 }
 
 void TfrmOpeningBill::StoreBillNumber()
@@ -380,11 +135,8 @@ void TfrmOpeningBill::btnsaveClick()
     // A remark typed but not yet left is part of the line.
     if (edtCELLS->isVisible() && KindOf(CurCol) == TCellKind::Remark)
         WriteRemark();
-    if (edtDjh->text().trimmed().isEmpty()) {
-        info(QStringLiteral("没有输入单据号，请输入！"));
-        edtDjh->setFocus();
+    if (!CheckNumberTyped())
         return;
-    }
     // A name typed without picking it names no department.
     if (edtBmmc->text().isEmpty() || DeptCode.trimmed().isEmpty() || edtBmmc->text() != DeptName) {
         info(QStringLiteral("没有选择部门，请选择！"));
@@ -454,9 +206,7 @@ void TfrmOpeningBill::ShowLoadedBill(const QList<TOpeningBillRow> &rows)
     // A department no longer in the archive shows its code, so the bill can still be saved.
     DeptName = first.departmentName.isEmpty() ? first.department : first.departmentName;
     edtBmmc->setText(DeptName);
-    labnian->setText(first.openingDate.mid(0, 4));
-    labyue->setText(first.openingDate.mid(4, 2));
-    labri->setText(first.openingDate.mid(6, 2));
+    ShowDate(first.openingDate);
     edtDjh->setText(first.billNo.trimmed());
     labZdr->setText(first.makerName);
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -477,23 +227,10 @@ void TfrmOpeningBill::ShowLoadedBill(const QList<TOpeningBillRow> &rows)
 
 void TfrmOpeningBill::btnDeleteBillClick()
 {
-    if (!Editing)
-        return;
     // The question names the bill that is deleted: the called-up one.
-    if (mv::messageBox(QStringLiteral("确定要删除单据号为") + LoadedBillNo + QStringLiteral("的单据吗？"), QStringLiteral("提示"),
-                       mv::MB_YESNO, mv::MB_ICONQUESTION, this)
-        != mv::IDYES)
+    if (!DeleteCalledUpBill(LoadedBillNo, [this] { DeleteOpeningBill(Kind, g_sCurPeriod, LoadedBillNo); }))
         return;
-    try {
-        DeleteOpeningBill(Kind, g_sCurPeriod, LoadedBillNo);
-    } catch (const std::exception &) {
-        info(QStringLiteral("删单出现问题！"));
-        return;
-    }
-    Editing = false;
     LoadedBillNo.clear();
-    btnDeleteBill->setEnabled(false);
-    edtCELLS->clear();
     ClearBill();
 }
 
@@ -504,16 +241,5 @@ void TfrmOpeningBill::PrintBillGrid(int printFlag)
 {
     if (edtCELLS->isVisible() && KindOf(CurCol) == TCellKind::Remark)
         WriteRemark();
-    if (!Printer)
-        Printer = std::make_unique<TLantra>();
-    Printer->AddHeadLine(windowTitle(), 1, 1);
-    Printer->AddHeadLine(QStringLiteral("日期:") + labnian->text() + QStringLiteral("年") + labyue->text() + QStringLiteral("月")
-                             + labri->text() + QStringLiteral("日"),
-                         2, 0);
-    Printer->AddHeadLine(QStringLiteral("部门：") + DeptName, 3, 0);
-    Printer->AddHeadLine(QStringLiteral("单据号：") + BillNo, 3, 1);
-    Printer->AddHeadLine(QStringLiteral("第<当前页号>页，共<总页号>页"), 3, 2);
-    Printer->AddFootLine(TotalsFootLine(), 1, 0);
-    Printer->AddFootLine(QStringLiteral("制单人：") + g_sOperatorName, 1, 2);
-    Printer->PrintAdvGrid(sgdinput, printFlag, -1);
+    PrintEntry(windowTitle(), QStringLiteral("部门：") + DeptName, TotalsFootLine(), printFlag);
 }

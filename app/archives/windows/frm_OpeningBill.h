@@ -1,37 +1,22 @@
 // The common window of the opening bills of payables, goods in transit and provisionally
-// valued goods: a tool bar (插行, 保存, 删行, 预览, 打印, 修改, 删单, 退出), a head with the
-// opening date, the department and the bill number, a line grid that is never edited in
-// place but through one editor laid over the current cell, numbering under BILLNUM, modify
-// mode (a called-up bill is changed or deleted), printing and closing. A derived window
-// gives its columns, its line checks, what its lines are and its totals; the bills
-// themselves are fun_OpeningBills.
+// valued goods, on the opening-entry base: a tool bar (插行, 保存, 删行, 预览, 打印, 修改, 删单,
+// 退出), a head with the opening date, the department and the bill number, a line grid that
+// is never edited in place but through one editor laid over the current cell, modify mode (a
+// called-up bill is changed or deleted), printing and closing. A derived window gives its
+// columns, its line checks, what its lines are and its totals; the bills themselves are
+// fun_OpeningBills.
 //
 // Modify mode and the called-up bill stay until a save succeeds, so a save that failed and is
 // tried again still replaces the called-up bill instead of adding its lines a second time.
 #pragma once
 
-#include "frm_WorkWindow.h"
-#include "fun_OpeningWindows.h"
-#include "cls_LinkUnit.h"
-#include "dmd_DataModule.h"
+#include "frm_OpeningEntryWindow.h"
 #include "fun_OpeningBills.h"
 
 #include <QList>
 #include <QString>
-#include <functional>
-#include <memory>
-#include <optional>
 
-class QFrame;
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QToolBar;
-class QToolButton;
-class TAdvStringGrid;
-class TLantra;
-
-class TfrmOpeningBill : public TWorkWindow {
+class TfrmOpeningBill : public TOpeningEntryWindow {
     Q_OBJECT
 public:
     // What a grid column holds and how the editor treats it.
@@ -57,94 +42,55 @@ public:
     TfrmOpeningBill(TOpeningBillKind kind, const QString &caption, QList<TColumnDef> columns, QWidget *parent);
     ~TfrmOpeningBill() override;
 
-    // Controls.
-    QToolBar *ToolBar;
-    QToolButton *btninsert;
-    QToolButton *btnsave;
-    QToolButton *btndelete;
-    QToolButton *btnpreviw;
-    QToolButton *btnprint;
-    QToolButton *btnUpdate;
-    QToolButton *btnDeleteBill;
-    QToolButton *btnclose;
     QWidget *pnlInput;
-    QLabel *labTitle;
-    QLabel *labnian;
-    QLabel *labyue;
-    QLabel *labri;
-    QToolButton *btnGjrq;
-    QLineEdit *edtdate;
     QLineEdit *edtBmmc;
-    QLineEdit *edtDjh;
-    QLabel *labZdr;
-    TAdvStringGrid *sgdinput;
-    QLineEdit *edtCELLS;
 
     // Window state.
     const TOpeningBillKind Kind;
-    int CurCol = 0;
-    int CurRow = 1;
     QString DeptCode;
     QString DeptName;
-    QString BillNo;                 // the number field, trimmed
-    bool Editing = false;           // modify mode
     QString LoadedBillNo;           // the called-up bill, in modify mode
     TBuMenInfo DeptResult;
     TGYSInfo SupplierResult;
-    std::unique_ptr<TLink> Link;
-    std::unique_ptr<TLantra> Printer;
-    std::unique_ptr<TDataSet> ScratchSet;
-    std::optional<QString> RightCode;   // the opener's right code, for the exit time
 
     int ColCount() const { return int(m_columns.size()); }
     TCellKind KindOf(int col) const { return m_columns[col].kind; }
     // The first column of the kind, or -1.
     int ColumnOf(TCellKind kind) const;
-    QString Cell(int col, int row) const;
     void SetCell(int col, int row, const QString &text);
     // Rows 1 and below whose first column holds text (a supplier code or a document number).
-    bool IsLine(int row) const;
-    bool HasLines() const;
+    bool IsLine(int row) const override;
 
     // Handlers.
     void FormShow() override;
-    void FormActivate() override;
-    bool FormKeyDown(QKeyEvent *event);
     bool FormCloseQuery() override;
-    void FormClose() override;
-    bool sgdinputKeyDown(int key);
-    void sgdinputMouseDown(int col, int row, Qt::MouseButton button = Qt::LeftButton);
-    bool edtCELLSKeyPress(QChar key);
-    void edtCELLSChange();
+    bool sgdinputKeyDown(int key) override;
+    void sgdinputMouseDown(int col, int row, Qt::MouseButton button = Qt::LeftButton) override;
+    bool edtCELLSKeyPress(QChar key) override;
+    void edtCELLSChange() override;
     void edtBmmcKeyDown(int key);
-    void edtDjhChange();
-    void btnGjrqClick();
-    void btninsertClick();
-    void btndeleteClick();
-    void btnsaveClick();
-    void btnUpdateClick();
-    void btnDeleteBillClick();
-    void btnpreviwClick() { PrintBillGrid(0); }
-    void btnprintClick() { PrintBillGrid(1); }
+    void btninsertClick() override;
+    void btndeleteClick() override;
+    void btnsaveClick() override;
+    void btnUpdateClick() override;
+    void btnDeleteBillClick() override;
+    void btnpreviwClick() override { PrintBillGrid(0); }
+    void btnprintClick() override { PrintBillGrid(1); }
 
     // Operations.
-    void PlaceCellEditor();
+    void PlaceCellEditor() override;
     void UpdateEditorRules();
     bool CommitCell(int column);
     void GotoNextRow();
     void ClearBill();
     double SumColumn(int column) const;
-    bool ProposeBillNumber();
+    bool ProposeBillNumber() override;
     void StoreBillNumber();
     // 0 saved, 1 incomplete line, 2 database error, 3 number exists.
     int SaveBill();
     bool LoadBill(const QString &number);
     void ShowLoadedBill(const QList<TOpeningBillRow> &rows);
     void PrintBillGrid(int printFlag);
-    QString OpeningDate() const;
-    // "YYYY.MM.DD" to "YYYYMMDD" and back; empty stays empty.
-    static QString DateToCompact(const QString &text);
-    static QString CompactToDotted(const QString &text);
 
     // What the derived windows give.
     // The lines of the grid as the save writes them.
@@ -161,35 +107,19 @@ public:
     virtual QString BadDateText() const { return QString(); }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void NameFieldKeyDown(int key) override { edtBmmcKeyDown(key); }
+    // What was typed into a remark stays in the cell.
+    void EditorLeaving() override { WriteRemark(); }
     // The first row that repeats a trimmed, non-empty text of the column, named in
     // caption + text + "存在重复的输入，请删除一个！"; false when none does.
     bool CheckDuplicates(int column, const QString &caption);
-    // A label under the grid column, right-aligned, for a total.
-    QLabel *AddTotalLabel(const char *name, int column);
     void SetTotal(QLabel *label, double value);
-    void info(const QString &text);
 
 private:
-    void buildControls(const QString &caption);
-    void buildGrid();
-    void LayoutPanel();
-    // Applies the lookup's pick now when it settled at once, or when its list closes, and
-    // then goes on to the next column as Enter does.
-    void FinishLookup(int row, const std::function<void()> &apply, bool moveOn);
     void AppendRow();
-    void UpdateLastColumnWidth();
     int NextColumn(int col) const;
     int PreviousColumn(int col) const;
     void WriteRemark();
 
     QList<TColumnDef> m_columns;
-    QList<QPair<QLabel *, int>> m_totals;
-    TOpeningHead m_head;
-    TOpeningFrame m_frame;
-    bool m_activated = false;
-    bool m_committing = false;
-    bool m_lookupPending = false;
-    TOpeningEventRoute m_route;
 };

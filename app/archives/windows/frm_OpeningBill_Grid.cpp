@@ -13,18 +13,6 @@
 #include <cmath>
 #include <optional>
 
-namespace {
-
-const QColor kInfoBk(255, 255, 225);
-
-} // namespace
-
-
-QString TfrmOpeningBill::Cell(int col, int row) const
-{
-    return sgdinput->Cells(col, row);
-}
-
 void TfrmOpeningBill::SetCell(int col, int row, const QString &text)
 {
     if (row >= 1 && row < sgdinput->RowCount())
@@ -42,14 +30,6 @@ int TfrmOpeningBill::ColumnOf(TCellKind kind) const
 bool TfrmOpeningBill::IsLine(int row) const
 {
     return row >= 1 && row < sgdinput->RowCount() && !Cell(0, row).trimmed().isEmpty();
-}
-
-bool TfrmOpeningBill::HasLines() const
-{
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        if (IsLine(r))
-            return true;
-    return false;
 }
 
 double TfrmOpeningBill::SumColumn(int column) const
@@ -134,30 +114,26 @@ bool TfrmOpeningBill::CommitCell(int column)
 {
     if (m_committing)
         return true;
-    m_committing = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_committing};
+    const TCommitting committing(m_committing);
     const QString typed = edtCELLS->text().trimmed();
     const int row = CurRow;
-    const QPoint listAt = sgdinput->viewport()->mapTo(pnlInput, sgdinput->CellRect(column, row).bottomLeft() + QPoint(0, 1));
+    const QPoint listAt = ListPositionUnder(column, row);
     switch (KindOf(column)) {
     case TCellKind::SupplierCode: {
         Link->LookupSupplier(0, typed, ScratchSet.get(), pnlInput, listAt.x(), listAt.y(), 200, 200, SupplierResult, edtCELLS,
-                             edtCELLS, kInfoBk);
+                             edtCELLS, kOpeningInfoBk);
         const int nameCol = ColumnOf(TCellKind::ShownOnly);
         FinishLookup(row, [this, row, column, nameCol] {
             if (SupplierResult.f_gysbm.isEmpty())
                 return;
             SetCell(column, row, SupplierResult.f_gysbm);
             SetCell(nameCol, row, SupplierResult.f_gysmc);
-        }, true);
+        }, [this, at = CurCol] { return NextColumn(at); });
         return true;
     }
     case TCellKind::SupplierName: {
         Link->LookupSupplier(1, typed, ScratchSet.get(), pnlInput, listAt.x(), listAt.y(), 200, 200, SupplierResult, edtCELLS,
-                             edtCELLS, kInfoBk);
+                             edtCELLS, kOpeningInfoBk);
         // The code picked with the name stays with the row: two suppliers may share a name.
         const int codeCol = ColumnOf(TCellKind::Hidden);
         FinishLookup(row, [this, row, column, codeCol] {
@@ -165,7 +141,7 @@ bool TfrmOpeningBill::CommitCell(int column)
                 return;
             SetCell(column, row, SupplierResult.f_gysmc);
             SetCell(codeCol, row, SupplierResult.f_gysbm);
-        }, true);
+        }, [this, at = CurCol] { return NextColumn(at); });
         return true;
     }
     case TCellKind::Document:
@@ -206,27 +182,6 @@ bool TfrmOpeningBill::CommitCell(int column)
     default:
         return true;
     }
-}
-
-void TfrmOpeningBill::FinishLookup(int row, const std::function<void()> &apply, bool moveOn)
-{
-    if (!Link->ListVisible()) {
-        apply();
-        return;
-    }
-    m_lookupPending = true;
-    const int column = CurCol;
-    // The pick lands in the row it was made for; then Enter's move happens as it would have
-    // without the list.
-    Link->WhenListClosed(this, [this, row, column, apply, moveOn] {
-        m_lookupPending = false;
-        if (row >= sgdinput->RowCount())
-            return;
-        apply();
-        CurRow = row;
-        CurCol = moveOn ? NextColumn(column) : column;
-        PlaceCellEditor();
-    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -347,8 +302,7 @@ void TfrmOpeningBill::sgdinputMouseDown(int col, int row, Qt::MouseButton button
 void TfrmOpeningBill::AppendRow()
 {
     sgdinput->SetRowCount(sgdinput->RowCount() + 1);
-    for (int c = 0; c < ColCount(); ++c)
-        SetCell(c, sgdinput->RowCount() - 1, QString());
+    ClearRow(sgdinput->RowCount() - 1);
     if (sgdinput->RowCount() == 14)
         UpdateLastColumnWidth();
 }
@@ -370,8 +324,7 @@ void TfrmOpeningBill::btninsertClick()
     if (CurRow < 1 || CurRow >= sgdinput->RowCount())
         return;
     sgdinput->InsertRow(CurRow);
-    for (int c = 0; c < ColCount(); ++c)
-        SetCell(c, CurRow, QString());
+    ClearRow(CurRow);
     // An empty last row is used up instead of growing the grid.
     const int last = sgdinput->RowCount() - 1;
     const int second = Kind == TOpeningBillKind::Dues ? ColumnOf(TCellKind::Amount) : ColumnOf(TCellKind::SupplierName);
@@ -387,12 +340,7 @@ void TfrmOpeningBill::btndeleteClick()
     if (CurRow < 1 || CurRow >= sgdinput->RowCount())
         return;
     sgdinput->RemoveRow(CurRow);
-    // The grid keeps its title row and twelve line rows.
-    while (sgdinput->RowCount() < 13) {
-        sgdinput->SetRowCount(sgdinput->RowCount() + 1);
-        for (int c = 0; c < ColCount(); ++c)
-            SetCell(c, sgdinput->RowCount() - 1, QString());
-    }
+    RefillRows();
     UpdateLastColumnWidth();
     RefreshTotals();
     if (CurRow > 1)
@@ -402,15 +350,10 @@ void TfrmOpeningBill::btndeleteClick()
 
 void TfrmOpeningBill::ClearBill()
 {
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        for (int c = 0; c < ColCount(); ++c)
-            SetCell(c, r, QString());
-    sgdinput->SetRowCount(13);
-    sgdinput->SetTopRow(1);
+    ClearGrid();
     UpdateLastColumnWidth();
     RefreshTotals();
-    for (const auto &total : m_totals)
-        total.first->clear();
+    ClearTotals();
     edtBmmc->clear();
     labZdr->setText(g_sOperatorName);
     CurCol = 0;

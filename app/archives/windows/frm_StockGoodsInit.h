@@ -7,29 +7,16 @@
 // frm_StockGoodsInit_Grid.cpp.
 #pragma once
 
-#include "frm_WorkWindow.h"
-#include "cls_LinkUnit.h"
-#include "dmd_DataModule.h"
-#include "fun_OpeningWindows.h"
+#include "frm_OpeningEntryWindow.h"
 #include "fun_StockGoodsInit.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <functional>
-#include <memory>
-#include <optional>
 
 class QFrame;
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QToolBar;
-class QToolButton;
-class TAdvStringGrid;
-class TLantra;
 
-class TfrmStockGoodsInit : public TWorkWindow {
+class TfrmStockGoodsInit : public TOpeningEntryWindow {
     Q_OBJECT
 public:
     // Columns of the line grid.
@@ -41,33 +28,14 @@ public:
     explicit TfrmStockGoodsInit(QWidget *parent = nullptr);
     ~TfrmStockGoodsInit() override;
 
-    // Controls.
-    QToolBar *ToolBar;
-    QToolButton *btninsert;
-    QToolButton *btnsave;
-    QToolButton *btndelete;
+    // Controls besides the opening window's.
     QToolButton *btnStyle;
-    QToolButton *btnpreviw;
-    QToolButton *btnprint;
-    QToolButton *btnUpdate;
-    QToolButton *btnDeleteBill;
     QToolButton *btn_dr;
-    QToolButton *btnclose;
     QWidget *pnlInStoreInput;
-    QLabel *labTitle;
     QFrame *lineTitle;
-    QLabel *labnian;
-    QLabel *labyue;
-    QLabel *labri;
-    QToolButton *btnGjrq;
-    QLineEdit *edtDjh;
     QLineEdit *edtCkmc;
-    TAdvStringGrid *sgdinput;
     QLabel *labslsum;
     QLabel *labjesum;
-    QLabel *labZdr;
-    QLineEdit *edtCELLS;
-    QLineEdit *edtdate;
 
     // Window state.
     QString BatchFlag;                  // PCHS: "1" batch mode
@@ -77,54 +45,41 @@ public:
     QString EntryStoreName;
     QString BoundStoreCode;
     QString BoundStoreName;
-    QString BillNo;
-    bool Editing = false;
-    int CurCol = 0;
-    int CurRow = 1;
     TCailiaoInfo MaterialResult;
     TCangKuInfo StoreResult;
     TcangWeiInfo PositionResult;
-    std::unique_ptr<TLink> Link;
-    std::unique_ptr<TLantra> Printer;
-    std::unique_ptr<TDataSet> ScratchSet;
     std::unique_ptr<TDataSet> BillSet;
     TDataSet adoDS;
-    std::optional<QString> RightCode;   // the opener's right code, for the exit time
 
     bool BatchMode() const { return BatchFlag == QLatin1String("1"); }
     bool UsePositions() const;
-    QString Cell(int col, int row) const;
     void SetCell(int col, int row, const QString &text);
     // Rows 1 and below whose column 0 holds text.
-    bool IsLine(int row) const;
+    bool IsLine(int row) const override;
 
     // Handlers.
     void FormCreate();
     void FormShow() override;
-    void FormActivate() override;
-    bool FormKeyDown(QKeyEvent *event);
     bool FormCloseQuery() override;
     void FormClose() override;
     // Keys of the grid and its cell editor; true when the key was used up.
-    bool sgdinputKeyDown(int key);
-    void sgdinputMouseDown(int col, int row);
-    bool edtCELLSKeyPress(QChar key);
-    void edtCELLSChange();
+    bool sgdinputKeyDown(int key) override;
+    void sgdinputMouseDown(int col, int row, Qt::MouseButton button = Qt::LeftButton) override;
+    bool edtCELLSKeyPress(QChar key) override;
+    void edtCELLSChange() override;
     void edtCkmcKeyDown(int key);
-    void edtDjhChange();
-    void btnGjrqClick();
     void btnStyleClick();
-    void btninsertClick();
-    void btndeleteClick();
-    void btnsaveClick();
-    void btnUpdateClick();
-    void btnDeleteBillClick();
+    void btninsertClick() override;
+    void btndeleteClick() override;
+    void btnsaveClick() override;
+    void btnUpdateClick() override;
+    void btnDeleteBillClick() override;
     void btn_drClick();
-    void btnpreviwClick() { PrintOpeningStock(false); }
-    void btnprintClick() { PrintOpeningStock(true); }
+    void btnpreviwClick() override { PrintOpeningStock(false); }
+    void btnprintClick() override { PrintOpeningStock(true); }
 
     // Operations.
-    void PlaceCellEditor();
+    void PlaceCellEditor() override;
     void SetCellEditRules();
     bool CommitCell(int column);
     void MoveToNextRow();
@@ -136,13 +91,13 @@ public:
     void LoadOperatorStoreRoom();
     void PrintOpeningStock(bool toPrinter);
     static bool IsDottedDate(const QString &text);
-    static QString DottedDateToCompact(const QString &text);
+    static QString DottedDateToCompact(const QString &text) { return DateToCompact(text); }
     // "YYYYMMDD" as the window shows a date, "YYYY.MM.DD"; empty stays empty.
-    static QString CompactDateToDotted(const QString &text);
+    static QString CompactDateToDotted(const QString &text) { return CompactToDotted(text); }
 
-    bool ProposeBillNumber();
+    bool ProposeBillNumber() override;
     void StoreLastBillNumber();
-    bool HasMaterialLines() const;
+    bool HasMaterialLines() const { return HasLines(); }
     bool HasDuplicateLines();
     bool HasIncompleteLines() const;
     // 0 saved, 2 database error, 3 bill number exists.
@@ -154,28 +109,26 @@ public:
     QList<TOpeningStockLine> GridLines() const;
     // The rows of the loaded bill, as a change or delete takes them back out.
     QList<TOpeningStoredLine> LoadedLines() const;
-    QString OpeningDate() const;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void NameFieldKeyDown(int key) override { edtCkmcKeyDown(key); }
 
 private:
-    void buildControls();
-    void buildGrid();
-    void LayoutPanel();
-    // Applies a lookup's pick now when it settled at once, or when its list closes, and
-    // then moves on from the column as Enter does.
-    void FinishLookup(int column, int row, const std::function<void()> &apply);
+    // What CommitCell does in each column: the lookups of material and position, the dates,
+    // and the quantity, price and amount that keep each other in step. False where the
+    // editor goes to the quantity first.
+    void CommitMaterial(int row, const QString &typed);
+    void CommitPosition(int row, const QString &typed);
+    void CommitDate(int column, int row, const QString &typed);
+    void CommitQuantity(int row, const QString &typed);
+    bool CommitPrice(int row, const QString &typed);
+    bool CommitAmount(int row, const QString &typed);
+    // Where Enter goes on from the material's columns (name, spec, unit) or the position: the
+    // next of position, batch and quantity the window shows.
+    int NextInputColumn(int from) const;
     // Narrows or widens a column by the pixels.
     void ChangeColWidth(int col, int delta);
     void SetLookupMode(quint8 mode);
-
-    TOpeningHead m_head;
-    TOpeningFrame m_frame;
-    bool m_activated = false;
-    bool m_committing = false;
-    bool m_lookupPending = false;     // a lookup list of the grid is open
 };
 
 // The window while it is open.

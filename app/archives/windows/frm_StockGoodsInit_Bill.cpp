@@ -1,6 +1,5 @@
 // The bills of the opening stock window: the proposed number, the checks before a save, the
-
-#include "fun_ArchiveImportWindows.h"// save itself, loading a saved bill for a change, deleting it, and the spreadsheet import.
+// save itself, loading a saved bill for a change, deleting it, and the spreadsheet import.
 #include "frm_StockGoodsInit.h"
 
 #include "AdvGrids.h"
@@ -19,47 +18,17 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace {
-
-void info(QWidget *owner, const QString &text)
-{
-    mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------
 // Bill numbers, save, change, delete
 
-QString TfrmStockGoodsInit::OpeningDate() const
-{
-    return labnian->text() + labyue->text() + labri->text();
-}
-
 bool TfrmStockGoodsInit::ProposeBillNumber()
 {
-    const QString number = ProposeOpeningBillNumber(g_sCurPeriod, MainConnection().kind(), edtDjh->text());
-    if (number.isEmpty()) {
-        info(this, QStringLiteral("请输入单据号！"));
-        edtDjh->clear();
-        edtDjh->setFocus();
-        return false;
-    }
-    edtDjh->setText(number);
-    return true;
+    return ShowProposedNumber(ProposeOpeningBillNumber(g_sCurPeriod, MainConnection().kind(), edtDjh->text()));
 }
 
 void TfrmStockGoodsInit::StoreLastBillNumber()
 {
     StoreLastOpeningBillNumber(BillNo);
-}
-
-bool TfrmStockGoodsInit::HasMaterialLines() const
-{
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        if (IsLine(r))
-            return true;
-    return false;
 }
 
 bool TfrmStockGoodsInit::HasDuplicateLines()
@@ -80,7 +49,7 @@ bool TfrmStockGoodsInit::HasDuplicateLines()
         const QStringList mine = key(r);
         for (int other = r + 1; other < sgdinput->RowCount(); ++other) {
             if (key(other) == mine) {
-                info(this, QStringLiteral("存在重复的输入，请检查！"));
+                info(QStringLiteral("存在重复的输入，请检查！"));
                 return true;
             }
         }
@@ -151,31 +120,28 @@ int TfrmStockGoodsInit::SaveOpeningStock()
     QString error;
     const int result = ::SaveOpeningStock(g_sCurPeriod, BillNo, GridLines(), BatchMode(), Editing ? &old : nullptr, &error);
     if (result == osrBillExists)
-        info(this, QStringLiteral("单据号") + BillNo + QStringLiteral("已存在，请检查！"));
+        info(QStringLiteral("单据号") + BillNo + QStringLiteral("已存在，请检查！"));
     return result;
 }
 
 void TfrmStockGoodsInit::btnsaveClick()
 {
-    if (edtDjh->text().trimmed().isEmpty()) {
-        info(this, QStringLiteral("没有输入单据号，请输入！"));
-        edtDjh->setFocus();
+    if (!CheckNumberTyped())
         return;
-    }
     // A name typed without picking it names no store room: the lines would have none.
     if (edtCkmc->text().isEmpty() || EntryStoreCode.trimmed().isEmpty()) {
-        info(this, QStringLiteral("没有选择仓库，请选择！"));
+        info(QStringLiteral("没有选择仓库，请选择！"));
         edtCkmc->setFocus();
         return;
     }
     if (!HasMaterialLines()) {
-        info(this, QStringLiteral("没有选择材料，请选择！"));
+        info(QStringLiteral("没有选择材料，请选择！"));
         return;
     }
     if (HasDuplicateLines())
         return;
     if (HasIncompleteLines()) {
-        info(this, QStringLiteral("有数据没有填写完整，请检查！"));
+        info(QStringLiteral("有数据没有填写完整，请检查！"));
         return;
     }
     const int result = SaveOpeningStock();
@@ -225,7 +191,7 @@ bool TfrmStockGoodsInit::LoadOpeningBill(const QString &number)
     OpenOpeningBillRows(BillSet.get(), g_sCurPeriod, number);
     if (BillSet->isEmpty()) {
         BillSet->close();
-        info(this, QStringLiteral("没有单据号") + number + QStringLiteral("的明细数据，请检查"));
+        info(QStringLiteral("没有单据号") + number + QStringLiteral("的明细数据，请检查"));
         return false;
     }
     ClearEntry();
@@ -245,10 +211,7 @@ void TfrmStockGoodsInit::ShowOpeningBill()
     EntryStoreName = s.text(QStringLiteral("f_ckmc"));
     EntryStoreCode = s.text(QStringLiteral("f_ckbm"));
     edtCkmc->setText(EntryStoreName);
-    const QString date = s.text(QStringLiteral("f_cshrq"));
-    labnian->setText(date.mid(0, 4));
-    labyue->setText(date.mid(4, 2));
-    labri->setText(date.mid(6, 2));
+    ShowDate(s.text(QStringLiteral("f_cshrq")));
     labZdr->setText(s.text(QStringLiteral("f_czymc")));
     edtDjh->setText(s.text(QStringLiteral("f_djh")));
     const bool batch = BatchMode();
@@ -284,22 +247,8 @@ void TfrmStockGoodsInit::ShowOpeningBill()
 
 void TfrmStockGoodsInit::btnDeleteBillClick()
 {
-    if (!Editing)
-        return;
-    if (mv::messageBox(QStringLiteral("确定要删除单据号为") + edtDjh->text().trimmed() + QStringLiteral("的单据吗？"), QStringLiteral("提示"),
-                       mv::MB_YESNO, mv::MB_ICONQUESTION, this)
-        != mv::IDYES)
-        return;
-    try {
-        DeleteOpeningBill(g_sCurPeriod, LoadedLines(), BatchMode());
-    } catch (const std::exception &) {
-        info(this, QStringLiteral("删单出现问题！"));
-        return;
-    }
-    Editing = false;
-    btnDeleteBill->setEnabled(false);
-    edtCELLS->clear();
-    ClearEntry();
+    if (DeleteCalledUpBill(edtDjh->text().trimmed(), [this] { DeleteOpeningBill(g_sCurPeriod, LoadedLines(), BatchMode()); }))
+        ClearEntry();
 }
 
 void TfrmStockGoodsInit::btn_drClick()
@@ -317,7 +266,7 @@ void TfrmStockGoodsInit::btn_drClick()
     case TOpeningImportResult::Done:
         edtDjh->setText(HighestOpeningBillNumber(g_sCurPeriod));
         ClearEntry();
-        info(this, QStringLiteral("导入Excel成功！"));
+        info(QStringLiteral("导入Excel成功！"));
         break;
     case TOpeningImportResult::Empty:
         break;

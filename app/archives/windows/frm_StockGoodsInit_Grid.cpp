@@ -17,8 +17,6 @@
 
 namespace {
 
-const QColor kInfoBk(255, 255, 225);
-
 bool hasNonAsciiChar(const QString &text)
 {
     for (QChar c : text)
@@ -28,11 +26,6 @@ bool hasNonAsciiChar(const QString &text)
 }
 
 } // namespace
-
-QString TfrmStockGoodsInit::Cell(int col, int row) const
-{
-    return sgdinput->Cells(col, row);
-}
 
 void TfrmStockGoodsInit::SetCell(int col, int row, const QString &text)
 {
@@ -51,21 +44,6 @@ bool TfrmStockGoodsInit::IsLine(int row) const
 bool TfrmStockGoodsInit::IsDottedDate(const QString &text)
 {
     return (text.size() >= 5 && text[4] == QLatin1Char('.')) || (text.size() >= 8 && text[7] == QLatin1Char('.'));
-}
-
-QString TfrmStockGoodsInit::DottedDateToCompact(const QString &text)
-{
-    if (text.isEmpty())
-        return QString();
-    return text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
-}
-
-QString TfrmStockGoodsInit::CompactDateToDotted(const QString &text)
-{
-    // An empty stored date stays empty instead of showing as "..".
-    if (text.trimmed().isEmpty())
-        return QString();
-    return text.mid(0, 4) + QLatin1Char('.') + text.mid(4, 2) + QLatin1Char('.') + text.mid(6, 2);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -127,7 +105,7 @@ void TfrmStockGoodsInit::edtCELLSChange()
         CommitCell(CurCol);
 }
 
-void TfrmStockGoodsInit::sgdinputMouseDown(int col, int row)
+void TfrmStockGoodsInit::sgdinputMouseDown(int col, int row, Qt::MouseButton)
 {
     if (CurCol >= colBatch && CurCol <= colAmount)
         CommitCell(CurCol);
@@ -145,131 +123,153 @@ bool TfrmStockGoodsInit::CommitCell(int column)
 {
     if (m_committing)
         return true;
-    m_committing = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_committing};
+    const TCommitting committing(m_committing);
     const QString text = edtCELLS->text();
     const QString typed = text.trimmed();
     const int row = CurRow;
-    // The list drops under the cell, wherever the editor happens to be.
-    const QPoint listAt = sgdinput->viewport()->mapTo(pnlInStoreInput, sgdinput->CellRect(column, row).bottomLeft() + QPoint(0, 1));
     switch (column) {
-    case colName: {
-        if (!typed.isEmpty() && hasNonAsciiChar(typed))
-            LookupMode = 1;
-        Link->LookupMaterial(LookupMode, typed, ScratchSet.get(), pnlInStoreInput, listAt.x(), listAt.y(), 200, 200, MaterialResult,
-                             edtCELLS, edtCELLS, kInfoBk);
-        auto apply = [this, row] {
-            if (MaterialResult.f_clbm.isEmpty())
-                return;
-            SetCell(colCode, row, MaterialResult.f_clbm);
-            SetCell(colName, row, MaterialResult.f_clmc);
-            SetCell(colUnit, row, MaterialResult.f_jldw1);
-            SetCell(colSpec, row, MaterialResult.f_GgXh);
-            SetCell(colShelfLife, row, QString::number(MaterialResult.f_bzq));
-        };
-        FinishLookup(colName, row, apply);
+    case colName:
+        CommitMaterial(row, typed);
         return true;
-    }
-    case colPosition: {
-        Link->LookupStorePosition(1, typed, ScratchSet.get(), pnlInStoreInput, listAt.x(), listAt.y(), 200, 200, PositionResult,
-                                  edtCELLS, edtCELLS, EntryStoreCode, kInfoBk);
-        auto apply = [this, row] {
-            if (!PositionResult.f_cwbm.isEmpty())
-                SetCell(colPosition, row, PositionResult.f_cwbm);
-        };
-        FinishLookup(colPosition, row, apply);
+    case colPosition:
+        CommitPosition(row, typed);
         return true;
-    }
     case colBatch:
     case colShelfLife:
         SetCell(column, row, text);
         return true;
     case colInDate:
     case colProductionDate:
-        if (typed.isEmpty()) {
-            SetCell(column, row, QString());
-            return true;
-        }
-        if (IsDottedDate(typed)) {
-            SetCell(column, row, typed);
-            return true;
-        }
-        CurCol = column;
-        mv::messageBox(column == colInDate ? QStringLiteral("入库日期格式不对，格式如：2003.01.01，请输入！")
-                                           : QStringLiteral("生产日期格式不对，格式如：2003.01.01，请输入！"),
-                       QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        CommitDate(column, row, typed);
         return true;
-    case colQuantity: {
-        if (typed.isEmpty()) {
-            SetCell(colQuantity, row, QString());
-            RefreshTotals();
-            return true;
-        }
-        const auto q = CellNumber(typed);
-        if (!q)
-            return true;
-        SetCell(colQuantity, row, *q == 0 ? QString() : FormatByPrecisionKind(0, *q));
-        if (!Cell(colPrice, row).isEmpty()) {
-            const double quantity = CellNumber(Cell(colQuantity, row)).value_or(0);
-            const double price = CellNumber(Cell(colPrice, row)).value_or(0);
-            SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * price));
-        }
-        RefreshTotals();
+    case colQuantity:
+        CommitQuantity(row, typed);
         return true;
-    }
-    case colPrice: {
-        if (typed.isEmpty()) {
-            SetCell(colPrice, row, QString());
-            return true;
-        }
-        const auto p = CellNumber(typed);
-        if (!p)
-            return true;
-        SetCell(colPrice, row, FormatByPrecisionKind(11, *p));
-        if (Cell(colQuantity, row).isEmpty()) {
-            CurCol = colQuantity;
-            return false;
-        }
-        const double quantity = CellNumber(Cell(colQuantity, row)).value_or(0);
-        SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * *p));
-        RefreshTotals();
-        return true;
-    }
-    case colAmount: {
-        if (typed.isEmpty()) {
-            SetCell(colAmount, row, QString());
-            RefreshTotals();
-            return true;
-        }
-        if (Cell(colQuantity, row).isEmpty()) {
-            CurCol = colQuantity;
-            return false;
-        }
-        const auto typedAmount = CellNumber(typed);
-        const auto q = CellNumber(Cell(colQuantity, row));
-        if (!typedAmount || !q)
-            return true;
-        const double price = CellNumber(Cell(colPrice, row)).value_or(0);
-        const double amount = CellNumber(FormatByPrecisionKind(2, *typedAmount)).value_or(*typedAmount);
-        if (*q * price != amount && *q != 0) {
-            // The price follows the amount; the quantity takes the amount's sign.
-            const double p2 = CellNumber(FormatByPrecisionKind(11, amount / *q)).value_or(0);
-            SetCell(colAmount, row, QString::number(amount, 'g', 15));
-            SetCell(colPrice, row, FormatByPrecisionKind(11, p2 < 0 && g_bNegativePrice ? -p2 : p2));
-            if ((amount > 0 && *q <= 0) || (amount < 0 && *q >= 0))
-                SetCell(colQuantity, row, FormatByPrecisionKind(0, -*q));
-            RefreshTotals();
-        }
-        SetCell(colAmount, row, FormatByPrecisionKind(2, *typedAmount));
-        RefreshTotals();
-        return true;
-    }
+    case colPrice:
+        return CommitPrice(row, typed);
+    case colAmount:
+        return CommitAmount(row, typed);
     default:
         return true;
     }
+}
+
+void TfrmStockGoodsInit::CommitMaterial(int row, const QString &typed)
+{
+    if (!typed.isEmpty() && hasNonAsciiChar(typed))
+        LookupMode = 1;
+    // The list drops under the cell, wherever the editor happens to be.
+    const QPoint listAt = ListPositionUnder(colName, row);
+    Link->LookupMaterial(LookupMode, typed, ScratchSet.get(), pnlInStoreInput, listAt.x(), listAt.y(), 200, 200, MaterialResult, edtCELLS,
+                         edtCELLS, kOpeningInfoBk);
+    auto apply = [this, row] {
+        if (MaterialResult.f_clbm.isEmpty())
+            return;
+        SetCell(colCode, row, MaterialResult.f_clbm);
+        SetCell(colName, row, MaterialResult.f_clmc);
+        SetCell(colUnit, row, MaterialResult.f_jldw1);
+        SetCell(colSpec, row, MaterialResult.f_GgXh);
+        SetCell(colShelfLife, row, QString::number(MaterialResult.f_bzq));
+    };
+    FinishLookup(row, apply, [this] { return NextInputColumn(colName); });
+}
+
+void TfrmStockGoodsInit::CommitPosition(int row, const QString &typed)
+{
+    const QPoint listAt = ListPositionUnder(colPosition, row);
+    Link->LookupStorePosition(1, typed, ScratchSet.get(), pnlInStoreInput, listAt.x(), listAt.y(), 200, 200, PositionResult, edtCELLS,
+                              edtCELLS, EntryStoreCode, kOpeningInfoBk);
+    auto apply = [this, row] {
+        if (!PositionResult.f_cwbm.isEmpty())
+            SetCell(colPosition, row, PositionResult.f_cwbm);
+    };
+    FinishLookup(row, apply, [this] { return NextInputColumn(colPosition); });
+}
+
+void TfrmStockGoodsInit::CommitDate(int column, int row, const QString &typed)
+{
+    if (typed.isEmpty()) {
+        SetCell(column, row, QString());
+        return;
+    }
+    if (IsDottedDate(typed)) {
+        SetCell(column, row, typed);
+        return;
+    }
+    CurCol = column;
+    mv::messageBox(column == colInDate ? QStringLiteral("入库日期格式不对，格式如：2003.01.01，请输入！")
+                                       : QStringLiteral("生产日期格式不对，格式如：2003.01.01，请输入！"),
+                   QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+}
+
+void TfrmStockGoodsInit::CommitQuantity(int row, const QString &typed)
+{
+    if (typed.isEmpty()) {
+        SetCell(colQuantity, row, QString());
+        RefreshTotals();
+        return;
+    }
+    const auto q = CellNumber(typed);
+    if (!q)
+        return;
+    SetCell(colQuantity, row, *q == 0 ? QString() : FormatByPrecisionKind(0, *q));
+    if (!Cell(colPrice, row).isEmpty()) {
+        const double quantity = CellNumber(Cell(colQuantity, row)).value_or(0);
+        const double price = CellNumber(Cell(colPrice, row)).value_or(0);
+        SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * price));
+    }
+    RefreshTotals();
+}
+
+bool TfrmStockGoodsInit::CommitPrice(int row, const QString &typed)
+{
+    if (typed.isEmpty()) {
+        SetCell(colPrice, row, QString());
+        return true;
+    }
+    const auto p = CellNumber(typed);
+    if (!p)
+        return true;
+    SetCell(colPrice, row, FormatByPrecisionKind(11, *p));
+    if (Cell(colQuantity, row).isEmpty()) {
+        CurCol = colQuantity;
+        return false;
+    }
+    const double quantity = CellNumber(Cell(colQuantity, row)).value_or(0);
+    SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * *p));
+    RefreshTotals();
+    return true;
+}
+
+bool TfrmStockGoodsInit::CommitAmount(int row, const QString &typed)
+{
+    if (typed.isEmpty()) {
+        SetCell(colAmount, row, QString());
+        RefreshTotals();
+        return true;
+    }
+    if (Cell(colQuantity, row).isEmpty()) {
+        CurCol = colQuantity;
+        return false;
+    }
+    const auto typedAmount = CellNumber(typed);
+    const auto q = CellNumber(Cell(colQuantity, row));
+    if (!typedAmount || !q)
+        return true;
+    const double price = CellNumber(Cell(colPrice, row)).value_or(0);
+    const double amount = CellNumber(FormatByPrecisionKind(2, *typedAmount)).value_or(*typedAmount);
+    if (*q * price != amount && *q != 0) {
+        // The price follows the amount; the quantity takes the amount's sign.
+        const double p2 = CellNumber(FormatByPrecisionKind(11, amount / *q)).value_or(0);
+        SetCell(colAmount, row, QString::number(amount, 'g', 15));
+        SetCell(colPrice, row, FormatByPrecisionKind(11, p2 < 0 && g_bNegativePrice ? -p2 : p2));
+        if ((amount > 0 && *q <= 0) || (amount < 0 && *q >= 0))
+            SetCell(colQuantity, row, FormatByPrecisionKind(0, -*q));
+        RefreshTotals();
+    }
+    SetCell(colAmount, row, FormatByPrecisionKind(2, *typedAmount));
+    RefreshTotals();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -286,17 +286,17 @@ bool TfrmStockGoodsInit::sgdinputKeyDown(int key)
         switch (from) {
         case colName:
             if (commit())
-                CurCol = P ? colPosition : B ? colBatch : colQuantity;
+                CurCol = NextInputColumn(colName);
             break;
         case colSpec:
             CurCol = colUnit;
             break;
         case colUnit:
-            CurCol = P ? colPosition : B ? colBatch : colQuantity;
+            CurCol = NextInputColumn(colName);
             break;
         case colPosition:
             if (commit())
-                CurCol = B ? colBatch : colQuantity;
+                CurCol = NextInputColumn(colPosition);
             break;
         case colBatch:
             if (commit())
@@ -344,10 +344,10 @@ bool TfrmStockGoodsInit::sgdinputKeyDown(int key)
             CurCol = from + 1;
             break;
         case colUnit:
-            CurCol = P ? colPosition : B ? colBatch : colQuantity;
+            CurCol = NextInputColumn(colName);
             break;
         case colPosition:
-            CurCol = B ? colBatch : colQuantity;
+            CurCol = NextInputColumn(colPosition);
             break;
         case colBatch:
             CurCol = colProductionDate;
@@ -391,26 +391,11 @@ bool TfrmStockGoodsInit::sgdinputKeyDown(int key)
     return true;
 }
 
-void TfrmStockGoodsInit::FinishLookup(int column, int row, const std::function<void()> &apply)
+int TfrmStockGoodsInit::NextInputColumn(int from) const
 {
-    if (!Link->ListVisible()) {
-        apply();
-        return;
-    }
-    m_lookupPending = true;
-    // The pick lands in the row it was made for, then Enter's move to the next column
-    // happens as it would have without the list.
-    Link->WhenListClosed(this, [this, column, row, apply] {
-        m_lookupPending = false;
-        if (row >= sgdinput->RowCount())
-            return;
-        apply();
-        CurRow = row;
-        const bool P = UsePositions();
-        const bool B = BatchMode();
-        CurCol = column == colName ? (P ? colPosition : B ? colBatch : colQuantity) : (B ? colBatch : colQuantity);
-        PlaceCellEditor();
-    });
+    const bool P = UsePositions();
+    const bool B = BatchMode();
+    return from == colPosition ? (B ? colBatch : colQuantity) : (P ? colPosition : B ? colBatch : colQuantity);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -420,8 +405,7 @@ void TfrmStockGoodsInit::MoveToNextRow()
 {
     if (CurRow == sgdinput->RowCount() - 1) {
         sgdinput->SetRowCount(sgdinput->RowCount() + 1);
-        for (int c = 0; c < colCount; ++c)
-            SetCell(c, sgdinput->RowCount() - 1, QString());
+        ClearRow(sgdinput->RowCount() - 1);
         // The vertical scroll bar appears: the amount column makes room for it.
         if (sgdinput->RowCount() == 14)
             LayoutPanel();
@@ -448,17 +432,8 @@ void TfrmStockGoodsInit::btndeleteClick()
 {
     if (CurRow < 1 || CurRow >= sgdinput->RowCount())
         return;
-    if (sgdinput->RowCount() > 13) {
-        sgdinput->RemoveRow(CurRow);
-    } else {
-        sgdinput->RemoveRow(CurRow);
-        // The grid keeps its 13 rows.
-        while (sgdinput->RowCount() < 13) {
-            sgdinput->SetRowCount(sgdinput->RowCount() + 1);
-            for (int c = 0; c < colCount; ++c)
-                SetCell(c, sgdinput->RowCount() - 1, QString());
-        }
-    }
+    sgdinput->RemoveRow(CurRow);
+    RefillRows();
     LayoutPanel();
     RefreshTotals();
     if (CurRow > 1)
@@ -470,14 +445,9 @@ void TfrmStockGoodsInit::btndeleteClick()
 
 void TfrmStockGoodsInit::ClearEntry()
 {
-    for (int r = 1; r < sgdinput->RowCount(); ++r)
-        for (int c = 0; c < colCount; ++c)
-            SetCell(c, r, QString());
-    sgdinput->SetRowCount(13);
-    sgdinput->SetTopRow(1);
+    ClearGrid();
     LayoutPanel();
-    labslsum->clear();
-    labjesum->clear();
+    ClearTotals();
     edtCkmc->setText(BoundStoreName.isEmpty() ? QString() : BoundStoreName);
     CurCol = colName;
     CurRow = 1;

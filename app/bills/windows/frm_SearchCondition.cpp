@@ -28,39 +28,20 @@ void pickDate(QWidget *owner, QToolButton *button, QLineEdit *edit)
 
 } // namespace
 
-Tfrmsearchcondition::Tfrmsearchcondition(QWidget *Owner) : QDialog(Owner)
+Tfrmsearchcondition::Tfrmsearchcondition(QWidget *Owner) : TBillNumberDialog(Owner, QStringLiteral("单据查询"), QSize(300, 186), "frmsearchcondition")
 {
-    setObjectName(QStringLiteral("frmsearchcondition"));
-    setWindowTitle(QStringLiteral("单据查询"));
-    setFixedSize(300, 186);
     auto *group = new QGroupBox(QStringLiteral("查询条件"), this);
     group->setGeometry(10, 8, 280, 126);
-    auto row = [&](const QString &caption, int y, QLineEdit *&edit, const char *name) {
-        auto *label = new QLabel(caption, group);
-        label->setGeometry(16, y, 72, 22);
-        edit = new QLineEdit(group);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setGeometry(92, y, 140, 22);
+    auto row = [&](const QString &caption, int y, const char *name) {
+        return AddEditRow(group, caption, QRect(16, y, 72, 22), QRect(92, y, 140, 22), name);
     };
-    row(QStringLiteral("起始日期："), 24, edtDjrqBegin, "edtDjrqBegin");
-    row(QStringLiteral("终止日期："), 56, edtDjrqEnd, "edtDjrqEnd");
-    row(QStringLiteral("单 据 号："), 88, edtBillNo, "edtBillNo");
-    auto calendarButton = [&](QLineEdit *edit, const char *name) {
-        auto *b = new QToolButton(group);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QStringLiteral("…"));
-        b->setGeometry(edit->x() + edit->width() + 2, edit->y(), 22, 22);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    btnDjrqBegin = calendarButton(edtDjrqBegin, "btnDjrqBegin");
-    btnDjrqEnd = calendarButton(edtDjrqEnd, "btnDjrqEnd");
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(60, 146, 75, 26);
-    BitBtn2 = new QPushButton(QStringLiteral("返回"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(164, 146, 75, 26);
+    edtDjrqBegin = row(QStringLiteral("起始日期："), 24, "edtDjrqBegin");
+    edtDjrqEnd = row(QStringLiteral("终止日期："), 56, "edtDjrqEnd");
+    edtBillNo = row(QStringLiteral("单 据 号："), 88, "edtBillNo");
+    btnDjrqBegin = AddToolButtonBeside(edtDjrqBegin, 22, "btnDjrqBegin");
+    btnDjrqEnd = AddToolButtonBeside(edtDjrqEnd, 22, "btnDjrqEnd");
+    BitBtn1 = AddButton(QStringLiteral("确定"), QRect(60, 146, 75, 26), "BitBtn1");
+    BitBtn2 = AddButton(QStringLiteral("返回"), QRect(164, 146, 75, 26), "BitBtn2");
     BitBtn2->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });

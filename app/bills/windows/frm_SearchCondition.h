@@ -4,14 +4,11 @@
 // presses "确定".
 #pragma once
 
-#include <QDialog>
+#include "frm_BillNumberDialog.h"
+
 #include <QString>
 
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-
-class Tfrmsearchcondition : public QDialog {
+class Tfrmsearchcondition : public TBillNumberDialog {
 public:
     explicit Tfrmsearchcondition(QWidget *Owner = nullptr);
 

@@ -1,50 +1,21 @@
 #include "frm_Selectdjh.h"
 
 #include "MsgBox.h"
-#include "fun_PublicUnit.h"
-#include "fun_SearchPublic.h"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 
-namespace {
-
-void pickInto(QLineEdit *edit)
+TfrmSelectdjh::TfrmSelectdjh(QWidget *Owner) : TBillNumberDialog(Owner, QStringLiteral("选择打印单据"), QSize(290, 130), "frmSelectdjh")
 {
-    edit->setText(ExtractField(PickBillNumber(edit->text()), QLatin1Char(' '), 1));
-}
-
-} // namespace
-
-TfrmSelectdjh::TfrmSelectdjh(QWidget *Owner) : QDialog(Owner)
-{
-    setObjectName(QStringLiteral("frmSelectdjh"));
-    setWindowTitle(QStringLiteral("选择打印单据"));
-    setFixedSize(290, 130);
-    auto row = [&](const QString &caption, int y, QLineEdit *&edit, QToolButton *&button, const char *name, const char *buttonName) {
-        auto *label = new QLabel(caption, this);
-        label->setGeometry(16, y, 90, 22);
-        edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setGeometry(108, y, 130, 22);
-        button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(buttonName));
-        button->setText(QStringLiteral("…"));
-        button->setGeometry(240, y, 24, 22);
-        button->setFocusPolicy(Qt::NoFocus);
-    };
-    row(QStringLiteral("开始单据号："), 16, EdtDjh1, btn1, "EdtDjh1", "btn1");
-    row(QStringLiteral("结束单据号："), 48, EdtDjh2, btn2, "EdtDjh2", "btn2");
-    btnok = new QPushButton(QStringLiteral("打印"), this);
-    btnok->setObjectName(QStringLiteral("btnok"));
-    btnok->setGeometry(56, 90, 75, 26);
-    btncancel = new QPushButton(QStringLiteral("取消"), this);
-    btncancel->setObjectName(QStringLiteral("btncancel"));
-    btncancel->setGeometry(160, 90, 75, 26);
+    EdtDjh1 = AddEditRow(this, QStringLiteral("开始单据号："), QRect(16, 16, 90, 22), QRect(108, 16, 130, 22), "EdtDjh1");
+    btn1 = AddToolButtonBeside(EdtDjh1, 24, "btn1");
+    EdtDjh2 = AddEditRow(this, QStringLiteral("结束单据号："), QRect(16, 48, 90, 22), QRect(108, 48, 130, 22), "EdtDjh2");
+    btn2 = AddToolButtonBeside(EdtDjh2, 24, "btn2");
+    btnok = AddButton(QStringLiteral("打印"), QRect(56, 90, 75, 26), "btnok");
+    btncancel = AddButton(QStringLiteral("取消"), QRect(160, 90, 75, 26), "btncancel");
     btncancel->setAutoDefault(false);
     connect(btn1, &QToolButton::clicked, this, [this] { btn1Click(); });
     connect(btn2, &QToolButton::clicked, this, [this] { btn2Click(); });
@@ -52,16 +23,6 @@ TfrmSelectdjh::TfrmSelectdjh(QWidget *Owner) : QDialog(Owner)
     connect(btncancel, &QPushButton::clicked, this, [this] { btncancelClick(); });
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-}
-
-void TfrmSelectdjh::btn1Click()
-{
-    pickInto(EdtDjh1);
-}
-
-void TfrmSelectdjh::btn2Click()
-{
-    pickInto(EdtDjh2);
 }
 
 void TfrmSelectdjh::btnokClick()

@@ -3,13 +3,9 @@
 // "打印" needs both numbers; "取消" cancels.
 #pragma once
 
-#include <QDialog>
+#include "frm_BillNumberDialog.h"
 
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-
-class TfrmSelectdjh : public QDialog {
+class TfrmSelectdjh : public TBillNumberDialog {
 public:
     explicit TfrmSelectdjh(QWidget *Owner = nullptr);
 
@@ -20,8 +16,8 @@ public:
     QPushButton *btnok = nullptr;
     QPushButton *btncancel = nullptr;
 
-    void btn1Click();
-    void btn2Click();
+    void btn1Click() { PickNumberInto(EdtDjh1); }
+    void btn2Click() { PickNumberInto(EdtDjh2); }
     void btnokClick();
     void btncancelClick();
 };

@@ -883,7 +883,7 @@ bool TStockBillWindow::SaveBill(bool clearAfter)
             return false;
     if (!CheckBeforeFill())
         return false;
-    FillHeadFields(number, CleanBillRemark(edtbz->text()));
+    FillHeadFields(number, CleanRemark(edtbz->text(), TRemarkQuote::FullWidth));
     if (!CheckAfterFill())
         return false;
     if (!FModifyMode && BillNumberExists(Kind.suffix, number)) {

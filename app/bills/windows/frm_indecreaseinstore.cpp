@@ -3,6 +3,7 @@
 #include "AdvGrids.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
+#include "fun_PublicUnit.h"
 #include "fun_StockBillData.h"
 #include "fun_indecrease.h"
 #include "var_GlobeUnit.h"
@@ -264,7 +265,7 @@ QStringList Tfrmindecreaseinstore::PrintHead()
     h.operatorName = g_sOperatorName;
     h.typeName = edtsylx->text();
     h.amountTotal = labjehj->text();
-    h.remark = CleanBillRemark(edtbz->text());
+    h.remark = CleanRemark(edtbz->text(), TRemarkQuote::FullWidth);
     return ProfitLossPrintHead(h, FSyBill->Records);
 }
 

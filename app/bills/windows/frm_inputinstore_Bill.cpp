@@ -351,7 +351,7 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
     // standard unit is formed here for every line, also those loaded, pulled or added as a
     // kit that the cell editor never visited.
     FPriceDeviates = false;
-    const QString remark = CleanBillRemark(edtbz->text());
+    const QString remark = CleanRemark(edtbz->text(), TRemarkQuote::FullWidth);
     for (int i = 0; i < LineCount(); ++i) {
         TInStoreRecord &l = *FBill->Records.GetItem(i);
         l.f_rkrq = BillDate();
@@ -431,7 +431,7 @@ TStringGrid *Tfrminputstore::BuildPrintHead()
                               QString(), QString(), QString(), QStringLiteral("价税总计：") + FormatByDecimals(2, hsje),
                               QStringLiteral("去税总计：") + FormatByDecimals(2, je), QStringLiteral("税金总计：") + FormatByDecimals(2, sj),
                               FSupplierCode, sup("f_gysmc"), sup("f_gyslx"), sup("f_khh") + sup("f_zh"), sup("f_sh"),
-                              sup("f_dz") + sup("f_dh"), CleanBillRemark(edtbz->text()), QString(), QString()};
+                              sup("f_dz") + sup("f_dh"), CleanRemark(edtbz->text(), TRemarkQuote::FullWidth), QString(), QString()};
     for (int r = 0; r < 29; ++r)
         g->SetCells(0, r, rows[r]);
     return g;

@@ -3,6 +3,7 @@
 #include "AdvGrids.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
+#include "fun_PublicUnit.h"
 #include "fun_StockBillData.h"
 #include "fun_move.h"
 #include "var_GlobeUnit.h"
@@ -321,7 +322,7 @@ QStringList Tfrmmoveinstore::PrintHead()
     h.targetPosition = edtyrcw->text();
     h.sourcePosition = edtyccw->text();
     h.amountTotal = labjehj->text();
-    h.remark = CleanBillRemark(edtbz->text());
+    h.remark = CleanRemark(edtbz->text(), TRemarkQuote::FullWidth);
     return MovePrintHead(h, FBill->Records);
 }
 

@@ -516,7 +516,7 @@ QStringList Tfrmoutputinstore::PrintHead()
     h.storeCode = FStoreCode;
     h.storeName = edtckmc->text();
     h.amountTotal = labjehj->text();
-    h.remark = CleanBillRemark(edtbz->text());
+    h.remark = CleanRemark(edtbz->text(), TRemarkQuote::FullWidth);
     h.projectName = edtssxm->text();
     return OutStorePrintHead(h, FBill->Records);
 }

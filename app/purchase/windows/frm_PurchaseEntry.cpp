@@ -464,7 +464,7 @@ bool TPurchaseEntryWindow::ReadyToSave(const std::function<bool()> &checkHead)
         ApplyCellEdit();
     if (!CheckLines())
         return false;
-    const QString remark = CleanPurchaseRemark(edtbz->text());
+    const QString remark = CleanRemark(edtbz->text(), TRemarkQuote::Typographic);
     for (int i = 0; i < LineCount(); ++i) {
         TInStoreRecord &l = *FLines.GetItem(i);
         l.f_djh = edtdjh->text();

@@ -8,6 +8,7 @@
 #include "cls_PurchaseLineCalc.h"
 #include "frm_BillEntryWindow.h"
 #include "fun_PurchasePrint.h"
+#include "fun_PublicUnit.h"
 #include "fun_PurchaseStore.h"
 
 #include <QLineEdit>
@@ -87,7 +88,7 @@ protected:
     // The material of the lookup into the line of the row (a new line beyond the last).
     virtual void FillLineFromMaterial(int row);
     void ClearLines();
-    QString RemarkToStore() const { return CleanPurchaseRemark(edtbz->text()); }
+    QString RemarkToStore() const { return CleanRemark(edtbz->text(), TRemarkQuote::Typographic); }
 
     int LineCount() const override { return FLines.GetCount(); }
     void ApplyCellEdit() override;

@@ -659,7 +659,7 @@ bool TfrmMaterialInventory::CheckSheet()
 void TfrmMaterialInventory::StampSheetHeader()
 {
     const QString number = edtdjh->text().trimmed();
-    const QString remark = SheetRemarkText(edtbz->text());
+    const QString remark = CleanRemark(edtbz->text(), TRemarkQuote::Typographic);
     for (int i = 0; i < Lines.GetCount(); ++i) {
         TInventoryRecord &l = *Lines.GetItem(i);
         l.f_ckbm = StoreCode;

@@ -298,6 +298,27 @@ TEST(PublicRoutines, UpperCaseAsciiLeavesOtherLettersAlone)
     EXPECT_EQ(UpperCaseAscii(QStringLiteral("dwmc ä 公司 abc")), QStringLiteral("DWMC ä 公司 ABC"));
 }
 
+// The stored remark of each kind of bill: the stock bills and the purchase bills have stored
+// their apostrophes differently for years, and a printed head keeps what is stored.
+struct RemarkCase {
+    const char *name;
+    TRemarkQuote quote;
+    QString expected;
+};
+
+class CleanRemarkTest : public ::testing::TestWithParam<RemarkCase> {};
+
+TEST_P(CleanRemarkTest, TrimsAndReplacesCommaAndApostropheAsTheKindStoresThem)
+{
+    EXPECT_EQ(CleanRemark(QStringLiteral("  急用,王's，好 "), GetParam().quote), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PublicRoutines, CleanRemarkTest,
+                         ::testing::Values(RemarkCase{"StockBill", TRemarkQuote::FullWidth, QStringLiteral("急用，王＇s，好")},
+                                           RemarkCase{"PurchaseAndCountSheet", TRemarkQuote::Typographic, QStringLiteral("急用，王’s，好")},
+                                           RemarkCase{"PrintedHead", TRemarkQuote::Kept, QStringLiteral("急用，王's，好")}),
+                         [](const ::testing::TestParamInfo<RemarkCase> &info) { return std::string(info.param.name); });
+
 TEST(GlobalSettings, StartValues)
 {
     ResetGlobalSettings();

@@ -6,6 +6,7 @@
 #include "Registry.h"
 #include "fun_BillNumber.h"
 #include "fun_PurchaseLoad.h"
+#include "fun_PublicUnit.h"
 #include "fun_PurchaseStore.h"
 #include "var_GlobeUnit.h"
 
@@ -130,7 +131,7 @@ TEST_P(PurchaseStore, AChangedOrderKeepsItsTakenFlag)
     // An in-store bill took the order.
     main().run(QStringLiteral("update tb202301_cgddmx set f_rkbz=1 where f_djh=?"), {n});
     TInStoreRecords changed = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("001"), 4, 40), orderLine(n, QStringLiteral("01"), QStringLiteral("002"), 1, 1)});
-    changed.GetItem(0)->f_bz = CleanPurchaseRemark(QStringLiteral(" 急,件'A' "));
+    changed.GetItem(0)->f_bz = CleanRemark(QStringLiteral(" 急,件'A' "), TRemarkQuote::Typographic);
     ASSERT_TRUE(SaveIndentBill(changed, {true, n}).ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_djh=? and f_scbz='0' and f_rkbz=1"), {n}), 2);
     EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_cgddmx where f_djh=? and f_dnxh=1 and f_scbz='0'"), {n}), QStringLiteral("急，件’A’"));

@@ -5,6 +5,7 @@
 #include "fun_BillBrowse.h"
 #include "fun_BillNumber.h"
 #include "fun_InventorySheet.h"
+#include "fun_PublicUnit.h"
 #include "fun_SorrelUnit.h"
 #include "var_GlobeUnit.h"
 
@@ -74,7 +75,7 @@ TEST_P(CountSheetTest, SecondUnitIsStoredPerFirstUnitWithoutChangingTheLine)
     l.f_jldw2 = "箱";
     l.f_dwbl2 = 12;
     l.f_dwxh = 2;
-    l.f_bz = SheetRemarkText(" a,b's ");
+    l.f_bz = CleanRemark(QStringLiteral(" a,b's "), TRemarkQuote::Typographic);
     *r.Add() = l;
     ASSERT_EQ(SaveSheet(r, {}, false), kSheetSaved);
     EXPECT_EQ(sheetRows("00000003"), QStringList{"00000003|1|01|001||24.0000|10.0000|240.0000|a，b’s|0"})

@@ -1,0 +1,214 @@
+// What the opening-entry windows (the opening stock, and the opening bills of payables,
+// goods in transit and provisionally valued goods) are built on: the tool bar with its
+// shortcuts, the white panel with the head (date, number, the store room or department), the
+// line grid in its frame with the totals under their columns and the maker, the one editor
+// laid over the current cell, the routing of the head's and grid's events, the proposed
+// number, the lookups that settle when their list closes, the delete of a called-up bill,
+// printing and closing. A derived window gives its columns, what its cells take, its keys
+// and its bills.
+#pragma once
+
+#include "frm_WorkWindow.h"
+#include "cls_LinkUnit.h"
+#include "dmd_DataModule.h"
+#include "fun_OpeningWindows.h"
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
+class TAdvStringGrid;
+class TLantra;
+
+// The colour of the hint under a lookup's list.
+inline const QColor kOpeningInfoBk(255, 255, 225);
+
+class TOpeningEntryWindow : public TWorkWindow {
+    Q_OBJECT
+public:
+    ~TOpeningEntryWindow() override;
+
+    // Controls every opening window has.
+    QToolBar *ToolBar = nullptr;
+    QToolButton *btninsert = nullptr;
+    QToolButton *btnsave = nullptr;
+    QToolButton *btndelete = nullptr;
+    QToolButton *btnpreviw = nullptr;
+    QToolButton *btnprint = nullptr;
+    QToolButton *btnUpdate = nullptr;
+    QToolButton *btnDeleteBill = nullptr;
+    QToolButton *btnclose = nullptr;
+    QLabel *labTitle = nullptr;
+    QLabel *labnian = nullptr;
+    QLabel *labyue = nullptr;
+    QLabel *labri = nullptr;
+    QToolButton *btnGjrq = nullptr;
+    QLineEdit *edtdate = nullptr;
+    QLineEdit *edtDjh = nullptr;
+    QLabel *labZdr = nullptr;
+    TAdvStringGrid *sgdinput = nullptr;
+    QLineEdit *edtCELLS = nullptr;
+
+    // Window state.
+    int CurCol = 0;
+    int CurRow = 1;
+    QString BillNo;                 // the number field, trimmed
+    bool Editing = false;           // a called-up bill is changed or deleted
+    std::unique_ptr<TLink> Link;
+    std::unique_ptr<TLantra> Printer;
+    std::unique_ptr<TDataSet> ScratchSet;
+    std::optional<QString> RightCode;   // the opener's right code, for the exit time
+
+    QString Cell(int col, int row) const;
+    // Whether a grid row holds a line, and whether any does.
+    virtual bool IsLine(int row) const = 0;
+    bool HasLines() const;
+    // The date of the head, "YYYYMMDD".
+    QString OpeningDate() const;
+    // "YYYY.MM.DD" to "YYYYMMDD" and back; empty (or blank) stays empty.
+    static QString DateToCompact(const QString &text);
+    static QString CompactToDotted(const QString &text);
+
+    // Handlers every opening window has.
+    void FormActivate() override;
+    void FormClose() override;
+    bool FormKeyDown(QKeyEvent *event);
+    void edtDjhChange();
+    void btnGjrqClick();
+
+    // What the derived windows give.
+    virtual bool ProposeBillNumber() = 0;
+    virtual void PlaceCellEditor() = 0;
+    virtual bool sgdinputKeyDown(int key) = 0;
+    virtual void sgdinputMouseDown(int col, int row, Qt::MouseButton button = Qt::LeftButton) = 0;
+    virtual bool edtCELLSKeyPress(QChar key) = 0;
+    virtual void edtCELLSChange() = 0;
+    virtual void btninsertClick() = 0;
+    virtual void btnsaveClick() = 0;
+    virtual void btndeleteClick() = 0;
+    virtual void btnpreviwClick() = 0;
+    virtual void btnprintClick() = 0;
+    virtual void btnUpdateClick() = 0;
+    virtual void btnDeleteBillClick() = 0;
+
+protected:
+    // The shape of the tool bar: 插行, 保存, 删行, a rule, [extra], 预览, 打印, [a rule], 修改
+    // (object name given), 删单 (off), [extra], [a rule], 退出.
+    struct TToolBarShape {
+        const char *updateName;
+        bool ruleBeforeUpdate;
+        bool ruleBeforeClose;
+        std::function<void()> addBeforePreview;       // may be empty
+        std::function<void()> addAfterDeleteBill;     // may be empty
+    };
+    struct TGridColumn {
+        const char *caption;
+        int width;                 // the last shown column takes what is left
+        Qt::Alignment align;
+        bool hidden;
+    };
+    struct TTotalLabel {
+        const char *name;
+        int column;
+        QLabel **label;
+    };
+    // The panel, its head and frame, the grid and the editor.
+    struct TEntryShape {
+        const char *panelName;
+        QString headTitle;
+        QString nameCaption;
+        const char *nameCaptionObject;
+        const char *nameFieldObject;
+        QList<TGridColumn> columns;
+        QList<TTotalLabel> totals;                 // created with the frame
+        int editorMaxLength;                       // 0: no limit set
+    };
+
+    explicit TOpeningEntryWindow(QWidget *parent);
+    void BuildEntry(const TToolBarShape &bar, const TEntryShape &entry);
+    QToolButton *AddToolButton(const QString &caption, const char *name, const QString &hint = QString());
+    // The click runs guarded against exceptions.
+    void ConnectGuarded(QToolButton *button, const std::function<void()> &handler);
+
+    // The work area's place and size; 960 by 600 where there is none.
+    void FitToWorkArea();
+    // Shows the date "YYYYMMDD" in the head.
+    void ShowDate(const QString &date);
+    // The head, the frame, the last shown column taking what is left of the grid's width and
+    // the totals under their columns.
+    void LayoutPanel();
+    // From 14 rows on the scroll bar shows and the last shown column makes room for it.
+    void UpdateLastColumnWidth();
+    // A label under the grid column, right-aligned, for a total.
+    QLabel *AddTotalLabel(const char *name, int column);
+    void ClearTotals();
+
+    // The head's name field (store room or department) and its Enter.
+    QLineEdit *NameField() const { return m_head.nameField; }
+    QWidget *Panel() const { return m_panel; }
+    virtual void NameFieldKeyDown(int key) = 0;
+    // Before the editor hides as the focus leaves it for good.
+    virtual void EditorLeaving() {}
+
+    // Shows the number, or asks for one when there is none to propose.
+    bool ShowProposedNumber(const QString &number);
+    // False (the notice shown, the focus in the number field) when no number is typed.
+    bool CheckNumberTyped();
+    // Asks whether the bill of that number goes and deletes it; true when it went (modify
+    // mode then ends and the editor is emptied).
+    bool DeleteCalledUpBill(const QString &number, const std::function<void()> &remove);
+    // Closing with lines on the grid asks first.
+    bool MayCloseWith(bool hasLines, const QString &question);
+    // Prints or previews the grid under the window's head lines and above its foot lines.
+    void PrintEntry(const QString &title, const QString &nameLine, const QString &totalsLine, int printFlag);
+
+    // Where a lookup's list drops: under the cell.
+    QPoint ListPositionUnder(int column, int row) const;
+    // Applies a lookup's pick now when it settled at once; else when its list closes, in the
+    // row it was made for, and then the editor goes to the column columnAfter gives.
+    void FinishLookup(int row, const std::function<void()> &apply, const std::function<int()> &columnAfter);
+    // Applies the head's lookup now when it settled at once, or when its list closes.
+    void ApplyWhenPicked(const std::function<void()> &apply);
+    // Empties a row, or the grid down to its title row and twelve line rows.
+    void ClearRow(int row);
+    void ClearGrid();
+    // Fills the grid up to its title row and twelve line rows again after a row went.
+    void RefillRows();
+
+    void info(const QString &text);
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    bool m_committing = false;
+    bool m_lookupPending = false;   // a lookup list of the grid is open
+    TOpeningHead m_head;
+    TOpeningFrame m_frame;
+
+private:
+    QWidget *m_panel = nullptr;
+    QList<QPair<QLabel *, int>> m_totals;
+    TOpeningEventRoute m_route;
+    bool m_activated = false;
+};
+
+// Marks a commit as running while it lives: a lookup or message of the commit may start
+// another one, which then does nothing.
+class TCommitting {
+public:
+    explicit TCommitting(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~TCommitting() { m_flag = false; }
+    TCommitting(const TCommitting &) = delete;
+    TCommitting &operator=(const TCommitting &) = delete;
+
+private:
+    bool &m_flag;
+};
