@@ -480,19 +480,23 @@ TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExp
     key(w->edtCELLS, Qt::Key_Return);
     ASSERT_TRUE(w->lbxBatch->isVisible());
     ASSERT_EQ(w->lbxBatch->count(), 1);
-    key(w->lbxBatch, Qt::Key_Return);
-    EXPECT_FALSE(w->lbxBatch->isVisible());
-    EXPECT_EQ(w->FCurCol, w->Cols.batch);
-    EXPECT_EQ(w->FBill->Records.GetItem(0)->f_pc, QStringLiteral("P9"));
+    // Enter on the list takes the batch and goes on as Enter in a filled batch cell does:
+    // the notice of an expired batch, then the quantity, where what is typed next lands.
     {
         mvtest::DialogScript script;
         script.answer(mv::IDOK);
-        key(w->edtCELLS, Qt::Key_Return);
+        key(w->lbxBatch, Qt::Key_Return);
         // Long past 90 days after 20221201 by the clock of the test.
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("该材料已过期,你想领用吗？")});
     }
+    EXPECT_FALSE(w->lbxBatch->isVisible());
+    EXPECT_EQ(w->FBill->Records.GetItem(0)->f_pc, QStringLiteral("P9"));
     EXPECT_EQ(w->FCurCol, w->Cols.quantity);
-    typeCell(w, QStringLiteral("5"));
+    EXPECT_EQ(w->edtCELLS->text(), QString());
+    QTest::keyClicks(w->edtCELLS, QStringLiteral("5"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.batch, 1), QStringLiteral("P9"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("5.00"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("50.00"));   // the whole batch
 }
 

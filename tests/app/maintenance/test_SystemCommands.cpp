@@ -220,6 +220,29 @@ TEST_P(SystemCommandsTest, EnterOnTheOkButtonAtTheEndOfTheChainSaves)
     EXPECT_EQ(param("DWMC"), "回车单位");
 }
 
+TEST_P(SystemCommandsTest, TheDialogOpensOnTheCompanyNameSoEnterWalksFromItToOk)
+{
+    mvtest::DialogScript script;
+    script.answerWith([&](const mv::DialogRequest &req) {
+        auto *w = qobject_cast<TFrmSysMsg *>(req.dialog);
+        EXPECT_TRUE(w);
+        if (!w)
+            return mv::DialogReply{QDialog::Rejected, QString()};
+        w->show();
+        QApplication::processEvents();
+        EXPECT_EQ(w->focusWidget(), w->edtDWMC) << "keys typed at once go into the company name";
+        w->edtDWMC->setText("键盘单位");
+        for (int i = 0; i < 9 && w->focusWidget(); ++i)
+            pressReturn(w->focusWidget());
+        EXPECT_EQ(w->focusWidget(), w->btnOK);
+        if (w->focusWidget())
+            pressReturn(w->focusWidget());
+        return mv::DialogReply{w->result(), QString()};
+    });
+    OpenSysMsgForm("0603");
+    EXPECT_EQ(param("DWMC"), "键盘单位");
+}
+
 TEST_P(SystemCommandsTest, HighestUsedLevelOfAnArchive)
 {
     EXPECT_EQ(HighestUsedLevel(main(), kOld, "_xmcbda"), 0);
