@@ -204,23 +204,7 @@ void pressReturn(QWidget *target)
     QApplication::sendEvent(target, &e);
 }
 
-TEST_P(SystemCommandsTest, EnterOnTheOkButtonAtTheEndOfTheChainSaves)
-{
-    mvtest::DialogScript script;
-    script.answerWith([&](const mv::DialogRequest &req) {
-        auto *w = qobject_cast<TFrmSysMsg *>(req.dialog);
-        EXPECT_TRUE(w);
-        if (!w)
-            return mv::DialogReply{QDialog::Rejected, QString()};
-        w->edtDWMC->setText("回车单位");
-        pressReturn(w->btnOK);
-        return mv::DialogReply{w->result(), QString()};
-    });
-    OpenSysMsgForm("0603");
-    EXPECT_EQ(param("DWMC"), "回车单位");
-}
-
-TEST_P(SystemCommandsTest, TheDialogOpensOnTheCompanyNameSoEnterWalksFromItToOk)
+TEST_P(SystemCommandsTest, TheDialogOpensOnTheCompanyNameAndEnterWalksFromItToOkWhichSaves)
 {
     mvtest::DialogScript script;
     script.answerWith([&](const mv::DialogRequest &req) {
@@ -231,16 +215,15 @@ TEST_P(SystemCommandsTest, TheDialogOpensOnTheCompanyNameSoEnterWalksFromItToOk)
         w->show();
         QApplication::processEvents();
         EXPECT_EQ(w->focusWidget(), w->edtDWMC) << "keys typed at once go into the company name";
-        w->edtDWMC->setText("键盘单位");
+        w->edtDWMC->setText("回车单位");
         for (int i = 0; i < 9 && w->focusWidget(); ++i)
             pressReturn(w->focusWidget());
         EXPECT_EQ(w->focusWidget(), w->btnOK);
-        if (w->focusWidget())
-            pressReturn(w->focusWidget());
+        pressReturn(w->btnOK);
         return mv::DialogReply{w->result(), QString()};
     });
     OpenSysMsgForm("0603");
-    EXPECT_EQ(param("DWMC"), "键盘单位");
+    EXPECT_EQ(param("DWMC"), "回车单位");
 }
 
 TEST_P(SystemCommandsTest, HighestUsedLevelOfAnArchive)
