@@ -365,7 +365,11 @@ bool TFlatArchiveForm::CheckCodeCell()
     const int row = EditRow;
     if (Cell(0, row).trimmed().isEmpty())
         return false;
-    if (EditCol == 0 && m_spec.padCode) {
+    // A stored code shorter than four digits (an import keeps codes as the sheet has them)
+    // that the user only passes over is no change; padding it would read as a new code and
+    // refuse every key that leaves the cell.
+    const bool passedOver = row < KnownCodes.size() && SameCode(KnownCodes[row], Editor->text().trimmed());
+    if (EditCol == 0 && m_spec.padCode && !passedOver) {
         const QString padded = PadWithZeros(4, Editor->text().trimmed());
         Editor->setText(padded);
         SetCell(0, row, padded);

@@ -266,6 +266,15 @@ void TBillEntryWindow::FinishSetup()
     ApplyInputMeans();
 }
 
+void TBillEntryWindow::PlaceFormInWorkArea(const QSize &size)
+{
+    // The paper form has nothing to show in a larger window: its grid and head keep their
+    // places, so maximising would only add grey around them.
+    setFixedSize(size);
+    if (g_iClientWidth > 0 && g_iClientHeight > 0)
+        move(qMax(0, (g_iClientWidth - size.width()) / 2), qMax(0, (g_iClientHeight - size.height()) / 2));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Grid and cell editor
 

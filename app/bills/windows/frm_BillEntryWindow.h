@@ -171,6 +171,9 @@ protected:
     void ApplyInputMeans();
     // Connects what was built; the last step of the derived constructor.
     void FinishSetup();
+    // The window keeps the size of its paper form (a fixed frame with a minimise button only)
+    // and centres itself in the work area.
+    void PlaceFormInWorkArea(const QSize &size);
 
     // --- what the paper forms of the bill windows share
     // The date "YYYY.MM.DD" into the year, month and day labels; before the start of the

@@ -169,10 +169,7 @@ void TStockBillWindow::FinishStockSetup()
     FinishSetup();
     panparent->installEventFilter(this);
     layoutPanel();
-    const QSize size(qMax(740, sgdinput->width() + 40), 420 + 26 * int(m_headRows.size()));
-    resize(size);
-    if (g_iClientWidth > 0 && g_iClientHeight > 0)
-        move(qMax(0, (g_iClientWidth - size.width()) / 2), qMax(0, (g_iClientHeight - size.height()) / 2));
+    PlaceFormInWorkArea(QSize(qMax(740, sgdinput->width() + 40), 420 + 26 * int(m_headRows.size())));
 }
 
 void TStockBillWindow::layoutPanel()
@@ -350,12 +347,19 @@ void TStockBillWindow::SetCellsOfRow(int row, const TStockLineCells &cells)
     SetCell(Cols.amount, row, cells.amount);
 }
 
+QString TStockBillWindow::MaterialCellText(const QString &code, const QString &name) const
+{
+    // A requisition shows the code before the name, as its paper form does; the move and the
+    // profit-and-loss form have only the name in that column.
+    return Kind.lineKind == slOutStore ? code + QLatin1Char(' ') + name : name;
+}
+
 void TStockBillWindow::ShowLineInRow(int row)
 {
     const TStockLineRef l = LineOfRow(row);
     if (!l.line)
         return;
-    SetCell(Cols.material, row, l.line->f_clbm + QLatin1Char(' ') + l.line->f_clmc);
+    SetCell(Cols.material, row, MaterialCellText(l.line->f_clbm, l.line->f_clmc));
     SetCell(Cols.spec, row, l.line->f_ggxh);
     SetCell(Cols.unit, row, l.line->f_jldw);
     if (Cols.batch >= 0)
@@ -581,7 +585,7 @@ void TStockBillWindow::pickedMaterial(int row)
         // The last price, the cost when nothing is on hand.
         l.line->f_zhjj = m.f_zhjj;
         SetCell(Cols.spec, row, m.f_GgXh);
-        SetCell(Cols.material, row, m.f_clbm + QLatin1Char(' ') + m.f_clmc);
+        SetCell(Cols.material, row, MaterialCellText(m.f_clbm, m.f_clmc));
         SetCell(Cols.unit, row, m.f_jldw1);
         MaterialPicked(row);
     }

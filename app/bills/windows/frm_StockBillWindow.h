@@ -186,6 +186,7 @@ protected:
     virtual int CountLines() const = 0;
     // Writes a line into its grid row.
     void ShowLineInRow(int row);
+    QString MaterialCellText(const QString &code, const QString &name) const;
     void NextRow();
     void layoutPanel();
 

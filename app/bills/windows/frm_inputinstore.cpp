@@ -110,11 +110,7 @@ Tfrminputstore::Tfrminputstore(QWidget *parent) : TBillEntryWindow(parent, QStri
 
     FinishSetup();
     layoutPanel();
-    // Centred in the work area.
-    const QSize size(qMax(768, sgdinput->width() + 40), 470);
-    resize(size);
-    if (g_iClientWidth > 0 && g_iClientHeight > 0)
-        move(qMax(0, (g_iClientWidth - size.width()) / 2), qMax(0, (g_iClientHeight - size.height()) / 2));
+    PlaceFormInWorkArea(QSize(qMax(768, sgdinput->width() + 40), 470));
 }
 
 Tfrminputstore::~Tfrminputstore()

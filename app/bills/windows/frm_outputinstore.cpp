@@ -323,8 +323,11 @@ void Tfrmoutputinstore::takeBatch()
     lbxBatch->hide();
     if (item) {
         SetCell(Cols.batch, FCurRow, item->text());
-        // The editor stays in the batch column with the batch, which its rule stores.
+        // The batch goes through the editor, whose rule stores it; then the pick goes on as
+        // Enter in a filled batch cell does, so the quantity typed next lands in its cell and
+        // not behind the batch.
         PlaceCellEditor();
+        BatchEnter();
     } else {
         edtCELLS->setFocus();
     }

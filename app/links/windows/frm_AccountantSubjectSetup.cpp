@@ -35,6 +35,13 @@ const PageColumns kPages[7] = {
     {{{"科目代码", 122}}},
 };
 
+// The subject code (the last column) and the tax rate are short figures: they read centred,
+// in the grid and in the cell editor over it.
+bool CentredColumn(int page, int col, int colCount)
+{
+    return (page == 3 && col <= 1) || col == colCount - 1;
+}
+
 const QColor kInfoBk(255, 255, 225);
 const QColor kLightBlue(153, 204, 255);
 
@@ -86,8 +93,11 @@ TFrmAccountantSubjectSetup::TFrmAccountantSubjectSetup(QWidget *parent) : TWorkW
         g->SetFixedColor(Qt::white);
         g->SetLineColor(QColor(0, 128, 0));
         g->Columns()->Clear();
-        for (const auto &c : cols)
-            g->Columns()->Add()->Title()->SetCaption(QString::fromUtf8(c.first));
+        for (int c = 0; c < cols.size(); ++c) {
+            TColumn *column = g->Columns()->Add();
+            column->Title()->SetCaption(QString::fromUtf8(cols[c].first));
+            column->SetAlignment(CentredColumn(page, c, int(cols.size())) ? Qt::AlignHCenter : Qt::AlignLeft);
+        }
         g->SetColCount(int(cols.size()));
         for (int c = 0; c < cols.size(); ++c)
             g->SetColWidths(c, cols[c].second);
@@ -343,8 +353,7 @@ void TFrmAccountantSubjectSetup::PlaceCellEditor()
         g->SetTopRow(qMax(1, m_row - g->VisibleRowCount() + 1));
     edtCells->setText(g->Cells(m_col, m_row));
     FitCellEditor();
-    const bool centred = (Page() == 3 && m_col <= 1) || m_col == g->ColCount() - 1;
-    edtCells->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    edtCells->setAlignment((CentredColumn(Page(), m_col, g->ColCount()) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     ApplyCellRules();
     edtCells->show();
     edtCells->raise();

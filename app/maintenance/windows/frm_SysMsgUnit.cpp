@@ -63,6 +63,7 @@ TFrmSysMsg::TFrmSysMsg(QWidget *parent) : QDialog(parent)
     build();
     LoadSysMsgForm();
     btnApply->setEnabled(true);
+    FormShow();
 }
 
 void TFrmSysMsg::build()
@@ -364,6 +365,9 @@ bool TFrmSysMsg::SaveSysMsgForm()
 void TFrmSysMsg::FormShow()
 {
     PageControl1->setCurrentIndex(0);
+    // The window opens where its Enter chain starts, not on the page tabs, so what is typed
+    // at once goes into the company name.
+    edtDWMC->setFocus();
 }
 
 void TFrmSysMsg::btnOKClick()

@@ -84,7 +84,6 @@ TfrmHalfwayAndTempEstimateTickoff::TfrmHalfwayAndTempEstimateTickoff(QWidget *pa
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmHalfwayAndTempEstimateTickoff"));
     setWindowTitle(QStringLiteral("在途暂估勾兑"));
-    resize(559, 390);
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     auto *top = new QHBoxLayout;
@@ -123,6 +122,9 @@ TfrmHalfwayAndTempEstimateTickoff::TfrmHalfwayAndTempEstimateTickoff(QWidget *pa
     DepartmentPrefix = fillChoices(cbbBm, stats::TickoffDepartments(MainConnection(), g_sCurPeriod));
     SupplierPrefix = fillChoices(cbbGys, stats::TickoffSuppliers(MainConnection(), g_sCurPeriod));
     LoadTickoffLists();
+    // A window of a fixed size (a minimise button only): the two lists share its height.
+    ensurePolished();
+    setFixedSize(QSize(559, 390).expandedTo(minimumSizeHint()));
     move(std::max(0, (g_iClientWidth - width()) / 2), std::max(0, (g_iClientHeight - height()) / 2));
     LogFunctionEnter(GetRightCodeByName(windowTitle()));
 

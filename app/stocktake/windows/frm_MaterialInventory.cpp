@@ -3,6 +3,7 @@
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "frm_InputCalendar.h"
+#include "frm_MDIMain.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_InventorySheet.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -179,7 +181,23 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
     }
     FinishSetup();
     ShowTotals();
+    // The sheet fills the work area, as the archive windows do, and takes that place again
+    // whenever it is shown; its paper form stands in the middle.
+    m_sheetWidth = right + left;
     resize(qMax(760, right + 32), foot + 110 + ToolBar->sizeHint().height());
+    SetFillsWorkArea(this);
+}
+
+void TfrmMaterialInventory::resizeEvent(QResizeEvent *event)
+{
+    TBillEntryWindow::resizeEvent(event);
+    const int offset = qMax(0, (panparent->width() - m_sheetWidth) / 2);
+    if (offset == m_sheetOffset)
+        return;
+    // Everything on the panel, the cell editor and a dropped list included, moves together.
+    for (QWidget *child : panparent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->move(child->x() + offset - m_sheetOffset, child->y());
+    m_sheetOffset = offset;
 }
 
 void TfrmMaterialInventory::FormActivate()

@@ -75,6 +75,7 @@ protected:
     QWidget *EditAboveGrid() const override;
     QWidget *EditBelowGrid() const override;
     void CommitLookups() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     TInventoryRecord *lineOfRow(int row) const;
@@ -93,6 +94,9 @@ private:
     TcangWeiInfo FPositionInfo;
     TCangKuInfo FStoreInfo;
     bool m_activated = false;
+    // The paper sheet's width and how far it stands right of the panel's left edge.
+    int m_sheetWidth = 0;
+    int m_sheetOffset = 0;
 };
 
 extern QPointer<TfrmMaterialInventory> frmMaterialInventory;

@@ -15,7 +15,14 @@
 #include <QStringList>
 #include <QVariantList>
 
+class QMdiSubWindow;
+class QWidget;
+
 namespace billtest {
+
+// A bill entry window in its frame of the work area: a minimise button and no maximise
+// button, a frame that cannot be resized, and every control it shows inside the window.
+void expectPaperFormFrame(const QMdiSubWindow *frame, const QWidget *form);
 
 extern const QString kPeriod;   // "202301"
 

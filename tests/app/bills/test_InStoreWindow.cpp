@@ -547,7 +547,7 @@ TEST_P(InStoreWindow, TheMenuAndTheNavigationOpenTheWindowInTheWorkArea)
     EXPECT_TRUE(action->isEnabled());
     action->trigger();
     ASSERT_TRUE(frminputstore);
-    EXPECT_NE(mainWindow->SubWindowOf(frminputstore), nullptr);
+    billtest::expectPaperFormFrame(mainWindow->SubWindowOf(frminputstore), frminputstore);
     // Ctrl+W is the window's 预览, not its frame's close key.
     mainWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));

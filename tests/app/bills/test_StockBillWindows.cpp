@@ -12,6 +12,7 @@
 #include "frm_indecreaseinstore.h"
 #include "frm_moveinstore.h"
 #include "frm_outputinstore.h"
+#include "frm_MDIMain.h"
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
 #include "fun_WindowOpeners.h"
@@ -25,6 +26,8 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 using billtest::BillDbTest;
 
@@ -129,6 +132,8 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
     EXPECT_EQ(w->FCurCol, w->Cols.unit);
+    // A requisition's material cell reads code and name, as its paper form does.
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("001 材料001"));
     key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
     typeCell(w, QStringLiteral("a4"));                     // a letter is dropped
@@ -255,6 +260,8 @@ TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMak
     w->PlaceCellEditor();
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
+    // The move's material column holds the name alone, typed and reloaded.
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
     key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
     typeCell(w, QStringLiteral("-10"));
@@ -281,6 +288,7 @@ TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMak
     }
     ASSERT_TRUE(w->FModifyMode);
     EXPECT_EQ(w->edtyrck->text(), QStringLiteral("成品库"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
     w->FCurCol = w->Cols.quantity;
     w->PlaceCellEditor();
     typeCell(w, QStringLiteral("8"));
@@ -325,6 +333,7 @@ TEST_P(StockBillWindows, ALossIsSignedByItsDirectionAndAStoredOtherTypeReadsAsSt
     EXPECT_EQ(w->FProfitLossType, 3);
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("损耗"));
     key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.direction);
@@ -355,6 +364,7 @@ TEST_P(StockBillWindows, ALossIsSignedByItsDirectionAndAStoredOtherTypeReadsAsSt
         w->btnEdit->click();
     }
     EXPECT_EQ(w->edtsylx->text(), QStringLiteral("其他损溢"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("损耗"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("2.00"));
 
@@ -371,8 +381,12 @@ TEST_P(StockBillWindows, ALossIsSignedByItsDirectionAndAStoredOtherTypeReadsAsSt
     expectOnHandMatchesRecount(QStringLiteral("after the change"));
 }
 
-TEST_P(StockBillWindows, TheMenuOpensEachWindowOnce)
+TEST_P(StockBillWindows, TheMenuOpensEachWindowOnceInAFrameOfItsPaperFormsSize)
 {
+    std::unique_ptr<TFrmQuarnTovka> mainWindow(new TFrmQuarnTovka(nullptr));
+    mainWindow->RemoveActivationHandler();
+    mainWindow->resize(1100, 700);
+    mainWindow->show();
     RegisterBillWindows();
     struct Opener {
         const char *name;
@@ -390,9 +404,11 @@ TEST_P(StockBillWindows, TheMenuOpensEachWindowOnce)
         QWidget *first = o.window();
         ASSERT_NE(first, nullptr) << o.name;
         EXPECT_EQ(first->windowTitle(), QString::fromUtf8(o.caption));
+        billtest::expectPaperFormFrame(mainWindow->SubWindowOf(first), first);
         open(QString::fromLatin1(o.right));
         EXPECT_EQ(o.window(), first) << o.name;
     }
+    mainWindow->CloseWithoutQuestion();
 }
 
 TEST_P(StockBillWindows, AKitGivesLinesOfKitQuantityTimesKitCountCostedFromStock)
@@ -490,19 +506,23 @@ TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExp
     key(w->edtCELLS, Qt::Key_Return);
     ASSERT_TRUE(w->lbxBatch->isVisible());
     ASSERT_EQ(w->lbxBatch->count(), 1);
-    key(w->lbxBatch, Qt::Key_Return);
-    EXPECT_FALSE(w->lbxBatch->isVisible());
-    EXPECT_EQ(w->FCurCol, w->Cols.batch);
-    EXPECT_EQ(w->FBill->Records.GetItem(0)->f_pc, QStringLiteral("P9"));
+    // Enter on the list takes the batch and goes on as Enter in a filled batch cell does:
+    // the notice of an expired batch, then the quantity, where what is typed next lands.
     {
         mvtest::DialogScript script;
         script.answer(mv::IDOK);
-        key(w->edtCELLS, Qt::Key_Return);
+        key(w->lbxBatch, Qt::Key_Return);
         // Long past 90 days after 20221201 by the clock of the test.
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("该材料已过期,你想领用吗？")});
     }
+    EXPECT_FALSE(w->lbxBatch->isVisible());
+    EXPECT_EQ(w->FBill->Records.GetItem(0)->f_pc, QStringLiteral("P9"));
     EXPECT_EQ(w->FCurCol, w->Cols.quantity);
-    typeCell(w, QStringLiteral("5"));
+    EXPECT_EQ(w->edtCELLS->text(), QString());
+    QTest::keyClicks(w->edtCELLS, QStringLiteral("5"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.batch, 1), QStringLiteral("P9"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("5.00"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("50.00"));   // the whole batch
 }
 

@@ -203,6 +203,28 @@ TEST_P(AccountingWindowTest, TheSubjectMapSavesARowWhenTheUserLeavesIt)
     EXPECT_EQ(text(QStringLiteral("select f_kmdm from tbkjkmdz where f_lb = 6")), QStringLiteral("1001"));
 }
 
+TEST_P(AccountingWindowTest, TheRateAndSubjectColumnsAreCentredInTheGridAndItsEditor)
+{
+    OpenAccountantSubjectSetupForm(QString());
+    ASSERT_TRUE(FrmAccountantSubjectSetup);
+    TFrmAccountantSubjectSetup *w = FrmAccountantSubjectSetup;
+    for (int page = 0; page < 7; ++page) {
+        TAdvStringGrid *g = w->Grids[page];
+        const int last = g->ColCount() - 1;
+        for (int c = 0; c <= last; ++c) {
+            const bool centred = c == last || (page == 3 && c == 0);
+            EXPECT_EQ(g->Columns()->GetColumn(c)->Alignment() & Qt::AlignHorizontal_Mask,
+                      centred ? Qt::AlignHCenter : Qt::AlignLeft)
+                << "page " << page << ", column " << c;
+        }
+    }
+    // The editor over a cell reads as the cell does: the rate centred, a department code not.
+    w->pclmain->setCurrentIndex(3);
+    EXPECT_TRUE(w->edtCells->alignment() & Qt::AlignHCenter);
+    w->pclmain->setCurrentIndex(0);
+    EXPECT_FALSE(w->edtCells->alignment() & Qt::AlignHCenter);
+}
+
 // Keys into the floating cell editor, as the user types them.
 void typeInto(QLineEdit *e, const QString &text, int key = Qt::Key_Return)
 {

@@ -204,7 +204,7 @@ void pressReturn(QWidget *target)
     QApplication::sendEvent(target, &e);
 }
 
-TEST_P(SystemCommandsTest, EnterOnTheOkButtonAtTheEndOfTheChainSaves)
+TEST_P(SystemCommandsTest, TheDialogOpensOnTheCompanyNameAndEnterWalksFromItToOkWhichSaves)
 {
     mvtest::DialogScript script;
     script.answerWith([&](const mv::DialogRequest &req) {
@@ -212,7 +212,13 @@ TEST_P(SystemCommandsTest, EnterOnTheOkButtonAtTheEndOfTheChainSaves)
         EXPECT_TRUE(w);
         if (!w)
             return mv::DialogReply{QDialog::Rejected, QString()};
+        w->show();
+        QApplication::processEvents();
+        EXPECT_EQ(w->focusWidget(), w->edtDWMC) << "keys typed at once go into the company name";
         w->edtDWMC->setText("回车单位");
+        for (int i = 0; i < 9 && w->focusWidget(); ++i)
+            pressReturn(w->focusWidget());
+        EXPECT_EQ(w->focusWidget(), w->btnOK);
         pressReturn(w->btnOK);
         return mv::DialogReply{w->result(), QString()};
     });

@@ -885,7 +885,7 @@ TEST_P(Ledgers, PayablesStatisticsAndTickoffWindows)
     mv::setDialogAnswerer({});
 }
 
-// The tick-off is a work window: Enter presses 勾兑 and Esc 取消 from the lists.
+// The tick-off is a work window of a fixed size: Enter presses 勾兑 and Esc 取消 from the lists.
 TEST_P(Ledgers, TickoffWindowTakesEnterAndEsc)
 {
     main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
@@ -894,6 +894,10 @@ TEST_P(Ledgers, TickoffWindowTakesEnterAndEsc)
     TfrmHalfwayAndTempEstimateTickoff t;
     t.show();
     QCoreApplication::processEvents();
+    // A fixed size, so the work area gives it a minimise button only, large enough for what
+    // it holds.
+    EXPECT_EQ(t.minimumSize(), t.maximumSize());
+    EXPECT_EQ(t.size().expandedTo(t.minimumSizeHint()), t.size());
     ASSERT_EQ(t.fpgrid->topLevelItemCount(), 1);
     ASSERT_EQ(t.rkdGrid->topLevelItemCount(), 1);
     t.fpgrid->topLevelItem(0)->setCheckState(0, Qt::Checked);

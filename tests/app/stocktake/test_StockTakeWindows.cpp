@@ -655,6 +655,26 @@ TEST_P(StockTakeMenuTest, TheStockTakingCommandsOpenTheirWindowsInTheWorkArea)
     mainWindow->CloseWithoutQuestion();
 }
 
+TEST_P(StockTakeMenuTest, TheCountSheetFillsTheWorkAreaWithItsSheetInTheMiddle)
+{
+    std::unique_ptr<TFrmQuarnTovka> mainWindow(new TFrmQuarnTovka(nullptr));
+    mainWindow->RemoveActivationHandler();
+    mainWindow->resize(1280, 760);
+    mainWindow->show();
+    mainWindow->UpdateActions();
+    mainWindow->ActionByCaption(QStringLiteral("盘点表录入"))->trigger();
+    ASSERT_NE(frmMaterialInventory, nullptr);
+    QMdiSubWindow *frame = mainWindow->SubWindowOf(frmMaterialInventory);
+    ASSERT_NE(frame, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->geometry(), QRect(0, 0, g_iClientWidth, g_iClientHeight));
+    QWidget *panel = frmMaterialInventory->panparent;
+    ASSERT_GT(panel->width(), 1000);
+    const int gridCentre = frmMaterialInventory->sgdinput->geometry().center().x();
+    EXPECT_NEAR(gridCentre, panel->width() / 2, 24) << "the sheet stands in the middle";
+    mainWindow->CloseWithoutQuestion();
+}
+
 MORVANE_DB_SUITE(StockTakeMenuTest);
 
 // A sheet of more lines than the grid shows scrolls: the grid grows by the scroll bar and the

@@ -149,6 +149,27 @@ TEST_P(PersonWindows, AClerkCodeWithBusinessMayNotChange)
     EXPECT_EQ(text(QStringLiteral("select f_clymc from tb202301_clyda where f_clybm='0007'")), QStringLiteral("李四"));
 }
 
+// A code stored shorter than the four digits the window gives typed codes (as an import
+// brings it) is no change when the user only passes over it: the arrows move on and the
+// window closes, however much business the clerk has.
+TEST_P(PersonWindows, AShortStoredCodePassedOverIsNoChange)
+{
+    main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('01','张三','01'),('0002','李四','')"));
+    inStoreLine(QStringLiteral("01"), 0);
+    TfrmMaterialManArchives *f = open(frmMaterialManArchives);
+    ASSERT_EQ(f->Cell(0, 1), QStringLiteral("01"));
+    f->Editor->setFocus();
+    mvtest::DialogScript script;
+    QTest::keyClick(f->Editor, Qt::Key_Down);
+    ASSERT_EQ(f->CurRow, 1);
+    QTest::keyClick(f->Editor, Qt::Key_Up);
+    EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->CurRow, 0);
+    EXPECT_EQ(f->Cell(0, 1), QStringLiteral("01"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyda where f_clybm in ('01','0002')")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyda")), 2);
+}
+
 TEST_P(PersonWindows, ClerksImportWithTheirDepartmentCodes)
 {
     TfrmMaterialManArchives *f = open(frmMaterialManArchives);
