@@ -86,29 +86,17 @@ void deriveFromAmount(TBillLine &l, double amount)
     l.f_hsdj = l.f_sl == 0 ? l.f_dj : RoundByKind(12, l.f_hsje / l.f_sl);
 }
 
-// Runs body in one transaction on the bill connection (again after a deadlock); false
-// (rolled back) when body refuses or the database fails, with the database's message for
-// the user, where it has one, in *message.
+// Runs body as one unit of work on the bill connection; false (rolled back) when body
+// refuses (its message in *message) or the database fails (the database layer's words for
+// the user, where it has them, in *message).
 bool inTransaction(const std::function<bool(mv::Connection &)> &body, QString *message)
 {
-    mv::Connection &conn = BillConnection();
-    try {
-        if (conn.inTransaction())
-            conn.rollback();
-        bool done = false;
-        mv::retryOnConflict([&] {
-            mv::Transaction tx(conn);
-            done = body(conn);
-            if (done)
-                tx.commit();
-        });
-        return done;
-    } catch (const mv::DbError &e) {
-        qWarning().noquote() << "bill delete failed:" << e.message();
-        if (message)
-            *message = e.userMessage();
-        return false;
-    }
+    const TServiceResult r = RunUnitOfWork(
+        BillConnection(), [&](mv::Connection &conn) { return body(conn) ? TServiceResult::done() : TServiceResult::refused(QString()); },
+        QString(), TUnitStart::Afresh);
+    if (r.status == TServiceResult::Failed && message)
+        *message = r.message;
+    return r.ok();
 }
 
 bool hasLiveRows(mv::Connection &conn, const QString &table, const QString &number)

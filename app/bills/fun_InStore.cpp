@@ -18,11 +18,9 @@ const QString kLineTableMessage = QStringLiteral("保存到材料入库表时出
 // The key of a line in a totals table.
 QStringList keyOf(TTotalsTable t, const TInStoreRecord &l)
 {
-    switch (t) {
-    case ttDayPayable: return {l.f_rkrq, l.f_bmbm, l.f_gysbm};
-    case ttPeriodPayable: return {l.f_bmbm, l.f_gysbm};
-    default: return StockKey(t, l.f_rkrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc);
-    }
+    if (t == ttDayPayable || t == ttPeriodPayable)
+        return PartnerKey(t, l.f_rkrq, l.f_bmbm, l.f_gysbm);
+    return StockKey(t, l.f_rkrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc);
 }
 
 QString payableColumn(TTotalsTable t)
@@ -143,6 +141,12 @@ bool InStoreUnitPrice(const TInStoreRecord &line, double *price)
         return false;
     *price = RoundToDecimals(g_iPriceDecimals, line.f_dj * line.f_sl / line.f_bzsl);
     return true;
+}
+
+void QueueInStorePostings(TStockPoster &poster, const TInStoreRecords &lines)
+{
+    for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable})
+        queueStep(poster, t, lines);
 }
 
 bool PostInStoreDayTotal(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDay, lines); }); }

@@ -688,9 +688,7 @@ void UpgradeSchema(mv::Connection &conn)
     for (const QString &period : periods) {
         // One period at a time: a period that fails keeps the ones before it upgraded, and
         // none is left half done.
-        std::optional<mv::Transaction> tx;
-        if (!conn.inTransaction())
-            tx.emplace(conn);
+        mv::Transaction tx(conn);   // joins the caller's transaction when there is one
         QHash<QString, QStringList> columns;
         for (const UpgradeColumn &col : kUpgradeColumns) {
             const QString table = mv::periodTable(period, QString::fromLatin1(col.suffix));
@@ -720,7 +718,6 @@ void UpgradeSchema(mv::Connection &conn)
             conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_rk='1'  where f_czybm='739'"));
             conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_ck='1'  where f_czybm='739'"));
         }
-        if (tx)
-            tx->commit();
+        tx.commit();
     }
 }

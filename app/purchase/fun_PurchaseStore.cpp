@@ -5,6 +5,7 @@
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "fun_PublicUnit.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
@@ -169,31 +170,21 @@ void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number)
 TPurchaseResult RunPurchaseTransaction(const std::function<bool(mv::Connection &, QString *stepMessage)> &body,
                                        const QString &failureMessage)
 {
-    mv::Connection &conn = BillConnection();
     TPurchaseResult result;
-    if (conn.inTransaction())
-        conn.rollback();
-    try {
-        mv::retryOnConflict([&] {
-            result = TPurchaseResult();
-            mv::Transaction tx(conn);
-            QString step;
-            if (!body(conn, &step)) {
-                tx.rollback();
-                result.status = TServiceResult::Failed;
-                result.message = failureMessage;
-                result.stepMessage = step;
-                return;
-            }
-            tx.commit();
-        });
-    } catch (const mv::DbError &e) {
-        result.status = TServiceResult::Failed;
-        // A disk that is full or a server that is gone says so; other errors keep the
-        // save's own message.
-        result.message = DatabaseFailureMessage(e, failureMessage);
-        result.databaseError = e.message();
-    }
+    const TServiceResult r = RunUnitOfWork(
+        BillConnection(),
+        [&](mv::Connection &conn) {
+            result.stepMessage.clear();
+            return body(conn, &result.stepMessage) ? TServiceResult::done() : TServiceResult::failed(failureMessage);
+        },
+        [&](const mv::DbError &e) {
+            result.databaseError = e.message();
+            return failureMessage;
+        },
+        TUnitStart::Afresh);
+    static_cast<TServiceResult &>(result) = r;
+    if (r.ok())
+        result.stepMessage.clear();
     return result;
 }
 

@@ -201,9 +201,7 @@ TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, 
         if (!mv::isPeriodCode(period)
             || conn.scalar(QStringLiteral("select count(*) from TbXtJzq where f_jzq=?"), {period}).toInt() == 0)
             return TServiceResult::refused(QStringLiteral("找不到所选的期号"));
-        if (conn.inTransaction())
-            conn.rollback();
-        mv::Transaction tx(conn);
+        mv::Transaction tx = mv::Transaction::afresh(conn);
         gauge(5);
         for (const TSource &s : sources()) {
             if (!(kinds & kindOf(s)))

@@ -115,9 +115,7 @@ bool RebuildDifferences(bool wholeStore, const QString &date, const QString &mat
     r.batchAccounting = g_bBatch;
     try {
         mv::Connection &conn = BillConnection();
-        if (conn.inTransaction())
-            conn.rollback();
-        mv::Transaction tx(conn);
+        mv::Transaction tx = mv::Transaction::afresh(conn);
         RebuildDifferencesOn(conn, r);
         tx.commit();
         return true;

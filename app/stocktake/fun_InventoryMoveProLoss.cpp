@@ -112,11 +112,9 @@ TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &r)
     QString lastNumber;
     try {
         mv::Connection &conn = BillConnection();
-        if (conn.inTransaction())
-            conn.rollback();
         const QString clsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_clsy"));
         const QString pdsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_pdsy"));
-        mv::Transaction tx(conn);
+        mv::Transaction tx = mv::Transaction::afresh(conn);
 
         TCheckRequest check;
         check.period = g_sCurPeriod;

@@ -83,10 +83,8 @@ int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batch
     const QString number = lines.GetItem(0)->f_djh;
     try {
         mv::Connection &conn = BillConnection();
-        if (conn.inTransaction())
-            conn.rollback();
         const QString table = sheetTable(g_sCurPeriod);
-        mv::Transaction tx(conn);
+        mv::Transaction tx = mv::Transaction::afresh(conn);
         LockBill(conn, g_sCurPeriod, kSheetSuffix, number);
         const QString ofNumber = QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'");
         if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt() > 0) {
@@ -213,10 +211,8 @@ TServiceResult DeleteSheet(const QString &period, const QString &number, const Q
         return TServiceResult::refused(QStringLiteral("此单据已结转，不能删除！"));
     try {
         mv::Connection &conn = BillConnection();
-        if (conn.inTransaction())
-            conn.rollback();
         const QString table = sheetTable(period);
-        mv::Transaction tx(conn);
+        mv::Transaction tx = mv::Transaction::afresh(conn);
         LockBill(conn, period, kSheetSuffix, number);
         conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
                      + QStringLiteral(" and f_scbz='1' and f_jzbz=0"),

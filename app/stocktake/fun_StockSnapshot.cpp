@@ -124,9 +124,7 @@ TServiceResult TakeBookSnapshot(const TSnapshotRequest &request)
     QString failure = QStringLiteral("数据删除异常!");
     try {
         mv::Connection &conn = BillConnection();
-        if (conn.inTransaction())
-            conn.rollback();
-        mv::Transaction tx(conn);
+        mv::Transaction tx = mv::Transaction::afresh(conn);
         QVariantList del, ins;
         const QString deleteSql = BuildSnapshotDeleteSql(period, request, del);
         const QString insertSql = BuildSnapshotInsertSql(period, request, ins);

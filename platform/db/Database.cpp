@@ -309,7 +309,7 @@ bool Connection::execIgnoringErrors(const QString &sql, const QVariantList &valu
         return exec(sql, values);
     // On the server a failed statement spoils the whole transaction; a savepoint keeps the
     // failure to this statement. The file database gets the same treatment for one behaviour.
-    const QString sp = QStringLiteral("mv_ignore_%1").arg(++m_savepoint);
+    const QString sp = nextSavepoint("mv_ignore");
     if (!exec(QStringLiteral("SAVEPOINT ") + sp))
         return false;
     bool ok = exec(sql, values);
@@ -473,16 +473,39 @@ QStringList Connection::columnNames(const QString &table) const
     return names;
 }
 
+QString Connection::nextSavepoint(const char *prefix)
+{
+    return QString::fromLatin1(prefix) + QLatin1Char('_') + QString::number(++m_savepoint);
+}
+
 Transaction::Transaction(Connection &conn) : m_conn(conn)
 {
+    if (m_conn.inTransaction()) {
+        m_savepoint = m_conn.nextSavepoint("mv_tx");
+        m_conn.run(QStringLiteral("SAVEPOINT ") + m_savepoint);
+        return;
+    }
     if (!m_conn.beginTransaction())
         throw DbError(m_conn.lastError(), m_conn.lastFailure());
+}
+
+Transaction::Transaction(Connection &conn, Afresh) : m_conn(conn)
+{
+    if (m_conn.inTransaction())
+        m_conn.rollback();
+    if (!m_conn.beginTransaction())
+        throw DbError(m_conn.lastError(), m_conn.lastFailure());
+}
+
+Transaction Transaction::afresh(Connection &conn)
+{
+    return Transaction(conn, Afresh{});
 }
 
 Transaction::~Transaction()
 {
     if (!m_done)
-        m_conn.rollback();
+        rollback();
 }
 
 void Transaction::commit()
@@ -490,6 +513,10 @@ void Transaction::commit()
     if (m_done)
         return;
     m_done = true;
+    if (joined()) {
+        m_conn.run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        return;
+    }
     if (!m_conn.commit())
         throw DbError(m_conn.lastError(), m_conn.lastFailure());
 }
@@ -499,7 +526,15 @@ void Transaction::rollback()
     if (m_done)
         return;
     m_done = true;
-    m_conn.rollback();
+    if (!joined()) {
+        m_conn.rollback();
+        return;
+    }
+    // The outer transaction may be gone already (a failed commit, a lost connection).
+    if (m_conn.inTransaction()) {
+        m_conn.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+        m_conn.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    }
 }
 
 bool isPeriodCode(const QString &period)
