@@ -12,6 +12,7 @@
 #include "fun_InStore.h"
 #include "fun_InStoreConfirm.h"
 #include "fun_SQLPublic.h"
+#include "fun_StockPosting.h"
 #include "fun_indecrease.h"
 #include "fun_move.h"
 #include "fun_output.h"
@@ -445,5 +446,35 @@ TEST_P(LiveBillIndex, SecondLiveBillOfOneComparedNumberIsRefusedAndOldDuplicates
 }
 
 MORVANE_DB_SUITE(LiveBillIndex);
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// The totals and a bill's rows are written only inside a transaction
+
+class LedgerOutsideTransaction : public BillDbTest {};
+
+TEST_P(LedgerOutsideTransaction, PosterAndBillRowsRefuseToWriteOutsideATransaction)
+{
+    ASSERT_FALSE(main().inTransaction());
+    TStockPoster poster(main(), kPeriod);
+    poster.Post(ttPeriod, {QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001")}, QStringLiteral("rk"), 1, 10);
+    EXPECT_THROW(poster.Flush(), mv::DbError);
+    EXPECT_THROW(InsertBillRows(main(), QStringLiteral("tb202301_clrk"), {QStringLiteral("f_djh")}, {{QStringLiteral("X1")}}), mv::DbError);
+    EXPECT_THROW(LockBill(main(), kPeriod, QStringLiteral("_clrk"), QStringLiteral("X1")), mv::DbError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 0);
+    // Inside one they write.
+    mv::Transaction tx(main());
+    TStockPoster inside(main(), kPeriod);
+    inside.Post(ttPeriod, {QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001")}, QStringLiteral("rk"), 1, 10);
+    inside.Flush();
+    tx.commit();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 1);
+}
+
+MORVANE_DB_SUITE(LedgerOutsideTransaction);
 
 } // namespace
