@@ -36,7 +36,7 @@ int integer(const QSqlQuery &q, const char *name)
 // Runs the select of one bill's live rows (the number bound) and hands each row on.
 bool loadRows(const QString &select, const QString &alias, const QString &number, const std::function<void(const QSqlQuery &)> &row)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     QSqlQuery q = conn.query(select + QStringLiteral(" where ") + mv::textEquals(alias + QStringLiteral(".f_djh")) + QStringLiteral(" and ")
                                  + alias + QStringLiteral(".f_scbz='0' order by ") + alias + QStringLiteral(".f_dnxh"),
                              {number});
@@ -92,7 +92,7 @@ void deriveFromAmount(TBillLine &l, double amount)
 bool inTransaction(const std::function<bool(mv::Connection &)> &body, QString *message)
 {
     const TServiceResult r = RunUnitOfWork(
-        BillConnection(), [&](mv::Connection &conn) { return body(conn) ? TServiceResult::done() : TServiceResult::refused(QString()); },
+        MainConnection(), [&](mv::Connection &conn) { return body(conn) ? TServiceResult::done() : TServiceResult::refused(QString()); },
         QString(), TUnitStart::Afresh);
     if (r.status == TServiceResult::Failed && message)
         *message = r.message;
@@ -293,7 +293,7 @@ bool LoadBrowseBill(const QString &period, const QString &number, TsyStoreRecord
 
 bool BillInDateRange(const TBillTable &table, const QString &period, const QString &number, const QString &begin, const QString &end)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     // The date column is one of the bill tables' own names, never typed by a user.
     QSqlQuery q = conn.query(QStringLiteral("select ") + table.dateColumn + QStringLiteral(" from ") + mv::periodTable(period, table.suffix)
                                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_scbz,f_dnxh"),
@@ -306,7 +306,7 @@ bool BillInDateRange(const TBillTable &table, const QString &period, const QStri
 
 TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &begin, const QString &end, const QString &number)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     auto holds = [&](const QString &period) {
         return conn.scalar(QStringLiteral("select count(*) from ") + mv::periodTable(period, table.suffix) + QStringLiteral(" where ")
                                + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
@@ -365,7 +365,7 @@ QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &
         return QStringLiteral("该期已结转过，不能删除该单号");
     // Another desktop may have deleted the bill this window still shows: that is no question
     // of who made it.
-    if (!hasLiveRows(BillConnection(), mv::periodTable(period, BrowseKind(kind).suffix), number))
+    if (!hasLiveRows(MainConnection(), mv::periodTable(period, BrowseKind(kind).suffix), number))
         return QStringLiteral("该单据不存在");
     if (!IsBillMaker(operatorCode, number, BrowseKind(kind).suffix))
         return QStringLiteral("你无权对该单据删除");
@@ -406,7 +406,7 @@ QStringList BillNumbersInRange(const QString &tableSuffix, QString first, QStrin
 {
     if (first > last)
         std::swap(first, last);
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QString key = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     QSqlQuery q = conn.query(QStringLiteral("select distinct f_djh from ") + mv::periodTable(g_sCurPeriod, tableSuffix) + QStringLiteral(" where ")
                                  + key + QStringLiteral(">=? and ") + key + QStringLiteral("<=? and f_scbz='0'"),

@@ -45,7 +45,7 @@ int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &
     // after the rollback, not inside an aborted transaction.
     std::optional<TStockPoster> poster;
     const TServiceResult r = RunUnitOfWork(
-        BillConnection(),
+        MainConnection(),
         [&](mv::Connection &conn) {
             step = 0;
             poster.reset();
@@ -147,25 +147,6 @@ QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString 
     return stored;
 }
 
-namespace {
-thread_local mv::Connection *t_billConnection = nullptr;
-}
-
-mv::Connection &BillConnection()
-{
-    return t_billConnection ? *t_billConnection : MainConnection();
-}
-
-TBillConnectionScope::TBillConnectionScope(mv::Connection &conn) : m_previous(t_billConnection)
-{
-    t_billConnection = &conn;
-}
-
-TBillConnectionScope::~TBillConnectionScope()
-{
-    t_billConnection = m_previous;
-}
-
 int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message)
 {
     return RunBillSave(
@@ -208,7 +189,7 @@ int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, c
     if (g_bNegativeStock)
         return kBillSaved;
     try {
-        mv::Connection &conn = BillConnection();
+        mv::Connection &conn = MainConnection();
         // A stored quantity counts only for the store room, material and batch it was stored
         // under: a line changed to another material or store room gets no credit from it.
         QHash<QString, double> stored;
@@ -232,7 +213,7 @@ int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, c
 
 bool PostBillStep(const std::function<void(TStockPoster &)> &queue)
 {
-    TStockPoster poster(BillConnection(), g_sCurPeriod);
+    TStockPoster poster(MainConnection(), g_sCurPeriod);
     queue(poster);
     poster.Flush();
     return true;

@@ -16,6 +16,7 @@
 #include <QVariantList>
 #include <functional>
 
+#include "dmd_DataModule.h"
 #include "fun_BillLedger.h"
 #include "fun_UnitOfWork.h"
 
@@ -40,7 +41,7 @@ struct TBillEditState {
 // The message of a failed step: step 0 has the bill kind's own, the posting steps share theirs.
 QString BillStepMessage(int step, const QString &lineTableMessage);
 
-// Runs body as one unit of work (RunUnitOfWork) on BillConnection(), begun afresh. body sets step before each step it starts; a database error rolls back and
+// Runs body as one unit of work (RunUnitOfWork) on MainConnection(), begun afresh. body sets step before each step it starts; a database error rolls back and
 // returns the step reached, with the step's message (or, when the bill number is taken, a
 // message saying so) in *message. A failure the database layer recognises (disk full, file
 // not writable, server gone, another program holding the file) says so instead of the step;
@@ -117,19 +118,3 @@ QString GeneralNumberText(double value);
 QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString &table, const QString &storeColumn,
                                             const QString &number, bool withBatch);
 QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch);
-
-// The connection the bill routines of this thread work on: the main connection, unless a
-// TBillConnectionScope of this thread names another (a second desktop's connection in a
-// test, a worker thread's own connection).
-mv::Connection &BillConnection();
-
-class TBillConnectionScope {
-public:
-    explicit TBillConnectionScope(mv::Connection &conn);
-    ~TBillConnectionScope();
-    TBillConnectionScope(const TBillConnectionScope &) = delete;
-    TBillConnectionScope &operator=(const TBillConnectionScope &) = delete;
-
-private:
-    mv::Connection *m_previous;
-};

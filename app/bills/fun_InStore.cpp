@@ -158,7 +158,7 @@ bool PostInStorePeriodPayable(const TInStoreRecords &lines) { return PostBillSte
 
 bool MarkIndentLinesReceived(const TInStoreRecords &lines)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     QSet<QString> done;
     QStringList orders;
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_cgddmx"));
@@ -182,7 +182,7 @@ bool MarkIndentLinesReceived(const TInStoreRecords &lines)
 
 bool AddValuationEntries(const TInStoreRecords &lines)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     // The lines of one bill make one row; a row that is there already takes them line by line.
     QStringList order;
     QHash<QString, QList<const TInStoreRecord *>> byBill;
@@ -220,7 +220,7 @@ bool AddValuationEntries(const TInStoreRecords &lines)
 
 bool ReverseInStoreBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     reverseInStore(conn, poster, period, number);
     return true;
@@ -272,7 +272,7 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEdi
 
 bool ValuationNumberTaken(const QString &number)
 {
-    return BillConnection().scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number}).toInt()
+    return MainConnection().scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number}).toInt()
            > 0;
 }
 

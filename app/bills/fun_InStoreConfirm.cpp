@@ -19,7 +19,7 @@ const QString kOtherPeriod = QStringLiteral("该单据不是本期的单据，�
 
 bool mayConfirm(const QString &operatorCode)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select f_rk from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"))
                                        + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
                                    {operatorCode});
@@ -50,7 +50,7 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"));
     const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
     return RunUnitOfWork(
-        BillConnection(),
+        MainConnection(),
         [&](mv::Connection &conn) {
             // The bill is read only under its lock: a change or a second confirmation of
             // another desktop is over, and this one sees what it left.
@@ -82,7 +82,7 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
 QList<bool> InStorePriceMarks(const TInStoreRecords &lines)
 {
     QList<bool> marks;
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
         bool mark = false;

@@ -52,7 +52,7 @@ const char *kMaterialColumns = "clda.f_clmc,clda.f_clhh,clda.f_cltm,clda.f_clcd,
 
 QSqlQuery liveRows(const QString &select, const QString &number)
 {
-    return BillConnection().query(select + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("b.f_djh"))
+    return MainConnection().query(select + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("b.f_djh"))
                                       + QStringLiteral(" and b.f_scbz='0' order by b.f_dnxh"),
                                   {number});
 }

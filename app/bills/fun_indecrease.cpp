@@ -83,7 +83,7 @@ bool PostProfitLossPeriodBatch(const TsyStoreRecords &lines) { return PostBillSt
 
 bool ReverseProfitLossBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     return reverseProfitLoss(conn, poster, period, number);
 }

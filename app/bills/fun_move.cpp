@@ -54,7 +54,7 @@ bool PostMoveOutPeriodBatch(const TmoveStoreRecords &lines) { return PostBillSte
 
 bool ReverseMoveBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     return reverseMove(conn, poster, period, number);
 }

@@ -50,7 +50,7 @@ bool PostOutStorePeriodBatch(const ToutStoreRecords &lines) { return PostBillSte
 
 bool ReverseOutStoreBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     return reverseOutStore(conn, poster, period, number);
 }

@@ -26,7 +26,7 @@ TPurchaseResult refusedResult(const QString &message)
 // A new bill must not take a live number; a changed one keeps its own.
 bool numberTaken(int kind, const QString &number, const TBillEditState &edit)
 {
-    if (edit.editing && mv::compareKey(number, BillConnection().kind()) == mv::compareKey(edit.storedNumber, BillConnection().kind()))
+    if (edit.editing && mv::compareKey(number, MainConnection().kind()) == mv::compareKey(edit.storedNumber, MainConnection().kind()))
         return false;
     return PurchaseBillNumberExists(kind, g_sCurPeriod, number);
 }
@@ -126,7 +126,7 @@ TPurchaseResult SaveIndentBill(const TInStoreRecords &lines, const TBillEditStat
 TInStoreRecords ReadStoredInvoice(const QString &period, const QString &number, const QString &generation)
 {
     TInStoreRecords bill;
-    QSqlQuery q = BillConnection().query(
+    QSqlQuery q = MainConnection().query(
         QStringLiteral("select f_djh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_jxsj,f_zdrbm,f_ywybm,f_bz from ")
             + mv::periodTable(period, QStringLiteral("_jhfp")) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
             + QStringLiteral(" and f_scbz=? order by f_dnxh"),

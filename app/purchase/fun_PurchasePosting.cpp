@@ -22,7 +22,7 @@ bool readMoneyRow(int kind, const QString &number, const char *generation, Money
 {
     const bool receipt = kind == pkGathering;
     const QString columns = receipt ? QStringLiteral("f_skbm,f_khbm,f_djrq,f_skje") : QStringLiteral("f_fkbm,f_gysbm,f_djrq,f_fkje");
-    QSqlQuery q = BillConnection().query(QStringLiteral("select ") + columns + QStringLiteral(" from ")
+    QSqlQuery q = MainConnection().query(QStringLiteral("select ") + columns + QStringLiteral(" from ")
                                              + mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix) + QStringLiteral(" where ")
                                              + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz=?"),
                                          {number, QString::fromLatin1(generation)});
@@ -93,7 +93,7 @@ bool invoiceStep(const TInStoreRecords &bill, bool day, bool post, QString *mess
             sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_rq"));
             values.append(key.first());
         }
-        if (BillConnection().scalar(sql, values).toInt() == 0) {
+        if (MainConnection().scalar(sql, values).toInt() == 0) {
             if (message)
                 *message = day ? QStringLiteral("删除失败！退回应付帐款日合计（结算）出错！")
                                : QStringLiteral("删除失败！退回应付帐款月合计（结算）出错！");
@@ -144,7 +144,7 @@ bool AddInTransitEntry(const TInStoreRecords &bill, QString *message)
 {
     if (bill.GetCount() == 0)
         return false;
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const TInStoreRecord &first = *bill.GetItem(0);
     if (conn.scalar(QStringLiteral("select count(*) from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {first.f_djh}).toInt()
         > 0) {
@@ -164,6 +164,6 @@ bool DeleteInTransitEntries(const TInStoreRecords &bill)
 {
     if (bill.GetCount() == 0)
         return false;
-    BillConnection().run(QStringLiteral("delete from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {bill.GetItem(0)->f_djh});
+    MainConnection().run(QStringLiteral("delete from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {bill.GetItem(0)->f_djh});
     return true;
 }

@@ -111,7 +111,7 @@ TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &r)
     QString failure = kCheckFailed;
     QString lastNumber;
     try {
-        mv::Connection &conn = BillConnection();
+        mv::Connection &conn = MainConnection();
         const QString clsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_clsy"));
         const QString pdsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_pdsy"));
         mv::Transaction tx = mv::Transaction::afresh(conn);

@@ -132,7 +132,7 @@ TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
     QList<std::function<void(mv::Connection &)>> desktops;
     for (int id = 0; id < c.ops.size(); ++id)
         desktops.append([&, id](mv::Connection &conn) {
-            TBillConnectionScope scope(conn);
+            TConnectionScope scope(conn);
             for (TDesktopOp op : c.ops[id]) {
                 Outcome o;
                 o.number = op == opSave ? c.numbers[id] : stored;
@@ -198,7 +198,7 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
         start.arrive_and_wait();
         if (!errors[id].isEmpty())
             return;
-        TBillConnectionScope scope(dc.conn);
+        TConnectionScope scope(dc.conn);
         std::mt19937 rng(seed + id);
         auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
         for (int i = 0; i < kOps; ++i) {
@@ -348,7 +348,7 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
     const TFailureCase &c = failureCase();
     const std::string name = c.name;
     std::unique_ptr<DesktopConnection> lost;
-    std::optional<TBillConnectionScope> scope;
+    std::optional<TConnectionScope> scope;
     if (name == "read_only_file") {
         main().run(QStringLiteral("pragma query_only=1"));
     } else if (name == "disk_full") {
