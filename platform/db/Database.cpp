@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -7,7 +8,6 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace mv {
@@ -133,7 +133,7 @@ void retryOnConflict(const std::function<void()> &attempt, int attempts)
                 throw;
             // The server chose this transaction as the victim: the other desktop goes on, and
             // a short pause that grows keeps two victims from meeting again at once.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5 * i + std::rand() % 10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * i + QRandomGenerator::global()->bounded(10)));
         }
     }
 }
