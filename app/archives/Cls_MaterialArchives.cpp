@@ -55,9 +55,7 @@ int TMaterial::SaveRecord()
         mv::Connection &conn = Conn();
         // The row and its photo are one save: a photo that cannot be stored takes the row
         // back with it.
-        std::optional<mv::Transaction> tx;
-        if (!conn.inTransaction())
-            tx.emplace(conn);
+        mv::Transaction tx(conn);   // joins the caller's transaction when there is one
         const QString table = Table();
         TDataSet *q = Query();
         CloseQuery(q);
@@ -99,8 +97,7 @@ int TMaterial::SaveRecord()
             result = 2;
         }
         SavePhoto(f_clbm);
-        if (tx)
-            tx->commit();
+        tx.commit();
         return result;
     } catch (const std::exception &) {
         CloseQuery(Query());

@@ -34,6 +34,8 @@ TImportFailure RunImportRows(int last, int mode, const TImportRowSteps &steps, T
             }
             steps.write(row);
         }
+        if (steps.finish)
+            steps.finish();
         tx.commit();
         return TImportFailure::None;
     } catch (const QString &problem) {

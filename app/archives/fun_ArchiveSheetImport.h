@@ -58,6 +58,8 @@ struct TImportRowSteps {
     std::function<bool(int row)> stored;
     std::function<void(int row)> removeStored;
     std::function<void(int row)> write;
+    // Optional: after the last row, before the commit (writes what the rows gathered).
+    std::function<void()> finish;
 };
 enum class TImportFailure { None, Cell, Database };
 TImportFailure RunImportRows(int last, int mode, const TImportRowSteps &steps, TImportResult &result, QString *reason);

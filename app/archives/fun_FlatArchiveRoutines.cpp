@@ -1,6 +1,7 @@
 #include "fun_FlatArchiveRoutines.h"
 
 #include "Database.h"
+#include "fun_UnitOfWork.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
@@ -78,13 +79,8 @@ QStringList DepartmentNames(const QString &period)
 
 bool WriteInOneTransaction(const std::function<bool()> &write)
 {
-    try {
-        mv::Transaction tx(MainConnection());
-        if (!write())
-            return false;
-        tx.commit();
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return RunUnitOfWork(
+               MainConnection(), [&](mv::Connection &) { return write() ? TServiceResult::done() : TServiceResult::refused(QString()); },
+               QString())
+        .ok();
 }

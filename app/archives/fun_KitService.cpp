@@ -1,6 +1,7 @@
 #include "fun_KitService.h"
 
 #include "Database.h"
+#include "fun_UnitOfWork.h"
 #include "dmd_DataModule.h"
 #include "fun_PublicUnit.h"
 
@@ -27,15 +28,13 @@ QString lines(const QString &period)
 // behind the message.
 TServiceResult inTransaction(const QString &failure, const std::function<void(mv::Connection &)> &writes)
 {
-    try {
-        mv::Connection &conn = MainConnection();
-        mv::Transaction tx(conn);
-        writes(conn);
-        tx.commit();
-        return TServiceResult::done();
-    } catch (const std::exception &e) {
-        return TServiceResult::failed(failure + ErrorText(e));
-    }
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            writes(conn);
+            return TServiceResult::done();
+        },
+        [&failure](const mv::DbError &e) { return failure + e.message(); });
 }
 
 } // namespace

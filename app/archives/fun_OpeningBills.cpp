@@ -90,7 +90,7 @@ void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind,
     const QList<StoredLine> old = storedLines(conn, kind, table, billNo);
     if (kind == TOpeningBillKind::Dues) {
         for (const StoredLine &l : old)
-            poster.ReverseColumns(ttPeriodPayable, {l.department, l.supplier}, {{QStringLiteral("f_qcswje"), l.amount}});
+            poster.ReverseColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, QString(), l.department, l.supplier), {{QStringLiteral("f_qcswje"), l.amount}});
         poster.Flush();
     } else {
         QSqlQuery update = conn.prepared(QStringLiteral("update ") + OpeningBillListTable(kind)
@@ -174,7 +174,7 @@ int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpening
         }
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (dues)
-                poster.PostColumns(ttPeriodPayable, {head.department, lines[i].supplier},
+                poster.PostColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, QString(), head.department, lines[i].supplier),
                                    {{QStringLiteral("f_qcswje"), numbers[i].first}});
             else
                 addToList(conn, OpeningBillListTable(kind), head, lines[i], numbers[i].first, numbers[i].second);

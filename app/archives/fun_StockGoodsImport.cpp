@@ -216,6 +216,8 @@ TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const Q
         totals->Post(trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount, trimmed(cOpening),
                      trimmed(cProduction), shelfLife, batchMode);
     };
+    // The totals of every row written at once.
+    steps.finish = [&] { totals->Flush(); };
     QString reason;
     if (RunImportRows(last, mode, steps, result, &reason) != TImportFailure::None) {
         const int rows = result.dataRows;

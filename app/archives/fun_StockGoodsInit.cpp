@@ -57,7 +57,6 @@ void TOpeningTotals::Post(const QString &store, const QString &position, const Q
         m_poster->Post(ttPeriodBatch, {store, position, material, batch}, QStringLiteral("qc"), quantity, amount, &dates);
     }
     m_poster->Post(ttPeriod, {store, position, material}, QStringLiteral("qc"), quantity, amount);
-    m_poster->Flush();
 }
 
 void TOpeningTotals::Reverse(const QString &store, const QString &position, const QString &material, const QString &batch,
@@ -66,6 +65,10 @@ void TOpeningTotals::Reverse(const QString &store, const QString &position, cons
     if (batchMode)
         m_poster->Reverse(ttPeriodBatch, {store, position, material, batch}, QStringLiteral("qc"), quantity, amount);
     m_poster->Reverse(ttPeriod, {store, position, material}, QStringLiteral("qc"), quantity, amount);
+}
+
+void TOpeningTotals::Flush()
+{
     m_poster->Flush();
 }
 
@@ -135,6 +138,7 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
             totals.Post(line.store, line.position, line.material, line.batch, postings[i].quantity, postings[i].amount, line.inDate,
                         line.productionDate, postings[i].shelfLife, batchMode);
         }
+        totals.Flush();
         tx.commit();
         return osrSaved;
     } catch (const mv::DbError &e) {
@@ -154,6 +158,7 @@ void DeleteOpeningBill(const QString &period, const QList<TOpeningStoredLine> &o
     TOpeningTotals totals(conn, period);
     reverseAndDelete(conn, totals, mv::periodTable(period, QStringLiteral("_clkccsh")),
                      LoadOpeningStoredLines(period, oldLines.first().billNo), batchMode);
+    totals.Flush();
     tx.commit();
 }
 

@@ -65,7 +65,8 @@ struct TOpeningStoredLine {
 double OpeningNumber(const QString &text, const char *what, bool emptyIsZero = false);
 
 // Posts opening quantities and amounts to the period totals inside the caller's
-// transaction, through the posting mechanism every stock bill uses (the opening pair qc).
+// transaction, through the posting mechanism every stock bill uses (the opening pair qc);
+// nothing is written until Flush().
 class TOpeningTotals {
 public:
     TOpeningTotals(mv::Connection &conn, const QString &period);
@@ -82,6 +83,9 @@ public:
     // Takes the pair back out of the same rows; a total row that is not there stays so.
     void Reverse(const QString &store, const QString &position, const QString &material, const QString &batch,
                  double quantity, double amount, bool batchMode);
+    // Writes what was posted and taken back, once for a whole bill or import, with the figures
+    // that writing line by line gives.
+    void Flush();
 
 private:
     std::unique_ptr<TStockPoster> m_poster;

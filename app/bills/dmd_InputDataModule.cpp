@@ -11,5 +11,5 @@ TDMinput::TDMinput(QObject *owner) : QObject(owner)
 
 mv::Connection &TDMinput::ADSinput() const
 {
-    return BillConnection();
+    return MainConnection();
 }

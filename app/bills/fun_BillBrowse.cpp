@@ -36,7 +36,7 @@ int integer(const QSqlQuery &q, const char *name)
 // Runs the select of one bill's live rows (the number bound) and hands each row on.
 bool loadRows(const QString &select, const QString &alias, const QString &number, const std::function<void(const QSqlQuery &)> &row)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     QSqlQuery q = conn.query(select + QStringLiteral(" where ") + mv::textEquals(alias + QStringLiteral(".f_djh")) + QStringLiteral(" and ")
                                  + alias + QStringLiteral(".f_scbz='0' order by ") + alias + QStringLiteral(".f_dnxh"),
                              {number});
@@ -83,29 +83,17 @@ void deriveFromAmount(TBillLine &l, double amount)
     l.f_hsdj = l.f_sl == 0 ? l.f_dj : RoundByKind(12, l.f_hsje / l.f_sl);
 }
 
-// Runs body in one transaction on the bill connection (again after a deadlock); false
-// (rolled back) when body refuses or the database fails, with the database's message for
-// the user, where it has one, in *message.
+// Runs body as one unit of work on the bill connection; false (rolled back) when body
+// refuses (its message in *message) or the database fails (the database layer's words for
+// the user, where it has them, in *message).
 bool inTransaction(const std::function<bool(mv::Connection &)> &body, QString *message)
 {
-    mv::Connection &conn = BillConnection();
-    try {
-        if (conn.inTransaction())
-            conn.rollback();
-        bool done = false;
-        mv::retryOnConflict([&] {
-            mv::Transaction tx(conn);
-            done = body(conn);
-            if (done)
-                tx.commit();
-        });
-        return done;
-    } catch (const mv::DbError &e) {
-        qWarning().noquote() << "bill delete failed:" << e.message();
-        if (message)
-            *message = e.userMessage();
-        return false;
-    }
+    const TServiceResult r = RunUnitOfWork(
+        MainConnection(), [&](mv::Connection &conn) { return body(conn) ? TServiceResult::done() : TServiceResult::refused(QString()); },
+        QString(), TUnitStart::Afresh);
+    if (r.status == TServiceResult::Failed && message)
+        *message = r.message;
+    return r.ok();
 }
 
 bool hasLiveRows(mv::Connection &conn, const QString &table, const QString &number)
@@ -302,7 +290,7 @@ bool LoadBrowseBill(const QString &period, const QString &number, TsyStoreRecord
 
 bool BillInDateRange(const TBillTable &table, const QString &period, const QString &number, const QString &begin, const QString &end)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     // The date column is one of the bill tables' own names, never typed by a user.
     QSqlQuery q = conn.query(QStringLiteral("select ") + table.dateColumn + QStringLiteral(" from ") + mv::periodTable(period, table.suffix)
                                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_scbz,f_dnxh"),
@@ -315,7 +303,7 @@ bool BillInDateRange(const TBillTable &table, const QString &period, const QStri
 
 TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &begin, const QString &end, const QString &number)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     auto holds = [&](const QString &period) {
         return conn.scalar(QStringLiteral("select count(*) from ") + mv::periodTable(period, table.suffix) + QStringLiteral(" where ")
                                + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
@@ -374,7 +362,7 @@ QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &
         return QStringLiteral("该期已结转过，不能删除该单号");
     // Another desktop may have deleted the bill this window still shows: that is no question
     // of who made it.
-    if (!hasLiveRows(BillConnection(), mv::periodTable(period, BrowseKind(kind).suffix), number))
+    if (!hasLiveRows(MainConnection(), mv::periodTable(period, BrowseKind(kind).suffix), number))
         return QStringLiteral("该单据不存在");
     if (!IsBillMaker(operatorCode, number, BrowseKind(kind).suffix))
         return QStringLiteral("你无权对该单据删除");
@@ -415,7 +403,7 @@ QStringList BillNumbersInRange(const QString &tableSuffix, QString first, QStrin
 {
     if (first > last)
         std::swap(first, last);
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QString key = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     QSqlQuery q = conn.query(QStringLiteral("select distinct f_djh from ") + mv::periodTable(g_sCurPeriod, tableSuffix) + QStringLiteral(" where ")
                                  + key + QStringLiteral(">=? and ") + key + QStringLiteral("<=? and f_scbz='0'"),

@@ -3,7 +3,7 @@
 // and the derived amounts, the bill-number search over the periods, the delete (maker and
 // current period only, one soft-deleted copy kept), and the numbers of a batch-print range.
 //
-// Every statement runs on BillConnection() with bound values; bill numbers and dates compare
+// Every statement runs on MainConnection() with bound values; bill numbers and dates compare
 // as texts on both database kinds.
 #pragma once
 

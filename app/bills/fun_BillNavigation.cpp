@@ -16,7 +16,7 @@ QString storeColumn(TBillKind kind)
 QString findBill(TBillKind kind, const QString &period, bool highest, const QString *beyond, const QString &dateFrom,
                  const QString &dateTo, const QString &storeFilter)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     const QString date = mv::textOrder(BillDateColumn(kind), conn.kind());
     QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number + QStringLiteral(") from ")

@@ -49,7 +49,7 @@ void WriteNextBillNumber(int kind, const QString &number)
 
 QString GetMaxBillNumber(const QString &tableSuffix)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("Select Max(") + mv::textOrder(QStringLiteral("f_Djh"), conn.kind())
                                    + QStringLiteral(") as MaxDjh from ") + mv::periodTable(g_sCurPeriod, tableSuffix)
                                    + QStringLiteral(" where f_scbz='0'"));
@@ -58,7 +58,7 @@ QString GetMaxBillNumber(const QString &tableSuffix)
 
 bool BillNumberExists(const QString &tableSuffix, const QString &number)
 {
-    return BillConnection()
+    return MainConnection()
                .scalar(QStringLiteral("select count(*) from ") + mv::periodTable(g_sCurPeriod, tableSuffix) + QStringLiteral(" where ")
                            + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
                        {number})

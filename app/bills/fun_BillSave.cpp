@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "dmd_DataModule.h"
 #include "fun_StockPosting.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QDebug>
@@ -36,42 +37,36 @@ QString BillStepMessage(int step, const QString &lineTableMessage)
     }
 }
 
-QString DatabaseFailureMessage(const mv::DbError &error, const QString &stepMessage)
-{
-    const QString words = error.userMessage();
-    return words.isEmpty() ? stepMessage : words;
-}
-
 int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body, const QString &lineTableMessage,
                 QString *message, const QString &number)
 {
     int step = 0;
-    try {
-        mv::Connection &conn = BillConnection();
-        if (conn.inTransaction())
-            conn.rollback();
-        mv::retryOnConflict([&] {
+    // Each attempt's poster outlives its transaction, so its prepared statements are released
+    // after the rollback, not inside an aborted transaction.
+    std::optional<TStockPoster> poster;
+    const TServiceResult r = RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
             step = 0;
-            TStockPoster poster(conn, g_sCurPeriod);
-            mv::Transaction tx(conn);
-            body(conn, poster, step);
-            tx.commit();
-        });
-        if (message)
-            message->clear();
-        return kBillSaved;
-    } catch (const TBillRefused &e) {
-        if (message)
-            *message = e.message();
-        return step;
-    } catch (const mv::DbError &e) {
-        qWarning().noquote() << "bill save failed at step" << step << ":" << e.message();
-        if (message)
-            *message = e.failure() == mv::DbFailure::Constraint && step == 0 && !number.isEmpty()
-                           ? QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number)
-                           : DatabaseFailureMessage(e, BillStepMessage(step, lineTableMessage));
-        return step;
-    }
+            poster.reset();
+            poster.emplace(conn, g_sCurPeriod);
+            try {
+                body(conn, *poster, step);
+            } catch (const TBillRefused &e) {
+                return TServiceResult::refused(e.message());
+            }
+            return TServiceResult::done();
+        },
+        [&](const mv::DbError &e) {
+            qWarning().noquote() << "bill save failed at step" << step << ":" << e.message();
+            return e.failure() == mv::DbFailure::Constraint && step == 0 && !number.isEmpty()
+                       ? QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number)
+                       : BillStepMessage(step, lineTableMessage);
+        },
+        TUnitStart::Afresh);
+    if (message)
+        *message = r.ok() ? QString() : r.message;
+    return r.ok() ? kBillSaved : step;
 }
 
 void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit)
@@ -90,40 +85,6 @@ void RefuseBillNumber(const QString &number)
     throw TBillRefused(QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number));
 }
 
-qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix, const QString &number)
-{
-    // FNV-1a over the UTF-8 of the three parts: the same key on every desktop and release.
-    const QByteArray text = (period + QChar(0x1f) + suffix + QChar(0x1f) + mv::compareKey(number, kind)).toUtf8();
-    quint64 h = 14695981039346656037ULL;
-    for (char c : text) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ULL;
-    }
-    return static_cast<qint64>(h);
-}
-
-void LockBills(mv::Connection &conn, const QString &period, const QString &suffix, const QStringList &numbers)
-{
-    if (!conn.inTransaction())
-        throw mv::DbError(QStringLiteral("bill lock outside a transaction"));
-    if (conn.kind() != mv::DbKind::SqlServer)
-        return;
-    QList<qint64> keys;
-    for (const QString &number : numbers) {
-        const qint64 key = BillLockKey(conn.kind(), period, suffix, number);
-        if (!keys.contains(key))
-            keys.append(key);
-    }
-    std::sort(keys.begin(), keys.end());
-    for (qint64 key : keys)
-        conn.query(QStringLiteral("select pg_advisory_xact_lock(cast(? as bigint))"), {key});
-}
-
-void LockBill(mv::Connection &conn, const QString &period, const QString &suffix, const QString &number)
-{
-    LockBills(conn, period, suffix, {number});
-}
-
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number)
 {
     conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
@@ -133,6 +94,9 @@ void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QStrin
 
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
 {
+    // A bill's rows go in with its postings or not at all.
+    if (!conn.inTransaction())
+        throw mv::DbError(QStringLiteral("bill rows written outside a transaction [") + table + QLatin1Char(']'));
     const QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     const QString head = QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") values ");
     std::optional<QSqlQuery> full;
@@ -183,25 +147,6 @@ QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString 
     return stored;
 }
 
-namespace {
-thread_local mv::Connection *t_billConnection = nullptr;
-}
-
-mv::Connection &BillConnection()
-{
-    return t_billConnection ? *t_billConnection : MainConnection();
-}
-
-TBillConnectionScope::TBillConnectionScope(mv::Connection &conn) : m_previous(t_billConnection)
-{
-    t_billConnection = &conn;
-}
-
-TBillConnectionScope::~TBillConnectionScope()
-{
-    t_billConnection = m_previous;
-}
-
 int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message)
 {
     return RunBillSave(
@@ -244,7 +189,7 @@ int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, c
     if (g_bNegativeStock)
         return kBillSaved;
     try {
-        mv::Connection &conn = BillConnection();
+        mv::Connection &conn = MainConnection();
         // A stored quantity counts only for the store room, material and batch it was stored
         // under: a line changed to another material or store room gets no credit from it.
         QHash<QString, double> stored;
@@ -266,22 +211,9 @@ int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, c
     }
 }
 
-bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,
-                     const std::function<void(const QSqlQuery &row)> &queue)
-{
-    QSqlQuery q = conn.query(sql, {number});
-    bool any = false;
-    while (q.next()) {
-        any = true;
-        queue(q);
-    }
-    poster.Flush();
-    return any;
-}
-
 bool PostBillStep(const std::function<void(TStockPoster &)> &queue)
 {
-    TStockPoster poster(BillConnection(), g_sCurPeriod);
+    TStockPoster poster(MainConnection(), g_sCurPeriod);
     queue(poster);
     poster.Flush();
     return true;

@@ -16,6 +16,10 @@
 #include <QVariantList>
 #include <functional>
 
+#include "dmd_DataModule.h"
+#include "fun_BillLedger.h"
+#include "fun_UnitOfWork.h"
+
 class QSqlQuery;
 class TStockPoster;
 namespace mv {
@@ -37,8 +41,7 @@ struct TBillEditState {
 // The message of a failed step: step 0 has the bill kind's own, the posting steps share theirs.
 QString BillStepMessage(int step, const QString &lineTableMessage);
 
-// Runs body in one transaction on BillConnection() (a transaction found open is rolled
-// back first). body sets step before each step it starts; a database error rolls back and
+// Runs body as one unit of work (RunUnitOfWork) on MainConnection(), begun afresh. body sets step before each step it starts; a database error rolls back and
 // returns the step reached, with the step's message (or, when the bill number is taken, a
 // message saying so) in *message. A failure the database layer recognises (disk full, file
 // not writable, server gone, another program holding the file) says so instead of the step;
@@ -50,9 +53,6 @@ QString BillStepMessage(int step, const QString &lineTableMessage);
 int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body, const QString &lineTableMessage,
                 QString *message, const QString &number = QString());
 
-// The message for a database error that ended a change of stored data: the layer's own words
-// for what it recognises, else the caller's (the step's) message.
-QString DatabaseFailureMessage(const mv::DbError &error, const QString &stepMessage);
 
 // What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.
 struct TBillSaveParts {
@@ -93,33 +93,12 @@ int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, c
 // period, which then writes. Always true; database errors are thrown.
 bool PostBillStep(const std::function<void(TStockPoster &)> &queue);
 
-// Takes a stored bill back: runs the query of its live rows (number bound) and hands each row
-// to queue, then writes. False when the bill has no live row.
-bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,
-                     const std::function<void(const QSqlQuery &row)> &queue);
-
 // Refuses the save when number is the number of live rows of the table, unless it is the
 // stored bill being changed (whose rows the save has just removed).
 void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit);
 
 // Ends the save: the number is taken ("单据号“number”已经被使用，请换一个单据号！").
 [[noreturn]] void RefuseBillNumber(const QString &number);
-
-// The bill lock: taken before the first read of a stored bill by everything that changes it
-// (save over it, delete, confirm) and by a save under a new number, held until the
-// transaction ends. It is keyed by period, bill kind (the line table's suffix, "_clrk") and
-// the number as the database compares it, and it outlives the bill's rows: a second desktop
-// changing, deleting or confirming the same bill waits, then reads what the first left, so
-// nothing is taken back or posted twice and two spellings of one number ("R0001", "r0001")
-// never both become live bills. On the server it is a transaction-scoped advisory lock; the
-// file database lets one transaction write at a time (each begins with the write lock), so
-// there the lock is already held. Throws DbError outside a transaction.
-void LockBill(mv::Connection &conn, const QString &period, const QString &suffix, const QString &number);
-// The locks of several numbers (a change that moves a bill to another number), always taken
-// in the same order, so that two desktops never wait for each other.
-void LockBills(mv::Connection &conn, const QString &period, const QString &suffix, const QStringList &numbers);
-// The advisory lock's key: a stable 64-bit hash of the period, kind and compared number.
-qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix, const QString &number);
 
 // Deletes the live rows of the number.
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number);
@@ -139,19 +118,3 @@ QString GeneralNumberText(double value);
 QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString &table, const QString &storeColumn,
                                             const QString &number, bool withBatch);
 QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch);
-
-// The connection the bill routines of this thread work on: the main connection, unless a
-// TBillConnectionScope of this thread names another (a second desktop's connection in a
-// test, a worker thread's own connection).
-mv::Connection &BillConnection();
-
-class TBillConnectionScope {
-public:
-    explicit TBillConnectionScope(mv::Connection &conn);
-    ~TBillConnectionScope();
-    TBillConnectionScope(const TBillConnectionScope &) = delete;
-    TBillConnectionScope &operator=(const TBillConnectionScope &) = delete;
-
-private:
-    mv::Connection *m_previous;
-};

@@ -66,7 +66,7 @@ QString tableOf(const QString &suffix)
 bool codeHasName(const QString &suffix, const QString &codeColumn, const QString &nameColumn, const QVariant &code,
                  const QString &name)
 {
-    QSqlQuery q = BillConnection().query(QStringLiteral("select ") + nameColumn + QStringLiteral(" from ") + tableOf(suffix)
+    QSqlQuery q = MainConnection().query(QStringLiteral("select ") + nameColumn + QStringLiteral(" from ") + tableOf(suffix)
                                              + QStringLiteral(" where ") + mv::textEquals(codeColumn),
                                          {code});
     return q.next() && q.value(0).toString() == name;
@@ -113,7 +113,7 @@ QString GetEarliestBillDate(const QString &period, const QString &dateColumn, co
 {
     if (!isPlainColumn(dateColumn))
         throw mv::DbError(QStringLiteral("列名“%1”无效").arg(dateColumn));
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select min(") + mv::textOrder(dateColumn, conn.kind()) + QStringLiteral(") as mindate from ")
                                    + mv::periodTable(period, tableSuffix));
     return v.isNull() ? QString(QLatin1String("")) : v.toString();
@@ -121,13 +121,13 @@ QString GetEarliestBillDate(const QString &period, const QString &dateColumn, co
 
 QString GetPeriodStartDate(const QString &period)
 {
-    const QVariant v = BillConnection().scalar(QStringLiteral(" Select f_qsrq from tbxtjzq where f_jzq = ?"), {period});
+    const QVariant v = MainConnection().scalar(QStringLiteral(" Select f_qsrq from tbxtjzq where f_jzq = ?"), {period});
     return v.isNull() ? QString(QLatin1String("")) : v.toString();
 }
 
 QString GetPeriodsInDateRange(const QString &dateFrom, const QString &dateTo)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QString qs = mv::textOrder(QStringLiteral("f_qsrq"), conn.kind());
     const QString js = mv::textOrder(QStringLiteral("f_jsrq"), conn.kind());
     QSqlQuery q = conn.query(QStringLiteral(" Select f_jzq from tbxtjzq where (") + qs + QStringLiteral(">=? and ") + qs
@@ -148,7 +148,7 @@ QString GetPeriodsInDateRange(const QString &dateFrom, const QString &dateTo)
 
 bool IsBillMaker(const QString &operatorCode, const QString &billNumber, const QString &tableSuffix)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const bool payments = tableSuffix.compare(QStringLiteral("_fkmx"), Qt::CaseInsensitive) == 0;
     QSqlQuery q = conn.query(QStringLiteral("select ") + (payments ? QStringLiteral("f_zdr") : QStringLiteral("f_zdrbm")) + QStringLiteral(" from ")
                                  + tableOf(tableSuffix) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
@@ -159,7 +159,7 @@ bool IsBillMaker(const QString &operatorCode, const QString &billNumber, const Q
 
 QString GetOperatorStoreRoom(const QString &operatorCode, QString *storeName)
 {
-    QSqlQuery q = BillConnection().query(QStringLiteral("select czyda.f_ckbm,ckda.f_ckmc from ") + tableOf(QStringLiteral("_czyda"))
+    QSqlQuery q = MainConnection().query(QStringLiteral("select czyda.f_ckbm,ckda.f_ckmc from ") + tableOf(QStringLiteral("_czyda"))
                                              + QStringLiteral(" as czyda,") + tableOf(QStringLiteral("_ckda"))
                                              + QStringLiteral(" as ckda where ") + mv::textEquals(QStringLiteral("czyda.f_czybm"))
                                              + QStringLiteral(" and ") + mv::textKey(QStringLiteral("czyda.f_ckbm")) + QStringLiteral("=")

@@ -18,11 +18,9 @@ const QString kLineTableMessage = QStringLiteral("保存到材料入库表时出
 // The key of a line in a totals table.
 QStringList keyOf(TTotalsTable t, const TInStoreRecord &l)
 {
-    switch (t) {
-    case ttDayPayable: return {l.f_rkrq, l.f_bmbm, l.f_gysbm};
-    case ttPeriodPayable: return {l.f_bmbm, l.f_gysbm};
-    default: return StockKey(t, l.f_rkrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc);
-    }
+    if (t == ttDayPayable || t == ttPeriodPayable)
+        return PartnerKey(t, l.f_rkrq, l.f_bmbm, l.f_gysbm);
+    return StockKey(t, l.f_rkrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc);
 }
 
 QString payableColumn(TTotalsTable t)
@@ -145,6 +143,12 @@ bool InStoreUnitPrice(const TInStoreRecord &line, double *price)
     return true;
 }
 
+void QueueInStorePostings(TStockPoster &poster, const TInStoreRecords &lines)
+{
+    for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable})
+        queueStep(poster, t, lines);
+}
+
 bool PostInStoreDayTotal(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDay, lines); }); }
 bool PostInStorePeriodTotal(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriod, lines); }); }
 bool PostInStoreDayBatch(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayBatch, lines); }); }
@@ -154,7 +158,7 @@ bool PostInStorePeriodPayable(const TInStoreRecords &lines) { return PostBillSte
 
 bool MarkIndentLinesReceived(const TInStoreRecords &lines)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     QSet<QString> done;
     QStringList orders;
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_cgddmx"));
@@ -178,7 +182,7 @@ bool MarkIndentLinesReceived(const TInStoreRecords &lines)
 
 bool AddValuationEntries(const TInStoreRecords &lines)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     // The lines of one bill make one row; a row that is there already takes them line by line.
     QStringList order;
     QHash<QString, QList<const TInStoreRecord *>> byBill;
@@ -216,7 +220,7 @@ bool AddValuationEntries(const TInStoreRecords &lines)
 
 bool ReverseInStoreBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     reverseInStore(conn, poster, period, number);
     return true;
@@ -268,7 +272,7 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEdi
 
 bool ValuationNumberTaken(const QString &number)
 {
-    return BillConnection().scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number}).toInt()
+    return MainConnection().scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number}).toInt()
            > 0;
 }
 

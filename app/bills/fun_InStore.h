@@ -34,6 +34,8 @@ bool PostInStoreDayBatch(const TInStoreRecords &lines);
 bool PostInStorePeriodBatch(const TInStoreRecords &lines);
 bool PostInStoreDayPayable(const TInStoreRecords &lines);
 bool PostInStorePeriodPayable(const TInStoreRecords &lines);
+// All six steps queued on one poster, in that order (the confirmation writes them at once).
+void QueueInStorePostings(TStockPoster &poster, const TInStoreRecords &lines);
 // Marks every purchase order named by a line as received (f_rkbz = 1).
 bool MarkIndentLinesReceived(const TInStoreRecords &lines);
 // Adds the lines to their bills' provisional rows in tbzgmx.

@@ -5,6 +5,7 @@
 #include "fun_BillSave.h"
 #include "fun_InStore.h"
 #include "fun_PublicUnit.h"
+#include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
 
 #include <QDebug>
@@ -18,7 +19,7 @@ const QString kOtherPeriod = QStringLiteral("该单据不是本期的单据，�
 
 bool mayConfirm(const QString &operatorCode)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select f_rk from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"))
                                        + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
                                    {operatorCode});
@@ -46,15 +47,11 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
 {
     if (billPeriod != g_sCurPeriod)
         return TServiceResult::refused(kOtherPeriod);
-    mv::Connection &conn = BillConnection();
-    try {
-        if (conn.inTransaction())
-            conn.rollback();
-        const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"));
-        const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
-        TServiceResult result;
-        mv::retryOnConflict([&] {
-            mv::Transaction tx(conn);
+    const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"));
+    const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
             // The bill is read only under its lock: a change or a second confirmation of
             // another desktop is over, and this one sees what it left.
             LockBill(conn, g_sCurPeriod, QStringLiteral("_clrk"), number);
@@ -63,43 +60,29 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
                                 + QStringLiteral(" and f_scbz='0' and f_qrbz='0'"),
                             {number})
                     .toInt()
-                > 0) {
-                result = TServiceResult::refused(QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
-                return;
-            }
+                > 0)
+                return TServiceResult::refused(QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
             TInStoreRecords lines;
-            if (!LoadBrowseBill(g_sCurPeriod, number, lines)) {
-                result = TServiceResult::refused(QStringLiteral("该单据不存在"));
-                return;
-            }
-            PostInStoreDayTotal(lines);
-            PostInStorePeriodTotal(lines);
-            PostInStoreDayBatch(lines);
-            PostInStorePeriodBatch(lines);
-            PostInStoreDayPayable(lines);
-            PostInStorePeriodPayable(lines);
+            if (!LoadBrowseBill(g_sCurPeriod, number, lines))
+                return TServiceResult::refused(QStringLiteral("该单据不存在"));
+            // The six postings the bill held back, on one poster written once.
+            TStockPoster poster(conn, g_sCurPeriod);
+            QueueInStorePostings(poster, lines);
+            poster.Flush();
             WriteInStoreLastPrices(conn, lines);
             const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
             conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_qrbz='0',f_qrrq=?,f_qrr=? where ") + byNumber
                          + QStringLiteral(" and f_scbz='0'"),
                      {today, operatorCode, number});
-            tx.commit();
-            result = {TServiceResult::Done, 0, today};
-        });
-        return result;
-    } catch (const mv::DbError &e) {
-        qWarning().noquote() << "in-store confirmation failed:" << e.message();
-        return TServiceResult::failed(DatabaseFailureMessage(e, QStringLiteral("审核时出现错误，审核已撤销，单据仍为未审核！")));
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "in-store confirmation failed:" << ErrorText(e);
-        return TServiceResult::failed(QStringLiteral("审核时出现错误，审核已撤销，单据仍为未审核！"));
-    }
+            return TServiceResult{TServiceResult::Done, 0, today};
+        },
+        QStringLiteral("审核时出现错误，审核已撤销，单据仍为未审核！"), TUnitStart::Afresh);
 }
 
 QList<bool> InStorePriceMarks(const TInStoreRecords &lines)
 {
     QList<bool> marks;
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
         bool mark = false;

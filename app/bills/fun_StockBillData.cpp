@@ -54,7 +54,7 @@ const QString kEntryColumns = kMaterialColumns
 
 QSqlQuery liveRows(const QString &select, const QString &number)
 {
-    return BillConnection().query(select + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("b.f_djh"))
+    return MainConnection().query(select + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("b.f_djh"))
                                       + QStringLiteral(" and b.f_scbz='0' order by b.f_dnxh"),
                                   {number});
 }

@@ -120,7 +120,7 @@ void TStockLineCalc::CreditStoredBill(const QString &suffix, const QString &numb
     const QString columns = kind == QLatin1String("_clyk")   ? QStringLiteral("f_ycck,f_clbm,f_pc,f_bzsl,f_je")
                             : kind == QLatin1String("_clsy") ? QStringLiteral("f_ckbm,f_clbm,f_pc,-f_bzsl,-f_je")
                                                              : QStringLiteral("f_ckbm,f_clbm,f_pc,f_bzsl,f_cb");
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     QSqlQuery q = conn.query(QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, suffix)
                                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
                              {number});
@@ -283,7 +283,7 @@ TStockLineCalc::TCredit TStockLineCalc::Credit(const TBillLine &line) const
 {
     if (StoredCredit.isEmpty())
         return {};
-    return StoredCredit.value(StockCreditKey(BillConnection().kind(), Store, line.f_clbm, line.f_pc, g_bBatch));
+    return StoredCredit.value(StockCreditKey(MainConnection().kind(), Store, line.f_clbm, line.f_pc, g_bBatch));
 }
 
 QString TStockLineCalc::StockHint(const TStockLineRef &l) const
@@ -331,7 +331,7 @@ int TStockLineCalc::FirstLineBeyondStock(const QList<TStockLineRef> &lines) cons
 
 bool OperatorMayIssueNegative(const QString &operatorCode)
 {
-    QSqlQuery q = BillConnection().query(QStringLiteral("select f_ck from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"))
+    QSqlQuery q = MainConnection().query(QStringLiteral("select f_ck from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"))
                                              + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
                                          {operatorCode});
     return q.next() && q.value(0).toString().trimmed() == QLatin1String("1");
@@ -368,7 +368,7 @@ QSqlQuery batchRows(const QString &columns, const QString &store, const QString 
         sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc"));
         values << *batch;
     }
-    return BillConnection().query(sql + QStringLiteral(" order by f_cwbm,f_pc"), values);
+    return MainConnection().query(sql + QStringLiteral(" order by f_cwbm,f_pc"), values);
 }
 
 } // namespace

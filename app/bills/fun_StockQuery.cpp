@@ -38,7 +38,7 @@ OnHand onHand(bool withBatch, const QString &store, const QString &material, con
         sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc"));
         values.append(batch);
     }
-    QSqlQuery q = BillConnection().query(sql, values);
+    QSqlQuery q = MainConnection().query(sql, values);
     OnHand h;
     if (!q.next())
         return h;
@@ -56,7 +56,7 @@ OnHand onHand(bool withBatch, const QString &store, const QString &material, con
 // First row's two sums as numbers (null as 0).
 OnHand sums(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = BillConnection().query(sql, values);
+    QSqlQuery q = MainConnection().query(sql, values);
     OnHand h;
     if (q.next()) {
         h.quantity = q.value(0).toDouble();
@@ -89,7 +89,7 @@ double GetStockUnitCost(bool withBatch, const QString &storeCode, const QString 
 double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &billNumber, const QString &storeCode,
                            const QString &materialCode, const QString &batch)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     auto table = [](const char *suffix) { return mv::periodTable(g_sCurPeriod, QString::fromLatin1(suffix)); };
     const QString batchTerm = withBatch ? QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc")) : QString();
     auto keyValues = [&](QVariantList values) {

@@ -78,7 +78,7 @@ QVariantList ProfitLossLineValues(const TsyStoreRecord &l, int lineNumber)
 
 bool ReverseProfitLossBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     return reverseProfitLoss(conn, poster, period, number);
 }

@@ -45,7 +45,7 @@ bool reverseMove(mv::Connection &conn, TStockPoster &poster, const QString &peri
 
 bool ReverseMoveBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     return reverseMove(conn, poster, period, number);
 }

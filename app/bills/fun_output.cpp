@@ -45,7 +45,7 @@ bool reverseOutStore(mv::Connection &conn, TStockPoster &poster, const QString &
 
 bool ReverseOutStoreBill(const QString &period, const QString &number)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     return reverseOutStore(conn, poster, period, number);
 }

@@ -111,8 +111,24 @@ TDM::~TDM()
         DM = nullptr;
 }
 
+namespace {
+thread_local mv::Connection *t_scopedConnection = nullptr;
+}
+
+TConnectionScope::TConnectionScope(mv::Connection &conn) : m_previous(t_scopedConnection)
+{
+    t_scopedConnection = &conn;
+}
+
+TConnectionScope::~TConnectionScope()
+{
+    t_scopedConnection = m_previous;
+}
+
 mv::Connection &MainConnection()
 {
+    if (t_scopedConnection)
+        return *t_scopedConnection;
     if (!DM)
         throw mv::DbError(QStringLiteral("数据库未连接"));
     return DM->g_conn;

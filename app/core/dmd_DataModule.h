@@ -79,8 +79,21 @@ public:
 
 extern TDM *DM;
 
-// DM->g_conn; throws mv::DbError when there is no data module.
+// The one way the program's services reach their connection: DM->g_conn, unless a
+// TConnectionScope of this thread names another (a second desktop's connection in a test, a
+// worker thread's own connection). Throws mv::DbError when there is neither.
 mv::Connection &MainConnection();
+
+class TConnectionScope {
+public:
+    explicit TConnectionScope(mv::Connection &conn);
+    ~TConnectionScope();
+    TConnectionScope(const TConnectionScope &) = delete;
+    TConnectionScope &operator=(const TConnectionScope &) = delete;
+
+private:
+    mv::Connection *m_previous;
+};
 
 // The names of the user tables and views of the connection's database, system tables left
 // out, ordered by name without regard to case (the server database reports them in lower

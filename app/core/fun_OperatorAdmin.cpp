@@ -1,6 +1,7 @@
 #include "fun_OperatorAdmin.h"
 
 #include "Database.h"
+#include "fun_UnitOfWork.h"
 #include "dmd_DataModule.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
@@ -71,15 +72,14 @@ void removeOperator(mv::Connection &conn, const QString &period, const QString &
 // failed with the database's reason and nothing kept.
 TServiceResult inOneTransaction(const std::function<void(mv::Connection &)> &steps, int saved = 0)
 {
-    mv::Connection &conn = MainConnection();
-    try {
-        mv::Transaction tx(conn);
-        steps(conn);
-        tx.commit();
-    } catch (const std::exception &e) {
-        return failed(reasonOf(e));
-    }
-    return TServiceResult::done(saved);
+    const TServiceResult r = RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            steps(conn);
+            return TServiceResult::done(saved);
+        },
+        [](const mv::DbError &e) { return reasonOf(e); });
+    return r.ok() ? r : failed(r.message);
 }
 
 bool exists(mv::Connection &conn, const QString &period, const QString &code)

@@ -303,9 +303,7 @@ bool WaitForNewDatabase(const std::function<bool()> &connect, const std::functio
 
 void CreateDatabaseObjects(mv::Connection &conn)
 {
-    std::optional<mv::Transaction> tx;
-    if (!conn.inTransaction())
-        tx.emplace(conn);
+    mv::Transaction tx(conn);   // joins the caller's transaction when there is one
     if (conn.kind() == mv::DbKind::Jet) {
         CreateGlobalTables(conn);
         CreatePrintTables(conn);
@@ -323,8 +321,7 @@ void CreateDatabaseObjects(mv::Connection &conn)
         CreateContractTables(conn);
         ImportPrintSeedTables(conn);
     }
-    if (tx)
-        tx->commit();
+    tx.commit();
 }
 
 bool OpenDatabase()

@@ -739,9 +739,7 @@ void upgradePeriod(mv::Connection &conn, const QString &period)
 {
     // One period at a time: a period that fails keeps the ones before it upgraded, and
     // none is left half done.
-    std::optional<mv::Transaction> tx;
-    if (!conn.inTransaction())
-        tx.emplace(conn);
+    mv::Transaction tx(conn);   // joins the caller's transaction when there is one
     QHash<QString, QStringList> columns;
     for (const UpgradeColumn &col : kUpgradeColumns) {
         const QString table = mv::periodTable(period, QString::fromLatin1(col.suffix));
@@ -771,8 +769,7 @@ void upgradePeriod(mv::Connection &conn, const QString &period)
         conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_rk='1'  where f_czybm='739'"));
         conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_ck='1'  where f_czybm='739'"));
     }
-    if (tx)
-        tx->commit();
+    tx.commit();
 }
 
 // What the catalogue holds, in lower case: every table and index name, and the columns of

@@ -117,9 +117,7 @@ void insertItems(mv::Connection &conn, QSqlQuery &insert, const QString &source,
 
 bool InitPrintSourceData(mv::Connection &conn)
 {
-    std::optional<mv::Transaction> tx;
-    if (!conn.inTransaction())
-        tx.emplace(conn);
+    mv::Transaction tx(conn);   // joins the caller's transaction when there is one
     conn.run(QStringLiteral("delete from tbPrnSourceName"));
     conn.run(QStringLiteral("delete from tbPrnInv"));
     conn.run(QStringLiteral("delete from tbPrnCellData"));
@@ -144,7 +142,6 @@ bool InitPrintSourceData(mv::Connection &conn)
     }
     heads.finish();
     lines.finish();
-    if (tx)
-        tx->commit();
+    tx.commit();
     return true;
 }

@@ -27,14 +27,11 @@ bool GetSysParam(const QString &name, QString &value)
 bool SetSysParam(const QString &name, const QString &value, mv::Connection &conn)
 {
     // Delete and insert belong together: a failed insert must leave the old value.
-    std::optional<mv::Transaction> tx;
-    if (!conn.inTransaction())
-        tx.emplace(conn);
+    mv::Transaction tx(conn);   // joins the caller's transaction when there is one
     const QString key = UpperCaseAscii(name);
     conn.run(QStringLiteral(" delete From tbSysMsg Where ") + mv::textEquals(QStringLiteral("f_CSMC")), {key});
     conn.run(QStringLiteral(" insert into tbSysMsg values(?,?)"), {key, UpperCaseAscii(value)});
-    if (tx)
-        tx->commit();
+    tx.commit();
     return true;
 }
 

@@ -208,9 +208,7 @@ void InitRightsTable(mv::Connection &conn)
 {
     // All of it or none: a rebuild that fails halfway must not leave the preset operator
     // without rights.
-    std::optional<mv::Transaction> tx;
-    if (!conn.inTransaction())
-        tx.emplace(conn);
+    mv::Transaction tx(conn);   // joins the caller's transaction when there is one
     conn.run(QStringLiteral("delete from tbqx "));
     conn.run(QStringLiteral("delete from tbCzyqx where f_czybm='739'"));
     // The statement of AddRight, prepared once for the whole tree.
@@ -219,8 +217,7 @@ void InitRightsTable(mv::Connection &conn)
         conn.execPrepared(add, {QString::fromUtf8(r.code), QString::fromUtf8(r.caption), r.level, r.leaf});
     add.finish();
     conn.run(QStringLiteral(" insert into tbCzyQx(f_czybm,f_qxbm)  select '739',f_qxbm from tbqx "));
-    if (tx)
-        tx->commit();
+    tx.commit();
 }
 
 QString PrintSeedArchive()
@@ -294,9 +291,7 @@ void CopyRowsIntoTable(const QString &table, const mv::TableData &source, mv::Co
     QStringList marks;
     for (int i = 0; i < n; ++i)
         marks.append(QStringLiteral("?"));
-    std::optional<mv::Transaction> tx;
-    if (!conn.inTransaction())
-        tx.emplace(conn);
+    mv::Transaction tx(conn);   // joins the caller's transaction when there is one
     conn.run(QStringLiteral("delete from ") + table);
     QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (")
                                      + columns.mid(0, n).join(QLatin1Char(',')) + QStringLiteral(") values (")
@@ -304,6 +299,5 @@ void CopyRowsIntoTable(const QString &table, const mv::TableData &source, mv::Co
     for (const QVariantList &row : source.rows)
         conn.execPrepared(insert, row.mid(0, n));
     insert.finish();
-    if (tx)
-        tx->commit();
+    tx.commit();
 }

@@ -162,7 +162,7 @@ bool LoadMoneyBill(int kind, const QString &period, const QString &number, const
 {
     const bool receipt = isReceipt(kind);
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     // Archive codes compare as every code does: without regard to case or trailing blanks.
     const auto join = [&period](const char *suffix, const char *alias, const QString &archiveCode, const QString &billCode) {
         return QStringLiteral(" left join ") + mv::periodTable(period, QString::fromLatin1(suffix)) + QLatin1Char(' ')
@@ -227,7 +227,7 @@ double GetCurrentMoneyBalance(int kind, const QString &department, const QString
                                       + mv::periodTable(g_sCurPeriod, QStringLiteral("_yfyhj")) + QStringLiteral(" where ")
                                       + mv::textEquals(QStringLiteral("f_bmbm")) + QStringLiteral(" and ")
                                       + mv::textEquals(QStringLiteral("f_gysbm"));
-    QSqlQuery q = BillConnection().query(sql, {department, partner});
+    QSqlQuery q = MainConnection().query(sql, {department, partner});
     return q.next() ? q.value(0).toDouble() : 0.0;
 }
 
@@ -243,13 +243,13 @@ double GetCurrentReceivable(const QString &department, const QString &client)
 
 void ReadCompanyBankAccount(QString *bank, QString *account)
 {
-    *bank = GetSysParam(QStringLiteral("KHH"), BillConnection());
-    *account = GetSysParam(QStringLiteral("ZH"), BillConnection());
+    *bank = GetSysParam(QStringLiteral("KHH"), MainConnection());
+    *account = GetSysParam(QStringLiteral("ZH"), MainConnection());
 }
 
 bool ReadDepartmentBankAccount(const QString &department, QString *bank, QString *account)
 {
-    QSqlQuery q = BillConnection().query(QStringLiteral("select f_khh,f_zh from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_Bmyhda"))
+    QSqlQuery q = MainConnection().query(QStringLiteral("select f_khh,f_zh from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_Bmyhda"))
                                              + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm"))
                                              + QStringLiteral(" order by f_khh,f_zh"),
                                          {department});

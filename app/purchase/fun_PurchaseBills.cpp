@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "fun_PurchasePosting.h"
+#include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
 
 #include <QHash>
@@ -25,7 +26,7 @@ TPurchaseResult refusedResult(const QString &message)
 // A new bill must not take a live number; a changed one keeps its own.
 bool numberTaken(int kind, const QString &number, const TBillEditState &edit)
 {
-    if (edit.editing && mv::compareKey(number, BillConnection().kind()) == mv::compareKey(edit.storedNumber, BillConnection().kind()))
+    if (edit.editing && mv::compareKey(number, MainConnection().kind()) == mv::compareKey(edit.storedNumber, MainConnection().kind()))
         return false;
     return PurchaseBillNumberExists(kind, g_sCurPeriod, number);
 }
@@ -64,27 +65,18 @@ TPurchaseResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TBillEditS
     return runLockedSave(
         kind, bill.f_djh, edit, QStringLiteral("已经有此单据"),
         [&](mv::Connection &conn, QString *) {
+            // One poster for the bill taken back and posted again, written once.
+            TStockPoster poster(conn, g_sCurPeriod);
             if (edit.editing) {
                 RetirePurchaseBill(conn, kind, edit.storedNumber);
-                if (receipt) {
-                    UnpostReceiptPeriodTotal(edit.storedNumber);
-                    UnpostReceiptDayTotal(edit.storedNumber);
-                } else {
-                    UnpostPaymentPeriodTotal(edit.storedNumber);
-                    UnpostPaymentDayTotal(edit.storedNumber);
-                }
+                QueueMoneyBillTotals(poster, kind, edit.storedNumber, false);
             }
             conn.run(QStringLiteral("insert into ") + tableOf(kind) + QLatin1Char('(') + columns
                          + QStringLiteral(") values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,'0')"),
                      {bill.f_djh, bill.f_djrq, bill.department, bill.clerk, bill.ownBank, bill.ownAccount, bill.partner, bill.partnerBank,
                       bill.partnerAccount, bill.maker, bill.method, bill.amount, bill.kind, bill.remark});
-            if (receipt) {
-                PostReceiptPeriodTotal(bill.f_djh);
-                PostReceiptDayTotal(bill.f_djh);
-            } else {
-                PostPaymentPeriodTotal(bill.f_djh);
-                PostPaymentDayTotal(bill.f_djh);
-            }
+            QueueMoneyBillTotals(poster, kind, bill.f_djh, true);
+            poster.Flush();
             return true;
         },
         receipt ? QStringLiteral("保存收款单时错误") : QStringLiteral("保存付款单时错误"));
@@ -134,7 +126,7 @@ TPurchaseResult SaveIndentBill(const TInStoreRecords &lines, const TBillEditStat
 TInStoreRecords ReadStoredInvoice(const QString &period, const QString &number, const QString &generation)
 {
     TInStoreRecords bill;
-    QSqlQuery q = BillConnection().query(
+    QSqlQuery q = MainConnection().query(
         QStringLiteral("select f_djh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_jxsj,f_zdrbm,f_ywybm,f_bz from ")
             + mv::periodTable(period, QStringLiteral("_jhfp")) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
             + QStringLiteral(" and f_scbz=? order by f_dnxh"),
@@ -220,13 +212,12 @@ TPurchaseResult DeletePurchaseBill(int kind, const QString &number)
             RetirePurchaseBill(conn, kind, number);
             switch (kind) {
             case pkGathering:
-                UnpostReceiptPeriodTotal(number);
-                UnpostReceiptDayTotal(number);
+            case pkPayment: {
+                TStockPoster poster(conn, g_sCurPeriod);
+                QueueMoneyBillTotals(poster, kind, number, false);
+                poster.Flush();
                 return true;
-            case pkPayment:
-                UnpostPaymentPeriodTotal(number);
-                UnpostPaymentDayTotal(number);
-                return true;
+            }
             case pkInvoice: return takeBackInvoice(number, message);
             default: return true;
             }

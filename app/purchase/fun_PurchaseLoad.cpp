@@ -111,7 +111,7 @@ void addLimits(QString &sql, QVariantList &values, const char *dateColumn, const
 bool LoadIndentLines(const QString &period, const QString &number, const QString &storeFilter, const QString &dateFrom,
                      const QString &dateTo, TInStoreRecords *lines)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     QString sql = QStringLiteral("select cgddmx.*,") + QString::fromLatin1(kNames) + QStringLiteral(",clda.f_clsl as f_cldasl from ")
                   + mv::periodTable(period, QStringLiteral("_cgddmx")) + QStringLiteral(" as cgddmx") + joins(period, "cgddmx")
                   + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("cgddmx.f_djh")) + QStringLiteral(" and cgddmx.f_scbz='0'");
@@ -136,7 +136,7 @@ bool LoadIndentLines(const QString &period, const QString &number, const QString
 bool LoadInvoiceLines(const QString &period, const QString &number, const QString &storeFilter, const QString &dateFrom,
                       const QString &dateTo, TInStoreRecords *lines)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     QString sql = QStringLiteral("select jhfp.*,") + QString::fromLatin1(kNames) + QStringLiteral(" from ")
                   + mv::periodTable(period, QStringLiteral("_jhfp")) + QStringLiteral(" as jhfp") + joins(period, "jhfp")
                   + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("jhfp.f_djh")) + QStringLiteral(" and jhfp.f_scbz='0'");
@@ -160,7 +160,7 @@ bool LoadInvoiceLines(const QString &period, const QString &number, const QStrin
 
 bool LoadInStoreBillForInvoice(const QString &number, TInStoreRecords *lines)
 {
-    QSqlQuery q = BillConnection().query(
+    QSqlQuery q = MainConnection().query(
         QStringLiteral("select clrk.*,") + QString::fromLatin1(kNames) + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"))
             + QStringLiteral(" as clrk") + joins(g_sCurPeriod, "clrk") + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("clrk.f_djh"))
             + QStringLiteral(" and clrk.f_scbz='0' and (clrk.f_qrbz='0' or clrk.f_qrbz is null) order by clrk.f_dnxh"),

@@ -22,7 +22,7 @@ bool readMoneyRow(int kind, const QString &number, const char *generation, Money
 {
     const bool receipt = kind == pkGathering;
     const QString columns = receipt ? QStringLiteral("f_skbm,f_khbm,f_djrq,f_skje") : QStringLiteral("f_fkbm,f_gysbm,f_djrq,f_fkje");
-    QSqlQuery q = BillConnection().query(QStringLiteral("select ") + columns + QStringLiteral(" from ")
+    QSqlQuery q = MainConnection().query(QStringLiteral("select ") + columns + QStringLiteral(" from ")
                                              + mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix) + QStringLiteral(" where ")
                                              + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz=?"),
                                          {number, QString::fromLatin1(generation)});
@@ -35,8 +35,9 @@ bool readMoneyRow(int kind, const QString &number, const char *generation, Money
     return true;
 }
 
-// Receipts and payments alike: the period or the day row, posted or taken back.
-bool moneyStep(int kind, const QString &number, bool day, bool post)
+// Receipts and payments alike: the period or the day row, posted or taken back, queued on
+// the poster. False when the bill has no row of the generation.
+bool queueMoneyStep(TStockPoster &poster, int kind, const QString &number, bool day, bool post)
 {
     MoneyRow r;
     if (!readMoneyRow(kind, number, post ? "0" : "1", &r))
@@ -45,16 +46,19 @@ bool moneyStep(int kind, const QString &number, bool day, bool post)
     const TTotalsTable table = receipt ? (day ? ttDayReceivable : ttPeriodReceivable) : (day ? ttDayPayable : ttPeriodPayable);
     const QString column = receipt ? (day ? QStringLiteral("f_rskje") : QStringLiteral("f_skje"))
                                    : (day ? QStringLiteral("f_brfk") : QStringLiteral("f_fkje"));
-    QStringList key{r.department, r.partner};
-    if (day)
-        key.prepend(r.date);
-    PostBillStep([&](TStockPoster &p) {
-        if (post)
-            p.PostColumns(table, key, {{column, r.amount}});
-        else
-            p.ReverseColumns(table, key, {{column, r.amount}});
-    });
+    const QStringList key = PartnerKey(table, r.date, r.department, r.partner);
+    if (post)
+        poster.PostColumns(table, key, {{column, r.amount}});
+    else
+        poster.ReverseColumns(table, key, {{column, r.amount}});
     return true;
+}
+
+bool moneyStep(int kind, const QString &number, bool day, bool post)
+{
+    bool found = false;
+    PostBillStep([&](TStockPoster &p) { found = queueMoneyStep(p, kind, number, day, post); });
+    return found;
 }
 
 void invoiceSums(const TInStoreRecords &bill, double *amounts, double *taxes)
@@ -70,10 +74,7 @@ void invoiceSums(const TInStoreRecords &bill, double *amounts, double *taxes)
 QStringList invoiceKey(const TInStoreRecords &bill, bool day)
 {
     const TInStoreRecord &first = *bill.GetItem(0);
-    QStringList key{first.f_bmbm, first.f_gysbm};
-    if (day)
-        key.prepend(first.f_rkrq);
-    return key;
+    return PartnerKey(day ? ttDayPayable : ttPeriodPayable, first.f_rkrq, first.f_bmbm, first.f_gysbm);
 }
 
 bool invoiceStep(const TInStoreRecords &bill, bool day, bool post, QString *message)
@@ -92,7 +93,7 @@ bool invoiceStep(const TInStoreRecords &bill, bool day, bool post, QString *mess
             sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_rq"));
             values.append(key.first());
         }
-        if (BillConnection().scalar(sql, values).toInt() == 0) {
+        if (MainConnection().scalar(sql, values).toInt() == 0) {
             if (message)
                 *message = day ? QStringLiteral("删除失败！退回应付帐款日合计（结算）出错！")
                                : QStringLiteral("删除失败！退回应付帐款月合计（结算）出错！");
@@ -109,6 +110,13 @@ bool invoiceStep(const TInStoreRecords &bill, bool day, bool post, QString *mess
 }
 
 } // namespace
+
+bool QueueMoneyBillTotals(TStockPoster &poster, int kind, const QString &number, bool post)
+{
+    // The period row first, then the day row, as the steps on their own write them.
+    const bool period = queueMoneyStep(poster, kind, number, false, post);
+    return queueMoneyStep(poster, kind, number, true, post) && period;
+}
 
 bool PostReceiptPeriodTotal(const QString &number) { return moneyStep(pkGathering, number, false, true); }
 bool PostReceiptDayTotal(const QString &number) { return moneyStep(pkGathering, number, true, true); }
@@ -136,7 +144,7 @@ bool AddInTransitEntry(const TInStoreRecords &bill, QString *message)
 {
     if (bill.GetCount() == 0)
         return false;
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const TInStoreRecord &first = *bill.GetItem(0);
     if (conn.scalar(QStringLiteral("select count(*) from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {first.f_djh}).toInt()
         > 0) {
@@ -156,6 +164,6 @@ bool DeleteInTransitEntries(const TInStoreRecords &bill)
 {
     if (bill.GetCount() == 0)
         return false;
-    BillConnection().run(QStringLiteral("delete from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {bill.GetItem(0)->f_djh});
+    MainConnection().run(QStringLiteral("delete from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {bill.GetItem(0)->f_djh});
     return true;
 }

@@ -13,11 +13,18 @@
 // first line, and the total is the sum of the amounts plus the sum of the taxes.
 #pragma once
 
+class TStockPoster;
+
 #include "cls_InStore.h"
 
 #include <QString>
 
 // Receipts: f_skje of (department, client) and f_rskje of (date, department, client).
+// A receipt's (kind pkGathering) or payment's period and day figures queued on the poster:
+// posted from its live row, or taken back (post false) from the row just retired. False when
+// the bill has no such row.
+bool QueueMoneyBillTotals(TStockPoster &poster, int kind, const QString &number, bool post);
+
 bool PostReceiptPeriodTotal(const QString &number);
 bool PostReceiptDayTotal(const QString &number);
 void UnpostReceiptPeriodTotal(const QString &number);

@@ -5,6 +5,7 @@
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "fun_PublicUnit.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
@@ -23,7 +24,7 @@ QString findPurchaseBill(int kind, const QString &period, bool highest, const QS
                          const QString *dateTo, const QString &filter)
 {
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number + QStringLiteral(") from ")
                   + mv::periodTable(period, k.suffix) + QStringLiteral(" where f_scbz='0' and ") + mv::textLike(k.filterColumn);
@@ -80,7 +81,7 @@ QString FindNextPurchaseBill(int kind, const QString &period, const QString &num
 
 bool PurchaseBillNumberExists(int kind, const QString &period, const QString &number)
 {
-    return BillConnection()
+    return MainConnection()
                .scalar(QStringLiteral("select count(*) from ") + mv::periodTable(period, PurchaseKindInfo(kind).suffix)
                            + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
                        {number})
@@ -102,7 +103,7 @@ QString ProposePurchaseBillNumber(int kind, mv::DbKind databaseKind)
         return ReadNextBillNumber(k.counter);
     // Text order puts "99" above "100", so the widest numbers come first; among them the
     // highest that has a successor.
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     QSqlQuery q = conn.query(QStringLiteral("select distinct f_djh, length(f_djh), ") + number + QStringLiteral(" from ")
                              + mv::periodTable(g_sCurPeriod, k.suffix) + QStringLiteral(" where f_scbz='0' order by 2 desc, 3 desc"));
@@ -160,38 +161,28 @@ void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number)
 TPurchaseResult RunPurchaseTransaction(const std::function<bool(mv::Connection &, QString *stepMessage)> &body,
                                        const QString &failureMessage)
 {
-    mv::Connection &conn = BillConnection();
     TPurchaseResult result;
-    if (conn.inTransaction())
-        conn.rollback();
-    try {
-        mv::retryOnConflict([&] {
-            result = TPurchaseResult();
-            mv::Transaction tx(conn);
-            QString step;
-            if (!body(conn, &step)) {
-                tx.rollback();
-                result.status = TServiceResult::Failed;
-                result.message = failureMessage;
-                result.stepMessage = step;
-                return;
-            }
-            tx.commit();
-        });
-    } catch (const mv::DbError &e) {
-        result.status = TServiceResult::Failed;
-        // A disk that is full or a server that is gone says so; other errors keep the
-        // save's own message.
-        result.message = DatabaseFailureMessage(e, failureMessage);
-        result.databaseError = e.message();
-    }
+    const TServiceResult r = RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            result.stepMessage.clear();
+            return body(conn, &result.stepMessage) ? TServiceResult::done() : TServiceResult::failed(failureMessage);
+        },
+        [&](const mv::DbError &e) {
+            result.databaseError = e.message();
+            return failureMessage;
+        },
+        TUnitStart::Afresh);
+    static_cast<TServiceResult &>(result) = r;
+    if (r.ok())
+        result.stepMessage.clear();
     return result;
 }
 
 int CheckPurchaseBillEditable(int kind, const QString &number, const QString &operatorCode)
 {
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QString live = QStringLiteral("select count(*) from ") + mv::periodTable(g_sCurPeriod, k.suffix) + QStringLiteral(" where ")
                          + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'");
     if (conn.scalar(live, {number}).toInt() == 0)

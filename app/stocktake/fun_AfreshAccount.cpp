@@ -147,7 +147,7 @@ bool ListRepostPeriods(QStringList *periods, QString *current)
     periods->clear();
     current->clear();
     try {
-        mv::Connection &conn = BillConnection();
+        mv::Connection &conn = MainConnection();
         QSqlQuery q = conn.query(QStringLiteral(" Select f_jzq from tbxtjzq "));
         while (q.next())
             periods->append(q.value(0).toString());
@@ -186,7 +186,7 @@ QString BuildPriorClosingSql(mv::Connection &conn, const QString &suffix, const 
 
 TServiceResult RebuildPeriodTotals(const QString &period, int kinds, const TRepostProgress &progress)
 {
-    return RebuildPeriodTotals(BillConnection(), period, kinds, progress);
+    return RebuildPeriodTotals(MainConnection(), period, kinds, progress);
 }
 
 TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, int kinds, const TRepostProgress &progress)
@@ -201,9 +201,7 @@ TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, 
         if (!mv::isPeriodCode(period)
             || conn.scalar(QStringLiteral("select count(*) from TbXtJzq where f_jzq=?"), {period}).toInt() == 0)
             return TServiceResult::refused(QStringLiteral("找不到所选的期号"));
-        if (conn.inTransaction())
-            conn.rollback();
-        mv::Transaction tx(conn);
+        mv::Transaction tx = mv::Transaction::afresh(conn);
         gauge(5);
         for (const TSource &s : sources()) {
             if (!(kinds & kindOf(s)))

@@ -114,10 +114,8 @@ bool RebuildDifferences(bool wholeStore, const QString &date, const QString &mat
     r.operatorCode = g_sOperatorCode;
     r.batchAccounting = g_bBatch;
     try {
-        mv::Connection &conn = BillConnection();
-        if (conn.inTransaction())
-            conn.rollback();
-        mv::Transaction tx(conn);
+        mv::Connection &conn = MainConnection();
+        mv::Transaction tx = mv::Transaction::afresh(conn);
         RebuildDifferencesOn(conn, r);
         tx.commit();
         return true;
@@ -145,7 +143,7 @@ namespace {
 
 int countRows(const QString &suffix, const QString &date, const QString &store, const QString &prefix)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     QVariantList values{date, store};
     const QString sql = QStringLiteral("select count(*) from ") + mv::periodTable(g_sCurPeriod, suffix)
                         + QStringLiteral(" where f_pdrq=? and f_ckbm=?") + prefixTerm(QStringLiteral("f_clbm"), prefix, conn.kind(), values);

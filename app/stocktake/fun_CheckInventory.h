@@ -26,7 +26,7 @@ struct TCheckRequest {
 // Runs the rebuild on the connection inside the caller's transaction; throws mv::DbError.
 void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &request);
 
-// The check window's rebuild in one transaction on BillConnection(): false (everything as
+// The check window's rebuild in one transaction on MainConnection(): false (everything as
 // before) when a statement failed. wholeStore true ignores the prefix.
 bool RebuildDifferences(bool wholeStore, const QString &date, const QString &materialPrefix, const QString &store);
 

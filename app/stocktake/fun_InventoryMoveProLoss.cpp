@@ -218,12 +218,10 @@ TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &r)
     QString failure = kCheckFailed;
     QString lastNumber;
     try {
-        mv::Connection &conn = BillConnection();
-        if (conn.inTransaction())
-            conn.rollback();
+        mv::Connection &conn = MainConnection();
         const QString clsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_clsy"));
         const QString pdsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_pdsy"));
-        mv::Transaction tx(conn);
+        mv::Transaction tx = mv::Transaction::afresh(conn);
         rebuildDifferences(conn, r);
         failure = kFailed;
         if (r.scheme == asProfitLossBills)

@@ -2,7 +2,7 @@
 // room (rebuilt first, as the check does) become automatic profit-and-loss bills (kind 9,
 // remark "由盘点损溢表转") posted to the four stock totals at the count date, or go into the
 // opening stock of the period totals. Everything — rebuild, removal of earlier automatic
-// lines, new lines, postings and marks — is one transaction on BillConnection().
+// lines, new lines, postings and marks — is one transaction on MainConnection().
 //
 // A difference is posted once: rows posted by either scheme stay posted through any later
 // check or adjustment. The bill scheme first takes back its own earlier automatic lines of

@@ -74,11 +74,9 @@ int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batch
         return kSheetSaveError;
     const QString number = lines.GetItem(0)->f_djh;
     try {
-        mv::Connection &conn = BillConnection();
-        if (conn.inTransaction())
-            conn.rollback();
+        mv::Connection &conn = MainConnection();
         const QString table = sheetTable(g_sCurPeriod);
-        mv::Transaction tx(conn);
+        mv::Transaction tx = mv::Transaction::afresh(conn);
         LockBill(conn, g_sCurPeriod, kSheetSuffix, number);
         const QString ofNumber = QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'");
         if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt() > 0) {
@@ -133,7 +131,7 @@ int LoadSheet(const QString &period, const QString &number, bool forModify, cons
     if (reconciled)
         *reconciled = false;
     try {
-        mv::Connection &conn = BillConnection();
+        mv::Connection &conn = MainConnection();
         QString sql = QStringLiteral(
                           "select a.f_pdrq,a.f_lrrq,a.f_ckbm,a.f_clbm,a.f_cwbm,a.f_djh,a.f_dnxh,a.f_zdrbm,a.f_jzbz,a.f_bz,a.f_pc,a.f_sl,"
                           "a.f_dj,a.f_je,b.f_clmc,b.f_clhh,b.f_clcd,b.f_cltm,b.f_ggxh,b.f_clsl,b.f_jldw1,b.f_jldw2,b.f_dwbl2,b.f_jldw3,"
@@ -204,11 +202,9 @@ TServiceResult DeleteSheet(const QString &period, const QString &number, const Q
     if (period != g_sCurPeriod)
         return TServiceResult::refused(QStringLiteral("此单据已结转，不能删除！"));
     try {
-        mv::Connection &conn = BillConnection();
-        if (conn.inTransaction())
-            conn.rollback();
+        mv::Connection &conn = MainConnection();
         const QString table = sheetTable(period);
-        mv::Transaction tx(conn);
+        mv::Transaction tx = mv::Transaction::afresh(conn);
         LockBill(conn, period, kSheetSuffix, number);
         conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
                      + QStringLiteral(" and f_scbz='1' and f_jzbz=0"),
@@ -226,7 +222,7 @@ TServiceResult DeleteSheet(const QString &period, const QString &number, const Q
 
 QString GetSheetDate(const QString &period, const QString &number)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select f_pdrq from ") + sheetTable(period) + QStringLiteral(" where ")
                                        + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
                                    {number});
@@ -235,7 +231,7 @@ QString GetSheetDate(const QString &period, const QString &number)
 
 QString GetFirstSheetDate(const QString &period, const QString &periodStart)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select min(") + mv::textOrder(QStringLiteral("f_pdrq"), conn.kind())
                                    + QStringLiteral(") from ") + sheetTable(period) + QStringLiteral(" where f_scbz='0'"));
     const QString first = v.isNull() ? QString() : v.toString();
@@ -263,7 +259,7 @@ double GetBookUnitPrice(bool batchAccounting, const QString &store, const QStrin
 TBatchInfo ReadBatchInfo(const QString &store, const QString &position, const QString &material, const QString &batch)
 {
     TBatchInfo info;
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     QSqlQuery q = conn.query(QStringLiteral("select f_scrq,f_bzq from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clypc"))
                                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")
                                  + mv::textEquals(QStringLiteral("f_clbm")) + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc"))

@@ -1,7 +1,7 @@
 // The count-sheet store: saving, loading and deleting the sheets of the period's "_clpd",
 // stepping through them, finding one across periods, numbering new ones and the two print
 // grids. The entry and browse windows call these with what the user chose; each write runs
-// in one transaction on BillConnection() and never shows anything.
+// in one transaction on MainConnection() and never shows anything.
 #pragma once
 
 #include "cls_Inventory.h"

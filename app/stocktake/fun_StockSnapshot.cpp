@@ -48,7 +48,7 @@ QString filterTerm(const QString &filter, const QString &column, QVariantList &v
 
 QString PeriodOfDate(const QString &date)
 {
-    mv::Connection &conn = BillConnection();
+    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select max(f_jzq) from TbXtJzq where f_qsrq<=? and f_jsrq>=?"), {date, date});
     const QString period = v.isNull() ? QString() : v.toString();
     return mv::isPeriodCode(period) ? period : QString();
@@ -123,10 +123,8 @@ TServiceResult TakeBookSnapshot(const TSnapshotRequest &request)
         return TServiceResult::refused(QStringLiteral("盘点日期不在任何会计期内"));
     QString failure = QStringLiteral("数据删除异常!");
     try {
-        mv::Connection &conn = BillConnection();
-        if (conn.inTransaction())
-            conn.rollback();
-        mv::Transaction tx(conn);
+        mv::Connection &conn = MainConnection();
+        mv::Transaction tx = mv::Transaction::afresh(conn);
         QVariantList del, ins;
         const QString deleteSql = BuildSnapshotDeleteSql(period, request, del);
         const QString insertSql = BuildSnapshotInsertSql(period, request, ins);

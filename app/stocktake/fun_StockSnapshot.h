@@ -33,6 +33,6 @@ QString CheckSnapshotDate(const QString &date, const QString &periodStart, const
 QString BuildSnapshotDeleteSql(const QString &period, const TSnapshotRequest &request, QVariantList &values);
 QString BuildSnapshotInsertSql(const QString &period, const TSnapshotRequest &request, QVariantList &values);
 
-// Deletes and draws the date's snapshot in one transaction on BillConnection(). Refused when
+// Deletes and draws the date's snapshot in one transaction on MainConnection(). Refused when
 // no period holds the date; failed ("数据删除异常!" or "数据插入异常!") with every row as before.
 TServiceResult TakeBookSnapshot(const TSnapshotRequest &request);

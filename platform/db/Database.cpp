@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -7,7 +8,6 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace mv {
@@ -133,7 +133,7 @@ void retryOnConflict(const std::function<void()> &attempt, int attempts)
                 throw;
             // The server chose this transaction as the victim: the other desktop goes on, and
             // a short pause that grows keeps two victims from meeting again at once.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5 * i + std::rand() % 10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * i + QRandomGenerator::global()->bounded(10)));
         }
     }
 }
@@ -309,7 +309,7 @@ bool Connection::execIgnoringErrors(const QString &sql, const QVariantList &valu
         return exec(sql, values);
     // On the server a failed statement spoils the whole transaction; a savepoint keeps the
     // failure to this statement. The file database gets the same treatment for one behaviour.
-    const QString sp = QStringLiteral("mv_ignore_%1").arg(++m_savepoint);
+    const QString sp = nextSavepoint("mv_ignore");
     if (!exec(QStringLiteral("SAVEPOINT ") + sp))
         return false;
     bool ok = exec(sql, values);
@@ -473,16 +473,39 @@ QStringList Connection::columnNames(const QString &table) const
     return names;
 }
 
+QString Connection::nextSavepoint(const char *prefix)
+{
+    return QString::fromLatin1(prefix) + QLatin1Char('_') + QString::number(++m_savepoint);
+}
+
 Transaction::Transaction(Connection &conn) : m_conn(conn)
 {
+    if (m_conn.inTransaction()) {
+        m_savepoint = m_conn.nextSavepoint("mv_tx");
+        m_conn.run(QStringLiteral("SAVEPOINT ") + m_savepoint);
+        return;
+    }
     if (!m_conn.beginTransaction())
         throw DbError(m_conn.lastError(), m_conn.lastFailure());
+}
+
+Transaction::Transaction(Connection &conn, Afresh) : m_conn(conn)
+{
+    if (m_conn.inTransaction())
+        m_conn.rollback();
+    if (!m_conn.beginTransaction())
+        throw DbError(m_conn.lastError(), m_conn.lastFailure());
+}
+
+Transaction Transaction::afresh(Connection &conn)
+{
+    return Transaction(conn, Afresh{});
 }
 
 Transaction::~Transaction()
 {
     if (!m_done)
-        m_conn.rollback();
+        rollback();
 }
 
 void Transaction::commit()
@@ -490,6 +513,10 @@ void Transaction::commit()
     if (m_done)
         return;
     m_done = true;
+    if (joined()) {
+        m_conn.run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        return;
+    }
     if (!m_conn.commit())
         throw DbError(m_conn.lastError(), m_conn.lastFailure());
 }
@@ -499,7 +526,15 @@ void Transaction::rollback()
     if (m_done)
         return;
     m_done = true;
-    m_conn.rollback();
+    if (!joined()) {
+        m_conn.rollback();
+        return;
+    }
+    // The outer transaction may be gone already (a failed commit, a lost connection).
+    if (m_conn.inTransaction()) {
+        m_conn.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+        m_conn.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    }
 }
 
 bool isPeriodCode(const QString &period)

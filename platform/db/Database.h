@@ -125,6 +125,8 @@ public:
     bool beginTransaction();
     bool commit();
     bool rollback();
+    // A fresh savepoint name of the connection ("mv_sp_1", ...).
+    QString nextSavepoint(const char *prefix);
 
     bool tableExists(const QString &table) const;
     QStringList columnNames(const QString &table) const;
@@ -142,17 +144,28 @@ private:
     int m_savepoint = 0;
 };
 
-// Commits when commit() is called, rolls back otherwise (early return, exception).
+// The one way to begin and end a transaction. Commits when commit() is called, rolls back
+// otherwise (early return, exception). Guards nest: a guard made while a transaction is open
+// on the connection joins it under a savepoint, so that a service called from another
+// service's transaction needs no path of its own; the inner guard's commit keeps its work for
+// the outer transaction to commit, its rollback takes back its own work only.
 class Transaction {
 public:
     explicit Transaction(Connection &conn);   // throws DbError when it cannot begin
+    // The outermost unit of work of a service a window calls: a transaction that an earlier
+    // failure left open on the connection is rolled back first, then a new one begins.
+    static Transaction afresh(Connection &conn);
     ~Transaction();
     void commit();                            // throws DbError when the commit fails
     void rollback();
+    bool joined() const { return !m_savepoint.isEmpty(); }
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 private:
+    struct Afresh {};
+    Transaction(Connection &conn, Afresh);
     Connection &m_conn;
+    QString m_savepoint;   // the inner guard's savepoint; empty for the outermost
     bool m_done = false;
 };
 

@@ -373,14 +373,10 @@ void deleteRows(mv::Connection &conn, const QString &invKind, int prjNo, bool pr
         conn.run(QStringLiteral("delete from tbPrnProject where InvKind = ? and PrjNo = ?"), {invKind, prjNo});
 }
 
-// Runs fn in the caller's transaction when one is open, else in one of its own.
+// Runs fn in one transaction, joining the caller's when one is open.
 template <typename Fn>
 void inTransaction(mv::Connection &conn, Fn fn)
 {
-    if (conn.inTransaction()) {
-        fn();
-        return;
-    }
     mv::Transaction tx(conn);
     fn();
     tx.commit();

@@ -103,6 +103,82 @@ TEST_P(DbLayer, TransactionGuardRollsBackOnEarlyReturnAndException)
     EXPECT_EQ(count(), 1);
 }
 
+TEST_P(DbLayer, InnerGuardsJoinTheOuterTransactionAndTakeBackOnlyTheirOwnWork)
+{
+    {
+        mv::Transaction outer(conn());
+        conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
+        {
+            mv::Transaction inner(conn());   // a service called from another service
+            EXPECT_TRUE(inner.joined());
+            conn().run(QStringLiteral("insert into TbQx values ('02', 'b', 0)"));
+            inner.commit();
+        }
+        EXPECT_TRUE(conn().inTransaction());
+        EXPECT_THROW({
+            mv::Transaction inner(conn());
+            conn().run(QStringLiteral("insert into TbQx values ('03', 'c', 0)"));
+            conn().run(QStringLiteral("insert into NoSuchTable values (1)"));
+            inner.commit();
+        }, mv::DbError);
+        // The failed inner work is gone, the rest goes on (on the server too).
+        conn().run(QStringLiteral("insert into TbQx values ('04', 'd', 0)"));
+        outer.commit();
+    }
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(count(QStringLiteral("where f_Qxbm='03'")), 0);
+
+    // An inner guard's commit is not the outer one's: rolling the outer back takes all back.
+    {
+        mv::Transaction outer(conn());
+        mv::Transaction inner(conn());
+        conn().run(QStringLiteral("insert into TbQx values ('05', 'e', 0)"));
+        inner.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("where f_Qxbm='05'")), 0);
+
+    // A transaction left open is rolled back by the unit of work that begins afresh.
+    ASSERT_TRUE(conn().beginTransaction());
+    conn().run(QStringLiteral("insert into TbQx values ('06', 'f', 0)"));
+    {
+        mv::Transaction fresh = mv::Transaction::afresh(conn());
+        EXPECT_FALSE(fresh.joined());
+        fresh.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("where f_Qxbm='06'")), 0);
+}
+
+TEST_P(DbLayer, FailuresAreToldApartAndRetriedOnlyWhenTheServerEndedTheTransaction)
+{
+    conn().run(QStringLiteral("create unique index ux_qx on TbQx(f_Qxbm)"));
+    conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
+    EXPECT_FALSE(conn().exec(QStringLiteral("insert into TbQx values ('01', 'b', 0)")));
+    EXPECT_EQ(conn().lastFailure(), mv::DbFailure::Constraint);
+    EXPECT_TRUE(mv::failureMessage(mv::DbFailure::Constraint).isEmpty());
+    EXPECT_FALSE(conn().exec(QStringLiteral("select * from NoSuchTable")));
+    EXPECT_EQ(conn().lastFailure(), mv::DbFailure::Other);
+
+    int attempts = 0;
+    EXPECT_THROW(mv::retryOnConflict([&] {
+        ++attempts;
+        throw mv::DbError(QStringLiteral("deadlock detected"), mv::DbFailure::Conflict);
+    }, 3), mv::DbError);
+    EXPECT_EQ(attempts, 3);
+    attempts = 0;
+    mv::retryOnConflict([&] {
+        if (++attempts < 2)
+            throw mv::DbError(QStringLiteral("could not serialize access"), mv::DbFailure::Conflict);
+    });
+    EXPECT_EQ(attempts, 2);
+    attempts = 0;
+    EXPECT_THROW(mv::retryOnConflict([&] {
+        ++attempts;
+        throw mv::DbError(QStringLiteral("disk full"), mv::DbFailure::DiskFull);
+    }), mv::DbError);
+    EXPECT_EQ(attempts, 1);
+}
+
 TEST_P(DbLayer, IgnoredErrorsDoNotSpoilTheTransaction)
 {
     mv::Transaction tx(conn());

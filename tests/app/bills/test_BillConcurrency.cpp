@@ -38,7 +38,7 @@ TEST_P(BillConcurrency, TwoDesktopsSavingAtOnceLoseNothingAndNeverShareANumber)
         p.database = databaseName();
         if (!conn.openServer(p, &out.error))
             return;
-        TBillConnectionScope scope(conn);
+        TConnectionScope scope(conn);
         ++ready;
         while (ready < 2)
             std::this_thread::yield();
@@ -132,7 +132,7 @@ TEST_P(BillConcurrency, TwoDesktopsOnOneStoredBillPostEachAmountOnce)
                 p.database = databaseName();
                 if (!conn.openServer(p, &errors[id]))
                     return;
-                TBillConnectionScope scope(conn);
+                TConnectionScope scope(conn);
                 ++ready;
                 while (ready < 2)
                     std::this_thread::yield();

@@ -12,6 +12,7 @@
 #include "fun_InStore.h"
 #include "fun_InStoreConfirm.h"
 #include "fun_SQLPublic.h"
+#include "fun_StockPosting.h"
 #include "fun_indecrease.h"
 #include "fun_move.h"
 #include "fun_output.h"
@@ -131,7 +132,7 @@ TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
     QList<std::function<void(mv::Connection &)>> desktops;
     for (int id = 0; id < c.ops.size(); ++id)
         desktops.append([&, id](mv::Connection &conn) {
-            TBillConnectionScope scope(conn);
+            TConnectionScope scope(conn);
             for (TDesktopOp op : c.ops[id]) {
                 Outcome o;
                 o.number = op == opSave ? c.numbers[id] : stored;
@@ -197,7 +198,7 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
         start.arrive_and_wait();
         if (!errors[id].isEmpty())
             return;
-        TBillConnectionScope scope(dc.conn);
+        TConnectionScope scope(dc.conn);
         std::mt19937 rng(seed + id);
         auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
         for (int i = 0; i < kOps; ++i) {
@@ -347,7 +348,7 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
     const TFailureCase &c = failureCase();
     const std::string name = c.name;
     std::unique_ptr<DesktopConnection> lost;
-    std::optional<TBillConnectionScope> scope;
+    std::optional<TConnectionScope> scope;
     if (name == "read_only_file") {
         main().run(QStringLiteral("pragma query_only=1"));
     } else if (name == "disk_full") {
@@ -445,5 +446,35 @@ TEST_P(LiveBillIndex, SecondLiveBillOfOneComparedNumberIsRefusedAndOldDuplicates
 }
 
 MORVANE_DB_SUITE(LiveBillIndex);
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// The totals and a bill's rows are written only inside a transaction
+
+class LedgerOutsideTransaction : public BillDbTest {};
+
+TEST_P(LedgerOutsideTransaction, PosterAndBillRowsRefuseToWriteOutsideATransaction)
+{
+    ASSERT_FALSE(main().inTransaction());
+    TStockPoster poster(main(), kPeriod);
+    poster.Post(ttPeriod, {QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001")}, QStringLiteral("rk"), 1, 10);
+    EXPECT_THROW(poster.Flush(), mv::DbError);
+    EXPECT_THROW(InsertBillRows(main(), QStringLiteral("tb202301_clrk"), {QStringLiteral("f_djh")}, {{QStringLiteral("X1")}}), mv::DbError);
+    EXPECT_THROW(LockBill(main(), kPeriod, QStringLiteral("_clrk"), QStringLiteral("X1")), mv::DbError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 0);
+    // Inside one they write.
+    mv::Transaction tx(main());
+    TStockPoster inside(main(), kPeriod);
+    inside.Post(ttPeriod, {QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001")}, QStringLiteral("rk"), 1, 10);
+    inside.Flush();
+    tx.commit();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 1);
+}
+
+MORVANE_DB_SUITE(LedgerOutsideTransaction);
 
 } // namespace

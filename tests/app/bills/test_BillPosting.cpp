@@ -203,12 +203,17 @@ TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
     g_sCurPeriod = kPeriod;
     ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
     g_sCurPeriod = QStringLiteral("202302");
-    for (int i = 0; i < r.GetCount(); ++i) {
-        TInStoreRecords one;
-        *one.Add() = *r.GetItem(i);
-        for (auto post : {PostInStoreDayTotal, PostInStorePeriodTotal, PostInStoreDayBatch, PostInStorePeriodBatch, PostInStoreDayPayable,
-                          PostInStorePeriodPayable})
-            post(one);
+    {
+        // The totals are written only inside a transaction.
+        mv::Transaction tx(main());
+        for (int i = 0; i < r.GetCount(); ++i) {
+            TInStoreRecords one;
+            *one.Add() = *r.GetItem(i);
+            for (auto post : {PostInStoreDayTotal, PostInStorePeriodTotal, PostInStoreDayBatch, PostInStorePeriodBatch,
+                              PostInStoreDayPayable, PostInStorePeriodPayable})
+                post(one);
+        }
+        tx.commit();
     }
     g_sCurPeriod = kPeriod;
     for (const char *suffix : {"_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"}) {

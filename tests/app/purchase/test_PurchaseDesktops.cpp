@@ -73,7 +73,7 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
     QList<std::function<void(mv::Connection &)>> desktops;
     for (int id = 0; id < 3; ++id)
         desktops.append([&, id](mv::Connection &conn) {
-            TBillConnectionScope scope(conn);
+            TConnectionScope scope(conn);
             if (c.saveSpellings)
                 results[id] = save(c.kind, spellings[id], id, {});
             else if (id == 0)

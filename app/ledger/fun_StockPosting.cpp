@@ -58,6 +58,17 @@ QStringList StockKey(TTotalsTable table, const QString &date, const QString &sto
     }
 }
 
+QStringList PartnerKey(TTotalsTable table, const QString &date, const QString &department, const QString &partner)
+{
+    switch (table) {
+    case ttDayPayable:
+    case ttDayReceivable: return {date, department, partner};
+    case ttPeriodPayable:
+    case ttPeriodReceivable: return {department, partner};
+    default: throw mv::DbError(QStringLiteral("不是应付应收合计表"));
+    }
+}
+
 QString TotalsTableName(const QString &period, TTotalsTable table)
 {
     return mv::periodTable(period, QString::fromLatin1(info(table).suffix));
@@ -164,6 +175,9 @@ void TStockPoster::ReverseColumns(TTotalsTable t, const QStringList &key, const 
 
 void TStockPoster::Flush()
 {
+    // The totals change only with the bill that changes them, in one transaction.
+    if (!m_order.isEmpty() && !m_conn.inTransaction())
+        throw mv::DbError(QStringLiteral("totals written outside a transaction"));
     const QList<TTotalsTable> order = m_order;
     m_order.clear();
     for (TTotalsTable t : order)
@@ -181,15 +195,10 @@ struct Row {
 
 } // namespace
 
-void TStockPoster::flushTable(Table &t)
+void TStockPoster::loadStoredRows(Table &t, const QList<Op> &ops)
 {
     const TableInfo &ti = info(t.id);
-    QList<Op> ops;
-    ops.swap(t.pending);
-    if (ops.isEmpty())
-        return;
     const mv::DbKind kind = m_conn.kind();
-
     // The stored rows of every scope value (store room, supplier) the postings touch.
     for (const Op &op : ops) {
         const QString scope = mv::compareKey(op.key[ti.scope], kind);
@@ -212,136 +221,151 @@ void TStockPoster::flushTable(Table &t)
                 t.rows[canonical(key, kind)].append(key);
         }
     }
+}
 
-    // Wide rounds: round r holds the r-th posting of every key that has one, so each key sees
-    // its postings in order and a round touches a row at most once; many keys make few
-    // statements.
-    auto writeRound = [&](const QList<const Op *> &round) {
-        QList<Row> rows;
-        QStringList columns;
-        for (const Op *op : round) {
-            for (const auto &v : op->values)
-                if (!columns.contains(v.first))
-                    columns.append(v.first);
-            auto it = t.rows.find(op->canon);
-            if (it == t.rows.end() || it->isEmpty()) {
-                if (!op->create)
-                    continue;
-                t.rows[op->canon] = {op->key};
-                rows.append({op->key.join(QChar(0x1f)), op->key, &op->values, op->dates ? &*op->dates : nullptr});
+// Wide rounds: round r holds the r-th posting of every key that has one, so each key sees
+// its postings in order and a round touches a row at most once; many keys make few
+// statements.
+void TStockPoster::writeRound(Table &t, const QList<const Op *> &round)
+{
+    const TableInfo &ti = info(t.id);
+    QList<Row> rows;
+    QStringList columns;
+    for (const Op *op : round) {
+        for (const auto &v : op->values)
+            if (!columns.contains(v.first))
+                columns.append(v.first);
+        auto it = t.rows.find(op->canon);
+        if (it == t.rows.end() || it->isEmpty()) {
+            if (!op->create)
                 continue;
-            }
-            for (const QStringList &stored : *it)
-                rows.append({stored.join(QChar(0x1f)), stored, &op->values, op->dates ? &*op->dates : nullptr});
+            t.rows[op->canon] = {op->key};
+            rows.append({op->key.join(QChar(0x1f)), op->key, &op->values, op->dates ? &*op->dates : nullptr});
+            continue;
         }
-        // One order of keys for every desktop, so two saves wait for each other rather than
-        // lock each other out.
-        std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.order < b.order; });
-        for (bool withDates : {false, true}) {
-            QList<const Row *> group;
-            for (const Row &r : rows)
-                if ((r.dates != nullptr) == withDates)
-                    group.append(&r);
-            for (qsizetype from = 0; from < group.size(); from += kRowsPerStatement) {
-                const qsizetype n = std::min<qsizetype>(kRowsPerStatement, group.size() - from);
-                QStringList insertColumns = ti.keys + columns;
-                if (ti.dates)
-                    insertColumns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
-                const QString shape = insertColumns.join(QLatin1Char(',')) + (withDates ? QStringLiteral("+d") : QString())
-                                      + QLatin1Char('#') + QString::number(n);
-                auto st = t.statements.find(shape);
-                if (st == t.statements.end()) {
-                    const QString one = QLatin1Char('(') + QStringList(insertColumns.size(), QStringLiteral("?")).join(QLatin1Char(','))
-                                        + QLatin1Char(')');
-                    QStringList sets;
-                    for (const QString &c : columns)
-                        sets << c + QStringLiteral("=") + t.name + QLatin1Char('.') + c + QStringLiteral("+excluded.") + c;
-                    if (withDates)
-                        for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
-                            sets << QString::fromLatin1(c) + QStringLiteral("=excluded.") + QString::fromLatin1(c);
-                    const QString sql = QStringLiteral("insert into ") + t.name + QLatin1Char('(') + insertColumns.join(QLatin1Char(','))
-                                        + QStringLiteral(") values ") + QStringList(n, one).join(QLatin1Char(','))
-                                        + QStringLiteral(" on conflict (") + ti.keys.join(QLatin1Char(','))
-                                        + QStringLiteral(") do update set ") + sets.join(QLatin1Char(','));
-                    st = t.statements.insert(shape, m_conn.prepared(sql));
+        for (const QStringList &stored : *it)
+            rows.append({stored.join(QChar(0x1f)), stored, &op->values, op->dates ? &*op->dates : nullptr});
+    }
+    // One order of keys for every desktop, so two saves wait for each other rather than
+    // lock each other out.
+    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.order < b.order; });
+    for (bool withDates : {false, true}) {
+        QList<const Row *> group;
+        for (const Row &r : rows)
+            if ((r.dates != nullptr) == withDates)
+                group.append(&r);
+        for (qsizetype from = 0; from < group.size(); from += kRowsPerStatement) {
+            const qsizetype n = std::min<qsizetype>(kRowsPerStatement, group.size() - from);
+            QStringList insertColumns = ti.keys + columns;
+            if (ti.dates)
+                insertColumns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
+            const QString shape = insertColumns.join(QLatin1Char(',')) + (withDates ? QStringLiteral("+d") : QString())
+                                  + QLatin1Char('#') + QString::number(n);
+            auto st = t.statements.find(shape);
+            if (st == t.statements.end()) {
+                const QString one = QLatin1Char('(') + QStringList(insertColumns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                                    + QLatin1Char(')');
+                QStringList sets;
+                for (const QString &c : columns)
+                    sets << c + QStringLiteral("=") + t.name + QLatin1Char('.') + c + QStringLiteral("+excluded.") + c;
+                if (withDates)
+                    for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
+                        sets << QString::fromLatin1(c) + QStringLiteral("=excluded.") + QString::fromLatin1(c);
+                const QString sql = QStringLiteral("insert into ") + t.name + QLatin1Char('(') + insertColumns.join(QLatin1Char(','))
+                                    + QStringLiteral(") values ") + QStringList(n, one).join(QLatin1Char(','))
+                                    + QStringLiteral(" on conflict (") + ti.keys.join(QLatin1Char(','))
+                                    + QStringLiteral(") do update set ") + sets.join(QLatin1Char(','));
+                st = t.statements.insert(shape, m_conn.prepared(sql));
+            }
+            QVariantList values;
+            values.reserve(n * insertColumns.size());
+            for (qsizetype i = from; i < from + n; ++i) {
+                const Row &r = *group[i];
+                for (const QString &k : r.key)
+                    values.append(k);
+                for (const QString &c : columns) {
+                    double v = 0;
+                    for (const auto &p : *r.values)
+                        if (p.first == c)
+                            v = p.second;
+                    values.append(v);
                 }
-                QVariantList values;
-                values.reserve(n * insertColumns.size());
-                for (qsizetype i = from; i < from + n; ++i) {
-                    const Row &r = *group[i];
-                    for (const QString &k : r.key)
-                        values.append(k);
-                    for (const QString &c : columns) {
-                        double v = 0;
-                        for (const auto &p : *r.values)
-                            if (p.first == c)
-                                v = p.second;
-                        values.append(v);
-                    }
-                    if (ti.dates) {
-                        if (r.dates) {
-                            values << r.dates->inDate << r.dates->productionDate << r.dates->shelfLife;
-                        } else {
-                            values << QString(QLatin1String("")) << QString(QLatin1String("")) << 0;
-                        }
+                if (ti.dates) {
+                    if (r.dates) {
+                        values << r.dates->inDate << r.dates->productionDate << r.dates->shelfLife;
+                    } else {
+                        values << QString(QLatin1String("")) << QString(QLatin1String("")) << 0;
                     }
                 }
-                m_conn.execPrepared(*st, values);
             }
-        }
-    };
-
-    // A long run of postings to a row that is there: one update adds them in their order,
-    // "((c + a) + b) + ...", a chunk at a time.
-    auto writeChain = [&](const QList<const Op *> &run) {
-        QStringList columns;
-        for (const Op *op : run)
-            for (const auto &v : op->values)
-                if (!columns.contains(v.first))
-                    columns.append(v.first);
-        const Op *dated = nullptr;
-        for (const Op *op : run)
-            if (op->dates)
-                dated = op;
-        QStringList sets;
-        for (const QString &c : columns) {
-            QString sum = t.name + QLatin1Char('.') + c;
-            for (qsizetype i = 0; i < run.size(); ++i)
-                sum = QLatin1Char('(') + sum + QStringLiteral("+?)");
-            sets << c + QLatin1Char('=') + sum;
-        }
-        if (dated)
-            for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
-                sets << QString::fromLatin1(c) + QStringLiteral("=?");
-        const QString shape = QStringLiteral("chain:") + columns.join(QLatin1Char(',')) + (dated ? QStringLiteral("+d") : QString())
-                              + QLatin1Char('#') + QString::number(run.size());
-        auto st = t.statements.find(shape);
-        if (st == t.statements.end()) {
-            QStringList where;
-            for (const QString &k : ti.keys)
-                where << k + QStringLiteral("=?");
-            st = t.statements.insert(shape, m_conn.prepared(QStringLiteral("update ") + t.name + QStringLiteral(" set ")
-                                                             + sets.join(QLatin1Char(',')) + QStringLiteral(" where ")
-                                                             + where.join(QStringLiteral(" and "))));
-        }
-        QVariantList added;
-        for (const QString &c : columns)
-            for (const Op *op : run) {
-                double v = 0;
-                for (const auto &p : op->values)
-                    if (p.first == c)
-                        v = p.second;
-                added.append(v);
-            }
-        if (dated)
-            added << dated->dates->inDate << dated->dates->productionDate << dated->dates->shelfLife;
-        for (const QStringList &stored : t.rows.value(run.first()->canon)) {
-            QVariantList values = added;
-            for (const QString &k : stored)
-                values.append(k);
             m_conn.execPrepared(*st, values);
         }
-    };
+    }
+}
+
+// A long run of postings to a row that is there: one update adds them in their order,
+// "((c + a) + b) + ...", a chunk at a time.
+void TStockPoster::writeChain(Table &t, const QList<const Op *> &run)
+{
+    const TableInfo &ti = info(t.id);
+    QStringList columns;
+    for (const Op *op : run)
+        for (const auto &v : op->values)
+            if (!columns.contains(v.first))
+                columns.append(v.first);
+    const Op *dated = nullptr;
+    for (const Op *op : run)
+        if (op->dates)
+            dated = op;
+    QStringList sets;
+    for (const QString &c : columns) {
+        QString sum = t.name + QLatin1Char('.') + c;
+        for (qsizetype i = 0; i < run.size(); ++i)
+            sum = QLatin1Char('(') + sum + QStringLiteral("+?)");
+        sets << c + QLatin1Char('=') + sum;
+    }
+    if (dated)
+        for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
+            sets << QString::fromLatin1(c) + QStringLiteral("=?");
+    const QString shape = QStringLiteral("chain:") + columns.join(QLatin1Char(',')) + (dated ? QStringLiteral("+d") : QString())
+                          + QLatin1Char('#') + QString::number(run.size());
+    auto st = t.statements.find(shape);
+    if (st == t.statements.end()) {
+        QStringList where;
+        for (const QString &k : ti.keys)
+            where << k + QStringLiteral("=?");
+        st = t.statements.insert(shape, m_conn.prepared(QStringLiteral("update ") + t.name + QStringLiteral(" set ")
+                                                         + sets.join(QLatin1Char(',')) + QStringLiteral(" where ")
+                                                         + where.join(QStringLiteral(" and "))));
+    }
+    QVariantList added;
+    for (const QString &c : columns)
+        for (const Op *op : run) {
+            double v = 0;
+            for (const auto &p : op->values)
+                if (p.first == c)
+                    v = p.second;
+            added.append(v);
+        }
+    if (dated)
+        added << dated->dates->inDate << dated->dates->productionDate << dated->dates->shelfLife;
+    for (const QStringList &stored : t.rows.value(run.first()->canon)) {
+        QVariantList values = added;
+        for (const QString &k : stored)
+            values.append(k);
+        m_conn.execPrepared(*st, values);
+    }
+}
+
+// The plan of one table's postings: wide rounds while many keys have postings left, then the
+// few keys left one by one.
+void TStockPoster::flushTable(Table &t)
+{
+    QList<Op> ops;
+    ops.swap(t.pending);
+    if (ops.isEmpty())
+        return;
+    loadStoredRows(t, ops);
 
     QStringList keys;
     QHash<QString, QList<const Op *>> byKey;
@@ -363,7 +387,7 @@ void TStockPoster::flushTable(Table &t)
         }
         if (round.isEmpty() || (round.size() < kWideRound && longest >= kLongRun))
             break;
-        writeRound(round);
+        writeRound(t, round);
         for (const Op *op : round)
             ++next[op->canon];
     }
@@ -374,10 +398,10 @@ void TStockPoster::flushTable(Table &t)
         const QList<const Op *> &list = byKey[k];
         qsizetype i = next.value(k);
         while (i < list.size() && t.rows.value(k).isEmpty())
-            writeRound({list[i++]});
+            writeRound(t, {list[i++]});
         while (i < list.size()) {
             const qsizetype n = std::min<qsizetype>(kChain, list.size() - i);
-            writeChain(list.mid(i, n));
+            writeChain(t, list.mid(i, n));
             i += n;
         }
     }

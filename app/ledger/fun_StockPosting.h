@@ -75,6 +75,12 @@ private:
     void queue(TTotalsTable t, const QStringList &key, const QList<QPair<QString, double>> &values, bool create,
                const TBatchDates *dates);
     void flushTable(Table &t);
+    // The stored keys of every scope value (store room, supplier) the postings touch.
+    void loadStoredRows(Table &t, const QList<Op> &ops);
+    // One statement group adding one posting to each of many keys (insert or add).
+    void writeRound(Table &t, const QList<const Op *> &round);
+    // One update adding a run of postings to a stored row, in their order.
+    void writeChain(Table &t, const QList<const Op *> &run);
     mv::Connection &m_conn;
     QString m_period;
     std::unique_ptr<Table> m_tables[ttTableCount];
@@ -85,6 +91,10 @@ private:
 // date, store room, position, material and batch.
 QStringList StockKey(TTotalsTable table, const QString &date, const QString &store, const QString &position,
                      const QString &material, const QString &batch);
+
+// The key of a payable or receivable totals table (day or period) for a bill of that date,
+// department and supplier or client; the period tables have no date.
+QStringList PartnerKey(TTotalsTable table, const QString &date, const QString &department, const QString &partner);
 
 // The name of a summary table of the period.
 QString TotalsTableName(const QString &period, TTotalsTable table);

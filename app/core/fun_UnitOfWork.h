@@ -1,0 +1,33 @@
+// The one runner of a service's unit of work: the transaction of a command a window gives,
+// its retries after a deadlock between desktops, and the message of a database failure.
+#pragma once
+
+#include "fun_ServiceResult.h"
+
+#include <QString>
+#include <functional>
+
+namespace mv {
+class Connection;
+class DbError;
+}
+
+// How the unit of work begins: joining a transaction open on the connection (a service
+// called from another service's transaction), or afresh, rolling back a transaction an
+// earlier failure left open (the command of a window that changes stored bills).
+enum class TUnitStart { Join, Afresh };
+
+// Runs body in one transaction on conn: committed when body returns Done, rolled back when it
+// refuses or fails (joined, only its own work). An outermost transaction the server ends as a
+// deadlock or serialization failure runs again a few times. A database error rolls back and
+// gives Failed with DatabaseFailureMessage(error, failureMessage(error)); the error goes to
+// the log.
+TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceResult(mv::Connection &)> &body,
+                             const std::function<QString(const mv::DbError &)> &failureMessage, TUnitStart start = TUnitStart::Join);
+TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceResult(mv::Connection &)> &body,
+                             const QString &failureMessage, TUnitStart start = TUnitStart::Join);
+
+// The message for a database error that ended a change of stored data: the database layer's
+// own words for what it recognises (a full disk, a file that cannot be written, the server
+// gone, another program or desktop holding the data), else the caller's (the step's) message.
+QString DatabaseFailureMessage(const mv::DbError &error, const QString &stepMessage);
