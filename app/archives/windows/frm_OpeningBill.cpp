@@ -377,9 +377,8 @@ int TfrmOpeningBill::SaveBill()
 
 void TfrmOpeningBill::btnsaveClick()
 {
-    // A remark typed but not yet left is part of the line.
-    if (edtCELLS->isVisible() && KindOf(CurCol) == TCellKind::Remark)
-        WriteRemark();
+    if (!CommitTypedCell())
+        return;
     if (edtDjh->text().trimmed().isEmpty()) {
         info(QStringLiteral("没有输入单据号，请输入！"));
         edtDjh->setFocus();
@@ -502,8 +501,8 @@ void TfrmOpeningBill::btnDeleteBillClick()
 
 void TfrmOpeningBill::PrintBillGrid(int printFlag)
 {
-    if (edtCELLS->isVisible() && KindOf(CurCol) == TCellKind::Remark)
-        WriteRemark();
+    if (!CommitTypedCell())
+        return;
     if (!Printer)
         Printer = std::make_unique<TLantra>();
     Printer->AddHeadLine(windowTitle(), 1, 1);

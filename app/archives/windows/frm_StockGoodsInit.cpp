@@ -422,6 +422,8 @@ void TfrmStockGoodsInit::btnStyleClick()
 
 void TfrmStockGoodsInit::PrintOpeningStock(bool toPrinter)
 {
+    if (!CommitTypedDate())
+        return;
     if (!Printer)
         Printer = std::make_unique<TLantra>();
     Printer->AddHeadLine(QStringLiteral("库存材料初始化"), 1, 1);

@@ -157,6 +157,8 @@ int TfrmStockGoodsInit::SaveOpeningStock()
 
 void TfrmStockGoodsInit::btnsaveClick()
 {
+    if (!CommitTypedDate())
+        return;
     if (edtDjh->text().trimmed().isEmpty()) {
         info(this, QStringLiteral("没有输入单据号，请输入！"));
         edtDjh->setFocus();
