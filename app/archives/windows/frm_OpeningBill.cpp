@@ -132,9 +132,8 @@ int TfrmOpeningBill::SaveBill()
 
 void TfrmOpeningBill::btnsaveClick()
 {
-    // A remark typed but not yet left is part of the line.
-    if (edtCELLS->isVisible() && KindOf(CurCol) == TCellKind::Remark)
-        WriteRemark();
+    if (!CommitTypedCell())
+        return;
     if (!CheckNumberTyped())
         return;
     // A name typed without picking it names no department.
@@ -239,7 +238,7 @@ void TfrmOpeningBill::btnDeleteBillClick()
 
 void TfrmOpeningBill::PrintBillGrid(int printFlag)
 {
-    if (edtCELLS->isVisible() && KindOf(CurCol) == TCellKind::Remark)
-        WriteRemark();
+    if (!CommitTypedCell())
+        return;
     PrintEntry(windowTitle(), QStringLiteral("部门：") + DeptName, TotalsFootLine(), printFlag);
 }

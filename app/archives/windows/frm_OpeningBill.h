@@ -120,6 +120,9 @@ private:
     int NextColumn(int col) const;
     int PreviousColumn(int col) const;
     void WriteRemark();
+    // What the editor holds, taken into its cell before a save or a print; false when it
+    // holds a badly formed date (its message shown).
+    bool CommitTypedCell();
 
     QList<TColumnDef> m_columns;
 };

@@ -107,6 +107,18 @@ void TfrmOpeningBill::WriteRemark()
         SetCell(CurCol, CurRow, edtCELLS->text().trimmed());
 }
 
+bool TfrmOpeningBill::CommitTypedCell()
+{
+    // A remark or a date typed but not yet confirmed with Enter is part of the line that is
+    // saved or printed (amounts and numbers are taken as they are typed); a badly formed date
+    // stops both after its message rather than let the old one go out.
+    if (!edtCELLS->isVisible() || CurCol < 0 || CurCol >= ColCount())
+        return true;
+    if (KindOf(CurCol) == TCellKind::Remark)
+        WriteRemark();
+    return KindOf(CurCol) != TCellKind::Date || CommitCell(CurCol);
+}
+
 // ---------------------------------------------------------------------------------------
 // Committing a cell
 

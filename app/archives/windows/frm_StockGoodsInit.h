@@ -129,6 +129,9 @@ private:
     // Narrows or widens a column by the pixels.
     void ChangeColWidth(int col, int delta);
     void SetLookupMode(quint8 mode);
+    // A date the editor holds, taken into its cell before a save or a print; false when it is
+    // badly formed (its message shown).
+    bool CommitTypedDate();
 };
 
 // The window while it is open.

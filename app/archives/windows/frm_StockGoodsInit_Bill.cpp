@@ -126,6 +126,8 @@ int TfrmStockGoodsInit::SaveOpeningStock()
 
 void TfrmStockGoodsInit::btnsaveClick()
 {
+    if (!CommitTypedDate())
+        return;
     if (!CheckNumberTyped())
         return;
     // A name typed without picking it names no store room: the lines would have none.

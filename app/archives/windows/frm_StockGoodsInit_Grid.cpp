@@ -116,6 +116,18 @@ void TfrmStockGoodsInit::sgdinputMouseDown(int col, int row, Qt::MouseButton)
     PlaceCellEditor();
 }
 
+bool TfrmStockGoodsInit::CommitTypedDate()
+{
+    // A date typed but not yet confirmed with Enter is part of the line that is saved or
+    // printed (the figures are taken as they are typed); a badly formed one stops both after
+    // its message rather than let the old date go out.
+    if (!edtCELLS->isVisible() || (CurCol != colInDate && CurCol != colProductionDate))
+        return true;
+    CommitCell(CurCol);
+    const QString typed = edtCELLS->text().trimmed();
+    return typed.isEmpty() || Cell(CurCol, CurRow) == typed;
+}
+
 // ---------------------------------------------------------------------------------------
 // Committing a cell
 

@@ -285,6 +285,8 @@ void TFrmAccountantSubjectSetup::btndeleteClick()
 
 void TFrmAccountantSubjectSetup::PrintSubjectMapPage(int flag)
 {
+    // What was typed and not yet confirmed with Enter is on the page that is printed.
+    EditorToCell();
     TLantra lantra;
     lantra.AddHeadLine(links::SubjectPrintTitle(Page()), 1, 1);
     lantra.AddFootLine(QStringLiteral("制表：        "), 0, 2);

@@ -12,6 +12,8 @@
 #include "frm_ImportCondition.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -133,6 +135,15 @@ TPreviewLines previewLines(QAbstractButton *previewButton)
     previewButton->click();
     EXPECT_EQ(script.count(), 1);
     return lines;
+}
+
+QStringList pressCtrl(QWidget *widget, Qt::Key key, int answer)
+{
+    mvtest::DialogScript script;
+    script.always(answer);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    return script.texts();
 }
 
 void writeWorkbook(const QString &path, const QList<QVariantList> &rows)

@@ -56,6 +56,9 @@ struct TPreviewLines {
     QStringList foots;
 };
 TPreviewLines previewLines(QAbstractButton *previewButton);
+// Ctrl with the key pressed on the widget, every box and dialog answered with the answer
+// (IDOK, or QDialog::Rejected for a preview); the texts shown.
+QStringList pressCtrl(QWidget *widget, Qt::Key key, int answer);
 
 // Writes an .xlsx workbook whose first sheet holds the rows from row 1; a cell that is a
 // double or an int becomes a number cell, a null QVariant stays empty, anything else is

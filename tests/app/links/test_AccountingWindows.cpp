@@ -11,6 +11,8 @@
 #include "frm_FinancingPathSetup.h"
 #include "fun_WindowOpeners.h"
 #include "fun_SQLPublic.h"
+#include "clsPrint.h"
+#include "frmPreview.h"
 
 #include <QApplication>
 #include <QTest>
@@ -20,7 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace accounting_test;
 
@@ -316,6 +320,45 @@ TEST_P(AccountingWindowTest, ArrowKeysOnlyMoveAndEveryStoredRowIsShown)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_lb = 3 and f_xtbm = '13' and f_kmdm = '2172'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_xtbm = '139'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz")), 4);
+}
+
+// A subject typed over and not confirmed with Enter is what the page change and the closing
+// store and what 预览 shows.
+TEST_P(AccountingWindowTest, ASubjectTypedWithoutEnterIsStoredByThePageChangeAndClosingAndPreviewed)
+{
+    map(3, QString(), QStringLiteral("17"), QStringLiteral("2171"));
+    OpenAccountantSubjectSetupForm(QString());
+    ASSERT_TRUE(FrmAccountantSubjectSetup);
+    TFrmAccountantSubjectSetup *w = FrmAccountantSubjectSetup;
+    w->show();
+    QTabBar *tabs = w->pclmain->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+    ASSERT_EQ(w->Page(), 3);
+    QLineEdit *e = w->edtCells;
+    QTest::keyClick(e, Qt::Key_End);
+    QTest::keyClick(e, Qt::Key_Right);
+    ASSERT_EQ(w->CurrentCol(), 1);
+    QTest::keyClick(e, Qt::Key_End);
+    QTest::keyClick(e, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(e, QStringLiteral("2172"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(6).center());
+    ASSERT_EQ(w->Page(), 6);
+    EXPECT_EQ(text(QStringLiteral("select f_kmdm from tbkjkmdz where f_lb = 3 and f_xtbm = '17'")), QStringLiteral("2172"));
+
+    QTest::keyClicks(e, QStringLiteral("1001"));
+    QString previewed;
+    {
+        mvtest::DialogScript script;
+        script.answerWith([&previewed](const mv::DialogRequest &r) {
+            if (auto *preview = qobject_cast<lantra::frmPreview *>(r.dialog))
+                previewed = preview->PrintObject()->DataSource()->TextMatrix(1, 0);
+            return mv::DialogReply{QDialog::Rejected, {}};
+        });
+        w->btnpreview->click();
+    }
+    EXPECT_EQ(previewed, QStringLiteral("1001"));
+    w->btnclose->click();
+    EXPECT_EQ(text(QStringLiteral("select f_kmdm from tbkjkmdz where f_lb = 6")), QStringLiteral("1001"));
 }
 
 } // namespace

@@ -37,4 +37,8 @@ protected:
     void expectSame(const Snapshot &before, const Snapshot &after, const QString &when);
 };
 
+// The save's question "数据是否正确，保存否?", then for Ctrl+W or Ctrl+P the bill-print
+// library's preview or print dialog and nothing else.
+void expectSavedThenPrinted(const mvtest::DialogScript &script, Qt::Key action);
+
 } // namespace purchtest

@@ -684,4 +684,58 @@ TEST_P(MoneyBills, EveryCaptionOpensItsBillWithOnlyThePrintButtons)
 
 } // namespace
 
+// An amount typed and not confirmed with Enter is the amount Ctrl+S, Ctrl+W or Ctrl+P saves.
+class MoneyTyped : public MoneyBills {
+protected:
+    // The bill's head by keys, the amount typed with no Enter after it, then the window key.
+    double typeThenAct(int kind, Qt::Key action)
+    {
+        qputenv("MORVANE_SORREL_PDF", path(QStringLiteral("money.pdf")).toLocal8Bit());
+        mvtest::DialogScript script;
+        if (kind == pkPayment)
+            OpenPaymentBillInputForm(QStringLiteral("080101"));
+        else
+            OpenGatheringBillInputForm(QString());
+        TMoneyBillInputWindow *w = kind == pkPayment ? static_cast<TMoneyBillInputWindow *>(frmPaymentbillinput.data())
+                                                     : frmgatheringbillinput.data();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return -1;
+        w->P.edtdjh->setText(QStringLiteral("M1"));
+        for (const auto &[edit, code] : {std::pair{w->P.edtbmmc, "01"}, std::pair{w->P.edtywy, "Y1"},
+                                         std::pair{w->P.edtgysmc, kind == pkPayment ? "S1" : "K1"}}) {
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromLatin1(code));
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (w->LookupOpen())
+                QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Return);
+        }
+        w->P.edtfkje->setFocus();
+        QTest::keyClicks(w->P.edtfkje, QStringLiteral("12.5"));
+        script.answer(mv::IDYES).always(mv::IDOK);
+        QTest::keyClick(w->P.edtfkje, action, Qt::ControlModifier);
+        qunsetenv("MORVANE_SORREL_PDF");
+        purchtest::expectSavedThenPrinted(script, action);
+        const QString table = kind == pkPayment ? QStringLiteral("tb202301_fkmx") : QStringLiteral("tb202301_skmx");
+        const QString amount = kind == pkPayment ? QStringLiteral("f_fkje") : QStringLiteral("f_skje");
+        return sum(QStringLiteral("select %1 from %2 where f_djh='M1' and f_scbz='0'").arg(amount, table));
+    }
+};
+
+TEST_P(MoneyTyped, PaymentAmountSavedByPreview)
+{
+    EXPECT_DOUBLE_EQ(typeThenAct(pkPayment, Qt::Key_W), 12.5);
+}
+
+TEST_P(MoneyTyped, PaymentAmountSavedByPrint)
+{
+    EXPECT_DOUBLE_EQ(typeThenAct(pkPayment, Qt::Key_P), 12.5);
+}
+
+TEST_P(MoneyTyped, ReceiptAmountSavedByCtrlS)
+{
+    EXPECT_DOUBLE_EQ(typeThenAct(pkGathering, Qt::Key_S), 12.5);
+}
+
 MORVANE_DB_SUITE(MoneyBills);
+MORVANE_DB_SUITE(MoneyTyped);

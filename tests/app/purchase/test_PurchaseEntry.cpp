@@ -419,6 +419,99 @@ TEST_P(PurchaseEntry, AnInvoiceIsTypedWithTaxCorrectedAndFilledFromAnInStoreBill
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_djh='RK1' and f_scbz='0'")), 1);
 }
 
+// A figure typed over a stored one and not confirmed with Enter belongs to the bill that
+// Ctrl+S, 预览 or 打印 saves right after: the line of 2 at 3.00 is saved with the typed 7.
+class PurchaseTyped : public PurchaseEntry {
+protected:
+    enum Window { Order, Invoice };
+    QString typeThenAct(Window which, Qt::Key action)
+    {
+        qputenv("MORVANE_SORREL_PDF", path(QStringLiteral("purchase.pdf")).toLocal8Bit());
+        TPurchaseEntryWindow *w = nullptr;
+        if (which == Order) {
+            FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
+            auto *order = activate(frmIndentInput.data());
+            EXPECT_NE(order, nullptr);
+            if (!order)
+                return {};
+            typeOrderHeadAndMaterial(order);
+            w = order;
+        } else {
+            FindWindowOpener(QStringLiteral("OpenStockInvoiceInputForm"))(QStringLiteral("020501"));
+            auto *invoice = activate(frmStockInvoiceInput.data());
+            EXPECT_NE(invoice, nullptr);
+            if (!invoice)
+                return {};
+            invoice->edtdjh->setFocus();
+            QTest::keyClicks(invoice->edtdjh, QStringLiteral("FP1"));
+            typeAndEnter(invoice, invoice->edtbm, QStringLiteral("01"));
+            typeAndEnter(invoice, invoice->edtywy, QStringLiteral("Y1"));
+            typeAndEnter(invoice, invoice->edtgysmc, QStringLiteral("S1"));
+            invoice->EnterGrid();
+            typeCell(invoice, QStringLiteral("001"));
+            QTest::keyClick(invoice->edtCELLS, Qt::Key_Return);
+            w = invoice;
+        }
+        EXPECT_EQ(w->FCurCol, int(pcQuantity));
+        typeCell(w, QStringLiteral("2"));
+        typeCell(w, QStringLiteral("3"));
+        EXPECT_EQ(w->FCurRow, 2);
+        // Back up to the line and right to its quantity, typed over, no Enter.
+        QTest::keyClick(w->edtCELLS, Qt::Key_Up);
+        for (int i = 0; i < 4 && w->FCurCol != pcQuantity; ++i)
+            QTest::keyClick(w->edtCELLS, Qt::Key_Right);
+        EXPECT_EQ(w->FCurCol, int(pcQuantity));
+        QTest::keyClick(w->edtCELLS, Qt::Key_End);
+        QTest::keyClick(w->edtCELLS, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(w->edtCELLS, QStringLiteral("7"));
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).always(mv::IDOK);
+        QTest::keyClick(w->edtCELLS, action, Qt::ControlModifier);
+        qunsetenv("MORVANE_SORREL_PDF");
+        purchtest::expectSavedThenPrinted(script, action);
+        EXPECT_EQ(w->FLines.GetCount(), 0) << "saved and cleared";
+        const QString table = which == Order ? QStringLiteral("tb202301_cgddmx") : QStringLiteral("tb202301_jhfp");
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where f_scbz='0'").arg(table)), 1);
+        const QString line = QStringLiteral("select %2 from %1 where f_scbz='0'").arg(table);
+        return QStringLiteral("%1 at %2 = %3")
+            .arg(value(line.arg(QStringLiteral("f_sl"))).toDouble())
+            .arg(value(line.arg(QStringLiteral("f_dj"))).toDouble())
+            .arg(value(line.arg(QStringLiteral("f_je"))).toDouble());
+    }
+    const QString sevenAtThree = QStringLiteral("7 at 3 = 21");
+};
+
+TEST_P(PurchaseTyped, OrderQuantitySavedByCtrlS)
+{
+    EXPECT_EQ(typeThenAct(Order, Qt::Key_S), sevenAtThree);
+}
+
+TEST_P(PurchaseTyped, OrderQuantitySavedByPreview)
+{
+    EXPECT_EQ(typeThenAct(Order, Qt::Key_W), sevenAtThree);
+}
+
+TEST_P(PurchaseTyped, OrderQuantitySavedByPrint)
+{
+    EXPECT_EQ(typeThenAct(Order, Qt::Key_P), sevenAtThree);
+}
+
+TEST_P(PurchaseTyped, InvoiceQuantitySavedByCtrlS)
+{
+    EXPECT_EQ(typeThenAct(Invoice, Qt::Key_S), sevenAtThree);
+}
+
+TEST_P(PurchaseTyped, InvoiceQuantitySavedByPreview)
+{
+    EXPECT_EQ(typeThenAct(Invoice, Qt::Key_W), sevenAtThree);
+}
+
+TEST_P(PurchaseTyped, InvoiceQuantitySavedByPrint)
+{
+    EXPECT_EQ(typeThenAct(Invoice, Qt::Key_P), sevenAtThree);
+}
+
 } // namespace
 
 MORVANE_DB_SUITE(PurchaseEntry);
+MORVANE_DB_SUITE(PurchaseTyped);

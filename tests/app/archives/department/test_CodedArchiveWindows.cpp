@@ -489,6 +489,39 @@ TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
     EXPECT_EQ(f->RootNode()->child(0)->text(0), QStringLiteral("1 五金'套"));
 }
 
+// A kit's quantity typed over and not confirmed with Enter is what Ctrl+S stores and Ctrl+Y
+// previews.
+TEST_P(CodedArchiveWindows, AKitQuantityTypedWithoutEnterIsSavedAndPreviewed)
+{
+    addMaterial(QStringLiteral("01"), QStringLiteral("螺丝"), 1, 1);
+    main().run(QStringLiteral("insert into tb202301_TCda(f_tcbm,f_tcmc) values('1','五金')"));
+    main().run(QStringLiteral("insert into tb202301_TCnr(f_tcbm,f_spbm,f_bzsl) values('1','01',2)"));
+    TfrmSetMealArchives *f = new TfrmSetMealArchives(nullptr);
+    frmSetMealArchives = f;
+    f->show();
+    ASSERT_EQ(f->SelectedKit(), QStringLiteral("1"));
+    ASSERT_EQ(f->sgdInput->Cells(2, 1), QStringLiteral("2.00"));
+    // From the code to the quantity by keys, typed over.
+    QTest::keyClick(f->edtCells, Qt::Key_Right);
+    QTest::keyClick(f->edtCells, Qt::Key_Right);
+    ASSERT_EQ(f->FCol, 2);
+    // The quantity typed over, no Enter, then the window key answered.
+    auto typeThen = [f](const QString &quantity, Qt::Key action, int answer) {
+        QTest::keyClick(f->edtCells, Qt::Key_End);
+        QTest::keyClick(f->edtCells, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(f->edtCells, quantity);
+        return archivetest::pressCtrl(f->edtCells, action, answer);
+    };
+    EXPECT_EQ(typeThen(QStringLiteral("4"), Qt::Key_S, mv::IDYES), QStringList{QStringLiteral("确定要保存编码为1的套件内容吗？")});
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_bzsl from tb202301_TCnr where f_tcbm='1'")).toDouble(), 4);
+    f->FCol = 2;
+    f->FRow = 1;
+    f->PlaceCellEditor();
+    typeThen(QStringLiteral("5"), Qt::Key_Y, QDialog::Rejected);
+    ASSERT_TRUE(f->FPrint);
+    EXPECT_EQ(f->FPrint->Carrier()->TextMatrix(1, 2), QStringLiteral("5.00"));
+}
+
 TEST_P(CodedArchiveWindows, ClosingWhileTheLookupListIsOpenLeavesNothingBehind)
 {
     addMaterial(QStringLiteral("01"), QStringLiteral("螺丝"), 1, 1);

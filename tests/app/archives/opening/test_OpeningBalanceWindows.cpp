@@ -455,4 +455,97 @@ TEST_P(OpeningBalanceWindows, EachOpenerOpensOnceAndClosesItsLogRow)
 
 MORVANE_DB_SUITE(OpeningBalanceWindows);
 
+// An amount or a date typed over the line's and not confirmed with Enter belongs to what
+// Ctrl+S saves and Ctrl+V shows.
+class OpeningTyped : public OpeningBalanceWindows {
+protected:
+    using G = TfrmGoodsOpeningBill;
+    // The window of the kind with one whole line (goods dated 2022.12.31, 5.00 with tax
+    // 1.00; payables 5.00), then the keys typed over the column's cell and no Enter.
+    TfrmOpeningBill *typeOver(TOpeningBillKind kind, int column, const QString &keys)
+    {
+        TfrmOpeningBill *f = kind == TOpeningBillKind::Dues        ? static_cast<TfrmOpeningBill *>(open(frmDuesInit))
+                             : kind == TOpeningBillKind::InTransit ? static_cast<TfrmOpeningBill *>(open(frmInTransitGoodsInit))
+                                                                   : open(frmValuationGoodsInit);
+        chooseDepartment(f, QStringLiteral("001"), QStringLiteral("采购部"));
+        if (kind == TOpeningBillKind::Dues) {
+            f->SetCell(TfrmDuesInit::colCode, 1, QStringLiteral("001"));
+            f->SetCell(TfrmDuesInit::colName, 1, QStringLiteral("钢厂"));
+            typeAt(f, TfrmDuesInit::colAmount, 1, QStringLiteral("5"));
+        } else {
+            f->SetCell(G::colDocument, 1, QStringLiteral("1001"));
+            f->SetCell(G::colDate, 1, QStringLiteral("2022.12.31"));
+            f->SetCell(G::colSupplier, 1, QStringLiteral("钢厂"));
+            f->SetCell(G::colSupplierCode, 1, QStringLiteral("001"));
+            typeAt(f, G::colAmount, 1, QStringLiteral("5"));
+            typeAt(f, G::colTax, 1, QStringLiteral("1"));
+        }
+        enter(f->edtCELLS);
+        typeAt(f, column, 1, keys);
+        return f;
+    }
+    static QStringList save(TfrmOpeningBill *f) { return archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK); }
+    QVariant stored(TfrmOpeningBill *f, const QString &column)
+    {
+        return value(QStringLiteral("select ") + column + QStringLiteral(" from tb202301") + OpeningBillTableSuffix(f->Kind)
+                     + QStringLiteral(" where f_scbz='0'"));
+    }
+    // Ctrl+V; the line's cell of the column as the print engine got it.
+    static QString previewed(TfrmOpeningBill *f, int column)
+    {
+        archivetest::pressCtrl(f->edtCELLS, Qt::Key_V, QDialog::Rejected);
+        return f->Printer ? f->Printer->Carrier()->TextMatrix(1, column) : QString();
+    }
+};
+
+TEST_P(OpeningTyped, PayablesAmountSavedByCtrlS)
+{
+    TfrmOpeningBill *f = typeOver(TOpeningBillKind::Dues, TfrmDuesInit::colAmount, QStringLiteral("7"));
+    EXPECT_EQ(save(f), QStringList());
+    EXPECT_DOUBLE_EQ(stored(f, QStringLiteral("f_yfje")).toDouble(), 7);
+}
+
+TEST_P(OpeningTyped, InTransitDateSavedByCtrlS)
+{
+    TfrmOpeningBill *f = typeOver(TOpeningBillKind::InTransit, G::colDate, QStringLiteral("2023.01.05"));
+    EXPECT_EQ(save(f), QStringList());
+    EXPECT_EQ(stored(f, QStringLiteral("f_fprq")).toString(), QStringLiteral("20230105"));
+}
+
+TEST_P(OpeningTyped, ValuationDateSavedByCtrlS)
+{
+    TfrmOpeningBill *f = typeOver(TOpeningBillKind::Valuation, G::colDate, QStringLiteral("2023.01.05"));
+    EXPECT_EQ(save(f), QStringList());
+    EXPECT_EQ(stored(f, QStringLiteral("f_rkdrq")).toString(), QStringLiteral("20230105"));
+}
+
+TEST_P(OpeningTyped, ValuationTaxSavedByCtrlS)
+{
+    TfrmOpeningBill *f = typeOver(TOpeningBillKind::Valuation, G::colTax, QStringLiteral("2"));
+    EXPECT_EQ(save(f), QStringList());
+    EXPECT_DOUBLE_EQ(stored(f, QStringLiteral("f_jxsj")).toDouble(), 2);
+}
+
+TEST_P(OpeningTyped, ABadDateTypedStopsTheSaveWithItsMessage)
+{
+    TfrmOpeningBill *f = typeOver(TOpeningBillKind::InTransit, G::colDate, QStringLiteral("2023.02.30"));
+    EXPECT_EQ(save(f), QStringList{QStringLiteral("发票日期格式不对，格式如：2003.01.01")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_ztclcsh")), 0) << "nothing saved under the old date";
+    EXPECT_EQ(f->CurCol, int(G::colDate));
+}
+
+TEST_P(OpeningTyped, InTransitDateShownByPreview)
+{
+    TfrmOpeningBill *f = typeOver(TOpeningBillKind::InTransit, G::colDate, QStringLiteral("2023.01.05"));
+    EXPECT_EQ(previewed(f, G::colDate), QStringLiteral("2023.01.05"));
+}
+
+TEST_P(OpeningTyped, PayablesAmountShownByPreview)
+{
+    TfrmOpeningBill *f = typeOver(TOpeningBillKind::Dues, TfrmDuesInit::colAmount, QStringLiteral("7"));
+    EXPECT_EQ(previewed(f, TfrmDuesInit::colAmount), QStringLiteral("7.00"));
+}
+
+MORVANE_DB_SUITE(OpeningTyped);
+
 } // namespace

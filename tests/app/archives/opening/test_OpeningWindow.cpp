@@ -673,4 +673,71 @@ TEST_P(OpeningWindow, TheOpenerChecksTheRightOpensOnceAndLogs)
 
 MORVANE_DB_SUITE(OpeningWindow);
 
+// A figure or a date typed over the line's and not confirmed with Enter belongs to what
+// Ctrl+S saves and Ctrl+V shows.
+class OpeningStockTyped : public OpeningWindow {
+protected:
+    // A line of 2 at 5.00 (batch P1 made 2022.12.01 in batch mode), then the keys typed over
+    // the column's cell and no Enter.
+    Form *typeOver(int column, const QString &keys)
+    {
+        setBatchMode(column == Form::colProductionDate);
+        Form *f = open(QStringLiteral("1"));
+        chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+        fillLine(f, 1, QStringLiteral("001001"), QStringLiteral("圆钢"), QStringLiteral("2.00"), QStringLiteral("5.0000"),
+                 QStringLiteral("10.00"), QString(), QStringLiteral("P1"));
+        f->SetCell(Form::colProductionDate, 1, QStringLiteral("2022.12.01"));
+        f->CurCol = column;
+        f->CurRow = 1;
+        f->PlaceCellEditor();
+        QTest::keyClick(f->edtCELLS, Qt::Key_End);
+        QTest::keyClick(f->edtCELLS, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(f->edtCELLS, keys);
+        return f;
+    }
+    static QStringList save(Form *f) { return archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK); }
+    // Ctrl+V; the line's cell of the column as the print engine got it.
+    static QString previewed(Form *f, int column)
+    {
+        archivetest::pressCtrl(f->edtCELLS, Qt::Key_V, QDialog::Rejected);
+        return f->Printer ? f->Printer->Carrier()->TextMatrix(1, column) : QString();
+    }
+    QString stored(const QString &columns) { return text(QStringLiteral("select ") + columns + QStringLiteral(" from tb202301_clkccsh")); }
+};
+
+TEST_P(OpeningStockTyped, QuantitySavedByCtrlS)
+{
+    save(typeOver(Form::colQuantity, QStringLiteral("7")));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_sl from tb202301_clkccsh")).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_je from tb202301_clkccsh")).toDouble(), 35);
+}
+
+TEST_P(OpeningStockTyped, ProductionDateSavedByCtrlS)
+{
+    EXPECT_EQ(save(typeOver(Form::colProductionDate, QStringLiteral("2023.01.05"))), QStringList());
+    EXPECT_EQ(stored(QStringLiteral("f_scrq")), QStringLiteral("20230105"));
+}
+
+TEST_P(OpeningStockTyped, ABadProductionDateStopsTheSaveWithItsMessage)
+{
+    EXPECT_EQ(save(typeOver(Form::colProductionDate, QStringLiteral("20230105"))),
+              QStringList{QStringLiteral("生产日期格式不对，格式如：2003.01.01，请输入！")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0) << "nothing saved under the old date";
+}
+
+TEST_P(OpeningStockTyped, PriceShownByPreview)
+{
+    Form *f = typeOver(Form::colPrice, QStringLiteral("6"));
+    EXPECT_EQ(previewed(f, Form::colPrice), QStringLiteral("6.0000"));
+    EXPECT_EQ(f->Printer->Carrier()->TextMatrix(1, Form::colAmount), QStringLiteral("12.00"));
+}
+
+TEST_P(OpeningStockTyped, ProductionDateShownByPreview)
+{
+    EXPECT_EQ(previewed(typeOver(Form::colProductionDate, QStringLiteral("2023.01.05")), Form::colProductionDate),
+              QStringLiteral("2023.01.05"));
+}
+
+MORVANE_DB_SUITE(OpeningStockTyped);
+
 } // namespace
