@@ -149,7 +149,10 @@ TEST_P(SchemaUpgradeTest, FileDatabaseKeepsTheStatementsItAlwaysStored)
     takeBackTo(QStringLiteral("8.1.0"));
     const TSchemaUpgradeResult r = upgrade(QStringLiteral("8.1.0"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    QSqlQuery q = main().query(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by type, name"));
+    // The indexes that refuse a second live bill of one number came later, beside the
+    // statements pinned here.
+    QSqlQuery q = main().query(QStringLiteral("select type, name, tbl_name, sql from sqlite_master "
+                                              "where name not like 'ux\\_%\\_live' escape '\\' order by type, name"));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     while (q.next())
         for (int i = 0; i < 4; ++i)
