@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +103,18 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
         HideColumn(icBatch, icMaterial, icMaterial);
         HideColumn(icProduction, icQuantity, icPrice);
         HideColumn(icShelfLife, icPrice, icAmount);
+    }
+    // A whole production date and a four-decimal price of thousands are shown whole: the
+    // material's name gives up what their paper widths lack in this font.
+    for (const auto &[column, widest] : {std::pair{icProduction, "2026.12.31"}, std::pair{icPrice, "99999.9999"}}) {
+        if (sgdinput->ColWidths(column) <= 0)
+            continue;
+        const QFontMetrics metrics(sgdinput->Columns()->GetColumn(column)->Font());
+        const int lacking = metrics.horizontalAdvance(QLatin1String(widest)) + 6 - sgdinput->ColWidths(column);
+        if (lacking > 0) {
+            sgdinput->SetColWidths(column, sgdinput->ColWidths(column) + lacking);
+            sgdinput->SetColWidths(icMaterial, sgdinput->ColWidths(icMaterial) - lacking);
+        }
     }
     SizeGridToColumns();
 

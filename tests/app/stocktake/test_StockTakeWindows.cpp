@@ -415,6 +415,18 @@ TEST_P(SheetEntryTest, ALongSheetKeepsItsAmountsWholeWhileTheGridScrolls)
     EXPECT_EQ(w->sgdinput->ColWidths(last), amount);
 }
 
+TEST_P(SheetEntryTest, ADateAndAPriceOfThousandsAreShownWhole)
+{
+    g_bBatch = true;
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    for (const auto &[column, text] : {std::pair{TfrmMaterialInventory::icProduction, "2026.12.15"},
+                                       std::pair{TfrmMaterialInventory::icPrice, "3000.0000"}}) {
+        const QFontMetrics metrics(w->sgdinput->Columns()->GetColumn(column)->Font());
+        EXPECT_GE(w->sgdinput->ColWidths(column), metrics.horizontalAdvance(QLatin1String(text)) + 4) << text;
+    }
+}
+
 TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNumber)
 {
     TfrmMaterialInventory *w = open();
