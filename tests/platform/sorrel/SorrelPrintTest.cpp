@@ -1,10 +1,12 @@
 // Printing and previewing bills with the seed layouts, on both database kinds.
 #include "TestHarness.h"
+#include "Golden.h"
 
 #include "Sorrel.h"
 #include "SorrelDialogs.h"
 #include "SorrelFixture.h"
 #include "SorrelLayout.h"
+#include "SorrelRender.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -133,6 +135,24 @@ TEST_P(SorrelPrint, APdfNobodyNamedBeforehandIsToldWhereItWent)
     EXPECT_TRUE(QFile::exists(file));
     ASSERT_EQ(script.count(), 2);
     EXPECT_EQ(script.texts()[1], QStringLiteral("票据已打印到文件：\n") + QDir::toNativeSeparators(file));
+}
+
+// What an in-store bill of nine lines draws on its two pages with the seed layout, pinned:
+// every text, line and frame in its place.
+TEST_P(SorrelPrint, AnInStoreBillDrawsItsPagesAsTheirGoldenFilesShow)
+{
+    const std::optional<sorrel::BillKind> kind = sorrel::findKind(conn(), QStringLiteral("入库单"));
+    ASSERT_TRUE(kind.has_value());
+    sorrel::BillJob job;
+    job.title = QStringLiteral("入库单");
+    job.kind = *kind;
+    job.layout = layout(kind->invKind);
+    job.head = sorrel::BillGrid::parse(headText(inStoreHead()));
+    job.lines = sorrel::BillGrid::parse(gridText(19, inStoreLines(9)));
+    ASSERT_EQ(job.pageCount(), 2);
+    for (int page = 0; page < job.pageCount(); ++page)
+        EXPECT_TRUE(mvtest::matchesGolden(QStringLiteral("bill_print/instore_page%1.txt").arg(page + 1), drawnPage(job, page),
+                                          sameDrawnItem));
 }
 
 TEST_P(SorrelPrint, InStoreBillPutsHeadValuesAndLinesWhereTheLayoutSays)
