@@ -82,6 +82,16 @@ auto rowNames(const Table &table)
     return [names](const ::testing::TestParamInfo<mv::DbKind> &info) { return names[info.index]; };
 }
 
+// The test name of a row that is itself the parameter (a suite without a database:
+// INSTANTIATE_TEST_SUITE_P(Rows, Suite, ::testing::ValuesIn(table), mvtest::RowName())).
+struct RowName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row> &info) const
+    {
+        return rowIdentifier(info.param.name);
+    }
+};
+
 // The row of the table that the running test was instantiated for ("Test/<row>").
 template <class Table>
 const auto &currentRow(const Table &table)

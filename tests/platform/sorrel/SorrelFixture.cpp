@@ -126,6 +126,20 @@ void prepareDatabase(mv::Connection &conn)
     loadSeed(conn);
 }
 
+const BillKindRow kBillKindRows[8] = {
+    {"in_store", "001"},       {"requisition", "002"},    {"move", "003"},
+    {"profit_and_loss", "004"}, {"count_sheet", "005"},   {"purchase_order", "006"},
+    {"purchase_invoice", "007"}, {"payment", "008"},
+};
+
+std::optional<sorrel::BillKind> catalogueKind(mv::Connection &conn, const BillKindRow &row)
+{
+    for (const sorrel::BillKind &k : sorrel::loadKinds(conn))
+        if (k.invKind == QLatin1String(row.invKind))
+            return k;
+    return std::nullopt;
+}
+
 QStringList inStoreHead()
 {
     return {QStringLiteral("RK20240315"), QStringLiteral("2024"), QStringLiteral("03"), QStringLiteral("15"),

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace sorreltest {
 
@@ -26,6 +27,14 @@ void prepareDatabase(mv::Connection &conn);
 
 QString seedDir();
 QString catalogueDir();
+
+// The eight bill kinds of the catalogue as rows of a test, and the kind a row names.
+struct BillKindRow {
+    const char *name;
+    const char *invKind;
+};
+extern const BillKindRow kBillKindRows[8];
+std::optional<sorrel::BillKind> catalogueKind(mv::Connection &conn, const BillKindRow &row);
 
 // An in-store bill as the bill windows hand it over: 29 head rows, 19 line columns.
 QStringList inStoreHead();
