@@ -92,7 +92,8 @@ struct RowName {
     }
 };
 
-// The row of the table that the running test was instantiated for ("Test/<row>").
+// The row of the table that the running test was instantiated for ("Test/<row>"); the
+// table must outlive the reference (an array or a function's static, not a temporary).
 template <class Table>
 const auto &currentRow(const Table &table)
 {

@@ -30,9 +30,9 @@ struct Kind {
     std::function<int(const QString &number)> save;
 };
 
-QList<Kind> kinds()
+const QList<Kind> &kinds()
 {
-    return {
+    static const QList<Kind> k = {
         {"in_store", bkInStore,
          [](const QString &n) {
              TInStoreRecords r;
@@ -60,6 +60,7 @@ QList<Kind> kinds()
              return SaveProfitLossBill(r, {});
          }},
     };
+    return k;
 }
 
 TInStoreRecords awaitingBill(const QString &n)
@@ -119,7 +120,7 @@ class BillBrowseByKind : public BillBrowse {};
 
 TEST_P(BillBrowseByKind, ASaveThenADeleteLeavesEveryTotalAsBeforeAndKeepsOneDeletedCopy)
 {
-    const Kind k = mvtest::currentRow(kinds());
+    const Kind &k = mvtest::currentRow(kinds());
     const TBrowseKind &bk = BrowseKind(k.kind);
     // A bill of the same lines stays, so the rows the delete leaves are there before.
     ASSERT_EQ(k.save(QStringLiteral("B0")), kBillSaved) << bk.word.toStdString();
