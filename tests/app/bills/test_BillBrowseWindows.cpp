@@ -3,6 +3,7 @@
 // and with tax, confirmed, deleted, printed by range with the timer confirming every print
 // window after the first, opened as a drill-down, and printed for each kind.
 #include "BillTestSupport.h"
+#include "Golden.h"
 
 #include "SorrelDialogs.h"
 #include "SorrelFixture.h"
@@ -418,6 +419,22 @@ const PrintedKind kPrintedKinds[] = {
 
 } // namespace
 
+// The two grids a bill print hands the bill-print library, one row of the grid a line.
+QString printGrids(const TStringGrid &head, const TStringGrid &lines)
+{
+    QString out;
+    for (const TStringGrid *g : {&head, &lines}) {
+        out += QStringLiteral("== %1 columns, %2 rows\n").arg(g->ColCount()).arg(g->RowCount());
+        for (int r = 0; r < g->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g->ColCount(); ++c)
+                cells << g->Cells(c, r);
+            out += cells.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
 class BillBrowsePrints : public BillBrowseWindows {};
 
 TEST_P(BillBrowsePrints, EveryKindPrintsItsShownBillThroughItsLayout)
@@ -437,6 +454,9 @@ TEST_P(BillBrowsePrints, EveryKindPrintsItsShownBillThroughItsLayout)
     if (!pdfFolder().isEmpty())
         QFile::copy(m_pdf, QDir(pdfFolder()).filePath(word + QStringLiteral(".pdf")));
     keepPicture(w.get(), QStringLiteral("window-") + word);
+    // What the print hands over, pinned.
+    const std::unique_ptr<TStringGrid> head(w->BuildPrintHead()), lines(w->BuildPrintLines());
+    EXPECT_TRUE(mvtest::matchesGolden(QStringLiteral("bill_print/browse_%1.txt").arg(QString::fromLatin1(k.name)), printGrids(*head, *lines)));
 }
 
 TEST_P(BillBrowseWindows, ACommaTypedOrStoredKeepsEveryPrintedItemInItsPlace)
