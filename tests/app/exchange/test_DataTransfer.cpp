@@ -331,8 +331,19 @@ TEST_P(DataTransferTest, AFailureAtAnyTableLeavesEveryTableAsItWas)
     EXPECT_EQ(dumpAll(office()), withClash);
 }
 
-TEST_P(DataTransferTest, ADamagedPackageLoadsNothing)
+// A package damaged on the way, one row each: cut in half, or four bytes changed in its
+// middle. Nothing of it is loaded.
+struct Damage {
+    const char *name;
+    bool cut;
+};
+const Damage kDamages[] = {{"cut_in_half", true}, {"four_bytes_changed", false}};
+
+class DamagedPackages : public DataTransferTest {};
+
+TEST_P(DamagedPackages, ADamagedPackageLoadsNothing)
 {
+    const Damage &d = mvtest::currentRow(kDamages);
     sendBusinessPackage();
     const auto before = dumpAll(office());
     const QString package = ex().receive() + QStringLiteral("/SendDataFile.QRC");
@@ -340,23 +351,19 @@ TEST_P(DataTransferTest, ADamagedPackageLoadsNothing)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
     f.close();
-    const QList<QByteArray> damaged = {whole.left(whole.size() / 2),
-                                       QByteArray(whole).replace(whole.size() / 2, 4, "\x55\xAA\x55\xAA")};
-    for (const QByteArray &bytes : damaged) {
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        mvtest::DialogScript script;
-        script.always(mv::IDOK);
-        TransferResult unpacked = UnpackTransferPackage(ex().receive(), ex().unpacked());
-        // A cut package never unpacks; a changed byte may only show in a table file.
-        if (bytes.size() < whole.size()) {
-            EXPECT_FALSE(unpacked.ok);
-            EXPECT_TRUE(filesIn(ex().unpacked()).isEmpty());
-        }
-        EXPECT_FALSE(LoadTransferPackage(kBranchStore, ex().unpacked(), office()).ok);
-        EXPECT_EQ(dumpAll(office()), before);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(d.cut ? whole.left(whole.size() / 2) : QByteArray(whole).replace(whole.size() / 2, 4, "\x55\xAA\x55\xAA"));
+    f.close();
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    TransferResult unpacked = UnpackTransferPackage(ex().receive(), ex().unpacked());
+    // A cut package never unpacks; a changed byte may only show in a table file.
+    if (d.cut) {
+        EXPECT_FALSE(unpacked.ok);
+        EXPECT_TRUE(filesIn(ex().unpacked()).isEmpty());
     }
+    EXPECT_FALSE(LoadTransferPackage(kBranchStore, ex().unpacked(), office()).ok);
+    EXPECT_EQ(dumpAll(office()), before);
 }
 
 TEST_P(DataTransferTest, OnlyExchangedTablesAreLoaded)
@@ -555,6 +562,7 @@ TEST_P(DataTransferTest, ReplacedRowsMatchColumnsByNameAndFillNulls)
 }
 
 MORVANE_DB_SUITE(DataTransferTest);
+MORVANE_DB_ROWS(DamagedPackages, kDamages);
 
 // A SQLite branch sending up to a PostgreSQL head office.
 class CrossKindTransferTest : public mvtest::DatabaseTest {};

@@ -621,7 +621,8 @@ TEST_P(MoneyBills, EveryCaptionOpensItsBillWithOnlyThePrintButtons)
     script.always(mv::IDOK);
     const QStringList captions{QStringLiteral("采购单查询"), QStringLiteral("进货发票查询"), QStringLiteral("付款单查询"), QStringLiteral("入库单查询"),
                                QStringLiteral("领料单查询"), QStringLiteral("移库单查询"), QStringLiteral("损溢单查询")};
-    for (const QString &caption : captions) {
+    // One caption a call, so that a caption that opens nothing leaves the others to be tried.
+    auto check = [&](const QString &caption) {
         const int before = int(QApplication::topLevelWidgets().size());
         CallBillQueryForm(caption, purchtest::kPeriod, QStringLiteral("P1"));
         QWidget *opened = nullptr;
@@ -648,7 +649,9 @@ TEST_P(MoneyBills, EveryCaptionOpensItsBillWithOnlyThePrintButtons)
                     visible << (b ? b->text() : a->text()).remove(QLatin1Char(' '));
                 }
         EXPECT_EQ(visible, QStringList({QStringLiteral("预览"), QStringLiteral("打印"), QStringLiteral("退出")})) << caption.toStdString();
-    }
+    };
+    for (const QString &caption : captions)
+        check(caption);
     CallBillQueryForm(QStringLiteral("盘点表查询"), purchtest::kPeriod, QStringLiteral("K7"));
     EXPECT_EQ(inventory.calls, QStringList{QStringLiteral("202301/K7")});
     EXPECT_FALSE(inventory.bar.actions().at(0)->isVisible());
