@@ -408,33 +408,47 @@ TEST_P(SenderFailures, SenderFailuresEndWithTheirReports)
 
 INSTANTIATE_TEST_SUITE_P(Rows, SenderFailures, ::testing::ValuesIn(kSenderFailures), mvtest::RowName());
 
-TEST_F(FileTransferTest, SenderRefusesFilesItCannotAnnounce)
+// Files the sender cannot announce, one row each: it says why and sends no announce.
+namespace {
+
+struct Unannounceable {
+    const char *name;
+    QString file;
+    QString error;
+};
+
+const Unannounceable kUnannounceable[] = {
+    {"missing_file", QStringLiteral("missing.QRC"), kMissing},
+    {"name_too_long", QString(38, QLatin1Char('n')), QStringLiteral("文件名太长，不能发送")},   // 38 + 4 digits > 41
+    {"hash_in_the_name", QStringLiteral("a#b.txt"), QStringLiteral("文件名含有不能发送的字符")},
+    {"percent_in_the_name", QStringLiteral("50%.txt"), QStringLiteral("文件名含有不能发送的字符")},
+};
+
+class UnannounceableFiles : public FileTransferTest, public ::testing::WithParamInterface<Unannounceable> {};
+
+} // namespace
+
+TEST_P(UnannounceableFiles, SenderRefusesFilesItCannotAnnounce)
 {
-    struct Case {
-        QString name;
-        QString error;
-    } cases[] = {
-        {QStringLiteral("missing.QRC"), kMissing},
-        {QString(38, QLatin1Char('n')), QStringLiteral("文件名太长，不能发送")},   // 38 + 4 digits > 41
-        {QStringLiteral("a#b.txt"), QStringLiteral("文件名含有不能发送的字符")},
-        {QStringLiteral("50%.txt"), QStringLiteral("文件名含有不能发送的字符")},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        QByteArray file = c.error == kMissing ? path(QStringLiteral("SendFile/") + c.name).toUtf8()
-                                              : makeFile(c.name, 3000);
-        RawListener listener(port);
-        ProgressLog log;
-        RawPeer peer = startSendToRawReceiver(listener, log, file);
-        ASSERT_TRUE(peer.valid());
-        EXPECT_EQ(peer.readExactly(56).size(), 56);
-        ASSERT_TRUE(peer.send(std::string("SC@1@!1!")));
-        ASSERT_TRUE(log.waitFor(TCP_PROGRESS_ERROR, 5s));
-        EXPECT_EQ(log.lastText(TCP_PROGRESS_ERROR), c.error);
-        EXPECT_FALSE(log.has(TCP_PROGRESS_SEND_SIZE));
-        EXPECT_TRUE(peer.closedByPeer(2s)) << "no announce went out";
-        ASSERT_TRUE(tellan::testing::waitForThreads(5s));
-    }
+    const Unannounceable &c = GetParam();
+    QByteArray file = c.error == kMissing ? path(QStringLiteral("SendFile/") + c.file).toUtf8() : makeFile(c.file, 3000);
+    RawListener listener(port);
+    ProgressLog log;
+    RawPeer peer = startSendToRawReceiver(listener, log, file);
+    ASSERT_TRUE(peer.valid());
+    EXPECT_EQ(peer.readExactly(56).size(), 56);
+    ASSERT_TRUE(peer.send(std::string("SC@1@!1!")));
+    ASSERT_TRUE(log.waitFor(TCP_PROGRESS_ERROR, 5s));
+    EXPECT_EQ(log.lastText(TCP_PROGRESS_ERROR), c.error);
+    EXPECT_FALSE(log.has(TCP_PROGRESS_SEND_SIZE));
+    EXPECT_TRUE(peer.closedByPeer(2s)) << "no announce went out";
+    ASSERT_TRUE(tellan::testing::waitForThreads(5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnannounceableFiles, ::testing::ValuesIn(kUnannounceable), mvtest::RowName());
+
+TEST_F(FileTransferTest, SenderAnnouncesTheLongestNameThatFits)
+{
     // The longest name that fits: 37 bytes beside 4 size digits.
     QByteArray fits = makeFile(QString(37, QLatin1Char('f')), 3000);
     RawListener listener(port);
