@@ -43,8 +43,7 @@ bool writeGolden(const QString &path, const QByteArray &bytes, QString *error)
 {
     QString error;
     if (!writeGolden(goldenPath(relative), bytes, &error))
-        return ::testing::AssertionFailure() << "cannot write " << goldenPath(relative).toStdString() << ": "
-                                             << error.toStdString();
+        return ::testing::AssertionFailure() << "cannot write " << goldenPath(relative).toStdString() << ": " << error.toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -140,7 +139,7 @@ QString lineDiff(const QString &expectedText, const QString &actualText, const L
             for (size_t k = s >= context ? s - context : 0; k < std::min(steps.size(), s + context + 1); ++k)
                 shown[k] = true;
     QStringList out;
-    int lineNo = 0;   // the file's line of the step
+    int lineNo = 0; // the file's line of the step
     bool gap = false;
     for (size_t s = 0; s < steps.size(); ++s) {
         if (steps[s].op != '+')
@@ -186,8 +185,7 @@ QString lineDiff(const QString &expectedText, const QString &actualText, const L
     if (expected == actual)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "differs from " << goldenPath(relative).toStdString() << " (" << expected.size()
-                                         << " bytes there, " << actual.size()
-                                         << " made; MORVANE_UPDATE_GOLDEN=1 rewrites it):\n"
+                                         << " bytes there, " << actual.size() << " made; MORVANE_UPDATE_GOLDEN=1 rewrites it):\n"
                                          << lineDiff(hexDump(expected), hexDump(actual)).toStdString();
 }
 

@@ -4,10 +4,10 @@
 // `git diff tests/golden`.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace mvtest {
 
