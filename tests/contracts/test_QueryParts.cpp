@@ -6,6 +6,7 @@
 #include "frmQuerySet.h"
 #include "fun_QueryList.h"
 #include "mdlContract.h"
+#include "TestHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -14,53 +15,64 @@
 
 using namespace dorvell;
 
-TEST(QueryCondition, BoxesBecomeClausesWithBoundValues)
+// The dialog's boxes as one row each: the clause they give, its bound values, or the date
+// box that stops them.
+struct ConditionCase {
+    const char *name;
+    ConditionInput input;
+    QString sql;
+    QVariantList values;
+    int badField;
+};
+
+const QList<ConditionCase> &conditionCases()
 {
-    struct Case {
-        const char *what;
-        ConditionInput input;
-        QString sql;
-        QVariantList values;
-        int badField;
-    };
-    const QString nameLike = QStringLiteral(" and ") + mv::textLike(QStringLiteral("t_TemplateName"));
-    const QString aLike = QStringLiteral(" and ") + mv::textLike(QStringLiteral("c_J"));
-    const QString bLike = QStringLiteral(" and ") + mv::textLike(QStringLiteral("c_Y"));
-    const QList<Case> cases = {
-        {"nothing checked: every contract", {}, QString(), {}, 0},
-        {"texts typed but unchecked are ignored",
-         {false, QStringLiteral("购"), false, QStringLiteral("甲"), false, QStringLiteral("乙"), false,
-          QStringLiteral("x"), QStringLiteral("y")},
-         QString(), {}, 0},
-        {"checked but blank adds nothing", {true, QStringLiteral("   "), true, QString(), false, {}, true, {}, {}},
-         QString(), {}, 0},
-        {"name, parties: trimmed prefix matches, wildcards literal",
-         {true, QStringLiteral(" 购销 "), true, QStringLiteral("100%_公司"), true, QStringLiteral("O'Brien"), false, {}, {}},
-         nameLike + aLike + bLike,
-         {QStringLiteral("购销%"), QStringLiteral("100\\%\\_公司%"), QStringLiteral("O'Brien%")}, 0},
-        {"both dates follow each other",
-         {false, {}, false, {}, false, {}, true, QStringLiteral("2023年01月05日"), QStringLiteral("2023-2-1")},
-         QStringLiteral(" and c_Date >= ? and c_Date <= ?"), {QStringLiteral("20230105"), QStringLiteral("20230201")}, 0},
-        {"only the second date", {false, {}, false, {}, false, {}, true, {}, QStringLiteral("20231231")},
-         QStringLiteral(" and c_Date <= ?"), {QStringLiteral("20231231")}, 0},
-        {"an unreadable first date", {false, {}, false, {}, false, {}, true, QStringLiteral("明天"), {}}, {}, {}, 1},
-        {"an unreadable second date stops a valid first",
-         {false, {}, false, {}, false, {}, true, QStringLiteral("2023.1.5"), QStringLiteral("2023-02-30")}, {}, {}, 2},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const ConditionCheck check = MakeCondition(c.input);
-        EXPECT_EQ(check.badField, c.badField);
-        if (c.badField) {
-            EXPECT_FALSE(check.condition.has_value());
-            EXPECT_EQ(check.message, QStringLiteral("时间输入格式不正确。"));
-            continue;
-        }
-        ASSERT_TRUE(check.condition.has_value());
-        EXPECT_EQ(check.condition->sql(), c.sql);
-        EXPECT_EQ(check.condition->values(), c.values);
-    }
+    static const QList<ConditionCase> cases = [] {
+        const QString nameLike = QStringLiteral(" and ") + mv::textLike(QStringLiteral("t_TemplateName"));
+        const QString aLike = QStringLiteral(" and ") + mv::textLike(QStringLiteral("c_J"));
+        const QString bLike = QStringLiteral(" and ") + mv::textLike(QStringLiteral("c_Y"));
+        return QList<ConditionCase>{
+            {"nothing_checked_gives_every_contract", {}, QString(), {}, 0},
+            {"texts_typed_but_unchecked_are_ignored",
+             {false, QStringLiteral("购"), false, QStringLiteral("甲"), false, QStringLiteral("乙"), false, QStringLiteral("x"),
+              QStringLiteral("y")},
+             QString(), {}, 0},
+            {"checked_but_blank_adds_nothing", {true, QStringLiteral("   "), true, QString(), false, {}, true, {}, {}}, QString(), {}, 0},
+            {"name_and_parties_match_a_trimmed_prefix_with_literal_wildcards",
+             {true, QStringLiteral(" 购销 "), true, QStringLiteral("100%_公司"), true, QStringLiteral("O'Brien"), false, {}, {}},
+             nameLike + aLike + bLike,
+             {QStringLiteral("购销%"), QStringLiteral("100\\%\\_公司%"), QStringLiteral("O'Brien%")}, 0},
+            {"both_dates_follow_each_other",
+             {false, {}, false, {}, false, {}, true, QStringLiteral("2023年01月05日"), QStringLiteral("2023-2-1")},
+             QStringLiteral(" and c_Date >= ? and c_Date <= ?"), {QStringLiteral("20230105"), QStringLiteral("20230201")}, 0},
+            {"only_the_second_date", {false, {}, false, {}, false, {}, true, {}, QStringLiteral("20231231")},
+             QStringLiteral(" and c_Date <= ?"), {QStringLiteral("20231231")}, 0},
+            {"an_unreadable_first_date", {false, {}, false, {}, false, {}, true, QStringLiteral("明天"), {}}, {}, {}, 1},
+            {"an_unreadable_second_date_stops_a_valid_first",
+             {false, {}, false, {}, false, {}, true, QStringLiteral("2023.1.5"), QStringLiteral("2023-02-30")}, {}, {}, 2},
+        };
+    }();
+    return cases;
 }
+
+class QueryConditionRows : public ::testing::TestWithParam<ConditionCase> {};
+
+TEST_P(QueryConditionRows, BoxesBecomeClausesWithBoundValues)
+{
+    const ConditionCase &c = GetParam();
+    const ConditionCheck check = MakeCondition(c.input);
+    EXPECT_EQ(check.badField, c.badField);
+    if (c.badField) {
+        EXPECT_FALSE(check.condition.has_value());
+        EXPECT_EQ(check.message, QStringLiteral("时间输入格式不正确。"));
+        return;
+    }
+    ASSERT_TRUE(check.condition.has_value());
+    EXPECT_EQ(check.condition->sql(), c.sql);
+    EXPECT_EQ(check.condition->values(), c.values);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QueryConditionRows, ::testing::ValuesIn(conditionCases()), mvtest::RowName());
 
 TEST(QueryCondition, DatesReadInTheUsualForms)
 {

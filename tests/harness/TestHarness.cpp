@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QUuid>
 #include <atomic>
+#include <cctype>
 
 namespace mvtest {
 
@@ -151,6 +152,15 @@ std::unique_ptr<mv::Connection> DatabaseTest::openSecond(const QString &name)
 std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info)
 {
     return info.param == mv::DbKind::Jet ? "Sqlite" : "Postgres";
+}
+
+std::string rowIdentifier(std::string_view name)
+{
+    std::string id(name);
+    for (char &c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return id;
 }
 
 mv::DialogReply failOnDialog(const mv::DialogRequest &request)

@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace mvtest {
 
@@ -63,6 +67,54 @@ std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info);
 #define MORVANE_DB_SUITE(Suite)                                                          \
     INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::Values(mv::DbKind::Jet));          \
     INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::Values(mv::DbKind::SqlServer))
+
+// A table of named cases as test rows: a row is anything with a `name`; gtest allows only
+// letters, digits and '_' in a test name, so every other character becomes '_'.
+std::string rowIdentifier(std::string_view name);
+
+// The parameter names of a table's rows, in the table's order.
+template <class Table>
+auto rowNames(const Table &table)
+{
+    std::vector<std::string> names;
+    for (const auto &row : table)
+        names.push_back(rowIdentifier(row.name));
+    return [names](const ::testing::TestParamInfo<mv::DbKind> &info) { return names[info.index]; };
+}
+
+// The test name of a row that is itself the parameter (a suite without a database:
+// INSTANTIATE_TEST_SUITE_P(Rows, Suite, ::testing::ValuesIn(table), mvtest::RowName())).
+struct RowName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row> &info) const
+    {
+        return rowIdentifier(info.param.name);
+    }
+};
+
+// The row of the table that the running test was instantiated for ("Test/<row>"); the
+// table must outlive the reference (an array or a function's static, not a temporary).
+template <class Table>
+const auto &currentRow(const Table &table)
+{
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string row = test.substr(test.rfind('/') + 1);
+    for (const auto &r : table)
+        if (rowIdentifier(r.name) == row)
+            return r;
+    throw std::logic_error("no row named by " + test);
+}
+
+// A database suite whose tests run once for every row of a table of named cases on each kind
+// ("Sqlite/Suite.Test/<row>", "Postgres/Suite.Test/<row>"), so a failing row names itself and
+// the other rows still run; a test finds its row with mvtest::currentRow(table).
+#define MORVANE_DB_ROWS(Suite, table)                                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite,                                                                            \
+                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::Jet)),          \
+                             ::mvtest::rowNames(table));                                                               \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Suite,                                                                          \
+                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::SqlServer)),    \
+                             ::mvtest::rowNames(table))
 
 // Answers dialogs from a script while it lives, and records every dialog shown.
 // Answers are used in order; when they run out, the dialog fails the test.

@@ -40,31 +40,41 @@ protected:
     }
 };
 
-TEST_F(XlsxTest, CellsReadAsASpreadsheetProgramGivesThem)
+// The workbook written with shared strings and, in constant-memory mode, with inline
+// strings: one row each.
+struct StringMode {
+    const char *name;
+    bool constantMemory;
+};
+const StringMode kStringModes[] = {{"shared_strings", false}, {"inline_strings", true}};
+
+class XlsxStringModes : public XlsxTest, public ::testing::WithParamInterface<StringMode> {};
+
+TEST_P(XlsxStringModes, CellsReadAsASpreadsheetProgramGivesThem)
 {
-    for (bool constantMemory : {false, true}) {
-        SCOPED_TRACE(constantMemory ? "inline strings" : "shared strings");
-        mv::XlsxBook book;
-        QString error;
-        ASSERT_TRUE(book.open(writeBook(constantMemory), &error)) << error.toStdString();
-        EXPECT_EQ(book.sheetNames(), (QStringList{QStringLiteral("其他"), QStringLiteral("材料")}));
-        ASSERT_EQ(book.activeIndex(), 1);
-        const mv::XlsxSheet &s = book.activeSheet();
-        EXPECT_EQ(s.rowCount(), 10);
-        EXPECT_EQ(s.columnCount(), 26);
-        struct Case { int row, col; const char *text; };
-        const Case cases[] = {
-            {1, 1, "材料编码"}, {1, 7, "货物税率"}, {2, 1, "0101"}, {2, 2, " 钢材 "}, {2, 7, "17"},
-            {3, 1, "101"}, {3, 7, "0.17"}, {4, 1, "True"}, {4, 2, "2026-12-12"},
-            {4, 3, "3.14159265358979"}, {10, 26, "1e+20"}, {2, 3, ""}, {99, 99, ""}, {0, 1, ""},
-        };
-        for (const Case &c : cases)
-            EXPECT_EQ(s.text(c.row, c.col), QString::fromUtf8(c.text)) << c.row << "," << c.col;
-        EXPECT_EQ(s.cell(4, 2).toDate(), QDate(2026, 12, 12));
-        EXPECT_EQ(s.cell(3, 1).metaType().id(), QMetaType::Double);
-        EXPECT_FALSE(s.cell(2, 3).isValid());
-    }
+    const bool constantMemory = GetParam().constantMemory;
+    mv::XlsxBook book;
+    QString error;
+    ASSERT_TRUE(book.open(writeBook(constantMemory), &error)) << error.toStdString();
+    EXPECT_EQ(book.sheetNames(), (QStringList{QStringLiteral("其他"), QStringLiteral("材料")}));
+    ASSERT_EQ(book.activeIndex(), 1);
+    const mv::XlsxSheet &s = book.activeSheet();
+    EXPECT_EQ(s.rowCount(), 10);
+    EXPECT_EQ(s.columnCount(), 26);
+    struct Case { int row, col; const char *text; };
+    const Case cases[] = {
+        {1, 1, "材料编码"}, {1, 7, "货物税率"}, {2, 1, "0101"}, {2, 2, " 钢材 "}, {2, 7, "17"},
+        {3, 1, "101"}, {3, 7, "0.17"}, {4, 1, "True"}, {4, 2, "2026-12-12"},
+        {4, 3, "3.14159265358979"}, {10, 26, "1e+20"}, {2, 3, ""}, {99, 99, ""}, {0, 1, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(s.text(c.row, c.col), QString::fromUtf8(c.text)) << c.row << "," << c.col;
+    EXPECT_EQ(s.cell(4, 2).toDate(), QDate(2026, 12, 12));
+    EXPECT_EQ(s.cell(3, 1).metaType().id(), QMetaType::Double);
+    EXPECT_FALSE(s.cell(2, 3).isValid());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, XlsxStringModes, ::testing::ValuesIn(kStringModes), mvtest::RowName());
 
 TEST_F(XlsxTest, FilesThatAreNoWorkbookAreRefused)
 {

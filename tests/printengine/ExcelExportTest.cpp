@@ -1,12 +1,14 @@
 // The spreadsheet export without windows: the marks and maps every export shares, the
 // worksheet laid out from a report, and the workbook read back from its file.
 #include "ExportTestSupport.h"
+#include "Golden.h"
 
 #include "XlsxReader.h"
 #include "mdlExcel.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <sys/stat.h>
 
@@ -204,6 +206,22 @@ TEST_F(ExcelExportTest, WorkbookHoldsTheReportWithItsVariableColumns)
     if (!keep.isEmpty()) {
         QFile::remove(keep + QStringLiteral("/report.xlsx"));
         QFile::copy(file, keep + QStringLiteral("/report.xlsx"));
+    }
+}
+
+// The parts of the workbook that hold the report, pinned: the sheet (cells, merges, widths,
+// heights, page set-up), its texts and its styles. The zip's own bytes carry times and are
+// left out.
+TEST_F(ExcelExportTest, TheWorkbookOfTheReportIsPinned)
+{
+    clsPrint print;
+    exporttest::setUpReport(print);
+    const QString file = write(print);
+    for (const char *entry : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml", "xl/workbook.xml"}) {
+        const QByteArray xml = exporttest::zipEntry(file, QString::fromLatin1(entry));
+        EXPECT_FALSE(xml.isEmpty()) << entry;
+        EXPECT_TRUE(mvtest::matchesGolden(QStringLiteral("xlsx/report/") + QFileInfo(QString::fromLatin1(entry)).fileName(),
+                                          exporttest::indentedXml(xml)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ExportTestSupport.h"
 
 #include <QXmlStreamReader>
+#include <QRegularExpression>
 #include <zip.h>
 
 using namespace lantra;
@@ -81,6 +82,37 @@ QByteArray zipEntry(const QString &archive, const QString &entry)
     }
     zip_close(zip);
     return data;
+}
+
+QString indentedXml(const QByteArray &xml)
+{
+    // Tags and texts as the file has them; an element holding only text stays on one line.
+    static const QRegularExpression token(QStringLiteral("<[^>]*>|[^<]+"));
+    QStringList tokens;
+    for (const QRegularExpressionMatch &m : token.globalMatch(QString::fromUtf8(xml)))
+        if (!m.captured().trimmed().isEmpty())
+            tokens << m.captured();
+    QString out;
+    int depth = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString &t = tokens[i];
+        const bool closing = t.startsWith(QLatin1String("</"));
+        const bool opening = t.startsWith(QLatin1Char('<')) && !closing && !t.startsWith(QLatin1String("<?"))
+                             && !t.startsWith(QLatin1String("<!")) && !t.endsWith(QLatin1String("/>"));
+        if (closing)
+            --depth;
+        out += QString(qMax(depth, 0), QLatin1Char(' '));
+        if (opening && i + 2 < tokens.size() && !tokens[i + 1].startsWith(QLatin1Char('<'))
+            && tokens[i + 2].startsWith(QLatin1String("</"))) {
+            out += t + tokens[i + 1] + tokens[i + 2] + QLatin1Char('\n');
+            i += 2;
+            continue;
+        }
+        out += t + QLatin1Char('\n');
+        if (opening)
+            ++depth;
+    }
+    return out;
 }
 
 namespace {

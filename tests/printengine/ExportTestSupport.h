@@ -26,6 +26,9 @@ void setUpReport(lantra::clsPrint &print);
 
 // One entry of a zip archive; empty when it is missing.
 QByteArray zipEntry(const QString &archive, const QString &entry);
+// An XML document one element a line, indented, so that a diff of two shows the elements
+// that differ.
+QString indentedXml(const QByteArray &xml);
 
 struct CellFormat {
     QString fontName;

@@ -454,40 +454,60 @@ TEST_F(Archive, VolumeOfAnotherArchiveIsNotSplicedIn)
     EXPECT_FALSE(QFile::exists(path("out.dat")));
 }
 
-TEST_F(Archive, DamagedStagingEntriesNeverWriteOutsideTheDestination)
+// A staging file whose second entry is damaged, one row each: the unpack refuses it and
+// writes nothing, neither in the destination nor outside it.
+struct DamagedEntry {
+    const char *name;
+    QByteArray staging;
+};
+
+const QList<DamagedEntry> &damagedEntries()
+{
+    static const QList<DamagedEntry> cases = [] {
+        const QByteArray good = stagingEntry("ok.txt", "fine");
+        return QList<DamagedEntry>{
+            {"name_climbing_out", good + stagingEntry("../evil.txt", "evil")},
+            {"name_with_a_folder", good + stagingEntry("sub/evil.txt", "evil")},
+            {"name_of_dots", good + stagingEntry("..", "evil")},
+            {"blank_name", good + stagingEntry("", "evil")},
+            {"size_past_the_end", good + stagingEntry("evil.txt", "evil", 100)},
+            {"negative_size", good + stagingEntry("evil.txt", "evil", -5)},
+            {"entry_header_cut_short", good + QByteArray("\x04\0\0\0evi", 7)},
+        };
+    }();
+    return cases;
+}
+
+class DamagedStagingEntries : public Archive, public ::testing::WithParamInterface<DamagedEntry> {};
+
+TEST_P(DamagedStagingEntries, DamagedStagingEntriesNeverWriteOutsideTheDestination)
+{
+    const DamagedEntry &c = GetParam();
+    writeFile(path("staging.bin"), c.staging);
+    QFile::remove(path("T.QRC"));
+    ASSERT_EQ(zip(path("staging.bin"), path("T"), 2000000, QString(), 2), 0);
+    QDir().mkpath(path("dest"));
+    writeFile(path("dest/existing.txt"), "existing");
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    EXPECT_EQ(unzip(path("T"), path("dest"), QString(), 1), -2);
+    // The folder is replaced only by a whole archive: a damaged one leaves it as it was.
+    EXPECT_EQ(fileNames(path("dest")), QStringList{"existing.txt"});
+    EXPECT_EQ(readFile(path("dest/existing.txt")), "existing");
+    EXPECT_EQ(QDir(path("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"existing.txt"}) << "no work folder is left behind";
+    EXPECT_EQ(script.texts(), QStringList{"文件格式不对！"});
+    EXPECT_FALSE(QFile::exists(path("evil.txt")));
+    EXPECT_FALSE(QFile::exists(path("dest/evil.txt")));
+    EXPECT_FALSE(QFile::exists(path("dest/sub/evil.txt")));
+    EXPECT_TRUE(fileNames(tempDir()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DamagedStagingEntries, ::testing::ValuesIn(damagedEntries()), mvtest::RowName());
+
+TEST_F(Archive, AnUnpackIntoAFolderReplacesALinkThereInsteadOfWritingThroughIt)
 {
     const QByteArray good = stagingEntry("ok.txt", "fine");
-    struct Case { const char *what; QByteArray staging; };
-    const QList<Case> cases = {
-        {"name climbing out", good + stagingEntry("../evil.txt", "evil")},
-        {"name with a folder", good + stagingEntry("sub/evil.txt", "evil")},
-        {"name of dots", good + stagingEntry("..", "evil")},
-        {"blank name", good + stagingEntry("", "evil")},
-        {"size past the end", good + stagingEntry("evil.txt", "evil", 100)},
-        {"negative size", good + stagingEntry("evil.txt", "evil", -5)},
-        {"entry header cut short", good + QByteArray("\x04\0\0\0evi", 7)},
-    };
-    for (const Case &c : cases) {
-        writeFile(path("staging.bin"), c.staging);
-        QFile::remove(path("T.QRC"));
-        ASSERT_EQ(zip(path("staging.bin"), path("T"), 2000000, QString(), 2), 0);
-        QDir().mkpath(path("dest"));
-        writeFile(path("dest/existing.txt"), "existing");
-        mvtest::DialogScript script;
-        script.answer(mv::IDOK);
-        EXPECT_EQ(unzip(path("T"), path("dest"), QString(), 1), -2) << c.what;
-        // The folder is replaced only by a whole archive: a damaged one leaves it as it was.
-        EXPECT_EQ(fileNames(path("dest")), QStringList{"existing.txt"}) << c.what;
-        EXPECT_EQ(readFile(path("dest/existing.txt")), "existing") << c.what;
-        EXPECT_EQ(QDir(path("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{"existing.txt"}) << c.what << ": no work folder is left behind";
-        EXPECT_EQ(script.texts(), QStringList{"文件格式不对！"}) << c.what;
-        EXPECT_FALSE(QFile::exists(path("evil.txt"))) << c.what;
-        EXPECT_FALSE(QFile::exists(path("dest/evil.txt"))) << c.what;
-        EXPECT_FALSE(QFile::exists(path("dest/sub/evil.txt"))) << c.what;
-        EXPECT_TRUE(fileNames(tempDir()).isEmpty()) << c.what;
-    }
-
     // A link in a folder that is not cleared is replaced, not written through.
     writeFile(path("outside.txt"), "outside");
     QDir().mkpath(path("links"));

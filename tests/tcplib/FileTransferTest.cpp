@@ -243,55 +243,66 @@ TEST_F(FileTransferTest, AnnounceWithoutSizeReplacesAnExistingFile)
 }
 
 // A name announced by a peer never writes outside the save folder: a folder part or a
-// drive is dropped, an unusable name is refused.
-TEST_F(FileTransferTest, AnnouncedNamesNeverLeaveTheSaveFolder)
+// drive is dropped, an unusable name is refused. One row a name.
+namespace {
+
+struct AnnouncedName {
+    const char *name;
+    const char *announced;   // nullptr: the absolute path of abs.txt in the work folder
+    const char *storedAs;    // empty: refused
+};
+
+const AnnouncedName kAnnouncedNames[] = {
+    {"parent_folder", "../escape1.txt", "escape1.txt"},
+    {"parent_folder_backslash", "..\\escape2.txt", "escape2.txt"},
+    {"down_and_up_past_the_folder", "inner/../../escape3.txt", "escape3.txt"},
+    {"drive_and_backslash", "c:\\escape4.txt", "escape4.txt"},
+    {"drive_without_separator", "c:escape5.txt", "escape5.txt"},
+    {"absolute_path", nullptr, "abs.txt"},
+    {"dot_dot", "..", ""},
+    {"dot", ".", ""},
+    {"empty", "", ""},
+    {"folder_only", "inner/", ""},
+    {"control_character", "a\x01" "b", ""},
+    {"carriage_return", "x.txt\r", ""},
+};
+
+class AnnouncedNames : public FileTransferTest, public ::testing::WithParamInterface<AnnouncedName> {};
+
+} // namespace
+
+TEST_P(AnnouncedNames, AnnouncedNamesNeverLeaveTheSaveFolder)
 {
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Receive/inner"))));
-    const QByteArray absolute = path(QStringLiteral("abs.txt")).toUtf8();
-    ASSERT_LE(absolute.size() + 1, 41) << "work folder path too long for this case";
+    const AnnouncedName &c = GetParam();
+    const QByteArray announced = c.announced ? QByteArray(c.announced) : path(QStringLiteral("abs.txt")).toUtf8();
+    ASSERT_LE(announced.size() + 1, 41) << "work folder path too long for this case";
+    const QString storedAs = QString::fromLatin1(c.storedAs);
 
-    struct Case {
-        QByteArray announced;
-        QString storedAs;   // empty: refused
-    } cases[] = {
-        {"../escape1.txt", QStringLiteral("escape1.txt")},
-        {"..\\escape2.txt", QStringLiteral("escape2.txt")},
-        {"inner/../../escape3.txt", QStringLiteral("escape3.txt")},
-        {"c:\\escape4.txt", QStringLiteral("escape4.txt")},
-        {"c:escape5.txt", QStringLiteral("escape5.txt")},
-        {absolute, QStringLiteral("abs.txt")},
-        {"..", QString()},
-        {".", QString()},
-        {"", QString()},
-        {"inner/", QString()},
-        {"a\x01" "b", QString()},
-        {"x.txt\r", QString()},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.announced.toStdString());
-        ProgressLog log;
-        RawPeer peer = startReceiveWithRawSender(log);
-        ASSERT_TRUE(peer.send("CS@2@#" + c.announced + "#%4%"));
-        if (c.storedAs.isEmpty()) {
-            EXPECT_TRUE(peer.closedByPeer(2s)) << "an unusable name is refused";
-            ASSERT_TRUE(log.waitFor(TCP_PROGRESS_ERROR));
-            EXPECT_FALSE(log.has(TCP_PROGRESS_RECV_SIZE));
-        } else {
-            EXPECT_EQ(peer.readExactly(5).toStdString(), "SC@3@");
-            ASSERT_TRUE(peer.send(std::string("data")));
-            EXPECT_EQ(peer.readExactly(5).toStdString(), "SC@4@");
-            ASSERT_TRUE(log.waitFor(TCP_PROGRESS_RECV_DONE));
-            EXPECT_EQ(fileBytes(received(c.storedAs)), QByteArray("data"));
-        }
-        ASSERT_EQ(CloseServer(), 0);
-        ASSERT_TRUE(tellan::testing::waitForThreads(5s));
+    ProgressLog log;
+    RawPeer peer = startReceiveWithRawSender(log);
+    ASSERT_TRUE(peer.send("CS@2@#" + announced + "#%4%"));
+    if (storedAs.isEmpty()) {
+        EXPECT_TRUE(peer.closedByPeer(2s)) << "an unusable name is refused";
+        ASSERT_TRUE(log.waitFor(TCP_PROGRESS_ERROR));
+        EXPECT_FALSE(log.has(TCP_PROGRESS_RECV_SIZE));
+    } else {
+        EXPECT_EQ(peer.readExactly(5).toStdString(), "SC@3@");
+        ASSERT_TRUE(peer.send(std::string("data")));
+        EXPECT_EQ(peer.readExactly(5).toStdString(), "SC@4@");
+        ASSERT_TRUE(log.waitFor(TCP_PROGRESS_RECV_DONE));
+        EXPECT_EQ(fileBytes(received(storedAs)), QByteArray("data"));
     }
+    ASSERT_EQ(CloseServer(), 0);
+    ASSERT_TRUE(tellan::testing::waitForThreads(5s));
     // Nothing was written beside the save folder or above it.
     QStringList outside = QDir(workDir()).entryList(QDir::Files | QDir::NoDotAndDotDot);
     outside.removeAll(QStringLiteral("registry.reg"));
     EXPECT_TRUE(outside.isEmpty()) << outside.join(',').toStdString();
     EXPECT_TRUE(QDir(path(QStringLiteral("Receive/inner"))).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, AnnouncedNames, ::testing::ValuesIn(kAnnouncedNames), mvtest::RowName());
 
 TEST_F(FileTransferTest, ALinkStandingUnderTheNameIsReplacedNotFollowed)
 {
@@ -310,115 +321,134 @@ TEST_F(FileTransferTest, ALinkStandingUnderTheNameIsReplacedNotFollowed)
 }
 
 // What the sender does with each answer of a receiver driven by hand, up to its end.
-TEST_F(FileTransferTest, SenderFailuresEndWithTheirReports)
+// The sender meets a receiver that fails it at one step or another, one row a step: every
+// failure ends with its report and a closed connection, never with a success.
+namespace {
+
+enum SenderStep { Silent, Refuse, NoResultThenClose, GarbageAfterData, CloseMidData, SilentAfterData, CompleteTooEarly };
+
+struct SenderFailure {
+    const char *name;
+    SenderStep step;
+    bool bigFile;     // 4 MB, so that the receiver can close in the middle of it; else 3000 bytes
+    QString error;    // the code 8 text expected
+};
+
+const SenderFailure kSenderFailures[] = {
+    {"no_answer_to_the_handshake", Silent, false, kNoAnswer},
+    {"token_refused", Refuse, false, kRefused},
+    {"answer_without_result_counts_as_accepted", NoResultThenClose, false, QStringLiteral("连接已断开，文件发送失败")},
+    {"a_code_that_is_not_a_number_is_no_confirmation", GarbageAfterData, false, QStringLiteral("连接已断开，文件发送失败")},
+    {"peer_closes_in_the_middle_of_the_data", CloseMidData, true, QStringLiteral("连接已断开，文件发送失败")},
+    {"peer_stops_answering_after_the_data", SilentAfterData, false, kNoAnswer},
+    {"confirmation_before_any_data", CompleteTooEarly, false, QStringLiteral("对方提前结束，文件发送失败")},
+};
+
+class SenderFailures : public FileTransferTest, public ::testing::WithParamInterface<SenderFailure> {};
+
+} // namespace
+
+TEST_P(SenderFailures, SenderFailuresEndWithTheirReports)
 {
     setLimits(300ms, 500ms);
-    QByteArray file = makeFile(QStringLiteral("pkg.QRC"), 3000);
-    QByteArray big = makeFile(QStringLiteral("big.QRC"), 4 * 1024 * 1024);
-
-    enum Step { Silent, Refuse, NoResultThenClose, GarbageAfterData, CloseMidData, SilentAfterData,
-                CompleteTooEarly };
-    struct Case {
-        const char *what;
-        Step step;
-        QByteArray file;
-        QString error;   // the code 8 text expected
-    } cases[] = {
-        {"no answer to the handshake", Silent, file, kNoAnswer},
-        {"token refused", Refuse, file, kRefused},
-        {"answer without result counts as accepted", NoResultThenClose, file,
-         QStringLiteral("连接已断开，文件发送失败")},
-        {"a code that is not a number is no confirmation", GarbageAfterData, file,
-         QStringLiteral("连接已断开，文件发送失败")},
-        {"peer closes in the middle of the data", CloseMidData, big,
-         QStringLiteral("连接已断开，文件发送失败")},
-        {"peer stops answering after the data", SilentAfterData, file, kNoAnswer},
-        {"confirmation before any data", CompleteTooEarly, file,
-         QStringLiteral("对方提前结束，文件发送失败")},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        RawListener listener(port);
-        ASSERT_TRUE(listener.valid());
-        ProgressLog log;
-        RawPeer peer = startSendToRawReceiver(listener, log, c.file);
-        ASSERT_TRUE(peer.valid());
-        EXPECT_EQ(peer.readExactly(56).size(), 56);
-        switch (c.step) {
-        case Silent:
-            break;
-        case Refuse:
-            peer.send(std::string("SC@1@!0!"));
-            break;
-        case NoResultThenClose:
-            peer.send(std::string("SC@1@"));
-            EXPECT_TRUE(peer.readExactly(5, 2s).startsWith("CS@2@")) << "announce follows";
+    const SenderFailure &c = GetParam();
+    const QByteArray file = c.bigFile ? makeFile(QStringLiteral("big.QRC"), 4 * 1024 * 1024) : makeFile(QStringLiteral("pkg.QRC"), 3000);
+    RawListener listener(port);
+    ASSERT_TRUE(listener.valid());
+    ProgressLog log;
+    RawPeer peer = startSendToRawReceiver(listener, log, file);
+    ASSERT_TRUE(peer.valid());
+    EXPECT_EQ(peer.readExactly(56).size(), 56);
+    switch (c.step) {
+    case Silent:
+        break;
+    case Refuse:
+        peer.send(std::string("SC@1@!0!"));
+        break;
+    case NoResultThenClose:
+        peer.send(std::string("SC@1@"));
+        EXPECT_TRUE(peer.readExactly(5, 2s).startsWith("CS@2@")) << "announce follows";
+        peer.close();
+        break;
+    case GarbageAfterData:
+    case SilentAfterData:
+        peer.send(std::string("SC@1@!1!"));
+        peer.readSome(2s);
+        peer.send(std::string("SC@3@"));
+        EXPECT_EQ(peer.readExactly(3000).size(), 3000);
+        if (c.step == GarbageAfterData) {
+            peer.send(std::string("SC@x@"));
+            pump(200ms);
+            EXPECT_FALSE(log.has(TCP_PROGRESS_SEND_DONE));
             peer.close();
-            break;
-        case GarbageAfterData:
-        case SilentAfterData:
-            peer.send(std::string("SC@1@!1!"));
-            peer.readSome(2s);
-            peer.send(std::string("SC@3@"));
-            EXPECT_EQ(peer.readExactly(3000).size(), 3000);
-            if (c.step == GarbageAfterData) {
-                peer.send(std::string("SC@x@"));
-                pump(200ms);
-                EXPECT_FALSE(log.has(TCP_PROGRESS_SEND_DONE));
-                peer.close();
-            }
-            break;
-        case CloseMidData:
-            peer.send(std::string("SC@1@!1!"));
-            peer.readSome(2s);
-            peer.send(std::string("SC@3@"));
-            EXPECT_EQ(peer.readExactly(10000).size(), 10000);
-            peer.close();
-            break;
-        case CompleteTooEarly:
-            peer.send(std::string("SC@1@!1!"));
-            peer.readSome(2s);
-            peer.send(std::string("SC@4@"));
-            break;
         }
-        ASSERT_TRUE(log.waitFor(TCP_PROGRESS_ERROR, 5s));
-        EXPECT_EQ(log.lastText(TCP_PROGRESS_ERROR), c.error);
-        EXPECT_FALSE(log.has(TCP_PROGRESS_SEND_DONE)) << "a failed send is never a success";
-        EXPECT_EQ(log.codes().back(), TCP_PROGRESS_ERROR) << "the sender ends on its error";
-        if (peer.valid()) {
-            EXPECT_TRUE(peer.closedByPeer(2s)) << "the sender closes its connection";
-        }
-        ASSERT_TRUE(tellan::testing::waitForThreads(5s));
+        break;
+    case CloseMidData:
+        peer.send(std::string("SC@1@!1!"));
+        peer.readSome(2s);
+        peer.send(std::string("SC@3@"));
+        EXPECT_EQ(peer.readExactly(10000).size(), 10000);
+        peer.close();
+        break;
+    case CompleteTooEarly:
+        peer.send(std::string("SC@1@!1!"));
+        peer.readSome(2s);
+        peer.send(std::string("SC@4@"));
+        break;
     }
+    ASSERT_TRUE(log.waitFor(TCP_PROGRESS_ERROR, 5s));
+    EXPECT_EQ(log.lastText(TCP_PROGRESS_ERROR), c.error);
+    EXPECT_FALSE(log.has(TCP_PROGRESS_SEND_DONE)) << "a failed send is never a success";
+    EXPECT_EQ(log.codes().back(), TCP_PROGRESS_ERROR) << "the sender ends on its error";
+    if (peer.valid()) {
+        EXPECT_TRUE(peer.closedByPeer(2s)) << "the sender closes its connection";
+    }
+    ASSERT_TRUE(tellan::testing::waitForThreads(5s));
 }
 
-TEST_F(FileTransferTest, SenderRefusesFilesItCannotAnnounce)
+INSTANTIATE_TEST_SUITE_P(Rows, SenderFailures, ::testing::ValuesIn(kSenderFailures), mvtest::RowName());
+
+// Files the sender cannot announce, one row each: it says why and sends no announce.
+namespace {
+
+struct Unannounceable {
+    const char *name;
+    QString file;
+    QString error;
+};
+
+const Unannounceable kUnannounceable[] = {
+    {"missing_file", QStringLiteral("missing.QRC"), kMissing},
+    {"name_too_long", QString(38, QLatin1Char('n')), QStringLiteral("文件名太长，不能发送")},   // 38 + 4 digits > 41
+    {"hash_in_the_name", QStringLiteral("a#b.txt"), QStringLiteral("文件名含有不能发送的字符")},
+    {"percent_in_the_name", QStringLiteral("50%.txt"), QStringLiteral("文件名含有不能发送的字符")},
+};
+
+class UnannounceableFiles : public FileTransferTest, public ::testing::WithParamInterface<Unannounceable> {};
+
+} // namespace
+
+TEST_P(UnannounceableFiles, SenderRefusesFilesItCannotAnnounce)
 {
-    struct Case {
-        QString name;
-        QString error;
-    } cases[] = {
-        {QStringLiteral("missing.QRC"), kMissing},
-        {QString(38, QLatin1Char('n')), QStringLiteral("文件名太长，不能发送")},   // 38 + 4 digits > 41
-        {QStringLiteral("a#b.txt"), QStringLiteral("文件名含有不能发送的字符")},
-        {QStringLiteral("50%.txt"), QStringLiteral("文件名含有不能发送的字符")},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        QByteArray file = c.error == kMissing ? path(QStringLiteral("SendFile/") + c.name).toUtf8()
-                                              : makeFile(c.name, 3000);
-        RawListener listener(port);
-        ProgressLog log;
-        RawPeer peer = startSendToRawReceiver(listener, log, file);
-        ASSERT_TRUE(peer.valid());
-        EXPECT_EQ(peer.readExactly(56).size(), 56);
-        ASSERT_TRUE(peer.send(std::string("SC@1@!1!")));
-        ASSERT_TRUE(log.waitFor(TCP_PROGRESS_ERROR, 5s));
-        EXPECT_EQ(log.lastText(TCP_PROGRESS_ERROR), c.error);
-        EXPECT_FALSE(log.has(TCP_PROGRESS_SEND_SIZE));
-        EXPECT_TRUE(peer.closedByPeer(2s)) << "no announce went out";
-        ASSERT_TRUE(tellan::testing::waitForThreads(5s));
-    }
+    const Unannounceable &c = GetParam();
+    QByteArray file = c.error == kMissing ? path(QStringLiteral("SendFile/") + c.file).toUtf8() : makeFile(c.file, 3000);
+    RawListener listener(port);
+    ProgressLog log;
+    RawPeer peer = startSendToRawReceiver(listener, log, file);
+    ASSERT_TRUE(peer.valid());
+    EXPECT_EQ(peer.readExactly(56).size(), 56);
+    ASSERT_TRUE(peer.send(std::string("SC@1@!1!")));
+    ASSERT_TRUE(log.waitFor(TCP_PROGRESS_ERROR, 5s));
+    EXPECT_EQ(log.lastText(TCP_PROGRESS_ERROR), c.error);
+    EXPECT_FALSE(log.has(TCP_PROGRESS_SEND_SIZE));
+    EXPECT_TRUE(peer.closedByPeer(2s)) << "no announce went out";
+    ASSERT_TRUE(tellan::testing::waitForThreads(5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnannounceableFiles, ::testing::ValuesIn(kUnannounceable), mvtest::RowName());
+
+TEST_F(FileTransferTest, SenderAnnouncesTheLongestNameThatFits)
+{
     // The longest name that fits: 37 bytes beside 4 size digits.
     QByteArray fits = makeFile(QString(37, QLatin1Char('f')), 3000);
     RawListener listener(port);

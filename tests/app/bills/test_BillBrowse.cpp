@@ -25,33 +25,34 @@ using billtest::kPeriod;
 namespace {
 
 struct Kind {
+    const char *name;
     TBillKind kind;
     std::function<int(const QString &number)> save;
 };
 
-QList<Kind> kinds()
+const QList<Kind> &kinds()
 {
-    return {
-        {bkInStore,
+    static const QList<Kind> k = {
+        {"in_store", bkInStore,
          [](const QString &n) {
              TInStoreRecords r;
              *r.Add() = BillDbTest::inLine(n, "20230105", "01", "A", "001", "P1", 10, 123.45);
              *r.Add() = BillDbTest::inLine(n, "20230105", "02", "", "002", "", 3.5, 17.33, "02", "S2");
              return SaveInStoreBill(r, false, {}, false);
          }},
-        {bkOutStore,
+        {"out_store", bkOutStore,
          [](const QString &n) {
              ToutStoreRecords r;
              *r.Add() = BillDbTest::outLine(n, "20230107", "01", "A", "001", "P1", 4, 40.456);
              return SaveOutStoreBill(r, {});
          }},
-        {bkMove,
+        {"move", bkMove,
          [](const QString &n) {
              TmoveStoreRecords r;
              *r.Add() = BillDbTest::moveLine(n, "20230108", "01", "A", "02", "B", "001", "P1", 3, 33.3);
              return SaveMoveBill(r, {});
          }},
-        {bkProfitLoss,
+        {"profit_and_loss", bkProfitLoss,
          [](const QString &n) {
              TsyStoreRecords r;
              *r.Add() = BillDbTest::plLine(n, "20230109", "01", "A", "001", "P1", -3, -30.3);
@@ -59,6 +60,7 @@ QList<Kind> kinds()
              return SaveProfitLossBill(r, {});
          }},
     };
+    return k;
 }
 
 TInStoreRecords awaitingBill(const QString &n)
@@ -113,31 +115,33 @@ protected:
     }
 };
 
-TEST_P(BillBrowse, ASaveThenADeleteLeavesEveryTotalAsBeforeAndKeepsOneDeletedCopy)
+// The same for each bill kind, one row a kind.
+class BillBrowseByKind : public BillBrowse {};
+
+TEST_P(BillBrowseByKind, ASaveThenADeleteLeavesEveryTotalAsBeforeAndKeepsOneDeletedCopy)
 {
-    for (const Kind &k : kinds()) {
-        const TBrowseKind &bk = BrowseKind(k.kind);
-        // A bill of the same lines stays, so the rows the delete leaves are there before.
-        ASSERT_EQ(k.save(QStringLiteral("B0")), kBillSaved) << bk.word.toStdString();
-        const billtest::Snapshot before = snapshot(false);
-        // The same number saved and deleted three times keeps one deleted copy of its lines.
-        for (int round = 0; round < 3; ++round) {
-            ASSERT_EQ(k.save(QStringLiteral("B1")), kBillSaved) << bk.word.toStdString();
-            const int lines = liveRows(bk.suffix, QStringLiteral("B1"));
-            ASSERT_EQ(BillDeleteRefusal(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QString());
-            ASSERT_TRUE(DeleteBrowsedBill(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")));
-            EXPECT_EQ(liveRows(bk.suffix, QStringLiteral("B1")), 0);
-            EXPECT_EQ(liveRows(bk.suffix, QStringLiteral("B1"), "1"), lines);
-        }
-        billtest::Snapshot after = snapshot(false);
-        after.remove(QStringLiteral("clda"));
-        expectSame(before, after, 1e-9, true, bk.word);
-        expectOnHandMatchesRecount(bk.word);
-        // Nothing live is left to delete; a window still showing the bill (another desktop
-        // deleted it) is told so, not that its operator may not delete it.
-        EXPECT_FALSE(DeleteBrowsedBill(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")));
-        EXPECT_EQ(BillDeleteRefusal(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QStringLiteral("该单据不存在"));
+    const Kind &k = mvtest::currentRow(kinds());
+    const TBrowseKind &bk = BrowseKind(k.kind);
+    // A bill of the same lines stays, so the rows the delete leaves are there before.
+    ASSERT_EQ(k.save(QStringLiteral("B0")), kBillSaved) << bk.word.toStdString();
+    const billtest::Snapshot before = snapshot(false);
+    // The same number saved and deleted three times keeps one deleted copy of its lines.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(k.save(QStringLiteral("B1")), kBillSaved) << bk.word.toStdString();
+        const int lines = liveRows(bk.suffix, QStringLiteral("B1"));
+        ASSERT_EQ(BillDeleteRefusal(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QString());
+        ASSERT_TRUE(DeleteBrowsedBill(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")));
+        EXPECT_EQ(liveRows(bk.suffix, QStringLiteral("B1")), 0);
+        EXPECT_EQ(liveRows(bk.suffix, QStringLiteral("B1"), "1"), lines);
     }
+    billtest::Snapshot after = snapshot(false);
+    after.remove(QStringLiteral("clda"));
+    expectSame(before, after, 1e-9, true, bk.word);
+    expectOnHandMatchesRecount(bk.word);
+    // Nothing live is left to delete; a window still showing the bill (another desktop
+    // deleted it) is told so, not that its operator may not delete it.
+    EXPECT_FALSE(DeleteBrowsedBill(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")));
+    EXPECT_EQ(BillDeleteRefusal(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QStringLiteral("该单据不存在"));
 }
 
 TEST_P(BillBrowse, OnlyTheMakerDeletesAndOnlyInTheCurrentPeriod)
@@ -392,3 +396,4 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
 }
 
 MORVANE_DB_SUITE(BillBrowse);
+MORVANE_DB_ROWS(BillBrowseByKind, kinds());

@@ -3,6 +3,7 @@
 // and with tax, confirmed, deleted, printed by range with the timer confirming every print
 // window after the first, opened as a drill-down, and printed for each kind.
 #include "BillTestSupport.h"
+#include "Golden.h"
 
 #include "SorrelDialogs.h"
 #include "SorrelFixture.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 using billtest::BillDbTest;
@@ -384,35 +386,77 @@ TEST_P(BillBrowseWindows, ADrillDownShowsOneBillOfItsPeriodWithOnlyPreviewPrintA
     EXPECT_FALSE(g_bLocateProfitLoss);
 }
 
-TEST_P(BillBrowseWindows, EveryKindPrintsItsShownBillThroughItsLayout)
-{
-    ASSERT_EQ(SaveInStoreBill(inBill("K1", 123.45), false, {}, false), kBillSaved);
-    ToutStoreRecords out;
-    *out.Add() = BillDbTest::outLine("K1", "20230107", "01", "A", "001", "P1", 4, 40.456);
-    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
-    TmoveStoreRecords move;
-    *move.Add() = BillDbTest::moveLine("K1", "20230108", "01", "A", "02", "B", "001", "P1", 3, 33.3);
-    ASSERT_EQ(SaveMoveBill(move, {}), kBillSaved);
-    TsyStoreRecords pl;
-    *pl.Add() = BillDbTest::plLine("K1", "20230109", "01", "A", "001", "P1", -3, -30.3);
-    ASSERT_EQ(SaveProfitLossBill(pl, {}), kBillSaved);
+namespace {
 
-    for (TBillKind kind : {bkInStore, bkOutStore, bkMove, bkProfitLoss}) {
-        TfrmBillBrowse *w = OpenBillDrillDown(kind, kPeriod, QStringLiteral("K1"));
-        const QString word = BrowseKind(kind).word;
-        mvtest::DialogScript script;
-        script.answer(QDialog::Accepted);
-        QFile::remove(m_pdf);
-        w->btnPrintClick();
-        ASSERT_TRUE(QFile::exists(m_pdf)) << word.toStdString();
-        const QString printedText = sorreltest::pdfText(m_pdf);
-        EXPECT_TRUE(printedText.contains(QStringLiteral("K1"))) << word.toStdString();
-        EXPECT_TRUE(printedText.contains(QStringLiteral("材料001"))) << word.toStdString();
-        if (!pdfFolder().isEmpty())
-            QFile::copy(m_pdf, QDir(pdfFolder()).filePath(word + QStringLiteral(".pdf")));
-        keepPicture(w, QStringLiteral("window-") + word);
-        delete w;
+// A bill of each kind numbered K1, one row a kind.
+struct PrintedKind {
+    const char *name;
+    TBillKind kind;
+    std::function<int()> save;
+};
+
+const PrintedKind kPrintedKinds[] = {
+    {"in_store", bkInStore, [] { return SaveInStoreBill(inBill("K1", 123.45), false, {}, false); }},
+    {"out_store", bkOutStore,
+     [] {
+         ToutStoreRecords out;
+         *out.Add() = BillDbTest::outLine("K1", "20230107", "01", "A", "001", "P1", 4, 40.456);
+         return SaveOutStoreBill(out, {});
+     }},
+    {"move", bkMove,
+     [] {
+         TmoveStoreRecords move;
+         *move.Add() = BillDbTest::moveLine("K1", "20230108", "01", "A", "02", "B", "001", "P1", 3, 33.3);
+         return SaveMoveBill(move, {});
+     }},
+    {"profit_and_loss", bkProfitLoss,
+     [] {
+         TsyStoreRecords pl;
+         *pl.Add() = BillDbTest::plLine("K1", "20230109", "01", "A", "001", "P1", -3, -30.3);
+         return SaveProfitLossBill(pl, {});
+     }},
+};
+
+} // namespace
+
+// The two grids a bill print hands the bill-print library, one row of the grid a line.
+QString printGrids(const TStringGrid &head, const TStringGrid &lines)
+{
+    QString out;
+    for (const TStringGrid *g : {&head, &lines}) {
+        out += QStringLiteral("== %1 columns, %2 rows\n").arg(g->ColCount()).arg(g->RowCount());
+        for (int r = 0; r < g->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g->ColCount(); ++c)
+                cells << g->Cells(c, r);
+            out += cells.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+        }
     }
+    return out;
+}
+
+class BillBrowsePrints : public BillBrowseWindows {};
+
+TEST_P(BillBrowsePrints, EveryKindPrintsItsShownBillThroughItsLayout)
+{
+    const PrintedKind &k = mvtest::currentRow(kPrintedKinds);
+    ASSERT_EQ(k.save(), kBillSaved);
+    std::unique_ptr<TfrmBillBrowse> w(OpenBillDrillDown(k.kind, kPeriod, QStringLiteral("K1")));
+    const QString word = BrowseKind(k.kind).word;
+    mvtest::DialogScript script;
+    script.answer(QDialog::Accepted);
+    QFile::remove(m_pdf);
+    w->btnPrintClick();
+    ASSERT_TRUE(QFile::exists(m_pdf));
+    const QString printedText = sorreltest::pdfText(m_pdf);
+    EXPECT_TRUE(printedText.contains(QStringLiteral("K1")));
+    EXPECT_TRUE(printedText.contains(QStringLiteral("材料001")));
+    if (!pdfFolder().isEmpty())
+        QFile::copy(m_pdf, QDir(pdfFolder()).filePath(word + QStringLiteral(".pdf")));
+    keepPicture(w.get(), QStringLiteral("window-") + word);
+    // What the print hands over, pinned.
+    const std::unique_ptr<TStringGrid> head(w->BuildPrintHead()), lines(w->BuildPrintLines());
+    EXPECT_TRUE(mvtest::matchesGolden(QStringLiteral("bill_print/browse_%1.txt").arg(QString::fromLatin1(k.name)), printGrids(*head, *lines)));
 }
 
 TEST_P(BillBrowseWindows, ACommaTypedOrStoredKeepsEveryPrintedItemInItsPlace)
@@ -477,3 +521,4 @@ TEST_P(BillBrowseWindows, APeriodWithoutBillsOpensEmptyAfterItsNoticeWithNothing
 }
 
 MORVANE_DB_SUITE(BillBrowseWindows);
+MORVANE_DB_ROWS(BillBrowsePrints, kPrintedKinds);

@@ -108,61 +108,64 @@ protected:
     }
 };
 
-TEST_P(BillPosting, ASaveTakenBackLeavesEveryTotalAsItWas)
+// The same tests for each bill kind, one row a kind.
+class BillPostingByKind : public BillPosting {
+protected:
+    const Kind &billKind() const { return mvtest::currentRow(kinds()); }
+};
+
+TEST_P(BillPostingByKind, ASaveTakenBackLeavesEveryTotalAsItWas)
 {
-    for (const Kind &k : kinds()) {
-        const billtest::Snapshot before = snapshot(false);
-        ASSERT_EQ(k.save(QStringLiteral("00000002"), 1, {}, false), kBillSaved) << k.name;
-        deleteBill(QString::fromLatin1(k.suffix), QStringLiteral("00000002"));
-        billtest::Snapshot after = snapshot(false);
-        // The last price and the provisional row are not totals: the first stays, the
-        // second goes with the bill.
-        after.remove(QStringLiteral("clda"));
-        expectSame(before, after, 1e-9, true, QString::fromLatin1(k.name));
-    }
+    const Kind &k = billKind();
+    const billtest::Snapshot before = snapshot(false);
+    ASSERT_EQ(k.save(QStringLiteral("00000002"), 1, {}, false), kBillSaved);
+    deleteBill(QString::fromLatin1(k.suffix), QStringLiteral("00000002"));
+    billtest::Snapshot after = snapshot(false);
+    // The last price and the provisional row are not totals: the first stays, the second
+    // goes with the bill.
+    after.remove(QStringLiteral("clda"));
+    expectSame(before, after, 1e-9, true, QString::fromLatin1(k.name));
 }
 
-TEST_P(BillPosting, AStoredBillSavedAgainUnchangedChangesNoTotal)
+TEST_P(BillPostingByKind, AStoredBillSavedAgainUnchangedChangesNoTotal)
 {
-    for (const Kind &k : kinds()) {
-        const billtest::Snapshot before = snapshot(false);
-        ASSERT_EQ(k.save(QStringLiteral("00000001"), 0, {true, QStringLiteral("00000001")}, false), kBillSaved) << k.name;
-        expectSame(before, snapshot(false), 1e-9, false, QString::fromLatin1(k.name));
-        expectOnHandMatchesRecount(QString::fromLatin1(k.name));
-    }
+    const Kind &k = billKind();
+    const billtest::Snapshot before = snapshot(false);
+    ASSERT_EQ(k.save(QStringLiteral("00000001"), 0, {true, QStringLiteral("00000001")}, false), kBillSaved);
+    expectSame(before, snapshot(false), 1e-9, false, QString::fromLatin1(k.name));
+    expectOnHandMatchesRecount(QString::fromLatin1(k.name));
 }
 
-TEST_P(BillPosting, AFailureForcedInAnyStepReturnsThatStepAndChangesNothing)
+TEST_P(BillPostingByKind, AFailureForcedInAnyStepReturnsThatStepAndChangesNothing)
 {
     const char *stepTables[] = {nullptr, "_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"};
-    for (const Kind &k : kinds()) {
-        for (int step = 0; step <= k.steps; ++step) {
-            const QString table = mv::periodTable(kPeriod, QString::fromLatin1(step == 0 ? k.suffix : stepTables[step]));
-            if (kind() == mv::DbKind::Jet) {
-                for (const char *event : {"insert", "update"})
-                    main().run(QStringLiteral("create trigger mv_fail_%1 before %1 on ").arg(QString::fromLatin1(event)) + table
-                               + QStringLiteral(" begin select raise(abort, 'forced failure'); end"));
-            } else {
-                main().run(QStringLiteral("create or replace function mv_fail() returns trigger language plpgsql as "
-                                          "$$ begin raise exception 'forced failure'; end $$"));
-                main().run(QStringLiteral("create trigger mv_fail before insert or update on ") + table
-                           + QStringLiteral(" for each row execute function mv_fail()"));
-            }
-            const billtest::Snapshot before = snapshot(true);
-            const QString when = QStringLiteral("%1, step %2").arg(QString::fromLatin1(k.name)).arg(step);
-            // In the line table: a change of the stored bill, whose reversal goes back as well.
-            // In a totals table (which the reversal writes too): a new bill.
-            const TBillEditState edit = step == 0 ? TBillEditState{true, QStringLiteral("00000001")} : TBillEditState{};
-            EXPECT_EQ(k.save(step == 0 ? QStringLiteral("00000001") : QStringLiteral("00000007"), 1, edit, false), step)
-                << when.toStdString();
-            if (kind() == mv::DbKind::Jet) {
-                main().run(QStringLiteral("drop trigger mv_fail_insert"));
-                main().run(QStringLiteral("drop trigger mv_fail_update"));
-            } else {
-                main().run(QStringLiteral("drop trigger mv_fail on ") + table);
-            }
-            expectSame(before, snapshot(true), 0, false, when);
+    const Kind &k = billKind();
+    for (int step = 0; step <= k.steps; ++step) {
+        const QString table = mv::periodTable(kPeriod, QString::fromLatin1(step == 0 ? k.suffix : stepTables[step]));
+        if (kind() == mv::DbKind::Jet) {
+            for (const char *event : {"insert", "update"})
+                main().run(QStringLiteral("create trigger mv_fail_%1 before %1 on ").arg(QString::fromLatin1(event)) + table
+                           + QStringLiteral(" begin select raise(abort, 'forced failure'); end"));
+        } else {
+            main().run(QStringLiteral("create or replace function mv_fail() returns trigger language plpgsql as "
+                                      "$$ begin raise exception 'forced failure'; end $$"));
+            main().run(QStringLiteral("create trigger mv_fail before insert or update on ") + table
+                       + QStringLiteral(" for each row execute function mv_fail()"));
         }
+        const billtest::Snapshot before = snapshot(true);
+        const QString when = QStringLiteral("%1, step %2").arg(QString::fromLatin1(k.name)).arg(step);
+        // In the line table: a change of the stored bill, whose reversal goes back as well.
+        // In a totals table (which the reversal writes too): a new bill.
+        const TBillEditState edit = step == 0 ? TBillEditState{true, QStringLiteral("00000001")} : TBillEditState{};
+        EXPECT_EQ(k.save(step == 0 ? QStringLiteral("00000001") : QStringLiteral("00000007"), 1, edit, false), step)
+            << when.toStdString();
+        if (kind() == mv::DbKind::Jet) {
+            main().run(QStringLiteral("drop trigger mv_fail_insert"));
+            main().run(QStringLiteral("drop trigger mv_fail_update"));
+        } else {
+            main().run(QStringLiteral("drop trigger mv_fail on ") + table);
+        }
+        expectSame(before, snapshot(true), 0, false, when);
     }
 }
 
@@ -310,4 +313,5 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
 } // namespace
 
 MORVANE_DB_SUITE(BillPosting);
+MORVANE_DB_ROWS(BillPostingByKind, kinds());
 MORVANE_DB_SUITE(BillOneByOne);

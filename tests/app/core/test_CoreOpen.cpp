@@ -284,47 +284,61 @@ private:
     int m_port = 0;
 };
 
-TEST_P(ServerDatabase, SavedSettingsThatFailAtStartSayWhyBeforeTheDialog)
+// Saved settings that fail at the start, one row each: a port nobody listens on, a user the
+// server does not know, a server that never answers.
+struct FailingStart {
+    const char *name;
+    enum { ClosedPort, UnknownUser, SilentPort } where;
+};
+
+const FailingStart kFailingStarts[] = {
+    {"closed_port", FailingStart::ClosedPort}, {"unknown_user", FailingStart::UnknownUser}, {"no_answer", FailingStart::SilentPort}};
+
+class FailingStarts : public ServerDatabase {};
+
+TEST_P(FailingStarts, SavedSettingsThatFailAtStartSayWhyBeforeTheDialog)
 {
     const mv::ServerParams dsn = mv::ServerParams::fromDsn(serverDsn());
-    const QString server = dsn.host + QLatin1Char(':') + QString::number(dsn.port);
     SilentServer silent;
-    const QString hanging = QStringLiteral("127.0.0.1:") + QString::number(silent.port());
-    const struct {
-        QString server;
-        QString user;
-        ServerFailure::Kind kind;
-        QString says;   // a piece of what the user reads
-    } cases[] = {
-        {QStringLiteral("127.0.0.1:1"), dsn.user, ServerFailure::Refused, QStringLiteral("refused")},
-        {server, QStringLiteral("nobody_here"), ServerFailure::Refused, QStringLiteral("\"nobody_here\" does not exist")},
-        {hanging, dsn.user, ServerFailure::NoAnswer,
-         QStringLiteral("在%1秒内没有应答").arg(mv::ServerParams{}.connectTimeout)},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.server.toStdString() + " " + c.user.toStdString());
-        programEnds.clear();
-        WriteDBConfigValue(QStringLiteral("DBServerName"), c.server);
-        WriteDBConfigValue(QStringLiteral("UserName"), c.user);
-        QList<bool> dialogs;
-        SetServerSettingsDialogRunner([&](bool creating) {
-            dialogs.append(creating);
-            // The dialog finds the saved settings in the program's settings.
-            EXPECT_EQ(g_sServerName, c.server);
-            EXPECT_EQ(g_sDBUser, c.user);
-            return false;
-        });
-        mvtest::DialogScript script;
-        script.always(mv::IDOK);
-        EXPECT_FALSE(OpenSqlServerDatabase());
-        EXPECT_EQ(LastServerFailure().kind, c.kind);
-        ASSERT_EQ(script.count(), 1);
-        EXPECT_TRUE(script.texts()[0].contains(QStringLiteral("“") + c.server + QStringLiteral("”")));
-        EXPECT_TRUE(script.texts()[0].contains(c.says)) << script.texts()[0].toStdString();
-        EXPECT_EQ(dialogs, QList<bool>{false});
-        EXPECT_EQ(programEnds, QList<bool>{false});
-        EXPECT_EQ(ReadDBConfigValue(QStringLiteral("DBCreate")), QStringLiteral("1"));
+    QString server = dsn.host + QLatin1Char(':') + QString::number(dsn.port);
+    QString user = dsn.user;
+    ServerFailure::Kind kind = ServerFailure::Refused;
+    QString says;   // a piece of what the user reads
+    switch (mvtest::currentRow(kFailingStarts).where) {
+    case FailingStart::ClosedPort:
+        server = QStringLiteral("127.0.0.1:1");
+        says = QStringLiteral("refused");
+        break;
+    case FailingStart::UnknownUser:
+        user = QStringLiteral("nobody_here");
+        says = QStringLiteral("\"nobody_here\" does not exist");
+        break;
+    case FailingStart::SilentPort:
+        server = QStringLiteral("127.0.0.1:") + QString::number(silent.port());
+        kind = ServerFailure::NoAnswer;
+        says = QStringLiteral("在%1秒内没有应答").arg(mv::ServerParams{}.connectTimeout);
+        break;
     }
+    WriteDBConfigValue(QStringLiteral("DBServerName"), server);
+    WriteDBConfigValue(QStringLiteral("UserName"), user);
+    QList<bool> dialogs;
+    SetServerSettingsDialogRunner([&](bool creating) {
+        dialogs.append(creating);
+        // The dialog finds the saved settings in the program's settings.
+        EXPECT_EQ(g_sServerName, server);
+        EXPECT_EQ(g_sDBUser, user);
+        return false;
+    });
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    EXPECT_FALSE(OpenSqlServerDatabase());
+    EXPECT_EQ(LastServerFailure().kind, kind);
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_TRUE(script.texts()[0].contains(QStringLiteral("“") + server + QStringLiteral("”")));
+    EXPECT_TRUE(script.texts()[0].contains(says)) << script.texts()[0].toStdString();
+    EXPECT_EQ(dialogs, QList<bool>{false});
+    EXPECT_EQ(programEnds, QList<bool>{false});
+    EXPECT_EQ(ReadDBConfigValue(QStringLiteral("DBCreate")), QStringLiteral("1"));
 }
 
 TEST_P(ServerDatabase, CancelInTheServerDialogEndsTheProgram)
@@ -349,6 +363,7 @@ TEST_P(ServerDatabase, DroppingWhatIsNotThereIsReported)
 
 MORVANE_DB_SUITE(FileDatabase);
 MORVANE_DB_SUITE(ServerDatabase);
+MORVANE_DB_ROWS(FailingStarts, kFailingStarts);
 
 } // namespace
 } // namespace coretest

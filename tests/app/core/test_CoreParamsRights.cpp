@@ -137,43 +137,49 @@ protected:
     }
 };
 
-TEST_P(Rights, CheckRightForAdminGrantedAndRefusedOperators)
+// An operator asking for a right, one row each: the administrators pass without grants, the
+// others with the very right granted (compared without case), nobody through a quote.
+struct RightCase {
+    const char *name;
+    const char *operatorCode;
+    const char *right;
+    bool passes;
+};
+
+const RightCase kRightCases[] = {
+    {"admin", "ADMIN", "020101", true},
+    {"admin_in_lower_case", "admin", "0607", true},
+    {"admin_without_a_right", "Admin", "", true},
+    {"operator_739", "739", "0607", true},
+    {"operator_739_another_right", "739", "020103", true},
+    {"granted", "0001", "0201", true},
+    {"no_inheritance_down_the_tree", "0001", "020101", false},
+    {"no_inheritance_up_the_tree", "0001", "02", false},
+    {"no_right_named", "0001", "", false},
+    {"codes_compare_without_case", "abc", "020101", true},
+    {"nothing_granted", "0002", "0201", false},
+    {"quote_in_the_operator", "0001' or '1'='1", "0201", false},
+    {"quote_in_the_right", "0001", "x' or f_qxbm<>'", false},
+};
+
+class RightRows : public Rights {};
+
+TEST_P(RightRows, CheckRightForAdminGrantedAndRefusedOperators)
 {
-    struct Case {
-        QString operatorCode;
-        QString right;
-        bool passes;
-    };
-    const Case cases[] = {
-        {QStringLiteral("ADMIN"), QStringLiteral("020101"), true},
-        {QStringLiteral("admin"), QStringLiteral("0607"), true},
-        {QStringLiteral("Admin"), QString(), true},
-        {QStringLiteral("739"), QStringLiteral("0607"), true},
-        {QStringLiteral("739"), QStringLiteral("020103"), true},
-        {QStringLiteral("0001"), QStringLiteral("0201"), true},
-        {QStringLiteral("0001"), QStringLiteral("020101"), false},   // no inheritance down the tree
-        {QStringLiteral("0001"), QStringLiteral("02"), false},
-        {QStringLiteral("0001"), QString(), false},
-        {QStringLiteral("abc"), QStringLiteral("020101"), true},      // codes compare without case
-        {QStringLiteral("0002"), QStringLiteral("0201"), false},
-        {QStringLiteral("0001' or '1'='1"), QStringLiteral("0201"), false},
-        {QStringLiteral("0001"), QStringLiteral("x' or f_qxbm<>'"), false},
-    };
-    for (const Case &c : cases) {
-        g_sOperatorCode = c.operatorCode;
-        g_sOperatorName = QStringLiteral("某人");
-        mvtest::DialogScript script;
-        if (!c.passes)
-            script.answer(mv::IDOK);
-        EXPECT_EQ(CheckRight(c.right), c.passes) << c.operatorCode.toStdString() << " " << c.right.toStdString();
-        if (!c.passes) {
-            ASSERT_EQ(script.count(), 1);
-            EXPECT_EQ(script.texts().first(), QStringLiteral("您没有进行这项操作的权限！"));
-            EXPECT_EQ(script.captions().first(), QStringLiteral("提示"));
-            EXPECT_EQ(script.shown().first().icon, mv::MB_ICONINFORMATION);
-        } else {
-            EXPECT_TRUE(script.empty());
-        }
+    const RightCase &c = mvtest::currentRow(kRightCases);
+    g_sOperatorCode = QString::fromLatin1(c.operatorCode);
+    g_sOperatorName = QStringLiteral("某人");
+    mvtest::DialogScript script;
+    if (!c.passes)
+        script.answer(mv::IDOK);
+    EXPECT_EQ(CheckRight(QString::fromLatin1(c.right)), c.passes);
+    if (!c.passes) {
+        ASSERT_EQ(script.count(), 1);
+        EXPECT_EQ(script.texts().first(), QStringLiteral("您没有进行这项操作的权限！"));
+        EXPECT_EQ(script.captions().first(), QStringLiteral("提示"));
+        EXPECT_EQ(script.shown().first().icon, mv::MB_ICONINFORMATION);
+    } else {
+        EXPECT_TRUE(script.empty());
     }
 }
 
@@ -342,6 +348,7 @@ TEST_P(OperationLog, OperatorsStoreRoom)
 
 MORVANE_DB_SUITE(SysParams);
 MORVANE_DB_SUITE(Rights);
+MORVANE_DB_ROWS(RightRows, kRightCases);
 MORVANE_DB_SUITE(OperationLog);
 
 } // namespace

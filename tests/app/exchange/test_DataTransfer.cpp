@@ -2,6 +2,8 @@
 // on both database kinds and from a SQLite branch to a PostgreSQL head office.
 #include "DataTransferUnit.h"
 #include "ExchangeTestSupport.h"
+#include "Golden.h"
+#include "TableFile.h"
 #include "TestHarness.h"
 
 #include <QDir>
@@ -329,8 +331,19 @@ TEST_P(DataTransferTest, AFailureAtAnyTableLeavesEveryTableAsItWas)
     EXPECT_EQ(dumpAll(office()), withClash);
 }
 
-TEST_P(DataTransferTest, ADamagedPackageLoadsNothing)
+// A package damaged on the way, one row each: cut in half, or four bytes changed in its
+// middle. Nothing of it is loaded.
+struct Damage {
+    const char *name;
+    bool cut;
+};
+const Damage kDamages[] = {{"cut_in_half", true}, {"four_bytes_changed", false}};
+
+class DamagedPackages : public DataTransferTest {};
+
+TEST_P(DamagedPackages, ADamagedPackageLoadsNothing)
 {
+    const Damage &d = mvtest::currentRow(kDamages);
     sendBusinessPackage();
     const auto before = dumpAll(office());
     const QString package = ex().receive() + QStringLiteral("/SendDataFile.QRC");
@@ -338,23 +351,19 @@ TEST_P(DataTransferTest, ADamagedPackageLoadsNothing)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
     f.close();
-    const QList<QByteArray> damaged = {whole.left(whole.size() / 2),
-                                       QByteArray(whole).replace(whole.size() / 2, 4, "\x55\xAA\x55\xAA")};
-    for (const QByteArray &bytes : damaged) {
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        mvtest::DialogScript script;
-        script.always(mv::IDOK);
-        TransferResult unpacked = UnpackTransferPackage(ex().receive(), ex().unpacked());
-        // A cut package never unpacks; a changed byte may only show in a table file.
-        if (bytes.size() < whole.size()) {
-            EXPECT_FALSE(unpacked.ok);
-            EXPECT_TRUE(filesIn(ex().unpacked()).isEmpty());
-        }
-        EXPECT_FALSE(LoadTransferPackage(kBranchStore, ex().unpacked(), office()).ok);
-        EXPECT_EQ(dumpAll(office()), before);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(d.cut ? whole.left(whole.size() / 2) : QByteArray(whole).replace(whole.size() / 2, 4, "\x55\xAA\x55\xAA"));
+    f.close();
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    TransferResult unpacked = UnpackTransferPackage(ex().receive(), ex().unpacked());
+    // A cut package never unpacks; a changed byte may only show in a table file.
+    if (d.cut) {
+        EXPECT_FALSE(unpacked.ok);
+        EXPECT_TRUE(filesIn(ex().unpacked()).isEmpty());
     }
+    EXPECT_FALSE(LoadTransferPackage(kBranchStore, ex().unpacked(), office()).ok);
+    EXPECT_EQ(dumpAll(office()), before);
 }
 
 TEST_P(DataTransferTest, OnlyExchangedTablesAreLoaded)
@@ -442,6 +451,65 @@ TEST_P(DataTransferTest, PeriodsTheReceiverLacksAreIgnored)
     EXPECT_EQ(office().scalar(QStringLiteral("select count(*) from tb200501_clrk")).toInt(), 0);
 }
 
+// An unpacked package as text: the index as it stands, then every table file decoded, its
+// columns with their types and its rows in the file's order (a value with its type letter:
+// N null, I integer, F float, T text, B bytes, ? another).
+QString packageContents(const QString &folder)
+{
+    QString out;
+    for (const QString &name : filesIn(folder)) {
+        const QString path = QDir(folder).filePath(name);
+        out += QStringLiteral("== ") + name + QLatin1Char('\n');
+        if (name == kTransferIndexFile) {
+            QFile f(path);
+            out += f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toPercentEncoding(" ,;.:_\r\n")) : QStringLiteral("(unreadable)");
+            out += QLatin1Char('\n');
+            continue;
+        }
+        mv::TableData data;
+        QString error;
+        if (!mv::readTableFile(path, data, &error)) {
+            out += QStringLiteral("(unreadable: %1)\n").arg(error);
+            continue;
+        }
+        QStringList columns;
+        for (const mv::TableColumn &c : data.columns)
+            columns << c.name + QLatin1Char(':') + QString::number(int(c.type));
+        out += columns.join(QLatin1Char(' ')) + QLatin1Char('\n');
+        for (const QVariantList &row : data.rows) {
+            QStringList cells;
+            for (const QVariant &v : row) {
+                const QChar type = v.isNull()                               ? QLatin1Char('N')
+                                   : v.typeId() == QMetaType::LongLong      ? QLatin1Char('I')
+                                   : v.typeId() == QMetaType::Double        ? QLatin1Char('F')
+                                   : v.typeId() == QMetaType::QString       ? QLatin1Char('T')
+                                   : v.typeId() == QMetaType::QByteArray    ? QLatin1Char('B')
+                                                                            : QLatin1Char('?');
+                cells << QString(type) + QLatin1Char(':') + (type == QLatin1Char('F') ? QString::number(v.toDouble(), 'g', 17) : v.toString());
+            }
+            out += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+// The package a branch builds from the seeded tables, pinned: what it holds, readably, then
+// its bytes, which a head office of an older release reads too. The only dates in it are the
+// range the test gives; nothing in a package names the computer.
+TEST_P(DataTransferTest, TheBranchPackageIsPinned)
+{
+    seedBranch(branch());
+    ASSERT_TRUE(ex().build(branch(), kBusiness).ok);
+    ASSERT_TRUE(ex().carry().ok);
+    // A PostgreSQL database names its columns in lower case, the SQLite file as they were
+    // created, and the package carries the names: one folder a kind.
+    const QString folder = QStringLiteral("exchange/branch_package/") + QString::fromStdString(mvtest::kindName({kind(), 0})).toLower();
+    EXPECT_TRUE(mvtest::matchesGolden(folder + QStringLiteral("/contents.txt"), packageContents(ex().unpacked())));
+    QFile package(ex().send() + QStringLiteral("/SendDataFile.QRC"));
+    ASSERT_TRUE(package.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(mvtest::matchesGoldenBytes(folder + QStringLiteral("/SendDataFile.QRC"), package.readAll()));
+}
+
 TEST_P(DataTransferTest, AnEmptyListCarriesOnlyTheParameters)
 {
     ASSERT_TRUE(ex().build(branch(), QString(), QStringLiteral("20050111"), QStringLiteral("20050111")).ok);
@@ -494,6 +562,7 @@ TEST_P(DataTransferTest, ReplacedRowsMatchColumnsByNameAndFillNulls)
 }
 
 MORVANE_DB_SUITE(DataTransferTest);
+MORVANE_DB_ROWS(DamagedPackages, kDamages);
 
 // A SQLite branch sending up to a PostgreSQL head office.
 class CrossKindTransferTest : public mvtest::DatabaseTest {};

@@ -226,14 +226,18 @@ struct RestoreCase {
     const char *newCurrent;     // "" when the current period stays
 };
 
-TEST_P(BackupRestoreTest, RestoreGivesBackEveryTableTheArchiveHoldsAndLeavesTheRest)
+const RestoreCase kRestoreCases[] = {
+    {"the_current_period", "202401", "202401", false, "202401"},
+    {"another_period", "202402", "202402", false, ""},
+    {"another_period_with_the_shared_tables", "202402", "202402", true, "202402"},
+    {"a_range", "202401", "202402", true, "202402"},
+};
+
+class RestoreCases : public BackupRestoreTest {};
+
+TEST_P(RestoreCases, RestoreGivesBackEveryTableTheArchiveHoldsAndLeavesTheRest)
 {
-    const RestoreCase cases[] = {
-        {"the current period", "202401", "202401", false, "202401"},
-        {"another period", "202402", "202402", false, ""},
-        {"another period with the shared tables", "202402", "202402", true, "202402"},
-        {"a range", "202401", "202402", true, "202402"},
-    };
+    const RestoreCase &c = mvtest::currentRow(kRestoreCases);
     const TDump before = DumpAll(main(), true);
     ASSERT_EQ(backup(kOld, kNext).code, 0);
     ASSERT_FALSE(before.value("tb_contract").isEmpty());
@@ -242,34 +246,31 @@ TEST_P(BackupRestoreTest, RestoreGivesBackEveryTableTheArchiveHoldsAndLeavesTheR
             m_emptyHeld = it.key();
     }
     ASSERT_FALSE(m_emptyHeld.isEmpty());
-    for (const RestoreCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        mess();
-        const TDump messed = DumpAll(main(), true);
-        const TRestoreResult r = RestorePeriodData(m_folder, c.start, c.end, c.environment, kOld);
-        ASSERT_TRUE(r.ok) << r.message.toStdString();
-        EXPECT_EQ(r.newCurrentPeriod, QString::fromLatin1(c.newCurrent));
-        const QStringList periods = BuildBackupPeriodList(c.start, c.end, nullptr);
-        const bool shared = c.environment || QString::fromLatin1(c.start) == kOld;
-        const TDump after = DumpAll(main(), true);
-        for (auto it = before.begin(); it != before.end(); ++it) {
-            const QString t = it.key();
-            bool held = false;
-            for (const QString &p : periods)
-                held |= IsBackupPeriodTable(t, p);
-            held |= shared && IsSharedBackupTable(t.toUpper());
-            if (held && t == "tbxtjzq" && QString::fromLatin1(c.end) == kOld) {
-                QStringList cut = it.value();
-                cut.removeIf([](const QString &row) { return row.contains("202402"); });
-                EXPECT_EQ(after.value(t), cut) << "cut at the period";
-            } else {
-                EXPECT_EQ(after.value(t), held ? it.value() : messed.value(t)) << t.toStdString();
-            }
-        }
-        if (shared) {
-            EXPECT_EQ(GetSysParam("DQYWQ", main()), periods.last());
+    mess();
+    const TDump messed = DumpAll(main(), true);
+    const TRestoreResult r = RestorePeriodData(m_folder, c.start, c.end, c.environment, kOld);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.newCurrentPeriod, QString::fromLatin1(c.newCurrent));
+    const QStringList periods = BuildBackupPeriodList(c.start, c.end, nullptr);
+    const bool shared = c.environment || QString::fromLatin1(c.start) == kOld;
+    const TDump after = DumpAll(main(), true);
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const QString t = it.key();
+        bool held = false;
+        for (const QString &p : periods)
+            held |= IsBackupPeriodTable(t, p);
+        held |= shared && IsSharedBackupTable(t.toUpper());
+        if (held && t == "tbxtjzq" && QString::fromLatin1(c.end) == kOld) {
+            QStringList cut = it.value();
+            cut.removeIf([](const QString &row) { return row.contains("202402"); });
+            EXPECT_EQ(after.value(t), cut) << "cut at the period";
+        } else {
+            EXPECT_EQ(after.value(t), held ? it.value() : messed.value(t)) << t.toStdString();
         }
     }
+    if (!shared)
+        return;
+    EXPECT_EQ(GetSysParam("DQYWQ", main()), periods.last());
     // Restored contracts keep their keys, and the next one is numbered past them.
     main().run("insert into tb_Contract(c_TemplateID,c_J,c_Y,c_Date,c_Locked,c_BeingEdit) values(3,'a','b','20240401','0','0')");
     EXPECT_GT(value("select max(c_pkid) from tb_Contract").toInt(), 9);
@@ -487,5 +488,6 @@ TEST_P(BackupRestoreTest, PrintSchemesTravelInPackagesAndAFaultyPackageChangesNo
 }
 
 MORVANE_DB_SUITE(BackupRestoreTest);
+MORVANE_DB_ROWS(RestoreCases, kRestoreCases);
 
 } // namespace

@@ -176,33 +176,41 @@ TEST_P(MoneyBills, TotalsFollowTheLiveBillsThroughARandomRun)
     }
 }
 
-TEST_P(MoneyBills, ADateChangeMovesTheAmountAndADeleteThenSaveAgainLeavesTheTotals)
-{
-    for (int kind : {pkPayment, pkGathering}) {
-        const QString partner = kind == pkPayment ? QStringLiteral("S1") : QStringLiteral("K1");
-        const QString day = kind == pkPayment ? QStringLiteral("select f_brfk from tb202301_yfrhj where f_rq=?")
-                                              : QStringLiteral("select f_rskje from tb202301_ysrhj where f_rq=?");
-        const QString period = kind == pkPayment ? QStringLiteral("select f_fkje from tb202301_yfyhj") : QStringLiteral("select f_skje from tb202301_ysyhj");
-        ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230105"), QStringLiteral("01"), partner, QStringLiteral("80"))).ok());
-        ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230109"), QStringLiteral("01"), partner, QStringLiteral("80")),
-                         {true, QStringLiteral("D1")})
-                        .ok());
-        EXPECT_NEAR(sum(day, {QStringLiteral("20230105")}), 0, 1e-9);
-        EXPECT_NEAR(sum(day, {QStringLiteral("20230109")}), 80, 1e-9);
-        EXPECT_NEAR(sum(period), 80, 1e-9);
+// Payments and receipts, one row each.
+struct MoneyKindRow {
+    const char *name;
+    int kind;
+};
+const MoneyKindRow kMoneyKinds[] = {{"payment", pkPayment}, {"receipt", pkGathering}};
 
-        const purchtest::Snapshot before = snapshot();
-        ASSERT_TRUE(DeletePurchaseBill(kind, QStringLiteral("D1")).ok());
-        EXPECT_NEAR(sum(period), 0, 1e-9);
-        ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230109"), QStringLiteral("01"), partner, QStringLiteral("80"))).ok());
-        purchtest::Snapshot after = snapshot();
-        purchtest::Snapshot totalsBefore = before, totalsAfter = after;
-        for (const char *t : {"tb202301_skmx", "tb202301_fkmx"}) {
-            totalsBefore.remove(QString::fromLatin1(t));
-            totalsAfter.remove(QString::fromLatin1(t));
-        }
-        expectSame(totalsBefore, totalsAfter, QStringLiteral("deleted and saved again"));
+class MoneyBillsByKind : public MoneyBills {};
+
+TEST_P(MoneyBillsByKind, ADateChangeMovesTheAmountAndADeleteThenSaveAgainLeavesTheTotals)
+{
+    const int kind = mvtest::currentRow(kMoneyKinds).kind;
+    const QString partner = kind == pkPayment ? QStringLiteral("S1") : QStringLiteral("K1");
+    const QString day = kind == pkPayment ? QStringLiteral("select f_brfk from tb202301_yfrhj where f_rq=?")
+                                          : QStringLiteral("select f_rskje from tb202301_ysrhj where f_rq=?");
+    const QString period = kind == pkPayment ? QStringLiteral("select f_fkje from tb202301_yfyhj") : QStringLiteral("select f_skje from tb202301_ysyhj");
+    ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230105"), QStringLiteral("01"), partner, QStringLiteral("80"))).ok());
+    ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230109"), QStringLiteral("01"), partner, QStringLiteral("80")),
+                     {true, QStringLiteral("D1")})
+                    .ok());
+    EXPECT_NEAR(sum(day, {QStringLiteral("20230105")}), 0, 1e-9);
+    EXPECT_NEAR(sum(day, {QStringLiteral("20230109")}), 80, 1e-9);
+    EXPECT_NEAR(sum(period), 80, 1e-9);
+
+    const purchtest::Snapshot before = snapshot();
+    ASSERT_TRUE(DeletePurchaseBill(kind, QStringLiteral("D1")).ok());
+    EXPECT_NEAR(sum(period), 0, 1e-9);
+    ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230109"), QStringLiteral("01"), partner, QStringLiteral("80"))).ok());
+    purchtest::Snapshot after = snapshot();
+    purchtest::Snapshot totalsBefore = before, totalsAfter = after;
+    for (const char *t : {"tb202301_skmx", "tb202301_fkmx"}) {
+        totalsBefore.remove(QString::fromLatin1(t));
+        totalsAfter.remove(QString::fromLatin1(t));
     }
+    expectSame(totalsBefore, totalsAfter, QStringLiteral("deleted and saved again"));
 }
 
 TEST_P(MoneyBills, ChecksRefuseInTheirOrderWithTheirFocus)
@@ -613,7 +621,8 @@ TEST_P(MoneyBills, EveryCaptionOpensItsBillWithOnlyThePrintButtons)
     script.always(mv::IDOK);
     const QStringList captions{QStringLiteral("采购单查询"), QStringLiteral("进货发票查询"), QStringLiteral("付款单查询"), QStringLiteral("入库单查询"),
                                QStringLiteral("领料单查询"), QStringLiteral("移库单查询"), QStringLiteral("损溢单查询")};
-    for (const QString &caption : captions) {
+    // One caption a call, so that a caption that opens nothing leaves the others to be tried.
+    auto check = [&](const QString &caption) {
         const int before = int(QApplication::topLevelWidgets().size());
         CallBillQueryForm(caption, purchtest::kPeriod, QStringLiteral("P1"));
         QWidget *opened = nullptr;
@@ -640,7 +649,9 @@ TEST_P(MoneyBills, EveryCaptionOpensItsBillWithOnlyThePrintButtons)
                     visible << (b ? b->text() : a->text()).remove(QLatin1Char(' '));
                 }
         EXPECT_EQ(visible, QStringList({QStringLiteral("预览"), QStringLiteral("打印"), QStringLiteral("退出")})) << caption.toStdString();
-    }
+    };
+    for (const QString &caption : captions)
+        check(caption);
     CallBillQueryForm(QStringLiteral("盘点表查询"), purchtest::kPeriod, QStringLiteral("K7"));
     EXPECT_EQ(inventory.calls, QStringList{QStringLiteral("202301/K7")});
     EXPECT_FALSE(inventory.bar.actions().at(0)->isVisible());
@@ -739,3 +750,4 @@ TEST_P(MoneyTyped, ReceiptAmountSavedByCtrlS)
 
 MORVANE_DB_SUITE(MoneyBills);
 MORVANE_DB_SUITE(MoneyTyped);
+MORVANE_DB_ROWS(MoneyBillsByKind, kMoneyKinds);

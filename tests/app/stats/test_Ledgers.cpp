@@ -231,7 +231,8 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
     };
     const QStringList periods = ListLedgerPeriods(main(), QStringLiteral("202301"), QStringLiteral("202312"));
     ASSERT_EQ(periods, kPeriods);
-    for (const GoodsCase &gc : cases) {
+    // One case a call, so that a case stopped by a failed assertion leaves the others to run.
+    auto checkGoodsCase = [&](const GoodsCase &gc) {
         TGoodsLedgerConditions c;
         c.materialCodes = gc.codes;
         c.periods = periods;
@@ -313,12 +314,16 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
         if (gc.codes.size() > 1) {
             EXPECT_EQ(current, gc.codes.last());
         }
+    };
+    for (const GoodsCase &gc : cases) {
+        SCOPED_TRACE(gc.name);
+        checkGoodsCase(gc);
     }
 
     // The payables ledger per supplier and per class on both bases.
     auto supplierLeaf = [](const QString &code) { return IsLeafSupplier(code); };
-    for (int basis = 0; basis < 2; ++basis) {
-        for (const QString &supplier : {QStringLiteral("S1"), QStringLiteral("T"), QString()}) {
+    auto checkPayables = [&](int basis, const QString &supplier) {
+        {
             TPayableLedgerConditions c;
             c.periods = periods;
             c.basis = basis;
@@ -359,7 +364,10 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
             EXPECT_NEAR(g.cells.last()[5].toDouble(), out, 0.006) << at;
             EXPECT_NEAR(g.cells.last()[6].toDouble(), last, 0.006) << at;
         }
-    }
+    };
+    for (int basis = 0; basis < 2; ++basis)
+        for (const QString &supplier : {QStringLiteral("S1"), QStringLiteral("T"), QString()})
+            checkPayables(basis, supplier);
 
     // A range that holds no period empties both ledgers without reading a first period.
     TGoodsLedgerConditions none;
@@ -393,8 +401,8 @@ TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
         const QString b = QString::fromLatin1(range.b), e = QString::fromLatin1(range.e);
         const QStringList periods = PeriodsInRange(b, e);
         const QString first = periods.isEmpty() ? g_sCurPeriod : periods[0];
-        for (int basis = 0; basis < 2; ++basis)
-            for (int kind = 0; kind < 2; ++kind) {
+        auto check = [&](int basis, int kind) {
+            {
                 TPayableStatConditions c;
                 c.beginDate = b;
                 c.endDate = e;
@@ -424,6 +432,10 @@ TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
                     EXPECT_NEAR(rows.number(i, "f_qmyf"), open + bought - paid, 1e-6) << at << code.toStdString();
                 }
             }
+        };
+        for (int basis = 0; basis < 2; ++basis)
+            for (int kind = 0; kind < 2; ++kind)
+                check(basis, kind);
     }
     // A class code with children: one row per class one level below; a typed quote matches nothing.
     TPayableStatConditions c;
@@ -529,8 +541,8 @@ TEST_P(Ledgers, PayablesStatisticsCountPairsFirstUsedInALaterPeriod)
     };
     main().run(QStringLiteral("insert into tb%1_gysda(f_gysbm,f_gysmc,f_jb,f_mj) values('S','甲类',1,0)").arg(g_sCurPeriod));
     main().run(QStringLiteral("update tb%1_gysda set f_jb = 2 where f_gysbm in ('S1','S2')").arg(g_sCurPeriod));
-    for (const Case &k : cases)
-        for (int basis = 0; basis < 2; ++basis) {
+    auto checkCase = [&](const Case &k, int basis) {
+        {
             TPayableStatConditions c;
             c.beginDate = QStringLiteral("20230110");
             c.endDate = QStringLiteral("20230320");
@@ -548,6 +560,10 @@ TEST_P(Ledgers, PayablesStatisticsCountPairsFirstUsedInALaterPeriod)
                 EXPECT_NEAR(rows.number(i, "f_qmyf"), e.opening[basis] + e.bought[basis] - e.paid, 1e-9) << at << e.code;
             }
         }
+    };
+    for (const Case &k : cases)
+        for (int basis = 0; basis < 2; ++basis)
+            checkCase(k, basis);
     // The department filter narrows the pairs of every period too.
     TPayableStatConditions c;
     c.beginDate = QStringLiteral("20230110");

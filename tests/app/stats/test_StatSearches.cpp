@@ -489,30 +489,39 @@ TEST_P(StatSearches, ConditionTextsMatchAsTypedAndPrefixesStayPrefixes)
     }
 }
 
-TEST_P(StatSearches, ABatchWithoutDatesNeverDisablesTheShelfLifeWarning)
+// The warning days and today's date against batches that expire on 2023-03-01, one row each.
+struct ShelfLifeDay {
+    const char *name;
+    int days;
+    const char *today;
+    int rows;
+    double daysLeft;
+};
+
+const ShelfLifeDay kShelfLifeDays[] = {{"expiring_today", 0, "2023-03-01", 2, 0},
+                                       {"the_day_before", 0, "2023-02-28", 0, 0},
+                                       {"a_day_of_warning_the_day_before", 1, "2023-02-28", 2, 1},
+                                       {"four_days_past", 0, "2023-03-05", 2, -4}};
+
+class ShelfLifeDays : public StatSearches {};
+
+TEST_P(ShelfLifeDays, ABatchWithoutDatesNeverDisablesTheShelfLifeWarning)
 {
+    const ShelfLifeDay &k = mvtest::currentRow(kShelfLifeDays);
     // The opening batches expire on 2023-03-01; one batch row has lost its in-store date and
     // its shelf life.
     main().run(QStringLiteral("update tb202301_clypc set f_rkrq = null, f_bzq = null where f_clbm = '003'"));
     TShelfLifeConditions c;
-    struct Case {
-        int days;
-        const char *today;
-        int rows;
-        double daysLeft;
-    } cases[] = {{0, "2023-03-01", 2, 0}, {0, "2023-02-28", 0, 0}, {1, "2023-02-28", 2, 1}, {0, "2023-03-05", 2, -4}};
-    for (const Case &k : cases) {
-        c.warningDays = k.days;
-        const TStatRows r = SearchShelfLife(main(), c, g_sCurPeriod, QString::fromLatin1(k.today), MakeWorkBase(g_sOperatorCode, QStringLiteral("2")));
-        ASSERT_EQ(r.rows.size(), k.rows) << k.today << " " << k.days;
-        for (int i = 0; i < r.rows.size(); ++i) {
-            EXPECT_EQ(r.text(i, "f_dqrq"), QStringLiteral("2023-03-01"));
-            EXPECT_EQ(r.text(i, "f_scrq"), QStringLiteral("2022-12-01"));
-            EXPECT_NEAR(r.number(i, "f_jdqts"), k.daysLeft, 1e-9);
-            EXPECT_NEAR(r.number(i, "f_dqkc"), 50, 1e-9);
-        }
-        expectNoWorkTable(r.workBase, QStringLiteral("_clypc"));
+    c.warningDays = k.days;
+    const TStatRows r = SearchShelfLife(main(), c, g_sCurPeriod, QString::fromLatin1(k.today), MakeWorkBase(g_sOperatorCode, QStringLiteral("2")));
+    ASSERT_EQ(r.rows.size(), k.rows);
+    for (int i = 0; i < r.rows.size(); ++i) {
+        EXPECT_EQ(r.text(i, "f_dqrq"), QStringLiteral("2023-03-01"));
+        EXPECT_EQ(r.text(i, "f_scrq"), QStringLiteral("2022-12-01"));
+        EXPECT_NEAR(r.number(i, "f_jdqts"), k.daysLeft, 1e-9);
+        EXPECT_NEAR(r.number(i, "f_dqkc"), 50, 1e-9);
     }
+    expectNoWorkTable(r.workBase, QStringLiteral("_clypc"));
 }
 
 TEST_P(StatSearches, TheShelfLifeWarningTakesOpeningBatchesAndSkipsMaterialsWithoutShelfLife)
@@ -571,3 +580,4 @@ TEST_P(StatSearches, TheOperatorsStoreRoomLimitsEverySearch)
 } // namespace
 
 MORVANE_DB_SUITE(StatSearches);
+MORVANE_DB_ROWS(ShelfLifeDays, kShelfLifeDays);

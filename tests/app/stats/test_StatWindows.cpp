@@ -112,48 +112,63 @@ protected:
     }
 };
 
-TEST_P(StatWindows, EachStatisticOpensSearchesAndComesBackToTheFront)
+TEST_P(StatWindows, TheChartsOfTheStockBillGroupRegisterWithTheStatistics)
 {
     RegisterStatWindows();
-    // The charts of the stock-bill group register with the statistics.
     EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenStockChartForm")));
     EXPECT_TRUE(HasWindowOpener(QStringLiteral("OpenPayableChartForm")));
-    struct Case {
-        const char *opener;
-        const char *dialog;
-        std::function<TfrmStatResult *()> window;
-        int rows;
-    } cases[] = {
-        {"OpenStoreSearchForm", "库存材料查询条件", [this] { return open<TfrmStoreSearch>("OpenStoreSearchForm", "0303"); }, 2},
-        {"OpenJCCStatForm", "材料进出存统计查询条件", [this] { return open<TfrmJCCStat>("OpenJCCStatForm", "0401"); }, 2},
-        {"OpenDepartGetStatForm", "部门领料统计查询条件", [this] { return open<TfrmDepartGetStat>("OpenDepartGetStatForm", "0402"); }, 0},
-        {"OpenTopStockWarningForm", "最高库存预警查询条件",
-         [this] { return open<TfrmTopStockAmountWarningStat>("OpenTopStockWarningForm", "0403"); }, 2},
-        {"OpenBottomStockWarningForm", "最低库存预警查询条件",
-         [this] { return open<TfrmBottomStockAmountWarningStat>("OpenBottomStockWarningForm", "0404"); }, 2},
-        {"OpenQualityAssureWarningForm", "保质期预警查询条件",
-         [this] { return open<TfrmQualityAssureTimeWarningStat>("OpenQualityAssureWarningForm", "0405"); }, 2},
+}
+
+// The six statistics of the menu, one row each.
+struct StatOpener {
+    const char *name;      // the opener
+    const char *right;
+    const char *dialog;
+    TfrmStatResult *(*instance)();
+    int rows;
+};
+
+const StatOpener kStatOpeners[] = {
+    {"OpenStoreSearchForm", "0303", "库存材料查询条件", [] () -> TfrmStatResult * { return TfrmStoreSearch::Instance().data(); }, 2},
+    {"OpenJCCStatForm", "0401", "材料进出存统计查询条件", [] () -> TfrmStatResult * { return TfrmJCCStat::Instance().data(); }, 2},
+    {"OpenDepartGetStatForm", "0402", "部门领料统计查询条件", [] () -> TfrmStatResult * { return TfrmDepartGetStat::Instance().data(); }, 0},
+    {"OpenTopStockWarningForm", "0403", "最高库存预警查询条件",
+     [] () -> TfrmStatResult * { return TfrmTopStockAmountWarningStat::Instance().data(); }, 2},
+    {"OpenBottomStockWarningForm", "0404", "最低库存预警查询条件",
+     [] () -> TfrmStatResult * { return TfrmBottomStockAmountWarningStat::Instance().data(); }, 2},
+    {"OpenQualityAssureWarningForm", "0405", "保质期预警查询条件",
+     [] () -> TfrmStatResult * { return TfrmQualityAssureTimeWarningStat::Instance().data(); }, 2},
+};
+
+class StatOpeners : public StatWindows {};
+
+TEST_P(StatOpeners, EachStatisticOpensSearchesAndComesBackToTheFront)
+{
+    RegisterStatWindows();
+    const StatOpener &c = mvtest::currentRow(kStatOpeners);
+    auto window = [&] {
+        const WindowOpener o = FindWindowOpener(QString::fromLatin1(c.name));
+        EXPECT_TRUE(bool(o));
+        if (o)
+            o(QString::fromLatin1(c.right));
+        return c.instance();
     };
-    for (const Case &c : cases) {
-        dialogs.clear();
-        messages.clear();
-        TfrmStatResult *w = c.window();
-        ASSERT_TRUE(w) << c.opener << " " << messages.join(QLatin1Char('/')).toStdString() << " " << dialogs.join(QLatin1Char('/')).toStdString();
-        EXPECT_EQ(dialogs, QStringList{QString::fromUtf8(c.dialog)});
-        EXPECT_EQ(w->rst.recordCount(), c.rows) << c.opener;
-        EXPECT_EQ(messages, c.rows ? QStringList() : QStringList{QStringLiteral("没有符合条件的记录")}) << c.opener;
-        // Again: the same window, no dialog.
-        EXPECT_EQ(c.window(), w);
-        EXPECT_EQ(dialogs.size(), 1);
-        // 查询 with a cancelled dialog keeps rows and conditions.
-        cancel = true;
-        w->btnSearch->click();
-        cancel = false;
-        EXPECT_EQ(w->rst.recordCount(), c.rows);
-        EXPECT_EQ(dialogs.size(), 2);
-        w->close();
-    }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_tcsj <> ''")), 6);
+    TfrmStatResult *w = window();
+    ASSERT_TRUE(w) << messages.join(QLatin1Char('/')).toStdString() << " " << dialogs.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(dialogs, QStringList{QString::fromUtf8(c.dialog)});
+    EXPECT_EQ(w->rst.recordCount(), c.rows);
+    EXPECT_EQ(messages, c.rows ? QStringList() : QStringList{QStringLiteral("没有符合条件的记录")});
+    // Again: the same window, no dialog.
+    EXPECT_EQ(window(), w);
+    EXPECT_EQ(dialogs.size(), 1);
+    // 查询 with a cancelled dialog keeps rows and conditions.
+    cancel = true;
+    w->btnSearch->click();
+    cancel = false;
+    EXPECT_EQ(w->rst.recordCount(), c.rows);
+    EXPECT_EQ(dialogs.size(), 2);
+    w->close();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_tcsj <> ''")), 1);
 }
 
 TEST_P(StatWindows, TheDialogRefusesWhatTheFrameRefuses)
@@ -466,6 +481,7 @@ TEST_P(StatWindows, AShelfLifeCopyThatFailsSaysSoAndKeepsTheRows)
 } // namespace
 
 MORVANE_DB_SUITE(StatWindows);
+MORVANE_DB_ROWS(StatOpeners, kStatOpeners);
 
 // Below the namespace's suite: a grid with a footer scrolled to its end shows its title row
 // and its last row above the footer.

@@ -129,34 +129,41 @@ TEST_P(SnapshotTest, BookFiguresAreTheRecountUpToTheDateWithAndWithoutBatches)
         << "without batches a negative average gives way to the last purchase price";
 }
 
-TEST_P(SnapshotTest, FiltersAsPrefixListAndRangeReplaceOnlyTheirRows)
+// A filter of store rooms or materials, with and without batches, one row each: the
+// snapshot replaces the rows inside the filter and keeps the others.
+struct SnapshotFilter {
+    const char *name;
+    bool batch;
+    const char *stores;
+    const char *materials;
+    QStringList replaced;   // store rooms whose rows are new
+};
+
+const SnapshotFilter kSnapshotFilters[] = {
+    {"store_prefix", false, "01", "", {"01", "0101"}},
+    {"store_list", false, "02,1012", "", {"02", "1012"}},
+    {"store_range", false, "01|02", "", {"01", "0101", "02"}},
+    {"material_prefix", false, "", "001", {"01", "0101"}},
+    {"store_prefix_with_batches", true, "01", "", {"01", "0101"}},
+    {"store_list_with_batches", true, "02,1012", "", {"02", "1012"}},
+    {"store_range_with_batches", true, "01|02", "", {"01", "0101", "02"}},
+    {"material_prefix_with_batches", true, "", "001", {"01", "0101"}},
+};
+
+class SnapshotFilters : public SnapshotTest {};
+
+TEST_P(SnapshotFilters, FiltersAsPrefixListAndRangeReplaceOnlyTheirRows)
 {
+    const SnapshotFilter &c = mvtest::currentRow(kSnapshotFilters);
     postBills();
-    for (bool batch : {false, true}) {
-        g_bBatch = batch;
-        main().run("delete from tb202301_pdxz");
-        ASSERT_TRUE(TakeBookSnapshot(request("20230131")).ok());
-        main().run("update tb202301_pdxz set f_czy='OLD'");
-        struct Case {
-            const char *stores;
-            const char *materials;
-            QStringList replaced;   // store rooms whose rows are new
-        };
-        const Case cases[] = {
-            {"01", "", {"01", "0101"}},
-            {"02,1012", "", {"02", "1012"}},
-            {"01|02", "", {"01", "0101", "02"}},
-            {"", "001", {"01", "0101"}},
-        };
-        for (const Case &c : cases) {
-            main().run("update tb202301_pdxz set f_czy='OLD'");
-            ASSERT_TRUE(TakeBookSnapshot(request("20230131", c.stores, c.materials)).ok()) << c.stores;
-            const QStringList fresh = rows("tb202301_pdxz", "distinct f_ckbm", "f_czy='ADMIN'");
-            EXPECT_EQ(fresh, c.replaced) << c.stores << " " << c.materials << " batch " << batch;
-            EXPECT_EQ(count("select count(*) from tb202301_pdxz"), int(recount("20230131", batch).size()))
-                << "rows outside the filter stay, rows inside are not doubled";
-        }
-    }
+    g_bBatch = c.batch;
+    ASSERT_TRUE(TakeBookSnapshot(request("20230131")).ok());
+    main().run("update tb202301_pdxz set f_czy='OLD'");
+    ASSERT_TRUE(TakeBookSnapshot(request("20230131", c.stores, c.materials)).ok());
+    const QStringList fresh = rows("tb202301_pdxz", "distinct f_ckbm", "f_czy='ADMIN'");
+    EXPECT_EQ(fresh, c.replaced);
+    EXPECT_EQ(count("select count(*) from tb202301_pdxz"), int(recount("20230131", c.batch).size()))
+        << "rows outside the filter stay, rows inside are not doubled";
 }
 
 TEST_P(SnapshotTest, AFailedInsertKeepsTheOldRows)
@@ -187,6 +194,7 @@ TEST_P(SnapshotTest, CountDatesRunFromThePeriodStartToToday)
 }
 
 MORVANE_DB_SUITE(SnapshotTest);
+MORVANE_DB_ROWS(SnapshotFilters, kSnapshotFilters);
 
 // --- the check ------------------------------------------------------------------------------
 

@@ -1,42 +1,59 @@
 // The print program's command line: formed by the library, read by the program.
 #include "TessalCommand.h"
+#include "TestHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 
-TEST(TessalCommand, ArgumentsSplitTheCommandLineAtItsBlanks)
+// A mode and margins, one row each: the library's command line and the program's reading of it.
+struct CommandCase {
+    const char *name;
+    QString modeSwitch;
+    mv::TessalMargins margins;
+    QString line;
+};
+
+const QList<CommandCase> &commandCases()
 {
-    const QLocale before;
-    QLocale::setDefault(QLocale::c());
-    struct Case {
-        QString modeSwitch;
-        mv::TessalMargins margins;
-        QString line;
-    };
-    const QList<Case> cases = {
-        {QStringLiteral("/preview"), {0, 0, 0, 0},
+    static const QList<CommandCase> cases = {
+        {"preview_without_margins", QStringLiteral("/preview"), {0, 0, 0, 0},
          QStringLiteral("/dir/Tessal.exe /tmp/合同 甲.rtf /preview /L 0 /T 0 /R 0/B 0")},
-        {QStringLiteral("/Preview"), {2835 / 567.0, 1077 / 567.0, 1.5, 0.1234},
+        {"preview_with_fractional_margins", QStringLiteral("/Preview"), {2835 / 567.0, 1077 / 567.0, 1.5, 0.1234},
          QStringLiteral("/dir/Tessal.exe /tmp/合同 甲.rtf /Preview /L 5 /T 1.8994708994709 /R 1.5/B 0.1234")},
-        {QStringLiteral("/p"), {2.54, 2, 1, 3.17},
-         QStringLiteral("/dir/Tessal.exe /tmp/合同 甲.rtf /p /L 2.54 /T 2 /R 1/B 3.17")},
+        {"print", QStringLiteral("/p"), {2.54, 2, 1, 3.17}, QStringLiteral("/dir/Tessal.exe /tmp/合同 甲.rtf /p /L 2.54 /T 2 /R 1/B 3.17")},
     };
-    for (const Case &c : cases) {
-        const QStringList args = mv::tessalArguments(QStringLiteral("/tmp/合同 甲.rtf"), c.modeSwitch, c.margins);
-        EXPECT_EQ(args.first(), QStringLiteral("/tmp/合同 甲.rtf")) << "the document is one argument";
-        EXPECT_EQ(mv::tessalCommandText(QStringLiteral("/dir"), args), c.line);
-        const mv::TessalCommand read = mv::parseTessalArguments(args);
-        ASSERT_TRUE(read.ok) << read.error.toStdString();
-        EXPECT_EQ(read.document, args.first());
-        EXPECT_EQ(read.mode, c.modeSwitch == QStringLiteral("/p") ? mv::TessalMode::Print : mv::TessalMode::Preview);
-        EXPECT_NEAR(read.margins.left, c.margins.left, 1e-12);
-        EXPECT_NEAR(read.margins.top, c.margins.top, 1e-12);
-        EXPECT_NEAR(read.margins.right, c.margins.right, 1e-12);
-        EXPECT_NEAR(read.margins.bottom, c.margins.bottom, 1e-12);
-    }
-    QLocale::setDefault(before);
+    return cases;
 }
+
+// The numbers are written and read in the C locale whatever the desktop's is; the test's own
+// default goes back afterwards even when a row fails.
+class TessalCommandRows : public ::testing::TestWithParam<CommandCase> {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { QLocale::setDefault(m_before); }
+
+private:
+    const QLocale m_before;
+};
+
+TEST_P(TessalCommandRows, ArgumentsSplitTheCommandLineAtItsBlanks)
+{
+    const CommandCase &c = GetParam();
+    const QStringList args = mv::tessalArguments(QStringLiteral("/tmp/合同 甲.rtf"), c.modeSwitch, c.margins);
+    EXPECT_EQ(args.first(), QStringLiteral("/tmp/合同 甲.rtf")) << "the document is one argument";
+    EXPECT_EQ(mv::tessalCommandText(QStringLiteral("/dir"), args), c.line);
+    const mv::TessalCommand read = mv::parseTessalArguments(args);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.document, args.first());
+    EXPECT_EQ(read.mode, c.modeSwitch == QStringLiteral("/p") ? mv::TessalMode::Print : mv::TessalMode::Preview);
+    EXPECT_NEAR(read.margins.left, c.margins.left, 1e-12);
+    EXPECT_NEAR(read.margins.top, c.margins.top, 1e-12);
+    EXPECT_NEAR(read.margins.right, c.margins.right, 1e-12);
+    EXPECT_NEAR(read.margins.bottom, c.margins.bottom, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TessalCommandRows, ::testing::ValuesIn(commandCases()), mvtest::RowName());
 
 TEST(TessalCommand, TheProgramReadsEverySpellingAndRefusesWhatItCannot)
 {

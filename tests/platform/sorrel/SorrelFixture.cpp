@@ -4,11 +4,16 @@
 #include "TableFile.h"
 
 #include <QDir>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <climits>
+#include <cmath>
 #include <stdexcept>
 
 namespace sorreltest {
@@ -119,6 +124,20 @@ void prepareDatabase(mv::Connection &conn)
     createLayoutTables(conn);
     loadCatalogue(conn);
     loadSeed(conn);
+}
+
+const BillKindRow kBillKindRows[8] = {
+    {"in_store", "001"},       {"requisition", "002"},    {"move", "003"},
+    {"profit_and_loss", "004"}, {"count_sheet", "005"},   {"purchase_order", "006"},
+    {"purchase_invoice", "007"}, {"payment", "008"},
+};
+
+std::optional<sorrel::BillKind> catalogueKind(mv::Connection &conn, const BillKindRow &row)
+{
+    for (const sorrel::BillKind &k : sorrel::loadKinds(conn))
+        if (k.invKind == QLatin1String(row.invKind))
+            return k;
+    return std::nullopt;
 }
 
 QStringList inStoreHead()
@@ -238,6 +257,144 @@ QList<PdfWord> findWords(const QList<PdfWord> &words, const QString &text)
 bool inside(const PdfWord &word, const QRectF &rect, double tolerance)
 {
     return rect.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(word.box);
+}
+
+namespace {
+
+// Notes every drawing call as a line of text instead of drawing it.
+class RecordingEngine : public QPaintEngine {
+public:
+    explicit RecordingEngine(double dpmm) : QPaintEngine(QPaintEngine::AllFeatures), m_dpmm(dpmm) {}
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+    using QPaintEngine::drawLines;
+    using QPaintEngine::drawRects;
+    void drawLines(const QLineF *lines, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QLineF l = painter()->transform().map(lines[i]);
+            m_items << QStringLiteral("line %1 %2 %3 %4 %5").arg(mm(l.x1()), mm(l.y1()), mm(l.x2()), mm(l.y2()), pen());
+        }
+    }
+    void drawRects(const QRectF *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QRectF r = painter()->transform().mapRect(rects[i]);
+            m_items << QStringLiteral("rect %1 %2 %3 %4 %5").arg(mm(r.x()), mm(r.y()), mm(r.width()), mm(r.height()), pen());
+        }
+    }
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode) override
+    {
+        QStringList at;
+        for (int i = 0; i < count; ++i) {
+            const QPointF p = painter()->transform().map(points[i]);
+            at << mm(p.x()) + QLatin1Char(' ') + mm(p.y());
+        }
+        m_items << QStringLiteral("polygon ") + at.join(QLatin1Char(' ')) + QLatin1Char(' ') + pen();
+    }
+    void drawPixmap(const QRectF &r, const QPixmap &, const QRectF &) override
+    {
+        m_items << QStringLiteral("pixmap %1 %2 %3 %4").arg(mm(r.x()), mm(r.y()), mm(r.width()), mm(r.height()));
+    }
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        const QPointF at = painter()->transform().map(p);
+        const QFont f = item.font();
+        m_items << QStringLiteral("text %1 %2 %3 %4%5 %6 |%7|")
+                       .arg(QString::number(at.x() / m_dpmm, 'f', 1), QString::number(at.y() / m_dpmm, 'f', 1), f.family(),
+                            QString::number(f.pointSizeF(), 'f', 1), f.bold() ? QStringLiteral(" bold") : QString(),
+                            painter()->pen().color().name(), item.text());
+    }
+
+    QStringList m_items;
+
+private:
+    QString mm(double px) const { return QString::number(px / m_dpmm, 'f', 2); }
+    QString pen() const
+    {
+        const QPen p = painter()->pen();
+        return QString::number(p.widthF() / m_dpmm, 'f', 2) + QLatin1Char(' ') + p.color().name();
+    }
+    double m_dpmm;
+};
+
+// A sheet of the paper's size at 10 pixels to the millimetre that only records.
+class RecordingDevice : public QPaintDevice {
+public:
+    RecordingDevice(QSizeF paperMm, double dpmm) : m_engine(dpmm), m_paper(paperMm), m_dpmm(dpmm) {}
+    QPaintEngine *paintEngine() const override { return const_cast<RecordingEngine *>(&m_engine); }
+    QStringList items() const { return m_engine.m_items; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return int(std::ceil(m_paper.width() * m_dpmm));
+        case PdmHeight: return int(std::ceil(m_paper.height() * m_dpmm));
+        case PdmWidthMM: return int(std::ceil(m_paper.width()));
+        case PdmHeightMM: return int(std::ceil(m_paper.height()));
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return int(std::lround(m_dpmm * 25.4));
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    RecordingEngine m_engine;
+    QSizeF m_paper;
+    double m_dpmm;
+};
+
+// The numbers and the rest of a drawn text's line.
+bool splitTextItem(const QString &line, QList<double> *numbers, QString *rest)
+{
+    // text x y family size [bold] colour |text|
+    const qsizetype bar = line.indexOf(QLatin1Char('|'));
+    if (!line.startsWith(QLatin1String("text ")) || bar < 0)
+        return false;
+    QStringList words = line.left(bar).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 5)
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    *numbers = {words[1].toDouble(&ok1), words[2].toDouble(&ok2), words[4].toDouble(&ok3)};
+    words[1] = words[2] = words[4] = QString();
+    *rest = words.join(QLatin1Char(' ')) + line.mid(bar);
+    return ok1 && ok2 && ok3;
+}
+
+} // namespace
+
+QString drawnPage(const sorrel::BillJob &job, int page)
+{
+    const double dpmm = 10;
+    sorrel::ensureFontSubstitutes();
+    RecordingDevice device(sorrel::paperSize(job.layout), dpmm);
+    {
+        QPainter painter(&device);
+        sorrel::renderPage(painter, dpmm, job, page);
+    }
+    return device.items().join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool sameDrawnItem(const QString &expected, const QString &actual)
+{
+    if (expected == actual)
+        return true;
+    QList<double> a, b;
+    QString restA, restB;
+    if (!splitTextItem(expected, &a, &restA) || !splitTextItem(actual, &b, &restB) || restA != restB)
+        return false;
+    return std::abs(a[0] - b[0]) <= 1.0 && std::abs(a[1] - b[1]) <= 1.0 && std::abs(a[2] - b[2]) <= 0.5;
 }
 
 } // namespace sorreltest

@@ -5,12 +5,14 @@
 
 #include "Database.h"
 #include "SorrelLayout.h"
+#include "SorrelRender.h"
 
 #include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace sorreltest {
 
@@ -25,6 +27,14 @@ void prepareDatabase(mv::Connection &conn);
 
 QString seedDir();
 QString catalogueDir();
+
+// The eight bill kinds of the catalogue as rows of a test, and the kind a row names.
+struct BillKindRow {
+    const char *name;
+    const char *invKind;
+};
+extern const BillKindRow kBillKindRows[8];
+std::optional<sorrel::BillKind> catalogueKind(mv::Connection &conn, const BillKindRow &row);
 
 // An in-store bill as the bill windows hand it over: 29 head rows, 19 line columns.
 QStringList inStoreHead();
@@ -48,5 +58,14 @@ QImage pdfPageImage(const QString &pdf, int page, int dpi = 100);
 QList<PdfWord> findWords(const QList<PdfWord> &words, const QString &text);
 // True when the word's box lies inside the rectangle, give or take tolerance mm.
 bool inside(const PdfWord &word, const QRectF &rect, double tolerance = 1.0);
+
+// What renderPage draws on a page, one item a line in drawing order, in millimetres from the
+// paper's corner: "text x y family size [bold] colour |text|" (the text's baseline start),
+// "line x1 y1 x2 y2 width colour", "rect x y w h width colour". Texts are where the fonts
+// put them, so two pages match when their texts lie within sameDrawnItem's tolerance.
+QString drawnPage(const sorrel::BillJob &job, int page);
+// Two lines of drawnPage that show the same item: lines and frames exactly, texts within
+// 1 mm and half a point (the installed faces' metrics move them a little).
+bool sameDrawnItem(const QString &expected, const QString &actual);
 
 } // namespace sorreltest

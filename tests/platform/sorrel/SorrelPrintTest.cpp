@@ -1,10 +1,12 @@
 // Printing and previewing bills with the seed layouts, on both database kinds.
 #include "TestHarness.h"
+#include "Golden.h"
 
 #include "Sorrel.h"
 #include "SorrelDialogs.h"
 #include "SorrelFixture.h"
 #include "SorrelLayout.h"
+#include "SorrelRender.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <vector>
 
 using namespace sorreltest;
 
@@ -135,6 +138,24 @@ TEST_P(SorrelPrint, APdfNobodyNamedBeforehandIsToldWhereItWent)
     EXPECT_EQ(script.texts()[1], QStringLiteral("票据已打印到文件：\n") + QDir::toNativeSeparators(file));
 }
 
+// What an in-store bill of nine lines draws on its two pages with the seed layout, pinned:
+// every text, line and frame in its place.
+TEST_P(SorrelPrint, AnInStoreBillDrawsItsPagesAsTheirGoldenFilesShow)
+{
+    const std::optional<sorrel::BillKind> kind = sorrel::findKind(conn(), QStringLiteral("入库单"));
+    ASSERT_TRUE(kind.has_value());
+    sorrel::BillJob job;
+    job.title = QStringLiteral("入库单");
+    job.kind = *kind;
+    job.layout = layout(kind->invKind);
+    job.head = sorrel::BillGrid::parse(headText(inStoreHead()));
+    job.lines = sorrel::BillGrid::parse(gridText(19, inStoreLines(9)));
+    ASSERT_EQ(job.pageCount(), 2);
+    for (int page = 0; page < job.pageCount(); ++page)
+        EXPECT_TRUE(mvtest::matchesGolden(QStringLiteral("bill_print/instore_page%1.txt").arg(page + 1), drawnPage(job, page),
+                                          sameDrawnItem));
+}
+
 TEST_P(SorrelPrint, InStoreBillPutsHeadValuesAndLinesWhereTheLayoutSays)
 {
     print(headText(inStoreHead()), gridText(19, inStoreLines(3)));
@@ -205,44 +226,52 @@ TEST_P(SorrelPrint, PrintedPageShowsInk)
     EXPECT_EQ(darkPixels(QRectF(233, 20, 7, 100)), 0);
 }
 
-TEST_P(SorrelPrint, DamagedTextsPrintWhatTheyHold)
+// Grid texts as a damaged or odd caller hands them over, one row each: what they hold prints.
+struct DamagedTexts {
+    const char *name;
+    QString head;
+    QString lines;
+    QStringList present;
+    QStringList absent;
+};
+
+const std::vector<DamagedTexts> &damagedTexts()
 {
-    const QStringList head = inStoreHead();
-    QList<QStringList> lines = inStoreLines(2);
-    lines[0][5] = QStringLiteral("圆钢,特级");       // a comma inside a cell
-    struct Case {
-        const char *name;
-        QString head;
-        QString lines;
-        QStringList present;
-        QStringList absent;
-    } cases[] = {
-        {"comma inside a line cell", headText(head), gridText(19, lines),
-         {QStringLiteral("0101001"), QStringLiteral("特级")}, {}},
-        {"more rows announced than held", headText(head), QStringLiteral("19,500,") + gridText(19, inStoreLines(1)).mid(5),
-         {QStringLiteral("0101001")}, {}},
-        {"fewer rows announced than held", headText(head), QStringLiteral("19,1,") + gridText(19, inStoreLines(2)).mid(5),
-         {QStringLiteral("0101001")}, {QStringLiteral("0101002")}},
-        {"counts that are no numbers", headText(head), QStringLiteral("abc,def,0101001,x,"),
-         {QStringLiteral("RK20240315")}, {QStringLiteral("0101001")}},
-        {"huge counts", QStringLiteral("1,2147483647,RK1,"), QStringLiteral("99999999999,99999999999,0101001,"),
-         {QStringLiteral("RK1"), QStringLiteral("0101001")}, {}},
-        {"cut-off head", QStringLiteral("1,29,RK1,2024"), gridText(19, inStoreLines(1)),
-         {QStringLiteral("RK1"), QStringLiteral("2024"), QStringLiteral("0101001")}, {}},
-        {"empty texts", QString(), QString(), {QStringLiteral("材料入库单")}, {}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(m_pdf);
-        print(c.head, c.lines);
-        ASSERT_TRUE(QFile::exists(m_pdf));
-        EXPECT_EQ(pdfPageCount(m_pdf), 1);
-        const QString text = pdfText(m_pdf);
-        for (const QString &p : c.present)
-            EXPECT_TRUE(text.contains(p)) << p.toStdString();
-        for (const QString &a : c.absent)
-            EXPECT_FALSE(text.contains(a)) << a.toStdString();
-    }
+    static const std::vector<DamagedTexts> cases = [] {
+        const QStringList head = inStoreHead();
+        QList<QStringList> lines = inStoreLines(2);
+        lines[0][5] = QStringLiteral("圆钢,特级");       // a comma inside a cell
+        return std::vector<DamagedTexts>{
+            {"comma_inside_a_line_cell", headText(head), gridText(19, lines), {QStringLiteral("0101001"), QStringLiteral("特级")}, {}},
+            {"more_rows_announced_than_held", headText(head), QStringLiteral("19,500,") + gridText(19, inStoreLines(1)).mid(5),
+             {QStringLiteral("0101001")}, {}},
+            {"fewer_rows_announced_than_held", headText(head), QStringLiteral("19,1,") + gridText(19, inStoreLines(2)).mid(5),
+             {QStringLiteral("0101001")}, {QStringLiteral("0101002")}},
+            {"counts_that_are_no_numbers", headText(head), QStringLiteral("abc,def,0101001,x,"), {QStringLiteral("RK20240315")},
+             {QStringLiteral("0101001")}},
+            {"huge_counts", QStringLiteral("1,2147483647,RK1,"), QStringLiteral("99999999999,99999999999,0101001,"),
+             {QStringLiteral("RK1"), QStringLiteral("0101001")}, {}},
+            {"cut_off_head", QStringLiteral("1,29,RK1,2024"), gridText(19, inStoreLines(1)),
+             {QStringLiteral("RK1"), QStringLiteral("2024"), QStringLiteral("0101001")}, {}},
+            {"empty_texts", QString(), QString(), {QStringLiteral("材料入库单")}, {}},
+        };
+    }();
+    return cases;
+}
+
+class SorrelDamagedTexts : public SorrelPrint {};
+
+TEST_P(SorrelDamagedTexts, DamagedTextsPrintWhatTheyHold)
+{
+    const DamagedTexts &c = mvtest::currentRow(damagedTexts());
+    print(c.head, c.lines);
+    ASSERT_TRUE(QFile::exists(m_pdf));
+    EXPECT_EQ(pdfPageCount(m_pdf), 1);
+    const QString text = pdfText(m_pdf);
+    for (const QString &p : c.present)
+        EXPECT_TRUE(text.contains(p)) << p.toStdString();
+    for (const QString &a : c.absent)
+        EXPECT_FALSE(text.contains(a)) << a.toStdString();
 }
 
 TEST_P(SorrelPrint, PreviewShowsThePagesAndPrintsNothing)
@@ -277,37 +306,38 @@ TEST_P(SorrelPrint, PreviewShowsThePagesAndPrintsNothing)
     EXPECT_FALSE(QFile::exists(m_pdf));
 }
 
-TEST_P(SorrelPrint, EveryBillKindPrintsWithItsSeedLayout)
+// The same for each kind of the catalogue, one row a kind.
+class SorrelPrintByKind : public SorrelPrint {};
+
+TEST_P(SorrelPrintByKind, EveryBillKindPrintsWithItsSeedLayout)
 {
-    const QList<sorrel::BillKind> kinds = sorrel::loadKinds(conn());
-    ASSERT_EQ(kinds.size(), 8);
-    for (const sorrel::BillKind &k : kinds) {
-        SCOPED_TRACE(k.invName.toStdString());
-        QStringList head;
-        for (int i = 0; i < k.headItems.size(); ++i)
-            head.append(QStringLiteral("H%1").arg(i));
-        QList<QStringList> lines;
-        if (!k.lineItems.isEmpty()) {
-            QStringList row;
-            for (int j = 0; j < k.lineItems.size(); ++j)
-                row.append(QStringLiteral("L%1").arg(j));
-            lines.append(row);
-        }
-        QFile::remove(m_pdf);
-        // The payment bill hands over a line grid of one empty cell.
-        print(headText(head), k.lineItems.isEmpty() ? QStringLiteral("1,1,,") : gridText(k.lineItems.size(), lines),
-              k.invName);
-        const sorrel::BillLayout L = layout(k.invKind);
-        const QList<PdfWord> words = pdfWords(m_pdf);
-        for (const sorrel::LayoutCell &c : L.cells) {
-            const QString item = k.headItem(c.dataNo);
-            if (item == QStringLiteral("页号") || item == QStringLiteral("总页数"))
-                continue;
-            expectAt(words, QStringLiteral("H%1").arg(c.dataNo), c.rect);
-        }
-        for (const sorrel::LayoutColumn &c : L.columns)
-            expectAt(words, QStringLiteral("L%1").arg(c.dataNo), lineRect(L, c.dataNo, 0));
+    const std::optional<sorrel::BillKind> kind = catalogueKind(conn(), mvtest::currentRow(kBillKindRows));
+    ASSERT_TRUE(kind.has_value());
+    const sorrel::BillKind &k = *kind;
+    QStringList head;
+    for (int i = 0; i < k.headItems.size(); ++i)
+        head.append(QStringLiteral("H%1").arg(i));
+    QList<QStringList> lines;
+    if (!k.lineItems.isEmpty()) {
+        QStringList row;
+        for (int j = 0; j < k.lineItems.size(); ++j)
+            row.append(QStringLiteral("L%1").arg(j));
+        lines.append(row);
     }
+    QFile::remove(m_pdf);
+    // The payment bill hands over a line grid of one empty cell.
+    print(headText(head), k.lineItems.isEmpty() ? QStringLiteral("1,1,,") : gridText(k.lineItems.size(), lines),
+          k.invName);
+    const sorrel::BillLayout L = layout(k.invKind);
+    const QList<PdfWord> words = pdfWords(m_pdf);
+    for (const sorrel::LayoutCell &c : L.cells) {
+        const QString item = k.headItem(c.dataNo);
+        if (item == QStringLiteral("页号") || item == QStringLiteral("总页数"))
+            continue;
+        expectAt(words, QStringLiteral("H%1").arg(c.dataNo), c.rect);
+    }
+    for (const sorrel::LayoutColumn &c : L.columns)
+        expectAt(words, QStringLiteral("L%1").arg(c.dataNo), lineRect(L, c.dataNo, 0));
 }
 
 TEST_P(SorrelPrint, PrePrintedFormsPrintOnlyTheMarkedItems)
@@ -389,5 +419,7 @@ TEST_P(SorrelPrint, FailuresRaiseAndTellTheUser)
 }
 
 MORVANE_DB_SUITE(SorrelPrint);
+MORVANE_DB_ROWS(SorrelDamagedTexts, damagedTexts());
+MORVANE_DB_ROWS(SorrelPrintByKind, kBillKindRows);
 
 } // namespace

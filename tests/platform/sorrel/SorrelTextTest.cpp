@@ -102,49 +102,54 @@ TEST(SorrelSeed, SeedFilesReadWithTheirTablesTypes)
 
 class SorrelSeedFiles : public mvtest::WorkspaceTest {};
 
-TEST_F(SorrelSeedFiles, DamagedSeedFilesAreRefusedWithTheLine)
+// Seed files, good and damaged, one row each: a damaged one is refused with the line at fault.
+struct SeedFileCase {
+    const char *name;
+    QString file;
+    QString text;
+    const char *message;     // part of the error; empty for a good file
+};
+
+const QString kLineHeader =
+    QStringLiteral("InvKind\tPrjNo\tPrnLineNo\tBeginX\tBeginY\tEndX\tEndY\tLineWidth\tLineColor\tLinePkg\n");
+
+const SeedFileCase kSeedFileCases[] = {
+    {"good", QStringLiteral("tbPrnLine.tsv"), kLineHeader + QStringLiteral("001\t1\t0\t1.5\t2\t3\t4\t2\t0\t0\r\n\n"), ""},
+    {"unknown_table", QStringLiteral("tbOther.tsv"), kLineHeader, "不是打印格式表"},
+    {"columns_out_of_order", QStringLiteral("tbPrnLine.tsv"),
+     QStringLiteral("PrjNo\tInvKind\tPrnLineNo\tBeginX\tBeginY\tEndX\tEndY\tLineWidth\tLineColor\tLinePkg\n"), "第1行"},
+    {"missing_field", QStringLiteral("tbPrnLine.tsv"), kLineHeader + QStringLiteral("001\t1\t0\t1\t2\t3\t4\t2\t0\n"), "第2行"},
+    {"not_a_number", QStringLiteral("tbPrnLine.tsv"),
+     kLineHeader + QStringLiteral("001\t1\t0\t1\t2\t3\t4\t2\t0\t0\n001\t1\t1\tx\t2\t3\t4\t2\t0\t0\n"), "第3行"},
+    {"text_too_long", QStringLiteral("tbPrnLine.tsv"), kLineHeader + QStringLiteral("0011\t1\t0\t1\t2\t3\t4\t2\t0\t0\n"),
+     "InvKind"},
+    {"empty_file", QStringLiteral("tbPrnLine.tsv"), QString(), "空"},
+};
+
+class SorrelSeedFileRows : public mvtest::WorkspaceTest, public ::testing::WithParamInterface<SeedFileCase> {};
+
+TEST_P(SorrelSeedFileRows, DamagedSeedFilesAreRefusedWithTheLine)
 {
-    const QString header =
-        QStringLiteral("InvKind\tPrjNo\tPrnLineNo\tBeginX\tBeginY\tEndX\tEndY\tLineWidth\tLineColor\tLinePkg\n");
-    struct Case {
-        const char *name;
-        QString file;
-        QString text;
-        const char *message;     // part of the error
-    } cases[] = {
-        {"good", QStringLiteral("tbPrnLine.tsv"), header + QStringLiteral("001\t1\t0\t1.5\t2\t3\t4\t2\t0\t0\r\n\n"), ""},
-        {"unknown table", QStringLiteral("tbOther.tsv"), header, "不是打印格式表"},
-        {"columns out of order", QStringLiteral("tbPrnLine.tsv"),
-         QStringLiteral("PrjNo\tInvKind\tPrnLineNo\tBeginX\tBeginY\tEndX\tEndY\tLineWidth\tLineColor\tLinePkg\n"),
-         "第1行"},
-        {"missing field", QStringLiteral("tbPrnLine.tsv"), header + QStringLiteral("001\t1\t0\t1\t2\t3\t4\t2\t0\n"), "第2行"},
-        {"not a number", QStringLiteral("tbPrnLine.tsv"),
-         header + QStringLiteral("001\t1\t0\t1\t2\t3\t4\t2\t0\t0\n001\t1\t1\tx\t2\t3\t4\t2\t0\t0\n"), "第3行"},
-        {"text too long", QStringLiteral("tbPrnLine.tsv"), header + QStringLiteral("0011\t1\t0\t1\t2\t3\t4\t2\t0\t0\n"),
-         "InvKind"},
-        {"empty file", QStringLiteral("tbPrnLine.tsv"), QString(), "空"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile f(path(c.file));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.text.toUtf8());
-        f.close();
-        mv::TableData data;
-        QString error;
-        const bool ok = sorrel::ReadSeedTsv(path(c.file), data, &error);
-        if (*c.message == 0) {
-            EXPECT_TRUE(ok) << error.toStdString();
-            ASSERT_EQ(data.rows.size(), 1);
-            EXPECT_EQ(data.rows[0][3].toDouble(), 1.5);
-        } else {
-            EXPECT_FALSE(ok);
-            EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
-            EXPECT_TRUE(data.rows.isEmpty());
-        }
-        QFile::remove(path(c.file));
+    const SeedFileCase &c = GetParam();
+    QFile f(path(c.file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.text.toUtf8());
+    f.close();
+    mv::TableData data;
+    QString error;
+    const bool ok = sorrel::ReadSeedTsv(path(c.file), data, &error);
+    if (*c.message == 0) {
+        EXPECT_TRUE(ok) << error.toStdString();
+        ASSERT_EQ(data.rows.size(), 1);
+        EXPECT_EQ(data.rows[0][3].toDouble(), 1.5);
+    } else {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
+        EXPECT_TRUE(data.rows.isEmpty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SorrelSeedFileRows, ::testing::ValuesIn(kSeedFileCases), mvtest::RowName());
 
 TEST_F(SorrelSeedFiles, SeedBecomesTableFilesNamedAfterTheirTables)
 {
@@ -179,61 +184,67 @@ protected:
     }
 };
 
-TEST_P(SorrelLayouts, EveryBillKindHasASensibleSeedLayout)
+// The same for each kind of the catalogue, one row a kind.
+class SorrelLayoutsByKind : public SorrelLayouts {};
+
+TEST_P(SorrelLayoutsByKind, EveryBillKindHasASensibleSeedLayout)
 {
-    const QList<sorrel::BillKind> kinds = sorrel::loadKinds(conn());
-    ASSERT_EQ(kinds.size(), 8);
-    for (const sorrel::BillKind &k : kinds) {
-        SCOPED_TRACE(k.invName.toStdString());
-        const auto projects = sorrel::loadProjects(conn(), k.invKind);
-        ASSERT_EQ(projects.size(), 1);
-        EXPECT_TRUE(projects[0].current);
-        const auto L = sorrel::loadCurrentLayout(conn(), k.invKind);
-        ASSERT_TRUE(L.has_value());
-        const QRectF paper(QPointF(0, 0), sorrel::paperSize(*L));
-        QSet<int> heads;
-        QList<QRectF> boxes;
-        for (const sorrel::LayoutCell &c : L->cells) {
-            EXPECT_FALSE(k.headItem(c.dataNo).isEmpty()) << c.dataNo;
-            EXPECT_TRUE(paper.contains(c.rect));
-            heads.insert(c.dataNo);
-            boxes.append(c.rect);
-        }
-        for (const sorrel::LayoutLabel &l : L->labels) {
-            EXPECT_TRUE(paper.contains(l.rect)) << l.text.toStdString();
-            boxes.append(l.rect);
-        }
-        // Nothing sits on anything else.
-        for (int i = 0; i < boxes.size(); ++i)
-            for (int j = i + 1; j < boxes.size(); ++j)
-                EXPECT_FALSE(boxes[i].intersected(boxes[j]).width() > 0.01 &&
-                             boxes[i].intersected(boxes[j]).height() > 0.01)
-                    << i << " and " << j;
-        // The bill number, its date and the page items are on every bill.
-        for (const QString &item : {QStringLiteral("单据号"), QStringLiteral("页号"), QStringLiteral("总页数")})
-            EXPECT_TRUE(heads.contains(k.headItems.indexOf(item))) << item.toStdString();
-        EXPECT_TRUE(heads.contains(1) && heads.contains(2) && heads.contains(3));
-        if (k.lineItems.isEmpty()) {
-            EXPECT_FALSE(L->hasTable());
-            continue;
-        }
-        ASSERT_TRUE(L->hasTable());
-        EXPECT_TRUE(paper.contains(L->tableRect));
-        EXPECT_GE(L->tableRows, 5);
-        QSet<int> used;
-        for (int i = 0; i < L->columns.size(); ++i) {
-            const sorrel::LayoutColumn &c = L->columns[i];
-            EXPECT_FALSE(k.lineItem(c.dataNo).isEmpty());
-            EXPECT_FALSE(used.contains(c.dataNo));
-            used.insert(c.dataNo);
-            EXPECT_GE(L->columnWidth(i), 10);
-            for (const QRectF &b : boxes)
-                EXPECT_FALSE(b.intersects(L->tableRect));
-        }
-        // Every line shows what it is and how much.
-        EXPECT_TRUE(used.contains(0));
-        EXPECT_TRUE(used.contains(7));
+    const std::optional<sorrel::BillKind> kind = catalogueKind(conn(), mvtest::currentRow(kBillKindRows));
+    ASSERT_TRUE(kind.has_value());
+    const sorrel::BillKind &k = *kind;
+    const auto projects = sorrel::loadProjects(conn(), k.invKind);
+    ASSERT_EQ(projects.size(), 1);
+    EXPECT_TRUE(projects[0].current);
+    const auto L = sorrel::loadCurrentLayout(conn(), k.invKind);
+    ASSERT_TRUE(L.has_value());
+    const QRectF paper(QPointF(0, 0), sorrel::paperSize(*L));
+    QSet<int> heads;
+    QList<QRectF> boxes;
+    for (const sorrel::LayoutCell &c : L->cells) {
+        EXPECT_FALSE(k.headItem(c.dataNo).isEmpty()) << c.dataNo;
+        EXPECT_TRUE(paper.contains(c.rect));
+        heads.insert(c.dataNo);
+        boxes.append(c.rect);
     }
+    for (const sorrel::LayoutLabel &l : L->labels) {
+        EXPECT_TRUE(paper.contains(l.rect)) << l.text.toStdString();
+        boxes.append(l.rect);
+    }
+    // Nothing sits on anything else.
+    for (int i = 0; i < boxes.size(); ++i)
+        for (int j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].intersected(boxes[j]).width() > 0.01 &&
+                         boxes[i].intersected(boxes[j]).height() > 0.01)
+                << i << " and " << j;
+    // The bill number, its date and the page items are on every bill.
+    for (const QString &item : {QStringLiteral("单据号"), QStringLiteral("页号"), QStringLiteral("总页数")})
+        EXPECT_TRUE(heads.contains(k.headItems.indexOf(item))) << item.toStdString();
+    EXPECT_TRUE(heads.contains(1) && heads.contains(2) && heads.contains(3));
+    if (k.lineItems.isEmpty()) {
+        EXPECT_FALSE(L->hasTable());
+        return;
+    }
+    ASSERT_TRUE(L->hasTable());
+    EXPECT_TRUE(paper.contains(L->tableRect));
+    EXPECT_GE(L->tableRows, 5);
+    QSet<int> used;
+    for (int i = 0; i < L->columns.size(); ++i) {
+        const sorrel::LayoutColumn &c = L->columns[i];
+        EXPECT_FALSE(k.lineItem(c.dataNo).isEmpty());
+        EXPECT_FALSE(used.contains(c.dataNo));
+        used.insert(c.dataNo);
+        EXPECT_GE(L->columnWidth(i), 10);
+        for (const QRectF &b : boxes)
+            EXPECT_FALSE(b.intersects(L->tableRect));
+    }
+    // Every line shows what it is and how much.
+    EXPECT_TRUE(used.contains(0));
+    EXPECT_TRUE(used.contains(7));
+}
+
+TEST_P(SorrelLayouts, TheCatalogueHoldsEightBillKinds)
+{
+    EXPECT_EQ(sorrel::loadKinds(conn()).size(), std::size(kBillKindRows));
 }
 
 TEST_P(SorrelLayouts, SavedProjectReadsBackAndOneProjectStaysCurrent)
@@ -307,5 +318,6 @@ TEST_P(SorrelLayouts, FailedSaveLeavesTheStoredProjectAsItWas)
 }
 
 MORVANE_DB_SUITE(SorrelLayouts);
+MORVANE_DB_ROWS(SorrelLayoutsByKind, kBillKindRows);
 
 } // namespace

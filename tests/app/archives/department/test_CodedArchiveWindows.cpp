@@ -96,7 +96,16 @@ protected:
     }
 };
 
-TEST_P(CodedArchiveWindows, CodeProposalsAndTheirRefusals)
+// The same for suppliers and item costs, one row each.
+struct ArchiveRow {
+    const char *name;
+    const Archive *archive;
+};
+const ArchiveRow kArchiveRows[] = {{"supplier", &kSupplier}, {"item_cost", &kItemCost}};
+
+class ArchiveWindows : public CodedArchiveWindows {};
+
+TEST_P(ArchiveWindows, CodeProposalsAndTheirRefusals)
 {
     struct Case {
         const char *select;    // "" for the root
@@ -113,91 +122,89 @@ TEST_P(CodedArchiveWindows, CodeProposalsAndTheirRefusals)
         {"002", false, nullptr, "下一级供应商编码已用完！", "下一级项目成本编码已用完！"},
         {"002999", true, nullptr, "下一级商品供应商编码已用完！", "下一级项目成本编码已用完！"},
     };
-    for (const Archive *a : {&kSupplier, &kItemCost}) {
-        seed(*a);
-        TCodedTreeForm *f = open(*a);
-        for (const Case &c : cases) {
-            const QString code = QString::fromLatin1(c.select);
-            ASSERT_TRUE(code.isEmpty() || f->LocateCode(code, code.size() / 3)) << a->name << " " << c.select;
-            mvtest::DialogScript script;
-            const char *message = a == &kSupplier ? c.supplierMessage : c.itemCostMessage;
-            if (message)
-                script.answer(mv::IDOK);
-            if (c.sibling)
-                f->N1Click();
-            else
-                f->TbnAdd->click();
-            if (message) {
-                EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(message)}) << a->name << " " << c.select;
-            } else {
-                EXPECT_TRUE(script.empty()) << a->name << " " << c.select;
-                EXPECT_EQ(codeEdit(f)->text(), QString::fromLatin1(c.proposal)) << a->name << " " << c.select;
-            }
+    const Archive *a = mvtest::currentRow(kArchiveRows).archive;
+    seed(*a);
+    TCodedTreeForm *f = open(*a);
+    for (const Case &c : cases) {
+        const QString code = QString::fromLatin1(c.select);
+        ASSERT_TRUE(code.isEmpty() || f->LocateCode(code, code.size() / 3)) << a->name << " " << c.select;
+        mvtest::DialogScript script;
+        const char *message = a == &kSupplier ? c.supplierMessage : c.itemCostMessage;
+        if (message)
+            script.answer(mv::IDOK);
+        if (c.sibling)
+            f->N1Click();
+        else
+            f->TbnAdd->click();
+        if (message) {
+            EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(message)}) << a->name << " " << c.select;
+        } else {
+            EXPECT_TRUE(script.empty()) << a->name << " " << c.select;
+            EXPECT_EQ(codeEdit(f)->text(), QString::fromLatin1(c.proposal)) << a->name << " " << c.select;
         }
-        // An empty archive starts at the first code of level 1.
-        main().run(QStringLiteral("delete from ") + QString::fromLatin1(a->table));
-        f->TbnRefresh->click();
-        f->SelectNode(f->RootNode());
-        f->TbnAdd->click();
-        EXPECT_EQ(codeEdit(f)->text(), QStringLiteral("001")) << a->name;
-        f->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // An empty archive starts at the first code of level 1.
+    main().run(QStringLiteral("delete from ") + QString::fromLatin1(a->table));
+    f->TbnRefresh->click();
+    f->SelectNode(f->RootNode());
+    f->TbnAdd->click();
+    EXPECT_EQ(codeEdit(f)->text(), QStringLiteral("001")) << a->name;
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_P(CodedArchiveWindows, TheParentsLeafFlagFollowsSavesAndDeletesInTableAndTree)
+TEST_P(ArchiveWindows, TheParentsLeafFlagFollowsSavesAndDeletesInTableAndTree)
 {
-    for (const Archive *a : {&kSupplier, &kItemCost}) {
-        seed(*a);
-        TCodedTreeForm *f = open(*a);
-        ASSERT_TRUE(f->LocateCode(QStringLiteral("002999"), 2));
-        f->TbnAdd->click();
-        ASSERT_EQ(codeEdit(f)->text(), QStringLiteral("002999001"));
-        nameEdit(f)->setText(QStringLiteral("新'品 \"一\""));
-        {
-            mvtest::DialogScript script;
-            script.answer(mv::IDYES);
-            f->TbnSave->click();
-            EXPECT_EQ(script.texts(), QStringList{QStringLiteral("是否保存输入的信息？")}) << a->name;
-        }
-        EXPECT_EQ(leafOf(*a, QStringLiteral("002999")), QStringLiteral("0")) << a->name;
-        EXPECT_EQ(text(QStringLiteral("select ") + QString::fromLatin1(a->nameColumn) + QStringLiteral(" from ") + QString::fromLatin1(a->table)
-                       + QStringLiteral(" where f_jb=3 and ") + QString::fromLatin1(a->code) + QStringLiteral("='002999001'")),
-                  QStringLiteral("新'品 \"一\""));
-        QTreeWidgetItem *parent = node(f, QStringLiteral("002999"));
-        QTreeWidgetItem *child = node(f, QStringLiteral("002999001"));
-        ASSERT_TRUE(parent && child) << a->name;
-        EXPECT_EQ(TreeNodeImage(parent), 2);
-        EXPECT_EQ(TreeNodeImage(child), 4);
-        EXPECT_EQ(child->text(0), QStringLiteral("002999001 新'品 \"一\""));
-        // The next code of the level is proposed at once.
-        EXPECT_EQ(codeEdit(f)->text(), QStringLiteral("002999002")) << a->name;
-
-        f->SelectNode(child);
-        {
-            mvtest::DialogScript script;
-            script.answer(mv::IDYES);
-            f->TbnDelete->click();
-            EXPECT_EQ(script.count(), 1);
-        }
-        EXPECT_FALSE(node(f, QStringLiteral("002999001")));
-        EXPECT_EQ(leafOf(*a, QStringLiteral("002999")), QStringLiteral("1")) << a->name;
-        EXPECT_EQ(TreeNodeImage(node(f, QStringLiteral("002999"))), 4);
-
-        // A code whose parent is not stored, and a code that fits no level.
-        f->SelectNode(f->RootNode());
-        codeEdit(f)->setText(QStringLiteral("005001"));
-        nameEdit(f)->setText(QStringLiteral("孤"));
-        {
-            mvtest::DialogScript script;
-            script.answer(mv::IDYES).answer(mv::IDOK);
-            f->TbnSave->click();
-            EXPECT_TRUE(script.texts().last().endsWith(QStringLiteral("编码的上级编码不存在！\r\n无法保存！"))) << a->name;
-        }
-        EXPECT_EQ(f->SaveResult, 3);
-        f->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const Archive *a = mvtest::currentRow(kArchiveRows).archive;
+    seed(*a);
+    TCodedTreeForm *f = open(*a);
+    ASSERT_TRUE(f->LocateCode(QStringLiteral("002999"), 2));
+    f->TbnAdd->click();
+    ASSERT_EQ(codeEdit(f)->text(), QStringLiteral("002999001"));
+    nameEdit(f)->setText(QStringLiteral("新'品 \"一\""));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        f->TbnSave->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("是否保存输入的信息？")}) << a->name;
     }
+    EXPECT_EQ(leafOf(*a, QStringLiteral("002999")), QStringLiteral("0")) << a->name;
+    EXPECT_EQ(text(QStringLiteral("select ") + QString::fromLatin1(a->nameColumn) + QStringLiteral(" from ") + QString::fromLatin1(a->table)
+                   + QStringLiteral(" where f_jb=3 and ") + QString::fromLatin1(a->code) + QStringLiteral("='002999001'")),
+              QStringLiteral("新'品 \"一\""));
+    QTreeWidgetItem *parent = node(f, QStringLiteral("002999"));
+    QTreeWidgetItem *child = node(f, QStringLiteral("002999001"));
+    ASSERT_TRUE(parent && child) << a->name;
+    EXPECT_EQ(TreeNodeImage(parent), 2);
+    EXPECT_EQ(TreeNodeImage(child), 4);
+    EXPECT_EQ(child->text(0), QStringLiteral("002999001 新'品 \"一\""));
+    // The next code of the level is proposed at once.
+    EXPECT_EQ(codeEdit(f)->text(), QStringLiteral("002999002")) << a->name;
+
+    f->SelectNode(child);
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        f->TbnDelete->click();
+        EXPECT_EQ(script.count(), 1);
+    }
+    EXPECT_FALSE(node(f, QStringLiteral("002999001")));
+    EXPECT_EQ(leafOf(*a, QStringLiteral("002999")), QStringLiteral("1")) << a->name;
+    EXPECT_EQ(TreeNodeImage(node(f, QStringLiteral("002999"))), 4);
+
+    // A code whose parent is not stored, and a code that fits no level.
+    f->SelectNode(f->RootNode());
+    codeEdit(f)->setText(QStringLiteral("005001"));
+    nameEdit(f)->setText(QStringLiteral("孤"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        f->TbnSave->click();
+        EXPECT_TRUE(script.texts().last().endsWith(QStringLiteral("编码的上级编码不存在！\r\n无法保存！"))) << a->name;
+    }
+    EXPECT_EQ(f->SaveResult, 3);
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_P(CodedArchiveWindows, BusinessKeepsSuppliersAndItemCosts)
@@ -575,5 +582,6 @@ TEST_P(CodedArchiveWindows, EachOpenerOpensOnceAndClosesItsLogRow)
 }
 
 MORVANE_DB_SUITE(CodedArchiveWindows);
+MORVANE_DB_ROWS(ArchiveWindows, kArchiveRows);
 
 } // namespace

@@ -78,23 +78,32 @@ TEST_P(OpeningBalanceBills, PayablesAndListsAreTheirBaselinePlusTheLiveLinesAfte
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbzgmx")), 2);
 }
 
-TEST_P(OpeningBalanceBills, ACalledUpBillSavedUnchangedChangesNothing)
+// One row a kind of opening bill.
+struct BillKindRow {
+    const char *name;
+    TOpeningBillKind kind;
+};
+const BillKindRow kBillKinds[] = {
+    {"dues", TOpeningBillKind::Dues}, {"in_transit", TOpeningBillKind::InTransit}, {"valuation", TOpeningBillKind::Valuation}};
+
+class OpeningBalanceByKind : public OpeningBalanceBills {};
+
+TEST_P(OpeningBalanceByKind, ACalledUpBillSavedUnchangedChangesNothing)
 {
     using K = TOpeningBillKind;
+    const K kind = mvtest::currentRow(kBillKinds).kind;
     addOtherWriters();
     ASSERT_EQ(save(K::Dues, head("7"), {dues(1, "001", "12.5", "甲"), dues(4, "002", "-3")}), obSaved);
     ASSERT_EQ(save(K::InTransit, head("7"), {goods(2, "1001", "001", "8", "1.36", "乙")}), obSaved);
     ASSERT_EQ(save(K::Valuation, head("7"), {goods(1, "2001", "002", "9", "1.53"), goods(2, "2002", "003", "1", "0.17")}), obSaved);
     const QString before = snapshot();
-    for (K kind : {K::Dues, K::InTransit, K::Valuation}) {
-        const QList<TOpeningBillRow> rows = LoadOpeningBill(kind, kPeriod, QStringLiteral("7"));
-        ASSERT_FALSE(rows.isEmpty());
-        QList<TOpeningBillLine> lines;
-        for (const TOpeningBillRow &r : rows)
-            lines.append({r.lineNo, r.document, r.documentDate, r.supplier, QString::number(r.amount, 'g', 15),
-                          QString::number(r.tax, 'g', 15), r.remark});
-        ASSERT_EQ(save(kind, {rows[0].billNo, rows[0].openingDate, rows[0].department, rows[0].maker}, lines, "7"), obSaved);
-    }
+    const QList<TOpeningBillRow> rows = LoadOpeningBill(kind, kPeriod, QStringLiteral("7"));
+    ASSERT_FALSE(rows.isEmpty());
+    QList<TOpeningBillLine> lines;
+    for (const TOpeningBillRow &r : rows)
+        lines.append({r.lineNo, r.document, r.documentDate, r.supplier, QString::number(r.amount, 'g', 15),
+                      QString::number(r.tax, 'g', 15), r.remark});
+    ASSERT_EQ(save(kind, {rows[0].billNo, rows[0].openingDate, rows[0].department, rows[0].maker}, lines, "7"), obSaved);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -165,5 +174,6 @@ TEST(OpeningBalanceRules, TheTaxTakesTheAmountsSignAndDatesMustBeReal)
 }
 
 MORVANE_DB_SUITE(OpeningBalanceBills);
+MORVANE_DB_ROWS(OpeningBalanceByKind, kBillKinds);
 
 } // namespace

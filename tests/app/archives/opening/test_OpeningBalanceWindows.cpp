@@ -261,77 +261,84 @@ TEST_P(OpeningBalanceWindows, AFailedSaveKeepsTheCalledUpBillSoItIsNeverCountedT
     expectBaselinePlusLiveLines(QStringLiteral("after the delete"));
 }
 
-TEST_P(OpeningBalanceWindows, GoodsRowsKeepTheSupplierPickedTakeRealDatesAndSignTheTax)
+// The two goods windows, one row each.
+struct GoodsKindRow {
+    const char *name;
+    TOpeningBillKind kind;
+};
+const GoodsKindRow kGoodsKinds[] = {{"in_transit", TOpeningBillKind::InTransit}, {"valuation", TOpeningBillKind::Valuation}};
+
+class GoodsOpeningWindows : public OpeningBalanceWindows {};
+
+TEST_P(GoodsOpeningWindows, GoodsRowsKeepTheSupplierPickedTakeRealDatesAndSignTheTax)
 {
     using G = TfrmGoodsOpeningBill;
+    const TOpeningBillKind kind = mvtest::currentRow(kGoodsKinds).kind;
     addOtherWriters();
-    for (TOpeningBillKind kind : {TOpeningBillKind::InTransit, TOpeningBillKind::Valuation}) {
-        SCOPED_TRACE(int(kind));
-        QPointer<TfrmInTransitGoodsInit> transit;
-        QPointer<TfrmValuationGoodsInit> valuation;
-        G *f = kind == TOpeningBillKind::InTransit ? static_cast<G *>(open(transit)) : open(valuation);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        const QString badDate = kind == TOpeningBillKind::InTransit ? QStringLiteral("发票日期格式不对，格式如：2003.01.01")
-                                                                    : QStringLiteral("入库单日期格式不对，格式如：2003.01.01");
-        chooseDepartment(f, QStringLiteral("001"), QStringLiteral("采购部"));
-        typeAt(f, G::colDocument, 1, QStringLiteral("10x01"));
-        EXPECT_EQ(f->Cell(G::colDocument, 1), QStringLiteral("1001"));
+    QPointer<TfrmInTransitGoodsInit> transit;
+    QPointer<TfrmValuationGoodsInit> valuation;
+    G *f = kind == TOpeningBillKind::InTransit ? static_cast<G *>(open(transit)) : open(valuation);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    const QString badDate = kind == TOpeningBillKind::InTransit ? QStringLiteral("发票日期格式不对，格式如：2003.01.01")
+                                                                : QStringLiteral("入库单日期格式不对，格式如：2003.01.01");
+    chooseDepartment(f, QStringLiteral("001"), QStringLiteral("采购部"));
+    typeAt(f, G::colDocument, 1, QStringLiteral("10x01"));
+    EXPECT_EQ(f->Cell(G::colDocument, 1), QStringLiteral("1001"));
+    enter(f->edtCELLS);
+    ASSERT_EQ(f->CurCol, int(G::colDate));
+    for (const char *bad : {"20030101", "2003.1.01", "2003.02.30"}) {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        f->edtCELLS->setText(QString::fromLatin1(bad));
         enter(f->edtCELLS);
-        ASSERT_EQ(f->CurCol, int(G::colDate));
-        for (const char *bad : {"20030101", "2003.1.01", "2003.02.30"}) {
-            mvtest::DialogScript script;
-            script.always(mv::IDOK);
-            f->edtCELLS->setText(QString::fromLatin1(bad));
-            enter(f->edtCELLS);
-            EXPECT_EQ(script.texts(), QStringList{badDate}) << bad;
-            EXPECT_EQ(f->CurCol, int(G::colDate)) << bad;
-            EXPECT_EQ(f->edtCELLS->text(), QString::fromLatin1(bad));
-        }
-        f->edtCELLS->setText(QStringLiteral("2022.12.31"));
-        enter(f->edtCELLS);
-        ASSERT_EQ(f->CurCol, int(G::colSupplier));
-        // Two suppliers share the name; the one picked stays with the row.
-        f->edtCELLS->setText(QStringLiteral("同名"));
-        enter(f->edtCELLS);
-        pick(f, QStringLiteral("003"));
-        EXPECT_EQ(f->Cell(G::colSupplier, 1), QStringLiteral("同名公司"));
-        EXPECT_EQ(f->Cell(G::colSupplierCode, 1), QStringLiteral("003"));
-        ASSERT_EQ(f->CurCol, int(G::colAmount));
-        QTest::keyClicks(f->edtCELLS, QStringLiteral("-1a00"));
-        enter(f->edtCELLS);
-        QTest::keyClicks(f->edtCELLS, QStringLiteral("17"));
-        EXPECT_EQ(f->Cell(G::colTax, 1), QStringLiteral("-17.00"));
-        EXPECT_EQ(f->labJxsj->text(), QStringLiteral("-17.00"));
-        enter(f->edtCELLS);
-        QTest::keyClicks(f->edtCELLS, QStringLiteral("it's"));
-        enter(f->edtCELLS);
-        EXPECT_EQ(f->Cell(G::colRemark, 1), QStringLiteral("its"));
-        // A second line in row 4: an amount of 0 makes the tax 0.
-        f->SetCell(G::colDocument, 4, QStringLiteral("1005"));
-        f->SetCell(G::colDate, 4, QStringLiteral("2023.01.02"));
-        f->SetCell(G::colSupplier, 4, QStringLiteral("同名公司"));
-        f->SetCell(G::colSupplierCode, 4, QStringLiteral("002"));
-        typeAt(f, G::colAmount, 4, QStringLiteral("0"));
-        typeAt(f, G::colTax, 4, QStringLiteral("3"));
-        EXPECT_EQ(f->Cell(G::colTax, 4), QStringLiteral("0.00"));
-        {
-            mvtest::DialogScript script;
-            f->btnsave->click();
-            EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
-        }
-        const QString table = QStringLiteral("tb202301") + OpeningBillTableSuffix(kind);
-        const QString doc = kind == TOpeningBillKind::InTransit ? QStringLiteral("f_jhfph") : QStringLiteral("f_rkdh");
-        // Goods in transit number the lines by grid row, provisionally valued goods count them.
-        EXPECT_EQ(text(QStringLiteral("select f_dnxh from ") + table + QStringLiteral(" where ") + doc + QStringLiteral("='1005'")),
-                  kind == TOpeningBillKind::InTransit ? QStringLiteral("4") : QStringLiteral("2"));
-        EXPECT_EQ(text(QStringLiteral("select f_gysbm||'/'||") + (kind == TOpeningBillKind::InTransit ? "f_fprq" : "f_rkdrq")
-                       + QStringLiteral(" from ") + table + QStringLiteral(" where ") + doc + QStringLiteral("='1001'")),
-                  QStringLiteral("003/20221231"));
-        EXPECT_EQ(text(QStringLiteral("select f_gysbm from ") + OpeningBillListTable(kind) + QStringLiteral(" where f_djh='1001'")),
-                  QStringLiteral("003"));
-        f->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(script.texts(), QStringList{badDate}) << bad;
+        EXPECT_EQ(f->CurCol, int(G::colDate)) << bad;
+        EXPECT_EQ(f->edtCELLS->text(), QString::fromLatin1(bad));
     }
+    f->edtCELLS->setText(QStringLiteral("2022.12.31"));
+    enter(f->edtCELLS);
+    ASSERT_EQ(f->CurCol, int(G::colSupplier));
+    // Two suppliers share the name; the one picked stays with the row.
+    f->edtCELLS->setText(QStringLiteral("同名"));
+    enter(f->edtCELLS);
+    pick(f, QStringLiteral("003"));
+    EXPECT_EQ(f->Cell(G::colSupplier, 1), QStringLiteral("同名公司"));
+    EXPECT_EQ(f->Cell(G::colSupplierCode, 1), QStringLiteral("003"));
+    ASSERT_EQ(f->CurCol, int(G::colAmount));
+    QTest::keyClicks(f->edtCELLS, QStringLiteral("-1a00"));
+    enter(f->edtCELLS);
+    QTest::keyClicks(f->edtCELLS, QStringLiteral("17"));
+    EXPECT_EQ(f->Cell(G::colTax, 1), QStringLiteral("-17.00"));
+    EXPECT_EQ(f->labJxsj->text(), QStringLiteral("-17.00"));
+    enter(f->edtCELLS);
+    QTest::keyClicks(f->edtCELLS, QStringLiteral("it's"));
+    enter(f->edtCELLS);
+    EXPECT_EQ(f->Cell(G::colRemark, 1), QStringLiteral("its"));
+    // A second line in row 4: an amount of 0 makes the tax 0.
+    f->SetCell(G::colDocument, 4, QStringLiteral("1005"));
+    f->SetCell(G::colDate, 4, QStringLiteral("2023.01.02"));
+    f->SetCell(G::colSupplier, 4, QStringLiteral("同名公司"));
+    f->SetCell(G::colSupplierCode, 4, QStringLiteral("002"));
+    typeAt(f, G::colAmount, 4, QStringLiteral("0"));
+    typeAt(f, G::colTax, 4, QStringLiteral("3"));
+    EXPECT_EQ(f->Cell(G::colTax, 4), QStringLiteral("0.00"));
+    {
+        mvtest::DialogScript script;
+        f->btnsave->click();
+        EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    }
+    const QString table = QStringLiteral("tb202301") + OpeningBillTableSuffix(kind);
+    const QString doc = kind == TOpeningBillKind::InTransit ? QStringLiteral("f_jhfph") : QStringLiteral("f_rkdh");
+    // Goods in transit number the lines by grid row, provisionally valued goods count them.
+    EXPECT_EQ(text(QStringLiteral("select f_dnxh from ") + table + QStringLiteral(" where ") + doc + QStringLiteral("='1005'")),
+              kind == TOpeningBillKind::InTransit ? QStringLiteral("4") : QStringLiteral("2"));
+    EXPECT_EQ(text(QStringLiteral("select f_gysbm||'/'||") + (kind == TOpeningBillKind::InTransit ? "f_fprq" : "f_rkdrq")
+                   + QStringLiteral(" from ") + table + QStringLiteral(" where ") + doc + QStringLiteral("='1001'")),
+              QStringLiteral("003/20221231"));
+    EXPECT_EQ(text(QStringLiteral("select f_gysbm from ") + OpeningBillListTable(kind) + QStringLiteral(" where f_djh='1001'")),
+              QStringLiteral("003"));
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_P(OpeningBalanceWindows, TheGoodsChecksComeInOrder)
@@ -425,35 +432,40 @@ TEST_P(OpeningBalanceWindows, PreviewHandsTheGridWithoutTheHiddenCodeToTheEngine
     EXPECT_GT(carrier->ColWidth(G::colRemark), 0);
 }
 
-TEST_P(OpeningBalanceWindows, EachOpenerOpensOnceAndClosesItsLogRow)
+// The three openers of the menu, one row each.
+struct OpenerRow {
+    const char *name;
+    const char *code;
+    QPointer<TfrmOpeningBill> (*window)();
+};
+const OpenerRow kOpeners[] = {{"OpenDuesInitForm", "0612", [] { return QPointer<TfrmOpeningBill>(frmDuesInit.data()); }},
+                              {"OpenInTransitGoodsInitForm", "0611", [] { return QPointer<TfrmOpeningBill>(frmInTransitGoodsInit.data()); }},
+                              {"OpenValuationGoodsInitForm", "0610", [] { return QPointer<TfrmOpeningBill>(frmValuationGoodsInit.data()); }}};
+
+class OpeningOpeners : public OpeningBalanceWindows {};
+
+TEST_P(OpeningOpeners, EachOpenerOpensOnceAndClosesItsLogRow)
 {
     RegisterArchiveWindows();
-    const struct {
-        const char *opener;
-        const char *code;
-        QPointer<TfrmOpeningBill> (*window)();
-    } openers[] = {{"OpenDuesInitForm", "0612", [] { return QPointer<TfrmOpeningBill>(frmDuesInit.data()); }},
-                   {"OpenInTransitGoodsInitForm", "0611", [] { return QPointer<TfrmOpeningBill>(frmInTransitGoodsInit.data()); }},
-                   {"OpenValuationGoodsInitForm", "0610", [] { return QPointer<TfrmOpeningBill>(frmValuationGoodsInit.data()); }}};
-    for (const auto &o : openers) {
-        SCOPED_TRACE(o.opener);
-        const QString code = QString::fromLatin1(o.code);
-        mvtest::DialogScript script;
-        script.always(mv::IDOK);
-        FindWindowOpener(QString::fromLatin1(o.opener))(code);
-        const QPointer<TfrmOpeningBill> first = o.window();
-        ASSERT_TRUE(first);
-        FindWindowOpener(QString::fromLatin1(o.opener))(code);
-        EXPECT_EQ(o.window(), first);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm=?"), {code}), 1);
-        first->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(o.window());
-        EXPECT_FALSE(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm=?"), {code}).trimmed().isEmpty());
-    }
+    const OpenerRow &o = mvtest::currentRow(kOpeners);
+    const QString code = QString::fromLatin1(o.code);
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    FindWindowOpener(QString::fromLatin1(o.name))(code);
+    const QPointer<TfrmOpeningBill> first = o.window();
+    ASSERT_TRUE(first);
+    FindWindowOpener(QString::fromLatin1(o.name))(code);
+    EXPECT_EQ(o.window(), first);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm=?"), {code}), 1);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(o.window());
+    EXPECT_FALSE(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm=?"), {code}).trimmed().isEmpty());
 }
 
 MORVANE_DB_SUITE(OpeningBalanceWindows);
+MORVANE_DB_ROWS(GoodsOpeningWindows, kGoodsKinds);
+MORVANE_DB_ROWS(OpeningOpeners, kOpeners);
 
 // An amount or a date typed over the line's and not confirmed with Enter belongs to what
 // Ctrl+S saves and Ctrl+V shows.

@@ -486,31 +486,40 @@ TEST_P(OpeningWindow, TheMaterialListDropsUnderItsCellAndTheEditorHidesAfterSavi
     EXPECT_TRUE(f->edtCkmc->hasFocus());
 }
 
-TEST_P(OpeningWindow, ClosingWhileALookupListIsOpenEndsCleanly)
+// The lookup lists of the window, one row each: the material name, the position and the
+// store room.
+struct LookupWhere {
+    const char *name;
+    enum { Material, Position, StoreRoom } where;
+};
+const LookupWhere kLookupWheres[] = {
+    {"material", LookupWhere::Material}, {"position", LookupWhere::Position}, {"store_room", LookupWhere::StoreRoom}};
+
+class OpeningWindowLookups : public OpeningWindow {};
+
+TEST_P(OpeningWindowLookups, ClosingWhileALookupListIsOpenEndsCleanly)
 {
     main().run(QStringLiteral("insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('0001','A1',''),('0001','A2','')"));
     g_bUsePosition = true;
-    enum Where { Material, Position, StoreRoom };
-    for (Where where : {Material, Position, StoreRoom}) {
-        QPointer<Form> f = open(QStringLiteral("1"));
-        if (where == StoreRoom) {
-            f->edtCkmc->setText(QString());
-            f->edtCkmcKeyDown(Qt::Key_Return);
-        } else {
-            chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
-            f->CurCol = where == Material ? Form::colName : Form::colPosition;
-            f->CurRow = 1;
-            f->PlaceCellEditor();
-            f->edtCELLS->setText(where == Material ? QStringLiteral("钢") : QString());
-            key(f, Qt::Key_Return);
-        }
-        ASSERT_TRUE(f && f->Link && f->Link->ListVisible()) << where;
-        // 退出 with the list open: the window goes, and nothing of it runs afterwards.
-        f->btnclose->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(f.isNull()) << where;
+    const auto where = mvtest::currentRow(kLookupWheres).where;
+    QPointer<Form> f = open(QStringLiteral("1"));
+    if (where == LookupWhere::StoreRoom) {
+        f->edtCkmc->setText(QString());
+        f->edtCkmcKeyDown(Qt::Key_Return);
+    } else {
+        chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+        f->CurCol = where == LookupWhere::Material ? Form::colName : Form::colPosition;
+        f->CurRow = 1;
+        f->PlaceCellEditor();
+        f->edtCELLS->setText(where == LookupWhere::Material ? QStringLiteral("钢") : QString());
+        key(f, Qt::Key_Return);
     }
+    ASSERT_TRUE(f && f->Link && f->Link->ListVisible());
+    // 退出 with the list open: the window goes, and nothing of it runs afterwards.
+    f->btnclose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.isNull());
     g_bUsePosition = false;
 }
 
@@ -672,6 +681,7 @@ TEST_P(OpeningWindow, TheOpenerChecksTheRightOpensOnceAndLogs)
 }
 
 MORVANE_DB_SUITE(OpeningWindow);
+MORVANE_DB_ROWS(OpeningWindowLookups, kLookupWheres);
 
 // A figure or a date typed over the line's and not confirmed with Enter belongs to what
 // Ctrl+S saves and Ctrl+V shows.

@@ -126,28 +126,38 @@ TEST_P(LookupDialogs, ClickingANodeLoadsItsChildrenAndAVanishedCodeShowsNone)
     EXPECT_EQ(steel->childCount(), 0);
 }
 
-TEST_P(LookupDialogs, ConfirmGivesTheNodeTextAndNothingForARoot)
+// A node confirmed in a tree lookup, one row each: its text, or nothing for a root.
+struct ConfirmedNode {
+    const char *name;
+    quint8 kind;
+    const char *pick;
+    const char *result;
+};
+
+const ConfirmedNode kConfirmedNodes[] = {
+    {"material_class", 0, "001 钢材", "001 钢材"},
+    {"all_materials", 0, "所有材料", ""},
+    {"outside_every_project", 7, "不属于任何项目", "不属于任何项目"},
+    {"all_projects", 7, "所有项目", ""},
+    {"all_departments", 2, "所有部门", ""},
+};
+
+class ConfirmedNodes : public LookupDialogs {};
+
+TEST_P(ConfirmedNodes, ConfirmGivesTheNodeTextAndNothingForARoot)
 {
-    const struct {
-        quint8 kind;
-        const char *pick;
-        const char *result;
-    } cases[] = {
-        {0, "001 钢材", "001 钢材"},
-        {0, "所有材料", ""},
-        {7, "不属于任何项目", "不属于任何项目"},
-        {7, "所有项目", ""},
-        {2, "所有部门", ""},
-    };
-    for (const auto &c : cases) {
-        std::unique_ptr<TfrmTreeHelp> dlg(TfrmTreeHelp::CreateForKind(nullptr, c.kind));
-        QTreeWidgetItem *node = findNode(dlg->tnt, QString::fromUtf8(c.pick));
-        ASSERT_NE(node, nullptr) << c.pick;
-        dlg->tnt->setCurrentItem(node);
-        dlg->btnConfirmClick();
-        EXPECT_EQ(dlg->result(), int(QDialog::Accepted)) << c.pick;
-        EXPECT_EQ(dlg->PickedText, QString::fromUtf8(c.result)) << c.pick;
-    }
+    const ConfirmedNode &c = mvtest::currentRow(kConfirmedNodes);
+    std::unique_ptr<TfrmTreeHelp> dlg(TfrmTreeHelp::CreateForKind(nullptr, c.kind));
+    QTreeWidgetItem *node = findNode(dlg->tnt, QString::fromUtf8(c.pick));
+    ASSERT_NE(node, nullptr);
+    dlg->tnt->setCurrentItem(node);
+    dlg->btnConfirmClick();
+    EXPECT_EQ(dlg->result(), int(QDialog::Accepted));
+    EXPECT_EQ(dlg->PickedText, QString::fromUtf8(c.result));
+}
+
+TEST_P(LookupDialogs, ConfirmWithNoNodeSelectedKeepsTheDialogOpen)
+{
     // With no node selected the dialog stays open.
     std::unique_ptr<TfrmTreeHelp> dlg(TfrmTreeHelp::CreateForKind(nullptr, 5));
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("供应商帮助"));
@@ -342,3 +352,4 @@ TEST_P(LookupDialogs, LongBillNumbersShowWhole)
 }
 
 MORVANE_DB_SUITE(LookupDialogs);
+MORVANE_DB_ROWS(ConfirmedNodes, kConfirmedNodes);

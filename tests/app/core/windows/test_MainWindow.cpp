@@ -292,8 +292,10 @@ TEST_P(MainWindowTest, EveryCommandFindsItsRightCodeByCaption)
         for (QAction *candidate : mainWindow->aclMain)
             if (candidate->text().trimmed() == caption)
                 a = candidate;
-        ASSERT_NE(a, nullptr) << caption.toStdString();
-        EXPECT_EQ(mainWindow->GetActionRightCode(a), pair.section(QLatin1Char('='), 1)) << caption.toStdString();
+        EXPECT_NE(a, nullptr) << caption.toStdString();
+        if (a) {
+            EXPECT_EQ(mainWindow->GetActionRightCode(a), pair.section(QLatin1Char('='), 1)) << caption.toStdString();
+        }
     }
     EXPECT_TRUE(mainWindow->GetActionRightCode(mainWindow).isEmpty());   // not an action
 }
