@@ -160,6 +160,8 @@ int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QStrin
                 numbers << parts.number;
             LockBills(conn, g_sCurPeriod, parts.suffix, numbers);
             if (edit.editing) {
+                // The take-back waits for the new lines' postings of each table.
+                poster.DeferTakeBacks(true);
                 parts.reverse(conn, poster, edit.storedNumber);
                 DeleteLiveBillRows(conn, table, edit.storedNumber);
             }
@@ -172,13 +174,15 @@ int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QStrin
             InsertBillRows(conn, table, parts.columns, rows);
             if (parts.afterRows)
                 parts.afterRows(conn);
-            if (parts.count == 0)
-                return;
-            for (int s = 1; s <= parts.steps; ++s) {
+            for (int s = 1; parts.count > 0 && s <= parts.steps; ++s) {
                 step = s;
                 parts.post(poster, s);
                 poster.Flush();
             }
+            // The take-backs of tables no new line posts to.
+            step = 0;
+            poster.DeferTakeBacks(false);
+            poster.Flush();
         },
         parts.lineTableMessage, message, parts.number);
 }

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <list>
 #include <optional>
 
 namespace {
@@ -37,11 +38,7 @@ const TableInfo &info(TTotalsTable t)
 // Rows per statement: enough to make a statement's overhead small, few enough for any
 // server's limit on bound values.
 constexpr int kRowsPerStatement = 100;
-// Once a round has fewer keys than kWideRound and a key still has kLongRun postings or
-// more to take, rounds are not worth their statements: the keys left take their postings
-// in chains of at most kChain additions.
-constexpr int kWideRound = 16;
-constexpr int kLongRun = 4;
+// A row takes at most kChain additions a statement.
 constexpr int kChain = 40;
 
 } // namespace
@@ -180,8 +177,14 @@ void TStockPoster::Flush()
         throw mv::DbError(QStringLiteral("totals written outside a transaction"));
     const QList<TTotalsTable> order = m_order;
     m_order.clear();
-    for (TTotalsTable t : order)
-        flushTable(*m_tables[t]);
+    for (TTotalsTable t : order) {
+        Table &tab = *m_tables[t];
+        if (m_deferTakeBacks && std::none_of(tab.pending.begin(), tab.pending.end(), [](const Op &op) { return op.create; })) {
+            m_order.append(t);
+            continue;
+        }
+        flushTable(tab);
+    }
 }
 
 namespace {
@@ -303,62 +306,77 @@ void TStockPoster::writeRound(Table &t, const QList<const Op *> &round)
     }
 }
 
-// A long run of postings to a row that is there: one update adds them in their order,
-// "((c + a) + b) + ...", a chunk at a time.
-void TStockPoster::writeChain(Table &t, const QList<const Op *> &run)
+// A run of postings to a row that is there, one entry of a chain update.
+struct TStockPoster::Chain {
+    QString order;                   // the stored key joined, for sorting
+    const QStringList *stored;
+    QList<const Op *> run;
+    QList<QPair<QString, QList<double>>> additions;  // per column, in the order they are made
+    const Op *dated = nullptr;       // the last posting that brings dates
+    QString shape;
+};
+
+// Runs of postings to rows that are there, one update for many rows: each column becomes
+// "((c + a) + b) + ...", the additions of the postings that touch it in their order, so the
+// figure is the one line-by-line posting leaves; a column no posting touches stays as it is.
+void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
 {
+    if (chains.isEmpty())
+        return;
     const TableInfo &ti = info(t.id);
-    QStringList columns;
-    for (const Op *op : run)
-        for (const auto &v : op->values)
-            if (!columns.contains(v.first))
-                columns.append(v.first);
-    const Op *dated = nullptr;
-    for (const Op *op : run)
-        if (op->dates)
-            dated = op;
-    QStringList sets;
-    for (const QString &c : columns) {
-        QString sum = t.name + QLatin1Char('.') + c;
-        for (qsizetype i = 0; i < run.size(); ++i)
-            sum = QLatin1Char('(') + sum + QStringLiteral("+?)");
-        sets << c + QLatin1Char('=') + sum;
-    }
-    if (dated)
-        for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
-            sets << QString::fromLatin1(c) + QStringLiteral("=?");
-    const QString shape = QStringLiteral("chain:") + columns.join(QLatin1Char(',')) + (dated ? QStringLiteral("+d") : QString())
-                          + QLatin1Char('#') + QString::number(run.size());
-    auto st = t.statements.find(shape);
-    if (st == t.statements.end()) {
-        QStringList where;
-        for (const QString &k : ti.keys)
-            where << k + QStringLiteral("=?");
-        st = t.statements.insert(shape, m_conn.prepared(QStringLiteral("update ") + t.name + QStringLiteral(" set ")
-                                                         + sets.join(QLatin1Char(',')) + QStringLiteral(" where ")
-                                                         + where.join(QStringLiteral(" and "))));
-    }
-    QVariantList added;
-    for (const QString &c : columns)
-        for (const Op *op : run) {
-            double v = 0;
-            for (const auto &p : op->values)
-                if (p.first == c)
-                    v = p.second;
-            added.append(v);
+    const Chain &first = *chains.first();
+    for (qsizetype from = 0; from < chains.size(); from += kRowsPerStatement) {
+        const qsizetype n = std::min<qsizetype>(kRowsPerStatement, chains.size() - from);
+        const QString shape = first.shape + QLatin1Char('#') + QString::number(n);
+        auto st = t.statements.find(shape);
+        if (st == t.statements.end()) {
+            // The values' columns: the key, the additions column by column, the dates.
+            QStringList one;
+            for (qsizetype i = 0; i < ti.keys.size(); ++i)
+                one << QStringLiteral("?");
+            QStringList sets;
+            int column = int(ti.keys.size());
+            for (const auto &c : first.additions) {
+                QString sum = t.name + QLatin1Char('.') + c.first;
+                for (qsizetype i = 0; i < c.second.size(); ++i) {
+                    one << QStringLiteral("cast(? as double precision)");
+                    sum = QLatin1Char('(') + sum + QStringLiteral("+v.column") + QString::number(++column) + QLatin1Char(')');
+                }
+                sets << c.first + QLatin1Char('=') + sum;
+            }
+            if (first.dated) {
+                one << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("cast(? as integer)");
+                for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
+                    sets << QString::fromLatin1(c) + QStringLiteral("=v.column") + QString::number(++column);
+            }
+            QStringList where;
+            for (qsizetype i = 0; i < ti.keys.size(); ++i)
+                where << t.name + QLatin1Char('.') + ti.keys[i] + QStringLiteral("=v.column") + QString::number(i + 1);
+            const QString row = QLatin1Char('(') + one.join(QLatin1Char(',')) + QLatin1Char(')');
+            st = t.statements.insert(shape, m_conn.prepared(QStringLiteral("update ") + t.name + QStringLiteral(" set ")
+                                                             + sets.join(QLatin1Char(',')) + QStringLiteral(" from (values ")
+                                                             + QStringList(n, row).join(QLatin1Char(',')) + QStringLiteral(") as v where ")
+                                                             + where.join(QStringLiteral(" and "))));
         }
-    if (dated)
-        added << dated->dates->inDate << dated->dates->productionDate << dated->dates->shelfLife;
-    for (const QStringList &stored : t.rows.value(run.first()->canon)) {
-        QVariantList values = added;
-        for (const QString &k : stored)
-            values.append(k);
+        QVariantList values;
+        for (qsizetype i = from; i < from + n; ++i) {
+            const Chain &c = *chains[i];
+            for (const QString &k : *c.stored)
+                values.append(k);
+            for (const auto &col : c.additions)
+                for (double v : col.second)
+                    values.append(v);
+            if (c.dated)
+                values << c.dated->dates->inDate << c.dated->dates->productionDate << c.dated->dates->shelfLife;
+        }
         m_conn.execPrepared(*st, values);
     }
 }
 
-// The plan of one table's postings: wide rounds while many keys have postings left, then the
-// few keys left one by one.
+// The plan of one table's postings, take-backs and postings alike, each row written once
+// where it can be: the keys without a row get it from their first posting (insert or add,
+// many keys a statement; take-backs before it find nothing to take from), then every row
+// takes the rest of its key's postings in one chain update, many rows a statement.
 void TStockPoster::flushTable(Table &t)
 {
     QList<Op> ops;
@@ -376,33 +394,70 @@ void TStockPoster::flushTable(Table &t)
         list.append(&op);
     }
     QHash<QString, qsizetype> next;
-    for (;;) {
-        QList<const Op *> round;
-        qsizetype longest = 0;
-        for (const QString &k : keys) {
-            const qsizetype i = next.value(k);
-            if (i < byKey[k].size())
-                round.append(byKey[k][i]);
-            longest = std::max(longest, byKey[k].size() - i);
-        }
-        if (round.isEmpty() || (round.size() < kWideRound && longest >= kLongRun))
-            break;
-        writeRound(t, round);
-        for (const Op *op : round)
-            ++next[op->canon];
-    }
-    // The few keys left, in one order for every desktop: a posting that may create the row
-    // goes alone, the rest in chains.
-    std::sort(keys.begin(), keys.end());
+    QList<const Op *> creating;
     for (const QString &k : keys) {
+        if (!t.rows.value(k).isEmpty())
+            continue;
         const QList<const Op *> &list = byKey[k];
-        qsizetype i = next.value(k);
-        while (i < list.size() && t.rows.value(k).isEmpty())
-            writeRound(t, {list[i++]});
-        while (i < list.size()) {
+        qsizetype i = 0;
+        while (i < list.size() && !list[i]->create)
+            ++i;
+        if (i < list.size())
+            creating.append(list[i++]);
+        next[k] = i;
+    }
+    if (!creating.isEmpty())
+        writeRound(t, creating);
+
+    // Pass p adds the p-th piece of at most kChain postings of every key, so a row takes its
+    // pieces in order.
+    for (;;) {
+        std::list<Chain> chains;
+        for (const QString &k : keys) {
+            const QList<const Op *> &list = byKey[k];
+            const qsizetype i = next.value(k);
+            if (i >= list.size())
+                continue;
             const qsizetype n = std::min<qsizetype>(kChain, list.size() - i);
-            writeChain(t, list.mid(i, n));
-            i += n;
+            next[k] = i + n;
+            const QList<const Op *> run = list.mid(i, n);
+            QList<QPair<QString, QList<double>>> additions;
+            const Op *dated = nullptr;
+            for (const Op *op : run) {
+                for (const auto &v : op->values) {
+                    auto it = std::find_if(additions.begin(), additions.end(), [&](const auto &a) { return a.first == v.first; });
+                    if (it == additions.end())
+                        additions.append({v.first, {v.second}});
+                    else
+                        it->second.append(v.second);
+                }
+                if (op->dates)
+                    dated = op;
+            }
+            QString shape = QStringLiteral("chains:");
+            for (const auto &a : additions)
+                shape += a.first + QLatin1Char('*') + QString::number(a.second.size()) + QLatin1Char(',');
+            if (dated)
+                shape += QStringLiteral("+d");
+            for (const QStringList &stored : std::as_const(t.rows[k]))
+                chains.push_back({stored.join(QChar(0x1f)), &stored, run, additions, dated, shape});
         }
+        if (chains.empty())
+            break;
+        // One order of keys for every desktop, so two saves wait for each other rather than
+        // lock each other out; rows of one shape share their statements.
+        QList<const Chain *> sorted;
+        for (const Chain &c : chains)
+            sorted.append(&c);
+        std::sort(sorted.begin(), sorted.end(), [](const Chain *a, const Chain *b) { return a->order < b->order; });
+        QStringList shapes;
+        QHash<QString, QList<const Chain *>> byShape;
+        for (const Chain *c : sorted) {
+            if (!byShape.contains(c->shape))
+                shapes.append(c->shape);
+            byShape[c->shape].append(c);
+        }
+        for (const QString &s : shapes)
+            writeChains(t, byShape[s]);
     }
 }

@@ -67,6 +67,10 @@ public:
     // Writes what was gathered, table by table in the order they were first posted to.
     // Throws mv::DbError; the caller's transaction then takes everything back.
     void Flush();
+    // While on, Flush() leaves a table that has only take-backs queued for a later flush: a
+    // changed bill's take-back then goes with the postings of its new lines, each totals row
+    // written once. Turned off, the next Flush() writes every table.
+    void DeferTakeBacks(bool on) { m_deferTakeBacks = on; }
 
 private:
     struct Table;
@@ -79,12 +83,14 @@ private:
     void loadStoredRows(Table &t, const QList<Op> &ops);
     // One statement group adding one posting to each of many keys (insert or add).
     void writeRound(Table &t, const QList<const Op *> &round);
-    // One update adding a run of postings to a stored row, in their order.
-    void writeChain(Table &t, const QList<const Op *> &run);
+    struct Chain;
+    // Updates adding runs of postings to stored rows, many rows a statement.
+    void writeChains(Table &t, const QList<const Chain *> &chains);
     mv::Connection &m_conn;
     QString m_period;
     std::unique_ptr<Table> m_tables[ttTableCount];
     QList<TTotalsTable> m_order;
+    bool m_deferTakeBacks = false;
 };
 
 // The key of a stock totals table (day, period, day batch, period batch) for a line of that

@@ -7,6 +7,7 @@
 
 #include "fun_InStore.h"
 #include "fun_SQLPublic.h"
+#include "fun_StockPosting.h"
 #include "fun_StockGoodsInit.h"
 #include "fun_indecrease.h"
 #include "fun_move.h"
@@ -183,32 +184,55 @@ TEST_P(BillPosting, StepsReportTheirMessages)
     EXPECT_EQ(message, QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！"));
 }
 
-class BillOneByOne : public BillDbTest {};
-
-TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
-{
-    // Keys that several lines share, amounts that do not add up exactly in binary, and rows
-    // that hold figures already, so that the order of the additions shows.
-    ASSERT_TRUE(CreatePeriodTables(QStringLiteral("202302"), main()));
-    for (const QString &period : {kPeriod, QStringLiteral("202302")}) {
-        g_sCurPeriod = period;
-        TInStoreRecords first;
-        // A number per period: the provisional rows of all periods share one table.
-        const QString number = period == kPeriod ? QStringLiteral("B0") : QStringLiteral("C0");
-        for (int i = 0; i < 6; ++i)
-            *first.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.3, 0.07 * (i + 1));
-        ASSERT_EQ(SaveInStoreBill(first, false, {}, false), kBillSaved);
-    }
-    TInStoreRecords r;
-    for (int i = 0; i < 12; ++i)
-        *r.Add() = inLine("B1", "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.1 * (i + 1),
-                          0.01 * (37 * i + 3));
-    g_sCurPeriod = kPeriod;
-    ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
-    g_sCurPeriod = QStringLiteral("202302");
+class BillOneByOne : public BillDbTest {
+protected:
+    // The in-store totals of two periods, row for row and to the last bit.
+    void expectSameTotals(const QString &a, const QString &b)
     {
-        // The totals are written only inside a transaction.
-        mv::Transaction tx(main());
+        for (const char *suffix : {"_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"}) {
+            auto rows = [this, suffix](const QString &period) {
+                QStringList out;
+                QSqlQuery q = main().query(QStringLiteral("select * from ") + mv::periodTable(period, QString::fromLatin1(suffix)));
+                while (q.next()) {
+                    QStringList cells;
+                    for (int c = 0; c < q.record().count(); ++c)
+                        cells << QString::number(q.value(c).toDouble(), 'g', 17) + q.value(c).toString();
+                    out << cells.join(QLatin1Char('|'));
+                }
+                out.sort();
+                return out.join(QLatin1Char('\n')).toStdString();
+            };
+            EXPECT_EQ(rows(a), rows(b)) << suffix;
+        }
+    }
+    // The first bill of each period: keys that several lines share and amounts that do not
+    // add up exactly in binary.
+    void saveFirstBills()
+    {
+        ASSERT_TRUE(CreatePeriodTables(QStringLiteral("202302"), main()));
+        for (const QString &period : {kPeriod, QStringLiteral("202302")}) {
+            g_sCurPeriod = period;
+            TInStoreRecords first;
+            // A number per period: the provisional rows of all periods share one table.
+            const QString number = period == kPeriod ? QStringLiteral("B0") : QStringLiteral("C0");
+            for (int i = 0; i < 6; ++i)
+                *first.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.3, 0.07 * (i + 1));
+            ASSERT_EQ(SaveInStoreBill(first, false, {}, false), kBillSaved);
+        }
+        g_sCurPeriod = kPeriod;
+    }
+    static TInStoreRecords secondBill(const char *number)
+    {
+        TInStoreRecords r;
+        for (int i = 0; i < 12; ++i)
+            *r.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.1 * (i + 1),
+                              0.01 * (37 * i + 3));
+        return r;
+    }
+    // The lines posted to the second period one by one, each on its own.
+    void postOneByOne(const TInStoreRecords &r)
+    {
+        g_sCurPeriod = QStringLiteral("202302");
         for (int i = 0; i < r.GetCount(); ++i) {
             TInStoreRecords one;
             *one.Add() = *r.GetItem(i);
@@ -216,24 +240,88 @@ TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
                               PostInStoreDayPayable, PostInStorePeriodPayable})
                 post(one);
         }
+        g_sCurPeriod = kPeriod;
+    }
+};
+
+TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
+{
+    // Rows that hold figures already, so that the order of the additions shows.
+    saveFirstBills();
+    if (HasFatalFailure())
+        return;
+    const TInStoreRecords r = secondBill("B1");
+    ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+    {
+        // The totals are written only inside a transaction.
+        mv::Transaction tx(main());
+        postOneByOne(r);
         tx.commit();
     }
-    g_sCurPeriod = kPeriod;
-    for (const char *suffix : {"_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"}) {
-        auto rows = [this, suffix](const char *period) {
-            QStringList out;
-            QSqlQuery q = main().query(QStringLiteral("select * from tb") + QString::fromLatin1(period) + QString::fromLatin1(suffix));
-            while (q.next()) {
-                QStringList cells;
-                for (int c = 0; c < q.record().count(); ++c)
-                    cells << QString::number(q.value(c).toDouble(), 'g', 17) + q.value(c).toString();
-                out << cells.join(QLatin1Char('|'));
-            }
-            out.sort();
-            return out.join(QLatin1Char('\n')).toStdString();
-        };
-        EXPECT_EQ(rows("202301"), rows("202302")) << suffix;
+    expectSameTotals(kPeriod, QStringLiteral("202302"));
+}
+
+TEST_P(BillOneByOne, AChangedBillWritesEachTotalsRowOnceWithTheFiguresOfLineByLine)
+{
+    saveFirstBills();
+    if (HasFatalFailure())
+        return;
+    // Every write of a totals row of the changed period is counted.
+    const char *suffixes[] = {"_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"};
+    const bool file = kind() == mv::DbKind::Jet;
+    main().run(QStringLiteral("create table mv_writes (t varchar(20), k varchar(200))"));
+    if (!file)
+        main().run(QStringLiteral("create or replace function mv_count() returns trigger language plpgsql as "
+                                  "$$ begin insert into mv_writes values (TG_TABLE_NAME, cast(new.ctid as varchar)); return new; end $$"));
+    for (const char *suffix : suffixes) {
+        const QString table = mv::periodTable(kPeriod, QString::fromLatin1(suffix));
+        // The server's row id changes with each write, so there a row is known by its
+        // position before the change.
+        if (file)
+            main().run(QStringLiteral("create trigger mv_count_%1 after update on %2 begin insert into mv_writes values ('%2', "
+                                      "cast(old.rowid as varchar)); end")
+                           .arg(QString::fromLatin1(suffix + 1), table));
+        else
+            main().run(QStringLiteral("create trigger mv_count before update on ") + table
+                       + QStringLiteral(" for each row execute function mv_count()"));
     }
+    const TInStoreRecords r = secondBill("B0");
+    ASSERT_EQ(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false), kBillSaved);
+    if (file) {
+        EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from (select t, k from mv_writes group by t, k having count(*) > 1) x")).toInt(),
+                  0);
+    }
+    // Every row is touched by the change; on the server a row written twice shows as more
+    // writes than rows.
+    int rows = 0;
+    for (const char *suffix : suffixes)
+        rows += main().scalar(QStringLiteral("select count(*) from ") + mv::periodTable(kPeriod, QString::fromLatin1(suffix))).toInt();
+    EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from mv_writes")).toInt(), rows);
+
+    // The second period: the stored lines taken back one by one, then the new lines posted
+    // one by one.
+    {
+        mv::Transaction tx(main());
+        const QString period = QStringLiteral("202302");
+        QSqlQuery q = main().query(QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj from ")
+                                   + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" order by f_dnxh"));
+        while (q.next()) {
+            TStockPoster poster(main(), period);
+            const double je = q.value(8).toDouble();
+            for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
+                poster.Reverse(t, StockKey(t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                           q.value(4).toString()),
+                               QStringLiteral("rk"), q.value(7).toDouble(), je);
+            poster.ReverseColumns(ttDayPayable, PartnerKey(ttDayPayable, q.value(0).toString(), q.value(5).toString(), q.value(6).toString()),
+                                  {{QStringLiteral("f_brrkje"), je + q.value(9).toDouble()}});
+            poster.ReverseColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, {}, q.value(5).toString(), q.value(6).toString()),
+                                  {{QStringLiteral("f_rkje"), je + q.value(9).toDouble()}});
+            poster.Flush();
+        }
+        postOneByOne(r);
+        tx.commit();
+    }
+    expectSameTotals(kPeriod, QStringLiteral("202302"));
 }
 
 TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
