@@ -671,9 +671,7 @@ void TFlatArchiveForm::tbDeleteClick()
         return;
     if (!AskYesNo(m_spec.deleteQuestion))
         return;
-    if (CodeInUse(code, 0))
-        return;
-    if (!DeleteCode(code))
+    if (!DeleteAskedCode(code))
         return;
     for (int r = 0; r <= LastRow(); ++r)
         for (int c = 0; c <= LastCol(); ++c)
@@ -682,6 +680,26 @@ void TFlatArchiveForm::tbDeleteClick()
     RebuildKnownCodes();
     ResetToFirstCell();
     LastProposedCode.clear();
+}
+
+bool TFlatArchiveForm::DeleteAskedCode(const QString &code)
+{
+    return !CodeInUse(code, 0) && DeleteCode(code);
+}
+
+bool TFlatArchiveForm::ShowServiceResult(const TServiceResult &result)
+{
+    if (!result.ok())
+        ShowRefusal(result.message);
+    return result.ok();
+}
+
+bool TFlatArchiveForm::ShowRefusal(const QString &refusal)
+{
+    if (refusal.isEmpty())
+        return false;
+    ShowInfo(refusal);
+    return true;
 }
 
 void TFlatArchiveForm::PrintArchive(int mode)

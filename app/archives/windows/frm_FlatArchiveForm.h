@@ -16,6 +16,7 @@
 #include "dmd_DataModule.h"
 #include "cls_FlatDocuments.h"
 #include "fun_ArchiveImportWindows.h"
+#include "fun_ServiceResult.h"
 
 #include <QList>
 #include <QString>
@@ -141,6 +142,15 @@ public:
     // or "…不能修改！" (mode 1) and gives true when it has.
     virtual bool CodeInUse(const QString &code, int mode) = 0;
     virtual bool DeleteCode(const QString &code) = 0;
+    // The delete of the Delete button, after the question: the code's business checked by
+    // CodeInUse, then DeleteCode. An archive whose service refuses the delete itself calls
+    // it here and shows what it says.
+    virtual bool DeleteAskedCode(const QString &code);
+    // Shows the message of a refused or failed service call (none when it has none); true
+    // when the call was done.
+    bool ShowServiceResult(const TServiceResult &result);
+    // Shows a rule's refusal; true when there is one.
+    bool ShowRefusal(const QString &refusal);
     // The print statement with its values; empty when the archive does not print.
     // The record class whose print rows the archive prints; none for an archive that is
     // not printed.

@@ -6,6 +6,7 @@
 #include "cls_MaterialManArchives.h"
 #include "dmd_ArchivesDataModule.h"
 #include "fun_ArchivesShareWindows.h"
+#include "fun_FlatArchiveService.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_FlatArchiveRoutines.h"
 #include "var_GlobeUnit.h"
@@ -29,7 +30,7 @@ TFlatArchiveForm::Spec materialManSpec()
     s.hasImport = true;
     s.typeKeys = true;
     s.exitSavesRow = true;
-    s.label = QStringLiteral("货物员编码：");
+    s.label = MaterialManService::CodeLabel();
     s.deleteQuestion = QStringLiteral("是否删除选定的货物员？");
     s.duplicateMessage = QStringLiteral("货物编码：%1已经存在，请检查");
     s.replaceQuestion = QStringLiteral("是否覆盖货物员编码：%1?");
@@ -178,15 +179,17 @@ void TfrmMaterialManArchives::SaveRow(int row)
 
 bool TfrmMaterialManArchives::CodeInUse(const QString &code, int mode)
 {
-    return CheckCodeInUse(spec().label, mv::periodTable(Period, QStringLiteral("_clrk")), QStringLiteral("ywybm"), code, mode)
-           || CheckCodeInUse(spec().label, mv::periodTable(Period, QStringLiteral("_clck")), QStringLiteral("clybm"), code, mode);
+    return ShowRefusal(MaterialManService::InUseRefusal(Period, code, mode));
 }
 
 bool TfrmMaterialManArchives::DeleteCode(const QString &code)
 {
-    TMaterialMan record(&CreatePOSDM()->POSelect, Period);
-    record.f_clybm = code;
-    return record.DeleteRecord();
+    return MaterialManService::Delete(Period, code).ok();
+}
+
+bool TfrmMaterialManArchives::DeleteAskedCode(const QString &code)
+{
+    return ShowServiceResult(MaterialManService::Delete(Period, code));
 }
 
 std::unique_ptr<TFlatDocuments> TfrmMaterialManArchives::PrintRecord() const

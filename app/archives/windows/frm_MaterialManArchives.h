@@ -30,6 +30,7 @@ public:
     void SaveRow(int row) override;
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;
+    bool DeleteAskedCode(const QString &code) override;
     std::unique_ptr<TFlatDocuments> PrintRecord() const override;
     TArchiveImportSpec ImportSpec() const override;
 

@@ -6,6 +6,7 @@
 #include "cls_StoreRoomArchives.h"
 #include "dmd_ArchivesDataModule.h"
 #include "fun_ArchivesShareWindows.h"
+#include "fun_FlatArchiveService.h"
 
 QPointer<TfrmStoreRoomArchives> frmStoreRoomArchives;
 
@@ -24,7 +25,7 @@ TFlatArchiveForm::Spec storeRoomSpec()
                  {QStringLiteral("IP  地  址"), 193, 20}};
     s.hasRefresh = true;
     s.hasImport = true;
-    s.label = QStringLiteral("仓库编码：");
+    s.label = StoreRoomService::CodeLabel();
     s.deleteQuestion = QStringLiteral("是否删除选定的仓库？");
     s.duplicateMessage = QStringLiteral("仓库编码：%1已经存在，请检查！");
     s.replaceQuestion = QStringLiteral("是否覆盖仓库编码：%1?");
@@ -69,17 +70,17 @@ void TfrmStoreRoomArchives::SaveRow(int row)
 
 bool TfrmStoreRoomArchives::CodeInUse(const QString &code, int mode)
 {
-    for (const char *suffix : {"_clyhj", "_clypc"})
-        if (CheckCodeInUse(spec().label, mv::periodTable(Period, QString::fromLatin1(suffix)), QStringLiteral("ckbm"), code, mode))
-            return true;
-    return false;
+    return ShowRefusal(StoreRoomService::InUseRefusal(Period, code, mode));
 }
 
 bool TfrmStoreRoomArchives::DeleteCode(const QString &code)
 {
-    TStoreRoom record(&CreatePOSDM()->POSelect, Period);
-    record.f_ckbm = code;
-    return record.DeleteRecord();
+    return StoreRoomService::Delete(Period, code).ok();
+}
+
+bool TfrmStoreRoomArchives::DeleteAskedCode(const QString &code)
+{
+    return ShowServiceResult(StoreRoomService::Delete(Period, code));
 }
 
 std::unique_ptr<TFlatDocuments> TfrmStoreRoomArchives::PrintRecord() const

@@ -18,9 +18,10 @@ public:
     bool FillGrid() override;
     QString GetNextCode() override;
     void SaveRow(int row) override;
-    // The code in the period totals, by material and by batch.
+    // The service's rule: the code in the period totals, by material and by batch.
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;
+    bool DeleteAskedCode(const QString &code) override;
     std::unique_ptr<TFlatDocuments> PrintRecord() const override;
     TArchiveImportSpec ImportSpec() const override;
 };

@@ -1,0 +1,89 @@
+#include "fun_FlatArchiveService.h"
+
+#include "Database.h"
+#include "cls_MaterialManArchives.h"
+#include "cls_StoreRoomArchives.h"
+#include "dmd_ArchivesDataModule.h"
+#include "dmd_DataModule.h"
+#include "fun_ArchivesShareFunction.h"
+
+#include <functional>
+#include <initializer_list>
+
+namespace {
+
+// A period table (by its suffix) and the column, without its "f_", that names the code.
+struct TCodeUse {
+    const char *suffix;
+    const char *column;
+};
+
+QString inUseRefusal(const QString &label, const QString &period, const QString &code, int mode, std::initializer_list<TCodeUse> uses)
+{
+    for (const TCodeUse &use : uses)
+        if (ArchiveCodeExists(mv::periodTable(period, QString::fromLatin1(use.suffix)), QString::fromLatin1(use.column), code))
+            return CodeInUseMessage(label, code, mode);
+    return QString();
+}
+
+// The record's delete in a transaction of its own, unless refusal (asked inside it) says why
+// not.
+TServiceResult deleteUnlessRefused(TFlatDocuments &record, const std::function<QString()> &refusal)
+{
+    try {
+        mv::Transaction tx(MainConnection());
+        const QString why = refusal();
+        if (!why.isEmpty())
+            return TServiceResult::refused(why);
+        if (!record.DeleteRecord())
+            return TServiceResult::failed(QString());
+        tx.commit();
+        return TServiceResult::done();
+    } catch (const std::exception &) {
+        return TServiceResult::failed(QString());
+    }
+}
+
+} // namespace
+
+namespace StoreRoomService {
+
+QString CodeLabel()
+{
+    return QStringLiteral("仓库编码：");
+}
+
+QString InUseRefusal(const QString &period, const QString &code, int mode)
+{
+    return inUseRefusal(CodeLabel(), period, code, mode, {{"_clyhj", "ckbm"}, {"_clypc", "ckbm"}});
+}
+
+TServiceResult Delete(const QString &period, const QString &code)
+{
+    TStoreRoom record(&CreatePOSDM()->POSelect, period);
+    record.f_ckbm = code;
+    return deleteUnlessRefused(record, [&] { return InUseRefusal(period, code, 0); });
+}
+
+} // namespace StoreRoomService
+
+namespace MaterialManService {
+
+QString CodeLabel()
+{
+    return QStringLiteral("货物员编码：");
+}
+
+QString InUseRefusal(const QString &period, const QString &code, int mode)
+{
+    return inUseRefusal(CodeLabel(), period, code, mode, {{"_clrk", "ywybm"}, {"_clck", "clybm"}});
+}
+
+TServiceResult Delete(const QString &period, const QString &code)
+{
+    TMaterialMan record(&CreatePOSDM()->POSelect, period);
+    record.f_clybm = code;
+    return deleteUnlessRefused(record, [&] { return InUseRefusal(period, code, 0); });
+}
+
+} // namespace MaterialManService
