@@ -178,6 +178,13 @@ QList<TOpeningStoredLine> LoadOpeningStoredLines(const QString &period, const QS
 // ---------------------------------------------------------------------------------------
 // Bill numbers
 
+QString OpeningLineKey(const QString &material, const QString &position, const QString &batch, mv::DbKind kind)
+{
+    // A separator no code holds, so that ("1", "23") and ("12", "3") stay two keys.
+    const QChar sep(0x1f);
+    return CodeCompareKey(material, kind) + sep + CodeCompareKey(position, kind) + sep + CodeCompareKey(batch, kind);
+}
+
 QString HighestOpeningBillNumber(const QString &period)
 {
     return HighestOpeningNumberOf(mv::periodTable(period, QStringLiteral("_clkccsh")));

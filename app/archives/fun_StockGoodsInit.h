@@ -108,6 +108,11 @@ void DeleteOpeningBill(const QString &period, const QList<TOpeningStoredLine> &o
 // The stored lines of a bill (no rows: an empty list).
 QList<TOpeningStoredLine> LoadOpeningStoredLines(const QString &period, const QString &billNo);
 
+// The key under which two lines of one bill are the same line: the material, and the
+// position and batch where the entry tells lines apart by them (empty otherwise), each
+// compared as the database compares codes (case aside, trailing blanks ignored).
+QString OpeningLineKey(const QString &material, const QString &position, const QString &batch, mv::DbKind kind);
+
 // The highest opening bill number of the period, the longest number counting as the
 // highest so that "100" comes after "99"; empty when the table has none.
 QString HighestOpeningBillNumber(const QString &period);

@@ -11,6 +11,7 @@
 #include "fun_ArchivesShareWindows.h"
 #include "fun_PublicUnit.h"
 #include "fun_StockGoodsImport.h"
+#include "fun_StockGoodsInit.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
@@ -35,18 +36,16 @@ bool TfrmStockGoodsInit::HasDuplicateLines()
 {
     const bool batch = BatchMode();
     const bool positions = UsePositions();
+    const mv::DbKind kind = MainConnection().kind();
+    // Lines the save would count as one are one line here too.
     auto key = [&](int row) {
-        QStringList parts{Cell(colCode, row).trimmed().toUpper()};
-        if (positions)
-            parts << Cell(colPosition, row).trimmed().toUpper();
-        if (batch)
-            parts << Cell(colBatch, row).trimmed().toUpper();
-        return parts;
+        return OpeningLineKey(Cell(colCode, row), positions ? Cell(colPosition, row) : QString(), batch ? Cell(colBatch, row) : QString(),
+                              kind);
     };
     for (int r = 1; r < sgdinput->RowCount(); ++r) {
         if (Cell(colCode, r).trimmed().isEmpty())
             return false;
-        const QStringList mine = key(r);
+        const QString mine = key(r);
         for (int other = r + 1; other < sgdinput->RowCount(); ++other) {
             if (key(other) == mine) {
                 info(QStringLiteral("存在重复的输入，请检查！"));

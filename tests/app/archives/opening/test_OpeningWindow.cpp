@@ -195,6 +195,42 @@ TEST_P(OpeningWindow, DuplicateLinesDependOnBatchAndPositions)
     }
 }
 
+// Two lines are one line when the save counts them as one: codes compare as the database
+// compares them, so a leading blank or a tab makes another code, a trailing blank or the
+// case does not.
+struct DuplicateKeyCase {
+    const char *name;
+    const char *code2;
+    const char *batch2;
+    bool duplicate;
+};
+const DuplicateKeyCase kDuplicateKeys[] = {
+    {"a leading blank makes another material", " 002", "P1", false},
+    {"a tab makes another material", "002\t", "P1", false},
+    {"a leading blank makes another batch", "002", " P1", false},
+    {"trailing blanks and case make no other line", "002 ", "p1  ", true},
+};
+
+class OpeningDuplicateKeys : public OpeningWindow {};
+
+TEST_P(OpeningDuplicateKeys, LinesCompareTheirCodesAsTheSaveDoes)
+{
+    const DuplicateKeyCase &c = mvtest::currentRow(kDuplicateKeys);
+    setBatchMode(true);
+    Form *f = open(QStringLiteral("1"));
+    chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+    fillLine(f, 1, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QString(),
+             QStringLiteral("P1"));
+    fillLine(f, 2, QString::fromUtf8(c.code2), QStringLiteral("油料"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+             QString(), QString::fromUtf8(c.batch2));
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    EXPECT_EQ(f->HasDuplicateLines(), c.duplicate);
+    EXPECT_EQ(script.texts(), c.duplicate ? QStringList{QStringLiteral("存在重复的输入，请检查！")} : QStringList());
+}
+
+MORVANE_DB_ROWS(OpeningDuplicateKeys, kDuplicateKeys);
+
 TEST_P(OpeningWindow, CellsComputeAmountsPricesAndSigns)
 {
     lastNumber(QStringLiteral("1"));
