@@ -79,21 +79,24 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
         QStringLiteral("审核时出现错误，审核已撤销，单据仍为未审核！"), TUnitStart::Afresh);
 }
 
+bool InStorePriceDeviates(const TInStoreRecord &line)
+{
+    if (!g_bInConfirm || g_dPriceDiffLimit == 0)
+        return false;
+    const double last = MainConnection()
+                            .scalar(QStringLiteral("select f_zhjj from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
+                                        + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")),
+                                    {line.f_clbm})
+                            .toDouble();
+    return last != 0 && std::fabs(last - line.f_zhjj) > g_dPriceDiffLimit * line.f_zhjj / 100;
+}
+
 QList<bool> InStorePriceMarks(const TInStoreRecords &lines)
 {
     QList<bool> marks;
-    mv::Connection &conn = MainConnection();
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
-        bool mark = false;
-        if (g_bInConfirm && l.f_qrbz == QLatin1String("1") && g_dPriceDiffLimit != 0) {
-            const double last = conn.scalar(QStringLiteral("select f_zhjj from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
-                                                + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")),
-                                            {l.f_clbm})
-                                    .toDouble();
-            mark = last != 0 && std::fabs(last - l.f_zhjj) > g_dPriceDiffLimit * l.f_zhjj / 100;
-        }
-        marks.append(mark);
+        marks.append(l.f_qrbz == QLatin1String("1") && InStorePriceDeviates(l));
     }
     return marks;
 }

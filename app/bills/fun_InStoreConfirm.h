@@ -23,9 +23,14 @@ TServiceResult CheckInStoreConfirm(const QString &billPeriod, const TInStoreReco
 // confirmation date "YYYYMMDD" as message.
 TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &number, const QString &operatorCode);
 
-// Which lines the browse window marks green: while confirmation is on, a line awaiting it
-// whose price per standard unit is off the material's current last price (current period)
-// by more than the allowed percentage of the line's own price.
+// The price-deviation rule: while confirmation is on and a limit is set, whether the line's
+// price per standard unit (f_zhjj) is off the material's current last price (current
+// period; a last price of 0 is none) by more than the limit's percentage of the line's own
+// price. A bill with such a line is saved awaiting confirmation.
+bool InStorePriceDeviates(const TInStoreRecord &line);
+
+// Which lines the browse window marks green: the lines awaiting confirmation that the rule
+// above holds for.
 QList<bool> InStorePriceMarks(const TInStoreRecords &lines);
 
 // The question asked before confirming.

@@ -13,6 +13,7 @@
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "fun_InStore.h"
+#include "fun_InStoreConfirm.h"
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
 #include "fun_SorrelUnit.h"
@@ -366,15 +367,7 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
         l.f_scbz = QStringLiteral("0");
         double price = 0;
         l.f_zhjj = InStoreUnitPrice(l, &price) ? price : 0;
-        if (!FPriceDeviates && g_bInConfirm && g_dPriceDiffLimit != 0) {
-            const double last = MainConnection()
-                                    .scalar(QStringLiteral("select f_zhjj from ") + tableOf("_clda") + QStringLiteral(" where ")
-                                                + mv::textEquals(QStringLiteral("f_clbm")),
-                                            {l.f_clbm})
-                                    .toDouble();
-            if (last != 0 && std::abs(last - l.f_zhjj) > g_dPriceDiffLimit * l.f_zhjj / 100)
-                FPriceDeviates = true;
-        }
+        FPriceDeviates = FPriceDeviates || InStorePriceDeviates(l);
     }
     if (!FModifyMode && (BillNumberExists(QStringLiteral("_clrk"), number) || ValuationNumberTaken(number))) {
         showError(this, QStringLiteral("单据号重复，请重新输入单据号"));

@@ -395,5 +395,46 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
     EXPECT_EQ(BrowsePrintLines(pl)[0][17], QStringLiteral("P1"));
 }
 
+// The price-deviation rule both the entry window's save and the browse window's marks ask.
+struct DeviationCase {
+    const char *name;
+    bool confirmation;
+    double limit;       // percent
+    double last;        // the material's last price
+    double price;       // the line's price per standard unit
+    bool deviates;
+};
+const DeviationCase kDeviations[] = {
+    {"beyond the limit above", true, 5, 106, 100, true},
+    {"beyond the limit below", true, 5, 94, 100, true},
+    {"at the limit", true, 5, 105, 100, false},
+    {"within the limit", true, 5, 103, 100, false},
+    {"no last price", true, 5, 0, 100, false},
+    {"confirmation off", false, 5, 106, 100, false},
+    {"no limit", true, 0, 106, 100, false},
+};
+
+class InStorePriceRule : public BillBrowse {};
+
+TEST_P(InStorePriceRule, ALineDeviatesBeyondThePercentageOfItsOwnPrice)
+{
+    const DeviationCase &c = mvtest::currentRow(kDeviations);
+    g_bInConfirm = c.confirmation;
+    g_dPriceDiffLimit = c.limit;
+    main().run(QStringLiteral("update tb202301_clda set f_zhjj=? where f_clbm='001'"), {c.last});
+    TInStoreRecord line;
+    line.f_clbm = QStringLiteral("001");
+    line.f_zhjj = c.price;
+    line.f_qrbz = QStringLiteral("1");
+    EXPECT_EQ(InStorePriceDeviates(line), c.deviates);
+    TInStoreRecords lines;
+    *lines.Add() = line;
+    line.f_qrbz = QStringLiteral("0");
+    *lines.Add() = line;
+    // Only a line awaiting confirmation is marked.
+    EXPECT_EQ(InStorePriceMarks(lines), (QList<bool>{c.deviates, false}));
+}
+
+MORVANE_DB_ROWS(InStorePriceRule, kDeviations);
 MORVANE_DB_SUITE(BillBrowse);
 MORVANE_DB_ROWS(BillBrowseByKind, kinds());
