@@ -1,6 +1,5 @@
 // What the bill browse windows do with stored bills, without a window: the four kinds' table
-// of differences, loading one bill of any period with the names joined from the archives
-// and the derived amounts, the bill-number search over the periods, the delete (maker and
+// of differences (a bill is loaded by fun_BillLoad), the bill-number search over the periods, the delete (maker and
 // current period only, one soft-deleted copy kept), and the numbers of a batch-print range.
 //
 // Every statement runs on MainConnection() with bound values; bill numbers and dates compare
@@ -12,6 +11,7 @@
 #include "cls_move.h"
 #include "cls_output.h"
 #include "fun_BillLines.h"
+#include "fun_BillLoad.h"
 #include "fun_BillNavigation.h"
 
 #include <QString>
@@ -32,17 +32,6 @@ struct TBrowseKind {
     bool (*reverse)(const QString &period, const QString &number);
 };
 const TBrowseKind &BrowseKind(TBillKind kind);
-
-// The live lines of the number in the period, in line order, with the archives' names of
-// the bill's period and the derived values (amount and price with tax, tax, last price); the
-// collection is emptied first. False when the number has no live line.
-bool LoadBrowseBill(const QString &period, const QString &number, TInStoreRecords &lines);
-bool LoadBrowseBill(const QString &period, const QString &number, ToutStoreRecords &lines);
-bool LoadBrowseBill(const QString &period, const QString &number, TmoveStoreRecords &lines);
-bool LoadBrowseBill(const QString &period, const QString &number, TsyStoreRecords &lines);
-
-// The name of a profit-and-loss type (0 "盘点损溢" ... 9 "自动转损溢"); empty for others.
-QString ProfitLossTypeName(int type);
 
 // A bill table as the number search and the range print see it: any per-period table with
 // a bill number f_djh, a deleted flag f_scbz and a date column.

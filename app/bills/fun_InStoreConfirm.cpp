@@ -1,7 +1,7 @@
 #include "fun_InStoreConfirm.h"
 
 #include "Database.h"
-#include "fun_BillBrowse.h"
+#include "fun_BillLoad.h"
 #include "fun_BillSave.h"
 #include "fun_InStore.h"
 #include "fun_PublicUnit.h"
@@ -63,7 +63,7 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
                 > 0)
                 return TServiceResult::refused(QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
             TInStoreRecords lines;
-            if (!LoadBrowseBill(g_sCurPeriod, number, lines))
+            if (!LoadStoredBill(g_sCurPeriod, number, lines))
                 return TServiceResult::refused(QStringLiteral("该单据不存在"));
             // The six postings the bill held back, on one poster written once.
             TStockPoster poster(conn, g_sCurPeriod);

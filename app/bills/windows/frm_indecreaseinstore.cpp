@@ -237,7 +237,7 @@ int Tfrmindecreaseinstore::SaveLines(const TBillEditState &edit, QString *messag
 bool Tfrmindecreaseinstore::LoadLines(const QString &number)
 {
     TsyStoreRecords lines;
-    if (!LoadProfitLossBill(number, lines))
+    if (!LoadBillForChange(number, lines))
         return false;
     ClearBill();
     FSyBill->Records = lines;
@@ -248,7 +248,7 @@ bool Tfrmindecreaseinstore::LoadLines(const QString &number)
     labyue->setText(first.f_syrq.mid(4, 2));
     labri->setText(first.f_syrq.mid(6, 2));
     edtckmc->setText(first.f_ckmc);
-    edtsylx->setText(LoadedProfitLossTypeName(first.f_sylx));
+    edtsylx->setText(ProfitLossTypeName(first.f_sylx));
     edtbz->setText(first.f_bz);
     labzdr->setText(first.f_czymc);
     return true;

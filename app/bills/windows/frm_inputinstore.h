@@ -130,7 +130,6 @@ private:
     void printBill(bool toPrinter);
     void showLineInRow(int row);
     // The fields a stored bill's row and a purchase order's row give a line alike.
-    static void readLineFields(const TDataSet &ds, TInStoreRecord *line);
     // The head and the rows from the lines just read; material cells with or without code.
     void showReadLines(bool withCode);
     void pickedMaterial(int row);

@@ -9,6 +9,7 @@
 #include "frm_EditBill.h"
 #include "frm_SelectIndent.h"
 #include "fun_BillLineFill.h"
+#include "fun_BillLoad.h"
 #include "fun_BillNumber.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
@@ -168,38 +169,11 @@ void Tfrminputstore::showLineInRow(int row)
 
 bool Tfrminputstore::LoadBill(const QString &number)
 {
-    const QString sql =
-        QStringLiteral("Select clrk.*,f_bmmc,ckda.f_ckmc,f_clymc,f_rklxmc,f_clmc,f_clhh,f_cltm,f_clcd,f_ggxh,f_gysmc,f_gyslx,f_khh,f_zh,"
-                       "f_jldw1,f_jldw2,f_jldw3,f_dwbl2,f_dwbl3,f_jhcb,f_czymc,f_sh,f_dz,gysda.f_dh from ((((((")
-        + tableOf("_clrk") + QStringLiteral(" clrk left join ") + tableOf("_clda") + QStringLiteral(" clda on clrk.f_clbm=clda.f_clbm) left join ")
-        + tableOf("_ckda") + QStringLiteral(" ckda on clrk.f_ckbm=ckda.f_ckbm) left join ") + tableOf("_bmda")
-        + QStringLiteral(" bmda on clrk.f_bmbm=bmda.f_bmbm) left join ") + tableOf("_clyda")
-        + QStringLiteral(" clyda on clrk.f_ywybm=clyda.f_clybm) left join ") + tableOf("_rklxda")
-        + QStringLiteral(" rklxda on clrk.f_rklxbm=rklxda.f_rklxbm) left join ") + tableOf("_gysda")
-        + QStringLiteral(" gysda on clrk.f_gysbm=gysda.f_gysbm) left join ") + tableOf("_czyda")
-        + QStringLiteral(" czyda on clrk.f_zdrbm=czyda.f_czybm where ") + mv::textEquals(QStringLiteral("clrk.f_djh"))
-        + QStringLiteral(" and clrk.f_scbz='0' order by clrk.f_dnxh");
-    TDataSet ds(&MainConnection());
-    ds.open(sql, {number});
-    if (ds.isEmpty())
+    TInStoreRecords lines;
+    if (!LoadStoredBill(g_sCurPeriod, number, lines))
         return false;
     ClearBill();
-    auto text = [&ds](const char *f) { return ds.value(QString::fromLatin1(f)).toString(); };
-    for (ds.first(); !ds.eof(); ds.next()) {
-        TInStoreRecord *l = FBill->Records.Add();
-        l->f_sj = ds.value(QStringLiteral("f_sj")).toDouble();
-        readLineFields(ds, l);
-        l->f_rkrq = text("f_rkrq");
-        l->f_rklxbm = ds.value(QStringLiteral("f_rklxbm")).toInt();
-        l->f_rklxmc = text("f_rklxmc");
-        l->f_djh = text("f_djh");
-        l->f_pc = text("f_pc");
-        l->f_scrq = text("f_scrq");
-        l->f_bzq = ds.value(QStringLiteral("f_bzq")).toInt();
-        l->f_zdrbm = text("f_zdrbm");
-        l->f_czymc = text("f_czymc");
-        l->f_qrbz = text("f_qrbz");
-    }
+    FBill->Records = lines;
     showReadLines(true);
     const TInStoreRecord &first = *FBill->Records.GetItem(0);
     FInTypeCode = first.f_rklxbm;
@@ -211,51 +185,6 @@ bool Tfrminputstore::LoadBill(const QString &number)
     edtrklx->setText(first.f_rklxmc);
     labzdr->setText(first.f_czymc);
     return true;
-}
-
-void Tfrminputstore::readLineFields(const TDataSet &ds, TInStoreRecord *l)
-{
-    auto text = [&ds](const char *f) { return ds.value(QString::fromLatin1(f)).toString(); };
-    auto real = [&ds](const char *f) { return ds.value(QString::fromLatin1(f)).toDouble(); };
-    l->f_bmbm = text("f_bmbm");
-    l->f_bmmc = text("f_bmmc");
-    l->f_ckbm = text("f_ckbm");
-    l->f_ckmc = text("f_ckmc");
-    l->f_ywybm = text("f_ywybm");
-    l->f_clymc = text("f_clymc");
-    l->f_gysbm = text("f_gysbm");
-    l->f_gysmc = text("f_gysmc");
-    l->f_gyslx = text("f_gyslx");
-    l->f_khh = text("f_khh");
-    l->f_zh = text("f_zh");
-    l->f_sh = text("f_sh");
-    l->f_dz = text("f_dz");
-    l->f_dh = text("f_dh");
-    l->f_clbm = text("f_clbm");
-    l->f_clmc = text("f_clmc");
-    l->f_clhh = text("f_clhh");
-    l->f_cltm = text("f_cltm");
-    l->f_clcd = text("f_clcd");
-    l->f_ggxh = text("f_ggxh");
-    l->f_clsl = real("f_clsl");
-    l->f_jldw = text("f_jldw");
-    // The material's units and ratios come along, also for a purchase order's line, so a
-    // changed quantity or unit keeps the standard quantity right.
-    l->f_jldw1 = text("f_jldw1");
-    l->f_jldw2 = text("f_jldw2");
-    l->f_jldw3 = text("f_jldw3");
-    l->f_dwbl2 = real("f_dwbl2");
-    l->f_dwbl3 = real("f_dwbl3");
-    l->f_jhcb = real("f_jhcb");
-    l->f_dwxh = UnitIndexOf(*l, l->f_jldw);
-    l->f_bzsl = real("f_bzsl");
-    l->f_sl = real("f_sl");
-    l->f_dj = real("f_dj");
-    l->f_je = real("f_je");
-    l->f_hsje = RoundByKind(2, l->f_je + l->f_sj);
-    l->f_hsdj = l->f_sl != 0 ? RoundByKind(12, l->f_hsje / l->f_sl) : l->f_dj;
-    l->f_cwbm = text("f_cwbm");
-    l->f_bz = text("f_bz");
 }
 
 void Tfrminputstore::showReadLines(bool withCode)
@@ -490,27 +419,8 @@ void Tfrminputstore::btnSelectClick()
 
 bool Tfrminputstore::PullPurchaseOrder(const QString &orderNumber)
 {
-    const QString sql =
-        QStringLiteral("Select cgddmx.*,f_gysmc,gysda.f_gyslx,gysda.f_khh,gysda.f_zh,gysda.f_sh,gysda.f_dz,gysda.f_dh,f_ckmc,f_bmmc,"
-                       "f_clymc,f_clmc,f_clhh,f_cltm,f_clcd,f_ggxh,f_jldw1,f_jldw2,f_jldw3,f_dwbl2,f_dwbl3,f_jhcb from ((((")
-        + tableOf("_cgddmx") + QStringLiteral(" cgddmx left join ") + tableOf("_gysda")
-        + QStringLiteral(" gysda on cgddmx.f_gysbm=gysda.f_gysbm) left join ") + tableOf("_ckda")
-        + QStringLiteral(" ckda on cgddmx.f_ckbm=ckda.f_ckbm) left join ") + tableOf("_bmda")
-        + QStringLiteral(" bmda on cgddmx.f_bmbm=bmda.f_bmbm) left join ") + tableOf("_clyda")
-        + QStringLiteral(" clyda on cgddmx.f_ywybm=clyda.f_clybm) left join ") + tableOf("_clda")
-        + QStringLiteral(" clda on cgddmx.f_clbm=clda.f_clbm where ") + mv::textEquals(QStringLiteral("cgddmx.f_djh"))
-        + QStringLiteral(" and cgddmx.f_scbz='0' and cgddmx.f_rkbz=0 order by cgddmx.f_dnxh");
-    TDataSet ds(&MainConnection());
-    ds.open(sql, {orderNumber});
-    if (ds.isEmpty())
+    if (!LoadPurchaseOrderLines(orderNumber, FBill->Records))
         return false;
-    for (ds.first(); !ds.eof(); ds.next()) {
-        TInStoreRecord *l = FBill->Records.Add();
-        // An order keeps no tax: it follows from the amount and the rate.
-        l->f_sj = RoundByKind(2, ds.value(QStringLiteral("f_je")).toDouble() * ds.value(QStringLiteral("f_clsl")).toDouble() / 100);
-        readLineFields(ds, l);
-        l->f_ddh = ds.value(QStringLiteral("f_djh")).toString();
-    }
     showReadLines(false);
     FInTypeCode = 0;
     edtrklx->setFocus();

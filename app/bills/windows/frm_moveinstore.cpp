@@ -287,7 +287,7 @@ int Tfrmmoveinstore::SaveLines(const TBillEditState &edit, QString *message)
 bool Tfrmmoveinstore::LoadLines(const QString &number)
 {
     TmoveStoreRecords lines;
-    if (!LoadMoveBill(number, lines))
+    if (!LoadBillForChange(number, lines))
         return false;
     ClearBill();
     FBill->Records = lines;

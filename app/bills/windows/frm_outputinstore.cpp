@@ -481,7 +481,7 @@ int Tfrmoutputinstore::SaveLines(const TBillEditState &edit, QString *message)
 bool Tfrmoutputinstore::LoadLines(const QString &number)
 {
     ToutStoreRecords lines;
-    if (!LoadOutStoreBill(number, lines))
+    if (!LoadBillForChange(number, lines))
         return false;
     ClearBill();
     FBill->Records = lines;

@@ -183,7 +183,7 @@ TEST_P(BillBrowse, ConfirmationPostsTheSameTotalsAsABillPostedAtOnce)
     expectSame(emptyNoZgmx, waiting, 0, false, QStringLiteral("awaiting"));
 
     TInStoreRecords shown;
-    ASSERT_TRUE(LoadBrowseBill(kPeriod, QStringLiteral("C2"), shown));
+    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("C2"), shown));
     EXPECT_TRUE(CheckInStoreConfirm(kPeriod, shown, QStringLiteral("ADMIN")).ok());
     const TServiceResult r = ConfirmInStoreBill(kPeriod, QStringLiteral("C2"), QStringLiteral("ADMIN"));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
@@ -207,7 +207,7 @@ TEST_P(BillBrowse, ConfirmationPostsTheSameTotalsAsABillPostedAtOnce)
     const billtest::Snapshot once = snapshot(false);
     EXPECT_EQ(ConfirmInStoreBill(kPeriod, QStringLiteral("C2"), QStringLiteral("ADMIN")).message,
               QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
-    ASSERT_TRUE(LoadBrowseBill(kPeriod, QStringLiteral("C2"), shown));
+    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("C2"), shown));
     EXPECT_EQ(CheckInStoreConfirm(kPeriod, shown, QStringLiteral("ADMIN")).message, QStringLiteral("当前记录已审核，不能重复审核操作!"));
     expectSame(once, snapshot(false), 0, false, QStringLiteral("second confirmation"));
 
@@ -225,7 +225,7 @@ TEST_P(BillBrowse, ConfirmationIsRefusedBeforeAnythingWithoutTheRightOrForAnothe
     g_bInConfirm = true;
     ASSERT_EQ(SaveInStoreBill(awaitingBill("C3"), false, {}, true), kBillSaved);
     TInStoreRecords shown;
-    ASSERT_TRUE(LoadBrowseBill(kPeriod, QStringLiteral("C3"), shown));
+    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("C3"), shown));
     const billtest::Snapshot before = snapshot(true);
 
     // An earlier period's bill: its lines are not posted into the current period's totals.
@@ -343,7 +343,7 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
 
     // In-store: two lines with rates 13 and 13 (the lines' own) and the supplier's items run together.
     TInStoreRecords in;
-    ASSERT_TRUE(LoadBrowseBill(kPeriod, QStringLiteral("P1"), in));
+    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), in));
     const QStringList inHead = BrowsePrintHead(head, in);
     EXPECT_EQ(items(inHead), items((QStringList{"P1", "2023", "01", "05", "员", "管理员", "部门", "01", "类型", "01", "仓库", "", "", "", "", "", "",
                                    "价税总计：159.08", "去税总计：140.78", "税金总计：18.30", "S1", "甲供应商", "一般", "工行6222", "T9",
@@ -357,7 +357,7 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
     // Out-store: cost with the material's rate, production date and shelf life of the batch.
     main().run(QStringLiteral("update tb202301_clypc set f_scrq='20221130',f_bzq=45 where f_ckbm='01' and f_cwbm='A' and f_clbm='001' and f_pc='P1'"));
     ToutStoreRecords out;
-    ASSERT_TRUE(LoadBrowseBill(kPeriod, QStringLiteral("P1"), out));
+    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), out));
     EXPECT_EQ(items(BrowsePrintHead(head, out)), items((QStringList{"P1", "2023", "01", "05", "员", "管理员", "部门", "01", "类型", "01", "仓库", "",
                                                          "", "", "", "", "", "价税总计：45.72", "去税总计：40.46", "税金总计：5.26", "打字",
                                                          "", "", "项目"})));
@@ -366,7 +366,7 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
 
     // Move: the batch in the last column.
     TmoveStoreRecords move;
-    ASSERT_TRUE(LoadBrowseBill(kPeriod, QStringLiteral("P1"), move));
+    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), move));
     EXPECT_EQ(items(BrowsePrintHead(head, move)), items((QStringList{"P1", "2023", "01", "05", "管理员", "ADMIN", "管理员", "", "入库", "出库", "B", "A", "",
                                                       "", "", "", "", "", "价税总计：37.63", "去税总计：33.30", "税金总计：4.33", "打字",
                                                       "", ""})));
@@ -376,7 +376,7 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
     // Profit and loss: the loss prints positive; the head totals are the net of the lines'
     // own amounts and taxes, each at its own rate.
     TsyStoreRecords pl;
-    ASSERT_TRUE(LoadBrowseBill(kPeriod, QStringLiteral("P1"), pl));
+    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), pl));
     EXPECT_EQ(items(BrowsePrintHead(head, pl)), items((QStringList{"P1", "2023", "01", "05", "仓库", "管理员", "类型", "", "", "", "", "", "",
                                                           "价税总计：-12.83", "去税总计：-10.10", "税金总计：-2.73", "打字", "", ""})));
     const TPrintRows plLines = BrowsePrintLines(pl);

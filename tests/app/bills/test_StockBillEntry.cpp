@@ -130,7 +130,7 @@ TEST_P(StockBillEntry, ABillOpenedForChangeIsCreditedOnlyWhereItWasStored)
     ASSERT_EQ(SaveOutStoreBill(stored, {}), kBillSaved);        // 4 of 001 left in 01
 
     ToutStoreRecords loaded;
-    ASSERT_TRUE(LoadOutStoreBill(QStringLiteral("C1"), loaded));
+    ASSERT_TRUE(LoadBillForChange(QStringLiteral("C1"), loaded));
     TStockLineCalc calc(slOutStore);
     calc.Store = QStringLiteral("01");
     calc.CreditStoredBill(QStringLiteral("_clck"), QStringLiteral("C1"));
@@ -168,7 +168,7 @@ TEST_P(StockBillEntry, ALossOpenedForChangeIsCostedFromTheStockBeforeIt)
     *loss.Add() = plLine("S1", "20230111", "01", "A", "001", "", -10, -100);   // the whole stock
     ASSERT_EQ(SaveProfitLossBill(loss, {}), kBillSaved);
     TsyStoreRecords loaded;
-    ASSERT_TRUE(LoadProfitLossBill(QStringLiteral("S1"), loaded));
+    ASSERT_TRUE(LoadBillForChange(QStringLiteral("S1"), loaded));
     TStockLineCalc calc(slProfitLoss);
     calc.Store = QStringLiteral("01");
     calc.CreditStoredBill(QStringLiteral("_clsy"), QStringLiteral("S1"));
@@ -234,8 +234,8 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
 
     ToutStoreRecords loaded;
-    EXPECT_FALSE(LoadOutStoreBill(QStringLiteral("C8"), loaded));
-    ASSERT_TRUE(LoadOutStoreBill(QStringLiteral("C7"), loaded));
+    EXPECT_FALSE(LoadBillForChange(QStringLiteral("C8"), loaded));
+    ASSERT_TRUE(LoadBillForChange(QStringLiteral("C7"), loaded));
     ASSERT_EQ(loaded.GetCount(), 2);
     const ToutStoreRecord &l0 = *loaded.GetItem(0);
     EXPECT_EQ(l0.f_dwxh, 2);
@@ -271,7 +271,7 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     *move.Add() = moveLine("Y7", "20230112", "01", "A", "02", "", "001", "P1", 1, 10);
     ASSERT_EQ(SaveMoveBill(move, {}), kBillSaved);
     TmoveStoreRecords movedBack;
-    ASSERT_TRUE(LoadMoveBill(QStringLiteral("Y7"), movedBack));
+    ASSERT_TRUE(LoadBillForChange(QStringLiteral("Y7"), movedBack));
     EXPECT_EQ(movedBack.GetItem(0)->f_ycckmc, QStringLiteral("原料库"));
     EXPECT_EQ(movedBack.GetItem(0)->f_yrckmc, QStringLiteral("成品库"));
     TMovePrintHead mh;
@@ -293,12 +293,12 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     pl.GetItem(0)->f_sylx = pl.GetItem(1)->f_sylx = 9;
     ASSERT_EQ(SaveProfitLossBill(pl, {}), kBillSaved);
     TsyStoreRecords plBack;
-    ASSERT_TRUE(LoadProfitLossBill(QStringLiteral("S7"), plBack));
+    ASSERT_TRUE(LoadBillForChange(QStringLiteral("S7"), plBack));
     EXPECT_EQ(plBack.GetItem(0)->f_syfx, g_sLossText);
     EXPECT_EQ(plBack.GetItem(1)->f_syfx, g_sSurplusText);
     EXPECT_EQ(plBack.GetItem(0)->f_sylx, 9);
-    EXPECT_EQ(LoadedProfitLossTypeName(9), QStringLiteral("自动转损溢"));
-    EXPECT_EQ(LoadedProfitLossTypeName(3), QStringLiteral("其他损溢"));
+    EXPECT_EQ(ProfitLossTypeName(9), QStringLiteral("自动转损溢"));
+    EXPECT_EQ(ProfitLossTypeName(3), QStringLiteral("其他损溢"));
     EXPECT_EQ(ProfitLossTypeNames().at(3), QStringLiteral("其它损溢"));
     TProfitLossPrintHead ph;
     ph.amountTotal = QStringLiteral("26.00");
