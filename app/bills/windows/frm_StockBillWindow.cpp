@@ -22,19 +22,6 @@
 #include <QListWidget>
 #include <QToolButton>
 
-namespace {
-
-QLabel *label(QWidget *parent, const QString &text, const QString &name = QString())
-{
-    auto *l = new QLabel(text, parent);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    l->adjustSize();
-    return l;
-}
-
-} // namespace
-
 TStringGrid *PrintGridOf(const QList<QStringList> &rows, int columns)
 {
     auto *g = new TStringGrid;
@@ -57,9 +44,8 @@ TStringGrid *PrintHeadGridOf(const QStringList &rows)
 }
 
 TStockBillWindow::TStockBillWindow(QWidget *parent, const TStockBillKind &kind)
-    : TBillEntryWindow(parent, kind.caption, kind.inputMeansName), Kind(kind), Calc(kind.lineKind)
+    : TPaperBillWindow(parent, kind.caption, kind.inputMeansName), Kind(kind), Calc(kind.lineKind)
 {
-    SetKeepsWorkAreaSize(false);
 }
 
 TStockBillWindow::~TStockBillWindow() = default;
@@ -67,22 +53,12 @@ TStockBillWindow::~TStockBillWindow() = default;
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-QLineEdit *TStockBillWindow::AddEdit(const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(panparent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setFrame(false);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
 void TStockBillWindow::AddHeadRow(const QList<THeadItem> &items)
 {
     THeadRow row;
     row.items = items;
     for (const THeadItem &i : items)
-        row.labels << label(panparent, i.caption);
+        row.labels << AddLabel(i.caption);
     m_headRows << row;
 }
 
@@ -113,38 +89,11 @@ void TStockBillWindow::BuildCommon(const QList<TColumnDef> &columns)
     btnPrint = AddToolButton(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); }, true);
     AddInputMeansButton(true);
 
-    Label1 = label(panparent, Kind.paperTitle, QStringLiteral("Label1"));
-    QFont title = Label1->font();
-    title.setPixelSize(20);
-    title.setBold(true);
-    Label1->setFont(title);
-    Label1->adjustSize();
-    label(panparent, QStringLiteral("日期："), QStringLiteral("labDate"));
-    labnian = label(panparent, QString(), QStringLiteral("labnian"));
-    label(panparent, QStringLiteral("年"), QStringLiteral("labYear"));
-    labyue = label(panparent, QString(), QStringLiteral("labyue"));
-    label(panparent, QStringLiteral("月"), QStringLiteral("labMonth"));
-    labri = label(panparent, QString(), QStringLiteral("labri"));
-    label(panparent, QStringLiteral("日"), QStringLiteral("labDay"));
-    btnDjrq = new QToolButton(panparent);
-    btnDjrq->setObjectName(QStringLiteral("btnDjrq"));
-    btnDjrq->setText(QStringLiteral("…"));
-    btnDjrq->setFocusPolicy(Qt::NoFocus);
-    connect(btnDjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnDjrqClick(); }, this); });
-    label(panparent, QStringLiteral("№："), QStringLiteral("labNo"));
-    edtdjh = AddEdit("edtdjh", 12);
-    edtdjrq = AddEdit("edtdjrq");
-    edtdjrq->hide();
-    connect(edtdjrq, &QLineEdit::textChanged, this, [this] { GuardedCall([this] { SetBillDate(edtdjrq->text()); }, this); });
-    label(panparent, QStringLiteral("合                           计"), QStringLiteral("labHj"));
-    labslhj = label(panparent, QString(), QStringLiteral("labslhj"));
-    labjehj = label(panparent, QString(), QStringLiteral("labjehj"));
-    for (QLabel *l : {labslhj, labjehj})
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label(panparent, QStringLiteral("备         注"), QStringLiteral("labBz"));
-    edtbz = AddEdit("edtbz", 200);
-    label(panparent, QStringLiteral("制单人："), QStringLiteral("labZdrCaption"));
-    labzdr = label(panparent, QString(), QStringLiteral("labzdr"));
+    AddPaperTitle(Kind.paperTitle);
+    AddDateAndNumber();
+    AddBillDateEdit();
+    AddTotalsRow();
+    AddRemarkAndMaker();
 
     SetupGrid(columns);
     if (!g_bBatch && Cols.batch >= 0)
@@ -178,24 +127,9 @@ void TStockBillWindow::layoutPanel()
         return;
     const int left = 20, h = 20;
     const int right = left + sgdinput->width();
-    auto at = [this](const char *name, int x, int y) -> int {
-        QWidget *w = panparent->findChild<QWidget *>(QString::fromLatin1(name));
-        if (!w)
-            return x;
-        w->move(x, y);
-        return x + w->width();
-    };
-    Label1->move(left + (sgdinput->width() - Label1->width()) / 2, 6);
+    LayoutTitle(left);
     const int dateRow = 40;
-    int x = at("labDate", left, dateRow + 3);
-    for (auto [value, unit] : {std::pair<QLabel *, const char *>{labnian, "labYear"}, {labyue, "labMonth"}, {labri, "labDay"}}) {
-        value->adjustSize();
-        value->move(x + 2, dateRow + 3);
-        x = at(unit, value->x() + value->width() + 2, dateRow + 3);
-    }
-    btnDjrq->setGeometry(x + 4, dateRow, 20, h);
-    edtdjh->setGeometry(right - 130, dateRow, 130, h);
-    at("labNo", edtdjh->x() - 30, dateRow + 3);
+    LayoutDateRow(left, dateRow, right);
     int y = dateRow + 26;
     const int half = (right - left) / 2;
     for (const THeadRow &row : m_headRows) {
@@ -218,28 +152,9 @@ void TStockBillWindow::layoutPanel()
     }
     for (const auto &[list, edit] : m_typeLists)
         list->move(edit->x(), edit->y() + edit->height());
-    const int gridTop = y + 4;
-    sgdinput->move(left, gridTop);
-    const int totals = gridTop + sgdinput->height() + 2;
-    at("labHj", left + 4, totals + 3);
-    int colLeft = left + 1;
-    for (int c = 0; c < sgdinput->ColCount(); ++c) {
-        const int w = sgdinput->Columns()->GetColumn(c)->Visible() ? sgdinput->ColWidths(c) : 0;
-        if (w <= 0)
-            continue;
-        QLabel *target = c == Cols.quantity ? labslhj : c == Cols.amount ? labjehj : nullptr;
-        if (target)
-            target->setGeometry(colLeft, totals, w - 3, h);
-        colLeft += w + 1;
-    }
-    const int remark = totals + 24;
-    x = at("labBz", left + 4, remark + 3) + 8;
-    edtbz->setGeometry(x, remark, right - x - 4, h);
-    const int foot = remark + 28;
-    at("labZdrCaption", right - 200, foot);
-    labzdr->setGeometry(right - 140, foot, 140, 16);
-    labHint->setGeometry(left, foot, 420, 32);
-    panparent->update();
+    sgdinput->move(left, y + 4);
+    const int totals = LayoutTotalsRow(left, {{Cols.quantity, labslhj}, {Cols.amount, labjehj}});
+    LayoutRemarkAndFoot(left, right, totals + 24, 32);
 }
 
 void TStockBillWindow::paintForm()
@@ -252,74 +167,12 @@ void TStockBillWindow::paintForm()
     PaintPaperRules(Label1, underlined, edtbz, {labslhj->y() - 2, edtbz->y() - 2});
 }
 
-void TStockBillWindow::resizeEvent(QResizeEvent *event)
-{
-    TBillEntryWindow::resizeEvent(event);
-    layoutPanel();
-}
-
-void TStockBillWindow::FormShow()
-{
-    layoutPanel();
-}
-
-void TStockBillWindow::FormActivate()
-{
-    if (m_activated)
-        return;
-    m_activated = true;
-    QString storeName;
-    FOperatorStore = GetOperatorStoreRoom(g_sOperatorCode, &storeName);
-    if (!FOperatorStore.isEmpty())
-        TakeOperatorStore(FOperatorStore, storeName);
-    if (StationNumberNotice(Kind.numberKind)) {
-        edtdjh->setFocus();
-        return;
-    }
-    if (QWidget *first = FirstHeadEdit())
-        first->setFocus();
-}
-
-void TStockBillWindow::FormClose()
-{
-    TBillEntryWindow::FormClose();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Messages
 
 void TStockBillWindow::ShowNotice(const QString &text)
 {
     mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
-}
-
-void TStockBillWindow::ShowError(const QString &text)
-{
-    mv::messageBox(text, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
-}
-
-bool TStockBillWindow::Ask(const QString &text)
-{
-    return mv::messageBox(text, QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this) == mv::IDYES;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Date
-
-void TStockBillWindow::SetBillDate(const QString &text)
-{
-    if (ShowBillDate(text, labnian, labyue, labri))
-        layoutPanel();
-}
-
-QString TStockBillWindow::BillDate() const
-{
-    return labnian->text() + labyue->text() + labri->text();
-}
-
-void TStockBillWindow::btnDjrqClick()
-{
-    PickBillDate(btnDjrq, edtdjrq);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -657,17 +510,6 @@ void TStockBillWindow::btnDeleteClick()
 // ---------------------------------------------------------------------------------------------
 // Head keys and lists
 
-bool TStockBillWindow::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
-{
-    if (e == edtdjh)
-        return NumberKeyRefused(event);
-    if (e == edtbz && event->key() == Qt::Key_Up) {
-        EditLastGridRow();
-        return true;
-    }
-    return false;
-}
-
 bool TStockBillWindow::HeadListOpen() const
 {
     for (const auto &[list, edit] : m_typeLists)
@@ -755,16 +597,7 @@ void TStockBillWindow::ClearBill()
 
 void TStockBillWindow::StartNewBill(bool readCounter)
 {
-    FAppendLine = true;
-    SetGridRows(kBillGridRows);
-    sgdinput->SetTopRow(1);
-    QString number;
-    if (FModifyMode || readCounter) {
-        number = ReadNextBillNumber(Kind.numberKind);
-    } else {
-        number = IncrementBillNumber(edtdjh->text().trimmed());
-        WriteNextBillNumber(Kind.numberKind, number);
-    }
+    const QString number = BeginNewBill(readCounter);
     edtdjh->setText(number);
     FBillNoLength = int(number.size());
     edtdjh->setReadOnly(false);
@@ -776,45 +609,16 @@ void TStockBillWindow::StartNewBill(bool readCounter)
         first->setFocus();
 }
 
-void TStockBillWindow::btnNewClick()
-{
-    if (LineCount() == 0)
-        return;
-    if (!Ask(QStringLiteral("是否放弃当前录入的单据，生成新单?")))
-        return;
-    ClearBill();
-    StartNewBill(true);
-}
-
 void TStockBillWindow::btnEditClick()
 {
-    if (LineCount() > 0 && !Ask(QStringLiteral("当前数据未保存,是否放弃?")))
-        return;
-    TfrmEditBill dialog(this);
-    g_sPickBillTable = Kind.suffix;
+    QString suggested;
     if (!FLoadedBillNo.isEmpty()) {
         bool numeric = false;
         const qlonglong n = FLoadedBillNo.toLongLong(&numeric);
         if (numeric)
-            dialog.edtdjh->setText(PadLeftWithZeros(int(FLoadedBillNo.size()), QString::number(n + 1)));
+            suggested = PadLeftWithZeros(int(FLoadedBillNo.size()), QString::number(n + 1));
     }
-    dialog.setWindowTitle(Kind.editCaption);
-    if (mv::execDialog(&dialog) != QDialog::Accepted || IsClosed())
-        return;
-    const QString number = dialog.edtdjh->text().trimmed();
-    if (!IsBillMaker(g_sOperatorCode, number, Kind.suffix)) {
-        ShowError(QStringLiteral("此单据不存在或您没权限修改!"));
-        return;
-    }
-    if (!LoadBill(number)) {
-        ShowError(QStringLiteral("此单据不存在!"));
-        return;
-    }
-    FCurRow = 1;
-    FCurCol = Cols.material;
-    FModifyMode = true;
-    edtdjh->setReadOnly(true);
-    PlaceCellEditor();
+    EditStoredBill(Kind.suffix, Kind.editCaption, suggested, Cols.material);
 }
 
 bool TStockBillWindow::LoadBill(const QString &number)
@@ -912,16 +716,13 @@ bool TStockBillWindow::SaveBill(bool clearAfter)
     return true;
 }
 
-void TStockBillWindow::printBill(bool toPrinter)
+TStringGrid *TStockBillWindow::BuildPrintHead()
 {
-    if (RefuseEmptyPrint(toPrinter) || !SaveBill(false))
-        return;
-    const QStringList head = PrintHead();
+    return PrintHeadGridOf(PrintHead());
+}
+
+TStringGrid *TStockBillWindow::BuildPrintLines()
+{
     const QList<QStringList> lines = PrintLines();
-    const int columns = lines.isEmpty() ? 0 : int(lines.first().size());
-    PrintBill(toPrinter, PrintHeadGridOf(head), PrintGridOf(lines, columns), Kind.printTitle);
-    if (IsClosed())
-        return;
-    ClearBill();
-    StartNewBill(false);
+    return PrintGridOf(lines, lines.isEmpty() ? 0 : int(lines.first().size()));
 }

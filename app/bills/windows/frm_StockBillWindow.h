@@ -1,5 +1,5 @@
-// What the out-store, move and profit-and-loss entry windows share on top of the entry-window
-// base: a paper form (title, date and number, the kind's head rows, the grid, the totals,
+// What the out-store, move and profit-and-loss entry windows share on top of the paper-bill
+// window: a paper form (title, date and number, the kind's head rows, the grid, the totals,
 // the remark and the maker), lines costed from stock by TStockLineCalc, the material and
 // position lookups of the grid, the stock hint, the row commands, and the life of a bill:
 // a new bill and its number, loading a stored bill of the maker for change, the tests and
@@ -7,10 +7,9 @@
 // and what its save and print take.
 #pragma once
 
-#include "frm_BillEntryWindow.h"
+#include "frm_PaperBillWindow.h"
 #include "fun_BillSave.h"
 #include "fun_StockLine.h"
-#include "cls_LinkUnit.h"
 
 #include <QList>
 #include <QPointer>
@@ -37,50 +36,28 @@ struct TStockColumns {
     int material = 0, spec = 1, unit = 2, position = -1, batch = -1, direction = -1, quantity = -1, price = -1, amount = -1;
 };
 
-class TStockBillWindow : public TBillEntryWindow {
+class TStockBillWindow : public TPaperBillWindow {
 public:
     ~TStockBillWindow() override;
 
     const TStockBillKind Kind;
     TStockColumns Cols;
 
-    // The paper form's common parts.
-    QLabel *Label1 = nullptr;                    // the paper's title
-    QLineEdit *edtdjh = nullptr, *edtbz = nullptr, *edtdjrq = nullptr;
-    QLabel *labnian = nullptr, *labyue = nullptr, *labri = nullptr, *labzdr = nullptr;
-    QLabel *labslhj = nullptr, *labjehj = nullptr;
-    QToolButton *btnDjrq = nullptr;
-    QToolButton *btnNew = nullptr, *btnInsert = nullptr, *btnSave = nullptr, *btnDelete = nullptr, *btnEdit = nullptr,
-                *btnPreview = nullptr, *btnPrint = nullptr;
-
-    // Window state.
-    int FBillNoLength = 0;
-    bool FAppendLine = true;
-    bool FModifyMode = false;
-    QString FLoadedBillNo;
-    QString FOperatorStore;
-    TCailiaoInfo FMaterialInfo;
-    TcangWeiInfo FPositionInfo;
+    QToolButton *btnInsert = nullptr;
     TStockLineCalc Calc;
 
     // --- the bill's life
-    void btnNewClick();
     void btnEditClick();
     void btnSaveClick() { SaveBill(true); }
-    void btnPreviewClick() { printBill(false); }
-    void btnPrintClick() { printBill(true); }
     void btnInsertClick();
     void btnDeleteClick();
-    void btnDjrqClick();
     // The save with its questions and tests; clearAfter: a new bill follows.
-    bool SaveBill(bool clearAfter);
-    void ClearBill();
-    // readCounter: the number from this desktop's counter, else the successor of the saved one.
-    void StartNewBill(bool readCounter);
-    bool LoadBill(const QString &number);
-    void SetBillDate(const QString &text);
-    // "YYYYMMDD" from the date labels.
-    QString BillDate() const;
+    bool SaveBill(bool clearAfter) override;
+    void ClearBill() override;
+    void StartNewBill(bool readCounter) override;
+    bool LoadBill(const QString &number) override;
+    TStringGrid *BuildPrintHead() override;
+    TStringGrid *BuildPrintLines() override;
     void SumQuantities();
     void SumAmounts();
 
@@ -91,14 +68,11 @@ public:
     void SetCellsOfRow(int row, const TStockLineCells &cells);
 
     int LineCount() const override;
-    void FormShow() override;
-    void FormActivate() override;
 
 protected:
     TStockBillWindow(QWidget *parent, const TStockBillKind &kind);
 
     // --- set-up, from the derived constructor
-    QLineEdit *AddEdit(const char *name, int maxLength = 0);
     // One row of the head: pairs of a caption and its edit, the edit's width (0: to the end).
     struct THeadItem {
         QString caption;
@@ -124,13 +98,9 @@ protected:
     virtual void ClearLines() = 0;
     // The head of a new bill is emptied (the store room bound to the operator stays).
     virtual void ClearHead() = 0;
-    // Where the focus goes for a new bill.
-    virtual QWidget *FirstHeadEdit() const = 0;
     // The store room the lines' stock is in (a move's source), and its edit.
     virtual QString StockStore() const = 0;
     virtual QLineEdit *StockStoreEdit() const = 0;
-    // Taking the operator's store room as the bill's.
-    virtual void TakeOperatorStore(const QString &code, const QString &name) = 0;
     // The head tests after the number's; false after showing the message.
     virtual bool CheckHead() = 0;
     // The line tests, in order; false after the message, with the editor on the cell.
@@ -160,8 +130,6 @@ protected:
     virtual double TotalSign(int) const { return 1; }
     // The message of a refused stock check, caption "提示".
     void ShowNotice(const QString &text);
-    void ShowError(const QString &text);
-    bool Ask(const QString &text);
 
     // The column after the unit when Enter moves on.
     int ColumnAfterUnit() const;
@@ -176,11 +144,10 @@ protected:
     void UpdateCellHint() override;
     int ColumnLeftOf(int col) const override;
     int ColumnRightOf(int col) const override;
-    bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
     bool HeadListOpen() const override;
-    void FormClose() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    int NumberKind() const override { return Kind.numberKind; }
+    QString PrintTitle() const override { return Kind.printTitle; }
 
     // The line count the kind's collection holds (for LineCount, which is const).
     virtual int CountLines() const = 0;
@@ -188,11 +155,10 @@ protected:
     void ShowLineInRow(int row);
     QString MaterialCellText(const QString &code, const QString &name) const;
     void NextRow();
-    void layoutPanel();
+    void layoutPanel() override;
 
 private:
     void paintForm();
-    void printBill(bool toPrinter);
     // Enter or a double click on a name of a type list.
     void takeType(QListWidget *list);
     void lookupPosition(int row);
@@ -205,7 +171,6 @@ private:
     };
     QList<THeadRow> m_headRows;
     QList<QPair<QListWidget *, QLineEdit *>> m_typeLists;
-    bool m_activated = false;
 };
 
 // Shows the lines of a stored bill as TStringGrid print data.

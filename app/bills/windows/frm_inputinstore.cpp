@@ -24,34 +24,10 @@
 
 QPointer<Tfrminputstore> frminputstore;
 
-namespace {
-
-QLabel *label(QWidget *parent, const QString &text, const char *name = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(QString::fromLatin1(name));
-    l->adjustSize();
-    return l;
-}
-
-QLineEdit *edit(QWidget *parent, const char *name, int maxLength = 0)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setFrame(false);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-} // namespace
-
-Tfrminputstore::Tfrminputstore(QWidget *parent) : TBillEntryWindow(parent, QStringLiteral("入库单录入"), QStringLiteral("rkd"))
+Tfrminputstore::Tfrminputstore(QWidget *parent) : TPaperBillWindow(parent, QStringLiteral("入库单录入"), QStringLiteral("rkd"))
 {
     setObjectName(QStringLiteral("frminputstore"));
     frminputstore = this;
-    SetKeepsWorkAreaSize(false);
     FBill = std::make_unique<TInStoreClass>();
     m_rules = std::make_unique<TInStoreLineRules>(Sheet(), FBill->Records);
     m_rules->NegativePrice = g_bNegativePrice;
@@ -121,37 +97,18 @@ Tfrminputstore::~Tfrminputstore()
 
 void Tfrminputstore::buildHead()
 {
-    Label1 = label(panparent, QStringLiteral("材料入库单"), "Label1");
-    QFont title = Label1->font();
-    title.setPixelSize(20);
-    title.setBold(true);
-    Label1->setFont(title);
-    Label1->adjustSize();
-
-    label(panparent, QStringLiteral("部门："), "labBm");
-    edtbm = edit(panparent, "edtbm");
-    label(panparent, QStringLiteral("日期："), "labDate");
-    labnian = label(panparent, QString(), "labnian");
-    label(panparent, QStringLiteral("年"), "labYear");
-    labyue = label(panparent, QString(), "labyue");
-    label(panparent, QStringLiteral("月"), "labMonth");
-    labri = label(panparent, QString(), "labri");
-    label(panparent, QStringLiteral("日"), "labDay");
-    btnDjrq = new QToolButton(panparent);
-    btnDjrq->setObjectName(QStringLiteral("btnDjrq"));
-    btnDjrq->setText(QStringLiteral("…"));
-    btnDjrq->setFocusPolicy(Qt::NoFocus);
-    connect(btnDjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnDjrqClick(); }, this); });
-    label(panparent, QStringLiteral("№："), "labNo");
-    edtdjh = edit(panparent, "edtdjh", 12);
-    label(panparent, QStringLiteral("仓库名称"), "labCk");
-    edtckmc = edit(panparent, "edtckmc");
-    label(panparent, QStringLiteral("材料员"), "labYwy");
-    edtywy = edit(panparent, "edtywy");
-    label(panparent, QStringLiteral("供应商"), "labGys");
-    edtgys = edit(panparent, "edtgys");
-    label(panparent, QStringLiteral("入库类型"), "labRklx");
-    edtrklx = edit(panparent, "edtrklx");
+    AddPaperTitle(QStringLiteral("材料入库单"));
+    AddLabel(QStringLiteral("部门："), "labBm");
+    edtbm = AddEdit("edtbm");
+    AddDateAndNumber();
+    AddLabel(QStringLiteral("仓库名称"), "labCk");
+    edtckmc = AddEdit("edtckmc");
+    AddLabel(QStringLiteral("材料员"), "labYwy");
+    edtywy = AddEdit("edtywy");
+    AddLabel(QStringLiteral("供应商"), "labGys");
+    edtgys = AddEdit("edtgys");
+    AddLabel(QStringLiteral("入库类型"), "labRklx");
+    edtrklx = AddEdit("edtrklx");
     lstrklx = new QListWidget(panparent);
     lstrklx->setObjectName(QStringLiteral("lstrklx"));
     lstrklx->resize(136, 73);
@@ -162,23 +119,15 @@ void Tfrminputstore::buildHead()
     // A double click takes the type as Enter does.
     connect(lstrklx, &QListWidget::itemDoubleClicked, this, [this] { GuardedCall([this] { lstrklxAccept(); }, this); });
 
-    label(panparent, QStringLiteral("合                           计"), "labHj");
-    labslhj = label(panparent, QString(), "labslhj");
-    labjehj = label(panparent, QString(), "labjehj");
-    labsjsum = label(panparent, QString(), "labsjsum");
-    for (QLabel *l : {labslhj, labjehj, labsjsum})
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label(panparent, QStringLiteral("价税合计(大写)"), "labBig");
-    labjshjbigsum = label(panparent, QString(), "labjshjbigsum");
-    label(panparent, QStringLiteral("￥："), "labSmall");
-    labjshjsmallsum = label(panparent, QString(), "labjshjsmallsum");
-    label(panparent, QStringLiteral("备         注"), "labBz");
-    edtbz = edit(panparent, "edtbz", 200);
-    label(panparent, QStringLiteral("制单人："), "labZdrCaption");
-    labzdr = label(panparent, QString(), "labzdr");
-    edtdjrq = edit(panparent, "edtdjrq");
-    edtdjrq->hide();
-    connect(edtdjrq, &QLineEdit::textChanged, this, [this] { GuardedCall([this] { SetBillDate(edtdjrq->text()); }, this); });
+    AddTotalsRow();
+    labsjsum = AddLabel(QString(), "labsjsum");
+    labsjsum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    AddLabel(QStringLiteral("价税合计(大写)"), "labBig");
+    labjshjbigsum = AddLabel(QString(), "labjshjbigsum");
+    AddLabel(QStringLiteral("￥："), "labSmall");
+    labjshjsmallsum = AddLabel(QString(), "labjshjsmallsum");
+    AddRemarkAndMaker();
+    AddBillDateEdit();
 
     auto lookupEnter = [this](QLineEdit *e) { return [this, e] { lookupHead(e); }; };
     AddHeadField({edtdjh, nullptr, nullptr, edtbm, nullptr});
@@ -196,66 +145,31 @@ void Tfrminputstore::buildHead()
 void Tfrminputstore::layoutPanel()
 {
     const int left = 20;
-    const int gridWidth = sgdinput->width();
-    const int right = left + gridWidth;
-    auto at = [this](const char *name, int x, int y) -> int {
-        QWidget *w = panparent->findChild<QWidget *>(QString::fromLatin1(name));
-        if (!w)
-            return x;
-        w->move(x, y);
-        return x + w->width();
-    };
-    Label1->move(left + (gridWidth - Label1->width()) / 2, 6);
+    const int right = left + sgdinput->width();
+    LayoutTitle(left);
     const int row1 = 40, row2 = 66, row3 = 92, h = 20;
-    int x = at("labBm", left, row1 + 3);
+    int x = PlaceAt("labBm", left, row1 + 3);
     edtbm->setGeometry(x, row1, 150, h);
-    x = at("labDate", left + 250, row1 + 3);
-    for (auto [value, unit] : {std::pair<QLabel *, const char *>{labnian, "labYear"}, {labyue, "labMonth"}, {labri, "labDay"}}) {
-        value->adjustSize();
-        value->move(x + 2, row1 + 3);
-        x = at(unit, value->x() + value->width() + 2, row1 + 3);
-    }
-    btnDjrq->setGeometry(x + 4, row1, 20, h);
-    edtdjh->setGeometry(right - 130, row1, 130, h);
-    at("labNo", edtdjh->x() - 30, row1 + 3);
-    x = at("labCk", left, row2 + 3) + 4;
+    LayoutDateRow(left + 250, row1, right);
+    x = PlaceAt("labCk", left, row2 + 3) + 4;
     edtckmc->setGeometry(x, row2, 250, h);
-    x = at("labYwy", left + 400, row2 + 3) + 4;
+    x = PlaceAt("labYwy", left + 400, row2 + 3) + 4;
     edtywy->setGeometry(x, row2, right - x, h);
-    x = at("labGys", left, row3 + 3) + 4;
+    x = PlaceAt("labGys", left, row3 + 3) + 4;
     edtgys->setGeometry(x, row3, 310, h);
-    x = at("labRklx", left + 400, row3 + 3) + 4;
+    x = PlaceAt("labRklx", left + 400, row3 + 3) + 4;
     edtrklx->setGeometry(x, row3, right - x, h);
     lstrklx->move(edtrklx->x(), edtrklx->y() + edtrklx->height());
 
-    const int gridTop = row3 + h + 8;
-    sgdinput->move(left, gridTop);
-    const int totals = gridTop + sgdinput->height() + 2;
-    at("labHj", left + 4, totals + 3);
-    int colLeft = left + 1;
-    for (int c = 0; c < sgdinput->ColCount(); ++c) {
-        const int w = sgdinput->Columns()->GetColumn(c)->Visible() ? sgdinput->ColWidths(c) : 0;
-        if (w <= 0)
-            continue;
-        QLabel *target = c == icQuantity ? labslhj : c == icAmount ? labjehj : c == icTax ? labsjsum : nullptr;
-        if (target)
-            target->setGeometry(colLeft, totals, w - 3, h);
-        colLeft += w + 1;
-    }
+    sgdinput->move(left, row3 + h + 8);
+    const int totals = LayoutTotalsRow(left, {{icQuantity, labslhj}, {icAmount, labjehj}, {icTax, labsjsum}});
     const int words = totals + 24;
-    x = at("labBig", left + 4, words + 3) + 8;
+    x = PlaceAt("labBig", left + 4, words + 3) + 8;
     labjshjbigsum->setGeometry(x, words, 400, h);
     labjshjsmallsum->setGeometry(right - 150, words, 146, h);
     labjshjsmallsum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    at("labSmall", right - 180, words + 3);
-    const int remark = words + 24;
-    x = at("labBz", left + 4, remark + 3) + 8;
-    edtbz->setGeometry(x, remark, right - x - 4, h);
-    const int foot = remark + 28;
-    at("labZdrCaption", right - 200, foot);
-    labzdr->setGeometry(right - 140, foot, 140, 16);
-    labHint->setGeometry(left, foot, 420, 16);
-    panparent->update();
+    PlaceAt("labSmall", right - 180, words + 3);
+    LayoutRemarkAndFoot(left, right, words + 24, 16);
 }
 
 void Tfrminputstore::paintRules()
@@ -264,37 +178,24 @@ void Tfrminputstore::paintRules()
                     {labslhj->y() - 2, labjshjbigsum->y() - 2, edtbz->y() - 2});
 }
 
-void Tfrminputstore::resizeEvent(QResizeEvent *event)
-{
-    TBillEntryWindow::resizeEvent(event);
-    layoutPanel();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Showing and closing
 
-void Tfrminputstore::FormShow()
+int Tfrminputstore::NumberKind() const
 {
-    layoutPanel();
+    return bnInStore;
 }
 
-void Tfrminputstore::FormActivate()
+QWidget *Tfrminputstore::FirstHeadEdit() const
 {
-    if (m_activated)
-        return;
-    m_activated = true;
-    QString storeName;
-    FOperatorStore = GetOperatorStoreRoom(g_sOperatorCode, &storeName);
-    if (!FOperatorStore.isEmpty()) {
-        FStoreCode = FOperatorStore;
-        edtckmc->setText(storeName);
-        edtckmc->setReadOnly(true);
-    }
-    if (StationNumberNotice(bnInStore)) {
-        edtdjh->setFocus();
-        return;
-    }
-    edtbm->setFocus();
+    return edtbm;
+}
+
+void Tfrminputstore::TakeOperatorStore(const QString &code, const QString &name)
+{
+    FStoreCode = code;
+    edtckmc->setText(name);
+    edtckmc->setReadOnly(true);
 }
 
 void Tfrminputstore::FormClose()
@@ -317,22 +218,6 @@ bool Tfrminputstore::HasUnsavedBill() const
 
 // ---------------------------------------------------------------------------------------------
 // Head
-
-void Tfrminputstore::SetBillDate(const QString &text)
-{
-    if (ShowBillDate(text, labnian, labyue, labri))
-        layoutPanel();
-}
-
-QString Tfrminputstore::BillDate() const
-{
-    return labnian->text() + labyue->text() + labri->text();
-}
-
-void Tfrminputstore::btnDjrqClick()
-{
-    PickBillDate(btnDjrq, edtdjrq);
-}
 
 void Tfrminputstore::LoadInTypes()
 {
@@ -443,13 +328,7 @@ bool Tfrminputstore::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
         edtbm->setFocus();
         return true;
     }
-    if (e == edtdjh)
-        return NumberKeyRefused(event);
-    if (e == edtbz && event->key() == Qt::Key_Up) {
-        EditLastGridRow();
-        return true;
-    }
-    return false;
+    return TPaperBillWindow::HeadKeyPress(e, event);
 }
 
 bool Tfrminputstore::eventFilter(QObject *watched, QEvent *event)

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "cls_BillObjects.h"
-#include "frm_BillEntryWindow.h"
+#include "frm_PaperBillWindow.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,7 +17,7 @@
 class QListWidget;
 class TStringGrid;
 
-class Tfrminputstore : public TBillEntryWindow {
+class Tfrminputstore : public TPaperBillWindow {
     Q_OBJECT
 
 public:
@@ -25,34 +25,23 @@ public:
     ~Tfrminputstore() override;
 
     // Tool bar.
-    QToolButton *btnSelect, *btnNew, *btninsert, *btnSave, *btnDelete, *btnEdit, *btnPreview, *btnPrint, *btnNoTax,
-        *btnYesTax, *btnSet;
-    // Head and foot of the paper form.
-    QLabel *Label1;
-    QLineEdit *edtbm, *edtdjh, *edtckmc, *edtywy, *edtgys, *edtrklx, *edtbz, *edtdjrq;
-    QLabel *labnian, *labyue, *labri, *labzdr;
-    QToolButton *btnDjrq;
+    QToolButton *btnSelect, *btninsert, *btnNoTax, *btnYesTax, *btnSet;
+    // The head and foot of the paper form besides the common parts.
+    QLineEdit *edtbm, *edtckmc, *edtywy, *edtgys, *edtrklx;
     QListWidget *lstrklx;
-    QLabel *labslhj, *labjehj, *labsjsum, *labjshjbigsum, *labjshjsmallsum;
+    QLabel *labsjsum, *labjshjbigsum, *labjshjsmallsum;
 
     // Window state.
-    int FBillNoLength = 0;
     int FTaxInclusive = 0;
     TBuMenInfo FDeptInfo;
     TCangKuInfo FStoreInfo;
-    TCailiaoInfo FMaterialInfo;
-    TcangWeiInfo FPositionInfo;
     TCaiLiaoYuanInfo FMaterialManInfo;
     TGYSInfo FSupplierInfo;
     int FInTypeCode = 0;
     QList<int> FInTypeCodes;
-    bool FAppendLine = true;
     std::unique_ptr<TInStoreClass> FBill;
     QString FDeptCode, FMaterialManCode, FSupplierCode, FStoreCode;
-    QString FOperatorStore;
     bool FFromPurchaseOrder = false;
-    bool FModifyMode = false;
-    QString FLoadedBillNo;
     std::unique_ptr<TDataSet> FKitData;
     double FKitCount = 0;
     bool FPriceDeviates = false;
@@ -61,10 +50,8 @@ public:
     TInStoreLineRules &Rules() { return *m_rules; }
 
     // --- head (5.110)
-    void SetBillDate(const QString &text);
     QString GetInTypeName(int code);
     void LoadInTypes();
-    void btnDjrqClick();
     void edtrklxEnter();
     void lstrklxAccept();
 
@@ -77,28 +64,21 @@ public:
     void FillLineFromMaterial();
 
     // --- the bill's life
-    void btnNewClick();
     void btnSaveClick();
     void btnEditClick();
-    void btnPreviewClick();
-    void btnPrintClick();
     void btnSelectClick();
     void btnSetClick();
-    void ClearBill();
-    void StartNewBill(bool readCounter);
-    bool SaveBill(bool showSuccess);
+    void ClearBill() override;
+    void StartNewBill(bool readCounter) override;
+    bool SaveBill(bool showSuccess) override;
     bool CheckBillHead();
     bool CheckBillLine(int index);
-    bool LoadBill(const QString &number);
+    bool LoadBill(const QString &number) override;
     bool PullPurchaseOrder(const QString &orderNumber);
     void AddKitLines();
-    TStringGrid *BuildPrintHead();
-    TStringGrid *BuildPrintLines();
-    // The bill date as the lines take it, "YYYYMMDD".
-    QString BillDate() const;
+    TStringGrid *BuildPrintHead() override;
+    TStringGrid *BuildPrintLines() override;
 
-    void FormShow() override;
-    void FormActivate() override;
     void FormClose() override;
 
     int LineCount() const override;
@@ -118,25 +98,25 @@ protected:
     bool HasUnsavedBill() const override;
     bool HeadListOpen() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void layoutPanel() override;
+    int NumberKind() const override;
+    QWidget *FirstHeadEdit() const override;
+    void TakeOperatorStore(const QString &code, const QString &name) override;
+    QString PrintTitle() const override { return QStringLiteral("入库单"); }
 
 private:
     void buildHead();
-    void layoutPanel();
     void paintRules();
     void setTaxTitles();
     void setTaxEntry(int taxInclusive);
     void lookupHead(QLineEdit *edit);
-    void printBill(bool toPrinter);
     void showLineInRow(int row);
-    // The fields a stored bill's row and a purchase order's row give a line alike.
     // The head and the rows from the lines just read; material cells with or without code.
     void showReadLines(bool withCode);
     void pickedMaterial(int row);
     bool usesBatch() const;
 
     std::unique_ptr<TInStoreLineRules> m_rules;
-    bool m_activated = false;
 };
 
 // The window while it is open.

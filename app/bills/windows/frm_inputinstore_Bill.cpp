@@ -26,19 +26,6 @@
 
 namespace {
 
-void showError(QWidget *owner, const QString &text)
-{
-    mv::messageBox(text, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, owner);
-}
-
-// defaultNo where the answer Yes gives up what was typed.
-bool ask(QWidget *owner, const QString &text, bool defaultNo = true)
-{
-    return mv::messageBox(text, QStringLiteral("询问"), mv::MB_YESNO | (defaultNo ? mv::MB_DEFBUTTON2 : mv::MB_DEFBUTTON1),
-                          mv::MB_ICONQUESTION, owner)
-           == mv::IDYES;
-}
-
 QString tableOf(const char *suffix)
 {
     return mv::periodTable(g_sCurPeriod, QString::fromLatin1(suffix));
@@ -84,17 +71,7 @@ void Tfrminputstore::ClearBill()
 
 void Tfrminputstore::StartNewBill(bool readCounter)
 {
-    FAppendLine = true;
-    SetGridRows(kBillGridRows);
-    sgdinput->SetTopRow(1);
-    QString number;
-    if (FModifyMode || readCounter) {
-        number = ReadNextBillNumber(bnInStore);
-    } else {
-        number = IncrementBillNumber(edtdjh->text().trimmed());
-        WriteNextBillNumber(bnInStore, number);
-    }
-    edtdjh->setText(NextFreeInStoreNumber(number));
+    edtdjh->setText(NextFreeInStoreNumber(BeginNewBill(readCounter)));
     FBillNoLength = int(edtdjh->text().size());
     FFromPurchaseOrder = false;
     FModifyMode = false;
@@ -105,53 +82,22 @@ void Tfrminputstore::StartNewBill(bool readCounter)
     edtbm->setFocus();
 }
 
-void Tfrminputstore::btnNewClick()
-{
-    if (LineCount() == 0)
-        return;
-    if (!ask(this, QStringLiteral("是否放弃当前录入的单据，生成新单?")))
-        return;
-    ClearBill();
-    StartNewBill(true);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Loading a stored bill
 
 void Tfrminputstore::btnEditClick()
 {
-    if (LineCount() > 0 && !ask(this, QStringLiteral("当前数据未保存,是否放弃?")))
-        return;
-    TfrmEditBill dialog(this);
-    g_sPickBillTable = QStringLiteral("_clrk");
+    // A stored number with letters suggests its successor where it has one.
+    QString next = FLoadedBillNo;
     if (!FLoadedBillNo.isEmpty()) {
         bool numeric = false;
         const qlonglong n = FLoadedBillNo.toLongLong(&numeric);
-        // A stored number with letters suggests its successor where it has one.
-        QString next = FLoadedBillNo;
         if (numeric)
             next = PadLeftWithZeros(int(FLoadedBillNo.size()), QString::number(n + 1));
         else if (NumberEndsInDigit(FLoadedBillNo))
             next = IncrementBillNumber(FLoadedBillNo);
-        dialog.edtdjh->setText(next);
     }
-    dialog.setWindowTitle(QStringLiteral("入库单单据号"));
-    if (mv::execDialog(&dialog) != QDialog::Accepted || IsClosed())
-        return;
-    const QString n = dialog.edtdjh->text().trimmed();
-    if (!IsBillMaker(g_sOperatorCode, n, QStringLiteral("_clrk"))) {
-        showError(this, QStringLiteral("此单据不存在或您没权限修改!"));
-        return;
-    }
-    if (!LoadBill(n)) {
-        showError(this, QStringLiteral("此单据不存在!"));
-        return;
-    }
-    FCurRow = 1;
-    FCurCol = 0;
-    PlaceCellEditor();
-    FModifyMode = true;
-    edtdjh->setReadOnly(true);
+    EditStoredBill(QStringLiteral("_clrk"), QStringLiteral("入库单单据号"), next, 0);
 }
 
 void Tfrminputstore::showLineInRow(int row)
@@ -232,7 +178,7 @@ bool Tfrminputstore::CheckBillHead()
     for (const Test &t : tests) {
         if (!t.failed)
             continue;
-        showError(this, QString::fromUtf8(t.message));
+        ShowError(QString::fromUtf8(t.message));
         t.focus->setFocus();
         return false;
     }
@@ -258,7 +204,7 @@ bool Tfrminputstore::CheckBillLine(int index)
     }
     if (!message)
         return true;
-    showError(this, QString::fromUtf8(message));
+    ShowError(QString::fromUtf8(message));
     return false;
 }
 
@@ -299,7 +245,7 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
         FPriceDeviates = FPriceDeviates || InStorePriceDeviates(l);
     }
     if (!FModifyMode && (BillNumberExists(QStringLiteral("_clrk"), number) || ValuationNumberTaken(number))) {
-        showError(this, QStringLiteral("单据号重复，请重新输入单据号"));
+        ShowError(QStringLiteral("单据号重复，请重新输入单据号"));
         edtdjh->setFocus();
         return false;
     }
@@ -307,7 +253,7 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
     const TBillEditState edit{FModifyMode, FLoadedBillNo};
     const int result = SaveInStoreBill(FBill->Records, FFromPurchaseOrder, edit, FPriceDeviates && g_bInConfirm, &message);
     if (result != kBillSaved) {
-        showError(this, message);
+        ShowError(message);
         return false;
     }
     if (!showSuccess)
@@ -375,27 +321,6 @@ TStringGrid *Tfrminputstore::BuildPrintLines()
             g->SetCells(c, i, cols[c]);
     }
     return g;
-}
-
-void Tfrminputstore::printBill(bool toPrinter)
-{
-    if (RefuseEmptyPrint(toPrinter) || !SaveBill(false))
-        return;
-    PrintBill(toPrinter, BuildPrintHead(), BuildPrintLines(), QStringLiteral("入库单"));
-    if (IsClosed())
-        return;
-    ClearBill();
-    StartNewBill(false);
-}
-
-void Tfrminputstore::btnPreviewClick()
-{
-    printBill(false);
-}
-
-void Tfrminputstore::btnPrintClick()
-{
-    printBill(true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,296 @@
+#include "frm_PaperBillWindow.h"
+
+#include "AdvGrids.h"
+#include "MsgBox.h"
+#include "frm_EditBill.h"
+#include "fun_BillNumber.h"
+#include "fun_BillShare.h"
+#include "fun_ErrorDisplay.h"
+#include "fun_SearchPublic.h"
+#include "fun_SorrelUnit.h"
+#include "var_GlobeUnit.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+TPaperBillWindow::TPaperBillWindow(QWidget *parent, const QString &caption, const QString &inputMeansName)
+    : TBillEntryWindow(parent, caption, inputMeansName)
+{
+    SetKeepsWorkAreaSize(false);
+}
+
+TPaperBillWindow::~TPaperBillWindow() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+QLabel *TPaperBillWindow::AddLabel(const QString &text, const char *name)
+{
+    auto *l = new QLabel(text, panparent);
+    if (name)
+        l->setObjectName(QString::fromLatin1(name));
+    l->adjustSize();
+    return l;
+}
+
+QLineEdit *TPaperBillWindow::AddEdit(const char *name, int maxLength)
+{
+    auto *e = new QLineEdit(panparent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setFrame(false);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+void TPaperBillWindow::AddPaperTitle(const QString &title)
+{
+    Label1 = AddLabel(title, "Label1");
+    QFont font = Label1->font();
+    font.setPixelSize(20);
+    font.setBold(true);
+    Label1->setFont(font);
+    Label1->adjustSize();
+}
+
+void TPaperBillWindow::AddDateAndNumber()
+{
+    AddLabel(QStringLiteral("日期："), "labDate");
+    labnian = AddLabel(QString(), "labnian");
+    AddLabel(QStringLiteral("年"), "labYear");
+    labyue = AddLabel(QString(), "labyue");
+    AddLabel(QStringLiteral("月"), "labMonth");
+    labri = AddLabel(QString(), "labri");
+    AddLabel(QStringLiteral("日"), "labDay");
+    btnDjrq = new QToolButton(panparent);
+    btnDjrq->setObjectName(QStringLiteral("btnDjrq"));
+    btnDjrq->setText(QStringLiteral("…"));
+    btnDjrq->setFocusPolicy(Qt::NoFocus);
+    connect(btnDjrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnDjrqClick(); }, this); });
+    AddLabel(QStringLiteral("№："), "labNo");
+    edtdjh = AddEdit("edtdjh", 12);
+}
+
+void TPaperBillWindow::AddBillDateEdit()
+{
+    edtdjrq = AddEdit("edtdjrq");
+    edtdjrq->hide();
+    connect(edtdjrq, &QLineEdit::textChanged, this, [this] { GuardedCall([this] { SetBillDate(edtdjrq->text()); }, this); });
+}
+
+void TPaperBillWindow::AddTotalsRow()
+{
+    AddLabel(QStringLiteral("合                           计"), "labHj");
+    labslhj = AddLabel(QString(), "labslhj");
+    labjehj = AddLabel(QString(), "labjehj");
+    for (QLabel *l : {labslhj, labjehj})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TPaperBillWindow::AddRemarkAndMaker()
+{
+    AddLabel(QStringLiteral("备         注"), "labBz");
+    edtbz = AddEdit("edtbz", 200);
+    AddLabel(QStringLiteral("制单人："), "labZdrCaption");
+    labzdr = AddLabel(QString(), "labzdr");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+int TPaperBillWindow::PlaceAt(const char *name, int x, int y)
+{
+    QWidget *w = panparent->findChild<QWidget *>(QString::fromLatin1(name));
+    if (!w)
+        return x;
+    w->move(x, y);
+    return x + w->width();
+}
+
+void TPaperBillWindow::LayoutTitle(int left)
+{
+    Label1->move(left + (sgdinput->width() - Label1->width()) / 2, 6);
+}
+
+void TPaperBillWindow::LayoutDateRow(int dateX, int row, int right)
+{
+    const int h = 20;
+    int x = PlaceAt("labDate", dateX, row + 3);
+    for (auto [value, unit] : {std::pair<QLabel *, const char *>{labnian, "labYear"}, {labyue, "labMonth"}, {labri, "labDay"}}) {
+        value->adjustSize();
+        value->move(x + 2, row + 3);
+        x = PlaceAt(unit, value->x() + value->width() + 2, row + 3);
+    }
+    btnDjrq->setGeometry(x + 4, row, 20, h);
+    edtdjh->setGeometry(right - 130, row, 130, h);
+    PlaceAt("labNo", edtdjh->x() - 30, row + 3);
+}
+
+int TPaperBillWindow::LayoutTotalsRow(int left, const QList<QPair<int, QLabel *>> &totals)
+{
+    const int row = sgdinput->y() + sgdinput->height() + 2;
+    PlaceAt("labHj", left + 4, row + 3);
+    int colLeft = left + 1;
+    for (int c = 0; c < sgdinput->ColCount(); ++c) {
+        const int w = sgdinput->Columns()->GetColumn(c)->Visible() ? sgdinput->ColWidths(c) : 0;
+        if (w <= 0)
+            continue;
+        for (const auto &[column, label] : totals)
+            if (column == c)
+                label->setGeometry(colLeft, row, w - 3, 20);
+        colLeft += w + 1;
+    }
+    return row;
+}
+
+void TPaperBillWindow::LayoutRemarkAndFoot(int left, int right, int remarkRow, int hintHeight)
+{
+    const int x = PlaceAt("labBz", left + 4, remarkRow + 3) + 8;
+    edtbz->setGeometry(x, remarkRow, right - x - 4, 20);
+    const int foot = remarkRow + 28;
+    PlaceAt("labZdrCaption", right - 200, foot);
+    labzdr->setGeometry(right - 140, foot, 140, 16);
+    labHint->setGeometry(left, foot, 420, hintHeight);
+    panparent->update();
+}
+
+void TPaperBillWindow::resizeEvent(QResizeEvent *event)
+{
+    TBillEntryWindow::resizeEvent(event);
+    layoutPanel();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing
+
+void TPaperBillWindow::FormShow()
+{
+    layoutPanel();
+}
+
+void TPaperBillWindow::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    QString storeName;
+    FOperatorStore = GetOperatorStoreRoom(g_sOperatorCode, &storeName);
+    if (!FOperatorStore.isEmpty())
+        TakeOperatorStore(FOperatorStore, storeName);
+    if (StationNumberNotice(NumberKind())) {
+        edtdjh->setFocus();
+        return;
+    }
+    if (QWidget *first = FirstHeadEdit())
+        first->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages and keys
+
+void TPaperBillWindow::ShowError(const QString &text)
+{
+    mv::messageBox(text, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+}
+
+bool TPaperBillWindow::Ask(const QString &text)
+{
+    return mv::messageBox(text, QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this) == mv::IDYES;
+}
+
+bool TPaperBillWindow::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
+{
+    if (e == edtdjh)
+        return NumberKeyRefused(event);
+    if (e == edtbz && event->key() == Qt::Key_Up) {
+        EditLastGridRow();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Date
+
+void TPaperBillWindow::SetBillDate(const QString &text)
+{
+    if (ShowBillDate(text, labnian, labyue, labri))
+        layoutPanel();
+}
+
+QString TPaperBillWindow::BillDate() const
+{
+    return labnian->text() + labyue->text() + labri->text();
+}
+
+void TPaperBillWindow::btnDjrqClick()
+{
+    PickBillDate(btnDjrq, edtdjrq);
+}
+
+// ---------------------------------------------------------------------------------------------
+// New bill, change, print
+
+QString TPaperBillWindow::BeginNewBill(bool readCounter)
+{
+    FAppendLine = true;
+    SetGridRows(kBillGridRows);
+    sgdinput->SetTopRow(1);
+    if (FModifyMode || readCounter)
+        return ReadNextBillNumber(NumberKind());
+    const QString number = IncrementBillNumber(edtdjh->text().trimmed());
+    WriteNextBillNumber(NumberKind(), number);
+    return number;
+}
+
+void TPaperBillWindow::btnNewClick()
+{
+    if (LineCount() == 0)
+        return;
+    if (!Ask(QStringLiteral("是否放弃当前录入的单据，生成新单?")))
+        return;
+    ClearBill();
+    StartNewBill(true);
+}
+
+void TPaperBillWindow::EditStoredBill(const QString &suffix, const QString &caption, const QString &suggested, int firstColumn)
+{
+    if (LineCount() > 0 && !Ask(QStringLiteral("当前数据未保存,是否放弃?")))
+        return;
+    TfrmEditBill dialog(this);
+    g_sPickBillTable = suffix;
+    if (!suggested.isEmpty())
+        dialog.edtdjh->setText(suggested);
+    dialog.setWindowTitle(caption);
+    if (mv::execDialog(&dialog) != QDialog::Accepted || IsClosed())
+        return;
+    const QString number = dialog.edtdjh->text().trimmed();
+    if (!IsBillMaker(g_sOperatorCode, number, suffix)) {
+        ShowError(QStringLiteral("此单据不存在或您没权限修改!"));
+        return;
+    }
+    if (!LoadBill(number)) {
+        ShowError(QStringLiteral("此单据不存在!"));
+        return;
+    }
+    FCurRow = 1;
+    FCurCol = firstColumn;
+    FModifyMode = true;
+    edtdjh->setReadOnly(true);
+    PlaceCellEditor();
+}
+
+void TPaperBillWindow::printBill(bool toPrinter)
+{
+    if (RefuseEmptyPrint(toPrinter) || !SaveBill(false))
+        return;
+    TStringGrid *head = BuildPrintHead();
+    TStringGrid *lines = BuildPrintLines();
+    PrintBill(toPrinter, head, lines, PrintTitle());
+    if (IsClosed())
+        return;
+    ClearBill();
+    StartNewBill(false);
+}
