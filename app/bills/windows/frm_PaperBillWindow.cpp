@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QToolButton>
 
 TPaperBillWindow::TPaperBillWindow(QWidget *parent, const QString &caption, const QString &inputMeansName)
@@ -95,6 +96,22 @@ void TPaperBillWindow::AddRemarkAndMaker()
     edtbz = AddEdit("edtbz", 200);
     AddLabel(QStringLiteral("制单人："), "labZdrCaption");
     labzdr = AddLabel(QString(), "labzdr");
+}
+
+QListWidget *TPaperBillWindow::AddTypeList(QLineEdit *edit, const QStringList &names)
+{
+    auto *list = new QListWidget(panparent);
+    list->setObjectName(QStringLiteral("lst") + edit->objectName().mid(3));
+    list->addItems(names);
+    list->resize(136, 73);
+    QPalette tip = list->palette();
+    tip.setColor(QPalette::Base, clInfoBk);
+    list->setPalette(tip);
+    list->hide();
+    list->installEventFilter(this);
+    connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { GuardedCall([this, list] { takeType(list); }, this); });
+    m_typeLists << qMakePair(list, edit);
+    return list;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,6 +226,86 @@ bool TPaperBillWindow::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Type lists
+
+bool TPaperBillWindow::HeadListOpen() const
+{
+    for (const auto &[list, edit] : m_typeLists)
+        if (list->isVisible())
+            return true;
+    return false;
+}
+
+bool TPaperBillWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == panparent && event->type() == QEvent::Paint) {
+        PaintForm();
+        return false;
+    }
+    for (const auto &[list, edit] : m_typeLists) {
+        if (watched != list)
+            continue;
+        if (event->type() == QEvent::FocusOut) {
+            list->hide();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent *>(event)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                QListWidget *l = list;
+                GuardedCall([this, l] { takeType(l); }, this);
+                return true;
+            }
+            if (k == Qt::Key_Escape) {
+                // Esc leaves the list, not the window.
+                list->hide();
+                edit->setFocus();
+                return true;
+            }
+        }
+        return false;
+    }
+    return TBillEntryWindow::eventFilter(watched, event);
+}
+
+void TPaperBillWindow::ShowTypeList(QLineEdit *edit)
+{
+    if (!edit->text().trimmed().isEmpty()) {
+        EnterGrid();
+        return;
+    }
+    DropTypeList(edit);
+}
+
+void TPaperBillWindow::DropTypeList(QLineEdit *edit)
+{
+    for (const auto &[list, e] : m_typeLists) {
+        if (e != edit)
+            continue;
+        list->show();
+        list->raise();
+        list->setFocus();
+        if (list->count() > 0)
+            list->setCurrentRow(0);
+    }
+}
+
+void TPaperBillWindow::LayoutTypeLists()
+{
+    for (const auto &[list, edit] : m_typeLists)
+        list->move(edit->x(), edit->y() + edit->height());
+}
+
+void TPaperBillWindow::TypePicked(QListWidget *, int)
+{
+}
+
+void TPaperBillWindow::takeType(QListWidget *list)
+{
+    TypePicked(list, list->currentRow());
+    list->hide();
+    EnterGrid();
 }
 
 // ---------------------------------------------------------------------------------------------

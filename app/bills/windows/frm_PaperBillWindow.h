@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPair>
 
+class QListWidget;
 class TStringGrid;
 
 class TPaperBillWindow : public TBillEntryWindow {
@@ -75,6 +76,15 @@ protected:
     void AddTotalsRow();
     // "备注" with edtbz, "制单人：" with labzdr.
     void AddRemarkAndMaker();
+    // A list of names dropped under the edit (in-store, out-store and profit-and-loss types).
+    QListWidget *AddTypeList(QLineEdit *edit, const QStringList &names);
+    // Enter in such an edit: with a text to the grid, else the list drops.
+    void ShowTypeList(QLineEdit *edit);
+    // The list drops, first name chosen.
+    void DropTypeList(QLineEdit *edit);
+    // Enter or a double click on a name of the list (row -1: none chosen); the list closes and
+    // the grid follows.
+    virtual void TypePicked(QListWidget *list, int row);
 
     // --- layout: the window lays out its head, the parts are laid out alike
     virtual void layoutPanel() = 0;
@@ -88,6 +98,10 @@ protected:
     int LayoutTotalsRow(int left, const QList<QPair<int, QLabel *>> &totals);
     // The remark row at remarkRow, the maker and the hint under it.
     void LayoutRemarkAndFoot(int left, int right, int remarkRow, int hintHeight);
+    // Each type list under its edit.
+    void LayoutTypeLists();
+    // The paper's rules, drawn on the panel.
+    virtual void PaintForm() = 0;
     void resizeEvent(QResizeEvent *event) override;
 
     // --- what each window decides
@@ -110,6 +124,9 @@ protected:
 
     // The number takes no bad key; Up in the remark goes to the last line.
     bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
+    bool HeadListOpen() const override;
+    // The paper's rules and the keys of the type lists.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     void ShowError(const QString &text);
     // Yes or No, No the default.
@@ -117,5 +134,7 @@ protected:
 
 private:
     void printBill(bool toPrinter);
+    void takeType(QListWidget *list);
     bool m_activated = false;
+    QList<QPair<QListWidget *, QLineEdit *>> m_typeLists;
 };

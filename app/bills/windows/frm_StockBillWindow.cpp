@@ -62,22 +62,6 @@ void TStockBillWindow::AddHeadRow(const QList<THeadItem> &items)
     m_headRows << row;
 }
 
-QListWidget *TStockBillWindow::AddTypeList(QLineEdit *edit, const QStringList &names)
-{
-    auto *list = new QListWidget(panparent);
-    list->setObjectName(QStringLiteral("lst") + edit->objectName().mid(3));
-    list->addItems(names);
-    list->resize(136, 73);
-    QPalette tip = list->palette();
-    tip.setColor(QPalette::Base, clInfoBk);
-    list->setPalette(tip);
-    list->hide();
-    list->installEventFilter(this);
-    connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { GuardedCall([this, list] { takeType(list); }, this); });
-    m_typeLists << qMakePair(list, edit);
-    return list;
-}
-
 void TStockBillWindow::BuildCommon(const QList<TColumnDef> &columns)
 {
     btnNew = AddToolButton(QStringLiteral("新单"), "btnNew", QStringLiteral("Ctrl+N"), [this] { btnNewClick(); });
@@ -150,14 +134,13 @@ void TStockBillWindow::layoutPanel()
         }
         y += 26;
     }
-    for (const auto &[list, edit] : m_typeLists)
-        list->move(edit->x(), edit->y() + edit->height());
+    LayoutTypeLists();
     sgdinput->move(left, y + 4);
     const int totals = LayoutTotalsRow(left, {{Cols.quantity, labslhj}, {Cols.amount, labjehj}});
     LayoutRemarkAndFoot(left, right, totals + 24, 32);
 }
 
-void TStockBillWindow::paintForm()
+void TStockBillWindow::PaintForm()
 {
     QList<QLineEdit *> underlined{edtdjh};
     for (const THeadRow &row : m_headRows)
@@ -509,72 +492,6 @@ void TStockBillWindow::btnDeleteClick()
 
 // ---------------------------------------------------------------------------------------------
 // Head keys and lists
-
-bool TStockBillWindow::HeadListOpen() const
-{
-    for (const auto &[list, edit] : m_typeLists)
-        if (list->isVisible())
-            return true;
-    return false;
-}
-
-bool TStockBillWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == panparent && event->type() == QEvent::Paint) {
-        paintForm();
-        return false;
-    }
-    for (const auto &[list, edit] : m_typeLists) {
-        if (watched != list)
-            continue;
-        if (event->type() == QEvent::FocusOut) {
-            list->hide();
-        } else if (event->type() == QEvent::KeyPress) {
-            const int k = static_cast<QKeyEvent *>(event)->key();
-            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-                QListWidget *l = list;
-                GuardedCall([this, l] { takeType(l); }, this);
-                return true;
-            }
-            if (k == Qt::Key_Escape) {
-                // Esc leaves the list, not the window.
-                list->hide();
-                edit->setFocus();
-                return true;
-            }
-        }
-        return false;
-    }
-    return TBillEntryWindow::eventFilter(watched, event);
-}
-
-void TStockBillWindow::ShowTypeList(QLineEdit *edit)
-{
-    for (const auto &[list, e] : m_typeLists) {
-        if (e != edit)
-            continue;
-        if (!edit->text().trimmed().isEmpty()) {
-            EnterGrid();
-            return;
-        }
-        list->show();
-        list->raise();
-        list->setFocus();
-        if (list->count() > 0)
-            list->setCurrentRow(0);
-    }
-}
-
-void TStockBillWindow::TypePicked(QListWidget *, int)
-{
-}
-
-void TStockBillWindow::takeType(QListWidget *list)
-{
-    TypePicked(list, list->currentRow());
-    list->hide();
-    EnterGrid();
-}
 
 // ---------------------------------------------------------------------------------------------
 // New bill, change

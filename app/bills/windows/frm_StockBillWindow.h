@@ -80,12 +80,6 @@ protected:
         int width;
     };
     void AddHeadRow(const QList<THeadItem> &items);
-    // A list of names dropped under the edit (out-store types, profit-and-loss types).
-    QListWidget *AddTypeList(QLineEdit *edit, const QStringList &names);
-    // Enter in such an edit: with a text to the grid, else the list drops, first name chosen.
-    void ShowTypeList(QLineEdit *edit);
-    // Enter on a name of the list (row -1: none chosen); the grid follows.
-    virtual void TypePicked(QListWidget *list, int row);
     // Tool bar, the common head parts and the grid; then the kind's head, then FinishStockSetup.
     void BuildCommon(const QList<TColumnDef> &columns);
     void FinishStockSetup();
@@ -144,8 +138,6 @@ protected:
     void UpdateCellHint() override;
     int ColumnLeftOf(int col) const override;
     int ColumnRightOf(int col) const override;
-    bool HeadListOpen() const override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     int NumberKind() const override { return Kind.numberKind; }
     QString PrintTitle() const override { return Kind.printTitle; }
 
@@ -156,11 +148,10 @@ protected:
     QString MaterialCellText(const QString &code, const QString &name) const;
     void NextRow();
     void layoutPanel() override;
+    void PaintForm() override;
 
 private:
-    void paintForm();
     // Enter or a double click on a name of a type list.
-    void takeType(QListWidget *list);
     void lookupPosition(int row);
     void pickedMaterial(int row);
     bool columnUsed(int col) const;
@@ -170,7 +161,6 @@ private:
         QList<QLabel *> labels;
     };
     QList<THeadRow> m_headRows;
-    QList<QPair<QListWidget *, QLineEdit *>> m_typeLists;
 };
 
 // Shows the lines of a stored bill as TStringGrid print data.

@@ -109,15 +109,7 @@ void Tfrminputstore::buildHead()
     edtgys = AddEdit("edtgys");
     AddLabel(QStringLiteral("入库类型"), "labRklx");
     edtrklx = AddEdit("edtrklx");
-    lstrklx = new QListWidget(panparent);
-    lstrklx->setObjectName(QStringLiteral("lstrklx"));
-    lstrklx->resize(136, 73);
-    QPalette tip = lstrklx->palette();
-    tip.setColor(QPalette::Base, clInfoBk);
-    lstrklx->setPalette(tip);
-    lstrklx->hide();
-    // A double click takes the type as Enter does.
-    connect(lstrklx, &QListWidget::itemDoubleClicked, this, [this] { GuardedCall([this] { lstrklxAccept(); }, this); });
+    lstrklx = AddTypeList(edtrklx, {});
 
     AddTotalsRow();
     labsjsum = AddLabel(QString(), "labsjsum");
@@ -159,7 +151,7 @@ void Tfrminputstore::layoutPanel()
     edtgys->setGeometry(x, row3, 310, h);
     x = PlaceAt("labRklx", left + 400, row3 + 3) + 4;
     edtrklx->setGeometry(x, row3, right - x, h);
-    lstrklx->move(edtrklx->x(), edtrklx->y() + edtrklx->height());
+    LayoutTypeLists();
 
     sgdinput->move(left, row3 + h + 8);
     const int totals = LayoutTotalsRow(left, {{icQuantity, labslhj}, {icAmount, labjehj}, {icTax, labsjsum}});
@@ -172,7 +164,7 @@ void Tfrminputstore::layoutPanel()
     LayoutRemarkAndFoot(left, right, words + 24, 16);
 }
 
-void Tfrminputstore::paintRules()
+void Tfrminputstore::PaintForm()
 {
     PaintPaperRules(Label1, {edtbm, edtdjh, edtckmc, edtywy, edtgys, edtrklx}, edtbz,
                     {labslhj->y() - 2, labjshjbigsum->y() - 2, edtbz->y() - 2});
@@ -204,11 +196,6 @@ void Tfrminputstore::FormClose()
     FKitData.reset();
     if (frminputstore == this)
         frminputstore = nullptr;
-}
-
-bool Tfrminputstore::HeadListOpen() const
-{
-    return lstrklx->isVisible();
 }
 
 bool Tfrminputstore::HasUnsavedBill() const
@@ -247,11 +234,7 @@ void Tfrminputstore::edtrklxEnter()
     bool isNumber = false;
     const int code = text.toInt(&isNumber);
     if (text.isEmpty() || (isNumber && GetInTypeName(code).isEmpty())) {
-        lstrklx->show();
-        lstrklx->raise();
-        lstrklx->setFocus();
-        if (lstrklx->count() > 0)
-            lstrklx->setCurrentRow(0);
+        DropTypeList(edtrklx);
         return;
     }
     if (isNumber) {
@@ -261,15 +244,12 @@ void Tfrminputstore::edtrklxEnter()
     EnterGrid();
 }
 
-void Tfrminputstore::lstrklxAccept()
+void Tfrminputstore::TypePicked(QListWidget *, int row)
 {
-    const int row = lstrklx->currentRow();
     if (row >= 0 && row < FInTypeCodes.size()) {
         edtrklx->setText(lstrklx->item(row)->text());
         FInTypeCode = FInTypeCodes[row];
     }
-    lstrklx->hide();
-    EnterGrid();
 }
 
 void Tfrminputstore::lookupHead(QLineEdit *e)
@@ -329,31 +309,4 @@ bool Tfrminputstore::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
         return true;
     }
     return TPaperBillWindow::HeadKeyPress(e, event);
-}
-
-bool Tfrminputstore::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == panparent && event->type() == QEvent::Paint) {
-        paintRules();
-        return false;
-    }
-    if (watched == lstrklx) {
-        if (event->type() == QEvent::FocusOut) {
-            lstrklx->hide();
-        } else if (event->type() == QEvent::KeyPress) {
-            const int k = static_cast<QKeyEvent *>(event)->key();
-            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-                GuardedCall([this] { lstrklxAccept(); }, this);
-                return true;
-            }
-            if (k == Qt::Key_Escape) {
-                // Esc leaves the list, not the window.
-                lstrklx->hide();
-                edtrklx->setFocus();
-                return true;
-            }
-            return false;
-        }
-    }
-    return TBillEntryWindow::eventFilter(watched, event);
 }

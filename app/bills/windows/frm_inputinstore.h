@@ -53,7 +53,6 @@ public:
     QString GetInTypeName(int code);
     void LoadInTypes();
     void edtrklxEnter();
-    void lstrklxAccept();
 
     // --- lines
     void btninsertClick();
@@ -96,9 +95,9 @@ protected:
     bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
     void CommitLookups() override;
     bool HasUnsavedBill() const override;
-    bool HeadListOpen() const override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void TypePicked(QListWidget *list, int row) override;
     void layoutPanel() override;
+    void PaintForm() override;
     int NumberKind() const override;
     QWidget *FirstHeadEdit() const override;
     void TakeOperatorStore(const QString &code, const QString &name) override;
@@ -106,7 +105,6 @@ protected:
 
 private:
     void buildHead();
-    void paintRules();
     void setTaxTitles();
     void setTaxEntry(int taxInclusive);
     void lookupHead(QLineEdit *edit);
