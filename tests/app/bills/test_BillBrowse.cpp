@@ -144,6 +144,38 @@ TEST_P(BillBrowseByKind, ASaveThenADeleteLeavesEveryTotalAsBeforeAndKeepsOneDele
     EXPECT_EQ(BillDeleteRefusal(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QStringLiteral("该单据不存在"));
 }
 
+// One loader serves the entry windows and the browse windows: whatever window asks, a line
+// comes with its material's units and its unit index, its maker's name and the store room's
+// name of the bill's period.
+TEST_P(BillBrowseByKind, EveryKindLoadsItsLinesWithTheMaterialsUnitsAndItsMaker)
+{
+    const Kind &k = mvtest::currentRow(kinds());
+    main().run(QStringLiteral("update tb202301_clda set f_jldw2='箱',f_dwbl2=12 where f_clbm='001'"));
+    ASSERT_EQ(k.save(QStringLiteral("L1")), kBillSaved);
+    TBillLine first;
+    QString store;
+    auto load = [&](auto lines, auto storeOf) {
+        ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("L1"), lines));
+        first = *lines.GetItem(0);
+        store = storeOf(*lines.GetItem(0));
+    };
+    switch (k.kind) {
+    case bkInStore: load(TInStoreRecords(), [](const TInStoreRecord &l) { return l.f_ckmc; }); break;
+    case bkOutStore: load(ToutStoreRecords(), [](const ToutStoreRecord &l) { return l.f_ckmc; }); break;
+    case bkMove: load(TmoveStoreRecords(), [](const TmoveStoreRecord &l) { return l.f_ycckmc; }); break;
+    default: load(TsyStoreRecords(), [](const TsyStoreRecord &l) { return l.f_ckmc; }); break;
+    }
+    EXPECT_EQ(first.f_clbm, QStringLiteral("001"));
+    EXPECT_EQ(first.f_jldw1, QStringLiteral("个"));
+    EXPECT_EQ(first.f_jldw2, QStringLiteral("箱"));
+    EXPECT_DOUBLE_EQ(first.f_dwbl2, 12);
+    EXPECT_EQ(first.f_dwxh, 1);
+    EXPECT_EQ(first.f_czymc, text(QStringLiteral("select f_czymc from tb202301_czyda where f_czybm='ADMIN'")));
+    EXPECT_FALSE(first.f_czymc.isEmpty());
+    EXPECT_EQ(store, text(QStringLiteral("select f_ckmc from tb202301_ckda where f_ckbm='01'")));
+    EXPECT_FALSE(store.isEmpty());
+}
+
 TEST_P(BillBrowse, OnlyTheMakerDeletesAndOnlyInTheCurrentPeriod)
 {
     ASSERT_EQ(kinds()[0].save(QStringLiteral("B2")), kBillSaved);
