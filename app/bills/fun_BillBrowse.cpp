@@ -10,9 +10,7 @@
 #include "fun_output.h"
 #include "var_GlobeUnit.h"
 
-#include <QDebug>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <functional>
 
 namespace {

@@ -4,7 +4,6 @@
 #include "Database.h"
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
-#include "frm_EditBill.h"
 #include "fun_BillNumber.h"
 #include "fun_BillSave.h"
 #include "fun_BillLineFill.h"

@@ -1,10 +1,9 @@
 // What the out-store, move and profit-and-loss entry windows share on top of the paper-bill
-// window: a paper form (title, date and number, the kind's head rows, the grid, the totals,
-// the remark and the maker), lines costed from stock by TStockLineCalc, the material and
-// position lookups of the grid, the stock hint, the row commands, and the life of a bill:
-// a new bill and its number, loading a stored bill of the maker for change, the tests and
-// the save, preview and print. Each window adds its head, its lines' record type, its tests
-// and what its save and print take.
+// part (TPaperBillWindow: title, date and number, totals, remark and maker, type lists, new
+// bill, change, preview and print): the kind's head rows, lines costed from stock by
+// TStockLineCalc, the material and position lookups of the grid, the stock hint, the row
+// commands, the credit of a bill opened for change, the tests and the save. Each window adds
+// its head, its lines' record type, its tests and what its save and print take.
 #pragma once
 
 #include "frm_PaperBillWindow.h"

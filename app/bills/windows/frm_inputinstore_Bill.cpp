@@ -6,7 +6,6 @@
 #include "Database.h"
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
-#include "frm_EditBill.h"
 #include "frm_SelectIndent.h"
 #include "fun_BillLineFill.h"
 #include "fun_BillLoad.h"
