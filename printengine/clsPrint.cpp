@@ -72,7 +72,7 @@ void clsPrint::StartOutput(qint16 mode)
     if (mode == 0) {
         frmPreview form;
         form.setPrintObject(this);
-        CopyColAttrs(form.cltCol, m_colAttrs);
+        CopyColAttrs(form.cltCol, GetColAttrs());
         FitColumnsToWidth(printable);
         form.Form_Load();
         mv::execDialog(&form);

@@ -223,8 +223,9 @@ public:
     qint16 GetTableLastRow(qint16 firstRow, qint16 gFirst, qint16 &gLast) const;
     void GetGroupPageNumbers(qint16 firstRow, qint16 &curTable, qint16 &totalTables) const;
 
-    // The renderer: pages fromPage to toPage onto the printer or a picture. The progress
-    // callback runs before each page; an error ends the run and comes back in the outcome.
+    // The renderer: pages fromPage to toPage onto a drawing surface (a picture, the printer,
+    // a PDF). The progress callback runs before each page; an error ends the run and comes
+    // back in the outcome.
     DrawOutcome RenderPages(DrawTarget &target, qint16 fromPage, qint16 toPage, double zoom,
                             const PageProgress &progress = {});
     QString FormatCellNumber(const QString &text) const;
@@ -240,7 +241,7 @@ public:
     SchemeFileResult ImportSchemeFile(const QString &path);
     QString MakeUniquePrjName(int report, const QString &quotedName);
 
-protected:
+private:
     friend struct TableContext;
     void drawTable(TableContext &ctx);
     void drawHeadsFoots(TableContext &ctx, bool heads);

@@ -7,6 +7,7 @@
 #include "clsPrintCore.h"
 #include "mdlMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
