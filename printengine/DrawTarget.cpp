@@ -1,10 +1,8 @@
 #include "DrawTarget.h"
 
-#include "Printer.h"
 
 #include <QFontMetricsF>
 #include <QPen>
-#include <QPrinter>
 
 namespace lantra {
 
@@ -161,41 +159,6 @@ void PictureTarget::endDrawing()
 {
     if (m_painter.isActive())
         m_painter.end();
-}
-
-double PrinterTarget::twipsPerPixelX() const
-{
-    return Printer::instance().TwipsPerPixelX();
-}
-
-double PrinterTarget::twipsPerPixelY() const
-{
-    return Printer::instance().TwipsPerPixelY();
-}
-
-QPainter &PrinterTarget::painter()
-{
-    return Printer::instance().painter();
-}
-
-QPaintDevice *PrinterTarget::device()
-{
-    return &Printer::instance().qprinter();
-}
-
-void PrinterTarget::openDocument()
-{
-    Printer::instance().openDocument();
-}
-
-void PrinterTarget::printSpace()
-{
-    Printer::instance().ensurePage();
-}
-
-void PrinterTarget::newPage()
-{
-    Printer::instance().newPage();
 }
 
 } // namespace lantra

@@ -1,4 +1,4 @@
-// A drawing surface of the renderer: the printer or a picture of the preview window. Both
+// A drawing surface of the renderer: the printer, a PDF file or a picture of the preview. All
 // take coordinates in twips of the page, measure text in twips with their current font and
 // keep the drawing state the renderer sets (font, colour, pen style and width).
 #pragma once
@@ -26,10 +26,10 @@ struct FontAttr {
 };
 
 // The fonts that stand in for a face name on this machine.
-LANTRA_EXPORT QStringList fontFamiliesFor(const QString &faceName);
-LANTRA_EXPORT QFont makeFont(const FontAttr &attr, double pointSize);
+LANTRACORE_EXPORT QStringList fontFamiliesFor(const QString &faceName);
+LANTRACORE_EXPORT QFont makeFont(const FontAttr &attr, double pointSize);
 
-class LANTRA_EXPORT DrawTarget {
+class LANTRACORE_EXPORT DrawTarget {
 public:
     // Twips per pixel of the screen: the pictures of the preview are screen pictures.
     static constexpr double kScreenTwipsPerPixel = 15.0;
@@ -88,7 +88,7 @@ protected:
 };
 
 // A page picture of the preview: a white image of the page's size in screen pixels.
-class LANTRA_EXPORT PictureTarget : public DrawTarget {
+class LANTRACORE_EXPORT PictureTarget : public DrawTarget {
 public:
     PictureTarget();
     ~PictureTarget() override;
@@ -113,19 +113,6 @@ private:
     QPainter m_painter;
     double m_widthTwips = 0;
     double m_heightTwips = 0;
-};
-
-// The library's printer (Printer::instance()).
-class LANTRA_EXPORT PrinterTarget : public DrawTarget {
-public:
-    bool isPrinter() const override { return true; }
-    double twipsPerPixelX() const override;
-    double twipsPerPixelY() const override;
-    QPainter &painter() override;
-    QPaintDevice *device() override;
-    void openDocument() override;
-    void printSpace() override;
-    void newPage() override;
 };
 
 } // namespace lantra

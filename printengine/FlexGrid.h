@@ -20,7 +20,7 @@ enum FlexAlignment {
     flexAlignGeneral = 9
 };
 
-class LANTRA_EXPORT FlexGrid {
+class LANTRACORE_EXPORT FlexGrid {
 public:
     static constexpr int kDefaultColWidth = 960;   // twips
 

@@ -1,4 +1,5 @@
-// The print engine library: include this to print through clsPrint.
+// The print engine library: include this to print through clsPrint (the paging core alone:
+// clsPrintCore.h and PdfOutput.h of LantraCore).
 #pragma once
 
 #include "FlexGrid.h"
@@ -7,3 +8,5 @@
 #include "clsPrint.h"
 #include "clsValues.h"
 #include "mdlMain.h"
+#include "mdlPrinter.h"
+#include "mdlSchemeList.h"

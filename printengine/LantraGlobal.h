@@ -1,4 +1,6 @@
-// Export macro and the error type of the print engine library.
+// Export macros and the error type of the print engine: LANTRACORE_EXPORT marks what the
+// paging core (LantraCore: layout, paging, rendering, scheme files, exports; no widget)
+// exports, LANTRA_EXPORT what the library of its windows (Lantra) exports.
 #pragma once
 
 #include <QString>
@@ -10,15 +12,21 @@
 #  else
 #    define LANTRA_EXPORT __declspec(dllimport)
 #  endif
+#  if defined(LANTRACORE_BUILDING)
+#    define LANTRACORE_EXPORT __declspec(dllexport)
+#  else
+#    define LANTRACORE_EXPORT __declspec(dllimport)
+#  endif
 #else
 #  define LANTRA_EXPORT __attribute__((visibility("default")))
+#  define LANTRACORE_EXPORT __attribute__((visibility("default")))
 #endif
 
 namespace lantra {
 
 // An error raised inside the engine: a number and a description, as the engine reports
 // them to the user or hands them back to the caller of StartPreview and StartPrint.
-class LANTRA_EXPORT EngineError : public std::runtime_error {
+class LANTRACORE_EXPORT EngineError : public std::runtime_error {
 public:
     EngineError(int number, const QString &description);
     int number() const { return m_number; }
@@ -41,9 +49,9 @@ enum ErrorNumber {
 };
 
 // Raisers for the common cases, with Chinese descriptions.
-[[noreturn]] LANTRA_EXPORT void raiseOverflow();
-[[noreturn]] LANTRA_EXPORT void raiseSubscript();
-[[noreturn]] LANTRA_EXPORT void raiseDivisionByZero();
-[[noreturn]] LANTRA_EXPORT void raiseTypeMismatch();
+[[noreturn]] LANTRACORE_EXPORT void raiseOverflow();
+[[noreturn]] LANTRACORE_EXPORT void raiseSubscript();
+[[noreturn]] LANTRACORE_EXPORT void raiseDivisionByZero();
+[[noreturn]] LANTRACORE_EXPORT void raiseTypeMismatch();
 
 } // namespace lantra

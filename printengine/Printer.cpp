@@ -1,6 +1,7 @@
 #include "Printer.h"
 
 #include "MsgBox.h"
+#include "mdlMain.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -34,6 +35,15 @@ void dropPrinter()
 {
     holder().reset();
 }
+
+// The paging core starts every print from the paper of this printer.
+[[maybe_unused]] const bool paperSourceSet = [] {
+    SetPrinterPaperSource([] {
+        Printer &printer = Printer::instance();
+        return PrinterPaper{printer.Width(), printer.Height(), printer.PaperSize(), printer.Orientation()};
+    });
+    return true;
+}();
 
 // The PDF printer offers every standard paper with a code, and any size up to the largest
 // the 16-bit tenths of a millimetre can name.
@@ -285,6 +295,41 @@ QPainter &Printer::painter()
     if (!documentOpen())
         ensurePage();
     return *m_painter;
+}
+
+double PrinterTarget::twipsPerPixelX() const
+{
+    return Printer::instance().TwipsPerPixelX();
+}
+
+double PrinterTarget::twipsPerPixelY() const
+{
+    return Printer::instance().TwipsPerPixelY();
+}
+
+QPainter &PrinterTarget::painter()
+{
+    return Printer::instance().painter();
+}
+
+QPaintDevice *PrinterTarget::device()
+{
+    return &Printer::instance().qprinter();
+}
+
+void PrinterTarget::openDocument()
+{
+    Printer::instance().openDocument();
+}
+
+void PrinterTarget::printSpace()
+{
+    Printer::instance().ensurePage();
+}
+
+void PrinterTarget::newPage()
+{
+    Printer::instance().newPage();
 }
 
 } // namespace lantra

@@ -4,6 +4,7 @@
 // set between prints, and a print document stays open from its first output until EndDoc.
 #pragma once
 
+#include "DrawTarget.h"
 #include "LantraGlobal.h"
 
 #include <QList>
@@ -79,6 +80,19 @@ private:
     bool m_tellPdf = false;
     int m_pagesOutput = 0;
     QString m_lastFile;
+};
+
+// The library's printer (Printer::instance()).
+class LANTRA_EXPORT PrinterTarget : public DrawTarget {
+public:
+    bool isPrinter() const override { return true; }
+    double twipsPerPixelX() const override;
+    double twipsPerPixelY() const override;
+    QPainter &painter() override;
+    QPaintDevice *device() override;
+    void openDocument() override;
+    void printSpace() override;
+    void newPage() override;
 };
 
 } // namespace lantra

@@ -1,20 +1,18 @@
-// The start sequence behind StartPreview and StartPrint, and the layout routines the
-// windows call again whenever the user picks another scheme or changes settings.
-#include "clsPrint.h"
+// The start sequence behind StartPreview and StartPrint, without their windows, and the
+// layout routines the windows call again whenever the user picks another scheme or changes
+// settings.
+#include "clsPrintCore.h"
 
 #include "DrawTarget.h"
-#include "MsgBox.h"
 #include "mdlMain.h"
 #include "mdlPrint.h"
-#include "Printer.h"
-#include "frmPreview.h"
-#include "frmPrn.h"
 
 #include <QFontMetricsF>
 #include <QImage>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace lantra {
 
@@ -181,7 +179,7 @@ int spreadColumnsOverPages(ColAttrList &attrs, const QList<double> &widestTwips,
 
 } // namespace
 
-void clsPrint::StartOutput(qint16 mode)
+void clsPrintCore::PrepareOutput(qint16 mode)
 {
     // An object serves one print or preview: a second start would add the grid's columns
     // and the backups once more.
@@ -189,6 +187,7 @@ void clsPrint::StartOutput(qint16 mode)
         throw EngineError(errState, QStringLiteral("一个打印对象只能开始一次打印或预览"));
     m_started = true;
     m_startMode = mode;
+    m_schemeDbError = false;
 
     const FlexGrid &g = grid();
     checkCount(g.Rows());
@@ -199,49 +198,48 @@ void clsPrint::StartOutput(qint16 mode)
     // Squeezing every column onto one page width would break codes and names over two
     // lines; columns that do not fit go on to further column pages instead.
     spreadColumnsOverPages(m_colAttrs, widestTexts(g, m_prj.sColHeadFont, m_prj.sDataFont), m_prj.iFixCols, g,
-                           PaperWidthByOrientation(m_prj.dPara1, m_prj.dPara2, Orientation())
-                               - (m_prj.dFormRight + m_prj.dFormLeft));
+                           PrintableWidth());
     m_colPageCount = CountColPages(m_colAttrs);
 
-    Printer &printer = Printer::instance();
-    FitColumnsToWidth(printer.Width() / kTwipsPerMm - (m_prj.dFormRight + m_prj.dFormLeft));
+    FitColumnsToWidth(CurrentPrinterPaper().width / kTwipsPerMm - (m_prj.dFormRight + m_prj.dFormLeft));
     BackupSettings();
 
     if (!m_mr) {
-        if (!LoadScheme(-1)) {
-            LoadScheme(-2);
+        if (!LoadScheme(-1, &m_schemeDbError)) {
+            LoadScheme(-2, nullptr);
             m_mr = true;
         }
     }
     m_colPageCount = CountColPages(m_colAttrs);
     BuildRowList();
-
-    const double printable = PaperWidthByOrientation(m_prj.dPara1, m_prj.dPara2, Orientation())
-                             - (m_prj.dFormRight + m_prj.dFormLeft);
-    if (mode == 0) {
-        frmPreview form;
-        form.setPrintObject(this);
-        CopyColAttrs(form.cltCol, m_colAttrs);
-        FitColumnsToWidth(printable);
-        form.Form_Load();
-        mv::execDialog(&form);
-        return;
-    }
-
-    frmPrn dialog;
-    dialog.setPrintObject(this);
-    FitColumnsToWidth(printable);
-    const int total = int(m_colPageCount) * int(CountRowPages());
-    checkCount(total);
-    dialog.TotalPages = qint16(total);
-    dialog.Form_Load();
-    if (m_showPrintParaDialog)
-        mv::execDialog(&dialog);
-    else
-        dialog.cmdOK_Click();
 }
 
-void clsPrint::AddColAttr(double width, qint16 align, qint16 headAlign, qint16 page)
+bool clsPrintCore::TakeSchemeDatabaseError()
+{
+    return std::exchange(m_schemeDbError, false);
+}
+
+double clsPrintCore::PrintableWidth() const
+{
+    return PaperWidthByOrientation(m_prj.dPara1, m_prj.dPara2, Orientation())
+           - (m_prj.dFormRight + m_prj.dFormLeft);
+}
+
+qint16 clsPrintCore::CountTotalPages() const
+{
+    const int total = int(m_colPageCount) * int(CountRowPages());
+    checkCount(total);
+    return qint16(total);
+}
+
+int clsPrintCore::LayOut()
+{
+    PrepareOutput(1);
+    FitColumnsToWidth(PrintableWidth());
+    return CountTotalPages();
+}
+
+void clsPrintCore::AddColAttr(double width, qint16 align, qint16 headAlign, qint16 page)
 {
     clsColAttr a;
     a.dColWidth = width;
@@ -251,7 +249,7 @@ void clsPrint::AddColAttr(double width, qint16 align, qint16 headAlign, qint16 p
     m_colAttrs.append(a);
 }
 
-void clsPrint::FitColumnsToWidth(double width)
+void clsPrintCore::FitColumnsToWidth(double width)
 {
     const int n = int(m_colAttrs.size());
     const int fixed = m_prj.iFixCols;
@@ -267,7 +265,7 @@ void clsPrint::FitColumnsToWidth(double width)
         m_colAttrs[i].dColWidth = widths[i];
 }
 
-qint16 clsPrint::CountColPages(const ColAttrList &list) const
+qint16 clsPrintCore::CountColPages(const ColAttrList &list) const
 {
     int count = 0;
     int previous = -1;
@@ -280,7 +278,7 @@ qint16 clsPrint::CountColPages(const ColAttrList &list) const
     return qint16(count);
 }
 
-void clsPrint::BuildRowList()
+void clsPrintCore::BuildRowList()
 {
     m_rowList.clear();
     const FlexGrid &g = grid();
@@ -325,7 +323,7 @@ void clsPrint::BuildRowList()
     checkCount(m_rowList.size());
 }
 
-qint16 clsPrint::CountRowPages() const
+qint16 clsPrintCore::CountRowPages() const
 {
     const int perTable = m_prj.iRows;
     const int forms = m_prj.iForms;
@@ -344,7 +342,7 @@ qint16 clsPrint::CountRowPages() const
     return qint16(pages);
 }
 
-void clsPrint::BackupSettings()
+void clsPrintCore::BackupSettings()
 {
     for (const clsHeadFoot &h : m_heads) {
         clsHeadFoot copy;

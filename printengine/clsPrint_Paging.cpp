@@ -1,6 +1,6 @@
 // Which entries of the row list make up each table of a page, which grid rows they show,
 // how many tables a page holds, and the table numbers of blank-row groups.
-#include "clsPrint.h"
+#include "clsPrintCore.h"
 
 namespace lantra {
 
@@ -23,19 +23,19 @@ int ceilDiv(int a, int b)
 
 } // namespace
 
-const QString &clsPrint::entry(int index) const
+const QString &clsPrintCore::entry(int index) const
 {
     if (index < 1 || index > m_rowList.size())
         raiseSubscript();
     return m_rowList[index - 1];
 }
 
-bool clsPrint::isBlank(int index) const
+bool clsPrintCore::isBlank(int index) const
 {
     return entry(index).isEmpty();
 }
 
-qint16 clsPrint::GetPageFirstRow(qint16 p, qint16 t, qint16 &gFirst) const
+qint16 clsPrintCore::GetPageFirstRow(qint16 p, qint16 t, qint16 &gFirst) const
 {
     const int rows = m_prj.iRows;
     const int forms = m_prj.iForms;
@@ -76,7 +76,7 @@ qint16 clsPrint::GetPageFirstRow(qint16 p, qint16 t, qint16 &gFirst) const
     return qint16(first);
 }
 
-qint16 clsPrint::CountPageTables(qint16 p) const
+qint16 clsPrintCore::CountPageTables(qint16 p) const
 {
     qint16 gFirst = 0;
     const int first = GetPageFirstRow(p, 1, gFirst);
@@ -93,7 +93,7 @@ qint16 clsPrint::CountPageTables(qint16 p) const
     return qint16(ceilDiv(s, rows));
 }
 
-qint16 clsPrint::GetTableLastRow(qint16 firstRow, qint16 gFirst, qint16 &gLast) const
+qint16 clsPrintCore::GetTableLastRow(qint16 firstRow, qint16 gFirst, qint16 &gLast) const
 {
     const int rows = m_prj.iRows;
     const int count = int(m_rowList.size());
@@ -115,7 +115,7 @@ qint16 clsPrint::GetTableLastRow(qint16 firstRow, qint16 gFirst, qint16 &gLast) 
     return qint16(last);
 }
 
-void clsPrint::GetGroupPageNumbers(qint16 firstRow, qint16 &curTable, qint16 &totalTables) const
+void clsPrintCore::GetGroupPageNumbers(qint16 firstRow, qint16 &curTable, qint16 &totalTables) const
 {
     const int rows = m_prj.iRows;
     const int fixed = fixedRows();

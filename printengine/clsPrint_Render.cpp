@@ -1,14 +1,7 @@
 // The page renderer: a range of pages onto the printer or a preview picture, each page in
 // tables of Rows rows, Forms tables to a page, with heads and foots, ruled lines, column
 // heads, data cells and merged cells.
-#include "clsPrint.h"
-
-#include "MsgBox.h"
-#include "Printer.h"
-#include "frmPreview.h"
-#include "frmPrnWait.h"
-
-#include <QApplication>
+#include "clsPrintCore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +41,7 @@ struct TableContext {
     double hPen = 1, vPen = 1;      // pens of the ordinary lines, device pixels
 };
 
-void clsPrint::applyFont(DrawTarget &target, const QString &spec, double zoom) const
+void clsPrintCore::applyFont(DrawTarget &target, const QString &spec, double zoom) const
 {
     FontAttr attr = target.fontAttr();
     qint32 colour = qint32(target.foreColor().red() | (target.foreColor().green() << 8)
@@ -58,23 +51,10 @@ void clsPrint::applyFont(DrawTarget &target, const QString &spec, double zoom) c
     target.setForeColor(ColourFromValue(colour));
 }
 
-void clsPrint::showProgress(qint16 page)
+DrawOutcome clsPrintCore::RenderPages(DrawTarget &target, qint16 fromPage, qint16 toPage, double zoom,
+                                      const PageProgress &progress)
 {
-    const QString text = QStringLiteral("正在打印第%1页...").arg(page);
-    if (m_startMode == 1) {
-        if (frmPrnWait *wait = frmPrnWait::current())
-            wait->setWaitText(text);
-    } else {
-        if (frmPreview *preview = frmPreview::current())
-            preview->setPanelText(1, text);
-    }
-    // Lets the cancel command of the progress window or of the preview act.
-    QCoreApplication::processEvents();
-}
-
-void clsPrint::DrawPages(DrawTarget &target, qint16 fromPage, qint16 toPage, qint16 rowPages, double zoom)
-{
-    Q_UNUSED(rowPages);
+    DrawOutcome outcome;
     const bool toPrinter = target.isPrinter();
     target.beginDrawing();
     try {
@@ -137,10 +117,12 @@ void clsPrint::DrawPages(DrawTarget &target, qint16 fromPage, qint16 toPage, qin
         if (colPages <= 0)
             raiseDivisionByZero();
         for (; page <= toPage; page += step) {
-            if (ctx.printer)
-                showProgress(qint16(page));
-            if (m_cancel)
+            if (progress && !progress(page, toPage))
+                m_cancel = true;
+            if (m_cancel) {
+                outcome.cancelled = true;
                 break;
+            }
             if (toPrinter)
                 target.printSpace();
 
@@ -187,18 +169,15 @@ void clsPrint::DrawPages(DrawTarget &target, qint16 fromPage, qint16 toPage, qin
         }
     } catch (const EngineError &e) {
         target.endDrawing();
-        if (e.number() == errPrinter)
-            mv::messageBox(QStringLiteral("打印机错误！"), QStringLiteral("警告"), mv::MB_OK,
-                           mv::MB_ICONWARNING);
-        else
-            mv::messageBox(QString::number(e.number()) + QStringLiteral("\r\n") + e.description(),
-                           QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR);
-        return;
+        outcome.errNumber = e.number();
+        outcome.errDescription = e.description();
+        return outcome;
     }
     target.endDrawing();
+    return outcome;
 }
 
-void clsPrint::drawTable(TableContext &ctx)
+void clsPrintCore::drawTable(TableContext &ctx)
 {
     const double k = ctx.k;
     const int t = ctx.table;
@@ -237,7 +216,7 @@ void clsPrint::drawTable(TableContext &ctx)
     }
 }
 
-void clsPrint::drawHeadsFoots(TableContext &ctx, bool heads)
+void clsPrintCore::drawHeadsFoots(TableContext &ctx, bool heads)
 {
     const double k = ctx.k;
     DrawTarget &target = *ctx.target;
@@ -300,7 +279,7 @@ void clsPrint::drawHeadsFoots(TableContext &ctx, bool heads)
     }
 }
 
-void clsPrint::drawHorizontalLines(TableContext &ctx)
+void clsPrintCore::drawHorizontalLines(TableContext &ctx)
 {
     const int last = m_salaryWay ? 3 * ctx.rowsDrawn - 1 : ctx.fixedRows + ctx.rowsDrawn;
     const double z = ctx.zoom;
@@ -327,7 +306,7 @@ void clsPrint::drawHorizontalLines(TableContext &ctx)
         ctx.tableBottom = RoundL(ctx.tableTop);
 }
 
-void clsPrint::drawVerticalLines(TableContext &ctx)
+void clsPrintCore::drawVerticalLines(TableContext &ctx)
 {
     if (m_prj.bPkg)
         return;
@@ -364,7 +343,7 @@ RectL cellRect(const TableContext &ctx, int printed, qint32 top, qint32 bottom)
 
 } // namespace
 
-void clsPrint::drawColumnHeads(TableContext &ctx)
+void clsPrintCore::drawColumnHeads(TableContext &ctx)
 {
     DrawTarget &target = *ctx.target;
     const FlexGrid &g = grid();
@@ -382,7 +361,7 @@ void clsPrint::drawColumnHeads(TableContext &ctx)
     }
 }
 
-void clsPrint::drawDataCells(TableContext &ctx)
+void clsPrintCore::drawDataCells(TableContext &ctx)
 {
     DrawTarget &target = *ctx.target;
     const FlexGrid &g = grid();
@@ -415,7 +394,7 @@ void clsPrint::drawDataCells(TableContext &ctx)
     }
 }
 
-void clsPrint::drawStripCells(TableContext &ctx)
+void clsPrintCore::drawStripCells(TableContext &ctx)
 {
     DrawTarget &target = *ctx.target;
     const FlexGrid &g = grid();
@@ -438,7 +417,7 @@ void clsPrint::drawStripCells(TableContext &ctx)
     }
 }
 
-bool clsPrint::IsInGridMerge(int row, int col) const
+bool clsPrintCore::IsInGridMerge(int row, int col) const
 {
     for (const clsMeger &m : m_megers)
         if (m.LY <= row && row <= m.RY && m.LX <= col && col <= m.RX)
@@ -446,7 +425,7 @@ bool clsPrint::IsInGridMerge(int row, int col) const
     return false;
 }
 
-bool clsPrint::IsInPageMerge(int rel, int p, int c) const
+bool clsPrintCore::IsInPageMerge(int rel, int p, int c) const
 {
     for (const clsMeger &m : m_pageMegers) {
         const int ly = m.LY < 0 ? m.LY + c + 1 : m.LY;
@@ -471,7 +450,7 @@ double columnRightEdge(const TableContext &ctx, int gridCol)
 
 } // namespace
 
-void clsPrint::InsetMergeFill(TableContext &ctx, RectL &rect) const
+void clsPrintCore::InsetMergeFill(TableContext &ctx, RectL &rect) const
 {
     const double z = ctx.zoom;
     const double k = ctx.k;
@@ -495,7 +474,7 @@ void clsPrint::InsetMergeFill(TableContext &ctx, RectL &rect) const
         rect.bottom -= 6;
 }
 
-void clsPrint::drawMergePiece(TableContext &ctx, const RectL &rect, const QString &font,
+void clsPrintCore::drawMergePiece(TableContext &ctx, const RectL &rect, const QString &font,
                               const QString &text, qint32 align)
 {
     DrawTarget &target = *ctx.target;
@@ -511,7 +490,7 @@ void clsPrint::drawMergePiece(TableContext &ctx, const RectL &rect, const QStrin
     DrawCellText(target, text, textRect, align, ctx.zoom);
 }
 
-void clsPrint::drawMerges(TableContext &ctx)
+void clsPrintCore::drawMerges(TableContext &ctx)
 {
     const FlexGrid &g = grid();
     const double h = ctx.h;
@@ -646,7 +625,7 @@ QString formatGrouped(const QString &numberText)
 
 } // namespace
 
-QString clsPrint::FormatCellNumber(const QString &text) const
+QString clsPrintCore::FormatCellNumber(const QString &text) const
 {
     if (!IsNumericText(text))
         return text;

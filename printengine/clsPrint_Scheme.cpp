@@ -1,10 +1,8 @@
 // Loading a stored print scheme into the engine, or putting the caller's own settings back.
-#include "clsPrint.h"
+#include "clsPrintCore.h"
 
 #include "Database.h"
 #include "mdlMain.h"
-#include "MsgBox.h"
-#include "Printer.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -80,8 +78,10 @@ const QString kPrjColumns = QStringLiteral(
 
 } // namespace
 
-bool clsPrint::LoadScheme(const qint16 &iPrjID)
+bool clsPrintCore::LoadScheme(const qint16 &iPrjID, bool *databaseError)
 {
+    if (databaseError)
+        *databaseError = false;
     if (iPrjID == -2) {
         // The caller's own settings, as the start sequence backed them up.
         m_heads.clear();
@@ -177,16 +177,7 @@ bool clsPrint::LoadScheme(const qint16 &iPrjID)
 
         if (std::fabs(m_prj.dPara1) < 5e-7) {
             // No stored paper: the current printer's, in portrait sense.
-            Printer &printer = Printer::instance();
-            if (printer.Orientation() == 1) {
-                m_prj.dPara1 = printer.Width() / kTwipsPerMm;
-                m_prj.dPara2 = printer.Height() / kTwipsPerMm;
-            } else {
-                m_prj.dPara1 = printer.Height() / kTwipsPerMm;
-                m_prj.dPara2 = printer.Width() / kTwipsPerMm;
-            }
-            m_prj.iPara3 = printer.PaperSize();
-            m_prj.iPara4 = printer.Orientation();
+            TakePrinterPaper();
         }
 
         // Head and foot lines are matched by position: the k-th stored row formats the
@@ -228,8 +219,9 @@ bool clsPrint::LoadScheme(const qint16 &iPrjID)
         }
         return result;
     } catch (const std::exception &) {
-        mv::messageBox(QStringLiteral("数据库错误！"), QStringLiteral("错误"), mv::MB_OK,
-                       mv::MB_ICONWARNING);
+        // The windows say "数据库错误！"; the core only reports it.
+        if (databaseError)
+            *databaseError = true;
         return false;
     }
 }

@@ -1,18 +1,14 @@
-// The scheme text file: the schemes of a report carried from one database to another.
-#include "clsPrint.h"
+// The scheme text file: the schemes of a report carried from one database to another. The
+// core builds, writes and reads the file and says what the user is to be told; the preview
+// asks for the file, the choice and the name and shows the message.
+#include "clsPrintCore.h"
 
 #include "Database.h"
 #include "mdlMain.h"
 #include "Gbk.h"
-#include "MsgBox.h"
-#include "frmExportPrjName.h"
-#include "frmPreview.h"
-#include "frmSelectExportPrj.h"
 #include "mdlExport.h"
 
-#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
 #include <QLocale>
 #include <QSaveFile>
 #include <QSqlQuery>
@@ -23,7 +19,6 @@ namespace lantra {
 
 namespace {
 
-const QString kFileFilter = QStringLiteral("Text Files(*.txt);;All Files (*.*)");
 const QString kSectionLine = QString(39, '$');
 const QString kBlockLine = QString(39, '*');
 
@@ -201,137 +196,128 @@ QString insertStatement(const QString &table, const TableDef &def)
            + QStringLiteral(") values (") + marks.join(',') + ')';
 }
 
+QString failureText(const std::exception &e)
+{
+    if (auto *ee = dynamic_cast<const EngineError *>(&e))
+        return ee->description();
+    if (auto *de = dynamic_cast<const mv::DbError *>(&e))
+        return de->message();
+    return QString::fromStdString(e.what());
+}
+
+SchemeFileResult exportFailed(const std::exception &e)
+{
+    return {SchemeFileResult::Failed, QStringLiteral("导出过程中错误！\r\n") + failureText(e), QStringLiteral("错误"),
+            true, {}};
+}
+
 } // namespace
 
-void clsPrint::ExportSchemes()
+QString clsPrintCore::CurrentSchemeText(const QString &name) const
 {
-    frmPreview *preview = frmPreview::current();
-    const QString path = mv::askSaveFileName(preview, QStringLiteral("导出文件保存为"), QString(), kFileFilter);
-    if (path.isEmpty())
-        return;
-    const int answer = mv::messageBox(QStringLiteral("是否仅导出当前方案?"), QStringLiteral("问题"),
-                                      mv::MB_YESNOCANCEL, mv::MB_ICONQUESTION, preview);
-    if (answer == mv::IDCANCEL)
-        return;
+    const int report = m_formID;
+    const clsPrj &p = m_prj;
+    QString text = rowLine({QString::number(report), QStringLiteral("0"), quoted(name), QStringLiteral("0"),
+                            QString::number(p.iRows), QString::number(BoolToInt(p.bSpRow)),
+                            numberText(p.dFixHeight), QString::number(p.iForms), numberText(p.dFormDist),
+                            QString::number(p.iFixCols), QString::number(BoolToInt(p.bPageHead)),
+                            QString::number(BoolToInt(p.bPageFoot)), QString::number(BoolToInt(p.bPreNext)),
+                            QString::number(p.iPreNextCol), QString::number(BoolToInt(p.bZero)),
+                            QString::number(BoolToInt(p.bThousand)), numberText(p.dFormTop),
+                            numberText(p.dFormBottom), numberText(p.dFormLeft), numberText(p.dFormRight),
+                            quoted(p.sColHeadFont), quoted(p.sDataFont), QString::number(BoolToInt(p.bPkg)),
+                            numberText(p.dSalaryHeight), numberText(p.dPara1), numberText(p.dPara2),
+                            QString::number(p.iPara3), QString::number(p.iPara4), quoted(p.sPara5),
+                            quoted(p.sPara6)});
+    text += kSectionLine + QStringLiteral("\r\n");
+    for (const HeadFootList *lines : {&m_heads, &m_foots}) {
+        int k = 0;
+        for (const clsHeadFoot &l : *lines)
+            text += rowLine({QString::number(report), QStringLiteral("0"), QString::number(++k),
+                             QString::number(BoolToInt(l.bVisible)), QString::number(BoolToInt(l.bPkg)),
+                             quoted(l.sFont), QString::number(l.iAlign), numberText(l.dLRDist),
+                             numberText(l.dBottomDist), quoted(l.sContent)});
+        text += kSectionLine + QStringLiteral("\r\n");
+    }
+    int k = 0;
+    for (const clsColAttr &a : m_colAttrs)
+        text += rowLine({QString::number(report), QStringLiteral("0"), QString::number(++k),
+                         numberText(a.dColWidth), QString::number(a.iColAlign),
+                         QString::number(a.iHeadColAlign), QString::number(a.iInPage)});
+    text += kSectionLine + QStringLiteral("\r\n") + kBlockLine + QStringLiteral("\r\n");
+    return text;
+}
+
+SchemeFileResult clsPrintCore::StoredSchemesText(const QString &condition, QString &text) const
+{
     try {
         const int report = m_formID;
-        QString text;
-        if (answer == mv::IDYES) {
-            QString name = preview ? preview->cmbProject->currentText() : kOwnSettingsName;
-            if (name == kOwnSettingsName) {
-                frmExportPrjName dialog(preview);
-                mv::execDialog(&dialog);
-                name = dialog.txtExportPrjName->text();
-                if (name.isEmpty())
-                    return;
-            }
-            const clsPrj &p = m_prj;
-            text += rowLine({QString::number(report), QStringLiteral("0"), quoted(name), QStringLiteral("0"),
-                             QString::number(p.iRows), QString::number(BoolToInt(p.bSpRow)),
-                             numberText(p.dFixHeight), QString::number(p.iForms), numberText(p.dFormDist),
-                             QString::number(p.iFixCols), QString::number(BoolToInt(p.bPageHead)),
-                             QString::number(BoolToInt(p.bPageFoot)), QString::number(BoolToInt(p.bPreNext)),
-                             QString::number(p.iPreNextCol), QString::number(BoolToInt(p.bZero)),
-                             QString::number(BoolToInt(p.bThousand)), numberText(p.dFormTop),
-                             numberText(p.dFormBottom), numberText(p.dFormLeft), numberText(p.dFormRight),
-                             quoted(p.sColHeadFont), quoted(p.sDataFont), QString::number(BoolToInt(p.bPkg)),
-                             numberText(p.dSalaryHeight), numberText(p.dPara1), numberText(p.dPara2),
-                             QString::number(p.iPara3), QString::number(p.iPara4), quoted(p.sPara5),
-                             quoted(p.sPara6)});
+        mv::Connection &conn = SchemeConnection();
+        const LibraryState &lib = Library();
+        const QString prjTable = checkedTableName(lib.prjTable);
+        QList<clsID> ids;
+        QSqlQuery q = conn.query(QStringLiteral("Select F_PrjID from ") + prjTable
+                                     + QStringLiteral(" where F_FormID=?") + condition
+                                     + QStringLiteral(" order by F_PrjID"),
+                                 {report});
+        while (q.next())
+            ids.append(clsID{q.value(0).toInt()});
+        q.finish();
+        if (ids.isEmpty())
+            return {SchemeFileResult::NothingToExport, QStringLiteral("没有保存的方案可以导出!"),
+                    QStringLiteral("警告"), true, {}};
+        struct Part {
+            QString table;
+            const TableDef *def;
+            const char *order;
+        };
+        const QList<Part> parts = {{checkedTableName(lib.headTable), &lineDef(true), "F_Index"},
+                                   {checkedTableName(lib.footTable), &lineDef(false), "F_Index"},
+                                   {checkedTableName(lib.colTable), &colDef(), "F_Col"}};
+        for (const clsID &id : ids) {
+            QSqlQuery row = conn.query(QStringLiteral("Select ") + columnList(prjDef()) + QStringLiteral(" from ")
+                                           + prjTable + QStringLiteral(" where F_FormID=? and F_PrjID=?"),
+                                       {report, id.iID});
+            if (row.next())
+                text += storedRowLine(row, prjDef(), true);
             text += kSectionLine + QStringLiteral("\r\n");
-            for (const HeadFootList *lines : {&m_heads, &m_foots}) {
-                int k = 0;
-                for (const clsHeadFoot &l : *lines)
-                    text += rowLine({QString::number(report), QStringLiteral("0"), QString::number(++k),
-                                     QString::number(BoolToInt(l.bVisible)), QString::number(BoolToInt(l.bPkg)),
-                                     quoted(l.sFont), QString::number(l.iAlign), numberText(l.dLRDist),
-                                     numberText(l.dBottomDist), quoted(l.sContent)});
+            for (const Part &part : parts) {
+                QSqlQuery rows = conn.query(QStringLiteral("Select ") + columnList(*part.def)
+                                                + QStringLiteral(" from ") + part.table
+                                                + QStringLiteral(" where F_FormID=? and F_PrjID=? order by ")
+                                                + QLatin1String(part.order),
+                                            {report, id.iID});
+                while (rows.next())
+                    text += storedRowLine(rows, *part.def, false);
                 text += kSectionLine + QStringLiteral("\r\n");
             }
-            int k = 0;
-            for (const clsColAttr &a : m_colAttrs)
-                text += rowLine({QString::number(report), QStringLiteral("0"), QString::number(++k),
-                                 numberText(a.dColWidth), QString::number(a.iColAlign),
-                                 QString::number(a.iHeadColAlign), QString::number(a.iInPage)});
-            text += kSectionLine + QStringLiteral("\r\n") + kBlockLine + QStringLiteral("\r\n");
-        } else {
-            frmSelectExportPrj dialog(this, preview);
-            mv::execDialog(&dialog);
-            const QString condition = dialog.sRet;
-            if (condition.isEmpty())
-                return;
-            mv::Connection &conn = SchemeConnection();
-            const LibraryState &lib = Library();
-            const QString prjTable = checkedTableName(lib.prjTable);
-            QList<clsID> ids;
-            QSqlQuery q = conn.query(QStringLiteral("Select F_PrjID from ") + prjTable
-                                         + QStringLiteral(" where F_FormID=?") + condition
-                                         + QStringLiteral(" order by F_PrjID"),
-                                     {report});
-            while (q.next())
-                ids.append(clsID{q.value(0).toInt()});
-            q.finish();
-            if (ids.isEmpty()) {
-                mv::messageBox(QStringLiteral("没有保存的方案可以导出!"), QStringLiteral("警告"), mv::MB_OK,
-                               mv::MB_ICONWARNING, preview);
-                return;
-            }
-            struct Part {
-                QString table;
-                const TableDef *def;
-                const char *order;
-            };
-            const QList<Part> parts = {{checkedTableName(lib.headTable), &lineDef(true), "F_Index"},
-                                       {checkedTableName(lib.footTable), &lineDef(false), "F_Index"},
-                                       {checkedTableName(lib.colTable), &colDef(), "F_Col"}};
-            for (const clsID &id : ids) {
-                QSqlQuery row = conn.query(QStringLiteral("Select ") + columnList(prjDef()) + QStringLiteral(" from ")
-                                               + prjTable + QStringLiteral(" where F_FormID=? and F_PrjID=?"),
-                                           {report, id.iID});
-                if (row.next())
-                    text += storedRowLine(row, prjDef(), true);
-                text += kSectionLine + QStringLiteral("\r\n");
-                for (const Part &part : parts) {
-                    QSqlQuery rows = conn.query(QStringLiteral("Select ") + columnList(*part.def)
-                                                    + QStringLiteral(" from ") + part.table
-                                                    + QStringLiteral(" where F_FormID=? and F_PrjID=? order by ")
-                                                    + QLatin1String(part.order),
-                                                {report, id.iID});
-                    while (rows.next())
-                        text += storedRowLine(rows, *part.def, false);
-                    text += kSectionLine + QStringLiteral("\r\n");
-                }
-                text += kBlockLine + QStringLiteral("\r\n");
-            }
+            text += kBlockLine + QStringLiteral("\r\n");
         }
-        text += QStringLiteral("\r\n");
-
-        // The file appears only once the whole text is built and written.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw EngineError(75, QStringLiteral("无法创建文件 %1").arg(path));
-        file.write(mv::toGbk(text));
-        if (!file.commit())
-            throw EngineError(75, QStringLiteral("无法写入文件 %1").arg(path));
-        mv::messageBox(QStringLiteral("方案导出完毕！"), QStringLiteral("信息"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, preview);
+        return {};
     } catch (const std::exception &e) {
-        QString what = QString::fromStdString(e.what());
-        if (auto *ee = dynamic_cast<const EngineError *>(&e))
-            what = ee->description();
-        else if (auto *de = dynamic_cast<const mv::DbError *>(&e))
-            what = de->message();
-        mv::messageBox(QStringLiteral("导出过程中错误！\r\n") + what, QStringLiteral("错误"), mv::MB_OK,
-                       mv::MB_ICONWARNING, preview);
+        return exportFailed(e);
     }
 }
 
-void clsPrint::ImportSchemes()
+SchemeFileResult clsPrintCore::WriteSchemeFile(const QString &path, const QString &text) const
 {
-    frmPreview *preview = frmPreview::current();
-    const QString path = mv::askOpenFileName(preview, QStringLiteral("打开导入文件为"), QString(), kFileFilter);
-    if (path.isEmpty())
-        return;
+    try {
+        // The file appears only once the whole text is built and written; it ends with one
+        // empty line.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw EngineError(75, QStringLiteral("无法创建文件 %1").arg(path));
+        file.write(mv::toGbk(text + QStringLiteral("\r\n")));
+        if (!file.commit())
+            throw EngineError(75, QStringLiteral("无法写入文件 %1").arg(path));
+    } catch (const std::exception &e) {
+        return exportFailed(e);
+    }
+    return {SchemeFileResult::Done, QStringLiteral("方案导出完毕！"), QStringLiteral("信息"), false, {}};
+}
+
+SchemeFileResult clsPrintCore::ImportSchemeFile(const QString &path)
+{
     QStringList names;
     try {
         QFile file(path);
@@ -342,7 +328,6 @@ void clsPrint::ImportSchemes()
         const QString content = mv::fromGbk(bytes);
         if (content.contains(QChar(0xFFFD)))
             throw EngineError(errDatabase, QStringLiteral("文件不是方案文件：含有无效的字符"));
-
         mv::Connection &conn = SchemeConnection();
         const LibraryState &lib = Library();
         const QString prjTable = checkedTableName(lib.prjTable);
@@ -419,25 +404,13 @@ void clsPrint::ImportSchemes()
             throw EngineError(errDatabase, QStringLiteral("文件不完整：最后一个方案块没有结束"));
         tx.commit();
     } catch (const std::exception &e) {
-        QString what = QString::fromStdString(e.what());
-        if (auto *ee = dynamic_cast<const EngineError *>(&e))
-            what = ee->description();
-        else if (auto *de = dynamic_cast<const mv::DbError *>(&e))
-            what = de->message();
-        mv::messageBox(QStringLiteral("导入过程中错误！\r\n") + what, QStringLiteral("错误"), mv::MB_OK,
-                       mv::MB_ICONWARNING, preview);
-        return;
+        return {SchemeFileResult::Failed, QStringLiteral("导入过程中错误！\r\n") + failureText(e),
+                QStringLiteral("错误"), true, {}};
     }
-    if (preview) {
-        QComboBox *list = preview->cmbProject;
-        for (const QString &name : names)
-            list->insertItem(list->count() - 1, name);
-    }
-    mv::messageBox(QStringLiteral("方案导入完毕！"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION,
-                   preview);
+    return {SchemeFileResult::Done, QStringLiteral("方案导入完毕！"), QStringLiteral("信息"), false, names};
 }
 
-QString clsPrint::MakeUniquePrjName(int report, const QString &quotedName)
+QString clsPrintCore::MakeUniquePrjName(int report, const QString &quotedName)
 {
     try {
         // The field's apostrophes go; doubled ones inside read as one.

@@ -6,6 +6,7 @@
 #include "clsPrint.h"
 #include "frmPreview.h"
 #include "mdlPrint.h"
+#include "mdlPrinter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,6 +4,7 @@
 
 #include "UpDown.h"
 #include "clsPrint.h"
+#include "mdlPrinter.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -7,7 +7,9 @@
 #include "Printer.h"
 #include "clsPrint.h"
 #include "frmPrint.h"
-#include "mdlExport.h"
+#include "mdlExportCommands.h"
+#include "mdlPrinter.h"
+#include "mdlSchemeList.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,6 +5,8 @@
 #include "UpDown.h"
 #include "clsPrint.h"
 #include "frmPrnWait.h"
+#include "mdlPrinter.h"
+#include "mdlSchemeList.h"
 
 #include <QCheckBox>
 #include <QComboBox>

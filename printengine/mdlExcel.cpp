@@ -1,9 +1,7 @@
 #include "mdlExcel.h"
 
 #include "FlexGrid.h"
-#include "MsgBox.h"
-#include "clsPrint.h"
-#include "frmPreview.h"
+#include "clsPrintCore.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +23,6 @@ constexpr double kPointsPerMm = 2.834;
 constexpr double kTitleRowHeight = 30;
 constexpr double kVariableColumnWidth = 10;
 
-const QString kFilter = QStringLiteral("Microsoft Excel 工作表(*.xlsx);;所有文件(*.*)");
 
 // The characters a sheet name loses before it is given to the worksheet.
 QString cleanedSheetName(QString name)
@@ -192,7 +189,7 @@ void ExcelSheet::merge(int r1, int c1, int r2, int c2)
 
 // ---- The layout ----------------------------------------------------------------------------
 
-ExcelSheet BuildExcelSheet(clsPrint &engine, const ExportProgress &progress)
+ExcelSheet BuildExcelSheet(clsPrintCore &engine, const ExportProgress &progress)
 {
     auto report = [&](double v) {
         if (progress)
@@ -519,46 +516,6 @@ ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path
         return fail(QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
     }
     return ExcelWriteResult::Written;
-}
-
-// ---- The menu command ------------------------------------------------------------------------
-
-void ExportToExcel()
-{
-    QString fileName;
-    frmPreview *preview = ChooseExportFile(kFilter, fileName);
-    if (!preview)
-        return;
-    // A name without an extension gets the workbook's own, as a spreadsheet program saves it.
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".xlsx");
-
-    ExportBusy busy(preview, QStringLiteral("正在保存 Microsoft Excel 工作表 ..."));
-    ExcelWriteResult result = ExcelWriteResult::Failed;
-    QString error;
-    try {
-        const ExcelSheet sheet = BuildExcelSheet(*preview->PrintObject(), busy.progress());
-        result = WriteExcelWorkbook(sheet, fileName, &error);
-    } catch (const std::exception &e) {
-        error = ExportErrorText(e);
-    }
-    if (result == ExcelWriteResult::Written)
-        busy.setProgress(100);
-    busy.end();
-    switch (result) {
-    case ExcelWriteResult::Written:
-        mv::messageBox(QStringLiteral("另存为 Microsoft Excel 工作表完成。"), QStringLiteral("信息"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, preview);
-        break;
-    case ExcelWriteResult::CannotStart:
-        mv::messageBox(QStringLiteral("无法启动 Microsoft Excel，不能生成 Excel 工作表。"), QStringLiteral("信息"),
-                       mv::MB_OK, mv::MB_ICONINFORMATION, preview);
-        break;
-    case ExcelWriteResult::Failed:
-        mv::messageBox(QStringLiteral("生成Excel文件错误！ \r\n") + error, QStringLiteral("警告"), mv::MB_OK,
-                       mv::MB_ICONWARNING, preview);
-        break;
-    }
 }
 
 } // namespace lantra

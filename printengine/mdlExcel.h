@@ -1,7 +1,7 @@
 // The spreadsheet export: the report of the preview as the single worksheet of an .xlsx
 // workbook. BuildExcelSheet lays the worksheet out from the engine (texts, styles, merges,
-// sizes, borders) without any window; WriteExcelWorkbook writes it; ExportToExcel is the
-// preview's menu command around both.
+// sizes, borders) without any window; WriteExcelWorkbook writes it; ExportToExcel (in
+// mdlExportCommands) is the preview's menu command around both.
 #pragma once
 
 #include "LantraGlobal.h"
@@ -13,10 +13,10 @@
 
 namespace lantra {
 
-class clsPrint;
+class clsPrintCore;
 
 // "A" to "Z" for 1 to 26, then "AA", "AB", ...; empty for 0 or less.
-LANTRA_EXPORT QString ColumnLetters(qint32 n);
+LANTRACORE_EXPORT QString ColumnLetters(qint32 n);
 
 // The font and alignment one font spec and one alignment code give a cell.
 struct ExcelCellStyle {
@@ -30,7 +30,7 @@ struct ExcelCellStyle {
     HAlign horizontal = HAlign::General;
     VAlign vertical = VAlign::Middle;   // never None: the spreadsheet centres those
 };
-LANTRA_EXPORT ExcelCellStyle ExcelStyleOf(const QString &fontSpec, qint32 align);
+LANTRACORE_EXPORT ExcelCellStyle ExcelStyleOf(const QString &fontSpec, qint32 align);
 
 // A block of the worksheet, rows and columns from 1, corners in order.
 struct ExcelRange {
@@ -52,7 +52,7 @@ struct ExcelCell {
 };
 
 // The worksheet as the export lays it out.
-class LANTRA_EXPORT ExcelSheet {
+class LANTRACORE_EXPORT ExcelSheet {
 public:
     struct Style {
         QString fontSpec;
@@ -93,15 +93,12 @@ private:
 
 // Lays the engine's report out as one worksheet; reports the progress milestones up to 98.
 // Raises EngineError when the engine's grids or lists lack what the layout reads.
-LANTRA_EXPORT ExcelSheet BuildExcelSheet(clsPrint &engine, const ExportProgress &progress = {});
+LANTRACORE_EXPORT ExcelSheet BuildExcelSheet(clsPrintCore &engine, const ExportProgress &progress = {});
 
 enum class ExcelWriteResult { Written, CannotStart, Failed };
 // Writes the worksheet as a workbook under a temporary name beside the path and moves it
 // into place only when complete: a failure leaves no file and keeps an existing one.
-LANTRA_EXPORT ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path,
+LANTRACORE_EXPORT ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path,
                                                   QString *error = nullptr);
-
-// The preview's "转换为Microsoft Excel格式".
-LANTRA_EXPORT void ExportToExcel();
 
 } // namespace lantra

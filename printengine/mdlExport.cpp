@@ -1,19 +1,11 @@
 #include "mdlExport.h"
 
 #include "FlexGrid.h"
-#include "clsPrint.h"
-#include "frmPreview.h"
-#include "mdlExcel.h"
-#include "mdlHtml.h"
-#include "mdlRask.h"
+#include "clsPrintCore.h"
 
 #include "Database.h"
-#include "MsgBox.h"
 
-#include <QAction>
 #include <QLocale>
-#include <QProgressBar>
-#include <QStatusBar>
 #include <cmath>
 
 namespace lantra {
@@ -57,7 +49,7 @@ QString ExportColumns::digits(int position) const
     return foots.at(position - int(heads.size()) - gridCols).sString;
 }
 
-ExportColumns CollectVariableColumns(clsPrint &engine)
+ExportColumns CollectVariableColumns(clsPrintCore &engine)
 {
     ExportColumns columns;
     columns.gridCols = ExportGrid(engine).Cols();
@@ -70,7 +62,7 @@ ExportColumns CollectVariableColumns(clsPrint &engine)
     return columns;
 }
 
-QString VariableCellText(const clsPrint &engine, int row, const QString &digits)
+QString VariableCellText(const clsPrintCore &engine, int row, const QString &digits)
 {
     const std::shared_ptr<FlexGrid> heads = engine.HeadDataSource();
     if (!heads)
@@ -78,7 +70,7 @@ QString VariableCellText(const clsPrint &engine, int row, const QString &digits)
     return heads->TextMatrix(row, MarkColumn(digits));
 }
 
-const FlexGrid &ExportGrid(const clsPrint &engine)
+const FlexGrid &ExportGrid(const clsPrintCore &engine)
 {
     const std::shared_ptr<FlexGrid> grid = engine.DataSource();
     if (!grid)
@@ -127,80 +119,12 @@ QString PlainNumberText(double v)
     return s;
 }
 
-const clsColAttr &ColAttrAt(clsPrint &engine, int number)
+const clsColAttr &ColAttrAt(clsPrintCore &engine, int number)
 {
     const ColAttrList &list = engine.GetColAttrs();
     if (number < 1 || number > list.size())
         raiseSubscript();
     return list.at(number - 1);
-}
-
-ExportBusy::ExportBusy(frmPreview *preview, const QString &status) : m_preview(preview)
-{
-    if (!m_preview)
-        return;
-    m_preview->setCursor(Qt::WaitCursor);
-    m_preview->setPanelText(2, status);
-    m_preview->prgPreview->setRange(0, 100);
-    m_preview->prgPreview->setValue(0);
-    // The export does not return to the event loop until it ends: the status text is
-    // painted now, the progress bar paints itself at each step.
-    m_preview->stbPreview->repaint();
-}
-
-ExportBusy::~ExportBusy()
-{
-    end();
-}
-
-void ExportBusy::setProgress(double value)
-{
-    if (m_preview && m_active)
-        m_preview->prgPreview->setValue(int(std::lround(qBound(0.0, value, 100.0))));
-}
-
-ExportProgress ExportBusy::progress()
-{
-    return [this](int value) { setProgress(value); };
-}
-
-void ExportBusy::end()
-{
-    if (!m_active || !m_preview)
-        return;
-    m_active = false;
-    m_preview->unsetCursor();
-    m_preview->prgPreview->setValue(0);
-    m_preview->setPanelText(2, QString());
-}
-
-frmPreview *ExportPreview()
-{
-    frmPreview *preview = frmPreview::current();
-    return preview && preview->PrintObject() ? preview : nullptr;
-}
-
-frmPreview *ChooseExportFile(const QString &filter, QString &fileName)
-{
-    frmPreview *preview = ExportPreview();
-    if (!preview)
-        return nullptr;
-    fileName = mv::askSaveFileName(preview, QString(), QString(), filter, false);
-    return fileName.trimmed().isEmpty() ? nullptr : preview;
-}
-
-void ConnectExportMenu(frmPreview *preview)
-{
-    // While the preview prints, only its stop key acts.
-    auto run = [preview](void (*exportRoutine)()) {
-        return [preview, exportRoutine] {
-            if (!preview->isPrinting() && preview->PrintObject())
-                exportRoutine();
-        };
-    };
-    QObject::connect(preview->key(QStringLiteral("keyExcel")), &QAction::triggered, preview, run(&ExportToExcel));
-    QObject::connect(preview->key(QStringLiteral("keyHtml")), &QAction::triggered, preview, run(&ExportToHtml));
-    QObject::connect(preview->key(QStringLiteral("keyRask")), &QAction::triggered, preview, run(&TransferToRask));
 }
 
 QString ExportErrorText(const std::exception &error)

@@ -2,9 +2,7 @@
 
 #include "FlexGrid.h"
 #include "Gbk.h"
-#include "MsgBox.h"
-#include "clsPrint.h"
-#include "frmPreview.h"
+#include "clsPrintCore.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -15,7 +13,6 @@ namespace lantra {
 
 namespace {
 
-const QString kFilter = QStringLiteral("HTML Files(*.html *.htm);;所有文件(*.*)");
 constexpr int kVariableColumnPixels = 40;
 
 int htmlSizeNumber(double points)
@@ -151,7 +148,7 @@ ScreenTwips ScreenTwipsPerPixel()
     return t;
 }
 
-void BuildHtmlLines(clsPrint &engine, const ScreenTwips &twips, const HtmlLineSink &sink,
+void BuildHtmlLines(clsPrintCore &engine, const ScreenTwips &twips, const HtmlLineSink &sink,
                     const ExportProgress &progress)
 {
     auto report = [&](double v) {
@@ -267,7 +264,7 @@ void BuildHtmlLines(clsPrint &engine, const ScreenTwips &twips, const HtmlLineSi
     sink(QStringLiteral("</body></html>"));
 }
 
-bool WriteHtmlFile(clsPrint &engine, const ScreenTwips &twips, const QString &path, QString *error,
+bool WriteHtmlFile(clsPrintCore &engine, const ScreenTwips &twips, const QString &path, QString *error,
                    const ExportProgress &progress)
 {
     QSaveFile file(path);
@@ -301,26 +298,6 @@ bool WriteHtmlFile(clsPrint &engine, const ScreenTwips &twips, const QString &pa
     if (writeFailed || !flush() || !file.commit())
         return fail(QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     return true;
-}
-
-void ExportToHtml()
-{
-    QString fileName;
-    frmPreview *preview = ChooseExportFile(kFilter, fileName);
-    if (!preview)
-        return;
-    ExportBusy busy(preview, QStringLiteral("正在保存 HTML 文件 ..."));
-    QString error;
-    const bool written = WriteHtmlFile(*preview->PrintObject(), ScreenTwipsPerPixel(), fileName, &error, busy.progress());
-    if (written)
-        busy.setProgress(100);
-    busy.end();
-    if (written)
-        mv::messageBox(QStringLiteral("另存为 HTML 文件完成。"), QStringLiteral("信息"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, preview);
-    else
-        mv::messageBox(QStringLiteral("生成 HTML 文件错误！ ") + error, QStringLiteral("警告"), mv::MB_OK,
-                       mv::MB_ICONWARNING, preview);
 }
 
 } // namespace lantra

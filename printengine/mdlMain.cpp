@@ -4,12 +4,42 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace lantra {
 
 LibraryState &Library()
 {
     thread_local LibraryState state;
     return state;
+}
+
+namespace {
+
+PrinterPaperSource &paperSource()
+{
+    static PrinterPaperSource source;
+    return source;
+}
+
+// A4 as the PDF printer measures it: whole pixels at 600 dots per inch, in twips.
+double pdfTwips(double mm)
+{
+    return std::nearbyint(mm / 25.4 * 600) * (1440.0 / 600);
+}
+
+} // namespace
+
+void SetPrinterPaperSource(PrinterPaperSource source)
+{
+    paperSource() = std::move(source);
+}
+
+PrinterPaper CurrentPrinterPaper()
+{
+    if (paperSource())
+        return paperSource()();
+    return PrinterPaper{pdfTwips(210), pdfTwips(297), 9, 1};
 }
 
 mv::Connection &SchemeConnection()

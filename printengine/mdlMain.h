@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 namespace mv {
 class Connection;
@@ -31,14 +32,29 @@ struct LibraryState {
     qint16 iPageFilter = 0;     // 0 all pages, 1 odd pages only, 2 even pages only
 };
 
+// The paper of the printer the library prints to, in twips in the printer's orientation,
+// with its paper code (9 A4, 256 user-defined) and orientation (1 portrait, 2 landscape).
+// The engine starts from it and falls back on it where a scheme names no paper.
+struct PrinterPaper {
+    double width = 0;
+    double height = 0;
+    qint16 paperSize = 9;
+    qint16 orientation = 1;
+};
+using PrinterPaperSource = std::function<PrinterPaper()>;
+// The windows library names its printer here; without one the core takes A4 portrait at
+// 600 dots per inch, the paper of the PDF printer that stands in for a missing printer.
+LANTRACORE_EXPORT void SetPrinterPaperSource(PrinterPaperSource source);
+LANTRACORE_EXPORT PrinterPaper CurrentPrinterPaper();
+
 // The state of the calling thread (the library's objects live on the thread that made them).
-LANTRA_EXPORT LibraryState &Library();
+LANTRACORE_EXPORT LibraryState &Library();
 
 // The library's connection of the scheme tables; raises mv::DbError when none is open.
-LANTRA_EXPORT mv::Connection &SchemeConnection();
+LANTRACORE_EXPORT mv::Connection &SchemeConnection();
 
 // A table name handed in by a caller, checked to be a plain name before it is put into a
 // statement; raises EngineError otherwise.
-LANTRA_EXPORT QString checkedTableName(const QString &name);
+LANTRACORE_EXPORT QString checkedTableName(const QString &name);
 
 } // namespace lantra

@@ -1,14 +1,12 @@
 #include "mdlOptions.h"
 
 #include "FlexGrid.h"
-#include "Printer.h"
-#include "clsPrint.h"
+#include "clsPrintCore.h"
 #include "mdlMain.h"
 #include "mdlPrint.h"
 #include "mdlPrintOther.h"
 
 #include <QPageSize>
-#include <QPrinterInfo>
 #include <cmath>
 #include <limits>
 
@@ -54,7 +52,7 @@ bool within(double v, double lo, double hi)
 
 // ---- The table tab -------------------------------------------------------------------------
 
-TableSettings LoadTableSettings(const clsPrint &engine)
+TableSettings LoadTableSettings(const clsPrintCore &engine)
 {
     TableSettings s;
     s.rows = QString::number(engine.Rows());
@@ -100,7 +98,7 @@ QString ValidateSettings(const TableSettings &s, int columnCount)
     return QString();
 }
 
-void ApplyTableSettings(clsPrint &engine, const TableSettings &s)
+void ApplyTableSettings(clsPrintCore &engine, const TableSettings &s)
 {
     engine.setRows(whole16(s.rows, engine.Rows()));
     engine.setSpRow(s.spRow);
@@ -263,44 +261,6 @@ ColAttrList StoreColumnGrid(const QList<ColumnRow> &rows)
 
 // ---- Paper ----------------------------------------------------------------------------------
 
-PaperChoices LoadPaperList(clsPrint &engine)
-{
-    PaperChoices out;
-    for (const clsPaperAttr &p : engine.GetCustomPapers())
-        out.papers.append(p);
-
-    // Qt's page sizes stand for the driver's paper names and sizes; the PDF printer offers
-    // every standard size, so a machine without a printer always shows the same list.
-    Printer &printer = Printer::instance();
-    QList<QPageSize> sizes;
-    if (printer.isPdf()) {
-        for (int id = 0; id < int(QPageSize::LastPageSize); ++id)
-            sizes.append(QPageSize(QPageSize::PageSizeId(id)));
-    } else {
-        sizes = QPrinterInfo::printerInfo(printer.DeviceName()).supportedPageSizes();
-    }
-    QList<qint16> seen;
-    for (const QPageSize &size : sizes) {
-        const int code = size.windowsId();
-        if (code <= 0 || code == 256 || code > std::numeric_limits<qint16>::max() || seen.contains(qint16(code)))
-            continue;
-        seen.append(qint16(code));
-        const QSizeF mm = size.size(QPageSize::Millimeter);
-        // Drivers give sizes in tenths of a millimetre.
-        out.papers.append({qint16(code), size.name(), std::nearbyint(mm.width() * 10) / 10.0,
-                           std::nearbyint(mm.height() * 10) / 10.0});
-    }
-    out.papers.append({qint16(256), QStringLiteral("自定义大小"), 0, 0});
-
-    int minW, minL, maxW, maxL;
-    printer.extents(&minW, &minL, &maxW, &maxL);
-    out.minWidth = minW / 10;
-    out.minHeight = minL / 10;
-    out.maxWidth = maxW / 10;
-    out.maxHeight = maxL / 10;
-    return out;
-}
-
 namespace {
 
 bool near(const clsPaperAttr &p, double width, double height, double tolerance)
@@ -343,7 +303,7 @@ int MatchTypedPaper(const PaperList &papers, double width, double height, double
     return firstUserDefined(papers);
 }
 
-void ApplyPaper(clsPrint &engine, qint16 code, double width, double height, bool portrait)
+void ApplyPaper(clsPrintCore &engine, qint16 code, double width, double height, bool portrait)
 {
     engine.setPaperSize(code);
     engine.setPaperWidth(width);
@@ -351,18 +311,9 @@ void ApplyPaper(clsPrint &engine, qint16 code, double width, double height, bool
     engine.setOrientation(portrait ? 1 : 2);
 }
 
-void TakePrinterPaper(clsPrint &engine)
+void TakePrinterPaper(clsPrintCore &engine)
 {
-    Printer &printer = Printer::instance();
-    engine.setPaperSize(printer.PaperSize());
-    if (printer.Orientation() == 1) {
-        engine.setPaperWidth(printer.Width() / kTwipsPerMm);
-        engine.setPaperHeight(printer.Height() / kTwipsPerMm);
-    } else {
-        engine.setPaperWidth(printer.Height() / kTwipsPerMm);
-        engine.setPaperHeight(printer.Width() / kTwipsPerMm);
-    }
-    engine.setOrientation(printer.Orientation());
+    engine.TakePrinterPaper();
 }
 
 // ---- Font specs -----------------------------------------------------------------------------

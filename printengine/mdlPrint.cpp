@@ -1,8 +1,6 @@
 #include "mdlPrint.h"
 
 #include "Gbk.h"
-#include "MsgBox.h"
-#include "Printer.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -192,19 +190,6 @@ void DrawCellText(DrawTarget &target, const QString &text, const RectL &rect, qi
     target.drawTextPixels(px, flag, s);
 }
 
-bool IsPaperSupported(qint16 paperSize, double width, double height)
-{
-    Printer &printer = Printer::instance();
-    int minW, minL, maxW, maxL;
-    printer.extents(&minW, &minL, &maxW, &maxL);
-    // Extents are 16-bit tenths of a millimetre.
-    const double loW = qint16(minW) / 10.0, loL = qint16(minL) / 10.0;
-    const double hiW = qint16(maxW) / 10.0, hiL = qint16(maxL) / 10.0;
-    if (loW <= width && width <= hiW && loL <= height && height <= hiL)
-        return true;
-    return paperSize != 256 && printer.paperCodes().contains(paperSize);
-}
-
 double PaperWidthByOrientation(double width, double height, qint16 orientation)
 {
     return orientation == 1 ? width : height;
@@ -213,20 +198,6 @@ double PaperWidthByOrientation(double width, double height, qint16 orientation)
 double PaperHeightByOrientation(double width, double height, qint16 orientation)
 {
     return orientation == 1 ? height : width;
-}
-
-bool SetPrinterPage(const QString &deviceName, qint16 paperSize, double width, double height,
-                    qint16 orientation)
-{
-    Printer &printer = Printer::instance();
-    if (deviceName != printer.DeviceName()
-        || !printer.setPage(paperSize, width, height, orientation)) {
-        // 1801: the printer name is invalid.
-        mv::messageBox(QStringLiteral("Error changing Page settings. Error Code: 1801"),
-                       QStringLiteral("Print Error"), mv::MB_OK, mv::MB_ICONWARNING);
-        return false;
-    }
-    return true;
 }
 
 void ScaleRect(RectL &dest, const RectL &source, double factor)

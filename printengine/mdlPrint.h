@@ -21,35 +21,30 @@ struct RectL {
 
 // Nearest whole number, halves to the even neighbour, as a 32-bit integer; a value that
 // does not fit raises the overflow error.
-LANTRA_EXPORT qint32 RoundL(double value);
+LANTRACORE_EXPORT qint32 RoundL(double value);
 
-LANTRA_EXPORT void DrawCellText(DrawTarget &target, const QString &text, const RectL &rect,
+LANTRACORE_EXPORT void DrawCellText(DrawTarget &target, const QString &text, const RectL &rect,
                                 qint32 alignment, double zoom);
-LANTRA_EXPORT double GetTwipsPerPixelX(const DrawTarget &target);
-LANTRA_EXPORT double GetTwipsPerPixelY(const DrawTarget &target);
-LANTRA_EXPORT qint16 BoolToInt(bool value);
-LANTRA_EXPORT bool IntToBool(qint32 value);
+LANTRACORE_EXPORT double GetTwipsPerPixelX(const DrawTarget &target);
+LANTRACORE_EXPORT double GetTwipsPerPixelY(const DrawTarget &target);
+LANTRACORE_EXPORT qint16 BoolToInt(bool value);
+LANTRACORE_EXPORT bool IntToBool(qint32 value);
 // Sets the font attributes and the colour from a font spec; a colour field that is not
 // reached leaves the colour as it was. A non-numeric switch, size or colour raises the
 // type-mismatch error with the font partly set.
-LANTRA_EXPORT void ParseFontSpec(FontAttr &font, qint32 &colour, const QString &spec);
-LANTRA_EXPORT bool IsPaperSupported(qint16 paperSize, double width, double height);
-LANTRA_EXPORT double PaperWidthByOrientation(double width, double height, qint16 orientation);
-LANTRA_EXPORT double PaperHeightByOrientation(double width, double height, qint16 orientation);
-// Makes the printer use the paper and orientation; false (after its message) when the
-// printer cannot be opened by that name.
-LANTRA_EXPORT bool SetPrinterPage(const QString &deviceName, qint16 paperSize, double width,
-                                  double height, qint16 orientation);
-LANTRA_EXPORT void ScaleRect(RectL &dest, const RectL &source, double factor);
-LANTRA_EXPORT QString PadLeftZeros(const QString &text, qint16 length);
+LANTRACORE_EXPORT void ParseFontSpec(FontAttr &font, qint32 &colour, const QString &spec);
+LANTRACORE_EXPORT double PaperWidthByOrientation(double width, double height, qint16 orientation);
+LANTRACORE_EXPORT double PaperHeightByOrientation(double width, double height, qint16 orientation);
+LANTRACORE_EXPORT void ScaleRect(RectL &dest, const RectL &source, double factor);
+LANTRACORE_EXPORT QString PadLeftZeros(const QString &text, qint16 length);
 
 // A colour value of a font spec (red in the low byte) as a colour.
-LANTRA_EXPORT QColor ColourFromValue(qint32 value);
+LANTRACORE_EXPORT QColor ColourFromValue(qint32 value);
 
 // The numeric test of the cells: optional blanks and sign, digits with optional grouping
 // commas, an optional decimal part and exponent.
-LANTRA_EXPORT bool IsNumericText(const QString &text);
+LANTRACORE_EXPORT bool IsNumericText(const QString &text);
 // The number a text begins with (blanks are skipped; 0 when it begins with none).
-LANTRA_EXPORT double LeadingNumber(const QString &text);
+LANTRACORE_EXPORT double LeadingNumber(const QString &text);
 
 } // namespace lantra

@@ -2,10 +2,7 @@
 
 #include "FlexGrid.h"
 #include "Gbk.h"
-#include "MsgBox.h"
-#include "clsPrint.h"
-#include "frmPreview.h"
-#include "frmRask.h"
+#include "clsPrintCore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,7 +70,7 @@ QString s_parameterFolder;
 
 } // namespace
 
-void BuildRaskParLines(clsPrint &engine, const RaskPeriod &period, const RaskLineSink &sink,
+void BuildRaskParLines(clsPrintCore &engine, const RaskPeriod &period, const RaskLineSink &sink,
                        const ExportProgress &progress)
 {
     auto report = [&](double v) {
@@ -244,61 +241,32 @@ bool CallRaskFormGen(const QString &parameterPath, const QString &connection, QS
     return true;
 }
 
-void TransferToRask()
+bool WriteRaskParFile(clsPrintCore &engine, const RaskPeriod &period, const QString &path, QString *error,
+                      const ExportProgress &progress)
 {
-    frmPreview *preview = ExportPreview();
-    if (!preview)
-        return;
-    clsPrint &engine = *preview->PrintObject();
-    QString sZt, sDwmc, sServer, sLogin, sPassword, sDatabase;
-    qint16 iYear = 0;
-    QVariant iMonth;
-    engine.GetRaskPara(sZt, iYear, iMonth, sDwmc, sServer, sLogin, sPassword, sDatabase);
-    if (sZt.isEmpty()) {
-        frmRask choice(preview);
-        if (choice.Form_Load())
-            mv::execDialog(&choice);
-        if (!choice.bRet)
-            return;
-        sZt = choice.m_sZt;
+    QSaveFile file(path);
+    try {
+        // A file of an earlier transfer never reaches the generator again.
+        if (QFile::exists(path) && !QFile::remove(path))
+            throw EngineError(75, QStringLiteral("不能删除文件 %1").arg(QDir::toNativeSeparators(path)));
+        if (!file.open(QIODevice::WriteOnly))
+            throw EngineError(75, QStringLiteral("不能建立文件 %1：%2").arg(QDir::toNativeSeparators(path),
+                                                                          file.errorString()));
+        bool writeFailed = false;
+        BuildRaskParLines(engine, period, [&](const QByteArray &line) {
+            if (file.write(line + "\r\n") != line.size() + 2)
+                writeFailed = true;
+        }, progress);
+        if (writeFailed || !file.commit())
+            throw EngineError(75, QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path),
+                                                                          file.errorString()));
+    } catch (const std::exception &e) {
+        file.cancelWriting();
+        if (error)
+            *error = ExportErrorText(e);
+        return false;
     }
-
-    const QString path = RaskParameterPath();
-    QString error;
-    bool done = false;
-    {
-        ExportBusy busy(preview, QStringLiteral("正在生成Rask表格 ..."));
-        QSaveFile file(path);
-        try {
-            // A file of an earlier transfer never reaches the generator again.
-            if (QFile::exists(path) && !QFile::remove(path))
-                throw EngineError(75, QStringLiteral("不能删除文件 %1").arg(QDir::toNativeSeparators(path)));
-            if (!file.open(QIODevice::WriteOnly))
-                throw EngineError(75, QStringLiteral("不能建立文件 %1：%2").arg(QDir::toNativeSeparators(path),
-                                                                              file.errorString()));
-            bool writeFailed = false;
-            const RaskPeriod period{sZt, iYear, iMonth.toInt(), sDwmc};
-            BuildRaskParLines(engine, period, [&](const QByteArray &line) {
-                if (file.write(line + "\r\n") != line.size() + 2)
-                    writeFailed = true;
-            }, busy.progress());
-            if (writeFailed || !file.commit())
-                throw EngineError(75, QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path),
-                                                                              file.errorString()));
-            busy.setProgress(100);
-            busy.end();
-            done = CallRaskFormGen(path, RaskConnectionText(sServer, sLogin, sPassword, sDatabase), &error);
-        } catch (const std::exception &e) {
-            file.cancelWriting();
-            error = ExportErrorText(e);
-        }
-    }
-    if (done)
-        mv::messageBox(QStringLiteral("另存为 Quarn RASK格式完毕。"), QStringLiteral("信息"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, preview);
-    else
-        mv::messageBox(QStringLiteral("生成RASK格式错误！ \r\n") + error, QStringLiteral("警告"), mv::MB_OK,
-                       mv::MB_ICONWARNING, preview);
+    return true;
 }
 
 } // namespace lantra

@@ -1,7 +1,7 @@
 // The report-system transfer: the report of the preview written as the fixed-layout
 // parameter file "RaskPar.txt" and handed to the report-format generator RaskFormGen.
 // BuildRaskParLines produces the file's lines (GBK bytes) from the engine without any
-// window; TransferToRask is the preview's menu command around it.
+// window; TransferToRask (mdlExportCommands) is the preview's menu command around it.
 #pragma once
 
 #include "LantraGlobal.h"
@@ -13,7 +13,7 @@
 
 namespace lantra {
 
-class clsPrint;
+class clsPrintCore;
 
 inline const QString RaskParameterFile = QStringLiteral("RaskPar.txt");
 
@@ -29,28 +29,31 @@ using RaskLineSink = std::function<void(const QByteArray &)>;
 // Hands the lines of the parameter file, in GBK without line ends, to the sink; reports
 // the progress milestones up to 87. Raises EngineError when the engine's grids or lists
 // lack what is read.
-LANTRA_EXPORT void BuildRaskParLines(clsPrint &engine, const RaskPeriod &period, const RaskLineSink &sink,
+LANTRACORE_EXPORT void BuildRaskParLines(clsPrintCore &engine, const RaskPeriod &period, const RaskLineSink &sink,
                                      const ExportProgress &progress = {});
 
 // "DRIVER={SQL Server};SERVER=...;UID=...;PWD=...;DATABASE=...".
-LANTRA_EXPORT QString RaskConnectionText(const QString &server, const QString &login, const QString &password,
+LANTRACORE_EXPORT QString RaskConnectionText(const QString &server, const QString &login, const QString &password,
                                          const QString &database);
 
 // The folder of the print engine library.
-LANTRA_EXPORT QString EngineLibraryFolder();
+LANTRACORE_EXPORT QString EngineLibraryFolder();
 // Where the parameter file goes: the library's folder, or a writable data folder of the
 // program when the library's folder cannot be written.
-LANTRA_EXPORT QString ChooseRaskFolder(const QString &libraryFolder);
+LANTRACORE_EXPORT QString ChooseRaskFolder(const QString &libraryFolder);
 // Names the folder of the parameter file; empty (the start) chooses it as above.
-LANTRA_EXPORT void SetRaskParameterFolder(const QString &folder);
-LANTRA_EXPORT QString RaskParameterPath();
+LANTRACORE_EXPORT void SetRaskParameterFolder(const QString &folder);
+LANTRACORE_EXPORT QString RaskParameterPath();
 
 // Calls GenerateRaskFormatForm of the RaskFormGen library (loaded by name at the first
 // call and kept); false with the reason when the library or its function is missing or
 // the generator reports a failure.
-LANTRA_EXPORT bool CallRaskFormGen(const QString &parameterPath, const QString &connection, QString *error);
+LANTRACORE_EXPORT bool CallRaskFormGen(const QString &parameterPath, const QString &connection, QString *error);
 
-// The preview's "转换为Quarn RASK格式".
-LANTRA_EXPORT void TransferToRask();
+// Writes the parameter file at the path (GBK, CR LF after each line), replacing a file of
+// an earlier transfer; the file is there only when all of it is written. False with the
+// reason otherwise.
+LANTRACORE_EXPORT bool WriteRaskParFile(clsPrintCore &engine, const RaskPeriod &period, const QString &path,
+                                    QString *error, const ExportProgress &progress = {});
 
 } // namespace lantra

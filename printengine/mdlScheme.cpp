@@ -1,7 +1,7 @@
 #include "mdlScheme.h"
 
 #include "Database.h"
-#include "clsPrint.h"
+#include "clsPrintCore.h"
 #include "mdlMain.h"
 #include "mdlPrint.h"
 
@@ -68,7 +68,7 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
-qint16 SchemeIdByName(const clsPrint &engine, const QString &name)
+qint16 SchemeIdByName(const clsPrintCore &engine, const QString &name)
 {
     if (name == kOwnSettingsName)
         return -2;
@@ -80,7 +80,7 @@ qint16 SchemeIdByName(const clsPrint &engine, const QString &name)
     return id.isValid() ? qint16(id.toInt()) : qint16(-1);
 }
 
-SchemeOutcome StoreScheme(clsPrint &engine, const ColAttrList &columns, const QString &name)
+SchemeOutcome StoreScheme(clsPrintCore &engine, const ColAttrList &columns, const QString &name)
 {
     SchemeOutcome out;
     try {
@@ -149,7 +149,7 @@ SchemeOutcome StoreScheme(clsPrint &engine, const ColAttrList &columns, const QS
     return out;
 }
 
-SchemeOutcome RemoveScheme(const clsPrint &engine, const QString &name)
+SchemeOutcome RemoveScheme(const clsPrintCore &engine, const QString &name)
 {
     SchemeOutcome out;
     qint16 id = -1;

@@ -10,11 +10,11 @@
 
 namespace lantra {
 
-class clsPrint;
+class clsPrintCore;
 
 // The scheme number of a name within the engine's report: -2 for "默认值", -1 when no
 // scheme has that name. Raises mv::DbError or EngineError when the lookup fails.
-LANTRA_EXPORT qint16 SchemeIdByName(const clsPrint &engine, const QString &name);
+LANTRACORE_EXPORT qint16 SchemeIdByName(const clsPrintCore &engine, const QString &name);
 
 // The longest scheme name the scheme table holds.
 constexpr int kMaxSchemeNameLength = 100;
@@ -32,10 +32,10 @@ struct SchemeOutcome {
 // fitting) under the name: a new name gets the next number of the report, an existing one
 // keeps its number and has all its rows replaced. With the engine's default flag set, the
 // scheme becomes the report's only default. All or nothing.
-LANTRA_EXPORT SchemeOutcome StoreScheme(clsPrint &engine, const ColAttrList &columns,
+LANTRACORE_EXPORT SchemeOutcome StoreScheme(clsPrintCore &engine, const ColAttrList &columns,
                                        const QString &name);
 
 // Removes the named scheme of the engine's report from the four tables. All or nothing.
-LANTRA_EXPORT SchemeOutcome RemoveScheme(const clsPrint &engine, const QString &name);
+LANTRACORE_EXPORT SchemeOutcome RemoveScheme(const clsPrintCore &engine, const QString &name);
 
 } // namespace lantra

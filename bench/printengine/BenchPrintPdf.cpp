@@ -1,6 +1,8 @@
-// Printing a 10,000-row, 12-column grid to PDF: pages per second, for the renderer alone
-// and for the whole print (start sequence, print dialog switched off, progress window).
+// Printing a 10,000-row, 12-column grid to PDF: pages per second, for the renderer alone,
+// for the whole print (start sequence, print dialog switched off, progress window) and for
+// the paging core's own PDF path (layout and RenderToPdf, with a progress callback).
 #include "Lantra.h"
+#include "PdfOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,6 +80,32 @@ void BM_RenderGridToPdf(benchmark::State &state)
     QFile::remove(pdfFile());
 }
 BENCHMARK(BM_RenderGridToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_CoreRenderToPdf(benchmark::State &state)
+{
+    auto grid = benchGrid();
+    qint64 pages = 0;
+    for (auto _ : state) {
+        clsPrintCore print;
+        print.setDataSource(grid);
+        print.setSpRow(false);
+        print.setMr(true);
+        const int total = print.LayOut();
+        int announced = 0;
+        const DrawOutcome outcome = RenderToPdf(print, pdfFile(), 1, qint16(total), [&](int, int) {
+            ++announced;
+            return true;
+        });
+        if (outcome.failed()) {
+            state.SkipWithError(outcome.errDescription.toUtf8().constData());
+            break;
+        }
+        pages += announced;
+    }
+    state.counters["pages"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    QFile::remove(pdfFile());
+}
+BENCHMARK(BM_CoreRenderToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_StartPrintToPdf(benchmark::State &state)
 {

@@ -326,6 +326,62 @@ TEST_P(SchemeFileTest, DamagedFilesAreRefusedWhole)
     EXPECT_EQ(printtest::rowCount(conn(), QStringLiteral("tbStdPrnFoot")), 1);
 }
 
+// The core reads and writes the file and hands back the message; it shows nothing itself.
+// The preview shows that very message, caption and icon.
+TEST_P(SchemeFileTest, TheCoreHandsBackTheMessageAndThePreviewShowsIt)
+{
+    writeFile(QStringLiteral("bad.txt"), QStringLiteral("hello world\r\n"));
+    writeFile(QStringLiteral("good.txt"), block(QStringLiteral("'好的'")));
+    clsPrintCore core;
+    core.setFormID(5);
+
+    const SchemeFileResult refused = core.ImportSchemeFile(path(QStringLiteral("bad.txt")));
+    EXPECT_EQ(refused.outcome, SchemeFileResult::Failed);
+    EXPECT_TRUE(refused.message.startsWith(QStringLiteral("导入过程中错误！\r\n"))) << refused.message.toStdString();
+    EXPECT_EQ(refused.caption, QStringLiteral("错误"));
+    EXPECT_TRUE(refused.warning);
+    EXPECT_TRUE(refused.names.isEmpty());
+    EXPECT_TRUE(names().isEmpty());
+
+    const SchemeFileResult imported = core.ImportSchemeFile(path(QStringLiteral("good.txt")));
+    EXPECT_EQ(imported.outcome, SchemeFileResult::Done);
+    EXPECT_EQ(imported.message, QStringLiteral("方案导入完毕！"));
+    EXPECT_EQ(imported.caption, QStringLiteral("信息"));
+    EXPECT_FALSE(imported.warning);
+    EXPECT_EQ(imported.names, QStringList{QStringLiteral("好的")});
+
+    QString text;
+    const SchemeFileResult none = core.StoredSchemesText(QStringLiteral(" and (0=1)"), text);
+    EXPECT_EQ(none.outcome, SchemeFileResult::NothingToExport);
+    EXPECT_EQ(none.message, QStringLiteral("没有保存的方案可以导出!"));
+    EXPECT_EQ(none.caption, QStringLiteral("警告"));
+    EXPECT_TRUE(none.warning);
+
+    const QString nowhere = path(QStringLiteral("no/such/folder/out.txt"));
+    const SchemeFileResult unwritable = core.WriteSchemeFile(nowhere, core.CurrentSchemeText(QStringLiteral("甲")));
+    EXPECT_EQ(unwritable.outcome, SchemeFileResult::Failed);
+    EXPECT_EQ(unwritable.message, QStringLiteral("导出过程中错误！\r\n无法创建文件 ") + nowhere);
+    EXPECT_EQ(unwritable.caption, QStringLiteral("错误"));
+
+    const SchemeFileResult written =
+        core.WriteSchemeFile(path(QStringLiteral("out.txt")), core.CurrentSchemeText(QStringLiteral("甲")));
+    EXPECT_EQ(written.message, QStringLiteral("方案导出完毕！"));
+    EXPECT_EQ(written.caption, QStringLiteral("信息"));
+    QFile out(path(QStringLiteral("out.txt")));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QString file = mv::fromGbk(out.readAll());
+    EXPECT_TRUE(file.startsWith(QStringLiteral("\t5\t0\t'甲'\t0\t"))) << file.left(40).toStdString();
+    EXPECT_TRUE(file.endsWith(kStars + QStringLiteral("\r\n\r\n")));
+    EXPECT_TRUE(m_script.empty()) << "the core showed nothing";
+
+    inPreview([&](frmPreview &p) { importFile(p, QStringLiteral("bad.txt")); });
+    ASSERT_FALSE(m_script.empty());
+    const mv::DialogRequest shown = m_script.shown().last();
+    EXPECT_EQ(shown.text, refused.message);
+    EXPECT_EQ(shown.caption, refused.caption);
+    EXPECT_EQ(shown.icon, mv::MB_ICONWARNING);
+}
+
 MORVANE_DB_SUITE(SchemeFileTest);
 
 } // namespace
