@@ -483,6 +483,9 @@ public:
 
     // The characters a key event types (Ctrl+letter gives its control character).
     static QString KeyText(const QKeyEvent *event);
+    // The key and the modifiers the grid and its editor go by: Backtab is Shift+Tab, the
+    // keypad's Enter is Return, and keypad or other state bits are dropped.
+    static void GridKey(const QKeyEvent *event, int &key, Qt::KeyboardModifiers &shift);
 
     // Text from an input method goes to the cell's editor.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -633,6 +636,16 @@ private:
     void InvalidateRect(const TGridRect &rect);
     void CancelMode();
     void StepVisible(bool horz, int &index, int step, int lowest) const;
+    // The steps of KeyDown: where a navigation key takes the current cell and the view (false
+    // for a key that moves nothing), the next tab stop from the current cell, and the move.
+    struct TKeyTarget {
+        TGridCoord current;
+        TGridCoord topLeft;
+    };
+    bool CtrlKeyTarget(int Key, TKeyTarget &target) const;
+    bool PlainKeyTarget(int Key, Qt::KeyboardModifiers Shift, TKeyTarget &target) const;
+    TGridCoord NextTabStop(bool back) const;
+    void MoveToKeyTarget(int Key, Qt::KeyboardModifiers Shift, TKeyTarget target);
     bool DefaultButtonTakesEnter() const;
     void SetColOffset(int value);
     void FinishMoving(int X, int Y);
