@@ -1,6 +1,7 @@
 // Draws the carry-over and clearing windows into PNG files, to look at them:
 //   xvfb-run -a maintenance_snapshot <folder>
 // A new file database in a temporary folder: period 2024-01 open, 2022-01 and 2022-02 closed.
+#include "SnapshotDatabase.h"
 #include "dmd_DataModule.h"
 #include "Frm_ReConnected.h"
 #include "Frm_Update.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 namespace {
@@ -38,17 +38,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/snap.reg")).toLocal8Bit());
-    TDM dm;
-    QDir().mkpath(QStringLiteral("database"));
-    if (!DM->g_conn.openFile(QStringLiteral("database/QuarnCL.db")))
+    TSnapshotFolder folder(QStringLiteral("202401"), QStringLiteral("样例单位"), QStringLiteral("20240101"));
+    if (!folder.ok())
         return 1;
-    g_sCurPeriod = QStringLiteral("202401");
-    g_sCompanyName = QStringLiteral("样例单位");
-    g_sStartDate = QStringLiteral("20240101");
-    CreateDatabaseObjects(DM->g_conn);
     g_sDBName = QStringLiteral("QuarnCL");
     DM->g_conn.run(QStringLiteral("update tbxtjzq set f_qsrq='20240101'"));
     for (const char *p : {"202201", "202202"}) {

@@ -4,6 +4,7 @@
 // "'", "%" and "_"; the dialog asks for a remark with all three.
 #include "DBGridEh.h"
 #include "MsgBox.h"
+#include "SnapshotDatabase.h"
 #include "dmd_DataModule.h"
 #include "frm_QueryPairs.h"
 #include "frm_logsearch.h"
@@ -16,7 +17,6 @@
 #include <QDate>
 #include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -32,17 +32,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/snap.reg")).toLocal8Bit());
-    TDM dm;
-    QDir().mkpath(QStringLiteral("database"));
-    if (!DM->g_conn.openFile(QStringLiteral("database/QuarnCL.db")))
+    TSnapshotFolder folder(QStringLiteral("202401"), QStringLiteral("样例单位"), QStringLiteral("20240101"));
+    if (!folder.ok())
         return 1;
-    g_sCurPeriod = QStringLiteral("202401");
-    g_sCompanyName = QStringLiteral("样例单位");
-    g_sStartDate = QStringLiteral("20240101");
-    CreateDatabaseObjects(DM->g_conn);
     g_sDBName = QStringLiteral("QuarnCL");
     g_sOperatorCode = QStringLiteral("ADMIN");
     g_iQtyDecimals = g_iPriceDecimals = g_iTaxPriceDecimals = g_iAmountDecimals = 2;

@@ -2,6 +2,7 @@
 //   xvfb-run -a stocktake_snapshot <folder> [seconds]
 // With seconds the windows stay on the screen that long, for a look at the whole desktop.
 // A new file database in a temporary folder, period 2023-01 with a count and a snapshot.
+#include "SnapshotDatabase.h"
 #include "dmd_DataModule.h"
 #include "MsgBox.h"
 #include "frm_AfreshAccount.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -44,20 +44,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/snap.reg")).toLocal8Bit());
-    TDM dm;
-    QDir().mkpath(QStringLiteral("database"));
-    if (!DM->g_conn.openFile(QStringLiteral("database/QuarnCL.db")))
+    TSnapshotFolder folder(QStringLiteral("202301"), QStringLiteral("样例单位"), QStringLiteral("20230101"));
+    if (!folder.ok())
         return 1;
-    g_sCurPeriod = QStringLiteral("202301");
-    g_sCompanyName = QStringLiteral("样例单位");
-    g_sStartDate = QStringLiteral("20230101");
     g_sOperatorCode = QStringLiteral("ADMIN");
     g_sOperatorName = QStringLiteral("管理员");
     g_iQtyDecimals = g_iPriceDecimals = g_iAmountDecimals = 2;
-    CreateDatabaseObjects(DM->g_conn);
     g_sDBName = QStringLiteral("QuarnCL");
     DM->g_conn.run(QStringLiteral("update tbxtjzq set f_qsrq='20230101'"));
     DM->g_conn.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库')"));

@@ -5,7 +5,7 @@
 
 #include <QDir>
 
-TSnapshotDatabase::TSnapshotDatabase(const QString &company, int clientWidth, int clientHeight)
+TSnapshotFolder::TSnapshotFolder(const QString &period, const QString &company, const QString &startDate)
 {
     QDir::setCurrent(m_dir.path());
     qputenv("MORVANE_REGISTRY", m_dir.filePath(QStringLiteral("Morvane.reg")).toLocal8Bit());
@@ -14,11 +14,20 @@ TSnapshotDatabase::TSnapshotDatabase(const QString &company, int clientWidth, in
     m_ok = m_dm->g_conn.openFile(m_dir.filePath(QStringLiteral("database/QuarnCL.db")));
     if (!m_ok)
         return;
-    g_sCurPeriod = QStringLiteral("202301");
+    g_sCurPeriod = period;
     g_sCompanyName = company;
-    g_sStartDate = QStringLiteral("20230101");
-    g_sDBName = QStringLiteral("QuarnCL");
+    g_sStartDate = startDate;
     CreateDatabaseObjects(m_dm->g_conn);
+}
+
+TSnapshotFolder::~TSnapshotFolder() = default;
+
+TSnapshotDatabase::TSnapshotDatabase(const QString &company, int clientWidth, int clientHeight)
+    : TSnapshotFolder(QStringLiteral("202301"), company, QStringLiteral("20230101"))
+{
+    if (!ok())
+        return;
+    g_sDBName = QStringLiteral("QuarnCL");
     LoadSysParams();
     g_sCurPeriod = QStringLiteral("202301");
     g_sOperatorCode = QStringLiteral("ADMIN");
@@ -26,5 +35,3 @@ TSnapshotDatabase::TSnapshotDatabase(const QString &company, int clientWidth, in
     g_iClientWidth = clientWidth;
     g_iClientHeight = clientHeight;
 }
-
-TSnapshotDatabase::~TSnapshotDatabase() = default;
