@@ -24,8 +24,7 @@ int main(int argc, char **argv)
     mv::setDialogAnswerer([](const mv::DialogRequest &) { return mv::DialogReply{mv::IDOK, QString()}; });
     auto shoot = [&](QWidget *w, const char *name) {
         w->show();
-        for (int i = 0; i < 20; ++i)
-            QApplication::processEvents();
+        SettleWindows();
         w->grab().save(out + QLatin1Char('/') + QString::fromLatin1(name));
     };
     auto *backup = new TfrmDataBackup;

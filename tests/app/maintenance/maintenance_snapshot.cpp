@@ -24,16 +24,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -51,14 +41,14 @@ int main(int argc, char **argv)
 
     auto *carry = new TFrmCarry;
     carry->show();
-    settle();
+    SettleWindows();
     carry->grab().save(out + QStringLiteral("/carry_ready.png"));
     carry->edtCarryDate->setText(QStringLiteral("2024.01.31"));
     // The window as it stands after a run: the outcome in blue, "确认" and "关闭".
     mv::setDialogAnswerer([](const mv::DialogRequest &) { return mv::DialogReply{mv::IDYES, QString()}; });
     carry->BitBtn1Click();
     mv::setDialogAnswerer(nullptr);
-    settle();
+    SettleWindows();
     carry->grab().save(out + QStringLiteral("/carry_done.png"));
     carry->close();
     delete carry;
@@ -66,10 +56,10 @@ int main(int argc, char **argv)
     auto *clear = new TfrmClearOldData;
     clear->show();
     clear->activateWindow();
-    settle();
+    SettleWindows();
     clear->FormActivate();
     clear->lv->topLevelItem(1)->setCheckState(0, Qt::Checked);
-    settle();
+    SettleWindows();
     clear->grab().save(out + QStringLiteral("/clear_ticked.png"));
     delete clear;
 
@@ -77,7 +67,7 @@ int main(int argc, char **argv)
     QMessageBox box(QMessageBox::Information, QStringLiteral("信息"), CarryBackQuestion(QStringLiteral("202401")),
                     QMessageBox::Yes | QMessageBox::No);
     box.show();
-    settle();
+    SettleWindows();
     box.grab().save(out + QStringLiteral("/carry_back_question.png"));
 
     // The upgrade window before and after a run from 8.1.19.
@@ -86,10 +76,10 @@ int main(int argc, char **argv)
     auto *update = new TfrmUpdate;
     update->FormShow();
     update->show();
-    settle();
+    SettleWindows();
     update->grab().save(out + QStringLiteral("/update_ready.png"));
     update->BitBtn1Click();
-    settle();
+    SettleWindows();
     update->grab().save(out + QStringLiteral("/update_done.png"));
 
     // The parameters editor page by page, and its code-level dialog.
@@ -97,14 +87,14 @@ int main(int argc, char **argv)
     params->show();
     for (int page = 0; page < 3; ++page) {
         params->PageControl1->setCurrentIndex(page);
-        settle();
+        SettleWindows();
         params->grab().save(out + QStringLiteral("/sysmsg_page%1.png").arg(page + 1));
     }
     auto *levels = new TFrmSetLevel(params->edtCLJB, QStringLiteral("材料"), QStringLiteral("_clda"), 20, params);
     levels->spe[3]->setValue(9);
     levels->spe[4]->setValue(2);
     levels->show();
-    settle();
+    SettleWindows();
     levels->grab().save(out + QStringLiteral("/setlevel.png"));
 
     // The reconnect dialog and the about box.
@@ -113,11 +103,11 @@ int main(int argc, char **argv)
     auto *reconnect = new TfrmReConnected;
     reconnect->FormShow();
     reconnect->show();
-    settle();
+    SettleWindows();
     reconnect->grab().save(out + QStringLiteral("/reconnect.png"));
     auto *about = new TAboutBox;
     about->show();
-    settle();
+    SettleWindows();
     about->grab().save(out + QStringLiteral("/about.png"));
     return 0;
 }

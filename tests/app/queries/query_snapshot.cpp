@@ -18,16 +18,6 @@
 #include <QDir>
 #include <QLineEdit>
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -56,7 +46,7 @@ int main(int argc, char **argv)
     dlg->Check(QStringLiteral("bz"))->setChecked(true);
     dlg->Edit(QStringLiteral("bz"))->setText(QStringLiteral("50%_的'"));
     dlg->show();
-    settle();
+    SettleWindows();
     dlg->grab().save(out + QStringLiteral("/instore_condition.png"));
     dlg->hide();
     dlg->setResult(QDialog::Accepted);
@@ -66,19 +56,19 @@ int main(int argc, char **argv)
     window->TakeFirstDialog(std::move(dlg));
     window->show();
     window->btnsearchClick();
-    settle();
+    SettleWindows();
     window->grab().save(out + QStringLiteral("/instore_result.png"));
     // The summed columns at the right, with their footers.
     for (int i = 0; i < 15; ++i)
         window->sgdview->Column(i)->SetVisible(i == 0);
-    settle();
+    SettleWindows();
     window->grab().save(out + QStringLiteral("/instore_sums.png"));
     // The result as the print preview shows it.
     mv::setDialogAnswerer([out](const mv::DialogRequest &r) {
         if (auto *preview = qobject_cast<lantra::frmPreview *>(r.dialog)) {
             preview->resize(900, 600);
             preview->show();
-            settle();
+            SettleWindows();
             preview->grab().save(out + QStringLiteral("/instore_preview.png"));
             preview->hide();
         }
@@ -91,12 +81,12 @@ int main(int argc, char **argv)
     // The payment dialog with its method and kind boxes, and the log window.
     auto pay = std::make_unique<Tfrmpaymentsearchcondition>(nullptr);
     pay->show();
-    settle();
+    SettleWindows();
     pay->grab().save(out + QStringLiteral("/payment_condition.png"));
     auto *log = new Tfrmlogsearch(nullptr);
     log->resize(800, 300);
     log->show();
-    settle();
+    SettleWindows();
     log->grab().save(out + QStringLiteral("/log_window.png"));
     log->close();
 
@@ -124,7 +114,7 @@ int main(int argc, char **argv)
             if (d->edtEndDate)
                 d->edtEndDate->setText(today.left(4) + QStringLiteral(".12.31"));
             d->show();
-            settle();
+            SettleWindows();
             d->grab().save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("_condition.png"));
             d->hide();
             d->setResult(QDialog::Accepted);
@@ -133,7 +123,7 @@ int main(int argc, char **argv)
             w->TakeFirstDialog(std::move(d));
             w->show();
             w->btnsearchClick();
-            settle();
+            SettleWindows();
             w->grab().save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("_result.png"));
             w->close();
         }

@@ -29,16 +29,6 @@
 #include <QProgressBar>
 #include <QThread>
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -106,7 +96,7 @@ int main(int argc, char **argv)
     auto *download = new Tfrmstoretakingdownload;
     download->move(420, 330);
     download->show();
-    settle();
+    SettleWindows();
     check->grab().save(out + QStringLiteral("/check.png"));
     adjust->grab().save(out + QStringLiteral("/adjust.png"));
     repost->grab().save(out + QStringLiteral("/repost.png"));
@@ -121,11 +111,11 @@ int main(int argc, char **argv)
     mainWindow->setGeometry(0, 0, 1280, 800);
     mainWindow->show();
     mainWindow->UpdateActions();
-    settle();
+    SettleWindows();
     for (const char *caption : {"盘点表查询", "盘点核对处理"})
         if (QAction *a = mainWindow->ActionByCaption(QString::fromUtf8(caption)))
             a->trigger();
-    settle();
+    SettleWindows();
     mainWindow->grab().save(out + QStringLiteral("/menu.png"));
 
     // One sheet printed to a PDF through the bill-print library, to look at as a picture.

@@ -3,6 +3,7 @@
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 TSnapshotFolder::TSnapshotFolder(const QString &period, const QString &company, const QString &startDate)
@@ -34,4 +35,10 @@ TSnapshotDatabase::TSnapshotDatabase(const QString &company, int clientWidth, in
     g_sOperatorName = QStringLiteral("管理员");
     g_iClientWidth = clientWidth;
     g_iClientHeight = clientHeight;
+}
+
+void SettleWindows()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
 }

@@ -30,3 +30,6 @@ class TSnapshotDatabase : public TSnapshotFolder {
 public:
     TSnapshotDatabase(const QString &company, int clientWidth, int clientHeight);
 };
+
+// Lets the windows just shown lay themselves out and paint (twenty rounds of the event loop).
+void SettleWindows();
