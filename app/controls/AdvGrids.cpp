@@ -34,7 +34,26 @@ void gridIndexError()
     throw EInvalidGridOperation(QStringLiteral("Grid index out of range"));
 }
 
-// Stores the value of a look property; true when it was another, so the grid repaints only then.
+// The size of a column or row: its own where one was set, else the default.
+int sizeAt(const std::vector<int> &sizes, int index, int defaultSize)
+{
+    if (index < 0 || index >= int(sizes.size()))
+        return defaultSize;
+    return sizes[size_t(index)];
+}
+
+// A new default size for every column (or row), the sizes of single ones dropped; false when
+// that changes nothing.
+bool resetSizes(int &defaultSize, std::vector<int> &sizes, int value)
+{
+    if (value == defaultSize && sizes.empty())
+        return false;
+    defaultSize = value;
+    sizes.clear();
+    return true;
+}
+
+// Stores the value of a property; true when it was another, so the grid updates only then.
 template <class T>
 bool assignChanged(T &field, const T &value)
 {
@@ -276,16 +295,12 @@ int TAdvCustomGrid::GridHeight() const
 
 int TAdvCustomGrid::GetColWidths(int index) const
 {
-    if (index < 0 || index >= int(FColWidths.size()))
-        return FDefaultColWidth;
-    return FColWidths[size_t(index)];
+    return sizeAt(FColWidths, index, FDefaultColWidth);
 }
 
 int TAdvCustomGrid::GetRowHeights(int index) const
 {
-    if (index < 0 || index >= int(FRowHeights.size()))
-        return FDefaultRowHeight;
-    return FRowHeights[size_t(index)];
+    return sizeAt(FRowHeights, index, FDefaultRowHeight);
 }
 
 void TAdvCustomGrid::EnsureSizeArray(std::vector<int> &sizes, int count, int defaultSize)
@@ -336,51 +351,42 @@ void TAdvCustomGrid::SetTabStops(int index, bool value)
     FTabStops[size_t(index)] = value ? 1 : 0;
 }
 
-void TAdvCustomGrid::ColWidthsChanged()
+void TAdvCustomGrid::SizesChanged()
 {
     InvalidateGeometry();
     UpdateScrollRange();
     InvalidateGrid();
     UpdateEdit();
+}
+
+void TAdvCustomGrid::ColWidthsChanged()
+{
+    SizesChanged();
 }
 
 void TAdvCustomGrid::RowHeightsChanged()
 {
-    InvalidateGeometry();
-    UpdateScrollRange();
-    InvalidateGrid();
-    UpdateEdit();
+    SizesChanged();
 }
 
 void TAdvCustomGrid::SetDefaultColWidth(int value)
 {
-    if (value == FDefaultColWidth && FColWidths.empty())
-        return;
-    FDefaultColWidth = value;
-    FColWidths.clear();
-    ColWidthsChanged();
+    if (resetSizes(FDefaultColWidth, FColWidths, value))
+        ColWidthsChanged();
 }
 
 void TAdvCustomGrid::SetDefaultRowHeight(int value)
 {
-    if (value == FDefaultRowHeight && FRowHeights.empty())
-        return;
-    FDefaultRowHeight = value;
-    FRowHeights.clear();
-    RowHeightsChanged();
+    if (resetSizes(FDefaultRowHeight, FRowHeights, value))
+        RowHeightsChanged();
 }
 
 void TAdvCustomGrid::SetGridLineWidth(int value)
 {
     if (value < 0)
         value = 0;
-    if (value == FGridLineWidth)
-        return;
-    FGridLineWidth = value;
-    InvalidateGeometry();
-    UpdateScrollRange();
-    InvalidateGrid();
-    UpdateEdit();
+    if (assignChanged(FGridLineWidth, value))
+        SizesChanged();
 }
 
 void TAdvCustomGrid::SetColCount(int value)

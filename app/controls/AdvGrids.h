@@ -635,6 +635,8 @@ private:
     void SelectionMoved(const TGridRect &OldSel);
     void InvalidateRect(const TGridRect &rect);
     void CancelMode();
+    // After a change of sizes: the geometry, scroll range, picture and editor follow.
+    void SizesChanged();
     void StepVisible(bool horz, int &index, int step, int lowest) const;
     // The steps of KeyDown: where a navigation key takes the current cell and the view (false
     // for a key that moves nothing), the next tab stop from the current cell, and the move.
