@@ -316,10 +316,8 @@ void TAdvCustomGrid::SetColWidths(int index, int value)
     if (index < 0 || index >= FColCount)
         gridIndexError();
     EnsureSizeArray(FColWidths, FColCount, FDefaultColWidth);
-    if (FColWidths[size_t(index)] == value)
-        return;
-    FColWidths[size_t(index)] = value;
-    ColWidthsChanged();
+    if (assignChanged(FColWidths[size_t(index)], value))
+        ColWidthsChanged();
 }
 
 void TAdvCustomGrid::SetRowHeights(int index, int value)
@@ -327,10 +325,8 @@ void TAdvCustomGrid::SetRowHeights(int index, int value)
     if (index < 0 || index >= FRowCount)
         gridIndexError();
     EnsureSizeArray(FRowHeights, FRowCount, FDefaultRowHeight);
-    if (FRowHeights[size_t(index)] == value)
-        return;
-    FRowHeights[size_t(index)] = value;
-    RowHeightsChanged();
+    if (assignChanged(FRowHeights[size_t(index)], value))
+        RowHeightsChanged();
 }
 
 bool TAdvCustomGrid::GetTabStops(int index) const

@@ -41,24 +41,26 @@ class TAdvStringGrid;
 class TGridColumns;
 class TColumn;
 
-// Raised for an invalid grid operation ("Grid index out of range", ...).
-class EInvalidGridOperation : public std::runtime_error {
+// A grid error over the standard exception it is, keeping its message as the program shows it.
+template <class Base>
+class TGridError : public Base {
 public:
-    explicit EInvalidGridOperation(const QString &message)
-        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit TGridError(const QString &message) : Base(message.toStdString()), FMessage(message) {}
     QString Message() const { return FMessage; }
 private:
     QString FMessage;
 };
 
-// Raised for a column item or view index out of range ("List index out of bounds (5)").
-class EListError : public std::out_of_range {
+// Raised for an invalid grid operation ("Grid index out of range", ...).
+class EInvalidGridOperation : public TGridError<std::runtime_error> {
 public:
-    explicit EListError(const QString &message)
-        : std::out_of_range(message.toStdString()), FMessage(message) {}
-    QString Message() const { return FMessage; }
-private:
-    QString FMessage;
+    using TGridError::TGridError;
+};
+
+// Raised for a column item or view index out of range ("List index out of bounds (5)").
+class EListError : public TGridError<std::out_of_range> {
+public:
+    using TGridError::TGridError;
 };
 
 enum TGridOption : unsigned {
