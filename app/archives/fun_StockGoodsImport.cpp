@@ -56,6 +56,186 @@ QString rowKey(const QString &billNo, int lineNo, mv::DbKind kind)
     return CodeCompareKey(billNo, kind) + QChar(0x1f) + QString::number(lineNo);
 }
 
+// The numbers that are no numbers and the texts longer than their columns, in one sheet row.
+QStringList cellProblems(const mv::XlsxSheet &sheet, int n, const QString &head)
+{
+    QStringList lines;
+    for (int col = 1; col <= 17; ++col) {
+        const QString raw = sheet.text(n, col);
+        const QString title = g_slOpeningStockImportTitles[col - 1];
+        if (kWidths[col] > 0) {
+            if (raw.size() > kWidths[col])
+                lines << head + title + QStringLiteral("超过%1个字符").arg(kWidths[col]);
+            continue;
+        }
+        const QString t = raw.trimmed();
+        if (t.isEmpty())
+            continue;
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        const bool whole = col == cLine || col == cShelf;
+        if (!ok || !std::isfinite(v))
+            lines << head + title + QStringLiteral("“%1”不是数字").arg(t);
+        else if (whole && (v != std::floor(v) || std::fabs(v) > 2147483647.0))
+            lines << head + title + QStringLiteral("“%1”不是整数").arg(t);
+    }
+    return lines;
+}
+
+// The problems of one sheet row: the required cells, the codes of store room and material,
+// then what the statements need beyond them.
+QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const QSet<QString> &stores, const QSet<QString> &materials,
+                        mv::DbKind kind)
+{
+    const QStringList c = SheetRowCells(sheet, n, 17);
+    const QString head = QStringLiteral("第%1行单据号:%2的").arg(n).arg(c[0]);
+    QStringList lines;
+    if (c[cBill - 1].isEmpty())
+        lines << QStringLiteral("第%1行单据号不能为空").arg(n);
+    const struct {
+        Col col;
+        const char *text;
+    } required[] = {{cLine, "单内序号"}, {cStore, "仓库编码"}, {cMaterial, "材料编码"}, {cUnit, "计量单位"},
+                    {cQuantity, "数量"}, {cPrice, "单价"},     {cAmount, "金额"}};
+    for (const auto &r : required)
+        if (c[r.col - 1].isEmpty())
+            lines << head + QString::fromUtf8(r.text) + QStringLiteral("不能为空");
+    if (!stores.contains(CodeCompareKey(c[cStore - 1], kind)))
+        lines << head + QStringLiteral("仓库编码不正确");
+    if (!materials.contains(CodeCompareKey(c[cMaterial - 1], kind)))
+        lines << head + QStringLiteral("材料编码不正确");
+    return lines + cellProblems(sheet, n, head);
+}
+
+// The check pass over the data rows 2 to last: nothing is written before every row passed.
+// Empty when all passed, else the message that lists the problems.
+QString checkSheetRows(mv::Connection &conn, const mv::XlsxSheet &sheet, int last, const QString &period)
+{
+    const QSet<QString> stores = storedCodes(conn, mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm"));
+    const QSet<QString> materials = storedCodes(conn, mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("f_clbm"));
+    QStringList problems;
+    for (int n = 2; n <= last; ++n)
+        if (!AddImportProblems(problems, rowProblems(sheet, n, stores, materials, conn.kind()), false))
+            break;
+    if (problems.isEmpty())
+        return QString();
+    return ImportProblemMessage(QStringLiteral("Excel表格中以下数据有问题请检查数据： "), problems);
+}
+
+// Writes the checked rows: each row into the period's "_clkccsh", its line posted to the
+// totals, a stored row with the same bill and line number taken out first in cover mode.
+class SheetRowWriter {
+public:
+    SheetRowWriter(mv::Connection &conn, const mv::XlsxSheet &sheet, const QString &period, bool batchMode)
+        : m_conn(conn), m_sheet(sheet), m_period(period), m_table(mv::periodTable(period, QStringLiteral("_clkccsh"))),
+          m_batchMode(batchMode), m_kind(conn.kind())
+    {
+    }
+
+    TImportRowSteps steps()
+    {
+        TImportRowSteps steps;
+        steps.prepare = [this] { prepare(); };
+        steps.stored = [this](int n) { return stored(n); };
+        steps.removeStored = [this](int) { removeStored(); };
+        steps.write = [this](int n) { write(n); };
+        // The totals of every row written at once.
+        steps.finish = [this] { m_totals->Flush(); };
+        return steps;
+    }
+
+private:
+    void prepare()
+    {
+        m_totals.emplace(m_conn, m_period);
+        QSqlQuery q = m_conn.query(QStringLiteral("select f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ") + m_table);
+        while (q.next()) {
+            StoredRow row;
+            row.billNo = q.value(0).toString();
+            row.lineNo = q.value(1).toInt();
+            row.line = {row.billNo, q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
+                        q.value(5).toString(), q.value(6).toDouble(), q.value(7).toDouble()};
+            m_stored[rowKey(row.billNo, row.lineNo, m_kind)].append(row);
+        }
+        m_insert = m_conn.prepared(
+            QStringLiteral("insert into ") + m_table
+            + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,f_rkrq,f_scrq,f_bzq,"
+                             "f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        m_remove = m_conn.prepared(QStringLiteral(" delete from ") + m_table + QStringLiteral(" where f_djh=? and f_dnxh=?"));
+    }
+
+    bool stored(int n)
+    {
+        // Codes are stored as they are posted, trimmed, so that a later change or delete
+        // takes the same totals back.
+        m_billNo = m_sheet.text(n, cBill).trimmed();
+        m_lineNo = int(OpeningNumber(m_sheet.text(n, cLine).trimmed(), "单内序号"));
+        m_key = rowKey(m_billNo, m_lineNo, m_kind);
+        return m_stored.contains(m_key);
+    }
+
+    void removeStored()
+    {
+        for (const StoredRow &old : m_stored.value(m_key)) {
+            m_totals->Reverse(old.line.store, old.line.position, old.line.material, old.line.batch, old.line.quantity,
+                              old.line.amount, m_batchMode);
+            m_conn.execPrepared(m_remove, {old.billNo, old.lineNo});
+        }
+        m_stored.remove(m_key);
+    }
+
+    void write(int n)
+    {
+        auto raw = [this, n](Col col) { return m_sheet.text(n, col); };
+        auto trimmed = [this, n](Col col) { return m_sheet.text(n, col).trimmed(); };
+        const double quantity = OpeningNumber(trimmed(cQuantity), "数量");
+        // An empty standard quantity is the quantity, as a line entered in the window has it.
+        const double standard = trimmed(cStandard).isEmpty() ? quantity : OpeningNumber(trimmed(cStandard), "标准数量");
+        const double price = OpeningNumber(trimmed(cPrice), "单价");
+        const double amount = OpeningNumber(trimmed(cAmount), "金额");
+        const int shelfLife = int(OpeningNumber(trimmed(cShelf), "保质期", true));
+        m_conn.execPrepared(m_insert, {m_billNo, m_lineNo, raw(cOpening), trimmed(cStore), trimmed(cPosition), trimmed(cMaterial),
+                                       raw(cUnit), trimmed(cBatch), quantity, standard, price, amount, raw(cInDate),
+                                       raw(cProduction), shelfLife, raw(cMaker),
+                                       raw(cDeleted).isEmpty() ? QStringLiteral("0") : raw(cDeleted)});
+        StoredRow added;
+        added.billNo = m_billNo;
+        added.lineNo = m_lineNo;
+        added.line = {m_billNo, trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount};
+        m_stored[m_key].append(added);
+        // A batch total takes the opening date as its in-store date.
+        m_totals->Post(trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount,
+                       trimmed(cOpening), trimmed(cProduction), shelfLife, m_batchMode);
+    }
+
+    mv::Connection &m_conn;
+    const mv::XlsxSheet &m_sheet;
+    const QString m_period;
+    const QString m_table;
+    const bool m_batchMode;
+    const mv::DbKind m_kind;
+    std::optional<TOpeningTotals> m_totals;
+    // The stored lines by bill and line number.
+    QHash<QString, QList<StoredRow>> m_stored;
+    QSqlQuery m_insert;
+    QSqlQuery m_remove;
+    // The row at hand: its bill and line number and their key.
+    QString m_key;
+    QString m_billNo;
+    int m_lineNo = 0;
+};
+
+// A failed run leaves nothing behind, and the result says no more than the row and why.
+TOpeningImportResult failedImport(const TOpeningImportResult &run, const QString &reason)
+{
+    TOpeningImportResult result;
+    result.status = TOpeningImportResult::Failed;
+    result.dataRows = run.dataRows;
+    result.badRow = run.badRow;
+    result.message = QStringLiteral("导入Excel第%1行时出错：").arg(run.badRow) + reason + QLatin1Char('\n') + kNothingImported;
+    return result;
+}
+
 } // namespace
 
 bool RecordExistsByCode(const QString &table, const QString &suffix, const QString &value)
@@ -96,137 +276,15 @@ TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const Q
     }
     result.dataRows = last - 1;
     mv::Connection &conn = MainConnection();
-    const mv::DbKind kind = conn.kind();
-
-    // The check pass: nothing is written before every row passed.
-    {
-        const QSet<QString> stores = storedCodes(conn, mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm"));
-        const QSet<QString> materials = storedCodes(conn, mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("f_clbm"));
-        QStringList problems;
-        for (int n = 2; n <= last; ++n) {
-            const QStringList c = SheetRowCells(sheet, n, 17);
-            const QString head = QStringLiteral("第%1行单据号:%2的").arg(n).arg(c[0]);
-            QStringList lines;
-            if (c[cBill - 1].isEmpty())
-                lines << QStringLiteral("第%1行单据号不能为空").arg(n);
-            const struct {
-                Col col;
-                const char *text;
-            } required[] = {{cLine, "单内序号"}, {cStore, "仓库编码"}, {cMaterial, "材料编码"}, {cUnit, "计量单位"},
-                            {cQuantity, "数量"}, {cPrice, "单价"},     {cAmount, "金额"}};
-            for (const auto &r : required)
-                if (c[r.col - 1].isEmpty())
-                    lines << head + QString::fromUtf8(r.text) + QStringLiteral("不能为空");
-            if (!stores.contains(CodeCompareKey(c[cStore - 1], kind)))
-                lines << head + QStringLiteral("仓库编码不正确");
-            if (!materials.contains(CodeCompareKey(c[cMaterial - 1], kind)))
-                lines << head + QStringLiteral("材料编码不正确");
-            // What the statements need beyond the required cells: numbers that are numbers,
-            // texts that fit their columns.
-            for (int col = 1; col <= 17; ++col) {
-                const QString raw = sheet.text(n, col);
-                const QString title = g_slOpeningStockImportTitles[col - 1];
-                if (kWidths[col] > 0) {
-                    if (raw.size() > kWidths[col])
-                        lines << head + title + QStringLiteral("超过%1个字符").arg(kWidths[col]);
-                    continue;
-                }
-                const QString t = raw.trimmed();
-                if (t.isEmpty())
-                    continue;
-                bool ok = false;
-                const double v = t.toDouble(&ok);
-                const bool whole = col == cLine || col == cShelf;
-                if (!ok || !std::isfinite(v))
-                    lines << head + title + QStringLiteral("“%1”不是数字").arg(t);
-                else if (whole && (v != std::floor(v) || std::fabs(v) > 2147483647.0))
-                    lines << head + title + QStringLiteral("“%1”不是整数").arg(t);
-            }
-            if (!AddImportProblems(problems, lines, false))
-                break;
-        }
-        if (!problems.isEmpty()) {
-            result.status = TOpeningImportResult::Problems;
-            result.message = ImportProblemMessage(QStringLiteral("Excel表格中以下数据有问题请检查数据： "), problems);
-            return result;
-        }
+    const QString problems = checkSheetRows(conn, sheet, last, period);
+    if (!problems.isEmpty()) {
+        result.status = TOpeningImportResult::Problems;
+        result.message = problems;
+        return result;
     }
-
-    const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
-    std::optional<TOpeningTotals> totals;
-    // The stored lines by bill and line number.
-    QHash<QString, QList<StoredRow>> stored;
-    QSqlQuery insert;
-    QSqlQuery remove;
-    QString key;
-    QString billNo;
-    int lineNo = 0;
-    TImportRowSteps steps;
-    steps.prepare = [&] {
-        totals.emplace(conn, period);
-        QSqlQuery q = conn.query(QStringLiteral("select f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ") + table);
-        while (q.next()) {
-            StoredRow row;
-            row.billNo = q.value(0).toString();
-            row.lineNo = q.value(1).toInt();
-            row.line = {row.billNo, q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
-                        q.value(5).toString(), q.value(6).toDouble(), q.value(7).toDouble()};
-            stored[rowKey(row.billNo, row.lineNo, kind)].append(row);
-        }
-        insert = conn.prepared(
-            QStringLiteral("insert into ") + table
-            + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,f_rkrq,f_scrq,f_bzq,"
-                             "f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        remove = conn.prepared(QStringLiteral(" delete from ") + table + QStringLiteral(" where f_djh=? and f_dnxh=?"));
-    };
-    steps.stored = [&](int n) {
-        // Codes are stored as they are posted, trimmed, so that a later change or delete
-        // takes the same totals back.
-        billNo = sheet.text(n, cBill).trimmed();
-        lineNo = int(OpeningNumber(sheet.text(n, cLine).trimmed(), "单内序号"));
-        key = rowKey(billNo, lineNo, kind);
-        return stored.contains(key);
-    };
-    steps.removeStored = [&](int) {
-        for (const StoredRow &old : stored.value(key)) {
-            totals->Reverse(old.line.store, old.line.position, old.line.material, old.line.batch, old.line.quantity, old.line.amount,
-                            batchMode);
-            conn.execPrepared(remove, {old.billNo, old.lineNo});
-        }
-        stored.remove(key);
-    };
-    steps.write = [&](int n) {
-        auto raw = [&sheet, n](Col col) { return sheet.text(n, col); };
-        auto trimmed = [&sheet, n](Col col) { return sheet.text(n, col).trimmed(); };
-        const double quantity = OpeningNumber(trimmed(cQuantity), "数量");
-        // An empty standard quantity is the quantity, as a line entered in the window has it.
-        const double standard = trimmed(cStandard).isEmpty() ? quantity : OpeningNumber(trimmed(cStandard), "标准数量");
-        const double price = OpeningNumber(trimmed(cPrice), "单价");
-        const double amount = OpeningNumber(trimmed(cAmount), "金额");
-        const int shelfLife = int(OpeningNumber(trimmed(cShelf), "保质期", true));
-        conn.execPrepared(insert, {billNo, lineNo, raw(cOpening), trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), raw(cUnit),
-                                   trimmed(cBatch), quantity, standard, price, amount, raw(cInDate), raw(cProduction), shelfLife,
-                                   raw(cMaker), raw(cDeleted).isEmpty() ? QStringLiteral("0") : raw(cDeleted)});
-        StoredRow added;
-        added.billNo = billNo;
-        added.lineNo = lineNo;
-        added.line = {billNo, trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount};
-        stored[key].append(added);
-        // A batch total takes the opening date as its in-store date.
-        totals->Post(trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount, trimmed(cOpening),
-                     trimmed(cProduction), shelfLife, batchMode);
-    };
-    // The totals of every row written at once.
-    steps.finish = [&] { totals->Flush(); };
+    SheetRowWriter writer(conn, sheet, period, batchMode);
     QString reason;
-    if (RunImportRows(last, mode, steps, result, &reason) != TImportFailure::None) {
-        const int rows = result.dataRows;
-        const int row = result.badRow;
-        result = TOpeningImportResult{};
-        result.status = TOpeningImportResult::Failed;
-        result.dataRows = rows;
-        result.badRow = row;
-        result.message = QStringLiteral("导入Excel第%1行时出错：").arg(row) + reason + QLatin1Char('\n') + kNothingImported;
-    }
+    if (RunImportRows(last, mode, writer.steps(), result, &reason) != TImportFailure::None)
+        result = failedImport(result, reason);
     return result;
 }

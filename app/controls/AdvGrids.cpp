@@ -34,6 +34,35 @@ void gridIndexError()
     throw EInvalidGridOperation(QStringLiteral("Grid index out of range"));
 }
 
+// The size of a column or row: its own where one was set, else the default.
+int sizeAt(const std::vector<int> &sizes, int index, int defaultSize)
+{
+    if (index < 0 || index >= int(sizes.size()))
+        return defaultSize;
+    return sizes[size_t(index)];
+}
+
+// A new default size for every column (or row), the sizes of single ones dropped; false when
+// that changes nothing.
+bool resetSizes(int &defaultSize, std::vector<int> &sizes, int value)
+{
+    if (value == defaultSize && sizes.empty())
+        return false;
+    defaultSize = value;
+    sizes.clear();
+    return true;
+}
+
+// Stores the value of a property; true when it was another, so the grid updates only then.
+template <class T>
+bool assignChanged(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -266,16 +295,12 @@ int TAdvCustomGrid::GridHeight() const
 
 int TAdvCustomGrid::GetColWidths(int index) const
 {
-    if (index < 0 || index >= int(FColWidths.size()))
-        return FDefaultColWidth;
-    return FColWidths[size_t(index)];
+    return sizeAt(FColWidths, index, FDefaultColWidth);
 }
 
 int TAdvCustomGrid::GetRowHeights(int index) const
 {
-    if (index < 0 || index >= int(FRowHeights.size()))
-        return FDefaultRowHeight;
-    return FRowHeights[size_t(index)];
+    return sizeAt(FRowHeights, index, FDefaultRowHeight);
 }
 
 void TAdvCustomGrid::EnsureSizeArray(std::vector<int> &sizes, int count, int defaultSize)
@@ -291,10 +316,8 @@ void TAdvCustomGrid::SetColWidths(int index, int value)
     if (index < 0 || index >= FColCount)
         gridIndexError();
     EnsureSizeArray(FColWidths, FColCount, FDefaultColWidth);
-    if (FColWidths[size_t(index)] == value)
-        return;
-    FColWidths[size_t(index)] = value;
-    ColWidthsChanged();
+    if (assignChanged(FColWidths[size_t(index)], value))
+        ColWidthsChanged();
 }
 
 void TAdvCustomGrid::SetRowHeights(int index, int value)
@@ -302,10 +325,8 @@ void TAdvCustomGrid::SetRowHeights(int index, int value)
     if (index < 0 || index >= FRowCount)
         gridIndexError();
     EnsureSizeArray(FRowHeights, FRowCount, FDefaultRowHeight);
-    if (FRowHeights[size_t(index)] == value)
-        return;
-    FRowHeights[size_t(index)] = value;
-    RowHeightsChanged();
+    if (assignChanged(FRowHeights[size_t(index)], value))
+        RowHeightsChanged();
 }
 
 bool TAdvCustomGrid::GetTabStops(int index) const
@@ -326,51 +347,42 @@ void TAdvCustomGrid::SetTabStops(int index, bool value)
     FTabStops[size_t(index)] = value ? 1 : 0;
 }
 
-void TAdvCustomGrid::ColWidthsChanged()
+void TAdvCustomGrid::SizesChanged()
 {
     InvalidateGeometry();
     UpdateScrollRange();
     InvalidateGrid();
     UpdateEdit();
+}
+
+void TAdvCustomGrid::ColWidthsChanged()
+{
+    SizesChanged();
 }
 
 void TAdvCustomGrid::RowHeightsChanged()
 {
-    InvalidateGeometry();
-    UpdateScrollRange();
-    InvalidateGrid();
-    UpdateEdit();
+    SizesChanged();
 }
 
 void TAdvCustomGrid::SetDefaultColWidth(int value)
 {
-    if (value == FDefaultColWidth && FColWidths.empty())
-        return;
-    FDefaultColWidth = value;
-    FColWidths.clear();
-    ColWidthsChanged();
+    if (resetSizes(FDefaultColWidth, FColWidths, value))
+        ColWidthsChanged();
 }
 
 void TAdvCustomGrid::SetDefaultRowHeight(int value)
 {
-    if (value == FDefaultRowHeight && FRowHeights.empty())
-        return;
-    FDefaultRowHeight = value;
-    FRowHeights.clear();
-    RowHeightsChanged();
+    if (resetSizes(FDefaultRowHeight, FRowHeights, value))
+        RowHeightsChanged();
 }
 
 void TAdvCustomGrid::SetGridLineWidth(int value)
 {
     if (value < 0)
         value = 0;
-    if (value == FGridLineWidth)
-        return;
-    FGridLineWidth = value;
-    InvalidateGeometry();
-    UpdateScrollRange();
-    InvalidateGrid();
-    UpdateEdit();
+    if (assignChanged(FGridLineWidth, value))
+        SizesChanged();
 }
 
 void TAdvCustomGrid::SetColCount(int value)
@@ -537,18 +549,14 @@ void TAdvCustomGrid::SetBorderStyle(TBorderStyle value)
 
 void TAdvCustomGrid::SetColor(const QColor &value)
 {
-    if (value == FColor)
-        return;
-    FColor = value;
-    InvalidateGrid();
+    if (assignChanged(FColor, value))
+        InvalidateGrid();
 }
 
 void TAdvCustomGrid::SetFixedColor(const QColor &value)
 {
-    if (value == FFixedColor)
-        return;
-    FFixedColor = value;
-    InvalidateGrid();
+    if (assignChanged(FFixedColor, value))
+        InvalidateGrid();
 }
 
 void TAdvCustomGrid::SetTitleFont(const QFont &value)
@@ -559,26 +567,20 @@ void TAdvCustomGrid::SetTitleFont(const QFont &value)
 
 void TAdvCustomGrid::SetTitleColor(const QColor &value)
 {
-    if (value == FTitleColor)
-        return;
-    FTitleColor = value;
-    InvalidateGrid();
+    if (assignChanged(FTitleColor, value))
+        InvalidateGrid();
 }
 
 void TAdvCustomGrid::SetTitle3D(bool value)
 {
-    if (value == FTitle3D)
-        return;
-    FTitle3D = value;
-    InvalidateGrid();
+    if (assignChanged(FTitle3D, value))
+        InvalidateGrid();
 }
 
 void TAdvCustomGrid::SetLineColor(const QColor &value)
 {
-    if (value == FLineColor)
-        return;
-    FLineColor = value;
-    InvalidateGrid();
+    if (assignChanged(FLineColor, value))
+        InvalidateGrid();
 }
 
 void TAdvCustomGrid::SetColumns(const TGridColumns &value)
@@ -1189,112 +1191,105 @@ void TAdvCustomGrid::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
         Key = 0;
         return;
     }
-    const bool rowSelect = FOptions & goRowSelect;
     const bool ctrl = Shift & Qt::ControlModifier;
+    if (!ctrl && Key == Qt::Key_F2) {
+        SetEditorMode(true);
+        return;
+    }
+    TKeyTarget target{FCurrent, FTopLeft};
+    const bool known = ctrl ? CtrlKeyTarget(Key, target) : PlainKeyTarget(Key, Shift, target);
+    if (known)
+        MoveToKeyTarget(Key, Shift, target);
+}
+
+bool TAdvCustomGrid::CtrlKeyTarget(int Key, TKeyTarget &target) const
+{
+    const bool rowSelect = FOptions & goRowSelect;
     const TGridDrawInfo &info = DrawInfo();
     const int pageWidth = std::max(1, info.Horz.LastFullVisibleCell - FTopLeft.X);
-    const int pageHeight = std::max(1, info.Vert.LastFullVisibleCell - FTopLeft.Y);
-    TGridCoord newTopLeft = FTopLeft;
-    TGridCoord newCurrent = FCurrent;
-    bool known = true;
-
-    if (ctrl) {
-        switch (Key) {
-        case Qt::Key_Up: --newTopLeft.Y; break;
-        case Qt::Key_Down: ++newTopLeft.Y; break;
-        case Qt::Key_Left:
-            if (!rowSelect) {
-                newCurrent.X -= pageWidth;
-                newTopLeft.X -= pageWidth;
-            }
-            break;
-        case Qt::Key_Right:
-            if (!rowSelect) {
-                newCurrent.X += pageWidth;
-                newTopLeft.X += pageWidth;
-            }
-            break;
-        case Qt::Key_PageUp: newCurrent.Y = FTopLeft.Y; break;
-        case Qt::Key_PageDown: newCurrent.Y = info.Vert.LastFullVisibleCell; break;
-        case Qt::Key_Home:
-            newCurrent = {FFixedCols, FFixedRows};
-            break;
-        case Qt::Key_End:
-            newCurrent = {FColCount - 1, FRowCount - 1};
-            break;
-        default: known = false; break;
+    switch (Key) {
+    case Qt::Key_Up: --target.topLeft.Y; return true;
+    case Qt::Key_Down: ++target.topLeft.Y; return true;
+    case Qt::Key_Left:
+        if (!rowSelect) {
+            target.current.X -= pageWidth;
+            target.topLeft.X -= pageWidth;
         }
-    } else {
-        switch (Key) {
-        case Qt::Key_Up: --newCurrent.Y; break;
-        case Qt::Key_Down: ++newCurrent.Y; break;
-        case Qt::Key_Left:
-            if (rowSelect)
-                --newCurrent.Y;
-            else
-                --newCurrent.X;
-            break;
-        case Qt::Key_Right:
-            if (rowSelect)
-                ++newCurrent.Y;
-            else
-                ++newCurrent.X;
-            break;
-        case Qt::Key_PageDown:
-            newCurrent.Y += pageHeight;
-            newTopLeft.Y += pageHeight;
-            break;
-        case Qt::Key_PageUp:
-            newCurrent.Y -= pageHeight;
-            newTopLeft.Y -= pageHeight;
-            break;
-        case Qt::Key_Home:
-            if (rowSelect)
-                newCurrent.Y = FFixedRows;
-            else
-                newCurrent.X = FFixedCols;
-            break;
-        case Qt::Key_End:
-            if (rowSelect)
-                newCurrent.Y = FRowCount - 1;
-            else
-                newCurrent.X = FColCount - 1;
-            break;
-        case Qt::Key_Tab:
-            if (!(Shift & Qt::AltModifier)) {
-                const bool back = Shift & Qt::ShiftModifier;
-                const int cells = FColCount * 2;
-                int c = FCurrent.X;
-                int r = FCurrent.Y;
-                for (int guard = 0; guard < cells; ++guard) {
-                    if (!back) {
-                        if (++c >= FColCount) {
-                            c = FFixedCols;
-                            if (++r >= FRowCount)
-                                r = FFixedRows;
-                        }
-                    } else {
-                        if (--c < FFixedCols) {
-                            c = FColCount - 1;
-                            if (--r < FFixedRows)
-                                r = FRowCount - 1;
-                        }
-                    }
-                    if (GetTabStops(c) && GetColWidths(c) > 0)
-                        break;
-                }
-                newCurrent = {c, r};
-            }
-            break;
-        case Qt::Key_F2:
-            SetEditorMode(true);
-            return;
-        default: known = false; break;
+        return true;
+    case Qt::Key_Right:
+        if (!rowSelect) {
+            target.current.X += pageWidth;
+            target.topLeft.X += pageWidth;
         }
+        return true;
+    case Qt::Key_PageUp: target.current.Y = FTopLeft.Y; return true;
+    case Qt::Key_PageDown: target.current.Y = info.Vert.LastFullVisibleCell; return true;
+    case Qt::Key_Home: target.current = {FFixedCols, FFixedRows}; return true;
+    case Qt::Key_End: target.current = {FColCount - 1, FRowCount - 1}; return true;
+    default: return false;
     }
-    if (!known)
-        return;
+}
 
+bool TAdvCustomGrid::PlainKeyTarget(int Key, Qt::KeyboardModifiers Shift, TKeyTarget &target) const
+{
+    const bool rowSelect = FOptions & goRowSelect;
+    const TGridDrawInfo &info = DrawInfo();
+    const int pageHeight = std::max(1, info.Vert.LastFullVisibleCell - FTopLeft.Y);
+    // In a row-select grid the sideways keys walk the rows.
+    int &sideways = rowSelect ? target.current.Y : target.current.X;
+    switch (Key) {
+    case Qt::Key_Up: --target.current.Y; return true;
+    case Qt::Key_Down: ++target.current.Y; return true;
+    case Qt::Key_Left: --sideways; return true;
+    case Qt::Key_Right: ++sideways; return true;
+    case Qt::Key_PageDown:
+        target.current.Y += pageHeight;
+        target.topLeft.Y += pageHeight;
+        return true;
+    case Qt::Key_PageUp:
+        target.current.Y -= pageHeight;
+        target.topLeft.Y -= pageHeight;
+        return true;
+    case Qt::Key_Home: sideways = rowSelect ? FFixedRows : FFixedCols; return true;
+    case Qt::Key_End: sideways = rowSelect ? FRowCount - 1 : FColCount - 1; return true;
+    case Qt::Key_Tab:
+        // With Alt held, Tab is the grid's key all the same but moves nothing.
+        if (!(Shift & Qt::AltModifier))
+            target.current = NextTabStop(Shift & Qt::ShiftModifier);
+        return true;
+    default: return false;
+    }
+}
+
+TGridCoord TAdvCustomGrid::NextTabStop(bool back) const
+{
+    const int cells = FColCount * 2;
+    int c = FCurrent.X;
+    int r = FCurrent.Y;
+    for (int guard = 0; guard < cells; ++guard) {
+        if (!back) {
+            if (++c >= FColCount) {
+                c = FFixedCols;
+                if (++r >= FRowCount)
+                    r = FFixedRows;
+            }
+        } else {
+            if (--c < FFixedCols) {
+                c = FColCount - 1;
+                if (--r < FFixedRows)
+                    r = FRowCount - 1;
+            }
+        }
+        if (GetTabStops(c) && GetColWidths(c) > 0)
+            break;
+    }
+    return {c, r};
+}
+
+void TAdvCustomGrid::MoveToKeyTarget(int Key, Qt::KeyboardModifiers Shift, TKeyTarget target)
+{
+    TGridCoord &newTopLeft = target.topLeft;
+    TGridCoord &newCurrent = target.current;
     const TGridCoord maxTL = CalcMaxTopLeft();
     newTopLeft.X = std::clamp(newTopLeft.X, FFixedCols, std::max(FFixedCols, maxTL.X));
     newTopLeft.Y = std::clamp(newTopLeft.Y, FFixedRows, std::max(FFixedRows, maxTL.Y));
@@ -1364,6 +1359,18 @@ QString TAdvCustomGrid::KeyText(const QKeyEvent *event)
     return text;
 }
 
+void TAdvCustomGrid::GridKey(const QKeyEvent *event, int &key, Qt::KeyboardModifiers &shift)
+{
+    key = event->key();
+    shift = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key == Qt::Key_Backtab) {
+        key = Qt::Key_Tab;
+        shift |= Qt::ShiftModifier;
+    }
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+}
+
 static bool isGridKey(int key)
 {
     switch (key) {
@@ -1385,15 +1392,9 @@ void TAdvCustomGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     FPassedOnKey = nullptr;
-    int key = event->key();
-    Qt::KeyboardModifiers shift = event->modifiers()
-        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (key == Qt::Key_Backtab) {
-        key = Qt::Key_Tab;
-        shift |= Qt::ShiftModifier;
-    }
-    if (key == Qt::Key_Enter)
-        key = Qt::Key_Return;
+    int key = 0;
+    Qt::KeyboardModifiers shift;
+    GridKey(event, key, shift);
     if (key == Qt::Key_Tab && (!(FOptions & goTabs) || (FOptions & goRowSelect))) {
         event->ignore();
         return;

@@ -41,24 +41,26 @@ class TAdvStringGrid;
 class TGridColumns;
 class TColumn;
 
-// Raised for an invalid grid operation ("Grid index out of range", ...).
-class EInvalidGridOperation : public std::runtime_error {
+// A grid error over the standard exception it is, keeping its message as the program shows it.
+template <class Base>
+class TGridError : public Base {
 public:
-    explicit EInvalidGridOperation(const QString &message)
-        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit TGridError(const QString &message) : Base(message.toStdString()), FMessage(message) {}
     QString Message() const { return FMessage; }
 private:
     QString FMessage;
 };
 
-// Raised for a column item or view index out of range ("List index out of bounds (5)").
-class EListError : public std::out_of_range {
+// Raised for an invalid grid operation ("Grid index out of range", ...).
+class EInvalidGridOperation : public TGridError<std::runtime_error> {
 public:
-    explicit EListError(const QString &message)
-        : std::out_of_range(message.toStdString()), FMessage(message) {}
-    QString Message() const { return FMessage; }
-private:
-    QString FMessage;
+    using TGridError::TGridError;
+};
+
+// Raised for a column item or view index out of range ("List index out of bounds (5)").
+class EListError : public TGridError<std::out_of_range> {
+public:
+    using TGridError::TGridError;
 };
 
 enum TGridOption : unsigned {
@@ -483,6 +485,9 @@ public:
 
     // The characters a key event types (Ctrl+letter gives its control character).
     static QString KeyText(const QKeyEvent *event);
+    // The key and the modifiers the grid and its editor go by: Backtab is Shift+Tab, the
+    // keypad's Enter is Return, and keypad or other state bits are dropped.
+    static void GridKey(const QKeyEvent *event, int &key, Qt::KeyboardModifiers &shift);
 
     // Text from an input method goes to the cell's editor.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -632,7 +637,19 @@ private:
     void SelectionMoved(const TGridRect &OldSel);
     void InvalidateRect(const TGridRect &rect);
     void CancelMode();
+    // After a change of sizes: the geometry, scroll range, picture and editor follow.
+    void SizesChanged();
     void StepVisible(bool horz, int &index, int step, int lowest) const;
+    // The steps of KeyDown: where a navigation key takes the current cell and the view (false
+    // for a key that moves nothing), the next tab stop from the current cell, and the move.
+    struct TKeyTarget {
+        TGridCoord current;
+        TGridCoord topLeft;
+    };
+    bool CtrlKeyTarget(int Key, TKeyTarget &target) const;
+    bool PlainKeyTarget(int Key, Qt::KeyboardModifiers Shift, TKeyTarget &target) const;
+    TGridCoord NextTabStop(bool back) const;
+    void MoveToKeyTarget(int Key, Qt::KeyboardModifiers Shift, TKeyTarget target);
     bool DefaultButtonTakesEnter() const;
     void SetColOffset(int value);
     void FinishMoving(int X, int Y);

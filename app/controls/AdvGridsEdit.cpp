@@ -236,15 +236,9 @@ static bool isPasteOrCut(const QKeyEvent *event, int key, Qt::KeyboardModifiers 
 
 void TInplaceEdit::keyPressEvent(QKeyEvent *event)
 {
-    int key = event->key();
-    Qt::KeyboardModifiers shift = event->modifiers()
-        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (key == Qt::Key_Backtab) {
-        key = Qt::Key_Tab;
-        shift |= Qt::ShiftModifier;
-    }
-    if (key == Qt::Key_Enter)
-        key = Qt::Key_Return;
+    int key = 0;
+    Qt::KeyboardModifiers shift;
+    TAdvCustomGrid::GridKey(event, key, shift);
     FPassOn = false;
     FGrid->FPassedOnKey = nullptr;
     const bool pasteOrCut = isPasteOrCut(event, key, shift);

@@ -15,6 +15,18 @@ int roundUp(int index, int block)
     return (index / block + 1) * block;
 }
 
+// Takes the item at from out and puts it in at to, the items between closing up; the list
+// has grown to hold both.
+template <class Items>
+void moveItem(Items &items, int from, int to)
+{
+    auto b = items.begin();
+    if (from < to)
+        std::rotate(b + from, b + from + 1, b + to + 1);
+    else
+        std::rotate(b + to, b + from, b + from + 1);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -70,11 +82,7 @@ void TStringSparseList::Move(int from, int to)
     if (from == to || from < 0 || to < 0)
         return;
     Grow(std::max(from, to));
-    auto b = FItems.begin();
-    if (from < to)
-        std::rotate(b + from, b + from + 1, b + to + 1);
-    else
-        std::rotate(b + to, b + from, b + from + 1);
+    moveItem(FItems, from, to);
 }
 
 void TSparseList::Grow(int index)
@@ -110,11 +118,7 @@ void TSparseList::Move(int from, int to)
     if (from == to || from < 0 || to < 0)
         return;
     Grow(std::max(from, to));
-    auto b = FItems.begin();
-    if (from < to)
-        std::rotate(b + from, b + from + 1, b + to + 1);
-    else
-        std::rotate(b + to, b + from, b + from + 1);
+    moveItem(FItems, from, to);
 }
 
 // ---------------------------------------------------------------------------------------------

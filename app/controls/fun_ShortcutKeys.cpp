@@ -1,7 +1,9 @@
 #include "fun_ShortcutKeys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 bool RunShortcut(const TShortcutTable &table, const QKeyEvent *event)
 {
@@ -15,4 +17,18 @@ bool RunShortcut(const TShortcutTable &table, const QKeyEvent *event)
         return true;
     }
     return false;
+}
+
+std::function<bool(QKeyEvent *)> DefaultAndCancelKeys(QWidget *window, QAbstractButton *defaultButton,
+                                                      QAbstractButton *cancelButton)
+{
+    return [window, defaultButton, cancelButton](QKeyEvent *event) {
+        if (QApplication::activePopupWidget())
+            return false;
+        auto *focused = qobject_cast<QAbstractButton *>(window->focusWidget());
+        QAbstractButton *enter = focused ? focused : defaultButton;
+        const TShortcutTable keys = {{Qt::Key_Return, false, enter}, {Qt::Key_Enter, false, enter},
+                                     {Qt::Key_Escape, false, cancelButton}};
+        return RunShortcut(keys, event);
+    };
 }

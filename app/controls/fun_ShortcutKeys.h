@@ -6,8 +6,11 @@
 
 #include <QList>
 
+#include <functional>
+
 class QAbstractButton;
 class QKeyEvent;
+class QWidget;
 
 struct TShortcutKey {
     int key;                          // a Qt::Key
@@ -18,3 +21,10 @@ using TShortcutTable = QList<TShortcutKey>;
 
 // Clicks the button of the first entry that the key event matches; true when one did.
 bool RunShortcut(const TShortcutTable &table, const QKeyEvent *event);
+
+// The Enter and Esc of a work window that has no dialog default of its own, taken as a
+// dialog's default and cancel buttons take them: Enter clicks the button that has the
+// window's focus, else the default button; Esc clicks the cancel button. While a list is
+// dropped down the keys stay the list's. For the window's key handler.
+std::function<bool(QKeyEvent *)> DefaultAndCancelKeys(QWidget *window, QAbstractButton *defaultButton,
+                                                      QAbstractButton *cancelButton);

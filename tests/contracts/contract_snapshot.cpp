@@ -1,5 +1,6 @@
 // Shows the contract query on a few contracts and saves what it shows: the condition
 // dialog, the result window and the preview of the list, as PNG files in the folder given.
+#include "ContractSnapshot.h"
 #include "Database.h"
 #include "MsgBox.h"
 #include "clsContract.h"
@@ -14,25 +15,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
-
-namespace {
-
-void save(QWidget *widget, const QString &file)
-{
-    widget->show();
-    widget->raise();
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-    widget->grab().save(file);
-    std::printf("%s\n", file.toLocal8Bit().constData());
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

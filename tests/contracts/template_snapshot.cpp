@@ -3,6 +3,7 @@
 // contract made from it and filled in, and writes the template's and the contract's RTF
 // beside the pictures, to look at them and to print them:  xvfb-run -a template_snapshot <folder>
 #include "ContractStore.h"
+#include "ContractSnapshot.h"
 #include "Database.h"
 #include "PageArea.h"
 #include "RichTextTools.h"
@@ -21,26 +22,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QThread>
 #include <QTreeWidget>
-
-#include <cstdio>
 
 using namespace dorvell;
 
 namespace {
-
-void save(QWidget *widget, const QString &file)
-{
-    widget->show();
-    widget->raise();
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-    widget->grab().save(file);
-    std::printf("%s\n", file.toLocal8Bit().constData());
-}
 
 // A template text: a title in 黑体, clauses in 宋体 and 楷体, and one area of each kind.
 QByteArray sampleTemplate()

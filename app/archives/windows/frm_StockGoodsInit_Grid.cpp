@@ -5,6 +5,7 @@
 
 #include "AdvGrids.h"
 #include "fun_BillLines.h"
+#include "fun_BillShare.h"
 #include "MsgBox.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
@@ -14,18 +15,6 @@
 #include <QScrollBar>
 #include <cmath>
 #include <optional>
-
-namespace {
-
-bool hasNonAsciiChar(const QString &text)
-{
-    for (QChar c : text)
-        if (c.unicode() > 126)
-            return true;
-    return false;
-}
-
-} // namespace
 
 void TfrmStockGoodsInit::SetCell(int col, int row, const QString &text)
 {
@@ -168,7 +157,7 @@ bool TfrmStockGoodsInit::CommitCell(int column)
 
 void TfrmStockGoodsInit::CommitMaterial(int row, const QString &typed)
 {
-    if (!typed.isEmpty() && hasNonAsciiChar(typed))
+    if (!typed.isEmpty() && HasNonAsciiChar(typed))
         LookupMode = 1;
     // The list drops under the cell, wherever the editor happens to be.
     const QPoint listAt = ListPositionUnder(colName, row);

@@ -10,8 +10,6 @@
 #include "fun_Tickoff.h"
 #include "var_GlobeUnit.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -147,15 +145,7 @@ TfrmHalfwayAndTempEstimateTickoff::TfrmHalfwayAndTempEstimateTickoff(QWidget *pa
     connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
     // A work window has no default button of its own: Enter ticks off (or clicks the focused
     // button) and Esc clears the marks, except inside a dropped-down list.
-    SetKeyHandler([this](QKeyEvent *event) {
-        if (QApplication::activePopupWidget())
-            return false;
-        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
-        const TShortcutTable keys = {{Qt::Key_Return, false, focused ? focused : btnTickoff},
-                                     {Qt::Key_Enter, false, focused ? focused : btnTickoff},
-                                     {Qt::Key_Escape, false, btnCancel}};
-        return RunShortcut(keys, event);
-    });
+    SetKeyHandler(DefaultAndCancelKeys(this, btnTickoff, btnCancel));
 }
 
 void TfrmHalfwayAndTempEstimateTickoff::LoadTickoffLists()

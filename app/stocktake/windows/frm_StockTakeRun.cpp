@@ -9,11 +9,11 @@
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
+#include "fun_ShortcutKeys.h"
 #include "var_GlobeUnit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -81,19 +81,7 @@ TStockTakeRunForm::TStockTakeRunForm(const QString &caption, const QString &runC
     SetKeepsWorkAreaSize(false);
 
     // A work window has no dialog default: Enter runs (or clicks the focused button), Esc cancels.
-    SetKeyHandler([this](QKeyEvent *event) {
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            BitBtn2->click();
-            return true;
-        }
-        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-            return false;
-        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
-        QAbstractButton *button = focused ? focused : BitBtn1;
-        if (button->isEnabled())
-            button->click();
-        return true;
-    });
+    SetKeyHandler(DefaultAndCancelKeys(this, BitBtn1, BitBtn2));
 
     connect(btnpdrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnpdrqClick(); }, this); });
     connect(btnlsd, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnlsdClick(); }, this); });

@@ -25,7 +25,6 @@
 #include <functional>
 #include <latch>
 #include <optional>
-#include <span>
 #include <random>
 #include <thread>
 
@@ -111,7 +110,7 @@ TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
 {
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "desktops at once: the server database";
-    const TDesktopCase &c = apptest::CurrentCase(std::span<const TDesktopCase>(kDesktopCases));
+    const TDesktopCase &c = mvtest::currentRow(kDesktopCases);
     const QString stored = QStringLiteral("X0001");
     auto bill = [](const QString &number, int lines, double quantity) {
         TInStoreRecords b;
@@ -176,7 +175,7 @@ TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
 
 INSTANTIATE_TEST_SUITE_P(Postgres, DesktopCases,
                          ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kDesktopCases), mv::DbKind::SqlServer)),
-                         [](const ::testing::TestParamInfo<mv::DbKind> &info) { return std::string(kDesktopCases[info.index].name); });
+                         ::mvtest::rowNames(kDesktopCases));
 
 // ---------------------------------------------------------------------------------------
 // Eight desktops, a seeded run over all four kinds and operations
@@ -338,8 +337,7 @@ class SaveFailures : public DesktopsTest {
 protected:
     const TFailureCase &failureCase() const
     {
-        return apptest::CurrentCase(kind() == mv::DbKind::Jet ? std::span<const TFailureCase>(kFileFailures)
-                                                               : std::span<const TFailureCase>(kServerFailures));
+        return kind() == mv::DbKind::Jet ? mvtest::currentRow(kFileFailures) : mvtest::currentRow(kServerFailures);
     }
 };
 
@@ -381,10 +379,10 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, SaveFailures,
                          ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kFileFailures), mv::DbKind::Jet)),
-                         [](const ::testing::TestParamInfo<mv::DbKind> &info) { return std::string(kFileFailures[info.index].name); });
+                         ::mvtest::rowNames(kFileFailures));
 INSTANTIATE_TEST_SUITE_P(Postgres, SaveFailures,
                          ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kServerFailures), mv::DbKind::SqlServer)),
-                         [](const ::testing::TestParamInfo<mv::DbKind> &info) { return std::string(kServerFailures[info.index].name); });
+                         ::mvtest::rowNames(kServerFailures));
 
 } // namespace
 

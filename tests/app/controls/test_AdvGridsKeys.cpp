@@ -286,3 +286,58 @@ TEST_F(GridKeys, EscapeGoesOnToTheWindow)
     EXPECT_EQ(seen, QList<int>{Qt::Key_Escape});
     EXPECT_EQ(catcher.escapes, 1);
 }
+
+namespace {
+
+// One walk of keys on a grid of 20 columns and 60 rows: where the current cell and the view
+// end.
+struct TKeyWalk {
+    const char *name;
+    TGridOptions options;
+    TGridCoord start;
+    QList<std::pair<int, Qt::KeyboardModifiers>> keys;
+    TGridCoord cell;
+    TGridCoord topLeft;   // the first column and row in view
+};
+
+const TKeyWalk kKeyWalks[] = {
+    {"ctrl_down_scrolls_the_view_and_keeps_the_cell", {}, {0, 1}, {{Qt::Key_Down, Qt::ControlModifier}}, {0, 1}, {0, 2}},
+    {"ctrl_up_at_the_top_moves_nothing", {}, {0, 1}, {{Qt::Key_Up, Qt::ControlModifier}}, {0, 1}, {0, 1}},
+    {"ctrl_right_pages_the_columns", {}, {0, 1}, {{Qt::Key_Right, Qt::ControlModifier}}, {6, 1}, {6, 1}},
+    {"ctrl_right_then_left_comes_back", {}, {0, 1},
+     {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Left, Qt::ControlModifier}}, {0, 1}, {0, 1}},
+    {"ctrl_page_up_goes_to_the_top_row_in_view", {}, {3, 12}, {{Qt::Key_PageUp, Qt::ControlModifier}}, {3, 1}, {0, 1}},
+    {"ctrl_sideways_in_a_row_select_grid_moves_nothing", goRowSelect, {0, 4},
+     {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Left, Qt::ControlModifier}}, {0, 4}, {0, 1}},
+    {"home_in_a_row_select_grid_goes_to_the_first_row", goRowSelect, {0, 9}, {{Qt::Key_Home, Qt::NoModifier}}, {0, 1}, {0, 1}},
+    {"end_in_a_row_select_grid_goes_to_the_last_row", goRowSelect, {0, 9}, {{Qt::Key_End, Qt::NoModifier}}, {0, 59}, {0, 43}},
+    {"alt_tab_moves_nothing", goTabs, {2, 3}, {{Qt::Key_Tab, Qt::AltModifier}}, {2, 3}, {0, 1}},
+};
+
+void PrintTo(const TKeyWalk &walk, std::ostream *os)
+{
+    *os << walk.name;
+}
+
+class GridKeyWalks : public ::testing::TestWithParam<TKeyWalk> {};
+
+TEST_P(GridKeyWalks, EndWhereTheKeysTakeThem)
+{
+    const TKeyWalk &walk = GetParam();
+    GridWindow w;
+    QStringList captions;
+    for (int c = 0; c < 20; ++c)
+        captions << QString::number(c);
+    setupEntryGrid(w.grid, captions, 60, walk.options);
+    ASSERT_TRUE(w.showActive());
+    w.grid->SetCol(walk.start.X);
+    w.grid->SetRow(walk.start.Y);
+    for (const auto &[key, modifiers] : walk.keys)
+        press(key, modifiers);
+    EXPECT_EQ((TGridCoord{w.grid->Col(), w.grid->Row()}), walk.cell);
+    EXPECT_EQ((TGridCoord{w.grid->LeftCol(), w.grid->TopRow()}), walk.topLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GridKeyWalks, ::testing::ValuesIn(kKeyWalks), mvtest::RowName());
+
+} // namespace

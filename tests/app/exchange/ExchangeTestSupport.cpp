@@ -154,4 +154,21 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+void OfficeAndBranchTest::SetUp()
+{
+    mvtest::DatabaseTest::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    createExchangeTables(conn());
+    m_branchDb = std::make_unique<SideDatabase>(kind(), path(QStringLiteral("branchdb")), QStringLiteral("branch"));
+    ASSERT_TRUE(m_branchDb->ok()) << m_branchDb->error().toStdString();
+    createExchangeTables(branchDb());
+}
+
+void OfficeAndBranchTest::TearDown()
+{
+    m_branchDb.reset();
+    mvtest::DatabaseTest::TearDown();
+}
+
 } // namespace extest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Database.h"
+#include "TestHarness.h"
 
 #include <QMap>
 #include <QString>
@@ -59,5 +60,17 @@ QMap<QString, QStringList> dumpAll(mv::Connection &conn);
 
 // Every file of the folder, sorted.
 QStringList filesIn(const QString &folder);
+
+// A head office and a branch: the test's own database is the head office's, the branch's
+// stands beside it in the folder "branchdb"; both have the exchange tables.
+class OfficeAndBranchTest : public mvtest::DatabaseTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    mv::Connection &branchDb() { return m_branchDb->conn(); }
+
+private:
+    std::unique_ptr<SideDatabase> m_branchDb;
+};
 
 } // namespace extest

@@ -199,25 +199,10 @@ void roundTrip(mv::Connection &branch, mv::Connection &office, const QString &ro
     EXPECT_EQ(dumpAll(office), once);
 }
 
-class DataTransferTest : public mvtest::DatabaseTest {
+class DataTransferTest : public OfficeAndBranchTest {
 protected:
-    void SetUp() override
-    {
-        mvtest::DatabaseTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        createExchangeTables(conn());
-        m_branch = std::make_unique<SideDatabase>(kind(), path(QStringLiteral("branch")), QStringLiteral("branch"));
-        ASSERT_TRUE(m_branch->ok()) << m_branch->error().toStdString();
-        createExchangeTables(branch());
-    }
-    void TearDown() override
-    {
-        m_branch.reset();
-        mvtest::DatabaseTest::TearDown();
-    }
     mv::Connection &office() { return conn(); }
-    mv::Connection &branch() { return m_branch->conn(); }
+    mv::Connection &branch() { return branchDb(); }
     Exchange ex() const { return Exchange(this, workDir()); }
 
     // A package of the business tables built at the branch, unpacked at the head office.
@@ -228,8 +213,6 @@ protected:
         ASSERT_TRUE(ex().build(branch(), kBusiness).ok);
         ASSERT_TRUE(ex().carry().ok);
     }
-
-    std::unique_ptr<SideDatabase> m_branch;
 };
 
 TEST_P(DataTransferTest, PeriodsOfARange)

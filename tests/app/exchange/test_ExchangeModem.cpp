@@ -117,19 +117,15 @@ TEST_F(HaldenTest, ALostLineAndANumberNobodyAnswersReportABreak)
 const QString kOffice = QStringLiteral("01");
 const QString kBranch = QStringLiteral("02");
 
-class ModemExchangeTest : public mvtest::DatabaseTest {
+class ModemExchangeTest : public OfficeAndBranchTest {
 protected:
     void SetUp() override
     {
-        mvtest::DatabaseTest::SetUp();
+        OfficeAndBranchTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        createExchangeTables(conn());
-        m_branchDb = std::make_unique<SideDatabase>(kind(), path(QStringLiteral("branchdb")), QStringLiteral("branch"));
-        ASSERT_TRUE(m_branchDb->ok()) << m_branchDb->error().toStdString();
-        createExchangeTables(m_branchDb->conn());
-        addInLine(m_branchDb->conn(), kJan, QStringLiteral("20050112"), kBranch, QStringLiteral("R001"), 1, 12.5);
-        addInLine(m_branchDb->conn(), kJan, QStringLiteral("20050113"), kBranch, QStringLiteral("R002"), 1, 3.0);
+        addInLine(branchDb(), kJan, QStringLiteral("20050112"), kBranch, QStringLiteral("R001"), 1, 12.5);
+        addInLine(branchDb(), kJan, QStringLiteral("20050113"), kBranch, QStringLiteral("R002"), 1, 3.0);
         insertRow(conn(), kJan, QStringLiteral("clda"),
                   {{QStringLiteral("f_clbm"), QStringLiteral("0001")}, {QStringLiteral("f_clmc"), QStringLiteral("螺丝")},
                    {QStringLiteral("f_cltm"), QStringLiteral("")}, {QStringLiteral("f_jb"), 1}});
@@ -142,7 +138,7 @@ protected:
         office->connection = &conn();
         office->modem = &officeModem;
         branch->ownStoreCode = kBranch;
-        branch->connection = &m_branchDb->conn();
+        branch->connection = &branchDb();
         branch->modem = &branchModem;
         for (ExchangeSession *s : {office.get(), branch.get()}) {
             s->makeFolders();
@@ -164,10 +160,8 @@ protected:
     {
         office.reset();
         branch.reset();
-        m_branchDb.reset();
-        mvtest::DatabaseTest::TearDown();
+        OfficeAndBranchTest::TearDown();
     }
-    mv::Connection &branchDb() { return m_branchDb->conn(); }
     QString officeRows() { return dumpTable(conn(), mv::periodTable(kJan, QStringLiteral("clrk"))).join('\n'); }
     QString branchArchive() { return dumpTable(branchDb(), mv::periodTable(kJan, QStringLiteral("clda"))).join('\n'); }
     void dialTo(mv::HaldenModem &caller, const mv::HaldenModem &answerer)
@@ -177,7 +171,6 @@ protected:
     }
     bool bothEnded() { return waitFor([this] { return officeEnded > 0 && branchEnded > 0; }); }
 
-    std::unique_ptr<SideDatabase> m_branchDb;
     TLsdRecords stores;
     mv::HaldenModem officeModem, branchModem;
     std::unique_ptr<ExchangeSession> office, branch;

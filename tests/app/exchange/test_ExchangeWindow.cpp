@@ -1,8 +1,7 @@
 // The exchange window: its role, folders, progress texts, failures to connect or listen, the
 // packages carried by hand and the openers.
-#include "AppTestSupport.h"
 #include "DataTransferUnit.h"
-#include "ExchangeTestSupport.h"
+#include "ExchangeWindowTestSupport.h"
 #include "MsgBox.h"
 #include "frm_HandSetup.h"
 #include "frm_POSCom.h"
@@ -21,29 +20,22 @@ using namespace extest;
 
 namespace {
 
-class ExchangeWindowTest : public apptest::ProgramDbTest {
+class ExchangeWindowTest : public ExchangeWindowDbTest {
 protected:
     void SetUp() override
     {
-        apptest::ProgramDbTest::SetUp();
+        ExchangeWindowDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        createExchangeTables(main());
-        g_sCurPeriod = kJan;
-        g_sCompanyCode = QStringLiteral("01");
-        SetExchangeProgramFolder(workDir());
         SetTellanLibraryPath(path(QStringLiteral("no/libTellan.so")));
-        for (const auto &s : {std::array<const char *, 3>{"01", "总部库", ""}, std::array<const char *, 3>{"02", "二号店", "10.0.0.2"},
-                              std::array<const char *, 3>{"03", "三号店", "10.0.0.3"}})
-            insertRow(main(), kJan, QStringLiteral("ckda"),
-                      {{QStringLiteral("f_ckbm"), QString::fromUtf8(s[0])}, {QStringLiteral("f_ckmc"), QString::fromUtf8(s[1])},
-                       {QStringLiteral("f_ip"), QString::fromUtf8(s[2])}, {QStringLiteral("f_dh"), QString()}});
+        addStore("01", "总部库", "");
+        addStore("02", "二号店", "10.0.0.2");
+        addStore("03", "三号店", "10.0.0.3");
     }
     void TearDown() override
     {
-        SetExchangeProgramFolder(QString());
         SetTellanLibraryPath(QString());
-        apptest::ProgramDbTest::TearDown();
+        ExchangeWindowDbTest::TearDown();
     }
     static QString log(const TfrmPOSCom &w) { return w.Memo1->toPlainText(); }
     int inLines() { return count(QStringLiteral("select count(*) from ") + mv::periodTable(kJan, QStringLiteral("clrk"))); }

@@ -1,6 +1,5 @@
 // The store list and the exchange settings windows on the store-room archive.
-#include "AppTestSupport.h"
-#include "ExchangeTestSupport.h"
+#include "ExchangeWindowTestSupport.h"
 #include "cls_Com.h"
 #include "frm_CsSetup.h"
 #include "frm_HandSetup.h"
@@ -22,29 +21,17 @@ using namespace extest;
 
 namespace {
 
-class ExchangeWindowsTest : public apptest::ProgramDbTest {
+class ExchangeWindowsTest : public ExchangeWindowDbTest {
 protected:
     void SetUp() override
     {
-        apptest::ProgramDbTest::SetUp();
+        ExchangeWindowDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        createExchangeTables(main());
-        g_sCurPeriod = kJan;
-        g_sCompanyCode = QStringLiteral("01");
-        SetExchangeProgramFolder(workDir());
-        for (const auto &s : {std::array<const char *, 4>{"01", "总部库", "", ""},
-                              std::array<const char *, 4>{"A01B", "总部二库", "", ""},
-                              std::array<const char *, 4>{"02", "二号店", "10.0.0.2", "8802"},
-                              std::array<const char *, 4>{"03", "三号店", "10.0.0.3", "8803"}})
-            insertRow(main(), kJan, QStringLiteral("ckda"),
-                      {{QStringLiteral("f_ckbm"), QString::fromUtf8(s[0])}, {QStringLiteral("f_ckmc"), QString::fromUtf8(s[1])},
-                       {QStringLiteral("f_ip"), QString::fromUtf8(s[2])}, {QStringLiteral("f_dh"), QString::fromUtf8(s[3])}});
-    }
-    void TearDown() override
-    {
-        SetExchangeProgramFolder(QString());
-        apptest::ProgramDbTest::TearDown();
+        addStore("01", "总部库", "", "");
+        addStore("A01B", "总部二库", "", "");
+        addStore("02", "二号店", "10.0.0.2", "8802");
+        addStore("03", "三号店", "10.0.0.3", "8803");
     }
     static QStringList codes(const TLsdRecords &list)
     {

@@ -2,6 +2,7 @@
 //   xvfb-run -a backup_snapshot <folder>
 // A new file database in a temporary folder, period 2024-01 open.
 #include "MsgBox.h"
+#include "SnapshotDatabase.h"
 #include "dmd_DataModule.h"
 #include "frm_DataBackup.h"
 #include "frm_DataRestore.h"
@@ -12,26 +13,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QTemporaryDir>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/snap.reg")).toLocal8Bit());
-    TDM dm;
-    QDir().mkpath(QStringLiteral("database"));
-    if (!DM->g_conn.openFile(QStringLiteral("database/QuarnCL.db")))
+    TSnapshotFolder folder(QStringLiteral("202401"), QString(), QString());
+    if (!folder.ok())
         return 1;
-    g_sCurPeriod = QStringLiteral("202401");
-    CreateDatabaseObjects(DM->g_conn);
     mv::setDialogAnswerer([](const mv::DialogRequest &) { return mv::DialogReply{mv::IDOK, QString()}; });
     auto shoot = [&](QWidget *w, const char *name) {
         w->show();
-        for (int i = 0; i < 20; ++i)
-            QApplication::processEvents();
+        SettleWindows();
         w->grab().save(out + QLatin1Char('/') + QString::fromLatin1(name));
     };
     auto *backup = new TfrmDataBackup;

@@ -1,6 +1,7 @@
 // Draws the carry-over and clearing windows into PNG files, to look at them:
 //   xvfb-run -a maintenance_snapshot <folder>
 // A new file database in a temporary folder: period 2024-01 open, 2022-01 and 2022-02 closed.
+#include "SnapshotDatabase.h"
 #include "dmd_DataModule.h"
 #include "Frm_ReConnected.h"
 #include "Frm_Update.h"
@@ -21,34 +22,15 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTreeWidget>
-
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/snap.reg")).toLocal8Bit());
-    TDM dm;
-    QDir().mkpath(QStringLiteral("database"));
-    if (!DM->g_conn.openFile(QStringLiteral("database/QuarnCL.db")))
+    TSnapshotFolder folder(QStringLiteral("202401"), QStringLiteral("样例单位"), QStringLiteral("20240101"));
+    if (!folder.ok())
         return 1;
-    g_sCurPeriod = QStringLiteral("202401");
-    g_sCompanyName = QStringLiteral("样例单位");
-    g_sStartDate = QStringLiteral("20240101");
-    CreateDatabaseObjects(DM->g_conn);
     g_sDBName = QStringLiteral("QuarnCL");
     DM->g_conn.run(QStringLiteral("update tbxtjzq set f_qsrq='20240101'"));
     for (const char *p : {"202201", "202202"}) {
@@ -59,14 +41,14 @@ int main(int argc, char **argv)
 
     auto *carry = new TFrmCarry;
     carry->show();
-    settle();
+    SettleWindows();
     carry->grab().save(out + QStringLiteral("/carry_ready.png"));
     carry->edtCarryDate->setText(QStringLiteral("2024.01.31"));
     // The window as it stands after a run: the outcome in blue, "确认" and "关闭".
     mv::setDialogAnswerer([](const mv::DialogRequest &) { return mv::DialogReply{mv::IDYES, QString()}; });
     carry->BitBtn1Click();
     mv::setDialogAnswerer(nullptr);
-    settle();
+    SettleWindows();
     carry->grab().save(out + QStringLiteral("/carry_done.png"));
     carry->close();
     delete carry;
@@ -74,10 +56,10 @@ int main(int argc, char **argv)
     auto *clear = new TfrmClearOldData;
     clear->show();
     clear->activateWindow();
-    settle();
+    SettleWindows();
     clear->FormActivate();
     clear->lv->topLevelItem(1)->setCheckState(0, Qt::Checked);
-    settle();
+    SettleWindows();
     clear->grab().save(out + QStringLiteral("/clear_ticked.png"));
     delete clear;
 
@@ -85,7 +67,7 @@ int main(int argc, char **argv)
     QMessageBox box(QMessageBox::Information, QStringLiteral("信息"), CarryBackQuestion(QStringLiteral("202401")),
                     QMessageBox::Yes | QMessageBox::No);
     box.show();
-    settle();
+    SettleWindows();
     box.grab().save(out + QStringLiteral("/carry_back_question.png"));
 
     // The upgrade window before and after a run from 8.1.19.
@@ -94,10 +76,10 @@ int main(int argc, char **argv)
     auto *update = new TfrmUpdate;
     update->FormShow();
     update->show();
-    settle();
+    SettleWindows();
     update->grab().save(out + QStringLiteral("/update_ready.png"));
     update->BitBtn1Click();
-    settle();
+    SettleWindows();
     update->grab().save(out + QStringLiteral("/update_done.png"));
 
     // The parameters editor page by page, and its code-level dialog.
@@ -105,14 +87,14 @@ int main(int argc, char **argv)
     params->show();
     for (int page = 0; page < 3; ++page) {
         params->PageControl1->setCurrentIndex(page);
-        settle();
+        SettleWindows();
         params->grab().save(out + QStringLiteral("/sysmsg_page%1.png").arg(page + 1));
     }
     auto *levels = new TFrmSetLevel(params->edtCLJB, QStringLiteral("材料"), QStringLiteral("_clda"), 20, params);
     levels->spe[3]->setValue(9);
     levels->spe[4]->setValue(2);
     levels->show();
-    settle();
+    SettleWindows();
     levels->grab().save(out + QStringLiteral("/setlevel.png"));
 
     // The reconnect dialog and the about box.
@@ -121,11 +103,11 @@ int main(int argc, char **argv)
     auto *reconnect = new TfrmReConnected;
     reconnect->FormShow();
     reconnect->show();
-    settle();
+    SettleWindows();
     reconnect->grab().save(out + QStringLiteral("/reconnect.png"));
     auto *about = new TAboutBox;
     about->show();
-    settle();
+    SettleWindows();
     about->grab().save(out + QStringLiteral("/about.png"));
     return 0;
 }

@@ -63,7 +63,7 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
 {
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "desktops at once: the server database";
-    const TPurchaseDesktopCase &c = apptest::CurrentCase(std::span<const TPurchaseDesktopCase>(kCases));
+    const TPurchaseDesktopCase &c = mvtest::currentRow(kCases);
     const QString stored = QStringLiteral("B0001");
     const QStringList spellings{QStringLiteral("B0001"), QStringLiteral("b0001"), QStringLiteral("B0001 ")};
     if (!c.saveSpellings) {
@@ -106,6 +106,6 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
 
 INSTANTIATE_TEST_SUITE_P(Postgres, PurchaseDesktops,
                          ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kCases), mv::DbKind::SqlServer)),
-                         [](const ::testing::TestParamInfo<mv::DbKind> &info) { return std::string(kCases[info.index].name); });
+                         ::mvtest::rowNames(kCases));
 
 } // namespace

@@ -4,6 +4,7 @@
 // "'", "%" and "_"; the dialog asks for a remark with all three.
 #include "DBGridEh.h"
 #include "MsgBox.h"
+#include "SnapshotDatabase.h"
 #include "dmd_DataModule.h"
 #include "frm_QueryPairs.h"
 #include "frm_logsearch.h"
@@ -16,33 +17,14 @@
 #include <QDate>
 #include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
-
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/snap.reg")).toLocal8Bit());
-    TDM dm;
-    QDir().mkpath(QStringLiteral("database"));
-    if (!DM->g_conn.openFile(QStringLiteral("database/QuarnCL.db")))
+    TSnapshotFolder folder(QStringLiteral("202401"), QStringLiteral("样例单位"), QStringLiteral("20240101"));
+    if (!folder.ok())
         return 1;
-    g_sCurPeriod = QStringLiteral("202401");
-    g_sCompanyName = QStringLiteral("样例单位");
-    g_sStartDate = QStringLiteral("20240101");
-    CreateDatabaseObjects(DM->g_conn);
     g_sDBName = QStringLiteral("QuarnCL");
     g_sOperatorCode = QStringLiteral("ADMIN");
     g_iQtyDecimals = g_iPriceDecimals = g_iTaxPriceDecimals = g_iAmountDecimals = 2;
@@ -64,7 +46,7 @@ int main(int argc, char **argv)
     dlg->Check(QStringLiteral("bz"))->setChecked(true);
     dlg->Edit(QStringLiteral("bz"))->setText(QStringLiteral("50%_的'"));
     dlg->show();
-    settle();
+    SettleWindows();
     dlg->grab().save(out + QStringLiteral("/instore_condition.png"));
     dlg->hide();
     dlg->setResult(QDialog::Accepted);
@@ -74,19 +56,19 @@ int main(int argc, char **argv)
     window->TakeFirstDialog(std::move(dlg));
     window->show();
     window->btnsearchClick();
-    settle();
+    SettleWindows();
     window->grab().save(out + QStringLiteral("/instore_result.png"));
     // The summed columns at the right, with their footers.
     for (int i = 0; i < 15; ++i)
         window->sgdview->Column(i)->SetVisible(i == 0);
-    settle();
+    SettleWindows();
     window->grab().save(out + QStringLiteral("/instore_sums.png"));
     // The result as the print preview shows it.
     mv::setDialogAnswerer([out](const mv::DialogRequest &r) {
         if (auto *preview = qobject_cast<lantra::frmPreview *>(r.dialog)) {
             preview->resize(900, 600);
             preview->show();
-            settle();
+            SettleWindows();
             preview->grab().save(out + QStringLiteral("/instore_preview.png"));
             preview->hide();
         }
@@ -99,12 +81,12 @@ int main(int argc, char **argv)
     // The payment dialog with its method and kind boxes, and the log window.
     auto pay = std::make_unique<Tfrmpaymentsearchcondition>(nullptr);
     pay->show();
-    settle();
+    SettleWindows();
     pay->grab().save(out + QStringLiteral("/payment_condition.png"));
     auto *log = new Tfrmlogsearch(nullptr);
     log->resize(800, 300);
     log->show();
-    settle();
+    SettleWindows();
     log->grab().save(out + QStringLiteral("/log_window.png"));
     log->close();
 
@@ -132,7 +114,7 @@ int main(int argc, char **argv)
             if (d->edtEndDate)
                 d->edtEndDate->setText(today.left(4) + QStringLiteral(".12.31"));
             d->show();
-            settle();
+            SettleWindows();
             d->grab().save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("_condition.png"));
             d->hide();
             d->setResult(QDialog::Accepted);
@@ -141,7 +123,7 @@ int main(int argc, char **argv)
             w->TakeFirstDialog(std::move(d));
             w->show();
             w->btnsearchClick();
-            settle();
+            SettleWindows();
             w->grab().save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("_result.png"));
             w->close();
         }

@@ -2,6 +2,7 @@
 //   xvfb-run -a stocktake_snapshot <folder> [seconds]
 // With seconds the windows stay on the screen that long, for a look at the whole desktop.
 // A new file database in a temporary folder, period 2023-01 with a count and a snapshot.
+#include "SnapshotDatabase.h"
 #include "dmd_DataModule.h"
 #include "MsgBox.h"
 #include "frm_AfreshAccount.h"
@@ -26,38 +27,19 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QThread>
-
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/snap.reg")).toLocal8Bit());
-    TDM dm;
-    QDir().mkpath(QStringLiteral("database"));
-    if (!DM->g_conn.openFile(QStringLiteral("database/QuarnCL.db")))
+    TSnapshotFolder folder(QStringLiteral("202301"), QStringLiteral("样例单位"), QStringLiteral("20230101"));
+    if (!folder.ok())
         return 1;
-    g_sCurPeriod = QStringLiteral("202301");
-    g_sCompanyName = QStringLiteral("样例单位");
-    g_sStartDate = QStringLiteral("20230101");
     g_sOperatorCode = QStringLiteral("ADMIN");
     g_sOperatorName = QStringLiteral("管理员");
     g_iQtyDecimals = g_iPriceDecimals = g_iAmountDecimals = 2;
-    CreateDatabaseObjects(DM->g_conn);
     g_sDBName = QStringLiteral("QuarnCL");
     DM->g_conn.run(QStringLiteral("update tbxtjzq set f_qsrq='20230101'"));
     DM->g_conn.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库')"));
@@ -114,7 +96,7 @@ int main(int argc, char **argv)
     auto *download = new Tfrmstoretakingdownload;
     download->move(420, 330);
     download->show();
-    settle();
+    SettleWindows();
     check->grab().save(out + QStringLiteral("/check.png"));
     adjust->grab().save(out + QStringLiteral("/adjust.png"));
     repost->grab().save(out + QStringLiteral("/repost.png"));
@@ -129,11 +111,11 @@ int main(int argc, char **argv)
     mainWindow->setGeometry(0, 0, 1280, 800);
     mainWindow->show();
     mainWindow->UpdateActions();
-    settle();
+    SettleWindows();
     for (const char *caption : {"盘点表查询", "盘点核对处理"})
         if (QAction *a = mainWindow->ActionByCaption(QString::fromUtf8(caption)))
             a->trigger();
-    settle();
+    SettleWindows();
     mainWindow->grab().save(out + QStringLiteral("/menu.png"));
 
     // One sheet printed to a PDF through the bill-print library, to look at as a picture.

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -87,6 +88,18 @@ TEST_P(StockTakeWindowTest, TheCheckWindowRefusesEmptyInputAndRebuildsTheDiffere
     EXPECT_EQ(rows("tb202301_pdsy", "f_clbm,f_zmsl,f_spsl"), QStringList{"001|5.0000|3.0000"});
     runGauge(form);
     EXPECT_EQ(script.texts().last(), "核对完毕");
+}
+
+// Esc in any control is the window's 退出, as a dialog's cancel button would take it.
+TEST_P(StockTakeWindowTest, EscInTheCheckWindowClosesIt)
+{
+    FindWindowOpener("OpenCheckInventoryForm")("030206");
+    QPointer<TfrmCheckInventory> form = frmCheckInventory.data();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    form->edtlsd->setFocus();
+    QTest::keyClick(form->edtlsd, Qt::Key_Escape);
+    EXPECT_TRUE(!form || !form->isVisible());
 }
 
 TEST_P(StockTakeWindowTest, TheAdjustmentWindowChecksItsInputAsksBeforeTheOpeningAndPostsOnce)

@@ -8,10 +8,6 @@
 #include <QList>
 #include <QString>
 #include <functional>
-#include <gtest/gtest.h>
-#include <span>
-#include <stdexcept>
-#include <string>
 
 namespace apptest {
 
@@ -33,17 +29,5 @@ bool WaitUntilWaitingForLock(mv::Connection &observer, int pid);
 // come back as the message (empty when all went as planned).
 QString RunDesktopsBehindGate(mv::Connection &observer, const QString &database, const QString &table,
                               const QList<std::function<void(mv::Connection &)>> &desktops);
-
-// The row of a table of named cases that the running test's parameter is named after (a test
-// instantiated with the rows' names as its parameter names: "Suite.Test/name").
-template <class TCase>
-const TCase &CurrentCase(std::span<const TCase> cases)
-{
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (const TCase &c : cases)
-        if (test.ends_with(std::string("/") + c.name))
-            return c;
-    throw std::logic_error("no case named by " + test);
-}
 
 } // namespace apptest

@@ -3,9 +3,10 @@
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
-TSnapshotDatabase::TSnapshotDatabase(const QString &company, int clientWidth, int clientHeight)
+TSnapshotFolder::TSnapshotFolder(const QString &period, const QString &company, const QString &startDate)
 {
     QDir::setCurrent(m_dir.path());
     qputenv("MORVANE_REGISTRY", m_dir.filePath(QStringLiteral("Morvane.reg")).toLocal8Bit());
@@ -14,11 +15,20 @@ TSnapshotDatabase::TSnapshotDatabase(const QString &company, int clientWidth, in
     m_ok = m_dm->g_conn.openFile(m_dir.filePath(QStringLiteral("database/QuarnCL.db")));
     if (!m_ok)
         return;
-    g_sCurPeriod = QStringLiteral("202301");
+    g_sCurPeriod = period;
     g_sCompanyName = company;
-    g_sStartDate = QStringLiteral("20230101");
-    g_sDBName = QStringLiteral("QuarnCL");
+    g_sStartDate = startDate;
     CreateDatabaseObjects(m_dm->g_conn);
+}
+
+TSnapshotFolder::~TSnapshotFolder() = default;
+
+TSnapshotDatabase::TSnapshotDatabase(const QString &company, int clientWidth, int clientHeight)
+    : TSnapshotFolder(QStringLiteral("202301"), company, QStringLiteral("20230101"))
+{
+    if (!ok())
+        return;
+    g_sDBName = QStringLiteral("QuarnCL");
     LoadSysParams();
     g_sCurPeriod = QStringLiteral("202301");
     g_sOperatorCode = QStringLiteral("ADMIN");
@@ -27,4 +37,8 @@ TSnapshotDatabase::TSnapshotDatabase(const QString &company, int clientWidth, in
     g_iClientHeight = clientHeight;
 }
 
-TSnapshotDatabase::~TSnapshotDatabase() = default;
+void SettleWindows()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}

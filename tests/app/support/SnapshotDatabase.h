@@ -1,7 +1,4 @@
-// What the tools that draw windows into pictures stand on: a throwaway program database in a
-// folder of its own (the current folder while it lives) with its own registry file, made as
-// a new company database for the period 202301, the administrator logged in, and a work area
-// of the given size.
+// What the tools that draw windows into pictures stand on.
 #pragma once
 
 #include "dmd_DataModule.h"
@@ -10,10 +7,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class TSnapshotDatabase {
+// A folder of its own (the current folder while it lives) with its own registry file, the main
+// data module, and a new file database "database/QuarnCL.db" made as a company database for
+// the period, with the company name and start date it records (either may be empty).
+class TSnapshotFolder {
 public:
-    TSnapshotDatabase(const QString &company, int clientWidth, int clientHeight);
-    ~TSnapshotDatabase();
+    TSnapshotFolder(const QString &period, const QString &company, const QString &startDate);
+    ~TSnapshotFolder();
     // False when the database could not be opened.
     bool ok() const { return m_ok; }
     mv::Connection &conn() { return m_dm->g_conn; }
@@ -23,3 +23,13 @@ private:
     std::unique_ptr<TDM> m_dm;
     bool m_ok = false;
 };
+
+// The same for the period 202301, its system parameters loaded, the administrator logged in,
+// and a work area of the given size.
+class TSnapshotDatabase : public TSnapshotFolder {
+public:
+    TSnapshotDatabase(const QString &company, int clientWidth, int clientHeight);
+};
+
+// Lets the windows just shown lay themselves out and paint (twenty rounds of the event loop).
+void SettleWindows();

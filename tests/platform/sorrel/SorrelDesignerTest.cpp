@@ -59,23 +59,8 @@ int columnOf(const sorrel::BillLayout &L, int dataNo)
     return -1;
 }
 
-class SorrelDesign : public mvtest::DatabaseTest {
+class SorrelDesign : public SorrelDbTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        prepareDatabase(conn());
-        m_pdf = path(QStringLiteral("bill.pdf"));
-        qputenv("MORVANE_SORREL_PDF", m_pdf.toLocal8Bit());
-    }
-    void TearDown() override
-    {
-        qunsetenv("MORVANE_SORREL_PDF");
-        DatabaseTest::TearDown();
-    }
-
     // Opens the design window through the library and lets `work` use it; the window is
     // then closed as the user would close it.
     void design(mvtest::DialogScript &script, const std::function<void(SorrelDesigner *)> &work)
@@ -106,8 +91,6 @@ protected:
         s.Print();
         return pdfWords(m_pdf);
     }
-
-    QString m_pdf;
 };
 
 TEST_P(SorrelDesign, ChangedAndSavedLayoutPrintsChanged)

@@ -126,6 +126,22 @@ void prepareDatabase(mv::Connection &conn)
     loadSeed(conn);
 }
 
+void SorrelDbTest::SetUp()
+{
+    DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    prepareDatabase(conn());
+    m_pdf = path(QStringLiteral("bill.pdf"));
+    qputenv("MORVANE_SORREL_PDF", m_pdf.toLocal8Bit());
+}
+
+void SorrelDbTest::TearDown()
+{
+    qunsetenv("MORVANE_SORREL_PDF");
+    DatabaseTest::TearDown();
+}
+
 const BillKindRow kBillKindRows[8] = {
     {"in_store", "001"},       {"requisition", "002"},    {"move", "003"},
     {"profit_and_loss", "004"}, {"count_sheet", "005"},   {"purchase_order", "006"},

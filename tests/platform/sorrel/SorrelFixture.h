@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "SorrelLayout.h"
 #include "SorrelRender.h"
+#include "TestHarness.h"
 
 #include <QImage>
 #include <QList>
@@ -24,6 +25,15 @@ void loadCatalogue(mv::Connection &conn);
 void loadSeed(mv::Connection &conn);
 // All three.
 void prepareDatabase(mv::Connection &conn);
+
+// A fresh database of each kind prepared so; what is printed goes to the PDF file m_pdf in
+// the working folder (MORVANE_SORREL_PDF).
+class SorrelDbTest : public mvtest::DatabaseTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString m_pdf;
+};
 
 QString seedDir();
 QString catalogueDir();

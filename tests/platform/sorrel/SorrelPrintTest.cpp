@@ -20,23 +20,8 @@ using namespace sorreltest;
 
 namespace {
 
-class SorrelPrint : public mvtest::DatabaseTest {
+class SorrelPrint : public SorrelDbTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        prepareDatabase(conn());
-        m_pdf = path(QStringLiteral("bill.pdf"));
-        qputenv("MORVANE_SORREL_PDF", m_pdf.toLocal8Bit());
-    }
-    void TearDown() override
-    {
-        qunsetenv("MORVANE_SORREL_PDF");
-        DatabaseTest::TearDown();
-    }
-
     // Prints through the library as the bill bridge does, answering the print window.
     void print(const QString &head, QString lines, const QString &title = QStringLiteral("入库单"))
     {
@@ -105,8 +90,6 @@ protected:
             << found[0].box.width() << "x" << found[0].box.height() << " not inside " << rect.x() << "," << rect.y()
             << " " << rect.width() << "x" << rect.height();
     }
-
-    QString m_pdf;
 };
 
 TEST_P(SorrelPrint, APdfNobodyNamedBeforehandIsToldWhereItWent)

@@ -173,16 +173,7 @@ TEST_F(SorrelSeedFiles, SeedBecomesTableFilesNamedAfterTheirTables)
 // ---------------------------------------------------------------------------------------
 // Layout tables
 
-class SorrelLayouts : public mvtest::DatabaseTest {
-protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        prepareDatabase(conn());
-    }
-};
+class SorrelLayouts : public SorrelDbTest {};
 
 // The same for each kind of the catalogue, one row a kind.
 class SorrelLayoutsByKind : public SorrelLayouts {};

@@ -122,6 +122,47 @@ TEST_P(OpeningImport, AGapInTheFirstColumnEndsTheRows)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 1);
 }
 
+TEST_P(OpeningImport, AnEmptyFirstTitleEndsBeforeAnyRow)
+{
+    QVariantList heads = titles();
+    heads[0] = QVariant();
+    const TOpeningImportResult result = run({heads, row("1", 1, "0001", "002", 1, 1)});
+    EXPECT_EQ(result.status, TOpeningImportResult::Empty);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
+}
+
 MORVANE_DB_SUITE(OpeningImport);
+
+// One cell of an otherwise good row (bill "1", store room 0001, material 002) and the
+// problem line the import lists for it.
+struct TCellProblem {
+    const char *name;
+    int column;   // from 0
+    QVariant value;
+    const char *problem;
+};
+
+const TCellProblem kCellProblems[] = {
+    {"line_number_with_a_fraction", 1, QStringLiteral("1.5"), "第2行单据号:1的单内序号“1.5”不是整数"},
+    {"shelf_life_with_a_fraction", 14, QStringLiteral("7.5"), "第2行单据号:1的保质期“7.5”不是整数"},
+    {"shelf_life_beyond_a_whole_number", 14, QStringLiteral("3000000000"), "第2行单据号:1的保质期“3000000000”不是整数"},
+    {"price_missing", 10, QVariant(), "第2行单据号:1的单价不能为空"},
+    {"position_too_long", 4, QStringLiteral("1234567890123"), "第2行单据号:1的仓位编码超过12个字符"},
+};
+
+class OpeningImportCells : public OpeningImport {};
+
+TEST_P(OpeningImportCells, ABadCellIsListedAndNothingIsWritten)
+{
+    const TCellProblem &c = mvtest::currentRow(kCellProblems);
+    QVariantList r = row("1", 1, "0001", "002", 1, 1);
+    r[c.column] = c.value;
+    const TOpeningImportResult result = run({titles(), r});
+    ASSERT_EQ(result.status, TOpeningImportResult::Problems);
+    EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.problem))) << result.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
+}
+
+MORVANE_DB_ROWS(OpeningImportCells, kCellProblems);
 
 } // namespace

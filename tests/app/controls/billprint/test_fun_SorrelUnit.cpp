@@ -69,14 +69,13 @@ TEST(SerializeBillGrid, WritesCountsThenEveryCellEachFollowedByAComma)
     EXPECT_EQ(SerializeBillGrid(nullptr), QStringLiteral("0,0,"));
 }
 
-class BillPrint : public mvtest::DatabaseTest {
+class BillPrint : public SorrelDbTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        SorrelDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        prepareDatabase(conn());
         // The program's main connection on the same database.
         m_dm = std::make_unique<TDM>();
         QString error;
@@ -89,16 +88,13 @@ protected:
             ok = m_dm->g_conn.openServer(p, &error);
         }
         ASSERT_TRUE(ok) << error.toStdString();
-        m_pdf = path(QStringLiteral("bill.pdf"));
-        qputenv("MORVANE_SORREL_PDF", m_pdf.toLocal8Bit());
         CountedGrid::alive = 0;
     }
     void TearDown() override
     {
-        qunsetenv("MORVANE_SORREL_PDF");
         m_dm.reset();
         EXPECT_EQ(CountedGrid::alive, 0);
-        DatabaseTest::TearDown();
+        SorrelDbTest::TearDown();
     }
 
     TStringGrid *headGrid()
@@ -110,7 +106,6 @@ protected:
     }
 
     std::unique_ptr<TDM> m_dm;
-    QString m_pdf;
 };
 
 TEST_P(BillPrint, InStoreBillPrintsWhereTheSeedLayoutPutsItsValues)

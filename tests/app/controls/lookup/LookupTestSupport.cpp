@@ -1,5 +1,6 @@
 #include "LookupTestSupport.h"
 
+#include "cls_LinkUnit.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
@@ -180,6 +181,18 @@ bool HostWindow::showActive()
 void press(QWidget *widget, int key)
 {
     QTest::keyClick(widget, Qt::Key(key));
+}
+
+QStringList rowsOf(const TLink &link)
+{
+    QStringList rows;
+    for (int i = 0; i < link.ListView->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < link.ListView->columnCount(); ++c)
+            cells << link.ListView->topLevelItem(i)->text(c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 } // namespace lookuptest

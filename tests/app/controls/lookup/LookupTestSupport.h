@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <memory>
 
+class TLink;
+
 namespace lookuptest {
 
 // The period of every fixture.
@@ -62,5 +64,8 @@ struct HostWindow {
 
 // Presses a key on the widget (the lookup's list, a dialog's edit).
 void press(QWidget *widget, int key);
+
+// The rows of the lookup's list, cells joined by "|".
+QStringList rowsOf(const TLink &link);
 
 } // namespace lookuptest

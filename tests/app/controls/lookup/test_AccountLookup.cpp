@@ -13,18 +13,6 @@ namespace {
 
 const QColor kTip(0xFF, 0xFF, 0xE1);
 
-QStringList rowsOf(const TLink &link)
-{
-    QStringList rows;
-    for (int i = 0; i < link.ListView->topLevelItemCount(); ++i) {
-        QStringList cells;
-        for (int c = 0; c < link.ListView->columnCount(); ++c)
-            cells << link.ListView->topLevelItem(i)->text(c);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 class AccountLookup : public LookupDbTest {
 protected:
     void SetUp() override

@@ -16,19 +16,6 @@ namespace {
 
 const QColor kTip(0x99, 0xCC, 0xFF);
 
-// The list's rows, cells joined by "|".
-QStringList rowsOf(const TLink &link)
-{
-    QStringList rows;
-    for (int i = 0; i < link.ListView->topLevelItemCount(); ++i) {
-        QStringList cells;
-        for (int c = 0; c < link.ListView->columnCount(); ++c)
-            cells << link.ListView->topLevelItem(i)->text(c);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 QStringList titlesOf(const TLink &link)
 {
     QStringList titles;
