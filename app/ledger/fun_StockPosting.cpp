@@ -1,12 +1,14 @@
 #include "fun_StockPosting.h"
 
 #include "Database.h"
+#include "fun_BulkStatement.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <list>
+#include <map>
 #include <optional>
 
 namespace {
@@ -86,7 +88,7 @@ struct TStockPoster::Table {
     QHash<QString, QList<QStringList>> rows;
     QSet<QString> loadedScopes;
     QList<Op> pending;
-    QHash<QString, QSqlQuery> statements;
+    std::map<QString, std::unique_ptr<TBulkStatement>> statements;
 };
 
 TStockPoster::TStockPoster(mv::Connection &conn, const QString &period) : m_conn(conn), m_period(period) {}
@@ -105,19 +107,46 @@ TStockPoster::Table &TStockPoster::table(TTotalsTable t)
 
 namespace {
 
+// The parts of the key as the database compares them (mv::compareKey), joined. On the file
+// database it is built in one pass: a posting makes one for every line and table.
 QString canonical(const QStringList &key, mv::DbKind kind)
 {
     QString out;
-    for (const QString &part : key) {
-        out += mv::compareKey(part, kind);
-        out += QChar(0x1f);
+    if (kind != mv::DbKind::Jet) {
+        for (const QString &part : key) {
+            out += mv::compareKey(part, kind);
+            out += QChar(0x1f);
+        }
+        return out;
     }
+    qsizetype size = 0;
+    for (const QString &part : key)
+        size += part.size() + 1;
+    out.resize(size);
+    QChar *to = out.data();
+    for (const QString &part : key) {
+        qsizetype end = part.size();
+        while (end > 0 && part[end - 1] == QLatin1Char(' '))
+            --end;
+        const QChar *from = part.constData();
+        for (qsizetype i = 0; i < end; ++i) {
+            const char16_t c = from[i].unicode();
+            *to++ = QChar(c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c);
+        }
+        *to++ = QChar(0x1f);
+    }
+    out.truncate(to - out.constData());
     return out;
 }
 
 QList<QPair<QString, double>> pairValues(const QString &pair, double quantity, double amount)
 {
-    return {{QStringLiteral("f_") + pair + QStringLiteral("sl"), quantity}, {QStringLiteral("f_") + pair + QStringLiteral("je"), amount}};
+    // The column names of a pair, made once: a bill posts them for every line.
+    thread_local QHash<QString, QPair<QString, QString>> names;
+    auto it = names.constFind(pair);
+    if (it == names.cend())
+        it = names.insert(pair, {QStringLiteral("f_") + pair + QStringLiteral("sl"), QStringLiteral("f_") + pair + QStringLiteral("je")});
+    return {{it->first, quantity}, {it->second, amount}};
 }
 
 QList<QPair<QString, double>> negated(QList<QPair<QString, double>> values)
@@ -203,14 +232,20 @@ void TStockPoster::loadStoredRows(Table &t, const QList<Op> &ops)
     const TableInfo &ti = info(t.id);
     const mv::DbKind kind = m_conn.kind();
     // The stored rows of every scope value (store room, supplier) the postings touch.
+    QString previous;
     for (const Op &op : ops) {
+        // Most lines of a bill share their store room or supplier.
+        if (!previous.isNull() && op.key[ti.scope] == previous)
+            continue;
+        previous = op.key[ti.scope];
         const QString scope = mv::compareKey(op.key[ti.scope], kind);
         if (t.loadedScopes.contains(scope))
             continue;
         t.loadedScopes.insert(scope);
-        QSqlQuery q = m_conn.query(QStringLiteral("select ") + ti.keys.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
-                                       + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]),
-                                   {op.key[ti.scope]});
+        // Read forward only: nothing else runs on the connection until its rows are read.
+        QSqlQuery q = m_conn.prepared(QStringLiteral("select ") + ti.keys.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
+                                      + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]));
+        m_conn.execPrepared(q, {op.key[ti.scope]});
         while (q.next()) {
             QStringList key;
             bool complete = true;
@@ -278,30 +313,33 @@ void TStockPoster::writeRound(Table &t, const QList<const Op *> &round)
                                     + QStringLiteral(") values ") + QStringList(n, one).join(QLatin1Char(','))
                                     + QStringLiteral(" on conflict (") + ti.keys.join(QLatin1Char(','))
                                     + QStringLiteral(") do update set ") + sets.join(QLatin1Char(','));
-                st = t.statements.insert(shape, m_conn.prepared(sql));
+                st = t.statements.emplace(shape, std::make_unique<TBulkStatement>(m_conn, sql)).first;
             }
-            QVariantList values;
-            values.reserve(n * insertColumns.size());
+            TBulkStatement &statement = *st->second;
             for (qsizetype i = from; i < from + n; ++i) {
                 const Row &r = *group[i];
                 for (const QString &k : r.key)
-                    values.append(k);
+                    statement.add(k);
                 for (const QString &c : columns) {
                     double v = 0;
                     for (const auto &p : *r.values)
                         if (p.first == c)
                             v = p.second;
-                    values.append(v);
+                    statement.add(v);
                 }
                 if (ti.dates) {
                     if (r.dates) {
-                        values << r.dates->inDate << r.dates->productionDate << r.dates->shelfLife;
+                        statement.add(r.dates->inDate);
+                        statement.add(r.dates->productionDate);
+                        statement.add(r.dates->shelfLife);
                     } else {
-                        values << QString(QLatin1String("")) << QString(QLatin1String("")) << 0;
+                        statement.add(QString());
+                        statement.add(QString());
+                        statement.add(0);
                     }
                 }
             }
-            m_conn.execPrepared(*st, values);
+            statement.exec();
         }
     }
 }
@@ -353,23 +391,26 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
             for (qsizetype i = 0; i < ti.keys.size(); ++i)
                 where << t.name + QLatin1Char('.') + ti.keys[i] + QStringLiteral("=v.column") + QString::number(i + 1);
             const QString row = QLatin1Char('(') + one.join(QLatin1Char(',')) + QLatin1Char(')');
-            st = t.statements.insert(shape, m_conn.prepared(QStringLiteral("update ") + t.name + QStringLiteral(" set ")
-                                                             + sets.join(QLatin1Char(',')) + QStringLiteral(" from (values ")
-                                                             + QStringList(n, row).join(QLatin1Char(',')) + QStringLiteral(") as v where ")
-                                                             + where.join(QStringLiteral(" and "))));
+            const QString sql = QStringLiteral("update ") + t.name + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
+                                + QStringLiteral(" from (values ") + QStringList(n, row).join(QLatin1Char(','))
+                                + QStringLiteral(") as v where ") + where.join(QStringLiteral(" and "));
+            st = t.statements.emplace(shape, std::make_unique<TBulkStatement>(m_conn, sql)).first;
         }
-        QVariantList values;
+        TBulkStatement &statement = *st->second;
         for (qsizetype i = from; i < from + n; ++i) {
             const Chain &c = *chains[i];
             for (const QString &k : *c.stored)
-                values.append(k);
+                statement.add(k);
             for (const auto &col : c.additions)
                 for (double v : col.second)
-                    values.append(v);
-            if (c.dated)
-                values << c.dated->dates->inDate << c.dated->dates->productionDate << c.dated->dates->shelfLife;
+                    statement.add(v);
+            if (c.dated) {
+                statement.add(c.dated->dates->inDate);
+                statement.add(c.dated->dates->productionDate);
+                statement.add(c.dated->dates->shelfLife);
+            }
         }
-        m_conn.execPrepared(*st, values);
+        statement.exec();
     }
 }
 

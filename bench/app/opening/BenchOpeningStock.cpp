@@ -3,7 +3,9 @@
 // second bill of the same materials (their totals rows already there: the update path),
 // changing a bill (the old lines taken back out first) and, as the floor these are held
 // against, inserting the same rows raw with bound values in one transaction. One run covers
-// both database kinds; times are by the clock.
+// both database kinds; times are by the clock, each case run three times, and at the end
+// each case prints on one line its median, the raw insert's median, their ratio and the
+// peak resident size of the process.
 //
 //   build/bench/bench_opening_stock [--sizes=5000,10000]  (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_opening_stock
@@ -147,8 +149,27 @@ int main(int argc, char **argv)
         for (benchmark::internal::Benchmark *b : benches) {
             for (long n : sizes)
                 b->Arg(n);
-            b->Unit(benchmark::kMillisecond)->UseRealTime();
+            b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
         }
     }
-    return RunProgramBenchmarks(argc, argv);
+    // Each case on one line: its median, the raw insert's median of the same size and kind,
+    // their ratio, and the most the process held resident.
+    return RunProgramBenchmarks(argc, argv, {}, [&sizes](const BenchSeconds &seconds) {
+        const double peak = double(peakResidentBytes()) / (1024.0 * 1024.0);
+        for (const char *kind : {"Sqlite", "Postgres"})
+            for (long n : sizes) {
+                auto median = [&](const char *name) {
+                    const auto it = seconds.find(std::string("BM_") + name + kind + "/" + std::to_string(n) + "_median");
+                    return it == seconds.end() ? 0.0 : it->second * 1000;
+                };
+                const double floor = median("InsertRaw");
+                if (floor <= 0)
+                    continue;
+                for (const char *name : {"SaveBillPlain", "SaveBillBatch", "SaveBillOntoExistingTotalsBatch", "ChangeBillBatch"})
+                    if (const double ms = median(name); ms > 0)
+                        std::printf("%s %s %ld lines: %.0f ms against the raw insert %.0f ms (medians of 3): ratio %.2f (goal at most 3); "
+                                    "peak resident %.0f MB\n",
+                                    kind, name, n, ms, floor, ms / floor, peak);
+            }
+    });
 }
