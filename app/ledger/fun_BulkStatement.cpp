@@ -65,9 +65,34 @@ void TBulkStatement::add(const QString &value)
         m_values.append(value.isNull() ? QString(QLatin1String("")) : value);
         return;
     }
-    static const char16_t empty[] = u"";
-    const void *text = value.isEmpty() ? static_cast<const void *>(empty) : static_cast<const void *>(value.utf16());
-    checkBind(sqlite3_bind_text16(m_stmt, ++m_next, text, int(value.size() * sizeof(QChar)), SQLITE_TRANSIENT));
+    // The file holds UTF-8: a text given as UTF-16 is converted by SQLite a character at a
+    // time, so the common texts go in as UTF-8 already. A text with a surrogate (a character
+    // beyond the first plane, or half of one) goes as UTF-16 for SQLite to convert as it
+    // always has.
+    const qsizetype n = value.size();
+    const char16_t *from = reinterpret_cast<const char16_t *>(value.constData());
+    bool ascii = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (from[i] >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        m_text.resize(n);
+        for (qsizetype i = 0; i < n; ++i)
+            m_text[i] = char(from[i]);
+        checkBind(sqlite3_bind_text(m_stmt, ++m_next, n ? m_text.constData() : "", int(n), SQLITE_TRANSIENT));
+        return;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (QChar::isSurrogate(from[i])) {
+            checkBind(sqlite3_bind_text16(m_stmt, ++m_next, from, int(n * sizeof(QChar)), SQLITE_TRANSIENT));
+            return;
+        }
+    }
+    const QByteArray utf8 = value.toUtf8();
+    checkBind(sqlite3_bind_text(m_stmt, ++m_next, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
 }
 
 void TBulkStatement::add(double value)

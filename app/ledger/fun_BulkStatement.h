@@ -6,6 +6,7 @@
 // same. On the server database it runs through the connection's prepared query.
 #pragma once
 
+#include <QByteArray>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -41,6 +42,7 @@ private:
     QString m_sql;
     sqlite3_stmt *m_stmt = nullptr;
     int m_next = 0;
+    QByteArray m_text;
     // The server's way.
     QSqlQuery m_query;
     QVariantList m_values;
