@@ -436,6 +436,13 @@ void TStockPoster::flushTable(Table &t)
     }
     QHash<QString, qsizetype> next;
     QList<const Op *> creating;
+    // On the file database the transaction has held the write lock since it began, so a key
+    // without a row read above has none until this writes it: the row is inserted with every
+    // posting of its key already added, in their order, as the database would add them (the
+    // same double additions). On the server another desktop may create the row meanwhile;
+    // there the row is created by its first posting and takes the rest as a chain.
+    const bool fold = m_conn.kind() == mv::DbKind::Jet;
+    std::list<Op> folded;
     for (const QString &k : keys) {
         if (!t.rows.value(k).isEmpty())
             continue;
@@ -443,8 +450,25 @@ void TStockPoster::flushTable(Table &t)
         qsizetype i = 0;
         while (i < list.size() && !list[i]->create)
             ++i;
-        if (i < list.size())
+        if (i < list.size() && fold && i + 1 < list.size()) {
+            Op &row = folded.emplace_back(*list[i]);
+            for (qsizetype j = i + 1; j < list.size(); ++j) {
+                for (const auto &v : list[j]->values) {
+                    auto it = std::find_if(row.values.begin(), row.values.end(), [&](const auto &c) { return c.first == v.first; });
+                    // A column the row was created without holds 0 until then.
+                    if (it == row.values.end())
+                        row.values.append({v.first, 0.0 + v.second});
+                    else
+                        it->second = it->second + v.second;
+                }
+                if (list[j]->dates)
+                    row.dates = list[j]->dates;
+            }
+            creating.append(&row);
+            i = list.size();
+        } else if (i < list.size()) {
             creating.append(list[i++]);
+        }
         next[k] = i;
     }
     if (!creating.isEmpty())
