@@ -165,31 +165,32 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     QList<bool> kept(rows.size(), false);
     QList<QPair<QString, qlonglong>> gone;   // stored number and line of each row that goes
     qsizetype storedRows = 0;
+    // A row whose number or line number is null or not whole cannot be named on its own;
+    // there are none where the bill was written by this program.
+    bool unnamed = false;
     while (q.next()) {
         ++storedRows;
         const QVariant line = q.value(int(lineColumn));
-        const auto it = line.isNull() ? byLine.cend() : byLine.constFind(line.toLongLong());
-        bool same = it != byLine.cend() && !kept[*it] && integral(line);
+        const QVariant number = q.value(int(numberColumn));
+        const bool named = !line.isNull() && integral(line) && !number.isNull();
+        const auto it = !named ? byLine.cend() : byLine.constFind(line.toLongLong());
+        bool same = it != byLine.cend() && !kept[*it];
         for (qsizetype c = 0; same && c < columns.size(); ++c)
             same = storedAs(q.value(int(c)), mv::bindable(rows[*it][c]));
         for (qsizetype c = 0; same && c < others.size(); ++c)
             same = q.value(int(columns.size() + c)).isNull();
         if (same)
             kept[*it] = true;
+        else if (!named)
+            unnamed = true;
         else
-            gone.append({q.value(int(numberColumn)).toString(), line.toLongLong()});
+            gone.append({number.toString(), line.toLongLong()});
     }
-    if (gone.size() == storedRows) {
+    if (unnamed || gone.size() == storedRows) {
         DeleteLiveBillRows(conn, table, storedNumber);
         return rows;
     }
-    // Rows of a line number that is null cannot be named one by one; there are none where
-    // the bill was written by this program.
-    if (std::any_of(gone.begin(), gone.end(), [](const auto &g) { return g.first.isNull(); })) {
-        DeleteLiveBillRows(conn, table, storedNumber);
-        return rows;
-    }
-    // The rows that go, many a statement; the rows of one number lie together.
+    // The rows that go, many a statement (rows of one number in a row share one).
     for (qsizetype from = 0; from < gone.size();) {
         qsizetype n = 1;
         while (n < kRowsPerStatement && from + n < gone.size() && gone[from + n].first == gone[from].first)
