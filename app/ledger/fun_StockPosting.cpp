@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <list>
 #include <map>
-#include <optional>
+#include <vector>
 
 namespace {
 

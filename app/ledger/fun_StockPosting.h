@@ -12,7 +12,9 @@
 // keys: each column of a row receives the same additions in the same order as if every
 // line were written on its own, so the figures are the same to the last bit. Rows are
 // written by insert-or-add statements, which a second desktop posting the same new key at
-// the same moment cannot make fail or lose. Everything runs inside the caller's transaction.
+// the same moment cannot make fail or lose (on the file database, where the transaction holds
+// the write lock throughout, a new row is inserted with all its postings already added, in
+// their order). Everything runs inside the caller's transaction.
 #pragma once
 
 #include <QList>
