@@ -5,7 +5,7 @@ set -euo pipefail
 
 PKGS=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libsqlite3-dev
   libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

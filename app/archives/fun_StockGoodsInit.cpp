@@ -111,10 +111,6 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
                 .toInt()
             > 0)
             return osrBillExists;
-        QSqlQuery insert = conn.prepared(
-            QStringLiteral("Insert into ") + table
-            + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,f_rkrq,f_scrq,f_bzq,"
-                             "f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'0')"));
         int lineNo = 0;
         struct Posting {
             double quantity;
@@ -123,16 +119,25 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
         };
         QList<Posting> postings;
         postings.reserve(lines.size());
+        QList<QVariantList> rows;
+        rows.reserve(lines.size());
         for (const TOpeningStockLine &line : lines) {
             const double quantity = OpeningNumber(line.quantity, "数量");
             const double price = OpeningNumber(line.price, "单价");
             const double amount = OpeningNumber(line.amount, "金额");
             const int shelfLife = wholeNumber(line.shelfLife, "保质期");
-            conn.execPrepared(insert, {billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit,
-                                       line.batch, quantity, quantity, price, amount, line.inDate, line.productionDate, shelfLife,
-                                       line.maker});
+            rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch, quantity,
+                         quantity, price, amount, line.inDate, line.productionDate, shelfLife, line.maker, QStringLiteral("0")});
             postings.append({quantity, amount, shelfLife});
         }
+        // Many lines a statement.
+        InsertBillRows(conn, table,
+                       {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_cshrq"), QStringLiteral("f_ckbm"),
+                        QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_jldw"), QStringLiteral("f_pc"),
+                        QStringLiteral("f_bzsl"), QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"),
+                        QStringLiteral("f_rkrq"), QStringLiteral("f_scrq"), QStringLiteral("f_bzq"), QStringLiteral("f_zdrbm"),
+                        QStringLiteral("f_scbz")},
+                       rows);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const TOpeningStockLine &line = lines[i];
             totals.Post(line.store, line.position, line.material, line.batch, postings[i].quantity, postings[i].amount, line.inDate,

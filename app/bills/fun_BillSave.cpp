@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "dmd_DataModule.h"
+#include "fun_BulkStatement.h"
 #include "fun_StockPosting.h"
 #include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
@@ -9,6 +10,7 @@
 #include <QDebug>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -92,6 +94,122 @@ void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QStrin
              {number});
 }
 
+namespace {
+
+bool integral(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool: return true;
+    default: return false;
+    }
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Whether the stored value is what writing the value (as the connection binds it) stores.
+// Where the column's type would convert the value, a difference is assumed: the line is
+// then written again, as it always was.
+bool storedAs(const QVariant &stored, const QVariant &value)
+{
+    if (!value.isValid() || (value.isNull() && value.metaType().id() != QMetaType::QString))
+        return stored.isNull();
+    if (stored.isNull())
+        return false;
+    const int type = value.metaType().id();
+    if (type == QMetaType::QString)
+        return stored.metaType().id() == QMetaType::QString && stored.toString() == value.toString();
+    if (type == QMetaType::Double) {
+        if (stored.metaType().id() == QMetaType::Double)
+            return sameBits(stored.toDouble(), value.toDouble());
+        return false;
+    }
+    if (integral(value)) {
+        if (integral(stored))
+            return stored.toLongLong() == value.toLongLong();
+        if (stored.metaType().id() == QMetaType::Double)
+            return sameBits(stored.toDouble(), double(value.toLongLong()));
+    }
+    return false;
+}
+
+} // namespace
+
+QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
+                                          const QList<QVariantList> &rows, const QString &storedNumber)
+{
+    const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
+    const qsizetype numberColumn = columns.indexOf(QStringLiteral("f_djh"));
+    if (lineColumn < 0 || numberColumn < 0) {
+        DeleteLiveBillRows(conn, table, storedNumber);
+        return rows;
+    }
+    // A column the save does not write must hold what an insert leaves in it; only null is
+    // known to be that.
+    QStringList others;
+    for (const QString &c : conn.columnNames(table))
+        if (!columns.contains(c, Qt::CaseInsensitive))
+            others.append(c);
+    QHash<qlonglong, qsizetype> byLine;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        byLine.insert(rows[i][lineColumn].toLongLong(), i);
+    QSqlQuery q = conn.prepared(QStringLiteral("select ") + (columns + others).join(QLatin1Char(',')) + QStringLiteral(" from ") + table
+                                + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"));
+    conn.execPrepared(q, {storedNumber});
+    QList<bool> kept(rows.size(), false);
+    QList<QPair<QString, qlonglong>> gone;   // stored number and line of each row that goes
+    qsizetype storedRows = 0;
+    // A row whose number or line number is null or not whole cannot be named on its own;
+    // there are none where the bill was written by this program.
+    bool unnamed = false;
+    while (q.next()) {
+        ++storedRows;
+        const QVariant line = q.value(int(lineColumn));
+        const QVariant number = q.value(int(numberColumn));
+        const bool named = !line.isNull() && integral(line) && !number.isNull();
+        const auto it = !named ? byLine.cend() : byLine.constFind(line.toLongLong());
+        bool same = it != byLine.cend() && !kept[*it];
+        for (qsizetype c = 0; same && c < columns.size(); ++c)
+            same = storedAs(q.value(int(c)), mv::bindable(rows[*it][c]));
+        for (qsizetype c = 0; same && c < others.size(); ++c)
+            same = q.value(int(columns.size() + c)).isNull();
+        if (same)
+            kept[*it] = true;
+        else if (!named)
+            unnamed = true;
+        else
+            gone.append({number.toString(), line.toLongLong()});
+    }
+    if (unnamed || gone.size() == storedRows) {
+        DeleteLiveBillRows(conn, table, storedNumber);
+        return rows;
+    }
+    // The rows that go, many a statement (rows of one number in a row share one).
+    for (qsizetype from = 0; from < gone.size();) {
+        qsizetype n = 1;
+        while (n < kRowsPerStatement && from + n < gone.size() && gone[from + n].first == gone[from].first)
+            ++n;
+        TBulkStatement remove(conn, QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh=? and f_scbz='0' and f_dnxh in (")
+                                        + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
+        remove.add(gone[from].first);
+        for (qsizetype i = from; i < from + n; ++i)
+            remove.add(QVariant(gone[i].second));
+        remove.exec();
+        from += n;
+    }
+    QList<QVariantList> changed;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!kept[i])
+            changed.append(rows[i]);
+    return changed;
+}
+
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
 {
     // A bill's rows go in with its postings or not at all.
@@ -99,21 +217,19 @@ void InsertBillRows(mv::Connection &conn, const QString &table, const QStringLis
         throw mv::DbError(QStringLiteral("bill rows written outside a transaction [") + table + QLatin1Char(']'));
     const QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     const QString head = QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") values ");
-    std::optional<QSqlQuery> full;
+    std::optional<TBulkStatement> full;
     for (qsizetype from = 0; from < rows.size(); from += kRowsPerStatement) {
         const qsizetype n = std::min<qsizetype>(kRowsPerStatement, rows.size() - from);
-        QVariantList values;
-        values.reserve(n * columns.size());
+        std::optional<TBulkStatement> last;
+        if (n == kRowsPerStatement && !full)
+            full.emplace(conn, head + QStringList(n, one).join(QLatin1Char(',')));
+        else if (n < kRowsPerStatement)
+            last.emplace(conn, head + QStringList(n, one).join(QLatin1Char(',')));
+        TBulkStatement &statement = n == kRowsPerStatement ? *full : *last;
         for (qsizetype i = from; i < from + n; ++i)
-            values += rows[i];
-        if (n == kRowsPerStatement) {
-            if (!full)
-                full = conn.prepared(head + QStringList(n, one).join(QLatin1Char(',')));
-            conn.execPrepared(*full, values);
-        } else {
-            QSqlQuery q = conn.prepared(head + QStringList(n, one).join(QLatin1Char(',')));
-            conn.execPrepared(q, values);
-        }
+            for (const QVariant &v : rows[i])
+                statement.add(v);
+        statement.exec();
     }
 }
 
@@ -159,18 +275,19 @@ int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QStrin
             if (parts.count > 0)
                 numbers << parts.number;
             LockBills(conn, g_sCurPeriod, parts.suffix, numbers);
-            if (edit.editing) {
-                // The take-back waits for the new lines' postings of each table.
-                poster.DeferTakeBacks(true);
-                parts.reverse(conn, poster, edit.storedNumber);
-                DeleteLiveBillRows(conn, table, edit.storedNumber);
-            }
-            if (parts.count > 0)
-                CheckBillNumberFree(conn, table, parts.number, edit);
             QList<QVariantList> rows;
             rows.reserve(parts.count);
             for (int i = 0; i < parts.count; ++i)
                 rows.append(parts.row(i));
+            if (edit.editing) {
+                // The take-back waits for the new lines' postings of each table.
+                poster.DeferTakeBacks(true);
+                parts.reverse(conn, poster, edit.storedNumber);
+                // Lines stored as they would be written again stay; the rest go.
+                rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber);
+            }
+            if (parts.count > 0)
+                CheckBillNumberFree(conn, table, parts.number, edit);
             InsertBillRows(conn, table, parts.columns, rows);
             if (parts.afterRows)
                 parts.afterRows(conn);

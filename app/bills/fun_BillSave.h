@@ -103,6 +103,13 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
 // Deletes the live rows of the number.
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number);
 
+// Saving a stored bill again: of the live rows stored under storedNumber, those a row of rows
+// would write again exactly (same line number, every written column the same value, every
+// other column null) stay; the others are deleted. Returns the rows still to insert. Without
+// the columns f_djh and f_dnxh, every stored row is deleted and every row returned.
+QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
+                                          const QList<QVariantList> &rows, const QString &storedNumber);
+
 // Inserts rows (one value per column each) with a few statements for many rows.
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
 

@@ -4,12 +4,14 @@
 #include "dmd_DataModule.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
+#include "fun_BulkStatement.h"
 #include "fun_PublicUnit.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
 
 #include <QHash>
 #include <QSqlQuery>
+#include <memory>
 
 namespace {
 
@@ -119,19 +121,28 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     for (const QString &key : order)
         for (const QString &code : stored.value(key))
             updates.append({code, prices[key].second});
+    auto statement = [&](qsizetype n) {
+        return std::make_unique<TBulkStatement>(conn, QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm")
+                                                          + QStringList(n, QStringLiteral(" when ? then cast(? as double precision)")).join(QString())
+                                                          + QStringLiteral(" end where f_clbm in (")
+                                                          + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
+    };
+    std::unique_ptr<TBulkStatement> full;
     for (qsizetype from = 0; from < updates.size(); from += kChunk) {
         const qsizetype n = std::min<qsizetype>(kChunk, updates.size() - from);
-        QString cases;
-        QVariantList values;
+        std::unique_ptr<TBulkStatement> last;
+        if (n == kChunk && !full)
+            full = statement(n);
+        else if (n < kChunk)
+            last = statement(n);
+        TBulkStatement &update = n == kChunk ? *full : *last;
         for (qsizetype i = from; i < from + n; ++i) {
-            cases += QStringLiteral(" when ? then cast(? as double precision)");
-            values << updates[i].first << updates[i].second;
+            update.add(updates[i].first);
+            update.add(updates[i].second);
         }
         for (qsizetype i = from; i < from + n; ++i)
-            values << updates[i].first;
-        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm") + cases
-                     + QStringLiteral(" end where f_clbm in (") + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
-                 values);
+            update.add(updates[i].first);
+        update.exec();
     }
 }
 

@@ -43,7 +43,9 @@ void LockBill(mv::Connection &conn, const QString &period, const QString &suffix
 bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,
                      const std::function<void(const QSqlQuery &row)> &queue)
 {
-    QSqlQuery q = conn.query(sql, {number});
+    // Read as the rows come: queue only queues, nothing else runs on the connection meanwhile.
+    QSqlQuery q = conn.prepared(sql);
+    conn.execPrepared(q, {number});
     bool any = false;
     while (q.next()) {
         any = true;

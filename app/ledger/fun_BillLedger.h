@@ -30,7 +30,8 @@ void LockBills(mv::Connection &conn, const QString &period, const QString &suffi
 qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix, const QString &number);
 
 // Takes a stored bill back: runs the query of its live rows (number bound) and hands each row
-// to queue, which queues its take-back on the poster, then flushes it (a poster deferring
+// to queue, which queues its take-back on the poster (and runs nothing on the connection: the
+// rows are read as they come), then flushes it (a poster deferring
 // take-backs keeps them for the postings of the new lines). False when the bill has
 // no live row.
 bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,

@@ -1,13 +1,15 @@
 #include "fun_StockPosting.h"
 
 #include "Database.h"
+#include "fun_BulkStatement.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <list>
-#include <optional>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -71,12 +73,14 @@ QString TotalsTableName(const QString &period, TTotalsTable table)
     return mv::periodTable(period, QString::fromLatin1(info(table).suffix));
 }
 
+// A posting or take-back waiting for the flush: its key (an entry of the table's keys), its
+// additions (a run of the table's values) and the dates it brings.
 struct TStockPoster::Op {
-    QStringList key;
-    QString canon;
-    QList<QPair<QString, double>> values;
+    int key = 0;
     bool create = true;
-    std::optional<TBatchDates> dates;
+    int dates = -1;   // in Table::dates
+    int first = 0;    // in Table::values
+    int count = 0;
 };
 
 struct TStockPoster::Table {
@@ -85,8 +89,32 @@ struct TStockPoster::Table {
     // Stored keys by the key they compare with.
     QHash<QString, QList<QStringList>> rows;
     QSet<QString> loadedScopes;
-    QList<Op> pending;
-    QHash<QString, QSqlQuery> statements;
+    // The keys the waiting postings touch, in the order first touched: the key as compared,
+    // as first given, and as given by its first posting (which creates a missing row).
+    struct Key {
+        QString canon;
+        QStringList given;
+        QStringList creating;
+        bool creates = false;
+    };
+    QHash<QString, int> keyIndex;
+    std::vector<Key> keys;
+    std::vector<Op> pending;
+    std::vector<std::pair<int, double>> values;   // column (in columns) and addition
+    std::vector<TBatchDates> dates;
+    bool anyCreate = false;
+    QStringList columns;
+    QString canonBuffer;
+    std::map<QString, std::unique_ptr<TBulkStatement>> statements;
+
+    int column(const QString &name)
+    {
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i] == name)
+                return i;
+        columns.append(name);
+        return int(columns.size() - 1);
+    }
 };
 
 TStockPoster::TStockPoster(mv::Connection &conn, const QString &period) : m_conn(conn), m_period(period) {}
@@ -105,69 +133,121 @@ TStockPoster::Table &TStockPoster::table(TTotalsTable t)
 
 namespace {
 
+// The parts of the key as the database compares them (mv::compareKey), joined, into out. On
+// the file database it is built in one pass: a posting makes one for every line and table.
+void canonicalInto(QString &out, const QStringList &key, mv::DbKind kind)
+{
+    out.clear();
+    if (kind != mv::DbKind::Jet) {
+        for (const QString &part : key) {
+            out += mv::compareKey(part, kind);
+            out += QChar(0x1f);
+        }
+        return;
+    }
+    qsizetype size = 0;
+    for (const QString &part : key)
+        size += part.size() + 1;
+    out.resize(size);
+    QChar *to = out.data();
+    for (const QString &part : key) {
+        qsizetype end = part.size();
+        while (end > 0 && part[end - 1] == QLatin1Char(' '))
+            --end;
+        const QChar *from = part.constData();
+        for (qsizetype i = 0; i < end; ++i) {
+            const char16_t c = from[i].unicode();
+            *to++ = QChar(c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c);
+        }
+        *to++ = QChar(0x1f);
+    }
+    out.truncate(to - out.constData());
+}
+
 QString canonical(const QStringList &key, mv::DbKind kind)
 {
     QString out;
-    for (const QString &part : key) {
-        out += mv::compareKey(part, kind);
-        out += QChar(0x1f);
-    }
+    canonicalInto(out, key, kind);
     return out;
 }
 
-QList<QPair<QString, double>> pairValues(const QString &pair, double quantity, double amount)
+// The column names of a pair, made once: a bill posts them for every line.
+const QPair<QString, QString> &pairColumns(const QString &pair)
 {
-    return {{QStringLiteral("f_") + pair + QStringLiteral("sl"), quantity}, {QStringLiteral("f_") + pair + QStringLiteral("je"), amount}};
-}
-
-QList<QPair<QString, double>> negated(QList<QPair<QString, double>> values)
-{
-    for (auto &v : values)
-        v.second = -v.second;
-    return values;
+    thread_local QHash<QString, QPair<QString, QString>> names;
+    auto it = names.constFind(pair);
+    if (it == names.cend())
+        it = names.insert(pair, {QStringLiteral("f_") + pair + QStringLiteral("sl"), QStringLiteral("f_") + pair + QStringLiteral("je")});
+    return *it;
 }
 
 } // namespace
 
-void TStockPoster::queue(TTotalsTable t, const QStringList &key, const QList<QPair<QString, double>> &values, bool create,
-                         const TBatchDates *dates)
+void TStockPoster::queue(TTotalsTable t, const QStringList &key, const std::pair<const QString *, double> *values, int count,
+                         bool create, const TBatchDates *dates)
 {
     if (key.size() != info(t).keys.size())
         throw mv::DbError(QStringLiteral("合计表“%1”的关键字不完整").arg(QString::fromLatin1(info(t).suffix)));
     Table &tab = table(t);
     if (!m_order.contains(t))
         m_order.append(t);
+    canonicalInto(tab.canonBuffer, key, m_conn.kind());
+    auto found = tab.keyIndex.constFind(tab.canonBuffer);
+    if (found == tab.keyIndex.cend()) {
+        found = tab.keyIndex.insert(tab.canonBuffer, int(tab.keys.size()));
+        tab.keys.push_back({tab.canonBuffer, key, {}, false});
+    }
+    Table::Key &k = tab.keys[size_t(*found)];
+    if (create && !k.creates) {
+        k.creating = key;
+        k.creates = true;
+    }
     Op op;
-    op.key = key;
-    op.canon = canonical(key, m_conn.kind());
-    op.values = values;
+    op.key = *found;
     op.create = create;
-    if (dates && info(t).dates)
-        op.dates = *dates;
-    tab.pending.append(std::move(op));
+    op.first = int(tab.values.size());
+    op.count = count;
+    for (int i = 0; i < count; ++i)
+        tab.values.emplace_back(tab.column(*values[i].first), values[i].second);
+    if (dates && info(t).dates) {
+        op.dates = int(tab.dates.size());
+        tab.dates.push_back(*dates);
+    }
+    tab.anyCreate = tab.anyCreate || create;
+    tab.pending.push_back(op);
 }
 
 void TStockPoster::Post(TTotalsTable t, const QStringList &key, const QString &pair, double quantity, double amount,
                         const TBatchDates *dates)
 {
-    queue(t, key, pairValues(pair, quantity, amount), true, dates);
+    const QPair<QString, QString> &c = pairColumns(pair);
+    const std::pair<const QString *, double> values[] = {{&c.first, quantity}, {&c.second, amount}};
+    queue(t, key, values, 2, true, dates);
 }
 
 void TStockPoster::Reverse(TTotalsTable t, const QStringList &key, const QString &pair, double quantity, double amount)
 {
     // Subtracting is adding the negated value, to the bit.
-    queue(t, key, negated(pairValues(pair, quantity, amount)), false, nullptr);
+    const QPair<QString, QString> &c = pairColumns(pair);
+    const std::pair<const QString *, double> values[] = {{&c.first, -quantity}, {&c.second, -amount}};
+    queue(t, key, values, 2, false, nullptr);
 }
 
 void TStockPoster::PostColumns(TTotalsTable t, const QStringList &key, const QList<QPair<QString, double>> &values,
                                const TBatchDates *dates)
 {
-    queue(t, key, values, true, dates);
+    std::vector<std::pair<const QString *, double>> v;
+    for (const auto &p : values)
+        v.emplace_back(&p.first, p.second);
+    queue(t, key, v.data(), int(v.size()), true, dates);
 }
 
 void TStockPoster::ReverseColumns(TTotalsTable t, const QStringList &key, const QList<QPair<QString, double>> &values)
 {
-    queue(t, key, negated(values), false, nullptr);
+    std::vector<std::pair<const QString *, double>> v;
+    for (const auto &p : values)
+        v.emplace_back(&p.first, -p.second);
+    queue(t, key, v.data(), int(v.size()), false, nullptr);
 }
 
 void TStockPoster::Flush()
@@ -179,7 +259,7 @@ void TStockPoster::Flush()
     m_order.clear();
     for (TTotalsTable t : order) {
         Table &tab = *m_tables[t];
-        if (m_deferTakeBacks && std::none_of(tab.pending.begin(), tab.pending.end(), [](const Op &op) { return op.create; })) {
+        if (m_deferTakeBacks && !tab.anyCreate) {
             m_order.append(t);
             continue;
         }
@@ -187,71 +267,78 @@ void TStockPoster::Flush()
     }
 }
 
+// A row a round creates: the key as given, its additions and its dates.
+struct TStockPoster::Creation {
+    const Table::Key *key;
+    std::vector<std::pair<int, double>> values;
+    const TBatchDates *dates;
+};
+
 namespace {
 
 struct Row {
     QString order;           // the key joined, for sorting
     QStringList key;
-    const QList<QPair<QString, double>> *values;
+    const std::vector<std::pair<int, double>> *values;
     const TBatchDates *dates;
 };
 
 } // namespace
 
-void TStockPoster::loadStoredRows(Table &t, const QList<Op> &ops)
+void TStockPoster::loadStoredRows(Table &t)
 {
     const TableInfo &ti = info(t.id);
     const mv::DbKind kind = m_conn.kind();
     // The stored rows of every scope value (store room, supplier) the postings touch.
-    for (const Op &op : ops) {
-        const QString scope = mv::compareKey(op.key[ti.scope], kind);
+    QString previous;
+    for (const Table::Key &key : t.keys) {
+        // Most lines of a bill share their store room or supplier.
+        if (!previous.isNull() && key.given[ti.scope] == previous)
+            continue;
+        previous = key.given[ti.scope];
+        const QString scope = mv::compareKey(key.given[ti.scope], kind);
         if (t.loadedScopes.contains(scope))
             continue;
         t.loadedScopes.insert(scope);
-        QSqlQuery q = m_conn.query(QStringLiteral("select ") + ti.keys.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
-                                       + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]),
-                                   {op.key[ti.scope]});
+        // Read forward only: nothing else runs on the connection until its rows are read.
+        QSqlQuery q = m_conn.prepared(QStringLiteral("select ") + ti.keys.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
+                                      + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]));
+        m_conn.execPrepared(q, {key.given[ti.scope]});
         while (q.next()) {
-            QStringList key;
+            QStringList stored;
             bool complete = true;
             for (int i = 0; i < ti.keys.size(); ++i) {
                 // A null key column compares equal to nothing, so such a row is never found.
                 if (q.value(i).isNull())
                     complete = false;
-                key.append(q.value(i).toString());
+                stored.append(q.value(i).toString());
             }
             if (complete)
-                t.rows[canonical(key, kind)].append(key);
+                t.rows[canonical(stored, kind)].append(stored);
         }
     }
 }
 
-// Wide rounds: round r holds the r-th posting of every key that has one, so each key sees
-// its postings in order and a round touches a row at most once; many keys make few
-// statements.
-void TStockPoster::writeRound(Table &t, const QList<const Op *> &round)
+// Wide rounds: each key without a row gets it from its first posting, many keys a
+// statement.
+void TStockPoster::writeRound(Table &t, const std::vector<Creation> &round)
 {
     const TableInfo &ti = info(t.id);
     QList<Row> rows;
-    QStringList columns;
-    for (const Op *op : round) {
-        for (const auto &v : op->values)
+    QList<int> columns;
+    for (const Creation &c : round) {
+        for (const auto &v : c.values)
             if (!columns.contains(v.first))
                 columns.append(v.first);
-        auto it = t.rows.find(op->canon);
-        if (it == t.rows.end() || it->isEmpty()) {
-            if (!op->create)
-                continue;
-            t.rows[op->canon] = {op->key};
-            rows.append({op->key.join(QChar(0x1f)), op->key, &op->values, op->dates ? &*op->dates : nullptr});
-            continue;
-        }
-        for (const QStringList &stored : *it)
-            rows.append({stored.join(QChar(0x1f)), stored, &op->values, op->dates ? &*op->dates : nullptr});
+        t.rows[c.key->canon] = {c.key->creating};
+        rows.append({c.key->creating.join(QChar(0x1f)), c.key->creating, &c.values, c.dates});
     }
     // One order of keys for every desktop, so two saves wait for each other rather than
     // lock each other out.
     std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.order < b.order; });
+    QStringList columnNames;
+    for (int c : columns)
+        columnNames.append(t.columns[c]);
     for (bool withDates : {false, true}) {
         QList<const Row *> group;
         for (const Row &r : rows)
@@ -259,7 +346,7 @@ void TStockPoster::writeRound(Table &t, const QList<const Op *> &round)
                 group.append(&r);
         for (qsizetype from = 0; from < group.size(); from += kRowsPerStatement) {
             const qsizetype n = std::min<qsizetype>(kRowsPerStatement, group.size() - from);
-            QStringList insertColumns = ti.keys + columns;
+            QStringList insertColumns = ti.keys + columnNames;
             if (ti.dates)
                 insertColumns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
             const QString shape = insertColumns.join(QLatin1Char(',')) + (withDates ? QStringLiteral("+d") : QString())
@@ -269,7 +356,7 @@ void TStockPoster::writeRound(Table &t, const QList<const Op *> &round)
                 const QString one = QLatin1Char('(') + QStringList(insertColumns.size(), QStringLiteral("?")).join(QLatin1Char(','))
                                     + QLatin1Char(')');
                 QStringList sets;
-                for (const QString &c : columns)
+                for (const QString &c : columnNames)
                     sets << c + QStringLiteral("=") + t.name + QLatin1Char('.') + c + QStringLiteral("+excluded.") + c;
                 if (withDates)
                     for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
@@ -278,30 +365,33 @@ void TStockPoster::writeRound(Table &t, const QList<const Op *> &round)
                                     + QStringLiteral(") values ") + QStringList(n, one).join(QLatin1Char(','))
                                     + QStringLiteral(" on conflict (") + ti.keys.join(QLatin1Char(','))
                                     + QStringLiteral(") do update set ") + sets.join(QLatin1Char(','));
-                st = t.statements.insert(shape, m_conn.prepared(sql));
+                st = t.statements.emplace(shape, std::make_unique<TBulkStatement>(m_conn, sql)).first;
             }
-            QVariantList values;
-            values.reserve(n * insertColumns.size());
+            TBulkStatement &statement = *st->second;
             for (qsizetype i = from; i < from + n; ++i) {
                 const Row &r = *group[i];
                 for (const QString &k : r.key)
-                    values.append(k);
-                for (const QString &c : columns) {
+                    statement.add(k);
+                for (int c : columns) {
                     double v = 0;
                     for (const auto &p : *r.values)
                         if (p.first == c)
                             v = p.second;
-                    values.append(v);
+                    statement.add(v);
                 }
                 if (ti.dates) {
                     if (r.dates) {
-                        values << r.dates->inDate << r.dates->productionDate << r.dates->shelfLife;
+                        statement.add(r.dates->inDate);
+                        statement.add(r.dates->productionDate);
+                        statement.add(r.dates->shelfLife);
                     } else {
-                        values << QString(QLatin1String("")) << QString(QLatin1String("")) << 0;
+                        statement.add(QString());
+                        statement.add(QString());
+                        statement.add(0);
                     }
                 }
             }
-            m_conn.execPrepared(*st, values);
+            statement.exec();
         }
     }
 }
@@ -310,10 +400,9 @@ void TStockPoster::writeRound(Table &t, const QList<const Op *> &round)
 struct TStockPoster::Chain {
     QString order;                   // the stored key joined, for sorting
     const QStringList *stored;
-    QList<const Op *> run;
-    QList<QPair<QString, QList<double>>> additions;  // per column, in the order they are made
-    const Op *dated = nullptr;       // the last posting that brings dates
-    QString shape;
+    const std::vector<std::pair<int, std::vector<double>>> *additions;   // per column, in the order they are made
+    const TBatchDates *dated;        // the dates of the last posting that brings them
+    const QString *shape;
 };
 
 // Runs of postings to rows that are there, one update for many rows: each column becomes
@@ -327,7 +416,7 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
     const Chain &first = *chains.first();
     for (qsizetype from = 0; from < chains.size(); from += kRowsPerStatement) {
         const qsizetype n = std::min<qsizetype>(kRowsPerStatement, chains.size() - from);
-        const QString shape = first.shape + QLatin1Char('#') + QString::number(n);
+        const QString shape = *first.shape + QLatin1Char('#') + QString::number(n);
         auto st = t.statements.find(shape);
         if (st == t.statements.end()) {
             // The values' columns: the key, the additions column by column, the dates.
@@ -336,13 +425,14 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
                 one << QStringLiteral("?");
             QStringList sets;
             int column = int(ti.keys.size());
-            for (const auto &c : first.additions) {
-                QString sum = t.name + QLatin1Char('.') + c.first;
-                for (qsizetype i = 0; i < c.second.size(); ++i) {
+            for (const auto &c : *first.additions) {
+                const QString &name = t.columns[c.first];
+                QString sum = t.name + QLatin1Char('.') + name;
+                for (size_t i = 0; i < c.second.size(); ++i) {
                     one << QStringLiteral("cast(? as double precision)");
                     sum = QLatin1Char('(') + sum + QStringLiteral("+v.column") + QString::number(++column) + QLatin1Char(')');
                 }
-                sets << c.first + QLatin1Char('=') + sum;
+                sets << name + QLatin1Char('=') + sum;
             }
             if (first.dated) {
                 one << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("cast(? as integer)");
@@ -353,23 +443,26 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
             for (qsizetype i = 0; i < ti.keys.size(); ++i)
                 where << t.name + QLatin1Char('.') + ti.keys[i] + QStringLiteral("=v.column") + QString::number(i + 1);
             const QString row = QLatin1Char('(') + one.join(QLatin1Char(',')) + QLatin1Char(')');
-            st = t.statements.insert(shape, m_conn.prepared(QStringLiteral("update ") + t.name + QStringLiteral(" set ")
-                                                             + sets.join(QLatin1Char(',')) + QStringLiteral(" from (values ")
-                                                             + QStringList(n, row).join(QLatin1Char(',')) + QStringLiteral(") as v where ")
-                                                             + where.join(QStringLiteral(" and "))));
+            const QString sql = QStringLiteral("update ") + t.name + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
+                                + QStringLiteral(" from (values ") + QStringList(n, row).join(QLatin1Char(','))
+                                + QStringLiteral(") as v where ") + where.join(QStringLiteral(" and "));
+            st = t.statements.emplace(shape, std::make_unique<TBulkStatement>(m_conn, sql)).first;
         }
-        QVariantList values;
+        TBulkStatement &statement = *st->second;
         for (qsizetype i = from; i < from + n; ++i) {
             const Chain &c = *chains[i];
             for (const QString &k : *c.stored)
-                values.append(k);
-            for (const auto &col : c.additions)
+                statement.add(k);
+            for (const auto &col : *c.additions)
                 for (double v : col.second)
-                    values.append(v);
-            if (c.dated)
-                values << c.dated->dates->inDate << c.dated->dates->productionDate << c.dated->dates->shelfLife;
+                    statement.add(v);
+            if (c.dated) {
+                statement.add(c.dated->inDate);
+                statement.add(c.dated->productionDate);
+                statement.add(c.dated->shelfLife);
+            }
         }
-        m_conn.execPrepared(*st, values);
+        statement.exec();
     }
 }
 
@@ -379,68 +472,113 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
 // takes the rest of its key's postings in one chain update, many rows a statement.
 void TStockPoster::flushTable(Table &t)
 {
-    QList<Op> ops;
-    ops.swap(t.pending);
-    if (ops.isEmpty())
+    if (t.pending.empty())
         return;
-    loadStoredRows(t, ops);
+    loadStoredRows(t);
+    std::vector<Op> ops;
+    ops.swap(t.pending);
+    std::vector<Table::Key> keys;
+    keys.swap(t.keys);
+    std::vector<std::pair<int, double>> values;
+    values.swap(t.values);
+    std::vector<TBatchDates> dates;
+    dates.swap(t.dates);
+    t.keyIndex.clear();
+    t.anyCreate = false;
 
-    QStringList keys;
-    QHash<QString, QList<const Op *>> byKey;
-    for (const Op &op : ops) {
-        QList<const Op *> &list = byKey[op.canon];
-        if (list.isEmpty())
-            keys.append(op.canon);
-        list.append(&op);
+    // The postings of key k are byKey[start[k]] .. byKey[start[k + 1] - 1], in their order.
+    std::vector<int> start(keys.size() + 1, 0);
+    for (const Op &op : ops)
+        ++start[size_t(op.key) + 1];
+    for (size_t k = 0; k < keys.size(); ++k)
+        start[k + 1] += start[k];
+    std::vector<int> byKey(ops.size());
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < ops.size(); ++i)
+            byKey[size_t(fill[size_t(ops[i].key)]++)] = int(i);
     }
-    QHash<QString, qsizetype> next;
-    QList<const Op *> creating;
-    for (const QString &k : keys) {
-        if (!t.rows.value(k).isEmpty())
+    std::vector<int> next(keys.size());
+    std::vector<QList<QStringList>> stored(keys.size());
+    std::vector<Creation> creating;
+    // On the file database the transaction has held the write lock since it began, so a key
+    // without a row read above has none until this writes it: the row is inserted with every
+    // posting of its key already added, in their order, as the database would add them (the
+    // same double additions). On the server another desktop may create the row meanwhile;
+    // there the row is created by its first posting and takes the rest as a chain.
+    const bool fold = m_conn.kind() == mv::DbKind::Jet;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        int i = start[k];
+        const int end = start[k + 1];
+        next[k] = i;
+        auto it = t.rows.constFind(keys[k].canon);
+        if (it != t.rows.cend() && !it->isEmpty())
             continue;
-        const QList<const Op *> &list = byKey[k];
-        qsizetype i = 0;
-        while (i < list.size() && !list[i]->create)
+        while (i < end && !ops[size_t(byKey[size_t(i)])].create)
             ++i;
-        if (i < list.size())
-            creating.append(list[i++]);
+        if (i < end) {
+            const Op &op = ops[size_t(byKey[size_t(i)])];
+            Creation c{&keys[k], {values.begin() + op.first, values.begin() + op.first + op.count},
+                       op.dates >= 0 ? &dates[size_t(op.dates)] : nullptr};
+            ++i;
+            for (; fold && i < end; ++i) {
+                const Op &later = ops[size_t(byKey[size_t(i)])];
+                for (int v = later.first; v < later.first + later.count; ++v) {
+                    const auto &add = values[size_t(v)];
+                    auto col = std::find_if(c.values.begin(), c.values.end(), [&](const auto &a) { return a.first == add.first; });
+                    // A column the row was created without holds 0 until then.
+                    if (col == c.values.end())
+                        c.values.emplace_back(add.first, 0.0 + add.second);
+                    else
+                        col->second = col->second + add.second;
+                }
+                if (later.dates >= 0)
+                    c.dates = &dates[size_t(later.dates)];
+            }
+            creating.push_back(std::move(c));
+        }
         next[k] = i;
     }
-    if (!creating.isEmpty())
+    if (!creating.empty())
         writeRound(t, creating);
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (next[k] < start[k + 1])
+            stored[k] = t.rows.value(keys[k].canon);
 
     // Pass p adds the p-th piece of at most kChain postings of every key, so a row takes its
     // pieces in order.
     for (;;) {
+        std::list<std::vector<std::pair<int, std::vector<double>>>> additionsOf;
+        std::list<QString> shapes;
         std::list<Chain> chains;
-        for (const QString &k : keys) {
-            const QList<const Op *> &list = byKey[k];
-            const qsizetype i = next.value(k);
-            if (i >= list.size())
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const int i = next[k];
+            if (i >= start[k + 1])
                 continue;
-            const qsizetype n = std::min<qsizetype>(kChain, list.size() - i);
+            const int n = std::min(kChain, start[k + 1] - i);
             next[k] = i + n;
-            const QList<const Op *> run = list.mid(i, n);
-            QList<QPair<QString, QList<double>>> additions;
-            const Op *dated = nullptr;
-            for (const Op *op : run) {
-                for (const auto &v : op->values) {
-                    auto it = std::find_if(additions.begin(), additions.end(), [&](const auto &a) { return a.first == v.first; });
+            auto &additions = additionsOf.emplace_back();
+            const TBatchDates *dated = nullptr;
+            for (int j = i; j < i + n; ++j) {
+                const Op &op = ops[size_t(byKey[size_t(j)])];
+                for (int v = op.first; v < op.first + op.count; ++v) {
+                    const auto &add = values[size_t(v)];
+                    auto it = std::find_if(additions.begin(), additions.end(), [&](const auto &a) { return a.first == add.first; });
                     if (it == additions.end())
-                        additions.append({v.first, {v.second}});
+                        additions.emplace_back(add.first, std::vector<double>{add.second});
                     else
-                        it->second.append(v.second);
+                        it->second.push_back(add.second);
                 }
-                if (op->dates)
-                    dated = op;
+                if (op.dates >= 0)
+                    dated = &dates[size_t(op.dates)];
             }
-            QString shape = QStringLiteral("chains:");
+            QString &shape = shapes.emplace_back(QStringLiteral("chains:"));
             for (const auto &a : additions)
-                shape += a.first + QLatin1Char('*') + QString::number(a.second.size()) + QLatin1Char(',');
+                shape += t.columns[a.first] + QLatin1Char('*') + QString::number(a.second.size()) + QLatin1Char(',');
             if (dated)
                 shape += QStringLiteral("+d");
-            for (const QStringList &stored : std::as_const(t.rows[k]))
-                chains.push_back({stored.join(QChar(0x1f)), &stored, run, additions, dated, shape});
+            for (const QStringList &row : std::as_const(stored[k]))
+                chains.push_back({row.join(QChar(0x1f)), &row, &additions, dated, &shape});
         }
         if (chains.empty())
             break;
@@ -450,14 +588,14 @@ void TStockPoster::flushTable(Table &t)
         for (const Chain &c : chains)
             sorted.append(&c);
         std::sort(sorted.begin(), sorted.end(), [](const Chain *a, const Chain *b) { return a->order < b->order; });
-        QStringList shapes;
+        QStringList shapeOrder;
         QHash<QString, QList<const Chain *>> byShape;
         for (const Chain *c : sorted) {
-            if (!byShape.contains(c->shape))
-                shapes.append(c->shape);
-            byShape[c->shape].append(c);
+            if (!byShape.contains(*c->shape))
+                shapeOrder.append(*c->shape);
+            byShape[*c->shape].append(c);
         }
-        for (const QString &s : shapes)
+        for (const QString &s : shapeOrder)
             writeChains(t, byShape[s]);
     }
 }

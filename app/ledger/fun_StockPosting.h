@@ -12,7 +12,9 @@
 // keys: each column of a row receives the same additions in the same order as if every
 // line were written on its own, so the figures are the same to the last bit. Rows are
 // written by insert-or-add statements, which a second desktop posting the same new key at
-// the same moment cannot make fail or lose. Everything runs inside the caller's transaction.
+// the same moment cannot make fail or lose (on the file database, where the transaction holds
+// the write lock throughout, a new row is inserted with all its postings already added, in
+// their order). Everything runs inside the caller's transaction.
 #pragma once
 
 #include <QList>
@@ -20,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace mv {
 class Connection;
@@ -75,15 +79,16 @@ public:
 private:
     struct Table;
     struct Op;
+    struct Creation;
+    struct Chain;
     Table &table(TTotalsTable t);
-    void queue(TTotalsTable t, const QStringList &key, const QList<QPair<QString, double>> &values, bool create,
+    void queue(TTotalsTable t, const QStringList &key, const std::pair<const QString *, double> *values, int count, bool create,
                const TBatchDates *dates);
     void flushTable(Table &t);
-    // The stored keys of every scope value (store room, supplier) the postings touch.
-    void loadStoredRows(Table &t, const QList<Op> &ops);
-    // One statement group adding one posting to each of many keys (insert or add).
-    void writeRound(Table &t, const QList<const Op *> &round);
-    struct Chain;
+    // The stored keys of every scope value (store room, supplier) the waiting keys touch.
+    void loadStoredRows(Table &t);
+    // Inserts (or adds to) the rows of keys that have none, many keys a statement.
+    void writeRound(Table &t, const std::vector<Creation> &round);
     // Updates adding runs of postings to stored rows, many rows a statement.
     void writeChains(Table &t, const QList<const Chain *> &chains);
     mv::Connection &m_conn;

@@ -1,9 +1,13 @@
 // Saving an in-store bill of 6,300 lines (its rows, last prices, provisional row and the six
 // postings to the daily and period totals, batch totals and payables, in one transaction),
-// saving it again unchanged (taken back, deleted, written and posted anew), and, as the
-// floor these are held against, inserting its 6,300 rows raw with bound values in one
-// transaction. Before the first measurement of each kind the totals of the save are compared
-// with those of the same lines posted one by one: they must be the same to the last bit.
+// saving it again unchanged, saving it with one line changed and with every line changed,
+// each held against its floor: inserting its 6,300 rows raw with bound values in one
+// transaction. Each case is run three times beside three raw inserts in the same run and
+// prints on one line its median, the floor's median, their ratio and the peak resident size
+// of the process. After every timed save the totals are compared with what posting the lines
+// one by one leaves (the stored lines taken back one by one, then the new ones posted, each
+// addition in that order), computed in memory from the totals before the save: they must be
+// the same to the last bit.
 //
 //   build/bench/bench_bills                                   (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_bills
@@ -12,15 +16,21 @@
 #include "Database.h"
 #include "fun_InStore.h"
 
+#include "../../BenchSizes.h"
+
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
 
 const QString kPeriod = QStringLiteral("202401");
-const QString kLineByLinePeriod = QStringLiteral("202402");
 const QString kNumber = QStringLiteral("00000001");
 constexpr int kLines = 6300;
 constexpr int kMaterials = 2100;
@@ -72,148 +82,222 @@ void addMaterials()
     tx.commit();
 }
 
-// Every totals row of the period, key and values as text at full precision.
-QStringList totals(const QString &period)
+// The totals tables with their key columns.
+struct TotalsTable {
+    const char *suffix;
+    QStringList keys;
+};
+const QList<TotalsTable> &totalsTables()
 {
-    QStringList rows;
-    for (const char *suffix : {"_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"}) {
-        QSqlQuery q = DM->g_conn.query(QStringLiteral("select * from ") + mv::periodTable(period, QString::fromLatin1(suffix)));
+    static const QList<TotalsTable> t = {
+        {"_clrhj", {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}},
+        {"_clyhj", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}},
+        {"_clrpc", {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}},
+        {"_clypc", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}},
+        {"_yfrhj", {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}},
+        {"_yfyhj", {QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}},
+    };
+    return t;
+}
+
+// Every totals row of the period: its figures by column, under its table and key.
+using Totals = std::map<QString, std::map<QString, double>>;
+
+Totals readTotals()
+{
+    Totals rows;
+    for (const TotalsTable &t : totalsTables()) {
+        QSqlQuery q = DM->g_conn.query(QStringLiteral("select * from ") + mv::periodTable(kPeriod, QString::fromLatin1(t.suffix)));
         while (q.next()) {
-            QStringList cells{QString::fromLatin1(suffix)};
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << (q.value(i).metaType().id() == QMetaType::Double ? QString::number(q.value(i).toDouble(), 'g', 17)
-                                                                          : q.value(i).toString());
-            rows << cells.join(QLatin1Char('|'));
+            const QSqlRecord r = q.record();
+            QString key = QString::fromLatin1(t.suffix);
+            for (const QString &k : t.keys)
+                key += QLatin1Char('|') + q.value(k).toString();
+            auto &row = rows[key];
+            for (int i = 0; i < r.count(); ++i)
+                if (q.value(i).metaType().id() == QMetaType::Double)
+                    row[r.fieldName(i).toLower()] = q.value(i).toDouble();
         }
     }
-    rows.sort();
     return rows;
 }
 
-// The bill saved at once, against the same lines posted one by one in another period.
-bool sameAsLineByLine(benchmark::State &state, const TInStoreRecords &lines)
+// What posting (sign 1) or taking back (sign -1) one line does to the totals: an addition to
+// the rows of its keys (a posting creates a missing row, a take-back leaves it missing).
+void applyLine(Totals &totals, const TInStoreRecord &l, int sign)
 {
-    clearBills(kPeriod);
-    if (SaveInStoreBill(lines, false, {}, false) != kBillSaved) {
-        state.SkipWithError("the save failed");
-        return false;
-    }
-    CreatePeriodTables(kLineByLinePeriod, DM->g_conn);
-    g_sCurPeriod = kLineByLinePeriod;
-    {
-        mv::Transaction tx(DM->g_conn);
-        for (int i = 0; i < lines.GetCount(); ++i) {
-            TInStoreRecords one;
-            *one.Add() = *lines.GetItem(i);
-            PostInStoreDayTotal(one);
-            PostInStorePeriodTotal(one);
-            PostInStoreDayBatch(one);
-            PostInStorePeriodBatch(one);
-            PostInStoreDayPayable(one);
-            PostInStorePeriodPayable(one);
+    const QString rk = l.f_rkrq, ck = l.f_ckbm, cw = l.f_cwbm, cl = l.f_clbm, pc = l.f_pc;
+    const QList<QPair<QString, QList<QPair<QString, double>>>> keys = {
+        {QStringLiteral("_clrhj|") + QStringList{rk, ck, cw, cl}.join(QLatin1Char('|')), {{"f_rksl", l.f_bzsl}, {"f_rkje", l.f_je}}},
+        {QStringLiteral("_clyhj|") + QStringList{ck, cw, cl}.join(QLatin1Char('|')), {{"f_rksl", l.f_bzsl}, {"f_rkje", l.f_je}}},
+        {QStringLiteral("_clrpc|") + QStringList{rk, ck, cw, cl, pc}.join(QLatin1Char('|')), {{"f_rksl", l.f_bzsl}, {"f_rkje", l.f_je}}},
+        {QStringLiteral("_clypc|") + QStringList{ck, cw, cl, pc}.join(QLatin1Char('|')), {{"f_rksl", l.f_bzsl}, {"f_rkje", l.f_je}}},
+        {QStringLiteral("_yfrhj|") + QStringList{rk, l.f_bmbm, l.f_gysbm}.join(QLatin1Char('|')), {{"f_brrkje", l.f_je + l.f_sj}}},
+        {QStringLiteral("_yfyhj|") + QStringList{l.f_bmbm, l.f_gysbm}.join(QLatin1Char('|')), {{"f_rkje", l.f_je + l.f_sj}}},
+    };
+    for (const auto &[key, values] : keys) {
+        auto it = totals.find(key);
+        if (it == totals.end()) {
+            if (sign < 0)
+                continue;
+            it = totals.emplace(key, std::map<QString, double>{}).first;
         }
-        tx.commit();
+        for (const auto &[column, value] : values) {
+            double &v = it->second[column];
+            v = v + (sign < 0 ? -value : value);
+        }
     }
-    g_sCurPeriod = kPeriod;
-    if (totals(kPeriod) != totals(kLineByLinePeriod)) {
-        state.SkipWithError("the totals differ from line-by-line posting");
+}
+
+// The totals the save must leave: the old lines taken back and the new ones posted, line by
+// line, from the totals before it.
+bool sameAsLineByLine(const Totals &before, const TInStoreRecords *old, const TInStoreRecords &lines)
+{
+    Totals expected = before;
+    if (old)
+        for (int i = 0; i < old->GetCount(); ++i)
+            applyLine(expected, *old->GetItem(i), -1);
+    for (int i = 0; i < lines.GetCount(); ++i)
+        applyLine(expected, *lines.GetItem(i), 1);
+    const Totals now = readTotals();
+    if (now.size() != expected.size())
         return false;
+    for (const auto &[key, columns] : expected) {
+        auto row = now.find(key);
+        if (row == now.end())
+            return false;
+        for (const auto &[column, value] : columns) {
+            auto v = row->second.find(column);
+            const double stored = v == row->second.end() ? 0.0 : v->second;
+            if (std::memcmp(&stored, &value, sizeof value) != 0)
+                return false;
+        }
     }
     return true;
 }
 
-void saveBill(benchmark::State &state, mv::DbKind kind)
-{
-    BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_bills"));
-    if (!db.ok())
-        return;
-    addMaterials();
-    const TInStoreRecords lines = billLines();
-    if (!sameAsLineByLine(state, lines))
-        return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        clearBills(kPeriod);
-        state.ResumeTiming();
-        if (SaveInStoreBill(lines, false, {}, false) != kBillSaved) {
-            state.SkipWithError("the save failed");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kLines);
-}
-
-void resaveBill(benchmark::State &state, mv::DbKind kind)
-{
-    BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_bills"));
-    if (!db.ok())
-        return;
-    addMaterials();
-    const TInStoreRecords lines = billLines();
-    if (SaveInStoreBill(lines, false, {}, false) != kBillSaved) {
-        state.SkipWithError("the save failed");
-        return;
-    }
-    const QStringList before = totals(kPeriod);
-    for (auto _ : state) {
-        if (SaveInStoreBill(lines, false, {true, kNumber}, false) != kBillSaved) {
-            state.SkipWithError("the save failed");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kLines);
-    // Saved again unchanged, the totals stand as they were (within rounding of the sums).
-    const QStringList after = totals(kPeriod);
-    if (after.size() != before.size())
-        state.SkipWithError("saving the bill again changed the totals rows");
-}
-
 // The bill's rows alone, prepared once and bound row by row in one transaction.
-void insertRaw(benchmark::State &state, mv::DbKind kind)
+void insertRaw(const TInStoreRecords &lines)
+{
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
+    mv::Transaction tx(DM->g_conn);
+    QSqlQuery insert = DM->g_conn.prepared(
+        QStringLiteral("insert into ") + table
+        + QStringLiteral("(f_rkrq,f_bmbm,f_gysbm,f_clbm,f_rklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,f_sj,"
+                         "f_clsl,f_scrq,f_bzq,f_bz,f_zdrbm,f_ywybm,f_scbz,f_qrbz) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TInStoreRecord &l = *lines.GetItem(i);
+        DM->g_conn.execPrepared(insert, {l.f_rkrq, l.f_bmbm, l.f_gysbm, l.f_clbm, l.f_rklxbm, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw,
+                                         l.f_pc, l.f_bzsl, l.f_sl, l.f_dj, l.f_je, l.f_sj, l.f_clsl, l.f_scrq, l.f_bzq, l.f_bz,
+                                         l.f_zdrbm, l.f_ywybm, QStringLiteral("0"), QStringLiteral("0")});
+    }
+    tx.commit();
+}
+
+enum class Case { Save, SaveAgain, ChangeOneLine, ChangeEveryLine };
+
+const char *caseName(Case c)
+{
+    switch (c) {
+    case Case::Save: return "save";
+    case Case::SaveAgain: return "save again unchanged";
+    case Case::ChangeOneLine: return "change one line";
+    case Case::ChangeEveryLine: return "change every line";
+    }
+    return "";
+}
+
+// The lines the case saves over the stored bill.
+TInStoreRecords changedLines(Case c)
+{
+    TInStoreRecords lines = billLines();
+    if (c == Case::ChangeOneLine) {
+        TInStoreRecord &l = *lines.GetItem(kLines / 2);
+        l.f_sl += 1;
+        l.f_bzsl = l.f_sl;
+        l.f_je = std::round(l.f_sl * l.f_dj * 100) / 100;
+        l.f_sj = std::round(l.f_je * 13) / 100;
+    } else if (c == Case::ChangeEveryLine) {
+        for (int i = 0; i < lines.GetCount(); ++i) {
+            TInStoreRecord &l = *lines.GetItem(i);
+            l.f_dj = 12.41;
+            l.f_je = std::round(l.f_sl * l.f_dj * 100) / 100;
+            l.f_sj = std::round(l.f_je * 13) / 100;
+        }
+    }
+    return lines;
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+constexpr int kRuns = 3;
+constexpr double kGoal[] = {3.0, 3.5, 3.5, 3.5};
+
+void runCase(benchmark::State &state, mv::DbKind kind, Case c)
 {
     BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_bills"));
     if (!db.ok())
         return;
-    const TInStoreRecords lines = billLines();
-    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
+    addMaterials();
+    const TInStoreRecords stored = billLines();
+    const TInStoreRecords lines = changedLines(c);
+    std::vector<double> caseMs, rawMs;
     for (auto _ : state) {
-        state.PauseTiming();
-        clearBills(kPeriod);
-        state.ResumeTiming();
-        mv::Transaction tx(DM->g_conn);
-        QSqlQuery insert = DM->g_conn.prepared(
-            QStringLiteral("insert into ") + table
-            + QStringLiteral("(f_rkrq,f_bmbm,f_gysbm,f_clbm,f_rklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,f_sj,"
-                             "f_clsl,f_scrq,f_bzq,f_bz,f_zdrbm,f_ywybm,f_scbz,f_qrbz) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 0; i < lines.GetCount(); ++i) {
-            const TInStoreRecord &l = *lines.GetItem(i);
-            DM->g_conn.execPrepared(insert, {l.f_rkrq, l.f_bmbm, l.f_gysbm, l.f_clbm, l.f_rklxbm, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw,
-                                             l.f_pc, l.f_bzsl, l.f_sl, l.f_dj, l.f_je, l.f_sj, l.f_clsl, l.f_scrq, l.f_bzq, l.f_bz,
-                                             l.f_zdrbm, l.f_ywybm, QStringLiteral("0"), QStringLiteral("0")});
+        for (int run = 0; run < kRuns; ++run) {
+            clearBills(kPeriod);
+            QElapsedTimer clock;
+            clock.start();
+            insertRaw(stored);
+            rawMs.push_back(clock.nsecsElapsed() / 1e6);
+            clearBills(kPeriod);
+            if (c != Case::Save && SaveInStoreBill(stored, false, {}, false) != kBillSaved) {
+                state.SkipWithError("the first save failed");
+                return;
+            }
+            const Totals before = readTotals();
+            clock.restart();
+            const int result = c == Case::Save ? SaveInStoreBill(lines, false, {}, false)
+                                               : SaveInStoreBill(lines, false, {true, kNumber}, false);
+            caseMs.push_back(clock.nsecsElapsed() / 1e6);
+            if (result != kBillSaved) {
+                state.SkipWithError("the save failed");
+                return;
+            }
+            if (!sameAsLineByLine(before, c == Case::Save ? nullptr : &stored, lines)) {
+                state.SkipWithError("the totals differ from line-by-line posting");
+                return;
+            }
         }
-        tx.commit();
+        state.SetIterationTime(medianOf(caseMs) / 1000);
     }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    const double median = medianOf(caseMs), floor = medianOf(rawMs);
+    state.counters["ratio"] = median / floor;
+    state.counters["floor_ms"] = floor;
+    state.counters["peak_mb"] = double(peakResidentBytes()) / (1024.0 * 1024.0);
+    std::printf("%s %s, %d lines: %.0f ms against the raw insert %.0f ms (medians of %d): ratio %.2f (goal at most %.1f); peak "
+                "resident %.0f MB\n",
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseName(c), kLines, median, floor, kRuns, median / floor,
+                kGoal[int(c)], double(peakResidentBytes()) / (1024.0 * 1024.0));
+    std::fflush(stdout);
 }
-
-void BM_InsertRaw6300Sqlite(benchmark::State &s) { insertRaw(s, mv::DbKind::Jet); }
-void BM_SaveInStoreBill6300Sqlite(benchmark::State &s) { saveBill(s, mv::DbKind::Jet); }
-void BM_ResaveInStoreBill6300Sqlite(benchmark::State &s) { resaveBill(s, mv::DbKind::Jet); }
-void BM_InsertRaw6300Postgres(benchmark::State &s) { insertRaw(s, mv::DbKind::SqlServer); }
-void BM_SaveInStoreBill6300Postgres(benchmark::State &s) { saveBill(s, mv::DbKind::SqlServer); }
-void BM_ResaveInStoreBill6300Postgres(benchmark::State &s) { resaveBill(s, mv::DbKind::SqlServer); }
 
 } // namespace
 
-BENCHMARK(BM_InsertRaw6300Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveInStoreBill6300Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResaveInStoreBill6300Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertRaw6300Postgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveInStoreBill6300Postgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResaveInStoreBill6300Postgres)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char **argv)
 {
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
+        for (const auto &[caseTitle, c] : {std::pair{"Save", Case::Save}, std::pair{"SaveAgainUnchanged", Case::SaveAgain},
+                                           std::pair{"ChangeOneLine", Case::ChangeOneLine}, std::pair{"ChangeEveryLine", Case::ChangeEveryLine}}) {
+            const std::string name = std::string("BM_InStoreBill6300") + caseTitle + kindName;
+            benchmark::RegisterBenchmark(name.c_str(), runCase, kind, c)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
     return RunProgramBenchmarks(argc, argv, [] {
         g_iPriceDecimals = 4;
         g_iAmountDecimals = 2;

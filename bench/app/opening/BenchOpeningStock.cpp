@@ -3,7 +3,9 @@
 // second bill of the same materials (their totals rows already there: the update path),
 // changing a bill (the old lines taken back out first) and, as the floor these are held
 // against, inserting the same rows raw with bound values in one transaction. One run covers
-// both database kinds; times are by the clock.
+// both database kinds; times are by the clock, each case run three times, and at the end
+// each case prints on one line its median, the raw insert's median, their ratio and the
+// peak resident size of the process.
 //
 //   build/bench/bench_opening_stock [--sizes=5000,10000]  (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_opening_stock
@@ -15,8 +17,14 @@
 #include "var_GlobeUnit.h"
 #include "../../BenchSizes.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +57,17 @@ QList<TOpeningStockLine> billLines(double quantity, int n)
     return lines;
 }
 
+// The median of each case's three runs, by kind, case and size, for the lines printed at the end.
+std::map<std::string, double> g_medianMs;
+
+void record(mv::DbKind kind, const char *name, int n, std::vector<double> ms)
+{
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    g_medianMs[std::string(kind == mv::DbKind::Jet ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] = ms[ms.size() / 2];
+}
+
 void clearOpening()
 {
     for (const char *suffix : {"_clkccsh", "_clyhj", "_clypc"})
@@ -62,16 +81,20 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
     if (!db.ok())
         return;
     const QList<TOpeningStockLine> lines = billLines(4, n);
+    std::vector<double> ms;
     for (auto _ : state) {
-        state.PauseTiming();
         clearOpening();
-        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         QString error;
         if (SaveOpeningStock(kPeriod, QStringLiteral("00000001"), lines, batch, nullptr, &error) != osrSaved) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+        state.SetIterationTime(ms.back() / 1000);
     }
+    record(kind, batch ? "SaveBillBatch" : "SaveBillPlain", n, ms);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -87,19 +110,23 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, boo
     const QList<TOpeningStockLine> first = billLines(4, n);
     const QList<TOpeningStockLine> second = billLines(6, n);
     const QString number = change ? QStringLiteral("00000001") : QStringLiteral("00000002");
+    std::vector<double> ms;
     for (auto _ : state) {
-        state.PauseTiming();
         clearOpening();
         SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
         const QList<TOpeningStoredLine> old =
             change ? LoadOpeningStoredLines(kPeriod, QStringLiteral("00000001")) : QList<TOpeningStoredLine>();
-        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         QString error;
         if (SaveOpeningStock(kPeriod, number, second, batch, change ? &old : nullptr, &error) != osrSaved) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+        state.SetIterationTime(ms.back() / 1000);
     }
+    record(kind, change ? "ChangeBillBatch" : "SaveBillOntoExistingTotalsBatch", n, ms);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -112,10 +139,11 @@ void insertRaw(benchmark::State &state, mv::DbKind kind)
         return;
     const QList<TOpeningStockLine> lines = billLines(4, count);
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clkccsh"));
+    std::vector<double> ms;
     for (auto _ : state) {
-        state.PauseTiming();
         clearOpening();
-        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         mv::Transaction tx(DM->g_conn);
         QSqlQuery insert = DM->g_conn.prepared(
             QStringLiteral("Insert into ") + table
@@ -126,7 +154,10 @@ void insertRaw(benchmark::State &state, mv::DbKind kind)
             DM->g_conn.execPrepared(insert, {QStringLiteral("00000001"), ++n, l.openingDate, l.store, l.position, l.material, l.unit,
                                              l.batch, 4.0, 4.0, 12.5, 50.0, l.inDate, l.productionDate, 180, l.maker});
         tx.commit();
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+        state.SetIterationTime(ms.back() / 1000);
     }
+    record(kind, "InsertRaw", count, ms);
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -147,8 +178,27 @@ int main(int argc, char **argv)
         for (benchmark::internal::Benchmark *b : benches) {
             for (long n : sizes)
                 b->Arg(n);
-            b->Unit(benchmark::kMillisecond)->UseRealTime();
+            b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
         }
     }
-    return RunProgramBenchmarks(argc, argv);
+    // Each case on one line: its median, the raw insert's median of the same size and kind,
+    // their ratio, and the most the process held resident.
+    return RunProgramBenchmarks(argc, argv, {}, [&sizes](const BenchSeconds &) {
+        const double peak = double(peakResidentBytes()) / (1024.0 * 1024.0);
+        for (const char *kind : {"Sqlite", "Postgres"})
+            for (long n : sizes) {
+                auto median = [&](const char *name) {
+                    const auto it = g_medianMs.find(std::string(kind) + name + "/" + std::to_string(n));
+                    return it == g_medianMs.end() ? 0.0 : it->second;
+                };
+                const double floor = median("InsertRaw");
+                if (floor <= 0)
+                    continue;
+                for (const char *name : {"SaveBillPlain", "SaveBillBatch", "SaveBillOntoExistingTotalsBatch", "ChangeBillBatch"})
+                    if (const double ms = median(name); ms > 0)
+                        std::printf("%s %s %ld lines: %.0f ms against the raw insert %.0f ms (medians of 3): ratio %.2f (goal at most 3); "
+                                    "peak resident %.0f MB\n",
+                                    kind, name, n, ms, floor, ms / floor, peak);
+            }
+    });
 }

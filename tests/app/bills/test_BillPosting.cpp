@@ -212,14 +212,41 @@ protected:
         ASSERT_TRUE(CreatePeriodTables(QStringLiteral("202302"), main()));
         for (const QString &period : {kPeriod, QStringLiteral("202302")}) {
             g_sCurPeriod = period;
-            TInStoreRecords first;
             // A number per period: the provisional rows of all periods share one table.
-            const QString number = period == kPeriod ? QStringLiteral("B0") : QStringLiteral("C0");
-            for (int i = 0; i < 6; ++i)
-                *first.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.3, 0.07 * (i + 1));
-            ASSERT_EQ(SaveInStoreBill(first, false, {}, false), kBillSaved);
+            ASSERT_EQ(SaveInStoreBill(firstBill(period == kPeriod ? "B0" : "C0"), false, {}, false), kBillSaved);
         }
         g_sCurPeriod = kPeriod;
+    }
+    static TInStoreRecords firstBill(const char *number)
+    {
+        TInStoreRecords first;
+        for (int i = 0; i < 6; ++i)
+            *first.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.3, 0.07 * (i + 1));
+        return first;
+    }
+    // The second period as a change of its first bill to r leaves it when worked line by
+    // line: the stored lines taken back one by one, then the new lines posted one by one.
+    void changeOneByOne(const TInStoreRecords &r)
+    {
+        mv::Transaction tx(main());
+        const QString period = QStringLiteral("202302");
+        QSqlQuery q = main().query(QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj from ")
+                                   + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" order by f_dnxh"));
+        while (q.next()) {
+            TStockPoster poster(main(), period);
+            const double je = q.value(8).toDouble();
+            for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
+                poster.Reverse(t, StockKey(t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                           q.value(4).toString()),
+                               QStringLiteral("rk"), q.value(7).toDouble(), je);
+            poster.ReverseColumns(ttDayPayable, PartnerKey(ttDayPayable, q.value(0).toString(), q.value(5).toString(), q.value(6).toString()),
+                                  {{QStringLiteral("f_brrkje"), je + q.value(9).toDouble()}});
+            poster.ReverseColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, {}, q.value(5).toString(), q.value(6).toString()),
+                                  {{QStringLiteral("f_rkje"), je + q.value(9).toDouble()}});
+            poster.Flush();
+        }
+        postOneByOne(r);
+        tx.commit();
     }
     static TInStoreRecords secondBill(const char *number)
     {
@@ -298,30 +325,97 @@ TEST_P(BillOneByOne, AChangedBillWritesEachTotalsRowOnceWithTheFiguresOfLineByLi
         rows += main().scalar(QStringLiteral("select count(*) from ") + mv::periodTable(kPeriod, QString::fromLatin1(suffix))).toInt();
     EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from mv_writes")).toInt(), rows);
 
-    // The second period: the stored lines taken back one by one, then the new lines posted
-    // one by one.
-    {
-        mv::Transaction tx(main());
-        const QString period = QStringLiteral("202302");
-        QSqlQuery q = main().query(QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj from ")
-                                   + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" order by f_dnxh"));
-        while (q.next()) {
-            TStockPoster poster(main(), period);
-            const double je = q.value(8).toDouble();
-            for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
-                poster.Reverse(t, StockKey(t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                                           q.value(4).toString()),
-                               QStringLiteral("rk"), q.value(7).toDouble(), je);
-            poster.ReverseColumns(ttDayPayable, PartnerKey(ttDayPayable, q.value(0).toString(), q.value(5).toString(), q.value(6).toString()),
-                                  {{QStringLiteral("f_brrkje"), je + q.value(9).toDouble()}});
-            poster.ReverseColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, {}, q.value(5).toString(), q.value(6).toString()),
-                                  {{QStringLiteral("f_rkje"), je + q.value(9).toDouble()}});
-            poster.Flush();
-        }
-        postOneByOne(r);
-        tx.commit();
-    }
+    changeOneByOne(r);
     expectSameTotals(kPeriod, QStringLiteral("202302"));
+}
+
+// A stored bill saved again writes only the lines that differ from what is stored; its totals
+// are still those of taking every stored line back and posting every new one, line by line.
+struct LineChange {
+    const char *name;
+    std::function<void(TInStoreRecords &)> change;
+    QStringList written;   // "d<line>" deleted, "i<line>" inserted, "u<line>" updated, sorted
+};
+
+const QList<LineChange> &lineChanges()
+{
+    static const QList<LineChange> c = {
+        {"unchanged", [](TInStoreRecords &) {}, {}},
+        {"one_line", [](TInStoreRecords &r) { r.GetItem(2)->f_bzsl = 0.7; }, {QStringLiteral("d2"), QStringLiteral("i2")}},
+        {"one_remark", [](TInStoreRecords &r) { r.GetItem(4)->f_bz = QStringLiteral("改"); }, {QStringLiteral("d4"), QStringLiteral("i4")}},
+        {"every_line",
+         [](TInStoreRecords &r) {
+             for (int i = 0; i < r.GetCount(); ++i)
+                 r.GetItem(i)->f_je += 0.01;
+         },
+         {"d0", "d1", "d2", "d3", "d4", "d5", "i0", "i1", "i2", "i3", "i4", "i5"}},
+        {"line_added", [](TInStoreRecords &r) { *r.Add() = BillDbTest::inLine("B0", "20230106", "02", "", "003", "", 1.1, 0.3); },
+         {QStringLiteral("i6")}},
+        {"line_dropped", [](TInStoreRecords &r) { r.Delete(5); }, {QStringLiteral("d5")}},
+    };
+    return c;
+}
+
+class BillLineChanges : public BillOneByOne {
+protected:
+    const LineChange &change() const { return mvtest::currentRow(lineChanges()); }
+};
+
+TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineByLine)
+{
+    saveFirstBills();
+    if (HasFatalFailure())
+        return;
+    // Every write of a line row of the changed period is counted.
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
+    main().run(QStringLiteral("create table mv_lines (w varchar(20))"));
+    if (kind() == mv::DbKind::Jet) {
+        for (const char *op : {"insert", "update", "delete"})
+            main().run(QStringLiteral("create trigger mv_lines_%1 after %1 on %2 begin insert into mv_lines values ('%3' || %4.f_dnxh); end")
+                           .arg(QString::fromLatin1(op), table, QString::fromLatin1(op).left(1),
+                                QString::fromLatin1(op[0] == 'd' ? "old" : "new")));
+    } else {
+        main().run(QStringLiteral("create or replace function mv_line() returns trigger language plpgsql as $$ begin "
+                                  "if TG_OP = 'DELETE' then insert into mv_lines values ('d' || old.f_dnxh); return old; end if; "
+                                  "insert into mv_lines values (lower(left(TG_OP, 1)) || new.f_dnxh); return new; end $$"));
+        main().run(QStringLiteral("create trigger mv_line after insert or update or delete on ") + table
+                   + QStringLiteral(" for each row execute function mv_line()"));
+    }
+    TInStoreRecords r = firstBill("B0");
+    change().change(r);
+    ASSERT_EQ(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false), kBillSaved);
+    QStringList written;
+    QSqlQuery q = main().query(QStringLiteral("select w from mv_lines"));
+    while (q.next())
+        written << q.value(0).toString();
+    written.sort();
+    EXPECT_EQ(written, change().written);
+
+    changeOneByOne(r);
+    expectSameTotals(kPeriod, QStringLiteral("202302"));
+
+    // The lines stored are the ones a fresh save of the same lines writes.
+    TInStoreRecords fresh;
+    for (int i = 0; i < r.GetCount(); ++i) {
+        *fresh.Add() = *r.GetItem(i);
+        fresh.GetItem(i)->f_djh = QStringLiteral("B9");
+    }
+    ASSERT_EQ(SaveInStoreBill(fresh, false, {}, false), kBillSaved);
+    auto lines = [&](const char *number) {
+        QStringList out;
+        QSqlQuery rows = main().query(QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=? order by f_dnxh"),
+                                      {QString::fromLatin1(number)});
+        while (rows.next()) {
+            QStringList cells;
+            for (int c = 0; c < rows.record().count(); ++c)
+                if (rows.record().fieldName(c).compare(QStringLiteral("f_djh"), Qt::CaseInsensitive) != 0)
+                    cells << QString::number(rows.value(c).toDouble(), 'g', 17) + rows.value(c).toString() + QLatin1Char('/')
+                                 + QString::fromLatin1(rows.value(c).metaType().name());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    EXPECT_EQ(lines("B0"), lines("B9"));
 }
 
 TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
@@ -403,3 +497,4 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
 MORVANE_DB_SUITE(BillPosting);
 MORVANE_DB_ROWS(BillPostingByKind, kinds());
 MORVANE_DB_SUITE(BillOneByOne);
+MORVANE_DB_ROWS(BillLineChanges, lineChanges());

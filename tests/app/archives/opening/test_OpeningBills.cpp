@@ -10,7 +10,10 @@
 #include "fun_StockGoodsInit.h"
 #include "var_GlobeUnit.h"
 
+#include <QSqlQuery>
+#include <cstring>
 #include <functional>
+#include <map>
 
 using openingtest::OpeningDbTest;
 
@@ -158,6 +161,64 @@ TEST_P(OpeningBills, ExistingTotalsReceiveTheOpeningPairAddedAndKeepTheirOtherPa
     EXPECT_EQ(text(QStringLiteral("select f_djh||'/'||f_dnxh||'/'||f_cshrq||'/'||f_jldw||'/'||f_zdrbm||'/'||f_scbz from tb202301_clkccsh")),
               QStringLiteral("1/1/20230105/个/ADMIN/0"));
     EXPECT_EQ(value(QStringLiteral("select f_bzsl from tb202301_clkccsh")).toDouble(), 2.0);
+}
+
+// A bill's lines and a change of it reach the totals with the figures that adding them line by
+// line leaves (the old lines taken back one by one, then the new ones posted), to the last bit.
+TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
+{
+    main().run(QStringLiteral("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('0001','','001001',0.1,0.7)"));
+    main().run(QStringLiteral("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje) values('0001','','001001','P1',0.3,0.1)"));
+    // Figures by table and key: quantity, amount.
+    std::map<QString, std::pair<double, double>> expected = {{QStringLiteral("_clyhj|0001||001001"), {0.1, 0.7}},
+                                                              {QStringLiteral("_clypc|0001||001001|P1"), {0.3, 0.1}}};
+    auto apply = [&](const QList<TOpeningStockLine> &lines, int sign) {
+        for (const TOpeningStockLine &l : lines) {
+            const double q = l.quantity.toDouble() * sign, a = l.amount.toDouble() * sign;
+            for (const QString &key : {QStringLiteral("_clyhj|") + l.store + QLatin1Char('|') + l.position + QLatin1Char('|') + l.material,
+                                       QStringLiteral("_clypc|") + l.store + QLatin1Char('|') + l.position + QLatin1Char('|') + l.material
+                                           + QLatin1Char('|') + l.batch}) {
+                auto &v = expected[key];
+                v.first = v.first + q;
+                v.second = v.second + a;
+            }
+        }
+    };
+    auto expectFigures = [&](const char *when) {
+        SCOPED_TRACE(when);
+        std::map<QString, std::pair<double, double>> stored;
+        for (const char *table : {"_clyhj", "_clypc"}) {
+            QSqlQuery q = main().query(QStringLiteral("select f_ckbm,f_cwbm,f_clbm,%1,f_qcsl,f_qcje from tb202301%2")
+                                           .arg(QString::fromLatin1(table[4] == 'p' ? "f_pc" : "''"), QString::fromLatin1(table)));
+            while (q.next()) {
+                QString key = QString::fromLatin1(table) + QLatin1Char('|') + q.value(0).toString() + QLatin1Char('|') + q.value(1).toString()
+                              + QLatin1Char('|') + q.value(2).toString();
+                if (table[4] == 'p')
+                    key += QLatin1Char('|') + q.value(3).toString();
+                stored[key] = {q.value(4).toDouble(), q.value(5).toDouble()};
+            }
+        }
+        ASSERT_EQ(stored.size(), expected.size());
+        for (const auto &[key, figures] : expected) {
+            ASSERT_TRUE(stored.count(key)) << key.toStdString();
+            EXPECT_EQ(std::memcmp(&stored[key], &figures, sizeof figures), 0)
+                << key.toStdString() << ": " << stored[key].first << "/" << stored[key].second << " against " << figures.first << "/"
+                << figures.second;
+        }
+    };
+    const QList<TOpeningStockLine> first = {line("0001", "", "001001", "P1", 0.1, 0.2),  line("0001", "", "001001", "P1", 0.2, 0.1),
+                                            line("0001", "", "001001", "P2", 0.7, 0.3),  line("0001", "A", "002", "P1", 1.1, 2.2),
+                                            line("0001", "", "001001", "P1", 0.3, 0.7)};
+    ASSERT_EQ(save(QStringLiteral("1"), first, true), osrSaved);
+    apply(first, 1);
+    expectFigures("saved");
+    // The change keeps a key, drops one and brings a new one.
+    const QList<TOpeningStockLine> second = {line("0001", "", "001001", "P1", 0.7, 0.1), line("0002", "", "001001", "P1", 0.2, 0.3),
+                                             line("0001", "", "001001", "P1", 0.1, 0.7), line("0001", "", "001001", "P2", 0.3, 0.3)};
+    ASSERT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), second, true), osrSaved);
+    apply(first, -1);
+    apply(second, 1);
+    expectFigures("changed");
 }
 
 TEST_P(OpeningBills, ARefusedOrFailedChangeKeepsTheOldBillAndItsTotals)
