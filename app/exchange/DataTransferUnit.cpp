@@ -114,7 +114,9 @@ bool saveRows(mv::Connection &conn, const QString &sql, const QVariantList &valu
               const QString &folder, const QString &fileName, QStringList *written, QString *error)
 {
     try {
-        QSqlQuery q = conn.query(sql, values);
+        // Forward only: each row goes to the file as it comes and the driver keeps none.
+        QSqlQuery q = conn.prepared(sql);
+        conn.execPrepared(q, values);
         if (!mv::saveTableFile(q, QDir(folder).filePath(fileName), error))
             return false;
     } catch (const mv::DbError &e) {
