@@ -3,6 +3,7 @@
 #include "fun_PublicUnit.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -98,15 +99,15 @@ public:
 
     void opening(const QString &periodStart, const QString &period, const QString &materialCondition, const QVariantList &materialValues)
     {
-        m_values += QVariantList{periodStart, period};
+        QVariantList values = {periodStart, period};
         QString sql = QStringLiteral("select cast(? as varchar(8)) as f_rq, cast(? as varchar(20)) as f_djh, 0 as f_flag, '期初余额' as f_zy, "
                                      "%1 as f_sl, %2 as f_je, %3 from %4 where 1=1")
                           .arg(figure(QStringLiteral("sum(clyhj.f_qcsl)")), figure(QStringLiteral("sum(") + amount(QStringLiteral("clyhj.f_qcje")) + QLatin1Char(')')),
                                place(QString()), source(period, QStringLiteral("_clyhj"), QStringLiteral("clyhj")));
         sql += materialCondition;
-        m_values += materialValues;
-        sql += storePlace(QStringLiteral("clyhj"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), m_values);
-        m_parts.append(sql);
+        values += materialValues;
+        sql += storePlace(QStringLiteral("clyhj"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), values);
+        m_parts.append({period, sql, values});
     }
 
     void lines(const QString &period, const QString &code, bool leaf, bool all, bool daily)
@@ -127,35 +128,91 @@ public:
             }
             q = figure(q);
             m = figure(m);
+            QVariantList values;
             QString sql = QStringLiteral("select %1, %2, %3, %4, %5, %6, %7 from %8 where %9 = '0'")
                               .arg(date, number, QString::number(k.flag), summary, q, m, place(daily ? QString() : a),
                                    source(period, QLatin1String(k.suffix), a), col(a, QStringLiteral("f_scbz")));
             if (!all)
-                sql += material(a, code, leaf, m_values);
+                sql += material(a, code, leaf, values);
             if (*k.extra)
                 sql += QStringLiteral(" and ") + QLatin1String(k.extra);
-            sql += storePlace(a, QLatin1String(k.store), QLatin1String(k.position), m_values);
+            sql += storePlace(a, QLatin1String(k.store), QLatin1String(k.position), values);
             if (daily)
                 sql += QStringLiteral(" group by ") + date;
-            m_parts.append(sql);
+            m_parts.append({period, sql, values});
         }
     }
 
-    bool isEmpty() const { return m_parts.isEmpty(); }
-    QString sql() const
+    // The statement of the parts of one period, or of all for an empty period, with its values.
+    QString sql(const QString &period, QVariantList &values) const
     {
+        QStringList parts;
+        for (const TPart &part : m_parts)
+            if (period.isEmpty() || part.period == period) {
+                parts.append(part.sql);
+                values += part.values;
+            }
         // The order's columns stay inside: only what a line shows is read.
-        return QStringLiteral("select f_rq, f_djh, f_flag, f_zy, f_sl, f_je from (") + m_parts.join(QStringLiteral(" union all "))
+        return QStringLiteral("select f_rq, f_djh, f_flag, f_zy, f_sl, f_je from (") + parts.join(QStringLiteral(" union all "))
                + QStringLiteral(") lines order by f_rq, f_flag, f_part, f_row");
     }
-    const QVariantList &values() const { return m_values; }
 
 private:
+    struct TPart {
+        QString period, sql;
+        QVariantList values;
+    };
     const TGoodsLedgerConditions &m_c;
     TStatSql m_sql;
-    QStringList m_parts;
-    QVariantList m_values;
+    QList<TPart> m_parts;
 };
+
+// Whether every line of each period is dated after every line and the opening of the periods
+// before it (dates of eight digits, none missing): then the periods' lines, each ordered
+// alone, stand in the order of all of them ordered together. Judged from the dates of all
+// lines of the periods' tables, which their indexes give at once.
+bool PeriodsApart(mv::Connection &conn, const QStringList &periods, const QStringList &starts)
+{
+    QStringList parts;
+    for (int i = 0; i < periods.size(); ++i)
+        for (const TLedgerKind &k : kKinds) {
+            if (k.flag == 4 || k.flag == 6)
+                continue;   // the same table as the kind before
+            const QString table = mv::periodTable(periods[i], QLatin1String(k.suffix).mid(1));
+            const QString date = QLatin1String(k.date);
+            parts.append(QStringLiteral("select %1, min(%2), max(%2), (select count(*) from %3 where %2 is null) from %3")
+                             .arg(QString::number(i), date, table));
+        }
+    QList<QString> low = starts, high = starts;
+    auto plainDate = [](const QString &d) {
+        if (d.size() != 8)
+            return false;
+        for (QChar ch : d)
+            if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    for (const QString &d : starts)
+        if (!plainDate(d))
+            return false;
+    QSqlQuery q = conn.query(parts.join(QStringLiteral(" union all ")));
+    while (q.next()) {
+        const int i = q.value(0).toInt();
+        if (q.value(3).toLongLong() > 0)
+            return false;
+        if (q.isNull(1))
+            continue;   // no lines
+        const QString first = q.value(1).toString(), last = q.value(2).toString();
+        if (!plainDate(first) || !plainDate(last))
+            return false;
+        low[i] = std::min(low[i], first);
+        high[i] = std::max(high[i], last);
+    }
+    for (int i = 1; i < periods.size(); ++i)
+        if (!(high[i - 1] < low[i]))
+            return false;
+    return true;
+}
 
 // Kinds 1, 3 and 5 add to the stock.
 bool IsIncrease(int kind) { return kind >= 1 && kind <= 6 && kKinds[kind - 1].increase; }
@@ -265,25 +322,37 @@ void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c,
     // Each line goes to its taker as it comes; none is kept here as values. The file database
     // reads forward only; the server's driver would fetch forward-only rows one round of the
     // protocol each, so its rows come whole in the client library's compact form instead.
-    QSqlQuery q = conn.kind() == mv::DbKind::Jet ? conn.prepared(b.sql()) : conn.query(b.sql(), b.values());
-    if (conn.kind() == mv::DbKind::Jet)
-        conn.execPrepared(q, b.values());
-    TGoodsLedgerLine line;
-    while (q.next()) {
-        line.date = q.value(0).toString();
-        line.number = q.value(1).toString();
-        line.kind = q.value(2).toInt();
-        line.summary = q.value(3).toString();
-        // One quantity and amount a line: the kind says which side they stand on.
-        const double quantity = q.value(4).toDouble(), amount = q.value(5).toDouble();
-        const bool increase = IsIncrease(line.kind);
-        line.openQuantity = line.kind == 0 ? quantity : 0;
-        line.openAmount = line.kind == 0 ? amount : 0;
-        line.inQuantity = increase ? quantity : 0;
-        line.inAmount = increase ? amount : 0;
-        line.outQuantity = line.kind != 0 && !increase ? quantity : 0;
-        line.outAmount = line.kind != 0 && !increase ? amount : 0;
-        take(line);
+    auto read = [&](const QString &period) {
+        QVariantList values;
+        const QString sql = b.sql(period, values);
+        QSqlQuery q = conn.kind() == mv::DbKind::Jet ? conn.prepared(sql) : conn.query(sql, values);
+        if (conn.kind() == mv::DbKind::Jet)
+            conn.execPrepared(q, values);
+        TGoodsLedgerLine line;
+        while (q.next()) {
+            line.date = q.value(0).toString();
+            line.number = q.value(1).toString();
+            line.kind = q.value(2).toInt();
+            line.summary = q.value(3).toString();
+            // One quantity and amount a line: the kind says which side they stand on.
+            const double quantity = q.value(4).toDouble(), amount = q.value(5).toDouble();
+            const bool increase = IsIncrease(line.kind);
+            line.openQuantity = line.kind == 0 ? quantity : 0;
+            line.openAmount = line.kind == 0 ? amount : 0;
+            line.inQuantity = increase ? quantity : 0;
+            line.inAmount = increase ? amount : 0;
+            line.outQuantity = line.kind != 0 && !increase ? quantity : 0;
+            line.outAmount = line.kind != 0 && !increase ? amount : 0;
+            take(line);
+        }
+    };
+    // Periods whose dates do not overlap are ordered one at a time: small sorts the server
+    // keeps in memory, where one sort of all the lines of a year would go to disk.
+    if (c.periods.size() > 1 && PeriodsApart(conn, c.periods, starts)) {
+        for (const QString &p : c.periods)
+            read(p);
+    } else {
+        read(QString());
     }
 }
 

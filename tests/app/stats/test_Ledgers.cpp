@@ -429,6 +429,18 @@ TEST_P(Ledgers, MaterialLedgerGridTextIsPinned)
             text += g.cells[r].join(QLatin1Char('|')) + QStringLiteral(" @ ") + g.keys[r] + QLatin1Char('\n');
     }
     EXPECT_TRUE(mvtest::matchesGolden(QStringLiteral("stats/material_ledger.txt"), text));
+
+    // A line dated in the next period (periods that overlap) still stands among that period's
+    // lines: the ledger then orders all periods' lines together.
+    main().run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_je,f_scbz) "
+                              "values('20230215','01','001','S1','LATE',1,'01','A',1,5,'0')"));
+    QString current;
+    QList<TGoodsLedgerLine> lines;
+    goodsLedgerGrid({QStringLiteral("001")}, false, false, current, false, &lines);
+    const auto late = std::find_if(lines.cbegin(), lines.cend(), [](const TGoodsLedgerLine &l) { return l.number == QLatin1String("LATE"); });
+    ASSERT_NE(late, lines.cend());
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        EXPECT_LE(std::pair(lines[i - 1].date, lines[i - 1].kind), std::pair(lines[i].date, lines[i].kind)) << i;
 }
 
 TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
