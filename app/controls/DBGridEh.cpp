@@ -1,6 +1,7 @@
 #include "DBGridEh.h"
 
 #include "dmd_DataModule.h"
+#include "fun_PublicUnit.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -186,16 +187,16 @@ void TDBGridEh::SetDataSet(TDataSet *dataSet)
 void TDBGridEh::DataChanged()
 {
     FFields.clear();
-    FAllRows.clear();
+    FStore.reset();
+    FOrder.clear();
     if (FDataSet && FDataSet->active()) {
         FFields = FDataSet->fieldNames();
-        for (FDataSet->first(); !FDataSet->eof(); FDataSet->next()) {
-            QVariantList row;
-            row.reserve(FFields.size());
-            for (int i = 0; i < FFields.size(); ++i)
-                row.append(FDataSet->value(i));
-            FAllRows.append(row);
-        }
+        // The grid keeps the rows the data set read as they are, by holding their store.
+        FStore = FDataSet->store();
+        const int count = FStore ? FStore->rowCount() : 0;
+        FOrder.reserve(count);
+        for (int r = 0; r < count; ++r)
+            FOrder.append(r);
         FDataSet->first();
         if (FColumns.isEmpty())
             for (const QString &f : std::as_const(FFields)) {
@@ -211,12 +212,12 @@ void TDBGridEh::DataChanged()
 void TDBGridEh::ApplyFilter()
 {
     if (!FFilter) {
-        FRows = FAllRows;
+        FRows = FOrder;
     } else {
         FRows.clear();
-        for (const QVariantList &row : std::as_const(FAllRows))
-            if (FFilter(FFields, row))
-                FRows.append(row);
+        for (int r : std::as_const(FOrder))
+            if (FFilter(FFields, FStore->row(r)))
+                FRows.append(r);
     }
     Reset();
 }
@@ -233,7 +234,7 @@ QVariant TDBGridEh::FieldValue(int row, const QString &fieldName) const
         return QVariant();
     for (int i = 0; i < FFields.size(); ++i)
         if (FFields[i].compare(fieldName, Qt::CaseInsensitive) == 0)
-            return FRows[row].value(i);
+            return FStore->value(FRows[row], i);
     return QVariant();
 }
 
@@ -253,7 +254,7 @@ QVariant TDBGridEh::CellValue(int row, int column) const
     const int f = FieldIndex(column);
     if (f < 0 || row < 0 || row >= FRows.size())
         return QVariant();
-    return FRows[row].value(f);
+    return FStore->value(FRows[row], f);
 }
 
 namespace {
@@ -273,7 +274,8 @@ QString formatNumber(double value, const QString &mask)
 {
     if (mask.isEmpty())
         return QString::number(value, 'g', 15);
-    return QString::number(value, 'f', decimalsOfMask(mask));
+    // The masks round as every other grid of the program does: one formatter for all.
+    return FormatWithDecimals(value, decimalsOfMask(mask));
 }
 
 bool isNumber(const QVariant &v)
@@ -298,9 +300,10 @@ void TDBGridEh::SortByColumn(int column, bool ascending)
     const int f = FieldIndex(column);
     if (f < 0)
         return;
-    std::stable_sort(FAllRows.begin(), FAllRows.end(), [f, ascending](const QVariantList &a, const QVariantList &b) {
-        const QVariant &x = ascending ? a[f] : b[f];
-        const QVariant &y = ascending ? b[f] : a[f];
+    const TRowStore &store = *FStore;
+    std::stable_sort(FOrder.begin(), FOrder.end(), [&store, f, ascending](int a, int b) {
+        const QVariant x = store.value(ascending ? a : b, f);
+        const QVariant y = store.value(ascending ? b : a, f);
         if (isNumber(x) && isNumber(y))
             return x.toDouble() < y.toDouble();
         return x.toString() < y.toString();

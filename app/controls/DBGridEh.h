@@ -17,6 +17,7 @@
 #include <memory>
 
 class TDataSet;
+class TRowStore;
 class TDBGridEh;
 class TDBGridEhModel;
 class TDBGridEhFooter;
@@ -124,8 +125,11 @@ private:
 
     TDataSet *FDataSet = nullptr;
     QStringList FFields;
-    QList<QVariantList> FAllRows;   // every row read
-    QList<QVariantList> FRows;      // the rows shown: those the filter accepts
+    // The rows read, as the data set read them (shared with it, never copied); the grid's
+    // order of them, and the rows shown: those the filter accepts, in that order.
+    std::shared_ptr<const TRowStore> FStore;
+    QList<int> FOrder;
+    QList<int> FRows;
     TRowFilter FFilter;
     QList<TColumnEh *> FColumns;
     TDBGridEhModel *FModel;

@@ -65,28 +65,35 @@ TransferName requireTransferName(const QString &name)
     return *parsed;
 }
 
-mv::TableData readReceived(const QString &path)
+// Opens a received table file, checked whole, to read its rows as they come.
+void openReceived(const QString &path, mv::TableFileReader &reader)
 {
-    mv::TableData data;
     QString error;
-    if (!mv::readTableFile(path, data, &error))
+    if (!reader.open(path, &error))
         throw mv::DbError(error);
-    return data;
 }
 
-QVariant receivedValue(const mv::TableData &data, const QVariantList &row, const QString &column)
+int receivedColumn(const mv::TableFileReader &data, const QString &column)
 {
     const int at = data.columnIndex(column);
     if (at < 0)
         throw mv::DbError(QStringLiteral("接收的数据中没有列“%1”").arg(column));
-    return at < row.size() ? row[at] : QVariant();
+    return at;
 }
 
-void insertReceived(mv::Connection &conn, const QString &table, const mv::TableData &data)
+// Reads the received rows again from the first and inserts them.
+void insertReceived(mv::Connection &conn, const QString &table, mv::TableFileReader &data)
 {
     QString error;
-    if (!mv::insertTableRows(conn, table, data, &error))
-        throw mv::DbError(error);
+    if (!data.rewind() || !mv::insertTableRows(conn, table, data, &error))
+        throw mv::DbError(error.isEmpty() ? data.error() : error);
+}
+
+// A read that stopped on a damaged piece of the file is no end of its rows.
+void requireWholeRead(const mv::TableFileReader &data)
+{
+    if (!data.error().isEmpty())
+        throw mv::DbError(data.error());
 }
 
 // Every file directly in the folder, folders left out, hidden ones included.
@@ -107,7 +114,9 @@ bool saveRows(mv::Connection &conn, const QString &sql, const QVariantList &valu
               const QString &folder, const QString &fileName, QStringList *written, QString *error)
 {
     try {
-        QSqlQuery q = conn.query(sql, values);
+        // Forward only: each row goes to the file as it comes and the driver keeps none.
+        QSqlQuery q = conn.prepared(sql);
+        conn.execPrepared(q, values);
         if (!mv::saveTableFile(q, QDir(folder).filePath(fileName), error))
             return false;
     } catch (const mv::DbError &e) {
@@ -152,58 +161,69 @@ bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const
                           const QString &folder, QStringList &log, mv::Connection &conn)
 {
     const TransferName name = requireTransferName(fileName);
-    const mv::TableData data = readReceived(QDir(folder).filePath(fileName));
+    mv::TableFileReader data;
+    openReceived(QDir(folder).filePath(fileName), data);
     const QString date = QString::fromLatin1(dateColumn);
     // The sending store's lines of the range go, live and deleted alike, also when the
     // package brings none.
     conn.run(QStringLiteral("delete from ") + name.table + QStringLiteral(" where f_ckbm = ? and ")
                  + date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ?"),
              {storeCode, startDate, endDate});
-    if (data.rows.isEmpty())
+    if (data.isEmpty())
         return true;
-    // The live line numbers of each received bill number, read once per bill rather than
-    // once per line: a package brings whole bills.
+    const int billAt = receivedColumn(data, QStringLiteral("f_djh"));
+    const int lineAt = receivedColumn(data, QStringLiteral("f_dnxh"));
+    // The live line numbers of the bill at hand, read once for the run of its lines: a
+    // package brings whole bills, line after line, and nothing but that bill is kept.
     QSqlQuery live = conn.prepared(QStringLiteral("select f_dnxh from ") + name.table
                                    + QStringLiteral(" where f_djh = ? and f_scbz = '0'"));
-    QHash<QString, QSet<qint64>> liveLines;
-    for (const QVariantList &row : data.rows) {
-        const QVariant billNo = receivedValue(data, row, QStringLiteral("f_djh"));
-        const QVariant lineNo = receivedValue(data, row, QStringLiteral("f_dnxh"));
-        const QString bill = billNo.toString();
-        auto known = liveLines.find(bill);
-        if (known == liveLines.end()) {
+    QString bill;
+    QSet<qint64> liveLines;
+    bool read = false;
+    QVariantList row;
+    while (data.next(row)) {
+        const QVariant billNo = row.value(billAt);
+        const QVariant lineNo = row.value(lineAt);
+        if (!read || billNo.toString() != bill) {
+            bill = billNo.toString();
+            read = true;
+            liveLines.clear();
             conn.execPrepared(live, {billNo});
-            QSet<qint64> lines;
             while (live.next())
-                lines.insert(live.value(0).toLongLong());
+                liveLines.insert(live.value(0).toLongLong());
             live.finish();
-            known = liveLines.insert(bill, lines);
         }
-        if (!lineNo.isNull() && known->contains(lineNo.toLongLong())) {
+        if (!lineNo.isNull() && liveLines.contains(lineNo.toLongLong())) {
             log.append(QStringLiteral("==============") + billWord + bill + QStringLiteral("已存在，请检查！"));
             return false;
         }
     }
+    requireWholeRead(data);
     insertReceived(conn, name.table, data);
     return true;
 }
 
 // Deletes the rows whose key equals a received row's, then inserts every received row.
-void mergeRows(mv::Connection &conn, const QString &table, const mv::TableData &data,
+void mergeRows(mv::Connection &conn, const QString &table, mv::TableFileReader &data,
                const QStringList &key)
 {
     QStringList where;
-    for (const QString &k : key)
+    QList<int> keyAt;
+    for (const QString &k : key) {
         where.append(k + QStringLiteral(" = ?"));
+        if (!data.isEmpty())
+            keyAt.append(receivedColumn(data, k));
+    }
     QSqlQuery del = conn.prepared(QStringLiteral("delete from ") + table + QStringLiteral(" where ")
                                   + where.join(QStringLiteral(" and ")));
-    QVariantList values;
-    for (const QVariantList &row : data.rows) {
+    QVariantList row, values;
+    while (data.next(row)) {
         values.clear();
-        for (const QString &k : key)
-            values.append(receivedValue(data, row, k));
+        for (int at : std::as_const(keyAt))
+            values.append(row.value(at));
         conn.execPrepared(del, values);
     }
+    requireWholeRead(data);
     del.finish();
     insertReceived(conn, table, data);
 }
@@ -428,8 +448,9 @@ void MergeTotalsTable(const QString &period, const QString &fileName, const QStr
     const TransferName name = requireTransferName(fileName);
     if (name.period != period)
         throw mv::DbError(QStringLiteral("“%1”不属于会计期间%2").arg(fileName, period));
-    const mv::TableData data = readReceived(QDir(folder).filePath(fileName));
-    if (data.rows.isEmpty())
+    mv::TableFileReader data;
+    openReceived(QDir(folder).filePath(fileName), data);
+    if (data.isEmpty())
         return;
     QStringList key = {QStringLiteral("f_ckbm"), QStringLiteral("f_clbm"), QStringLiteral("f_cwbm")};
     QString companion;
@@ -444,7 +465,9 @@ void MergeTotalsTable(const QString &period, const QString &fileName, const QStr
     mergeRows(conn, name.table, data, key);
     const QString companionFile = QStringLiteral("tb") + period + QLatin1Char('_') + companion;
     key.append(QStringLiteral("f_pc"));
-    mergeRows(conn, mv::periodTable(period, companion), readReceived(QDir(folder).filePath(companionFile)), key);
+    mv::TableFileReader batches;
+    openReceived(QDir(folder).filePath(companionFile), batches);
+    mergeRows(conn, mv::periodTable(period, companion), batches, key);
 }
 
 bool LoadInStoreBillsFromPackage(const QString &storeCode, const QString &fileName,
@@ -466,18 +489,19 @@ bool LoadOutStoreBillsFromPackage(const QString &storeCode, const QString &fileN
 void ImportTransferTable(const QString &tableName, const QString &filePath, mv::Connection &conn)
 {
     requireTransferName(tableName);
-    const mv::TableData data = readReceived(filePath);
-    if (!data.rows.isEmpty())
+    mv::TableFileReader data;
+    openReceived(filePath, data);
+    if (!data.isEmpty())
         ReplaceTableRows(tableName, data, conn);
 }
 
-void ReplaceTableRows(const QString &tableName, const mv::TableData &rows, mv::Connection &conn)
+void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::Connection &conn)
 {
     const QString table = requireTransferName(tableName).table;
     const QSqlRecord local = conn.db().record(table);
     if (local.isEmpty())
         throw mv::DbError(QStringLiteral("表“%1”不存在").arg(table));
-    const int n = int(qMin(qsizetype(local.count()), rows.columns.size()));
+    const int n = int(qMin(qsizetype(local.count()), rows.columns().size()));
     QStringList names;
     QStringList marks;
     QList<int> from;
@@ -496,8 +520,10 @@ void ReplaceTableRows(const QString &tableName, const mv::TableData &rows, mv::C
     QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (")
                                      + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
                                      + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-    QVariantList values;
-    for (const QVariantList &row : rows.rows) {
+    QVariantList row, values;
+    if (!rows.rewind())
+        throw mv::DbError(rows.error());
+    while (rows.next(row)) {
         values.clear();
         for (int i = 0; i < n; ++i) {
             const QVariant v = from[i] < row.size() ? row[from[i]] : QVariant();
@@ -505,6 +531,7 @@ void ReplaceTableRows(const QString &tableName, const mv::TableData &rows, mv::C
         }
         conn.execPrepared(insert, values);
     }
+    requireWholeRead(rows);
     insert.finish();
 }
 
@@ -544,8 +571,10 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
         }
         // A damaged file anywhere refuses the package before anything changes, also one
         // that this load would not read (the batch rows of a day without totals).
-        for (const TransferName &t : files)
-            readReceived(QDir(folder).filePath(t.file));
+        for (const TransferName &t : files) {
+            mv::TableFileReader check;
+            openReceived(QDir(folder).filePath(t.file), check);
+        }
         mv::Transaction tx(conn);
         for (const QString &period : periods) {
             for (const TransferName &t : files) {

@@ -98,6 +98,7 @@ void ImportTransferTable(const QString &tableName, const QString &filePath,
 // Deletes every row of the table, then inserts the received rows: the table's columns in
 // their order, as many as the received file has, each from the received column of the same
 // name; a NULL becomes an empty text in a text column, 0 in a number column and stays NULL
-// otherwise. A received file without one of those columns throws.
-void ReplaceTableRows(const QString &tableName, const mv::TableData &rows,
+// otherwise. A received file without one of those columns throws. The rows are read from the
+// reader's first as they come.
+void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows,
                       mv::Connection &conn = MainConnection());

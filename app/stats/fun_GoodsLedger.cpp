@@ -3,6 +3,8 @@
 #include "fun_PublicUnit.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace stats {
@@ -26,14 +28,12 @@ const TLedgerKind kKinds[] = {
     {6, "_clyk", "clyk", "f_ykrq", "移库(移出) ", "移库(移出) ", false, false, "f_bzsl", "f_je", "f_ycck", "f_yccw", ""},
 };
 
-const char *const kColumns = "f_rq,f_djh,f_flag,f_zy,f_zjsl,f_zjje,f_jssl,f_jsje,f_jysl,f_jyje";
-
-class TGoodsLedgerBuilder {
+// The ledger as one ordered statement: a part per period's opening and per period and kind,
+// in the order the lines are made, so that lines of one date and kind keep that order (the
+// part's number, then the stored order of the line table).
+class TGoodsLedgerStatement {
 public:
-    TGoodsLedgerBuilder(mv::Connection &conn, const TGoodsLedgerConditions &c, const QString &table)
-        : m_conn(conn), m_c(c), m_sql(conn.kind()), m_table(table)
-    {
-    }
+    TGoodsLedgerStatement(mv::DbKind kind, const TGoodsLedgerConditions &c) : m_c(c), m_sql(kind) {}
 
     // A column of the source, qualified.
     static QString col(const QString &alias, const QString &column)
@@ -47,6 +47,20 @@ public:
     {
         return m_c.costWithTax ? QStringLiteral("(%1)*(1+coalesce(clda.f_clsl,0)/100)").arg(expression) : expression;
     }
+    // A figure as the ledger reads it: a float on the server (whose sums of a float column may
+    // otherwise come as another type), as it is on the file database.
+    QString figure(const QString &expression) const
+    {
+        return m_sql.kind() == mv::DbKind::Jet ? expression : QStringLiteral("cast(") + expression + QStringLiteral(" as float)");
+    }
+    // Where a part's rows stand among lines of the same date and kind: the part's number,
+    // then the row's place in its table (none for a part of sums).
+    QString place(const QString &alias) const
+    {
+        const QString row = alias.isEmpty() ? (m_sql.kind() == mv::DbKind::Jet ? QStringLiteral("0") : QStringLiteral("cast(null as tid)"))
+                                            : alias + (m_sql.kind() == mv::DbKind::Jet ? QStringLiteral(".rowid") : QStringLiteral(".ctid"));
+        return QString::number(m_parts.size()) + QStringLiteral(" as f_part, ") + row + QStringLiteral(" as f_row");
+    }
     QString source(const QString &period, const QString &suffix, const QString &alias) const
     {
         QString s = mv::periodTable(period, suffix.mid(1)) + QLatin1Char(' ') + alias;
@@ -55,10 +69,18 @@ public:
         return s;
     }
     // The store and position conditions of every kind.
-    QString place(const QString &alias, const QString &store, const QString &position, QVariantList &values) const
+    QString storePlace(const QString &alias, const QString &store, const QString &position, QVariantList &values) const
     {
         TStatCondition s{!m_c.storeCode.isEmpty(), m_c.storeCode};
-        QString text = StoreRoomFilter(m_sql, col(alias, store), s, values);
+        QVariantList pattern;
+        QString text = StoreRoomFilter(m_sql, col(alias, store), s, pattern);
+        // No store room chosen and none of the operator's: the pattern "%" lets every store
+        // code through and only a missing one stops, which the server then needs no text
+        // work on every line to decide.
+        if (pattern == QVariantList{QStringLiteral("%")})
+            text = QStringLiteral(" and ") + col(alias, store) + QStringLiteral(" is not null");
+        else
+            values += pattern;
         if (!m_c.positionCode.isEmpty())
             text += m_sql.PrefixLike(col(alias, position), m_c.positionCode, values);
         return text;
@@ -75,16 +97,17 @@ public:
         return m_sql.PrefixLike(col(alias, QStringLiteral("f_clbm")), code, values);
     }
 
-    void opening(const QString &period, const QString &materialCondition, const QVariantList &materialValues)
+    void opening(const QString &periodStart, const QString &period, const QString &materialCondition, const QVariantList &materialValues)
     {
-        QVariantList values = {LedgerPeriodStartDate(m_conn, period), period};
-        QString sql = QStringLiteral("insert into %1 (%2) select cast(? as varchar(8)), cast(? as varchar(20)), 0, '期初余额', 0, 0, 0, 0, sum(clyhj.f_qcsl), sum(%3) from %4 where 1=1")
-                          .arg(m_table, QLatin1String(kColumns), amount(QStringLiteral("clyhj.f_qcje")),
-                               source(period, QStringLiteral("_clyhj"), QStringLiteral("clyhj")));
+        QVariantList values = {periodStart, period};
+        QString sql = QStringLiteral("select cast(? as varchar(8)) as f_rq, cast(? as varchar(20)) as f_djh, 0 as f_flag, '期初余额' as f_zy, "
+                                     "%1 as f_sl, %2 as f_je, %3 from %4 where 1=1")
+                          .arg(figure(QStringLiteral("sum(clyhj.f_qcsl)")), figure(QStringLiteral("sum(") + amount(QStringLiteral("clyhj.f_qcje")) + QLatin1Char(')')),
+                               place(QString()), source(period, QStringLiteral("_clyhj"), QStringLiteral("clyhj")));
         sql += materialCondition;
         values += materialValues;
-        sql += place(QStringLiteral("clyhj"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), values);
-        m_conn.run(sql, values);
+        sql += storePlace(QStringLiteral("clyhj"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), values);
+        m_parts.append({period, sql, values});
     }
 
     void lines(const QString &period, const QString &code, bool leaf, bool all, bool daily)
@@ -103,28 +126,134 @@ public:
                 number = QStringLiteral("''");
                 summary = QLatin1Char('\'') + QString::fromUtf8(k.dailySummary) + QLatin1Char('\'');
             }
-            const QString figures = k.increase ? QStringLiteral("%1, %2, 0, 0").arg(q, m) : QStringLiteral("0, 0, %1, %2").arg(q, m);
+            q = figure(q);
+            m = figure(m);
             QVariantList values;
-            QString sql = QStringLiteral("insert into %1 (%2) select %3, %4, %5, %6, %7, 0, 0 from %8 where %9 = '0'")
-                              .arg(m_table, QLatin1String(kColumns), date, number, QString::number(k.flag), summary, figures,
+            QString sql = QStringLiteral("select %1, %2, %3, %4, %5, %6, %7 from %8 where %9 = '0'")
+                              .arg(date, number, QString::number(k.flag), summary, q, m, place(daily ? QString() : a),
                                    source(period, QLatin1String(k.suffix), a), col(a, QStringLiteral("f_scbz")));
             if (!all)
                 sql += material(a, code, leaf, values);
             if (*k.extra)
                 sql += QStringLiteral(" and ") + QLatin1String(k.extra);
-            sql += place(a, QLatin1String(k.store), QLatin1String(k.position), values);
+            sql += storePlace(a, QLatin1String(k.store), QLatin1String(k.position), values);
             if (daily)
                 sql += QStringLiteral(" group by ") + date;
-            m_conn.run(sql, values);
+            m_parts.append({period, sql, values});
         }
     }
 
+    // The statement of the parts of one period, or of all for an empty period, with its values.
+    QString sql(const QString &period, QVariantList &values) const
+    {
+        QStringList parts;
+        for (const TPart &part : m_parts)
+            if (period.isEmpty() || part.period == period) {
+                parts.append(part.sql);
+                values += part.values;
+            }
+        // The order's columns stay inside: only what a line shows is read.
+        return QStringLiteral("select f_rq, f_djh, f_flag, f_zy, f_sl, f_je from (") + parts.join(QStringLiteral(" union all "))
+               + QStringLiteral(") lines order by f_rq, f_flag, f_part, f_row");
+    }
+
 private:
-    mv::Connection &m_conn;
+    struct TPart {
+        QString period, sql;
+        QVariantList values;
+    };
     const TGoodsLedgerConditions &m_c;
     TStatSql m_sql;
-    QString m_table;
+    QList<TPart> m_parts;
 };
+
+// Whether every line of each period is dated after every line and the opening of the periods
+// before it (dates of eight digits, none missing): then the periods' lines, each ordered
+// alone, stand in the order of all of them ordered together. Judged from the dates of all
+// lines of the periods' tables, which their indexes give at once.
+bool PeriodsApart(mv::Connection &conn, const QStringList &periods, const QStringList &starts)
+{
+    QStringList parts;
+    for (int i = 0; i < periods.size(); ++i)
+        for (const TLedgerKind &k : kKinds) {
+            if (k.flag == 4 || k.flag == 6)
+                continue;   // the same table as the kind before
+            const QString table = mv::periodTable(periods[i], QLatin1String(k.suffix).mid(1));
+            const QString date = QLatin1String(k.date);
+            parts.append(QStringLiteral("select %1, min(%2), max(%2), (select count(*) from %3 where %2 is null) from %3")
+                             .arg(QString::number(i), date, table));
+        }
+    QList<QString> low = starts, high = starts;
+    auto plainDate = [](const QString &d) {
+        if (d.size() != 8)
+            return false;
+        for (QChar ch : d)
+            if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    for (const QString &d : starts)
+        if (!plainDate(d))
+            return false;
+    QSqlQuery q = conn.query(parts.join(QStringLiteral(" union all ")));
+    while (q.next()) {
+        const int i = q.value(0).toInt();
+        if (q.value(3).toLongLong() > 0)
+            return false;
+        if (q.isNull(1))
+            continue;   // no lines
+        const QString first = q.value(1).toString(), last = q.value(2).toString();
+        if (!plainDate(first) || !plainDate(last))
+            return false;
+        low[i] = std::min(low[i], first);
+        high[i] = std::max(high[i], last);
+    }
+    for (int i = 1; i < periods.size(); ++i)
+        if (!(high[i - 1] < low[i]))
+            return false;
+    return true;
+}
+
+// Kinds 1, 3 and 5 add to the stock.
+bool IsIncrease(int kind) { return kind >= 1 && kind <= 6 && kKinds[kind - 1].increase; }
+
+// The value of a number as the grid shows it (plain digits, a sign and a point, as
+// FormatWithDecimals writes them): what QString::toDouble gives, read without a detour.
+double shownNumber(const QString &text)
+{
+    char digits[64];
+    const qsizetype n = text.size();
+    if (n == 0 || n >= qsizetype(sizeof digits))
+        return text.toDouble();
+    for (qsizetype i = 0; i < n; ++i)
+        digits[i] = char(text[i].unicode());
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits, digits + n, value);
+    return error == std::errc() && end == digits + n ? value : text.toDouble();
+}
+
+// The balance columns 10 to 12 by the ledger's rule.
+void balanceCells(QStringList &row, double quantity, double amount, bool negativePrice)
+{
+    row[10] = FormatByPrecisionKind(0, quantity);
+    row[12] = FormatByPrecisionKind(2, amount);
+    if (quantity == 0) {
+        row[11] = FormatByPrecisionKind(11, amount);
+        return;
+    }
+    const double shownQuantity = shownNumber(row[10]);
+    if (shownQuantity == 0) {
+        row[11] = FormatByPrecisionKind(11, 0);
+        return;
+    }
+    const double price = shownNumber(row[12]) / shownQuantity;
+    row[11] = FormatByPrecisionKind(11, negativePrice ? std::fabs(price) : price);
+}
+
+QString unitPrice(double amount, double quantity, int kind)
+{
+    return FormatByPrecisionKind(kind, quantity == 0 ? 0 : std::fabs(amount / quantity));
+}
 
 } // namespace
 
@@ -141,145 +270,165 @@ QString GoodsLedgerQueryCaption(int kind)
     }
 }
 
-TStatRows BuildGoodsLedgerRows(mv::Connection &conn, const TGoodsLedgerConditions &c, const QString &workBase, QString &currentCode,
-                               const std::function<bool(const QString &)> &isLeaf)
+void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c, QString &currentCode,
+                          const std::function<bool(const QString &)> &isLeaf, const std::function<void(const TGoodsLedgerLine &)> &take)
 {
-    TStatWorkTables work(conn, workBase);
-    const QString table = work.Create(QStringLiteral("_clkcmxz"),
-                                      QStringLiteral("f_Rq varchar(8) not null, f_Djh varchar(20) not null, f_Flag int not null, "
-                                                     "f_Zy varchar(255) not null, f_Zjsl float, f_Zjje float, f_Jssl float, "
-                                                     "f_Jsje float, f_Jysl float, f_Jyje float"));
-    TGoodsLedgerBuilder b(conn, c, table);
+    if (c.periods.isEmpty())
+        return;
+    TGoodsLedgerStatement b(conn.kind(), c);
+    QStringList starts;
+    for (const QString &p : c.periods)
+        starts.append(LedgerPeriodStartDate(conn, p));
     const QStringList codes = c.materialCodes.isEmpty() ? QStringList{QString()} : c.materialCodes;
-    if (!c.periods.isEmpty()) {
-        if (codes.size() == 1 && codes[0].isEmpty() && c.allDetails) {
-            for (const QString &p : c.periods) {
-                b.opening(p, QString(), {});
-                b.lines(p, QString(), false, true, false);
-            }
-        } else if (codes.size() == 1) {
-            currentCode = codes[0];
-            const bool leaf = !currentCode.isEmpty() && isLeaf(currentCode);
-            for (const QString &p : c.periods) {
-                QVariantList v;
-                const QString m = b.material(QStringLiteral("clyhj"), currentCode, leaf, v);
-                b.opening(p, m, v);
-                b.lines(p, currentCode, leaf, false, !leaf && !c.costWithTax);
-            }
-        } else {
-            QList<bool> leaves;
-            for (const QString &code : codes)
-                leaves.append(!code.isEmpty() && isLeaf(code));
-            for (const QString &p : c.periods) {
-                // One opening for all chosen materials together: or-joined code terms.
-                QVariantList v;
-                QStringList terms;
-                for (int i = 0; i < codes.size(); ++i) {
-                    if (leaves[i]) {
-                        v.append(codes[i]);
-                        terms.append(QStringLiteral("clyhj.f_clbm = ?"));
-                    } else {
-                        v.append(mv::likePattern(codes[i], mv::LikeMode::Prefix));
-                        terms.append(mv::textPrefixLike(QStringLiteral("clyhj.f_clbm"), conn.kind()));
-                    }
-                }
-                b.opening(p, QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')'), v);
-            }
+    if (codes.size() == 1 && codes[0].isEmpty() && c.allDetails) {
+        for (int i = 0; i < c.periods.size(); ++i) {
+            b.opening(starts[i], c.periods[i], QString(), {});
+            b.lines(c.periods[i], QString(), false, true, false);
+        }
+    } else if (codes.size() == 1) {
+        currentCode = codes[0];
+        const bool leaf = !currentCode.isEmpty() && isLeaf(currentCode);
+        for (int i = 0; i < c.periods.size(); ++i) {
+            QVariantList v;
+            const QString m = b.material(QStringLiteral("clyhj"), currentCode, leaf, v);
+            b.opening(starts[i], c.periods[i], m, v);
+            b.lines(c.periods[i], currentCode, leaf, false, !leaf && !c.costWithTax);
+        }
+    } else {
+        QList<bool> leaves;
+        for (const QString &code : codes)
+            leaves.append(!code.isEmpty() && isLeaf(code));
+        for (int p = 0; p < c.periods.size(); ++p) {
+            // One opening for all chosen materials together: or-joined code terms.
+            QVariantList v;
+            QStringList terms;
             for (int i = 0; i < codes.size(); ++i) {
-                currentCode = codes[i];
-                for (const QString &p : c.periods)
-                    b.lines(p, codes[i], leaves[i], false, !leaves[i] && !c.costWithTax);
+                if (leaves[i]) {
+                    v.append(codes[i]);
+                    terms.append(QStringLiteral("clyhj.f_clbm = ?"));
+                } else {
+                    v.append(mv::likePattern(codes[i], mv::LikeMode::Prefix));
+                    terms.append(mv::textPrefixLike(QStringLiteral("clyhj.f_clbm"), conn.kind()));
+                }
             }
+            b.opening(starts[p], c.periods[p], QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')'), v);
+        }
+        for (int i = 0; i < codes.size(); ++i) {
+            currentCode = codes[i];
+            for (const QString &p : c.periods)
+                b.lines(p, codes[i], leaves[i], false, !leaves[i] && !c.costWithTax);
         }
     }
-    TStatRows rows = ReadRows(conn, {QStringLiteral("select * from ") + table + QStringLiteral(" order by f_rq, f_flag"), {}});
-    rows.workBase = workBase;
-    return rows;
-}
-
-namespace {
-
-// The balance columns 10 to 12 by the ledger's rule.
-void balanceCells(QStringList &row, double quantity, double amount, bool negativePrice)
-{
-    row[10] = FormatByPrecisionKind(0, quantity);
-    row[12] = FormatByPrecisionKind(2, amount);
-    if (quantity == 0) {
-        row[11] = FormatByPrecisionKind(11, amount);
-        return;
-    }
-    const double shownQuantity = row[10].toDouble();
-    if (shownQuantity == 0) {
-        row[11] = FormatByPrecisionKind(11, 0);
-        return;
-    }
-    const double price = row[12].toDouble() / shownQuantity;
-    row[11] = FormatByPrecisionKind(11, negativePrice ? std::fabs(price) : price);
-}
-
-QString unitPrice(double amount, double quantity, int kind)
-{
-    return FormatByPrecisionKind(kind, quantity == 0 ? 0 : std::fabs(amount / quantity));
-}
-
-} // namespace
-
-TLedgerGrid FillGoodsLedgerGrid(const TStatRows &rows, const QString &year, bool negativePrice)
-{
-    TLedgerGrid g;
-    g.titles = QStringList{year + QStringLiteral("年|月"), year + QStringLiteral("年|日"), QStringLiteral("单据号"), QStringLiteral("摘要"),
-                           QStringLiteral("增加|数量"), QStringLiteral("增加|单价"), QStringLiteral("增加|金额"),
-                           QStringLiteral("减少|数量"), QStringLiteral("减少|单价"), QStringLiteral("减少|金额　"),
-                           QStringLiteral("结余|数量"), QStringLiteral("结余|单价"), QStringLiteral("结余|金额")};
-    TRunningBalance run;
-    QString period;
-    // The fields by position, looked up once for all rows.
-    const int fRq = rows.field(QStringLiteral("f_rq")), fDjh = rows.field(QStringLiteral("f_djh")), fFlag = rows.field(QStringLiteral("f_flag"));
-    const int fZy = rows.field(QStringLiteral("f_zy")), fZjsl = rows.field(QStringLiteral("f_zjsl")), fZjje = rows.field(QStringLiteral("f_zjje"));
-    const int fJssl = rows.field(QStringLiteral("f_jssl")), fJsje = rows.field(QStringLiteral("f_jsje"));
-    const int fJysl = rows.field(QStringLiteral("f_jysl")), fJyje = rows.field(QStringLiteral("f_jyje"));
-    for (const QVariantList &r : rows.rows) {
-        const int kind = r[fFlag].toInt();
-        const double zq = r[fZjsl].toDouble(), za = r[fZjje].toDouble();
-        const double jq = r[fJssl].toDouble(), ja = r[fJsje].toDouble();
-        run.Take(kind, r[fJysl].toDouble(), r[fJyje].toDouble(), zq, za, jq, ja);
-        const QString date = r[fRq].toString();
-        const QString number = r[fDjh].toString();
-        QString key;
-        if (kind == 0) {
-            period = number;
-            key = period + QStringLiteral("..");
-        } else {
-            key = period + QLatin1Char('.') + number + QLatin1Char('.') + GoodsLedgerQueryCaption(kind);
+    // Each line goes to its taker as it comes; none is kept here as values. The file database
+    // reads forward only; the server's driver would fetch forward-only rows one round of the
+    // protocol each, so its rows come whole in the client library's compact form instead.
+    auto read = [&](const QString &period) {
+        QVariantList values;
+        const QString sql = b.sql(period, values);
+        QSqlQuery q = conn.kind() == mv::DbKind::Jet ? conn.prepared(sql) : conn.query(sql, values);
+        if (conn.kind() == mv::DbKind::Jet)
+            conn.execPrepared(q, values);
+        TGoodsLedgerLine line;
+        while (q.next()) {
+            line.date = q.value(0).toString();
+            line.number = q.value(1).toString();
+            line.kind = q.value(2).toInt();
+            line.summary = q.value(3).toString();
+            // One quantity and amount a line: the kind says which side they stand on.
+            const double quantity = q.value(4).toDouble(), amount = q.value(5).toDouble();
+            const bool increase = IsIncrease(line.kind);
+            line.openQuantity = line.kind == 0 ? quantity : 0;
+            line.openAmount = line.kind == 0 ? amount : 0;
+            line.inQuantity = increase ? quantity : 0;
+            line.inAmount = increase ? amount : 0;
+            line.outQuantity = line.kind != 0 && !increase ? quantity : 0;
+            line.outAmount = line.kind != 0 && !increase ? amount : 0;
+            take(line);
         }
-        QStringList &row = g.AddRow(key);
-        row[0] = date.mid(4, 2);
-        row[1] = date.mid(6, 2);
-        row[2] = kind == 0 ? QStringLiteral("第") + number + QStringLiteral("期") : number;
-        row[3] = r[fZy].toString();
-        if (kind == 1 || kind == 3 || kind == 5) {
-            row[4] = FormatByPrecisionKind(0, zq);
-            row[5] = unitPrice(za, zq, 11);
-            row[6] = FormatByPrecisionKind(2, za);
-        } else if (kind != 0) {
-            row[7] = FormatByPrecisionKind(0, jq);
-            row[8] = unitPrice(ja, jq, 12);
-            row[9] = FormatByPrecisionKind(2, ja);
-        }
-        balanceCells(row, run.quantity, run.amount, negativePrice);
+    };
+    // Periods whose dates do not overlap are ordered one at a time: small sorts the server
+    // keeps in memory, where one sort of all the lines of a year would go to disk.
+    if (c.periods.size() > 1 && PeriodsApart(conn, c.periods, starts)) {
+        for (const QString &p : c.periods)
+            read(p);
+    } else {
+        read(QString());
     }
-    if (rows.rows.isEmpty())
-        return g;
-    QStringList &total = g.AddRow(QStringLiteral(".."));
-    total[2] = QStringLiteral("总发生额");
-    total[4] = FormatByPrecisionKind(0, run.inQuantity);
-    total[5] = unitPrice(run.inAmount, run.inQuantity, 11);
-    total[6] = FormatByPrecisionKind(2, run.inAmount);
-    total[7] = FormatByPrecisionKind(0, run.outQuantity);
-    total[8] = unitPrice(run.outAmount, run.outQuantity, 12);
-    total[9] = FormatByPrecisionKind(2, run.outAmount);
-    balanceCells(total, run.quantity, run.amount, negativePrice);
-    return g;
+}
+
+TGoodsLedgerGridFill::TGoodsLedgerGridFill(const QString &year, bool negativePrice) : m_negativePrice(negativePrice)
+{
+    m_grid.titles = QStringList{year + QStringLiteral("年|月"), year + QStringLiteral("年|日"), QStringLiteral("单据号"), QStringLiteral("摘要"),
+                                QStringLiteral("增加|数量"), QStringLiteral("增加|单价"), QStringLiteral("增加|金额"),
+                                QStringLiteral("减少|数量"), QStringLiteral("减少|单价"), QStringLiteral("减少|金额　"),
+                                QStringLiteral("结余|数量"), QStringLiteral("结余|单价"), QStringLiteral("结余|金额")};
+}
+
+void TGoodsLedgerGridFill::Add(const TGoodsLedgerLine &l)
+{
+    const int kind = l.kind;
+    m_run.Take(kind, l.openQuantity, l.openAmount, l.inQuantity, l.inAmount, l.outQuantity, l.outAmount);
+    QString key;
+    if (kind == 0) {
+        m_period = l.number;
+        key = m_period + QStringLiteral("..");
+    } else {
+        key.reserve(m_period.size() + l.number.size() + 8);
+        key.append(m_period).append(QLatin1Char('.')).append(l.number).append(QLatin1Char('.')).append(GoodsLedgerQueryCaption(kind));
+    }
+    QStringList &row = m_grid.AddRow(key);
+    // Lines of one day share the texts of its month and day.
+    if (l.date != m_date) {
+        m_date = l.date;
+        m_month = l.date.mid(4, 2);
+        m_day = l.date.mid(6, 2);
+    }
+    row[0] = m_month;
+    row[1] = m_day;
+    row[2] = kind == 0 ? QStringLiteral("第") + l.number + QStringLiteral("期") : l.number;
+    row[3] = l.summary;
+    if (IsIncrease(kind)) {
+        row[4] = FormatByPrecisionKind(0, l.inQuantity);
+        row[5] = unitPrice(l.inAmount, l.inQuantity, 11);
+        row[6] = FormatByPrecisionKind(2, l.inAmount);
+    } else if (kind != 0) {
+        row[7] = FormatByPrecisionKind(0, l.outQuantity);
+        row[8] = unitPrice(l.outAmount, l.outQuantity, 12);
+        row[9] = FormatByPrecisionKind(2, l.outAmount);
+    }
+    balanceCells(row, m_run.quantity, m_run.amount, m_negativePrice);
+}
+
+TLedgerGrid TGoodsLedgerGridFill::Finish()
+{
+    if (!m_grid.cells.isEmpty()) {
+        QStringList &total = m_grid.AddRow(QStringLiteral(".."));
+        total[2] = QStringLiteral("总发生额");
+        total[4] = FormatByPrecisionKind(0, m_run.inQuantity);
+        total[5] = unitPrice(m_run.inAmount, m_run.inQuantity, 11);
+        total[6] = FormatByPrecisionKind(2, m_run.inAmount);
+        total[7] = FormatByPrecisionKind(0, m_run.outQuantity);
+        total[8] = unitPrice(m_run.outAmount, m_run.outQuantity, 12);
+        total[9] = FormatByPrecisionKind(2, m_run.outAmount);
+        balanceCells(total, m_run.quantity, m_run.amount, m_negativePrice);
+    }
+    return std::move(m_grid);
+}
+
+TLedgerGrid FillGoodsLedgerGrid(const QList<TGoodsLedgerLine> &lines, const QString &year, bool negativePrice)
+{
+    TGoodsLedgerGridFill fill(year, negativePrice);
+    for (const TGoodsLedgerLine &l : lines)
+        fill.Add(l);
+    return fill.Finish();
+}
+
+TLedgerGrid BuildGoodsLedgerGrid(mv::Connection &conn, const TGoodsLedgerConditions &c, QString &currentCode,
+                                 const std::function<bool(const QString &)> &isLeaf, const QString &year, bool negativePrice)
+{
+    TGoodsLedgerGridFill fill(year, negativePrice);
+    ReadGoodsLedgerLines(conn, c, currentCode, isLeaf, [&fill](const TGoodsLedgerLine &l) { fill.Add(l); });
+    return fill.Finish();
 }
 
 QString GetLeafSpecification(mv::Connection &conn, const QString &currentPeriod, const QString &code)

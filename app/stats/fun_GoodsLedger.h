@@ -1,8 +1,7 @@
-// The material stock ledger without windows: the work table of one run (an opening row per
-// period, then the in-store, out-store, profit, loss, move-in and move-out rows of the live
-// lines), and the grid filled from it with the running balance, the totals row and the
-// drill-down keys. Every chosen code and typed text is bound; the work table is a TEMP
-// table of the run's transaction, which is always rolled back.
+// The material stock ledger without windows: an opening line per period, then the in-store,
+// out-store, profit, loss, move-in and move-out lines of the live bill lines, read in one
+// ordered statement forward only, each line going straight into the grid with the running
+// balance, the totals row and the drill-down keys. Every chosen code and typed text is bound.
 #pragma once
 
 #include "fun_LedgerBase.h"
@@ -20,15 +19,47 @@ struct TGoodsLedgerConditions {
     bool costWithTax = false;      // g_bCostWithTax
 };
 
-// The work table's rows ordered by date and kind (fields f_rq, f_djh, f_flag, f_zy, f_zjsl,
-// f_zjje, f_jssl, f_jsje, f_jysl, f_jyje). currentCode is the material whose size and model
-// the print shows: left as it was for all materials with all details. No period: no rows.
-// isLeaf tells a leaf material from a class (IsLeafMaterial). Throws mv::DbError.
-TStatRows BuildGoodsLedgerRows(mv::Connection &conn, const TGoodsLedgerConditions &conditions, const QString &workBase,
-                               QString &currentCode, const std::function<bool(const QString &)> &isLeaf);
+// One line of the ledger as it comes from the database: kind 0 is a period's opening (its
+// number the period, its figures the opening balance), kinds 1 to 6 the movements.
+struct TGoodsLedgerLine {
+    QString date, number, summary;
+    int kind = 0;
+    double inQuantity = 0, inAmount = 0, outQuantity = 0, outAmount = 0;
+    double openQuantity = 0, openAmount = 0;
+};
 
-// The grid of the rows: year is characters 1-4 of the first period's start date.
-TLedgerGrid FillGoodsLedgerGrid(const TStatRows &rows, const QString &year, bool negativePrice);
+// Reads the ledger's lines ordered by date and kind (lines of one date and kind in the order
+// the lines were made: material by chosen material, period by period, then as stored),
+// handing each to take as it comes. currentCode is the material whose size and model the
+// print shows: left as it was for all materials with all details. No period: no lines.
+// isLeaf tells a leaf material from a class (IsLeafMaterial). Throws mv::DbError.
+void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &conditions, QString &currentCode,
+                          const std::function<bool(const QString &)> &isLeaf,
+                          const std::function<void(const TGoodsLedgerLine &)> &take);
+
+// The grid of the lines, filled one line at a time: year is characters 1-4 of the first
+// period's start date.
+class TGoodsLedgerGridFill {
+public:
+    TGoodsLedgerGridFill(const QString &year, bool negativePrice);
+    void Add(const TGoodsLedgerLine &line);
+    // The grid with its totals row (none without lines).
+    TLedgerGrid Finish();
+
+private:
+    TLedgerGrid m_grid;
+    TRunningBalance m_run;
+    QString m_period;
+    QString m_date, m_month, m_day;
+    bool m_negativePrice;
+};
+
+// The grid of lines already read.
+TLedgerGrid FillGoodsLedgerGrid(const QList<TGoodsLedgerLine> &lines, const QString &year, bool negativePrice);
+
+// Reads the lines of the conditions straight into their grid. Throws mv::DbError.
+TLedgerGrid BuildGoodsLedgerGrid(mv::Connection &conn, const TGoodsLedgerConditions &conditions, QString &currentCode,
+                                 const std::function<bool(const QString &)> &isLeaf, const QString &year, bool negativePrice);
 
 // The caption of the bill query a row of the kind opens (kinds 1 to 6); empty for others.
 QString GoodsLedgerQueryCaption(int kind);

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <zlib.h>
 
@@ -254,6 +255,14 @@ QVariant decodeValue(const char *b, qsizetype &pos)
     }
 }
 
+int columnIndexIn(const QList<TableColumn> &columns, const QString &name)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 bool fail(QString *error, const QString &message)
 {
     if (error)
@@ -428,12 +437,165 @@ TableRows::const_iterator &TableRows::const_iterator::operator++()
     return *this;
 }
 
-int TableData::columnIndex(const QString &name) const
+int TableData::columnIndex(const QString &name) const { return columnIndexIn(columns, name); }
+
+// A window on the rows of a table file: the bytes from one position on, read a piece at a
+// time and never past the checksum.
+struct TableFileReader::Piece {
+    static constexpr qint64 kSize = 1 << 20;
+    QFile file;
+    qint64 end = 0;             // where the checksum starts
+    qint64 next = 0;            // where the next read starts
+    QByteArray bytes;
+    qsizetype pos = 0;
+    quint32 crc = 0;            // of every byte read so far, when counting
+    bool counting = false;
+
+    bool seek(qint64 at)
+    {
+        bytes.clear();
+        pos = 0;
+        next = at;
+        return file.seek(at);
+    }
+    // At least n bytes from pos in bytes; false when the file has fewer left.
+    bool need(qsizetype n)
+    {
+        while (bytes.size() - pos < n) {
+            if (next >= end)
+                return false;
+            bytes.remove(0, pos);
+            pos = 0;
+            const qsizetype have = bytes.size();
+            const qint64 want = std::min(end - next, std::max<qint64>(kSize, n - have));
+            bytes.resize(have + qsizetype(want));
+            const qint64 got = file.read(bytes.data() + have, want);
+            if (got <= 0) {
+                bytes.resize(have);
+                return false;
+            }
+            bytes.resize(have + qsizetype(got));
+            if (counting)
+                crc = crc32Of(bytes.constData() + have, got, crc);
+            next += got;
+        }
+        return true;
+    }
+    // The end of the next row of width values from pos, or -1 when it is no whole row.
+    qsizetype rowEnd(int width)
+    {
+        for (qsizetype want = 64;;) {
+            qsizetype at = pos;
+            for (int c = 0; c < width && at >= 0; ++c)
+                at = skipValue(bytes.constData(), at, bytes.size());
+            if (at >= 0)
+                return at;
+            if (next >= end)
+                return -1;
+            // Part of the row is still in the file: read on, twice as far each time (or to
+            // the end of the rows, where that is nearer).
+            want = std::max<qsizetype>(want * 2, bytes.size() - pos + 1);
+            need(want);
+        }
+    }
+    bool u8(quint8 &v) { if (!need(1)) return false; v = quint8(bytes[pos++]); return true; }
+    bool u32(quint32 &v) { if (!need(4)) return false; v = le32(bytes.constData() + pos); pos += 4; return true; }
+    bool u64(quint64 &v) { if (!need(8)) return false; v = le64(bytes.constData() + pos); pos += 8; return true; }
+};
+
+TableFileReader::TableFileReader() = default;
+TableFileReader::~TableFileReader() = default;
+
+bool TableFileReader::fail(const QString &message, QString *error)
 {
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    m_error = message;
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool TableFileReader::open(const QString &path, QString *error)
+{
+    m_path = path;
+    m_columns.clear();
+    m_rows = m_read = 0;
+    m_error.clear();
+    m_piece = std::make_unique<Piece>();
+    Piece &p = *m_piece;
+    p.file.setFileName(path);
+    if (!p.file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("无法打开文件“%1”：%2").arg(path, p.file.errorString()), error);
+    const QString damaged = QStringLiteral("文件“%1”已损坏或不是数据表文件").arg(path);
+    const qint64 size = p.file.size();
+    if (size < qint64(sizeof(kMagic)) + 4)
+        return fail(damaged, error);
+    char trailer[4];
+    if (!p.file.seek(size - 4) || p.file.read(trailer, 4) != 4)
+        return fail(damaged, error);
+    p.end = size - 4;
+    p.counting = true;
+    if (!p.seek(0) || !p.need(qsizetype(sizeof(kMagic))) || std::memcmp(p.bytes.constData(), kMagic, sizeof(kMagic)) != 0)
+        return fail(damaged, error);
+    p.pos = sizeof(kMagic);
+    quint32 ncols = 0;
+    if (!p.u32(ncols) || ncols > kMaxColumns)
+        return fail(damaged, error);
+    for (quint32 i = 0; i < ncols; ++i) {
+        quint8 type;
+        quint32 length;
+        if (!p.u8(type) || type < 1 || type > 5 || !p.u32(length) || !p.need(qsizetype(length)))
+            return fail(damaged, error);
+        m_columns.append(TableColumn{QString::fromUtf8(p.bytes.constData() + p.pos, qsizetype(length)), ColumnType(type)});
+        p.pos += qsizetype(length);
+    }
+    quint64 nrows = 0;
+    if (!p.u64(nrows) || (ncols == 0 && nrows > 0))
+        return fail(damaged, error);
+    m_rowsStart = p.next - (p.bytes.size() - p.pos);
+    // Each value takes at least one byte, so the count can be checked before anything is read.
+    if (ncols > 0 && nrows > quint64(p.end - m_rowsStart) / ncols)
+        return fail(damaged, error);
+    // Every value is checked where it lies, and the checksum over every byte, before the
+    // first row is handed out.
+    for (quint64 n = 0; n < nrows; ++n) {
+        const qsizetype at = p.rowEnd(int(ncols));
+        if (at < 0)
+            return fail(damaged, error);
+        p.pos = at;
+    }
+    if (p.pos != p.bytes.size() || p.next != p.end || p.crc != le32(trailer))
+        return fail(damaged, error);
+    m_rows = qint64(nrows);
+    p.counting = false;
+    if (!rewind())
+        return fail(m_error, error);
+    return true;
+}
+
+int TableFileReader::columnIndex(const QString &name) const { return columnIndexIn(m_columns, name); }
+
+bool TableFileReader::rewind()
+{
+    m_read = 0;
+    if (!m_piece || !m_piece->seek(m_rowsStart))
+        return fail(QStringLiteral("无法读取文件“%1”").arg(m_path));
+    return true;
+}
+
+bool TableFileReader::next(QVariantList &row)
+{
+    row.clear();
+    if (!m_piece || m_read >= m_rows)
+        return false;
+    Piece &p = *m_piece;
+    const int width = int(m_columns.size());
+    if (p.rowEnd(width) < 0)
+        return fail(QStringLiteral("文件“%1”已损坏或不是数据表文件").arg(m_path));
+    row.reserve(width);
+    for (int c = 0; c < width; ++c)
+        row.append(decodeValue(p.bytes.constData(), p.pos));
+    ++m_read;
+    return true;
 }
 
 // The rows go to the file as they come, a piece at a time, so a table of any size is saved
@@ -597,7 +759,12 @@ bool readTableFile(const QString &path, TableData &data, QString *error)
     return true;
 }
 
-bool insertTableRows(Connection &conn, const QString &table, const TableData &data, QString *error)
+namespace {
+
+// Inserts the rows that next() gives into the table, columns matched by name: what both
+// kinds of rows (read whole or from a reader) share.
+bool insertRows(Connection &conn, const QString &table, const std::function<int(const QString &)> &columnIndex,
+                const std::function<bool(QVariantList &)> &next, const std::function<QString()> &readError, QString *error)
 {
     const QStringList tableColumns = conn.columnNames(table);
     if (tableColumns.isEmpty())
@@ -605,7 +772,7 @@ bool insertTableRows(Connection &conn, const QString &table, const TableData &da
     QStringList names;
     QList<int> from;
     for (const QString &col : tableColumns) {
-        int at = data.columnIndex(col);
+        int at = columnIndex(col);
         if (at >= 0) {
             names.append(col);
             from.append(at);
@@ -624,19 +791,48 @@ bool insertTableRows(Connection &conn, const QString &table, const TableData &da
         if (own)
             tx.emplace(conn);
         QSqlQuery q = conn.prepared(sql);
-        QVariantList values;
-        for (const QVariantList &row : data.rows) {
+        QVariantList row, values;
+        while (next(row)) {
             values.clear();
             for (int at : from)
                 values.append(at < row.size() ? row[at] : QVariant());
             conn.execPrepared(q, values);
         }
+        // A file that stops reading halfway must not pass for a complete one.
+        const QString failed = readError();
+        if (!failed.isEmpty())
+            return fail(error, failed);
         if (tx)
             tx->commit();
     } catch (const DbError &e) {
         return fail(error, e.message());
     }
     return true;
+}
+
+} // namespace
+
+bool insertTableRows(Connection &conn, const QString &table, const TableData &data, QString *error)
+{
+    auto it = data.rows.begin();
+    const auto end = data.rows.end();
+    return insertRows(
+        conn, table, [&data](const QString &name) { return data.columnIndex(name); },
+        [&it, &end](QVariantList &row) {
+            if (it == end)
+                return false;
+            row = *it;
+            ++it;
+            return true;
+        },
+        [] { return QString(); }, error);
+}
+
+bool insertTableRows(Connection &conn, const QString &table, TableFileReader &reader, QString *error)
+{
+    return insertRows(
+        conn, table, [&reader](const QString &name) { return reader.columnIndex(name); },
+        [&reader](QVariantList &row) { return reader.next(row); }, [&reader] { return reader.error(); }, error);
 }
 
 } // namespace mv

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <initializer_list>
+#include <memory>
 
 class QSqlQuery;
 
@@ -88,6 +89,43 @@ struct TableData {
     int columnIndex(const QString &name) const;   // without regard to case; -1 if missing
 };
 
+// A table file read a row at a time: the file is checked whole when it is opened (checksum
+// and every value, as readTableFile checks it) without keeping its rows, then its rows come
+// one by one from a piece of the file, so a table of any size is read in the memory of that
+// piece. The rows are the values readTableFile gives.
+class TableFileReader {
+public:
+    TableFileReader();
+    ~TableFileReader();
+    TableFileReader(const TableFileReader &) = delete;
+    TableFileReader &operator=(const TableFileReader &) = delete;
+
+    // Opens and checks the file, then stands before its first row. A damaged or foreign file
+    // is refused: false and a message.
+    bool open(const QString &path, QString *error = nullptr);
+    const QList<TableColumn> &columns() const { return m_columns; }
+    int columnIndex(const QString &name) const;   // without regard to case; -1 if missing
+    qint64 rowCount() const { return m_rows; }
+    bool isEmpty() const { return m_rows == 0; }
+    // The next row into row; false after the last one, or when the file can no longer be
+    // read as it was checked (error() then says so).
+    bool next(QVariantList &row);
+    // Stands before the first row again; false when the file can no longer be read.
+    bool rewind();
+    QString error() const { return m_error; }
+
+private:
+    struct Piece;
+    bool fail(const QString &message, QString *error = nullptr);
+    QString m_path;
+    QList<TableColumn> m_columns;
+    qint64 m_rows = 0;
+    qint64 m_read = 0;          // rows handed out since the first
+    qint64 m_rowsStart = 0;     // where the first row stands in the file
+    std::unique_ptr<Piece> m_piece;
+    QString m_error;
+};
+
 // Saves every row of the query (executed, positioned before its first row) to path,
 // replacing a file of that name. Returns false with a message on failure; a half-written
 // file never replaces an old one.
@@ -105,6 +143,9 @@ bool readTableFile(const QString &path, TableData &data, QString *error = nullpt
 // case); file columns the table lacks are skipped. All rows or none: runs in one
 // transaction of its own, or inside the caller's when one is open.
 bool insertTableRows(Connection &conn, const QString &table, const TableData &data,
+                     QString *error = nullptr);
+// The same with the rows of a reader, from where it stands to its last.
+bool insertTableRows(Connection &conn, const QString &table, TableFileReader &reader,
                      QString *error = nullptr);
 
 // What a live column takes in place of a null: an empty text in a text column, 0 in a

@@ -102,6 +102,18 @@ TEST_P(TableFileDb, SavedTableKeepsItsBytes)
     EXPECT_EQ(back.columns[1].type, mv::ColumnType::Text);
     EXPECT_EQ(back.columns[2].type, mv::ColumnType::Float);
     EXPECT_EQ(back.rows[59999][0].toLongLong(), 59999);
+    // Read as they come, a piece of the file at a time (rows lying across the pieces' edges),
+    // the rows are the same, and the same again after a rewind.
+    mv::TableFileReader reader;
+    ASSERT_TRUE(reader.open(file, &error)) << error.toStdString();
+    for (int pass = 0; pass < 2; ++pass) {
+        qsizetype n = 0;
+        for (QVariantList row; reader.next(row); ++n)
+            ASSERT_EQ(row, back.rows[n]) << n;
+        EXPECT_EQ(n, 60000);
+        EXPECT_TRUE(reader.error().isEmpty());
+        ASSERT_TRUE(reader.rewind());
+    }
 }
 
 MORVANE_DB_SUITE(TableFileDb);
@@ -125,7 +137,23 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        return mv::readTableFile(path(QStringLiteral("d")), out, error);
+        const bool whole = mv::readTableFile(path(QStringLiteral("d")), out, error);
+        // A reader that takes the rows as they come refuses and reads exactly the same.
+        mv::TableFileReader reader;
+        QString readerError;
+        EXPECT_EQ(reader.open(path(QStringLiteral("d")), &readerError), whole) << readerError.toStdString();
+        if (whole) {
+            QList<QVariantList> streamed;
+            for (QVariantList row; reader.next(row);)
+                streamed.append(row);
+            EXPECT_TRUE(reader.error().isEmpty());
+            EXPECT_EQ(streamed.size(), out.rows.size());
+            for (qsizetype i = 0; i < streamed.size() && i < out.rows.size(); ++i)
+                EXPECT_EQ(streamed[i], out.rows[i]) << i;
+        } else if (error) {
+            EXPECT_EQ(readerError, *error);
+        }
+        return whole;
     }
 };
 

@@ -163,24 +163,26 @@ void TfrmGoodsDetailAccount::Run()
     c.positionCode = PositionCode;
     c.allDetails = AllDetails == QLatin1String("true");
     c.costWithTax = g_bCostWithTax;
-    stats::TStatRows rows;
-    const bool failed = !BuildWithWaitBox([&](const QString &base) { return stats::BuildGoodsLedgerRows(MainConnection(), c, base, CurrentCode, [](const QString &code) { return IsLeafMaterial(code); }); }, rows);
-    if (failed) {
-        mv::showWarning(QStringLiteral("查询出错"), QStringLiteral("提示"));
-        return;
-    }
     // A range that holds no period empties the grid without a message.
     if (Periods.isEmpty()) {
         ShowGrid(stats::FillGoodsLedgerGrid({}, QString(), false));
         return;
     }
-    const QString year = stats::LedgerPeriodStartDate(MainConnection(), Periods.first()).left(4);
-    if (rows.rows.isEmpty()) {
-        ShowGrid(stats::FillGoodsLedgerGrid({}, year, false));
+    stats::TLedgerGrid grid;
+    const bool failed = !RunWithWaitBox([&] {
+        const QString year = stats::LedgerPeriodStartDate(MainConnection(), Periods.first()).left(4);
+        grid = stats::BuildGoodsLedgerGrid(MainConnection(), c, CurrentCode, [](const QString &code) { return IsLeafMaterial(code); }, year,
+                                           g_bNegativePrice);
+    });
+    if (failed) {
+        mv::showWarning(QStringLiteral("查询出错"), QStringLiteral("提示"));
+        return;
+    }
+    ShowGrid(grid);
+    if (grid.cells.isEmpty()) {
         mv::showInfo(QStringLiteral("没有符合条件的数据"), QStringLiteral("提示"));
         return;
     }
-    ShowGrid(stats::FillGoodsLedgerGrid(rows, year, g_bNegativePrice));
     showHeader();
 }
 

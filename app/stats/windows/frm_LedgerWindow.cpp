@@ -141,13 +141,20 @@ void TfrmLedgerWindow::FormClose() { LogFunctionExit(GetRightCodeByName(m_captio
 
 bool TfrmLedgerWindow::BuildWithWaitBox(const std::function<stats::TStatRows(const QString &)> &build, stats::TStatRows &rows)
 {
+    return RunWithWaitBox([&] {
+        rows = build(stats::MakeWorkBase(g_sOperatorCode, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))));
+    });
+}
+
+bool TfrmLedgerWindow::RunWithWaitBox(const std::function<void()> &work)
+{
     auto wait = std::make_unique<TfrmSearchWait>(this);
     wait->show();
     wait->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = true;
     try {
-        rows = build(stats::MakeWorkBase(g_sOperatorCode, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))));
+        work();
     } catch (const mv::DbError &) {
         ok = false;
     }

@@ -43,6 +43,8 @@ public:
     // Runs the build with the wait box and the hourglass, handing it a new work-table base;
     // false when a statement failed.
     bool BuildWithWaitBox(const std::function<stats::TStatRows(const QString &workBase)> &build, stats::TStatRows &rows);
+    // Runs the work with the wait box and the hourglass; false when a statement failed.
+    bool RunWithWaitBox(const std::function<void()> &work);
 
 protected:
     // A button of the ledger's own before 退出.

@@ -87,6 +87,7 @@ void runQuery(benchmark::State &state, mv::DbKind kind, int preset)
     state.counters["lines"] = double(lines);
     // What the statement and the filled grid held at their most, a shown line at a time.
     state.counters["bytes_per_row"] = double(peakResidentBytes() - before) / double(std::max(1L, rows));
+    state.counters["peak_mb"] = double(peakResidentBytes() - before) / (1024.0 * 1024.0);
 }
 
 void registerAll()

@@ -70,10 +70,9 @@ void ledger(benchmark::State &state, mv::DbKind kind)
         QString current;
         QElapsedTimer clock;
         clock.start();
-        const stats::TStatRows rows = stats::BuildGoodsLedgerRows(DM->g_conn, c, QStringLiteral("tempbench"), current, [](const QString &) { return true; });
-        state.counters["build_ms"] = double(clock.restart());
-        const stats::TLedgerGrid grid = stats::FillGoodsLedgerGrid(rows, QStringLiteral("2023"), false);
-        state.counters["fill_ms"] = double(clock.elapsed());
+        // The lines go straight from the statement into the grid's rows.
+        const stats::TLedgerGrid grid = stats::BuildGoodsLedgerGrid(DM->g_conn, c, current, [](const QString &) { return true; }, QStringLiteral("2023"), false);
+        state.counters["build_fill_ms"] = double(clock.elapsed());
         benchmark::DoNotOptimize(grid.cells.size());
         state.counters["rows"] = double(grid.cells.size());
         // What the rows and the grid held at their most, a shown line at a time.

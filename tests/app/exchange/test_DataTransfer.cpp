@@ -523,7 +523,15 @@ TEST_P(DataTransferTest, ReplacedRowsMatchColumnsByNameAndFillNulls)
     set(QStringLiteral("f_jb"), qint64(2));
     set(QStringLiteral("f_zhjj"), 1.25);
     rows.rows.append(row);
-    ReplaceTableRows(QStringLiteral("tb200501_clda"), rows, office());
+    // The rows come as a received file does, read as they come.
+    auto replace = [&](const QString &table) {
+        mv::TableFileReader received;
+        QString error;
+        if (!mv::saveTableFile(rows, path(QStringLiteral("received")), &error) || !received.open(path(QStringLiteral("received")), &error))
+            throw std::runtime_error(error.toStdString());
+        ReplaceTableRows(table, received, office());
+    };
+    replace(QStringLiteral("tb200501_clda"));
     const QStringList dump = dumpTable(office(), mv::periodTable(kJan, QStringLiteral("clda")));
     ASSERT_EQ(dump.size(), 1);
     QMap<QString, QString> cell;
@@ -539,9 +547,9 @@ TEST_P(DataTransferTest, ReplacedRowsMatchColumnsByNameAndFillNulls)
     // A received file without a column the table fills refuses the rows; a name outside the
     // exchange is never made a table name.
     rows.columns.removeAt(rows.columnIndex(QStringLiteral("f_jb")));
-    EXPECT_THROW(ReplaceTableRows(QStringLiteral("tb200501_clda"), rows, office()), mv::DbError);
-    EXPECT_THROW(ReplaceTableRows(QStringLiteral("tb200501_czyda"), rows, office()), mv::DbError);
-    EXPECT_THROW(ReplaceTableRows(QStringLiteral("tb200501_clda x"), rows, office()), mv::DbError);
+    EXPECT_THROW(replace(QStringLiteral("tb200501_clda")), mv::DbError);
+    EXPECT_THROW(replace(QStringLiteral("tb200501_czyda")), mv::DbError);
+    EXPECT_THROW(replace(QStringLiteral("tb200501_clda x")), mv::DbError);
 }
 
 MORVANE_DB_SUITE(DataTransferTest);

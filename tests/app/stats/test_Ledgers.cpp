@@ -7,6 +7,7 @@
 #include "BillTestSupport.h"
 
 #include "Gbk.h"
+#include "Golden.h"
 
 #include "AdvGrids.h"
 #include "MDIStatForm.h"
@@ -168,6 +169,30 @@ protected:
         }
     }
 
+    // The material ledger's lines and its grid of the conditions: the grid filled from the
+    // lines read first equals the one the window reads straight into its rows.
+    TLedgerGrid goodsLedgerGrid(const QStringList &codes, bool allDetails, bool costWithTax, QString &current, bool negativePrice,
+                                QList<TGoodsLedgerLine> *read = nullptr)
+    {
+        TGoodsLedgerConditions c;
+        c.materialCodes = codes;
+        c.periods = kPeriods;
+        c.allDetails = allDetails;
+        c.costWithTax = costWithTax;
+        auto isLeaf = [](const QString &code) { return IsLeafMaterial(code); };
+        QList<TGoodsLedgerLine> lines;
+        QString first = current;
+        ReadGoodsLedgerLines(main(), c, first, isLeaf, [&lines](const TGoodsLedgerLine &l) { lines.append(l); });
+        const TLedgerGrid g = BuildGoodsLedgerGrid(main(), c, current, isLeaf, QStringLiteral("2023"), negativePrice);
+        const TLedgerGrid filled = FillGoodsLedgerGrid(lines, QStringLiteral("2023"), negativePrice);
+        EXPECT_EQ(first, current);
+        EXPECT_EQ(filled.cells, g.cells);
+        EXPECT_EQ(filled.keys, g.keys);
+        if (read)
+            *read = lines;
+        return g;
+    }
+
     // One recounted movement of the material ledger.
     struct Move {
         QString date;
@@ -233,17 +258,11 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
     ASSERT_EQ(periods, kPeriods);
     // One case a call, so that a case stopped by a failed assertion leaves the others to run.
     auto checkGoodsCase = [&](const GoodsCase &gc) {
-        TGoodsLedgerConditions c;
-        c.materialCodes = gc.codes;
-        c.periods = periods;
-        c.allDetails = gc.allDetails;
-        c.costWithTax = gc.costWithTax;
         QString current;
-        const TStatRows rows = BuildGoodsLedgerRows(main(), c, MakeWorkBase(g_sOperatorCode, QStringLiteral("20230101000000")), current, isLeaf);
+        QList<TGoodsLedgerLine> lines;
+        const TLedgerGrid g = goodsLedgerGrid(gc.codes, gc.allDetails, gc.costWithTax, current, false, &lines);
         EXPECT_FALSE(main().inTransaction());
-        EXPECT_FALSE(main().execIgnoringErrors(QStringLiteral("select count(*) from ") + rows.workBase + QStringLiteral("_clkcmxz")));
-        const TLedgerGrid g = FillGoodsLedgerGrid(rows, QStringLiteral("2023"), false);
-        ASSERT_EQ(g.cells.size(), rows.rows.size() + 1) << gc.name;
+        ASSERT_EQ(g.cells.size(), lines.size() + 1) << gc.name;
         double totalIn = 0, totalOut = 0, balance = 0;
         int r = 0;
         for (const QString &p : kPeriods) {
@@ -255,7 +274,7 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
                     open[0] += q.value(1).toDouble();
                     open[1] += q.value(2).toDouble() * (gc.costWithTax ? 1 + q.value(3).toDouble() / 100 : 1);
                 }
-            ASSERT_EQ(rows.value(r, "f_flag").toInt(), 0) << gc.name << " " << p.toStdString();
+            ASSERT_EQ(lines[r].kind, 0) << gc.name << " " << p.toStdString();
             EXPECT_EQ(g.cells[r][2], QStringLiteral("第") + p + QStringLiteral("期"));
             EXPECT_EQ(g.keys[r], p + QStringLiteral(".."));
             EXPECT_NEAR(g.cells[r][10].toDouble(), open[0], 1e-6) << gc.name;
@@ -271,14 +290,14 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
                 expectedRows += daily ? 1 : it.value();
             ++r;
             int periodRows = 0;
-            while (r + periodRows < rows.rows.size() && rows.value(r + periodRows, "f_flag").toInt() != 0)
+            while (r + periodRows < lines.size() && lines[r + periodRows].kind != 0)
                 ++periodRows;
             // Several materials: every chosen code lists its own lines.
             EXPECT_EQ(periodRows, expectedRows) << gc.name << " " << p.toStdString();
             for (int i = r; i < r + periodRows; ++i) {
-                const QString date = rows.text(i, "f_rq");
-                const int kind = rows.value(i, "f_flag").toInt();
-                if (i + 1 < r + periodRows && rows.text(i + 1, "f_rq") == date && rows.value(i + 1, "f_flag").toInt() == kind)
+                const QString date = lines[i].date;
+                const int kind = lines[i].kind;
+                if (i + 1 < r + periodRows && lines[i + 1].date == date && lines[i + 1].kind == kind)
                     continue;   // the order within a date and kind is the database's
                 double b[2] = {open[0], open[1]};
                 for (const Move &m : moves)
@@ -308,8 +327,8 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
         const QStringList &total = g.cells.last();
         EXPECT_EQ(total[2], QStringLiteral("总发生额"));
         EXPECT_EQ(g.keys.last(), QStringLiteral(".."));
-        EXPECT_NEAR(total[6].toDouble(), totalIn, 0.006 * rows.rows.size()) << gc.name;
-        EXPECT_NEAR(total[9].toDouble(), totalOut, 0.006 * rows.rows.size()) << gc.name;
+        EXPECT_NEAR(total[6].toDouble(), totalIn, 0.006 * lines.size()) << gc.name;
+        EXPECT_NEAR(total[9].toDouble(), totalOut, 0.006 * lines.size()) << gc.name;
         EXPECT_NEAR(total[12].toDouble(), balance, 0.006) << gc.name;
         if (gc.codes.size() > 1) {
             EXPECT_EQ(current, gc.codes.last());
@@ -372,9 +391,56 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
     // A range that holds no period empties both ledgers without reading a first period.
     TGoodsLedgerConditions none;
     QString current;
-    EXPECT_TRUE(BuildGoodsLedgerRows(main(), none, MakeWorkBase(QStringLiteral("A"), QStringLiteral("1")), current, isLeaf).rows.isEmpty());
+    EXPECT_TRUE(BuildGoodsLedgerGrid(main(), none, current, isLeaf, QString(), false).cells.isEmpty());
     EXPECT_TRUE(FillGoodsLedgerGrid({}, QString(), false).cells.isEmpty());
     EXPECT_TRUE(BuildPayableLedgerRows(main(), {}, MakeWorkBase(QStringLiteral("A"), QStringLiteral("2")), supplierLeaf).rows.isEmpty());
+}
+
+// The material ledger's grid, every cell and drill-down key, of each kind of run, as the
+// file database showed it when the rows went through a work table first; lines of one date
+// and kind stand in the order they were saved, on both kinds (the server used to give them in
+// an order of its own).
+TEST_P(Ledgers, MaterialLedgerGridTextIsPinned)
+{
+    randomRun(8);
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        const char *name;
+        QStringList codes;
+        bool allDetails, costWithTax, negativePrice;
+    };
+    const Case cases[] = {
+        {"leaf", {QStringLiteral("001")}, false, false, false},
+        {"class", {QStringLiteral("00")}, false, false, false},
+        {"several", {QStringLiteral("001"), QStringLiteral("003")}, false, false, false},
+        {"all details", {QString()}, true, false, true},
+        {"all by day", {QString()}, false, false, false},
+        {"leaf with tax", {QStringLiteral("001")}, false, true, false},
+        {"class with tax", {QStringLiteral("00")}, false, true, true},
+    };
+    QString text;
+    for (const Case &gc : cases) {
+        QString current;
+        const TLedgerGrid g = goodsLedgerGrid(gc.codes, gc.allDetails, gc.costWithTax, current, gc.negativePrice);
+        text += QStringLiteral("== %1 (%2)\n").arg(QLatin1String(gc.name), current);
+        text += g.titles.join(QLatin1Char('|')) + QLatin1Char('\n');
+        for (int r = 0; r < g.cells.size(); ++r)
+            text += g.cells[r].join(QLatin1Char('|')) + QStringLiteral(" @ ") + g.keys[r] + QLatin1Char('\n');
+    }
+    EXPECT_TRUE(mvtest::matchesGolden(QStringLiteral("stats/material_ledger.txt"), text));
+
+    // A line dated in the next period (periods that overlap) still stands among that period's
+    // lines: the ledger then orders all periods' lines together.
+    main().run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_je,f_scbz) "
+                              "values('20230215','01','001','S1','LATE',1,'01','A',1,5,'0')"));
+    QString current;
+    QList<TGoodsLedgerLine> lines;
+    goodsLedgerGrid({QStringLiteral("001")}, false, false, current, false, &lines);
+    const auto late = std::find_if(lines.cbegin(), lines.cend(), [](const TGoodsLedgerLine &l) { return l.number == QLatin1String("LATE"); });
+    ASSERT_NE(late, lines.cend());
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        EXPECT_LE(std::pair(lines[i - 1].date, lines[i - 1].kind), std::pair(lines[i].date, lines[i].kind)) << i;
 }
 
 TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
