@@ -37,8 +37,8 @@ int integer(const QSqlQuery &q, const char *name)
 bool loadRows(const QString &select, const QString &alias, const QString &number, const std::function<void(const QSqlQuery &)> &row)
 {
     mv::Connection &conn = MainConnection();
-    QSqlQuery q = conn.query(select + QStringLiteral(" where ") + mv::textEquals(alias + QStringLiteral(".f_djh")) + QStringLiteral(" and ")
-                                 + alias + QStringLiteral(".f_scbz='0' order by ") + alias + QStringLiteral(".f_dnxh"),
+    QSqlQuery q = conn.query(select + QStringLiteral(" where ") + mv::liveBillRows(alias) + QStringLiteral(" order by ") + alias
+                                 + QStringLiteral(".f_dnxh"),
                              {number});
     bool any = false;
     while (q.next()) {
@@ -94,15 +94,6 @@ bool inTransaction(const std::function<bool(mv::Connection &)> &body, QString *m
     if (r.status == TServiceResult::Failed && message)
         *message = r.message;
     return r.ok();
-}
-
-bool hasLiveRows(mv::Connection &conn, const QString &table, const QString &number)
-{
-    return conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
-                           + QStringLiteral(" and f_scbz='0'"),
-                       {number})
-               .toInt()
-           > 0;
 }
 
 } // namespace
@@ -305,11 +296,7 @@ TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &be
 {
     mv::Connection &conn = MainConnection();
     auto holds = [&](const QString &period) {
-        return conn.scalar(QStringLiteral("select count(*) from ") + mv::periodTable(period, table.suffix) + QStringLiteral(" where ")
-                               + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
-                           {number})
-                   .toInt()
-               > 0;
+        return mv::liveBillExists(conn, mv::periodTable(period, table.suffix), number);
     };
     TBillSearchResult r;
     const QString missing = QStringLiteral("该单据不存在");
@@ -362,7 +349,7 @@ QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &
         return QStringLiteral("该期已结转过，不能删除该单号");
     // Another desktop may have deleted the bill this window still shows: that is no question
     // of who made it.
-    if (!hasLiveRows(MainConnection(), mv::periodTable(period, BrowseKind(kind).suffix), number))
+    if (!mv::liveBillExists(MainConnection(), mv::periodTable(period, BrowseKind(kind).suffix), number))
         return QStringLiteral("该单据不存在");
     if (!IsBillMaker(operatorCode, number, BrowseKind(kind).suffix))
         return QStringLiteral("你无权对该单据删除");

@@ -54,8 +54,8 @@ const QString kEntryColumns = kMaterialColumns
 
 QSqlQuery liveRows(const QString &select, const QString &number)
 {
-    return MainConnection().query(select + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("b.f_djh"))
-                                      + QStringLiteral(" and b.f_scbz='0' order by b.f_dnxh"),
+    return MainConnection().query(select + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("b"))
+                                      + QStringLiteral(" order by b.f_dnxh"),
                                   {number});
 }
 
