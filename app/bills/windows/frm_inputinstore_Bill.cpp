@@ -176,8 +176,8 @@ bool Tfrminputstore::LoadBill(const QString &number)
         + QStringLiteral(" clyda on clrk.f_ywybm=clyda.f_clybm) left join ") + tableOf("_rklxda")
         + QStringLiteral(" rklxda on clrk.f_rklxbm=rklxda.f_rklxbm) left join ") + tableOf("_gysda")
         + QStringLiteral(" gysda on clrk.f_gysbm=gysda.f_gysbm) left join ") + tableOf("_czyda")
-        + QStringLiteral(" czyda on clrk.f_zdrbm=czyda.f_czybm where ") + mv::textEquals(QStringLiteral("clrk.f_djh"))
-        + QStringLiteral(" and clrk.f_scbz='0' order by clrk.f_dnxh");
+        + QStringLiteral(" czyda on clrk.f_zdrbm=czyda.f_czybm where ") + mv::liveBillRows(QStringLiteral("clrk"))
+        + QStringLiteral(" order by clrk.f_dnxh");
     TDataSet ds(&MainConnection());
     ds.open(sql, {number});
     if (ds.isEmpty())
@@ -505,8 +505,8 @@ bool Tfrminputstore::PullPurchaseOrder(const QString &orderNumber)
         + QStringLiteral(" ckda on cgddmx.f_ckbm=ckda.f_ckbm) left join ") + tableOf("_bmda")
         + QStringLiteral(" bmda on cgddmx.f_bmbm=bmda.f_bmbm) left join ") + tableOf("_clyda")
         + QStringLiteral(" clyda on cgddmx.f_ywybm=clyda.f_clybm) left join ") + tableOf("_clda")
-        + QStringLiteral(" clda on cgddmx.f_clbm=clda.f_clbm where ") + mv::textEquals(QStringLiteral("cgddmx.f_djh"))
-        + QStringLiteral(" and cgddmx.f_scbz='0' and cgddmx.f_rkbz=0 order by cgddmx.f_dnxh");
+        + QStringLiteral(" clda on cgddmx.f_clbm=clda.f_clbm where ") + mv::liveBillRows(QStringLiteral("cgddmx"))
+        + QStringLiteral(" and cgddmx.f_rkbz=0 order by cgddmx.f_dnxh");
     TDataSet ds(&MainConnection());
     ds.open(sql, {orderNumber});
     if (ds.isEmpty())
