@@ -247,9 +247,11 @@ ClaimResult ContractStore::TakeEditClaim(qint64 id, const QString &sOperator, co
 
 void ContractStore::ReleaseEditClaim(qint64 id, const QString &sOperator) const
 {
-    m_conn.exec(QStringLiteral("update tb_Contract set c_BeingEdit = '0', c_EditPerson = '' where c_pkid = ? and "
-                               "c_BeingEdit = '1' and c_EditPerson = ?"),
-                {id, sOperator});
+    // Letting go of a claim is best effort: a claim left behind is cleared when the same
+    // operator opens the contract again.
+    m_conn.execIgnoringErrors(QStringLiteral("update tb_Contract set c_BeingEdit = '0', c_EditPerson = '' where c_pkid = ? and "
+                                             "c_BeingEdit = '1' and c_EditPerson = ?"),
+                              {id, sOperator});
 }
 
 LockResult ContractStore::SetContractLock(qint64 id, bool locked) const

@@ -217,8 +217,7 @@ void RebuildCodeLevels(const QString &table, const QString &paramName, const QSt
                  + mv::textKey(QStringLiteral("substr(x.") + c + QStringLiteral(",1,") + len + QLatin1Char(')'))
                  + QStringLiteral(" from ") + t + QStringLiteral(" x where x.f_jb=") + QString::number(level + 1)
                  + QStringLiteral(" and x.") + c + QStringLiteral(" is not null"));
-        if (conn.kind() == mv::DbKind::SqlServer)
-            conn.run(QStringLiteral("analyze ") + parents);
+        conn.updateStatistics(parents);
         conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=0") + fits + QStringLiteral(" and (f_mj is null or f_mj<>0) and ")
                  + isParent);
         conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=1") + fits

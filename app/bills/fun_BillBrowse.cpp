@@ -28,15 +28,6 @@ bool inTransaction(const std::function<bool(mv::Connection &)> &body, QString *m
     return r.ok();
 }
 
-bool hasLiveRows(mv::Connection &conn, const QString &table, const QString &number)
-{
-    return conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
-                           + QStringLiteral(" and f_scbz='0'"),
-                       {number})
-               .toInt()
-           > 0;
-}
-
 } // namespace
 
 const TBrowseKind &BrowseKind(TBillKind kind)
@@ -76,11 +67,7 @@ TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &be
 {
     mv::Connection &conn = MainConnection();
     auto holds = [&](const QString &period) {
-        return conn.scalar(QStringLiteral("select count(*) from ") + mv::periodTable(period, table.suffix) + QStringLiteral(" where ")
-                               + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
-                           {number})
-                   .toInt()
-               > 0;
+        return mv::liveBillExists(conn, mv::periodTable(period, table.suffix), number);
     };
     TBillSearchResult r;
     const QString missing = QStringLiteral("该单据不存在");
@@ -133,7 +120,7 @@ QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &
         return QStringLiteral("该期已结转过，不能删除该单号");
     // Another desktop may have deleted the bill this window still shows: that is no question
     // of who made it.
-    if (!hasLiveRows(MainConnection(), mv::periodTable(period, BrowseKind(kind).suffix), number))
+    if (!mv::liveBillExists(MainConnection(), mv::periodTable(period, BrowseKind(kind).suffix), number))
         return QStringLiteral("该单据不存在");
     if (!IsBillMaker(operatorCode, number, BrowseKind(kind).suffix))
         return QStringLiteral("你无权对该单据删除");

@@ -132,7 +132,7 @@ bool loadRows(const QString &select, const QString &number, TRecords &lines, Rea
 {
     lines.Clear();
     QSqlQuery q = MainConnection().query(
-        select + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("b.f_djh")) + QStringLiteral(" and b.f_scbz='0' order by b.f_dnxh"),
+        select + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("b")) + QStringLiteral(" order by b.f_dnxh"),
         {number});
     while (q.next())
         read(q, *lines.Add());
@@ -262,8 +262,8 @@ bool LoadPurchaseOrderLines(const QString &orderNumber, TInStoreRecords &lines)
             + mv::periodTable(period, QStringLiteral("_cgddmx")) + QStringLiteral(" b") + join(period, "_gysda", "gysda", "b.f_gysbm=gysda.f_gysbm")
             + join(period, "_ckda", "ckda", "b.f_ckbm=ckda.f_ckbm") + join(period, "_bmda", "bmda", "b.f_bmbm=bmda.f_bmbm")
             + join(period, "_clyda", "clyda", "b.f_ywybm=clyda.f_clybm") + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm")
-            + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("b.f_djh"))
-            + QStringLiteral(" and b.f_scbz='0' and b.f_rkbz=0 order by b.f_dnxh"),
+            + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("b"))
+            + QStringLiteral(" and b.f_rkbz=0 order by b.f_dnxh"),
         {orderNumber});
     bool any = false;
     while (q.next()) {

@@ -58,12 +58,7 @@ QString GetMaxBillNumber(const QString &tableSuffix)
 
 bool BillNumberExists(const QString &tableSuffix, const QString &number)
 {
-    return MainConnection()
-               .scalar(QStringLiteral("select count(*) from ") + mv::periodTable(g_sCurPeriod, tableSuffix) + QStringLiteral(" where ")
-                           + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
-                       {number})
-               .toInt()
-           > 0;
+    return mv::liveBillExists(MainConnection(), mv::periodTable(g_sCurPeriod, tableSuffix), number);
 }
 
 QString AllNinesText(int count, const QString &text)

@@ -60,7 +60,7 @@ int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &
             return TServiceResult::done();
         },
         [&](const mv::DbError &e) {
-            qWarning().noquote() << "bill save failed at step" << step << ":" << e.message();
+            qWarning().noquote() << "bill save failed at step" << step << ":" << e.logText();
             return e.failure() == mv::DbFailure::Constraint && step == 0 && !number.isEmpty()
                        ? QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number)
                        : BillStepMessage(step, lineTableMessage);
@@ -75,10 +75,7 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
 {
     if (edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(number, conn.kind()))
         return;
-    const QVariant v = conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ")
-                                       + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
-                                   {number});
-    if (v.toInt() > 0)
+    if (mv::liveBillExists(conn, table, number))
         RefuseBillNumber(number);
 }
 
@@ -89,8 +86,7 @@ void RefuseBillNumber(const QString &number)
 
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number)
 {
-    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
-                 + QStringLiteral(" and f_scbz='0'"),
+    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::liveBillRows(),
              {number});
 }
 
@@ -255,7 +251,7 @@ QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString 
 {
     QHash<QString, double> stored;
     QSqlQuery q = conn.query(QStringLiteral("select ") + storeColumn + QStringLiteral(",f_clbm,f_pc,f_bzsl from ") + table
-                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                                 + QStringLiteral(" where ") + mv::liveBillRows(),
                              {number});
     while (q.next())
         stored[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), withBatch)] +=

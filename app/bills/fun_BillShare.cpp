@@ -151,8 +151,7 @@ bool IsBillMaker(const QString &operatorCode, const QString &billNumber, const Q
     mv::Connection &conn = MainConnection();
     const bool payments = tableSuffix.compare(QStringLiteral("_fkmx"), Qt::CaseInsensitive) == 0;
     QSqlQuery q = conn.query(QStringLiteral("select ") + (payments ? QStringLiteral("f_zdr") : QStringLiteral("f_zdrbm")) + QStringLiteral(" from ")
-                                 + tableOf(tableSuffix) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
-                                 + QStringLiteral(" and f_scbz='0'") + (payments ? QString() : QStringLiteral(" order by f_dnxh")),
+                                 + tableOf(tableSuffix) + QStringLiteral(" where ") + mv::liveBillRows() + (payments ? QString() : QStringLiteral(" order by f_dnxh")),
                              {billNumber});
     return q.next() && mv::compareKey(q.value(0).toString(), conn.kind()) == mv::compareKey(operatorCode, conn.kind());
 }

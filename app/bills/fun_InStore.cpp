@@ -49,8 +49,8 @@ void reverseInStore(mv::Connection &conn, TStockPoster &poster, const QString &p
 {
     ReverseBillRows(conn, poster,
                     QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj from ")
-                        + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
-                        + QStringLiteral(" and f_scbz='0' and (f_qrbz<>'1' or f_qrbz is null) order by f_dnxh"),
+                        + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" where ") + mv::liveBillRows()
+                        + QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null) order by f_dnxh"),
                     number, [&poster](const QSqlQuery &q) {
                         TInStoreRecord l;
                         l.f_rkrq = q.value(0).toString();

@@ -122,7 +122,7 @@ void TStockLineCalc::CreditStoredBill(const QString &suffix, const QString &numb
                                                              : QStringLiteral("f_ckbm,f_clbm,f_pc,f_bzsl,f_cb");
     mv::Connection &conn = MainConnection();
     QSqlQuery q = conn.query(QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, suffix)
-                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                                 + QStringLiteral(" where ") + mv::liveBillRows(),
                              {number});
     while (q.next()) {
         TCredit &c = StoredCredit[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), g_bBatch)];

@@ -33,7 +33,7 @@ bool reverseProfitLoss(mv::Connection &conn, TStockPoster &poster, const QString
 {
     return ReverseBillRows(conn, poster,
                            QStringLiteral("select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je from ") + mv::periodTable(period, QStringLiteral("_clsy"))
-                               + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0' order by f_dnxh"),
+                               + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" order by f_dnxh"),
                            number, [&poster](const QSqlQuery &q) {
                                for (TTotalsTable t : kSteps)
                                    QueueProfitLossPosting(poster, t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),

@@ -27,7 +27,7 @@ bool reverseMove(mv::Connection &conn, TStockPoster &poster, const QString &peri
     return ReverseBillRows(conn, poster,
                            QStringLiteral("select f_ykrq,f_clbm,f_pc,f_yrck,f_yrcw,f_ycck,f_yccw,f_bzsl,f_je from ")
                                + mv::periodTable(period, QStringLiteral("_clyk")) + QStringLiteral(" where ")
-                               + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0' order by f_dnxh"),
+                               + mv::liveBillRows() + QStringLiteral(" order by f_dnxh"),
                            number, [&poster](const QSqlQuery &q) {
                                const QString date = q.value(0).toString();
                                const QString material = q.value(1).toString();

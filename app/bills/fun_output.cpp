@@ -31,7 +31,7 @@ bool reverseOutStore(mv::Connection &conn, TStockPoster &poster, const QString &
 {
     return ReverseBillRows(conn, poster,
                            QStringLiteral("select f_ckrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_cb from ") + mv::periodTable(period, QStringLiteral("_clck"))
-                               + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0' order by f_dnxh"),
+                               + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" order by f_dnxh"),
                            number, [&poster](const QSqlQuery &q) {
                                for (TTotalsTable t : kSteps)
                                    poster.Reverse(t,

@@ -229,7 +229,7 @@ QString BuildCodeCondition(const QString &CodeList, const QString &Alias, const 
 
 QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column, QVariantList &Values)
 {
-    const bool hasLeft = conditionKind() != mv::DbKind::Jet;
+    const mv::DbKind kind = conditionKind();
     QString sql = QStringLiteral(" and ( ");
     bool first = true;
     for (const QString &item : codeItems(CodeList)) {
@@ -245,10 +245,7 @@ QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column
         } else {
             const QString low = item.left(bar);
             const QString high = item.mid(bar + 1);
-            const QString n = QString::number(high.size());
-            const QString head = hasLeft ? QStringLiteral("left(") + Column + QLatin1Char(',') + n + QLatin1Char(')')
-                                         : QStringLiteral("substr(") + Column + QStringLiteral(",1,") + n + QLatin1Char(')');
-            term = head + QStringLiteral(" between ? and ?");
+            term = mv::textHead(Column, int(high.size()), kind) + QStringLiteral(" between ? and ?");
             Values << low << high;
         }
         // A first range keeps its own parentheses; every later term is " or (term)".

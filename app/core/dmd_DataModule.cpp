@@ -281,16 +281,5 @@ mv::Connection &MainConnection()
 
 QStringList GetTableNames(mv::Connection &conn)
 {
-    QStringList names;
-    if (!conn.isOpen())
-        return names;
-    const QString sql = conn.kind() == mv::DbKind::Jet
-        ? QStringLiteral("select name from sqlite_master where type in ('table', 'view') "
-                         "and name not like 'sqlite\\_%' escape '\\' order by lower(name)")
-        : QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() "
-                         "order by lower(table_name)");
-    QSqlQuery q = conn.query(sql);
-    while (q.next())
-        names.append(q.value(0).toString());
-    return names;
+    return conn.tableNames();
 }

@@ -187,10 +187,9 @@ QDateTime GetCurrentDateTime()
 {
     // The server's clock is the one clock every desktop of a shared server database agrees
     // on; it is read as text in the program's formats, as everything else the program dates.
-    if (DM && DM->g_conn.isOpen() && DM->g_conn.kind() == mv::DbKind::SqlServer) {
-        const QVariant v = DM->g_conn.scalar(
-            QStringLiteral(" Select to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS') As Sdate "));
-        return StrToDateTime(v.toString());
+    if (DM && DM->g_conn.isOpen()) {
+        if (const QString server = DM->g_conn.serverNowText(); !server.isEmpty())
+            return StrToDateTime(server);
     }
     QDateTime now = QDateTime::currentDateTime();
     // Stored times carry whole seconds.

@@ -460,7 +460,7 @@ bool CreateSqlServerDatabase()
     try {
         conn.close();
         if (!ConnectSqlServer())
-            throw mv::DbError(conn.lastError());
+            throw mv::DbError(LastServerFailure().reason);
         g_sStartDate = today();
         CreateDatabaseObjects(conn);
     } catch (const std::exception &e) {
@@ -469,7 +469,7 @@ bool CreateSqlServerDatabase()
         // time as if it were complete, so it goes too and is created again on the next try.
         conn.close();
         if (conn.openServer(ServerParamsForDatabase(QString())))
-            conn.exec(QStringLiteral("drop database if exists ") + name);
+            conn.execIgnoringErrors(QStringLiteral("drop database if exists ") + name);
         conn.close();
         g_iDBCreate = 1;
         WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
@@ -505,8 +505,9 @@ bool DropDatabase(const QString &name)
         if (kind == mv::DbKind::SqlServer) {
             const QString dbName = serverDatabaseName(name.trimmed());
             conn.close();
-            if (!conn.openServer(ServerParamsForDatabase(QString())))
-                throw mv::DbError(conn.lastError());
+            QString error;
+            if (!conn.openServer(ServerParamsForDatabase(QString()), &error))
+                throw mv::DbError(error);
             // Other desktops still connected to the database would keep it from going.
             conn.run(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where ")
                          + mv::textEquals(QStringLiteral("datname")) + QStringLiteral(" and pid <> pg_backend_pid()"),

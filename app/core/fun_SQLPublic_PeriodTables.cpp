@@ -675,8 +675,8 @@ void CreateLiveBillIndexes(const QString &period, mv::Connection &conn)
                             + (b.lines ? QStringLiteral(",f_dnxh") : QString()) + QStringLiteral(") where f_scbz='0'");
         // Data written before the index may hold two live bills of one compared number: the
         // index then waits for someone to mend them, and the program still starts.
-        if (!conn.execIgnoringErrors(sql))
-            qWarning().noquote() << "no live bill number index on" << table << ":" << conn.lastError();
+        if (QString error; !conn.execIgnoringErrors(sql, {}, &error))
+            qWarning().noquote() << "no live bill number index on" << table << ":" << error;
     }
 }
 

@@ -26,7 +26,7 @@ TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceR
             },
             outermost ? 5 : 1);
     } catch (const mv::DbError &e) {
-        qWarning().noquote() << "unit of work failed:" << e.message();
+        qWarning().noquote() << "unit of work failed:" << e.logText();
         return TServiceResult::failed(DatabaseFailureMessage(e, failureMessage(e)));
     } catch (const std::exception &e) {
         // A value the statements could not take (a text that is no number): the body's

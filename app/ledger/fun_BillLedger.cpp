@@ -22,17 +22,10 @@ void LockBills(mv::Connection &conn, const QString &period, const QString &suffi
 {
     if (!conn.inTransaction())
         throw mv::DbError(QStringLiteral("bill lock outside a transaction"));
-    if (conn.kind() != mv::DbKind::SqlServer)
-        return;
     QList<qint64> keys;
-    for (const QString &number : numbers) {
-        const qint64 key = BillLockKey(conn.kind(), period, suffix, number);
-        if (!keys.contains(key))
-            keys.append(key);
-    }
-    std::sort(keys.begin(), keys.end());
-    for (qint64 key : keys)
-        conn.query(QStringLiteral("select pg_advisory_xact_lock(cast(? as bigint))"), {key});
+    for (const QString &number : numbers)
+        keys.append(BillLockKey(conn.kind(), period, suffix, number));
+    conn.lockKeys(keys);
 }
 
 void LockBill(mv::Connection &conn, const QString &period, const QString &suffix, const QString &number)

@@ -79,16 +79,11 @@ QString ProposedCarryDate(const QString &currentPeriod, const QString &today, mv
 QStringList OtherDesktopHosts(mv::Connection &conn)
 {
     QStringList hosts;
-    if (conn.kind() == mv::DbKind::Jet)
-        return hosts;
     // The connections of the database this desktop is connected to, whatever the settings
     // call it; each desktop introduces itself by its host name.
     const QString own = mv::connectionApplicationName().trimmed().toLower();
-    QSqlQuery q = conn.query(QStringLiteral(
-        "select application_name from pg_stat_activity where datname = current_database() "
-        "and pid <> pg_backend_pid() and backend_type = 'client backend' order by backend_start, pid"));
-    while (q.next()) {
-        const QString host = q.value(0).toString().trimmed();
+    for (const QString &name : conn.otherSessionNames()) {
+        const QString host = name.trimmed();
         if (host.toLower() != own)
             hosts.append(host);
     }
@@ -360,29 +355,6 @@ void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, 
     }
 }
 
-// The key columns of the previous period's tables, by lower-cased table name.
-QMap<QString, QStringList> previousKeys(mv::Connection &conn, const QString &previous, const QStringList &tables)
-{
-    QMap<QString, QStringList> keys;
-    if (conn.kind() == mv::DbKind::Jet) {
-        for (const QString &t : tables) {
-            QSqlQuery q = conn.query(QStringLiteral("select name from pragma_table_info(?) where pk>0 order by pk"), {t});
-            while (q.next())
-                keys[t.toLower()].append(q.value(0).toString());
-        }
-        return keys;
-    }
-    // One catalogue query for them all: the server's catalogue is slow to ask table by table.
-    QSqlQuery q = conn.query(QStringLiteral("select c.relname, a.attname from pg_index i join pg_class c on c.oid=i.indrelid "
-                                            "join pg_namespace n on n.oid=c.relnamespace "
-                                            "join pg_attribute a on a.attrelid=c.oid and a.attnum=any(i.indkey) "
-                                            "where i.indisprimary and n.nspname=current_schema() and c.relname like ?"),
-                             {QStringLiteral("tb") + previous + QStringLiteral("\\_%")});
-    while (q.next())
-        keys[q.value(0).toString().toLower()].append(q.value(1).toString());
-    return keys;
-}
-
 // The rows of the current period that would meet a row of the same key in the previous
 // period: bills whose numbers both periods gave (each new period proposes 00000001 again).
 // Said before anything changes, table by table with the numbers, so no bill is lost and the
@@ -392,7 +364,7 @@ QString carryBackClashes(mv::Connection &conn, const QString &current, const QSt
     QStringList tables;
     for (const QString &s : suffixes)
         tables.append(mv::periodTable(previous, s));
-    const QMap<QString, QStringList> keys = previousKeys(conn, previous, tables);
+    const QMap<QString, QStringList> keys = conn.primaryKeys(tables);
     QStringList lines;
     for (const QString &s : suffixes) {
         const QStringList key = keys.value(mv::periodTable(previous, s).toLower());

@@ -73,15 +73,14 @@ void createFromSaved(const QString &table, const QString &memberFile, mv::Connec
     if (!mv::readTableFile(memberFile, data, &error))
         throw mv::DbError(error);
     QStringList columns;
-    const bool server = conn.kind() == mv::DbKind::SqlServer;
     for (const mv::TableColumn &c : data.columns) {
         if (!IsPlainTableName(c.name))
             throw mv::DbError(QStringLiteral("备份数据不正确，请检查！"));
         QString type;
         switch (c.type) {
         case mv::ColumnType::Integer: case mv::ColumnType::Bool: type = QStringLiteral("integer"); break;
-        case mv::ColumnType::Float: type = server ? QStringLiteral("double precision") : QStringLiteral("double"); break;
-        case mv::ColumnType::Blob: type = server ? QStringLiteral("bytea") : QStringLiteral("blob"); break;
+        case mv::ColumnType::Float: type = mv::floatTypeName(conn.kind()); break;
+        case mv::ColumnType::Blob: type = mv::blobTypeName(conn.kind()); break;
         default: type = QStringLiteral("varchar(255)"); break;
         }
         columns.append(c.name + QLatin1Char(' ') + type);

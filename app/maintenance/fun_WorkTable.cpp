@@ -6,10 +6,7 @@ const QString g_sWorkTable = QStringLiteral("Temptable");
 
 void DropWorkTable(mv::Connection &conn)
 {
-    // Named in the temporary schema, so a table of that name that someone made in the
-    // database itself is never the one dropped.
-    const QString schema = conn.kind() == mv::DbKind::Jet ? QStringLiteral("temp.") : QStringLiteral("pg_temp.");
-    RunMaintenanceStep(conn, QStringLiteral("drop table if exists ") + schema + g_sWorkTable);
+    RunMaintenanceStep(conn, QStringLiteral("drop table if exists ") + mv::tempTable(g_sWorkTable, conn.kind()));
 }
 
 void FillWorkTable(mv::Connection &conn, const QString &select, const QVariantList &values)

@@ -178,7 +178,7 @@ bool LoadMoneyBill(int kind, const QString &period, const QString &number, const
                   + (receipt ? join("_khda", "p", QStringLiteral("p.f_bm"), QStringLiteral("b.f_khbm"))
                              : join("_gysda", "p", QStringLiteral("p.f_gysbm"), QStringLiteral("b.f_gysbm")))
                   + join("_czyda", "o", QStringLiteral("o.f_czybm"), QStringLiteral("b.f_zdr")) + QStringLiteral(" where ")
-                  + mv::textEquals(QStringLiteral("b.f_djh")) + QStringLiteral(" and b.f_scbz='0' and ")
+                  + mv::liveBillRows(QStringLiteral("b")) + QStringLiteral(" and ")
                   + mv::textLike(QStringLiteral("b.") + k.filterColumn);
     QVariantList values{number, mv::likePattern(filter, mv::LikeMode::Prefix)};
     const QString date = mv::textOrder(QStringLiteral("b.f_djrq"), conn.kind());

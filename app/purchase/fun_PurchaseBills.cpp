@@ -95,7 +95,7 @@ TPurchaseResult SaveIndentBill(const TInStoreRecords &lines, const TBillEditStat
             int orderTaken = 0;
             if (edit.editing) {
                 QSqlQuery q = conn.query(QStringLiteral("select f_dnxh,f_rkbz from ") + table + QStringLiteral(" where ")
-                                             + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                                             + mv::liveBillRows(),
                                          {edit.storedNumber});
                 while (q.next()) {
                     taken.insert(q.value(0).toInt(), q.value(1).toInt());

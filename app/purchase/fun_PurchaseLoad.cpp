@@ -114,7 +114,7 @@ bool LoadIndentLines(const QString &period, const QString &number, const QString
     mv::Connection &conn = MainConnection();
     QString sql = QStringLiteral("select cgddmx.*,") + QString::fromLatin1(kNames) + QStringLiteral(",clda.f_clsl as f_cldasl from ")
                   + mv::periodTable(period, QStringLiteral("_cgddmx")) + QStringLiteral(" as cgddmx") + joins(period, "cgddmx")
-                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("cgddmx.f_djh")) + QStringLiteral(" and cgddmx.f_scbz='0'");
+                  + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("cgddmx"));
     QVariantList values{number};
     addLimits(sql, values, "cgddmx.f_ddrq", storeFilter, dateFrom, dateTo, conn.kind());
     QSqlQuery q = conn.query(sql + QStringLiteral(" order by cgddmx.f_dnxh"), values);
@@ -139,7 +139,7 @@ bool LoadInvoiceLines(const QString &period, const QString &number, const QStrin
     mv::Connection &conn = MainConnection();
     QString sql = QStringLiteral("select jhfp.*,") + QString::fromLatin1(kNames) + QStringLiteral(" from ")
                   + mv::periodTable(period, QStringLiteral("_jhfp")) + QStringLiteral(" as jhfp") + joins(period, "jhfp")
-                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("jhfp.f_djh")) + QStringLiteral(" and jhfp.f_scbz='0'");
+                  + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("jhfp"));
     QVariantList values{number};
     addLimits(sql, values, "jhfp.f_djrq", storeFilter, dateFrom, dateTo, conn.kind());
     QSqlQuery q = conn.query(sql + QStringLiteral(" order by jhfp.f_dnxh"), values);
@@ -162,8 +162,8 @@ bool LoadInStoreBillForInvoice(const QString &number, TInStoreRecords *lines)
 {
     QSqlQuery q = MainConnection().query(
         QStringLiteral("select clrk.*,") + QString::fromLatin1(kNames) + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"))
-            + QStringLiteral(" as clrk") + joins(g_sCurPeriod, "clrk") + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("clrk.f_djh"))
-            + QStringLiteral(" and clrk.f_scbz='0' and (clrk.f_qrbz='0' or clrk.f_qrbz is null) order by clrk.f_dnxh"),
+            + QStringLiteral(" as clrk") + joins(g_sCurPeriod, "clrk") + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("clrk"))
+            + QStringLiteral(" and (clrk.f_qrbz='0' or clrk.f_qrbz is null) order by clrk.f_dnxh"),
         {number});
     TInStoreRecords read;
     while (q.next()) {

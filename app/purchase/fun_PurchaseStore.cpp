@@ -81,12 +81,7 @@ QString FindNextPurchaseBill(int kind, const QString &period, const QString &num
 
 bool PurchaseBillNumberExists(int kind, const QString &period, const QString &number)
 {
-    return MainConnection()
-               .scalar(QStringLiteral("select count(*) from ") + mv::periodTable(period, PurchaseKindInfo(kind).suffix)
-                           + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
-                       {number})
-               .toInt()
-           > 0;
+    return mv::liveBillExists(MainConnection(), mv::periodTable(period, PurchaseKindInfo(kind).suffix), number);
 }
 
 QString GetMaxPurchaseBillNumber(int kind, const QString &filter)
@@ -183,11 +178,14 @@ int CheckPurchaseBillEditable(int kind, const QString &number, const QString &op
 {
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
     mv::Connection &conn = MainConnection();
-    const QString live = QStringLiteral("select count(*) from ") + mv::periodTable(g_sCurPeriod, k.suffix) + QStringLiteral(" where ")
-                         + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'");
-    if (conn.scalar(live, {number}).toInt() == 0)
+    const QString table = mv::periodTable(g_sCurPeriod, k.suffix);
+    if (!mv::liveBillExists(conn, table, number))
         return -1;
-    if (conn.scalar(live + QStringLiteral(" and ") + mv::textEquals(k.makerColumn), {number, operatorCode}).toInt() > 0)
+    if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" and ")
+                        + mv::textEquals(k.makerColumn),
+                    {number, operatorCode})
+            .toInt()
+        > 0)
         return 1;
     return OperatorHasNoStoreRoom(operatorCode) ? 1 : -2;
 }

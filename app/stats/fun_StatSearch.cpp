@@ -83,28 +83,22 @@ QString TStatSql::ContainsLike(const QString &column, const QString &text, QVari
 
 QString TStatSql::DayValue(const QString &c) const
 {
-    if (m_kind == mv::DbKind::Jet)
-        return QStringLiteral("julianday(substr(%1,1,4)||'-'||substr(%1,5,2)||'-'||substr(%1,7,2))").arg(c);
-    return QStringLiteral("to_date(%1,'YYYYMMDD')").arg(c);
+    return mv::dayOfText(c, m_kind);
 }
 
 QString TStatSql::BoundDayValue() const
 {
-    return m_kind == mv::DbKind::Jet ? QStringLiteral("julianday(?)") : QStringLiteral("cast(? as date)");
+    return mv::boundDay(m_kind);
 }
 
 QString TStatSql::DayText(const QString &dayValue, const QString &days) const
 {
-    if (m_kind == mv::DbKind::Jet)
-        return QStringLiteral("date(%1 + %2)").arg(dayValue, days);
-    return QStringLiteral("to_char(%1 + %2,'YYYY-MM-DD')").arg(dayValue, days);
+    return mv::dayText(dayValue, days, m_kind);
 }
 
 QString TStatSql::DaysBetween(const QString &laterDay, const QString &earlierDay) const
 {
-    if (m_kind == mv::DbKind::Jet)
-        return QStringLiteral("cast(round(%1 - %2) as integer)").arg(laterDay, earlierDay);
-    return QStringLiteral("(%1 - %2)").arg(laterDay, earlierDay);
+    return mv::daysBetween(laterDay, earlierDay, m_kind);
 }
 
 QString StoreRoomFilter(const TStatSql &sql, const QString &column, const TStatCondition &store, QVariantList &values)

@@ -154,7 +154,7 @@ bool ListRepostPeriods(QStringList *periods, QString *current)
         const QVariant v = conn.scalar(QStringLiteral("select f_csz from TbSysMsg where f_csmc=?"), {QStringLiteral("DQYWQ")});
         *current = v.toString();
     } catch (const mv::DbError &e) {
-        qWarning().noquote() << "period list failed:" << e.message();
+        qWarning().noquote() << "period list failed:" << e.logText();
         return false;
     }
     return true;
@@ -231,7 +231,7 @@ TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, 
         }
         tx.commit();
     } catch (const mv::DbError &e) {
-        qWarning().noquote() << "re-posting failed:" << e.message();
+        qWarning().noquote() << "re-posting failed:" << e.logText();
         return failed;
     }
     gauge(100);

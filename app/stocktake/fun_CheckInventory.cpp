@@ -120,7 +120,7 @@ bool RebuildDifferences(bool wholeStore, const QString &date, const QString &mat
         tx.commit();
         return true;
     } catch (const mv::DbError &e) {
-        qWarning().noquote() << "stock-take check failed:" << e.message();
+        qWarning().noquote() << "stock-take check failed:" << e.logText();
         return false;
     }
 }

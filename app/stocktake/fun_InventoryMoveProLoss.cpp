@@ -70,11 +70,7 @@ QString nextFreeNumber(mv::Connection &conn, const QString &clsy, QString number
 {
     do
         number = IncrementBillNumber(number);
-    while (conn.scalar(QStringLiteral("select count(*) from ") + clsy + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
-                           + QStringLiteral(" and f_scbz='0'"),
-                       {number})
-               .toInt()
-           > 0);
+    while (mv::liveBillExists(conn, clsy, number));
     return number;
 }
 

@@ -78,7 +78,7 @@ int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batch
         const QString table = sheetTable(g_sCurPeriod);
         mv::Transaction tx = mv::Transaction::afresh(conn);
         LockBill(conn, g_sCurPeriod, kSheetSuffix, number);
-        const QString ofNumber = QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'");
+        const QString ofNumber = QStringLiteral(" where ") + mv::liveBillRows();
         if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt() > 0) {
             if (message)
                 *message = kReconciled;
@@ -114,7 +114,7 @@ int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batch
                        rows);
         tx.commit();
     } catch (const mv::DbError &e) {
-        qWarning().noquote() << "count sheet save failed:" << e.message();
+        qWarning().noquote() << "count sheet save failed:" << e.logText();
         if (message)
             *message = DatabaseFailureMessage(e, kSaveFailed);
         return kSheetSaveError;
@@ -141,7 +141,7 @@ int LoadSheet(const QString &period, const QString &number, bool forModify, cons
                       + QStringLiteral(" c on a.f_ckbm=c.f_ckbm left join ") + mv::periodTable(period, QStringLiteral("_czyda"))
                       + QStringLiteral(" d on a.f_zdrbm=d.f_czybm left join ") + mv::periodTable(period, QStringLiteral("_clypc"))
                       + QStringLiteral(" e on e.f_ckbm=a.f_ckbm and e.f_clbm=a.f_clbm and e.f_pc=a.f_pc and e.f_cwbm=a.f_cwbm where ")
-                      + mv::textEquals(QStringLiteral("a.f_djh")) + QStringLiteral(" and a.f_scbz='0'");
+                      + mv::liveBillRows(QStringLiteral("a"));
         QVariantList values{number};
         if (forModify) {
             sql += QStringLiteral(" and a.f_jzbz=0");
@@ -190,7 +190,7 @@ int LoadSheet(const QString &period, const QString &number, bool forModify, cons
             l.f_jldw = l.f_jldw1;
         }
     } catch (const mv::DbError &e) {
-        qWarning().noquote() << "count sheet load failed:" << e.message();
+        qWarning().noquote() << "count sheet load failed:" << e.logText();
         lines.Clear();
         return -1;
     }
@@ -209,12 +209,12 @@ TServiceResult DeleteSheet(const QString &period, const QString &number, const Q
         conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
                      + QStringLiteral(" and f_scbz='1' and f_jzbz=0"),
                  {number});
-        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + mv::textEquals(QStringLiteral("f_djh"))
-                     + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='0' and f_jzbz=0"),
+        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + mv::liveBillRows()
+                     + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_jzbz=0"),
                  {number, storeCode});
         tx.commit();
     } catch (const mv::DbError &e) {
-        qWarning().noquote() << "count sheet delete failed:" << e.message();
+        qWarning().noquote() << "count sheet delete failed:" << e.logText();
         return TServiceResult::failed(DatabaseFailureMessage(e, QStringLiteral("删单时出现错误")));
     }
     return TServiceResult::done();
@@ -224,7 +224,7 @@ QString GetSheetDate(const QString &period, const QString &number)
 {
     mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select f_pdrq from ") + sheetTable(period) + QStringLiteral(" where ")
-                                       + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"),
+                                       + mv::liveBillRows(),
                                    {number});
     return v.isNull() ? QString(QLatin1String("")) : v.toString();
 }

@@ -133,7 +133,7 @@ TServiceResult TakeBookSnapshot(const TSnapshotRequest &request)
         RunMaintenanceStep(conn, insertSql, ins);
         tx.commit();
     } catch (const mv::DbError &e) {
-        qWarning().noquote() << "book snapshot failed:" << e.message();
+        qWarning().noquote() << "book snapshot failed:" << e.logText();
         return TServiceResult::failed(failure);
     }
     return TServiceResult::done();

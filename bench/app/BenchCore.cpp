@@ -43,8 +43,8 @@ public:
         mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
         p.database = QStringLiteral("postgres");
         mv::Connection admin(QStringLiteral("benchadmin"));
-        if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + m_name)) {
-            state.SkipWithError((error + admin.lastError()).toStdString().c_str());
+        if (!admin.openServer(p, &error) || !admin.execIgnoringErrors(QStringLiteral("create database ") + m_name, {}, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
             m_name.clear();
             return;
         }
@@ -61,7 +61,7 @@ public:
         p.database = QStringLiteral("postgres");
         mv::Connection admin(QStringLiteral("benchadmin"));
         if (admin.openServer(p))
-            admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
+            admin.execIgnoringErrors(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
     }
     bool ok() const { return DM->g_conn.isOpen(); }
 

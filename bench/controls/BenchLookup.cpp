@@ -86,8 +86,8 @@ bool useDatabase(mv::DbKind kind, long materials, benchmark::State &state)
         const QString name = QStringLiteral("bench_lookup_%1_%2").arg(QCoreApplication::applicationPid()).arg(materials);
         p.database = QStringLiteral("postgres");
         mv::Connection admin(QStringLiteral("benchadmin"));
-        if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + name)) {
-            state.SkipWithError((error + admin.lastError()).toStdString().c_str());
+        if (!admin.openServer(p, &error) || !admin.execIgnoringErrors(QStringLiteral("create database ") + name, {}, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
             return false;
         }
         g_pgDatabases.insert(materials, name);
@@ -113,7 +113,7 @@ void dropServerDatabases()
     if (g_pgDatabases.isEmpty() || !admin.openServer(p))
         return;
     for (const QString &name : g_pgDatabases)
-        admin.exec(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
+        admin.execIgnoringErrors(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
 }
 
 // One lookup per iteration, as Enter in a material cell starts it; the list is put away

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <QUuid>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -40,9 +41,14 @@ ServerParams ServerParams::fromDsn(const QString &dsn)
     return p;
 }
 
-DbError::DbError(const QString &message, DbFailure failure)
-    : std::runtime_error(message.toStdString()), m_message(message), m_failure(failure)
+DbError::DbError(const QString &message, DbFailure failure, const QString &sql)
+    : std::runtime_error(message.toStdString()), m_message(message), m_sql(sql), m_failure(failure)
 {
+}
+
+QString DbError::logText() const
+{
+    return m_sql.isEmpty() ? m_message : m_message + QStringLiteral(" [") + m_sql + QLatin1Char(']');
 }
 
 QString DbError::userMessage() const
@@ -159,9 +165,8 @@ bool Connection::openFile(const QString &path, QString *error)
     // Several desktops may share one file: wait for a lock rather than fail at once.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open()) {
-        m_lastError = db.lastError().text();
         if (error)
-            *error = m_lastError;
+            *error = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         return false;
@@ -198,9 +203,8 @@ bool Connection::openServer(const ServerParams &params, QString *error)
     db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(2, params.connectTimeout))
                          + (appName.isEmpty() ? QString() : QStringLiteral(";application_name=") + appName));
     if (!db.open()) {
-        m_lastError = db.lastError().text();
         if (error)
-            *error = m_lastError;
+            *error = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         return false;
@@ -238,106 +242,98 @@ QVariant bindable(const QVariant &value)
     return value;
 }
 
-QSqlQuery Connection::prepare(const QString &sql, const QVariantList &values, bool *ok)
+QSqlQuery Connection::prepare(const QString &sql, const QVariantList &values)
 {
+    if (!isOpen())
+        failNotOpen();
     // Not forward-only: the server driver would then stream rows one at a time, and a
     // second query on the connection would cut off the first one's rows. Callers keep
     // several queries open at once, so each query gets its rows whole.
     QSqlQuery q(db());
-    *ok = false;
     // The server prepares only queries and data changes; a statement without values
     // (tables, indexes, databases) runs directly.
     if (values.isEmpty()) {
-        if (!q.exec(sql)) {
+        if (!q.exec(sql))
             fail(q.lastError(), sql);
-            return q;
-        }
-        *ok = true;
         return q;
     }
-    if (!q.prepare(sql)) {
+    if (!q.prepare(sql))
         fail(q.lastError(), sql);
-        return q;
-    }
     for (const QVariant &v : values)
         q.addBindValue(bindable(v));
-    if (!q.exec()) {
+    if (!q.exec())
         fail(q.lastError(), sql);
-        return q;
-    }
-    *ok = true;
     return q;
 }
 
-void Connection::fail(const QSqlError &error, const QString &sql)
+namespace {
+
+// The driver's words without the statement: the server quotes the statement's line after
+// its message ("LINE 1: select ..."), which stays with the statement for the log.
+QString errorWords(const QSqlError &error)
 {
-    m_lastError = error.text() + QStringLiteral(" [") + sql + ']';
-    m_lastFailure = classifyError(error, m_kind);
+    static const QRegularExpression quotedLine(QStringLiteral("\\n\\s*LINE \\d+:"));
+    QString database = error.databaseText();
+    const qsizetype line = database.indexOf(quotedLine);
+    if (line < 0)
+        return error.text();
+    database.truncate(line);
+    const QString driver = error.driverText();
+    return driver.isEmpty() ? database : database + QLatin1Char(' ') + driver;
 }
 
-void Connection::failNotOpen()
+} // namespace
+
+void Connection::fail(const QSqlError &error, const QString &sql) const
 {
-    m_lastError = QStringLiteral("数据库未连接");
-    m_lastFailure = DbFailure::ConnectionLost;
+    throw DbError(errorWords(error), classifyError(error, m_kind), sql);
 }
 
-void Connection::throwLast() const
+void Connection::failNotOpen() const
 {
-    throw DbError(m_lastError, m_lastFailure);
-}
-
-bool Connection::exec(const QString &sql, const QVariantList &values)
-{
-    if (!isOpen()) {
-        failNotOpen();
-        return false;
-    }
-    bool ok = false;
-    prepare(sql, values, &ok);
-    return ok;
+    throw DbError(QStringLiteral("数据库未连接"), DbFailure::ConnectionLost);
 }
 
 void Connection::run(const QString &sql, const QVariantList &values)
 {
-    if (!exec(sql, values))
-        throwLast();
+    prepare(sql, values);
 }
 
-bool Connection::execIgnoringErrors(const QString &sql, const QVariantList &values)
+bool Connection::execIgnoringErrors(const QString &sql, const QVariantList &values, QString *error)
 {
-    if (!inTransaction())
-        return exec(sql, values);
     // On the server a failed statement spoils the whole transaction; a savepoint keeps the
     // failure to this statement. The file database gets the same treatment for one behaviour.
-    const QString sp = nextSavepoint("mv_ignore");
-    if (!exec(QStringLiteral("SAVEPOINT ") + sp))
+    const QString sp = inTransaction() ? nextSavepoint("mv_ignore") : QString();
+    try {
+        if (!sp.isEmpty())
+            run(QStringLiteral("SAVEPOINT ") + sp);
+        try {
+            run(sql, values);
+        } catch (const DbError &) {
+            if (!sp.isEmpty()) {
+                run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
+                run(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+            }
+            throw;
+        }
+        if (!sp.isEmpty())
+            run(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+        return true;
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.logText();
         return false;
-    bool ok = exec(sql, values);
-    const QString err = m_lastError;
-    const DbFailure failure = m_lastFailure;
-    if (ok)
-        exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
-    else {
-        exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
-        exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
-        m_lastError = err;
-        m_lastFailure = failure;
     }
-    return ok;
 }
 
 QSqlQuery Connection::prepared(const QString &sql)
 {
+    if (!isOpen())
+        failNotOpen();
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!isOpen()) {
-        failNotOpen();
-        throwLast();
-    }
-    if (!q.prepare(sql)) {
+    if (!q.prepare(sql))
         fail(q.lastError(), sql);
-        throwLast();
-    }
     return q;
 }
 
@@ -345,23 +341,13 @@ void Connection::execPrepared(QSqlQuery &query, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, bindable(values[i]));
-    if (!query.exec()) {
+    if (!query.exec())
         fail(query.lastError(), query.lastQuery());
-        throwLast();
-    }
 }
 
 QSqlQuery Connection::query(const QString &sql, const QVariantList &values)
 {
-    if (!isOpen()) {
-        failNotOpen();
-        throwLast();
-    }
-    bool ok = false;
-    QSqlQuery q = prepare(sql, values, &ok);
-    if (!ok)
-        throwLast();
-    return q;
+    return prepare(sql, values);
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &values)
@@ -372,59 +358,46 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &values)
     return QVariant();
 }
 
-bool Connection::beginTransaction()
+void Connection::beginTransaction()
 {
-    if (!isOpen()) {
+    if (!isOpen())
         failNotOpen();
-        return false;
-    }
-    if (m_txDepth > 0) {
-        m_lastError = QStringLiteral("事务已经开始");
-        m_lastFailure = DbFailure::Other;
-        return false;
-    }
+    if (m_txDepth > 0)
+        throw DbError(QStringLiteral("事务已经开始"));
     if (m_kind == DbKind::Jet) {
         // A deferred transaction that reads first and then writes is refused at once when
         // another connection writes (the busy timeout does not apply to that upgrade):
         // take the write lock at the start, where the timeout waits for it.
         QSqlQuery q(db());
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
             fail(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
-            return false;
-        }
     } else if (!db().transaction()) {
         fail(db().lastError(), QStringLiteral("BEGIN"));
-        return false;
     }
     m_txDepth = 1;
-    return true;
 }
 
-bool Connection::commit()
+void Connection::commit()
 {
+    // Nothing to commit means the transaction was taken back under the caller (a unit of
+    // work begun afresh inside it): its work is gone, which must not pass for a commit.
     if (m_txDepth == 0)
-        return false;
+        throw DbError(QStringLiteral("事务已经结束，没有提交"));
+    m_txDepth = 0;
     if (!db().commit()) {
-        fail(db().lastError(), QStringLiteral("COMMIT"));
+        const QSqlError error = db().lastError();
         // A commit that failed leaves nothing half done: take everything back.
         db().rollback();
-        m_txDepth = 0;
-        return false;
+        fail(error, QStringLiteral("COMMIT"));
     }
-    m_txDepth = 0;
-    return true;
 }
 
-bool Connection::rollback()
+void Connection::rollback()
 {
     if (m_txDepth == 0)
-        return false;
+        return;
     m_txDepth = 0;
-    if (!db().rollback()) {
-        m_lastError = db().lastError().text();
-        return false;
-    }
-    return true;
+    db().rollback();
 }
 
 namespace {
@@ -473,6 +446,109 @@ QStringList Connection::columnNames(const QString &table) const
     return names;
 }
 
+QStringList Connection::tableNames()
+{
+    QStringList names;
+    if (!isOpen())
+        return names;
+    QSqlQuery q = query(m_kind == DbKind::Jet
+                            ? QStringLiteral("select name from sqlite_master where type in ('table', 'view') "
+                                             "and name not like 'sqlite\\_%' escape '\\' order by lower(name)")
+                            : QStringLiteral("select table_name from information_schema.tables where table_schema = "
+                                             "current_schema() order by lower(table_name)"));
+    while (q.next())
+        names.append(q.value(0).toString());
+    return names;
+}
+
+QMap<QString, QStringList> Connection::primaryKeys(const QStringList &tables)
+{
+    QMap<QString, QStringList> keys;
+    if (tables.isEmpty())
+        return keys;
+    if (m_kind == DbKind::Jet) {
+        for (const QString &t : tables) {
+            QSqlQuery q = query(QStringLiteral("select name from pragma_table_info(?) where pk>0 order by pk"), {t});
+            while (q.next())
+                keys[t.toLower()].append(q.value(0).toString());
+        }
+        return keys;
+    }
+    // One catalogue query for them all: the server's catalogue is slow to ask table by table.
+    QVariantList names;
+    for (const QString &t : tables)
+        names.append(t.toLower());
+    const QString list = QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    QSqlQuery q = query(QStringLiteral("select c.relname, a.attname from pg_index i join pg_class c on c.oid=i.indrelid "
+                                       "join pg_namespace n on n.oid=c.relnamespace "
+                                       "join unnest(cast(i.indkey as int2[])) with ordinality as k(attnum, position) on true "
+                                       "join pg_attribute a on a.attrelid=c.oid and a.attnum=k.attnum "
+                                       "where i.indisprimary and n.nspname=current_schema() and c.relname in (")
+                            + list + QStringLiteral(") order by c.relname, k.position"),
+                        names);
+    while (q.next())
+        keys[q.value(0).toString().toLower()].append(q.value(1).toString());
+    return keys;
+}
+
+QStringList Connection::otherSessionNames()
+{
+    QStringList names;
+    if (m_kind == DbKind::Jet)
+        return names;
+    QSqlQuery q = query(QStringLiteral(
+        "select application_name from pg_stat_activity where datname = current_database() "
+        "and pid <> pg_backend_pid() and backend_type = 'client backend' order by backend_start, pid"));
+    while (q.next())
+        names.append(q.value(0).toString());
+    return names;
+}
+
+void Connection::moveIdentitiesPastRows(const QString &table)
+{
+    if (m_kind != DbKind::SqlServer)
+        return;
+    QSqlQuery q = query(QStringLiteral("select column_name from information_schema.columns "
+                                       "where table_schema = current_schema() and table_name = ? "
+                                       "and is_identity = 'YES'"),
+                        {table});
+    QStringList columns;
+    while (q.next())
+        columns.append(q.value(0).toString());
+    for (const QString &column : columns)
+        run(QStringLiteral("select setval(pg_get_serial_sequence(?, ?), coalesce(max(") + column
+                + QStringLiteral("), 0) + 1, false) from ") + table,
+            {table, column});
+}
+
+void Connection::lockKeys(QList<qint64> keys)
+{
+    if (m_kind != DbKind::SqlServer)
+        return;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (qint64 key : keys)
+        query(QStringLiteral("select pg_advisory_xact_lock(cast(? as bigint))"), {key});
+}
+
+void Connection::updateStatistics(const QString &table)
+{
+    if (m_kind == DbKind::SqlServer)
+        run(QStringLiteral("analyze ") + table);
+}
+
+QString Connection::serverNowText()
+{
+    if (m_kind != DbKind::SqlServer)
+        return QString();
+    return scalar(QStringLiteral(" Select to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS') As Sdate ")).toString();
+}
+
+void Connection::dropTempTable(const QString &name)
+{
+    run(QStringLiteral("drop table if exists ") + tempTable(name, m_kind));
+}
+
 QString Connection::nextSavepoint(const char *prefix)
 {
     return QString::fromLatin1(prefix) + QLatin1Char('_') + QString::number(++m_savepoint);
@@ -485,16 +561,14 @@ Transaction::Transaction(Connection &conn) : m_conn(conn)
         m_conn.run(QStringLiteral("SAVEPOINT ") + m_savepoint);
         return;
     }
-    if (!m_conn.beginTransaction())
-        throw DbError(m_conn.lastError(), m_conn.lastFailure());
+    m_conn.beginTransaction();
 }
 
 Transaction::Transaction(Connection &conn, Afresh) : m_conn(conn)
 {
     if (m_conn.inTransaction())
         m_conn.rollback();
-    if (!m_conn.beginTransaction())
-        throw DbError(m_conn.lastError(), m_conn.lastFailure());
+    m_conn.beginTransaction();
 }
 
 Transaction Transaction::afresh(Connection &conn)
@@ -517,8 +591,7 @@ void Transaction::commit()
         m_conn.run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
         return;
     }
-    if (!m_conn.commit())
-        throw DbError(m_conn.lastError(), m_conn.lastFailure());
+    m_conn.commit();
 }
 
 void Transaction::rollback()
@@ -532,8 +605,13 @@ void Transaction::rollback()
     }
     // The outer transaction may be gone already (a failed commit, a lost connection).
     if (m_conn.inTransaction()) {
-        m_conn.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
-        m_conn.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        try {
+            m_conn.run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+            m_conn.run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        } catch (const DbError &) {
+            // Called from a destructor while an error unwinds: the outer transaction's own
+            // rollback takes the work back in any case.
+        }
     }
 }
 
@@ -604,6 +682,65 @@ QString textPrefixLike(const QString &column, DbKind kind)
     if (kind == DbKind::Jet)
         return column + QStringLiteral(" LIKE ? ESCAPE '\\'");
     return textLike(column);
+}
+
+QString textHead(const QString &expression, int length, DbKind kind)
+{
+    if (kind == DbKind::Jet)
+        return QStringLiteral("substr(") + expression + QStringLiteral(",1,") + QString::number(length) + QLatin1Char(')');
+    return QStringLiteral("left(") + expression + QLatin1Char(',') + QString::number(length) + QLatin1Char(')');
+}
+
+QString dayOfText(const QString &column, DbKind kind)
+{
+    if (kind == DbKind::Jet)
+        return QStringLiteral("julianday(substr(%1,1,4)||'-'||substr(%1,5,2)||'-'||substr(%1,7,2))").arg(column);
+    return QStringLiteral("to_date(%1,'YYYYMMDD')").arg(column);
+}
+
+QString boundDay(DbKind kind)
+{
+    return kind == DbKind::Jet ? QStringLiteral("julianday(?)") : QStringLiteral("cast(? as date)");
+}
+
+QString dayText(const QString &dayValue, const QString &days, DbKind kind)
+{
+    if (kind == DbKind::Jet)
+        return QStringLiteral("date(%1 + %2)").arg(dayValue, days);
+    return QStringLiteral("to_char(%1 + %2,'YYYY-MM-DD')").arg(dayValue, days);
+}
+
+QString daysBetween(const QString &laterDay, const QString &earlierDay, DbKind kind)
+{
+    if (kind == DbKind::Jet)
+        return QStringLiteral("cast(round(%1 - %2) as integer)").arg(laterDay, earlierDay);
+    return QStringLiteral("(%1 - %2)").arg(laterDay, earlierDay);
+}
+
+QString floatTypeName(DbKind kind)
+{
+    return kind == DbKind::SqlServer ? QStringLiteral("double precision") : QStringLiteral("double");
+}
+
+QString blobTypeName(DbKind kind)
+{
+    return kind == DbKind::SqlServer ? QStringLiteral("bytea") : QStringLiteral("blob");
+}
+
+QString tempTable(const QString &name, DbKind kind)
+{
+    return (kind == DbKind::Jet ? QStringLiteral("temp.") : QStringLiteral("pg_temp.")) + name;
+}
+
+QString liveBillRows(const QString &alias)
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return textEquals(prefix + QStringLiteral("f_djh")) + QStringLiteral(" and ") + prefix + QStringLiteral("f_scbz='0'");
+}
+
+bool liveBillExists(Connection &conn, const QString &table, const QString &number)
+{
+    return conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + liveBillRows(), {number}).toInt() > 0;
 }
 
 QString likePattern(const QString &typed, LikeMode mode)

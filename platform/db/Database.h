@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QMap>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -52,17 +54,24 @@ enum class DbFailure {
     Conflict,         // the server ended the transaction as a deadlock or serialization failure
 };
 
+// A failed statement. what() and message() hold the database's own words only, so whatever a
+// caller shows of them never carries the statement; the statement stays with the error for
+// the log (logText()).
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &message, DbFailure failure = DbFailure::Other);
-    // The database's own words with the statement: for the log, never for the user.
+    explicit DbError(const QString &message, DbFailure failure = DbFailure::Other, const QString &sql = QString());
     QString message() const { return m_message; }
+    // The statement that failed; empty when no statement was run.
+    QString sql() const { return m_sql; }
+    // The database's words with the statement: for the log, never for the user.
+    QString logText() const;
     DbFailure failure() const { return m_failure; }
     // What the user reads of this failure (see failureMessage()); empty when only the step
     // that failed can say something useful.
     QString userMessage() const;
 private:
     QString m_message;
+    QString m_sql;
     DbFailure m_failure;
 };
 
@@ -94,23 +103,19 @@ public:
     DbKind kind() const { return m_kind; }
     QString name() const { return m_name; }
     QSqlDatabase db() const;
-    QString lastError() const { return m_lastError; }
-    DbFailure lastFailure() const { return m_lastFailure; }
 
-    // Runs one statement with positional bound values ("?"). Returns false on error and
-    // keeps the message in lastError().
-    bool exec(const QString &sql, const QVariantList &values = {});
-    // The same, throwing DbError on failure.
+    // Runs one statement with positional bound values ("?"); throws DbError on failure.
     void run(const QString &sql, const QVariantList &values = {});
     // Runs a statement whose failure is expected and harmless (dropping what may not exist,
-    // adding a column that may be there). Inside a transaction it runs under a savepoint,
-    // so a failure never spoils the transaction on the server database.
-    bool execIgnoringErrors(const QString &sql, const QVariantList &values = {});
+    // adding a column that may be there): false when it failed, with the database's words and
+    // the statement (for the log) in *error. Inside a transaction it runs under a savepoint, so a failure never spoils the
+    // transaction on the server database.
+    bool execIgnoringErrors(const QString &sql, const QVariantList &values = {}, QString *error = nullptr);
 
     // A statement prepared once for many executions (bulk inserts); run it with
     // execPrepared(). Throws DbError.
     QSqlQuery prepared(const QString &sql);
-    // Binds the values (as exec() does) and executes; throws DbError on failure.
+    // Binds the values (as run() does) and executes; throws DbError on failure.
     void execPrepared(QSqlQuery &query, const QVariantList &values);
 
     // Prepared and executed query, positioned before the first row. Throws DbError.
@@ -119,27 +124,54 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
     bool inTransaction() const { return m_txDepth > 0; }
-    // On the file database a transaction begins IMMEDIATE: it takes the write lock first, so
-    // that a second program writing makes it wait (the busy timeout) instead of failing at
-    // its first write after a read.
-    bool beginTransaction();
-    bool commit();
-    bool rollback();
     // A fresh savepoint name of the connection ("mv_sp_1", ...).
     QString nextSavepoint(const char *prefix);
 
     bool tableExists(const QString &table) const;
     QStringList columnNames(const QString &table) const;
 
+    // Named operations whose SQL differs between the kinds; callers say what they want done
+    // and the layer writes it for the kind of the connection.
+
+    // The tables and views of the database, ordered by their lower-cased names.
+    QStringList tableNames();
+    // The primary-key columns (in key order) of each of the tables, by lower-cased table name;
+    // a table without a primary key has no entry.
+    QMap<QString, QStringList> primaryKeys(const QStringList &tables);
+    // The names under which the other connections to the same server database introduced
+    // themselves (connectionApplicationName()), oldest first; none on the file database.
+    QStringList otherSessionNames();
+    // After rows went into a table with their own values in its identity columns: moves the
+    // server's sequences past them, so the next row the program adds gets a free number. The
+    // file database numbers from the rows themselves and needs nothing.
+    void moveIdentitiesPastRows(const QString &table);
+    // Locks the keys (other desktops' locks of the same keys wait) until the transaction
+    // ends; taken in ascending order, so two desktops never wait for each other in a circle. On the file
+    // database the transaction's write lock keeps every other desktop out already.
+    void lockKeys(QList<qint64> keys);
+    // Brings the planner's figures of a table up to date after it was filled in one go (the
+    // server plans by them; the file database is left as it is).
+    void updateStatistics(const QString &table);
+    // The server's clock as "yyyy-MM-dd hh:mm:ss", the one clock every desktop of a shared
+    // database agrees on; empty on the file database, which has no clock of its own.
+    QString serverNowText();
+    // Drops the temporary table of this connection of that name, if there is one; a table
+    // of the same name in the database itself is never the one dropped.
+    void dropTempTable(const QString &name);
+
 private:
-    QSqlQuery prepare(const QString &sql, const QVariantList &values, bool *ok);
-    void fail(const QSqlError &error, const QString &sql);
-    void failNotOpen();
-    [[noreturn]] void throwLast() const;
+    friend class Transaction;
+    // On the file database a transaction begins IMMEDIATE: it takes the write lock first, so
+    // that a second program writing makes it wait (the busy timeout) instead of failing at
+    // its first write after a read. Throws DbError.
+    void beginTransaction();
+    void commit();     // throws DbError; a failed commit has rolled everything back
+    void rollback();
+    QSqlQuery prepare(const QString &sql, const QVariantList &values);
+    [[noreturn]] void fail(const QSqlError &error, const QString &sql) const;
+    [[noreturn]] void failNotOpen() const;
     QString m_name;
     DbKind m_kind = DbKind::Jet;
-    QString m_lastError;
-    DbFailure m_lastFailure = DbFailure::Other;
     int m_txDepth = 0;
     int m_savepoint = 0;
 };
@@ -196,6 +228,31 @@ QString compareKey(const QString &text, DbKind kind);
 // (bill numbers and dates order so, "10" before "9"). Use it in comparisons, min() and max().
 QString textOrder(const QString &expression, DbKind kind);
 QString likePattern(const QString &typed, LikeMode mode);
+
+// The first length characters of a text expression.
+QString textHead(const QString &expression, int length, DbKind kind);
+
+// Days as the database counts them, for sums and differences of dates. dayOfText() reads a
+// date kept as "yyyyMMdd" text, boundDay() a bound value "yyyy-MM-dd"; dayText() writes a day
+// value plus a number of days back as "yyyy-MM-dd"; daysBetween() is a whole number of days.
+QString dayOfText(const QString &column, DbKind kind);
+QString boundDay(DbKind kind);
+QString dayText(const QString &dayValue, const QString &days, DbKind kind);
+QString daysBetween(const QString &laterDay, const QString &earlierDay, DbKind kind);
+
+// The column types of a table made at run time from saved columns.
+QString floatTypeName(DbKind kind);
+QString blobTypeName(DbKind kind);
+
+// The name of a temporary table (made with "create temp table") that cannot be mistaken for
+// a table of that name in the database itself.
+QString tempTable(const QString &name, DbKind kind);
+
+// The live rows of one bill in a table of bill rows: its number compared as textEquals()
+// compares (one bound value) and not marked deleted. alias, when given, qualifies the columns.
+QString liveBillRows(const QString &alias = QString());
+// Whether the table holds live rows of the bill of that number.
+bool liveBillExists(Connection &conn, const QString &table, const QString &number);
 
 // Bound values: a null QString binds as an empty text, as the program has no null texts;
 // bind QVariant() for SQL NULL.

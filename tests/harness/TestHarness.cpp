@@ -83,9 +83,11 @@ bool serverAdminExec(const QString &sql, QString *error)
     p.database = QStringLiteral("postgres");
     if (!admin.openServer(p, error))
         return false;
-    if (!admin.exec(sql)) {
+    try {
+        admin.run(sql);
+    } catch (const mv::DbError &e) {
         if (error)
-            *error = admin.lastError();
+            *error = e.logText();
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 #include "TestHarness.h"
 
 #include <QSqlQuery>
+#include <memory>
 
 using mvtest::DatabaseTest;
 
@@ -19,13 +20,23 @@ protected:
     {
         return conn().scalar(QStringLiteral("select count(*) from TbQx ") + where, v).toInt();
     }
+    // How the statement failed; the test fails when it went through.
+    mv::DbFailure failureOf(const QString &sql)
+    {
+        try {
+            conn().run(sql);
+        } catch (const mv::DbError &e) {
+            return e.failure();
+        }
+        ADD_FAILURE() << "went through: " << sql.toStdString();
+        return mv::DbFailure::Other;
+    }
 };
 
 TEST_P(DbLayer, BoundValuesKeepTextAndNumbersExactly)
 {
     const QString name = QStringLiteral("材料'档案\"; drop table TbQx; --");
-    ASSERT_TRUE(conn().exec(QStringLiteral("insert into TbQx values (?, ?, ?)"),
-                            {QStringLiteral("0201"), name, 0.1 + 0.2}));
+    conn().run(QStringLiteral("insert into TbQx values (?, ?, ?)"), {QStringLiteral("0201"), name, 0.1 + 0.2});
     QSqlQuery q = conn().query(QStringLiteral("select f_Qxmc, f_Sl from TbQx where f_Qxbm = ?"), {QStringLiteral("0201")});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), name);
@@ -33,7 +44,7 @@ TEST_P(DbLayer, BoundValuesKeepTextAndNumbersExactly)
     // Field names answer in any case on both kinds.
     EXPECT_EQ(q.value(QStringLiteral("F_QXMC")).toString(), name);
     // A null QString is an empty text, never SQL NULL (the columns are NOT NULL).
-    EXPECT_TRUE(conn().exec(QStringLiteral("insert into TbQx values (?, ?, ?)"), {QStringLiteral("03"), QString(), QVariant()}));
+    EXPECT_NO_THROW(conn().run(QStringLiteral("insert into TbQx values (?, ?, ?)"), {QStringLiteral("03"), QString(), QVariant()}));
     EXPECT_EQ(count(QStringLiteral("where f_Qxmc = '' and f_Sl is null")), 1);
 }
 
@@ -97,7 +108,6 @@ TEST_P(DbLayer, TransactionGuardRollsBackOnEarlyReturnAndException)
     {
         mv::Transaction tx(conn());
         conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
-        EXPECT_FALSE(conn().beginTransaction());   // one at a time
         tx.commit();
     }
     EXPECT_EQ(count(), 1);
@@ -138,8 +148,9 @@ TEST_P(DbLayer, InnerGuardsJoinTheOuterTransactionAndTakeBackOnlyTheirOwnWork)
     }
     EXPECT_EQ(count(QStringLiteral("where f_Qxbm='05'")), 0);
 
-    // A transaction left open is rolled back by the unit of work that begins afresh.
-    ASSERT_TRUE(conn().beginTransaction());
+    // A transaction left open (a guard that outlives its work, as a failed step's may) is
+    // rolled back by the unit of work that begins afresh.
+    auto left = std::make_unique<mv::Transaction>(conn());
     conn().run(QStringLiteral("insert into TbQx values ('06', 'f', 0)"));
     {
         mv::Transaction fresh = mv::Transaction::afresh(conn());
@@ -153,11 +164,9 @@ TEST_P(DbLayer, FailuresAreToldApartAndRetriedOnlyWhenTheServerEndedTheTransacti
 {
     conn().run(QStringLiteral("create unique index ux_qx on TbQx(f_Qxbm)"));
     conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
-    EXPECT_FALSE(conn().exec(QStringLiteral("insert into TbQx values ('01', 'b', 0)")));
-    EXPECT_EQ(conn().lastFailure(), mv::DbFailure::Constraint);
+    EXPECT_EQ(failureOf(QStringLiteral("insert into TbQx values ('01', 'b', 0)")), mv::DbFailure::Constraint);
     EXPECT_TRUE(mv::failureMessage(mv::DbFailure::Constraint).isEmpty());
-    EXPECT_FALSE(conn().exec(QStringLiteral("select * from NoSuchTable")));
-    EXPECT_EQ(conn().lastFailure(), mv::DbFailure::Other);
+    EXPECT_EQ(failureOf(QStringLiteral("select * from NoSuchTable")), mv::DbFailure::Other);
 
     int attempts = 0;
     EXPECT_THROW(mv::retryOnConflict([&] {
@@ -183,8 +192,9 @@ TEST_P(DbLayer, IgnoredErrorsDoNotSpoilTheTransaction)
 {
     mv::Transaction tx(conn());
     conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
-    EXPECT_FALSE(conn().execIgnoringErrors(QStringLiteral("drop table NoSuchTable")));
-    EXPECT_FALSE(conn().lastError().isEmpty());
+    QString error;
+    EXPECT_FALSE(conn().execIgnoringErrors(QStringLiteral("drop table NoSuchTable"), {}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("drop table NoSuchTable"))) << error.toStdString();
     EXPECT_TRUE(conn().execIgnoringErrors(QStringLiteral("insert into TbQx values ('02', 'b', 0)")));
     conn().run(QStringLiteral("insert into TbQx values ('03', 'c', 0)"));
     tx.commit();
@@ -233,11 +243,22 @@ TEST_P(DbLayer, CatalogQueries)
     EXPECT_TRUE(conn().columnNames(QStringLiteral("TbQx; drop table TbQx")).isEmpty());
 }
 
-TEST_P(DbLayer, ErrorsAreReportedNotThrownFromExec)
+TEST_P(DbLayer, ErrorsKeepTheStatementForTheLogOnly)
 {
-    EXPECT_FALSE(conn().exec(QStringLiteral("select * from NoSuchTable")));
-    EXPECT_FALSE(conn().lastError().isEmpty());
-    EXPECT_THROW(conn().query(QStringLiteral("select * from NoSuchTable")), mv::DbError);
+    const QString sql = QStringLiteral("select f_Qxmc from NoSuchTable where f_Qxbm = ?");
+    try {
+        conn().query(sql, {QStringLiteral("01")});
+        ADD_FAILURE() << "a missing table was read";
+    } catch (const mv::DbError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_FALSE(e.message().contains(QStringLiteral("where f_Qxbm")));
+        EXPECT_FALSE(QString::fromStdString(e.what()).contains(QStringLiteral("where f_Qxbm")));
+        EXPECT_EQ(e.sql(), sql);
+        EXPECT_TRUE(e.logText().startsWith(e.message()));
+        EXPECT_TRUE(e.logText().contains(sql));
+    }
+    for (const char *bad : {"insert into NoSuchTable values (1)", "update TbQx set nocolumn = 1", "not sql at all"})
+        EXPECT_THROW(conn().run(QString::fromLatin1(bad)), mv::DbError) << bad;
     EXPECT_FALSE(conn().scalar(QStringLiteral("select f_Qxbm from TbQx")).isValid());
 }
 
@@ -261,7 +282,7 @@ TEST(DbOpen, UnopenableDatabaseGivesAMessage)
     EXPECT_FALSE(c.openFile(QStringLiteral("/nonexistent/dir/QuarnCL.db"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(c.isOpen());
-    EXPECT_FALSE(c.exec(QStringLiteral("select 1")));
+    EXPECT_THROW(c.run(QStringLiteral("select 1")), mv::DbError);
     EXPECT_THROW(c.query(QStringLiteral("select 1")), mv::DbError);
 
     mv::ServerParams p;

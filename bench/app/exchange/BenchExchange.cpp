@@ -75,7 +75,7 @@ private:
         mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
         p.database = QStringLiteral("postgres");
         mv::Connection a(QStringLiteral("benchadmin"));
-        return a.openServer(p) && a.exec(sql);
+        return a.openServer(p) && a.execIgnoringErrors(sql);
     }
     mv::Connection m_conn;
     QString m_dbName;

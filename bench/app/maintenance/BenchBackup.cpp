@@ -84,7 +84,7 @@ public:
         mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
         p.database = QStringLiteral("postgres");
         mv::Connection a(QStringLiteral("benchbkadmin"));
-        return a.openServer(p) && a.exec(sql);
+        return a.openServer(p) && a.execIgnoringErrors(sql);
     }
 
 private:

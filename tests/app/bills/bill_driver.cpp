@@ -282,8 +282,8 @@ int main(int argc, char **argv)
         mv::ServerParams p = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
         if (create) {
             mv::Connection admin(QStringLiteral("admin"));
-            if (!admin.openServer(p, &error) || !admin.exec(QStringLiteral("create database ") + args[3]))
-                return fail(error + admin.lastError());
+            if (!admin.openServer(p, &error) || !admin.execIgnoringErrors(QStringLiteral("create database ") + args[3], {}, &error))
+                return fail(error);
         }
         p.database = args[3];
         if (!DM->g_conn.openServer(p, &error))

@@ -394,8 +394,10 @@ namespace {
 class LiveBillIndex : public BillDbTest {
 protected:
     // Writes a copy of the first row of the number under another number and deleted flag,
-    // past every check of the program; false when the database refuses it.
-    bool copyRow(const QString &table, const QString &from, const QString &number, const QString &deleted)
+    // past every check of the program; false when the database refuses it, with the kind of
+    // failure in *failure.
+    bool copyRow(const QString &table, const QString &from, const QString &number, const QString &deleted,
+                 mv::DbFailure *failure = nullptr)
     {
         QSqlQuery q = main().query(QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=?"), {from});
         if (!q.next())
@@ -408,9 +410,16 @@ protected:
             columns << name;
             values << (name == QLatin1String("f_djh") ? QVariant(number) : name == QLatin1String("f_scbz") ? QVariant(deleted) : q.value(i));
         }
-        return main().exec(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
-                               + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
-                           values);
+        try {
+            main().run(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
+                           + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+                       values);
+            return true;
+        } catch (const mv::DbError &e) {
+            if (failure)
+                *failure = e.failure();
+            return false;
+        }
     }
 };
 
@@ -422,12 +431,13 @@ TEST_P(LiveBillIndex, SecondLiveBillOfOneComparedNumberIsRefusedAndOldDuplicates
     const QString clrk = QStringLiteral("tb202301_clrk");
     // A deleted generation of another spelling is no live bill.
     EXPECT_TRUE(copyRow(clrk, QStringLiteral("R0001"), QStringLiteral("r0001"), QStringLiteral("1")));
-    EXPECT_FALSE(copyRow(clrk, QStringLiteral("R0001"), QStringLiteral("r0001 "), QStringLiteral("0")));
-    EXPECT_EQ(main().lastFailure(), mv::DbFailure::Constraint);
+    mv::DbFailure failure = mv::DbFailure::Other;
+    EXPECT_FALSE(copyRow(clrk, QStringLiteral("R0001"), QStringLiteral("r0001 "), QStringLiteral("0"), &failure));
+    EXPECT_EQ(failure, mv::DbFailure::Constraint);
     // The money bills have one row a bill.
     const QString payment = QStringLiteral("insert into tb202301_fkmx(f_djh,f_scbz) values(?,'0')");
     main().run(payment, {QStringLiteral("P1")});
-    EXPECT_FALSE(main().exec(payment, {QStringLiteral("p1")}));
+    EXPECT_THROW(main().run(payment, {QStringLiteral("p1")}), mv::DbError);
 
     // A table holding two live bills of one compared number from before the index: the
     // upgrade goes on without the index.

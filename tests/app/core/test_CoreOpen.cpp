@@ -154,7 +154,7 @@ protected:
             mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
             p.database = QStringLiteral("postgres");
             if (admin.openServer(p))
-                admin.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
+                admin.execIgnoringErrors(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
         }
         CoreDbTest::TearDown();
     }

@@ -209,9 +209,9 @@ TEST_P(NewDatabase, TypesKeysAndDefaultsAreThoseOfTheSchema)
                               "values (1,1,'默认值',1,30,0,0,1,0,0,1,1,0,0,0,0,0,0,0,0,'','',0)"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select F_SalaryHeight from tbStdPrnPrj")).toDouble(), 2.0);
     // NOT NULL holds where no default fills in.
-    EXPECT_FALSE(main().exec(QStringLiteral("insert into tb202301_bmda (f_bmbm) values ('02')")));
+    EXPECT_THROW(main().run(QStringLiteral("insert into tb202301_bmda (f_bmbm) values ('02')")), mv::DbError);
     // Keys hold.
-    EXPECT_FALSE(main().exec(QStringLiteral("insert into tb202301_bmda (f_bmbm, f_jb) values ('01', 1)")));
+    EXPECT_THROW(main().run(QStringLiteral("insert into tb202301_bmda (f_bmbm, f_jb) values ('01', 1)")), mv::DbError);
 
     // Key and index names of the schema.
     EXPECT_TRUE(constraintExists(QStringLiteral("tb202301_clrk"), QStringLiteral("ptb202301_clrk")));
@@ -255,8 +255,12 @@ TEST_P(NewDatabase, AnInvalidPeriodIsRefusedBeforeAnythingIsCreated)
 TEST_P(NewDatabase, CreatingTablesThatExistRaisesAtOnce)
 {
     CreateGlobalTables(main());
-    EXPECT_THROW(CreateGlobalTables(main()), mv::DbError);
-    EXPECT_TRUE(main().lastError().contains(QStringLiteral("tbzgmxmx"), Qt::CaseInsensitive));
+    try {
+        CreateGlobalTables(main());
+        ADD_FAILURE() << "the second creation went through";
+    } catch (const mv::DbError &e) {
+        EXPECT_TRUE(e.logText().contains(QStringLiteral("tbzgmxmx"), Qt::CaseInsensitive));
+    }
 
     CreateClpdTable(QStringLiteral("202302"), main());
     EXPECT_THROW(CreatePeriodTables(QStringLiteral("202302"), main()), mv::DbError);

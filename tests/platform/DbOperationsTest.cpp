@@ -1,0 +1,247 @@
+// The operations whose SQL the layer writes for each kind: every row runs its operation on
+// both kinds and must give the same result; and the failures a caller tells apart.
+#include "Database.h"
+#include "TestHarness.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString rowsOf(QSqlQuery q)
+{
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << q.value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char(';'));
+}
+
+// A bill table as the program keeps them: a number, a line number, a deleted flag.
+void makeBillTable(mv::Connection &c)
+{
+    c.run(QStringLiteral("create table tb202601_clrk (f_djh varchar(20), f_dnxh integer, f_scbz varchar(1), f_rkrq varchar(8), "
+                         "primary key (f_djh, f_dnxh, f_scbz))"));
+    c.run(QStringLiteral("insert into tb202601_clrk values ('R001', 1, '0', '20260131'), ('R001', 2, '0', '20260131'), "
+                         "('R001', 1, '1', '20260131'), ('r002 ', 1, '1', '20260301')"));
+}
+
+struct OperationRow {
+    const char *name;
+    std::function<QString(mv::Connection &)> run;
+    const char *expected;
+};
+
+const OperationRow kOperations[] = {
+    {"text head", [](mv::Connection &c) {
+         return c.scalar(QStringLiteral("select ") + mv::textHead(QStringLiteral("cast(? as varchar(20))"), 3, c.kind()), {QStringLiteral("材料0102")})
+             .toString();
+     }, "材料0"},
+    {"days between dates kept as text", [](mv::Connection &c) {
+         // The bound day comes first in the statement, the text date in the select below it.
+         return c.scalar(QStringLiteral("select ") + mv::daysBetween(mv::dayOfText(QStringLiteral("x.d"), c.kind()), mv::boundDay(c.kind()), c.kind())
+                             + QStringLiteral(" from (select cast(? as varchar(8)) as d) x"),
+                         {QStringLiteral("2026-02-01"), QStringLiteral("20260301")})
+             .toString();
+     }, "28"},
+    {"a day plus days as text", [](mv::Connection &c) {
+         return c.scalar(QStringLiteral("select ") + mv::dayText(mv::dayOfText(QStringLiteral("x.d"), c.kind()), QStringLiteral("30"), c.kind())
+                             + QStringLiteral(" from (select cast(? as varchar(8)) as d) x"),
+                         {QStringLiteral("20240201")})
+             .toString();
+     }, "2024-03-02"},
+    {"float and blob columns keep their values", [](mv::Connection &c) {
+         c.run(QStringLiteral("create table tbTyped (f_je ") + mv::floatTypeName(c.kind()) + QStringLiteral(", f_tp ")
+               + mv::blobTypeName(c.kind()) + QLatin1Char(')'));
+         c.run(QStringLiteral("insert into tbTyped values (?, ?)"), {0.1 + 0.2, QByteArray("\x00\xff\x01", 3)});
+         QSqlQuery q = c.query(QStringLiteral("select f_je, f_tp from tbTyped"));
+         q.next();
+         return QString::number(q.value(0).toDouble() == 0.1 + 0.2) + QLatin1Char('|') + QString::fromLatin1(q.value(1).toByteArray().toHex());
+     }, "1|00ff01"},
+    {"temporary table goes, the table of that name stays", [](mv::Connection &c) {
+         c.run(QStringLiteral("create table Temptable (a integer)"));
+         c.run(QStringLiteral("create temp table Temptable (a integer)"));
+         c.run(QStringLiteral("insert into Temptable values (1)"));
+         c.dropTempTable(QStringLiteral("Temptable"));
+         c.dropTempTable(QStringLiteral("Temptable"));   // none left: no error
+         c.run(QStringLiteral("insert into Temptable values (2)"));
+         return rowsOf(c.query(QStringLiteral("select a from ") + QStringLiteral("Temptable")));
+     }, "2"},
+    {"live rows of a bill", [](mv::Connection &c) {
+         makeBillTable(c);
+         return rowsOf(c.query(QStringLiteral("select r.f_dnxh from tb202601_clrk r where ") + mv::liveBillRows(QStringLiteral("r"))
+                                   + QStringLiteral(" order by r.f_dnxh"),
+                               {QStringLiteral("r001 ")}))
+                + QLatin1Char('/') + QString::number(mv::liveBillExists(c, QStringLiteral("tb202601_clrk"), QStringLiteral("R002")))
+                + QString::number(mv::liveBillExists(c, QStringLiteral("tb202601_clrk"), QStringLiteral("R001")));
+     }, "1;2/01"},
+    {"table names in lower-case order", [](mv::Connection &c) {
+         c.run(QStringLiteral("create table tbB (a integer)"));
+         c.run(QStringLiteral("create table TBa (a integer)"));
+         c.run(QStringLiteral("create view tbC as select a from tbB"));
+         return c.tableNames().join(QLatin1Char(',')).toLower();
+     }, "tba,tbb,tbc"},
+    {"primary keys in key order", [](mv::Connection &c) {
+         makeBillTable(c);
+         c.run(QStringLiteral("create table tbNoKey (a integer)"));
+         c.run(QStringLiteral("create table tbOneKey (b integer, a integer primary key)"));
+         const auto keys = c.primaryKeys({QStringLiteral("tb202601_clrk"), QStringLiteral("tbNoKey"), QStringLiteral("TBONEKEY")});
+         QStringList out;
+         for (auto it = keys.begin(); it != keys.end(); ++it)
+             out << it.key() + QLatin1Char('=') + it.value().join(QLatin1Char(',')).toLower();
+         return out.join(QLatin1Char(';'));
+     }, "tb202601_clrk=f_djh,f_dnxh,f_scbz;tbonekey=a"},
+    {"statistics, locks and sequences leave the rows as they are", [](mv::Connection &c) {
+         makeBillTable(c);
+         mv::Transaction tx(c);
+         c.updateStatistics(QStringLiteral("tb202601_clrk"));
+         c.lockKeys({7, -3, 7});
+         c.moveIdentitiesPastRows(QStringLiteral("tb202601_clrk"));
+         tx.commit();
+         return c.scalar(QStringLiteral("select count(*) from tb202601_clrk")).toString();
+     }, "4"},
+};
+
+class DbOperations : public mvtest::DatabaseTest {};
+
+TEST_P(DbOperations, GiveTheSameResultOnBothKinds)
+{
+    const OperationRow &row = mvtest::currentRow(kOperations);
+    EXPECT_EQ(row.run(conn()), QString::fromUtf8(row.expected));
+}
+
+MORVANE_DB_ROWS(DbOperations, kOperations);
+
+class DbKindOnly : public mvtest::DatabaseTest {};
+
+// What only the server has: other desktops, a clock of its own, identity sequences. The file
+// database answers with nothing and does nothing.
+TEST_P(DbKindOnly, ServerSessionsClockAndIdentities)
+{
+    const bool server = kind() == mv::DbKind::SqlServer;
+    auto other = openSecond(QStringLiteral("desk2"));
+    ASSERT_TRUE(other->isOpen());
+    const QStringList sessions = conn().otherSessionNames();
+    if (server) {
+        EXPECT_TRUE(sessions.contains(mv::connectionApplicationName())) << sessions.join(',').toStdString();
+    } else {
+        EXPECT_TRUE(sessions.isEmpty());
+    }
+
+    const QString now = conn().serverNowText();
+    EXPECT_EQ(now.isEmpty(), !server);
+    if (server) {
+        EXPECT_TRUE(QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid()) << now.toStdString();
+    }
+
+    // Rows restored with their own numbers: the next row the program adds gets a free one.
+    conn().run(server ? QStringLiteral("create table tbIds (id integer generated by default as identity primary key, v integer)")
+                      : QStringLiteral("create table tbIds (id integer primary key autoincrement, v integer)"));
+    conn().run(QStringLiteral("insert into tbIds (id, v) values (1, 1), (2, 2), (5, 5)"));
+    conn().moveIdentitiesPastRows(QStringLiteral("tbids"));
+    conn().run(QStringLiteral("insert into tbIds (v) values (6)"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("select id from tbIds where v = 6")).toInt(), 6);
+}
+
+// A key locked by one desktop keeps another desktop's lock of it waiting until the first
+// transaction ends; the file database keeps the second writer out with its write lock.
+TEST_P(DbKindOnly, LockedKeysKeepTheOtherDesktopOut)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "the file database's write lock keeps a second writer out";
+    auto other = openSecond(QStringLiteral("desk2"));
+    mv::Transaction tx(conn());
+    conn().lockKeys({42});
+    EXPECT_FALSE(other->scalar(QStringLiteral("select pg_try_advisory_xact_lock(42)")).toBool());
+    EXPECT_TRUE(other->scalar(QStringLiteral("select pg_try_advisory_xact_lock(43)")).toBool());
+    tx.commit();
+    EXPECT_TRUE(other->scalar(QStringLiteral("select pg_try_advisory_xact_lock(42)")).toBool());
+}
+
+struct FailureRow {
+    const char *name;
+    // Makes the statement fail in its own way on the connection (a second one of the test
+    // database) and returns the statement to run.
+    std::function<QString(mv::Connection &victim, mv::Connection &main)> arrange;
+    mv::DbFailure expected;
+};
+
+const FailureRow kFailures[] = {
+    {"constraint violation", [](mv::Connection &, mv::Connection &main) {
+         main.run(QStringLiteral("create table tbKey (k varchar(4) primary key)"));
+         main.run(QStringLiteral("insert into tbKey values ('01')"));
+         return QStringLiteral("insert into tbKey values ('01')");
+     }, mv::DbFailure::Constraint},
+    {"not null violation", [](mv::Connection &, mv::Connection &main) {
+         main.run(QStringLiteral("create table tbKey (k varchar(4) not null)"));
+         return QStringLiteral("insert into tbKey values (null)");
+     }, mv::DbFailure::Constraint},
+    {"lost connection", [](mv::Connection &victim, mv::Connection &main) {
+         if (victim.kind() == mv::DbKind::SqlServer) {
+             const QVariant pid = victim.scalar(QStringLiteral("select pg_backend_pid()"));
+             // Waits until the backend is gone, so the next statement meets a closed connection.
+             main.run(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"), {pid});
+         } else {
+             victim.close();   // the file closed under the desktop
+         }
+         return QStringLiteral("select 1");
+     }, mv::DbFailure::ConnectionLost},
+    {"mistake in the statement", [](mv::Connection &, mv::Connection &) {
+         return QStringLiteral("select nothing from nowhere");
+     }, mv::DbFailure::Other},
+};
+
+class DbFailures : public mvtest::DatabaseTest {};
+
+TEST_P(DbFailures, AreToldApart)
+{
+    const FailureRow &row = mvtest::currentRow(kFailures);
+    auto victim = openSecond(QStringLiteral("victim"));
+    ASSERT_TRUE(victim->isOpen());
+    const QString sql = row.arrange(*victim, conn());
+    try {
+        victim->run(sql);
+        ADD_FAILURE() << "the statement went through";
+    } catch (const mv::DbError &e) {
+        EXPECT_EQ(e.failure(), row.expected) << e.logText().toStdString();
+        // What users may read never carries the statement.
+        if (!e.sql().isEmpty()) {
+            EXPECT_FALSE(e.message().contains(e.sql()));
+        }
+    }
+}
+
+MORVANE_DB_ROWS(DbFailures, kFailures);
+
+// Two desktops changing one row: the server ends one transaction as a serialization
+// failure, which the unit of work retries; the file database has no such failure (its
+// writers wait for each other).
+TEST_P(DbKindOnly, SerializationFailureIsAConflict)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "the file database lets one writer at a time in";
+    conn().run(QStringLiteral("create table tbRow (k integer primary key, v integer)"));
+    conn().run(QStringLiteral("insert into tbRow values (1, 0)"));
+    auto other = openSecond(QStringLiteral("desk2"));
+    mv::Transaction tx(conn());
+    conn().run(QStringLiteral("set transaction isolation level repeatable read"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("select v from tbRow where k = 1")).toInt(), 0);
+    other->run(QStringLiteral("update tbRow set v = 2 where k = 1"));
+    try {
+        conn().run(QStringLiteral("update tbRow set v = 1 where k = 1"));
+        ADD_FAILURE() << "the second change went through";
+    } catch (const mv::DbError &e) {
+        EXPECT_EQ(e.failure(), mv::DbFailure::Conflict) << e.logText().toStdString();
+        EXPECT_FALSE(e.userMessage().isEmpty());
+    }
+}
+
+MORVANE_DB_SUITE(DbKindOnly);
+
+} // namespace
