@@ -29,13 +29,10 @@ set(MV_PCH_WIDGETS <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton>
   <QTableWidget> <QTreeWidget> <QComboBox> <QLayout> <QKeyEvent> <QApplication>)
 set(MV_PCH_TEST <gtest/gtest.h>)
 
-# GCC forgets that code inlined from a precompiled header came from a system header; its late
-# flow warnings (-Warray-bounds, -Wstringop-overflow, ...) can then fire inside the standard
-# library's or Qt's own inline code, which the same sources never show without the header.
-# Only the targets listed here were seen to do so in a build with precompiled headers and
-# warnings as errors; they keep those warnings off, and no other target does.
-set(MV_PCH_QUIET_TARGETS)
-set(MV_PCH_QUIET_WARNINGS)
+# No warning is turned off here: a whole build with these headers and warnings as errors
+# passes as it stands. (GCC 12 once warned -Wrestrict inside the standard library's string
+# code in FormatWithDecimals at -O3, with or without the headers; that line now writes its one
+# character without a string literal.)
 
 function(mv_apply_precompiled_headers)
   mv_collect_targets(${CMAKE_SOURCE_DIR} targets)
@@ -75,10 +72,5 @@ function(mv_apply_precompiled_headers)
     list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
     list(TRANSFORM headers APPEND ">")
     target_precompile_headers(${t} PRIVATE ${headers})
-    if(t IN_LIST MV_PCH_QUIET_TARGETS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
-      foreach(w IN LISTS MV_PCH_QUIET_WARNINGS)
-        target_compile_options(${t} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:-Wno-${w}>")
-      endforeach()
-    endif()
   endforeach()
 endfunction()
