@@ -1,41 +1,13 @@
 # Precompiled headers. Most of a translation unit's compile time here goes to parsing the Qt
 # and standard headers, so every C++ target gets one precompiled header made of the heavy
-# headers it can reach: Qt Core always, Sql, Gui and Widgets where the target links them
-# (directly or through its libraries), GoogleTest for the test programs. The header set
-# follows the links, so a library without windows never sees a widget header this way.
+# headers it can reach. There are two families: the libraries without windows (the service
+# libraries of cmake/MorvaneLayers.cmake and everything else that reaches no widget) get Qt
+# Core, and Sql or Gui where they link them; the windows, the program and whatever else
+# links Qt's widgets get the widget headers on top. The test programs add GoogleTest. The
+# header set follows the links, so a library without windows never sees a widget header this
+# way either.
 
-# Every target linked from <target>, followed through the libraries' own links.
-function(mv_link_closure target out)
-  set(seen "")
-  set(todo ${target})
-  while(todo)
-    list(POP_FRONT todo t)
-    if(NOT TARGET ${t} OR t IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${t})
-    get_target_property(imported ${t} IMPORTED)
-    set(links "")
-    if(NOT imported)
-      get_target_property(l ${t} LINK_LIBRARIES)
-      if(l)
-        list(APPEND links ${l})
-      endif()
-    endif()
-    get_target_property(il ${t} INTERFACE_LINK_LIBRARIES)
-    if(il)
-      list(APPEND links ${il})
-    endif()
-    foreach(x IN LISTS links)
-      # Generator expressions ($<LINK_ONLY:…> and the like) name their target inside.
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" x "${x}")
-      if(NOT x MATCHES "^\\$<" AND TARGET ${x})
-        list(APPEND todo ${x})
-      endif()
-    endforeach()
-  endwhile()
-  set(${out} ${seen} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/MorvaneClosure.cmake)
 
 function(mv_collect_targets dir out)
   get_property(ts DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -47,16 +19,22 @@ function(mv_collect_targets dir out)
   set(${out} ${ts} PARENT_SCOPE)
 endfunction()
 
+# The header sets.
+set(MV_PCH_CORE <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QObject>
+  <QDate> <QDateTime> <QFile> <QDir> <QRegularExpression>
+  <functional> <memory> <vector> <map> <algorithm>)
+set(MV_PCH_SQL <QSqlDatabase> <QSqlQuery> <QSqlError> <QSqlRecord>)
+set(MV_PCH_GUI <QImage> <QPainter>)
+set(MV_PCH_WIDGETS <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton>
+  <QTableWidget> <QTreeWidget> <QComboBox> <QLayout> <QKeyEvent> <QApplication>)
+set(MV_PCH_TEST <gtest/gtest.h>)
+
+# No warning is turned off here: a whole build with these headers and warnings as errors
+# passes as it stands. (GCC 12 once warned -Wrestrict inside the standard library's string
+# code in FormatWithDecimals at -O3, with or without the headers; that line now writes its one
+# character without a string literal.)
+
 function(mv_apply_precompiled_headers)
-  # GCC forgets that code inlined from a precompiled header came from a system header, and
-  # its late flow warnings then fire inside the standard library's own string code (false
-  # positives the same sources never show without the precompiled header).
-  set(quiet "")
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    foreach(w array-bounds stringop-overflow stringop-overread restrict)
-      list(APPEND quiet "$<$<COMPILE_LANGUAGE:CXX>:-Wno-${w}>")
-    endforeach()
-  endif()
   mv_collect_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
@@ -75,28 +53,24 @@ function(mv_apply_precompiled_headers)
     if(cxx_count LESS 2)
       continue()
     endif()
-    mv_link_closure(${t} closure)
+    mv_compile_closure(${t} closure)
     if(NOT "Qt6::Core" IN_LIST closure)
       continue()
     endif()
-    set(headers <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QObject>
-      <QDate> <QDateTime> <QFile> <QDir> <QRegularExpression>
-      <functional> <memory> <vector> <map> <algorithm>)
+    set(headers ${MV_PCH_CORE})
     if("Qt6::Sql" IN_LIST closure)
-      list(APPEND headers <QSqlDatabase> <QSqlQuery> <QSqlError> <QSqlRecord>)
+      list(APPEND headers ${MV_PCH_SQL})
     endif()
     if("Qt6::Widgets" IN_LIST closure)
-      list(APPEND headers <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton>
-        <QTableWidget> <QTreeWidget> <QComboBox> <QLayout> <QKeyEvent> <QApplication>)
+      list(APPEND headers ${MV_PCH_WIDGETS})
     elseif("Qt6::Gui" IN_LIST closure)
-      list(APPEND headers <QImage> <QPainter>)
+      list(APPEND headers ${MV_PCH_GUI})
     endif()
     if("GTest::gtest" IN_LIST closure)
-      list(APPEND headers <gtest/gtest.h>)
+      list(APPEND headers ${MV_PCH_TEST})
     endif()
     list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
     list(TRANSFORM headers APPEND ">")
     target_precompile_headers(${t} PRIVATE ${headers})
-    target_compile_options(${t} PRIVATE ${quiet})
   endforeach()
 endfunction()

@@ -12,19 +12,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-QString FormatByDecimals(int kind, double value)
-{
-    int decimals = 0;
-    switch (kind) {
-    case 0: decimals = g_iQtyDecimals; break;
-    case 1: decimals = g_iPriceDecimals; break;
-    case 2: decimals = g_iAmountDecimals; break;
-    case 12: decimals = g_iTaxPriceDecimals; break;
-    default: decimals = 0; break;
-    }
-    return FormatWithDecimals(value, decimals);
-}
-
 double RoundToDecimals(int decimals, double value)
 {
     const double shortest = QString::number(value, 'g', 15).toDouble();

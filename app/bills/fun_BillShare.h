@@ -5,13 +5,12 @@
 // database compares them.
 #pragma once
 
+#include "fun_DecimalKind.h"   // FormatByDecimals: the value with the decimals of its kind
+
 #include <QString>
 
 // --- numbers ----------------------------------------------------------------------------
 
-// The value with the decimals of the kind: 0 quantity, 1 price, 2 amount, 12 tax-inclusive
-// price; any other kind none.
-QString FormatByDecimals(int kind, double value);
 // The value rounded to the decimals as a number (its text at 15 digits rounded half away
 // from zero); 0 for what rounds to zero.
 double RoundToDecimals(int decimals, double value);

@@ -59,7 +59,9 @@ QString FormatWithDecimals(double value, int decimals)
     const int keep = exponent + 1 + decimals;
     std::string scaled;   // the value x 10^decimals as a whole number
     if (keep <= 0) {
-        scaled = (keep == 0 && digits[0] >= '5') ? "1" : "0";
+        // One character, not a one-letter string: GCC 12 warns (-Wrestrict) about copying a
+        // literal into the string here, wrongly.
+        scaled.assign(1, (keep == 0 && digits[0] >= '5') ? '1' : '0');
     } else if (keep >= count) {
         scaled.assign(digits, std::size_t(count));
         scaled.append(std::size_t(keep - count), '0');
@@ -95,19 +97,6 @@ QString FormatWithDecimals(double value, int decimals)
         text.append(scaled, whole, std::string::npos);
     }
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-QString FormatByPrecisionKind(int kind, double value)
-{
-    int decimals = 0;
-    switch (kind) {
-    case 0: decimals = g_iQtyDecimals; break;
-    case 2: decimals = g_iAmountDecimals; break;
-    case 11: decimals = g_iPriceDecimals; break;
-    case 12: decimals = g_iTaxPriceDecimals; break;
-    default: decimals = 0; break;
-    }
-    return FormatWithDecimals(value, decimals);
 }
 
 QString PadWithZeros(int width, const QString &text)

@@ -4,6 +4,8 @@
 // current period and an operator's store room.
 #pragma once
 
+#include "fun_DecimalKind.h"   // FormatByPrecisionKind and the other routines of the decimal kinds
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -27,9 +29,6 @@ QString ErrorText(const std::exception &error);
 QString FormatYMDText(const QString &date, const QString &separator);
 // The digits "0" to "9" of the text, in order.
 QString KeepDigitsOnly(const QString &text);
-// The value with the configured decimals of the kind: 0 quantity, 2 amount, 11 price,
-// 12 tax-inclusive price; any other kind none. Empty when the value cannot be formatted.
-QString FormatByPrecisionKind(int kind, double value);
 // The value with the given decimals, mask "0." plus that many "0": at least one integer
 // digit, rounded half away from zero at 18 significant digits, no grouping. 0 or fewer
 // decimals give a whole number. Empty when the value cannot be formatted.

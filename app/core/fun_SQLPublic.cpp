@@ -1,18 +1,16 @@
 #include "fun_SQLPublic.h"
 
 #include "Gbk.h"
-#include "MsgBox.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QRegularExpression>
 #include <QThread>
-#include <QWidget>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -72,9 +70,10 @@ int configInteger(const QString &name)
     return (v.isEmpty() || !ok) ? 1 : n;
 }
 
-void notice(const QString &text)
+// What the opening says along the way comes under the program's title, without an icon.
+TUserMessage notice(const QString &text)
 {
-    mv::messageBox(text, g_sApplicationTitle, mv::MB_OK, mv::MB_ICONNONE);
+    return {text, g_sApplicationTitle, TUserMessage::None};
 }
 
 QString today()
@@ -152,7 +151,7 @@ void UnloadFeedbackLibrary()
     g_feedbackLibrary.reset();
 }
 
-void ShowFeedbackForm(const QString &text, int mode)
+void ShowFeedbackForm(const QString &text, int mode, void *owner)
 {
     if (!g_feedbackLibrary || !g_feedbackLibrary->isLoaded())
         return;
@@ -161,7 +160,6 @@ void ShowFeedbackForm(const QString &text, int mode)
     if (!showForm)
         return;
     const QByteArray gbk = mv::toGbk(text);
-    QWidget *owner = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
     showForm(owner, gbk.constData(), mode);
 }
 
@@ -324,16 +322,16 @@ void CreateDatabaseObjects(mv::Connection &conn)
     tx.commit();
 }
 
-bool OpenDatabase()
+bool OpenDatabase(const TUserMessageSink &tell)
 {
     if (g_iDatabaseKind == 0)
-        return OpenAccessDatabase();
+        return OpenAccessDatabase(tell);
     if (g_iDatabaseKind == 1)
-        return OpenSqlServerDatabase();
+        return OpenSqlServerDatabase(tell);
     return false;
 }
 
-bool OpenAccessDatabase()
+bool OpenAccessDatabase(const TUserMessageSink &tell)
 {
     mv::Connection &conn = MainConnection();
     const QString path = AccessDatabasePath();
@@ -344,7 +342,7 @@ bool OpenAccessDatabase()
         try {
             LoadSysParams();
         } catch (const std::exception &) {
-            notice(QStringLiteral("数据库初始化失败,请删除数据库文件重试！"));
+            tell(notice(QStringLiteral("数据库初始化失败,请删除数据库文件重试！")));
             RequestProgramEnd(true);
             return false;
         }
@@ -364,14 +362,14 @@ bool OpenAccessDatabase()
         CreateDatabaseObjects(conn);
         LoadSysParams();
     } catch (const std::exception &) {
-        notice(QStringLiteral("数据库建立失败,请删除数据库文件重试！"));
+        tell(notice(QStringLiteral("数据库建立失败,请删除数据库文件重试！")));
         RequestProgramEnd(true);
         return false;
     }
     return true;
 }
 
-bool OpenSqlServerDatabase()
+bool OpenSqlServerDatabase(const TUserMessageSink &tell)
 {
     LoadDBConfig();
     int attempts = 0;
@@ -381,11 +379,9 @@ bool OpenSqlServerDatabase()
             LoadSysParams();
             return true;
         }
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
         if (attempts >= 3) {
-            mv::messageBox(QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！"), QStringLiteral("致命错误"),
-                           mv::MB_OK, mv::MB_ICONERROR);
+            tell({QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！"), QStringLiteral("致命错误"),
+                  TUserMessage::Error});
             RequestProgramEnd(false);
             return false;
         }
@@ -393,7 +389,7 @@ bool OpenSqlServerDatabase()
         // dialog shows them again. A database still to be created needs no word.
         const ServerFailure failure = LastServerFailure();
         if (attempts == 0 && (failure.kind == ServerFailure::NoAnswer || failure.kind == ServerFailure::Refused))
-            notice(ServerFailureMessage(failure));
+            tell(notice(ServerFailureMessage(failure)));
         if (!ShowServerSettings()) {
             RequestProgramEnd(false);
             return false;
@@ -412,7 +408,7 @@ bool OpenSqlServerDatabase()
             QString text = QStringLiteral("数据库建立失败,请检查参数是否正确！");
             if (const QString why = ServerFailureMessage(LastServerFailure()); !why.isEmpty())
                 text += QLatin1Char('\n') + why;
-            notice(text);
+            tell(notice(text));
             continue;
         }
         QThread::msleep(1500);
@@ -497,7 +493,7 @@ QString CompanyNameRefusal(const QString &name)
     return QString();
 }
 
-bool DropDatabase(const QString &name)
+bool DropDatabase(const QString &name, const TUserMessageSink &tell)
 {
     mv::Connection &conn = MainConnection();
     const mv::DbKind kind = conn.isOpen() ? conn.kind() : BuildDatabaseKind();
@@ -525,8 +521,8 @@ bool DropDatabase(const QString &name)
             QFile::remove(file + QLatin1String(extra));
         return true;
     } catch (const std::exception &) {
-        mv::messageBox(QStringLiteral("无法删除数据库\"") + name + QStringLiteral("\",请稍候重试!"), QStringLiteral("信息 "),
-                       mv::MB_OK, mv::MB_ICONINFORMATION);
+        tell({QStringLiteral("无法删除数据库\"") + name + QStringLiteral("\",请稍候重试!"), QStringLiteral("信息 "),
+              TUserMessage::Information});
         return false;
     }
 }

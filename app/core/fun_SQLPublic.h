@@ -11,6 +11,7 @@
 #include "Database.h"
 #include "TableFile.h"
 #include "dmd_DataModule.h"
+#include "fun_ServiceResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,8 +52,9 @@ void ClearProgramEndRequest();
 bool LoadFeedbackLibrary(const QString &name = QStringLiteral("Parvel"));
 void UnloadFeedbackLibrary();
 // Calls the library's ShowForm(owner, text, mode) when the library and the function are
-// there; otherwise nothing happens. text goes as zero-terminated GBK.
-void ShowFeedbackForm(const QString &text, int mode);
+// there; otherwise nothing happens. text goes as zero-terminated GBK; owner is the window the
+// library's form belongs to (the windows hand their active window over, opaque here).
+void ShowFeedbackForm(const QString &text, int mode, void *owner = nullptr);
 
 // ---------------------------------------------------------------------------------------
 // Connection and creation of the database.
@@ -80,10 +82,12 @@ ServerFailure LastServerFailure();
 QString ServerFailureMessage(const ServerFailure &failure);
 
 // Opens the database of the program's kind (g_iDatabaseKind), creating it when needed.
-// True when a database is open afterwards.
-bool OpenDatabase();
-bool OpenAccessDatabase();
-bool OpenSqlServerDatabase();
+// True when a database is open afterwards. What the user is to read on the way (a failed
+// creation, the server's reason, the end of the program) goes to tell as it happens; the
+// windows show it in a box.
+bool OpenDatabase(const TUserMessageSink &tell);
+bool OpenAccessDatabase(const TUserMessageSink &tell);
+bool OpenSqlServerDatabase(const TUserMessageSink &tell);
 void LoadDBConfig();
 bool ConnectSqlServer();
 bool TestServerConnection();
@@ -96,8 +100,8 @@ QString CompanyNameRefusal(const QString &name);
 // beside it, over an older copy. True when copied, or when no database name is set (there
 // is nothing to copy).
 bool CopyDatabaseFileAside();
-// Deletes the database; on failure shows "无法删除数据库"…",请稍候重试!" and gives false.
-bool DropDatabase(const QString &name);
+// Deletes the database; on failure tells "无法删除数据库"…",请稍候重试!" and gives false.
+bool DropDatabase(const QString &name, const TUserMessageSink &tell);
 
 // Creates every table of a new database with its seed rows, in the order of the
 // connection's kind, inside one transaction (its own, or the caller's when one is open).
@@ -159,12 +163,15 @@ void LoadSysParams();
 // and the rights check have something to work on.
 bool DatabaseIsOpen();
 // "请先建立数据库": what every command answers while no database is open.
-void ShowNoDatabaseMessage();
+TUserMessage NoDatabaseMessage();
 
 // ---------------------------------------------------------------------------------------
 // Rights check and operation log.
 
-bool CheckRight(const QString &rightCode);
+// True when the logged-in operator holds the right. Without an open database, or when the
+// operator lacks the right, the refusal goes to tell; while nobody is logged in the installed
+// login runs first, and a login given up refuses without a word.
+bool CheckRight(const QString &rightCode, const TUserMessageSink &tell);
 QString GetRightCodeByName(const QString &caption);
 void LogFunctionEnter(const QString &rightCode);
 void LogFunctionExit(const QString &rightCode);

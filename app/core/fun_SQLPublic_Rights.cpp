@@ -1,6 +1,5 @@
 #include "fun_SQLPublic.h"
 
-#include "MsgBox.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
 
@@ -101,18 +100,18 @@ bool DatabaseIsOpen()
     return !g_sDBName.isEmpty() && DM && DM->g_conn.isOpen();
 }
 
-void ShowNoDatabaseMessage()
+TUserMessage NoDatabaseMessage()
 {
-    mv::messageBox(QStringLiteral("请先建立数据库"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION);
+    return {QStringLiteral("请先建立数据库"), QStringLiteral("提示窗口"), TUserMessage::Information};
 }
 
 // ---------------------------------------------------------------------------------------
 // Rights
 
-bool CheckRight(const QString &rightCode)
+bool CheckRight(const QString &rightCode, const TUserMessageSink &tell)
 {
     if (!DatabaseIsOpen()) {
-        ShowNoDatabaseMessage();
+        tell(NoDatabaseMessage());
         return false;
     }
     if (g_sOperatorCode.isEmpty()) {
@@ -128,8 +127,7 @@ bool CheckRight(const QString &rightCode)
         {g_sOperatorCode, rightCode});
     if (granted.isValid())
         return true;
-    mv::messageBox(QStringLiteral("您没有进行这项操作的权限！"), QStringLiteral("提示"), mv::MB_OK,
-                   mv::MB_ICONINFORMATION);
+    tell({QStringLiteral("您没有进行这项操作的权限！"), QStringLiteral("提示"), TUserMessage::Information});
     return false;
 }
 

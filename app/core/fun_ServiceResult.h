@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 struct TServiceResult {
     enum Status { Done, Refused, Failed };
@@ -17,3 +18,16 @@ struct TServiceResult {
     static TServiceResult refused(const QString &message) { return {Refused, 0, message}; }
     static TServiceResult failed(const QString &message) { return {Failed, 0, message}; }
 };
+
+// A message the data side has the user read while it works (the opening of the database asks
+// and tells between its steps): the text, the caption of its box and the box's icon. The
+// windows turn it into a box (ShowUserMessage); tests record it.
+struct TUserMessage {
+    enum Icon { None, Information, Error };
+    QString text;
+    QString caption;
+    Icon icon = None;
+
+    bool operator==(const TUserMessage &) const = default;
+};
+using TUserMessageSink = std::function<void(const TUserMessage &)>;

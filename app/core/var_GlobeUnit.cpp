@@ -1,7 +1,5 @@
 #include "var_GlobeUnit.h"
 
-#include <QApplication>
-#include <QStyle>
 
 const QString g_sRegRoot = QStringLiteral("\\Software\\Quarn\\Morvane\\");
 const QString g_sProgramVersion = QStringLiteral("8.1.20");
@@ -75,16 +73,12 @@ mv::DbKind BuildDatabaseKind()
 }
 
 void InitGlobalSettings(int mainClientWidth, int mainClientHeight, int coolBarHeight,
-                        int statusBarHeight)
+                        int statusBarHeight, int scrollBarWidth)
 {
     g_iDBType = g_iDatabaseKind;
     g_iClientHeight = mainClientHeight - coolBarHeight - statusBarHeight - 4;
     g_iClientWidth = mainClientWidth - 4;
-    // Without a widget application (a tool, a benchmark) there is no style to ask.
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        g_iScrollBarWidth = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    else
-        g_iScrollBarWidth = 16;
+    g_iScrollBarWidth = scrollBarWidth;
     DateSeparator = QLatin1Char('-');
     TimeSeparator = QLatin1Char(':');
     ShortDateFormat = QStringLiteral("yyyy-MM-dd");

@@ -4,44 +4,6 @@
 
 #include <functional>
 
-int PrecisionKindCode(TDecimalKind kind)
-{
-    switch (kind) {
-    case TDecimalKind::Quantity: return 0;
-    case TDecimalKind::Price: return 11;
-    case TDecimalKind::Amount: return 2;
-    case TDecimalKind::TaxPrice: return 12;
-    default: return -1;
-    }
-}
-
-int DecimalsKindCode(TDecimalKind kind)
-{
-    switch (kind) {
-    case TDecimalKind::Quantity: return 0;
-    case TDecimalKind::Price: return 1;
-    case TDecimalKind::Amount: return 2;
-    case TDecimalKind::TaxPrice: return 12;
-    default: return -1;
-    }
-}
-
-int DecimalMaskCode(TDecimalKind kind)
-{
-    switch (kind) {
-    case TDecimalKind::Quantity: return 0;
-    case TDecimalKind::Price: return 1;
-    case TDecimalKind::Amount: return 3;
-    case TDecimalKind::TaxPrice: return 2;
-    default: return -1;
-    }
-}
-
-QString FormatDecimal(TDecimalKind kind, double value)
-{
-    return FormatByPrecisionKind(PrecisionKindCode(kind), value);
-}
-
 double RoundDecimal(TDecimalKind kind, double value)
 {
     const double v = FormatDecimal(kind, value).toDouble();

@@ -3,25 +3,20 @@
 // invoices the tax rate, the tax and the prices and amounts with tax in either price mode.
 // The windows move cell texts in and out; nothing here knows a widget.
 //
-// Rounding reads a number back from its text with the configured decimals of its kind. The
-// program has three numberings of those kinds (the format routines of the core and of the bill
-// windows and the decimal masks of the query windows); TDecimalKind is the one the purchase
-// code uses, mapped to each numbering where it calls.
+// Rounding reads a number back from its text with the configured decimals of its kind
+// (DecimalKind of the core, under the name the purchase code knows it by).
 #pragma once
 
 #include "cls_InStore.h"
+#include "fun_DecimalKind.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-enum class TDecimalKind { Quantity, Price, Amount, TaxPrice, None };
+using TDecimalKind = DecimalKind;
 
-int PrecisionKindCode(TDecimalKind kind);   // FormatByPrecisionKind: 0, 11, 2, 12
-int DecimalsKindCode(TDecimalKind kind);    // FormatByDecimals: 0, 1, 2, 12
-int DecimalMaskCode(TDecimalKind kind);     // GetDecimalMask: 0, 1, 3, 2
-// The value as a cell shows it, and that text read back.
-QString FormatDecimal(TDecimalKind kind, double value);
+// The value as a cell shows it (FormatDecimal), read back.
 double RoundDecimal(TDecimalKind kind, double value);
 // A tax rate or a sign-flipped number as a plain number ("17", "12.5").
 QString PlainNumber(double value);

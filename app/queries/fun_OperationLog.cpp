@@ -1,7 +1,7 @@
 #include "fun_OperationLog.h"
 
 #include "dmd_DataModule.h"
-#include "fun_SearchPublic.h"
+#include "fun_SearchHelpers.h"
 
 namespace query {
 

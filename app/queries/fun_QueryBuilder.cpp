@@ -1,6 +1,6 @@
 #include "fun_QueryBuilder.h"
 
-#include "fun_SearchPublic.h"
+#include "fun_SearchHelpers.h"
 #include "var_GlobeUnit.h"
 
 namespace query {

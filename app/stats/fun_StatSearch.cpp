@@ -1,7 +1,7 @@
 #include "fun_StatSearch.h"
 
 #include "fun_PublicUnit.h"
-#include "fun_SearchPublic.h"
+#include "fun_SearchHelpers.h"
 #include "var_GlobeUnit.h"
 
 

@@ -6,7 +6,7 @@
 #include "fun_PublicUnit.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
-#include "fun_SorrelUnit.h"
+#include "fun_BillPrintGrid.h"
 #include "fun_StockQuery.h"
 #include "var_GlobeUnit.h"
 

@@ -3,7 +3,7 @@
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "fun_MaintenanceSql.h"
-#include "fun_SearchPublic.h"
+#include "fun_SearchHelpers.h"
 
 #include <QDebug>
 #include <QStringList>

@@ -4,6 +4,7 @@
 #include "frm_MaterialArchives.h"
 #include "frm_ScanMaterial.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "fun_WindowOpeners.h"
 
 QPointer<TMaterialTreeForm> MaterialLocateTarget;

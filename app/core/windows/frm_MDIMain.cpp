@@ -8,6 +8,7 @@
 #include "frm_ResModule.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QTimer>
 #include <QToolButton>
@@ -237,14 +239,15 @@ void TFrmQuarnTovka::buildStatusBar()
 
 void TFrmQuarnTovka::FormCreate()
 {
-    ShowFeedbackForm(g_sApplicationTitle + QStringLiteral(" ") + g_sProgramVersion, 1);
+    ShowFeedbackForm(g_sApplicationTitle + QStringLiteral(" ") + g_sProgramVersion, 1, QApplication::activeWindow());
     // The frame opens maximized: its client area is the screen's available area less the
     // menu bar.
     QSize client = size();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         client = screen->availableGeometry().size();
     InitGlobalSettings(client.width(), client.height() - mnuMain->sizeHint().height(),
-                       clbMain->sizeHint().height(), stbMain->sizeHint().height());
+                       clbMain->sizeHint().height(), stbMain->sizeHint().height(),
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void TFrmQuarnTovka::FormShow()
@@ -535,7 +538,7 @@ void TFrmQuarnTovka::N160Click()
 
 void TFrmQuarnTovka::N161Click()
 {
-    ShowFeedbackForm(g_sApplicationTitle + QStringLiteral(" ") + g_sProgramVersion, 0);
+    ShowFeedbackForm(g_sApplicationTitle + QStringLiteral(" ") + g_sProgramVersion, 0, QApplication::activeWindow());
 }
 
 // ---------------------------------------------------------------------------------------

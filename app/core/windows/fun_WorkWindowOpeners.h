@@ -14,6 +14,7 @@
 
 #include "frm_MDIMain.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -5,6 +5,7 @@
 #include "frm_FinancingPathSetup.h"
 #include "frm_MDIMain.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "fun_WindowOpeners.h"
 
 namespace {

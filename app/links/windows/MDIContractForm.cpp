@@ -3,6 +3,7 @@
 #include "dmd_DataModule.h"
 #include "frm_MDIMain.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "frmTemplateManagement.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"

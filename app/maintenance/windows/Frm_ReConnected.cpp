@@ -10,6 +10,7 @@
 #include "fun_OpenerPatterns.h"
 #include "fun_Reconnect.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>

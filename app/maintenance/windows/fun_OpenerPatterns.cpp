@@ -3,6 +3,7 @@
 #include "MsgBox.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 
 #include <memory>
 

@@ -6,6 +6,7 @@
 #include "frm_logsearch.h"
 #include "fun_QuerySeams.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "fun_SearchPublic.h"
 #include "fun_WindowOpeners.h"
 

@@ -16,6 +16,7 @@
 #include "MsgBox.h"
 #include "frm_MDIMain.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -6,6 +6,7 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "fun_ShortcutKeys.h"
 #include "fun_Tickoff.h"
 #include "var_GlobeUnit.h"

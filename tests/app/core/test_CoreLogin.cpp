@@ -5,6 +5,7 @@
 #include "fun_OperatorLogin.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "var_GlobeUnit.h"
 
 #include <QDate>

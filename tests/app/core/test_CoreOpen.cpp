@@ -4,6 +4,7 @@
 
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "var_GlobeUnit.h"
 
 #include <QCoreApplication>
@@ -50,7 +51,7 @@ protected:
 TEST_P(FileDatabase, FirstStartCreatesTheFileFromTheDialogsPeriod)
 {
     answerStartPeriod(true, QStringLiteral("200301"));
-    ASSERT_TRUE(OpenAccessDatabase());
+    ASSERT_TRUE(OpenAccessDatabase(ShowUserMessage));
     EXPECT_EQ(startDialogs, 1);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
     EXPECT_TRUE(programEnds.isEmpty());
@@ -65,7 +66,7 @@ TEST_P(FileDatabase, FirstStartCreatesTheFileFromTheDialogsPeriod)
     // The next start opens it without asking.
     main().close();
     ResetGlobalSettings();
-    ASSERT_TRUE(OpenAccessDatabase());
+    ASSERT_TRUE(OpenAccessDatabase(ShowUserMessage));
     EXPECT_EQ(startDialogs, 1);
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("200301"));
     EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
@@ -74,7 +75,7 @@ TEST_P(FileDatabase, FirstStartCreatesTheFileFromTheDialogsPeriod)
 TEST_P(FileDatabase, CancelInTheStartPeriodDialogEndsTheProgram)
 {
     answerStartPeriod(false);
-    EXPECT_FALSE(OpenAccessDatabase());
+    EXPECT_FALSE(OpenAccessDatabase(ShowUserMessage));
     EXPECT_EQ(programEnds, QList<bool>{false});
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
     EXPECT_TRUE(g_sDBName.isEmpty());
@@ -90,7 +91,7 @@ TEST_P(FileDatabase, AFileWithoutParametersEndsTheProgramAtOnce)
     }
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
-    EXPECT_FALSE(OpenAccessDatabase());
+    EXPECT_FALSE(OpenAccessDatabase(ShowUserMessage));
     ASSERT_EQ(script.count(), 1);
     EXPECT_EQ(script.texts().first(), QStringLiteral("数据库初始化失败,请删除数据库文件重试！"));
     EXPECT_EQ(programEnds, QList<bool>{true});
@@ -101,7 +102,7 @@ TEST_P(FileDatabase, AFailedCreationRollsBackAndEndsTheProgramAtOnce)
     answerStartPeriod(true, QStringLiteral("2003-1"));   // not a period code
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
-    EXPECT_FALSE(OpenAccessDatabase());
+    EXPECT_FALSE(OpenAccessDatabase(ShowUserMessage));
     ASSERT_EQ(script.count(), 1);
     EXPECT_EQ(script.texts().first(), QStringLiteral("数据库建立失败,请删除数据库文件重试！"));
     EXPECT_EQ(programEnds, QList<bool>{true});
@@ -113,7 +114,7 @@ TEST_P(FileDatabase, AFailedCreationRollsBackAndEndsTheProgramAtOnce)
 TEST_P(FileDatabase, DropDeletesTheFileOfTheWorkingFolder)
 {
     answerStartPeriod(true);
-    ASSERT_TRUE(OpenAccessDatabase());
+    ASSERT_TRUE(OpenAccessDatabase(ShowUserMessage));
     EXPECT_TRUE(DropDatabase(g_sDBName));
     EXPECT_FALSE(main().isOpen());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
@@ -206,7 +207,7 @@ TEST_P(ServerDatabase, OpenCreatesTheDatabaseThroughTheDialog)
         dialogs.append(creating);
         return true;
     });
-    ASSERT_TRUE(OpenSqlServerDatabase());
+    ASSERT_TRUE(OpenSqlServerDatabase(ShowUserMessage));
     EXPECT_EQ(dialogs, QList<bool>{true});   // the server answers, the database is missing
     EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("202401"));
@@ -228,7 +229,7 @@ TEST_P(ServerDatabase, ANewDatabaseWaitsForTheCompanysName)
         return true;
     });
     mvtest::DialogScript script;
-    ASSERT_TRUE(OpenSqlServerDatabase());
+    ASSERT_TRUE(OpenSqlServerDatabase(ShowUserMessage));
     EXPECT_EQ(dialogs, (QList<bool>{true, true}));
     EXPECT_EQ(script.count(), 0);
     EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("星河公司"));
@@ -246,7 +247,7 @@ TEST_P(ServerDatabase, WrongConnectionDataEndsTheProgramAfterThreeDialogs)
     });
     mvtest::DialogScript script;
     script.always(mv::IDOK);
-    EXPECT_FALSE(OpenSqlServerDatabase());
+    EXPECT_FALSE(OpenSqlServerDatabase(ShowUserMessage));
     EXPECT_EQ(dialogs, 3);
     EXPECT_EQ(programEnds, QList<bool>{false});
     // Why the saved settings fail, then each refused try with its reason, then the end.
@@ -331,7 +332,7 @@ TEST_P(FailingStarts, SavedSettingsThatFailAtStartSayWhyBeforeTheDialog)
     });
     mvtest::DialogScript script;
     script.always(mv::IDOK);
-    EXPECT_FALSE(OpenSqlServerDatabase());
+    EXPECT_FALSE(OpenSqlServerDatabase(ShowUserMessage));
     EXPECT_EQ(LastServerFailure().kind, kind);
     ASSERT_EQ(script.count(), 1);
     EXPECT_TRUE(script.texts()[0].contains(QStringLiteral("“") + server + QStringLiteral("”")));
@@ -344,7 +345,7 @@ TEST_P(FailingStarts, SavedSettingsThatFailAtStartSayWhyBeforeTheDialog)
 TEST_P(ServerDatabase, CancelInTheServerDialogEndsTheProgram)
 {
     SetServerSettingsDialogRunner([](bool) { return false; });
-    EXPECT_FALSE(OpenSqlServerDatabase());
+    EXPECT_FALSE(OpenSqlServerDatabase(ShowUserMessage));
     EXPECT_EQ(programEnds, QList<bool>{false});
     EXPECT_FALSE(databaseExists(m_name));
 }

@@ -3,6 +3,7 @@
 
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "var_GlobeUnit.h"
 
 namespace coretest {

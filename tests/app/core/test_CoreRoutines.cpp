@@ -494,20 +494,22 @@ TEST(RightsCheck, NoOpenDatabaseRefusesEveryCommandWithoutOfferingTheLogin)
     ResetGlobalSettings();
     int logins = 0;
     SetOperatorLoginRunner([&](int) { ++logins; });
+    // The check itself shows nothing: the refusal is handed to the caller as a message.
+    mvtest::DialogScript script;
+    QList<TUserMessage> told;
+    const TUserMessageSink tell = [&](const TUserMessage &m) { told << m; };
+    const TUserMessage noDatabase{QStringLiteral("请先建立数据库"), QStringLiteral("提示窗口"), TUserMessage::Information};
     for (const QString &code : {QStringLiteral("020101"), QString()}) {
-        mvtest::DialogScript script;
-        script.answer(mv::IDOK);
-        EXPECT_FALSE(CheckRight(code));
-        ASSERT_EQ(script.count(), 1);
-        EXPECT_EQ(script.texts().first(), QStringLiteral("请先建立数据库"));
-        EXPECT_EQ(script.captions().first(), QStringLiteral("提示窗口"));
-        EXPECT_EQ(script.shown().first().icon, mv::MB_ICONINFORMATION);
+        told.clear();
+        EXPECT_FALSE(CheckRight(code, tell));
+        EXPECT_EQ(told, QList<TUserMessage>{noDatabase});
     }
     // Even the administrator needs a database.
     g_sOperatorCode = QStringLiteral("ADMIN");
-    mvtest::DialogScript script;
-    script.answer(mv::IDOK);
-    EXPECT_FALSE(CheckRight(QStringLiteral("0201")));
+    told.clear();
+    EXPECT_FALSE(CheckRight(QStringLiteral("0201"), tell));
+    EXPECT_EQ(told, QList<TUserMessage>{noDatabase});
+    EXPECT_EQ(script.count(), 0);
     EXPECT_EQ(logins, 0);
     SetOperatorLoginRunner(nullptr);
     ResetGlobalSettings();

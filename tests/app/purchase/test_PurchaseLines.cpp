@@ -227,9 +227,9 @@ TEST(PurchaseLineCalc, TotalsAddTheCellsAndTheTaxInModeZeroOnly)
     EXPECT_EQ(zero.upper, AmountToChineseUpper(105.3));
     EXPECT_EQ(InvoiceTotalsOf(rows, 1).total, QStringLiteral("90.00"));
     // The three numberings of the decimal kinds.
-    EXPECT_EQ(PrecisionKindCode(TDecimalKind::Price), 11);
-    EXPECT_EQ(DecimalsKindCode(TDecimalKind::Price), 1);
-    EXPECT_EQ(DecimalMaskCode(TDecimalKind::Amount), 3);
+    EXPECT_EQ(DecimalKindOfPrecisionCode(11), TDecimalKind::Price);
+    EXPECT_EQ(DecimalKindOfDecimalsCode(1), TDecimalKind::Price);
+    EXPECT_EQ(DecimalKindOfMaskCode(3), TDecimalKind::Amount);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "frm_MDIMain.h"
 #include "frm_OpPowerUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 

@@ -7,6 +7,7 @@
 #include "MDIUserLoginForm.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 

@@ -1,0 +1,35 @@
+#include "fun_UserMessages.h"
+
+#include "MsgBox.h"
+#include "fun_SQLPublic.h"
+
+void ShowUserMessage(const TUserMessage &message)
+{
+    int icon = mv::MB_ICONNONE;
+    switch (message.icon) {
+    case TUserMessage::None: icon = mv::MB_ICONNONE; break;
+    case TUserMessage::Information: icon = mv::MB_ICONINFORMATION; break;
+    case TUserMessage::Error: icon = mv::MB_ICONERROR; break;
+    }
+    mv::messageBox(message.text, message.caption, mv::MB_OK, icon);
+}
+
+bool CheckRight(const QString &rightCode)
+{
+    return CheckRight(rightCode, ShowUserMessage);
+}
+
+void ShowNoDatabaseMessage()
+{
+    ShowUserMessage(NoDatabaseMessage());
+}
+
+bool OpenDatabase()
+{
+    return OpenDatabase(ShowUserMessage);
+}
+
+bool DropDatabase(const QString &name)
+{
+    return DropDatabase(name, ShowUserMessage);
+}

@@ -1,0 +1,48 @@
+include_guard(GLOBAL)
+
+# What a compiler of <target>'s sources sees: its own links (LINK_LIBRARIES), then the
+# interface links (INTERFACE_LINK_LIBRARIES) of every library reached, transitively.
+# Link-only items ($<LINK_ONLY:…>, the private links of a static library) give no headers and
+# are not followed, nor are other conditions of the build. <out> gets every item reached
+# (targets and plain library names), <out>_PATHS beside it, for each item, the chain of
+# links that reaches it first ("A -> B -> Qt6::Widgets").
+function(mv_compile_closure target out)
+  set(items "")
+  set(paths "")
+  set(seen ${target})
+  set(todo ${target})
+  string(MAKE_C_IDENTIFIER "${target}" id)
+  set(path_${id} "${target}")
+  while(todo)
+    list(POP_FRONT todo t)
+    string(MAKE_C_IDENTIFIER "${t}" tid)
+    set(links "")
+    if(t STREQUAL target)
+      get_target_property(l ${t} LINK_LIBRARIES)
+      if(l)
+        list(APPEND links ${l})
+      endif()
+    endif()
+    get_target_property(il ${t} INTERFACE_LINK_LIBRARIES)
+    if(il)
+      list(APPEND links ${il})
+    endif()
+    foreach(x IN LISTS links)
+      # "::@(…)" marks links added from another folder; it names no library.
+      if(x MATCHES "^\\$<" OR x MATCHES "^::@" OR x IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${x})
+      set(p "${path_${tid}} -> ${x}")
+      list(APPEND items ${x})
+      list(APPEND paths "${p}")
+      if(TARGET ${x})
+        string(MAKE_C_IDENTIFIER "${x}" xid)
+        set(path_${xid} "${p}")
+        list(APPEND todo ${x})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${items} PARENT_SCOPE)
+  set(${out}_PATHS ${paths} PARENT_SCOPE)
+endfunction()
