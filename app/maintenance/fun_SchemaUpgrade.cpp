@@ -381,6 +381,14 @@ TSchemaUpgradeResult RunSchemaUpgrade(mv::Connection &conn, const QString &dataV
         TRun run{conn, LoadPeriodList(conn), progress};
         if (progress)
             progress(0, int(run.periods.size()));
+        // The steps make and change period tables as the releases did, not as a period made
+        // now has them: no recorded level may speak for them, and the next start checks
+        // every period.
+        bool anyDue = false;
+        for (const TUpgradeStep &s : kSteps)
+            anyDue = anyDue || IsLowerVersion(dataVersion, QString::fromLatin1(s.release));
+        if (anyDue)
+            ForgetSchemaLevels({}, conn);
         for (int group = 1; group <= 3; ++group) {
             QList<const TUpgradeStep *> due;
             for (const TUpgradeStep &s : kSteps)

@@ -151,8 +151,10 @@ TEST_P(SchemaUpgradeTest, FileDatabaseKeepsTheStatementsItAlwaysStored)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     // The indexes that refuse a second live bill of one number came later, beside the
     // statements pinned here.
+    // So did the table of the periods' schema levels.
     QSqlQuery q = main().query(QStringLiteral("select type, name, tbl_name, sql from sqlite_master "
-                                              "where name not like 'ux\\_%\\_live' escape '\\' order by type, name"));
+                                              "where name not like 'ux\\_%\\_live' escape '\\' "
+                                              "and lower(tbl_name) <> 'tbschemalevel' order by type, name"));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     while (q.next())
         for (int i = 0; i < 4; ++i)
