@@ -241,6 +241,23 @@ TEST_P(SchemaUpgradeTest, TaxAmountsOnlyWhereMissingRoundedToTheCent)
               QStringList({"f_djh=R1|f_dnxh=1|17.01", "f_djh=R1|f_dnxh=2|9.00", "f_djh=R2|f_dnxh=1|0.01"}));
 }
 
+// The file database rebuilds the in-store table of a period once for every change the steps
+// make to it (key, tax column, remarks), with the tax amounts computed in the copy.
+TEST_P(SchemaUpgradeTest, FileDatabaseRebuildsTheInStoreTableOnce)
+{
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "the server alters its tables in place";
+    takeBackTo("8.1.0");
+    QStringList statements;
+    SetMaintenanceStepHook([&](const QString &sql) { statements.append(sql.simplified().toLower()); });
+    const TSchemaUpgradeResult r = upgrade("8.1.0");
+    SetMaintenanceStepHook(nullptr);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    for (const QString &p : periods)
+        EXPECT_EQ(statements.count("drop table " + table(p, "_clrk").toLower()), 1) << p.toStdString();
+    EXPECT_EQ(data(), newData) << "tax amounts computed in the copy";
+}
+
 MORVANE_DB_SUITE(SchemaUpgradeTest);
 
 TEST(VersionText, MalformedVersionsAreErrorsNotLower)
