@@ -133,6 +133,7 @@ struct TPendingRebuilds {
     mv::Connection *conn = nullptr;
     QList<TTableShape> shapes;
     mv::Connection scratch{QStringLiteral("mv_shape_scratch")};
+    QList<int> cacheSizes;   // the connection's page caches before, main and temp
 
     TTableShape *find(const QString &table)
     {
@@ -467,14 +468,28 @@ TDeferredRebuilds::TDeferredRebuilds(mv::Connection &conn)
     g_pending = new TPendingRebuilds;
     g_pending->conn = &conn;
     m_owner = true;
+    // The rebuilds of a large period change more pages than the file database keeps in
+    // memory by default; every page it has to write out before the commit first makes it
+    // write its journal to the disk. The pages stay in memory while the rebuilds wait (the
+    // setting is the connection's alone, and goes back afterwards).
+    for (const char *schema : {"main", "temp"}) {
+        const QString pragma = QStringLiteral("pragma ") + QLatin1String(schema) + QStringLiteral(".cache_size");
+        g_pending->cacheSizes.append(conn.scalar(pragma).toInt());
+        conn.exec(pragma + QStringLiteral("=-262144"));
+    }
 }
 
 TDeferredRebuilds::~TDeferredRebuilds()
 {
     if (!m_owner)
         return;
+    mv::Connection &conn = *g_pending->conn;
+    const QList<int> sizes = g_pending->cacheSizes;
     delete g_pending;
     g_pending = nullptr;
+    int i = 0;
+    for (const char *schema : {"main", "temp"})
+        conn.exec(QStringLiteral("pragma ") + QLatin1String(schema) + QStringLiteral(".cache_size=") + QString::number(sizes.value(i++)));
 }
 
 void TDeferredRebuilds::flush()
