@@ -61,7 +61,9 @@ void ReplaceKeyConstraint(mv::Connection &conn, const QString &table, const QStr
 // Adds a column from a definition of the schema's form ("f_sj float default 0").
 void AddColumn(mv::Connection &conn, const QString &table, const QString &definition);
 // " update table set column=expression", of the rows where the column is null when onlyNulls;
-// the expression names the table's columns.
+// the expression names the table's columns. Where the table's rebuild waits, the values are
+// given in the rebuild's copy: a statement on the table before the flush sees the rows as
+// they were.
 void UpdateColumn(mv::Connection &conn, const QString &table, const QString &column, const QString &expression,
                   bool onlyNulls);
 
