@@ -118,7 +118,8 @@ QStringList databaseOfPeriods(int count)
     return periods;
 }
 
-// 24 periods; olderData: every period lacks the columns later versions added.
+// 24 periods; olderData: every period lacks the columns later versions added and has no
+// recorded level.
 void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
 {
     QTemporaryDir dir;
@@ -133,6 +134,8 @@ void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
                 for (const auto &c : kDropUpgradeColumns)
                     DM->g_conn.run(QStringLiteral("alter table ") + mv::periodTable(p, QLatin1String(c[0]))
                                    + QStringLiteral(" drop column ") + QLatin1String(c[1]));
+            // A database of an older release has no schema levels recorded.
+            ForgetSchemaLevels({}, DM->g_conn);
             state.ResumeTiming();
         }
         UpgradeSchema(DM->g_conn);
