@@ -192,8 +192,13 @@ void CreateKeyIndexes(const QString &period, mv::Connection &conn = MainConnecti
 // holds such duplicates already keeps working without its index, and the start goes on.
 void CreateLiveBillIndexes(const QString &period, mv::Connection &conn = MainConnection());
 // Adds the columns later versions introduced to the tables of every period in TbXtJzq and
-// gives the preset operator its confirmation flags.
+// gives the preset operator its confirmation flags; a period whose recorded schema level is
+// the program's is left alone (CreatePeriodTables and the upgrade record it).
 void UpgradeSchema(mv::Connection &conn = MainConnection());
+// Takes the recorded schema level from these periods (from every period when the list is
+// empty), so the next start checks their tables: for whatever makes a period's tables again
+// or changes them other than through the functions here.
+void ForgetSchemaLevels(const QStringList &periods, mv::Connection &conn = MainConnection());
 
 bool CreateClpdTable(const QString &period, mv::Connection &conn = MainConnection());
 bool CreateClsyTable(const QString &period, mv::Connection &conn = MainConnection());

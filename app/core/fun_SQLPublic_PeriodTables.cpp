@@ -619,7 +619,11 @@ QString ensureTrigrams(mv::Connection &conn)
 
 } // namespace
 
-void CreateKeyIndexes(const QString &period, mv::Connection &conn)
+namespace {
+
+// The key indexes of the period; true when the materials' trigram index is there too (only
+// the server has one, where pg_trgm may be used).
+bool createKeyIndexes(const QString &period, mv::Connection &conn)
 {
     for (const KeyIndex &k : kKeyIndexes) {
         const QString table = mv::periodTable(period, QLatin1String(k.suffix));
@@ -638,13 +642,21 @@ void CreateKeyIndexes(const QString &period, mv::Connection &conn)
     }
     const QString materials = mv::periodTable(period, QLatin1String(kTrigramTable));
     if (conn.kind() != mv::DbKind::SqlServer || !conn.tableExists(materials))
-        return;
+        return false;
     const QString trigrams = ensureTrigrams(conn);
     if (trigrams.isEmpty())
-        return;
+        return false;
     conn.run(QStringLiteral("create index if not exists ") + trigramIndexName(materials) + QStringLiteral(" on ") + materials
              + QStringLiteral(" using gin (upper(") + QLatin1String(kTrigramColumn) + QStringLiteral(") \"")
              + QString(trigrams).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\".gin_trgm_ops)"));
+    return true;
+}
+
+} // namespace
+
+void CreateKeyIndexes(const QString &period, mv::Connection &conn)
+{
+    createKeyIndexes(period, conn);
 }
 
 namespace {
@@ -664,8 +676,12 @@ const LiveBillIndex kLiveBillIndexes[] = {
 
 } // namespace
 
-void CreateLiveBillIndexes(const QString &period, mv::Connection &conn)
+namespace {
+
+// False when a table's index waits for its duplicate bill numbers to be mended.
+bool createLiveBillIndexes(const QString &period, mv::Connection &conn)
 {
+    bool all = true;
     for (const LiveBillIndex &b : kLiveBillIndexes) {
         const QString table = mv::periodTable(period, QLatin1String(b.suffix));
         if (!conn.tableExists(table))
@@ -675,9 +691,68 @@ void CreateLiveBillIndexes(const QString &period, mv::Connection &conn)
                             + (b.lines ? QStringLiteral(",f_dnxh") : QString()) + QStringLiteral(") where f_scbz='0'");
         // Data written before the index may hold two live bills of one compared number: the
         // index then waits for someone to mend them, and the program still starts.
-        if (QString error; !conn.execIgnoringErrors(sql, {}, &error))
+        if (QString error; !conn.execIgnoringErrors(sql, {}, &error)) {
             qWarning().noquote() << "no live bill number index on" << table << ":" << error;
+            all = false;
+        }
     }
+    return all;
+}
+
+// The schema level of a period: what the program has made of its tables. A period at the
+// program's level has every column, key index and live bill number index a period made now
+// has, and a start leaves it alone. Whatever makes a period's tables records the level once
+// every piece is there; whatever may leave a period with less (a restore that makes tables
+// again, the upgrade from an older release) takes the level away, and the next start checks
+// the period in the catalogue. Raise the level when periods are given something new.
+constexpr int kSchemaLevel = 1;
+const char *const kLevelTable = "TbSchemaLevel";
+
+void ensureLevelTable(mv::Connection &conn)
+{
+    // Changes nothing, and takes no write lock, where the table is there.
+    conn.run(QStringLiteral("create table if not exists ") + QLatin1String(kLevelTable)
+             + QStringLiteral(" (f_jzq varchar(6) not null, f_jb integer not null, f_trgm integer default 0 not null, "
+                              "constraint pTbSchemaLevel primary key (f_jzq))"));
+}
+
+// The periods are at the program's level; trigrams: their materials have the trigram index.
+void recordLevels(mv::Connection &conn, const QStringList &periods, bool trigrams)
+{
+    if (periods.isEmpty())
+        return;
+    ensureLevelTable(conn);
+    for (qsizetype from = 0; from < periods.size(); from += 100) {
+        const QStringList chunk = periods.mid(from, 100);
+        QStringList rows;
+        QVariantList values;
+        for (const QString &period : chunk) {
+            rows.append(QStringLiteral("(?,?,?)"));
+            values << period << kSchemaLevel << (trigrams ? 1 : 0);
+        }
+        conn.run(QStringLiteral("insert into ") + QLatin1String(kLevelTable) + QStringLiteral(" (f_jzq,f_jb,f_trgm) values ")
+                     + rows.join(QLatin1Char(','))
+                     + QStringLiteral(" on conflict (f_jzq) do update set f_jb=excluded.f_jb, f_trgm=excluded.f_trgm"),
+                 values);
+    }
+}
+
+} // namespace
+
+void CreateLiveBillIndexes(const QString &period, mv::Connection &conn)
+{
+    createLiveBillIndexes(period, conn);
+}
+
+void ForgetSchemaLevels(const QStringList &periods, mv::Connection &conn)
+{
+    ensureLevelTable(conn);
+    if (periods.isEmpty()) {
+        conn.run(QStringLiteral("delete from ") + QLatin1String(kLevelTable));
+        return;
+    }
+    for (const QString &period : periods)
+        conn.run(QStringLiteral("delete from ") + QLatin1String(kLevelTable) + QStringLiteral(" where f_jzq=?"), {period});
 }
 
 bool CreatePeriodTables(const QString &period, mv::Connection &conn)
@@ -696,8 +771,9 @@ bool CreatePeriodTables(const QString &period, mv::Connection &conn)
     for (Creator create : creators)
         if (!create(period, conn))
             return false;
-    CreateKeyIndexes(period, conn);
-    CreateLiveBillIndexes(period, conn);
+    const bool trigrams = createKeyIndexes(period, conn);
+    if (createLiveBillIndexes(period, conn))
+        recordLevels(conn, {period}, trigrams);
     return true;
 }
 
@@ -733,8 +809,26 @@ QStringList fieldNames(mv::Connection &conn, const QString &table)
 
 namespace {
 
+// The preset operator may confirm in-store bills and enter negative out-store quantities,
+// unless someone has decided otherwise for either.
+void giveOperatorFlags(mv::Connection &conn, const QString &period)
+{
+    const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));
+    QSqlQuery q = conn.query(QStringLiteral(" select f_rk,f_ck  from ") + operators
+                             + QStringLiteral(" where f_czybm='739'"));
+    bool bothEmpty = true;
+    if (q.next())
+        bothEmpty = q.value(0).toString().trimmed().isEmpty() && q.value(1).toString().trimmed().isEmpty();
+    q.finish();
+    if (bothEmpty) {
+        conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_rk='1'  where f_czybm='739'"));
+        conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_ck='1'  where f_czybm='739'"));
+    }
+}
+
 // One period brought to the program's schema: the columns later versions added, the key
-// indexes, and the preset operator's flags. Throws DbError when a table is missing.
+// indexes, and the preset operator's flags; its level recorded once every piece is there.
+// Throws DbError when a table is missing.
 void upgradePeriod(mv::Connection &conn, const QString &period)
 {
     // One period at a time: a period that fails keeps the ones before it upgraded, and
@@ -754,21 +848,13 @@ void upgradePeriod(mv::Connection &conn, const QString &period)
         }
     }
     // Periods made before the text-key indexes get them.
-    CreateKeyIndexes(period, conn);
-    CreateLiveBillIndexes(period, conn);
-    // The preset operator may confirm in-store bills and enter negative out-store
-    // quantities, unless someone has decided otherwise for either.
-    const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));
-    QSqlQuery q = conn.query(QStringLiteral(" select f_rk,f_ck  from ") + operators
-                             + QStringLiteral(" where f_czybm='739'"));
-    bool bothEmpty = true;
-    if (q.next())
-        bothEmpty = q.value(0).toString().trimmed().isEmpty() && q.value(1).toString().trimmed().isEmpty();
-    q.finish();
-    if (bothEmpty) {
-        conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_rk='1'  where f_czybm='739'"));
-        conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_ck='1'  where f_czybm='739'"));
-    }
+    const bool trigrams = createKeyIndexes(period, conn);
+    // A live bill number index that waits for duplicates to be mended is tried again at the
+    // next start: the period stays below the level until then.
+    const bool live = createLiveBillIndexes(period, conn);
+    giveOperatorFlags(conn, period);
+    if (live)
+        recordLevels(conn, {period}, trigrams);
     tx.commit();
 }
 
@@ -780,34 +866,43 @@ struct SchemaCatalogue {
     bool trigrams = false;   // the server has pg_trgm: the materials' names have their trigram index
 };
 
-// One statement for the whole database: a start with many periods must not ask about each
-// table of each period on its own.
-SchemaCatalogue readCatalogue(mv::Connection &conn)
+// One statement for all the periods asked about: a start must not ask about each table of
+// each period on its own.
+SchemaCatalogue readCatalogue(mv::Connection &conn, const QStringList &periods)
 {
     QStringList suffixes;
     for (const UpgradeColumn &col : kUpgradeColumns)
         if (!suffixes.contains(QLatin1String(col.suffix)))
             suffixes.append(QLatin1String(col.suffix));
-    QStringList likes;
+    const bool file = conn.kind() == mv::DbKind::Jet;
+    const QString like = file ? QStringLiteral("%1 like ? escape '\\'") : QStringLiteral("%1::text like ?");
+    QStringList ofPeriods, tables;
     QVariantList values;
-    for (const QString &suffix : suffixes) {
-        values.append(QStringLiteral("tb%\\") + suffix);
-        likes.append(conn.kind() == mv::DbKind::Jet ? QStringLiteral("m.name like ? escape '\\'")
-                                                    : QStringLiteral("c.relname::text like ?"));
+    // Every table and index whose name holds "tb<period>_": the period's tables, their keys
+    // and indexes.
+    for (const QString &period : periods) {
+        ofPeriods.append(like.arg(file ? QStringLiteral("name") : QStringLiteral("c.relname")));
+        values.append(QStringLiteral("%tb") + period + QStringLiteral("\\_%"));
     }
+    for (const QString &period : periods)
+        for (const QString &suffix : suffixes) {
+            tables.append(like.arg(file ? QStringLiteral("m.name") : QStringLiteral("c.relname")));
+            values.append(QStringLiteral("tb") + period + QLatin1Char('\\') + suffix);
+        }
     const QString sql =
-        conn.kind() == mv::DbKind::Jet
-            ? QStringLiteral("select lower(name), '' from sqlite_master where type in ('table', 'index') union all "
-                             "select lower(m.name), lower(p.name) from sqlite_master m join pragma_table_info(m.name) p "
-                             "where m.type = 'table' and (")
-                  + likes.join(QStringLiteral(" or ")) + QLatin1Char(')')
-            : QStringLiteral("select lower(c.relname::text), '' from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-                             "where n.nspname = current_schema() and c.relkind in ('r', 'i', 'v') union all "
-                             "select lower(c.relname::text), lower(a.attname::text) from pg_attribute a "
-                             "join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
-                             "where n.nspname = current_schema() and c.relkind = 'r' and a.attnum > 0 "
-                             "and not a.attisdropped and (")
-                  + likes.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        file ? QStringLiteral("select lower(name), '' from sqlite_master where type in ('table', 'index') and (")
+                   + ofPeriods.join(QStringLiteral(" or ")) + QStringLiteral(") union all "
+                   "select lower(m.name), lower(p.name) from sqlite_master m join pragma_table_info(m.name) p "
+                   "where m.type = 'table' and (")
+                   + tables.join(QStringLiteral(" or ")) + QLatin1Char(')')
+             : QStringLiteral("select lower(c.relname::text), '' from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                              "where n.nspname = current_schema() and c.relkind in ('r', 'i', 'v') and (")
+                   + ofPeriods.join(QStringLiteral(" or ")) + QStringLiteral(") union all "
+                   "select lower(c.relname::text), lower(a.attname::text) from pg_attribute a "
+                   "join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
+                   "where n.nspname = current_schema() and c.relkind = 'r' and a.attnum > 0 "
+                   "and not a.attisdropped and (")
+                   + tables.join(QStringLiteral(" or ")) + QLatin1Char(')');
     SchemaCatalogue catalogue;
     QSqlQuery q = conn.query(sql, values);
     while (q.next()) {
@@ -885,17 +980,56 @@ void UpgradeSchema(mv::Connection &conn)
     }
     if (periods.isEmpty())
         return;
-    // Most starts find every period as the last start left it: the catalogue and the
-    // operator flags are read once for all of them, and only a period that lacks something
-    // goes through its upgrade, which does exactly what it always did.
-    SchemaCatalogue catalogue = readCatalogue(conn);
-    catalogue.trigrams = !ensureTrigrams(conn).isEmpty();
-    QStringList current;
-    for (const QString &period : periods)
-        if (periodSchemaIsCurrent(catalogue, period))
-            current.append(period);
-    const QSet<QString> unflagged = periodsWithoutOperatorFlags(conn, current);
-    for (const QString &period : periods)
-        if (!current.contains(period) || unflagged.contains(period))
-            upgradePeriod(conn, period);
+    // Most starts find every period at the program's level and look no further. A period
+    // below it, or without one (made by an older release, restored, or taken back to an
+    // older release), is checked in the catalogue, all such periods in one statement, and
+    // only one that lacks something goes through its upgrade, which does what it always did.
+    ensureLevelTable(conn);
+    struct Recorded {
+        int level = 0;
+        bool trigrams = false;
+    };
+    QHash<QString, Recorded> recorded;
+    {
+        QSqlQuery q = conn.query(QStringLiteral("select f_jzq, f_jb, f_trgm from ") + QLatin1String(kLevelTable));
+        while (q.next())
+            recorded.insert(q.value(0).toString().trimmed(), {q.value(1).toInt(), q.value(2).toInt() != 0});
+    }
+    // The server may have been given pg_trgm since a period's level was recorded.
+    const bool trigrams = !ensureTrigrams(conn).isEmpty();
+    QStringList due;
+    for (const QString &period : periods) {
+        const auto it = recorded.constFind(period);
+        if (it == recorded.constEnd() || it->level < kSchemaLevel || (trigrams && !it->trigrams))
+            due.append(period);
+    }
+    // A level left by a period that is gone would otherwise speak for tables made again later.
+    QStringList gone;
+    for (auto it = recorded.constBegin(); it != recorded.constEnd(); ++it)
+        if (!periods.contains(it.key()))
+            gone.append(it.key());
+    if (!gone.isEmpty())
+        ForgetSchemaLevels(gone, conn);
+    if (!due.isEmpty()) {
+        SchemaCatalogue catalogue = readCatalogue(conn, due);
+        catalogue.trigrams = trigrams;
+        QStringList current;
+        for (const QString &period : due)
+            if (periodSchemaIsCurrent(catalogue, period))
+                current.append(period);
+        const QSet<QString> unflagged = periodsWithoutOperatorFlags(conn, current);
+        QStringList verified;
+        for (const QString &period : due) {
+            if (!current.contains(period) || unflagged.contains(period))
+                upgradePeriod(conn, period);
+            else
+                verified.append(period);
+        }
+        recordLevels(conn, verified, trigrams);
+    }
+    // The preset operator's rows of the period in use may come back without flags (restored,
+    // entered again): they are looked at every start, whatever the level.
+    const QString inUse = GetSysParam(QStringLiteral("DQYWQ"), conn).trimmed();
+    if (periods.contains(inUse) && !due.contains(inUse) && periodsWithoutOperatorFlags(conn, {inUse}).contains(inUse))
+        giveOperatorFlags(conn, inUse);
 }

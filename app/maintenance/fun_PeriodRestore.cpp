@@ -170,6 +170,9 @@ TRestoreResult RestorePeriodData(const QString &folder, const QString &start, co
             if (current || environment)
                 newCurrent = period;
         }
+        // A table the restore makes again has none of the key indexes, and the restored rows
+        // may be older than the program: the next start checks these periods again.
+        ForgetSchemaLevels(periods, conn);
         tx.commit();
         r.newCurrentPeriod = newCurrent;
     } catch (const mv::DbError &e) {

@@ -267,8 +267,7 @@ void step8115(TRun &r)
             if (FieldExists(r.conn, t, c))
                 continue;
             AddColumn(r.conn, t, c + QStringLiteral(" varchar(20) default ''"));
-            r.sql(QStringLiteral(" update ") + t + QStringLiteral(" set ") + c + QStringLiteral("='' where ") + c
-                  + QStringLiteral(" is Null "));
+            UpdateColumn(r.conn, t, c, QStringLiteral("''"), true);
         }
     }
     r.rightsTree();
@@ -293,7 +292,7 @@ void step8117(TRun &r)
         const QString t = r.table(p, "_clck");
         if (!FieldExists(r.conn, t, QStringLiteral("f_xmbm"))) {
             AddColumn(r.conn, t, QStringLiteral("f_xmbm varchar(12) default ''"));
-            r.sql(QStringLiteral(" update ") + t + QStringLiteral(" set f_xmbm='' "));
+            UpdateColumn(r.conn, t, QStringLiteral("f_xmbm"), QStringLiteral("''"), false);
         }
     }
     r.param(QStringLiteral("XMCBJB"), QStringLiteral("333"));
@@ -314,7 +313,7 @@ void step8119(TRun &r)
         const QString t = r.table(p, "_clda");
         if (TableExists(r.conn, t) && !FieldExists(r.conn, t, QStringLiteral("f_bzq"))) {
             AddColumn(r.conn, t, QStringLiteral("f_bzq int default 0"));
-            r.sql(QStringLiteral("update ") + t + QStringLiteral(" set f_bzq=0"));
+            UpdateColumn(r.conn, t, QStringLiteral("f_bzq"), QStringLiteral("0"), false);
         }
     }
 }
@@ -361,9 +360,10 @@ void WidenRemarkColumn(mv::Connection &conn, const QString &table)
 
 void FixInStoreTaxAmounts(mv::Connection &conn, const QString &period)
 {
-    // Rounded as decimal text, so a half cent goes up on both kinds of database.
-    RunMaintenanceStep(conn, QStringLiteral(" update ") + mv::periodTable(period, QStringLiteral("_clrk"))
-                                 + QStringLiteral(" set f_sj=round(cast(f_je * f_clsl / 100 as numeric), 2) where f_sj is Null "));
+    // Rounded as decimal text, so a half cent goes up on both kinds of database. Where the
+    // in-store table's rebuild waits, the amounts are computed in its copy.
+    UpdateColumn(conn, mv::periodTable(period, QStringLiteral("_clrk")), QStringLiteral("f_sj"),
+                 QStringLiteral("round(cast(f_je * f_clsl / 100 as numeric), 2)"), true);
 }
 
 QStringList SchemaUpgradeReleases()
@@ -381,6 +381,14 @@ TSchemaUpgradeResult RunSchemaUpgrade(mv::Connection &conn, const QString &dataV
         TRun run{conn, LoadPeriodList(conn), progress};
         if (progress)
             progress(0, int(run.periods.size()));
+        // The steps make and change period tables as the releases did, not as a period made
+        // now has them: no recorded level may speak for them, and the next start checks
+        // every period.
+        bool anyDue = false;
+        for (const TUpgradeStep &s : kSteps)
+            anyDue = anyDue || IsLowerVersion(dataVersion, QString::fromLatin1(s.release));
+        if (anyDue)
+            ForgetSchemaLevels({}, conn);
         for (int group = 1; group <= 3; ++group) {
             QList<const TUpgradeStep *> due;
             for (const TUpgradeStep &s : kSteps)

@@ -21,18 +21,34 @@ void requirePlain(const QString &name)
         throw mv::DbError(QStringLiteral("名称“%1”无效").arg(name));
 }
 
+// The table's entry and its indexes' statements in the file database's catalogue, read in
+// one pass over it (it has no index, and a database of many periods holds thousands of
+// entries); false when there is no such table.
+bool readFileEntries(mv::Connection &conn, const QString &table, TTableShape &shape)
+{
+    QSqlQuery q = conn.query(QStringLiteral("select type, name, sql from sqlite_master where lower(tbl_name) = lower(?) and "
+                                            "(type = 'table' or (type = 'index' and sql is not null)) order by type desc, name"),
+                             {table});
+    bool found = false;
+    while (q.next()) {
+        if (q.value(0).toString() == QLatin1String("table")) {
+            found = true;
+            shape.name = q.value(1).toString();
+            shape.createSql = q.value(2).toString();
+        } else {
+            shape.indexNames.append(q.value(1).toString());
+            shape.indexStatements.append(q.value(2).toString());
+        }
+    }
+    return found;
+}
+
 TTableShape readFileShape(mv::Connection &conn, const QString &table)
 {
     TTableShape shape;
-    QString createSql;
-    {
-        QSqlQuery q = conn.query(QStringLiteral("select name, sql from sqlite_master where type = 'table' and lower(name) = lower(?)"),
-                                 {table});
-        if (!q.next())
-            throw mv::DbError(QStringLiteral("表“%1”不存在").arg(table));
-        shape.name = q.value(0).toString();
-        createSql = q.value(1).toString();
-    }
+    if (!readFileEntries(conn, table, shape))
+        throw mv::DbError(QStringLiteral("表“%1”不存在").arg(table));
+    const QString createSql = shape.createSql;
     QList<QPair<int, QString>> key;
     {
         QSqlQuery q = conn.query(QStringLiteral("select name, type, \"notnull\", dflt_value, pk from pragma_table_info(?)"),
@@ -56,13 +72,6 @@ TTableShape readFileShape(mv::Connection &conn, const QString &table)
     const QRegularExpressionMatch m = named.match(createSql);
     if (m.hasMatch())
         shape.keyName = m.captured(1);
-    QSqlQuery q = conn.query(QStringLiteral("select name, sql from sqlite_master where type = 'index' and lower(tbl_name) = "
-                                            "lower(?) and sql is not null order by name"),
-                             {shape.name});
-    while (q.next()) {
-        shape.indexNames.append(q.value(0).toString());
-        shape.indexStatements.append(q.value(1).toString());
-    }
     return shape;
 }
 
@@ -117,11 +126,14 @@ TTableShape readServerShape(mv::Connection &conn, const QString &table)
     return shape;
 }
 
-// The rebuilds waiting under a TDeferredRebuilds: the connection, and the shape each table
-// will be given, in the order they were first asked for.
+// The rebuilds waiting under a TDeferredRebuilds: the connection, the shape each table
+// will be given, in the order they were first asked for, and a scratch database in memory
+// where an added column's statement is worked out.
 struct TPendingRebuilds {
     mv::Connection *conn = nullptr;
     QList<TTableShape> shapes;
+    mv::Connection scratch{QStringLiteral("mv_shape_scratch")};
+    QList<int> cacheSizes;   // the connection's page caches before, main and temp
 
     TTableShape *find(const QString &table)
     {
@@ -139,14 +151,10 @@ bool deferring(mv::Connection &conn)
     return g_pending && g_pending->conn == &conn;
 }
 
-// The file database's way: the rows wait in a temporary table while the table is made
-// again in its changed shape under its own name, with its indexes. A rename would do with
-// one copy less, but renaming makes the file database read every table definition again,
-// and a database of many periods holds a thousand of them.
-void rebuildNow(mv::Connection &conn, const TTableShape &shape)
+// The statement a rebuild makes the table with from its shape.
+QString shapeStatement(const TTableShape &shape)
 {
-    const QString work = QStringLiteral("temp.mv_rebuild");
-    QStringList items, names;
+    QStringList items;
     for (const TColumnShape &c : shape.columns) {
         QString item = c.name + QLatin1Char(' ') + c.type;
         if (!c.defaultText.isEmpty())
@@ -154,18 +162,32 @@ void rebuildNow(mv::Connection &conn, const TTableShape &shape)
         if (c.notNull)
             item += QStringLiteral(" not null");
         items.append(item);
-        names.append(c.name);
     }
     if (!shape.keyColumns.isEmpty())
         items.append((shape.keyName.isEmpty() ? QString() : QStringLiteral("constraint ") + shape.keyName + QLatin1Char(' '))
                      + QStringLiteral("primary key (") + shape.keyColumns.join(QLatin1Char(',')) + QLatin1Char(')'));
+    return QStringLiteral("create table ") + shape.name + QStringLiteral(" (") + items.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// The file database's way: the rows wait in a temporary table, each column's value computed
+// there, while the table is made again in its changed shape under its own name; the indexes
+// are made after the rows are in. A rename would do with one copy less, but renaming makes
+// the file database read every table definition again, and a database of many periods holds
+// a thousand of them.
+void rebuildNow(mv::Connection &conn, const TTableShape &shape)
+{
+    const QString work = QStringLiteral("temp.mv_rebuild");
+    QStringList values, names;
+    for (const TColumnShape &c : shape.columns) {
+        values.append(c.source.isEmpty() ? c.name : QLatin1Char('(') + c.source + QStringLiteral(") as ") + c.name);
+        names.append(c.name);
+    }
     const QString columns = names.join(QLatin1Char(','));
     RunMaintenanceStep(conn, QStringLiteral("drop table if exists ") + work);
-    RunMaintenanceStep(conn, QStringLiteral("create table ") + work + QStringLiteral(" as select ") + columns
+    RunMaintenanceStep(conn, QStringLiteral("create table ") + work + QStringLiteral(" as select ") + values.join(QLatin1Char(','))
                                  + QStringLiteral(" from ") + shape.name);
     RunMaintenanceStep(conn, QStringLiteral("drop table ") + shape.name);
-    RunMaintenanceStep(conn, QStringLiteral("create table ") + shape.name + QStringLiteral(" (") + items.join(QStringLiteral(", "))
-                                 + QLatin1Char(')'));
+    RunMaintenanceStep(conn, shape.createSql.isEmpty() ? shapeStatement(shape) : shape.createSql);
     RunMaintenanceStep(conn, QStringLiteral("insert into ") + shape.name + QStringLiteral(" (") + columns + QStringLiteral(") select ")
                                  + columns + QStringLiteral(" from ") + work);
     for (const QString &index : shape.indexStatements)
@@ -173,8 +195,10 @@ void rebuildNow(mv::Connection &conn, const TTableShape &shape)
     RunMaintenanceStep(conn, QStringLiteral("drop table ") + work);
 }
 
-void rebuildFileTable(mv::Connection &conn, const TTableShape &shape)
+void rebuildFileTable(mv::Connection &conn, TTableShape shape)
 {
+    // The changed shape makes the statement now.
+    shape.createSql.clear();
     if (!deferring(conn)) {
         rebuildNow(conn, shape);
         return;
@@ -183,6 +207,34 @@ void rebuildFileTable(mv::Connection &conn, const TTableShape &shape)
         *waiting = shape;
     else
         g_pending->shapes.append(shape);
+}
+
+// The waiting shape of the table, made from the catalogue when nothing waits yet.
+TTableShape &waitingShape(mv::Connection &conn, const QString &table)
+{
+    if (TTableShape *waiting = g_pending->find(table))
+        return *waiting;
+    g_pending->shapes.append(readFileShape(conn, table));
+    return g_pending->shapes.last();
+}
+
+// The statement the file database keeps after "alter table ... add <column>" on a table made
+// by this one: the same ALTER TABLE on a scratch table made by the same statement.
+QString statementWithColumn(const QString &statement, const QString &table, const QString &column)
+{
+    mv::Connection &scratch = g_pending->scratch;
+    if (!scratch.isOpen()) {
+        QString error;
+        if (!scratch.openFile(QStringLiteral(":memory:"), &error))
+            throw mv::DbError(error);
+    }
+    scratch.run(QStringLiteral("drop table if exists ") + table);
+    scratch.run(statement);
+    scratch.run(QStringLiteral("alter table ") + table + QStringLiteral(" add ") + column);
+    const QString sql =
+        scratch.scalar(QStringLiteral("select sql from sqlite_master where type = 'table' and name = ?"), {table}).toString();
+    scratch.run(QStringLiteral("drop table ") + table);
+    return sql;
 }
 
 // Makes the waiting rebuild of the table, if any: with the indexes the table has now.
@@ -195,12 +247,9 @@ void flushTable(mv::Connection &conn, const QString &table)
             continue;
         TTableShape shape = g_pending->shapes.takeAt(i);
         // A table dropped meanwhile has nothing left to rebuild.
-        if (conn.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and lower(name) = lower(?)"),
-                        {shape.name})
-                .toInt()
-            == 0)
+        TTableShape now;
+        if (!readFileEntries(conn, shape.name, now))
             return;
-        const TTableShape now = readFileShape(conn, shape.name);
         shape.indexNames = now.indexNames;
         shape.indexStatements = now.indexStatements;
         rebuildNow(conn, shape);
@@ -246,15 +295,25 @@ int TTableShape::columnIndex(const QString &column) const
 
 bool TableExists(mv::Connection &conn, const QString &name)
 {
-    const QString wanted = name.toUpper();
-    for (const QString &t : GetTableNames(conn))
-        if (t.toUpper() == wanted)
-            return true;
-    return false;
+    // One question to the catalogue: listing every table of a database of many periods for
+    // each table an upgrade step looks for made the upgrade read the list hundreds of times.
+    if (!isPlainName(name))
+        return false;
+    return conn.scalar(conn.kind() == mv::DbKind::Jet
+                           ? QStringLiteral("select count(*) from sqlite_master where type in ('table', 'view') "
+                                            "and upper(name) = upper(?)")
+                           : QStringLiteral("select count(*) from information_schema.tables where table_schema = "
+                                            "current_schema() and upper(table_name) = upper(?)"),
+                       {name})
+               .toInt()
+           > 0;
 }
 
 bool FieldExists(mv::Connection &conn, const QString &table, const QString &field)
 {
+    if (deferring(conn))
+        if (const TTableShape *waiting = g_pending->find(table))
+            return waiting->columnIndex(field) >= 0;
     return conn.columnNames(table).contains(field, Qt::CaseInsensitive);
 }
 
@@ -283,8 +342,8 @@ void AlterColumn(mv::Connection &conn, const QString &table, const QString &colu
         if (d.notNull)
             // The rebuild's copy would fail on the first empty value all the same; saying so
             // first names the column.
-            if (conn.scalar(QStringLiteral("select count(*) from ") + shape.name + QStringLiteral(" where ") + c.name
-                            + QStringLiteral(" is null"))
+            if (conn.scalar(QStringLiteral("select count(*) from ") + shape.name + QStringLiteral(" where (")
+                            + (c.source.isEmpty() ? c.name : c.source) + QStringLiteral(") is null"))
                     .toLongLong()
                 > 0)
                 throw mv::DbError(QStringLiteral("表“%1”的列“%2”有空值").arg(table, column));
@@ -362,9 +421,43 @@ void ReplaceKeyConstraint(mv::Connection &conn, const QString &table, const QStr
 void AddColumn(mv::Connection &conn, const QString &table, const QString &definition)
 {
     requirePlain(table);
-    flushTable(conn, table);
-    RunMaintenanceStep(conn, QStringLiteral(" Alter Table ") + table + QStringLiteral(" Add ")
-                                 + schema::columnDefinition(definition, conn.kind()));
+    const QString column = schema::columnDefinition(definition, conn.kind());
+    const QString statement = QStringLiteral(" Alter Table ") + table + QStringLiteral(" Add ") + column;
+    if (!deferring(conn)) {
+        RunMaintenanceStep(conn, statement);
+        return;
+    }
+    NoteMaintenanceStep(statement);
+    TTableShape &shape = waitingShape(conn, table);
+    const QString name = column.section(QLatin1Char(' '), 0, 0);
+    requirePlain(name);
+    if (shape.columnIndex(name) >= 0)
+        throw mv::DbError(QStringLiteral("duplicate column name: %1").arg(name));
+    shape.createSql = statementWithColumn(shape.createSql.isEmpty() ? shapeStatement(shape) : shape.createSql, shape.name, column);
+    const TColumnDefinition d = parseDefinition(column.section(QLatin1Char(' '), 1), conn.kind());
+    // The rows there get the default, as ALTER TABLE gives it them.
+    shape.columns.append({name, d.type, d.notNull, d.defaultText, d.defaultText.isEmpty() ? QStringLiteral("null") : d.defaultText});
+}
+
+void UpdateColumn(mv::Connection &conn, const QString &table, const QString &column, const QString &expression, bool onlyNulls)
+{
+    requirePlain(table);
+    requirePlain(column);
+    const QString statement = QStringLiteral(" update ") + table + QStringLiteral(" set ") + column + QLatin1Char('=') + expression
+                              + (onlyNulls ? QStringLiteral(" where ") + column + QStringLiteral(" is Null ") : QStringLiteral(" "));
+    // A table whose rebuild waits computes the values in its copy: one pass over its rows.
+    if (!deferring(conn) || !g_pending->find(table)) {
+        RunMaintenanceStep(conn, statement);
+        return;
+    }
+    NoteMaintenanceStep(statement);
+    TTableShape &shape = *g_pending->find(table);
+    const int i = shape.columnIndex(column);
+    if (i < 0)
+        throw mv::DbError(QStringLiteral("表“%1”没有列“%2”").arg(table, column));
+    TColumnShape &c = shape.columns[i];
+    const QString now = c.source.isEmpty() ? c.name : c.source;
+    c.source = onlyNulls ? QStringLiteral("coalesce(") + now + QStringLiteral(", ") + expression + QLatin1Char(')') : expression;
 }
 
 TDeferredRebuilds::TDeferredRebuilds(mv::Connection &conn)
@@ -375,14 +468,28 @@ TDeferredRebuilds::TDeferredRebuilds(mv::Connection &conn)
     g_pending = new TPendingRebuilds;
     g_pending->conn = &conn;
     m_owner = true;
+    // The rebuilds of a large period change more pages than the file database keeps in
+    // memory by default; every page it has to write out before the commit first makes it
+    // write its journal to the disk. The pages stay in memory while the rebuilds wait (the
+    // setting is the connection's alone, and goes back afterwards).
+    for (const char *schema : {"main", "temp"}) {
+        const QString pragma = QStringLiteral("pragma ") + QLatin1String(schema) + QStringLiteral(".cache_size");
+        g_pending->cacheSizes.append(conn.scalar(pragma).toInt());
+        conn.exec(pragma + QStringLiteral("=-262144"));
+    }
 }
 
 TDeferredRebuilds::~TDeferredRebuilds()
 {
     if (!m_owner)
         return;
+    mv::Connection &conn = *g_pending->conn;
+    const QList<int> sizes = g_pending->cacheSizes;
     delete g_pending;
     g_pending = nullptr;
+    int i = 0;
+    for (const char *schema : {"main", "temp"})
+        conn.exec(QStringLiteral("pragma ") + QLatin1String(schema) + QStringLiteral(".cache_size=") + QString::number(sizes.value(i++)));
 }
 
 void TDeferredRebuilds::flush()

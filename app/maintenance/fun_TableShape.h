@@ -18,6 +18,9 @@ struct TColumnShape {
     QString type;         // as the catalogue gives it ("varchar(200)", "double precision")
     bool notNull = false;
     QString defaultText;  // the default's SQL text; empty when the column has none
+    // While rebuilds wait: the value the rows will have, as an expression over the table's
+    // present columns; empty for the column's own value.
+    QString source;
 };
 
 struct TTableShape {
@@ -27,6 +30,10 @@ struct TTableShape {
     QStringList keyColumns;
     QStringList indexStatements;  // "create index ..." of the indexes other than the key
     QStringList indexNames;
+    // The file database's stored statement; while rebuilds wait, the statement the table will
+    // be made with when only columns were added since it was read, empty when the shape
+    // above makes it.
+    QString createSql;
 
     int columnIndex(const QString &column) const;
 };
@@ -53,14 +60,22 @@ void AddPrimaryKey(mv::Connection &conn, const QString &table, const QString &na
 void ReplaceKeyConstraint(mv::Connection &conn, const QString &table, const QString &name, const QStringList &columns);
 // Adds a column from a definition of the schema's form ("f_sj float default 0").
 void AddColumn(mv::Connection &conn, const QString &table, const QString &definition);
+// " update table set column=expression", of the rows where the column is null when onlyNulls;
+// the expression names the table's columns. Where the table's rebuild waits, the values are
+// given in the rebuild's copy: a statement on the table before the flush sees the rows as
+// they were.
+void UpdateColumn(mv::Connection &conn, const QString &table, const QString &column, const QString &expression,
+                  bool onlyNulls);
 
-// While one lives, the file database's rebuilds on its connection wait: each table changed
-// more than once is rebuilt once, in the shape all the changes give it, when flush() runs,
-// or before a column is added to it (an added column goes to the end of the stored
-// statement, so the rebuilds before it are made first and the text comes out as always).
-// Reading a waiting table's shape gives the shape it will have. The server database has no
-// rebuilds; there nothing waits. Destroyed without flush(), the waiting rebuilds are dropped,
-// as the caller's transaction is rolled back.
+// While one lives, the file database's changes of a table on its connection wait: each table
+// changed is rebuilt once, when flush() runs, in the shape all the changes give it, with the
+// values UpdateColumn gave its rows computed in the copy and its indexes made after the rows
+// are in. An added column is no ALTER TABLE (which makes the file database read every table's
+// definition again) but part of the rebuild; the stored statement comes out as the ALTER
+// TABLE would have left it, worked out on a scratch copy of the one table. Reading a waiting
+// table's shape or columns gives what it will have. The server database has no rebuilds;
+// there nothing waits. Destroyed without flush(), the waiting rebuilds are dropped, as the
+// caller's transaction is rolled back.
 class TDeferredRebuilds {
 public:
     explicit TDeferredRebuilds(mv::Connection &conn);

@@ -118,7 +118,8 @@ QStringList databaseOfPeriods(int count)
     return periods;
 }
 
-// 24 periods; olderData: every period lacks the columns later versions added.
+// 24 periods; olderData: every period lacks the columns later versions added and has no
+// recorded level.
 void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
 {
     QTemporaryDir dir;
@@ -133,6 +134,8 @@ void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
                 for (const auto &c : kDropUpgradeColumns)
                     DM->g_conn.run(QStringLiteral("alter table ") + mv::periodTable(p, QLatin1String(c[0]))
                                    + QStringLiteral(" drop column ") + QLatin1String(c[1]));
+            // A database of an older release has no schema levels recorded.
+            ForgetSchemaLevels({}, DM->g_conn);
             state.ResumeTiming();
         }
         UpgradeSchema(DM->g_conn);
@@ -141,8 +144,10 @@ void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
 }
 
 // The database work of a start: a connection opened on the database, its schema brought up
-// to date, and closed; with the first period alone (an empty database) and with 24.
-void startUp(benchmark::State &state, mv::DbKind kind, int periodCount)
+// to date, and closed; with the first period alone (an empty database) and with 24. The
+// floor opens the database of 24 periods and reads its period list alone: the file database
+// reads every table's definition at the first statement, whatever the statement.
+void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, bool floorOnly = false)
 {
     QTemporaryDir dir;
     FreshDatabase db(kind, dir.path(), state);
@@ -166,7 +171,10 @@ void startUp(benchmark::State &state, mv::DbKind kind, int periodCount)
             state.SkipWithError("cannot open the database again");
             return;
         }
-        UpgradeSchema(conn);
+        if (floorOnly)
+            conn.scalar(QStringLiteral("select count(*) from tbxtjzq"));
+        else
+            UpgradeSchema(conn);
         conn.close();
     }
 }
@@ -184,10 +192,14 @@ void BM_StartUpEmptySqlite(benchmark::State &state) { startUp(state, mv::DbKind:
 void BM_StartUp24PeriodsSqlite(benchmark::State &state) { startUp(state, mv::DbKind::Jet, 24); }
 void BM_StartUpEmptyPostgres(benchmark::State &state) { startUp(state, mv::DbKind::SqlServer, 1); }
 void BM_StartUp24PeriodsPostgres(benchmark::State &state) { startUp(state, mv::DbKind::SqlServer, 24); }
+void BM_StartUpFloor24PeriodsSqlite(benchmark::State &state) { startUp(state, mv::DbKind::Jet, 24, true); }
+void BM_StartUpFloor24PeriodsPostgres(benchmark::State &state) { startUp(state, mv::DbKind::SqlServer, 24, true); }
 
 BENCHMARK(BM_StartUpEmptySqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUpFloor24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartUp24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartUpEmptyPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUpFloor24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartUp24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateDatabaseSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateDatabasePostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -213,14 +225,18 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
     for (const char *kind : {"Sqlite", "Postgres"}) {
-        char emptyName[64], fullName[64];
+        char emptyName[64], fullName[64], floorName[64];
         std::snprintf(emptyName, sizeof emptyName, "BM_StartUpEmpty%s", kind);
         std::snprintf(fullName, sizeof fullName, "BM_StartUp24Periods%s", kind);
+        std::snprintf(floorName, sizeof floorName, "BM_StartUpFloor24Periods%s", kind);
         const auto empty = seconds.find(emptyName);
         const auto full = seconds.find(fullName);
-        if (empty != seconds.end() && full != seconds.end())
-            std::printf("%s: start with 24 periods %.1f ms against the empty database %.1f ms: ratio %.2f (goal at most 1.2)\n",
-                        kind, full->second * 1000, empty->second * 1000, full->second / empty->second);
+        const auto floor = seconds.find(floorName);
+        if (empty != seconds.end() && full != seconds.end() && floor != seconds.end())
+            std::printf("%s: start with 24 periods %.1f ms against the empty database %.1f ms: ratio %.2f (goal at most 1.2); "
+                        "floor (open, one statement) %.1f ms: ratio to the floor %.2f\n",
+                        kind, full->second * 1000, empty->second * 1000, full->second / empty->second, floor->second * 1000,
+                        full->second / floor->second);
     }
     return 0;
 }

@@ -447,10 +447,17 @@ TEST_P(LiveBillIndex, SecondLiveBillOfOneComparedNumberIsRefusedAndOldDuplicates
     ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
     main().run(QStringLiteral("drop index ux_tb202301_clck_live"));
     ASSERT_TRUE(copyRow(QStringLiteral("tb202301_clck"), QStringLiteral("C1"), QStringLiteral("c1"), QStringLiteral("0")));
+    // As a period of a release before the index: no schema level recorded.
+    ForgetSchemaLevels({kPeriod}, main());
     EXPECT_NO_THROW(UpgradeSchema(main()));
     EXPECT_FALSE(main().inTransaction());
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clck where f_scbz='0'")), 2);
     EXPECT_FALSE(copyRow(clrk, QStringLiteral("R0001"), QStringLiteral("R0001  "), QStringLiteral("0")));
+    // The period stays below the program's level: once the duplicate is mended, the next
+    // start makes the index.
+    main().run(QStringLiteral("delete from tb202301_clck where f_djh='c1'"));
+    UpgradeSchema(main());
+    EXPECT_FALSE(copyRow(QStringLiteral("tb202301_clck"), QStringLiteral("C1"), QStringLiteral("c1"), QStringLiteral("0")));
 }
 
 MORVANE_DB_SUITE(LiveBillIndex);

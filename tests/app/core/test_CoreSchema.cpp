@@ -275,11 +275,12 @@ TEST_P(NewDatabase, CreatingTablesThatExistRaisesAtOnce)
 class SchemaUpgrade : public CoreDbTest {
 protected:
     // Period 202212 as an older version made it: without the photo, the operator flags and
-    // the confirmation columns.
+    // the confirmation columns, and without a recorded schema level.
     void makeOlderPeriod()
     {
         createNewDatabase(QStringLiteral("202301"));
         CreatePeriodTables(QStringLiteral("202212"), main());
+        ForgetSchemaLevels({QStringLiteral("202212")}, main());
         for (const char *drop : {"alter table tb202212_clda drop column f_zp", "alter table tb202212_czyda drop column f_ck",
                                  "alter table tb202212_czyda drop column f_rk", "alter table tb202212_clrk drop column f_qrr",
                                  "alter table tb202212_clrk drop column f_qrrq", "alter table tb202212_clrk drop column f_qrbz"})
@@ -315,6 +316,55 @@ TEST_P(SchemaUpgrade, AddsTheMissingColumnsAndGivesThePresetOperatorItsFlags)
     EXPECT_EQ(main().columnNames(QStringLiteral("tb202212_clrk")).size(), columnsBefore);
     EXPECT_EQ(text(QStringLiteral("select f_rk from tb202212_czyda where f_czybm = '739'")), QStringLiteral("0"));
     EXPECT_EQ(text(QStringLiteral("select f_ck from tb202212_czyda where f_czybm = '739'")), QString());
+
+    // The period in use is current in its schema, yet its preset operator, entered again
+    // without either flag, gets both at the next start as always.
+    main().run(QStringLiteral("update tb202301_czyda set f_rk = null, f_ck = '' where f_czybm = '739'"));
+    UpgradeSchema(main());
+    EXPECT_EQ(text(QStringLiteral("select f_rk from tb202301_czyda where f_czybm = '739'")), QStringLiteral("1"));
+    EXPECT_EQ(text(QStringLiteral("select f_ck from tb202301_czyda where f_czybm = '739'")), QStringLiteral("1"));
+}
+
+// A start looks no further at a period whose recorded schema level is the program's: what
+// made its tables made every piece. Whatever may leave a period with less takes its level
+// away, and the next start finds what is missing and records the level again.
+TEST_P(SchemaUpgrade, APeriodAtTheProgramsLevelIsLeftAloneAndOneWithoutItIsMended)
+{
+    createNewDatabase(QStringLiteral("202301"));
+    const auto indexExists = [&](const QString &name) {
+        return count(kind() == mv::DbKind::Jet ? QStringLiteral("select count(*) from sqlite_master where type='index' and lower(name)=lower(?)")
+                                               : QStringLiteral("select count(*) from pg_indexes where indexname = lower(?)"),
+                     {name}) == 1;
+    };
+    const auto missing = [&] {
+        QStringList out;
+        if (!main().columnNames(QStringLiteral("tb202301_clrk")).contains(QStringLiteral("f_qrbz"), Qt::CaseInsensitive))
+            out.append(QStringLiteral("f_qrbz"));
+        if (!indexExists(QStringLiteral("ix_tb202301_clda_kclmc")))
+            out.append(QStringLiteral("ix_tb202301_clda_kclmc"));
+        if (!indexExists(QStringLiteral("ux_tb202301_clck_live")))
+            out.append(QStringLiteral("ux_tb202301_clck_live"));
+        return out;
+    };
+    const QStringList all = {QStringLiteral("f_qrbz"), QStringLiteral("ix_tb202301_clda_kclmc"), QStringLiteral("ux_tb202301_clck_live")};
+    for (const char *drop : {"alter table tb202301_clrk drop column f_qrbz", "drop index ix_tb202301_clda_kclmc",
+                             "drop index ux_tb202301_clck_live"})
+        main().run(QString::fromLatin1(drop));
+    UpgradeSchema(main());
+    EXPECT_EQ(missing(), all) << "the start trusted the level";
+    ForgetSchemaLevels({QStringLiteral("202301")}, main());
+    UpgradeSchema(main());
+    EXPECT_EQ(missing(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbSchemaLevel where f_jzq = '202301' and f_jb > 0")), 1);
+    // Forgetting every period's level does the same.
+    main().run(QStringLiteral("drop index ix_tb202301_clda_kclmc"));
+    ForgetSchemaLevels({}, main());
+    UpgradeSchema(main());
+    EXPECT_EQ(missing(), QStringList());
+    // A level left by a period that is no longer listed goes at the next start.
+    main().run(QStringLiteral("insert into TbSchemaLevel (f_jzq, f_jb) values ('202212', 1)"));
+    UpgradeSchema(main());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbSchemaLevel where f_jzq = '202212'")), 0);
 }
 
 // The plan the database chooses for a statement, as one text.
@@ -408,6 +458,8 @@ TEST_P(SchemaUpgrade, UpgradedPeriodsHaveTheColumnsAndIndexesOfANewPeriod)
     for (const char *drop : {"drop index ix_tb202212_clda_kclbm", "drop index ix_tb202212_gysda_kgysmcp",
                              "drop index ix_tb202301_khda_kmcp"})
         main().run(QString::fromLatin1(drop));
+    // A period made by a release before the prefix indexes has no level either.
+    ForgetSchemaLevels({QStringLiteral("202301")}, main());
     const QStringList fresh = [&] {
         CreatePeriodTables(QStringLiteral("202211"), main());
         return periodSchema(main(), QStringLiteral("202211"));

@@ -319,6 +319,27 @@ TEST_P(BackupRestoreTest, BankAccountsAndProvisionalLinesComeBackAndOlderArchive
     EXPECT_EQ(DumpTable(c, "tbzgmxmx"), laterLines);
 }
 
+// A period's tables made again by a restore have no key indexes; the recorded schema level
+// must not keep the next start from giving them.
+TEST_P(BackupRestoreTest, APeriodMadeAgainByARestoreGetsItsIndexesAtTheNextStart)
+{
+    mv::Connection &c = main();
+    UpgradeSchema(c);
+    ASSERT_EQ(backup(kOld, kOld).code, 0);
+    const QString materials = table(kOld, "_clda");
+    const QStringList saved = DumpTable(c, materials);
+    c.run("drop table " + materials);
+    const TRestoreResult r = RestorePeriodData(m_folder, kOld, kOld, false, kOld);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(DumpTable(c, materials), saved);
+    UpgradeSchema(c);
+    for (const char *index : {"ix_tb202401_clda_kclbm", "ix_tb202401_clda_kclbmp", "ix_tb202401_clda_kclmc"})
+        EXPECT_TRUE(c.kind() == mv::DbKind::Jet
+                        ? count("select count(*) from sqlite_master where type='index' and lower(name)=?", {QString::fromLatin1(index)}) == 1
+                        : count("select count(*) from pg_indexes where indexname=?", {QString::fromLatin1(index)}) == 1)
+            << index;
+}
+
 TEST_P(BackupRestoreTest, ArchiveOnlyRestoreChangesOnlyMasterDataKitsAndLevelParameters)
 {
     ASSERT_EQ(backup(kOld, kOld).code, 0);

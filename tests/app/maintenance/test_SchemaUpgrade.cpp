@@ -151,8 +151,10 @@ TEST_P(SchemaUpgradeTest, FileDatabaseKeepsTheStatementsItAlwaysStored)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     // The indexes that refuse a second live bill of one number came later, beside the
     // statements pinned here.
+    // So did the table of the periods' schema levels.
     QSqlQuery q = main().query(QStringLiteral("select type, name, tbl_name, sql from sqlite_master "
-                                              "where name not like 'ux\\_%\\_live' escape '\\' order by type, name"));
+                                              "where name not like 'ux\\_%\\_live' escape '\\' "
+                                              "and lower(tbl_name) <> 'tbschemalevel' order by type, name"));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     while (q.next())
         for (int i = 0; i < 4; ++i)
@@ -237,6 +239,23 @@ TEST_P(SchemaUpgradeTest, TaxAmountsOnlyWhereMissingRoundedToTheCent)
     FixInStoreTaxAmounts(c, kOld);
     EXPECT_EQ(DumpTable(c, "(select f_djh, f_dnxh, f_sj from " + t + ") x"),
               QStringList({"f_djh=R1|f_dnxh=1|17.01", "f_djh=R1|f_dnxh=2|9.00", "f_djh=R2|f_dnxh=1|0.01"}));
+}
+
+// The file database rebuilds the in-store table of a period once for every change the steps
+// make to it (key, tax column, remarks), with the tax amounts computed in the copy.
+TEST_P(SchemaUpgradeTest, FileDatabaseRebuildsTheInStoreTableOnce)
+{
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "the server alters its tables in place";
+    takeBackTo("8.1.0");
+    QStringList statements;
+    SetMaintenanceStepHook([&](const QString &sql) { statements.append(sql.simplified().toLower()); });
+    const TSchemaUpgradeResult r = upgrade("8.1.0");
+    SetMaintenanceStepHook(nullptr);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    for (const QString &p : periods)
+        EXPECT_EQ(statements.count("drop table " + table(p, "_clrk").toLower()), 1) << p.toStdString();
+    EXPECT_EQ(data(), newData) << "tax amounts computed in the copy";
 }
 
 MORVANE_DB_SUITE(SchemaUpgradeTest);
