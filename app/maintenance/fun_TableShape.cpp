@@ -475,7 +475,7 @@ TDeferredRebuilds::TDeferredRebuilds(mv::Connection &conn)
     for (const char *schema : {"main", "temp"}) {
         const QString pragma = QStringLiteral("pragma ") + QLatin1String(schema) + QStringLiteral(".cache_size");
         g_pending->cacheSizes.append(conn.scalar(pragma).toInt());
-        conn.exec(pragma + QStringLiteral("=-262144"));
+        conn.execIgnoringErrors(pragma + QStringLiteral("=-262144"));
     }
 }
 
@@ -489,7 +489,7 @@ TDeferredRebuilds::~TDeferredRebuilds()
     g_pending = nullptr;
     int i = 0;
     for (const char *schema : {"main", "temp"})
-        conn.exec(QStringLiteral("pragma ") + QLatin1String(schema) + QStringLiteral(".cache_size=") + QString::number(sizes.value(i++)));
+        conn.execIgnoringErrors(QStringLiteral("pragma ") + QLatin1String(schema) + QStringLiteral(".cache_size=") + QString::number(sizes.value(i++)));
 }
 
 void TDeferredRebuilds::flush()
