@@ -10,9 +10,9 @@ QString columnType(const QString &type, mv::DbKind kind)
     if (t == QLatin1String("int") || t == QLatin1String("integer"))
         return QStringLiteral("integer");
     if (t == QLatin1String("float"))
-        return kind == mv::DbKind::Jet ? QStringLiteral("double") : QStringLiteral("double precision");
+        return mv::floatTypeName(kind);
     if (t == QLatin1String("image"))
-        return kind == mv::DbKind::Jet ? QStringLiteral("blob") : QStringLiteral("bytea");
+        return mv::blobTypeName(kind);
     return type;
 }
 

@@ -637,8 +637,7 @@ bool createKeyIndexes(const QString &period, mv::Connection &conn)
         if (!k.prefix)
             continue;
         conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral("p on ") + table
-                 + (conn.kind() == mv::DbKind::SqlServer ? QStringLiteral(" (upper(") + column + QStringLiteral(") text_pattern_ops)")
-                                                         : QStringLiteral(" (") + column + QStringLiteral(" collate nocase)")));
+                 + QStringLiteral(" (") + mv::prefixIndexKey(column, conn.kind()) + QLatin1Char(')'));
     }
     const QString materials = mv::periodTable(period, QLatin1String(kTrigramTable));
     if (conn.kind() != mv::DbKind::SqlServer || !conn.tableExists(materials))

@@ -717,6 +717,12 @@ QString daysBetween(const QString &laterDay, const QString &earlierDay, DbKind k
     return QStringLiteral("(%1 - %2)").arg(laterDay, earlierDay);
 }
 
+QString prefixIndexKey(const QString &column, DbKind kind)
+{
+    return kind == DbKind::SqlServer ? QStringLiteral("upper(") + column + QStringLiteral(") text_pattern_ops")
+                                     : column + QStringLiteral(" collate nocase");
+}
+
 QString floatTypeName(DbKind kind)
 {
     return kind == DbKind::SqlServer ? QStringLiteral("double precision") : QStringLiteral("double");

@@ -240,6 +240,11 @@ QString boundDay(DbKind kind);
 QString dayText(const QString &dayValue, const QString &days, DbKind kind);
 QString daysBetween(const QString &laterDay, const QString &earlierDay, DbKind kind);
 
+// What an index for "begins with" lookups of a text column is made on, ignoring case: the
+// server needs the pattern operators to serve LIKE from an index, the file database a
+// case-free collation.
+QString prefixIndexKey(const QString &column, DbKind kind);
+
 // The column types of a table made at run time from saved columns.
 QString floatTypeName(DbKind kind);
 QString blobTypeName(DbKind kind);
