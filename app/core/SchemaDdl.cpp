@@ -1,42 +1,10 @@
 #include "SchemaDdl.h"
 
+#include "TableShape.h"
+
 #include <QRegularExpression>
 
 namespace schema {
-
-QString columnType(const QString &type, mv::DbKind kind)
-{
-    const QString t = type.toLower();
-    if (t == QLatin1String("int") || t == QLatin1String("integer"))
-        return QStringLiteral("integer");
-    if (t == QLatin1String("float"))
-        return mv::floatTypeName(kind);
-    if (t == QLatin1String("image"))
-        return mv::blobTypeName(kind);
-    return type;
-}
-
-QString columnDefinition(const QString &columnText, mv::DbKind kind)
-{
-    const QStringList parts = columnText.simplified().split(QLatin1Char(' '));
-    if (parts.size() < 2)
-        throw mv::DbError(QStringLiteral("列定义无效：%1").arg(columnText));
-    QString def = parts[0] + QLatin1Char(' ') + columnType(parts[1], kind);
-    bool nullable = false;
-    for (int i = 2; i < parts.size(); ++i) {
-        const QString word = parts[i].toLower();
-        if (word == QLatin1String("null")) {
-            nullable = true;
-        } else if (word == QLatin1String("default") && i + 1 < parts.size()) {
-            def += QStringLiteral(" default ") + parts[++i];
-        } else {
-            throw mv::DbError(QStringLiteral("列定义无效：%1").arg(columnText));
-        }
-    }
-    if (!nullable)
-        def += QStringLiteral(" not null");
-    return def;
-}
 
 QStringList columnNames(const TableDef &def)
 {
@@ -58,7 +26,7 @@ QStringList createStatements(const TableDef &def, const QString &tableName, cons
     };
     QStringList items;
     for (const QString &columnText : QString::fromLatin1(def.columns).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        items.append(columnDefinition(columnText, kind));
+        items.append(mv::columnDefinition(columnText, kind));
     if (def.keyName)
         items.append(QStringLiteral("constraint ") + named(def.keyName) + QStringLiteral(" primary key (")
                      + QString::fromLatin1(def.keyColumns) + QLatin1Char(')'));

@@ -1,8 +1,9 @@
 // Table definitions written once and turned into the statements of either database kind.
 //
 // A definition lists its columns as "name type [null] [default value]" separated by ";",
-// with the types of the original schema: varchar(n), int, float, image. Key and index names
-// may hold "{P}", which stands for the period code (or other infix) of a per-period table.
+// with the types of the original schema: varchar(n), int, float, image (mv::columnDefinition
+// turns each into the kind's). Key and index names may hold "{P}", which stands for the
+// period code (or other infix) of a per-period table.
 #pragma once
 
 #include "Database.h"
@@ -25,11 +26,6 @@ struct TableDef {
     IndexDef indexes[4];
 };
 
-// The column type of the kind: int -> integer; float -> double (file) or double precision
-// (server); image -> blob or bytea; varchar(n) unchanged.
-QString columnType(const QString &type, mv::DbKind kind);
-// One column definition of the kind, "f_x double default 0 not null".
-QString columnDefinition(const QString &columnText, mv::DbKind kind);
 // The column names of a definition, in order.
 QStringList columnNames(const TableDef &def);
 // "create table" and "create index" statements for the table under the given name, with

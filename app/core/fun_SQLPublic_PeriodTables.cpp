@@ -1,6 +1,7 @@
 #include "fun_SQLPublic.h"
 
 #include "SchemaDdl.h"
+#include "TableShape.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -842,7 +843,7 @@ void upgradePeriod(mv::Connection &conn, const QString &period)
             columns.insert(table, fieldNames(conn, table));
         if (!columns[table].contains(name, Qt::CaseInsensitive)) {
             conn.run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ")
-                     + schema::columnDefinition(definition, conn.kind()));
+                     + mv::columnDefinition(definition, conn.kind()));
             columns[table].append(name);
         }
     }
@@ -873,43 +874,20 @@ SchemaCatalogue readCatalogue(mv::Connection &conn, const QStringList &periods)
     for (const UpgradeColumn &col : kUpgradeColumns)
         if (!suffixes.contains(QLatin1String(col.suffix)))
             suffixes.append(QLatin1String(col.suffix));
-    const bool file = conn.kind() == mv::DbKind::Jet;
-    const QString like = file ? QStringLiteral("%1 like ? escape '\\'") : QStringLiteral("%1::text like ?");
     QStringList ofPeriods, tables;
-    QVariantList values;
     // Every table and index whose name holds "tb<period>_": the period's tables, their keys
     // and indexes.
-    for (const QString &period : periods) {
-        ofPeriods.append(like.arg(file ? QStringLiteral("name") : QStringLiteral("c.relname")));
-        values.append(QStringLiteral("%tb") + period + QStringLiteral("\\_%"));
-    }
     for (const QString &period : periods)
-        for (const QString &suffix : suffixes) {
-            tables.append(like.arg(file ? QStringLiteral("m.name") : QStringLiteral("c.relname")));
-            values.append(QStringLiteral("tb") + period + QLatin1Char('\\') + suffix);
-        }
-    const QString sql =
-        file ? QStringLiteral("select lower(name), '' from sqlite_master where type in ('table', 'index') and (")
-                   + ofPeriods.join(QStringLiteral(" or ")) + QStringLiteral(") union all "
-                   "select lower(m.name), lower(p.name) from sqlite_master m join pragma_table_info(m.name) p "
-                   "where m.type = 'table' and (")
-                   + tables.join(QStringLiteral(" or ")) + QLatin1Char(')')
-             : QStringLiteral("select lower(c.relname::text), '' from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-                              "where n.nspname = current_schema() and c.relkind in ('r', 'i', 'v') and (")
-                   + ofPeriods.join(QStringLiteral(" or ")) + QStringLiteral(") union all "
-                   "select lower(c.relname::text), lower(a.attname::text) from pg_attribute a "
-                   "join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
-                   "where n.nspname = current_schema() and c.relkind = 'r' and a.attnum > 0 "
-                   "and not a.attisdropped and (")
-                   + tables.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        ofPeriods.append(QStringLiteral("%tb") + period + QStringLiteral("\\_%"));
+    for (const QString &period : periods)
+        for (const QString &suffix : suffixes)
+            tables.append(QStringLiteral("tb") + period + QLatin1Char('\\') + suffix);
     SchemaCatalogue catalogue;
-    QSqlQuery q = conn.query(sql, values);
-    while (q.next()) {
-        const QString column = q.value(1).toString();
+    for (const auto &[relation, column] : mv::catalogueNames(conn, ofPeriods, tables)) {
         if (column.isEmpty())
-            catalogue.relations.insert(q.value(0).toString());
+            catalogue.relations.insert(relation);
         else
-            catalogue.columns.insert(q.value(0).toString() + QLatin1Char('.') + column);
+            catalogue.columns.insert(relation + QLatin1Char('.') + column);
     }
     return catalogue;
 }

@@ -1,36 +1,26 @@
 #include "fun_MaintenanceSql.h"
 
+#include "TableShape.h"
 #include "dmd_DataModule.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace {
-
-TMaintenanceStepHook &stepHook()
-{
-    static TMaintenanceStepHook hook;
-    return hook;
-}
-
-} // namespace
-
+// The hook is the database layer's step hook: the schema changes there run their statements
+// through it as well, and a test watching the maintenance sees them too.
 void SetMaintenanceStepHook(TMaintenanceStepHook hook)
 {
-    stepHook() = std::move(hook);
+    mv::setStepHook(std::move(hook));
 }
 
 void NoteMaintenanceStep(const QString &what)
 {
-    if (stepHook())
-        stepHook()(what);
+    mv::noteStep(what);
 }
 
 void RunMaintenanceStep(mv::Connection &conn, const QString &sql, const QVariantList &values)
 {
-    if (stepHook())
-        stepHook()(sql);
-    conn.run(sql, values);
+    mv::runStep(conn, sql, values);
 }
 
 namespace {

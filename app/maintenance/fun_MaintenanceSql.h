@@ -15,7 +15,8 @@
 #include <functional>
 
 // Called with each statement before it runs; what it throws ends the step as the statement's
-// own failure would. Empty: nothing is called.
+// own failure would. Empty: nothing is called. It is the database layer's step hook
+// (mv::setStepHook), so the schema changes of the upgrade show their statements to it too.
 using TMaintenanceStepHook = std::function<void(const QString &sql)>;
 void SetMaintenanceStepHook(TMaintenanceStepHook hook);
 

@@ -4,7 +4,7 @@
 #include "SchemaDdl.h"
 #include "fun_MaintenanceSql.h"
 #include "fun_SQLPublic.h"
-#include "fun_TableShape.h"
+#include "TableShape.h"
 
 #include <QSqlQuery>
 #include <optional>
@@ -113,8 +113,8 @@ struct TRun {
     void addColumnIfMissing(const QString &t, const char *definition)
     {
         const QString def = QString::fromLatin1(definition);
-        if (!FieldExists(conn, t, def.section(QLatin1Char(' '), 0, 0)))
-            AddColumn(conn, t, def);
+        if (!mv::FieldExists(conn, t, def.section(QLatin1Char(' '), 0, 0)))
+            mv::AddColumn(conn, t, def);
     }
 };
 
@@ -135,8 +135,8 @@ void step811(TRun &r)
         r.createFor(p, &CreateCgddmxTable, "_cgddmx");
         r.createFor(p, &CreateYsrhjTable, "_Ysrhj");
         r.createFor(p, &CreateYsyhjTable, "_Ysyhj");
-        AddColumn(r.conn, r.table(p, "_yfrhj"), QStringLiteral("f_brfpje float default 0"));
-        AddColumn(r.conn, r.table(p, "_yfyhj"), QStringLiteral("f_jhfpje float default 0"));
+        mv::AddColumn(r.conn, r.table(p, "_yfrhj"), QStringLiteral("f_brfpje float default 0"));
+        mv::AddColumn(r.conn, r.table(p, "_yfyhj"), QStringLiteral("f_jhfpje float default 0"));
         if (r.progress)
             r.progress(i, int(r.periods.size()));
     }
@@ -209,7 +209,7 @@ void step819(TRun &r)
         for (const char *suffix : {"_clpd", "_clsy", "_clrk", "_clck", "_clyk"}) {
             const QString t = r.table(p, suffix);
             const QString key = QStringLiteral("pTb") + p + QString::fromLatin1(suffix);
-            ReplaceKeyConstraint(r.conn, t, key, {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_scbz")});
+            mv::ReplaceKeyConstraint(r.conn, t, key, {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_scbz")});
         }
 }
 
@@ -240,7 +240,7 @@ void step8113(TRun &r)
 {
     for (const QString &p : r.periods) {
         FixInStoreTaxAmounts(r.conn, p);
-        AlterColumn(r.conn, r.table(p, "_clrk"), QStringLiteral("f_sj"), QStringLiteral("float default 0 not null"));
+        mv::AlterColumn(r.conn, r.table(p, "_clrk"), QStringLiteral("f_sj"), QStringLiteral("float default 0 not null"));
     }
     r.rightsTree();
 }
@@ -248,9 +248,9 @@ void step8113(TRun &r)
 void step8114(TRun &r)
 {
     for (const QString &p : r.periods) {
-        if (!TableExists(r.conn, r.table(p, "_TCda")))
+        if (!mv::TableExists(r.conn, r.table(p, "_TCda")))
             r.createFor(p, &CreateTcdaTable, "_TCda");
-        if (!TableExists(r.conn, r.table(p, "_TCNR")))
+        if (!mv::TableExists(r.conn, r.table(p, "_TCNR")))
             r.createFor(p, &CreateTcnrTable, "_TCnr");
     }
     r.rightsTree();
@@ -260,14 +260,14 @@ void step8115(TRun &r)
 {
     for (const QString &p : r.periods) {
         const QString t = r.table(p, "_ckda");
-        if (!TableExists(r.conn, t))
+        if (!mv::TableExists(r.conn, t))
             continue;
         for (const char *column : {"f_dh", "f_ip"}) {
             const QString c = QString::fromLatin1(column);
-            if (FieldExists(r.conn, t, c))
+            if (mv::FieldExists(r.conn, t, c))
                 continue;
-            AddColumn(r.conn, t, c + QStringLiteral(" varchar(20) default ''"));
-            UpdateColumn(r.conn, t, c, QStringLiteral("''"), true);
+            mv::AddColumn(r.conn, t, c + QStringLiteral(" varchar(20) default ''"));
+            mv::UpdateColumn(r.conn, t, c, QStringLiteral("''"), true);
         }
     }
     r.rightsTree();
@@ -277,22 +277,22 @@ void step8116(TRun &r)
 {
     for (const QString &p : r.periods) {
         const QString t = r.table(p, "_yfrhj");
-        if (!TableExists(r.conn, t))
+        if (!mv::TableExists(r.conn, t))
             continue;
         const QString key = QStringLiteral("pTb") + p + QStringLiteral("_yfrhj");
-        ReplaceKeyConstraint(r.conn, t, key, {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")});
+        mv::ReplaceKeyConstraint(r.conn, t, key, {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")});
     }
 }
 
 void step8117(TRun &r)
 {
     for (const QString &p : r.periods) {
-        if (!TableExists(r.conn, r.table(p, "_xmcbda")))
+        if (!mv::TableExists(r.conn, r.table(p, "_xmcbda")))
             r.createFor(p, &CreateXmcbdaTable, "_xmcbda");
         const QString t = r.table(p, "_clck");
-        if (!FieldExists(r.conn, t, QStringLiteral("f_xmbm"))) {
-            AddColumn(r.conn, t, QStringLiteral("f_xmbm varchar(12) default ''"));
-            UpdateColumn(r.conn, t, QStringLiteral("f_xmbm"), QStringLiteral("''"), false);
+        if (!mv::FieldExists(r.conn, t, QStringLiteral("f_xmbm"))) {
+            mv::AddColumn(r.conn, t, QStringLiteral("f_xmbm varchar(12) default ''"));
+            mv::UpdateColumn(r.conn, t, QStringLiteral("f_xmbm"), QStringLiteral("''"), false);
         }
     }
     r.param(QStringLiteral("XMCBJB"), QStringLiteral("333"));
@@ -302,7 +302,7 @@ void step8118(TRun &r)
 {
     for (const QString &p : r.periods) {
         const QString t = r.table(p, "_clsy");
-        if (TableExists(r.conn, t))
+        if (mv::TableExists(r.conn, t))
             r.sql(QStringLiteral(" update ") + t + QStringLiteral(" set f_bzsl=-f_bzsl where f_sl<0 "));
     }
 }
@@ -311,19 +311,19 @@ void step8119(TRun &r)
 {
     for (const QString &p : r.periods) {
         const QString t = r.table(p, "_clda");
-        if (TableExists(r.conn, t) && !FieldExists(r.conn, t, QStringLiteral("f_bzq"))) {
-            AddColumn(r.conn, t, QStringLiteral("f_bzq int default 0"));
-            UpdateColumn(r.conn, t, QStringLiteral("f_bzq"), QStringLiteral("0"), false);
+        if (mv::TableExists(r.conn, t) && !mv::FieldExists(r.conn, t, QStringLiteral("f_bzq"))) {
+            mv::AddColumn(r.conn, t, QStringLiteral("f_bzq int default 0"));
+            mv::UpdateColumn(r.conn, t, QStringLiteral("f_bzq"), QStringLiteral("0"), false);
         }
     }
 }
 
 void step8120(TRun &r)
 {
-    if (!TableExists(r.conn, QStringLiteral("tbzgmxmx")))
+    if (!mv::TableExists(r.conn, QStringLiteral("tbzgmxmx")))
         r.create(kTbzgmxmx);
     for (const QString &p : r.periods)
-        if (!TableExists(r.conn, r.table(p, "_bmyhda")))
+        if (!mv::TableExists(r.conn, r.table(p, "_bmyhda")))
             r.createFor(p, &CreateBmyhdaTable, "_Bmyhda");
 }
 
@@ -354,15 +354,15 @@ QStringList LoadPeriodList(mv::Connection &conn)
 
 void WidenRemarkColumn(mv::Connection &conn, const QString &table)
 {
-    if (TableExists(conn, table) && FieldExists(conn, table, QStringLiteral("f_bz")))
-        AlterColumn(conn, table, QStringLiteral("f_bz"), QStringLiteral("varchar(200) not null"));
+    if (mv::TableExists(conn, table) && mv::FieldExists(conn, table, QStringLiteral("f_bz")))
+        mv::AlterColumn(conn, table, QStringLiteral("f_bz"), QStringLiteral("varchar(200) not null"));
 }
 
 void FixInStoreTaxAmounts(mv::Connection &conn, const QString &period)
 {
     // Rounded as decimal text, so a half cent goes up on both kinds of database. Where the
     // in-store table's rebuild waits, the amounts are computed in its copy.
-    UpdateColumn(conn, mv::periodTable(period, QStringLiteral("_clrk")), QStringLiteral("f_sj"),
+    mv::UpdateColumn(conn, mv::periodTable(period, QStringLiteral("_clrk")), QStringLiteral("f_sj"),
                  QStringLiteral("round(cast(f_je * f_clsl / 100 as numeric), 2)"), true);
 }
 
@@ -399,7 +399,7 @@ TSchemaUpgradeResult RunSchemaUpgrade(mv::Connection &conn, const QString &dataV
                 continue;
             mv::Transaction tx(conn);
             // A table that several steps change is rebuilt once on the file database.
-            TDeferredRebuilds rebuilds(conn);
+            mv::TDeferredRebuilds rebuilds(conn);
             for (const TUpgradeStep *s : due) {
                 s->run(run);
                 run.param(QStringLiteral("SJKBBH"), QString::fromLatin1(s->release));

@@ -1,7 +1,7 @@
 #include "SchemaTakeBack.h"
 
 #include "fun_SQLPublic.h"
-#include "fun_TableShape.h"
+#include "TableShape.h"
 #include "fun_Version.h"
 
 #include <iterator>
@@ -67,7 +67,7 @@ void TakeBackToRelease(mv::Connection &c, const QStringList &periods, const QStr
             dropColumn(c, mv::periodTable(p, "_clck"), "f_xmbm");
         }
         if (newer("8.1.16", version)) {
-            ReplaceKeyConstraint(c, mv::periodTable(p, "_yfrhj"), "pTb" + p + "_yfrhj", {"f_rq", "f_gysbm"});
+            mv::ReplaceKeyConstraint(c, mv::periodTable(p, "_yfrhj"), "pTb" + p + "_yfrhj", {"f_rq", "f_gysbm"});
         }
         if (newer("8.1.15", version)) {
             dropColumn(c, mv::periodTable(p, "_ckda"), "f_dh");
@@ -78,17 +78,17 @@ void TakeBackToRelease(mv::Connection &c, const QStringList &periods, const QStr
             dropTable(c, mv::periodTable(p, "_TCnr"));
         }
         if (newer("8.1.13", version)) {
-            AlterColumn(c, mv::periodTable(p, "_clrk"), "f_sj", "float null");
+            mv::AlterColumn(c, mv::periodTable(p, "_clrk"), "f_sj", "float null");
             c.run("update " + mv::periodTable(p, "_clrk") + " set f_sj=null");
         }
         if (newer("8.1.12", version))
             for (const char *suffix : kRemarkTables)
-                AlterColumn(c, mv::periodTable(p, suffix), "f_bz", "varchar(60) null");
+                mv::AlterColumn(c, mv::periodTable(p, suffix), "f_bz", "varchar(60) null");
         if (newer("8.1.10", version))
             dropColumn(c, mv::periodTable(p, "_clrk"), "f_sj");
         if (newer("8.1.9", version))
             for (const char *suffix : {"_clpd", "_clsy", "_clrk", "_clck", "_clyk"}) {
-                ReplaceKeyConstraint(c, mv::periodTable(p, suffix), "pTb" + p + suffix, {"f_djh", "f_dnxh"});
+                mv::ReplaceKeyConstraint(c, mv::periodTable(p, suffix), "pTb" + p + suffix, {"f_djh", "f_dnxh"});
             }
         if (newer("8.1.8", version))
             dropColumn(c, mv::periodTable(p, "_clda"), "f_cllb");
@@ -104,7 +104,7 @@ void TakeBackToRelease(mv::Connection &c, const QStringList &periods, const QStr
     }
     if (newer("8.1.12", version))
         for (const char *t : {"tbxtjzq", "tbzgmx", "tbztmx"})
-            AlterColumn(c, t, "f_bz", "varchar(60) null");
+            mv::AlterColumn(c, t, "f_bz", "varchar(60) null");
     if (newer("8.1.17", version))
         c.run("delete from tbsysmsg where f_csmc='XMCBJB'");
     if (newer("8.1.5", version))

@@ -7,7 +7,7 @@
 #include "fun_MaintenanceSql.h"
 #include "fun_SQLPublic.h"
 #include "fun_SchemaUpgrade.h"
-#include "fun_TableShape.h"
+#include "TableShape.h"
 #include "fun_Version.h"
 #include "fun_PublicUnit.h"
 #include "SchemaTakeBack.h"
@@ -27,9 +27,9 @@ QMap<QString, QStringList> SchemaOf(mv::Connection &conn)
     static const QRegularExpression length(QStringLiteral("\\(\\d+\\)"));
     QMap<QString, QStringList> schema;
     for (const QString &t : GetTableNames(conn)) {
-        const TTableShape s = ReadTableShape(conn, t);
+        const mv::TTableShape s = mv::ReadTableShape(conn, t);
         QStringList lines;
-        for (const TColumnShape &c : s.columns)
+        for (const mv::TColumnShape &c : s.columns)
             lines.append(QStringLiteral("column %1 %2%3 default %4")
                              .arg(c.name.toLower(),
                                   conn.kind() == mv::DbKind::Jet ? c.type.toLower().remove(length) : c.type.toLower(), c.notNull ? QStringLiteral(" not null") : QString(),
@@ -136,7 +136,7 @@ TEST_P(SchemaUpgradeTest, EveryOlderReleaseEndsWithTheSchemaOfANewDatabase)
         EXPECT_EQ(r.version, "8.1.20");
         EXPECT_EQ(differences(SchemaOf(main())), QStringList());
         EXPECT_EQ(data(), newData) << "tax amounts computed, profit-and-loss signs, kept stock-taking rows, rights";
-        EXPECT_FALSE(TableExists(main(), "tbtmp_pdsy"));
+        EXPECT_FALSE(mv::TableExists(main(), "tbtmp_pdsy"));
     }
 }
 
@@ -187,15 +187,15 @@ TEST_P(SchemaUpgradeTest, AFailureTakesBackItsOwnGroupOnly)
     r = upgrade("8.1.0");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.version, "8.1.18");
-    EXPECT_TRUE(FieldExists(main(), table(kNext, "_clck"), "f_xmbm"));
-    EXPECT_FALSE(FieldExists(main(), table(kOld, "_clda"), "f_bzq"));
+    EXPECT_TRUE(mv::FieldExists(main(), table(kNext, "_clck"), "f_xmbm"));
+    EXPECT_FALSE(mv::FieldExists(main(), table(kOld, "_clda"), "f_bzq"));
     // 8.1.20 fails: 8.1.19 stays.
     failAt("create tbzgmxmx");
     r = upgrade(r.version);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.version, "8.1.19");
-    EXPECT_TRUE(FieldExists(main(), table(kOld, "_clda"), "f_bzq"));
-    EXPECT_FALSE(TableExists(main(), "tbzgmxmx"));
+    EXPECT_TRUE(mv::FieldExists(main(), table(kOld, "_clda"), "f_bzq"));
+    EXPECT_FALSE(mv::TableExists(main(), "tbzgmxmx"));
     // The next start goes on from there.
     SetMaintenanceStepHook(nullptr);
     r = upgrade(r.version);
@@ -210,9 +210,9 @@ TEST_P(SchemaUpgradeTest, OnlyLaterStepsRunAndProgressFollowsTheFirstStepsPeriod
     dropColumn(table(kOld, "_clda"), "f_bzq");
     QList<QPair<int, int>> progress;
     ASSERT_TRUE(upgrade("8.1.19", [&](int pos, int max) { progress.append({pos, max}); }).ok);
-    EXPECT_FALSE(FieldExists(main(), table(kOld, "_clda"), "f_bzq"));
-    AddColumn(main(), table(kOld, "_clda"), "f_bzq int default 0");
-    EXPECT_TRUE(TableExists(main(), "TBZGMXMX"));
+    EXPECT_FALSE(mv::FieldExists(main(), table(kOld, "_clda"), "f_bzq"));
+    mv::AddColumn(main(), table(kOld, "_clda"), "f_bzq int default 0");
+    EXPECT_TRUE(mv::TableExists(main(), "TBZGMXMX"));
     EXPECT_EQ(progress, (QList<QPair<int, int>>{{0, 2}, {2, 2}}));
 
     // From the oldest release the first step moves the bar period by period.
@@ -231,7 +231,7 @@ TEST_P(SchemaUpgradeTest, TaxAmountsOnlyWhereMissingRoundedToTheCent)
 {
     mv::Connection &c = main();
     const QString t = table(kOld, "_clrk");
-    AlterColumn(c, t, "f_sj", "float null");
+    mv::AlterColumn(c, t, "f_sj", "float null");
     c.run("update " + t + " set f_sj=null where f_dnxh=1");
     put(t, {{"f_djh", "R2"}, {"f_dnxh", 1}, {"f_je", 0.5}, {"f_clsl", 1}});   // 0.005: half a cent up
     c.run("update " + t + " set f_sj=null where f_djh='R2'");

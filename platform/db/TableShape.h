@@ -12,6 +12,28 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+namespace mv {
+
+// Every statement of a schema change runs through runStep, so that one seam sees them all:
+// the hook is called with each statement before it runs (or with the name of a step that
+// waits or runs elsewhere, through noteStep); what it throws ends the step as the
+// statement's own failure would. Empty: nothing is called. The system maintenance runs its
+// own statements through the same hook.
+using StepHook = std::function<void(const QString &sql)>;
+void setStepHook(StepHook hook);
+void noteStep(const QString &what);
+// Runs one statement of a step; a failure throws DbError.
+void runStep(Connection &conn, const QString &sql, const QVariantList &values = {});
+
+// A column type of the schema's form for the kind: int -> integer; float -> double (file) or
+// double precision (server); image -> blob or bytea; varchar(n) unchanged.
+QString columnType(const QString &type, DbKind kind);
+// One column definition of the schema's form ("f_x float default 0", "f_y int null") for the
+// kind, "f_x double default 0 not null"; a definition it cannot read throws DbError.
+QString columnDefinition(const QString &columnText, DbKind kind);
 
 struct TColumnShape {
     QString name;
@@ -87,3 +109,12 @@ public:
 private:
     bool m_owner = false;
 };
+
+// The catalogue's names in lower case, in one statement: each table and index (on the server
+// also each view) whose name matches one of the relation patterns, with an empty column; and
+// each column of the tables whose names match one of the table patterns, as (table, column).
+// The patterns are LIKE patterns, a backslash escaping the character after it.
+QList<QPair<QString, QString>> catalogueNames(Connection &conn, const QStringList &relationPatterns,
+                                              const QStringList &tablePatterns);
+
+} // namespace mv

@@ -1,13 +1,18 @@
-#include "fun_TableShape.h"
-
-#include "SchemaDdl.h"
-#include "dmd_DataModule.h"
-#include "fun_MaintenanceSql.h"
+#include "TableShape.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+namespace mv {
+
 namespace {
+
+StepHook &stepHook()
+{
+    static StepHook hook;
+    return hook;
+}
+
 
 bool isPlainName(const QString &name)
 {
@@ -18,13 +23,13 @@ bool isPlainName(const QString &name)
 void requirePlain(const QString &name)
 {
     if (!isPlainName(name))
-        throw mv::DbError(QStringLiteral("名称“%1”无效").arg(name));
+        throw DbError(QStringLiteral("名称“%1”无效").arg(name));
 }
 
 // The table's entry and its indexes' statements in the file database's catalogue, read in
 // one pass over it (it has no index, and a database of many periods holds thousands of
 // entries); false when there is no such table.
-bool readFileEntries(mv::Connection &conn, const QString &table, TTableShape &shape)
+bool readFileEntries(Connection &conn, const QString &table, TTableShape &shape)
 {
     QSqlQuery q = conn.query(QStringLiteral("select type, name, sql from sqlite_master where lower(tbl_name) = lower(?) and "
                                             "(type = 'table' or (type = 'index' and sql is not null)) order by type desc, name"),
@@ -43,11 +48,11 @@ bool readFileEntries(mv::Connection &conn, const QString &table, TTableShape &sh
     return found;
 }
 
-TTableShape readFileShape(mv::Connection &conn, const QString &table)
+TTableShape readFileShape(Connection &conn, const QString &table)
 {
     TTableShape shape;
     if (!readFileEntries(conn, table, shape))
-        throw mv::DbError(QStringLiteral("表“%1”不存在").arg(table));
+        throw DbError(QStringLiteral("表“%1”不存在").arg(table));
     const QString createSql = shape.createSql;
     QList<QPair<int, QString>> key;
     {
@@ -75,7 +80,7 @@ TTableShape readFileShape(mv::Connection &conn, const QString &table)
     return shape;
 }
 
-TTableShape readServerShape(mv::Connection &conn, const QString &table)
+TTableShape readServerShape(Connection &conn, const QString &table)
 {
     TTableShape shape;
     {
@@ -83,7 +88,7 @@ TTableShape readServerShape(mv::Connection &conn, const QString &table)
                                                 "current_schema() and table_name = lower(?)"),
                                  {table});
         if (!q.next())
-            throw mv::DbError(QStringLiteral("表“%1”不存在").arg(table));
+            throw DbError(QStringLiteral("表“%1”不存在").arg(table));
         shape.name = q.value(0).toString();
     }
     {
@@ -130,9 +135,9 @@ TTableShape readServerShape(mv::Connection &conn, const QString &table)
 // will be given, in the order they were first asked for, and a scratch database in memory
 // where an added column's statement is worked out.
 struct TPendingRebuilds {
-    mv::Connection *conn = nullptr;
+    Connection *conn = nullptr;
     QList<TTableShape> shapes;
-    mv::Connection scratch{QStringLiteral("mv_shape_scratch")};
+    Connection scratch{QStringLiteral("mv_shape_scratch")};
     QList<int> cacheSizes;   // the connection's page caches before, main and temp
 
     TTableShape *find(const QString &table)
@@ -146,7 +151,7 @@ struct TPendingRebuilds {
 
 TPendingRebuilds *g_pending = nullptr;
 
-bool deferring(mv::Connection &conn)
+bool deferring(Connection &conn)
 {
     return g_pending && g_pending->conn == &conn;
 }
@@ -174,7 +179,7 @@ QString shapeStatement(const TTableShape &shape)
 // are made after the rows are in. A rename would do with one copy less, but renaming makes
 // the file database read every table definition again, and a database of many periods holds
 // a thousand of them.
-void rebuildNow(mv::Connection &conn, const TTableShape &shape)
+void rebuildNow(Connection &conn, const TTableShape &shape)
 {
     const QString work = QStringLiteral("temp.mv_rebuild");
     QStringList values, names;
@@ -183,19 +188,19 @@ void rebuildNow(mv::Connection &conn, const TTableShape &shape)
         names.append(c.name);
     }
     const QString columns = names.join(QLatin1Char(','));
-    RunMaintenanceStep(conn, QStringLiteral("drop table if exists ") + work);
-    RunMaintenanceStep(conn, QStringLiteral("create table ") + work + QStringLiteral(" as select ") + values.join(QLatin1Char(','))
-                                 + QStringLiteral(" from ") + shape.name);
-    RunMaintenanceStep(conn, QStringLiteral("drop table ") + shape.name);
-    RunMaintenanceStep(conn, shape.createSql.isEmpty() ? shapeStatement(shape) : shape.createSql);
-    RunMaintenanceStep(conn, QStringLiteral("insert into ") + shape.name + QStringLiteral(" (") + columns + QStringLiteral(") select ")
-                                 + columns + QStringLiteral(" from ") + work);
+    runStep(conn, QStringLiteral("drop table if exists ") + work);
+    runStep(conn, QStringLiteral("create table ") + work + QStringLiteral(" as select ") + values.join(QLatin1Char(','))
+                      + QStringLiteral(" from ") + shape.name);
+    runStep(conn, QStringLiteral("drop table ") + shape.name);
+    runStep(conn, shape.createSql.isEmpty() ? shapeStatement(shape) : shape.createSql);
+    runStep(conn, QStringLiteral("insert into ") + shape.name + QStringLiteral(" (") + columns + QStringLiteral(") select ")
+                      + columns + QStringLiteral(" from ") + work);
     for (const QString &index : shape.indexStatements)
-        RunMaintenanceStep(conn, index);
-    RunMaintenanceStep(conn, QStringLiteral("drop table ") + work);
+        runStep(conn, index);
+    runStep(conn, QStringLiteral("drop table ") + work);
 }
 
-void rebuildFileTable(mv::Connection &conn, TTableShape shape)
+void rebuildFileTable(Connection &conn, TTableShape shape)
 {
     // The changed shape makes the statement now.
     shape.createSql.clear();
@@ -210,7 +215,7 @@ void rebuildFileTable(mv::Connection &conn, TTableShape shape)
 }
 
 // The waiting shape of the table, made from the catalogue when nothing waits yet.
-TTableShape &waitingShape(mv::Connection &conn, const QString &table)
+TTableShape &waitingShape(Connection &conn, const QString &table)
 {
     if (TTableShape *waiting = g_pending->find(table))
         return *waiting;
@@ -222,11 +227,11 @@ TTableShape &waitingShape(mv::Connection &conn, const QString &table)
 // by this one: the same ALTER TABLE on a scratch table made by the same statement.
 QString statementWithColumn(const QString &statement, const QString &table, const QString &column)
 {
-    mv::Connection &scratch = g_pending->scratch;
+    Connection &scratch = g_pending->scratch;
     if (!scratch.isOpen()) {
         QString error;
         if (!scratch.openFile(QStringLiteral(":memory:"), &error))
-            throw mv::DbError(error);
+            throw DbError(error);
     }
     scratch.run(QStringLiteral("drop table if exists ") + table);
     scratch.run(statement);
@@ -238,7 +243,7 @@ QString statementWithColumn(const QString &statement, const QString &table, cons
 }
 
 // Makes the waiting rebuild of the table, if any: with the indexes the table has now.
-void flushTable(mv::Connection &conn, const QString &table)
+void flushTable(Connection &conn, const QString &table)
 {
     if (!deferring(conn))
         return;
@@ -257,6 +262,19 @@ void flushTable(mv::Connection &conn, const QString &table)
     }
 }
 
+// Gives the shape the named primary key on the columns, each of which it must have, and
+// rebuilds the table in it.
+void rebuildWithKey(Connection &conn, const QString &table, TTableShape shape, const QString &name,
+                    const QStringList &columns)
+{
+    for (const QString &c : columns)
+        if (shape.columnIndex(c) < 0)
+            throw DbError(QStringLiteral("表“%1”没有列“%2”").arg(table, c));
+    shape.keyName = name;
+    shape.keyColumns = columns;
+    rebuildFileTable(conn, shape);
+}
+
 // "type [null|not null] [default value]" in any order of the last two.
 struct TColumnDefinition {
     QString type;
@@ -264,11 +282,11 @@ struct TColumnDefinition {
     QString defaultText;
 };
 
-TColumnDefinition parseDefinition(const QString &definition, mv::DbKind kind)
+TColumnDefinition parseDefinition(const QString &definition, DbKind kind)
 {
     const QStringList parts = definition.simplified().split(QLatin1Char(' '));
     TColumnDefinition d;
-    d.type = schema::columnType(parts.value(0), kind);
+    d.type = columnType(parts.value(0), kind);
     for (int i = 1; i < parts.size(); ++i) {
         const QString w = parts[i].toLower();
         if (w == QLatin1String("null"))
@@ -278,12 +296,64 @@ TColumnDefinition parseDefinition(const QString &definition, mv::DbKind kind)
         else if (w == QLatin1String("default") && i + 1 < parts.size())
             d.defaultText = parts[++i];
         else
-            throw mv::DbError(QStringLiteral("列定义无效：%1").arg(definition));
+            throw DbError(QStringLiteral("列定义无效：%1").arg(definition));
     }
     return d;
 }
 
 } // namespace
+
+void setStepHook(StepHook hook)
+{
+    stepHook() = std::move(hook);
+}
+
+void noteStep(const QString &what)
+{
+    if (stepHook())
+        stepHook()(what);
+}
+
+void runStep(Connection &conn, const QString &sql, const QVariantList &values)
+{
+    if (stepHook())
+        stepHook()(sql);
+    conn.run(sql, values);
+}
+
+QString columnType(const QString &type, DbKind kind)
+{
+    const QString t = type.toLower();
+    if (t == QLatin1String("int") || t == QLatin1String("integer"))
+        return QStringLiteral("integer");
+    if (t == QLatin1String("float"))
+        return mv::floatTypeName(kind);
+    if (t == QLatin1String("image"))
+        return mv::blobTypeName(kind);
+    return type;
+}
+
+QString columnDefinition(const QString &columnText, DbKind kind)
+{
+    const QStringList parts = columnText.simplified().split(QLatin1Char(' '));
+    if (parts.size() < 2)
+        throw DbError(QStringLiteral("列定义无效：%1").arg(columnText));
+    QString def = parts[0] + QLatin1Char(' ') + columnType(parts[1], kind);
+    bool nullable = false;
+    for (int i = 2; i < parts.size(); ++i) {
+        const QString word = parts[i].toLower();
+        if (word == QLatin1String("null")) {
+            nullable = true;
+        } else if (word == QLatin1String("default") && i + 1 < parts.size()) {
+            def += QStringLiteral(" default ") + parts[++i];
+        } else {
+            throw DbError(QStringLiteral("列定义无效：%1").arg(columnText));
+        }
+    }
+    if (!nullable)
+        def += QStringLiteral(" not null");
+    return def;
+}
 
 int TTableShape::columnIndex(const QString &column) const
 {
@@ -293,13 +363,13 @@ int TTableShape::columnIndex(const QString &column) const
     return -1;
 }
 
-bool TableExists(mv::Connection &conn, const QString &name)
+bool TableExists(Connection &conn, const QString &name)
 {
     // One question to the catalogue: listing every table of a database of many periods for
     // each table an upgrade step looks for made the upgrade read the list hundreds of times.
     if (!isPlainName(name))
         return false;
-    return conn.scalar(conn.kind() == mv::DbKind::Jet
+    return conn.scalar(conn.kind() == DbKind::Jet
                            ? QStringLiteral("select count(*) from sqlite_master where type in ('table', 'view') "
                                             "and upper(name) = upper(?)")
                            : QStringLiteral("select count(*) from information_schema.tables where table_schema = "
@@ -309,7 +379,7 @@ bool TableExists(mv::Connection &conn, const QString &name)
            > 0;
 }
 
-bool FieldExists(mv::Connection &conn, const QString &table, const QString &field)
+bool FieldExists(Connection &conn, const QString &table, const QString &field)
 {
     if (deferring(conn))
         if (const TTableShape *waiting = g_pending->find(table))
@@ -317,25 +387,25 @@ bool FieldExists(mv::Connection &conn, const QString &table, const QString &fiel
     return conn.columnNames(table).contains(field, Qt::CaseInsensitive);
 }
 
-TTableShape ReadTableShape(mv::Connection &conn, const QString &table)
+TTableShape ReadTableShape(Connection &conn, const QString &table)
 {
     requirePlain(table);
     if (deferring(conn))
         if (const TTableShape *waiting = g_pending->find(table))
             return *waiting;
-    return conn.kind() == mv::DbKind::Jet ? readFileShape(conn, table) : readServerShape(conn, table);
+    return conn.kind() == DbKind::Jet ? readFileShape(conn, table) : readServerShape(conn, table);
 }
 
-void AlterColumn(mv::Connection &conn, const QString &table, const QString &column, const QString &definition)
+void AlterColumn(Connection &conn, const QString &table, const QString &column, const QString &definition)
 {
     requirePlain(column);
     const TColumnDefinition d = parseDefinition(definition, conn.kind());
     TTableShape shape = ReadTableShape(conn, table);
     const int i = shape.columnIndex(column);
     if (i < 0)
-        throw mv::DbError(QStringLiteral("表“%1”没有列“%2”").arg(table, column));
+        throw DbError(QStringLiteral("表“%1”没有列“%2”").arg(table, column));
     TColumnShape &c = shape.columns[i];
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (conn.kind() == DbKind::Jet) {
         const bool sameDefault = d.defaultText.isEmpty() || d.defaultText == c.defaultText;
         if (c.notNull == d.notNull && sameDefault)
             return;
@@ -346,7 +416,7 @@ void AlterColumn(mv::Connection &conn, const QString &table, const QString &colu
                             + (c.source.isEmpty() ? c.name : c.source) + QStringLiteral(") is null"))
                     .toLongLong()
                 > 0)
-                throw mv::DbError(QStringLiteral("表“%1”的列“%2”有空值").arg(table, column));
+                throw DbError(QStringLiteral("表“%1”的列“%2”有空值").arg(table, column));
         c.notNull = d.notNull;
         if (!d.defaultText.isEmpty())
             c.defaultText = d.defaultText;
@@ -358,48 +428,43 @@ void AlterColumn(mv::Connection &conn, const QString &table, const QString &colu
     if (!d.defaultText.isEmpty())
         actions.append(QStringLiteral("alter column ") + c.name + QStringLiteral(" set default ") + d.defaultText);
     actions.append(QStringLiteral("alter column ") + c.name + (d.notNull ? QStringLiteral(" set not null") : QStringLiteral(" drop not null")));
-    RunMaintenanceStep(conn, QStringLiteral("alter table ") + shape.name + QLatin1Char(' ') + actions.join(QStringLiteral(", ")));
+    runStep(conn, QStringLiteral("alter table ") + shape.name + QLatin1Char(' ') + actions.join(QStringLiteral(", ")));
 }
 
-void DropKeyConstraint(mv::Connection &conn, const QString &table, const QString &name)
+void DropKeyConstraint(Connection &conn, const QString &table, const QString &name)
 {
     requirePlain(name);
-    if (conn.kind() != mv::DbKind::Jet) {
-        RunMaintenanceStep(conn, QStringLiteral(" Alter Table ") + table + QStringLiteral(" drop Constraint ") + name);
+    if (conn.kind() != DbKind::Jet) {
+        runStep(conn, QStringLiteral(" Alter Table ") + table + QStringLiteral(" drop Constraint ") + name);
         return;
     }
     TTableShape shape = ReadTableShape(conn, table);
     if (shape.keyName.compare(name, Qt::CaseInsensitive) != 0)
-        throw mv::DbError(QStringLiteral("表“%1”没有约束“%2”").arg(table, name));
+        throw DbError(QStringLiteral("表“%1”没有约束“%2”").arg(table, name));
     shape.keyName.clear();
     shape.keyColumns.clear();
     rebuildFileTable(conn, shape);
 }
 
-void AddPrimaryKey(mv::Connection &conn, const QString &table, const QString &name, const QStringList &columns)
+void AddPrimaryKey(Connection &conn, const QString &table, const QString &name, const QStringList &columns)
 {
     requirePlain(name);
     for (const QString &c : columns)
         requirePlain(c);
-    if (conn.kind() != mv::DbKind::Jet) {
-        RunMaintenanceStep(conn, QStringLiteral(" Alter Table ") + table + QStringLiteral(" add Constraint ") + name
-                                     + QStringLiteral(" Primary Key(") + columns.join(QLatin1Char(',')) + QLatin1Char(')'));
+    if (conn.kind() != DbKind::Jet) {
+        runStep(conn, QStringLiteral(" Alter Table ") + table + QStringLiteral(" add Constraint ") + name
+                          + QStringLiteral(" Primary Key(") + columns.join(QLatin1Char(',')) + QLatin1Char(')'));
         return;
     }
     TTableShape shape = ReadTableShape(conn, table);
     if (!shape.keyColumns.isEmpty())
-        throw mv::DbError(QStringLiteral("表“%1”已有主键").arg(table));
-    for (const QString &c : columns)
-        if (shape.columnIndex(c) < 0)
-            throw mv::DbError(QStringLiteral("表“%1”没有列“%2”").arg(table, c));
-    shape.keyName = name;
-    shape.keyColumns = columns;
-    rebuildFileTable(conn, shape);
+        throw DbError(QStringLiteral("表“%1”已有主键").arg(table));
+    rebuildWithKey(conn, table, shape, name, columns);
 }
 
-void ReplaceKeyConstraint(mv::Connection &conn, const QString &table, const QString &name, const QStringList &columns)
+void ReplaceKeyConstraint(Connection &conn, const QString &table, const QString &name, const QStringList &columns)
 {
-    if (conn.kind() != mv::DbKind::Jet) {
+    if (conn.kind() != DbKind::Jet) {
         DropKeyConstraint(conn, table, name);
         AddPrimaryKey(conn, table, name, columns);
         return;
@@ -409,37 +474,32 @@ void ReplaceKeyConstraint(mv::Connection &conn, const QString &table, const QStr
         requirePlain(c);
     TTableShape shape = ReadTableShape(conn, table);
     if (shape.keyName.compare(name, Qt::CaseInsensitive) != 0)
-        throw mv::DbError(QStringLiteral("表“%1”没有约束“%2”").arg(table, name));
-    for (const QString &c : columns)
-        if (shape.columnIndex(c) < 0)
-            throw mv::DbError(QStringLiteral("表“%1”没有列“%2”").arg(table, c));
-    shape.keyName = name;
-    shape.keyColumns = columns;
-    rebuildFileTable(conn, shape);
+        throw DbError(QStringLiteral("表“%1”没有约束“%2”").arg(table, name));
+    rebuildWithKey(conn, table, shape, name, columns);
 }
 
-void AddColumn(mv::Connection &conn, const QString &table, const QString &definition)
+void AddColumn(Connection &conn, const QString &table, const QString &definition)
 {
     requirePlain(table);
-    const QString column = schema::columnDefinition(definition, conn.kind());
+    const QString column = columnDefinition(definition, conn.kind());
     const QString statement = QStringLiteral(" Alter Table ") + table + QStringLiteral(" Add ") + column;
     if (!deferring(conn)) {
-        RunMaintenanceStep(conn, statement);
+        runStep(conn, statement);
         return;
     }
-    NoteMaintenanceStep(statement);
+    noteStep(statement);
     TTableShape &shape = waitingShape(conn, table);
     const QString name = column.section(QLatin1Char(' '), 0, 0);
     requirePlain(name);
     if (shape.columnIndex(name) >= 0)
-        throw mv::DbError(QStringLiteral("duplicate column name: %1").arg(name));
+        throw DbError(QStringLiteral("duplicate column name: %1").arg(name));
     shape.createSql = statementWithColumn(shape.createSql.isEmpty() ? shapeStatement(shape) : shape.createSql, shape.name, column);
     const TColumnDefinition d = parseDefinition(column.section(QLatin1Char(' '), 1), conn.kind());
     // The rows there get the default, as ALTER TABLE gives it them.
     shape.columns.append({name, d.type, d.notNull, d.defaultText, d.defaultText.isEmpty() ? QStringLiteral("null") : d.defaultText});
 }
 
-void UpdateColumn(mv::Connection &conn, const QString &table, const QString &column, const QString &expression, bool onlyNulls)
+void UpdateColumn(Connection &conn, const QString &table, const QString &column, const QString &expression, bool onlyNulls)
 {
     requirePlain(table);
     requirePlain(column);
@@ -447,23 +507,23 @@ void UpdateColumn(mv::Connection &conn, const QString &table, const QString &col
                               + (onlyNulls ? QStringLiteral(" where ") + column + QStringLiteral(" is Null ") : QStringLiteral(" "));
     // A table whose rebuild waits computes the values in its copy: one pass over its rows.
     if (!deferring(conn) || !g_pending->find(table)) {
-        RunMaintenanceStep(conn, statement);
+        runStep(conn, statement);
         return;
     }
-    NoteMaintenanceStep(statement);
+    noteStep(statement);
     TTableShape &shape = *g_pending->find(table);
     const int i = shape.columnIndex(column);
     if (i < 0)
-        throw mv::DbError(QStringLiteral("表“%1”没有列“%2”").arg(table, column));
+        throw DbError(QStringLiteral("表“%1”没有列“%2”").arg(table, column));
     TColumnShape &c = shape.columns[i];
     const QString now = c.source.isEmpty() ? c.name : c.source;
     c.source = onlyNulls ? QStringLiteral("coalesce(") + now + QStringLiteral(", ") + expression + QLatin1Char(')') : expression;
 }
 
-TDeferredRebuilds::TDeferredRebuilds(mv::Connection &conn)
+TDeferredRebuilds::TDeferredRebuilds(Connection &conn)
 {
     // Only the file database rebuilds, and only one set of rebuilds waits at a time.
-    if (conn.kind() != mv::DbKind::Jet || g_pending)
+    if (conn.kind() != DbKind::Jet || g_pending)
         return;
     g_pending = new TPendingRebuilds;
     g_pending->conn = &conn;
@@ -483,7 +543,7 @@ TDeferredRebuilds::~TDeferredRebuilds()
 {
     if (!m_owner)
         return;
-    mv::Connection &conn = *g_pending->conn;
+    Connection &conn = *g_pending->conn;
     const QList<int> sizes = g_pending->cacheSizes;
     delete g_pending;
     g_pending = nullptr;
@@ -496,7 +556,45 @@ void TDeferredRebuilds::flush()
 {
     if (!m_owner)
         return;
-    mv::Connection &conn = *g_pending->conn;
+    Connection &conn = *g_pending->conn;
     while (!g_pending->shapes.isEmpty())
         flushTable(conn, g_pending->shapes.first().name);
 }
+
+QList<QPair<QString, QString>> catalogueNames(Connection &conn, const QStringList &relationPatterns,
+                                              const QStringList &tablePatterns)
+{
+    const bool file = conn.kind() == DbKind::Jet;
+    const QString like = file ? QStringLiteral("%1 like ? escape '\\'") : QStringLiteral("%1::text like ?");
+    QStringList relations, tables;
+    QVariantList values;
+    for (const QString &pattern : relationPatterns) {
+        relations.append(like.arg(file ? QStringLiteral("name") : QStringLiteral("c.relname")));
+        values.append(pattern);
+    }
+    for (const QString &pattern : tablePatterns) {
+        tables.append(like.arg(file ? QStringLiteral("m.name") : QStringLiteral("c.relname")));
+        values.append(pattern);
+    }
+    const QString sql =
+        file ? QStringLiteral("select lower(name), '' from sqlite_master where type in ('table', 'index') and (")
+                   + relations.join(QStringLiteral(" or ")) + QStringLiteral(") union all "
+                   "select lower(m.name), lower(p.name) from sqlite_master m join pragma_table_info(m.name) p "
+                   "where m.type = 'table' and (")
+                   + tables.join(QStringLiteral(" or ")) + QLatin1Char(')')
+             : QStringLiteral("select lower(c.relname::text), '' from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                              "where n.nspname = current_schema() and c.relkind in ('r', 'i', 'v') and (")
+                   + relations.join(QStringLiteral(" or ")) + QStringLiteral(") union all "
+                   "select lower(c.relname::text), lower(a.attname::text) from pg_attribute a "
+                   "join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
+                   "where n.nspname = current_schema() and c.relkind = 'r' and a.attnum > 0 "
+                   "and not a.attisdropped and (")
+                   + tables.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    QList<QPair<QString, QString>> names;
+    QSqlQuery q = conn.query(sql, values);
+    while (q.next())
+        names.append({q.value(0).toString(), q.value(1).toString()});
+    return names;
+}
+
+} // namespace mv
