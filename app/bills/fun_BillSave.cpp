@@ -2,7 +2,7 @@
 
 #include "Database.h"
 #include "dmd_DataModule.h"
-#include "fun_BulkStatement.h"
+#include "BulkStatement.h"
 #include "fun_StockPosting.h"
 #include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"

@@ -4,7 +4,7 @@
 #include "dmd_DataModule.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
-#include "fun_BulkStatement.h"
+#include "BulkStatement.h"
 #include "fun_PublicUnit.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"

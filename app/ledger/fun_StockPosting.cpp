@@ -1,7 +1,7 @@
 #include "fun_StockPosting.h"
 
 #include "Database.h"
-#include "fun_BulkStatement.h"
+#include "BulkStatement.h"
 
 #include <QHash>
 #include <QSet>
@@ -506,7 +506,7 @@ void TStockPoster::flushTable(Table &t)
     // posting of its key already added, in their order, as the database would add them (the
     // same double additions). On the server another desktop may create the row meanwhile;
     // there the row is created by its first posting and takes the rest as a chain.
-    const bool fold = m_conn.kind() == mv::DbKind::Jet;
+    const bool fold = m_conn.transactionsWriteAlone();
     for (size_t k = 0; k < keys.size(); ++k) {
         int i = start[k];
         const int end = start[k + 1];

@@ -51,15 +51,14 @@ public:
     // otherwise come as another type), as it is on the file database.
     QString figure(const QString &expression) const
     {
-        return m_sql.kind() == mv::DbKind::Jet ? expression : QStringLiteral("cast(") + expression + QStringLiteral(" as float)");
+        return mv::floatValue(expression, m_sql.kind());
     }
     // Where a part's rows stand among lines of the same date and kind: the part's number,
     // then the row's place in its table (none for a part of sums).
     QString place(const QString &alias) const
     {
-        const QString row = alias.isEmpty() ? (m_sql.kind() == mv::DbKind::Jet ? QStringLiteral("0") : QStringLiteral("cast(null as tid)"))
-                                            : alias + (m_sql.kind() == mv::DbKind::Jet ? QStringLiteral(".rowid") : QStringLiteral(".ctid"));
-        return QString::number(m_parts.size()) + QStringLiteral(" as f_part, ") + row + QStringLiteral(" as f_row");
+        return QString::number(m_parts.size()) + QStringLiteral(" as f_part, ") + mv::rowPlace(alias, m_sql.kind())
+            + QStringLiteral(" as f_row");
     }
     QString source(const QString &period, const QString &suffix, const QString &alias) const
     {
@@ -319,15 +318,11 @@ void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c,
                 b.lines(p, codes[i], leaves[i], false, !leaves[i] && !c.costWithTax);
         }
     }
-    // Each line goes to its taker as it comes; none is kept here as values. The file database
-    // reads forward only; the server's driver would fetch forward-only rows one round of the
-    // protocol each, so its rows come whole in the client library's compact form instead.
+    // Each line goes to its taker as it comes; none is kept here as values.
     auto read = [&](const QString &period) {
         QVariantList values;
         const QString sql = b.sql(period, values);
-        QSqlQuery q = conn.kind() == mv::DbKind::Jet ? conn.prepared(sql) : conn.query(sql, values);
-        if (conn.kind() == mv::DbKind::Jet)
-            conn.execPrepared(q, values);
+        QSqlQuery q = conn.longRead(sql, values);
         TGoodsLedgerLine line;
         while (q.next()) {
             line.date = q.value(0).toString();

@@ -350,6 +350,15 @@ QSqlQuery Connection::query(const QString &sql, const QVariantList &values)
     return prepare(sql, values);
 }
 
+QSqlQuery Connection::longRead(const QString &sql, const QVariantList &values)
+{
+    if (m_kind != DbKind::Jet)
+        return query(sql, values);
+    QSqlQuery q = prepared(sql);
+    execPrepared(q, values);
+    return q;
+}
+
 QVariant Connection::scalar(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = query(sql, values);
@@ -715,6 +724,18 @@ QString daysBetween(const QString &laterDay, const QString &earlierDay, DbKind k
     if (kind == DbKind::Jet)
         return QStringLiteral("cast(round(%1 - %2) as integer)").arg(laterDay, earlierDay);
     return QStringLiteral("(%1 - %2)").arg(laterDay, earlierDay);
+}
+
+QString floatValue(const QString &expression, DbKind kind)
+{
+    return kind == DbKind::Jet ? expression : QStringLiteral("cast(") + expression + QStringLiteral(" as float)");
+}
+
+QString rowPlace(const QString &alias, DbKind kind)
+{
+    if (alias.isEmpty())
+        return kind == DbKind::Jet ? QStringLiteral("0") : QStringLiteral("cast(null as tid)");
+    return alias + (kind == DbKind::Jet ? QStringLiteral(".rowid") : QStringLiteral(".ctid"));
 }
 
 QString prefixIndexKey(const QString &column, DbKind kind)

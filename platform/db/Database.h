@@ -101,6 +101,9 @@ public:
     bool isOpen() const;
 
     DbKind kind() const { return m_kind; }
+    // True where a transaction takes the write lock at its start (the file database: no
+    // other connection writes until it ends); on the server other sessions write meanwhile.
+    bool transactionsWriteAlone() const { return m_kind == DbKind::Jet; }
     QString name() const { return m_name; }
     QSqlDatabase db() const;
 
@@ -120,6 +123,11 @@ public:
 
     // Prepared and executed query, positioned before the first row. Throws DbError.
     QSqlQuery query(const QString &sql, const QVariantList &values = {});
+    // A long read of many rows, each taken once in order: on the file database forward only
+    // (no copy kept by the driver); on the server the rows come whole in the client library's
+    // compact form, since its driver would fetch forward-only rows one round trip each.
+    // Positioned before the first row. Throws DbError.
+    QSqlQuery longRead(const QString &sql, const QVariantList &values = {});
     // First column of the first row; an invalid QVariant when there is no row. Throws DbError.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
@@ -244,6 +252,13 @@ QString daysBetween(const QString &laterDay, const QString &earlierDay, DbKind k
 // server needs the pattern operators to serve LIKE from an index, the file database a
 // case-free collation.
 QString prefixIndexKey(const QString &column, DbKind kind);
+
+// An expression read as a floating-point number: the server's sums of a float column may
+// otherwise come as another type; the file database gives the number as it is.
+QString floatValue(const QString &expression, DbKind kind);
+// Where a row stands in its table, as a column of a select ("alias.rowid", "alias.ctid"); with
+// no alias, the same column empty (for the rows of a sum).
+QString rowPlace(const QString &alias, DbKind kind);
 
 // The column types of a table made at run time from saved columns.
 QString floatTypeName(DbKind kind);

@@ -5,7 +5,7 @@
 #include "BillTestSupport.h"
 
 #include "Database.h"
-#include "fun_BulkStatement.h"
+#include "BulkStatement.h"
 
 #include <QSqlQuery>
 #include <cstring>

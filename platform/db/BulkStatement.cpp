@@ -1,4 +1,4 @@
-#include "fun_BulkStatement.h"
+#include "BulkStatement.h"
 
 #include "Database.h"
 
