@@ -149,9 +149,7 @@ bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &num
                 return false;
             conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + byNumber + QStringLiteral(" and f_scbz='1'"),
                      {number});
-            conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + byNumber
-                         + QStringLiteral(" and f_scbz='0'"),
-                     {number});
+            conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + mv::liveBillRows(), {number});
             return true;
         },
         message);

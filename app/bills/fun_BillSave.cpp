@@ -156,7 +156,7 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     for (qsizetype i = 0; i < rows.size(); ++i)
         byLine.insert(rows[i][lineColumn].toLongLong(), i);
     QSqlQuery q = conn.prepared(QStringLiteral("select ") + (columns + others).join(QLatin1Char(',')) + QStringLiteral(" from ") + table
-                                + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz='0'"));
+                                + QStringLiteral(" where ") + mv::liveBillRows());
     conn.execPrepared(q, {storedNumber});
     QList<bool> kept(rows.size(), false);
     QList<QPair<QString, qlonglong>> gone;   // stored number and line of each row that goes

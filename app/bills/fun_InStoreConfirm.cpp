@@ -48,7 +48,7 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
     if (billPeriod != g_sCurPeriod)
         return TServiceResult::refused(kOtherPeriod);
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"));
-    const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
+    const QString live = mv::liveBillRows();
     return RunUnitOfWork(
         MainConnection(),
         [&](mv::Connection &conn) {
@@ -56,8 +56,8 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
             // another desktop is over, and this one sees what it left.
             LockBill(conn, g_sCurPeriod, QStringLiteral("_clrk"), number);
             // A second confirmation (another window, another desktop) finds the first one's stamps.
-            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + byNumber
-                                + QStringLiteral(" and f_scbz='0' and f_qrbz='0'"),
+            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + live
+                                + QStringLiteral(" and f_qrbz='0'"),
                             {number})
                     .toInt()
                 > 0)
@@ -71,8 +71,7 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
             poster.Flush();
             WriteInStoreLastPrices(conn, lines);
             const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
-            conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_qrbz='0',f_qrrq=?,f_qrr=? where ") + byNumber
-                         + QStringLiteral(" and f_scbz='0'"),
+            conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_qrbz='0',f_qrrq=?,f_qrr=? where ") + live,
                      {today, operatorCode, number});
             return TServiceResult{TServiceResult::Done, 0, today};
         },
