@@ -552,6 +552,18 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
         ds.open(QStringLiteral(" select * from ") + table + QStringLiteral("  where ") + mv::textEquals(code)
                     + QStringLiteral(" order by ") + QLatin1String(def.name) + QLatin1Char(',') + code,
                 {text});
+    else if (const std::optional<TNameCandidates> index =
+                 materials && column == QLatin1String(def.name) && ds.connection()
+                     ? MaterialNameIndex(*ds.connection(), table, text)
+                     : std::nullopt)
+        // The file database's name index names the materials that may match, the same
+        // condition keeps those that do; no more than one row over a list is read, and the
+        // few rows of a list are put in its order after.
+        ds.open(QStringLiteral(" select * from (select a.* from ") + index->table + QStringLiteral(" join ") + table
+                    + QStringLiteral(" a on a.rowid=") + index->table + QStringLiteral(".rowid where ") + index->table
+                    + QStringLiteral(" match ? and ") + mv::textLike(QStringLiteral("a.") + column)
+                    + QStringLiteral(" and a.f_mj=1 limit %1) m").arg(kMaxListRows + 1) + order,
+                {index->phrase, mv::likePattern(text, mv::LikeMode::Contains)});
     else
         // One row more than a list may hold tells that there are too many.
         ds.open(QStringLiteral(" select * from ") + table + QStringLiteral("  where ") + mv::textLike(column)

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // ---------------------------------------------------------------------------------------
 // Seams to the windows of the program. The windows are built elsewhere and installed at
@@ -187,6 +188,25 @@ void AddOperatorRight(const QString &operatorCode, const QString &rightCode,
 bool CreatePeriodTables(const QString &period, mv::Connection &conn = MainConnection());
 // The indexes on the text keys of the period's archive codes and names (made when missing).
 void CreateKeyIndexes(const QString &period, mv::Connection &conn = MainConnection());
+// The full-text table on the file database naming the materials of the archive `materials`
+// whose name may contain `typed`, and the match phrase for it; nothing when the index is not
+// there with its triggers (another period than the one in use, or the archive was made again
+// and the next start makes it again), the text has fewer than three characters, or on the
+// server (its trigram index serves the lookup's own condition). It names every row a
+// "contains" condition on the name can keep, and maybe more: the caller keeps its own
+// condition, so the rows found are the same as without it.
+struct TNameCandidates {
+    QString table;
+    QString phrase;
+};
+std::optional<TNameCandidates> MaterialNameIndex(mv::Connection &conn, const QString &materials, const QString &typed);
+// The name index of the period's materials on the file database, kept in the period in use
+// only: made and filled from the archive where it is not there with its triggers (the start,
+// the carry to another period and back, a restore that changes the period in use).
+void EnsureMaterialNameIndex(const QString &period, mv::Connection &conn = MainConnection());
+// Drops the name index of the period's materials and its triggers (lists of tables do not show
+// the index): for the period left, and when the period's tables go.
+void DropMaterialNameIndex(const QString &period, mv::Connection &conn = MainConnection());
 // The unique indexes that refuse a second live bill of one number as the database compares
 // it ("R0001" beside "r0001") in the period's bill tables (made when missing). A table that
 // holds such duplicates already keeps working without its index, and the start goes on.

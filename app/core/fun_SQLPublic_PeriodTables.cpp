@@ -590,6 +590,12 @@ QString keyIndexName(const QString &table, const KeyIndex &k)
 // expression serves them. pg_trgm comes with the server and is a trusted extension: the
 // program's user may make it in its own database. Where it cannot, no such index is made and
 // the lookup reads the archive as before; the rows found are the same either way.
+// The file database has no such index kind: there a full-text table of the names with the
+// trigram tokenizer, kept by triggers on the archive, names the rows that may match (see
+// MaterialNameIndex below). It is kept in the period in use only, where lookups read: the
+// file database reads the definition of every table, index and trigger at the first
+// statement of each connection, and one index in each of many periods made every start
+// half as long again.
 const char *const kTrigramTable = "_clda";
 const char *const kTrigramColumn = "f_clmc";
 
@@ -606,6 +612,21 @@ QString trigramSchema(mv::Connection &conn)
         .toString();
 }
 
+// Whether the SQLite library the program runs on has full-text tables with the trigram
+// tokenizer (a property of the library, asked once).
+bool fileTrigramsAvailable(mv::Connection &conn)
+{
+    static const bool available = [&conn] {
+        const QString probe = mv::tempTable(QStringLiteral("mv_trigram_probe"), mv::DbKind::Jet);
+        const bool ok = conn.execIgnoringErrors(QStringLiteral("create virtual table ") + probe
+                                                + QStringLiteral(" using fts5(x, tokenize='trigram')"));
+        if (ok)
+            conn.execIgnoringErrors(QStringLiteral("drop table ") + probe);
+        return ok;
+    }();
+    return available;
+}
+
 // The schema of pg_trgm, made first when it is missing and may be made; empty on the file
 // database and where the server refuses it.
 QString ensureTrigrams(mv::Connection &conn)
@@ -616,6 +637,56 @@ QString ensureTrigrams(mv::Connection &conn)
     if (schema.isEmpty() && conn.execIgnoringErrors(QStringLiteral("create extension if not exists pg_trgm")))
         schema = trigramSchema(conn);
     return schema;
+}
+
+// The name index of the file database and its three triggers, by the archive's name.
+struct FileNameIndex {
+    QString table;
+    QString triggers[3];
+    explicit FileNameIndex(const QString &materials)
+        : table(materials.toLower() + QStringLiteral("_nm")),
+          triggers{table + QStringLiteral("_ai"), table + QStringLiteral("_ad"), table + QStringLiteral("_au")}
+    {
+    }
+};
+
+// The name index of a period's materials on the file database, made again with every name in
+// it unless it is there with all its triggers. A trigger goes with its table: whatever made
+// the archive again (a rebuild of its columns, a restore) left the index behind without them,
+// and the index is only trusted while they stand; made again, it is filled in the same step.
+// True when the name index of the archive is there with its three triggers.
+bool fileNameIndexStands(mv::Connection &conn, const FileNameIndex &nm, const QString &materials)
+{
+    return conn.scalar(QStringLiteral("select count(*) from sqlite_master where (type='trigger' and lower(tbl_name)=lower(?) "
+                                      "and name in (?,?,?)) or (type='table' and name=?)"),
+                       {materials, nm.triggers[0], nm.triggers[1], nm.triggers[2], nm.table})
+               .toInt()
+           == 4;
+}
+
+void ensureFileNameIndex(mv::Connection &conn, const QString &materials)
+{
+    const FileNameIndex nm(materials);
+    if (!fileTrigramsAvailable(conn) || !conn.tableExists(materials) || fileNameIndexStands(conn, nm, materials))
+        return;
+    const QString column = QLatin1String(kTrigramColumn);
+    for (const QString &trigger : nm.triggers)
+        conn.run(QStringLiteral("drop trigger if exists ") + trigger);
+    conn.run(QStringLiteral("drop table if exists ") + nm.table);
+    conn.run(QStringLiteral("create virtual table ") + nm.table + QStringLiteral(" using fts5(") + column
+             + QStringLiteral(", tokenize='trigram')"));
+    conn.run(QStringLiteral("insert into ") + nm.table + QStringLiteral(" (rowid,") + column + QStringLiteral(") select rowid,")
+             + column + QStringLiteral(" from ") + materials);
+    const QString add = QStringLiteral("insert into ") + nm.table + QStringLiteral(" (rowid,") + column
+                        + QStringLiteral(") values (new.rowid,new.") + column + QStringLiteral(");");
+    const QString remove = QStringLiteral("delete from ") + nm.table + QStringLiteral(" where rowid=old.rowid;");
+    conn.run(QStringLiteral("create trigger ") + nm.triggers[0] + QStringLiteral(" after insert on ") + materials
+             + QStringLiteral(" begin ") + add + QStringLiteral(" end"));
+    conn.run(QStringLiteral("create trigger ") + nm.triggers[1] + QStringLiteral(" after delete on ") + materials
+             + QStringLiteral(" begin ") + remove + QStringLiteral(" end"));
+    conn.run(QStringLiteral("create trigger ") + nm.triggers[2] + QStringLiteral(" after update of ") + column
+             + QStringLiteral(" on ") + materials + QStringLiteral(" begin ") + remove + QLatin1Char(' ') + add
+             + QStringLiteral(" end"));
 }
 
 } // namespace
@@ -657,6 +728,40 @@ bool createKeyIndexes(const QString &period, mv::Connection &conn)
 void CreateKeyIndexes(const QString &period, mv::Connection &conn)
 {
     createKeyIndexes(period, conn);
+}
+
+std::optional<TNameCandidates> MaterialNameIndex(mv::Connection &conn, const QString &materials, const QString &typed)
+{
+    if (conn.kind() != mv::DbKind::Jet)
+        return std::nullopt;
+    // A trigram index finds nothing for a text of fewer than three characters; a NUL would
+    // end the phrase early.
+    if (typed.toUcs4().size() < 3 || typed.contains(QChar(0)))
+        return std::nullopt;
+    const FileNameIndex nm(materials);
+    if (!fileNameIndexStands(conn, nm, materials))
+        return std::nullopt;
+    // The whole text as one quoted phrase: nothing in it is an operator of the match syntax.
+    return TNameCandidates{nm.table, QLatin1Char('"') + QString(typed).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                                         + QLatin1Char('"')};
+}
+
+void EnsureMaterialNameIndex(const QString &period, mv::Connection &conn)
+{
+    if (conn.kind() == mv::DbKind::Jet)
+        ensureFileNameIndex(conn, mv::periodTable(period, QLatin1String(kTrigramTable)));
+}
+
+void DropMaterialNameIndex(const QString &period, mv::Connection &conn)
+{
+    if (conn.kind() != mv::DbKind::Jet)
+        return;
+    // The index is not among the tables listed. Its triggers go first: left without it, they
+    // would refuse every change of the archive. Quiet as the drops of the period's tables are.
+    const FileNameIndex nm(mv::periodTable(period, QLatin1String(kTrigramTable)));
+    for (const QString &trigger : nm.triggers)
+        conn.execIgnoringErrors(QStringLiteral("drop trigger if exists ") + trigger);
+    conn.execIgnoringErrors(QStringLiteral("drop table if exists ") + nm.table);
 }
 
 namespace {
@@ -1009,4 +1114,8 @@ void UpgradeSchema(mv::Connection &conn)
     const QString inUse = GetSysParam(QStringLiteral("DQYWQ"), conn).trimmed();
     if (periods.contains(inUse) && !due.contains(inUse) && periodsWithoutOperatorFlags(conn, {inUse}).contains(inUse))
         giveOperatorFlags(conn, inUse);
+    // The name index of the file database, in the period in use: made at the first start of
+    // a period, and again where the archive was made again without it.
+    if (periods.contains(inUse))
+        EnsureMaterialNameIndex(inUse, conn);
 }

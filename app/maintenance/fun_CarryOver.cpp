@@ -135,6 +135,7 @@ void DropTablesOfPeriod(mv::Connection &conn, const QString &period)
 {
     for (const QString &table : TablesOfPeriod(conn, period))
         DropTableQuietly(conn, table);
+    DropMaterialNameIndex(period, conn);
 }
 
 struct ArchiveGroup {
@@ -271,6 +272,8 @@ TCarryResult CarryOverPeriod(const QString &currentPeriod, const QString &nextPe
         report(progress, position, QStringLiteral("正在修改系统参数..."));
         NoteMaintenanceStep(QStringLiteral("SetSysParam"));
         SetSysParam(QStringLiteral("DQYWQ"), next, conn);
+        DropMaterialNameIndex(cur, conn);
+        EnsureMaterialNameIndex(next, conn);
         RunMaintenanceStep(conn, QStringLiteral(" update tbxtjzq set  f_jsrq=? where f_jzq=?"), {carryDate, cur});
         RunMaintenanceStep(conn, QStringLiteral(" delete from tbxtjzq where f_jzq>=?"), {next});
         RunMaintenanceStep(conn, QStringLiteral(" insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq,f_bz)  values(?,?,?,?)"),
@@ -449,6 +452,8 @@ TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previo
         report(progress, 65, QStringLiteral("正在修改系统参数..."));
         NoteMaintenanceStep(QStringLiteral("SetSysParam"));
         SetSysParam(QStringLiteral("DQYWQ"), previousPeriod, conn);
+        DropMaterialNameIndex(currentPeriod, conn);
+        EnsureMaterialNameIndex(previousPeriod, conn);
         RunMaintenanceStep(conn, QStringLiteral(" update tbxtjzq set  f_jsrq='99999999' where f_jzq=?"),
                            {previousPeriod});
         RunMaintenanceStep(conn, QStringLiteral(" delete from tbxtjzq where f_jzq>?"), {previousPeriod});

@@ -1,6 +1,7 @@
 #include "fun_ClearOldData.h"
 
 #include "fun_MaintenanceSql.h"
+#include "fun_SQLPublic.h"
 
 #include <QSqlQuery>
 
@@ -47,6 +48,7 @@ void ClearOldPeriods(const QStringList &periods, const QString &cutoffDate, cons
                 progress(QStringLiteral("正在删除") + table + QStringLiteral("..."));
             DropTableQuietly(conn, table);
         }
+        DropMaterialNameIndex(period, conn);
         RunMaintenanceStep(conn, QStringLiteral("delete from tbxtjzq where f_jzq=?"), {period});
     }
 }

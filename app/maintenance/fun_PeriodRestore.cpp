@@ -173,6 +173,12 @@ TRestoreResult RestorePeriodData(const QString &folder, const QString &start, co
         // A table the restore makes again has none of the key indexes, and the restored rows
         // may be older than the program: the next start checks these periods again.
         ForgetSchemaLevels(periods, conn);
+        // The name index goes with the period in use, and a table made again left it behind.
+        if (!newCurrent.isEmpty()) {
+            if (newCurrent != currentPeriod)
+                DropMaterialNameIndex(currentPeriod, conn);
+            EnsureMaterialNameIndex(newCurrent, conn);
+        }
         tx.commit();
         r.newCurrentPeriod = newCurrent;
     } catch (const mv::DbError &e) {

@@ -56,6 +56,8 @@ void fillMaterials(mv::Connection &conn, long materials)
         }
     }
     tx.commit();
+    // As the program's start makes it for the period in use (the file database's name index).
+    EnsureMaterialNameIndex(g_sCurPeriod, conn);
 }
 
 // Opens the main connection on the kind's database of that size, made and filled on first use.

@@ -460,11 +460,32 @@ QStringList Connection::tableNames()
     QStringList names;
     if (!isOpen())
         return names;
-    QSqlQuery q = query(m_kind == DbKind::Jet
-                            ? QStringLiteral("select name from sqlite_master where type in ('table', 'view') "
-                                             "and name not like 'sqlite\\_%' escape '\\' order by lower(name)")
-                            : QStringLiteral("select table_name from information_schema.tables where table_schema = "
-                                             "current_schema() order by lower(table_name)"));
+    if (m_kind == DbKind::Jet) {
+        // A virtual table (the full-text index of names) and the tables keeping its data are
+        // the database's own business, like its sqlite_ tables: the callers list tables to
+        // copy, save, restore, empty or drop them row by row, which would corrupt the index.
+        QSqlQuery q = query(QStringLiteral("select name, upper(substr(sql, 1, 21)) = 'CREATE VIRTUAL TABLE ' "
+                                           "from sqlite_master where type in ('table', 'view') "
+                                           "and name not like 'sqlite\\_%' escape '\\' order by lower(name)"));
+        QStringList virtualPrefixes;
+        while (q.next()) {
+            names.append(q.value(0).toString());
+            if (q.value(1).toBool())
+                virtualPrefixes.append(names.last().toLower());
+        }
+        if (virtualPrefixes.isEmpty())
+            return names;
+        names.removeIf([&virtualPrefixes](const QString &name) {
+            const QString lower = name.toLower();
+            for (const QString &v : virtualPrefixes)
+                if (lower == v || (lower.startsWith(v) && lower.at(v.size()) == QLatin1Char('_')))
+                    return true;
+            return false;
+        });
+        return names;
+    }
+    QSqlQuery q = query(QStringLiteral("select table_name from information_schema.tables where table_schema = "
+                                       "current_schema() order by lower(table_name)"));
     while (q.next())
         names.append(q.value(0).toString());
     return names;

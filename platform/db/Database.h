@@ -141,7 +141,8 @@ public:
     // Named operations whose SQL differs between the kinds; callers say what they want done
     // and the layer writes it for the kind of the connection.
 
-    // The tables and views of the database, ordered by their lower-cased names.
+    // The tables and views of the database, ordered by their lower-cased names; on the file
+    // database without its virtual tables and the tables those keep their data in.
     QStringList tableNames();
     // The primary-key columns (in key order) of each of the tables, by lower-cased table name;
     // a table without a primary key has no entry.

@@ -419,18 +419,15 @@ TEST_P(SchemaUpgrade, CodesAndNamesAreFoundThroughTheirTextKeyIndexes)
 }
 
 // The columns of every table of the period and the indexes on them, the period's code taken
-// out of the names, as the catalogue of the kind gives them.
+// out of the names, as the catalogue of the kind gives them (the file database's name index,
+// which the period in use has, is none of the period's tables).
 QStringList periodSchema(mv::Connection &conn, const QString &period)
 {
     QStringList out;
-    QSqlQuery tables = conn.query(conn.kind() == mv::DbKind::Jet
-                                      ? QStringLiteral("select lower(name) from sqlite_master where type = 'table' and lower(name) like ?")
-                                      : QStringLiteral("select lower(table_name::text) from information_schema.tables "
-                                                       "where table_schema = current_schema() and table_name like ?"),
-                                  {QStringLiteral("tb") + period + QStringLiteral("%")});
     QStringList names;
-    while (tables.next())
-        names.append(tables.value(0).toString());
+    for (const QString &table : conn.tableNames())
+        if (table.toLower().startsWith(QStringLiteral("tb") + period))
+            names.append(table.toLower());
     for (const QString &table : names) {
         QStringList columns = conn.columnNames(table);
         for (QString &c : columns)
@@ -439,12 +436,13 @@ QStringList periodSchema(mv::Connection &conn, const QString &period)
         out.append(QString(table).replace(period, QStringLiteral("P")) + QLatin1Char(':') + columns.join(QLatin1Char(',')));
     }
     QSqlQuery indexes = conn.query(conn.kind() == mv::DbKind::Jet
-                                       ? QStringLiteral("select lower(name) from sqlite_master where type = 'index' and lower(tbl_name) like ?")
-                                       : QStringLiteral("select lower(indexname::text) from pg_indexes where schemaname = current_schema() "
-                                                        "and tablename like ?"),
+                                       ? QStringLiteral("select lower(name), lower(tbl_name) from sqlite_master where type = 'index' and lower(tbl_name) like ?")
+                                       : QStringLiteral("select lower(indexname::text), lower(tablename::text) from pg_indexes "
+                                                        "where schemaname = current_schema() and tablename like ?"),
                                    {QStringLiteral("tb") + period + QStringLiteral("%")});
     while (indexes.next())
-        out.append(QStringLiteral("index ") + indexes.value(0).toString().replace(period, QStringLiteral("P")));
+        if (names.contains(indexes.value(1).toString()))
+            out.append(QStringLiteral("index ") + indexes.value(0).toString().replace(period, QStringLiteral("P")));
     out.sort();
     return out;
 }
@@ -481,8 +479,8 @@ TEST_P(SchemaUpgrade, APeriodWithoutItsTablesRaises)
 }
 
 // A material name looked up by what it contains finds the same rows through the server's
-// trigram index as by reading the whole archive, whatever the typed text holds; on the file
-// database the archive is read as it always was.
+// trigram index, or the file database's name index, as by reading the whole archive,
+// whatever the typed text holds.
 struct ContainsCase {
     const char *name;
     const char *typed;
@@ -497,14 +495,35 @@ const ContainsCase kContainsCases[] = {
     {"Percent", "50%"},        {"Underscore", "a_b"},       {"Quote", "o'ri"},
     {"DoubleQuote", "\"q\""},  {"Backslash", "c\\d"},       {"Digits", "00012"},
     {"TrailingBlank", "钢 "},  {"Nothing", "不存在的名字"},   {"OneChar", "钢"},
+    {"OtherCase", "äbc"},      {"Wide", "ＡＢＣ"},           {"TwoBlanks", "钢  "},
 };
+
+// The codes of the materials whose name contains `typed`, through the file database's name
+// index where it offers itself, and by reading the archive.
+QStringList nameContains(mv::Connection &conn, const QString &typed, bool indexed)
+{
+    const QString materials = QStringLiteral("tb202301_clda");
+    const QString condition = mv::textLike(QStringLiteral("a.f_clmc")) + QStringLiteral(" and a.f_mj=1 order by a.f_clmc, a.f_clbm");
+    const std::optional<TNameCandidates> index = indexed ? MaterialNameIndex(conn, materials, typed) : std::nullopt;
+    QSqlQuery q = index ? conn.query(QStringLiteral("select a.f_clbm from ") + index->table + QStringLiteral(" join ") + materials
+                                         + QStringLiteral(" a on a.rowid=") + index->table + QStringLiteral(".rowid where ")
+                                         + index->table + QStringLiteral(" match ? and ") + condition,
+                                     {index->phrase, mv::likePattern(typed, mv::LikeMode::Contains)})
+                        : conn.query(QStringLiteral("select a.f_clbm from ") + materials + QStringLiteral(" a where ") + condition,
+                                     {mv::likePattern(typed, mv::LikeMode::Contains)});
+    QStringList codes;
+    while (q.next())
+        codes.append(q.value(0).toString());
+    return codes;
+}
 
 TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
 {
     createNewDatabase(QStringLiteral("202301"));
     const char *names[] = {"螺纹钢 HRB400", "冷轧钢材", "ABC板", "abc管", "AbC线", "含量50%的粉", "含量50的粉", "a_b件",
                            "axb件", "o'ring 圈", "\"q\"标记", "c\\d 杆", "c\\\\d 杆", "c/d 杆", "材料0001234", "材料0000012",
-                           "钢", "钢 ", "圆钢  "};
+                           "钢", "钢 ", "圆钢  ", "ÄBC件", "äbc件", "ａｂｃ件", "ＡＢＣ件"};
+    UpgradeSchema(main());   // as the program's start: the period in use gets its name index
     mv::Transaction tx(main());
     int n = 0;
     for (const char *name : names)
@@ -533,7 +552,10 @@ TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
     for (const ContainsCase &c : kContainsCases) {
         SCOPED_TRACE(c.name);
         const QString typed = QString::fromUtf8(c.typed);
-        const QStringList indexed = rows(typed);
+        const QStringList indexed = kind() == mv::DbKind::Jet ? nameContains(main(), typed, true) : rows(typed);
+        if (kind() == mv::DbKind::Jet) {
+            EXPECT_EQ(MaterialNameIndex(main(), QStringLiteral("tb202301_clda"), typed).has_value(), typed.toUcs4().size() >= 3);
+        }
         if (kind() == mv::DbKind::SqlServer) {
             main().run(QStringLiteral("set enable_bitmapscan = off"));
             main().run(QStringLiteral("set enable_indexscan = off"));
@@ -552,8 +574,59 @@ TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
     EXPECT_EQ(rows(QStringLiteral("a_b")), QStringList{QStringLiteral("9008")});
     EXPECT_EQ(rows(QStringLiteral("abc")).size(), 3);
     EXPECT_EQ(rows(QStringLiteral("螺纹钢")), QStringList{QStringLiteral("9001")});
+    // The file database folds the case of ASCII letters only.
+    if (kind() == mv::DbKind::Jet) {
+        EXPECT_EQ(rows(QStringLiteral("äbc")), QStringList{QStringLiteral("9021")});
+    }
     if (kind() == mv::DbKind::SqlServer)
         main().run(QStringLiteral("reset enable_seqscan"));
+}
+
+// The file database's name index follows every change of the archive, stays out of the lists
+// of tables the backup, restore and clearing work through, and is not trusted once the archive
+// is made again without it; the next start makes it again.
+TEST_P(NameContainsLookup, TheFileNameIndexFollowsTheArchive)
+{
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "the server's index is kept by the server";
+    createNewDatabase(QStringLiteral("202301"));
+    UpgradeSchema(main());
+    const QString materials = QStringLiteral("tb202301_clda");
+    auto add = [&](const char *code, const char *name) {
+        main().run(QStringLiteral("insert into tb202301_clda (f_clbm, f_clmc, f_cltm, f_jb, f_mj) values (?, ?, '', 1, 1)"),
+                   {QString::fromLatin1(code), QString::fromUtf8(name)});
+    };
+    add("9001", "螺纹钢 HRB400");
+    add("9002", "冷轧钢材");
+    add("9003", "圆钢 HRB335");
+    main().run(QStringLiteral("update tb202301_clda set f_clmc='冷轧板 HRB' where f_clbm='9002'"));
+    main().run(QStringLiteral("delete from tb202301_clda where f_clbm='9001'"));
+    main().run(QStringLiteral("update tb202301_clda set f_jb=2 where f_clbm='9003'"));
+    const QStringList texts = {QStringLiteral("HRB"), QStringLiteral("螺纹钢"), QStringLiteral("冷轧板"), QStringLiteral("冷轧钢")};
+    auto same = [&] {
+        for (const QString &typed : texts)
+            EXPECT_EQ(nameContains(main(), typed, true), nameContains(main(), typed, false)) << typed.toStdString();
+    };
+    ASSERT_TRUE(MaterialNameIndex(main(), materials, QStringLiteral("HRB")));
+    EXPECT_EQ(nameContains(main(), QStringLiteral("HRB"), true), (QStringList{QStringLiteral("9002"), QStringLiteral("9003")}));
+    same();
+    for (const QString &table : main().tableNames())
+        EXPECT_FALSE(table.contains(QLatin1String("_nm"), Qt::CaseInsensitive)) << table.toStdString();
+
+    // The archive made again, as a restore or a change of its columns does: its triggers are
+    // gone, the lookup reads the archive, and the next start mends it.
+    main().run(QStringLiteral("drop table ") + materials);
+    ASSERT_TRUE(CreateCldaTable(QStringLiteral("202301"), main()));
+    add("9004", "方钢 Q235");
+    EXPECT_FALSE(MaterialNameIndex(main(), materials, QStringLiteral("Q235")));
+    UpgradeSchema(main());
+    ASSERT_TRUE(MaterialNameIndex(main(), materials, QStringLiteral("Q235")));
+    EXPECT_EQ(nameContains(main(), QStringLiteral("Q235"), true), QStringList{QStringLiteral("9004")});
+    EXPECT_TRUE(nameContains(main(), QStringLiteral("HRB"), true).isEmpty());
+
+    DropMaterialNameIndex(QStringLiteral("202301"), main());
+    add("9005", "方钢 Q345");   // the archive still takes changes
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where name like 'tb202301\\_clda\\_nm%' escape '\\'")), 0);
 }
 
 MORVANE_DB_SUITE(NameContainsLookup);

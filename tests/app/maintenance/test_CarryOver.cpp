@@ -103,6 +103,38 @@ TEST_P(CarryOverTest, CarryOverThenCarryBackGivesTheOldPeriodBack)
     EXPECT_GT(count("select count(*) from " + table(kNext, "_clrk")), 0);
 }
 
+// The file database keeps the materials' name index in the period in use only: the carry
+// takes it along each way, filled with the names of the period it reaches.
+TEST_P(CarryOverTest, TheNameIndexGoesWithThePeriodInUse)
+{
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "the server's trigram index is in every period";
+    EnsureMaterialNameIndex(kOld, main());   // as the start makes it
+    const QString name = text("select f_clmc from " + table(kOld, "_clda") + " where length(f_clmc) >= 3 limit 1");
+    ASSERT_FALSE(name.isEmpty());
+    auto indexed = [&](const QString &period) {
+        return MaterialNameIndex(main(), table(period, "_clda"), name).has_value();
+    };
+    auto found = [&](const QString &period) {
+        const auto index = MaterialNameIndex(main(), table(period, "_clda"), name);
+        return count("select count(*) from " + index->table + " where " + index->table + " match ?", {index->phrase});
+    };
+    auto indexes = [&] { return count("select count(*) from sqlite_master where name like '%\\_clda\\_nm' escape '\\'"); };
+    ASSERT_TRUE(indexed(kOld));
+
+    ASSERT_TRUE(carryOver().ok);
+    EXPECT_TRUE(indexed(kNext));
+    EXPECT_FALSE(indexed(kOld));
+    EXPECT_EQ(indexes(), 1);
+    EXPECT_GT(found(kNext), 0);
+
+    ASSERT_TRUE(CarryBackPeriod(kNext, kOld).ok);
+    EXPECT_TRUE(indexed(kOld));
+    EXPECT_FALSE(indexed(kNext));
+    EXPECT_EQ(indexes(), 1);
+    EXPECT_GT(found(kOld), 0);
+}
+
 TEST_P(CarryOverTest, NewPeriodHoldsTheLaterRowsAndOpensWithTheOldClosing)
 {
     mv::Connection &c = main();

@@ -3,6 +3,7 @@
 #include "LookupTestSupport.h"
 
 #include "cls_LinkUnit.h"
+#include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
@@ -261,22 +262,42 @@ TEST_P(LinkLookup, NameArticleAndBarcodeSearchesListLeavesAndSettleByCode)
     EXPECT_EQ(link->SearchBy, QStringLiteral("tm"));
 }
 
+// Two characters are looked for in every name; three and more through the file database's
+// name index, which must come to the same list.
 TEST_P(LinkLookup, NameSearchListsAThousandRowsAndShowsNothingForMore)
 {
     {
         mv::Transaction tx(main());
         for (int i = 0; i < 1001; ++i)
-            addMaterial(QStringLiteral("9%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("批量%1").arg(i), 3, 1);
+            addMaterial(QStringLiteral("9%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("批量件%1").arg(i), 3, 1);
         tx.commit();
     }
-    material(1, QStringLiteral("批量"));
-    EXPECT_FALSE(link->ListVisible());
-    EXPECT_TRUE(info.f_clbm.isEmpty());
+    EnsureMaterialNameIndex(g_sCurPeriod, main());   // as the start makes it
+    if (kind() == mv::DbKind::Jet) {
+        ASSERT_TRUE(MaterialNameIndex(main(), table("_clda"), QStringLiteral("批量件")));
+    }
+    for (const QString &typed : {QStringLiteral("批量"), QStringLiteral("批量件")}) {
+        material(1, typed);
+        EXPECT_FALSE(link->ListVisible()) << typed.toStdString();
+        EXPECT_TRUE(info.f_clbm.isEmpty());
+    }
 
-    exec(QStringLiteral("delete from ") + table("_clda") + QStringLiteral(" where f_clmc = ?"), {QStringLiteral("批量7")});
-    material(1, QStringLiteral("批量"));
-    EXPECT_TRUE(link->ListVisible());
-    EXPECT_EQ(link->ListView->topLevelItemCount(), 1000);
+    exec(QStringLiteral("delete from ") + table("_clda") + QStringLiteral(" where f_clmc = ?"), {QStringLiteral("批量件7")});
+    for (const QString &typed : {QStringLiteral("批量"), QStringLiteral("批量件")}) {
+        material(1, typed);
+        EXPECT_TRUE(link->ListVisible()) << typed.toStdString();
+        EXPECT_EQ(link->ListView->topLevelItemCount(), 1000);
+    }
+
+    // 批量件1, 批量件10..19, 批量件100..199, 批量件1000, in the order of their names.
+    material(1, QStringLiteral("批量件1"));
+    const QStringList rows = rowsOf(*link);
+    ASSERT_EQ(rows.size(), 112);
+    QStringList names;
+    for (const QString &row : rows.mid(0, 5))
+        names.append(row.section(QLatin1Char('|'), 0, 0));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("批量件1"), QStringLiteral("批量件10"), QStringLiteral("批量件100"),
+                                  QStringLiteral("批量件1000"), QStringLiteral("批量件101")}));
 }
 
 TEST_P(LinkLookup, TypedWildcardsAndQuotesMatchLiterally)
