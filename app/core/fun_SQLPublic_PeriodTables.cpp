@@ -815,10 +815,24 @@ const char *const kLevelTable = "TbSchemaLevel";
 
 void ensureLevelTable(mv::Connection &conn)
 {
-    // Changes nothing, and takes no write lock, where the table is there.
-    conn.run(QStringLiteral("create table if not exists ") + QLatin1String(kLevelTable)
-             + QStringLiteral(" (f_jzq varchar(6) not null, f_jb integer not null, f_trgm integer default 0 not null, "
-                              "constraint pTbSchemaLevel primary key (f_jzq))"));
+    const QString create = QStringLiteral("create table if not exists ") + QLatin1String(kLevelTable)
+                           + QStringLiteral(" (f_jzq varchar(6) not null, f_jb integer not null, f_trgm integer default 0 not null, "
+                                            "constraint pTbSchemaLevel primary key (f_jzq))");
+    // The file database: changes nothing, and takes no write lock, where the table is there.
+    if (conn.kind() != mv::DbKind::SqlServer) {
+        conn.run(create);
+        return;
+    }
+    if (conn.tableExists(QLatin1String(kLevelTable)))
+        return;
+    // The server's "if not exists" does not hold against another desktop making the table at
+    // the same moment: the later maker fails on the catalogue's unique keys. Desktops that
+    // start together make it in turn under one key lock; the next finds it made.
+    constexpr qint64 kLevelTableLock = 0x4d76'5363'684c'766cLL;   // "MvSchLvl"
+    mv::Transaction tx(conn);
+    conn.lockKeys({kLevelTableLock});
+    conn.run(create);
+    tx.commit();
 }
 
 // The periods are at the program's level; trigrams: their materials have the trigram index.

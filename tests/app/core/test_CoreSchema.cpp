@@ -2,6 +2,7 @@
 // seed rows, the all-or-nothing creation, and the column upgrade of older periods.
 #include "CoreTestSupport.h"
 
+#include "DesktopSupport.h"
 #include "Registry.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
@@ -9,6 +10,9 @@
 
 #include <QSqlField>
 #include <QSqlRecord>
+#include <barrier>
+#include <thread>
+#include <vector>
 
 namespace coretest {
 namespace {
@@ -476,6 +480,37 @@ TEST_P(SchemaUpgrade, APeriodWithoutItsTablesRaises)
     createNewDatabase(QStringLiteral("202301"));
     main().run(QStringLiteral("insert into tbxtjzq (f_jzq, f_qsrq, f_jsrq) values ('202305', '20230501', '20230531')"));
     EXPECT_THROW(UpgradeSchema(main()), mv::DbError);
+}
+
+// Desktops that start together on a server database of an older release, which has no level
+// table yet, each make it where it is missing: none fails because another made it meanwhile.
+TEST_P(SchemaUpgrade, DesktopsStartingTogetherAllMakeTheLevelTable)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "desktops at once: the server database";
+    createNewDatabase(QStringLiteral("202301"));
+    main().run(QStringLiteral("drop table TbSchemaLevel"));
+    constexpr int kDesktops = 8;
+    QString errors[kDesktops];
+    std::barrier start(kDesktops);
+    std::vector<std::thread> desktops;
+    for (int d = 0; d < kDesktops; ++d)
+        desktops.emplace_back([&, d] {
+            apptest::DesktopConnection dc(QStringLiteral("desktop%1").arg(d), databaseName(), &errors[d]);
+            start.arrive_and_wait();
+            if (!errors[d].isEmpty())
+                return;
+            try {
+                UpgradeSchema(dc.conn);
+            } catch (const mv::DbError &e) {
+                errors[d] = e.message();
+            }
+        });
+    for (std::thread &t : desktops)
+        t.join();
+    for (int d = 0; d < kDesktops; ++d)
+        EXPECT_TRUE(errors[d].isEmpty()) << "desktop " << d << ": " << errors[d].toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TbSchemaLevel where f_jzq = '202301' and f_jb > 0")), 1);
 }
 
 // A material name looked up by what it contains finds the same rows through the server's

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
 
 TSnapshotFolder::TSnapshotFolder(const QString &period, const QString &company, const QString &startDate)
 {
@@ -41,4 +44,16 @@ void SettleWindows()
 {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
+}
+
+bool SaveWindowPicture(QWidget *window, const QString &file)
+{
+    QEventLoop loop;
+    bool saved = false;
+    QTimer::singleShot(300, &loop, [&] {
+        saved = window->grab().save(file);
+        loop.quit();
+    });
+    loop.exec();
+    return saved;
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class QWidget;
+
 // A folder of its own (the current folder while it lives) with its own registry file, the main
 // data module, and a new file database "database/QuarnCL.db" made as a company database for
 // the period, with the company name and start date it records (either may be empty).
@@ -33,3 +35,10 @@ public:
 
 // Lets the windows just shown lay themselves out and paint (twenty rounds of the event loop).
 void SettleWindows();
+
+// Lets the window just shown lay itself out and paint for a moment in an event loop of its own
+// (its timers fire as on the screen), then saves its picture to the file; false when the file
+// could not be written. The window stays open for the caller to delete: the loop is not the
+// application's, whose quit first closes every window (one that deletes itself on close would
+// be gone before the caller's delete, one that asks before closing would keep it running).
+bool SaveWindowPicture(QWidget *window, const QString &file);

@@ -10,10 +10,6 @@
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -40,12 +36,8 @@ int main(int argc, char **argv)
         auto *rooms = static_cast<TfrmStoreRoomArchives *>(form);
         rooms->MoveTo(1, 1);
     }
-    QTimer::singleShot(300, [&] {
-        form->grab().save(QString::fromLocal8Bit(argv[1]));
-        app.quit();
-    });
-    const int rc = app.exec();
+    const bool saved = SaveWindowPicture(form, QString::fromLocal8Bit(argv[1]));
     delete form;
     FreePOSDM();
-    return rc;
+    return saved ? 0 : 1;
 }

@@ -8,12 +8,12 @@
 #include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
 #include "MsgBox.h"
+#include "SnapshotDatabase.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -71,14 +71,10 @@ int main(int argc, char **argv)
     form->CurCol = TfrmStockGoodsInit::colQuantity;
     form->CurRow = 2;
     form->PlaceCellEditor();
-    QTimer::singleShot(300, [&] {
-        form->grab().save(QString::fromLocal8Bit(argv[1]));
-        app.quit();
-    });
-    const int rc = app.exec();
+    const bool saved = SaveWindowPicture(form, QString::fromLocal8Bit(argv[1]));
     form->ClearEntry();
     delete form;
     FreePOSDM();
     DM = nullptr;
-    return rc;
+    return saved ? 0 : 1;
 }
