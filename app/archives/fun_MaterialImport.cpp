@@ -6,12 +6,14 @@
 #include "fun_ArchiveSheetImport.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 const QStringList g_slMaterialImportCaptions = {
     QStringLiteral("材料编码"), QStringLiteral("材料货号"), QStringLiteral("材料名称"), QStringLiteral("材料条码"),
@@ -142,8 +144,10 @@ TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, 
     QSqlQuery remove;
     QString code;
     QString key;
+    std::optional<TNameIndexPause> nameIndex;
     TImportRowSteps steps;
     steps.prepare = [&] {
+        nameIndex.emplace(conn, table, n - 1);
         TDataSet own(&conn);
         TDataSet *codes = existing ? existing : &own;
         codes->setConnection(&conn);
@@ -180,6 +184,7 @@ TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, 
         conn.execPrepared(insert, values);
         stored[key] = QStringList{code};
     };
+    steps.finish = [&] { nameIndex->resume(); };
     QString reason;
     const TImportFailure failure = RunImportRows(n, mode, steps, result, &reason);
     if (failure != TImportFailure::None) {

@@ -204,6 +204,22 @@ std::optional<TNameCandidates> MaterialNameIndex(mv::Connection &conn, const QSt
 // only: made and filled from the archive where it is not there with its triggers (the start,
 // the carry to another period and back, a restore that changes the period in use).
 void EnsureMaterialNameIndex(const QString &period, mv::Connection &conn = MainConnection());
+// Many rows written to a material archive in one transaction (an import, a table replaced
+// whole): on the file database the name index is put aside while they are written, when they
+// are many beside the rows there (`rows` of them; the table written whole without it), and
+// made again from the archive by resume(), inside the same transaction. Taken back with it, the index is as it was; should resume() be missed, the
+// lookups read the archive until the next start makes the index again. Does nothing for other
+// tables, on the server, and where the archive has no index.
+class TNameIndexPause {
+public:
+    TNameIndexPause(mv::Connection &conn, const QString &table, qint64 rows = -1);
+    void resume();
+
+private:
+    mv::Connection &m_conn;
+    QString m_table;
+    bool m_paused = false;
+};
 // Drops the name index of the period's materials and its triggers (lists of tables do not show
 // the index): for the period left, and when the period's tables go.
 void DropMaterialNameIndex(const QString &period, mv::Connection &conn = MainConnection());

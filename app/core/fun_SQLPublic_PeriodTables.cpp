@@ -746,6 +746,31 @@ std::optional<TNameCandidates> MaterialNameIndex(mv::Connection &conn, const QSt
                                          + QLatin1Char('"')};
 }
 
+TNameIndexPause::TNameIndexPause(mv::Connection &conn, const QString &table, qint64 rows)
+    : m_conn(conn), m_table(table)
+{
+    if (conn.kind() != mv::DbKind::Jet || !table.endsWith(QLatin1String(kTrigramTable), Qt::CaseInsensitive))
+        return;
+    const FileNameIndex nm(table);
+    if (!fileNameIndexStands(conn, nm, table))
+        return;
+    // Kept by its triggers, the index writes each row on its own (a statement that reaches it
+    // writes what it gathered at its end): some twenty microseconds a row, against three for
+    // filling it from the archive once.
+    if (rows >= 0 && rows * 4 < conn.scalar(QStringLiteral("select count(*) from ") + table).toLongLong())
+        return;
+    for (const QString &trigger : nm.triggers)
+        conn.run(QStringLiteral("drop trigger ") + trigger);
+    m_paused = true;
+}
+
+void TNameIndexPause::resume()
+{
+    if (m_paused)
+        ensureFileNameIndex(m_conn, m_table);
+    m_paused = false;
+}
+
 void EnsureMaterialNameIndex(const QString &period, mv::Connection &conn)
 {
     if (conn.kind() == mv::DbKind::Jet)

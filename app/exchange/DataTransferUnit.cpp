@@ -3,6 +3,7 @@
 #include "Gbk.h"
 #include "QuarnPub.h"
 #include "cls_Com.h"
+#include "fun_SQLPublic.h"
 
 #include <QDir>
 #include <QFile>
@@ -516,6 +517,7 @@ void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::C
         from.append(at);
         fills.append(fillForNull(local.field(i).metaType()));
     }
+    TNameIndexPause nameIndex(conn, table);   // the whole table is replaced
     conn.run(QStringLiteral("delete from ") + table);
     QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (")
                                      + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
@@ -533,6 +535,7 @@ void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::C
     }
     requireWholeRead(rows);
     insert.finish();
+    nameIndex.resume();
 }
 
 TransferResult LoadTransferPackage(const QString &storeCode, const QString &folder, mv::Connection &conn)

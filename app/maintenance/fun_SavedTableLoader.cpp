@@ -1,6 +1,7 @@
 #include "fun_SavedTableLoader.h"
 
 #include "fun_BackupArchive.h"
+#include "fun_SQLPublic.h"
 
 #include <QSqlQuery>
 
@@ -22,7 +23,9 @@ void RestoreTableRows(const QString &table, const mv::TableData &saved, mv::Conn
         throw mv::DbError(QStringLiteral("表“%1”不存在").arg(table));
     if (saved.columns.size() > conn.columnNames(live).size())
         throw mv::DbError(QStringLiteral("表“%1”的列比备份数据的少").arg(live));
+    TNameIndexPause nameIndex(conn, live, saved.rows.size());
     mv::replaceTableRows(conn, live, saved);
+    nameIndex.resume();
     // Rows inserted with their own keys: the next row the program adds must not clash with
     // a restored one.
     conn.moveIdentitiesPastRows(live);

@@ -659,6 +659,29 @@ TEST_P(NameContainsLookup, TheFileNameIndexFollowsTheArchive)
     EXPECT_EQ(nameContains(main(), QStringLiteral("Q235"), true), QStringList{QStringLiteral("9004")});
     EXPECT_TRUE(nameContains(main(), QStringLiteral("HRB"), true).isEmpty());
 
+    // Many rows written at once: the index is put aside and made again after them; taken
+    // back with the transaction, it stands as before; a few rows beside many are kept row by row.
+    {
+        mv::Transaction tx(main());
+        TNameIndexPause pause(main(), materials, 10);
+        EXPECT_FALSE(MaterialNameIndex(main(), materials, QStringLiteral("Q235")));
+        add("9006", "扁钢 Q235B");
+        pause.resume();
+        tx.commit();
+    }
+    EXPECT_EQ(nameContains(main(), QStringLiteral("Q235"), true), (QStringList{QStringLiteral("9006"), QStringLiteral("9004")}));
+    {
+        mv::Transaction tx(main());
+        TNameIndexPause pause(main(), materials);
+        main().run(QStringLiteral("delete from ") + materials);
+    }
+    ASSERT_TRUE(MaterialNameIndex(main(), materials, QStringLiteral("Q235")));
+    EXPECT_EQ(nameContains(main(), QStringLiteral("Q235"), true), (QStringList{QStringLiteral("9006"), QStringLiteral("9004")}));
+    {
+        TNameIndexPause pause(main(), materials, 0);
+        EXPECT_TRUE(MaterialNameIndex(main(), materials, QStringLiteral("Q235")));
+    }
+
     DropMaterialNameIndex(QStringLiteral("202301"), main());
     add("9005", "方钢 Q345");   // the archive still takes changes
     EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where name like 'tb202301\\_clda\\_nm%' escape '\\'")), 0);
