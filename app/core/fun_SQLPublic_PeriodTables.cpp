@@ -669,6 +669,7 @@ void ensureFileNameIndex(mv::Connection &conn, const QString &materials)
     const FileNameIndex nm(materials);
     if (!fileTrigramsAvailable(conn) || !conn.tableExists(materials) || fileNameIndexStands(conn, nm, materials))
         return;
+    mv::Transaction tx(conn);   // joins the caller's; whole or not at all
     const QString column = QLatin1String(kTrigramColumn);
     for (const QString &trigger : nm.triggers)
         conn.run(QStringLiteral("drop trigger if exists ") + trigger);
@@ -687,6 +688,7 @@ void ensureFileNameIndex(mv::Connection &conn, const QString &materials)
     conn.run(QStringLiteral("create trigger ") + nm.triggers[2] + QStringLiteral(" after update of ") + column
              + QStringLiteral(" on ") + materials + QStringLiteral(" begin ") + remove + QLatin1Char(' ') + add
              + QStringLiteral(" end"));
+    tx.commit();
 }
 
 } // namespace
