@@ -6,6 +6,7 @@
 #include "frm_FlashForm.h"
 #include "frm_MDIMainMenu.h"
 #include "frm_ResModule.h"
+#include "frm_WorkWindow.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
 #include "fun_UserMessages.h"
@@ -384,11 +385,24 @@ void TFrmQuarnTovka::RefreshStatusBar()
 bool TFrmQuarnTovka::CloseWorkWindows()
 {
     // A copy: each window leaves the list as it closes.
-    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    QList<QMdiSubWindow *> windows = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    windows.removeIf([this](QMdiSubWindow *sub) { return FlashForm && sub->widget() == FlashForm; });
+    // Each window's close question is asked before any window goes: a No keeps every window
+    // and what was typed in it, and the command that wanted them closed stops.
+    QList<TWorkWindow *> agreed;
+    for (QMdiSubWindow *sub : windows) {
+        auto *work = qobject_cast<TWorkWindow *>(sub->widget());
+        if (!work)
+            continue;
+        if (!work->AgreeToClose()) {
+            for (TWorkWindow *w : agreed)
+                w->WithdrawCloseAgreement();
+            return false;
+        }
+        agreed.append(work);
+    }
     bool allClosed = true;
     for (QMdiSubWindow *sub : windows) {
-        if (FlashForm && sub->widget() == FlashForm)
-            continue;
         if (!sub->close())
             allClosed = false;
     }
@@ -406,8 +420,10 @@ void TFrmQuarnTovka::LoginIfNeeded()
 void TFrmQuarnTovka::EndWork()
 {
     // The work windows close while their operator is still known, so their log rows get
-    // their exit times.
-    CloseWorkWindows();
+    // their exit times. A window kept open (its unsaved data not given up) keeps the
+    // operator's work going.
+    if (!CloseWorkWindows())
+        return;
     g_sOperatorCode.clear();
     g_sOperatorName.clear();
     RefreshStatusBar();
@@ -520,8 +536,10 @@ void TFrmQuarnTovka::N160Click()
                              + QStringLiteral("\"数据库？");
     if (mv::messageBox(question, QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this) != mv::IDYES)
         return;
-    // The work windows save and log while their database is still there.
-    CloseWorkWindows();
+    // The work windows save and log while their database is still there; one kept open
+    // (its unsaved data not given up) keeps the database.
+    if (!CloseWorkWindows())
+        return;
     if (DM)
         DM->g_conn.close();
     if (!DropDatabase(QStringLiteral("QuarnCL")))

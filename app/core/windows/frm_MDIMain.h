@@ -34,7 +34,8 @@ public:
     // Operations other parts of the program call.
     void RefreshStatusBar();
     // Closes every work window but the navigation; false when one stayed open (its close
-    // question answered No).
+    // question answered No). Every window is asked first and none closes unless all agree,
+    // so a refusal leaves the work area as it was.
     bool CloseWorkWindows();
     void LoginIfNeeded();
     void EndWork();

@@ -30,11 +30,21 @@ void TWorkWindow::showEvent(QShowEvent *event)
     GuardedCall([this] { FormActivate(); }, this);
 }
 
+bool TWorkWindow::AgreeToClose()
+{
+    if (m_closed)
+        return true;
+    bool close = true;
+    GuardedCall([&] { close = FormCloseQuery(); }, this);
+    m_closeAgreed = close;
+    return close;
+}
+
 void TWorkWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {
-        bool close = true;
-        GuardedCall([&] { close = FormCloseQuery(); }, this);
+        const bool close = m_closeAgreed || AgreeToClose();
+        m_closeAgreed = false;
         if (!close) {
             event->ignore();
             return;

@@ -26,6 +26,12 @@ public:
     // Runs once, when the window closes.
     virtual void FormClose() {}
 
+    // For closing many windows as one step: asks the close question now (false keeps the
+    // window open) and, when the window agrees, the close that follows asks it no more.
+    bool AgreeToClose();
+    // The step did not go on: a later close asks again.
+    void WithdrawCloseAgreement() { m_closeAgreed = false; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -52,5 +58,6 @@ private:
     bool m_keepsWorkAreaSize = true;
     bool m_shown = false;
     bool m_closed = false;
+    bool m_closeAgreed = false;
     std::function<bool(QKeyEvent *)> m_keyHandler;
 };

@@ -6,6 +6,7 @@
 #include "AdvGrids.h"
 #include "MDIBillsForm.h"
 #include "cls_LinkUnit.h"
+#include "dmd_DataModule.h"
 #include "frm_EditBill.h"
 #include "frm_FlashForm.h"
 #include "frm_MDIMain.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -605,6 +607,72 @@ TEST_P(InStoreWindow, LeavingTheProgramKeepsAnUnsavedBillUnlessItIsGivenUp)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(mainWindow->isVisible());
     EXPECT_FALSE(frminputstore);
+    delete mainWindow;
+}
+
+TEST_P(InStoreWindow, EndingTheWorkOrDeletingTheDatabaseStopsWhileABillIsKept)
+{
+    auto *mainWindow = new TFrmQuarnTovka(nullptr);
+    mainWindow->RemoveActivationHandler();
+    mainWindow->resize(1100, 700);
+    mainWindow->show();
+    mainWindow->UpdateActions();
+    SetConvertWaitHandler([](const QString &) {});
+    // An empty requisition first, which would close without a question, then the bill.
+    mainWindow->ActionByCaption(QStringLiteral("领料单录入"))->trigger();
+    mainWindow->ActionByCaption(QStringLiteral("入库单录入"))->trigger();
+    ASSERT_TRUE(frminputstore);
+    typeHead(frminputstore);
+    typeLine(frminputstore, QStringLiteral("001"), QStringLiteral("2"), QStringLiteral("3"));
+    ASSERT_EQ(frminputstore->LineCount(), 1);
+    const QString unsaved = QStringLiteral("当前数据未保存，是否确认退出？");
+    auto expectAllKept = [&](const char *when) {
+        ASSERT_TRUE(frminputstore) << when;
+        EXPECT_EQ(frminputstore->LineCount(), 1) << when;
+        EXPECT_EQ(mainWindow->mdiArea->subWindowList().size(), 2) << when << ": no window closed";
+        EXPECT_EQ(g_sOperatorCode, QStringLiteral("ADMIN")) << when;
+        EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL")) << when;
+        EXPECT_TRUE(DM->g_conn.isOpen()) << when;
+    };
+    // 结束我的操作 from the menu and the tool bar, No to the bill: the operator stays.
+    for (const auto &end : QList<std::function<void()>>{
+             [&] { mainWindow->ActionByCaption(QStringLiteral("结束我的操作"))->trigger(); },
+             [&] { mainWindow->ToolButtonByCaption(QStringLiteral("结束操作"))->click(); }}) {
+        mvtest::DialogScript script;
+        script.answer(mv::IDNO);
+        end();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(script.texts(), QStringList{unsaved});
+        expectAllKept("end of work");
+    }
+    // 删除本单位帐套 confirmed, No to the bill: the database stays. Only the file kind runs it,
+    // since a deletion that went on would drop a server database.
+    if (kind() == mv::DbKind::Jet) {
+        mvtest::DialogScript script;
+        auto reply = [&](const mv::DialogRequest &r) {
+            return mv::DialogReply{r.text == unsaved ? mv::IDNO : r.text.startsWith(QStringLiteral("数据库删除后")) ? mv::IDYES : mv::IDOK, {}};
+        };
+        script.answerWith(reply).answerWith(reply).answerWith(reply);
+        mainWindow->ActionByName(QStringLiteral("N160"))->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(script.texts().last(), unsaved);
+        expectAllKept("deleting the database");
+        EXPECT_TRUE(mainWindow->ActionByName(QStringLiteral("N160"))->isEnabled());
+    }
+    // Giving the bill up ends the work: every window closes and the login comes at once.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        script.answerWith([](const mv::DialogRequest &) { return mv::DialogReply{QDialog::Rejected, {}}; });
+        mainWindow->ActionByCaption(QStringLiteral("结束我的操作"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(script.count(), 2);
+        EXPECT_EQ(script.texts().first(), unsaved);
+    }
+    EXPECT_FALSE(frminputstore);
+    EXPECT_TRUE(mainWindow->mdiArea->subWindowList().isEmpty());
+    EXPECT_TRUE(g_sOperatorCode.isEmpty());
+    SetConvertWaitHandler(nullptr);
     delete mainWindow;
 }
 
