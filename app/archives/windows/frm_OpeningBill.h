@@ -108,8 +108,6 @@ public:
 
 protected:
     void NameFieldKeyDown(int key) override { edtBmmcKeyDown(key); }
-    // What was typed into a remark stays in the cell.
-    void EditorLeaving() override { WriteRemark(); }
     // The first row that repeats a trimmed, non-empty text of the column, named in
     // caption + text + "存在重复的输入，请删除一个！"; false when none does.
     bool CheckDuplicates(int column, const QString &caption);
@@ -120,9 +118,7 @@ private:
     int NextColumn(int col) const;
     int PreviousColumn(int col) const;
     void WriteRemark();
-    // What the editor holds, taken into its cell before a save or a print; false when it
-    // holds a badly formed date (its message shown).
-    bool CommitTypedCell();
+    bool CommitTypedCell() override;
 
     QList<TColumnDef> m_columns;
 };

@@ -110,8 +110,9 @@ void TfrmOpeningBill::WriteRemark()
 bool TfrmOpeningBill::CommitTypedCell()
 {
     // A remark or a date typed but not yet confirmed with Enter is part of the line that is
-    // saved or printed (amounts and numbers are taken as they are typed); a badly formed date
-    // stops both after its message rather than let the old one go out.
+    // saved or printed, and stays in its cell when the editor is left (amounts and numbers
+    // are taken as they are typed); a badly formed date stops a save or a print after its
+    // message rather than let the old one go out.
     if (!edtCELLS->isVisible() || CurCol < 0 || CurCol >= ColCount())
         return true;
     if (KindOf(CurCol) == TCellKind::Remark)

@@ -136,7 +136,11 @@ void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape
                [this](QChar c) { return edtCELLSKeyPress(c); },
                [this](int k) { NameFieldKeyDown(k); },
                [this] { PlaceCellEditor(); },
-               [this] { EditorLeaving(); }};
+               [this] {
+                   // A window that is closing takes nothing more in.
+                   if (!IsClosed())
+                       GuardedCall([this] { CommitTypedCell(); }, this);
+               }};
 }
 
 void TOpeningEntryWindow::FitToWorkArea()

@@ -156,8 +156,11 @@ protected:
     QLineEdit *NameField() const { return m_head.nameField; }
     QWidget *Panel() const { return m_panel; }
     virtual void NameFieldKeyDown(int key) = 0;
-    // Before the editor hides as the focus leaves it for good.
-    virtual void EditorLeaving() {}
+    // What the editor holds that only Enter would take (a date, a remark), taken into its
+    // cell. It runs before a save or a print and whenever the focus leaves the editor for
+    // good, so a click elsewhere keeps a typed value as Enter does. False when the editor
+    // holds a badly formed date (its message shown, the cell unchanged).
+    virtual bool CommitTypedCell() = 0;
 
     // Shows the number, or asks for one when there is none to propose.
     bool ShowProposedNumber(const QString &number);

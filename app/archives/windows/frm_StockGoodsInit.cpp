@@ -238,7 +238,7 @@ void TfrmStockGoodsInit::btnStyleClick()
 
 void TfrmStockGoodsInit::PrintOpeningStock(bool toPrinter)
 {
-    if (!CommitTypedDate())
+    if (!CommitTypedCell())
         return;
     PrintEntry(QStringLiteral("库存材料初始化"), QStringLiteral("仓库：") + EntryStoreName,
                QStringLiteral("数量合计：") + labslsum->text() + QStringLiteral("  金额合计：") + labjesum->text(), toPrinter ? 1 : 0);

@@ -129,9 +129,8 @@ private:
     // Narrows or widens a column by the pixels.
     void ChangeColWidth(int col, int delta);
     void SetLookupMode(quint8 mode);
-    // A date the editor holds, taken into its cell before a save or a print; false when it is
-    // badly formed (its message shown).
-    bool CommitTypedDate();
+    // A date the editor holds (the other columns are taken as they are typed or picked).
+    bool CommitTypedCell() override;
 };
 
 // The window while it is open.

@@ -125,7 +125,7 @@ int TfrmStockGoodsInit::SaveOpeningStock()
 
 void TfrmStockGoodsInit::btnsaveClick()
 {
-    if (!CommitTypedDate())
+    if (!CommitTypedCell())
         return;
     if (!CheckNumberTyped())
         return;

@@ -96,7 +96,8 @@ void TfrmStockGoodsInit::edtCELLSChange()
 
 void TfrmStockGoodsInit::sgdinputMouseDown(int col, int row, Qt::MouseButton)
 {
-    if (CurCol >= colBatch && CurCol <= colAmount)
+    // An editor the press took the focus from has already given its cell what it held.
+    if (edtCELLS->isVisible() && CurCol >= colBatch && CurCol <= colAmount)
         CommitCell(CurCol);
     if (col < 0 || row < 1)
         return;
@@ -105,11 +106,12 @@ void TfrmStockGoodsInit::sgdinputMouseDown(int col, int row, Qt::MouseButton)
     PlaceCellEditor();
 }
 
-bool TfrmStockGoodsInit::CommitTypedDate()
+bool TfrmStockGoodsInit::CommitTypedCell()
 {
     // A date typed but not yet confirmed with Enter is part of the line that is saved or
-    // printed (the figures are taken as they are typed); a badly formed one stops both after
-    // its message rather than let the old date go out.
+    // printed, and stays in its cell when the editor is left (the figures are taken as they
+    // are typed); a badly formed one stops a save or a print after its message rather than
+    // let the old date go out.
     if (!edtCELLS->isVisible() || (CurCol != colInDate && CurCol != colProductionDate))
         return true;
     CommitCell(CurCol);

@@ -10,11 +10,15 @@
 #include "clsPrint.h"
 #include "frmPreview.h"
 #include "frm_ImportCondition.h"
+#include "frm_OpeningEntryWindow.h"
+#include "AdvGrids.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <QDir>
@@ -208,6 +212,18 @@ QVariantList materialRow(const QString &code, const QString &name, const QMap<in
     for (auto it = cells.begin(); it != cells.end(); ++it)
         row[it.key() - 1] = it.value();
     return row;
+}
+
+void clickAwayFromCellEditor(TOpeningEntryWindow *window, QWidget *field, int gridColumn)
+{
+    EXPECT_TRUE(window->edtCELLS->hasFocus());
+    if (field)
+        QTest::mouseClick(field, Qt::LeftButton);
+    else
+        QTest::mouseClick(window->sgdinput->viewport(), Qt::LeftButton, {}, window->sgdinput->CellRect(gridColumn, 3).center());
+    QCoreApplication::processEvents();
+    // The editor went with the focus, or on to the cell clicked.
+    EXPECT_TRUE(field ? !window->edtCELLS->hasFocus() : window->CurRow == 3);
 }
 
 } // namespace archivetest

@@ -17,6 +17,8 @@ class QAbstractButton;
 class QTreeWidgetItem;
 #include <ostream>
 
+class TOpeningEntryWindow;
+
 namespace archivetest {
 
 class ArchiveDbTest : public apptest::ProgramDbTest {
@@ -59,6 +61,9 @@ TPreviewLines previewLines(QAbstractButton *previewButton);
 // Ctrl with the key pressed on the widget, every box and dialog answered with the answer
 // (IDOK, or QDialog::Rejected for a preview); the texts shown.
 QStringList pressCtrl(QWidget *widget, Qt::Key key, int answer);
+// Leaves an opening window's cell editor, which has the focus, by a click on the field, or
+// without one on the grid's cell of the column in row 3.
+void clickAwayFromCellEditor(TOpeningEntryWindow *window, QWidget *field, int gridColumn);
 
 // Writes an .xlsx workbook whose first sheet holds the rows from row 1; a cell that is a
 // double or an int becomes a number cell, a null QVariant stays empty, anything else is

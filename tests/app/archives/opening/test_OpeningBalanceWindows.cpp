@@ -560,4 +560,55 @@ TEST_P(OpeningTyped, PayablesAmountShownByPreview)
 
 MORVANE_DB_SUITE(OpeningTyped);
 
+// A date typed over the cell and left by a click elsewhere stays with the line, as Enter
+// keeps it; a badly formed one is refused with its message and the cell keeps its date.
+struct GoodsDateLeft {
+    const char *name;
+    TOpeningBillKind kind;
+    enum { GridCell, DepartmentField, NumberField } where;
+};
+const GoodsDateLeft kGoodsDateLeft[] = {
+    {"in_transit_grid_cell", TOpeningBillKind::InTransit, GoodsDateLeft::GridCell},
+    {"in_transit_department_field", TOpeningBillKind::InTransit, GoodsDateLeft::DepartmentField},
+    {"valuation_grid_cell", TOpeningBillKind::Valuation, GoodsDateLeft::GridCell},
+    {"valuation_number_field", TOpeningBillKind::Valuation, GoodsDateLeft::NumberField}};
+
+class OpeningDateLeft : public OpeningTyped {
+protected:
+    static void clickAway(TfrmOpeningBill *f)
+    {
+        const auto where = mvtest::currentRow(kGoodsDateLeft).where;
+        archivetest::clickAwayFromCellEditor(f, where == GoodsDateLeft::GridCell          ? nullptr
+                                                : where == GoodsDateLeft::DepartmentField ? static_cast<QWidget *>(f->edtBmmc)
+                                                                                          : f->edtDjh,
+                                             G::colAmount);
+    }
+};
+
+TEST_P(OpeningDateLeft, ADateLeftByAClickIsKept)
+{
+    const GoodsDateLeft &row = mvtest::currentRow(kGoodsDateLeft);
+    TfrmOpeningBill *f = typeOver(row.kind, G::colDate, QStringLiteral("2023.02.30"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        clickAway(f);
+        EXPECT_EQ(script.texts(), QStringList{row.kind == TOpeningBillKind::InTransit ? QStringLiteral("发票日期格式不对，格式如：2003.01.01")
+                                                                                   : QStringLiteral("入库单日期格式不对，格式如：2003.01.01")});
+        EXPECT_EQ(f->Cell(G::colDate, 1), QStringLiteral("2022.12.31"));
+    }
+    typeAt(f, G::colDate, 1, QStringLiteral("2023.01.05"));
+    {
+        mvtest::DialogScript script;
+        clickAway(f);
+        EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(f->Cell(G::colDate, 1), QStringLiteral("2023.01.05"));
+    }
+    EXPECT_EQ(save(f), QStringList());
+    EXPECT_EQ(stored(f, row.kind == TOpeningBillKind::InTransit ? QStringLiteral("f_fprq") : QStringLiteral("f_rkdrq")).toString(),
+              QStringLiteral("20230105"));
+}
+
+MORVANE_DB_ROWS(OpeningDateLeft, kGoodsDateLeft);
+
 } // namespace

@@ -786,4 +786,57 @@ TEST_P(OpeningStockTyped, ProductionDateShownByPreview)
 
 MORVANE_DB_SUITE(OpeningStockTyped);
 
+// A date typed over the cell and left by a click elsewhere stays with the line, as Enter
+// keeps it; a badly formed one is refused with its message and the cell keeps its date.
+struct LeaveByClick {
+    const char *name;
+    enum { GridCell, StoreRoomField, NumberField } where;
+};
+const LeaveByClick kLeaveByClick[] = {{"grid_cell", LeaveByClick::GridCell},
+                                      {"store_room_field", LeaveByClick::StoreRoomField},
+                                      {"number_field", LeaveByClick::NumberField}};
+
+class OpeningStockLeft : public OpeningStockTyped {
+protected:
+    // Types the keys over the line's production date with the editor in the focus, then
+    // clicks where the row says.
+    Form *typeAndClickAway(const QString &keys)
+    {
+        Form *f = frmStockGoodsInit ? frmStockGoodsInit.data() : typeOver(Form::colProductionDate, QString());
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        f->CurCol = Form::colProductionDate;
+        f->CurRow = 1;
+        f->PlaceCellEditor();
+        f->edtCELLS->selectAll();
+        QTest::keyClicks(f->edtCELLS, keys);
+        const auto where = mvtest::currentRow(kLeaveByClick).where;
+        archivetest::clickAwayFromCellEditor(f, where == LeaveByClick::GridCell         ? nullptr
+                                                : where == LeaveByClick::StoreRoomField ? static_cast<QWidget *>(f->edtCkmc)
+                                                                                        : f->edtDjh,
+                                             Form::colQuantity);
+        return f;
+    }
+};
+
+TEST_P(OpeningStockLeft, ADateLeftByAClickIsKept)
+{
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        Form *f = typeAndClickAway(QStringLiteral("20230105"));
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("生产日期格式不对，格式如：2003.01.01，请输入！")});
+        EXPECT_EQ(f->Cell(Form::colProductionDate, 1), QStringLiteral("2022.12.01"));
+    }
+    mvtest::DialogScript script;
+    Form *f = typeAndClickAway(QStringLiteral("2023.01.05"));
+    EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->Cell(Form::colProductionDate, 1), QStringLiteral("2023.01.05"));
+    // The save takes the date as the cell now holds it.
+    EXPECT_EQ(save(f), QStringList());
+    EXPECT_EQ(stored(QStringLiteral("f_scrq")), QStringLiteral("20230105"));
+}
+
+MORVANE_DB_ROWS(OpeningStockLeft, kLeaveByClick);
+
 } // namespace
