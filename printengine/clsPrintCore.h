@@ -52,6 +52,10 @@ struct LANTRACORE_EXPORT DrawOutcome {
     bool failed() const { return errNumber != 0; }
 };
 
+// A head or foot text as it shows on page `page` of `pages`: the first "<当前页号>" becomes
+// the page number and the first "<总页号>" the page count; later ones stay as written.
+LANTRACORE_EXPORT QString PageMarksFilled(QString text, int page, int pages);
+
 class LANTRACORE_EXPORT clsPrintCore {
 public:
     clsPrintCore();

@@ -18,6 +18,17 @@ const QColor kMergeFill(255, 255, 254);
 
 } // namespace
 
+QString PageMarksFilled(QString text, int page, int pages)
+{
+    const qsizetype markAt = text.indexOf(kMarkCurrent);
+    if (markAt >= 0)
+        text.replace(markAt, kMarkCurrent.size(), QString::number(page));
+    const qsizetype totalAt = text.indexOf(kMarkTotal);
+    if (totalAt >= 0)
+        text.replace(totalAt, kMarkTotal.size(), QString::number(pages));
+    return text;
+}
+
 // What the drawing steps of one table read.
 struct TableContext {
     DrawTarget *target = nullptr;
@@ -261,13 +272,7 @@ void clsPrintCore::drawHeadsFoots(TableContext &ctx, bool heads)
         // print, so the numbers agree with the pages the preview and the print dialog count
         // ("第2／4页", not "第1.2／2页").
         const int colPages = std::max<int>(1, m_colPageCount);
-        const int markAt = text.indexOf(kMarkCurrent);
-        if (markAt >= 0)
-            text.replace(markAt, kMarkCurrent.size(),
-                         QString::number((ctx.curTable - 1) * colPages + ctx.colPage));
-        const int totalAt = text.indexOf(kMarkTotal);
-        if (totalAt >= 0)
-            text.replace(totalAt, kMarkTotal.size(), QString::number(ctx.totalTables * colPages));
+        text = PageMarksFilled(text, (ctx.curTable - 1) * colPages + ctx.colPage, ctx.totalTables * colPages);
 
         if (heads) {
             // The text stands on its line, as high as it is at full size: measured on the

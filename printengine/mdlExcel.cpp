@@ -29,7 +29,7 @@ QString cleanedSheetName(QString name)
 {
     for (QChar c : {QChar(':'), QChar('/'), QChar('\\'), QChar(0xFF1A), QChar('*'), QChar('['), QChar(']')})
         name.remove(c);
-    return VariableHeadText(name);
+    return ExportHeadText(name);
 }
 
 } // namespace
@@ -223,14 +223,14 @@ ExcelSheet BuildExcelSheet(clsPrintCore &engine, const ExportProgress &progress)
     sheet.merge(1, 1, 1, N);
     sheet.merge(2, 1, 2, N);
     if (!heads.isEmpty()) {
-        sheet.setText(1, 1, 1, N, VariableHeadText(heads.first().sContent));
+        sheet.setText(1, 1, 1, N, ExportHeadText(heads.first().sContent));
         sheet.applyCellStyle(1, 1, 1, N, heads.first().sFont, 4);
         sheet.rowHeights[1] = kTitleRowHeight;
     }
     if (heads.size() >= 2) {
         QStringList texts;
         for (qsizetype i = 1; i < heads.size(); ++i)
-            texts << VariableHeadText(heads.at(i).sContent);
+            texts << ExportHeadText(heads.at(i).sContent);
         sheet.setText(2, 1, 2, N, texts.join(','));
         sheet.applyCellStyle(2, 1, 2, N, heads.at(1).sFont, 2);
         sheet.rowHeights[2] = kTitleRowHeight;
@@ -303,7 +303,7 @@ ExcelSheet BuildExcelSheet(clsPrintCore &engine, const ExportProgress &progress)
     if (!foots.isEmpty()) {
         QStringList texts;
         for (const clsHeadFoot &f : foots)
-            texts << VariableFootText(f.sContent);
+            texts << ExportFootText(f.sContent);
         sheet.setText(R + 3, 1, R + 3, N, texts.join(','));
         sheet.applyCellStyle(R + 3, 1, R + 3, N, foots.first().sFont, 0);
         sheet.rowHeights[R + 3] = kTitleRowHeight;

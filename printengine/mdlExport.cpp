@@ -35,6 +35,16 @@ QString VariableFootText(const QString &text)
     return IsVariableMark(text) ? QStringLiteral("可变页尾") + text.right(3) : text;
 }
 
+QString ExportHeadText(const QString &text)
+{
+    return PageMarksFilled(VariableHeadText(text), 1, 1);
+}
+
+QString ExportFootText(const QString &text)
+{
+    return PageMarksFilled(VariableFootText(text), 1, 1);
+}
+
 int MarkColumn(const QString &digits)
 {
     QString t = digits.trimmed();

@@ -21,6 +21,11 @@ LANTRACORE_EXPORT bool IsVariableMark(const QString &text);
 // "可变标题" / "可变页尾" and the mark's digits for a mark; any other text unchanged.
 LANTRACORE_EXPORT QString VariableHeadText(const QString &text);
 LANTRACORE_EXPORT QString VariableFootText(const QString &text);
+// The text an export writes for a head or foot: the variable text above, with the page
+// marks filled as on the first printed page of a one-page report. An exported file holds
+// the whole report as one table, so it is page 1 of 1.
+LANTRACORE_EXPORT QString ExportHeadText(const QString &text);
+LANTRACORE_EXPORT QString ExportFootText(const QString &text);
 // The head-grid column a mark's digits name: the whole part of their number.
 LANTRACORE_EXPORT int MarkColumn(const QString &digits);
 

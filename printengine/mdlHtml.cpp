@@ -48,25 +48,6 @@ QString lineAlignAttributes(qint16 align)
     }
 }
 
-// The file is one page whatever the report's paging, and a browser would take the
-// page-number marks for tags and show "第／页": they read as that one page.
-QString pageMarksFilled(QString text)
-{
-    text.replace(QStringLiteral("<当前页号>"), QStringLiteral("1"));
-    text.replace(QStringLiteral("<总页号>"), QStringLiteral("1"));
-    return text;
-}
-
-QString headText(const QString &content)
-{
-    return pageMarksFilled(VariableHeadText(content));
-}
-
-QString footText(const QString &content)
-{
-    return pageMarksFilled(VariableFootText(content));
-}
-
 } // namespace
 
 QString HtmlColourText(qint32 colour)
@@ -180,20 +161,20 @@ void BuildHtmlLines(clsPrintCore &engine, const ScreenTwips &twips, const HtmlLi
     if (heads.isEmpty())
         sink(QStringLiteral("<TITLE>HTML 文件</TITLE>"));
     else
-        sink(QStringLiteral("<TITLE>") + headText(heads.first().sContent) + QStringLiteral("</TITLE>"));
+        sink(QStringLiteral("<TITLE>") + ExportHeadText(heads.first().sContent) + QStringLiteral("</TITLE>"));
     sink(QStringLiteral("</HEAD>"));
     sink(QStringLiteral("<BODY>"));
     sink(QStringLiteral("<PRE>"));
     const QString frameTable = QStringLiteral("<TABLE BORDER=1 BGCOLOR=WHITE BORDERCOLOR=WHITE WIDTH=") + W + QLatin1Char('>');
     sink(frameTable);
     if (!heads.isEmpty())
-        sink(QStringLiteral("<CAPTION>") + HtmlFontTags(heads.first().sFont, headText(heads.first().sContent))
+        sink(QStringLiteral("<CAPTION>") + HtmlFontTags(heads.first().sFont, ExportHeadText(heads.first().sContent))
              + QStringLiteral("</CAPTION>"));
     sink(QStringLiteral("<TR>"));
     if (heads.size() >= 2) {
         QStringList texts;
         for (qsizetype i = 1; i < heads.size(); ++i)
-            texts << headText(heads.at(i).sContent);
+            texts << ExportHeadText(heads.at(i).sContent);
         sink(QStringLiteral("<TD ") + lineAlignAttributes(heads.at(1).iAlign) + QStringLiteral(" WIDTH = ") + W
              + QLatin1Char('>') + HtmlFontTags(heads.at(1).sFont, texts.join(','))
              + QStringLiteral("</TD></TR></TABLE>"));
@@ -256,7 +237,7 @@ void BuildHtmlLines(clsPrintCore &engine, const ScreenTwips &twips, const HtmlLi
     if (!foots.isEmpty()) {
         QStringList texts;
         for (const clsHeadFoot &f : foots)
-            texts << footText(f.sContent);
+            texts << ExportFootText(f.sContent);
         sink(QStringLiteral("<TD ") + lineAlignAttributes(foots.first().iAlign) + QStringLiteral(" WIDTH = ") + W
              + QLatin1Char('>') + HtmlFontTags(foots.first().sFont, texts.join(','))
              + QStringLiteral("</TD></TR></TABLE>"));

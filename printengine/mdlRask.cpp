@@ -111,7 +111,7 @@ void BuildRaskParLines(clsPrintCore &engine, const RaskPeriod &period, const Ras
     placeField(header, 6, QString::number(rows - T));
     // The column count agrees with the columns written below.
     placeField(header, 10, QString::number(written.size()));
-    placeField(header, 14, heads.isEmpty() ? QStringLiteral("查询结果") : VariableHeadText(heads.first().sContent));
+    placeField(header, 14, heads.isEmpty() ? QStringLiteral("查询结果") : ExportHeadText(heads.first().sContent));
     sink(mv::toGbk(header));
     report(3);
 
@@ -135,7 +135,7 @@ void BuildRaskParLines(clsPrintCore &engine, const RaskPeriod &period, const Ras
 
     QStringList headTexts;
     for (qsizetype i = 1; i < heads.size(); ++i)
-        headTexts << VariableHeadText(heads.at(i).sContent);
+        headTexts << ExportHeadText(heads.at(i).sContent);
     sink(record(headTexts.join(','), kindBytes("表头栏"), -1, -1));
     const QByteArray titleKind = kindBytes("标题栏");
     for (int n = 0; n < written.size(); ++n)
@@ -153,7 +153,7 @@ void BuildRaskParLines(clsPrintCore &engine, const RaskPeriod &period, const Ras
     }
     QStringList footTexts;
     for (const clsHeadFoot &f : foots)
-        footTexts << VariableFootText(f.sContent);
+        footTexts << ExportFootText(f.sContent);
     sink(record(footTexts.join(','), kindBytes("表尾栏"), -1, -1));
 }
 

@@ -5,7 +5,12 @@
 #include "PdfOutput.h"
 #include "TestHarness.h"
 #include "clsPrintCore.h"
+#include "Gbk.h"
+#include "XlsxReader.h"
+#include "mdlExcel.h"
+#include "mdlHtml.h"
 #include "mdlMain.h"
+#include "mdlRask.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +138,77 @@ TEST_F(CoreProgressTest, AnUnwritableFileComesBackAsAnError)
     EXPECT_TRUE(outcome.failed());
     EXPECT_TRUE(outcome.errDescription.startsWith(QStringLiteral("无法创建文件"))) << outcome.errDescription.toStdString();
     EXPECT_EQ(calls, 0) << "nothing is drawn";
+}
+
+// The page marks of heads and foots in what the exports write. A file holds the whole
+// report as one table, so the marks read as page 1 of 1 there, while the printed report of
+// several pages numbers each page; no export leaves a mark as written.
+class CoreExportMarksTest : public mvtest::WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        mvtest::WorkspaceTest::SetUp();
+        engine.setDataSource(rowsGrid(100));
+        engine.setMr(true);
+        engine.AddHead(QStringLiteral("库存表 第<当前页号>页"));
+        engine.AddHead(QStringLiteral("第<当前页号>／<总页号>页"));
+        engine.AddFoot(QStringLiteral("共<总页号>页"));
+        ASSERT_EQ(engine.LayOut(), 4);
+    }
+    static void expectNoMarks(const QString &text, const char *where)
+    {
+        EXPECT_FALSE(text.contains(QStringLiteral("当前页号")) || text.contains(QStringLiteral("总页号")))
+            << where << ": " << text.toStdString();
+    }
+    clsPrintCore engine;
+};
+
+TEST_F(CoreExportMarksTest, WorkbookCellsHoldThePageOfOnePage)
+{
+    const QString file = path(QStringLiteral("report.xlsx"));
+    QString error;
+    ASSERT_EQ(WriteExcelWorkbook(BuildExcelSheet(engine), file, &error), ExcelWriteResult::Written)
+        << error.toStdString();
+    mv::XlsxBook reader;
+    ASSERT_TRUE(reader.open(file, &error)) << error.toStdString();
+    const mv::XlsxSheet &sheet = reader.activeSheet();
+    EXPECT_EQ(sheet.name(), QStringLiteral("库存表 第1页"));
+    EXPECT_EQ(sheet.text(1, 1), QStringLiteral("库存表 第1页"));
+    EXPECT_EQ(sheet.text(2, 1), QStringLiteral("第1／1页"));
+    // 1 title row and 100 data rows from row 3: the foot line is row 104.
+    EXPECT_EQ(sheet.text(104, 1), QStringLiteral("共1页"));
+    for (int r = 1; r <= sheet.rowCount(); ++r)
+        for (int c = 1; c <= sheet.columnCount(); ++c)
+            expectNoMarks(sheet.text(r, c), "workbook cell");
+}
+
+TEST_F(CoreExportMarksTest, HtmlAndReportSystemFilesHoldThePageOfOnePage)
+{
+    QStringList html;
+    BuildHtmlLines(engine, ScreenTwips{15, 15}, [&](const QString &line) { html << line; });
+    const QString htmlText = html.join('\n');
+    EXPECT_TRUE(htmlText.contains(QStringLiteral("<TITLE>库存表 第1页</TITLE>"))) << htmlText.toStdString();
+    EXPECT_TRUE(htmlText.contains(QStringLiteral("第1／1页")));
+    EXPECT_TRUE(htmlText.contains(QStringLiteral("共1页")));
+    expectNoMarks(htmlText, "HTML file");
+
+    QStringList rask;
+    BuildRaskParLines(engine, RaskPeriod{QStringLiteral("0012"), 2026, 12, QStringLiteral("甲公司")},
+                      [&](const QByteArray &line) { rask << mv::fromGbk(line); });
+    const QString raskText = rask.join('\n');
+    EXPECT_TRUE(raskText.contains(QStringLiteral("库存表 第1页"))) << raskText.toStdString();
+    EXPECT_TRUE(raskText.contains(QStringLiteral("第1／1页")));
+    EXPECT_TRUE(raskText.contains(QStringLiteral("共1页")));
+    expectNoMarks(raskText, "report-system file");
+}
+
+// The printed pages number themselves through the same filling: page 3 of 4, and a second
+// mark in one line stays as written, as it always has on paper.
+TEST(PageMarks, FirstMarksTakeThePageAndTheCount)
+{
+    EXPECT_EQ(PageMarksFilled(QStringLiteral("第<当前页号>／<总页号>页"), 3, 4), QStringLiteral("第3／4页"));
+    EXPECT_EQ(PageMarksFilled(QStringLiteral("<当前页号>-<当前页号>"), 2, 4), QStringLiteral("2-<当前页号>"));
+    EXPECT_EQ(PageMarksFilled(QStringLiteral("制表："), 2, 4), QStringLiteral("制表："));
 }
 
 } // namespace
