@@ -303,9 +303,15 @@ void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QStr
     for (const TStockCheckLine &l : check.lines)
         keys.append({l.store, l.material, g_bBatch ? l.batch : QString()});
     LockStocks(conn, g_sCurPeriod, keys);
-    // The stock lookup reads on MainConnection(), the connection the save runs on.
-    const std::optional<QString> refusal = stockShortfall(conn, check, suffix, edit, [](const TStockCheckLine &l) {
-        return GetStockQuantity(g_bBatch, l.store, l.material, l.batch);
+    // The stock lookup reads on MainConnection(), the connection the save runs on: each store
+    // room of the lines once (a bill has one), not each line on its own.
+    QHash<QString, QHash<QString, double>> stores;
+    const std::optional<QString> refusal = stockShortfall(conn, check, suffix, edit, [&](const TStockCheckLine &l) {
+        const QString store = mv::compareKey(l.store, conn.kind());
+        auto it = stores.find(store);
+        if (it == stores.end())
+            it = stores.insert(store, GetStoreStockQuantities(g_bBatch, l.store));
+        return it->value(StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch), 0.0);
     });
     if (refusal)
         throw TStockRefused(*refusal);

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <barrier>
 #include <functional>
 #include <latch>
@@ -302,6 +303,8 @@ struct TLastStockCase {
     bool negativeStock;   // the operator may enter negative out-store quantities
     int refusals;
     double left;          // stock on hand at 01 after all
+    bool twoMaterials = false;   // each bill also takes 1 of 002 (stock 5), every other desktop
+                                 // listing 002 first
 };
 
 const TLastStockCase kLastStockCases[] = {
@@ -309,6 +312,8 @@ const TLastStockCase kLastStockCases[] = {
     {"move", true, false, 3, 0},
     {"out_store_negative_allowed", false, true, 0, -3},
     {"move_negative_allowed", true, true, 0, -3},
+    {"out_store_two_materials_in_either_order", false, false, 3, 0, true},
+    {"move_two_materials_in_either_order", true, false, 3, 0, true},
 };
 
 class LastStock : public DesktopsTest {};
@@ -320,8 +325,12 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
     const TLastStockCase &c = mvtest::currentRow(kLastStockCases);
     TInStoreRecords in;
     *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "A", "001", "P1", 5, 50);
+    *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "A", "002", "P1", 5, 50);
     ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
     g_bNegativeStock = c.negativeStock;
+    QStringList materials{QStringLiteral("001")};
+    if (c.twoMaterials)
+        materials << QStringLiteral("002");
 
     constexpr int kDesktops = 8;
     QString errors[kDesktops];
@@ -330,10 +339,14 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
     std::barrier read(kDesktops);
     auto desktop = [&](int id) {
         TAnyDesktop dc(kind(), QStringLiteral("taker%1").arg(id), databaseName(), &errors[id]);
-        double onHand = 0;
+        QStringList mine = materials;
+        if (id % 2 == 1)
+            std::reverse(mine.begin(), mine.end());
+        QList<double> onHand;
         if (errors[id].isEmpty()) {
             TConnectionScope scope(dc.conn());
-            onHand = GetStockQuantity(g_bBatch, QStringLiteral("01"), QStringLiteral("001"), QStringLiteral("P1"));
+            for (const QString &m : mine)
+                onHand << GetStockQuantity(g_bBatch, QStringLiteral("01"), m, QStringLiteral("P1"));
         }
         read.arrive_and_wait();
         if (!errors[id].isEmpty())
@@ -342,13 +355,17 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
         const QString number = QStringLiteral("T%1").arg(id);
         if (c.move) {
             TmoveStoreRecords b;
-            *b.Add() = moveLine(number, "20230110", "01", "A", "02", "B", "001", "P1", 1, 10);
-            b.GetItem(0)->f_kcsl = onHand;
+            for (int l = 0; l < mine.size(); ++l) {
+                *b.Add() = moveLine(number, "20230110", "01", "A", "02", "B", mine[l], "P1", 1, 10);
+                b.GetItem(l)->f_kcsl = onHand[l];
+            }
             results[id] = SaveMoveBill(b, {}, &messages[id]);
         } else {
             ToutStoreRecords b;
-            *b.Add() = outLine(number, "20230110", "01", "A", "001", "P1", 1, 10);
-            b.GetItem(0)->f_kcsl = onHand;
+            for (int l = 0; l < mine.size(); ++l) {
+                *b.Add() = outLine(number, "20230110", "01", "A", mine[l], "P1", 1, 10);
+                b.GetItem(l)->f_kcsl = onHand[l];
+            }
             results[id] = SaveOutStoreBill(b, {}, &messages[id]);
         }
     };
@@ -356,21 +373,26 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
     for (const QString &e : errors)
         ASSERT_TRUE(e.isEmpty()) << e.toStdString();
 
-    const QString refusal = StockRefusalMessage(QStringLiteral("材料001"), 0, 1, c.move ? QStringLiteral("移库") : QStringLiteral("出库"));
     int refused = 0;
     for (int d = 0; d < kDesktops; ++d) {
         if (results[d] == kBillSaved)
             continue;
         ++refused;
         EXPECT_EQ(results[d], kBillStockRefused) << "desktop " << d;
-        EXPECT_EQ(messages[d], refusal) << "desktop " << d;
+        // The first line of the bill is the one refused: both materials run out together.
+        const QString first = materials[d % 2 == 1 ? materials.size() - 1 : 0];
+        EXPECT_EQ(messages[d], StockRefusalMessage(QStringLiteral("材料") + first, 0, 1, c.move ? QStringLiteral("移库") : QStringLiteral("出库")))
+            << "desktop " << d;
     }
     EXPECT_EQ(refused, c.refusals);
     const QString table = c.move ? QStringLiteral("tb202301_clyk") : QStringLiteral("tb202301_clck");
-    EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where f_scbz='0'")), kDesktops - c.refusals);
-    EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("01"), QStringLiteral("001"), QStringLiteral("P1")), c.left);
-    if (c.move) {
-        EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("02"), QStringLiteral("001"), QStringLiteral("P1")), kDesktops - c.refusals);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where f_scbz='0'")),
+              (kDesktops - c.refusals) * materials.size());
+    for (const QString &m : materials) {
+        EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("01"), m, QStringLiteral("P1")), c.left) << m.toStdString();
+        if (c.move) {
+            EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("02"), m, QStringLiteral("P1")), kDesktops - c.refusals) << m.toStdString();
+        }
     }
     expectOnHandMatchesRecount(QString::fromLatin1(c.name));
 }
