@@ -4,6 +4,7 @@
 #include "dmd_DataModule.h"
 #include "BulkStatement.h"
 #include "fun_StockPosting.h"
+#include "fun_StockQuery.h"
 #include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
@@ -19,6 +20,12 @@ namespace {
 class TBillRefused : public mv::DbError {
 public:
     using mv::DbError::DbError;
+};
+
+// A save refused because a line takes more than is on hand.
+class TStockRefused : public TBillRefused {
+public:
+    using TBillRefused::TBillRefused;
 };
 
 constexpr int kRowsPerStatement = 100;
@@ -43,6 +50,7 @@ int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &
                 QString *message, const QString &number)
 {
     int step = 0;
+    bool stockRefused = false;
     // Each attempt's poster outlives its transaction, so its prepared statements are released
     // after the rollback, not inside an aborted transaction.
     std::optional<TStockPoster> poster;
@@ -52,8 +60,12 @@ int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &
             step = 0;
             poster.reset();
             poster.emplace(conn, g_sCurPeriod);
+            stockRefused = false;
             try {
                 body(conn, *poster, step);
+            } catch (const TStockRefused &e) {
+                stockRefused = true;
+                return TServiceResult::refused(e.message());
             } catch (const TBillRefused &e) {
                 return TServiceResult::refused(e.message());
             }
@@ -68,7 +80,7 @@ int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &
         TUnitStart::Afresh);
     if (message)
         *message = r.ok() ? QString() : r.message;
-    return r.ok() ? kBillSaved : step;
+    return r.ok() ? kBillSaved : stockRefused ? kBillStockRefused : step;
 }
 
 void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit)
@@ -259,6 +271,54 @@ QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString 
     return stored;
 }
 
+namespace {
+
+// The first line whose quantity exceeds what is on hand (onHandOf) plus what the edited stored
+// bill holds of the same store room, material and (with batch accounting) batch: its message.
+// A stored quantity counts only for the store room, material and batch it was stored under: a
+// line changed to another material or store room gets no credit from it. Per line, as the
+// entry window adds up the lines of one material itself.
+std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
+                                      const std::function<double(const TStockCheckLine &)> &onHandOf)
+{
+    QHash<QString, double> stored;
+    if (edit.editing)
+        stored = StoredBillQuantities(conn, mv::periodTable(g_sCurPeriod, suffix), check.storeColumn, edit.storedNumber, g_bBatch);
+    for (const TStockCheckLine &l : check.lines) {
+        const double available = onHandOf(l) + stored.value(StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch), 0.0);
+        if (available < l.quantity)
+            return StockRefusalMessage(l.name, available, l.quantity, check.word);
+    }
+    return std::nullopt;
+}
+
+// The check again inside the save's transaction: the stock locks of the lines first, so a
+// second desktop taking from the same stock waits until this save has ended, then the stock
+// on hand as it stands now (what every save before has committed). The edited bill's own
+// posting is still in the totals here (its take-back waits for the new postings), so its
+// stored quantities count back as in the window's check.
+void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit)
+{
+    QList<TStockLockKey> keys;
+    for (const TStockCheckLine &l : check.lines)
+        keys.append({l.store, l.material, g_bBatch ? l.batch : QString()});
+    LockStocks(conn, g_sCurPeriod, keys);
+    // The stock lookup reads on MainConnection(), the connection the save runs on: each store
+    // room of the lines once (a bill has one), not each line on its own.
+    QHash<QString, QHash<QString, double>> stores;
+    const std::optional<QString> refusal = stockShortfall(conn, check, suffix, edit, [&](const TStockCheckLine &l) {
+        const QString store = mv::compareKey(l.store, conn.kind());
+        auto it = stores.find(store);
+        if (it == stores.end())
+            it = stores.insert(store, GetStoreStockQuantities(g_bBatch, l.store));
+        return it->value(StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch), 0.0);
+    });
+    if (refusal)
+        throw TStockRefused(*refusal);
+}
+
+} // namespace
+
 int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message)
 {
     return RunBillSave(
@@ -271,6 +331,8 @@ int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QStrin
             if (parts.count > 0)
                 numbers << parts.number;
             LockBills(conn, g_sCurPeriod, parts.suffix, numbers);
+            if (parts.stock && !g_bNegativeStock)
+                checkStockLocked(conn, *parts.stock, parts.suffix, edit);
             QList<QVariantList> rows;
             rows.reserve(parts.count);
             for (int i = 0; i < parts.count; ++i)
@@ -300,27 +362,19 @@ int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QStrin
         parts.lineTableMessage, message, parts.number);
 }
 
-int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, const QString &storeColumn, const TBillEditState &edit,
-                   const QString &word, const QString &lineTableMessage, QString *message)
+int CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit, const QString &lineTableMessage,
+                   QString *message)
 {
     if (g_bNegativeStock)
         return kBillSaved;
     try {
-        mv::Connection &conn = MainConnection();
-        // A stored quantity counts only for the store room, material and batch it was stored
-        // under: a line changed to another material or store room gets no credit from it.
-        QHash<QString, double> stored;
-        if (edit.editing)
-            stored = StoredBillQuantities(conn, mv::periodTable(g_sCurPeriod, suffix), storeColumn, edit.storedNumber, g_bBatch);
-        for (const TStockCheckLine &l : lines) {
-            const double available = l.onHand + stored.value(StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch), 0.0);
-            if (available < l.quantity) {
-                if (message)
-                    *message = StockRefusalMessage(l.name, available, l.quantity, word);
-                return kBillStockRefused;
-            }
-        }
-        return kBillSaved;
+        const std::optional<QString> refusal =
+            stockShortfall(MainConnection(), check, suffix, edit, [](const TStockCheckLine &l) { return l.onHand; });
+        if (!refusal)
+            return kBillSaved;
+        if (message)
+            *message = *refusal;
+        return kBillStockRefused;
     } catch (const mv::DbError &) {
         if (message)
             *message = lineTableMessage;

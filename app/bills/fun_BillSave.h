@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 #include "dmd_DataModule.h"
 #include "fun_BillLedger.h"
@@ -54,6 +55,23 @@ int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &
                 QString *message, const QString &number = QString());
 
 
+// One line as the stock check sees it.
+struct TStockCheckLine {
+    QString store;
+    QString material;
+    QString batch;
+    QString name;
+    double onHand = 0;
+    double quantity = 0;
+};
+// The stock check of a bill's lines: storeColumn is the stored rows' store room column
+// ("f_ckbm", "f_ycck" for the source of a move), word the kind of taking ("出库", "移库").
+struct TStockCheck {
+    QList<TStockCheckLine> lines;
+    QString storeColumn;
+    QString word;
+};
+
 // What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.
 struct TBillSaveParts {
     QString suffix;                  // the line table, "_clck"
@@ -66,28 +84,27 @@ struct TBillSaveParts {
     std::function<void(mv::Connection &)> afterRows;                              // optional
     int steps = 4;                   // posting steps run when the bill has lines
     std::function<void(TStockPoster &, int step)> post;                           // queues step 1..steps
+    // Out-store and move bills: the stock check made again inside the transaction, on the stock
+    // on hand read there (none while negative stock is allowed).
+    std::optional<TStockCheck> stock;
 };
-// In one transaction: takes an edited bill back and deletes its live rows, refuses a number in
-// use, writes the rows, runs afterRows, then each posting step with its number as the result
-// while it runs.
+// In one transaction: takes the bill locks and, with a stock check, the stock locks of the
+// lines and checks the stock again on what is on hand now (-2 with the message when a line no
+// longer has enough; nothing written), then takes an edited bill back and deletes its live
+// rows, refuses a number in use, writes the rows, runs afterRows, then each posting step with
+// its number as the result while it runs.
 int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message);
 
-// One line as the stock check sees it.
-struct TStockCheckLine {
-    QString store;
-    QString material;
-    QString batch;
-    QString name;
-    double onHand = 0;
-    double quantity = 0;
-};
-// The stock check of out-store and move bills (none while negative stock is allowed): a
-// line's quantity must not exceed what is on hand plus what the edited stored bill holds of
-// the same store room, material and (with batch accounting) batch. storeColumn is the stored
-// rows' store room column. -1 when every line passes, else -2 with the message (word:
-// "出库", "移库"), or 0 with the line table message when the stored bill cannot be read.
-int CheckBillStock(const QList<TStockCheckLine> &lines, const QString &suffix, const QString &storeColumn, const TBillEditState &edit,
-                   const QString &word, const QString &lineTableMessage, QString *message);
+// The stock check of out-store and move bills as the entry window has read the stock (each
+// line's onHand; none while negative stock is allowed), before the save's transaction, so a
+// shortage the window already shows is told at once: a line's quantity must not exceed what
+// is on hand plus what the edited stored bill holds of the same store room, material and
+// (with batch accounting) batch. -1 when every line passes, else -2 with the message, or 0
+// with the line table message when the stored bill cannot be read. The save checks again
+// under the stock locks (TBillSaveParts::stock), which is the check that holds when several
+// desktops save at once.
+int CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit, const QString &lineTableMessage,
+                   QString *message);
 
 // One posting step on its own (the Post... routines): queue runs on a poster of the current
 // period, which then writes. Always true; database errors are thrown.

@@ -17,21 +17,45 @@ struct OnHand {
     double amount = 0;
 };
 
-// Sums of the pairs of the key: added pairs count up, the others down.
-OnHand onHand(bool withBatch, const QString &store, const QString &material, const QString &batch)
-{
+// The pairs that make up stock on hand: added pairs count up, the others down.
+struct OnHandSums {
+    explicit OnHandSums(bool withBatch)
+    {
+        if (!withBatch) {
+            in << QStringLiteral("qtsr");
+            out << QStringLiteral("qtzc");
+        }
+        QStringList sums;
+        for (const QStringList *pairs : {&in, &out})
+            for (const QString &p : *pairs)
+                sums << QStringLiteral("sum(f_%1sl)").arg(p) << QStringLiteral("sum(f_%1je)").arg(p);
+        columns = sums.join(QLatin1Char(','));
+        table = mv::periodTable(g_sCurPeriod, withBatch ? QStringLiteral("_clypc") : QStringLiteral("_clyhj"));
+    }
+    // The figures of the sums that begin at column col of the row.
+    OnHand read(const QSqlQuery &q, int col) const
+    {
+        OnHand h;
+        for (int sign : {1, -1}) {
+            const QStringList &pairs = sign > 0 ? in : out;
+            for (int i = 0; i < pairs.size(); ++i) {
+                h.quantity += sign * q.value(col++).toDouble();
+                h.amount += sign * q.value(col++).toDouble();
+            }
+        }
+        return h;
+    }
     QStringList in{QStringLiteral("qc"), QStringLiteral("rk"), QStringLiteral("yr"), QStringLiteral("sy")};
     QStringList out{QStringLiteral("ck"), QStringLiteral("yc"), QStringLiteral("sh")};
-    if (!withBatch) {
-        in << QStringLiteral("qtsr");
-        out << QStringLiteral("qtzc");
-    }
-    QStringList sums;
-    for (const QStringList *pairs : {&in, &out})
-        for (const QString &p : *pairs)
-            sums << QStringLiteral("sum(f_%1sl)").arg(p) << QStringLiteral("sum(f_%1je)").arg(p);
-    QString sql = QStringLiteral("select ") + sums.join(QLatin1Char(',')) + QStringLiteral(" from ")
-                  + mv::periodTable(g_sCurPeriod, withBatch ? QStringLiteral("_clypc") : QStringLiteral("_clyhj")) + QStringLiteral(" where ")
+    QString columns;
+    QString table;
+};
+
+// Sums of the pairs of the key.
+OnHand onHand(bool withBatch, const QString &store, const QString &material, const QString &batch)
+{
+    const OnHandSums sums(withBatch);
+    QString sql = QStringLiteral("select ") + sums.columns + QStringLiteral(" from ") + sums.table + QStringLiteral(" where ")
                   + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_clbm"));
     QVariantList values{store, material};
     if (withBatch) {
@@ -39,18 +63,9 @@ OnHand onHand(bool withBatch, const QString &store, const QString &material, con
         values.append(batch);
     }
     QSqlQuery q = MainConnection().query(sql, values);
-    OnHand h;
     if (!q.next())
-        return h;
-    int col = 0;
-    for (int sign : {1, -1}) {
-        const QStringList &pairs = sign > 0 ? in : out;
-        for (int i = 0; i < pairs.size(); ++i) {
-            h.quantity += sign * q.value(col++).toDouble();
-            h.amount += sign * q.value(col++).toDouble();
-        }
-    }
-    return h;
+        return {};
+    return sums.read(q, 0);
 }
 
 // First row's two sums as numbers (null as 0).
@@ -70,6 +85,26 @@ OnHand sums(const QString &sql, const QVariantList &values)
 double GetStockQuantity(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
 {
     return RoundToDecimals(g_iQtyDecimals, onHand(withBatch, storeCode, materialCode, batch).quantity);
+}
+
+QHash<QString, double> GetStoreStockQuantities(bool withBatch, const QString &storeCode)
+{
+    const OnHandSums sums(withBatch);
+    const QString keys = withBatch ? QStringLiteral("f_ckbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_clbm");
+    mv::Connection &conn = MainConnection();
+    QSqlQuery q = conn.query(QStringLiteral("select ") + keys + QLatin1Char(',') + sums.columns + QStringLiteral(" from ") + sums.table
+                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" group by ") + keys,
+                             {storeCode});
+    // Spellings the database compares as one (case, trailing blanks) add up, as in one lookup.
+    QHash<QString, double> raw;
+    const int first = withBatch ? 3 : 2;
+    while (q.next())
+        raw[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), withBatch ? q.value(2).toString() : QString(),
+                           withBatch)] += sums.read(q, first).quantity;
+    QHash<QString, double> quantities;
+    for (auto it = raw.cbegin(); it != raw.cend(); ++it)
+        quantities.insert(it.key(), RoundToDecimals(g_iQtyDecimals, it.value()));
+    return quantities;
 }
 
 double GetStockAmount(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)

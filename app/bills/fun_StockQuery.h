@@ -3,9 +3,14 @@
 // income and expense). Figures are rounded to the configured decimals; none is cached.
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 double GetStockQuantity(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
+// The stock on hand of every material (with batches, every material and batch) of a store
+// room in one read, each as GetStockQuantity gives it, keyed by StockCreditKey; a key not
+// there has none.
+QHash<QString, double> GetStoreStockQuantities(bool withBatch, const QString &storeCode);
 double GetStockAmount(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
 // Amount per standard unit at price decimals; 0 when the quantity rounds to 0.
 double GetStockUnitCost(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);

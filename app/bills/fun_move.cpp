@@ -63,12 +63,12 @@ int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QSt
         }
     }
     // Only the source's stock counts.
-    QList<TStockCheckLine> check;
+    TStockCheck check{{}, QStringLiteral("f_ycck"), QStringLiteral("移库")};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TmoveStoreRecord &l = *lines.GetItem(i);
-        check.append({l.f_ycck, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
+        check.lines.append({l.f_ycck, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
     }
-    const int checked = CheckBillStock(check, QStringLiteral("_clyk"), QStringLiteral("f_ycck"), edit, QStringLiteral("移库"), kLineTableMessage, message);
+    const int checked = CheckBillStock(check, QStringLiteral("_clyk"), edit, kLineTableMessage, message);
     if (checked != kBillSaved)
         return checked;
     TBillSaveParts parts;
@@ -91,5 +91,6 @@ int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QSt
         queueSide(poster, kSteps[step - 1], lines, true);
         queueSide(poster, kSteps[step - 1], lines, false);
     };
+    parts.stock = std::move(check);
     return SaveBillRows(parts, edit, message);
 }

@@ -52,12 +52,12 @@ bool ReverseOutStoreBill(const QString &period, const QString &number)
 
 int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, QString *message)
 {
-    QList<TStockCheckLine> check;
+    TStockCheck check{{}, QStringLiteral("f_ckbm"), QStringLiteral("出库")};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const ToutStoreRecord &l = *lines.GetItem(i);
-        check.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
+        check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
     }
-    const int checked = CheckBillStock(check, QStringLiteral("_clck"), QStringLiteral("f_ckbm"), edit, QStringLiteral("出库"), kLineTableMessage, message);
+    const int checked = CheckBillStock(check, QStringLiteral("_clck"), edit, kLineTableMessage, message);
     if (checked != kBillSaved)
         return checked;
     TBillSaveParts parts;
@@ -80,5 +80,6 @@ int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, 
         reverseOutStore(conn, poster, g_sCurPeriod, number);
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
+    parts.stock = std::move(check);
     return SaveBillRows(parts, edit, message);
 }

@@ -6,10 +6,12 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix, const QString &number)
+namespace {
+
+// FNV-1a over the UTF-8 of the parts: the same key on every desktop and release.
+qint64 lockKey(const QStringList &parts)
 {
-    // FNV-1a over the UTF-8 of the three parts: the same key on every desktop and release.
-    const QByteArray text = (period + QChar(0x1f) + suffix + QChar(0x1f) + mv::compareKey(number, kind)).toUtf8();
+    const QByteArray text = parts.join(QChar(0x1f)).toUtf8();
     quint64 h = 14695981039346656037ULL;
     for (char c : text) {
         h ^= static_cast<unsigned char>(c);
@@ -18,10 +20,37 @@ qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix
     return static_cast<qint64>(h);
 }
 
-void LockBills(mv::Connection &conn, const QString &period, const QString &suffix, const QStringList &numbers)
+void requireTransaction(mv::Connection &conn, const char *what)
 {
     if (!conn.inTransaction())
-        throw mv::DbError(QStringLiteral("bill lock outside a transaction"));
+        throw mv::DbError(QLatin1String(what) + QStringLiteral(" lock outside a transaction"));
+}
+
+} // namespace
+
+qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix, const QString &number)
+{
+    return lockKey({period, suffix, mv::compareKey(number, kind)});
+}
+
+qint64 StockLockKey(mv::DbKind kind, const QString &period, const QString &store, const QString &material, const QString &batch)
+{
+    // A suffix no bill table has keeps these apart from the bill locks.
+    return lockKey({period, QStringLiteral("stock"), mv::compareKey(store, kind), mv::compareKey(material, kind), mv::compareKey(batch, kind)});
+}
+
+void LockStocks(mv::Connection &conn, const QString &period, const QList<TStockLockKey> &stocks)
+{
+    requireTransaction(conn, "stock");
+    QList<qint64> keys;
+    for (const TStockLockKey &s : stocks)
+        keys.append(StockLockKey(conn.kind(), period, s.store, s.material, s.batch));
+    conn.lockKeys(keys);
+}
+
+void LockBills(mv::Connection &conn, const QString &period, const QString &suffix, const QStringList &numbers)
+{
+    requireTransaction(conn, "bill");
     QList<qint64> keys;
     for (const QString &number : numbers)
         keys.append(BillLockKey(conn.kind(), period, suffix, number));

@@ -2,6 +2,7 @@
 // before anything of the bill is read, and the take-back of its live lines from the totals.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,6 +29,22 @@ void LockBill(mv::Connection &conn, const QString &period, const QString &suffix
 void LockBills(mv::Connection &conn, const QString &period, const QString &suffix, const QStringList &numbers);
 // The advisory lock's key: a stable 64-bit hash of the period, kind and compared number.
 qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix, const QString &number);
+
+// The stock lock: taken by a save that checks stock on hand (out-store and move bills) after
+// its bill locks and before it reads the stock again, held until the transaction ends. It is
+// keyed by period, store room, material and batch (empty where stock is not kept by batch), as
+// the database compares them, so two desktops taking the last stock of one material check it
+// one after the other, each seeing what the other saved. All the keys of a save are taken in
+// one call, in one order, so two bills of the same materials never wait for each other. As
+// with the bill lock, the file database already holds its write lock. Throws DbError outside
+// a transaction.
+struct TStockLockKey {
+    QString store;
+    QString material;
+    QString batch;
+};
+void LockStocks(mv::Connection &conn, const QString &period, const QList<TStockLockKey> &stocks);
+qint64 StockLockKey(mv::DbKind kind, const QString &period, const QString &store, const QString &material, const QString &batch);
 
 // Takes a stored bill back: runs the query of its live rows (number bound) and hands each row
 // to queue, which queues its take-back on the poster (and runs nothing on the connection: the

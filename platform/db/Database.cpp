@@ -557,8 +557,17 @@ void Connection::lockKeys(QList<qint64> keys)
         return;
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (keys.size() == 1) {
+        query(QStringLiteral("select pg_advisory_xact_lock(cast(? as bigint))"), {keys.first()});
+        return;
+    }
+    // Many keys (a bill's materials) in one round trip: the ordered subquery is not merged into
+    // the outer one, so the locks are taken in its order.
+    QStringList list;
     for (qint64 key : keys)
-        query(QStringLiteral("select pg_advisory_xact_lock(cast(? as bigint))"), {key});
+        list << QString::number(key);
+    query(QStringLiteral("select count(pg_advisory_xact_lock(k)) from (select unnest(cast(? as bigint[])) as k order by 1) s"),
+          {QLatin1Char('{') + list.join(QLatin1Char(',')) + QLatin1Char('}')});
 }
 
 void Connection::updateStatistics(const QString &table)

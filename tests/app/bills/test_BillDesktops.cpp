@@ -12,6 +12,7 @@
 #include "fun_InStore.h"
 #include "fun_InStoreConfirm.h"
 #include "fun_SQLPublic.h"
+#include "fun_StockQuery.h"
 #include "fun_StockPosting.h"
 #include "fun_indecrease.h"
 #include "fun_move.h"
@@ -21,6 +22,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <barrier>
 #include <functional>
 #include <latch>
@@ -37,6 +39,16 @@ using apptest::DesktopConnection;
 
 class DesktopsTest : public BillDbTest {
 protected:
+    // Runs desktop(0) to desktop(count - 1) each on its own thread, to their end.
+    static void runDesktops(int count, const std::function<void(int)> &desktop)
+    {
+        std::vector<std::thread> threads;
+        for (int d = 0; d < count; ++d)
+            threads.emplace_back(desktop, d);
+        for (std::thread &t : threads)
+            t.join();
+    }
+
     // Each live in-store bill's amounts in tbzgmx and the payables equal its live lines; no
     // tbzgmx row is left without a live bill; no two live bills of one kind share a compared
     // number (two live rows of one compared number and line number).
@@ -258,17 +270,190 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
             }
         }
     };
-    std::vector<std::thread> threads;
-    for (int d = 0; d < kDesktops; ++d)
-        threads.emplace_back(desktop, d);
-    for (std::thread &t : threads)
-        t.join();
+    runDesktops(kDesktops, desktop);
     for (const QString &e : errors)
         ASSERT_TRUE(e.isEmpty()) << e.toStdString();
     expectBillsMatchTheirTotals(QStringLiteral("after eight desktops"));
 }
 
 MORVANE_DB_SUITE(DesktopRun);
+
+// ---------------------------------------------------------------------------------------
+// Eight desktops take the last stock of one material at once
+
+// A desktop's own connection to the test's database, of either kind.
+struct TAnyDesktop {
+    TAnyDesktop(mv::DbKind kind, const QString &name, const QString &database, QString *error)
+    {
+        if (kind == mv::DbKind::SqlServer) {
+            server.emplace(name, database, error);
+        } else {
+            file.emplace(name);
+            file->openFile(database, error);
+        }
+    }
+    mv::Connection &conn() { return server ? server->conn : *file; }
+    std::optional<DesktopConnection> server;
+    std::optional<mv::Connection> file;
+};
+
+struct TLastStockCase {
+    const char *name;
+    bool move;            // move bills from 01/A to 02/B, else out-store bills from 01/A
+    bool negativeStock;   // the operator may enter negative out-store quantities
+    int refusals;
+    double left;          // stock on hand at 01 after all
+    bool twoMaterials = false;   // each bill also takes 1 of 002 (stock 5), every other desktop
+                                 // listing 002 first
+};
+
+const TLastStockCase kLastStockCases[] = {
+    {"out_store", false, false, 3, 0},
+    {"move", true, false, 3, 0},
+    {"out_store_negative_allowed", false, true, 0, -3},
+    {"move_negative_allowed", true, true, 0, -3},
+    {"out_store_two_materials_in_either_order", false, false, 3, 0, true},
+    {"move_two_materials_in_either_order", true, false, 3, 0, true},
+};
+
+class LastStock : public DesktopsTest {};
+
+// Each desktop reads the stock (5) as its window does, so the window's check passes on all
+// eight; then all save a bill of 1 unit at once.
+TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
+{
+    const TLastStockCase &c = mvtest::currentRow(kLastStockCases);
+    TInStoreRecords in;
+    *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "A", "001", "P1", 5, 50);
+    *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "A", "002", "P1", 5, 50);
+    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    g_bNegativeStock = c.negativeStock;
+    QStringList materials{QStringLiteral("001")};
+    if (c.twoMaterials)
+        materials << QStringLiteral("002");
+
+    constexpr int kDesktops = 8;
+    QString errors[kDesktops];
+    int results[kDesktops] = {};
+    QString messages[kDesktops];
+    std::barrier read(kDesktops);
+    auto desktop = [&](int id) {
+        TAnyDesktop dc(kind(), QStringLiteral("taker%1").arg(id), databaseName(), &errors[id]);
+        QStringList mine = materials;
+        if (id % 2 == 1)
+            std::reverse(mine.begin(), mine.end());
+        QList<double> onHand;
+        if (errors[id].isEmpty()) {
+            TConnectionScope scope(dc.conn());
+            for (const QString &m : mine)
+                onHand << GetStockQuantity(g_bBatch, QStringLiteral("01"), m, QStringLiteral("P1"));
+        }
+        read.arrive_and_wait();
+        if (!errors[id].isEmpty())
+            return;
+        TConnectionScope scope(dc.conn());
+        const QString number = QStringLiteral("T%1").arg(id);
+        if (c.move) {
+            TmoveStoreRecords b;
+            for (int l = 0; l < mine.size(); ++l) {
+                *b.Add() = moveLine(number, "20230110", "01", "A", "02", "B", mine[l], "P1", 1, 10);
+                b.GetItem(l)->f_kcsl = onHand[l];
+            }
+            results[id] = SaveMoveBill(b, {}, &messages[id]);
+        } else {
+            ToutStoreRecords b;
+            for (int l = 0; l < mine.size(); ++l) {
+                *b.Add() = outLine(number, "20230110", "01", "A", mine[l], "P1", 1, 10);
+                b.GetItem(l)->f_kcsl = onHand[l];
+            }
+            results[id] = SaveOutStoreBill(b, {}, &messages[id]);
+        }
+    };
+    runDesktops(kDesktops, desktop);
+    for (const QString &e : errors)
+        ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+
+    int refused = 0;
+    for (int d = 0; d < kDesktops; ++d) {
+        if (results[d] == kBillSaved)
+            continue;
+        ++refused;
+        EXPECT_EQ(results[d], kBillStockRefused) << "desktop " << d;
+        // The first line of the bill is the one refused: both materials run out together.
+        const QString first = materials[d % 2 == 1 ? materials.size() - 1 : 0];
+        EXPECT_EQ(messages[d], StockRefusalMessage(QStringLiteral("材料") + first, 0, 1, c.move ? QStringLiteral("移库") : QStringLiteral("出库")))
+            << "desktop " << d;
+    }
+    EXPECT_EQ(refused, c.refusals);
+    const QString table = c.move ? QStringLiteral("tb202301_clyk") : QStringLiteral("tb202301_clck");
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where f_scbz='0'")),
+              (kDesktops - c.refusals) * materials.size());
+    for (const QString &m : materials) {
+        EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("01"), m, QStringLiteral("P1")), c.left) << m.toStdString();
+        if (c.move) {
+            EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("02"), m, QStringLiteral("P1")), kDesktops - c.refusals) << m.toStdString();
+        }
+    }
+    expectOnHandMatchesRecount(QString::fromLatin1(c.name));
+}
+
+MORVANE_DB_ROWS(LastStock, kLastStockCases);
+
+// The save's own check counts a changed bill's stored lines back, even where the window read
+// a stock that is no longer there.
+struct TChangeStockCase {
+    const char *name;
+    bool move;
+    double quantity;   // the changed bill's quantity; stock 5, the stored bill takes 3
+    bool saved;
+};
+
+const TChangeStockCase kChangeStockCases[] = {
+    {"out_store_all_that_is_left", false, 5, true},
+    {"out_store_one_more", false, 6, false},
+    {"move_all_that_is_left", true, 5, true},
+    {"move_one_more", true, 6, false},
+};
+
+class ChangeUnderStock : public BillDbTest {};
+
+TEST_P(ChangeUnderStock, StoredLinesCountBackInTheSavesCheck)
+{
+    const TChangeStockCase &c = mvtest::currentRow(kChangeStockCases);
+    TInStoreRecords in;
+    *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "A", "001", "P1", 5, 50);
+    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    auto save = [&](double quantity, double windowOnHand, const TBillEditState &edit, QString *message) {
+        if (c.move) {
+            TmoveStoreRecords b;
+            *b.Add() = moveLine(QStringLiteral("C0001"), "20230110", "01", "A", "02", "B", "001", "P1", quantity, 10 * quantity);
+            b.GetItem(0)->f_kcsl = windowOnHand;
+            return SaveMoveBill(b, edit, message);
+        }
+        ToutStoreRecords b;
+        *b.Add() = outLine(QStringLiteral("C0001"), "20230110", "01", "A", "001", "P1", quantity, 10 * quantity);
+        b.GetItem(0)->f_kcsl = windowOnHand;
+        return SaveOutStoreBill(b, edit, message);
+    };
+    ASSERT_EQ(save(3, 5, {}, nullptr), kBillSaved);
+    const billtest::Snapshot before = snapshot(true);
+    // The window read 10 on hand (another desktop's in-store bill since deleted): only the
+    // save's own check sees the 2 left.
+    QString message;
+    const int result = save(c.quantity, 10, TBillEditState{true, QStringLiteral("C0001")}, &message);
+    if (c.saved) {
+        EXPECT_EQ(result, kBillSaved) << message.toStdString();
+        EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("01"), QStringLiteral("001"), QStringLiteral("P1")), 0.0);
+    } else {
+        EXPECT_EQ(result, kBillStockRefused);
+        EXPECT_EQ(message, StockRefusalMessage(QStringLiteral("材料001"), 5, c.quantity, c.move ? QStringLiteral("移库") : QStringLiteral("出库")));
+        expectSame(before, snapshot(true), 0, false, QStringLiteral("refused change"));
+    }
+    EXPECT_FALSE(main().inTransaction());
+    expectOnHandMatchesRecount(QString::fromLatin1(c.name));
+}
+
+MORVANE_DB_ROWS(ChangeUnderStock, kChangeStockCases);
 
 // ---------------------------------------------------------------------------------------
 // The file database: a second program writing makes a save wait, not fail

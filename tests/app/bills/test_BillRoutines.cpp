@@ -5,6 +5,7 @@
 #include "Registry.h"
 #include "fun_BillNavigation.h"
 #include "fun_BillNumber.h"
+#include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "fun_InStore.h"
 #include "fun_PublicUnit.h"
@@ -152,6 +153,18 @@ TEST_P(BillRoutines, StockOnHandAndUnitCosts)
     EXPECT_EQ(GetStockQuantity(true, "01", "001", "P1"), 3.0);
     EXPECT_EQ(GetStockUnitCost(false, "01", "001", ""), 10.0);
     EXPECT_EQ(GetStockUnitCost(true, "01", "001", "P1"), 10.33);
+    // A store room's stock in one read gives each key what its own lookup gives; spellings
+    // the database compares as one add up.
+    main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_cksl,f_ckje) values('01 ','C','002',2,20,0.5,5),"
+               "('01','C','002 ',1,10,0,0),('02','A','001',7,70,0,0)");
+    const mv::DbKind k = main().kind();
+    for (bool withBatch : {false, true}) {
+        const QHash<QString, double> store = GetStoreStockQuantities(withBatch, "01");
+        EXPECT_EQ(store.size(), withBatch ? 1 : 2) << withBatch;
+        EXPECT_EQ(store.value(StockCreditKey(k, "01", "001", "P1", withBatch)), GetStockQuantity(withBatch, "01", "001", "P1")) << withBatch;
+        EXPECT_EQ(store.value(StockCreditKey(k, "01", "002", "", withBatch)), withBatch ? 0.0 : 2.5) << withBatch;
+    }
+    main().run("delete from tb202301_clyhj where f_cwbm='C' or f_ckbm='02'");
     main().run("update tb202301_clypc set f_qcsl=0.004");
     EXPECT_EQ(GetStockQuantity(true, "01", "001", "P1"), 0.0);
     EXPECT_EQ(GetStockUnitCost(true, "01", "001", "P1"), 0.0);

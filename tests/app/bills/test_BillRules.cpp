@@ -118,6 +118,12 @@ TEST_P(BillRules, OutStoreCostIsPostedAsStoredSoItsReversalLeavesNothing)
 
 TEST_P(BillRules, TheStockCheckCreditsAStoredQuantityOnlyToItsOwnKey)
 {
+    // Stock for the cases that pass, which the save checks again: 5 of 001 beside the stored 3,
+    // 8 of 002.
+    TInStoreRecords in;
+    *in.Add() = inLine("R1", "20230105", "01", "A", "001", "", 8, 80);
+    *in.Add() = inLine("R1", "20230105", "01", "A", "002", "", 8, 80);
+    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
     g_bNegativeStock = true;
     ToutStoreRecords stored;
     *stored.Add() = outLine("1", "20230107", "01", "A", "001", "", 3, 30);
@@ -154,6 +160,10 @@ TEST_P(BillRules, TheStockCheckCreditsAStoredQuantityOnlyToItsOwnKey)
 
 TEST_P(BillRules, MovesCheckTheSourceAndPostBothSides)
 {
+    // The stock the window shows for the lines that pass, which the save checks again.
+    TInStoreRecords in;
+    *in.Add() = inLine("R1", "20230105", "01", "A", "001", "P1", 9, 90);
+    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
     TmoveStoreRecords r;
     TmoveStoreRecord *l = r.Add();
     *l = moveLine("1", "20230108", "01", "A", "02", "", "001", "P1", 5, 50);

@@ -15,6 +15,7 @@
 #include "frm_MDIMain.h"
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
+#include "fun_output.h"
 #include "fun_WindowOpeners.h"
 #include "fun_StockQuery.h"
 #include "var_GlobeUnit.h"
@@ -189,6 +190,41 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     expectOnHandMatchesRecount(QStringLiteral("after the requisition"));
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_NE(w->edtdjh->text(), number);
+}
+
+// Another desktop takes the stock after this window read it: the window's own check still
+// passes on what it read, the save's check refuses with the stock message, and the window
+// keeps the bill.
+TEST_P(StockBillWindows, StockTakenByAnotherDesktopMeanwhileRefusesTheMoveAndTheBillStays)
+{
+    auto *w = open<Tfrmmoveinstore>();
+    type(w, w->edtycck, QStringLiteral("01"));
+    type(w, w->edtyrck, QStringLiteral("02"));
+    ASSERT_EQ(w->FCurRow, 1);
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    typeCell(w, QStringLiteral("4"));
+    const QString number = w->edtdjh->text();
+
+    ToutStoreRecords other;
+    *other.Add() = outLine(QStringLiteral("OTHER"), "20230110", "01", "", "001", "", 8, 80);
+    other.GetItem(0)->f_kcsl = 10;
+    ASSERT_EQ(SaveOutStoreBill(other, {}), kBillSaved);
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("数据是否正确，存盘否？"),
+                                               QStringLiteral("材料“材料001”的库存数量为2 小于移库数量4，不能开单！")}));
+    }
+    EXPECT_EQ(count("select count(*) from tb202301_clyk"), 0);
+    EXPECT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(w->edtdjh->text(), number);
+    EXPECT_EQ(GetStockQuantity(false, "01", "001", ""), 2.0);
+    expectOnHandMatchesRecount(QStringLiteral("after the refused move"));
 }
 
 // The server ends the desktop's connection while a requisition is typed: the quantity that
