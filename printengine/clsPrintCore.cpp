@@ -101,8 +101,12 @@ void clsPrintCore::setDBColName(const QString &name)
     Library().colTable = name;
 }
 
-void clsPrintCore::AddHead(const QString &sContent, bool bVisible, bool bPkg, const QString &sFont,
-                       qint16 iAlign, double dLRDist, double dTopDist, bool bRepHeadContent)
+namespace {
+
+// A head line and a foot line carry the same fields; the distance is from the top of the
+// page for a head and from the bottom for a foot, kept in one field either way.
+clsHeadFoot headFootLine(const QString &sContent, bool bVisible, bool bPkg, const QString &sFont, qint16 iAlign,
+                         double dLRDist, double dEdgeDist, bool bReplaceContent)
 {
     clsHeadFoot line;
     line.sContent = sContent;
@@ -111,44 +115,44 @@ void clsPrintCore::AddHead(const QString &sContent, bool bVisible, bool bPkg, co
     line.sFont = sFont;
     line.iAlign = iAlign;
     line.dLRDist = dLRDist;
-    line.dBottomDist = dTopDist;
-    line.bReplaceContent = bRepHeadContent;
-    m_heads.append(line);
+    line.dBottomDist = dEdgeDist;
+    line.bReplaceContent = bReplaceContent;
+    return line;
+}
+
+// The cells from (iLY, iLX) to (iRY, iRX); a body merge and a page-head merge alike.
+clsMeger meger(qint16 iLY, qint16 iLX, qint16 iRY, qint16 iRX)
+{
+    clsMeger m;
+    m.LY = iLY;
+    m.LX = iLX;
+    m.RY = iRY;
+    m.RX = iRX;
+    return m;
+}
+
+} // namespace
+
+void clsPrintCore::AddHead(const QString &sContent, bool bVisible, bool bPkg, const QString &sFont,
+                       qint16 iAlign, double dLRDist, double dTopDist, bool bRepHeadContent)
+{
+    m_heads.append(headFootLine(sContent, bVisible, bPkg, sFont, iAlign, dLRDist, dTopDist, bRepHeadContent));
 }
 
 void clsPrintCore::AddFoot(const QString &sContent, bool bVisible, bool bPkg, const QString &sFont,
                        qint16 iAlign, double dLRDist, double dBottomDist, bool bRepFootContent)
 {
-    clsHeadFoot line;
-    line.sContent = sContent;
-    line.bVisible = bVisible;
-    line.bPkg = bPkg;
-    line.sFont = sFont;
-    line.iAlign = iAlign;
-    line.dLRDist = dLRDist;
-    line.dBottomDist = dBottomDist;
-    line.bReplaceContent = bRepFootContent;
-    m_foots.append(line);
+    m_foots.append(headFootLine(sContent, bVisible, bPkg, sFont, iAlign, dLRDist, dBottomDist, bRepFootContent));
 }
 
 void clsPrintCore::AddMeger(qint16 iLY, qint16 iLX, qint16 iRY, qint16 iRX)
 {
-    clsMeger m;
-    m.LY = iLY;
-    m.LX = iLX;
-    m.RY = iRY;
-    m.RX = iRX;
-    m_megers.append(m);
+    m_megers.append(meger(iLY, iLX, iRY, iRX));
 }
 
 void clsPrintCore::AddPageMeger(qint16 iLY, qint16 iLX, qint16 iRY, qint16 iRX)
 {
-    clsMeger m;
-    m.LY = iLY;
-    m.LX = iLX;
-    m.RY = iRY;
-    m.RX = iRX;
-    m_pageMegers.append(m);
+    m_pageMegers.append(meger(iLY, iLX, iRY, iRX));
 }
 
 void clsPrintCore::AddCustomPaper(qint16 iPaperSize, const QString &sPaperName, double dPaperWidth,

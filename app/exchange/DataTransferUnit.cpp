@@ -229,21 +229,6 @@ void mergeRows(mv::Connection &conn, const QString &table, mv::TableFileReader &
     insertReceived(conn, table, data);
 }
 
-QVariant fillForNull(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::QString:
-        return QString(QLatin1String(""));
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
-        return qint64(0);
-    case QMetaType::Double: case QMetaType::Float:
-        return 0.0;
-    default:
-        return QVariant();
-    }
-}
-
 } // namespace
 
 int CountCharOccurrences(const QString &text, const QString &oneChar)
@@ -515,7 +500,7 @@ void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::C
         names.append(column);
         marks.append(QStringLiteral("?"));
         from.append(at);
-        fills.append(fillForNull(local.field(i).metaType()));
+        fills.append(mv::fillForNull(local.field(i).metaType()));
     }
     TNameIndexPause nameIndex(conn, table);   // the whole table is replaced
     conn.run(QStringLiteral("delete from ") + table);

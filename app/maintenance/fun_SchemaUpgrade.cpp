@@ -248,9 +248,9 @@ void step8113(TRun &r)
 void step8114(TRun &r)
 {
     for (const QString &p : r.periods) {
-        if (!mv::TableExists(r.conn, r.table(p, "_TCda")))
+        if (!r.conn.tableExists(r.table(p, "_TCda")))
             r.createFor(p, &CreateTcdaTable, "_TCda");
-        if (!mv::TableExists(r.conn, r.table(p, "_TCNR")))
+        if (!r.conn.tableExists(r.table(p, "_TCNR")))
             r.createFor(p, &CreateTcnrTable, "_TCnr");
     }
     r.rightsTree();
@@ -260,7 +260,7 @@ void step8115(TRun &r)
 {
     for (const QString &p : r.periods) {
         const QString t = r.table(p, "_ckda");
-        if (!mv::TableExists(r.conn, t))
+        if (!r.conn.tableExists(t))
             continue;
         for (const char *column : {"f_dh", "f_ip"}) {
             const QString c = QString::fromLatin1(column);
@@ -277,7 +277,7 @@ void step8116(TRun &r)
 {
     for (const QString &p : r.periods) {
         const QString t = r.table(p, "_yfrhj");
-        if (!mv::TableExists(r.conn, t))
+        if (!r.conn.tableExists(t))
             continue;
         const QString key = QStringLiteral("pTb") + p + QStringLiteral("_yfrhj");
         mv::ReplaceKeyConstraint(r.conn, t, key, {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")});
@@ -287,7 +287,7 @@ void step8116(TRun &r)
 void step8117(TRun &r)
 {
     for (const QString &p : r.periods) {
-        if (!mv::TableExists(r.conn, r.table(p, "_xmcbda")))
+        if (!r.conn.tableExists(r.table(p, "_xmcbda")))
             r.createFor(p, &CreateXmcbdaTable, "_xmcbda");
         const QString t = r.table(p, "_clck");
         if (!mv::FieldExists(r.conn, t, QStringLiteral("f_xmbm"))) {
@@ -302,7 +302,7 @@ void step8118(TRun &r)
 {
     for (const QString &p : r.periods) {
         const QString t = r.table(p, "_clsy");
-        if (mv::TableExists(r.conn, t))
+        if (r.conn.tableExists(t))
             r.sql(QStringLiteral(" update ") + t + QStringLiteral(" set f_bzsl=-f_bzsl where f_sl<0 "));
     }
 }
@@ -311,7 +311,7 @@ void step8119(TRun &r)
 {
     for (const QString &p : r.periods) {
         const QString t = r.table(p, "_clda");
-        if (mv::TableExists(r.conn, t) && !mv::FieldExists(r.conn, t, QStringLiteral("f_bzq"))) {
+        if (r.conn.tableExists(t) && !mv::FieldExists(r.conn, t, QStringLiteral("f_bzq"))) {
             mv::AddColumn(r.conn, t, QStringLiteral("f_bzq int default 0"));
             mv::UpdateColumn(r.conn, t, QStringLiteral("f_bzq"), QStringLiteral("0"), false);
         }
@@ -320,10 +320,10 @@ void step8119(TRun &r)
 
 void step8120(TRun &r)
 {
-    if (!mv::TableExists(r.conn, QStringLiteral("tbzgmxmx")))
+    if (!r.conn.tableExists(QStringLiteral("tbzgmxmx")))
         r.create(kTbzgmxmx);
     for (const QString &p : r.periods)
-        if (!mv::TableExists(r.conn, r.table(p, "_bmyhda")))
+        if (!r.conn.tableExists(r.table(p, "_bmyhda")))
             r.createFor(p, &CreateBmyhdaTable, "_Bmyhda");
 }
 
@@ -354,7 +354,7 @@ QStringList LoadPeriodList(mv::Connection &conn)
 
 void WidenRemarkColumn(mv::Connection &conn, const QString &table)
 {
-    if (mv::TableExists(conn, table) && mv::FieldExists(conn, table, QStringLiteral("f_bz")))
+    if (conn.tableExists(table) && mv::FieldExists(conn, table, QStringLiteral("f_bz")))
         mv::AlterColumn(conn, table, QStringLiteral("f_bz"), QStringLiteral("varchar(200) not null"));
 }
 

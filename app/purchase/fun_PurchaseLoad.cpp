@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 
 namespace {
 
@@ -106,76 +107,73 @@ void addLimits(QString &sql, QVariantList &values, const char *dateColumn, const
     values << mv::likePattern(storeFilter, mv::LikeMode::Prefix);
 }
 
+// "select <bill>.*, the archive names[, more] from the period's bill table joined to its
+// archives where the line is live": the limits of the load follow with " and ...".
+QString linesSelect(const QString &period, const char *bill, const QString &more = QString())
+{
+    const QString b = QString::fromLatin1(bill);
+    return QStringLiteral("select ") + b + QStringLiteral(".*,") + QString::fromLatin1(kNames) + more + QStringLiteral(" from ")
+           + mv::periodTable(period, QLatin1Char('_') + b) + QStringLiteral(" as ") + b + joins(period, bill)
+           + QStringLiteral(" where ") + mv::liveBillRows(b);
+}
+
+// The lines in line order, each filled alike and then with the fields of its kind of bill;
+// false, leaving the lines as they were, when there is none.
+bool readLines(mv::Connection &conn, const QString &sql, const char *bill, const QVariantList &values,
+               const std::function<void(const QSqlQuery &, TInStoreRecord *)> &ownFields, TInStoreRecords *lines)
+{
+    QSqlQuery q = conn.query(sql + QStringLiteral(" order by ") + QString::fromLatin1(bill) + QStringLiteral(".f_dnxh"), values);
+    TInStoreRecords read;
+    while (q.next()) {
+        TInStoreRecord *l = read.Add();
+        fillCommon(q, l);
+        ownFields(q, l);
+    }
+    if (read.GetCount() == 0)
+        return false;
+    *lines = read;
+    return true;
+}
+
 } // namespace
 
 bool LoadIndentLines(const QString &period, const QString &number, const QString &storeFilter, const QString &dateFrom,
                      const QString &dateTo, TInStoreRecords *lines)
 {
     mv::Connection &conn = MainConnection();
-    QString sql = QStringLiteral("select cgddmx.*,") + QString::fromLatin1(kNames) + QStringLiteral(",clda.f_clsl as f_cldasl from ")
-                  + mv::periodTable(period, QStringLiteral("_cgddmx")) + QStringLiteral(" as cgddmx") + joins(period, "cgddmx")
-                  + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("cgddmx"));
+    QString sql = linesSelect(period, "cgddmx", QStringLiteral(",clda.f_clsl as f_cldasl"));
     QVariantList values{number};
     addLimits(sql, values, "cgddmx.f_ddrq", storeFilter, dateFrom, dateTo, conn.kind());
-    QSqlQuery q = conn.query(sql + QStringLiteral(" order by cgddmx.f_dnxh"), values);
-    TInStoreRecords read;
-    while (q.next()) {
-        TInStoreRecord *l = read.Add();
-        fillCommon(q, l);
+    return readLines(conn, sql, "cgddmx", values, [](const QSqlQuery &q, TInStoreRecord *l) {
         l->f_ddrq = text(q, "f_ddrq");
         l->f_dhrq = text(q, "f_dhrq");
         l->f_clsl = numberOf(q, "f_cldasl");
         SetOrderTaxFields(*l);
-    }
-    if (read.GetCount() == 0)
-        return false;
-    *lines = read;
-    return true;
+    }, lines);
 }
 
 bool LoadInvoiceLines(const QString &period, const QString &number, const QString &storeFilter, const QString &dateFrom,
                       const QString &dateTo, TInStoreRecords *lines)
 {
     mv::Connection &conn = MainConnection();
-    QString sql = QStringLiteral("select jhfp.*,") + QString::fromLatin1(kNames) + QStringLiteral(" from ")
-                  + mv::periodTable(period, QStringLiteral("_jhfp")) + QStringLiteral(" as jhfp") + joins(period, "jhfp")
-                  + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("jhfp"));
+    QString sql = linesSelect(period, "jhfp");
     QVariantList values{number};
     addLimits(sql, values, "jhfp.f_djrq", storeFilter, dateFrom, dateTo, conn.kind());
-    QSqlQuery q = conn.query(sql + QStringLiteral(" order by jhfp.f_dnxh"), values);
-    TInStoreRecords read;
-    while (q.next()) {
-        TInStoreRecord *l = read.Add();
-        fillCommon(q, l);
+    return readLines(conn, sql, "jhfp", values, [](const QSqlQuery &q, TInStoreRecord *l) {
         l->f_rkrq = text(q, "f_djrq");
         l->f_clsl = numberOf(q, "f_clsl");
         l->f_sj = numberOf(q, "f_jxsj");
         withTax(l);
-    }
-    if (read.GetCount() == 0)
-        return false;
-    *lines = read;
-    return true;
+    }, lines);
 }
 
 bool LoadInStoreBillForInvoice(const QString &number, TInStoreRecords *lines)
 {
-    QSqlQuery q = MainConnection().query(
-        QStringLiteral("select clrk.*,") + QString::fromLatin1(kNames) + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"))
-            + QStringLiteral(" as clrk") + joins(g_sCurPeriod, "clrk") + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("clrk"))
-            + QStringLiteral(" and (clrk.f_qrbz='0' or clrk.f_qrbz is null) order by clrk.f_dnxh"),
-        {number});
-    TInStoreRecords read;
-    while (q.next()) {
-        TInStoreRecord *l = read.Add();
-        fillCommon(q, l);
+    const QString sql = linesSelect(g_sCurPeriod, "clrk") + QStringLiteral(" and (clrk.f_qrbz='0' or clrk.f_qrbz is null)");
+    return readLines(MainConnection(), sql, "clrk", {number}, [](const QSqlQuery &q, TInStoreRecord *l) {
         l->f_cwbm = text(q, "f_cwbm");
         l->f_clsl = numberOf(q, "f_clsl");
         l->f_sj = RoundDecimal(TDecimalKind::Amount, l->f_je * l->f_clsl / 100);
         withTax(l);
-    }
-    if (read.GetCount() == 0)
-        return false;
-    *lines = read;
-    return true;
+    }, lines);
 }

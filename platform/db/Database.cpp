@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "PlainName.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -409,28 +410,32 @@ void Connection::rollback()
     db().rollback();
 }
 
-namespace {
-
 bool isPlainName(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(name).hasMatch();
 }
 
-} // namespace
-
 bool Connection::tableExists(const QString &table) const
 {
-    if (!isOpen())
+    // Views count as tables: the server's catalogue lists both, tableNames() lists both, and
+    // whatever reads rows from a name reads them from a view just the same. One question to
+    // the catalogue: the upgrade asks for hundreds of period tables in a row.
+    if (!isOpen() || !isPlainName(table))
         return false;
     QSqlQuery q(db());
-    if (m_kind == DbKind::Jet)
-        q.prepare(QStringLiteral("select 1 from sqlite_master where type = 'table' and lower(name) = lower(?)"));
-    else
-        q.prepare(QStringLiteral("select 1 from information_schema.tables where table_schema = current_schema() "
-                                 "and table_name = lower(?)"));
+    const QString sql = m_kind == DbKind::Jet
+                            ? QStringLiteral("select 1 from sqlite_master where type in ('table', 'view') "
+                                             "and upper(name) = upper(?)")
+                            : QStringLiteral("select 1 from information_schema.tables where table_schema = "
+                                             "current_schema() and upper(table_name) = upper(?)");
+    q.prepare(sql);
     q.addBindValue(table);
-    return q.exec() && q.next();
+    // A catalogue that cannot be read is a failure, never a missing table: the caller would
+    // go on to make the table again or skip its rows.
+    if (!q.exec())
+        fail(q.lastError(), sql);
+    return q.next();
 }
 
 QStringList Connection::columnNames(const QString &table) const

@@ -135,6 +135,9 @@ public:
     // A fresh savepoint name of the connection ("mv_sp_1", ...).
     QString nextSavepoint(const char *prefix);
 
+    // True when a table or a view of that name is there, compared without regard to case;
+    // false for a name that is not plain (a letter or "_", then letters, digits and "_") and
+    // while the connection is closed. Throws DbError when the catalogue cannot be read.
     bool tableExists(const QString &table) const;
     QStringList columnNames(const QString &table) const;
 

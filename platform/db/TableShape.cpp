@@ -1,4 +1,5 @@
 #include "TableShape.h"
+#include "PlainName.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -13,12 +14,6 @@ StepHook &stepHook()
     return hook;
 }
 
-
-bool isPlainName(const QString &name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
-}
 
 void requirePlain(const QString &name)
 {
@@ -361,22 +356,6 @@ int TTableShape::columnIndex(const QString &column) const
         if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
-}
-
-bool TableExists(Connection &conn, const QString &name)
-{
-    // One question to the catalogue: listing every table of a database of many periods for
-    // each table an upgrade step looks for made the upgrade read the list hundreds of times.
-    if (!isPlainName(name))
-        return false;
-    return conn.scalar(conn.kind() == DbKind::Jet
-                           ? QStringLiteral("select count(*) from sqlite_master where type in ('table', 'view') "
-                                            "and upper(name) = upper(?)")
-                           : QStringLiteral("select count(*) from information_schema.tables where table_schema = "
-                                            "current_schema() and upper(table_name) = upper(?)"),
-                       {name})
-               .toInt()
-           > 0;
 }
 
 bool FieldExists(Connection &conn, const QString &table, const QString &field)

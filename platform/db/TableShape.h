@@ -60,9 +60,8 @@ struct TTableShape {
     int columnIndex(const QString &column) const;
 };
 
-// True when the connection's list of tables (TableExists) or the table's list of columns
-// (FieldExists) holds the name, compared in upper case; a missing table has no columns.
-bool TableExists(mv::Connection &conn, const QString &name);
+// True when the table's list of columns holds the name, compared in upper case; a missing
+// table has no columns. Whether a table is there: Connection::tableExists.
 bool FieldExists(mv::Connection &conn, const QString &table, const QString &field);
 
 // The table's shape; throws mv::DbError when the table does not exist.

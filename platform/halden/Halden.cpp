@@ -27,10 +27,12 @@ constexpr char kFrameFile = 'F';
 constexpr char kFrameAck = 'A';
 constexpr char kFrameBye = 'B';
 
-bool writeAll(int fd, const char *data, size_t size)
+// The whole buffer through one socket call (send or receive), going on after a signal;
+// false when the line is gone.
+template <typename Byte, typename Call> bool wholeBuffer(Byte *data, size_t size, Call call)
 {
     while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        const ssize_t n = call(data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -41,18 +43,14 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
+bool writeAll(int fd, const char *data, size_t size)
+{
+    return wholeBuffer(data, size, [fd](const char *at, size_t left) { return ::send(fd, at, left, MSG_NOSIGNAL); });
+}
+
 bool readAll(int fd, char *data, size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, data, size, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+    return wholeBuffer(data, size, [fd](char *at, size_t left) { return ::recv(fd, at, left, 0); });
 }
 
 template <typename T> bool readNumber(int fd, T &value)

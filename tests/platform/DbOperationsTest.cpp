@@ -87,6 +87,14 @@ const OperationRow kOperations[] = {
          c.run(QStringLiteral("create view tbC as select a from tbB"));
          return c.tableNames().join(QLatin1Char(',')).toLower();
      }, "tba,tbb,tbc"},
+    {"a table or a view is there in any case; a missing or unsafe name is not", [](mv::Connection &c) {
+         c.run(QStringLiteral("create table tbB (a integer)"));
+         c.run(QStringLiteral("create view tbC as select a from tbB"));
+         QString out;
+         for (const char *name : {"tbB", "TBB", "tbc", "TbC", "tbNone", "tbB; drop table tbB", "tb%", "tb_", ""})
+             out += c.tableExists(QString::fromLatin1(name)) ? QLatin1Char('1') : QLatin1Char('0');
+         return out + QLatin1Char('/') + c.scalar(QStringLiteral("select count(*) from tbB")).toString();
+     }, "111100000/0"},
     {"primary keys in key order", [](mv::Connection &c) {
          makeBillTable(c);
          c.run(QStringLiteral("create table tbNoKey (a integer)"));

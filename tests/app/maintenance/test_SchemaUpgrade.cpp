@@ -136,7 +136,7 @@ TEST_P(SchemaUpgradeTest, EveryOlderReleaseEndsWithTheSchemaOfANewDatabase)
         EXPECT_EQ(r.version, "8.1.20");
         EXPECT_EQ(differences(SchemaOf(main())), QStringList());
         EXPECT_EQ(data(), newData) << "tax amounts computed, profit-and-loss signs, kept stock-taking rows, rights";
-        EXPECT_FALSE(mv::TableExists(main(), "tbtmp_pdsy"));
+        EXPECT_FALSE(main().tableExists(QStringLiteral("tbtmp_pdsy")));
     }
 }
 
@@ -197,7 +197,7 @@ TEST_P(SchemaUpgradeTest, AFailureTakesBackItsOwnGroupOnly)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.version, "8.1.19");
     EXPECT_TRUE(mv::FieldExists(main(), table(kOld, "_clda"), "f_bzq"));
-    EXPECT_FALSE(mv::TableExists(main(), "tbzgmxmx"));
+    EXPECT_FALSE(main().tableExists(QStringLiteral("tbzgmxmx")));
     // The next start goes on from there.
     SetMaintenanceStepHook(nullptr);
     r = upgrade(r.version);
@@ -214,7 +214,7 @@ TEST_P(SchemaUpgradeTest, OnlyLaterStepsRunAndProgressFollowsTheFirstStepsPeriod
     ASSERT_TRUE(upgrade("8.1.19", [&](int pos, int max) { progress.append({pos, max}); }).ok);
     EXPECT_FALSE(mv::FieldExists(main(), table(kOld, "_clda"), "f_bzq"));
     mv::AddColumn(main(), table(kOld, "_clda"), "f_bzq int default 0");
-    EXPECT_TRUE(mv::TableExists(main(), "TBZGMXMX"));
+    EXPECT_TRUE(main().tableExists(QStringLiteral("TBZGMXMX")));
     EXPECT_EQ(progress, (QList<QPair<int, int>>{{0, 2}, {2, 2}}));
 
     // From the oldest release the first step moves the bar period by period.
