@@ -650,10 +650,6 @@ struct FileNameIndex {
     }
 };
 
-// The name index of a period's materials on the file database, made again with every name in
-// it unless it is there with all its triggers. A trigger goes with its table: whatever made
-// the archive again (a rebuild of its columns, a restore) left the index behind without them,
-// and the index is only trusted while they stand; made again, it is filled in the same step.
 // True when the name index of the archive is there with its three triggers.
 bool fileNameIndexStands(mv::Connection &conn, const FileNameIndex &nm, const QString &materials)
 {
@@ -664,15 +660,25 @@ bool fileNameIndexStands(mv::Connection &conn, const FileNameIndex &nm, const QS
            == 4;
 }
 
+void dropFileNameIndexTriggers(mv::Connection &conn, const FileNameIndex &nm)
+{
+    for (const QString &trigger : nm.triggers)
+        conn.run(QStringLiteral("drop trigger if exists ") + trigger);
+}
+
+// The name index of a period's materials on the file database, made again with every name in
+// it unless it is there with all its triggers. A trigger goes with its table: whatever made
+// the archive again (a rebuild of its columns, a restore) left the index behind without them,
+// and the index is only trusted while they stand; made again, it is filled in the same step.
 void ensureFileNameIndex(mv::Connection &conn, const QString &materials)
 {
     const FileNameIndex nm(materials);
-    if (!fileTrigramsAvailable(conn) || !conn.tableExists(materials) || fileNameIndexStands(conn, nm, materials))
+    // Standing, as at most starts, it needs no more questions (nor the probe of the library).
+    if (fileNameIndexStands(conn, nm, materials) || !fileTrigramsAvailable(conn) || !conn.tableExists(materials))
         return;
     mv::Transaction tx(conn);   // joins the caller's; whole or not at all
     const QString column = QLatin1String(kTrigramColumn);
-    for (const QString &trigger : nm.triggers)
-        conn.run(QStringLiteral("drop trigger if exists ") + trigger);
+    dropFileNameIndexTriggers(conn, nm);
     conn.run(QStringLiteral("drop table if exists ") + nm.table);
     conn.run(QStringLiteral("create virtual table ") + nm.table + QStringLiteral(" using fts5(") + column
              + QStringLiteral(", tokenize='trigram')"));
@@ -761,8 +767,7 @@ TNameIndexPause::TNameIndexPause(mv::Connection &conn, const QString &table, qin
     // filling it from the archive once.
     if (rows >= 0 && rows * 4 < conn.scalar(QStringLiteral("select count(*) from ") + table).toLongLong())
         return;
-    for (const QString &trigger : nm.triggers)
-        conn.run(QStringLiteral("drop trigger ") + trigger);
+    dropFileNameIndexTriggers(conn, nm);
     m_paused = true;
 }
 

@@ -558,16 +558,12 @@ void Connection::moveIdentitiesPastRows(const QString &table)
 
 void Connection::lockKeys(QList<qint64> keys)
 {
-    if (m_kind != DbKind::SqlServer)
+    if (m_kind != DbKind::SqlServer || keys.isEmpty())
         return;
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    if (keys.size() == 1) {
-        query(QStringLiteral("select pg_advisory_xact_lock(cast(? as bigint))"), {keys.first()});
-        return;
-    }
-    // Many keys (a bill's materials) in one round trip: the ordered subquery is not merged into
-    // the outer one, so the locks are taken in its order.
+    // All the keys (a bill's materials) in one round trip: the ordered subquery is not merged
+    // into the outer one, so the locks are taken in its order.
     QStringList list;
     for (qint64 key : keys)
         list << QString::number(key);
