@@ -28,6 +28,11 @@ void requireTransaction(mv::Connection &conn, const char *what)
 
 } // namespace
 
+QString StaleRecordMessage()
+{
+    return QStringLiteral("单据已被其他用户删除或修改，请重新调出单据！");
+}
+
 qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix, const QString &number)
 {
     return lockKey({period, suffix, mv::compareKey(number, kind)});

@@ -46,6 +46,11 @@ struct TStockLockKey {
 void LockStocks(mv::Connection &conn, const QString &period, const QList<TStockLockKey> &stocks);
 qint64 StockLockKey(mv::DbKind kind, const QString &period, const QString &store, const QString &material, const QString &batch);
 
+// What a change, delete or confirmation of a stored record says when the record is no longer
+// as the window loaded it (mv::rowsStamp differs): another desktop deleted, confirmed or
+// changed it meanwhile. Nothing is written and the window keeps what it holds.
+QString StaleRecordMessage();
+
 // Takes a stored bill back: runs the query of its live rows (number bound) and hands each row
 // to queue, which queues its take-back on the poster (and runs nothing on the connection: the
 // rows are read as they come), then flushes it (a poster deferring

@@ -1,6 +1,7 @@
 #include "Database.h"
 #include "PlainName.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -799,6 +800,40 @@ QString liveBillRows(const QString &alias)
 bool liveBillExists(Connection &conn, const QString &table, const QString &number)
 {
     return conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + liveBillRows(), {number}).toInt() > 0;
+}
+
+QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = conn.query(sql, values);
+    QList<QByteArray> rows;
+    while (q.next()) {
+        // Each value with its type, so that a null, an empty text and a zero stay apart.
+        QCryptographicHash row(QCryptographicHash::Sha1);
+        const int columns = q.record().count();
+        for (int i = 0; i < columns; ++i) {
+            const QVariant v = q.value(i);
+            QByteArray part;
+            if (v.isNull())
+                part = QByteArrayLiteral("n");
+            else
+                part = QByteArray::number(v.metaType().id()) + ':' + v.toString().toUtf8();
+            row.addData(QByteArray::number(part.size()) + '|');
+            row.addData(part);
+        }
+        rows.append(row.result());
+    }
+    if (rows.isEmpty())
+        return {};
+    std::sort(rows.begin(), rows.end());
+    QCryptographicHash all(QCryptographicHash::Sha1);
+    for (const QByteArray &r : rows)
+        all.addData(r);
+    return all.result();
+}
+
+QByteArray liveBillStamp(Connection &conn, const QString &table, const QString &number)
+{
+    return rowsStamp(conn, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + liveBillRows(), {number});
 }
 
 QString likePattern(const QString &typed, LikeMode mode)

@@ -278,6 +278,15 @@ QString liveBillRows(const QString &alias = QString());
 // Whether the table holds live rows of the bill of that number.
 bool liveBillExists(Connection &conn, const QString &table, const QString &number);
 
+// A stamp of what a select gives: a digest of every value of every row, the same whatever
+// order the rows come in, empty when there is no row. A window keeps the stamp of a stored
+// record as it loaded it and a change hands it back; under the record's lock the change reads
+// it again and, when the two differ, another desktop has deleted, confirmed or changed the
+// record in between.
+QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &values = {});
+// The stamp of a bill's live rows in a table of bill rows (liveBillRows()).
+QByteArray liveBillStamp(Connection &conn, const QString &table, const QString &number);
+
 // Bound values: a null QString binds as an empty text, as the program has no null texts;
 // bind QVariant() for SQL NULL.
 QVariant bindable(const QVariant &value);

@@ -81,6 +81,28 @@ const OperationRow kOperations[] = {
                 + QLatin1Char('/') + QString::number(mv::liveBillExists(c, QStringLiteral("tb202601_clrk"), QStringLiteral("R002")))
                 + QString::number(mv::liveBillExists(c, QStringLiteral("tb202601_clrk"), QStringLiteral("R001")));
      }, "1;2/01"},
+    {"a bill's stamp changes with its live rows only, not with their order", [](mv::Connection &c) {
+         makeBillTable(c);
+         const QString t = QStringLiteral("tb202601_clrk");
+         const QByteArray loaded = mv::liveBillStamp(c, t, QStringLiteral("R001"));
+         QString out;
+         // A deleted row of the same number and another bill leave it alone.
+         c.run(QStringLiteral("update tb202601_clrk set f_rkrq = '20260201' where f_scbz = '1'"));
+         out += QLatin1Char(mv::liveBillStamp(c, t, QStringLiteral("r001")) == loaded ? '=' : '!');
+         // The same rows written again in the other order.
+         c.run(QStringLiteral("delete from tb202601_clrk where f_djh = 'R001' and f_scbz = '0'"));
+         c.run(QStringLiteral("insert into tb202601_clrk values ('R001', 2, '0', '20260131'), ('R001', 1, '0', '20260131')"));
+         out += QLatin1Char(mv::liveBillStamp(c, t, QStringLiteral("R001")) == loaded ? '=' : '!');
+         // An empty text is not a null.
+         c.run(QStringLiteral("update tb202601_clrk set f_rkrq = null where f_dnxh = 2 and f_scbz = '0'"));
+         const QByteArray withNull = mv::liveBillStamp(c, t, QStringLiteral("R001"));
+         c.run(QStringLiteral("update tb202601_clrk set f_rkrq = '' where f_dnxh = 2 and f_scbz = '0'"));
+         out += QLatin1Char(mv::liveBillStamp(c, t, QStringLiteral("R001")) == withNull ? '=' : '!');
+         // Deleted: no stamp.
+         c.run(QStringLiteral("update tb202601_clrk set f_scbz = '2' where f_scbz = '0'"));
+         out += mv::liveBillStamp(c, t, QStringLiteral("R001")).isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+         return out;
+     }, "==!0"},
     {"table names in lower-case order", [](mv::Connection &c) {
          c.run(QStringLiteral("create table tbB (a integer)"));
          c.run(QStringLiteral("create table TBa (a integer)"));
