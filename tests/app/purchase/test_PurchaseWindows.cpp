@@ -273,7 +273,7 @@ TEST_P(PurchaseWindows, OrderBrowseFindsAcrossPeriodsAndPrintsARange)
     EXPECT_EQ(script.texts().last(), QStringLiteral("正在删除的采购订单不在当前期内，不能对其进行删除操作！"));
 
     // A backwards range prints the live orders of the current period; deleted ones are left out.
-    ASSERT_TRUE(DeletePurchaseBill(pkIndent, QStringLiteral("00000002")).ok());
+    ASSERT_TRUE(purchtest::deleteLoaded(pkIndent, QStringLiteral("00000002")).ok());
     mvtest::DialogScript batch;
     QStringList printed;
     batch.answerWith([](const mv::DialogRequest &r) {
