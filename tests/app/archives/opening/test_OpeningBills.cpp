@@ -28,8 +28,13 @@ protected:
     }
     int change(const QString &from, const QString &to, const QList<TOpeningStockLine> &l, bool batch)
     {
-        const QList<TOpeningStoredLine> old = LoadOpeningStoredLines(kPeriod, from);
-        return SaveOpeningStock(kPeriod, to, l, batch, &old);
+        const TOpeningLoadedBill loaded{from, OpeningStockStamp(kPeriod, from)};
+        return SaveOpeningStock(kPeriod, to, l, batch, &loaded);
+    }
+    // Deletes the bill as it is stored now.
+    static TServiceResult remove(const QString &bill, bool batch)
+    {
+        return DeleteOpeningBill(kPeriod, {bill, OpeningStockStamp(kPeriod, bill)}, batch);
     }
     QList<QVariant> sheetRow(const QString &bill, int line, const QString &store, const QString &position,
                              const QString &material, const QString &batch, double quantity, double amount)
@@ -106,11 +111,11 @@ TEST_P(OpeningBills, OpeningPairsAreTheSumsOfTheLiveLinesAfterEveryStep)
              import({sheetRow("00000001", 1, "0001", "A1", "001001", "P1", 8, 88)}, b, imCover);
          }},
         {"delete the first bill",
-         [this](bool b) { DeleteOpeningBill(kPeriod, LoadOpeningStoredLines(kPeriod, QStringLiteral("00000001")), b); }},
+         [](bool b) { ASSERT_TRUE(remove(QStringLiteral("00000001"), b).ok()); }},
         {"delete every other bill",
          [this](bool b) {
              for (const char *bill : {"00000003", "00000009"})
-                 DeleteOpeningBill(kPeriod, LoadOpeningStoredLines(kPeriod, QString::fromLatin1(bill)), b);
+                 ASSERT_TRUE(remove(QString::fromLatin1(bill), b).ok());
              EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
          }},
     };
@@ -229,9 +234,9 @@ TEST_P(OpeningBills, ARefusedOrFailedChangeKeepsTheOldBillAndItsTotals)
     TOpeningStockLine bad = line("0001", "", "001001", "", 9, 90);
     bad.shelfLife = QStringLiteral("1.5");
     QString error;
-    const QList<TOpeningStoredLine> old = LoadOpeningStoredLines(kPeriod, QStringLiteral("A"));
+    const TOpeningLoadedBill old{QStringLiteral("A"), OpeningStockStamp(kPeriod, QStringLiteral("A"))};
     EXPECT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("A"), {bad}, false, &old, &error), osrDatabaseError);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("数据写库错误"));
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("2/20"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_djh='A'")), 1);
     expectTotalsMatchLines(false, QStringLiteral("after the refusals"));
