@@ -151,6 +151,25 @@ TEST_P(CountSheetTest, DeleteMarksTheSheetAndRefusesOtherPeriodsAndReconciledShe
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000002' and f_scbz='0'"), 2) << "a reconciled sheet stays";
 }
 
+TEST_P(CountSheetTest, ADeleteOfASheetChangedOrDeletedSinceItWasLoadedIsRefused)
+{
+    ASSERT_EQ(SaveSheet(sheet("00000001"), {}, false), kSheetSaved);
+    const QByteArray shown = stamp("00000001");
+    TInventoryRecords changed;
+    *changed.Add() = countLine("00000001", "20230110", "01", "A", "001", "P1", 6, 2.5);
+    ASSERT_EQ(SaveSheet(changed, loaded("00000001"), false), kSheetSaved);
+    const QStringList stored = sheetRows("00000001");
+    const TServiceResult r = DeleteSheet("202301", "00000001", "01", shown);
+    EXPECT_EQ(r.status, TServiceResult::Refused);
+    EXPECT_EQ(r.message, "单据已被其他用户删除或修改，请重新调出单据！");
+    EXPECT_EQ(sheetRows("00000001"), stored);
+    // Deleted meanwhile: a second delete of what was loaded is refused as well.
+    const QByteArray current = stamp("00000001");
+    ASSERT_TRUE(DeleteSheet("202301", "00000001", "01", current).ok());
+    EXPECT_EQ(DeleteSheet("202301", "00000001", "01", current).status, TServiceResult::Refused);
+    EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='1'"), 1);
+}
+
 TEST_P(CountSheetTest, PrintGridsCarryTheHeadAndNineteenLineColumns)
 {
     TInventoryRecords r;
