@@ -7,6 +7,7 @@
 #include "MsgBox.h"
 #include "Registry.h"
 #include "cls_Lantra.h"
+#include "dmd_DataModule.h"
 #include "frm_DuesInit.h"
 #include "frm_ValuationGoodsInit.h"
 #include "fun_WindowOpeners.h"
@@ -262,6 +263,64 @@ TEST_P(OpeningBalanceWindows, AFailedSaveKeepsTheCalledUpBillSoItIsNeverCountedT
 }
 
 // The two goods windows, one row each.
+// Another desktop deletes or changes the called-up bill before this window saves or deletes it.
+struct TOtherDesktopCase {
+    const char *name;
+    bool otherDeletes;   // else it saves a change of the bill
+    bool weDelete;       // else this window saves its change
+};
+
+const TOtherDesktopCase kOtherDesktop[] = {
+    {"deleted_then_saved", true, false},
+    {"changed_then_saved", false, false},
+    {"deleted_then_deleted", true, true},
+    {"changed_then_deleted", false, true},
+};
+
+class OpeningBillOtherDesktop : public OpeningBalanceWindows {};
+
+TEST_P(OpeningBillOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTheBill)
+{
+    const TOtherDesktopCase &c = mvtest::currentRow(kOtherDesktop);
+    using K = TOpeningBillKind;
+    addOtherWriters();
+    takeBaseline();
+    ASSERT_EQ(SaveOpeningBill(K::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}), obSaved);
+    TfrmDuesInit *f = open(frmDuesInit);
+    EXPECT_TRUE(callUp(f, QStringLiteral("1")).isEmpty());
+    ASSERT_TRUE(f->Editing);
+    typeAt(f, TfrmDuesInit::colAmount, 1, QStringLiteral("80"));
+    enter(f->edtCELLS);
+    {
+        std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        const TOpeningLoadedBill stored{QStringLiteral("1"), OpeningBillStamp(K::Dues, kPeriod, QStringLiteral("1"))};
+        if (c.otherDeletes)
+            ASSERT_TRUE(DeleteOpeningBill(K::Dues, kPeriod, stored).ok());
+        else
+            ASSERT_EQ(SaveOpeningBill(K::Dues, kPeriod, head("1"), {dues(1, "003", "9")}, &stored), obSaved);
+    }
+    const QString before = snapshot();
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDYES);
+        (c.weDelete ? f->btnDeleteBill : f->btnsave)->click();
+        QStringList shown{QStringLiteral("单据已被其他用户删除或修改，请重新调出单据！")};
+        if (c.weDelete)
+            shown.prepend(QStringLiteral("确定要删除单据号为1的单据吗？"));
+        EXPECT_EQ(script.texts(), shown);
+    }
+    EXPECT_EQ(snapshot(), before);
+    expectBaselinePlusLiveLines(QStringLiteral("after the refusal"));
+    EXPECT_TRUE(f->Editing);
+    EXPECT_EQ(f->LoadedBillNo, QStringLiteral("1"));
+    EXPECT_TRUE(f->btnDeleteBill->isEnabled());
+    EXPECT_EQ(f->Cell(TfrmDuesInit::colAmount, 1), QStringLiteral("80.00"));
+    EXPECT_EQ(f->Cell(TfrmDuesInit::colAmount, 2), QStringLiteral("40.00"));
+}
+
+MORVANE_DB_ROWS(OpeningBillOtherDesktop, kOtherDesktop);
+
 struct GoodsKindRow {
     const char *name;
     TOpeningBillKind kind;

@@ -7,6 +7,7 @@
 #include "MDIArchivesForm.h"
 #include "Registry.h"
 #include "cls_Lantra.h"
+#include "dmd_DataModule.h"
 #include "frm_ImportCondition.h"
 #include "frm_InputCalendar.h"
 #include "frm_SelectIndent.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -446,6 +448,111 @@ TEST_P(OpeningWindow, AFailedSaveSaysSoAndKeepsTheEntry)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clypc")), 0);
 }
+
+// A save that fails keeps the called-up bill called up: saved again once mended, it replaces
+// the bill instead of meeting its own number as one in use.
+TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
+{
+    setBatchMode(true);
+    ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "P1", 2, 20)}, true), osrSaved);
+    Form *f = open(QStringLiteral("2"));
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            if (auto *d = dynamic_cast<TfrmSelectIndent *>(r.dialog))
+                d->EdtDjh->setText(QStringLiteral("1"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        QKeyEvent ctrlU(QEvent::KeyPress, Qt::Key_U, Qt::ControlModifier);
+        QCoreApplication::sendEvent(f->edtCELLS, &ctrlU);
+    }
+    ASSERT_TRUE(f->Editing);
+    // A shelf life of one and a half days is typed; the save fails on it.
+    f->CurCol = Form::colShelfLife;
+    f->CurRow = 1;
+    f->PlaceCellEditor();
+    QTest::keyClicks(f->edtCELLS, QStringLiteral("1.5"));
+    EXPECT_EQ(archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK), QStringList{QStringLiteral("数据写库错误")});
+    EXPECT_TRUE(f->Editing);
+    EXPECT_TRUE(f->btnDeleteBill->isEnabled());
+    EXPECT_EQ(f->Cell(Form::colShelfLife, 1), QStringLiteral("1.5"));
+    EXPECT_EQ(batchPair(QStringLiteral("0001"), QString(), QStringLiteral("001001"), QStringLiteral("P1")), QStringLiteral("2/20"));
+    // Mended: whole days.
+    f->edtCELLS->selectAll();
+    QTest::keyClick(f->edtCELLS, Qt::Key_Backspace);
+    QTest::keyClicks(f->edtCELLS, QStringLiteral("30"));
+    EXPECT_EQ(archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK), QStringList{});
+    EXPECT_FALSE(f->Editing);
+    EXPECT_EQ(text(QStringLiteral("select f_djh from tb202301_clkccsh")), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_bzq=30")), 1);
+    expectTotalsMatchLines(true, QStringLiteral("saved again"));
+}
+
+// Another desktop deletes or changes the called-up bill before this window saves or deletes it.
+struct TOtherDesktopCase {
+    const char *name;
+    bool otherDeletes;   // else it saves a change of the bill
+    bool weDelete;       // else this window saves its change
+};
+
+const TOtherDesktopCase kOtherDesktop[] = {
+    {"deleted_then_saved", true, false},
+    {"changed_then_saved", false, false},
+    {"deleted_then_deleted", true, true},
+    {"changed_then_deleted", false, true},
+};
+
+class OpeningStockOtherDesktop : public OpeningWindow {};
+
+TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTheBill)
+{
+    const TOtherDesktopCase &c = mvtest::currentRow(kOtherDesktop);
+    ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"),
+                               {line("0001", "", "001001", "", 2, 20), line("0001", "", "002", "", 3, 3)}, false),
+              osrSaved);
+    lastNumber(QStringLiteral("1"));
+    Form *f = open();
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            if (auto *d = dynamic_cast<TfrmSelectIndent *>(r.dialog))
+                d->EdtDjh->setText(QStringLiteral("1"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        f->btnUpdate->click();
+    }
+    ASSERT_TRUE(f->Editing);
+    type(f, Form::colQuantity, 1, QStringLiteral("7"));
+    {
+        std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        const TOpeningLoadedBill stored{QStringLiteral("1"), OpeningStockStamp(kPeriod, QStringLiteral("1"))};
+        if (c.otherDeletes)
+            ASSERT_TRUE(DeleteOpeningBill(kPeriod, stored, false).ok());
+        else
+            ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 5, 50)}, false, &stored), osrSaved);
+    }
+    const QString lines = text(QStringLiteral("select count(*) || ':' || coalesce(sum(f_sl),0) from tb202301_clkccsh"));
+    const QString material = pair(QStringLiteral("0001"), QString(), QStringLiteral("001001"));
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDYES);
+        (c.weDelete ? f->btnDeleteBill : f->btnsave)->click();
+        QStringList shown{QStringLiteral("单据已被其他用户删除或修改，请重新调出单据！")};
+        if (c.weDelete)
+            shown.prepend(QStringLiteral("确定要删除单据号为1的单据吗？"));
+        EXPECT_EQ(script.texts(), shown);
+    }
+    EXPECT_EQ(text(QStringLiteral("select count(*) || ':' || coalesce(sum(f_sl),0) from tb202301_clkccsh")), lines);
+    EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), material);
+    expectTotalsMatchLines(false, QStringLiteral("after the refusal"));
+    EXPECT_TRUE(f->Editing);
+    EXPECT_TRUE(f->btnDeleteBill->isEnabled());
+    EXPECT_EQ(f->Cell(Form::colQuantity, 1), QStringLiteral("7.00"));
+    EXPECT_EQ(f->Cell(Form::colName, 2), QStringLiteral("油料"));
+}
+
+MORVANE_DB_ROWS(OpeningStockOtherDesktop, kOtherDesktop);
 
 TEST_P(OpeningWindow, AnOperatorBoundToAStoreRoomKeepsIt)
 {
