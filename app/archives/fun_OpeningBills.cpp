@@ -144,6 +144,64 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
     return OpeningRowsStamp(MainConnection(), mv::periodTable(period, OpeningBillTableSuffix(kind)), billNo);
 }
 
+int RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
+                   const TOpeningStep &begin, const TOpeningStep &takeBack, const TOpeningStep &write, QString *error)
+{
+    const QString table = mv::periodTable(period, suffix);
+    int outcome = obDatabaseError;
+    const TServiceResult r = RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            outcome = obDatabaseError;
+            QStringList locked{billNo};
+            if (loaded)
+                locked << loaded->billNo;
+            LockBills(conn, period, suffix, locked);
+            // The called-up bill is read only under its lock: what is taken back is what is
+            // stored now, and it must be what the window loaded.
+            if (loaded && OpeningRowsStamp(conn, table, loaded->billNo) != loaded->stamp) {
+                outcome = obStale;
+                return TServiceResult::refused(StaleRecordMessage());
+            }
+            begin(conn);
+            if (loaded)
+                takeBack(conn);
+            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
+                            {billNo})
+                    .toInt()
+                > 0) {
+                outcome = obBillExists;
+                return TServiceResult::refused(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
+            }
+            write(conn);
+            outcome = obSaved;
+            return TServiceResult::done();
+        },
+        QStringLiteral("数据写库错误"), TUnitStart::Afresh);
+    if (r.status == TServiceResult::Failed)
+        outcome = obDatabaseError;
+    if (error)
+        *error = r.message;
+    return outcome;
+}
+
+TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded,
+                                const TOpeningStep &begin, const TOpeningStep &takeBack)
+{
+    const QString table = mv::periodTable(period, suffix);
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            LockBill(conn, period, suffix, loaded.billNo);
+            if (OpeningRowsStamp(conn, table, loaded.billNo) != loaded.stamp)
+                return TServiceResult::refused(StaleRecordMessage());
+            begin(conn);
+            takeBack(conn);
+            return TServiceResult::done();
+        },
+        QStringLiteral("删单出现问题！"), TUnitStart::Afresh);
+}
+
 int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
                     const QList<TOpeningBillLine> &lines, const TOpeningLoadedBill *loaded, QString *error)
 {
@@ -152,36 +210,21 @@ int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpening
         if (line.amount.trimmed().isEmpty() || (!dues && line.tax.trimmed().isEmpty()))
             return obIncomplete;
     const QString table = mv::periodTable(period, OpeningBillTableSuffix(kind));
-    int outcome = obDatabaseError;
     // Each attempt's poster outlives its transaction, so its statements are released after a
     // rollback, not inside an aborted transaction.
     std::optional<TStockPoster> poster;
-    const TServiceResult r = RunUnitOfWork(
-        MainConnection(),
+    QList<QPair<double, double>> numbers;
+    return RunOpeningSave(
+        period, OpeningBillTableSuffix(kind), head.billNo, loaded,
         [&](mv::Connection &conn) {
-            outcome = obDatabaseError;
             poster.reset();
-            QList<QPair<double, double>> numbers;
+            poster.emplace(conn, period);
+            numbers.clear();
             for (const TOpeningBillLine &line : lines)
                 numbers.append({OpeningNumber(line.amount, "金额"), dues ? 0.0 : OpeningNumber(line.tax, "税金")});
-            QStringList locked{head.billNo};
-            if (loaded)
-                locked << loaded->billNo;
-            LockBills(conn, period, OpeningBillTableSuffix(kind), locked);
-            if (loaded && OpeningRowsStamp(conn, table, loaded->billNo) != loaded->stamp) {
-                outcome = obStale;
-                return TServiceResult::refused(StaleRecordMessage());
-            }
-            poster.emplace(conn, period);
-            if (loaded)
-                takeBack(conn, *poster, kind, table, loaded->billNo);
-            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
-                            {head.billNo})
-                    .toInt()
-                > 0) {
-                outcome = obBillExists;
-                return TServiceResult::refused(QStringLiteral("单据号") + head.billNo + QStringLiteral("已存在，请检查！"));
-            }
+        },
+        [&](mv::Connection &conn) { takeBack(conn, *poster, kind, table, loaded->billNo); },
+        [&](mv::Connection &conn) {
             QSqlQuery insert = conn.prepared(
                 dues ? QStringLiteral("insert into ") + table
                            + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_bmbm,f_gysbm,f_yfje,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,'0')")
@@ -205,33 +248,20 @@ int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpening
                     addToList(conn, OpeningBillListTable(kind), head, lines[i], numbers[i].first, numbers[i].second);
             }
             poster->Flush();
-            outcome = obSaved;
-            return TServiceResult::done();
         },
-        QStringLiteral("数据写库错误"), TUnitStart::Afresh);
-    if (r.status == TServiceResult::Failed)
-        outcome = obDatabaseError;
-    if (error)
-        *error = r.message;
-    return outcome;
+        error);
 }
 
 TServiceResult DeleteOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningLoadedBill &loaded)
 {
-    const QString table = mv::periodTable(period, OpeningBillTableSuffix(kind));
     std::optional<TStockPoster> poster;
-    return RunUnitOfWork(
-        MainConnection(),
+    return RunOpeningDelete(
+        period, OpeningBillTableSuffix(kind), loaded,
         [&](mv::Connection &conn) {
             poster.reset();
-            LockBill(conn, period, OpeningBillTableSuffix(kind), loaded.billNo);
-            if (OpeningRowsStamp(conn, table, loaded.billNo) != loaded.stamp)
-                return TServiceResult::refused(StaleRecordMessage());
             poster.emplace(conn, period);
-            takeBack(conn, *poster, kind, table, loaded.billNo);
-            return TServiceResult::done();
         },
-        QStringLiteral("删单出现问题！"), TUnitStart::Afresh);
+        [&](mv::Connection &conn) { takeBack(conn, *poster, kind, mv::periodTable(period, OpeningBillTableSuffix(kind)), loaded.billNo); });
 }
 
 QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &p, const QString &billNo, QByteArray *stamp)

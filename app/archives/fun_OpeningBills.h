@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TDataSet;
 
@@ -98,6 +99,22 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 // Results of SaveOpeningBill (the numbers the windows have always used, and a called-up bill
 // changed or deleted meanwhile at another desktop).
 enum TOpeningBillSaveResult { obSaved = 0, obIncomplete = 1, obDatabaseError = 2, obBillExists = 3, obStale = 4 };
+
+// The frame of every opening save (opening stock too) in the period table of the suffix, one
+// unit of work on the main connection, retried after a deadlock: the locks of the new number
+// and of the called-up one, which must still be as it was loaded (else obStale); then
+// begin(conn) starts the attempt, takeBack(conn) takes the called-up bill back out and deletes
+// its rows, the new number must be free (else obBillExists), and write(conn) writes the
+// lines. Gives obSaved, obStale, obBillExists or obDatabaseError ("数据写库错误" unless the
+// database names the reason); each but obSaved changes nothing and puts its message in error.
+using TOpeningStep = std::function<void(mv::Connection &)>;
+int RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
+                   const TOpeningStep &begin, const TOpeningStep &takeBack, const TOpeningStep &write, QString *error);
+// The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
+// when the called-up bill is no longer as it was loaded, else begin then takeBack; failed with
+// "删单出现问题！" unless the database names the reason.
+TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded,
+                                const TOpeningStep &begin, const TOpeningStep &takeBack);
 
 // Saves the lines as the bill of the head. With loaded (a called-up bill being changed) the
 // stored lines of that bill are first taken back out and its rows deleted. A line without

@@ -96,35 +96,17 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
                      const TOpeningLoadedBill *loaded, QString *error)
 {
     const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
-    int outcome = osrDatabaseError;
     // Each attempt's totals outlive its transaction, so their statements are released after a
     // rollback, not inside an aborted transaction.
     std::optional<TOpeningTotals> totals;
-    const TServiceResult r = RunUnitOfWork(
-        MainConnection(),
+    return RunOpeningSave(
+        period, QStringLiteral("_clkccsh"), billNo, loaded,
         [&](mv::Connection &conn) {
-            outcome = osrDatabaseError;
             totals.reset();
-            QStringList numbers{billNo};
-            if (loaded)
-                numbers << loaded->billNo;
-            LockBills(conn, period, QStringLiteral("_clkccsh"), numbers);
-            // The bill is read only under its lock: what is taken back is what is stored now,
-            // and it must be what the window loaded.
-            if (loaded && OpeningRowsStamp(conn, table, loaded->billNo) != loaded->stamp) {
-                outcome = osrStale;
-                return TServiceResult::refused(StaleRecordMessage());
-            }
             totals.emplace(conn, period);
-            if (loaded)
-                reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(period, loaded->billNo), batchMode);
-            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
-                            {billNo})
-                    .toInt()
-                > 0) {
-                outcome = osrBillExists;
-                return TServiceResult::refused(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
-            }
+        },
+        [&](mv::Connection &conn) { reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(period, loaded->billNo), batchMode); },
+        [&](mv::Connection &conn) {
             int lineNo = 0;
             struct Posting {
                 double quantity;
@@ -158,34 +140,24 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
                              line.productionDate, postings[i].shelfLife, batchMode);
             }
             totals->Flush();
-            outcome = osrSaved;
-            return TServiceResult::done();
         },
-        QStringLiteral("数据写库错误"), TUnitStart::Afresh);
-    if (r.status == TServiceResult::Failed)
-        outcome = osrDatabaseError;
-    if (error)
-        *error = r.message;
-    return outcome;
+        error);
 }
 
 TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill &loaded, bool batchMode)
 {
     const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
     std::optional<TOpeningTotals> totals;
-    return RunUnitOfWork(
-        MainConnection(),
+    return RunOpeningDelete(
+        period, QStringLiteral("_clkccsh"), loaded,
         [&](mv::Connection &conn) {
             totals.reset();
-            LockBill(conn, period, QStringLiteral("_clkccsh"), loaded.billNo);
-            if (OpeningRowsStamp(conn, table, loaded.billNo) != loaded.stamp)
-                return TServiceResult::refused(StaleRecordMessage());
             totals.emplace(conn, period);
+        },
+        [&](mv::Connection &conn) {
             reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(period, loaded.billNo), batchMode);
             totals->Flush();
-            return TServiceResult::done();
-        },
-        QStringLiteral("删单出现问题！"), TUnitStart::Afresh);
+        });
 }
 
 QByteArray OpeningStockStamp(const QString &period, const QString &billNo)

@@ -97,7 +97,7 @@ private:
 
 // Results of SaveOpeningStock (osrStale: the called-up bill was changed or deleted meanwhile
 // at another desktop).
-enum TOpeningSaveResult { osrSaved = 0, osrDatabaseError = 2, osrBillExists = 3, osrStale = 4 };
+enum TOpeningSaveResult { osrSaved = obSaved, osrDatabaseError = obDatabaseError, osrBillExists = obBillExists, osrStale = obStale };
 
 // Saves the lines as the bill billNo (line numbers 1, 2, ... in the order given; the
 // bill number, line number and deleted flag of the lines are not read). When loaded is

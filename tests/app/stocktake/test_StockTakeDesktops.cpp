@@ -5,8 +5,6 @@
 // sheet saves it again without loading it anew.
 #include "StockTakeTestSupport.h"
 
-#include "MDIBillsForm.h"
-#include "MDIStockTakeForm.h"
 #include "dmd_DataModule.h"
 #include "frm_MaterialInventory.h"
 #include "fun_AfreshAccount.h"
@@ -182,9 +180,7 @@ protected:
         StockTakeTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        RegisterBillWindows();
-        RegisterStockTakeWindows();
-        g_sDBName = QStringLiteral("QuarnCL");   // the rights check sees an open database
+        registerWindows();
         g_iClientWidth = 1000;
         g_iClientHeight = 620;
         TInventoryRecords lines;

@@ -262,26 +262,12 @@ TEST_P(OpeningBalanceWindows, AFailedSaveKeepsTheCalledUpBillSoItIsNeverCountedT
     expectBaselinePlusLiveLines(QStringLiteral("after the delete"));
 }
 
-// The two goods windows, one row each.
 // Another desktop deletes or changes the called-up bill before this window saves or deletes it.
-struct TOtherDesktopCase {
-    const char *name;
-    bool otherDeletes;   // else it saves a change of the bill
-    bool weDelete;       // else this window saves its change
-};
-
-const TOtherDesktopCase kOtherDesktop[] = {
-    {"deleted_then_saved", true, false},
-    {"changed_then_saved", false, false},
-    {"deleted_then_deleted", true, true},
-    {"changed_then_deleted", false, true},
-};
-
 class OpeningBillOtherDesktop : public OpeningBalanceWindows {};
 
 TEST_P(OpeningBillOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTheBill)
 {
-    const TOtherDesktopCase &c = mvtest::currentRow(kOtherDesktop);
+    const archivetest::OtherDesktopCase &c = mvtest::currentRow(archivetest::kOtherDesktopCases);
     using K = TOpeningBillKind;
     addOtherWriters();
     takeBaseline();
@@ -305,10 +291,7 @@ TEST_P(OpeningBillOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTh
         mvtest::DialogScript script;
         script.always(mv::IDYES);
         (c.weDelete ? f->btnDeleteBill : f->btnsave)->click();
-        QStringList shown{QStringLiteral("单据已被其他用户删除或修改，请重新调出单据！")};
-        if (c.weDelete)
-            shown.prepend(QStringLiteral("确定要删除单据号为1的单据吗？"));
-        EXPECT_EQ(script.texts(), shown);
+        EXPECT_EQ(script.texts(), archivetest::staleRefusalTexts(c, QStringLiteral("1")));
     }
     EXPECT_EQ(snapshot(), before);
     expectBaselinePlusLiveLines(QStringLiteral("after the refusal"));
@@ -319,8 +302,9 @@ TEST_P(OpeningBillOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTh
     EXPECT_EQ(f->Cell(TfrmDuesInit::colAmount, 2), QStringLiteral("40.00"));
 }
 
-MORVANE_DB_ROWS(OpeningBillOtherDesktop, kOtherDesktop);
+MORVANE_DB_ROWS(OpeningBillOtherDesktop, archivetest::kOtherDesktopCases);
 
+// The two goods windows, one row each.
 struct GoodsKindRow {
     const char *name;
     TOpeningBillKind kind;

@@ -489,24 +489,11 @@ TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
 }
 
 // Another desktop deletes or changes the called-up bill before this window saves or deletes it.
-struct TOtherDesktopCase {
-    const char *name;
-    bool otherDeletes;   // else it saves a change of the bill
-    bool weDelete;       // else this window saves its change
-};
-
-const TOtherDesktopCase kOtherDesktop[] = {
-    {"deleted_then_saved", true, false},
-    {"changed_then_saved", false, false},
-    {"deleted_then_deleted", true, true},
-    {"changed_then_deleted", false, true},
-};
-
 class OpeningStockOtherDesktop : public OpeningWindow {};
 
 TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTheBill)
 {
-    const TOtherDesktopCase &c = mvtest::currentRow(kOtherDesktop);
+    const archivetest::OtherDesktopCase &c = mvtest::currentRow(archivetest::kOtherDesktopCases);
     ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"),
                                {line("0001", "", "001001", "", 2, 20), line("0001", "", "002", "", 3, 3)}, false),
               osrSaved);
@@ -538,10 +525,7 @@ TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsT
         mvtest::DialogScript script;
         script.always(mv::IDYES);
         (c.weDelete ? f->btnDeleteBill : f->btnsave)->click();
-        QStringList shown{QStringLiteral("单据已被其他用户删除或修改，请重新调出单据！")};
-        if (c.weDelete)
-            shown.prepend(QStringLiteral("确定要删除单据号为1的单据吗？"));
-        EXPECT_EQ(script.texts(), shown);
+        EXPECT_EQ(script.texts(), archivetest::staleRefusalTexts(c, QStringLiteral("1")));
     }
     EXPECT_EQ(text(QStringLiteral("select count(*) || ':' || coalesce(sum(f_sl),0) from tb202301_clkccsh")), lines);
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), material);
@@ -552,7 +536,7 @@ TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsT
     EXPECT_EQ(f->Cell(Form::colName, 2), QStringLiteral("油料"));
 }
 
-MORVANE_DB_ROWS(OpeningStockOtherDesktop, kOtherDesktop);
+MORVANE_DB_ROWS(OpeningStockOtherDesktop, archivetest::kOtherDesktopCases);
 
 TEST_P(OpeningWindow, AnOperatorBoundToAStoreRoomKeepsIt)
 {
