@@ -71,8 +71,11 @@ int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batch
 {
     if (message)
         message->clear();
-    if (lines.GetCount() == 0)
+    if (lines.GetCount() == 0) {
+        if (message)
+            *message = kSaveFailed;
         return kSheetSaveError;
+    }
     const QString number = lines.GetItem(0)->f_djh;
     const QString table = sheetTable(g_sCurPeriod);
     int outcome = kSheetSaveError;

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
+#include <optional>
 
 using openingtest::OpeningDbTest;
 using Form = TfrmStockGoodsInit;
@@ -449,8 +451,9 @@ TEST_P(OpeningWindow, AFailedSaveSaysSoAndKeepsTheEntry)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clypc")), 0);
 }
 
-// A save that fails keeps the called-up bill called up: saved again once mended, it replaces
-// the bill instead of meeting its own number as one in use.
+// A save that fails, on the database or on what was typed, says why and keeps the called-up
+// bill called up: saved again once mended, it replaces the bill instead of meeting its own
+// number as one in use.
 TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
 {
     setBatchMode(true);
@@ -467,6 +470,27 @@ TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
         QCoreApplication::sendEvent(f->edtCELLS, &ctrlU);
     }
     ASSERT_TRUE(f->Editing);
+    // The database cannot take the save: the window says why and keeps the bill.
+    {
+        std::unique_ptr<mv::Connection> lost;
+        std::optional<TConnectionScope> scope;
+        QString why;
+        if (kind() == mv::DbKind::Jet) {
+            main().run(QStringLiteral("pragma query_only=1"));
+            why = QStringLiteral("数据库文件不能写入，数据没有保存！");
+        } else {
+            lost = openSecond(QStringLiteral("lost"));
+            const int pid = lost->scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+            scope.emplace(*lost);
+            main().run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+            why = QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。");
+        }
+        EXPECT_EQ(archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK), QStringList{why});
+        scope.reset();
+        if (kind() == mv::DbKind::Jet)
+            main().run(QStringLiteral("pragma query_only=0"));
+    }
+    EXPECT_TRUE(f->Editing);
     // A shelf life of one and a half days is typed; the save fails on it.
     f->CurCol = Form::colShelfLife;
     f->CurRow = 1;
