@@ -227,32 +227,6 @@ TEST_P(StockBillWindows, StockTakenByAnotherDesktopMeanwhileRefusesTheMoveAndThe
     expectOnHandMatchesRecount(QStringLiteral("after the refused move"));
 }
 
-// The server ends the desktop's connection while a requisition is typed: the quantity that
-// needs a stock lookup says at once that the connection is lost and stays as typed.
-TEST_P(StockBillWindows, AQuantityTypedWithTheServerGoneSaysSoAndStaysTyped)
-{
-    if (kind() != mv::DbKind::SqlServer)
-        GTEST_SKIP() << "a server connection that is lost";
-    auto *w = open<Tfrmoutputinstore>();
-    typeOutHead(w);
-    typeCell(w, QStringLiteral("001"));
-    enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
-    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
-    const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
-    auto admin = openSecond(QStringLiteral("admin"));
-    admin->run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
-    mvtest::DialogScript script;
-    script.always(mv::IDOK);
-    QTest::keyClicks(w->edtCELLS, QStringLiteral("4"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
-    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
-    ASSERT_GE(script.count(), 1);
-    EXPECT_EQ(script.texts().first(),
-              QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。"));
-}
-
 TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumberADigitAtItsEnd)
 {
     auto *w = open<Tfrmoutputinstore>();
@@ -711,5 +685,62 @@ TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordIn
 }
 
 MORVANE_DB_SUITE(StockBillWindows);
+
+// The desktop's connection ends while a quantity is typed (the server ends the session; the
+// file database's connection is closed): the stock lookup says the connection is lost, the
+// line keeps what was typed, and Enter says so again rather than that the stock is too low.
+struct TLostConnectionCase {
+    const char *name;
+    bool move;
+};
+const TLostConnectionCase kLostConnectionCases[] = {{"out_store", false}, {"move", true}};
+
+class QuantityWithConnectionLost : public StockBillWindows {};
+
+TEST_P(QuantityWithConnectionLost, SaysSoAndTheLineKeepsWhatWasTyped)
+{
+    const TLostConnectionCase &c = mvtest::currentRow(kLostConnectionCases);
+    TStockBillWindow *w = nullptr;
+    if (c.move) {
+        auto *move = open<Tfrmmoveinstore>();
+        type(move, move->edtycck, QStringLiteral("01"));
+        type(move, move->edtyrck, QStringLiteral("02"));
+        move->PlaceCellEditor();
+        w = move;
+    } else {
+        auto *out = open<Tfrmoutputinstore>();
+        typeOutHead(out);
+        w = out;
+    }
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    if (kind() == mv::DbKind::SqlServer) {
+        const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+        auto admin = openSecond(QStringLiteral("admin"));
+        admin->run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+    } else {
+        main().close();
+    }
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    QTest::keyClicks(w->edtCELLS, QStringLiteral("4"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
+    ASSERT_GE(script.count(), 1);
+    EXPECT_EQ(script.texts().first(),
+              QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。"));
+    // Enter does not judge the line by a stock never read: it reads again and says the same.
+    key(w->edtCELLS, Qt::Key_Return);
+    const QStringList texts = script.texts();
+    EXPECT_EQ(texts.last(), texts.first());
+    EXPECT_EQ(w->FCurCol, w->Cols.quantity);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
+    EXPECT_EQ(w->LineCount(), 1);
+}
+
+MORVANE_DB_ROWS(QuantityWithConnectionLost, kLostConnectionCases);
 
 } // namespace
