@@ -13,6 +13,7 @@
 #include "frm_moveinstore.h"
 #include "frm_outputinstore.h"
 #include "frm_MDIMain.h"
+#include "fun_BillBrowse.h"
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
 #include "fun_output.h"
@@ -225,6 +226,60 @@ TEST_P(StockBillWindows, StockTakenByAnotherDesktopMeanwhileRefusesTheMoveAndThe
     EXPECT_EQ(w->edtdjh->text(), number);
     EXPECT_EQ(GetStockQuantity(false, "01", "001", ""), 2.0);
     expectOnHandMatchesRecount(QStringLiteral("after the refused move"));
+}
+
+// The window holds a stored move for change when another desktop deletes it: the save is
+// refused, nothing is written, and the window keeps the bill as typed.
+TEST_P(StockBillWindows, AChangeOfAMoveAnotherDesktopDeletedIsRefusedAndTheWindowKeepsIt)
+{
+    auto *w = open<Tfrmmoveinstore>();
+    type(w, w->edtycck, QStringLiteral("01"));
+    type(w, w->edtyrck, QStringLiteral("02"));
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    typeCell(w, QStringLiteral("4"));
+    const QString number = w->edtdjh->text();
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+    }
+    ASSERT_EQ(count("select count(*) from tb202301_clyk where f_djh=? and f_scbz='0'", {number}), 1);
+    {
+        mvtest::DialogScript script;
+        script.answerWith([&number](const mv::DialogRequest &r) {
+            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(w->FModifyMode);
+    {
+        auto other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        ASSERT_TRUE(DeleteBrowsedBill(bkMove, billtest::kPeriod, number, g_sOperatorCode));
+    }
+    const billtest::Snapshot before = snapshot(true);
+    w->FCurRow = 1;
+    w->FCurCol = w->Cols.quantity;
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("3"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("数据是否正确，存盘否？"), StaleRecordMessage()}));
+    }
+    expectSame(before, snapshot(true), 0, false, QStringLiteral("a change of a deleted move"));
+    EXPECT_EQ(count("select count(*) from tb202301_clyk where f_djh=? and f_scbz='0'", {number}), 0);
+    EXPECT_TRUE(w->FModifyMode);
+    EXPECT_EQ(w->edtdjh->text(), number);
+    EXPECT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("3.00"));
+    expectOnHandMatchesRecount(QStringLiteral("after the refused change"));
 }
 
 TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumberADigitAtItsEnd)
