@@ -2,8 +2,9 @@
 // results, the one transaction each save runs in, and bulk writing of line rows.
 //
 // A save returns -1 when the bill was written and posted, -2 when the stock check refused it
-// (out-store and move bills), and otherwise the step that failed: 0 the line table (taking
-// an edited bill back, deleting its rows, writing the lines and what goes with them), 1 daily
+// (a bill that would leave a stock below zero while that is not allowed), and otherwise the
+// step that failed: 0 the line table (taking an edited bill back, deleting its rows, writing
+// the lines and what goes with them; also a stored bill no longer as its window loaded it), 1 daily
 // totals, 2 period totals, 3 daily batch totals, 4 period batch totals, for in-store bills
 // also 5 daily payables and 6 period payables. After anything but -1 the database is as it
 // was before the save, and the message for the user is in *message.

@@ -596,13 +596,14 @@ MORVANE_DB_ROWS(ForbiddenStock, kForbiddenStockCases);
 
 // Two desktops at once: one issues 7 of the 10 its window read, the other lowers the stock
 // the 10 came from. Whichever saves second finds what the first left: one of the two is
-// refused, and no stock goes below zero (with negative stock allowed both go through).
+// refused, and no stock goes below zero (with negative stock allowed both go through, and
+// left is what remains). Which one is refused depends on the order, so no message is given.
 const TForbiddenStockCase kForbiddenStockRaces[] = {
-    {"in_store_deleted", ssInStore, slDelete, 0, false, "", 0},
-    {"in_store_lowered", ssInStore, slLower, 5, false, "", 0},
-    {"loss", ssInStore, slLoss, 5, false, "", 0},
-    {"surplus_deleted", ssSurplus, slDelete, 0, false, "", 0},
-    {"move_deleted_at_its_target", ssMove, slDelete, 0, false, "", 0},
+    {"in_store_deleted", ssInStore, slDelete, 0, false, nullptr, 0},
+    {"in_store_lowered", ssInStore, slLower, 5, false, nullptr, 0},
+    {"loss", ssInStore, slLoss, 5, false, nullptr, 0},
+    {"surplus_deleted", ssSurplus, slDelete, 0, false, nullptr, 0},
+    {"move_deleted_at_its_target", ssMove, slDelete, 0, false, nullptr, 0},
     {"in_store_deleted_negative_allowed", ssInStore, slDelete, 0, true, nullptr, -7},
 };
 

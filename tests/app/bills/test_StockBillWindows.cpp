@@ -102,6 +102,16 @@ protected:
         key(w->edtcklx, Qt::Key_Return);
         key(w->lstcklx, Qt::Key_Return);
     }
+    // Ctrl+E with the number typed into the dialog: the stored bill called up for change.
+    static void callUp(TBillEntryWindow *w, const QString &number)
+    {
+        mvtest::DialogScript script;
+        script.answerWith([&number](const mv::DialogRequest &r) {
+            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
+    }
     // Types into the cell editor as a user does, key by key.
     static void typeCell(TBillEntryWindow *w, const QString &text)
     {
@@ -248,14 +258,7 @@ TEST_P(StockBillWindows, AChangeOfAMoveAnotherDesktopDeletedIsRefusedAndTheWindo
         key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
     }
     ASSERT_EQ(count("select count(*) from tb202301_clyk where f_djh=? and f_scbz='0'", {number}), 1);
-    {
-        mvtest::DialogScript script;
-        script.answerWith([&number](const mv::DialogRequest &r) {
-            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
-            return mv::DialogReply{QDialog::Accepted, {}};
-        });
-        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
-    }
+    callUp(w, number);
     ASSERT_TRUE(w->FModifyMode);
     {
         auto other = openSecond(QStringLiteral("other"));
@@ -343,14 +346,7 @@ TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMak
     expectOnHandMatchesRecount(QStringLiteral("after the move"));
 
     // Opened for change: the stored 10 are credited back to the source.
-    {
-        mvtest::DialogScript script;
-        script.answerWith([&number](const mv::DialogRequest &r) {
-            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
-            return mv::DialogReply{QDialog::Accepted, {}};
-        });
-        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
-    }
+    callUp(w, number);
     ASSERT_TRUE(w->FModifyMode);
     EXPECT_EQ(w->edtyrck->text(), QStringLiteral("成品库"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
@@ -707,14 +703,7 @@ TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordIn
     EXPECT_DOUBLE_EQ(value("select sum(f_je) from tb202301_clsy where f_djh=?", {number}).toDouble(), -10);
 
     // Called up again for change: the same word and the same totals.
-    {
-        mvtest::DialogScript script;
-        script.answerWith([&number](const mv::DialogRequest &r) {
-            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
-            return mv::DialogReply{QDialog::Accepted, {}};
-        });
-        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
-    }
+    callUp(w, number);
     ASSERT_EQ(w->LineCount(), 2);
     EXPECT_EQ(w->Cell(w->Cols.direction, 1), QStringLiteral("溢余"));
     EXPECT_EQ(w->Cell(w->Cols.direction, 2), QStringLiteral("损耗"));
