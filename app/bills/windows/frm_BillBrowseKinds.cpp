@@ -196,11 +196,11 @@ void Tfrminstorebillsearch::btnConfirmClick()
         // The window shows the bill as confirmed: a delete from it compares with that.
         ShownStamp = confirmed;
         Labqrbz->setText(QStringLiteral("审核标志：已审核"));
-    }
-    else if (r.status == TServiceResult::Refused)
+    } else if (r.status == TServiceResult::Refused) {
         mv::showInfo(r.message, QStringLiteral("提示"), this);
-    else
+    } else {
         mv::showError(r.message, QStringLiteral("错误"), this);
+    }
 }
 
 QList<QPair<int, QToolButton *>> Tfrminstorebillsearch::CtrlKeys() const
