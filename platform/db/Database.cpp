@@ -802,33 +802,43 @@ bool liveBillExists(Connection &conn, const QString &table, const QString &numbe
     return conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + liveBillRows(), {number}).toInt() > 0;
 }
 
-QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &values)
+void RowsStamp::add(const QSqlQuery &q)
 {
-    QSqlQuery q = conn.query(sql, values);
-    QList<QByteArray> rows;
-    while (q.next()) {
-        // Each value with its type, so that a null, an empty text and a zero stay apart.
-        QCryptographicHash row(QCryptographicHash::Sha1);
-        const int columns = q.record().count();
-        for (int i = 0; i < columns; ++i) {
-            const QVariant v = q.value(i);
-            QByteArray part;
-            if (v.isNull())
-                part = QByteArrayLiteral("n");
-            else
-                part = QByteArray::number(v.metaType().id()) + ':' + v.toString().toUtf8();
-            row.addData(QByteArray::number(part.size()) + '|');
-            row.addData(part);
-        }
-        rows.append(row.result());
+    // Each value with its type, so that a null, an empty text and a zero stay apart.
+    QCryptographicHash row(QCryptographicHash::Sha1);
+    const int columns = q.record().count();
+    for (int i = 0; i < columns; ++i) {
+        const QVariant v = q.value(i);
+        QByteArray part;
+        if (v.isNull())
+            part = QByteArrayLiteral("n");
+        else
+            part = QByteArray::number(v.metaType().id()) + ':' + v.toString().toUtf8();
+        row.addData(QByteArray::number(part.size()) + '|');
+        row.addData(part);
     }
-    if (rows.isEmpty())
+    m_rows.append(row.result());
+}
+
+QByteArray RowsStamp::result() const
+{
+    if (m_rows.isEmpty())
         return {};
+    QList<QByteArray> rows = m_rows;
     std::sort(rows.begin(), rows.end());
     QCryptographicHash all(QCryptographicHash::Sha1);
     for (const QByteArray &r : rows)
         all.addData(r);
     return all.result();
+}
+
+QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = conn.query(sql, values);
+    RowsStamp stamp;
+    while (q.next())
+        stamp.add(q);
+    return stamp.result();
 }
 
 QByteArray liveBillStamp(Connection &conn, const QString &table, const QString &number)

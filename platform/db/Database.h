@@ -284,6 +284,16 @@ bool liveBillExists(Connection &conn, const QString &table, const QString &numbe
 // it again and, when the two differ, another desktop has deleted, confirmed or changed the
 // record in between.
 QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &values = {});
+// The same stamp gathered from a select that is read for something else as well: each row is
+// added as the query stands on it; result() equals rowsStamp of a select giving those rows
+// with those columns in that order (a table's own columns in their order: "select *").
+class RowsStamp {
+public:
+    void add(const QSqlQuery &row);
+    QByteArray result() const;
+private:
+    QList<QByteArray> m_rows;
+};
 // The stamp of a bill's live rows in a table of bill rows (liveBillRows()).
 QByteArray liveBillStamp(Connection &conn, const QString &table, const QString &number);
 

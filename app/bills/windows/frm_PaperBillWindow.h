@@ -33,6 +33,8 @@ public:
     bool FAppendLine = true;
     bool FModifyMode = false;
     QString FLoadedBillNo;
+    // The stamp of the stored bill as loaded (or last saved), handed back by its change.
+    QByteArray FLoadedStamp;
     QString FOperatorStore;
     TCailiaoInfo FMaterialInfo;
     TcangWeiInfo FPositionInfo;

@@ -13,6 +13,7 @@
 #include "frm_InputSetPiece.h"
 #include "frm_SelectIndent.h"
 #include "frm_inputinstore.h"
+#include "fun_BillLoad.h"
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
 #include "fun_SorrelUnit.h"
@@ -33,6 +34,7 @@
 #include <QToolButton>
 
 using billtest::BillDbTest;
+using billtest::kPeriod;
 
 namespace {
 
@@ -236,6 +238,59 @@ TEST_P(InStoreWindow, AnOperatorTypesABillWithItsLookupsAndSavesIt)
         EXPECT_EQ(script.texts().last(), QStringLiteral("此单据不存在或您没权限修改!"));
     }
     EXPECT_FALSE(w->FModifyMode);
+}
+
+// The window holds a stored bill for change when another desktop changes it: the save is
+// refused, nothing is written, and the window keeps the change typed. Loaded afresh, the
+// change saves.
+TEST_P(InStoreWindow, AChangeOfABillAnotherDesktopChangedIsRefusedAndTheWindowKeepsIt)
+{
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w);
+    typeLine(w, QStringLiteral("001"), QStringLiteral("10"), QStringLiteral("2.5"));
+    const QString number = w->edtdjh->text();
+    save(w);
+    ASSERT_EQ(liveRows(number), 1);
+    // Loading over lines the window holds asks first whether to give them up.
+    auto load = [w, &number] {
+        mvtest::DialogScript script;
+        if (w->LineCount() > 0)
+            script.answer(mv::IDYES);
+        script.answerWith([&number](const mv::DialogRequest &r) {
+            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        QTest::keyClick(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
+    };
+    load();
+    ASSERT_TRUE(w->FModifyMode);
+    {
+        auto other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        TInStoreRecords lines;
+        ASSERT_TRUE(LoadStoredBill(kPeriod, number, lines));
+        TInStoreRecord &l = *lines.GetItem(0);
+        l.f_sl = l.f_bzsl = 15;
+        l.f_je = 37.5;
+        ASSERT_EQ(SaveInStoreBill(lines, false, {true, number}, false), kBillSaved);
+    }
+    const billtest::Snapshot before = snapshot(true);
+    setCell(w, 1, icQuantity, QStringLiteral("20"));
+    EXPECT_EQ(save(w), (QStringList{QStringLiteral("数据是否正确，存盘否？"), StaleRecordMessage()}));
+    expectSame(before, snapshot(true), 0, false, QStringLiteral("a change of a bill changed meanwhile"));
+    EXPECT_TRUE(w->FModifyMode);
+    EXPECT_EQ(w->edtdjh->text(), number);
+    EXPECT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(w->Cell(icQuantity, 1), QStringLiteral("20.00"));
+
+    load();
+    ASSERT_TRUE(w->FModifyMode);
+    EXPECT_EQ(w->Cell(icQuantity, 1), QStringLiteral("15.00"));
+    setCell(w, 1, icQuantity, QStringLiteral("30"));
+    EXPECT_EQ(save(w).last(), QStringLiteral("保存成功"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_sl from tb202301_clrk where f_djh=? and f_scbz='0'"), {number}).toDouble(), 30);
+    expectOnHandMatchesRecount(QStringLiteral("after the change"));
 }
 
 TEST_P(InStoreWindow, APurchaseOrderIsPulledWithItsMaterialsUnitsAndMarkedReceived)

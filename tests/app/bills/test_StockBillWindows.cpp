@@ -13,6 +13,7 @@
 #include "frm_moveinstore.h"
 #include "frm_outputinstore.h"
 #include "frm_MDIMain.h"
+#include "fun_BillBrowse.h"
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
 #include "fun_output.h"
@@ -100,6 +101,16 @@ protected:
         w->edtcklx->setFocus();
         key(w->edtcklx, Qt::Key_Return);
         key(w->lstcklx, Qt::Key_Return);
+    }
+    // Ctrl+E with the number typed into the dialog: the stored bill called up for change.
+    static void callUp(TBillEntryWindow *w, const QString &number)
+    {
+        mvtest::DialogScript script;
+        script.answerWith([&number](const mv::DialogRequest &r) {
+            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
     }
     // Types into the cell editor as a user does, key by key.
     static void typeCell(TBillEntryWindow *w, const QString &text)
@@ -227,30 +238,51 @@ TEST_P(StockBillWindows, StockTakenByAnotherDesktopMeanwhileRefusesTheMoveAndThe
     expectOnHandMatchesRecount(QStringLiteral("after the refused move"));
 }
 
-// The server ends the desktop's connection while a requisition is typed: the quantity that
-// needs a stock lookup says at once that the connection is lost and stays as typed.
-TEST_P(StockBillWindows, AQuantityTypedWithTheServerGoneSaysSoAndStaysTyped)
+// The window holds a stored move for change when another desktop deletes it: the save is
+// refused, nothing is written, and the window keeps the bill as typed.
+TEST_P(StockBillWindows, AChangeOfAMoveAnotherDesktopDeletedIsRefusedAndTheWindowKeepsIt)
 {
-    if (kind() != mv::DbKind::SqlServer)
-        GTEST_SKIP() << "a server connection that is lost";
-    auto *w = open<Tfrmoutputinstore>();
-    typeOutHead(w);
+    auto *w = open<Tfrmmoveinstore>();
+    type(w, w->edtycck, QStringLiteral("01"));
+    type(w, w->edtyrck, QStringLiteral("02"));
+    w->PlaceCellEditor();
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
     key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
-    const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
-    auto admin = openSecond(QStringLiteral("admin"));
-    admin->run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
-    mvtest::DialogScript script;
-    script.always(mv::IDOK);
-    QTest::keyClicks(w->edtCELLS, QStringLiteral("4"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
-    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
-    ASSERT_GE(script.count(), 1);
-    EXPECT_EQ(script.texts().first(),
-              QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。"));
+    typeCell(w, QStringLiteral("4"));
+    const QString number = w->edtdjh->text();
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+    }
+    ASSERT_EQ(count("select count(*) from tb202301_clyk where f_djh=? and f_scbz='0'", {number}), 1);
+    callUp(w, number);
+    ASSERT_TRUE(w->FModifyMode);
+    {
+        auto other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        ASSERT_TRUE(DeleteBrowsedBill(bkMove, billtest::kPeriod, number, g_sOperatorCode));
+    }
+    const billtest::Snapshot before = snapshot(true);
+    w->FCurRow = 1;
+    w->FCurCol = w->Cols.quantity;
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("3"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("数据是否正确，存盘否？"), StaleRecordMessage()}));
+    }
+    expectSame(before, snapshot(true), 0, false, QStringLiteral("a change of a deleted move"));
+    EXPECT_EQ(count("select count(*) from tb202301_clyk where f_djh=? and f_scbz='0'", {number}), 0);
+    EXPECT_TRUE(w->FModifyMode);
+    EXPECT_EQ(w->edtdjh->text(), number);
+    EXPECT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("3.00"));
+    expectOnHandMatchesRecount(QStringLiteral("after the refused change"));
 }
 
 TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumberADigitAtItsEnd)
@@ -314,14 +346,7 @@ TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMak
     expectOnHandMatchesRecount(QStringLiteral("after the move"));
 
     // Opened for change: the stored 10 are credited back to the source.
-    {
-        mvtest::DialogScript script;
-        script.answerWith([&number](const mv::DialogRequest &r) {
-            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
-            return mv::DialogReply{QDialog::Accepted, {}};
-        });
-        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
-    }
+    callUp(w, number);
     ASSERT_TRUE(w->FModifyMode);
     EXPECT_EQ(w->edtyrck->text(), QStringLiteral("成品库"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
@@ -678,14 +703,7 @@ TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordIn
     EXPECT_DOUBLE_EQ(value("select sum(f_je) from tb202301_clsy where f_djh=?", {number}).toDouble(), -10);
 
     // Called up again for change: the same word and the same totals.
-    {
-        mvtest::DialogScript script;
-        script.answerWith([&number](const mv::DialogRequest &r) {
-            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
-            return mv::DialogReply{QDialog::Accepted, {}};
-        });
-        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
-    }
+    callUp(w, number);
     ASSERT_EQ(w->LineCount(), 2);
     EXPECT_EQ(w->Cell(w->Cols.direction, 1), QStringLiteral("溢余"));
     EXPECT_EQ(w->Cell(w->Cols.direction, 2), QStringLiteral("损耗"));
@@ -711,5 +729,62 @@ TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordIn
 }
 
 MORVANE_DB_SUITE(StockBillWindows);
+
+// The desktop's connection ends while a quantity is typed (the server ends the session; the
+// file database's connection is closed): the stock lookup says the connection is lost, the
+// line keeps what was typed, and Enter says so again rather than that the stock is too low.
+struct TLostConnectionCase {
+    const char *name;
+    bool move;
+};
+const TLostConnectionCase kLostConnectionCases[] = {{"out_store", false}, {"move", true}};
+
+class QuantityWithConnectionLost : public StockBillWindows {};
+
+TEST_P(QuantityWithConnectionLost, SaysSoAndTheLineKeepsWhatWasTyped)
+{
+    const TLostConnectionCase &c = mvtest::currentRow(kLostConnectionCases);
+    TStockBillWindow *w = nullptr;
+    if (c.move) {
+        auto *move = open<Tfrmmoveinstore>();
+        type(move, move->edtycck, QStringLiteral("01"));
+        type(move, move->edtyrck, QStringLiteral("02"));
+        move->PlaceCellEditor();
+        w = move;
+    } else {
+        auto *out = open<Tfrmoutputinstore>();
+        typeOutHead(out);
+        w = out;
+    }
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    if (kind() == mv::DbKind::SqlServer) {
+        const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+        auto admin = openSecond(QStringLiteral("admin"));
+        admin->run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+    } else {
+        main().close();
+    }
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    QTest::keyClicks(w->edtCELLS, QStringLiteral("4"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
+    ASSERT_GE(script.count(), 1);
+    EXPECT_EQ(script.texts().first(),
+              QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。"));
+    // Enter does not judge the line by a stock never read: it reads again and says the same.
+    key(w->edtCELLS, Qt::Key_Return);
+    const QStringList texts = script.texts();
+    EXPECT_EQ(texts.last(), texts.first());
+    EXPECT_EQ(w->FCurCol, w->Cols.quantity);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
+    EXPECT_EQ(w->LineCount(), 1);
+}
+
+MORVANE_DB_ROWS(QuantityWithConnectionLost, kLostConnectionCases);
 
 } // namespace
