@@ -220,35 +220,69 @@ ServerFailure LastServerFailure()
 
 ServerFailure::Kind ClassifyServerFailure(const QString &error)
 {
-    const QString lower = error.toLower();
-    const auto says = [&lower](std::initializer_list<const char *> words) {
-        for (const char *w : words)
-            if (lower.contains(QLatin1String(w)))
-                return true;
-        return false;
+    // The words of the client library (libpq), of the system (the refused or unknown host) and
+    // of the server, in English and as their Chinese catalogues give them, for a desktop or a
+    // server that speaks Chinese. The server's SQLSTATE is named where there is one.
+    struct Words {
+        std::initializer_list<const char *> all;   // every one must be there
+        ServerFailure::Kind kind;
     };
-    // The client library's own words (libpq) and the server's (SQLSTATE in brackets).
-    if (says({"timeout expired"}))
-        return ServerFailure::NoAnswer;
-    if (says({"password authentication failed", "no password supplied", "authentication failed for user",
-              "password is required"})                                              // 28P01, 28000
-        || (lower.contains(QLatin1String("role \"")) && lower.contains(QLatin1String("does not exist"))))
-        return ServerFailure::WrongLogin;
-    if (says({"no pg_hba.conf entry", "pg_hba.conf rejects"}))                      // 28000
-        return ServerFailure::NotAllowed;
-    if (lower.contains(QLatin1String("database \"")) && lower.contains(QLatin1String("does not exist")))  // 3D000
-        return ServerFailure::MissingDatabase;
-    if (says({"permission denied to create database", "must be superuser", "must have createdb"}))  // 42501
-        return ServerFailure::NoRight;
-    if (says({"the database system is starting up", "the database system is shutting down",
-              "the database system is in recovery mode", "too many connections", "too many clients", "remaining connection slots",
-              "the database system is not yet accepting connections"}))             // 57P03, 53300
-        return ServerFailure::Busy;
-    if (says({"connection refused", "could not translate host name", "name or service not known",
-              "temporary failure in name resolution", "no route to host", "network is unreachable",
-              "host is down", "no such host", "could not connect to server", "connection timed out",
-              "nodename nor servname"}))
-        return ServerFailure::Unreachable;
+    static const Words table[] = {
+        {{"timeout expired"}, ServerFailure::NoAnswer},
+        {{"超时满"}, ServerFailure::NoAnswer},
+        // 28P01, 28000: the login
+        {{"password authentication failed"}, ServerFailure::WrongLogin},
+        {{"password 认证失败"}, ServerFailure::WrongLogin},
+        {{"no password supplied"}, ServerFailure::WrongLogin},
+        {{"authentication failed for user"}, ServerFailure::WrongLogin},
+        {{"role \"", "does not exist"}, ServerFailure::WrongLogin},
+        {{"角色 \"", "不存在"}, ServerFailure::WrongLogin},
+        {{"no pg_hba.conf entry"}, ServerFailure::NotAllowed},
+        {{"pg_hba.conf 记录"}, ServerFailure::NotAllowed},
+        {{"认证失败"}, ServerFailure::WrongLogin},
+        // 3D000
+        {{"database \"", "does not exist"}, ServerFailure::MissingDatabase},
+        {{"数据库 \"", "不存在"}, ServerFailure::MissingDatabase},
+        // 42501
+        {{"permission denied to create database"}, ServerFailure::NoRight},
+        {{"创建数据库权限不够"}, ServerFailure::NoRight},
+        // 57P03, 53300
+        {{"the database system is starting up"}, ServerFailure::Busy},
+        {{"the database system is shutting down"}, ServerFailure::Busy},
+        {{"the database system is in recovery mode"}, ServerFailure::Busy},
+        {{"the database system is not yet accepting connections"}, ServerFailure::Busy},
+        {{"too many clients"}, ServerFailure::Busy},
+        {{"too many connections"}, ServerFailure::Busy},
+        {{"remaining connection slots"}, ServerFailure::Busy},
+        {{"数据库系统启动中"}, ServerFailure::Busy},
+        {{"数据库系统停止中"}, ServerFailure::Busy},
+        {{"数据库系统在恢复模式中"}, ServerFailure::Busy},
+        {{"已经有太多的客户"}, ServerFailure::Busy},
+        {{"已保留的连接位置"}, ServerFailure::Busy},
+        // nobody there to answer
+        {{"connection refused"}, ServerFailure::Unreachable},
+        {{"could not translate host name"}, ServerFailure::Unreachable},
+        {{"name or service not known"}, ServerFailure::Unreachable},
+        {{"temporary failure in name resolution"}, ServerFailure::Unreachable},
+        {{"no route to host"}, ServerFailure::Unreachable},
+        {{"network is unreachable"}, ServerFailure::Unreachable},
+        {{"host is down"}, ServerFailure::Unreachable},
+        {{"connection timed out"}, ServerFailure::Unreachable},
+        {{"拒绝连接"}, ServerFailure::Unreachable},
+        {{"无法解释主机名"}, ServerFailure::Unreachable},
+        {{"未知的名称或服务"}, ServerFailure::Unreachable},
+        {{"域名解析暂时失败"}, ServerFailure::Unreachable},
+        {{"没有到主机的路由"}, ServerFailure::Unreachable},
+        {{"网络不可达"}, ServerFailure::Unreachable},
+    };
+    const QString lower = error.toLower();
+    for (const Words &w : table) {
+        bool all = true;
+        for (const char *word : w.all)
+            all = all && lower.contains(QString::fromUtf8(word));
+        if (all)
+            return w.kind;
+    }
     return ServerFailure::Refused;
 }
 

@@ -39,6 +39,16 @@ const FailureText kFailureTexts[] = {
     {"full", "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  sorry, too many clients already", ServerFailure::Busy},
     {"no_createdb", "ERROR:  permission denied to create database\n(42501) QPSQL: Unable to create query", ServerFailure::NoRight},
     {"other", "SSL SYSCALL error: EOF detected", ServerFailure::Refused},
+    // A desktop whose client library speaks Chinese, and a server that does.
+    {"zh_refused", "连接到\"127.0.0.1\"上的服务器，端口1失败：拒绝连接\n\t服务器是否在该主机上运行并接受TCP/IP连接?",
+     ServerFailure::Unreachable},
+    {"zh_unknown_host", "无法解释主机名 \"dbhost\" 到地址: 未知的名称或服务", ServerFailure::Unreachable},
+    {"zh_silent", "连接到\"10.0.0.5\"上的服务器，端口5432失败：超时满", ServerFailure::NoAnswer},
+    {"zh_wrong_password", "连接到\"10.0.0.5\"上的服务器，端口5432失败：致命错误:  用户 \"morvane\" Password 认证失败",
+     ServerFailure::WrongLogin},
+    {"zh_unknown_role", "致命错误:  角色 \"nobody\" 不存在", ServerFailure::WrongLogin},
+    {"zh_missing_database", "致命错误:  数据库 \"quarncl\" 不存在", ServerFailure::MissingDatabase},
+    {"zh_no_createdb", "错误:  创建数据库权限不够", ServerFailure::NoRight},
 };
 
 class ServerFailures : public ::testing::TestWithParam<FailureText> {};
