@@ -102,8 +102,10 @@ if [ ! -s "$MORVANE_REGISTRY" ]; then
       printf '; Morvane desktop settings\n\n'
       printf '[HKEY_LOCAL_MACHINE\\Software\\Quarn\\Morvane]\n\n'
       printf '[HKEY_LOCAL_MACHINE\\Software\\Quarn\\Morvane\\DBConfig]\n'
-      printf '"DBServerName"="%s"\n"DBName"="QuarnCL"\n"DBType"="1"\n' "$server"
-      [ -z "$user" ] || printf '"UserName"="%s"\n"UserPassword"="%s"\n' "$user" "$password"
+      printf '"DBServerName"="%s"\n"DBType"="1"\n' "$server"
+      # With its login known, the database is named too, so that the dialog knows at once
+      # whether it is still to be made.
+      [ -z "$user" ] || printf '"DBName"="QuarnCL"\n"UserName"="%s"\n"UserPassword"="%s"\n' "$user" "$password"
     } >"$MORVANE_REGISTRY"
   )
 fi

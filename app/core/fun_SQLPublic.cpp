@@ -305,6 +305,8 @@ QString ServerFailureMessage(const ServerFailure &failure)
                               "请检查服务器名和端口（主机名:端口）！")
             .arg(server);
     case ServerFailure::WrongLogin:
+        if (user.isEmpty())
+            return QStringLiteral("数据库服务器“%1”拒绝了登录：没有填写用户名，或者口令不对！").arg(server);
         return QStringLiteral("数据库服务器“%1”拒绝了用户“%2”的登录：用户名或口令不对！").arg(server, user);
     case ServerFailure::NotAllowed:
         return QStringLiteral("数据库服务器“%1”不允许用户“%2”从这台计算机连接，请服务器管理员准许（pg_hba.conf）！")
