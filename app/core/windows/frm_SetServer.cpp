@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -194,7 +195,15 @@ void TFrmSetServer::btnOKClick()
         accept();
         return;
     }
-    const TServerTry attempt = TryOnOk(IsCreating());
+    // A server that does not answer is waited for a few seconds: the pointer says so.
+    struct WaitCursor {
+        WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    };
+    const TServerTry attempt = [this] {
+        const WaitCursor waiting;
+        return TryOnOk(IsCreating());
+    }();
     switch (attempt.outcome) {
     case TServerTry::Connected:
         accept();
