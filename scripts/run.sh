@@ -29,6 +29,10 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# A settings file named relative to where the command was given stays that file after the
+# program changes to its working folder.
+[ -z "${MORVANE_REGISTRY:-}" ] || export MORVANE_REGISTRY="$(realpath -m -- "$MORVANE_REGISTRY")"
+
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" -- Morvane
 prog="$root/build/bin/Morvane"
