@@ -81,9 +81,13 @@ TEST_P(StockTakeWindowTest, TheCheckWindowRefusesEmptyInputAndRebuildsTheDiffere
 
     form->edtpdrq->setText("2023.01.20");
     form->edtlsd->setText("01");
-    // Enter in an edit runs the check, as a dialog's default button would.
+    // Enter in the store room goes on to the material; Enter there runs the check, as a
+    // dialog's default button would.
     form->edtlsd->setFocus();
     QTest::keyClick(form->edtlsd, Qt::Key_Return);
+    EXPECT_EQ(count("select count(*) from tb202301_pdsy"), 0);
+    ASSERT_EQ(form->focusWidget(), form->edtsp);
+    QTest::keyClick(form->edtsp, Qt::Key_Return);
     EXPECT_EQ(form->Timer1->interval(), 5);
     EXPECT_EQ(rows("tb202301_pdsy", "f_clbm,f_zmsl,f_spsl"), QStringList{"001|5.0000|3.0000"});
     runGauge(form);
