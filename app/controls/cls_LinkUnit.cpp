@@ -107,6 +107,12 @@ void TLinkListView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && selectedItems().isEmpty() && topLevelItemCount() > 0) {
+        // A list that chose nothing: the first arrow chooses the first row.
+        setCurrentItem(topLevelItem(0));
+        event->accept();
+        return;
+    }
     try {
         FLink->ListViewKeyDown(this, key, event->modifiers());
     } catch (const mv::DbError &e) {
@@ -303,6 +309,12 @@ void TLink::ShowList()
     ListView->raise();
     if (ListView->isEnabled())
         ListView->setFocus(Qt::OtherFocusReason);
+    if (SearchText.trimmed().isEmpty()) {
+        // Nothing was typed: the list offers every candidate and chooses none, so an Enter
+        // meant to pass the field takes nobody; Down or a click chooses.
+        ListView->clearSelection();
+        return;
+    }
     if (QTreeWidgetItem *first = ListView->topLevelItem(0)) {
         ListView->setCurrentItem(first);
         first->setSelected(true);
