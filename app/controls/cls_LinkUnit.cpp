@@ -335,6 +335,16 @@ void TLink::EndLookup()
     SearchText.clear();
 }
 
+void TLink::TooManyFound()
+{
+    EndLookup();
+    // Rather than a list nobody can read, or nothing at all: the user narrows the text.
+    mv::messageBox(QStringLiteral("符合条件的记录超过%1条，请多输入几个字缩小查找范围！").arg(kMaxListRows), QStringLiteral("提示"),
+                   mv::MB_OK, mv::MB_ICONINFORMATION);
+    if (Edit && Edit->isEnabled() && !Edit->isHidden())
+        Edit->setFocus(Qt::OtherFocusReason);
+}
+
 void TLink::Settle()
 {
     FocusNext();
@@ -582,7 +592,11 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
                     + QStringLiteral(" and f_mj=1") + order + QStringLiteral(" limit %1").arg(kMaxListRows + 1),
                 {mv::likePattern(text, mv::LikeMode::Contains)});
 
-    if (ds.isEmpty() || ds.recordCount() > kMaxListRows) {
+    if (ds.recordCount() > kMaxListRows) {
+        TooManyFound();
+        return;
+    }
+    if (ds.isEmpty()) {
         EndLookup();
         return;
     }
@@ -855,7 +869,11 @@ void TLink::LookupStorePosition(quint8 Mode, const QString &Text, TDataSet *Data
         values << Store;
     }
     ds.open(sql + QStringLiteral(" order by f_ckbm,f_cwbm limit %1").arg(kMaxListRows + 1), values);
-    if (ds.isEmpty() || ds.recordCount() > kMaxListRows) {
+    if (ds.recordCount() > kMaxListRows) {
+        TooManyFound();
+        return;
+    }
+    if (ds.isEmpty()) {
         EndLookup();
         return;
     }

@@ -264,7 +264,7 @@ TEST_P(LinkLookup, NameArticleAndBarcodeSearchesListLeavesAndSettleByCode)
 
 // Two characters are looked for in every name; three and more through the file database's
 // name index, which must come to the same list.
-TEST_P(LinkLookup, NameSearchListsAThousandRowsAndShowsNothingForMore)
+TEST_P(LinkLookup, NameSearchListsAThousandRowsAndSaysSoForMore)
 {
     {
         mv::Transaction tx(main());
@@ -276,10 +276,14 @@ TEST_P(LinkLookup, NameSearchListsAThousandRowsAndShowsNothingForMore)
     if (kind() == mv::DbKind::Jet) {
         ASSERT_TRUE(MaterialNameIndex(main(), table("_clda"), QStringLiteral("批量件")));
     }
-    for (const QString &typed : {QStringLiteral("批量"), QStringLiteral("批量件")}) {
+    // One character, two, three: each ends in the notice, never in silence.
+    for (const QString &typed : {QStringLiteral("批"), QStringLiteral("批量"), QStringLiteral("批量件")}) {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
         material(1, typed);
         EXPECT_FALSE(link->ListVisible()) << typed.toStdString();
         EXPECT_TRUE(info.f_clbm.isEmpty());
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("符合条件的记录超过1000条，请多输入几个字缩小查找范围！")}) << typed.toStdString();
     }
 
     exec(QStringLiteral("delete from ") + table("_clda") + QStringLiteral(" where f_clmc = ?"), {QStringLiteral("批量件7")});
