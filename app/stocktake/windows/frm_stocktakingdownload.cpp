@@ -177,7 +177,7 @@ void Tfrmstoretakingdownload::FormClose()
     m_closed = true;
     LogFunctionExit(m_rightCode);
     if (m_state == rsDone)
-        mv::messageBox(QStringLiteral("帐面数据已提取完毕"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONQUESTION, this);
+        mv::messageBox(QStringLiteral("帐面数据已提取完毕"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
     else if (m_state == rsFailed)
         mv::messageBox(QStringLiteral("帐面数据提取不成功"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONQUESTION, this);
 }

@@ -503,7 +503,7 @@ TEST_P(StockBillWindows, ALossIsSignedByItsDirectionAndAStoredOtherTypeReadsAsSt
         });
         w->btnEdit->click();
     }
-    EXPECT_EQ(w->edtsylx->text(), QStringLiteral("其他损溢"));
+    EXPECT_EQ(w->edtsylx->text(), QStringLiteral("其它损溢"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("损耗"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("2.00"));

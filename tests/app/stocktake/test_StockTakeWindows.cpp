@@ -184,6 +184,7 @@ TEST_P(StockTakeWindowTest, TheBookStockDialogRefusesTomorrowAndDrawsToday)
     script.always(mv::IDOK);
     ShowStocktakingDownloadForm();
     EXPECT_EQ(script.texts().mid(1), (QStringList{"输入的日期不能大于当前日期!", "盘点日期输入错误,请重新输入", "帐面数据已提取完毕"}));
+    EXPECT_EQ(script.shown().last().icon, mv::MB_ICONINFORMATION) << "a notice with only OK asks nothing";
     EXPECT_EQ(count("select count(*) from tb202301_pdxz where f_clbm='002'"), 1);
 }
 
