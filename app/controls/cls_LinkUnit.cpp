@@ -335,6 +335,19 @@ void TLink::EndLookup()
     SearchText.clear();
 }
 
+void TLink::NothingFound(const QString &typed)
+{
+    EndLookup();
+    // Nothing typed and nothing there (a store room without positions) is no news; a typed
+    // text that matches nothing is said, so the user does not wait for a list.
+    if (typed.trimmed().isEmpty())
+        return;
+    mv::messageBox(QStringLiteral("没有找到与“%1”相符的记录！").arg(typed.trimmed()), QStringLiteral("提示"), mv::MB_OK,
+                   mv::MB_ICONINFORMATION);
+    if (Edit && Edit->isEnabled() && !Edit->isHidden())
+        Edit->setFocus(Qt::OtherFocusReason);
+}
+
 void TLink::TooManyFound()
 {
     EndLookup();
@@ -536,7 +549,7 @@ void TLink::RunTreeCodeSearch(const TreeKind &def, TDataSet &ds, const QString &
                 {pattern, Level});
 
     if (ds.isEmpty()) {
-        EndLookup();
+        NothingFound(text);
         return;
     }
     if (maxLevel == Level && ds.recordCount() == 1 && maxLevel == minLevel) {
@@ -597,7 +610,7 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
         return;
     }
     if (ds.isEmpty()) {
-        EndLookup();
+        NothingFound(text);
         return;
     }
     if (ds.recordCount() == 1) {
@@ -763,7 +776,7 @@ void TLink::LookupStoreRoom(quint8 Mode, const QString &Text, TDataSet *DataSet,
                     + QStringLiteral(" order by f_ckbm"),
                 {mv::likePattern(Text.trimmed(), mv::LikeMode::Prefix)});
     if (ds.isEmpty()) {
-        EndLookup();
+        NothingFound(Text);
         return;
     }
     if (ds.recordCount() == 1) {
@@ -821,7 +834,7 @@ void TLink::LookupMaterialMan(quint8 Mode, const QString &Text, TDataSet *DataSe
     }
     ds.open(sql + QStringLiteral(" order by f_clybm"), values);
     if (ds.isEmpty()) {
-        EndLookup();
+        NothingFound(Text);
         return;
     }
     if (ds.recordCount() == 1) {
@@ -874,7 +887,7 @@ void TLink::LookupStorePosition(quint8 Mode, const QString &Text, TDataSet *Data
         return;
     }
     if (ds.isEmpty()) {
-        EndLookup();
+        NothingFound(Text);
         return;
     }
     if (ds.recordCount() == 1) {

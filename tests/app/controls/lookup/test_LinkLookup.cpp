@@ -163,8 +163,10 @@ TEST_P(LinkLookup, PrefixWithAllCodesOnOneLevelListsThemAllAndOneMatchSettles)
     EXPECT_EQ(info.f_clbm, QStringLiteral("001002001"));
 }
 
-TEST_P(LinkLookup, PrefixWithoutMatchShowsNothingAndLeavesTheRecordEmpty)
+TEST_P(LinkLookup, PrefixWithoutMatchSaysSoAndLeavesTheRecordEmpty)
 {
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
     info.f_clbm = QStringLiteral("old");
     material(0, QStringLiteral("9"));
     EXPECT_FALSE(link->ListVisible());
@@ -176,6 +178,8 @@ TEST_P(LinkLookup, PrefixWithoutMatchShowsNothingAndLeavesTheRecordEmpty)
     EXPECT_FALSE(link->ListVisible());
     material(0, QStringLiteral("00_"));
     EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("没有找到与“9”相符的记录！"), QStringLiteral("没有找到与“%”相符的记录！"),
+                                           QStringLiteral("没有找到与“00_”相符的记录！")}));
 }
 
 TEST_P(LinkLookup, LeftArrowGoesUpOneLevelUnderTheGrandparent)
@@ -311,8 +315,13 @@ TEST_P(LinkLookup, TypedWildcardsAndQuotesMatchLiterally)
     addMaterial(QStringLiteral("006"), QStringLiteral("O'Neil 扳手"), 1, 1);
     material(1, QStringLiteral("100%"));
     EXPECT_EQ(info.f_clbm, QStringLiteral("004"));
-    material(1, QStringLiteral("0_纯"));
-    EXPECT_TRUE(info.f_clbm.isEmpty());
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        material(1, QStringLiteral("0_纯"));
+        EXPECT_TRUE(info.f_clbm.isEmpty());
+        EXPECT_EQ(script.count(), 1) << "a text that matches nothing says so";
+    }
     material(1, QStringLiteral("O'Neil"));
     EXPECT_EQ(info.f_clbm, QStringLiteral("006"));
 }
@@ -467,9 +476,16 @@ TEST_P(LinkLookup, PositionsOfTheStoreRoomAndTheConfirmedPickFillsTheRecord)
     EXPECT_EQ(position.f_ckbm, QStringLiteral("02"));
     EXPECT_EQ(position.f_cwbm, QStringLiteral("B1"));
 
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
     lookup(QStringLiteral("B"), QStringLiteral("01"));
     EXPECT_FALSE(link->ListVisible());
     EXPECT_TRUE(position.f_cwbm.isEmpty());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有找到与“B”相符的记录！")});
+    // Nothing typed and no position in the store room: nothing to say.
+    lookup(QString(), QStringLiteral("09"));
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(script.count(), 1);
 }
 
 TEST_P(LinkLookup, KitsOpenTheCallersDataSetOnTheKitContents)
