@@ -936,7 +936,7 @@ void TLink::RunKitSearch(TDataSet &ds, const QString &text)
                     + QStringLiteral(" order by f_tcbm"),
                 {mv::likePattern(text, mv::LikeMode::Prefix)});
     if (ds.isEmpty()) {
-        Exact = false;
+        NothingFound(text);
         return;
     }
     if (ds.recordCount() == 1) {

@@ -4,7 +4,11 @@
 // presses the dialog's button.
 #include "BillTestSupport.h"
 
+#include "dmd_DataModule.h"
+#include "frm_CarryOver.h"
 #include "frm_CheckInventory.h"
+#include "frm_InputSetPiece.h"
+#include "frm_StockStatWindows.h"
 #include "frm_EditBill.h"
 #include "frm_InputDate.h"
 #include "frm_InputIndentBillNo.h"
@@ -35,9 +39,15 @@ namespace {
 // A dialog as the walk sees it: the window, its edits (and lists) in Enter order with what is
 // typed into each edit, and the button the last Enter presses.
 struct TWalk {
+    using Stops = QList<std::pair<QWidget *, QString>>;
+    TWalk(std::unique_ptr<QWidget> w, Stops e, QAbstractButton *b, std::shared_ptr<TDataSet> d = {})
+        : window(std::move(w)), edits(std::move(e)), button(b), data(std::move(d))
+    {
+    }
     std::unique_ptr<QWidget> window;
-    QList<std::pair<QWidget *, QString>> edits;
+    Stops edits;
     QAbstractButton *button = nullptr;
+    std::shared_ptr<TDataSet> data;   // what the dialog reads into, while it lives
 };
 
 struct DialogRow {
@@ -93,6 +103,30 @@ const DialogRow kDialogs[] = {
      [] {
          auto *d = new Tfrmstoretakingdownload;
          return TWalk{std::unique_ptr<QWidget>(d), {{d->edtDate, "2023.01.05"}, {d->edtCkbm, "01"}, {d->edtClbm, "001"}}, d->btnOk};
+     }},
+    {"kit",
+     [] {
+         MainConnection().run(QStringLiteral("insert into tb202301_tcda(f_tcbm,f_tcmc) values('T1','焊接套件')"));
+         MainConnection().run(QStringLiteral("insert into tb202301_tcnr(f_tcbm,f_spbm,f_bzsl) values('T1','001',2)"));
+         auto data = std::make_shared<TDataSet>(&MainConnection());
+         static double count = 0;
+         auto *d = new TfrmInputSetPiece(nullptr, TSetPieceHost{data.get(), &count});
+         return TWalk{std::unique_ptr<QWidget>(d), {{d->edtBm, "T1"}, {d->EdtNumber, "2"}}, d->btnOk, data};
+     }},
+    {"statistics_conditions",
+     [] {
+         auto *d = new TfrmJCCStatCondition;
+         TWalk walk{std::unique_ptr<QWidget>(d), {}, d->btnOk};
+         // Every edit that is switched on, rows first, then the two dates.
+         for (QLineEdit *e : d->findChildren<QLineEdit *>())
+             if (e->isEnabled())
+                 walk.edits.append({e, e == d->edtBeginDate ? "2023.01.01" : e == d->edtEndDate ? "2023.01.31" : "0"});
+         return walk;
+     }},
+    {"carry_over",
+     [] {
+         auto *w = new TFrmCarry;
+         return TWalk{std::unique_ptr<QWidget>(w), {{w->edtCarryDate, "2023.01.31"}}, w->BitBtn1};
      }},
     {"stock_take_check",
      [] {

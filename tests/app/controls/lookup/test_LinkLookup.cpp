@@ -514,8 +514,11 @@ TEST_P(LinkLookup, KitsOpenTheCallersDataSetOnTheKitContents)
     EXPECT_EQ(kit.text(QStringLiteral("f_tcbm")), QStringLiteral("01"));
     EXPECT_EQ(kit.text(QStringLiteral("f_clbm")), QStringLiteral("001001001"));
 
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
     link->LookupKit(&kit, 0, QStringLiteral("9"), host.panel, 0, 0, 100, 100, host.edit, host.next, kTip);
     EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有找到与“9”相符的记录！")});
 }
 
 TEST_P(LinkLookup, RowsWidenTheColumnsAndTheListButNeverMoveIt)
