@@ -304,12 +304,11 @@ QStringList ProfitLossTypeNames()
 
 QString ProfitLossTypeName(int type)
 {
-    switch (type) {
-    case 0: return QStringLiteral("盘点损溢");
-    case 1: return QStringLiteral("进货损溢");
-    case 2: return QStringLiteral("加工损溢");
-    case 3: return QStringLiteral("其他损溢");
-    case 9: return QStringLiteral("自动转损溢");
-    default: return QString(QLatin1String(""));
-    }
+    // A loaded or printed bill names its type as the list offered it: one spelling of each.
+    const QStringList names = ProfitLossTypeNames();
+    if (type >= 0 && type < names.size())
+        return names[type];
+    if (type == 9)
+        return QStringLiteral("自动转损溢");
+    return QString(QLatin1String(""));
 }

@@ -40,7 +40,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecord
 bool LoadPurchaseOrderLines(const QString &orderNumber, TInStoreRecords &lines);
 
 // Profit-and-loss types as the type list offers them (the index is the code), and the name a
-// loaded bill shows for its code (0 "盘点损溢" ... 3 "其他损溢", 9 "自动转损溢"; empty for
+// loaded or printed bill shows for its code (0 "盘点损溢" ... 3 "其它损溢", 9 "自动转损溢"; empty for
 // others).
 QStringList ProfitLossTypeNames();
 QString ProfitLossTypeName(int type);

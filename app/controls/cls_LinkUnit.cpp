@@ -107,6 +107,12 @@ void TLinkListView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && selectedItems().isEmpty() && topLevelItemCount() > 0) {
+        // A list that chose nothing: the first arrow chooses the first row.
+        setCurrentItem(topLevelItem(0));
+        event->accept();
+        return;
+    }
     try {
         FLink->ListViewKeyDown(this, key, event->modifiers());
     } catch (const mv::DbError &e) {
@@ -303,6 +309,12 @@ void TLink::ShowList()
     ListView->raise();
     if (ListView->isEnabled())
         ListView->setFocus(Qt::OtherFocusReason);
+    if (SearchText.trimmed().isEmpty()) {
+        // Nothing was typed: the list offers every candidate and chooses none, so an Enter
+        // meant to pass the field takes nobody; Down or a click chooses.
+        ListView->clearSelection();
+        return;
+    }
     if (QTreeWidgetItem *first = ListView->topLevelItem(0)) {
         ListView->setCurrentItem(first);
         first->setSelected(true);
@@ -321,6 +333,29 @@ void TLink::EndLookup()
     Level = 0;
     Exact = false;
     SearchText.clear();
+}
+
+void TLink::NothingFound(const QString &typed)
+{
+    EndLookup();
+    // Nothing typed and nothing there (a store room without positions) is no news; a typed
+    // text that matches nothing is said, so the user does not wait for a list.
+    if (typed.trimmed().isEmpty())
+        return;
+    mv::messageBox(QStringLiteral("没有找到与“%1”相符的记录！").arg(typed.trimmed()), QStringLiteral("提示"), mv::MB_OK,
+                   mv::MB_ICONINFORMATION);
+    if (Edit && Edit->isEnabled() && !Edit->isHidden())
+        Edit->setFocus(Qt::OtherFocusReason);
+}
+
+void TLink::TooManyFound()
+{
+    EndLookup();
+    // Rather than a list nobody can read, or nothing at all: the user narrows the text.
+    mv::messageBox(QStringLiteral("符合条件的记录超过%1条，请多输入几个字缩小查找范围！").arg(kMaxListRows), QStringLiteral("提示"),
+                   mv::MB_OK, mv::MB_ICONINFORMATION);
+    if (Edit && Edit->isEnabled() && !Edit->isHidden())
+        Edit->setFocus(Qt::OtherFocusReason);
 }
 
 void TLink::Settle()
@@ -514,7 +549,7 @@ void TLink::RunTreeCodeSearch(const TreeKind &def, TDataSet &ds, const QString &
                 {pattern, Level});
 
     if (ds.isEmpty()) {
-        EndLookup();
+        NothingFound(text);
         return;
     }
     if (maxLevel == Level && ds.recordCount() == 1 && maxLevel == minLevel) {
@@ -570,8 +605,12 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
                     + QStringLiteral(" and f_mj=1") + order + QStringLiteral(" limit %1").arg(kMaxListRows + 1),
                 {mv::likePattern(text, mv::LikeMode::Contains)});
 
-    if (ds.isEmpty() || ds.recordCount() > kMaxListRows) {
-        EndLookup();
+    if (ds.recordCount() > kMaxListRows) {
+        TooManyFound();
+        return;
+    }
+    if (ds.isEmpty()) {
+        NothingFound(text);
         return;
     }
     if (ds.recordCount() == 1) {
@@ -737,7 +776,7 @@ void TLink::LookupStoreRoom(quint8 Mode, const QString &Text, TDataSet *DataSet,
                     + QStringLiteral(" order by f_ckbm"),
                 {mv::likePattern(Text.trimmed(), mv::LikeMode::Prefix)});
     if (ds.isEmpty()) {
-        EndLookup();
+        NothingFound(Text);
         return;
     }
     if (ds.recordCount() == 1) {
@@ -795,7 +834,7 @@ void TLink::LookupMaterialMan(quint8 Mode, const QString &Text, TDataSet *DataSe
     }
     ds.open(sql + QStringLiteral(" order by f_clybm"), values);
     if (ds.isEmpty()) {
-        EndLookup();
+        NothingFound(Text);
         return;
     }
     if (ds.recordCount() == 1) {
@@ -843,8 +882,12 @@ void TLink::LookupStorePosition(quint8 Mode, const QString &Text, TDataSet *Data
         values << Store;
     }
     ds.open(sql + QStringLiteral(" order by f_ckbm,f_cwbm limit %1").arg(kMaxListRows + 1), values);
-    if (ds.isEmpty() || ds.recordCount() > kMaxListRows) {
-        EndLookup();
+    if (ds.recordCount() > kMaxListRows) {
+        TooManyFound();
+        return;
+    }
+    if (ds.isEmpty()) {
+        NothingFound(Text);
         return;
     }
     if (ds.recordCount() == 1) {
@@ -893,7 +936,7 @@ void TLink::RunKitSearch(TDataSet &ds, const QString &text)
                     + QStringLiteral(" order by f_tcbm"),
                 {mv::likePattern(text, mv::LikeMode::Prefix)});
     if (ds.isEmpty()) {
-        Exact = false;
+        NothingFound(text);
         return;
     }
     if (ds.recordCount() == 1) {

@@ -8,6 +8,7 @@
 #include "fun_BillShare.h"
 #include "fun_BillPrintGrid.h"
 #include "fun_StockQuery.h"
+#include "Registry.h"
 #include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
@@ -31,6 +32,13 @@ const QString kReconciled = QStringLiteral("此单据号的盘点表已经核对
 
 QString ProposeSheetNumber()
 {
+    // Before this desktop saved its first sheet there is no number to follow: the first sheet
+    // is 00000001, not the successor of the counter's starting value.
+    {
+        mv::Registry reg;
+        if (!reg.openKey(QStringLiteral("BillId"), true) || !reg.valueExists(BillNumberValueName(bnInventory)))
+            return QStringLiteral("00000001");
+    }
     const QString last = ReadNextBillNumber(bnInventory, QStringLiteral("00000001"));
     try {
         return IncrementBillNumber(last);

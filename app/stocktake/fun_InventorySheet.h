@@ -15,7 +15,7 @@ class TStringGrid;
 // --- numbering ---------------------------------------------------------------------------
 // "Inventorybillno" under BillId holds the LAST number this desktop saved for a new sheet
 // (the stock-bill counters hold the next one): the proposal is that value plus one, and only
-// a saved new sheet writes it back.
+// a saved new sheet writes it back. Before the first saved sheet the proposal is 00000001.
 QString ProposeSheetNumber();
 void RememberSavedSheetNumber(const QString &number);
 

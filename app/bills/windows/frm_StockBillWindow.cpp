@@ -430,8 +430,18 @@ void TStockBillWindow::pickedMaterial(int row)
         SetCell(Cols.unit, row, m.f_jldw1);
         MaterialPicked(row);
     }
-    FCurCol = Cols.unit;
+    FCurCol = FirstTypedColumnAfterUnit();
     PlaceCellEditor();
+}
+
+int TStockBillWindow::FirstTypedColumnAfterUnit() const
+{
+    // The unit and the direction are chosen with Space: a figure typed right after the
+    // material belongs to the next cell that takes typing, where Enter from the unit leads.
+    int col = ColumnAfterUnit();
+    if (col == Cols.direction && Cols.direction >= 0)
+        col = Cols.quantity;
+    return col;
 }
 
 void TStockBillWindow::MaterialPicked(int)

@@ -127,6 +127,9 @@ protected:
 
     // The column after the unit when Enter moves on.
     int ColumnAfterUnit() const;
+    // Where the cursor goes after a material is picked: the first cell after the unit that
+    // takes typed keys.
+    int FirstTypedColumnAfterUnit() const;
     int ColumnAfterPosition() const;
     int ColumnAfterBatch() const;
 

@@ -73,7 +73,7 @@ Tfrmoutputinstore::Tfrmoutputinstore(QWidget *parent) : TStockBillWindow(parent,
     AddHeadField({edtssxm, edtlybm, edtlybm, edtckmc, lookup(edtssxm)});
     AddHeadField({edtckmc, edtssxm, edtssxm, edtcly, lookup(edtckmc)});
     AddHeadField({edtcly, edtckmc, edtckmc, edtcklx, lookup(edtcly)});
-    AddHeadField({edtcklx, edtcly, edtcly, sgdinput, [this] { ShowTypeList(edtcklx); }});
+    AddHeadField({edtcklx, edtcly, edtcly, sgdinput, [this] { SettleTypeEdit(edtcklx, FOutTypeCodes); }});
     AddHeadField({edtbz, nullptr, nullptr, nullptr, [] {}});
     SetCellEditorPrevious(edtcklx);
     FinishStockSetup();

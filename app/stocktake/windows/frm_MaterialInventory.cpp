@@ -418,8 +418,15 @@ void TfrmMaterialInventory::pickedMaterial(int row)
     SetCell(icUnit, row, l->f_jldw1);
     if (!g_bUsePosition && !g_bBatch)
         ProposePrice(row);
-    FCurCol = icUnit;
+    // The unit is chosen with Space: a count typed right after the material belongs to the
+    // next cell that takes typing, the one Enter from the unit leads to.
+    FCurCol = columnAfterUnit();
     PlaceCellEditor();
+}
+
+int TfrmMaterialInventory::columnAfterUnit() const
+{
+    return g_bUsePosition ? icPosition : (g_bBatch ? icBatch : icQuantity);
 }
 
 bool TfrmMaterialInventory::commitBatch(int row)
@@ -453,7 +460,12 @@ void TfrmMaterialInventory::CommitEditedCell()
         if (Cell(icBatch, row).trimmed() != l->f_pc)
             commitBatch(row);
         break;
-    case icQuantity: commitQuantity(row); break;
+    case icQuantity:
+        // A first count with no amount yet is priced as Enter through the proposed price
+        // prices it.
+        if (commitQuantity(row) && Cell(icAmount, row).trimmed().isEmpty())
+            commitPrice(row);
+        break;
     case icPrice: commitPrice(row); break;
     case icAmount: commitAmount(row); break;
     default: break;
@@ -530,7 +542,7 @@ void TfrmMaterialInventory::MoveToNextCell()
         return;
     }
     case icUnit:
-        FCurCol = g_bUsePosition ? icPosition : (g_bBatch ? icBatch : icQuantity);
+        FCurCol = columnAfterUnit();
         break;
     case icPosition: {
         if (StoreCode.isEmpty() || !lineOfRow(row))

@@ -81,6 +81,8 @@ protected:
 private:
     TInventoryRecord *lineOfRow(int row) const;
     void pickedMaterial(int row);
+    // Where Enter from the unit leads: position, batch or quantity, as the columns are in use.
+    int columnAfterUnit() const;
     bool commitBatch(int row);
     bool commitQuantity(int row);
     bool commitPrice(int row);

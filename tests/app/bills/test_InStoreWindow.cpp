@@ -106,13 +106,12 @@ protected:
         typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
         typeAndEnter(w, w->edtrklx, QStringLiteral("1"));
     }
-    // Material, Enter through the unit, quantity, price; the editor ends on the next row.
+    // Material, quantity, price, each with Enter; the editor ends on the next row.
     static void typeLine(Tfrminputstore *w, const QString &material, const QString &quantity, const QString &price)
     {
         QTest::keyClicks(w->edtCELLS, material);
         QTest::keyClick(w->edtCELLS, Qt::Key_Return);
         settle(w);
-        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
         QTest::keyClicks(w->edtCELLS, quantity);
         QTest::keyClick(w->edtCELLS, Qt::Key_Return);
         QTest::keyClicks(w->edtCELLS, price);
@@ -452,6 +451,32 @@ TEST_P(InStoreWindow, NumbersThatCannotBeFollowedOrBelongToAProvisionalRowAreRef
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 7);
 }
 
+// "10 Enter 2.5 Enter" typed right after the material and its Enter, without looking: the
+// quantity and the price of the line, whichever widget has the focus as each key arrives.
+TEST_P(InStoreWindow, KeysTypedAheadAfterTheMaterialAreTheQuantityAndThePrice)
+{
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w);
+    ASSERT_TRUE(w->edtCELLS->hasFocus());
+    for (QChar c : QStringLiteral("001\n10\n2.5\n")) {
+        QWidget *at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(at, Qt::Key_Return);
+        else
+            QTest::keyClicks(at, QString(c));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(w->LineCount(), 1);
+    const TInStoreRecord &l = *w->FBill->Records.GetItem(0);
+    EXPECT_DOUBLE_EQ(l.f_sl, 10);
+    EXPECT_DOUBLE_EQ(l.f_dj, 2.5);
+    EXPECT_DOUBLE_EQ(l.f_je, 25);
+    EXPECT_EQ(w->FCurRow, 2);
+    EXPECT_EQ(w->FCurCol, int(icMaterial));
+}
+
 TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
 {
     Tfrminputstore *w = open();
@@ -767,13 +792,13 @@ TEST_P(InStoreWindow, HeadFieldsFollowTheirRules)
     EXPECT_EQ(base(w->edtbm), QColor(Qt::white));
     EXPECT_EQ(base(w->edtywy), TBillEntryWindow::clInfoBk);
 
-    // In-store types by number; a name typed keeps the code chosen.
+    // In-store types by number or by name, each taking its own code.
     typeAndEnter(w, w->edtrklx, QStringLiteral("3"));
     EXPECT_EQ(w->edtrklx->text(), QStringLiteral("其它入库"));
     EXPECT_EQ(w->FInTypeCode, 3);
     w->edtrklx->setText(QStringLiteral("采购入库"));
     QTest::keyClick(w->edtrklx, Qt::Key_Return);
-    EXPECT_EQ(w->FInTypeCode, 3);
+    EXPECT_EQ(w->FInTypeCode, 1);
     typeAndEnter(w, w->edtrklx, QStringLiteral("9"));
     EXPECT_TRUE(w->lstrklx->isVisible());
     QTest::keyClick(w->lstrklx, Qt::Key_Escape);

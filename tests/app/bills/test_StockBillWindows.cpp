@@ -10,6 +10,7 @@
 #include "frm_BillBrowse.h"
 #include "frm_EditBill.h"
 #include "frm_indecreaseinstore.h"
+#include "frm_inputinstore.h"
 #include "frm_moveinstore.h"
 #include "frm_outputinstore.h"
 #include "frm_MDIMain.h"
@@ -122,6 +123,115 @@ protected:
     }
 };
 
+// What a fast typist sends without looking at the screen: each key goes to the widget that
+// has the focus when the key arrives; "\n" is Enter.
+void typeAhead(QWidget *window, const QString &keys)
+{
+    QApplication::setActiveWindow(window);
+    for (QChar c : keys) {
+        QWidget *at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr) << "no focus for the key " << QString(c).toStdString();
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(at, Qt::Key_Return);
+        else
+            QTest::keyClicks(at, QString(c));
+        QCoreApplication::processEvents();
+    }
+}
+
+// After the material and Enter the next keys are a quantity: they land in the quantity (the
+// unit and the direction are chosen with Space), and Enter after it goes on from there.
+struct TypeAheadRow {
+    const char *name;
+    int kind;   // 0 requisition, 1 move, 2 profit and loss
+};
+const TypeAheadRow kTypeAheadRows[] = {{"requisition", 0}, {"move", 1}, {"profit_and_loss", 2}};
+
+class StockBillTypeAhead : public StockBillWindows {};
+
+TEST_P(StockBillTypeAhead, AQuantityTypedRightAfterTheMaterialIsKept)
+{
+    const int kind = mvtest::currentRow(kTypeAheadRows).kind;
+    TStockBillWindow *w = nullptr;
+    if (kind == 0) {
+        auto *out = open<Tfrmoutputinstore>();
+        typeOutHead(out);
+        w = out;
+    } else if (kind == 1) {
+        auto *move = open<Tfrmmoveinstore>();
+        type(move, move->edtycck, QStringLiteral("01"));
+        type(move, move->edtyrck, QStringLiteral("02"));
+        w = move;
+    } else {
+        auto *loss = open<Tfrmindecreaseinstore>();
+        type(loss, loss->edtckmc, QStringLiteral("01"));
+        loss->edtsylx->setFocus();
+        key(loss->edtsylx, Qt::Key_Return);
+        key(loss->lstsylx, Qt::Key_Return);
+        w = loss;
+    }
+    ASSERT_TRUE(w->edtCELLS->hasFocus());
+    ASSERT_EQ(w->FCurCol, w->Cols.material);
+    typeAhead(w, QStringLiteral("001\n4\n"));
+    EXPECT_DOUBLE_EQ(w->Cell(w->Cols.quantity, 1).toDouble(), 4);
+    EXPECT_EQ(w->Cell(w->Cols.amount, 1), QStringLiteral("40.00")) << "costed from stock at 10.00";
+    if (kind == 2) {
+        EXPECT_EQ(w->Cell(w->Cols.direction, 1), QStringLiteral("损耗"));
+        EXPECT_EQ(w->FCurRow, 2) << "a profit-and-loss quantity ends its line";
+    } else {
+        EXPECT_EQ(w->FCurCol, w->Cols.price);
+    }
+}
+
+// 出库类型 settles as 入库类型 does: a code or a name of a type takes that type, anything else
+// (or nothing) drops the list to choose from.
+struct TypeEditRow {
+    const char *name;
+    bool inStore;
+    const char *typed;
+    const char *shown;   // null: the list drops
+    int code;
+};
+const TypeEditRow kTypeEditRows[] = {
+    {"out_code", false, "0", "领料", 0},  {"out_name", false, "借用", "借用", 2}, {"out_unknown", false, "9", nullptr, -1},
+    {"out_empty", false, "", nullptr, -1}, {"in_code", true, "0", "购进", 0},    {"in_name", true, "退回", "退回", 1},
+    {"in_unknown", true, "9", nullptr, -1}};
+
+class StockBillTypeEdit : public StockBillWindows {};
+
+TEST_P(StockBillTypeEdit, EnterInTheTypeSettlesACodeOrANameAndListsOtherwise)
+{
+    const TypeEditRow &row = mvtest::currentRow(kTypeEditRows);
+    std::unique_ptr<Tfrminputstore> in;
+    TPaperBillWindow *w = nullptr;
+    QLineEdit *edit = nullptr;
+    QListWidget *list = nullptr;
+    if (row.inStore) {
+        in.reset(new Tfrminputstore);
+        in->show();
+        w = in.get();
+        edit = in->edtrklx;
+        list = in->lstrklx;
+    } else {
+        auto *out = open<Tfrmoutputinstore>();
+        w = out;
+        edit = out->edtcklx;
+        list = out->lstcklx;
+    }
+    edit->setFocus();
+    edit->setText(QString::fromUtf8(row.typed));
+    key(edit, Qt::Key_Return);
+    if (!row.shown) {
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_TRUE(list->hasFocus());
+        return;
+    }
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(edit->text(), QString::fromUtf8(row.shown));
+    EXPECT_EQ(row.inStore ? in->FInTypeCode : static_cast<Tfrmoutputinstore *>(w)->FOutTypeCode, row.code);
+    EXPECT_TRUE(w->edtCELLS->hasFocus()) << "the lines follow";
+}
+
 TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondStockAndSaved)
 {
     auto *w = open<Tfrmoutputinstore>();
@@ -140,13 +250,11 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     ASSERT_EQ(w->FCurRow, 1);
     ASSERT_EQ(w->FCurCol, 0);
 
-    // A material by its code, then Enter to the quantity (no positions, no batches).
+    // A material by its code: Enter goes on to the quantity (no positions, no batches).
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
-    EXPECT_EQ(w->FCurCol, w->Cols.unit);
     // A requisition's material cell reads code and name, as its paper form does.
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("001 材料001"));
-    key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
     typeCell(w, QStringLiteral("a4"));                     // a letter is dropped
     EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
@@ -162,7 +270,6 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     // A second line of the same material beyond the stock is refused on Enter.
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
     typeCell(w, QStringLiteral("12"));
     {
         mvtest::DialogScript script;
@@ -215,7 +322,6 @@ TEST_P(StockBillWindows, StockTakenByAnotherDesktopMeanwhileRefusesTheMoveAndThe
     w->PlaceCellEditor();
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
     typeCell(w, QStringLiteral("4"));
     const QString number = w->edtdjh->text();
@@ -248,7 +354,6 @@ TEST_P(StockBillWindows, AChangeOfAMoveAnotherDesktopDeletedIsRefusedAndTheWindo
     w->PlaceCellEditor();
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
     typeCell(w, QStringLiteral("4"));
     const QString number = w->edtdjh->text();
@@ -291,7 +396,6 @@ TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumbe
     typeOutHead(w);
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
     typeCell(w, QStringLiteral("-2"));                   // a return of two
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("-20.00"));
     auto save = [w](std::initializer_list<int> answers) {
@@ -330,7 +434,6 @@ TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMak
     enter(w, w->edtCELLS);
     // The move's material column holds the name alone, typed and reloaded.
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
-    key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
     typeCell(w, QStringLiteral("-10"));
     EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("10"));
@@ -396,7 +499,8 @@ TEST_P(StockBillWindows, ALossIsSignedByItsDirectionAndAStoredOtherTypeReadsAsSt
     enter(w, w->edtCELLS);
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("损耗"));
-    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    key(w->edtCELLS, Qt::Key_Left);
     ASSERT_EQ(w->FCurCol, w->Cols.direction);
     key(w->edtCELLS, Qt::Key_Space);
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("溢余"));
@@ -424,7 +528,7 @@ TEST_P(StockBillWindows, ALossIsSignedByItsDirectionAndAStoredOtherTypeReadsAsSt
         });
         w->btnEdit->click();
     }
-    EXPECT_EQ(w->edtsylx->text(), QStringLiteral("其他损溢"));
+    EXPECT_EQ(w->edtsylx->text(), QStringLiteral("其它损溢"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("损耗"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("2.00"));
@@ -542,7 +646,6 @@ TEST_P(StockBillWindows, WithPositionsAPositionWaitsForItsStoreRoom)
     loss->PlaceCellEditor();
     typeCell(loss, QStringLiteral("001"));
     enter(loss, loss->edtCELLS);
-    key(loss->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(loss->FCurCol, loss->Cols.position);
     key(loss->edtCELLS, Qt::Key_Return);
     EXPECT_EQ(loss->focusWidget(), loss->edtckmc);
@@ -562,7 +665,6 @@ TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExp
     w->PlaceCellEditor();
     typeCell(w, QStringLiteral("002"));
     enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.batch);
     key(w->edtCELLS, Qt::Key_Return);
     ASSERT_TRUE(w->lbxBatch->isVisible());
@@ -679,11 +781,14 @@ TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordIn
         w->PlaceCellEditor();
         typeCell(w, QStringLiteral("001"));
         enter(w, w->edtCELLS);
-        key(w->edtCELLS, Qt::Key_Return);
-        ASSERT_EQ(w->FCurCol, w->Cols.direction);
-        if (surplus)
+        ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+        if (surplus) {
+            // Back to the direction with Left, Space, and Enter on to the quantity again.
+            key(w->edtCELLS, Qt::Key_Left);
+            ASSERT_EQ(w->FCurCol, w->Cols.direction);
             key(w->edtCELLS, Qt::Key_Space);
-        key(w->edtCELLS, Qt::Key_Return);
+            key(w->edtCELLS, Qt::Key_Return);
+        }
         ASSERT_EQ(w->FCurCol, w->Cols.quantity);
         typeCell(w, quantity);
     };
@@ -729,6 +834,8 @@ TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordIn
 }
 
 MORVANE_DB_SUITE(StockBillWindows);
+MORVANE_DB_ROWS(StockBillTypeAhead, kTypeAheadRows);
+MORVANE_DB_ROWS(StockBillTypeEdit, kTypeEditRows);
 
 // The desktop's connection ends while a quantity is typed (the server ends the session; the
 // file database's connection is closed): the stock lookup says the connection is lost, the

@@ -35,7 +35,8 @@ protected:
 
 TEST_P(CountSheetTest, NumberingKeepsTheLastSavedNumberAndOnlyNewSheetsAdvanceIt)
 {
-    EXPECT_EQ(ProposeSheetNumber(), "00000002") << "a new desktop starts from a stored 00000001";
+    EXPECT_EQ(ProposeSheetNumber(), "00000001") << "nothing saved yet: the first sheet is 00000001";
+    EXPECT_EQ(ProposeSheetNumber(), "00000001") << "and proposing it stores nothing";
     ASSERT_EQ(SaveSheet(sheet("00000002"), {}, false), kSheetSaved);
     EXPECT_EQ(ReadNextBillNumber(bnInventory), "00000002") << "the value is the last number saved";
     EXPECT_EQ(ProposeSheetNumber(), "00000003");
