@@ -5,6 +5,7 @@
 //   build/bench/bench_backup [--lines=N]            (default 200,000 in-store lines)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_backup --lines=1000000
 #include "../../BenchSizes.h"
+#include "BenchFloor.h"
 #include "TableFile.h"
 #include "fun_PeriodBackup.h"
 #include "fun_PeriodRestore.h"
@@ -189,26 +190,28 @@ QStringList stagedTables(mv::DbKind kind)
     return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(2);
 }
 
-// Reading every row of the backed-up tables once, forward only, each value fetched: what
-// any backup has to do before it can write a byte.
+// Reading every row of the backed-up tables once through the SQLite C API or libpq, each
+// value fetched: what any backup has to do before it can write a byte.
 void readRows(benchmark::State &state, mv::DbKind kind)
 {
     BackupDatabase *db = databaseOf(kind, state);
     if (!db)
         return;
     const QStringList tables = stagedTables(kind);
-    qint64 values = 0;
+    const benchfloor::Target target = benchfloor::targetOf(db->conn());
     for (auto _ : state) {
+        double seconds = 0;
         for (const QString &table : tables) {
-            QSqlQuery q = db->conn().prepared(QStringLiteral("select * from ") + table);
-            db->conn().execPrepared(q, {});
-            const int width = q.record().count();
-            while (q.next())
-                for (int i = 0; i < width; ++i)
-                    values += q.value(i).isValid() ? 1 : 0;
+            QString error;
+            const benchfloor::ReadResult r = benchfloor::selectAll(target, QStringLiteral("select * from ") + table, nullptr, &error);
+            if (r.seconds < 0) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            seconds += r.seconds;
         }
+        state.SetIterationTime(seconds);
     }
-    benchmark::DoNotOptimize(values);
 }
 
 void restore(benchmark::State &state, mv::DbKind kind)
@@ -289,9 +292,13 @@ int main(int argc, char **argv)
     for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
         for (const auto &m : measures) {
             auto run = m.run;
-            benchmark::RegisterBenchmark((std::string(m.name) + "/" + kindName(kind).toStdString()).c_str(),
-                                         [kind, run](benchmark::State &s) { run(s, kind); })
-                ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+            auto *b = benchmark::RegisterBenchmark((std::string(m.name) + "/" + kindName(kind).toStdString()).c_str(),
+                                                   [kind, run](benchmark::State &s) { run(s, kind); })
+                          ->Iterations(1)->Unit(benchmark::kSecond);
+            if (run == readRows)
+                b->UseManualTime();
+            else
+                b->UseRealTime();
         }
     }
     benchmark::Initialize(&n, args.data());
@@ -302,13 +309,14 @@ int main(int argc, char **argv)
 
     std::printf("\n%d bill lines in one period\n", g_lines);
     auto secs = [](const char *what, const QString &k) {
-        return g_seconds.value(QString::fromLatin1(what) + QLatin1Char('/') + k + QStringLiteral("/iterations:1/real_time"));
+        const QString name = QString::fromLatin1(what) + QLatin1Char('/') + k + QStringLiteral("/iterations:1");
+        return g_seconds.value(name + QStringLiteral("/real_time"), g_seconds.value(name + QStringLiteral("/manual_time")));
     };
     for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
         const QString k = kindName(kind);
         const double floor = secs("ReadRows", k) + secs("Zlib1", k);
         if (secs("Backup", k) > 0 && secs("Zlib1", k) > 0 && secs("ReadRows", k) > 0)
-            std::printf("%s: backup %.2f s (staging the table files %.2f s) against reading the rows %.2f s + zlib "
+            std::printf("%s: backup %.2f s (staging the table files %.2f s) against the floor, reading the rows through the C API %.2f s + zlib "
                         "level 1 %.2f s = %.2f s: ratio %.2f (goal at most 3)\n",
                         qPrintable(k), secs("Backup", k), secs("Stage", k), secs("ReadRows", k), secs("Zlib1", k),
                         floor, secs("Backup", k) / floor);
