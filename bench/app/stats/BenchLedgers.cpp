@@ -1,6 +1,7 @@
 // The material ledger against its floor, one plain ordered SELECT of its lines through the
 // SQLite C API or libpq (five of each in turn, medians and the ratio on one line), and the
-// stock chart of a year, over N lines (--sizes=N; 100,000 unless given) in twelve periods.
+// stock chart of a year, over N lines (--sizes=N; 100,000 unless given) in twelve periods;
+// --runs=N for another number of runs than five.
 #include "BenchProgramDatabase.h"
 #include "BenchSizes.h"
 #include "BenchFloor.h"
@@ -70,7 +71,7 @@ QString orderedSelectSql()
     return parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 3");
 }
 
-const int kRuns = qEnvironmentVariableIsSet("LEDGER_RUNS") ? qEnvironmentVariableIntValue("LEDGER_RUNS") : 5;
+int kRuns = 5;
 
 // The ledger and its floor, each run five times in turn on one database.
 void ledger(benchmark::State &state, mv::DbKind kind)
@@ -104,12 +105,6 @@ void ledger(benchmark::State &state, mv::DbKind kind)
             // The lines go straight from the statement into the grid's rows.
             const stats::TLedgerGrid grid = stats::BuildGoodsLedgerGrid(DM->g_conn, c, current, [](const QString &) { return true; }, QStringLiteral("2023"), false);
             ledgerSeconds.push_back(clock.nsecsElapsed() / 1e9);
-            if (qEnvironmentVariableIsSet("LEDGER_SPLIT")) {
-                clock.restart();
-                long k = 0;
-                stats::ReadGoodsLedgerLines(DM->g_conn, c, current, [](const QString &) { return true; }, [&k](const stats::TGoodsLedgerLine &) { ++k; });
-                std::printf("read only %.3f s\n", clock.nsecsElapsed() / 1e9);
-            }
             benchmark::DoNotOptimize(grid.cells.size());
             state.counters["rows"] = double(grid.cells.size());
             // What the rows and the grid held at their most, a shown line at a time.
@@ -150,6 +145,7 @@ void BM_StockChartYearPostgres(benchmark::State &s) { chart(s, mv::DbKind::SqlSe
 int main(int argc, char **argv)
 {
     g_sizes = benchSizes(argc, argv, {100000});
+    kRuns = int(std::max(1L, benchCount(argc, argv, "runs", kRuns)));
     return RunProgramBenchmarks(argc, argv, [] {
         const std::pair<const char *, void (*)(benchmark::State &)> benches[] = {
             {"BM_LedgerAllDetailsSqlite", BM_LedgerAllDetailsSqlite},     {"BM_StockChartYearSqlite", BM_StockChartYearSqlite},
