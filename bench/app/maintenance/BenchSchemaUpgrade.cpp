@@ -113,6 +113,9 @@ void upgrade(benchmark::State &state, mv::DbKind kind)
             state.counters["untaxed_left"] = double(untaxed);
             runs.push_back(run);
             floors.push_back(plain);
+            // What the program's start does next (the columns every period has whatever the
+            // release), so that the next run takes back a database as a start leaves it.
+            UpgradeSchema(c);
             std::printf("%s %ld lines, run %d: upgrade %.2f s, floor %.2f s, ratio %.2f\n", kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL",
                         g_lines, at + 1, run, plain, run / plain);
         }
