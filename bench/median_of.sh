@@ -3,8 +3,9 @@
 # ratio of the runs with the least and the most: the figures the README's table quotes.
 #   bench/median_of.sh RUNS COMMAND [ARGS...]
 # e.g. taskset -c 6,7 bench/median_of.sh 5 build/bench/bench_tcplib --size-mb=128
-# A line's label is its text with every number taken out, so one case of every run is one
-# label; the runs' own lines are kept in the file the last line names.
+# A line's label is its text up to the first colon (the case: kind, size) with the figures
+# after it taken out, so one case of every run is one label; the runs' own lines are kept in
+# the file the last line names.
 set -euo pipefail
 runs=$1
 shift
@@ -16,8 +17,12 @@ awk '
   {
     match($0, /ratio [0-9.]+/)
     r = substr($0, RSTART + 6, RLENGTH - 6) + 0
-    label = $0
-    gsub(/[0-9]+(\.[0-9]+)?/, "#", label)
+    # What stands before the first colon names the case (kind, size) and is kept; the
+    # figures after it are taken out.
+    c = index($0, ":")
+    rest = c ? substr($0, c) : $0
+    gsub(/[0-9]+(\.[0-9]+)?/, "#", rest)
+    label = (c ? substr($0, 1, c - 1) : "") rest
     if (!(label in n)) order[++labels] = label
     v[label, ++n[label]] = r
     line[label] = $0
