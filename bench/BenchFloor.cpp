@@ -109,16 +109,16 @@ bool bindRow(sqlite3_stmt *s, int &at, const Rows &rows, std::size_t row)
     return true;
 }
 
-double sqliteInsert(const Target &target, const QString &table, const QStringList &columns, const Rows &rows, QString *error)
+bool sqliteInsertOne(sqlite3 *db, const TableInsert &t, QString *error)
 {
-    SqlitePtr db = openSqlite(target, error);
-    if (!db)
-        return -1;
-    const int limit = sqlite3_limit(db.get(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    for (const QString &statement : t.before)
+        if (!sqliteExec(db, statement.toStdString(), error))
+            return false;
+    const Rows &rows = t.rows;
+    if (rows.count() == 0)
+        return true;
+    const int limit = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
     const std::size_t perStatement = std::max<std::size_t>(1, std::min<std::size_t>(500, std::size_t(limit / std::max(1, rows.width()))));
-    const auto start = Clock::now();
-    if (!sqliteExec(db.get(), "begin", error))
-        return -1;
     const std::size_t whole = rows.count() / perStatement * perStatement;
     auto runBatch = [&](sqlite3_stmt *s, std::size_t from, std::size_t count) {
         int at = 0;
@@ -130,22 +130,36 @@ double sqliteInsert(const Target &target, const QString &table, const QStringLis
         return ok;
     };
     if (whole > 0) {
-        StatementPtr s = sqlitePrepare(db.get(), insertSql(table, columns, perStatement), error);
+        StatementPtr s = sqlitePrepare(db, insertSql(t.table, t.columns, perStatement), error);
         if (!s)
-            return -1;
+            return false;
         for (std::size_t from = 0; from < whole; from += perStatement)
             if (!runBatch(s.get(), from, perStatement)) {
-                setError(error, QString::fromUtf8(sqlite3_errmsg(db.get())));
-                return -1;
+                setError(error, QString::fromUtf8(sqlite3_errmsg(db)));
+                return false;
             }
     }
     if (whole < rows.count()) {
-        StatementPtr s = sqlitePrepare(db.get(), insertSql(table, columns, rows.count() - whole), error);
+        StatementPtr s = sqlitePrepare(db, insertSql(t.table, t.columns, rows.count() - whole), error);
         if (!s || !runBatch(s.get(), whole, rows.count() - whole)) {
-            setError(error, QString::fromUtf8(sqlite3_errmsg(db.get())));
-            return -1;
+            setError(error, QString::fromUtf8(sqlite3_errmsg(db)));
+            return false;
         }
     }
+    return true;
+}
+
+double sqliteInsert(const Target &target, const std::vector<TableInsert> &tables, QString *error)
+{
+    SqlitePtr db = openSqlite(target, error);
+    if (!db)
+        return -1;
+    const auto start = Clock::now();
+    if (!sqliteExec(db.get(), "begin", error))
+        return -1;
+    for (const TableInsert &t : tables)
+        if (!sqliteInsertOne(db.get(), t, error))
+            return -1;
     if (!sqliteExec(db.get(), "commit", error))
         return -1;
     return secondsSince(start);
@@ -205,19 +219,19 @@ void appendCopyValue(std::string &out, const Value &v)
     }
 }
 
-double pgInsert(const Target &target, const QString &table, const QStringList &columns, const Rows &rows, QString *error)
+bool pgInsertOne(PGconn *c, const TableInsert &t, QString *error)
 {
-    PgPtr c = openPg(target, error);
-    if (!c)
-        return -1;
-    const auto start = Clock::now();
-    if (!pgExec(c.get(), "begin", error))
-        return -1;
+    for (const QString &statement : t.before)
+        if (!pgExec(c, statement.toStdString(), error))
+            return false;
+    const Rows &rows = t.rows;
+    if (rows.count() == 0)
+        return true;
     {
-        ResultPtr r(PQexec(c.get(), ("copy " + table.toStdString() + "(" + columns.join(QLatin1Char(',')).toStdString() + ") from stdin").c_str()));
+        ResultPtr r(PQexec(c, ("copy " + t.table.toStdString() + "(" + t.columns.join(QLatin1Char(',')).toStdString() + ") from stdin").c_str()));
         if (PQresultStatus(r.get()) != PGRES_COPY_IN) {
-            setError(error, QString::fromUtf8(PQerrorMessage(c.get())));
-            return -1;
+            setError(error, QString::fromUtf8(PQerrorMessage(c)));
+            return false;
         }
     }
     std::string buffer;
@@ -230,26 +244,38 @@ double pgInsert(const Target &target, const QString &table, const QStringList &c
         }
         buffer += '\n';
         if (buffer.size() >= (1 << 16) || r + 1 == rows.count()) {
-            if (PQputCopyData(c.get(), buffer.data(), int(buffer.size())) != 1) {
-                setError(error, QString::fromUtf8(PQerrorMessage(c.get())));
-                return -1;
+            if (PQputCopyData(c, buffer.data(), int(buffer.size())) != 1) {
+                setError(error, QString::fromUtf8(PQerrorMessage(c)));
+                return false;
             }
             buffer.clear();
         }
     }
-    if (PQputCopyEnd(c.get(), nullptr) != 1) {
-        setError(error, QString::fromUtf8(PQerrorMessage(c.get())));
-        return -1;
+    if (PQputCopyEnd(c, nullptr) != 1) {
+        setError(error, QString::fromUtf8(PQerrorMessage(c)));
+        return false;
     }
     bool copied = true;
-    while (PGresult *r = PQgetResult(c.get())) {
+    while (PGresult *r = PQgetResult(c)) {
         copied = copied && PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
     }
-    if (!copied) {
-        setError(error, QString::fromUtf8(PQerrorMessage(c.get())));
+    if (!copied)
+        setError(error, QString::fromUtf8(PQerrorMessage(c)));
+    return copied;
+}
+
+double pgInsert(const Target &target, const std::vector<TableInsert> &tables, QString *error)
+{
+    PgPtr c = openPg(target, error);
+    if (!c)
         return -1;
-    }
+    const auto start = Clock::now();
+    if (!pgExec(c.get(), "begin", error))
+        return -1;
+    for (const TableInsert &t : tables)
+        if (!pgInsertOne(c.get(), t, error))
+            return -1;
     if (!pgExec(c.get(), "commit", error))
         return -1;
     return secondsSince(start);
@@ -305,11 +331,16 @@ void Rows::add(const QVariantList &row)
     }
 }
 
-double insertRows(const Target &target, const QString &table, const QStringList &columns, const Rows &rows, QString *error)
+double insertRows(const Target &target, const QString &table, const QStringList &columns, const Rows &rows, QString *error,
+                  const QStringList &before)
 {
-    return target.server ? pgInsert(target, table, columns, rows, error) : sqliteInsert(target, table, columns, rows, error);
+    return insertTables(target, {TableInsert{table, columns, rows, before}}, error);
 }
 
+double insertTables(const Target &target, const std::vector<TableInsert> &tables, QString *error)
+{
+    return target.server ? pgInsert(target, tables, error) : sqliteInsert(target, tables, error);
+}
 ReadResult selectAll(const Target &target, const QString &sql, QByteArray *bytes, QString *error)
 {
     ReadResult out;

@@ -53,9 +53,20 @@ private:
 };
 
 // Inserts the rows into table(columns) in one transaction and returns the seconds it took
-// (connecting not counted); -1 with *error set when it failed.
+// (connecting not counted); -1 with *error set when it failed. The statements of before run
+// first in the same transaction (a delete of the rows being replaced).
 double insertRows(const Target &target, const QString &table, const QStringList &columns, const Rows &rows,
-                  QString *error = nullptr);
+                  QString *error = nullptr, const QStringList &before = {});
+
+// The rows of several tables, each with the statements that go before them, in one
+// transaction; seconds, or -1 with *error set.
+struct TableInsert {
+    QString table;
+    QStringList columns;
+    Rows rows;
+    QStringList before;
+};
+double insertTables(const Target &target, const std::vector<TableInsert> &tables, QString *error = nullptr);
 
 // Runs one SELECT and fetches every value of every row; returns the seconds it took
 // (connecting not counted), -1 on failure. rows and values count what was read; bytes, when

@@ -1,6 +1,7 @@
-// The backup of a period with many bill lines against zlib level 1 over the same table-file
-// bytes, and its restore against inserting the same rows raw through the table-file module
-// in one transaction. One run covers both database kinds and prints each ratio.
+// The backup of a period with many bill lines against its floor, every row read through the
+// SQLite C API or libpq plus zlib level 1 over the same table-file bytes, and its restore
+// against reading the same table files and inserting their rows through the C API or libpq.
+// One run covers both database kinds and prints each ratio.
 //
 //   build/bench/bench_backup [--lines=N]            (default 200,000 in-store lines)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_backup --lines=1000000
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QSqlQuery>
@@ -229,8 +231,8 @@ void restore(benchmark::State &state, mv::DbKind kind)
     state.SetItemsProcessed(state.iterations() * g_lines);
 }
 
-// Every staged table file read and its rows inserted in place of the live ones, one
-// transaction for all.
+// The restore's floor: every staged table file read, and its rows put in place of the live
+// ones through the SQLite C API or libpq, all in one transaction.
 void rawInsert(benchmark::State &state, mv::DbKind kind)
 {
     BackupDatabase *db = databaseOf(kind, state);
@@ -238,20 +240,36 @@ void rawInsert(benchmark::State &state, mv::DbKind kind)
         return;
     const QString staged = folderOf(kind, "staged");
     const QStringList manifest = stagedTables(kind);
+    const benchfloor::Target target = benchfloor::targetOf(db->conn());
     for (auto _ : state) {
-        QString error;
-        mv::Transaction tx(db->conn());
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<benchfloor::TableInsert> tables;
         for (const QString &table : manifest) {
+            QString error;
             mv::TableData data;
             const QString file = QFile::exists(staged + QLatin1Char('/') + table) ? table : table.toLower();
-            db->conn().run(QStringLiteral("delete from ") + table);
-            if (!mv::readTableFile(staged + QLatin1Char('/') + file, data, &error)
-                || !mv::insertTableRows(db->conn(), table, data, &error)) {
+            if (!mv::readTableFile(staged + QLatin1Char('/') + file, data, &error)) {
                 state.SkipWithError(error.toStdString().c_str());
                 return;
             }
+            benchfloor::TableInsert t;
+            t.table = table;
+            for (const mv::TableColumn &c : data.columns)
+                t.columns.append(c.name);
+            for (const QVariantList &row : data.rows)
+                t.rows.add(row);
+            t.before = {QStringLiteral("delete from ") + table};
+            tables.push_back(std::move(t));
         }
-        tx.commit();
+        const double reading = clock.nsecsElapsed() / 1e9;
+        QString error;
+        const double inserting = benchfloor::insertTables(target, tables, &error);
+        if (inserting < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(reading + inserting);
     }
     state.SetItemsProcessed(state.iterations() * g_lines);
 }
@@ -295,7 +313,7 @@ int main(int argc, char **argv)
             auto *b = benchmark::RegisterBenchmark((std::string(m.name) + "/" + kindName(kind).toStdString()).c_str(),
                                                    [kind, run](benchmark::State &s) { run(s, kind); })
                           ->Iterations(1)->Unit(benchmark::kSecond);
-            if (run == readRows)
+            if (run == readRows || run == rawInsert)
                 b->UseManualTime();
             else
                 b->UseRealTime();
@@ -324,7 +342,7 @@ int main(int argc, char **argv)
             std::printf("%s: peak resident size during the backup %.0f MB above the %s before it\n", qPrintable(k),
                         g_peakGrowth[kind], "size");
         if (secs("Restore", k) > 0 && secs("RawInsert", k) > 0)
-            std::printf("%s: restore %.2f s, raw insert %.2f s, ratio %.2f\n", qPrintable(k), secs("Restore", k),
+            std::printf("%s: restore %.2f s against the floor (the table files read, their rows through the C API) %.2f s: ratio %.2f\n", qPrintable(k), secs("Restore", k),
                         secs("RawInsert", k), secs("Restore", k) / secs("RawInsert", k));
     }
     return 0;
