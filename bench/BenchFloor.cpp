@@ -407,6 +407,65 @@ ReadResult selectAll(const Target &target, const QString &sql, QByteArray *bytes
     return out;
 }
 
+double readRows(const Target &target, const QString &sql, Rows &rows, QStringList &columns, QString *error)
+{
+    const std::string text = sql.toStdString();
+    columns.clear();
+    if (target.server) {
+        PgPtr c = openPg(target, error);
+        if (!c)
+            return -1;
+        const auto start = Clock::now();
+        ResultPtr r(PQexec(c.get(), text.c_str()));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            setError(error, QString::fromUtf8(PQerrorMessage(c.get())));
+            return -1;
+        }
+        const int count = PQntuples(r.get()), width = PQnfields(r.get());
+        for (int col = 0; col < width; ++col)
+            columns.append(QString::fromUtf8(PQfname(r.get(), col)));
+        for (int i = 0; i < count; ++i)
+            for (int col = 0; col < width; ++col) {
+                Value v;
+                if (!PQgetisnull(r.get(), i, col)) {
+                    v.kind = Value::Text;
+                    v.text.assign(PQgetvalue(r.get(), i, col), std::size_t(PQgetlength(r.get(), i, col)));
+                }
+                rows.addValue(std::move(v), width);
+            }
+        return secondsSince(start);
+    }
+    SqlitePtr db = openSqlite(target, error);
+    if (!db)
+        return -1;
+    const auto start = Clock::now();
+    StatementPtr s = sqlitePrepare(db.get(), text, error);
+    if (!s)
+        return -1;
+    const int width = sqlite3_column_count(s.get());
+    for (int col = 0; col < width; ++col)
+        columns.append(QString::fromUtf8(sqlite3_column_name(s.get(), col)));
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+        for (int col = 0; col < width; ++col) {
+            Value v;
+            switch (sqlite3_column_type(s.get(), col)) {
+            case SQLITE_INTEGER: v.kind = Value::Integer; v.integer = sqlite3_column_int64(s.get(), col); break;
+            case SQLITE_FLOAT: v.kind = Value::Real; v.real = sqlite3_column_double(s.get(), col); break;
+            case SQLITE_NULL: break;
+            default:
+                v.kind = Value::Text;
+                v.text.assign(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), col)), std::size_t(sqlite3_column_bytes(s.get(), col)));
+            }
+            rows.addValue(std::move(v), width);
+        }
+    if (rc != SQLITE_DONE) {
+        setError(error, QString::fromUtf8(sqlite3_errmsg(db.get())));
+        return -1;
+    }
+    return secondsSince(start);
+}
+
 double runStatements(const Target &target, const QStringList &statements, QString *error)
 {
     if (target.server) {

@@ -43,6 +43,12 @@ struct Value {
 class Rows {
 public:
     void add(const QVariantList &row);
+    // A row given value by value: width values make one row.
+    void addValue(Value value, int width)
+    {
+        m_width = width;
+        m_values.push_back(std::move(value));
+    }
     int width() const { return m_width; }
     std::size_t count() const { return m_width ? m_values.size() / std::size_t(m_width) : 0; }
     const Value &at(std::size_t row, int column) const { return m_values[row * std::size_t(m_width) + std::size_t(column)]; }
@@ -78,6 +84,11 @@ struct ReadResult {
     long long values = 0;
 };
 ReadResult selectAll(const Target &target, const QString &sql, QByteArray *bytes = nullptr, QString *error = nullptr);
+
+// Runs one SELECT and keeps its rows (the file database's values as their types, the
+// server's as its text) with the names of its columns, to be put somewhere else by
+// insertTables; seconds, -1 on failure.
+double readRows(const Target &target, const QString &sql, Rows &rows, QStringList &columns, QString *error = nullptr);
 
 // Runs the statements in order in one transaction; returns the seconds, -1 on failure.
 double runStatements(const Target &target, const QStringList &statements, QString *error = nullptr);
