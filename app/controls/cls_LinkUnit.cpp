@@ -583,27 +583,50 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
         order = QStringLiteral(" order by f_cltm,f_clbm,f_clmc");
     }
 
-    if (Exact)
+    if (Exact) {
         ds.open(QStringLiteral(" select * from ") + table + QStringLiteral("  where ") + mv::textEquals(code)
                     + QStringLiteral(" order by ") + QLatin1String(def.name) + QLatin1Char(',') + code,
                 {text});
-    else if (const std::optional<TNameCandidates> index =
-                 materials && column == QLatin1String(def.name) && ds.connection()
-                     ? MaterialNameIndex(*ds.connection(), table, text)
-                     : std::nullopt)
-        // The file database's name index names the materials that may match, the same
-        // condition keeps those that do; no more than one row over a list is read, and the
-        // few rows of a list are put in its order after.
-        ds.open(QStringLiteral(" select * from (select a.* from ") + index->table + QStringLiteral(" join ") + table
-                    + QStringLiteral(" a on a.rowid=") + index->table + QStringLiteral(".rowid where ") + index->table
-                    + QStringLiteral(" match ? and ") + mv::textLike(QStringLiteral("a.") + column)
-                    + QStringLiteral(" and a.f_mj=1 limit %1) m").arg(kMaxListRows + 1) + order,
-                {index->phrase, mv::likePattern(text, mv::LikeMode::Contains)});
-    else
-        // One row more than a list may hold tells that there are too many.
-        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral("  where ") + mv::textLike(column)
-                    + QStringLiteral(" and f_mj=1") + order + QStringLiteral(" limit %1").arg(kMaxListRows + 1),
-                {mv::likePattern(text, mv::LikeMode::Contains)});
+    } else {
+        QString from;
+        QVariantList values;
+        if (const std::optional<TNameCandidates> index = materials && column == QLatin1String(def.name) && ds.connection()
+                                                             ? MaterialNameIndex(*ds.connection(), table, text)
+                                                             : std::nullopt) {
+            // The file database's name index names the materials that may match, the same
+            // condition keeps those that do.
+            from = QStringLiteral(" from ") + index->table + QStringLiteral(" join ") + table + QStringLiteral(" a on a.rowid=")
+                   + index->table + QStringLiteral(".rowid where ") + index->table + QStringLiteral(" match ? and ")
+                   + mv::textLike(QStringLiteral("a.") + column) + QStringLiteral(" and a.f_mj=1");
+            values = {index->phrase, mv::likePattern(text, mv::LikeMode::Contains)};
+        } else {
+            from = QStringLiteral(" from ") + table + QStringLiteral(" a where ") + mv::textLike(QStringLiteral("a.") + column)
+                   + QStringLiteral(" and a.f_mj=1");
+            values = {mv::likePattern(text, mv::LikeMode::Contains)};
+        }
+        // No more than one row over a list is read, as the rows come; a list's rows are put
+        // in its order after. A text found in many names reads no rows at all: the file
+        // database counts first (its name index answers twice in less time than it takes
+        // to read the rows), the server counts where it reads them and sends none when
+        // there are too many (its index is read once). The offset keeps each limit inside
+        // its select: SQLite would otherwise merge the inner select into the outer one and
+        // sort every match before it stops.
+        const QString limit = QStringLiteral(" limit %1 offset 0").arg(kMaxListRows + 1);
+        if (!ds.connection() || ds.connection()->kind() == mv::DbKind::Jet) {
+            ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + limit + QStringLiteral(") c"), values);
+            const int matches = ds.value(QStringLiteral("f_count")).toInt();
+            ds.close();
+            if (matches == 0 || matches > kMaxListRows) {
+                EndLookup();
+                return;
+            }
+            ds.open(QStringLiteral(" select * from (select a.*") + from + limit + QStringLiteral(") m") + order, values);
+        } else {
+            ds.open(QStringLiteral(" select * from (select m.*, count(*) over () as f_matches from (select a.*") + from + limit
+                        + QStringLiteral(") m) w where f_matches <= %1").arg(kMaxListRows) + order,
+                    values);
+        }
+    }
 
     if (ds.recordCount() > kMaxListRows) {
         TooManyFound();
