@@ -108,7 +108,8 @@ public:
     qint64 rowCount() const { return m_rows; }
     bool isEmpty() const { return m_rows == 0; }
     // The next row into row; false after the last one, or when the file can no longer be
-    // read as it was checked (error() then says so).
+    // read as it was checked (error() then says so): cut short, or changed, which the
+    // checksum over the rows read shows at the last row, before that row is handed out.
     bool next(QVariantList &row);
     // Stands before the first row again; false when the file can no longer be read.
     bool rewind();
@@ -122,6 +123,7 @@ private:
     qint64 m_rows = 0;
     qint64 m_read = 0;          // rows handed out since the first
     qint64 m_rowsStart = 0;     // where the first row stands in the file
+    quint32 m_trailer = 0;      // the checksum the file held when it was opened
     std::unique_ptr<Piece> m_piece;
     QString m_error;
 };
