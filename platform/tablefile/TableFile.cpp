@@ -704,16 +704,19 @@ bool saveTableFile(const TableData &data, const QString &path, QString *error)
 
 bool saveTable(Connection &conn, const QString &table, const QString &path, QString *error)
 {
-    try {
-        if (!conn.tableExists(table))
-            return fail(error, QStringLiteral("表“%1”不存在").arg(table));
-        // Forward only: the rows are read once, in order, and none is kept by the driver.
-        QSqlQuery q = conn.prepared(QStringLiteral("select * from ") + table);
-        conn.execPrepared(q, {});
-        return saveTableFile(q, path, error);
-    } catch (const DbError &e) {
-        return fail(error, e.message());
-    }
+    if (!conn.tableExists(table))
+        return fail(error, QStringLiteral("表“%1”不存在").arg(table));
+    // Forward only: the rows are read once, in order, and none is kept by the driver.
+    const QString sql = QStringLiteral("select * from ") + table;
+    QSqlQuery q = conn.prepared(sql);
+    conn.execPrepared(q, {});
+    if (saveTableFile(q, path, error))
+        return true;
+    // A read that broke off is the database's failure, said as the layer says it.
+    const QSqlError read = q.lastError();
+    if (read.isValid())
+        throw DbError(read.text(), classifyError(read, conn.kind()), sql);
+    return false;
 }
 
 bool readTableFile(const QString &path, TableData &data, QString *error)
@@ -826,6 +829,10 @@ bool insertRows(Connection &conn, const QString &table, const std::function<int(
         if (tx)
             tx->commit();
     } catch (const DbError &e) {
+        // In the caller's transaction the failure is the caller's to name and, after a
+        // conflict with another desktop, to run again.
+        if (!own)
+            throw;
         return fail(error, e.message());
     }
     return true;

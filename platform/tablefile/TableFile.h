@@ -133,7 +133,9 @@ private:
 // file never replaces an old one.
 bool saveTableFile(QSqlQuery &query, const QString &path, QString *error = nullptr);
 bool saveTableFile(const TableData &data, const QString &path, QString *error = nullptr);
-// Saves "select * from table" on the connection.
+// Saves "select * from table" on the connection: false with a message when the table is
+// missing or the file cannot be written; a failure of the database (the select, or a read
+// that breaks off) throws DbError with its kind, so the caller says why in the user's words.
 bool saveTable(Connection &conn, const QString &table, const QString &path,
                QString *error = nullptr);
 
@@ -143,7 +145,8 @@ bool readTableFile(const QString &path, TableData &data, QString *error = nullpt
 
 // Inserts the rows into an existing table, matching columns by name (without regard to
 // case); file columns the table lacks are skipped. All rows or none: runs in one
-// transaction of its own, or inside the caller's when one is open.
+// transaction of its own (a failure: false and a message), or inside the caller's when one
+// is open, where a failure of the database throws DbError for the caller's unit of work.
 bool insertTableRows(Connection &conn, const QString &table, const TableData &data,
                      QString *error = nullptr);
 // The same with the rows of a reader, from where it stands to its last.

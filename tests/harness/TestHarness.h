@@ -116,6 +116,17 @@ const auto &currentRow(const Table &table)
                              ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::SqlServer)),    \
                              ::mvtest::rowNames(table))
 
+// The same with a table of its own for each kind, where the rows differ by what the kind can
+// make happen (a read-only file on the file database, a session ended on the server); a test
+// finds its row with mvtest::currentRow(kind() == mv::DbKind::Jet ? fileTable : serverTable).
+#define MORVANE_DB_ROWS_BY_KIND(Suite, fileTable, serverTable)                                                        \
+    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite,                                                                            \
+                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(fileTable), mv::DbKind::Jet)),      \
+                             ::mvtest::rowNames(fileTable));                                                           \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Suite,                                                                          \
+                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(serverTable), mv::DbKind::SqlServer)), \
+                             ::mvtest::rowNames(serverTable))
+
 // Answers dialogs from a script while it lives, and records every dialog shown.
 // Answers are used in order; when they run out, the dialog fails the test.
 class DialogScript {
