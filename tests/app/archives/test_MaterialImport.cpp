@@ -189,22 +189,22 @@ protected:
 
 TEST_P(MaterialImportFailures, SaysWhyAndImportsNothing)
 {
-    const apptest::TFailureRow &r = failureRow();
+    const mvtest::TFailureRow &r = failureRow();
     addMaterial(QStringLiteral("001"), QStringLiteral("旧钢材"), 1, 1);
     const QString file = bigBook();
     if (kind() == mv::DbKind::Jet)
         main().run(QStringLiteral("vacuum"));
-    makeFailure(r.failure);
+    makeFailure(main(), r.failure);
     const TMaterialImportResult result = ImportMaterialsFromFile(file, imCover, kPeriod);
     EXPECT_EQ(result.status, TMaterialImportResult::Failed);
     EXPECT_TRUE(result.message.contains(mv::failureMessage(r.failure))) << result.message.toStdString();
     EXPECT_FALSE(result.message.contains(QStringLiteral("第402行"))) << result.message.toStdString();
     EXPECT_TRUE(result.message.endsWith(QStringLiteral("导入已取消，没有导入任何材料！")));
-    undoFailure();
+    undoFailure(main());
     EXPECT_EQ(storedMaterials(), 1);
 }
 
-MORVANE_DB_ROWS_BY_KIND(MaterialImportFailures, apptest::kFileFailureRows, apptest::kServerFailureRows);
+MORVANE_DB_ROWS_BY_KIND(MaterialImportFailures, mvtest::kFileFailureRows, mvtest::kServerFailureRows);
 
 // Every row went in and the commit fails: the message says the import could not be kept,
 // not that a row after the last was at fault.

@@ -96,7 +96,7 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
     const QString period = g_sCurPeriod;
     const QMap<QString, QStringList> before = state(main());
 
-    makeFailure(r.failure);
+    makeFailure(main(), r.failure);
     QString message;
     switch (r.write) {
     case TWrite::CarryOver: {
@@ -138,7 +138,7 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
     }
     EXPECT_EQ(message, mv::failureMessage(r.failure));
     EXPECT_EQ(g_sCurPeriod, period);
-    undoFailure();
+    undoFailure(main());
     // The server ended the main session: what is stored is read on another.
     std::unique_ptr<mv::Connection> other;
     if (kind() != mv::DbKind::Jet)

@@ -268,17 +268,17 @@ class UpgradeFailures : public SchemaUpgradeTest {};
 
 TEST_P(UpgradeFailures, SaysWhyAndKeepsTheOldSchema)
 {
-    const apptest::TFailureRow &r = failureRow();
+    const mvtest::TFailureRow &r = failureRow();
     takeBackTo("8.1.0");
     // No free page left inside the file: the first change that needs room needs a new page.
     if (kind() == mv::DbKind::Jet)
         main().run("vacuum");
     const QMap<QString, QStringList> oldSchema = SchemaOf(main());
-    makeFailure(r.failure);
+    makeFailure(main(), r.failure);
     const TSchemaUpgradeResult result = RunSchemaUpgrade(main(), "8.1.0");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, mv::failureMessage(r.failure));
-    undoFailure();
+    undoFailure(main());
     std::unique_ptr<mv::Connection> other;
     if (kind() != mv::DbKind::Jet)
         other = openSecond("check");
@@ -287,7 +287,7 @@ TEST_P(UpgradeFailures, SaysWhyAndKeepsTheOldSchema)
     EXPECT_EQ(GetSysParam("SJKBBH", check), "8.1.0");
 }
 
-MORVANE_DB_ROWS_BY_KIND(UpgradeFailures, apptest::kFileFailureRows, apptest::kServerFailureRows);
+MORVANE_DB_ROWS_BY_KIND(UpgradeFailures, mvtest::kFileFailureRows, mvtest::kServerFailureRows);
 
 TEST(VersionText, MalformedVersionsAreErrorsNotLower)
 {

@@ -64,39 +64,6 @@ void ProgramDbTest::logInAdministrator()
     g_sOperatorName = QStringLiteral("管理员");
 }
 
-void ProgramDbTest::makeFailure(mv::DbFailure failure)
-{
-    switch (failure) {
-    case mv::DbFailure::ReadOnly:
-        main().run(QStringLiteral("pragma query_only=1"));
-        return;
-    case mv::DbFailure::DiskFull:
-        main().run(QStringLiteral("pragma max_page_count=%1").arg(value(QStringLiteral("pragma page_count")).toInt()));
-        return;
-    case mv::DbFailure::ConnectionLost: {
-        const QVariant pid = value(QStringLiteral("select pg_backend_pid()"));
-        const auto admin = openSecond(QStringLiteral("terminator"));
-        admin->run(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"), {pid});
-        return;
-    }
-    default:
-        ADD_FAILURE() << "no way to make this failure";
-    }
-}
-
-const TFailureRow &ProgramDbTest::failureRow() const
-{
-    return kind() == mv::DbKind::Jet ? mvtest::currentRow(kFileFailureRows) : mvtest::currentRow(kServerFailureRows);
-}
-
-void ProgramDbTest::undoFailure()
-{
-    if (kind() != mv::DbKind::Jet)
-        return;
-    main().run(QStringLiteral("pragma query_only=0"));
-    main().run(QStringLiteral("pragma max_page_count=1073741823"));
-}
-
 TempFolderRedirect::TempFolderRedirect(const QString &folder) : m_old(qgetenv("TMPDIR"))
 {
     QDir().mkpath(folder);

@@ -15,15 +15,6 @@
 
 namespace apptest {
 
-// The failures ProgramDbTest::makeFailure() makes each kind give, as the rows of a table
-// (MORVANE_DB_ROWS_BY_KIND(Suite, kFileFailureRows, kServerFailureRows)).
-struct TFailureRow {
-    const char *name;
-    mv::DbFailure failure;
-};
-inline const TFailureRow kFileFailureRows[] = {{"read_only", mv::DbFailure::ReadOnly}, {"disk_full", mv::DbFailure::DiskFull}};
-inline const TFailureRow kServerFailureRows[] = {{"server_gone", mv::DbFailure::ConnectionLost}};
-
 class ProgramDbTest : public mvtest::DatabaseTest {
 protected:
     // Clean settings, then BeforeOpen, then the main data module on the fixture's database.
@@ -44,17 +35,6 @@ protected:
     void createProgramDatabase(const QString &period, const QString &startDate);
     // The preset administrator as the operator of the session.
     static void logInAdministrator();
-
-    // Makes the main connection fail from now on as a user's computer can: ReadOnly (the
-    // file database's file cannot be written), DiskFull (the file may not grow by one page)
-    // or ConnectionLost (the server ends the session, asked from a second connection).
-    // undoFailure() gives the file database its writes back; a session the server ended
-    // stays gone, so the state is then read on a second connection (openSecond()).
-    void makeFailure(mv::DbFailure failure);
-    void undoFailure();
-    // The failure row the running test of a MORVANE_DB_ROWS_BY_KIND(Suite, kFileFailureRows,
-    // kServerFailureRows) suite was made for.
-    const TFailureRow &failureRow() const;
 
 private:
     std::unique_ptr<TDM> m_dm;

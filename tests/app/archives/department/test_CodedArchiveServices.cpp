@@ -303,7 +303,7 @@ class ArchiveImportFailures : public CodedArchiveServices {};
 
 TEST_P(ArchiveImportFailures, SaysWhyAndImportsNothing)
 {
-    const apptest::TFailureRow &r = failureRow();
+    const mvtest::TFailureRow &r = failureRow();
     supplier(QStringLiteral("01"), QStringLiteral("旧"), 1, 1);
     QVariantList titles{QStringLiteral("供应商编码")};
     for (int c = 2; c <= 21; ++c)
@@ -316,18 +316,18 @@ TEST_P(ArchiveImportFailures, SaysWhyAndImportsNothing)
     archivetest::writeWorkbook(file, rows);
     if (kind() == mv::DbKind::Jet)
         main().run(QStringLiteral("vacuum"));
-    makeFailure(r.failure);
+    makeFailure(main(), r.failure);
     const TArchiveImportResult result = ImportArchiveFile(file, SupplierService::ImportSpec(kPeriod, {2, 4, 6}), imCover);
     EXPECT_EQ(result.status, TArchiveImportResult::Failed);
     EXPECT_TRUE(result.message.contains(mv::failureMessage(r.failure))) << result.message.toStdString();
     EXPECT_TRUE(result.message.endsWith(QStringLiteral("导入已取消，没有导入任何数据！")));
-    undoFailure();
+    undoFailure(main());
     std::unique_ptr<mv::Connection> other;
     if (kind() != mv::DbKind::Jet)
         other = openSecond(QStringLiteral("check"));
     EXPECT_EQ((other ? *other : main()).scalar(QStringLiteral("select count(*) from tb202301_gysda")).toInt(), 1);
 }
 
-MORVANE_DB_ROWS_BY_KIND(ArchiveImportFailures, apptest::kFileFailureRows, apptest::kServerFailureRows);
+MORVANE_DB_ROWS_BY_KIND(ArchiveImportFailures, mvtest::kFileFailureRows, mvtest::kServerFailureRows);
 
 } // namespace
