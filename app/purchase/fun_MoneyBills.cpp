@@ -147,7 +147,7 @@ TMoneyCheck CheckMoneyBill(int kind, const TMoneyBillInput &in, TMoneyBill *bill
     return {};
 }
 
-TMoneySaveResult SaveMoneyBillEntry(int kind, const TMoneyBill &bill, const TBillEditState &edit)
+TMoneySaveResult SaveMoneyBillEntry(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit)
 {
     TMoneySaveResult r;
     static_cast<TPurchaseResult &>(r) = SaveMoneyBill(kind, bill, edit);
@@ -190,10 +190,14 @@ bool LoadMoneyBill(int kind, const QString &period, const QString &number, const
         sql += QStringLiteral(" and ") + date + QStringLiteral("<=?");
         values << dateTo;
     }
+    // The stamp first: a change in between refuses the window's save rather than letting it
+    // overwrite what it never showed.
+    const QByteArray stamp = PurchaseBillStamp(conn, kind, period, number);
     QSqlQuery q = conn.query(sql, values);
     if (!q.next())
         return false;
     TMoneyBillShown s;
+    s.stamp = stamp;
     s.f_djh = q.value(0).toString();
     s.f_djrq = q.value(1).toString();
     s.department = q.value(2).toString();

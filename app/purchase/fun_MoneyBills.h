@@ -82,12 +82,14 @@ TMoneyCheck CheckMoneyBill(int kind, const TMoneyBillInput &input, TMoneyBill *b
 struct TMoneySaveResult : TPurchaseResult {
     QString nextNumber;
 };
-TMoneySaveResult SaveMoneyBillEntry(int kind, const TMoneyBill &bill, const TBillEditState &edit);
+TMoneySaveResult SaveMoneyBillEntry(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit);
 
 // A stored bill with the names of its codes (empty where the archive row is gone; the clerk
-// code too, so a vanished clerk must be picked again before a save).
+// code too, so a vanished clerk must be picked again before a save), and its stamp
+// (PurchaseBillStamp, read before the bill) for a change or a deletion to hand back.
 struct TMoneyBillShown : TMoneyBill {
     QString departmentName, clerkName, partnerName, makerName;
+    QByteArray stamp;
 };
 // The live bill of the number in the period, dated within the range (empty texts: no limit)
 // and whose department starts with the filter. False when there is none.

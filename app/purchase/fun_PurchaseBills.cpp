@@ -1,6 +1,7 @@
 #include "fun_PurchaseBills.h"
 
 #include "Database.h"
+#include "fun_BillLedger.h"
 #include "fun_PurchasePosting.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
@@ -31,33 +32,63 @@ bool numberTaken(int kind, const QString &number, const TBillEditState &edit)
     return PurchaseBillNumberExists(kind, g_sCurPeriod, number);
 }
 
-// The save's transaction under the bill lock of the stored number and of the number saved
-// under: the number is checked, and the stored bill read, only once no other desktop can
-// change either. A number another bill holds refuses with takenMessage.
-TPurchaseResult runLockedSave(int kind, const QString &number, const TBillEditState &edit, const QString &takenMessage,
-                              const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
+// Read under the bill's lock: the stored bill is live and as the window loaded it.
+bool storedAsLoaded(mv::Connection &conn, int kind, const QString &number, const QByteArray &loaded)
 {
-    bool taken = false;
+    const QByteArray stored = PurchaseBillStamp(conn, kind, g_sCurPeriod, number);
+    return !stored.isEmpty() && stored == loaded;
+}
+
+// The transaction of a change under the bill locks of the numbers: refusal, read once the
+// locks are held, gives the message that refuses the change before anything is written (empty
+// to go on); then body writes.
+TPurchaseResult runLocked(int kind, const QStringList &numbers, const std::function<QString(mv::Connection &)> &refusal,
+                          const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
+{
+    QString refused;
     TPurchaseResult r = RunPurchaseTransaction(
         [&](mv::Connection &conn, QString *step) {
-            taken = false;
-            QStringList numbers{number};
-            if (edit.editing)
-                numbers << edit.storedNumber;
             LockBills(conn, g_sCurPeriod, PurchaseKindInfo(kind).suffix, numbers);
-            if (numberTaken(kind, number, edit)) {
-                taken = true;
-                return false;
-            }
-            return body(conn, step);
+            refused = refusal(conn);
+            return refused.isEmpty() && body(conn, step);
         },
         failureMessage);
-    return taken ? refusedResult(takenMessage) : r;
+    return refused.isEmpty() ? r : refusedResult(refused);
+}
+
+// A save's transaction under the bill lock of the stored number and of the number saved
+// under: the stored bill must be as the window loaded it and the number free (else
+// takenMessage), both read only once no other desktop can change either. A saved bill gives
+// back its new stamp.
+TPurchaseResult runLockedSave(int kind, const QString &number, const TPurchaseEditState &edit, const QString &takenMessage,
+                              const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
+{
+    QStringList numbers{number};
+    if (edit.editing)
+        numbers << edit.storedNumber;
+    QByteArray saved;
+    TPurchaseResult r = runLocked(
+        kind, numbers,
+        [&](mv::Connection &conn) {
+            if (edit.editing && !storedAsLoaded(conn, kind, edit.storedNumber, edit.stamp))
+                return StaleRecordMessage();
+            return numberTaken(kind, number, edit) ? takenMessage : QString();
+        },
+        [&](mv::Connection &conn, QString *step) {
+            if (!body(conn, step))
+                return false;
+            saved = PurchaseBillStamp(conn, kind, g_sCurPeriod, number);
+            return true;
+        },
+        failureMessage);
+    if (r.ok())
+        r.stamp = saved;
+    return r;
 }
 
 } // namespace
 
-TPurchaseResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TBillEditState &edit)
+TPurchaseResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit)
 {
     const bool receipt = kind == pkGathering;
     const QString columns = receipt ? QStringLiteral("f_djh,f_djrq,f_skbm,f_skjbr,f_skyh,f_skzh,f_khbm,f_fkyh,f_fkzh,f_zdr,f_skfs,f_skje,f_skzl,f_bz,f_scbz")
@@ -82,7 +113,7 @@ TPurchaseResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TBillEditS
         receipt ? QStringLiteral("保存收款单时错误") : QStringLiteral("保存付款单时错误"));
 }
 
-TPurchaseResult SaveIndentBill(const TInStoreRecords &lines, const TBillEditState &edit)
+TPurchaseResult SaveIndentBill(const TInStoreRecords &lines, const TPurchaseEditState &edit)
 {
     if (lines.GetCount() == 0)
         return refusedResult(QStringLiteral("没有数据，无法保存"));
@@ -168,7 +199,7 @@ bool takeBackInvoice(const QString &number, QString *message)
 
 } // namespace
 
-TPurchaseResult SaveStockInvoice(const TInStoreRecords &lines, const TBillEditState &edit)
+TPurchaseResult SaveStockInvoice(const TInStoreRecords &lines, const TPurchaseEditState &edit)
 {
     if (lines.GetCount() == 0)
         return refusedResult(QStringLiteral("没有数据，无法保存"));
@@ -199,16 +230,12 @@ TPurchaseResult SaveStockInvoice(const TInStoreRecords &lines, const TBillEditSt
         QStringLiteral("保存进货发票时错误"));
 }
 
-TPurchaseResult DeletePurchaseBill(int kind, const QString &number)
+TPurchaseResult DeletePurchaseBill(int kind, const QString &number, const QByteArray &stamp)
 {
-    return RunPurchaseTransaction(
+    return runLocked(
+        kind, {number},
+        [&](mv::Connection &conn) { return storedAsLoaded(conn, kind, number, stamp) ? QString() : StaleRecordMessage(); },
         [&](mv::Connection &conn, QString *message) {
-            LockBill(conn, g_sCurPeriod, PurchaseKindInfo(kind).suffix, number);
-            // A number without live rows keeps its deleted generation.
-            if (!PurchaseBillNumberExists(kind, g_sCurPeriod, number)) {
-                *message = QStringLiteral("当前期中没有该单据！");
-                return false;
-            }
             RetirePurchaseBill(conn, kind, number);
             switch (kind) {
             case pkGathering:

@@ -2,13 +2,25 @@
 // version is retired (its older deleted generation dropped, its live rows marked deleted) and
 // what it had posted taken back, then the new version is written and posted. A new bill whose
 // number is live already is refused before anything is written.
+//
+// A change or a deletion hands back the stamp its window's loader gave (PurchaseBillStamp).
+// Under the bill's lock the stored bill must still be live and carry that stamp; when another
+// desktop has deleted or changed it meanwhile (or ticked off an invoice), the change is refused
+// with StaleRecordMessage() and nothing is written, whatever else the caller passes.
 #pragma once
 
 #include "cls_InStore.h"
 #include "fun_BillSave.h"
 #include "fun_PurchaseStore.h"
 
+#include <QByteArray>
 #include <QString>
+
+// A save's stored bill: whether it changes one, the number the window loaded, and the stamp
+// the loader handed out with it (after a save of its own, the stamp the save gave back).
+struct TPurchaseEditState : TBillEditState {
+    QByteArray stamp;
+};
 
 // A receipt or payment: one row. For a receipt "own" is the receiving department's bank and
 // account and the partner the client; for a payment "own" is the company's bank and account
@@ -31,24 +43,26 @@ struct TMoneyBill {
 };
 
 // kind pkGathering or pkPayment. Refused "已经有此单据" for a new bill on a live number.
-TPurchaseResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TBillEditState &edit);
+TPurchaseResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit);
 
 // A purchase order: the lines as the window stamped them (number, dates, codes, maker,
 // remark). A changed order keeps the taken flag each stored line had, so an order an in-store
 // bill has taken is never offered again. Refused "材料采购订单内存在相同单据号" for a new order on
 // a live number; "保存材料采购订单时错误" when the database fails.
-TPurchaseResult SaveIndentBill(const TInStoreRecords &lines, const TBillEditState &edit);
+TPurchaseResult SaveIndentBill(const TInStoreRecords &lines, const TPurchaseEditState &edit);
 
 // A purchase invoice: the lines as the window stamped them (f_rkrq the invoice date, f_sj the
 // tax). A changed invoice's stored version is read back and its in-transit row and payables
 // taken back; the new version is added to both. Refused "进货发票内存在相同单据号" for a new
 // invoice on a live number; a step that refuses, or the database, gives "保存进货发票时错误"
 // with the step's message.
-TPurchaseResult SaveStockInvoice(const TInStoreRecords &lines, const TBillEditState &edit);
+TPurchaseResult SaveStockInvoice(const TInStoreRecords &lines, const TPurchaseEditState &edit);
 
 // Soft deletion of the live bill of the number in the current period, taking back what it
-// posted. Failed with the refusing step's message, or "删除失败！" with the database's words.
-TPurchaseResult DeletePurchaseBill(int kind, const QString &number);
+// posted; stamp is what the browse window's loader gave. Refused with StaleRecordMessage()
+// when the bill is no longer live or no longer so; failed with the refusing step's message, or
+// "删除失败！" (or the words of the database failure's kind).
+TPurchaseResult DeletePurchaseBill(int kind, const QString &number, const QByteArray &stamp);
 
 // The stored invoice lines of the number and generation ("0" live, "1" deleted) in the
 // period's table, in line order, as the postings need them (no archive names).

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "cls_PurchaseLineCalc.h"
 #include "fun_BillSave.h"
+#include "fun_PurchaseStore.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
@@ -118,10 +119,13 @@ QString linesSelect(const QString &period, const char *bill, const QString &more
 }
 
 // The lines in line order, each filled alike and then with the fields of its kind of bill;
-// false, leaving the lines as they were, when there is none.
+// false, leaving the lines (and the stamp) as they were, when there is none. The stamp of the
+// bill (kind, period, number) is read first.
 bool readLines(mv::Connection &conn, const QString &sql, const char *bill, const QVariantList &values,
-               const std::function<void(const QSqlQuery &, TInStoreRecord *)> &ownFields, TInStoreRecords *lines)
+               const std::function<void(const QSqlQuery &, TInStoreRecord *)> &ownFields, TInStoreRecords *lines,
+               const std::function<QByteArray()> &stampOf = {}, QByteArray *stamp = nullptr)
 {
+    const QByteArray readStamp = stamp && stampOf ? stampOf() : QByteArray();
     QSqlQuery q = conn.query(sql + QStringLiteral(" order by ") + QString::fromLatin1(bill) + QStringLiteral(".f_dnxh"), values);
     TInStoreRecords read;
     while (q.next()) {
@@ -132,13 +136,15 @@ bool readLines(mv::Connection &conn, const QString &sql, const char *bill, const
     if (read.GetCount() == 0)
         return false;
     *lines = read;
+    if (stamp)
+        *stamp = readStamp;
     return true;
 }
 
 } // namespace
 
 bool LoadIndentLines(const QString &period, const QString &number, const QString &storeFilter, const QString &dateFrom,
-                     const QString &dateTo, TInStoreRecords *lines)
+                     const QString &dateTo, TInStoreRecords *lines, QByteArray *stamp)
 {
     mv::Connection &conn = MainConnection();
     QString sql = linesSelect(period, "cgddmx", QStringLiteral(",clda.f_clsl as f_cldasl"));
@@ -149,11 +155,11 @@ bool LoadIndentLines(const QString &period, const QString &number, const QString
         l->f_dhrq = text(q, "f_dhrq");
         l->f_clsl = numberOf(q, "f_cldasl");
         SetOrderTaxFields(*l);
-    }, lines);
+    }, lines, [&] { return PurchaseBillStamp(conn, pkIndent, period, number); }, stamp);
 }
 
 bool LoadInvoiceLines(const QString &period, const QString &number, const QString &storeFilter, const QString &dateFrom,
-                      const QString &dateTo, TInStoreRecords *lines)
+                      const QString &dateTo, TInStoreRecords *lines, QByteArray *stamp)
 {
     mv::Connection &conn = MainConnection();
     QString sql = linesSelect(period, "jhfp");
@@ -164,7 +170,7 @@ bool LoadInvoiceLines(const QString &period, const QString &number, const QStrin
         l->f_clsl = numberOf(q, "f_clsl");
         l->f_sj = numberOf(q, "f_jxsj");
         withTax(l);
-    }, lines);
+    }, lines, [&] { return PurchaseBillStamp(conn, pkInvoice, period, number); }, stamp);
 }
 
 bool LoadInStoreBillForInvoice(const QString &number, TInStoreRecords *lines)

@@ -84,6 +84,16 @@ bool PurchaseBillNumberExists(int kind, const QString &period, const QString &nu
     return mv::liveBillExists(MainConnection(), mv::periodTable(period, PurchaseKindInfo(kind).suffix), number);
 }
 
+QByteArray PurchaseBillStamp(mv::Connection &conn, int kind, const QString &period, const QString &number)
+{
+    QByteArray stamp = mv::liveBillStamp(conn, mv::periodTable(period, PurchaseKindInfo(kind).suffix), number);
+    // An invoice's row of goods in transit is part of what the window loaded: once a tick-off
+    // has taken it, a change saved over the invoice would bring it back to be ticked off again.
+    if (kind == pkInvoice && !stamp.isEmpty())
+        stamp += mv::rowsStamp(conn, QStringLiteral("select * from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number});
+    return stamp;
+}
+
 QString GetMaxPurchaseBillNumber(int kind, const QString &filter)
 {
     return findPurchaseBill(kind, g_sCurPeriod, true, nullptr, nullptr, nullptr, filter);
@@ -163,10 +173,7 @@ TPurchaseResult RunPurchaseTransaction(const std::function<bool(mv::Connection &
             result.stepMessage.clear();
             return body(conn, &result.stepMessage) ? TServiceResult::done() : TServiceResult::failed(failureMessage);
         },
-        [&](const mv::DbError &e) {
-            result.databaseError = e.message();
-            return failureMessage;
-        },
+        [&](const mv::DbError &) { return failureMessage; },
         TUnitStart::Afresh);
     static_cast<TServiceResult &>(result) = r;
     if (r.ok())

@@ -10,6 +10,7 @@
 
 #include "fun_ServiceResult.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -41,6 +42,10 @@ QString FindNextPurchaseBill(int kind, const QString &period, const QString &num
                              const QString &filter);
 // True when live rows of the number stand in the period's table.
 bool PurchaseBillNumberExists(int kind, const QString &period, const QString &number);
+// What a window hands back to change or delete the bill it loaded: the stamp of the live rows
+// of the number (mv::liveBillStamp), for an invoice with its row of goods in transit, which a
+// tick-off on another desktop takes away. Empty when the number has no live rows.
+QByteArray PurchaseBillStamp(mv::Connection &conn, int kind, const QString &period, const QString &number);
 // The highest live number of the current period whose filter column starts with the filter.
 QString GetMaxPurchaseBillNumber(int kind, const QString &filter);
 
@@ -65,16 +70,19 @@ bool PurchaseNumberNeedsOwnRange(const QString &proposed);
 void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number);
 
 // What a save or deletion gives back: the service result, and where a posting step refused,
-// that step's own message (which the window shows before the result's message).
+// that step's own message (which the window shows before the result's message). A save gives
+// the stamp of the bill as it left it, which the window keeps in place of the loaded one.
 struct TPurchaseResult : TServiceResult {
     QString stepMessage;
-    QString databaseError;   // the database's own words when a statement failed
+    QByteArray stamp;
 };
 
-// One transaction on the bill connection (one left open is rolled back first). body returns
-// false to refuse, with its message in *stepMessage; a refusal or a database error rolls back
-// and gives Failed with failureMessage (a refusal's own message in stepMessage, the database's
-// in databaseError). A body that returns true is committed.
+// One unit of work (RunUnitOfWork, begun afresh) on the bill connection. body returns false to
+// refuse, with its message in *stepMessage; a refusal rolls back and gives Failed with
+// failureMessage and the refusal's own message in stepMessage. A database error rolls back and
+// gives Failed with the words of its kind (disk full, file not writable, server gone, busy,
+// another desktop's work), else failureMessage; the database's own text goes to the log only.
+// A body that returns true is committed.
 TPurchaseResult RunPurchaseTransaction(const std::function<bool(mv::Connection &, QString *stepMessage)> &body,
                                        const QString &failureMessage);
 

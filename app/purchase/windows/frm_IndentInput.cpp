@@ -246,7 +246,7 @@ bool TfrmIndentInput::ConfirmSaveIndentBill()
         l.f_dhrq = AddDaysToDateText(date, days);
         l.f_ckbm = FOperatorStore.isEmpty() ? FStoreCode : FOperatorStore;
     }
-    if (!ShowSaveResult(SaveIndentBill(FLines, {FEditMode, FEditNumber})))
+    if (!ShowSaveResult(SaveIndentBill(FLines, EditState())))
         return false;
     if (!FKeep)
         ClearIndentBill();
@@ -288,7 +288,8 @@ void TfrmIndentInput::btnmodClick()
 void TfrmIndentInput::LoadIndentBill(const QString &number)
 {
     TInStoreRecords lines;
-    if (!LoadIndentLines(g_sCurPeriod, number, QString(), QString(), QString(), &lines)) {
+    QByteArray stamp;
+    if (!LoadIndentLines(g_sCurPeriod, number, QString(), QString(), QString(), &lines, &stamp)) {
         mv::messageBox(QStringLiteral("当前查询业务期内没有符合条件的记录！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }
@@ -323,6 +324,7 @@ void TfrmIndentInput::LoadIndentBill(const QString &number)
     showLines();
     FEditMode = true;
     FEditNumber = number;
+    FEditStamp = stamp;
     FCurRow = 1;
     FCurCol = pcName;
     PlaceCellEditor();

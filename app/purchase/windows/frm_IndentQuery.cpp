@@ -115,11 +115,13 @@ bool TfrmIndentQuery::LoadIndentQueryBill(const QString &period, const QString &
                                           const QString &dateFrom)
 {
     TInStoreRecords lines;
-    if (!LoadIndentLines(period, number, filter, dateFrom, dateTo, &lines)) {
+    QByteArray stamp;
+    if (!LoadIndentLines(period, number, filter, dateFrom, dateTo, &lines, &stamp)) {
         mv::showInfo(kNothingFound);
         return false;
     }
     FLines = lines;
+    FStamp = stamp;
     ClearShown();
     showLines();
     edtdjh->setText(number);

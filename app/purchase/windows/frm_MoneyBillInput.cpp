@@ -471,6 +471,7 @@ bool TMoneyBillInputWindow::NewBill()
     // never saved over a stored bill.
     FEditMode = false;
     FEditNumber.clear();
+    FEditStamp.clear();
     FMakerCode = g_sOperatorCode;
     FMakerName = g_sOperatorName;
     P.Lablister->setText(FMakerName);
@@ -496,6 +497,7 @@ bool TMoneyBillInputWindow::LoadBill(const QString &number)
     FClerkCode = b.clerk;
     FMakerCode = b.maker;
     FMakerName = b.makerName;
+    FEditStamp = b.stamp;
     // A payment shows its stored bank, but saves the company's as read when the window opened.
     return true;
 }
@@ -585,24 +587,21 @@ bool TMoneyBillInputWindow::CheckAndSaveBill(bool clearAfterSave)
         focusField(check.focus);
         return false;
     }
-    const TMoneySaveResult r = SaveMoneyBillEntry(Texts.kind, bill, {FEditMode, FEditNumber});
+    const TMoneySaveResult r = SaveMoneyBillEntry(Texts.kind, bill, {{FEditMode, FEditNumber}, FEditStamp});
     if (r.status == TServiceResult::Refused) {
         mv::messageBox(r.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
         return false;
     }
     if (!r.ok()) {
         // The bill stays on screen to be saved again; the user learns that it was not.
-        mv::showError(r.message + (r.databaseError.isEmpty() ? QString() : QLatin1Char('\n') + r.databaseError), QStringLiteral("错误"),
-                      this);
+        mv::showError(r.message, QStringLiteral("错误"), this);
         return false;
     }
-    // The bill is stored: what is shown now is that bill, no longer a change in progress.
-    if (FEditMode) {
-        FEditMode = false;
-        FEditNumber.clear();
-    } else {
-        P.edtdjh->setText(r.nextNumber);
-    }
+    // The window now holds the stored bill as it saved it: saved again without a reload, it
+    // changes that bill rather than being refused as a new bill on a live number.
+    FEditMode = true;
+    FEditNumber = bill.f_djh;
+    FEditStamp = r.stamp;
     if (clearAfterSave)
         NewBill();
     return true;
@@ -620,7 +619,7 @@ TMoneyPrintItems TMoneyBillInputWindow::PrintItems() const
 
 void TMoneyBillInputWindow::printAfterSave(bool toPrinter)
 {
-    // The head is taken before the save, which shows the next number in place of the saved one.
+    // The head is taken as the user asked for it, before the save.
     const QString number = P.edtdjh->text().trimmed();
     TMoneyPrintItems items = PrintItems();
     items.number = number;

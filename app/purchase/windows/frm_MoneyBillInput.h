@@ -79,6 +79,7 @@ public:
     QString FMakerCode, FMakerName;
     bool FEditMode = false;
     QString FEditNumber;
+    QByteArray FEditStamp;                 // the stored bill's stamp as loaded or as last saved
     std::optional<QString> RightCode;
 
     // Operations of the window.

@@ -84,6 +84,7 @@ bool TMoneyBillQueryWindow::LoadQueryBill(const QString &period, const QString &
         return false;
     }
     FShown = b;
+    FStamp = b.stamp;
     FHasBill = true;
     ShowMoneyBill(P, Texts.kind, b);
     return true;

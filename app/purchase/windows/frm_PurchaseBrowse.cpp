@@ -215,13 +215,13 @@ void TPurchaseBrowseWindow::DeleteShownBill()
                        mv::MB_ICONQUESTION)
         != mv::IDYES)
         return;
-    const TPurchaseResult r = DeletePurchaseBill(m_kind, number);
+    const TPurchaseResult r = DeletePurchaseBill(m_kind, number, FStamp);
     if (!r.ok()) {
         // The bill stays shown, and the user learns why.
-        if (!r.stepMessage.isEmpty())
-            mv::showInfo(r.stepMessage);
+        if (r.status == TServiceResult::Refused || !r.stepMessage.isEmpty())
+            mv::showInfo(r.stepMessage.isEmpty() ? r.message : r.stepMessage);
         else
-            mv::showError(r.message + QLatin1Char('\n') + r.databaseError);
+            mv::showError(r.message);
         return;
     }
     QString shown = FindNextPurchaseBill(m_kind, FPeriod, number, FDateFrom, FDateTo, FFilter);

@@ -478,10 +478,17 @@ bool TPurchaseEntryWindow::ReadyToSave(const std::function<bool()> &checkHead)
     return true;
 }
 
+TPurchaseEditState TPurchaseEntryWindow::EditState() const
+{
+    return {{FEditMode, FEditNumber}, FEditStamp};
+}
+
 bool TPurchaseEntryWindow::ShowSaveResult(const TPurchaseResult &r)
 {
-    if (r.ok())
+    if (r.ok()) {
+        FEditStamp = r.stamp;
         return true;
+    }
     if (r.status == TServiceResult::Refused) {
         mv::messageBox(r.message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return false;
@@ -536,6 +543,7 @@ void TPurchaseEntryWindow::ClearCommon(const QList<QLineEdit *> &edits)
     ResetDate();
     FEditMode = false;
     FEditNumber.clear();
+    FEditStamp.clear();
 }
 
 TPrintSupplier PrintSupplierOf(const TGYSInfo &s)

@@ -9,6 +9,7 @@
 #include "frm_BillEntryWindow.h"
 #include "fun_PurchasePrint.h"
 #include "fun_PublicUnit.h"
+#include "fun_PurchaseBills.h"
 #include "fun_PurchaseStore.h"
 
 #include <QLineEdit>
@@ -36,6 +37,7 @@ public:
     QString FDeptCode, FClerkCode, FSupplierCode;
     bool FEditMode = false;          // the bill shown was loaded for change
     QString FEditNumber;
+    QByteArray FEditStamp;           // its stamp as loaded, or as this window's last save left it
     bool FKeep = false;              // a save for preview or print: the window is cleared after printing
     TPurchaseLineCalc FCalc{0, false};
 
@@ -75,7 +77,10 @@ protected:
     // head (checkHead), the editor's text taken over, the lines' checks; then the head values
     // every line takes (date, number, department, material man, supplier, maker, remark).
     bool ReadyToSave(const std::function<bool()> &checkHead);
-    // Shows a refused or failed save (a refusing step's own message first); true when saved.
+    // What a save hands the service about the stored bill the window changes.
+    TPurchaseEditState EditState() const;
+    // Shows a refused or failed save (a refusing step's own message first), the window keeping
+    // its data; true when saved, the window then holding the stamp of what it saved.
     bool ShowSaveResult(const TPurchaseResult &result);
     // 预览 and 打印: saved first (not cleared), then printed from print(), then cleared.
     void PrintAfterSave(bool toPrinter, const std::function<bool()> &save, const std::function<void()> &print,

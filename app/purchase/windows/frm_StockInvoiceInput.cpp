@@ -293,7 +293,8 @@ void TfrmStockInvoiceInput::ToolButton5Click()
 void TfrmStockInvoiceInput::LoadStockInvoice(const QString &number)
 {
     TInStoreRecords lines;
-    if (!LoadInvoiceLines(g_sCurPeriod, number, QString(), QString(), QString(), &lines)) {
+    QByteArray stamp;
+    if (!LoadInvoiceLines(g_sCurPeriod, number, QString(), QString(), QString(), &lines, &stamp)) {
         mv::messageBox(QStringLiteral("当前查询业务期内没有符合条件的记录！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }
@@ -308,6 +309,7 @@ void TfrmStockInvoiceInput::LoadStockInvoice(const QString &number)
     labzdr->setText(first.f_czymc);
     FEditMode = true;
     FEditNumber = number;
+    FEditStamp = stamp;
     showLines();
     FCurRow = 1;
     FCurCol = pcName;
@@ -367,7 +369,7 @@ bool TfrmStockInvoiceInput::ConfirmAndSaveStockInvoice()
     const QString date = BillDate();
     for (int i = 0; i < LineCount(); ++i)
         FLines.GetItem(i)->f_rkrq = date;
-    if (!ShowSaveResult(SaveStockInvoice(FLines, {FEditMode, FEditNumber})))
+    if (!ShowSaveResult(SaveStockInvoice(FLines, EditState())))
         return false;
     if (!FKeep)
         ClearStockInvoice();

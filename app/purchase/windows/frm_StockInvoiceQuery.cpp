@@ -124,11 +124,13 @@ bool TfrmStockInvoicequery::LoadInvoiceQueryBill(const QString &period, const QS
                                                  const QString &dateTo, const QString &dateFrom)
 {
     TInStoreRecords lines;
-    if (!LoadInvoiceLines(period, number, filter, dateFrom, dateTo, &lines)) {
+    QByteArray stamp;
+    if (!LoadInvoiceLines(period, number, filter, dateFrom, dateTo, &lines, &stamp)) {
         mv::showInfo(QStringLiteral("当前查询业务期内没有符合条件的记录！"));
         return false;
     }
     FLines = lines;
+    FStamp = stamp;
     ClearShown();
     showLines();
     return true;

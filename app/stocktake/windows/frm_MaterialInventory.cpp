@@ -711,11 +711,16 @@ bool TfrmMaterialInventory::storeSheet()
         return false;
     StampSheetHeader();
     QString message;
-    const int r = SaveSheet(Lines, {ModifyMode, LoadedNumber}, g_bBatch, &message);
+    QByteArray saved;
+    const int r = SaveSheet(Lines, {ModifyMode, LoadedNumber, LoadedStamp}, g_bBatch, &message, &saved);
     if (r == kSheetSaveError)
-        mv::messageBox(QStringLiteral("保存表时异常"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+        mv::messageBox(message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
     else if (r == kSheetDuplicate)
         mv::messageBox(message, QString(), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    else if (r == kSheetStale)
+        mv::messageBox(message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    if (r == kSheetSaved)
+        LoadedStamp = saved;
     return r == kSheetSaved;
 }
 
@@ -782,12 +787,14 @@ int TfrmMaterialInventory::LoadSheet(const QString &period, const QString &numbe
 {
     TInventoryRecords lines;
     // An operator bound to a store room changes only sheets of his own.
-    const int r = ::LoadSheet(period, number, true, OperatorStore.isEmpty() ? QString() : g_sOperatorCode, lines);
+    QByteArray stamp;
+    const int r = ::LoadSheet(period, number, true, OperatorStore.isEmpty() ? QString() : g_sOperatorCode, lines, nullptr, &stamp);
     if (r != 1)
         return r;
     Lines = lines;
     ModifyMode = true;
     LoadedNumber = number;
+    LoadedStamp = stamp;
     const TInventoryRecord &first = *Lines.GetItem(0);
     StoreCode = first.f_ckbm;
     edtlsdmc->setText(first.f_ckmc);
@@ -811,6 +818,7 @@ void TfrmMaterialInventory::ClearSheet()
     Lines.Clear();
     ModifyMode = false;
     LoadedNumber.clear();
+    LoadedStamp.clear();
     MakerCode.clear();
     edtbz->clear();
     labzdrmc->setText(g_sOperatorName);

@@ -39,6 +39,7 @@ public:
     QString OperatorStore;
     bool ModifyMode = false;
     QString LoadedNumber;
+    QByteArray LoadedStamp;            // the loaded sheet's stamp, as loaded or as last saved here
     QString SelectedNumber;            // set by the number dialog
 
     int LineCount() const override { return Lines.GetCount(); }

@@ -114,8 +114,7 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, boo
     for (auto _ : state) {
         clearOpening();
         SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
-        const QList<TOpeningStoredLine> old =
-            change ? LoadOpeningStoredLines(kPeriod, QStringLiteral("00000001")) : QList<TOpeningStoredLine>();
+        const TOpeningLoadedBill old{QStringLiteral("00000001"), change ? OpeningStockStamp(kPeriod, QStringLiteral("00000001")) : QByteArray()};
         QElapsedTimer clock;
         clock.start();
         QString error;

@@ -89,7 +89,7 @@ void snapshotCheck(benchmark::State &state, mv::DbKind kind)
         const TServiceResult snap = TakeBookSnapshot({QStringLiteral("20240120"), QStringLiteral("01"), QString(), QStringLiteral("ADMIN"), false});
         const double snapshot = seconds(timer);
         timer.restart();
-        const bool checked = RebuildDifferences(true, QStringLiteral("20240120"), QString(), QStringLiteral("01"));
+        const bool checked = RebuildDifferences(true, QStringLiteral("20240120"), QString(), QStringLiteral("01")).ok();
         const double check = seconds(timer);
         if (!snap.ok() || !checked) {
             state.SkipWithError("snapshot or check failed");

@@ -133,6 +133,21 @@ void PurchaseDbTest::expectSame(const Snapshot &before, const Snapshot &after, c
     }
 }
 
+QByteArray stampOf(int kind, const QString &number)
+{
+    return PurchaseBillStamp(MainConnection(), kind, g_sCurPeriod, number);
+}
+
+TPurchaseEditState changing(int kind, const QString &number)
+{
+    return {{true, number}, stampOf(kind, number)};
+}
+
+TPurchaseResult deleteLoaded(int kind, const QString &number)
+{
+    return DeletePurchaseBill(kind, number, stampOf(kind, number));
+}
+
 void expectSavedThenPrinted(const mvtest::DialogScript &script, Qt::Key action)
 {
     EXPECT_EQ(script.texts().value(0), QStringLiteral("数据是否正确，保存否?"));

@@ -37,6 +37,12 @@ protected:
     void expectSame(const Snapshot &before, const Snapshot &after, const QString &when);
 };
 
+// What a window that loaded the live bill of the number (current period) hands back: its stamp,
+// a change of it, and its deletion.
+QByteArray stampOf(int kind, const QString &number);
+TPurchaseEditState changing(int kind, const QString &number);
+TPurchaseResult deleteLoaded(int kind, const QString &number);
+
 // The save's question "数据是否正确，保存否?", then for Ctrl+W or Ctrl+P the bill-print
 // library's preview or print dialog and nothing else.
 void expectSavedThenPrinted(const mvtest::DialogScript &script, Qt::Key action);

@@ -91,7 +91,7 @@ protected:
         return in;
     }
     // Saves through the check as the entry window does; the result of the save.
-    TMoneySaveResult save(int kind, const TMoneyBillInput &in, const TBillEditState &edit = {})
+    TMoneySaveResult save(int kind, const TMoneyBillInput &in, const TPurchaseEditState &edit = {})
     {
         TMoneyBill bill;
         const TMoneyCheck c = CheckMoneyBill(kind, in, &bill);
@@ -120,14 +120,14 @@ TEST_P(MoneyBills, TotalsFollowTheLiveBillsThroughARandomRun)
         const bool stored = bills.contains(number);
         const QString what = QStringLiteral("step %1 kind %2 %3").arg(step).arg(kind).arg(number);
         if (stored && rng() % 3 == 0) {
-            ASSERT_TRUE(DeletePurchaseBill(kind, number).ok()) << what.toStdString();
+            ASSERT_TRUE(purchtest::deleteLoaded(kind, number).ok()) << what.toStdString();
             bills.remove(number);
         } else {
             const QString partner = kind == pkPayment ? pick({QStringLiteral("S1"), QStringLiteral("S2")}) : pick({QStringLiteral("K1"), QStringLiteral("K2")});
             const QString amount = QString::number(double(int(rng() % 20000) - 3000) / 100, 'f', 2);
             TMoneyBillInput in = input(number, pick(dates), pick(departments), partner, amount);
-            const TMoneySaveResult r = save(kind, in, {stored, stored ? number : QString()});
-            ASSERT_TRUE(r.ok()) << what.toStdString() << r.message.toStdString() << r.databaseError.toStdString();
+            const TMoneySaveResult r = save(kind, in, stored ? purchtest::changing(kind, number) : TPurchaseEditState{});
+            ASSERT_TRUE(r.ok()) << what.toStdString() << r.message.toStdString();
             TMoneyBill b;
             CheckMoneyBill(kind, in, &b);
             bills[number] = b;
@@ -194,14 +194,14 @@ TEST_P(MoneyBillsByKind, ADateChangeMovesTheAmountAndADeleteThenSaveAgainLeavesT
     const QString period = kind == pkPayment ? QStringLiteral("select f_fkje from tb202301_yfyhj") : QStringLiteral("select f_skje from tb202301_ysyhj");
     ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230105"), QStringLiteral("01"), partner, QStringLiteral("80"))).ok());
     ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230109"), QStringLiteral("01"), partner, QStringLiteral("80")),
-                     {true, QStringLiteral("D1")})
+                     purchtest::changing(kind, QStringLiteral("D1")))
                     .ok());
     EXPECT_NEAR(sum(day, {QStringLiteral("20230105")}), 0, 1e-9);
     EXPECT_NEAR(sum(day, {QStringLiteral("20230109")}), 80, 1e-9);
     EXPECT_NEAR(sum(period), 80, 1e-9);
 
     const purchtest::Snapshot before = snapshot();
-    ASSERT_TRUE(DeletePurchaseBill(kind, QStringLiteral("D1")).ok());
+    ASSERT_TRUE(purchtest::deleteLoaded(kind, QStringLiteral("D1")).ok());
     EXPECT_NEAR(sum(period), 0, 1e-9);
     ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230109"), QStringLiteral("01"), partner, QStringLiteral("80"))).ok());
     purchtest::Snapshot after = snapshot();
@@ -268,7 +268,7 @@ TEST_P(MoneyBills, NumbersPrintHeadsAndLoadsFollowEachKind)
     EXPECT_EQ(r.nextNumber, QStringLiteral("00000002"));
     EXPECT_EQ(ReadNextBillNumber(bnGathering), QStringLiteral("00000002"));
     r = save(pkGathering, input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"), QStringLiteral("6")),
-             {true, QStringLiteral("00000001")});
+             purchtest::changing(pkGathering, QStringLiteral("00000001")));
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r.nextNumber.isEmpty());
     EXPECT_EQ(ReadNextBillNumber(bnGathering), QStringLiteral("00000002"));
@@ -322,9 +322,9 @@ TEST_P(MoneyBills, NumbersPrintHeadsAndLoadsFollowEachKind)
 }
 
 // The payment window from the menu: keys, lookups, letters kept out of the amount, a save with
-// its postings, a change by the maker that ends with the save, and a new bill of the logged
-// operator after it.
-TEST_P(MoneyBills, PaymentEntryByKeyboardSavesChangesAndEndsTheChange)
+// its postings, a change by the maker saved twice without a reload, and a new bill of the
+// logged operator after it.
+TEST_P(MoneyBills, PaymentEntryByKeyboardSavesAChangeTwiceWithoutAReload)
 {
     mvtest::DialogScript script;
     OpenPaymentBillInputForm(QStringLiteral("080101"));
@@ -385,14 +385,21 @@ TEST_P(MoneyBills, PaymentEntryByKeyboardSavesChangesAndEndsTheChange)
     w->P.edtfkje->setText(QStringLiteral("20"));
     script.answer(mv::IDYES);
     ASSERT_TRUE(w->CheckAndSaveBill(false));
-    EXPECT_FALSE(w->FEditMode) << "the change ends with its save";
+    EXPECT_TRUE(w->FEditMode) << "the window holds the bill it saved";
     EXPECT_NEAR(sum(QStringLiteral("select f_fkje from tb202301_yfyhj where f_bmbm='01' and f_gysbm='S1'")), 20, 1e-9);
-    // Saving again now is a new bill on a live number: refused, nothing replaced.
-    script.answer(mv::IDYES);
-    script.answer(mv::IDOK);
-    EXPECT_FALSE(w->CheckAndSaveBill(false));
-    EXPECT_EQ(script.texts().last(), QStringLiteral("已经有此单据"));
+    // Saved again without a reload (Ctrl+W saves before its preview): the bill it holds
+    // changes, neither refused as changed meanwhile nor as a new bill on a live number.
+    w->P.edtfkje->setText(QStringLiteral("25"));
+    {
+        mvtest::DialogScript preview;
+        preview.answer(mv::IDYES).always(QDialog::Rejected);
+        key(w->P.edtbz, Qt::Key_W, Qt::ControlModifier);
+        purchtest::expectSavedThenPrinted(preview, Qt::Key_W);
+    }
+    EXPECT_NEAR(sum(QStringLiteral("select f_fkje from tb202301_yfyhj where f_bmbm='01' and f_gysbm='S1'")), 25, 1e-9);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_fkmx where f_djh='P0001'")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_fkmx where f_djh='P0001' and f_scbz='0' and f_fkje=25")), 1);
+    EXPECT_FALSE(w->FEditMode) << "the preview is followed by a new bill";
     w->btnNewClick();
     EXPECT_EQ(w->FMakerCode, QStringLiteral("ADMIN"));
     EXPECT_EQ(w->P.Lablister->text(), QStringLiteral("管理员"));

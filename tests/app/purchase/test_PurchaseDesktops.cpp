@@ -1,11 +1,13 @@
 // Three desktops on one stored purchase-side bill on the server database: one changes it
-// while the two others delete it, or three save one number in three spellings. Desktop 0
-// gets under way first and the others meet what it holds, the same way on every run. After
-// the run the bills left are deleted one by one: every payable, receivable and in-transit
-// figure must then be back at zero, so nothing was posted or taken back twice.
+// while the two others delete it, all three having loaded it before, or three save one number
+// in three spellings. Desktop 0 gets under way first and the others meet what it holds, the
+// same way on every run: the deletes find the bill changed since they loaded it and are
+// refused. After the run the bills left are deleted one by one: every payable, receivable and
+// in-transit figure must then be back at zero, so nothing was posted or taken back twice.
 #include "DesktopSupport.h"
 #include "PurchaseTestSupport.h"
 
+#include "fun_BillLedger.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
@@ -20,20 +22,20 @@ struct TPurchaseDesktopCase {
     int kind;                 // TPurchaseBillKind
     bool saveSpellings;       // three new saves of one number; else change, delete, delete
     int refusals;
-    QString refusal;          // the refused ones' message (a delete's step message)
+    QString refusal;          // the refused ones' message
 };
 
 const TPurchaseDesktopCase kCases[] = {
-    {"invoice_change_delete_delete", pkInvoice, false, 1, QStringLiteral("当前期中没有该单据！")},
-    {"payment_change_delete_delete", pkPayment, false, 1, QStringLiteral("当前期中没有该单据！")},
-    {"receipt_change_delete_delete", pkGathering, false, 1, QStringLiteral("当前期中没有该单据！")},
+    {"invoice_change_delete_delete", pkInvoice, false, 2, StaleRecordMessage()},
+    {"payment_change_delete_delete", pkPayment, false, 2, StaleRecordMessage()},
+    {"receipt_change_delete_delete", pkGathering, false, 2, StaleRecordMessage()},
     {"order_save_save_save_spellings", pkIndent, true, 2, QStringLiteral("材料采购订单内存在相同单据号")},
     {"invoice_save_save_save_spellings", pkInvoice, true, 2, QStringLiteral("进货发票内存在相同单据号")},
 };
 
 class PurchaseDesktops : public PurchaseDbTest {
 protected:
-    TPurchaseResult save(int kind, const QString &number, int id, const TBillEditState &edit)
+    TPurchaseResult save(int kind, const QString &number, int id, const TPurchaseEditState &edit)
     {
         const double amount = 100.0 * (id + 1);
         if (kind == pkInvoice)
@@ -66,8 +68,11 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
     const TPurchaseDesktopCase &c = mvtest::currentRow(kCases);
     const QString stored = QStringLiteral("B0001");
     const QStringList spellings{QStringLiteral("B0001"), QStringLiteral("b0001"), QStringLiteral("B0001 ")};
+    TPurchaseEditState loaded;
     if (!c.saveSpellings) {
-        ASSERT_TRUE(save(c.kind, stored, 0, {}).ok());
+        // Stored with other figures than desktop 0 saves, so that its change is a change.
+        ASSERT_TRUE(save(c.kind, stored, 3, {}).ok());
+        loaded = purchtest::changing(c.kind, stored);
     }
     QList<TPurchaseResult> results(3);
     QList<std::function<void(mv::Connection &)>> desktops;
@@ -77,9 +82,9 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
             if (c.saveSpellings)
                 results[id] = save(c.kind, spellings[id], id, {});
             else if (id == 0)
-                results[id] = save(c.kind, stored, id, TBillEditState{true, stored});
+                results[id] = save(c.kind, stored, id, loaded);
             else
-                results[id] = DeletePurchaseBill(c.kind, stored);
+                results[id] = DeletePurchaseBill(c.kind, stored, loaded.stamp);
         });
     const QString gated = apptest::RunDesktopsBehindGate(main(), databaseName(), mv::periodTable(g_sCurPeriod, PurchaseKindInfo(c.kind).suffix),
                                                          desktops);
@@ -98,7 +103,7 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
               1);
     for (const QString &number : spellings) {
         if (PurchaseBillNumberExists(c.kind, g_sCurPeriod, number)) {
-            EXPECT_TRUE(DeletePurchaseBill(c.kind, number).ok());
+            EXPECT_TRUE(purchtest::deleteLoaded(c.kind, number).ok());
         }
     }
     expectAllFiguresZero(QString::fromLatin1(c.name));

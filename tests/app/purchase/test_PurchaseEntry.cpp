@@ -12,6 +12,7 @@
 #include "frm_SelectSetPrice.h"
 #include "frm_SelectIndent.h"
 #include "frm_StockInvoiceInput.h"
+#include "fun_BillLedger.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
 #include "fun_PublicUnit.h"
@@ -210,6 +211,44 @@ TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
     EXPECT_EQ(texts.last(), QStringLiteral("该单据的制单人与当前登陆人不一致，不能修改！"));
     changeStored(w->btnmod, QStringLiteral("nope"), &texts);
     EXPECT_EQ(texts.last(), QStringLiteral("当前期中没有该采购订单！"));
+}
+
+// An order loaded for change that another desktop changes, then deletes, meanwhile: each
+// Ctrl+S is refused with the message of a bill changed meanwhile, writes nothing, and the
+// window keeps the change being typed.
+TEST_P(PurchaseEntry, AnOrderChangedOrDeletedOnAnotherDesktopIsNotSavedOverAndStaysOnScreen)
+{
+    ASSERT_TRUE(SaveIndentBill(bill({orderLine(QStringLiteral("D1"), QStringLiteral("01"), QStringLiteral("001"), 2, 20)}), {}).ok());
+    FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
+    TfrmIndentInput *w = activate(frmIndentInput.data());
+    ASSERT_NE(w, nullptr);
+    changeStored(w->btnmod, QStringLiteral("D1"));
+    ASSERT_TRUE(w->FEditMode);
+    setCell(w, 1, pcQuantity, QStringLiteral("5"));
+
+    std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
+    const std::pair<const char *, std::function<TPurchaseResult()>> meanwhile[] = {
+        {"changed",
+         [] {
+             return SaveIndentBill(bill({orderLine(QStringLiteral("D1"), QStringLiteral("01"), QStringLiteral("002"), 3, 30)}),
+                                   purchtest::changing(pkIndent, QStringLiteral("D1")));
+         }},
+        {"deleted", [] { return purchtest::deleteLoaded(pkIndent, QStringLiteral("D1")); }},
+    };
+    for (const auto &[what, act] : meanwhile) {
+        {
+            TConnectionScope scope(*other);
+            ASSERT_TRUE(act().ok()) << what;
+        }
+        const purchtest::Snapshot before = snapshot();
+        EXPECT_EQ(save(w), (QStringList{QStringLiteral("数据是否正确，保存否?"), StaleRecordMessage()})) << what;
+        expectSame(before, snapshot(), QString::fromLatin1(what));
+        EXPECT_TRUE(w->FEditMode) << what;
+        EXPECT_EQ(w->edtdjh->text(), QStringLiteral("D1")) << what;
+        ASSERT_EQ(w->FLines.GetCount(), 1) << what;
+        EXPECT_EQ(w->FLines.GetItem(0)->f_clbm, QStringLiteral("001")) << what;
+        EXPECT_DOUBLE_EQ(w->FLines.GetItem(0)->f_sl, 5) << what;
+    }
 }
 
 TEST_P(PurchaseEntry, OrderChecksStopAtTheFirstGapAndPrintSavesFirst)

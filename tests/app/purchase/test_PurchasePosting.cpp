@@ -90,7 +90,7 @@ TEST_P(PurchasePosting, TotalsAndInTransitFollowTheLiveBillsThroughARandomRun)
         QString what = QStringLiteral("step %1: %2 %3 %4").arg(step).arg(remove ? QStringLiteral("delete") : live ? QStringLiteral("change") : QStringLiteral("save")).arg(kind).arg(number);
         TPurchaseResult r;
         if (remove) {
-            r = DeletePurchaseBill(kind == 0 ? pkInvoice : kind == 1 ? pkPayment : pkGathering, number);
+            r = purchtest::deleteLoaded(kind == 0 ? pkInvoice : kind == 1 ? pkPayment : pkGathering, number);
             if (kind == 0)
                 m.invoices.remove(number);
             else if (kind == 1)
@@ -102,16 +102,16 @@ TEST_P(PurchasePosting, TotalsAndInTransitFollowTheLiveBillsThroughARandomRun)
             TInStoreRecords b;
             for (int i = 0, n = 1 + int(rng() % 3); i < n; ++i)
                 *b.Add() = invoiceLine(number, date, dept, supplier, QStringLiteral("001"), 1 + i, amount());
-            r = SaveStockInvoice(b, {live, live ? number : QString()});
+            r = SaveStockInvoice(b, live ? purchtest::changing(pkInvoice, number) : TPurchaseEditState{});
             m.invoices[number] = b;
         } else {
             TMoneyBill b = money(number, pick(dates), pick(departments), kind == 1 ? pick({QStringLiteral("S1"), QStringLiteral("S2")})
                                                                                    : pick({QStringLiteral("K1"), QStringLiteral("K2")}),
                                  amount());
-            r = SaveMoneyBill(kind == 1 ? pkPayment : pkGathering, b, {live, live ? number : QString()});
+            r = SaveMoneyBill(kind == 1 ? pkPayment : pkGathering, b, live ? purchtest::changing(kind == 1 ? pkPayment : pkGathering, number) : TPurchaseEditState{});
             (kind == 1 ? m.payments : m.receipts)[number] = b;
         }
-        ASSERT_TRUE(r.ok()) << what.toStdString() << " " << r.message.toStdString() << r.stepMessage.toStdString() << r.databaseError.toStdString();
+        ASSERT_TRUE(r.ok()) << what.toStdString() << " " << r.message.toStdString() << r.stepMessage.toStdString();
 
         QHash<QString, double> invoiced, dayInvoiced, paid, dayPaid, received, dayReceived;
         for (const TInStoreRecords &b : std::as_const(m.invoices)) {
@@ -180,9 +180,9 @@ TEST_P(PurchasePosting, DeletingAndSavingAgainLeavesTotalsAndInTransitAsTheyWere
         return s;
     };
     const purchtest::Snapshot before = totals();
-    ASSERT_TRUE(DeletePurchaseBill(pkInvoice, QStringLiteral("F1")).ok());
-    ASSERT_TRUE(DeletePurchaseBill(pkPayment, QStringLiteral("P1")).ok());
-    ASSERT_TRUE(DeletePurchaseBill(pkGathering, QStringLiteral("R1")).ok());
+    ASSERT_TRUE(purchtest::deleteLoaded(pkInvoice, QStringLiteral("F1")).ok());
+    ASSERT_TRUE(purchtest::deleteLoaded(pkPayment, QStringLiteral("P1")).ok());
+    ASSERT_TRUE(purchtest::deleteLoaded(pkGathering, QStringLiteral("R1")).ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx where f_djh='F1'")), 0);
     ASSERT_TRUE(SaveStockInvoice(inv, {}).ok());
     ASSERT_TRUE(SaveMoneyBill(pkPayment, pay, {}).ok());
@@ -192,7 +192,7 @@ TEST_P(PurchasePosting, DeletingAndSavingAgainLeavesTotalsAndInTransitAsTheyWere
     // A change of the receipt now takes back the live amount, not the deleted generation's.
     TMoneyBill changed = rec;
     changed.amount = 1;
-    ASSERT_TRUE(SaveMoneyBill(pkGathering, changed, {true, QStringLiteral("R1")}).ok());
+    ASSERT_TRUE(SaveMoneyBill(pkGathering, changed, purchtest::changing(pkGathering, QStringLiteral("R1"))).ok());
     EXPECT_NEAR(value(QStringLiteral("select f_skje from tb202301_ysyhj where f_bmbm='02' and f_khbm='K1'")).toDouble(), 51, 1e-9);
 }
 
@@ -207,7 +207,7 @@ TEST_P(PurchasePosting, ACorrectedInvoiceMovesThePayablesByTheDifference)
     TInStoreRecords second = bill({invoiceLine(n, QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1, 150)});
     second.GetItem(0)->f_sj = 25.5;
     second.GetItem(0)->f_bz = QStringLiteral("改过");
-    ASSERT_TRUE(SaveStockInvoice(second, {true, n}).ok());
+    ASSERT_TRUE(SaveStockInvoice(second, purchtest::changing(pkInvoice, n)).ok());
     EXPECT_NEAR(payable(), 175.5, 1e-9);
     EXPECT_NEAR(value(QStringLiteral("select f_brfpje from tb202301_yfrhj where f_rq='20230105'")).toDouble(), 0, 1e-9);
     EXPECT_NEAR(value(QStringLiteral("select f_brfpje from tb202301_yfrhj where f_rq='20230106'")).toDouble(), 175.5, 1e-9);
@@ -217,7 +217,7 @@ TEST_P(PurchasePosting, ACorrectedInvoiceMovesThePayablesByTheDifference)
     // A negative invoice subtracts on both kinds.
     ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("FN"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), -1, -50)}), {}).ok());
     EXPECT_NEAR(payable(), 175.5 - 56.5, 1e-9);
-    ASSERT_TRUE(DeletePurchaseBill(pkInvoice, QStringLiteral("FN")).ok());
+    ASSERT_TRUE(purchtest::deleteLoaded(pkInvoice, QStringLiteral("FN")).ok());
     EXPECT_NEAR(payable(), 175.5, 1e-9);
 }
 
@@ -260,11 +260,11 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
                                          std::pair{"tb202301_yfyhj", "删除失败！退回应付帐款月合计（结算）出错！"}}) {
         main().run(QStringLiteral("delete from ") + QString::fromLatin1(table) + QStringLiteral(" where f_bmbm='02'"));
         before = snapshot();
-        TPurchaseResult r = DeletePurchaseBill(pkInvoice, QStringLiteral("F1"));
+        TPurchaseResult r = purchtest::deleteLoaded(pkInvoice, QStringLiteral("F1"));
         EXPECT_EQ(r.status, TServiceResult::Failed);
         EXPECT_EQ(r.stepMessage, QString::fromUtf8(message));
         r = SaveStockInvoice(bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230120"), QStringLiteral("02"), QStringLiteral("S2"), QStringLiteral("001"), 1, 20)}),
-                             {true, QStringLiteral("F1")});
+                             purchtest::changing(pkInvoice, QStringLiteral("F1")));
         EXPECT_EQ(r.message, QStringLiteral("保存进货发票时错误"));
         EXPECT_EQ(r.stepMessage, QString::fromUtf8(message));
         expectSame(before, snapshot(), QString::fromUtf8(table));
@@ -273,7 +273,7 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
     // A receipt whose totals rows went meanwhile is deleted without a word.
     main().run(QStringLiteral("delete from tb202301_ysyhj"));
     main().run(QStringLiteral("delete from tb202301_ysrhj"));
-    EXPECT_TRUE(DeletePurchaseBill(pkGathering, QStringLiteral("R1")).ok());
+    EXPECT_TRUE(purchtest::deleteLoaded(pkGathering, QStringLiteral("R1")).ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_ysyhj")), 0);
     ASSERT_TRUE(SaveMoneyBill(pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 5), {}).ok());
 
@@ -282,10 +282,9 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
     main().run(QStringLiteral("drop table tb202301_ysrhj"));
     before = snapshot();
     const TPurchaseResult r = SaveMoneyBill(pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230107"), QStringLiteral("01"), QStringLiteral("K2"), 9),
-                                            {true, QStringLiteral("R1")});
+                                            purchtest::changing(pkGathering, QStringLiteral("R1")));
     EXPECT_EQ(r.status, TServiceResult::Failed);
     EXPECT_EQ(r.message, QStringLiteral("保存收款单时错误"));
-    EXPECT_FALSE(r.databaseError.isEmpty());
     expectSame(before, snapshot(), QStringLiteral("database failure"));
     EXPECT_FALSE(main().inTransaction());
 }

@@ -26,7 +26,7 @@ TEST_P(PurchaseStore, FindersStepByNumberWithinDatesAndCodePrefix)
                                                      QStringLiteral("K1"), 10),
                                   {})
                         .ok());
-    ASSERT_TRUE(DeletePurchaseBill(pkGathering, QStringLiteral("0010")).ok());
+    ASSERT_TRUE(purchtest::deleteLoaded(pkGathering, QStringLiteral("0010")).ok());
 
     struct Case {
         const char *what;
@@ -72,11 +72,11 @@ TEST_P(PurchaseStore, OrderAndPaymentNumbersFollowTheTableOrTheCounter)
     EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("00000100"));
     order("ZZ000123");
     EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("ZZ000124"));
-    ASSERT_TRUE(DeletePurchaseBill(pkIndent, QStringLiteral("ZZ000123")).ok());
+    ASSERT_TRUE(purchtest::deleteLoaded(pkIndent, QStringLiteral("ZZ000123")).ok());
     EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("00000100"));
     order("ZZ999999");
     EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("ZZ1000000"));
-    ASSERT_TRUE(DeletePurchaseBill(pkIndent, QStringLiteral("ZZ999999")).ok());
+    ASSERT_TRUE(purchtest::deleteLoaded(pkIndent, QStringLiteral("ZZ999999")).ok());
 
     // The server database takes the station counter; receipts always do; invoices have none.
     EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::SqlServer), QStringLiteral("00000001"));
@@ -109,13 +109,13 @@ TEST_P(PurchaseStore, OrderSaveRefusesLiveNumbersAndKeepsOneDeletedGeneration)
     };
     // Changed twice: only the second replaced version stays as the deleted generation.
     TInStoreRecords second = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("003"), 1, 5)});
-    ASSERT_TRUE(SaveIndentBill(second, {true, n}).ok());
-    ASSERT_TRUE(SaveIndentBill(first, {true, n}).ok());
+    ASSERT_TRUE(SaveIndentBill(second, purchtest::changing(pkIndent, n)).ok());
+    ASSERT_TRUE(SaveIndentBill(first, purchtest::changing(pkIndent, n)).ok());
     EXPECT_EQ(rows("0"), 2);
     EXPECT_EQ(rows("1"), 1);
     EXPECT_EQ(text(QStringLiteral("select f_clbm from tb202301_cgddmx where f_scbz='1'")), QStringLiteral("003"));
     // Deleted, then a new order of the same number beside the deleted rows.
-    ASSERT_TRUE(DeletePurchaseBill(pkIndent, n).ok());
+    ASSERT_TRUE(purchtest::deleteLoaded(pkIndent, n).ok());
     EXPECT_EQ(rows("0"), 0);
     EXPECT_EQ(rows("1"), 2);
     ASSERT_TRUE(SaveIndentBill(second, {}).ok());
@@ -132,7 +132,7 @@ TEST_P(PurchaseStore, AChangedOrderKeepsItsTakenFlag)
     main().run(QStringLiteral("update tb202301_cgddmx set f_rkbz=1 where f_djh=?"), {n});
     TInStoreRecords changed = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("001"), 4, 40), orderLine(n, QStringLiteral("01"), QStringLiteral("002"), 1, 1)});
     changed.GetItem(0)->f_bz = CleanRemark(QStringLiteral(" 急,件'A' "), TRemarkQuote::Typographic);
-    ASSERT_TRUE(SaveIndentBill(changed, {true, n}).ok());
+    ASSERT_TRUE(SaveIndentBill(changed, purchtest::changing(pkIndent, n)).ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_djh=? and f_scbz='0' and f_rkbz=1"), {n}), 2);
     EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_cgddmx where f_djh=? and f_dnxh=1 and f_scbz='0'"), {n}), QStringLiteral("急，件’A’"));
 }

@@ -10,6 +10,7 @@
 #include "frm_Selectdjh.h"
 #include "fun_SQLPublic.h"
 #include "frm_StockInvoiceQuery.h"
+#include "fun_BillLedger.h"
 #include "fun_PublicUnit.h"
 #include "fun_PurchaseLoad.h"
 #include "fun_PurchasePrint.h"
@@ -106,6 +107,42 @@ TEST_P(PurchaseWindows, OrderBrowseStepsDeletesAndReportsTheEnds)
     key(w->edtbm, Qt::Key_Escape);
     EXPECT_FALSE(frmIndentQuery);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='020402' and f_tcsj<>''")), 1);
+}
+
+// 删单 of an order another desktop changed after the browse showed it: refused with the
+// message of a bill changed meanwhile, nothing deleted, the order still shown as it was; shown
+// again, it is deleted.
+TEST_P(PurchaseWindows, ADeleteOfAnOrderChangedMeanwhileIsRefusedAndTheOrderStaysShown)
+{
+    OpenIndentQueryForm(QStringLiteral("020402"));
+    ASSERT_TRUE(frmIndentQuery);
+    TfrmIndentQuery *w = frmIndentQuery;
+    ASSERT_EQ(w->edtdjh->text(), QStringLiteral("00000003"));
+    {
+        std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        ASSERT_TRUE(SaveIndentBill(bill({orderLine(QStringLiteral("00000003"), QStringLiteral("01"), QStringLiteral("001"), 9, 90)}),
+                                   purchtest::changing(pkIndent, QStringLiteral("00000003")))
+                        .ok());
+    }
+    const purchtest::Snapshot before = snapshot();
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).always(mv::IDOK);
+        key(w->edtbm, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("是否确认删除该单据?"), StaleRecordMessage()}));
+    }
+    expectSame(before, snapshot(), QStringLiteral("refused delete"));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000003"));
+    EXPECT_EQ(w->labjesum->text(), QStringLiteral("25.00")) << "the order as the window showed it";
+
+    key(w->edtbm, Qt::Key_End);
+    EXPECT_EQ(w->labjesum->text(), QStringLiteral("90.00"));
+    mvtest::DialogScript yes;
+    yes.answer(mv::IDYES);
+    key(w->edtbm, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_djh='00000003' and f_scbz='0'")), 0);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000002"));
 }
 
 TEST_P(PurchaseWindows, DrillDownKeepsOnlyThePrintKeysAndLogsNothing)
@@ -273,7 +310,7 @@ TEST_P(PurchaseWindows, OrderBrowseFindsAcrossPeriodsAndPrintsARange)
     EXPECT_EQ(script.texts().last(), QStringLiteral("正在删除的采购订单不在当前期内，不能对其进行删除操作！"));
 
     // A backwards range prints the live orders of the current period; deleted ones are left out.
-    ASSERT_TRUE(DeletePurchaseBill(pkIndent, QStringLiteral("00000002")).ok());
+    ASSERT_TRUE(purchtest::deleteLoaded(pkIndent, QStringLiteral("00000002")).ok());
     mvtest::DialogScript batch;
     QStringList printed;
     batch.answerWith([](const mv::DialogRequest &r) {

@@ -15,6 +15,9 @@ class StockTakeTest : public billtest::BillDbTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The openers of the bill and stock-taking windows, with an open database for the rights
+    // check.
+    static void registerWindows();
 
     // One count line of a sheet (first unit, price per first unit).
     static TInventoryRecord countLine(const QString &number, const QString &date, const QString &store, const QString &position,

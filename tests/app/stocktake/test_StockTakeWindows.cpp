@@ -36,9 +36,7 @@ protected:
         StockTakeTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        RegisterBillWindows();
-        RegisterStockTakeWindows();
-        g_sDBName = QStringLiteral("QuarnCL");   // the rights check sees an open database
+        registerWindows();
         main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','A','001','',5,10,2)");
         main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
                    "values('20230120','20230120','001','','00000001',1,'01','A',3,2,6,0,'0')");
