@@ -31,3 +31,8 @@ TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceR
 // own words for what it recognises (a full disk, a file that cannot be written, the server
 // gone, another program or desktop holding the data), else the caller's (the step's) message.
 QString DatabaseFailureMessage(const mv::DbError &error, const QString &stepMessage);
+
+// The failure message of a unit of work whose own checks throw mv::DbError with the words to
+// show: an error without a statement says its own words; a statement's failure that the
+// database layer has no words for says stepMessage, its driver's words going to the log only.
+std::function<QString(const mv::DbError &)> OwnWordsOrStep(const QString &stepMessage);

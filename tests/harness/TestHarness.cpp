@@ -151,6 +151,39 @@ std::unique_ptr<mv::Connection> DatabaseTest::openSecond(const QString &name)
     return c;
 }
 
+void DatabaseTest::makeFailure(mv::Connection &victim, mv::DbFailure failure)
+{
+    switch (failure) {
+    case mv::DbFailure::ReadOnly:
+        victim.run(QStringLiteral("pragma query_only=1"));
+        return;
+    case mv::DbFailure::DiskFull:
+        victim.run(QStringLiteral("pragma max_page_count=%1").arg(victim.scalar(QStringLiteral("pragma page_count")).toInt()));
+        return;
+    case mv::DbFailure::ConnectionLost: {
+        const QVariant pid = victim.scalar(QStringLiteral("select pg_backend_pid()"));
+        // Waits until the session is gone, so the next statement meets a closed connection.
+        openSecond(QStringLiteral("terminator"))->run(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"), {pid});
+        return;
+    }
+    default:
+        ADD_FAILURE() << "no way to make this failure";
+    }
+}
+
+void DatabaseTest::undoFailure(mv::Connection &victim)
+{
+    if (kind() != mv::DbKind::Jet)
+        return;
+    victim.run(QStringLiteral("pragma query_only=0"));
+    victim.run(QStringLiteral("pragma max_page_count=1073741823"));
+}
+
+const TFailureRow &DatabaseTest::failureRow() const
+{
+    return kind() == mv::DbKind::Jet ? currentRow(kFileFailureRows) : currentRow(kServerFailureRows);
+}
+
 std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info)
 {
     return info.param == mv::DbKind::Jet ? "Sqlite" : "Postgres";

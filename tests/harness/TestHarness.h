@@ -41,6 +41,14 @@ private:
 // A fresh database of each kind. Suites derive from DatabaseTest and are instantiated with
 // MORVANE_DB_SUITE(SuiteName); ctest runs the SQLite and the PostgreSQL instances as
 // separate tests. Without MORVANE_PG_DSN the PostgreSQL ones are skipped.
+// The failures DatabaseTest::makeFailure() makes each kind give, as the rows of a table.
+struct TFailureRow {
+    const char *name;
+    mv::DbFailure failure;
+};
+inline const TFailureRow kFileFailureRows[] = {{"read_only", mv::DbFailure::ReadOnly}, {"disk_full", mv::DbFailure::DiskFull}};
+inline const TFailureRow kServerFailureRows[] = {{"server_gone", mv::DbFailure::ConnectionLost}};
+
 class DatabaseTest : public WorkspaceTest, public ::testing::WithParamInterface<mv::DbKind> {
 protected:
     void SetUp() override;
@@ -51,6 +59,16 @@ protected:
     std::unique_ptr<mv::Connection> openSecond(const QString &name);
     // The fresh server database's name (PostgreSQL), or the SQLite file's path.
     QString databaseName() const { return m_dbName; }
+    // Makes the connection to the fresh database fail from now on as a user's computer can:
+    // ReadOnly (the file database's file cannot be written), DiskFull (the file may not grow
+    // by one page) or ConnectionLost (the server ends the session, asked from a second
+    // connection). undoFailure() gives the file database its writes back; a session the
+    // server ended stays gone, so the state is then read on a second connection.
+    void makeFailure(mv::Connection &victim, mv::DbFailure failure);
+    void undoFailure(mv::Connection &victim);
+    // The row of a MORVANE_DB_ROWS_BY_KIND(Suite, mvtest::kFileFailureRows,
+    // mvtest::kServerFailureRows) suite the running test was made for.
+    const TFailureRow &failureRow() const;
 public:
     static QString serverDsn();     // MORVANE_PG_DSN, empty when unset
 private:
@@ -115,6 +133,17 @@ const auto &currentRow(const Table &table)
     INSTANTIATE_TEST_SUITE_P(Postgres, Suite,                                                                          \
                              ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::SqlServer)),    \
                              ::mvtest::rowNames(table))
+
+// The same with a table of its own for each kind, where the rows differ by what the kind can
+// make happen (a read-only file on the file database, a session ended on the server); a test
+// finds its row with mvtest::currentRow(kind() == mv::DbKind::Jet ? fileTable : serverTable).
+#define MORVANE_DB_ROWS_BY_KIND(Suite, fileTable, serverTable)                                                        \
+    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite,                                                                            \
+                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(fileTable), mv::DbKind::Jet)),      \
+                             ::mvtest::rowNames(fileTable));                                                           \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Suite,                                                                          \
+                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(serverTable), mv::DbKind::SqlServer)), \
+                             ::mvtest::rowNames(serverTable))
 
 // Answers dialogs from a script while it lives, and records every dialog shown.
 // Answers are used in order; when they run out, the dialog fails the test.

@@ -53,6 +53,8 @@ TFrmCarry::TFrmCarry(QWidget *parent) : QDialog(parent)
     pb->setValue(0);
     pb->setTextVisible(false);
     lblStatus = new QLabel(QStringLiteral("准备就绪"), this);
+    // A failure's reason may run longer than the window is wide.
+    lblStatus->setWordWrap(true);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("当 前 期："), this), 0, 0);

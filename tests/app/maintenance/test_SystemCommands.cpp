@@ -553,4 +553,31 @@ TEST_P(ReconnectTest, AWindowThatKeepsItsUnsavedDataStopsTheReconnection)
 MORVANE_DB_SUITE(SystemCommandsTest);
 MORVANE_DB_SUITE(ReconnectTest);
 
+// Parameters the database cannot take: the save says why in the user's words and keeps the
+// stored values. (A parameter is written in the room its old value leaves: the file never
+// runs out of pages here.)
+const mvtest::TFailureRow kParameterFileFailures[] = {{"read_only", mv::DbFailure::ReadOnly}};
+
+class ParameterSaveFailures : public SystemCommandsTest {};
+
+TEST_P(ParameterSaveFailures, SaysWhyAndKeepsTheStoredValues)
+{
+    const mvtest::TFailureRow &f = failureRow();
+    TSysMsgValues v = LoadSysMsgValues(main());
+    v.DWMC = QStringLiteral("新单位");
+    v.CJ = "7";
+    const QStringList before = params();
+    makeFailure(main(), f.failure);
+    const TSysMsgSaveResult r = SaveSysMsgValues(main(), v);
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.message, mv::failureMessage(f.failure));
+    undoFailure(main());
+    std::unique_ptr<mv::Connection> other;
+    if (kind() != mv::DbKind::Jet)
+        other = openSecond("check");
+    EXPECT_EQ(DumpTable(other ? *other : main(), "tbsysmsg"), before);
+}
+
+MORVANE_DB_ROWS_BY_KIND(ParameterSaveFailures, kParameterFileFailures, mvtest::kServerFailureRows);
+
 } // namespace
