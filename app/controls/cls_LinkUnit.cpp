@@ -616,8 +616,12 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
             ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + limit + QStringLiteral(") c"), values);
             const int matches = ds.value(QStringLiteral("f_count")).toInt();
             ds.close();
-            if (matches == 0 || matches > kMaxListRows) {
-                EndLookup();
+            if (matches == 0) {
+                NothingFound(text);
+                return;
+            }
+            if (matches > kMaxListRows) {
+                TooManyFound();
                 return;
             }
             ds.open(QStringLiteral(" select * from (select a.*") + from + limit + QStringLiteral(") m") + order, values);
@@ -625,6 +629,18 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
             ds.open(QStringLiteral(" select * from (select m.*, count(*) over () as f_matches from (select a.*") + from + limit
                         + QStringLiteral(") m) w where f_matches <= %1").arg(kMaxListRows) + order,
                     values);
+            // No rows is either none or too many: one matching row, looked for alone, tells.
+            if (ds.isEmpty()) {
+                ds.close();
+                ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + QStringLiteral(" limit 1) c"), values);
+                const bool any = ds.value(QStringLiteral("f_count")).toInt() > 0;
+                ds.close();
+                if (any)
+                    TooManyFound();
+                else
+                    NothingFound(text);
+                return;
+            }
         }
     }
 

@@ -864,8 +864,8 @@ TEST_P(QuantityWithConnectionLost, SaysSoAndTheLineKeepsWhatWasTyped)
         w = out;
     }
     typeCell(w, QStringLiteral("001"));
+    // Enter after the material goes straight on to the quantity.
     enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
     if (kind() == mv::DbKind::SqlServer) {
         const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
