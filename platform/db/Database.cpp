@@ -843,7 +843,11 @@ QString likePattern(const QString &typed, LikeMode mode)
     for (QChar c : typed) {
         if (c == '\\' || c == '%' || c == '_')
             escaped += '\\';
-        escaped += c;
+        // A NUL (pasted with a name) would end the pattern early on the file database, which
+        // then finds every row, and the server refuses a text that holds one. No stored text
+        // holds a NUL, so it stands as a noncharacter that no text holds either: it matches
+        // nothing on both kinds.
+        escaped += c.isNull() ? QChar(0xFFFF) : c;
     }
     switch (mode) {
     case LikeMode::Prefix: return escaped + '%';

@@ -239,6 +239,7 @@ QString compareKey(const QString &text, DbKind kind);
 // The expression in the order texts take on both kinds alike: by their characters' codes
 // (bill numbers and dates order so, "10" before "9"). Use it in comparisons, min() and max().
 QString textOrder(const QString &expression, DbKind kind);
+// A NUL in the typed text matches nothing.
 QString likePattern(const QString &typed, LikeMode mode);
 
 // The first length characters of a text expression.
