@@ -240,8 +240,7 @@ TEST_P(StockBillWindows, AQuantityTypedWithTheServerGoneSaysSoAndStaysTyped)
     key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
     const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
-    auto admin = openSecond(QStringLiteral("admin"));
-    admin->run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+    mvtest::ServerGone gone(databaseName(), pid);
     mvtest::DialogScript script;
     script.always(mv::IDOK);
     QTest::keyClicks(w->edtCELLS, QStringLiteral("4"));
