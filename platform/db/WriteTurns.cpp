@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -61,10 +62,8 @@ QString WriteTurns::queuePath(const QString &databasePath)
 WriteTurns::WriteTurns(const QString &databasePath)
 {
     // An in-memory database (":memory:") has no other writer.
-    if (databasePath.isEmpty() || databasePath.startsWith(QLatin1Char(':')))
-        return;
-    // Made writable for every user who may write the database beside it.
-    m_fd = ::open(QFile::encodeName(queuePath(databasePath)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (!databasePath.isEmpty() && !databasePath.startsWith(QLatin1Char(':')))
+        m_database = databasePath;
 }
 
 WriteTurns::~WriteTurns()
@@ -76,6 +75,15 @@ WriteTurns::~WriteTurns()
 
 bool WriteTurns::take(std::chrono::milliseconds wait)
 {
+    if (!m_database.isEmpty()) {
+        // A database only read gets no queue file. The queue may be written by whoever may
+        // write the database: it takes the database's permissions.
+        m_fd = ::open(QFile::encodeName(queuePath(m_database)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        struct stat database {};
+        if (m_fd >= 0 && ::stat(QFile::encodeName(m_database).constData(), &database) == 0)
+            ::fchmod(m_fd, database.st_mode & 0666);
+        m_database.clear();
+    }
     if (m_fd < 0 || m_slot >= 0)
         return true;
     // The counter is read and moved on under its own lock, held for no longer than that.

@@ -8,7 +8,7 @@
 // a waiter waits for the saves ahead of it and no more.
 //
 // The queue lives in locks on a small file beside the database ("<file>-queue"), which every
-// program (and every connection of one program) opens for itself: the eight bytes at its
+// program (and every connection of one program) opens for itself at its first transaction: the eight bytes at its
 // start count the tickets; a writer holds the lock of its ticket's byte from taking the ticket
 // until its transaction ends, and the next one waits until that lock is free. The system
 // drops a program's locks when it ends, however it ends, so a program killed in its turn
@@ -23,8 +23,8 @@ namespace mv {
 
 class WriteTurns {
 public:
-    // Opens (and makes) the queue file of the database at that path; without it, take()
-    // gives every caller its turn at once.
+    // The queue of the database at that path; its file is opened (and made) at the first
+    // take(). Without the file, take() gives every caller its turn at once.
     explicit WriteTurns(const QString &databasePath);
     ~WriteTurns();
     WriteTurns(const WriteTurns &) = delete;
@@ -40,6 +40,7 @@ public:
     void release();
 
 private:
+    QString m_database;   // the database file; empty once the queue was opened, or without one
     int m_fd = -1;
     long long m_slot = -1;   // the byte of the turn held; -1 when none is
 };
