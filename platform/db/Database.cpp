@@ -271,14 +271,20 @@ bool Connection::reopenServer(QString *error)
     return !m_lost;
 }
 
-QSqlDatabase Connection::statementDb()
+QSqlDatabase Connection::statementDb(bool unitStart)
 {
     if (m_abandoned)
         throw DbError(QStringLiteral("the server ended the transaction"), DbFailure::Conflict);
     if (m_txDepth == 0 && m_server && (m_lost || serverSessionGone())) {
+        // A server that cannot be reached makes every try wait up to the connection timeout:
+        // the reads of one action (a window being filled) ask once, a unit of work always.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_lost && !unitStart && now - m_reopenFailed < std::chrono::seconds(3))
+            throw DbError(QStringLiteral("no connection to the server"), DbFailure::ConnectionLost);
         // Nothing of this statement has been sent: the session is opened again, once.
         QString error;
         if (!reopenServer(&error)) {
+            m_reopenFailed = now;
             qWarning().noquote() << "server connection not opened again:" << error;
             throw DbError(error.isEmpty() ? QStringLiteral("no connection to the server") : error, DbFailure::ConnectionLost);
         }
@@ -460,7 +466,7 @@ void Connection::beginTransaction()
 {
     if (m_txDepth > 0)
         throw DbError(QStringLiteral("事务已经开始"));
-    QSqlDatabase d = statementDb();
+    QSqlDatabase d = statementDb(true);
     if (m_kind == DbKind::Jet) {
         // The writers that asked before go first; a writer that waited its whole turn in
         // vain finds the file as busy as the database's own wait would.
@@ -481,8 +487,10 @@ void Connection::beginTransaction()
         QString reopenError;
         if (classifyError(error, m_kind) == DbFailure::ConnectionLost && m_server) {
             d = QSqlDatabase();   // the old connection goes with nothing holding it
-            if (!reopenServer(&reopenError))
+            if (!reopenServer(&reopenError)) {
+                m_reopenFailed = std::chrono::steady_clock::now();
                 throw DbError(reopenError, DbFailure::ConnectionLost, QStringLiteral("BEGIN"));
+            }
             d = db();
             if (d.transaction()) {
                 m_txDepth = 1;

@@ -200,8 +200,9 @@ private:
     void rollback();
     QSqlQuery prepare(const QString &sql, const QVariantList &values);
     // The connection a statement runs on: outside a transaction a lost server connection is
-    // opened again first. Throws DbError when there is none.
-    QSqlDatabase statementDb();
+    // opened again first (for a statement other than a transaction's start, not again within
+    // moments of a try that failed). Throws DbError when there is none.
+    QSqlDatabase statementDb(bool unitStart = false);
     bool serverSessionGone() const;
     bool reopenServer(QString *error);
     bool openServerDatabase(QString *error);
@@ -215,6 +216,7 @@ private:
     // The server connection's settings, kept to open it again; set while it is open (or lost).
     std::unique_ptr<ServerParams> m_server;
     bool m_lost = false;        // the server connection is gone and not yet opened again
+    std::chrono::steady_clock::time_point m_reopenFailed;   // the last try to open it again that failed
     bool m_abandoned = false;   // the server ended the transaction; it is rolled back already
     std::unique_ptr<WriteTurns> m_turns;
     std::chrono::milliseconds m_writeWait{30000};
