@@ -6,6 +6,7 @@
 #include "fun_UnitOfWork.h"
 
 #include <QMutex>
+#include <QProcess>
 #include <QSqlQuery>
 #include <atomic>
 #include <barrier>
@@ -117,6 +118,43 @@ TEST_P(UnitOfWork, DesktopsSavingAtOnceAllTakeTheirTurn)
         EXPECT_GE(saved[d], kShare) << "desktop " << d;
     }
     EXPECT_EQ(total(), saves());
+}
+
+// The same with programs of their own on one file database, as four desktops sharing it: each
+// saves until every one has saved its share, and none is refused.
+TEST_P(UnitOfWork, ProgramsSavingAtOnceAllTakeTheirTurn)
+{
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "programs sharing one file";
+    constexpr int kPrograms = 4;
+    constexpr int kShare = 40;
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int p = 0; p < kPrograms; ++p) {
+        programs.push_back(std::make_unique<QProcess>());
+        programs.back()->start(QStringLiteral(MVSAVEWRITER), {databaseName(), QString::number(p), QString::number(kShare),
+                                                             QString::number(kPrograms)});
+    }
+    // Every program has the file open before any begins.
+    for (auto &program : programs) {
+        while (!program->canReadLine() && program->waitForReadyRead(60000)) {
+        }
+        ASSERT_EQ(program->readLine().trimmed(), QByteArray("ready"));
+    }
+    for (auto &program : programs) {
+        program->write("go\n");
+        program->waitForBytesWritten(60000);
+    }
+    int saved = 0;
+    for (int p = 0; p < kPrograms; ++p) {
+        ASSERT_TRUE(programs[p]->waitForFinished(120000)) << "program " << p;
+        const QByteArray said = programs[p]->readAllStandardOutput().trimmed();
+        EXPECT_TRUE(said.startsWith("saved ")) << "program " << p << ": " << said.toStdString();
+        saved += said.mid(6).toInt();
+    }
+    EXPECT_EQ(saves(), saved);
+    EXPECT_EQ(total(), saves());
+    for (int p = 0; p < kPrograms; ++p)
+        EXPECT_GE(conn().scalar(QStringLiteral("select count(*) from tbSaves where f_desk = ?"), {p}).toInt(), kShare);
 }
 
 // A program whose transaction stays open past the wait keeps the next writer out: that one
