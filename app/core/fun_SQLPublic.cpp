@@ -650,7 +650,8 @@ bool DropDatabase(const QString &name, const TUserMessageSink &tell)
         const QString file = QDir::current().filePath(QStringLiteral("database/") + g_sDBName + QStringLiteral(".db"));
         if (g_sDBName.isEmpty() || !QFile::remove(file))
             throw mv::DbError(QStringLiteral("无法删除文件“%1”").arg(file));
-        for (const char *extra : {"-journal", "-wal", "-shm"})
+        // The database's own files beside it, and the writers' queue (mv::WriteTurns).
+        for (const char *extra : {"-journal", "-wal", "-shm", "-queue"})
             QFile::remove(file + QLatin1String(extra));
         return true;
     } catch (const std::exception &) {

@@ -21,7 +21,9 @@ enum class TUnitStart { Join, Afresh };
 // refuses or fails (joined, only its own work). An outermost transaction the server ends as a
 // deadlock or serialization failure runs again a few times. A database error rolls back and
 // gives Failed with DatabaseFailureMessage(error, failureMessage(error)); the error goes to
-// the log.
+// the log. A server session that ended before the unit began is opened again quietly as it
+// begins (mv::Connection), so a lost connection is told only when the server cannot be
+// reached again, or when it went while the unit ran, which is then not run again.
 TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceResult(mv::Connection &)> &body,
                              const std::function<QString(const mv::DbError &)> &failureMessage, TUnitStart start = TUnitStart::Join);
 TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceResult(mv::Connection &)> &body,

@@ -93,6 +93,21 @@ bool serverAdminExec(const QString &sql, QString *error)
     return true;
 }
 
+ServerGone::ServerGone(const QString &database, int pid) : m_database(database)
+{
+    QString error;
+    if (!serverAdminExec(QStringLiteral("alter database ") + database + QStringLiteral(" with allow_connections false"), &error)
+        || !serverAdminExec(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid), &error))
+        ADD_FAILURE() << "the server did not go: " << error.toStdString();
+}
+
+ServerGone::~ServerGone()
+{
+    QString error;
+    if (!serverAdminExec(QStringLiteral("alter database ") + m_database + QStringLiteral(" with allow_connections true"), &error))
+        ADD_FAILURE() << "the server did not come back: " << error.toStdString();
+}
+
 void DatabaseTest::SetUp()
 {
     WorkspaceTest::SetUp();

@@ -80,6 +80,21 @@ private:
 // databases); false with the message when it fails.
 bool serverAdminExec(const QString &sql, QString *error);
 
+// The test server as a desktop meets it when the server has gone away: the session of the
+// server process pid is ended (and waited for), and the database takes no new session while
+// the object lives. Without that, a connection whose session was ended opens a new one,
+// quietly, before its next statement.
+class ServerGone {
+public:
+    ServerGone(const QString &database, int pid);
+    ~ServerGone();
+    ServerGone(const ServerGone &) = delete;
+    ServerGone &operator=(const ServerGone &) = delete;
+
+private:
+    QString m_database;
+};
+
 std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info);
 
 #define MORVANE_DB_SUITE(Suite)                                                          \

@@ -728,6 +728,7 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
     const std::string name = c.name;
     std::unique_ptr<DesktopConnection> lost;
     std::optional<TConnectionScope> scope;
+    std::optional<mvtest::ServerGone> gone;
     if (name == "read_only_file") {
         main().run(QStringLiteral("pragma query_only=1"));
     } else if (name == "disk_full") {
@@ -738,7 +739,7 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
         QString error;
         lost = std::make_unique<DesktopConnection>(QStringLiteral("lost"), databaseName(), &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        main().run(QStringLiteral("select pg_terminate_backend(?)"), {lost->pid});
+        gone.emplace(databaseName(), lost->pid);
         scope.emplace(lost->conn);
     }
     TInStoreRecords b;
@@ -750,6 +751,7 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
     EXPECT_NE(SaveInStoreBill(b, false, {}, false, &message), kBillSaved);
     EXPECT_EQ(message, c.message);
     scope.reset();
+    gone.reset();
     if (name == "read_only_file")
         main().run(QStringLiteral("pragma query_only=0"));
     else if (name == "disk_full")

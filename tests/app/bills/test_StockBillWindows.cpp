@@ -31,6 +31,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 using billtest::BillDbTest;
 
@@ -867,13 +868,13 @@ TEST_P(QuantityWithConnectionLost, SaysSoAndTheLineKeepsWhatWasTyped)
     // Enter after the material goes straight on to the quantity.
     enter(w, w->edtCELLS);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
-    if (kind() == mv::DbKind::SqlServer) {
-        const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
-        auto admin = openSecond(QStringLiteral("admin"));
-        admin->run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
-    } else {
+    // The server ends the session and lets no new one in while the test lasts, so the
+    // connection cannot simply be opened again.
+    std::optional<mvtest::ServerGone> gone;
+    if (kind() == mv::DbKind::SqlServer)
+        gone.emplace(databaseName(), main().scalar(QStringLiteral("select pg_backend_pid()")).toInt());
+    else
         main().close();
-    }
     mvtest::DialogScript script;
     script.always(mv::IDOK);
     QTest::keyClicks(w->edtCELLS, QStringLiteral("4"));

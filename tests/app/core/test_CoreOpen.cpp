@@ -118,6 +118,7 @@ TEST_P(FileDatabase, DropDeletesTheFileOfTheWorkingFolder)
     EXPECT_TRUE(DropDatabase(g_sDBName));
     EXPECT_FALSE(main().isOpen());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("database/QuarnCL.db-queue"))));
     // A second drop has nothing to delete: that is reported, not passed off as done.
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
