@@ -137,6 +137,7 @@ void DatabaseTest::SetUp()
 
 void DatabaseTest::TearDown()
 {
+    m_gone.reset();
     if (m_conn)
         m_conn->close();
     m_conn.reset();
@@ -176,9 +177,9 @@ void DatabaseTest::makeFailure(mv::Connection &victim, mv::DbFailure failure)
         victim.run(QStringLiteral("pragma max_page_count=%1").arg(victim.scalar(QStringLiteral("pragma page_count")).toInt()));
         return;
     case mv::DbFailure::ConnectionLost: {
-        const QVariant pid = victim.scalar(QStringLiteral("select pg_backend_pid()"));
-        // Waits until the session is gone, so the next statement meets a closed connection.
-        openSecond(QStringLiteral("terminator"))->run(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"), {pid});
+        // Waits until the session is gone, so the next statement meets a closed connection,
+        // and keeps the database closed to a new one until undoFailure().
+        m_gone = std::make_unique<ServerGone>(m_dbName, victim.scalar(QStringLiteral("select pg_backend_pid()")).toInt());
         return;
     }
     default:
@@ -188,8 +189,10 @@ void DatabaseTest::makeFailure(mv::Connection &victim, mv::DbFailure failure)
 
 void DatabaseTest::undoFailure(mv::Connection &victim)
 {
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Jet) {
+        m_gone.reset();
         return;
+    }
     victim.run(QStringLiteral("pragma query_only=0"));
     victim.run(QStringLiteral("pragma max_page_count=1073741823"));
 }

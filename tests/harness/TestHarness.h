@@ -62,8 +62,9 @@ protected:
     // Makes the connection to the fresh database fail from now on as a user's computer can:
     // ReadOnly (the file database's file cannot be written), DiskFull (the file may not grow
     // by one page) or ConnectionLost (the server ends the session, asked from a second
-    // connection). undoFailure() gives the file database its writes back; a session the
-    // server ended stays gone, so the state is then read on a second connection.
+    // connection, and no new session let in, so the connection cannot quietly open another).
+    // undoFailure() gives the file database its writes back and lets the server take sessions
+    // again, so the state can then be read.
     void makeFailure(mv::Connection &victim, mv::DbFailure failure);
     void undoFailure(mv::Connection &victim);
     // The row of a MORVANE_DB_ROWS_BY_KIND(Suite, mvtest::kFileFailureRows,
@@ -74,6 +75,7 @@ public:
 private:
     std::unique_ptr<mv::Connection> m_conn;
     QString m_dbName;
+    std::unique_ptr<class ServerGone> m_gone;
 };
 
 // Runs one statement on the test server's maintenance database (creating and dropping

@@ -147,6 +147,7 @@ TEST_P(WriteFailures, EachWriteSaysWhyAndLeavesNothingBehind)
 
     QString expected;
     std::unique_ptr<mv::Connection> lost;
+    std::optional<mvtest::ServerGone> gone;
     std::optional<TConnectionScope> scope;
     if (kind() == mv::DbKind::Jet) {
         // The file cannot be written.
@@ -157,11 +158,12 @@ TEST_P(WriteFailures, EachWriteSaysWhyAndLeavesNothingBehind)
         lost = openSecond(QStringLiteral("lost"));
         const int pid = lost->scalar(QStringLiteral("select pg_backend_pid()")).toInt();
         scope.emplace(*lost);
-        main().run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+        gone.emplace(databaseName(), pid);   // and no new session let in
         expected = QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。");
     }
     const QString message = c.write(*this);
     scope.reset();
+    gone.reset();
     if (kind() == mv::DbKind::Jet)
         main().run(QStringLiteral("pragma query_only=0"));
     EXPECT_EQ(message.toStdString(), expected.toStdString());

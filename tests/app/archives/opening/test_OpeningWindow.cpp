@@ -473,6 +473,7 @@ TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
     // The database cannot take the save: the window says why and keeps the bill.
     {
         std::unique_ptr<mv::Connection> lost;
+        std::optional<mvtest::ServerGone> gone;
         std::optional<TConnectionScope> scope;
         QString why;
         if (kind() == mv::DbKind::Jet) {
@@ -482,11 +483,12 @@ TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
             lost = openSecond(QStringLiteral("lost"));
             const int pid = lost->scalar(QStringLiteral("select pg_backend_pid()")).toInt();
             scope.emplace(*lost);
-            main().run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+            gone.emplace(databaseName(), pid);   // and no new session let in
             why = QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。");
         }
         EXPECT_EQ(archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK), QStringList{why});
         scope.reset();
+        gone.reset();
         if (kind() == mv::DbKind::Jet)
             main().run(QStringLiteral("pragma query_only=0"));
     }
