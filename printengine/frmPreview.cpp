@@ -8,12 +8,14 @@
 #include "clsPrint.h"
 #include "frmPrint.h"
 #include "mdlExportCommands.h"
+#include "mdlMain.h"
 #include "mdlPrinter.h"
 #include "mdlSchemeList.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDebug>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -214,6 +216,26 @@ void frmPreview::reportLoadError(const QString &description)
                    mv::MB_ICONWARNING, this);
 }
 
+void frmPreview::reportSchemesMissing(const std::exception &e)
+{
+    // Nothing here is the printer's fault: the user is told what is missing and that the
+    // pages show under the current settings; the database's own words go to the log.
+    const auto *db = dynamic_cast<const mv::DbError *>(&e);
+    const auto *engine = dynamic_cast<const EngineError *>(&e);
+    qWarning().noquote() << "print schemes not read:"
+                         << (db ? db->logText() : engine ? engine->description() : QString::fromLocal8Bit(e.what()));
+    const mv::Connection *conn = Library().conn;
+    QString missing;
+    if (!conn || !conn->isOpen())
+        missing = QStringLiteral("没有连接数据库");
+    else if (db && !db->userMessage().isEmpty())
+        missing = db->userMessage();
+    else
+        missing = QStringLiteral("数据库中的打印方案表不能读取（详细原因已记入日志）");
+    mv::messageBox(QStringLiteral("打印方案不能使用：%1\n预览按当前设置显示，不能选用或保存打印方案。").arg(missing),
+                   QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+}
+
 void frmPreview::Form_Load()
 {
     // The window takes the screen, less 400 twips of height.
@@ -252,9 +274,7 @@ void frmPreview::Form_Load()
             // Without the scheme list the pages still show, under the caller's settings.
             cmbProject->clear();
             cmbProject->addItem(kOwnSettingsName);
-            const auto *db = dynamic_cast<const mv::DbError *>(&e);
-            const auto *engine = dynamic_cast<const EngineError *>(&e);
-            reportLoadError(db ? db->message() : engine ? engine->description() : QString::fromStdString(e.what()));
+            reportSchemesMissing(e);
         }
         m_listReady = true;
         ShowFitted();

@@ -6,6 +6,7 @@
 #include "clsValues.h"
 
 #include <QDialog>
+#include <exception>
 #include <QPointer>
 
 class QAction;
@@ -92,6 +93,8 @@ private:
     int innerWidth() const;       // twips of picBkg
     int innerHeight() const;
     void reportLoadError(const QString &description);
+    // The scheme list could not be read (no connection, no tables): says what is missing.
+    void reportSchemesMissing(const std::exception &e);
 
     static QPointer<frmPreview> s_current;
     clsPrint *m_print = nullptr;

@@ -9,7 +9,7 @@ PKGS=(
   libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libjpeg62-turbo-dev libxlsxwriter-dev libzip-dev
+  libjpeg62-turbo-dev libxlsxwriter-dev libzip-dev libpq-dev zlib1g-dev
   postgresql postgresql-client
   fonts-wqy-zenhei fonts-noto-cjk
   xvfb xauth poppler-utils

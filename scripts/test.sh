@@ -6,6 +6,32 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh" || exit 1
 bash "$root/scripts/build.sh" -DMORVANE_WERROR=ON || exit 1
 
+# The server edition as `run.sh --server` builds it (the database layer again, built for the
+# server), then started on a server that refuses: it must go for that server, where the file
+# edition would make its database file.
+server_edition_check() {
+  local t0 dir pid i
+  t0=$(date +%s)
+  bash "$root/scripts/run.sh" --server --build-only >/dev/null || return 1
+  echo "server edition built in $(( $(date +%s) - t0 )) s"
+  dir=$(mktemp -d)
+  QT_QPA_PLATFORM=offscreen MORVANE_REGISTRY="$dir/Morvane.reg" \
+    timeout 180 bash "$root/scripts/run.sh" --server 127.0.0.1:1 >"$dir/out" 2>&1 &
+  pid=$!
+  for i in $(seq 180); do
+    grep -q 'server connection: .*127\.0\.0\.1.*port 1' "$dir/out" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 1
+  done
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  if ! grep -q 'server connection: .*127\.0\.0\.1.*port 1' "$dir/out"; then
+    echo "the server edition did not go for its server:" >&2; cat "$dir/out" >&2; rm -rf "$dir"; return 1
+  fi
+  echo "server edition started and went for its server"
+  rm -rf "$dir"
+}
+server_edition_check || { echo "server edition check failed" >&2; exit 1; }
+
 source "$root/scripts/pg.sh"
 trap pg_stop EXIT
 pg_start || { echo "could not start the PostgreSQL test server" >&2; exit 1; }

@@ -19,11 +19,12 @@ using namespace tellan;
 
 namespace {
 
-// Both sides report their count every 1024 bytes (and the receiver after every read).
+// Both sides count in steps of 1024 bytes (the receiver also its file's length after a read),
+// reported at the pace a window can paint.
 constexpr std::size_t kChunkSize = 1024;
 // What one read or write of the data moves: the stream carries no chunk marks, so larger
 // pieces change nothing on the wire, only the number of system calls.
-constexpr std::size_t kReceiveSize = 64 * 1024;
+constexpr std::size_t kReceiveSize = 256 * 1024;
 // An announce that gives no usable size makes the receiver expect this many bytes.
 constexpr std::int64_t kDefaultSize = 1024;
 // A frame is a few dozen bytes; a read of frames never takes more than this.
@@ -243,7 +244,10 @@ private:
         auto lastHeard = Clock::now();
         std::vector<char> buffer(kReceiveSize);
         while (!stopped()) {
-            if (!waitReadable(*m_peer, Millis(100))) {
+            if (!waitReadable(*m_peer, m_pacer.wait())) {
+                // Nothing more came within the frame: the window gets the count it has.
+                if (std::optional<std::int64_t> count = m_pacer.due())
+                    post(TCP_PROGRESS_RECV_COUNT, *count);
                 if (expired(lastHeard, m_limits.stall)) {
                     fail(text::noAnswer());
                     return;
@@ -271,10 +275,13 @@ private:
                 fail(text::saveFailed());
                 return;
             }
-            // A count at least every 1024 bytes, as when the data was read a chunk at a time.
+            // The counts of 1024-byte steps, as when the data was read a chunk at a time, then
+            // the file's length; at the window's pace.
             for (std::int64_t at = before + std::int64_t(kChunkSize); at < m_count; at += std::int64_t(kChunkSize))
-                post(TCP_PROGRESS_RECV_COUNT, at);
-            post(TCP_PROGRESS_RECV_COUNT, m_count);
+                if (m_pacer.offer(at, false))
+                    post(TCP_PROGRESS_RECV_COUNT, at);
+            if (m_pacer.offer(m_count, m_count >= m_size))
+                post(TCP_PROGRESS_RECV_COUNT, m_count);
             if (m_count >= m_size) {
                 complete();
                 return;
@@ -286,6 +293,7 @@ private:
     ControlPtr m_control;
     SocketPtr m_peer;
     Timeouts m_limits;
+    CountPacer m_pacer;
     std::string m_path;
     int m_fd = -1;
     std::int64_t m_size = 0;
@@ -448,6 +456,7 @@ private:
         // The file is read and sent in large blocks.
         std::vector<char> block(kReceiveSize);
         std::int64_t sent = 0;
+        CountPacer pacer;
         QString error;
         while (sent < m_size && error.isEmpty()) {
             std::size_t want = std::size_t(std::min<std::int64_t>(kReceiveSize, m_size - sent));
@@ -464,9 +473,13 @@ private:
                 error = text::sendBroken();
                 break;
             }
-            // The stream carries no chunk marks; the reports still count 1024 bytes at a time.
-            for (ssize_t at = 0; at < n; at += ssize_t(kChunkSize))
-                post(TCP_PROGRESS_SEND_COUNT, sent + std::min<std::int64_t>(at + std::int64_t(kChunkSize), n));
+            // The stream carries no chunk marks; the counts still step by 1024 bytes, at the
+            // window's pace, the last always.
+            for (ssize_t at = 0; at < n; at += ssize_t(kChunkSize)) {
+                const std::int64_t count = sent + std::min<std::int64_t>(at + std::int64_t(kChunkSize), n);
+                if (pacer.offer(count, count >= m_size))
+                    post(TCP_PROGRESS_SEND_COUNT, count);
+            }
             sent += n;
         }
         ::close(fd);

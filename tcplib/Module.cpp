@@ -119,6 +119,37 @@ void report(std::intptr_t window, int code, std::int64_t number, const QString &
     mv::postMessage(window, WM_TCPPROGRESS, code, std::intptr_t(number), text);
 }
 
+bool CountPacer::offer(std::int64_t count, bool last)
+{
+    const Clock::time_point now = Clock::now();
+    if (last || !m_reported || now - m_last >= kFrame) {
+        m_reported = true;
+        m_last = now;
+        m_kept.reset();
+        return true;
+    }
+    m_kept = count;
+    return false;
+}
+
+std::optional<std::int64_t> CountPacer::due()
+{
+    if (!m_kept || Clock::now() - m_last < kFrame)
+        return std::nullopt;
+    std::optional<std::int64_t> count = m_kept;
+    m_kept.reset();
+    m_last = Clock::now();
+    return count;
+}
+
+Millis CountPacer::wait() const
+{
+    if (!m_kept)
+        return Millis(100);
+    const auto left = std::chrono::duration_cast<Millis>(m_last + kFrame - Clock::now());
+    return std::max(Millis(1), left);
+}
+
 namespace testing {
 
 TimeLimits timeLimits()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace tellan {
 
@@ -65,5 +66,27 @@ void startThread(std::function<void()> fn);
 
 // Posts a progress report (WM_TCPPROGRESS) to the caller's receiver.
 void report(std::intptr_t window, int code, std::int64_t number, const QString &text = QString());
+
+// The pace of a transfer's count reports. The counts step by 1024 bytes, but a window paints
+// no more often than a frame, and each report is a queued call on its thread: at loopback
+// speed one per chunk costs more than moving the bytes. A count goes out at once when it is
+// the first or the last of the transfer or a frame has passed since the one before; else it
+// is kept, and goes out when the frame is over unless a later count has replaced it.
+class CountPacer {
+public:
+    static constexpr Millis kFrame{16};
+
+    // True when the count is to be reported now; false when it is kept for later.
+    bool offer(std::int64_t count, bool last);
+    // The kept count once its frame is over (taken), else nothing.
+    std::optional<std::int64_t> due();
+    // How long the kept count still waits; a long wait when none is kept.
+    Millis wait() const;
+
+private:
+    bool m_reported = false;
+    Clock::time_point m_last{};
+    std::optional<std::int64_t> m_kept;
+};
 
 } // namespace tellan

@@ -3,7 +3,9 @@
 #include "Database.h"
 #include "XlsxReader.h"
 #include "dmd_DataModule.h"
+#include "fun_UnitOfWork.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -17,38 +19,62 @@ const QString kNothingImported = QStringLiteral("导入已取消，没有导入�
 TImportFailure RunImportRows(int last, int mode, const TImportRowSteps &steps, TImportResult &result, QString *reason)
 {
     int row = 0;
-    try {
-        mv::Transaction tx(MainConnection());
-        if (steps.prepare)
-            steps.prepare();
-        for (row = 2; row <= last; ++row) {
-            if (steps.stored(row)) {
-                if (mode != imCover) {
-                    ++result.skipped;
-                    continue;
+    TImportFailure failure = TImportFailure::None;
+    QString why;
+    const TImportResult counts = result;
+    const TServiceResult run = RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &) {
+            // A run again after a conflict with another desktop counts afresh.
+            result = counts;
+            row = 0;
+            try {
+                if (steps.prepare)
+                    steps.prepare();
+                for (row = 2; row <= last; ++row) {
+                    if (steps.stored(row)) {
+                        if (mode != imCover) {
+                            ++result.skipped;
+                            continue;
+                        }
+                        steps.removeStored(row);
+                        ++result.replaced;
+                    } else {
+                        ++result.inserted;
+                    }
+                    steps.write(row);
                 }
-                steps.removeStored(row);
-                ++result.replaced;
-            } else {
-                ++result.inserted;
+                // Past the last row: what fails from here on (the commit too) is no row's.
+                row = 0;
+                if (steps.finish)
+                    steps.finish();
+            } catch (const QString &problem) {
+                failure = TImportFailure::Cell;
+                why = problem;
+                return TServiceResult::refused(problem);
             }
-            steps.write(row);
-        }
-        if (steps.finish)
-            steps.finish();
-        tx.commit();
+            return TServiceResult::done();
+        },
+        // A failure the database layer has no words for says only where it happened; the
+        // driver's words go to the log.
+        OwnWordsOrStep(QString()));
+    if (run.ok())
         return TImportFailure::None;
-    } catch (const QString &problem) {
-        result.badRow = row;
-        if (reason)
-            *reason = problem;
-        return TImportFailure::Cell;
-    } catch (const mv::DbError &e) {
-        result.badRow = row;
-        if (reason)
-            *reason = e.message();
-        return TImportFailure::Database;
+    result.badRow = row;
+    if (failure == TImportFailure::None) {
+        failure = TImportFailure::Database;
+        why = run.message;
     }
+    if (reason)
+        *reason = why;
+    return failure;
+}
+
+QString ImportFailureMessage(int badRow, const QString &reason, const QString &cancelled)
+{
+    const QString where = badRow > 0 ? QStringLiteral("导入Excel第%1行时出错").arg(badRow)
+                                     : QStringLiteral("保存导入的数据时出错");
+    return where + (reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + reason) + QLatin1Char('\n') + cancelled;
 }
 
 bool IsOldBinaryWorkbook(const QString &path)
@@ -167,7 +193,18 @@ TArchiveImportResult ImportArchiveFile(const QString &path, const TArchiveImport
     return ImportArchiveSheet(book.activeSheet(), spec, mode);
 }
 
-TArchiveImportResult ImportArchiveSheet(const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode)
+TImportResult FailedImportBeforeRows(const mv::DbError &error, const QString &cancelled)
+{
+    qWarning().noquote() << "import failed:" << error.logText();
+    TImportResult result;
+    result.status = TImportResult::Failed;
+    result.message = ImportFailureMessage(0, DatabaseFailureMessage(error, QString()), cancelled);
+    return result;
+}
+
+namespace {
+
+TArchiveImportResult importSheet(const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode)
 {
     TArchiveImportResult result;
     if (!SheetTitlesMatch(sheet, spec.titles)) {
@@ -230,7 +267,19 @@ TArchiveImportResult ImportArchiveSheet(const mv::XlsxSheet &sheet, const TArchi
         result.status = TArchiveImportResult::Failed;
         result.dataRows = last - 1;
         result.badRow = row;
-        result.message = QStringLiteral("导入Excel第%1行时出错：").arg(row) + reason + QLatin1Char('\n') + kNothingImported;
+        result.message = ImportFailureMessage(row, reason, kNothingImported);
     }
     return result;
+}
+
+} // namespace
+
+TArchiveImportResult ImportArchiveSheet(const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode)
+{
+    try {
+        return importSheet(sheet, spec, mode);
+    } catch (const mv::DbError &e) {
+        // A check of the rows that reads the database failed before anything was written.
+        return FailedImportBeforeRows(e, kNothingImported);
+    }
 }

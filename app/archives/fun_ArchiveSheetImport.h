@@ -18,6 +18,7 @@
 #include <functional>
 
 namespace mv {
+class DbError;
 class XlsxBook;
 class XlsxSheet;
 }
@@ -47,12 +48,16 @@ struct TImportResult {
 };
 using TArchiveImportResult = TImportResult;
 
-// The write pass every import shares. In one transaction on the main connection: prepare
-// (may be empty), then for each sheet row from 2 to last whether its key is stored; a
-// stored key is skipped (skip mode) or taken out with removeStored (cover mode); then write
-// puts the row in. The counts go into the result. A step may throw a QString for a cell that
-// cannot be stored, or a database error; then everything is rolled back and the row comes
-// back in badRow (0 for prepare) with the problem or the database's reason.
+// The write pass every import shares. One unit of work on the main connection (run again
+// after a conflict with another desktop): prepare (may be empty), then for each sheet row
+// from 2 to last whether its key is stored; a stored key is skipped (skip mode) or taken out
+// with removeStored (cover mode); then write puts the row in; then finish and the commit.
+// The counts go into the result. A step may throw a QString for a cell that cannot be
+// stored, or a database error; then everything is rolled back and the row comes back in
+// badRow (0 when it failed before the first row or after the last, at the commit too) with
+// the problem, or the database layer's words for a failure it recognises (a full disk, a
+// file that cannot be written, the server gone; empty for another failure, whose words go
+// to the log).
 struct TImportRowSteps {
     std::function<void()> prepare;
     std::function<bool(int row)> stored;
@@ -63,6 +68,13 @@ struct TImportRowSteps {
 };
 enum class TImportFailure { None, Cell, Database };
 TImportFailure RunImportRows(int last, int mode, const TImportRowSteps &steps, TImportResult &result, QString *reason);
+// The message of a write pass that failed: where ("导入Excel第…行时出错", or
+// "保存导入的数据时出错" for a failure that is no row's), the reason when there is one, and on
+// a line of its own that nothing was imported (cancelled).
+QString ImportFailureMessage(int badRow, const QString &reason, const QString &cancelled);
+// The result of an import whose reads before the write pass failed: Failed, with the
+// database layer's words for what it recognises; the driver's words go to the log.
+TImportResult FailedImportBeforeRows(const mv::DbError &error, const QString &cancelled);
 
 struct TArchiveImportColumn {
     enum Kind { Text, Whole, Number };

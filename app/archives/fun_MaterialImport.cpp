@@ -7,6 +7,7 @@
 #include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_UnitOfWork.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -99,8 +100,9 @@ TMaterialImportResult ImportMaterialsFromFile(const QString &path, int mode, con
     return ImportMaterialSheet(book.activeSheet(), mode, period, existing);
 }
 
-TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, const QString &period,
-                                          TDataSet *existing)
+namespace {
+
+TMaterialImportResult importSheet(const mv::XlsxSheet &sheet, int mode, const QString &period, TDataSet *existing)
 {
     TMaterialImportResult result;
     // One caption in its place is enough to take the sheet for a material sheet.
@@ -147,6 +149,7 @@ TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, 
     std::optional<TNameIndexPause> nameIndex;
     TImportRowSteps steps;
     steps.prepare = [&] {
+        stored.clear();
         nameIndex.emplace(conn, table, n - 1);
         TDataSet own(&conn);
         TDataSet *codes = existing ? existing : &own;
@@ -197,8 +200,7 @@ TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, 
             result.message = reason + QStringLiteral("，") + kCancelled;
         } else {
             result.status = TMaterialImportResult::Failed;
-            result.message = (row > 0 ? QStringLiteral("导入Excel第%1行时出错：").arg(row) : QStringLiteral("导入时出错：")) + reason
-                             + QLatin1Char('\n') + kCancelled;
+            result.message = ImportFailureMessage(row, reason, kCancelled);
         }
         return result;
     }
@@ -209,15 +211,28 @@ TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, 
     return result;
 }
 
-bool RebuildMaterialLevels(const QString &period)
+} // namespace
+
+TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, const QString &period,
+                                          TDataSet *existing)
 {
     try {
-        mv::Transaction tx(MainConnection());
-        RebuildCodeLevels(mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("Cljb"),
-                          QStringLiteral("Clbm"));
-        tx.commit();
-        return true;
-    } catch (const std::exception &) {
-        return false;
+        return importSheet(sheet, mode, period, existing);
+    } catch (const mv::DbError &e) {
+        // A read before the rows go in (the code levels, the stored codes) that failed.
+        return FailedImportBeforeRows(e, kCancelled);
     }
+}
+
+bool RebuildMaterialLevels(const QString &period)
+{
+    return RunUnitOfWork(
+               MainConnection(),
+               [&](mv::Connection &) {
+                   RebuildCodeLevels(mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("Cljb"),
+                                     QStringLiteral("Clbm"));
+                   return TServiceResult::done();
+               },
+               QString())
+        .ok();
 }

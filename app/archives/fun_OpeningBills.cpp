@@ -5,11 +5,14 @@
 #include "Registry.h"
 #include "dmd_DataModule.h"
 #include "fun_StockGoodsInit.h"
+#include "fun_BillLedger.h"
 #include "fun_StockPosting.h"
+#include "fun_UnitOfWork.h"
 
 #include <QDate>
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 QString OpeningBillTableSuffix(TOpeningBillKind kind)
 {
@@ -130,77 +133,141 @@ void addToList(mv::Connection &conn, const QString &list, const TOpeningBillHead
 
 } // namespace
 
+QByteArray OpeningRowsStamp(mv::Connection &conn, const QString &table, const QString &billNo)
+{
+    return mv::rowsStamp(conn, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
+                         {billNo});
+}
+
+QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const QString &billNo)
+{
+    return OpeningRowsStamp(MainConnection(), mv::periodTable(period, OpeningBillTableSuffix(kind)), billNo);
+}
+
+int RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
+                   const TOpeningStep &begin, const TOpeningStep &takeBack, const TOpeningStep &write, QString *error)
+{
+    const QString table = mv::periodTable(period, suffix);
+    int outcome = obDatabaseError;
+    const TServiceResult r = RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            outcome = obDatabaseError;
+            QStringList locked{billNo};
+            if (loaded)
+                locked << loaded->billNo;
+            LockBills(conn, period, suffix, locked);
+            // The called-up bill is read only under its lock: what is taken back is what is
+            // stored now, and it must be what the window loaded.
+            if (loaded && OpeningRowsStamp(conn, table, loaded->billNo) != loaded->stamp) {
+                outcome = obStale;
+                return TServiceResult::refused(StaleRecordMessage());
+            }
+            begin(conn);
+            if (loaded)
+                takeBack(conn);
+            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
+                            {billNo})
+                    .toInt()
+                > 0) {
+                outcome = obBillExists;
+                return TServiceResult::refused(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
+            }
+            write(conn);
+            outcome = obSaved;
+            return TServiceResult::done();
+        },
+        QStringLiteral("数据写库错误"), TUnitStart::Afresh);
+    if (r.status == TServiceResult::Failed)
+        outcome = obDatabaseError;
+    if (error)
+        *error = r.message;
+    return outcome;
+}
+
+TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded,
+                                const TOpeningStep &begin, const TOpeningStep &takeBack)
+{
+    const QString table = mv::periodTable(period, suffix);
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            LockBill(conn, period, suffix, loaded.billNo);
+            if (OpeningRowsStamp(conn, table, loaded.billNo) != loaded.stamp)
+                return TServiceResult::refused(StaleRecordMessage());
+            begin(conn);
+            takeBack(conn);
+            return TServiceResult::done();
+        },
+        QStringLiteral("删单出现问题！"), TUnitStart::Afresh);
+}
+
 int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
-                    const QList<TOpeningBillLine> &lines, const QString *loadedBillNo, QString *error)
+                    const QList<TOpeningBillLine> &lines, const TOpeningLoadedBill *loaded, QString *error)
 {
     const bool dues = kind == TOpeningBillKind::Dues;
     for (const TOpeningBillLine &line : lines)
         if (line.amount.trimmed().isEmpty() || (!dues && line.tax.trimmed().isEmpty()))
             return obIncomplete;
-    try {
-        mv::Connection &conn = MainConnection();
-        const QString table = mv::periodTable(period, OpeningBillTableSuffix(kind));
-        QList<QPair<double, double>> numbers;
-        for (const TOpeningBillLine &line : lines)
-            numbers.append({OpeningNumber(line.amount, "金额"), dues ? 0.0 : OpeningNumber(line.tax, "税金")});
-
-        mv::Transaction tx(conn);
-        QStringList locked{head.billNo};
-        if (loadedBillNo)
-            locked << *loadedBillNo;
-        LockBills(conn, period, OpeningBillTableSuffix(kind), locked);
-        TStockPoster poster(conn, period);
-        if (loadedBillNo)
-            takeBack(conn, poster, kind, table, *loadedBillNo);
-        if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
-                        {head.billNo})
-                .toInt()
-            > 0)
-            return obBillExists;
-        QSqlQuery insert = conn.prepared(
-            dues ? QStringLiteral("insert into ") + table
-                       + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_bmbm,f_gysbm,f_yfje,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,'0')")
-                 : QStringLiteral("insert into ") + table + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_bmbm,") + documentColumn(kind)
-                       + QLatin1Char(',') + documentDateColumn(kind)
-                       + QStringLiteral(",f_gysbm,f_je,f_jxsj,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,'0')"));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const TOpeningBillLine &l = lines[i];
-            if (dues)
-                conn.execPrepared(insert, {head.billNo, l.lineNo, head.openingDate, head.department, l.supplier, numbers[i].first,
-                                           l.remark, head.maker});
-            else
-                conn.execPrepared(insert, {head.billNo, l.lineNo, head.openingDate, head.department, l.document, l.documentDate,
-                                           l.supplier, numbers[i].first, numbers[i].second, l.remark, head.maker});
-        }
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (dues)
-                poster.PostColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, QString(), head.department, lines[i].supplier),
-                                   {{QStringLiteral("f_qcswje"), numbers[i].first}});
-            else
-                addToList(conn, OpeningBillListTable(kind), head, lines[i], numbers[i].first, numbers[i].second);
-        }
-        poster.Flush();
-        tx.commit();
-        return obSaved;
-    } catch (const mv::DbError &e) {
-        if (error)
-            *error = e.message();
-        return obDatabaseError;
-    }
+    const QString table = mv::periodTable(period, OpeningBillTableSuffix(kind));
+    // Each attempt's poster outlives its transaction, so its statements are released after a
+    // rollback, not inside an aborted transaction.
+    std::optional<TStockPoster> poster;
+    QList<QPair<double, double>> numbers;
+    return RunOpeningSave(
+        period, OpeningBillTableSuffix(kind), head.billNo, loaded,
+        [&](mv::Connection &conn) {
+            poster.reset();
+            poster.emplace(conn, period);
+            numbers.clear();
+            for (const TOpeningBillLine &line : lines)
+                numbers.append({OpeningNumber(line.amount, "金额"), dues ? 0.0 : OpeningNumber(line.tax, "税金")});
+        },
+        [&](mv::Connection &conn) { takeBack(conn, *poster, kind, table, loaded->billNo); },
+        [&](mv::Connection &conn) {
+            QSqlQuery insert = conn.prepared(
+                dues ? QStringLiteral("insert into ") + table
+                           + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_bmbm,f_gysbm,f_yfje,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,'0')")
+                     : QStringLiteral("insert into ") + table + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_bmbm,") + documentColumn(kind)
+                           + QLatin1Char(',') + documentDateColumn(kind)
+                           + QStringLiteral(",f_gysbm,f_je,f_jxsj,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,'0')"));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const TOpeningBillLine &l = lines[i];
+                if (dues)
+                    conn.execPrepared(insert, {head.billNo, l.lineNo, head.openingDate, head.department, l.supplier, numbers[i].first,
+                                               l.remark, head.maker});
+                else
+                    conn.execPrepared(insert, {head.billNo, l.lineNo, head.openingDate, head.department, l.document, l.documentDate,
+                                               l.supplier, numbers[i].first, numbers[i].second, l.remark, head.maker});
+            }
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (dues)
+                    poster->PostColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, QString(), head.department, lines[i].supplier),
+                                        {{QStringLiteral("f_qcswje"), numbers[i].first}});
+                else
+                    addToList(conn, OpeningBillListTable(kind), head, lines[i], numbers[i].first, numbers[i].second);
+            }
+            poster->Flush();
+        },
+        error);
 }
 
-void DeleteOpeningBill(TOpeningBillKind kind, const QString &period, const QString &billNo)
+TServiceResult DeleteOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningLoadedBill &loaded)
 {
-    mv::Connection &conn = MainConnection();
-    mv::Transaction tx(conn);
-    LockBill(conn, period, OpeningBillTableSuffix(kind), billNo);
-    TStockPoster poster(conn, period);
-    takeBack(conn, poster, kind, mv::periodTable(period, OpeningBillTableSuffix(kind)), billNo);
-    tx.commit();
+    std::optional<TStockPoster> poster;
+    return RunOpeningDelete(
+        period, OpeningBillTableSuffix(kind), loaded,
+        [&](mv::Connection &conn) {
+            poster.reset();
+            poster.emplace(conn, period);
+        },
+        [&](mv::Connection &conn) { takeBack(conn, *poster, kind, mv::periodTable(period, OpeningBillTableSuffix(kind)), loaded.billNo); });
 }
 
-QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &p, const QString &billNo)
+QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &p, const QString &billNo, QByteArray *stamp)
 {
+    if (stamp)
+        *stamp = OpeningBillStamp(kind, p, billNo);
     const bool dues = kind == TOpeningBillKind::Dues;
     const QString goodsColumns = dues ? QStringLiteral("'' as f_doc,'' as f_docdate,0 as f_jxsj")
                                       : QStringLiteral("a.") + documentColumn(kind) + QStringLiteral(" as f_doc,a.")

@@ -12,16 +12,25 @@
 // delete is one transaction on the main connection, so after any sequence of them the
 // opening payables and the list rows are what they were plus the live opening lines.
 //
-// What is taken back is read from the stored rows of the bill inside the transaction, so a
-// bill changed or deleted meanwhile at another desktop is never taken back twice.
+// What is taken back is read from the stored rows of the bill inside the transaction, under
+// the bill's lock. A change or delete of a called-up bill hands back the stamp its window
+// loaded; when another desktop changed or deleted the bill meanwhile, nothing is written and
+// the window keeps what it holds. A deadlock with another desktop is retried, and a failure
+// says what went wrong in the database layer's words (a full disk, a file that cannot be
+// written, the server gone).
 #pragma once
 
+#include "fun_ServiceResult.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TDataSet;
 
 namespace mv {
+class Connection;
 enum class DbKind;
 }
 
@@ -74,23 +83,60 @@ struct TOpeningBillRow {
     QString makerName;        // f_czymc
 };
 
-// Results of SaveOpeningBill (the numbers the windows have always used).
-enum TOpeningBillSaveResult { obSaved = 0, obIncomplete = 1, obDatabaseError = 2, obBillExists = 3 };
+// A stored opening bill (of any kind, opening stock too) as a window called it up for a
+// change or a delete: its number and the stamp of its rows then.
+struct TOpeningLoadedBill {
+    QString billNo;
+    QByteArray stamp;
+};
 
-// Saves the lines as the bill of the head. With loadedBillNo (a called-up bill being changed)
-// the stored lines of that bill are first taken back out and its rows deleted. A line
-// without amount (or, for goods, without tax) gives obIncomplete; a bill number that is
-// stored already gives obBillExists; any failure (an amount that is no number) gives
-// obDatabaseError with the reason in error. None of these changes anything.
+// The stamp of every row stored under the number in the table (a period table's full name):
+// opening rows are removed, never marked deleted, so all of them count. Empty without rows.
+QByteArray OpeningRowsStamp(mv::Connection &conn, const QString &table, const QString &billNo);
+// The stamp of the bill's rows on the main connection.
+QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const QString &billNo);
+
+// Results of SaveOpeningBill (the numbers the windows have always used, and a called-up bill
+// changed or deleted meanwhile at another desktop).
+enum TOpeningBillSaveResult { obSaved = 0, obIncomplete = 1, obDatabaseError = 2, obBillExists = 3, obStale = 4 };
+
+// The frame of every opening save (opening stock too) in the period table of the suffix, one
+// unit of work on the main connection, retried after a deadlock: the locks of the new number
+// and of the called-up one, which must still be as it was loaded (else obStale); then
+// begin(conn) starts the attempt, takeBack(conn) takes the called-up bill back out and deletes
+// its rows, the new number must be free (else obBillExists), and write(conn) writes the
+// lines. Gives obSaved, obStale, obBillExists or obDatabaseError ("数据写库错误" unless the
+// database names the reason); each but obSaved changes nothing and puts its message in error.
+using TOpeningStep = std::function<void(mv::Connection &)>;
+int RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
+                   const TOpeningStep &begin, const TOpeningStep &takeBack, const TOpeningStep &write, QString *error);
+// The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
+// when the called-up bill is no longer as it was loaded, else begin then takeBack; failed with
+// "删单出现问题！" unless the database names the reason.
+TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded,
+                                const TOpeningStep &begin, const TOpeningStep &takeBack);
+
+// Saves the lines as the bill of the head. With loaded (a called-up bill being changed) the
+// stored lines of that bill are first taken back out and its rows deleted. A line without
+// amount (or, for goods, without tax) gives obIncomplete; a bill number that is stored
+// already gives obBillExists; a called-up bill whose rows are no longer those it was loaded
+// with gives obStale (StaleRecordMessage() in error); any failure (an amount that is no
+// number, the database) gives obDatabaseError with the message for the user in error. None
+// of these changes anything.
 int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
-                    const QList<TOpeningBillLine> &lines, const QString *loadedBillNo = nullptr,
+                    const QList<TOpeningBillLine> &lines, const TOpeningLoadedBill *loaded = nullptr,
                     QString *error = nullptr);
-// Takes the stored lines of the bill back out and deletes its rows; throws mv::DbError after
-// a rollback when anything failed.
-void DeleteOpeningBill(TOpeningBillKind kind, const QString &period, const QString &billNo);
+// Takes the stored lines of the called-up bill back out and deletes its rows. Refused with
+// StaleRecordMessage() when its rows are no longer those it was loaded with; failed with the
+// message for the user ("删单出现问题！" unless the database names the reason). Either way
+// nothing is changed.
+TServiceResult DeleteOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningLoadedBill &loaded);
 // The stored lines of the bill in line order, with the department, supplier and maker names
-// (empty where the archive has no row); an empty list when the bill has none.
-QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &period, const QString &billNo);
+// (empty where the archive has no row); an empty list when the bill has none. stamp takes the
+// stamp of the rows, read before them: a change made between the two reads makes a later
+// save refuse rather than overwrite it.
+QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &period, const QString &billNo,
+                                       QByteArray *stamp = nullptr);
 
 // The tax as stored: the typed tax with the amount's sign ("0" with an amount of 0). Both
 // are texts of numbers; a tax that is no number gives nothing (false).

@@ -232,7 +232,7 @@ TOpeningImportResult failedImport(const TOpeningImportResult &run, const QString
     result.status = TOpeningImportResult::Failed;
     result.dataRows = run.dataRows;
     result.badRow = run.badRow;
-    result.message = QStringLiteral("导入Excel第%1行时出错：").arg(run.badRow) + reason + QLatin1Char('\n') + kNothingImported;
+    result.message = ImportFailureMessage(run.badRow, reason, kNothingImported);
     return result;
 }
 

@@ -7,10 +7,12 @@
 #include "fun_OpeningBills.h"
 #include "fun_PublicUnit.h"
 #include "fun_StockPosting.h"
+#include "fun_UnitOfWork.h"
 
 #include <QSet>
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 const QString g_sOpeningBillKey = QStringLiteral("BILLNUM");
 const QString g_sOpeningBillValue = QStringLiteral("STOCKGOODSINIT");
@@ -91,80 +93,76 @@ void reverseAndDelete(mv::Connection &conn, TOpeningTotals &totals, const QStrin
 } // namespace
 
 int SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
-                     const QList<TOpeningStoredLine> *oldLines, QString *error)
+                     const TOpeningLoadedBill *loaded, QString *error)
 {
-    try {
-        mv::Connection &conn = MainConnection();
-        const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
-        mv::Transaction tx(conn);
-        QStringList numbers{billNo};
-        if (oldLines && !oldLines->isEmpty())
-            numbers << oldLines->first().billNo;
-        LockBills(conn, period, QStringLiteral("_clkccsh"), numbers);
-        TOpeningTotals totals(conn, period);
-        // What is stored now is taken back, read under the lock: another desktop may have
-        // changed or deleted the bill since this one loaded it.
-        if (oldLines && !oldLines->isEmpty())
-            reverseAndDelete(conn, totals, table, LoadOpeningStoredLines(period, oldLines->first().billNo), batchMode);
-        if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
-                        {billNo})
-                .toInt()
-            > 0)
-            return osrBillExists;
-        int lineNo = 0;
-        struct Posting {
-            double quantity;
-            double amount;
-            int shelfLife;
-        };
-        QList<Posting> postings;
-        postings.reserve(lines.size());
-        QList<QVariantList> rows;
-        rows.reserve(lines.size());
-        for (const TOpeningStockLine &line : lines) {
-            const double quantity = OpeningNumber(line.quantity, "数量");
-            const double price = OpeningNumber(line.price, "单价");
-            const double amount = OpeningNumber(line.amount, "金额");
-            const int shelfLife = wholeNumber(line.shelfLife, "保质期");
-            rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch, quantity,
-                         quantity, price, amount, line.inDate, line.productionDate, shelfLife, line.maker, QStringLiteral("0")});
-            postings.append({quantity, amount, shelfLife});
-        }
-        // Many lines a statement.
-        InsertBillRows(conn, table,
-                       {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_cshrq"), QStringLiteral("f_ckbm"),
-                        QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_jldw"), QStringLiteral("f_pc"),
-                        QStringLiteral("f_bzsl"), QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"),
-                        QStringLiteral("f_rkrq"), QStringLiteral("f_scrq"), QStringLiteral("f_bzq"), QStringLiteral("f_zdrbm"),
-                        QStringLiteral("f_scbz")},
-                       rows);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const TOpeningStockLine &line = lines[i];
-            totals.Post(line.store, line.position, line.material, line.batch, postings[i].quantity, postings[i].amount, line.inDate,
-                        line.productionDate, postings[i].shelfLife, batchMode);
-        }
-        totals.Flush();
-        tx.commit();
-        return osrSaved;
-    } catch (const mv::DbError &e) {
-        if (error)
-            *error = e.message();
-        return osrDatabaseError;
-    }
+    const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
+    // Each attempt's totals outlive its transaction, so their statements are released after a
+    // rollback, not inside an aborted transaction.
+    std::optional<TOpeningTotals> totals;
+    return RunOpeningSave(
+        period, QStringLiteral("_clkccsh"), billNo, loaded,
+        [&](mv::Connection &conn) {
+            totals.reset();
+            totals.emplace(conn, period);
+        },
+        [&](mv::Connection &conn) { reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(period, loaded->billNo), batchMode); },
+        [&](mv::Connection &conn) {
+            int lineNo = 0;
+            struct Posting {
+                double quantity;
+                double amount;
+                int shelfLife;
+            };
+            QList<Posting> postings;
+            postings.reserve(lines.size());
+            QList<QVariantList> rows;
+            rows.reserve(lines.size());
+            for (const TOpeningStockLine &line : lines) {
+                const double quantity = OpeningNumber(line.quantity, "数量");
+                const double price = OpeningNumber(line.price, "单价");
+                const double amount = OpeningNumber(line.amount, "金额");
+                const int shelfLife = wholeNumber(line.shelfLife, "保质期");
+                rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch, quantity,
+                             quantity, price, amount, line.inDate, line.productionDate, shelfLife, line.maker, QStringLiteral("0")});
+                postings.append({quantity, amount, shelfLife});
+            }
+            // Many lines a statement.
+            InsertBillRows(conn, table,
+                           {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_cshrq"), QStringLiteral("f_ckbm"),
+                            QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_jldw"), QStringLiteral("f_pc"),
+                            QStringLiteral("f_bzsl"), QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"),
+                            QStringLiteral("f_rkrq"), QStringLiteral("f_scrq"), QStringLiteral("f_bzq"), QStringLiteral("f_zdrbm"),
+                            QStringLiteral("f_scbz")},
+                           rows);
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const TOpeningStockLine &line = lines[i];
+                totals->Post(line.store, line.position, line.material, line.batch, postings[i].quantity, postings[i].amount, line.inDate,
+                             line.productionDate, postings[i].shelfLife, batchMode);
+            }
+            totals->Flush();
+        },
+        error);
 }
 
-void DeleteOpeningBill(const QString &period, const QList<TOpeningStoredLine> &oldLines, bool batchMode)
+TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill &loaded, bool batchMode)
 {
-    if (oldLines.isEmpty())
-        return;
-    mv::Connection &conn = MainConnection();
-    mv::Transaction tx(conn);
-    LockBill(conn, period, QStringLiteral("_clkccsh"), oldLines.first().billNo);
-    TOpeningTotals totals(conn, period);
-    reverseAndDelete(conn, totals, mv::periodTable(period, QStringLiteral("_clkccsh")),
-                     LoadOpeningStoredLines(period, oldLines.first().billNo), batchMode);
-    totals.Flush();
-    tx.commit();
+    const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
+    std::optional<TOpeningTotals> totals;
+    return RunOpeningDelete(
+        period, QStringLiteral("_clkccsh"), loaded,
+        [&](mv::Connection &conn) {
+            totals.reset();
+            totals.emplace(conn, period);
+        },
+        [&](mv::Connection &conn) {
+            reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(period, loaded.billNo), batchMode);
+            totals->Flush();
+        });
+}
+
+QByteArray OpeningStockStamp(const QString &period, const QString &billNo)
+{
+    return OpeningRowsStamp(MainConnection(), mv::periodTable(period, QStringLiteral("_clkccsh")), billNo);
 }
 
 QList<TOpeningStoredLine> LoadOpeningStoredLines(const QString &period, const QString &billNo)
@@ -237,9 +235,10 @@ QString MaterialSizeModel(const QString &period, const QString &code)
         .toString();
 }
 
-void OpenOpeningBillRows(TDataSet *set, const QString &p, const QString &billNo)
+QByteArray OpenOpeningBillRows(TDataSet *set, const QString &p, const QString &billNo)
 {
     set->close();
+    const QByteArray stamp = OpeningStockStamp(p, billNo);
     set->open(QStringLiteral("select b.f_ckmc,c.f_clmc,d.f_czymc,a.f_djh,a.f_dnxh,a.f_cshrq,a.f_ckbm,a.f_cwbm,a.f_clbm,a.f_jldw,"
                              "a.f_pc,a.f_sl,a.f_dj,a.f_je,a.f_rkrq,a.f_scrq,a.f_bzq,a.f_zdrbm from ((")
                   + mv::periodTable(p, QStringLiteral("_clkccsh")) + QStringLiteral(" a left join ") + mv::periodTable(p, QStringLiteral("_ckda"))
@@ -250,4 +249,5 @@ void OpenOpeningBillRows(TDataSet *set, const QString &p, const QString &billNo)
                   + mv::textEquals(QStringLiteral("d.f_czybm"), QStringLiteral("a.f_zdrbm")) + QStringLiteral(" where ")
                   + mv::textEquals(QStringLiteral("a.f_djh")) + QStringLiteral(" order by a.f_dnxh"),
               {billNo});
+    return stamp;
 }

@@ -3,15 +3,19 @@
 // quantity and amount to the opening pair (f_qcsl, f_qcje) of the period totals by store
 // room, position and material ("_clyhj") and, in batch mode, by batch as well ("_clypc").
 // Changing a saved bill first takes its old lines back out of the totals; deleting it does
-// the same and removes its rows. Each save, change and delete is one transaction on the
-// main connection, so after any sequence of them the opening pairs are the sums of the
-// live opening lines.
+// the same and removes its rows. Each save, change and delete is one unit of work on the
+// main connection (retried after a deadlock with another desktop), so after any sequence of
+// them the opening pairs are the sums of the live opening lines.
 //
 // Codes compare as the database compares them (without regard to case, trailing blanks
 // ignored). Numbers arrive as the texts the window's cells or the sheet's cells hold; a text
 // that is no number is a failure of the save, which then writes nothing.
 #pragma once
 
+#include "fun_OpeningBills.h"
+#include "fun_ServiceResult.h"
+
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -91,22 +95,29 @@ private:
     std::unique_ptr<TStockPoster> m_poster;
 };
 
-// Results of SaveOpeningStock.
-enum TOpeningSaveResult { osrSaved = 0, osrDatabaseError = 2, osrBillExists = 3 };
+// Results of SaveOpeningStock (osrStale: the called-up bill was changed or deleted meanwhile
+// at another desktop).
+enum TOpeningSaveResult { osrSaved = obSaved, osrDatabaseError = obDatabaseError, osrBillExists = obBillExists, osrStale = obStale };
 
 // Saves the lines as the bill billNo (line numbers 1, 2, ... in the order given; the
-// bill number, line number and deleted flag of the lines are not read). When oldLines is
-// given (a loaded bill being changed) they are first taken out of the totals and their bill
-// is deleted. A bill number that is stored already gives osrBillExists and changes
-// nothing; any failure gives osrDatabaseError, with the reason in error, and changes
-// nothing.
+// bill number, line number and deleted flag of the lines are not read). When loaded is
+// given (a called-up bill being changed), its stored rows are first taken out of the totals
+// and deleted, read under the bill's lock; they must still be the rows it was loaded with
+// (the stamp), else osrStale. A bill number that is stored already gives osrBillExists; any
+// failure gives osrDatabaseError. Each but osrSaved changes nothing and puts the message for
+// the user in error (the database layer's words for a full disk, a file that cannot be
+// written or the server gone, else "数据写库错误").
 int SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
-                     const QList<TOpeningStoredLine> *oldLines = nullptr, QString *error = nullptr);
-// Takes the loaded bill out of the totals and deletes its rows; throws mv::DbError after a
-// rollback when anything failed.
-void DeleteOpeningBill(const QString &period, const QList<TOpeningStoredLine> &oldLines, bool batchMode);
+                     const TOpeningLoadedBill *loaded = nullptr, QString *error = nullptr);
+// Takes the called-up bill out of the totals and deletes its rows: refused with
+// StaleRecordMessage() when they are no longer those it was loaded with, failed with the
+// message for the user ("删单出现问题！" unless the database names the reason); either way
+// nothing is changed.
+TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill &loaded, bool batchMode);
 // The stored lines of a bill (no rows: an empty list).
 QList<TOpeningStoredLine> LoadOpeningStoredLines(const QString &period, const QString &billNo);
+// The stamp of the bill's stored rows (empty without rows).
+QByteArray OpeningStockStamp(const QString &period, const QString &billNo);
 
 // The key under which two lines of one bill are the same line: the material, and the
 // position and batch where the entry tells lines apart by them (empty otherwise), each
@@ -142,5 +153,6 @@ TStoreRoomRef OperatorStoreRoom(const QString &period, const QString &operatorCo
 // The size and model (规格) of the material; empty when it has no row.
 QString MaterialSizeModel(const QString &period, const QString &code);
 // Opens the set on the lines of the opening bill in line order, with the names of their
-// store room, material and maker: f_ckmc, f_clmc, f_czymc and the bill's own columns.
-void OpenOpeningBillRows(TDataSet *set, const QString &period, const QString &billNo);
+// store room, material and maker: f_ckmc, f_clmc, f_czymc and the bill's own columns. Gives
+// the stamp of the bill's rows, read before them, for a change or delete to hand back.
+QByteArray OpenOpeningBillRows(TDataSet *set, const QString &period, const QString &billNo);

@@ -127,7 +127,8 @@ QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &
     return QString();
 }
 
-bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode, QString *message)
+bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode, QString *message,
+                       const QByteArray &loadedStamp)
 {
     const TBrowseKind &k = BrowseKind(kind);
     if (message)
@@ -144,6 +145,17 @@ bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &num
                 return false;
             }
             const QString table = mv::periodTable(period, k.suffix);
+            // The bill as the window showed it, not as another desktop has changed it since.
+            if (!loadedStamp.isEmpty() && mv::liveBillStamp(conn, table, number) != loadedStamp) {
+                if (message)
+                    *message = StaleRecordMessage();
+                return false;
+            }
+            if (const std::optional<QString> shortage = StockRefusalOfDelete(conn, k.suffix, number)) {
+                if (message)
+                    *message = *shortage;
+                return false;
+            }
             const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
             if (!k.reverse(period, number))
                 return false;

@@ -65,9 +65,14 @@ QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &
 // the number's earlier deleted copy and marks the live rows deleted. False, with nothing
 // changed, when it is refused (see above; the refusal, "该单据不存在" when another desktop
 // deleted it first, in *message), or the database fails (its words for the user, where the
-// database layer has them, in *message, else it stays empty).
+// database layer has them, in *message, else it stays empty). loadedStamp: the stamp of the
+// bill as the window loaded it (LoadStoredBill); a bill stored otherwise now (another desktop
+// changed or confirmed it) is refused with StaleRecordMessage(); empty, it is not compared.
+// Unless negative stock is allowed, a delete that would leave a stock below zero (the stock
+// an in-store bill, a surplus or a move's target received is gone since) is refused with
+// "材料“…”的库存数量为… 小于删除数量…，不能删除！".
 bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode,
-                       QString *message = nullptr);
+                       QString *message = nullptr, const QByteArray &loadedStamp = QByteArray());
 
 // The live bill numbers of the current period's table from first to last, both included, as
 // texts and in text order; the ends are swapped when first is greater.

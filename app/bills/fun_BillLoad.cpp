@@ -125,23 +125,42 @@ const QString kLoadedMaterialColumns =
 // Lines that take stock carry the material's rate and last price.
 const QString kStockMaterialColumns = kLoadedMaterialColumns + QStringLiteral(",clda.f_clsl,clda.f_zhjj");
 
-// Runs the select of the live rows of the number (alias b) and hands each row on; the
-// collection is filled only when there is a row.
+// Runs the select of the live rows of the number (alias b, the line table table) and hands
+// each row on; the collection is filled only when there is a row. With stamp, the stamp of
+// the rows read: taken before and after the select, again until the two agree, so that a
+// change another desktop saves meanwhile is never paired with lines read before it (inside
+// a transaction under the bill lock nothing changes, one read serves).
 template <class TRecords, class Read>
-bool loadRows(const QString &select, const QString &number, TRecords &lines, Read read)
+bool loadRows(const QString &select, const QString &table, const QString &number, TRecords &lines, Read read, QByteArray *stamp)
 {
-    lines.Clear();
-    QSqlQuery q = MainConnection().query(
-        select + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("b")) + QStringLiteral(" order by b.f_dnxh"),
-        {number});
-    while (q.next())
-        read(q, *lines.Add());
+    mv::Connection &conn = MainConnection();
+    QByteArray before = stamp ? mv::liveBillStamp(conn, table, number) : QByteArray();
+    for (int attempt = 0;; ++attempt) {
+        lines.Clear();
+        QSqlQuery q = conn.query(select + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("b")) + QStringLiteral(" order by b.f_dnxh"),
+                                 {number});
+        while (q.next())
+            read(q, *lines.Add());
+        if (!stamp || conn.inTransaction())
+            break;
+        const QByteArray after = mv::liveBillStamp(conn, table, number);
+        // Bounded: a bill changed on every read is shown as last read, with a stamp no
+        // stored bill has, so that a change of it is refused and it is loaded again.
+        if (after == before || attempt == 4) {
+            if (after != before)
+                before = QByteArrayLiteral("unsettled");
+            break;
+        }
+        before = after;
+    }
+    if (stamp)
+        *stamp = before;
     return lines.GetCount() > 0;
 }
 
 } // namespace
 
-bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecords &lines)
+bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecords &lines, QByteArray *stamp)
 {
     const QString select =
         QStringLiteral("select b.f_rkrq,b.f_bmbm,bmda.f_bmmc,b.f_ckbm,ckda.f_ckmc,b.f_ywybm,clyda.f_clymc,b.f_rklxbm,rklxda.f_rklxmc,"
@@ -153,7 +172,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecord
         + join(period, "_bmda", "bmda", "b.f_bmbm=bmda.f_bmbm") + join(period, "_clyda", "clyda", "b.f_ywybm=clyda.f_clybm")
         + join(period, "_rklxda", "rklxda", "b.f_rklxbm=rklxda.f_rklxbm") + join(period, "_gysda", "gysda", "b.f_gysbm=gysda.f_gysbm")
         + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm");
-    return loadRows(select, number, lines, [](const QSqlQuery &q, TInStoreRecord &l) {
+    return loadRows(select, mv::periodTable(period, QStringLiteral("_clrk")), number, lines, [](const QSqlQuery &q, TInStoreRecord &l) {
         readMaterial(q, l);
         readStored(q, l);
         readInStoreHead(q, l);
@@ -170,10 +189,10 @@ bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecord
         // A line without a quantity has no price per standard unit: it keeps 0 and loads.
         double price = 0;
         l.f_zhjj = InStoreUnitPrice(l, &price) ? price : 0;
-    });
+    }, stamp);
 }
 
-bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecords &lines)
+bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecords &lines, QByteArray *stamp)
 {
     const QString select =
         QStringLiteral("select b.f_ckrq,b.f_bmbm,bmda.f_bmmc,b.f_xmbm,xmcbda.f_xmmc,b.f_ckbm,ckda.f_ckmc,b.f_clybm,clyda.f_clymc,"
@@ -185,7 +204,7 @@ bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecor
         + join(period, "_cklxda", "cklxda", "b.f_cklxbm=cklxda.f_cklxbm") + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm")
         // Projects are named as the current period knows them.
         + join(g_sCurPeriod, "_xmcbda", "xmcbda", "b.f_xmbm=xmcbda.f_xmbm");
-    return loadRows(select, number, lines, [](const QSqlQuery &q, ToutStoreRecord &l) {
+    return loadRows(select, mv::periodTable(period, QStringLiteral("_clck")), number, lines, [](const QSqlQuery &q, ToutStoreRecord &l) {
         readStockLine(q, l);
         l.f_ckrq = text(q, "f_ckrq");
         l.f_bmbm = text(q, "f_bmbm");
@@ -203,10 +222,10 @@ bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecor
         l.f_clybm = text(q, "f_clybm");
         l.f_clymc = text(q, "f_clymc");
         deriveFromAmount(l, l.f_cb);
-    });
+    }, stamp);
 }
 
-bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreRecords &lines)
+bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp)
 {
     const QString select =
         QStringLiteral("select b.f_ykrq,b.f_yrck,b.f_ycck,b.f_yrcw,b.f_yccw,ycckda.f_ckmc as f_ycckmc,yrckda.f_ckmc as f_yrckmc,"
@@ -214,7 +233,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreReco
         + kStockMaterialColumns + QStringLiteral(" from ") + mv::periodTable(period, QStringLiteral("_clyk")) + QStringLiteral(" b")
         + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm") + join(period, "_ckda", "ycckda", "b.f_ycck=ycckda.f_ckbm")
         + join(period, "_ckda", "yrckda", "b.f_yrck=yrckda.f_ckbm") + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm");
-    return loadRows(select, number, lines, [](const QSqlQuery &q, TmoveStoreRecord &l) {
+    return loadRows(select, mv::periodTable(period, QStringLiteral("_clyk")), number, lines, [](const QSqlQuery &q, TmoveStoreRecord &l) {
         readStockLine(q, l);
         l.f_ykrq = text(q, "f_ykrq");
         l.f_dnxh = integer(q, "f_dnxh");
@@ -227,10 +246,10 @@ bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreReco
         l.f_je = real(q, "f_je");
         l.f_ysl = l.f_bzsl;
         deriveFromAmount(l, l.f_je);
-    });
+    }, stamp);
 }
 
-bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecords &lines)
+bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecords &lines, QByteArray *stamp)
 {
     const QString select =
         QStringLiteral("select b.f_syrq,b.f_sylx,b.f_djh,b.f_dnxh,b.f_ckbm,ckda.f_ckmc,b.f_clbm,b.f_jldw,b.f_bzsl,b.f_sl,b.f_dj,b.f_je,"
@@ -238,7 +257,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecord
         + kStockMaterialColumns + QStringLiteral(" from ") + mv::periodTable(period, QStringLiteral("_clsy")) + QStringLiteral(" b")
         + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm") + join(period, "_ckda", "ckda", "b.f_ckbm=ckda.f_ckbm")
         + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm");
-    return loadRows(select, number, lines, [](const QSqlQuery &q, TsyStoreRecord &l) {
+    return loadRows(select, mv::periodTable(period, QStringLiteral("_clsy")), number, lines, [](const QSqlQuery &q, TsyStoreRecord &l) {
         readStockLine(q, l);
         l.f_syrq = text(q, "f_syrq");
         l.f_sylx = integer(q, "f_sylx");
@@ -249,7 +268,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecord
         l.f_je = real(q, "f_je");
         l.f_syfx = l.f_sl > 0 ? g_sSurplusText : g_sLossText;
         deriveFromAmount(l, l.f_je);
-    });
+    }, stamp);
 }
 
 bool LoadPurchaseOrderLines(const QString &orderNumber, TInStoreRecords &lines)
@@ -285,12 +304,11 @@ QStringList ProfitLossTypeNames()
 
 QString ProfitLossTypeName(int type)
 {
-    switch (type) {
-    case 0: return QStringLiteral("盘点损溢");
-    case 1: return QStringLiteral("进货损溢");
-    case 2: return QStringLiteral("加工损溢");
-    case 3: return QStringLiteral("其他损溢");
-    case 9: return QStringLiteral("自动转损溢");
-    default: return QString(QLatin1String(""));
-    }
+    // A loaded or printed bill names its type as the list offered it: one spelling of each.
+    const QStringList names = ProfitLossTypeNames();
+    if (type >= 0 && type < names.size())
+        return names[type];
+    if (type == 9)
+        return QStringLiteral("自动转损溢");
+    return QString(QLatin1String(""));
 }

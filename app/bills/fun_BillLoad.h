@@ -15,6 +15,7 @@
 #include "cls_move.h"
 #include "cls_output.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -26,10 +27,12 @@
 //    that a line re-priced on an empty stock is not offered 0), the standard quantity as
 //    loaded in f_ysl (out-store, move), the direction from the sign of f_sl (profit and
 //    loss: above 0 "溢余", else "损耗"); a unit the material no longer names counts as unit 1.
-bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecords &lines);
-bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecords &lines);
-bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreRecords &lines);
-bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecords &lines);
+// stamp: the stamp of the live rows the lines were read from (mv::liveBillStamp), which a
+// change, delete or confirmation hands back to find the bill as it was loaded.
+bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecords &lines, QByteArray *stamp = nullptr);
+bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecords &lines, QByteArray *stamp = nullptr);
+bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp = nullptr);
+bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecords &lines, QByteArray *stamp = nullptr);
 
 // The lines of the purchase order of the current period that are not taken into stock yet,
 // appended to the collection as in-store lines: the order's number in f_ddh, the tax from
@@ -37,7 +40,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecord
 bool LoadPurchaseOrderLines(const QString &orderNumber, TInStoreRecords &lines);
 
 // Profit-and-loss types as the type list offers them (the index is the code), and the name a
-// loaded bill shows for its code (0 "盘点损溢" ... 3 "其他损溢", 9 "自动转损溢"; empty for
+// loaded or printed bill shows for its code (0 "盘点损溢" ... 3 "其它损溢", 9 "自动转损溢"; empty for
 // others).
 QStringList ProfitLossTypeNames();
 QString ProfitLossTypeName(int type);

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "dmd_DataModule.h"
 #include "BulkStatement.h"
+#include "fun_BillShare.h"
 #include "fun_StockPosting.h"
 #include "fun_StockQuery.h"
 #include "fun_UnitOfWork.h"
@@ -93,7 +94,12 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
 
 void RefuseBillNumber(const QString &number)
 {
-    throw TBillRefused(QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number));
+    RefuseBillSave(QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number));
+}
+
+void RefuseBillSave(const QString &message)
+{
+    throw TBillRefused(message);
 }
 
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number)
@@ -150,26 +156,35 @@ bool storedAs(const QVariant &stored, const QVariant &value)
 } // namespace
 
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
-                                          const QList<QVariantList> &rows, const QString &storedNumber)
+                                          const QList<QVariantList> &rows, const QString &storedNumber,
+                                          const std::function<void(const QByteArray &stamp)> &checkStored)
 {
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     const qsizetype numberColumn = columns.indexOf(QStringLiteral("f_djh"));
     if (lineColumn < 0 || numberColumn < 0) {
+        if (checkStored)
+            checkStored(mv::liveBillStamp(conn, table, storedNumber));
         DeleteLiveBillRows(conn, table, storedNumber);
         return rows;
     }
-    // A column the save does not write must hold what an insert leaves in it; only null is
-    // known to be that.
-    QStringList others;
-    for (const QString &c : conn.columnNames(table))
-        if (!columns.contains(c, Qt::CaseInsensitive))
-            others.append(c);
+    // Every column of the table in its order, so that the rows read here also give the stored
+    // bill's stamp. A column the save does not write must hold what an insert leaves in it;
+    // only null is known to be that.
+    const QStringList all = conn.columnNames(table);
+    QList<int> written;   // where each written column stands in the row read
+    for (const QString &c : columns)
+        written.append(int(all.indexOf(c, Qt::CaseInsensitive)));
+    QList<int> others;
+    for (int i = 0; i < all.size(); ++i)
+        if (!columns.contains(all[i], Qt::CaseInsensitive))
+            others.append(i);
     QHash<qlonglong, qsizetype> byLine;
     for (qsizetype i = 0; i < rows.size(); ++i)
         byLine.insert(rows[i][lineColumn].toLongLong(), i);
-    QSqlQuery q = conn.prepared(QStringLiteral("select ") + (columns + others).join(QLatin1Char(',')) + QStringLiteral(" from ") + table
+    QSqlQuery q = conn.prepared(QStringLiteral("select ") + all.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
                                 + QStringLiteral(" where ") + mv::liveBillRows());
     conn.execPrepared(q, {storedNumber});
+    mv::RowsStamp stamp;
     QList<bool> kept(rows.size(), false);
     QList<QPair<QString, qlonglong>> gone;   // stored number and line of each row that goes
     qsizetype storedRows = 0;
@@ -178,15 +193,16 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     bool unnamed = false;
     while (q.next()) {
         ++storedRows;
-        const QVariant line = q.value(int(lineColumn));
-        const QVariant number = q.value(int(numberColumn));
+        stamp.add(q);
+        const QVariant line = q.value(written[lineColumn]);
+        const QVariant number = q.value(written[numberColumn]);
         const bool named = !line.isNull() && integral(line) && !number.isNull();
         const auto it = !named ? byLine.cend() : byLine.constFind(line.toLongLong());
         bool same = it != byLine.cend() && !kept[*it];
         for (qsizetype c = 0; same && c < columns.size(); ++c)
-            same = storedAs(q.value(int(c)), mv::bindable(rows[*it][c]));
+            same = written[c] >= 0 && storedAs(q.value(written[c]), mv::bindable(rows[*it][c]));
         for (qsizetype c = 0; same && c < others.size(); ++c)
-            same = q.value(int(columns.size() + c)).isNull();
+            same = q.value(others[c]).isNull();
         if (same)
             kept[*it] = true;
         else if (!named)
@@ -194,6 +210,9 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
         else
             gone.append({number.toString(), line.toLongLong()});
     }
+    // Nothing is deleted before the caller has seen the bill as it is stored.
+    if (checkStored)
+        checkStored(stamp.result());
     if (unnamed || gone.size() == storedRows) {
         DeleteLiveBillRows(conn, table, storedNumber);
         return rows;
@@ -246,10 +265,10 @@ QString GeneralNumberText(double value)
     return QString::number(value, 'g', 15);
 }
 
-QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word)
+QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word, const QString &ending)
 {
     return QStringLiteral("材料“") + material + QStringLiteral("”的库存数量为") + GeneralNumberText(available) + QStringLiteral(" 小于")
-           + word + QStringLiteral("数量") + GeneralNumberText(quantity) + QStringLiteral("，不能开单！");
+           + word + QStringLiteral("数量") + GeneralNumberText(quantity) + QStringLiteral("，") + ending + QStringLiteral("！");
 }
 
 QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch)
@@ -258,68 +277,169 @@ QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &mat
            + (withBatch ? mv::compareKey(batch, kind) : QString());
 }
 
-QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString &table, const QString &storeColumn,
-                                            const QString &number, bool withBatch)
+QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &suffix, const QString &number, bool withBatch)
 {
-    QHash<QString, double> stored;
-    QSqlQuery q = conn.query(QStringLiteral("select ") + storeColumn + QStringLiteral(",f_clbm,f_pc,f_bzsl from ") + table
-                                 + QStringLiteral(" where ") + mv::liveBillRows(),
+    // Each side of a row: the store room column and the sign of f_bzsl taken there.
+    struct Side {
+        const char *store;
+        double sign;
+    };
+    const QString kind = suffix.toLower();
+    QList<Side> sides{{"f_ckbm", 1}};
+    QString posted;
+    if (kind == QLatin1String("_clyk")) {
+        sides = {{"f_ycck", 1}, {"f_yrck", -1}};
+    } else if (kind == QLatin1String("_clrk")) {
+        sides = {{"f_ckbm", -1}};
+        // A line awaiting confirmation has not reached the stock.
+        posted = QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null)");
+    } else if (kind == QLatin1String("_clsy")) {
+        sides = {{"f_ckbm", -1}};
+    }
+    QStringList stores;
+    for (const Side &side : sides)
+        stores << QString::fromLatin1(side.store);
+    QHash<QString, TStockTake> taken;
+    QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_pc,f_bzsl,") + stores.join(QLatin1Char(',')) + QStringLiteral(" from ")
+                                 + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ") + mv::liveBillRows() + posted,
                              {number});
-    while (q.next())
-        stored[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), withBatch)] +=
-            q.value(3).toDouble();
-    return stored;
+    while (q.next()) {
+        for (int i = 0; i < sides.size(); ++i) {
+            const QString store = q.value(3 + i).toString();
+            TStockTake &t = taken[StockCreditKey(conn.kind(), store, q.value(0).toString(), q.value(1).toString(), withBatch)];
+            if (t.material.isEmpty()) {
+                t.store = store;
+                t.material = q.value(0).toString();
+                t.batch = withBatch ? q.value(1).toString() : QString();
+            }
+            t.quantity += sides[i].sign * q.value(2).toDouble();
+        }
+    }
+    return taken;
 }
 
 namespace {
 
-// The first line whose quantity exceeds what is on hand (onHandOf) plus what the edited stored
-// bill holds of the same store room, material and (with batch accounting) batch: its message.
-// A stored quantity counts only for the store room, material and batch it was stored under: a
-// line changed to another material or store room gets no credit from it. Per line, as the
-// entry window adds up the lines of one material itself.
-std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
-                                      const std::function<double(const TStockCheckLine &)> &onHandOf)
+// The name a message gives a material no line of the bill names.
+QString materialName(mv::Connection &conn, const QString &code)
 {
-    QHash<QString, double> stored;
-    if (edit.editing)
-        stored = StoredBillQuantities(conn, mv::periodTable(g_sCurPeriod, suffix), check.storeColumn, edit.storedNumber, g_bBatch);
+    const QString name = conn.scalar(QStringLiteral("select f_clmc from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
+                                         + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")),
+                                     {code})
+                             .toString();
+    return name.isEmpty() ? code : name;
+}
+
+// What a reduction is called in its message: a change gives back less than it gave, a delete
+// takes everything back.
+struct TReductionWords {
+    QString word;
+    QString ending;
+};
+
+// The first line whose quantity exceeds what is there for it: on hand (onHandOf), plus what
+// the stored bill took of the same store room, material and (with batch accounting) batch,
+// plus what the lines give there, less what the lines before it take there: its message. A
+// stored quantity counts only for the store room, material and batch it was stored under: a
+// line changed to another material or store room gets no credit from it.
+// With keyOnHand, then every key no line takes from where the stored bill gave more than the
+// lines give: refused when what is on hand there (keyOnHand) would go below zero.
+std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &check, const QHash<QString, TStockTake> &stored,
+                                      const std::function<double(const TStockCheckLine &)> &onHandOf,
+                                      const std::function<double(const TStockTake &)> &keyOnHand = {},
+                                      const TReductionWords &reduction = {})
+{
+    auto keyOf = [&](const TStockCheckLine &l) { return StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch); };
+    QHash<QString, double> given;   // what is there for the lines besides what is on hand
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        given[it.key()] += it->quantity;
+    for (const TStockCheckLine &l : check.lines)
+        if (l.quantity < 0)
+            given[keyOf(l)] -= l.quantity;
+    QHash<QString, double> taken;
     for (const TStockCheckLine &l : check.lines) {
-        const double available = onHandOf(l) + stored.value(StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch), 0.0);
+        if (l.quantity <= 0)
+            continue;
+        const QString key = keyOf(l);
+        const double available = onHandOf(l) + given.value(key) - taken.value(key);
         if (available < l.quantity)
             return StockRefusalMessage(l.name, available, l.quantity, check.word);
+        taken[key] += l.quantity;
+    }
+    if (!keyOnHand)
+        return std::nullopt;
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        if (it.value() >= 0 || taken.contains(it.key()))
+            continue;
+        TStockTake where = stored.value(it.key());
+        QString name;
+        for (const TStockCheckLine &l : check.lines)
+            if (keyOf(l) == it.key())
+                name = l.name;
+        if (where.material.isEmpty()) {
+            for (const TStockCheckLine &l : check.lines)
+                if (keyOf(l) == it.key())
+                    where = {l.store, l.material, l.batch, 0};
+        }
+        const double onHand = keyOnHand(where);
+        if (RoundToDecimals(g_iQtyDecimals, onHand + it.value()) < 0)
+            return StockRefusalMessage(name.isEmpty() ? materialName(conn, where.material) : name, onHand, -it.value(), reduction.word,
+                                       reduction.ending);
     }
     return std::nullopt;
 }
 
-// The check again inside the save's transaction: the stock locks of the lines first, so a
-// second desktop taking from the same stock waits until this save has ended, then the stock
-// on hand as it stands now (what every save before has committed). The edited bill's own
-// posting is still in the totals here (its take-back waits for the new postings), so its
-// stored quantities count back as in the window's check.
-void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit)
+// The check inside the transaction, under the bill lock: the stock locks of the lines and of
+// what the stored bill took or gave first, so a second desktop taking from the same stock
+// waits until this save has ended, then the stock on hand as it stands now (what every save
+// before has committed). The stored bill's own posting is still in the totals here (its
+// take-back waits for the new postings), so what it took counts back as in the window's
+// check, and what it gave is taken away.
+std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCheck &check, const QHash<QString, TStockTake> &stored,
+                                            const TReductionWords &reduction)
 {
     QList<TStockLockKey> keys;
     for (const TStockCheckLine &l : check.lines)
         keys.append({l.store, l.material, g_bBatch ? l.batch : QString()});
+    for (const TStockTake &t : stored)
+        keys.append({t.store, t.material, t.batch});
     LockStocks(conn, g_sCurPeriod, keys);
     // The stock lookup reads on MainConnection(), the connection the save runs on: each store
-    // room of the lines once (a bill has one), not each line on its own.
+    // room once (a bill has one or two), not each line on its own.
     QHash<QString, QHash<QString, double>> stores;
-    const std::optional<QString> refusal = stockShortfall(conn, check, suffix, edit, [&](const TStockCheckLine &l) {
-        const QString store = mv::compareKey(l.store, conn.kind());
-        auto it = stores.find(store);
+    auto onHand = [&](const QString &store, const QString &material, const QString &batch) {
+        const QString room = mv::compareKey(store, conn.kind());
+        auto it = stores.find(room);
         if (it == stores.end())
-            it = stores.insert(store, GetStoreStockQuantities(g_bBatch, l.store));
-        return it->value(StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch), 0.0);
-    });
+            it = stores.insert(room, GetStoreStockQuantities(g_bBatch, store));
+        return it->value(StockCreditKey(conn.kind(), store, material, batch, g_bBatch), 0.0);
+    };
+    return stockShortfall(
+        conn, check, stored, [&](const TStockCheckLine &l) { return onHand(l.store, l.material, l.batch); },
+        [&](const TStockTake &t) { return onHand(t.store, t.material, t.batch); }, reduction);
+}
+
+void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit)
+{
+    const QHash<QString, TStockTake> stored =
+        edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch) : QHash<QString, TStockTake>();
+    const std::optional<QString> refusal =
+        stockShortfallLocked(conn, check, stored, {QStringLiteral("减少"), QStringLiteral("不能保存")});
     if (refusal)
         throw TStockRefused(*refusal);
 }
 
 } // namespace
 
-int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message)
+std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const QString &number)
+{
+    if (g_bNegativeStock)
+        return std::nullopt;
+    return stockShortfallLocked(conn, TStockCheck{}, StoredBillTakes(conn, suffix, number, g_bBatch),
+                                {QStringLiteral("删除"), QStringLiteral("不能删除")});
+}
+
+int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message, QByteArray *savedStamp)
 {
     return RunBillSave(
         [&](mv::Connection &conn, TStockPoster &poster, int &step) {
@@ -341,8 +461,13 @@ int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QStrin
                 // The take-back waits for the new lines' postings of each table.
                 poster.DeferTakeBacks(true);
                 parts.reverse(conn, poster, edit.storedNumber);
-                // Lines stored as they would be written again stay; the rest go.
-                rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber);
+                // Lines stored as they would be written again stay; the rest go. The stored
+                // bill must be as the window loaded it: still live and, where the window
+                // handed back its stamp, the same rows (its confirmation state among them).
+                rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, [&](const QByteArray &stored) {
+                    if (stored.isEmpty() || (!edit.stamp.isEmpty() && stored != edit.stamp))
+                        throw TBillRefused(StaleRecordMessage());
+                });
             }
             if (parts.count > 0)
                 CheckBillNumberFree(conn, table, parts.number, edit);
@@ -358,6 +483,8 @@ int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QStrin
             step = 0;
             poster.DeferTakeBacks(false);
             poster.Flush();
+            if (savedStamp)
+                *savedStamp = parts.count > 0 ? mv::liveBillStamp(conn, table, parts.number) : QByteArray();
         },
         parts.lineTableMessage, message, parts.number);
 }
@@ -368,8 +495,10 @@ int CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillE
     if (g_bNegativeStock)
         return kBillSaved;
     try {
-        const std::optional<QString> refusal =
-            stockShortfall(MainConnection(), check, suffix, edit, [](const TStockCheckLine &l) { return l.onHand; });
+        mv::Connection &conn = MainConnection();
+        const QHash<QString, TStockTake> stored =
+            edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch) : QHash<QString, TStockTake>();
+        const std::optional<QString> refusal = stockShortfall(conn, check, stored, [](const TStockCheckLine &l) { return l.onHand; });
         if (!refusal)
             return kBillSaved;
         if (message)

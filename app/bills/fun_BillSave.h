@@ -2,13 +2,15 @@
 // results, the one transaction each save runs in, and bulk writing of line rows.
 //
 // A save returns -1 when the bill was written and posted, -2 when the stock check refused it
-// (out-store and move bills), and otherwise the step that failed: 0 the line table (taking
-// an edited bill back, deleting its rows, writing the lines and what goes with them), 1 daily
+// (a bill that would leave a stock below zero while that is not allowed), and otherwise the
+// step that failed: 0 the line table (taking an edited bill back, deleting its rows, writing
+// the lines and what goes with them; also a stored bill no longer as its window loaded it), 1 daily
 // totals, 2 period totals, 3 daily batch totals, 4 period batch totals, for in-store bills
 // also 5 daily payables and 6 period payables. After anything but -1 the database is as it
 // was before the save, and the message for the user is in *message.
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -33,10 +35,21 @@ constexpr int kBillSaved = -1;
 constexpr int kBillStockRefused = -2;
 
 // What the entry window knows of the bill it saves: whether it shows a stored bill opened
-// for change, and the number that bill is stored under.
+// for change, the number that bill is stored under, and the stamp of its live rows as the
+// window loaded them (mv::liveBillStamp; the loader hands it out, a save hands the new one
+// back). Under the bill lock the save finds the stored bill as the window loaded it or
+// refuses with StaleRecordMessage(): another desktop deleted, confirmed or changed it
+// meanwhile. A bill that is no longer live is refused whatever the stamp; without a stamp
+// only that is checked.
 struct TBillEditState {
+    TBillEditState() = default;
+    TBillEditState(bool editing, const QString &storedNumber, const QByteArray &stamp = QByteArray())
+        : editing(editing), storedNumber(storedNumber), stamp(stamp)
+    {
+    }
     bool editing = false;
     QString storedNumber;
+    QByteArray stamp;
 };
 
 // The message of a failed step: step 0 has the bill kind's own, the posting steps share theirs.
@@ -55,7 +68,8 @@ int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &
                 QString *message, const QString &number = QString());
 
 
-// One line as the stock check sees it.
+// One line as the stock check sees it: quantity is what the line takes from the stock of its
+// store room, material and batch (standard units); a negative quantity gives stock.
 struct TStockCheckLine {
     QString store;
     QString material;
@@ -64,11 +78,9 @@ struct TStockCheckLine {
     double onHand = 0;
     double quantity = 0;
 };
-// The stock check of a bill's lines: storeColumn is the stored rows' store room column
-// ("f_ckbm", "f_ycck" for the source of a move), word the kind of taking ("出库", "移库").
+// The stock check of a bill's lines: word the kind of taking ("出库", "移库", "损耗").
 struct TStockCheck {
     QList<TStockCheckLine> lines;
-    QString storeColumn;
     QString word;
 };
 
@@ -84,25 +96,30 @@ struct TBillSaveParts {
     std::function<void(mv::Connection &)> afterRows;                              // optional
     int steps = 4;                   // posting steps run when the bill has lines
     std::function<void(TStockPoster &, int step)> post;                           // queues step 1..steps
-    // Out-store and move bills: the stock check made again inside the transaction, on the stock
-    // on hand read there (none while negative stock is allowed).
+    // A save that may lower a stock (out-store and move bills, a loss, a changed bill that gave
+    // stock): the stock check made inside the transaction, on the stock on hand read there
+    // (none while negative stock is allowed).
     std::optional<TStockCheck> stock;
 };
 // In one transaction: takes the bill locks and, with a stock check, the stock locks of the
-// lines and checks the stock again on what is on hand now (-2 with the message when a line no
-// longer has enough; nothing written), then takes an edited bill back and deletes its live
-// rows, refuses a number in use, writes the rows, runs afterRows, then each posting step with
-// its number as the result while it runs.
-int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message);
+// lines and of what an edited bill took or gave, and checks the stock on what is on hand now
+// (-2 with the message when a line no longer has enough, or when what the edited bill gave
+// and gives no more would leave a stock below zero: "…小于减少数量…，不能保存！"; nothing
+// written), then takes an edited bill back and deletes its live rows (refused, nothing
+// written, when the stored bill is no longer as the window loaded it: see TBillEditState),
+// refuses a number in use, writes the rows, runs afterRows, then each posting step with its
+// number as the result while it runs. savedStamp: the stamp of the bill as saved, for the
+// window to hand back when it saves again.
+int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message, QByteArray *savedStamp = nullptr);
 
 // The stock check of out-store and move bills as the entry window has read the stock (each
 // line's onHand; none while negative stock is allowed), before the save's transaction, so a
 // shortage the window already shows is told at once: a line's quantity must not exceed what
-// is on hand plus what the edited stored bill holds of the same store room, material and
-// (with batch accounting) batch. -1 when every line passes, else -2 with the message, or 0
-// with the line table message when the stored bill cannot be read. The save checks again
-// under the stock locks (TBillSaveParts::stock), which is the check that holds when several
-// desktops save at once.
+// is on hand plus what the edited stored bill took of the same store room, material and
+// (with batch accounting) batch, less what the lines before it take there. -1 when every line
+// passes, else -2 with the message, or 0 with the line table message when the stored bill
+// cannot be read. The save checks again under the stock locks (TBillSaveParts::stock), which
+// is the check that holds when several desktops save at once.
 int CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit, const QString &lineTableMessage,
                    QString *message);
 
@@ -116,6 +133,8 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
 
 // Ends the save: the number is taken ("单据号“number”已经被使用，请换一个单据号！").
 [[noreturn]] void RefuseBillNumber(const QString &number);
+// Ends the save, refused with the message; nothing is written.
+[[noreturn]] void RefuseBillSave(const QString &message);
 
 // Deletes the live rows of the number.
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number);
@@ -124,21 +143,38 @@ void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QStrin
 // would write again exactly (same line number, every written column the same value, every
 // other column null) stay; the others are deleted. Returns the rows still to insert. Without
 // the columns f_djh and f_dnxh, every stored row is deleted and every row returned.
+// checkStored sees the stamp of the stored rows (mv::liveBillStamp, from the same read)
+// before anything is deleted, and may throw to refuse.
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
-                                          const QList<QVariantList> &rows, const QString &storedNumber);
+                                          const QList<QVariantList> &rows, const QString &storedNumber,
+                                          const std::function<void(const QByteArray &stamp)> &checkStored = {});
 
 // Inserts rows (one value per column each) with a few statements for many rows.
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
 
-// "材料“name”的库存数量为available 小于<word>数量quantity，不能开单！"
-QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word);
+// "材料“name”的库存数量为available 小于<word>数量quantity，<ending>！" (ending "不能开单").
+QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word,
+                            const QString &ending = QStringLiteral("不能开单"));
 
 // Numbers as the messages write them: up to 15 significant digits, no grouping.
 QString GeneralNumberText(double value);
 
-// The standard quantities a stored bill holds, summed by store room, material and, with
-// batch accounting, batch (storeColumn names the store room column: "f_ckbm", or "f_ycck"
-// for the source of a move). Keys from StockCreditKey.
-QHash<QString, double> StoredBillQuantities(mv::Connection &conn, const QString &table, const QString &storeColumn,
-                                            const QString &number, bool withBatch);
+// What the live rows of a stored bill of the current period took from the stock, summed by
+// store room, material and, with batch accounting, batch (keys from StockCreditKey); a
+// negative quantity is stock the bill gave. By line table: "_clck" took from f_ckbm, "_clyk"
+// took from f_ycck and gave to f_yrck, "_clrk" gave to f_ckbm (posted rows only), "_clsy"
+// gave its signed quantity to f_ckbm.
+struct TStockTake {
+    QString store;
+    QString material;
+    QString batch;
+    double quantity = 0;
+};
+QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &suffix, const QString &number, bool withBatch);
 QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch);
+
+// Deleting the stored bill of the current period: unless negative stock is allowed, takes the
+// stock locks of what the bill took and gave and returns the refusal when taking it back
+// would leave a stock below zero ("…小于删除数量…，不能删除！"). In the caller's transaction,
+// under the bill lock.
+std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const QString &number);

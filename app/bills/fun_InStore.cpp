@@ -45,13 +45,17 @@ void queueStep(TStockPoster &poster, TTotalsTable t, const TInStoreRecords &line
     }
 }
 
-void reverseInStore(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number)
+// confirmed: set when a row taken back was posted by a confirmation (it carries its date).
+void reverseInStore(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number,
+                    bool *confirmed = nullptr)
 {
     ReverseBillRows(conn, poster,
-                    QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj from ")
+                    QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj,f_qrrq from ")
                         + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" where ") + mv::liveBillRows()
                         + QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null) order by f_dnxh"),
-                    number, [&poster](const QSqlQuery &q) {
+                    number, [&poster, confirmed](const QSqlQuery &q) {
+                        if (confirmed && !q.value(10).toString().trimmed().isEmpty())
+                            *confirmed = true;
                         TInStoreRecord l;
                         l.f_rkrq = q.value(0).toString();
                         l.f_ckbm = q.value(1).toString();
@@ -238,7 +242,7 @@ bool ReverseInStoreBill(const QString &period, const QString &number)
 }
 
 int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaitingConfirmation,
-                    QString *message)
+                    QString *message, QByteArray *savedStamp)
 {
     static const TTotalsTable steps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable};
     const QString state = awaitingConfirmation ? QStringLiteral("1") : QStringLiteral("0");
@@ -259,10 +263,15 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEdi
                 l.f_bzsl, l.f_sl, l.f_dj, l.f_je, l.f_sj, l.f_clsl, l.f_scrq, l.f_bzq, l.f_bz, l.f_zdrbm, l.f_ywybm,
                 l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz, state};
     };
-    parts.reverse = [](mv::Connection &conn, TStockPoster &poster, const QString &number) {
-        reverseInStore(conn, poster, g_sCurPeriod, number);
+    bool confirmed = false;
+    parts.reverse = [&confirmed](mv::Connection &conn, TStockPoster &poster, const QString &number) {
+        confirmed = false;
+        reverseInStore(conn, poster, g_sCurPeriod, number, &confirmed);
     };
     parts.afterRows = [&](mv::Connection &conn) {
+        // A confirmation is never undone: the confirmed bill is not put back to await one.
+        if (confirmed && awaitingConfirmation)
+            RefuseBillSave(QStringLiteral("该单据已审核，审核后不能再改为未审核！"));
         // The provisional row of the number belongs to another bill unless this is the
         // stored bill being changed (whose row the reversal has just removed).
         if (parts.count > 0 && !(edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(parts.number, conn.kind()))
@@ -278,7 +287,17 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEdi
     // A bill that awaits confirmation posts nothing until it is confirmed.
     parts.steps = awaitingConfirmation ? 0 : 6;
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, steps[step - 1], lines); };
-    return SaveBillRows(parts, edit, message);
+    // A new bill only adds to the stock; a changed one may give less than it gave (a line
+    // awaiting confirmation gives nothing yet).
+    if (edit.editing) {
+        TStockCheck check{{}, QStringLiteral("减少")};
+        for (int i = 0; !awaitingConfirmation && i < lines.GetCount(); ++i) {
+            const TInStoreRecord &l = *lines.GetItem(i);
+            check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, 0, -l.f_bzsl});
+        }
+        parts.stock = std::move(check);
+    }
+    return SaveBillRows(parts, edit, message, savedStamp);
 }
 
 bool ValuationNumberTaken(const QString &number)

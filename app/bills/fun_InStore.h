@@ -17,9 +17,13 @@ class Connection;
 // Saves the lines as one bill (the number is the lines' f_djh) in the current period. edit:
 // the window edits the stored bill edit.storedNumber, which is taken back and replaced.
 // fromOrder: the lines were taken from purchase orders (f_ddh), which are marked received.
-// Result and message: see fun_BillSave.h ("保存到材料入库表时出错" for step 0).
+// Unless negative stock is allowed, a changed bill that gives less to a stock than it gave
+// (a lower quantity, another store room, material or batch) must not leave that stock below
+// zero. A confirmation is never undone: a stored bill that was confirmed is not saved again
+// awaiting confirmation (refused). Result, message and savedStamp: see fun_BillSave.h
+// ("保存到材料入库表时出错" for step 0).
 int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaitingConfirmation,
-                    QString *message = nullptr);
+                    QString *message = nullptr, QByteArray *savedStamp = nullptr);
 
 // Subtracts the posted live lines of the bill from the totals and payables of the period and
 // deletes the bill's provisional row, posted or not (a bill saved again or deleted while it

@@ -43,7 +43,8 @@ TServiceResult CheckInStoreConfirm(const QString &billPeriod, const TInStoreReco
     return TServiceResult::done();
 }
 
-TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &number, const QString &operatorCode)
+TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &number, const QString &operatorCode,
+                                  const QByteArray &loadedStamp, QByteArray *confirmedStamp)
 {
     if (billPeriod != g_sCurPeriod)
         return TServiceResult::refused(kOtherPeriod);
@@ -63,8 +64,12 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
                 > 0)
                 return TServiceResult::refused(QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
             TInStoreRecords lines;
-            if (!LoadStoredBill(g_sCurPeriod, number, lines))
+            QByteArray stored;
+            if (!LoadStoredBill(g_sCurPeriod, number, lines, &stored))
                 return TServiceResult::refused(QStringLiteral("该单据不存在"));
+            // The lines the window showed (and the user confirms), not another desktop's change.
+            if (!loadedStamp.isEmpty() && stored != loadedStamp)
+                return TServiceResult::refused(StaleRecordMessage());
             // The six postings the bill held back, on one poster written once.
             TStockPoster poster(conn, g_sCurPeriod);
             QueueInStorePostings(poster, lines);
@@ -73,6 +78,8 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
             const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
             conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_qrbz='0',f_qrrq=?,f_qrr=? where ") + live,
                      {today, operatorCode, number});
+            if (confirmedStamp)
+                *confirmedStamp = mv::liveBillStamp(conn, table, number);
             return TServiceResult{TServiceResult::Done, 0, today};
         },
         QStringLiteral("审核时出现错误，审核已撤销，单据仍为未审核！"), TUnitStart::Afresh);

@@ -35,22 +35,25 @@ QStringList totals(const TBillPrintHead &h, const TRecords &lines)
 }
 
 template <class TRecords>
-bool loadForChange(TStockLineKind kind, const QString &number, TRecords &lines)
+bool loadForChange(TStockLineKind kind, const QString &number, TRecords &lines, QByteArray *stamp)
 {
     TRecords loaded;
-    if (!LoadStoredBill(g_sCurPeriod, number, loaded))
+    QByteArray loadedStamp;
+    if (!LoadStoredBill(g_sCurPeriod, number, loaded, stamp ? &loadedStamp : nullptr))
         return false;
     for (int i = 0; i < loaded.GetCount(); ++i)
         DeriveStockLineTax(kind, StockLineRef(*loaded.GetItem(i)));
     lines = loaded;
+    if (stamp)
+        *stamp = loadedStamp;
     return true;
 }
 
 } // namespace
 
-bool LoadBillForChange(const QString &number, ToutStoreRecords &lines) { return loadForChange(slOutStore, number, lines); }
-bool LoadBillForChange(const QString &number, TmoveStoreRecords &lines) { return loadForChange(slMove, number, lines); }
-bool LoadBillForChange(const QString &number, TsyStoreRecords &lines) { return loadForChange(slProfitLoss, number, lines); }
+bool LoadBillForChange(const QString &number, ToutStoreRecords &lines, QByteArray *stamp) { return loadForChange(slOutStore, number, lines, stamp); }
+bool LoadBillForChange(const QString &number, TmoveStoreRecords &lines, QByteArray *stamp) { return loadForChange(slMove, number, lines, stamp); }
+bool LoadBillForChange(const QString &number, TsyStoreRecords &lines, QByteArray *stamp) { return loadForChange(slProfitLoss, number, lines, stamp); }
 
 QStringList OutStorePrintHead(const TOutStorePrintHead &h, const ToutStoreRecords &lines)
 {

@@ -16,10 +16,10 @@
 // A stored bill of the current period as the entry window opens it for change: the loader's
 // lines, with tax, amount and price with tax as the entry window derives them (profit and
 // loss as magnitudes; a line of quantity 0 takes its price with tax from its price). False
-// (lines untouched) when the number has no live row.
-bool LoadBillForChange(const QString &number, ToutStoreRecords &lines);
-bool LoadBillForChange(const QString &number, TmoveStoreRecords &lines);
-bool LoadBillForChange(const QString &number, TsyStoreRecords &lines);
+// (lines and stamp untouched) when the number has no live row. stamp: as LoadStoredBill's.
+bool LoadBillForChange(const QString &number, ToutStoreRecords &lines, QByteArray *stamp = nullptr);
+bool LoadBillForChange(const QString &number, TmoveStoreRecords &lines, QByteArray *stamp = nullptr);
+bool LoadBillForChange(const QString &number, TsyStoreRecords &lines, QByteArray *stamp = nullptr);
 
 // The totals with tax of a printed bill are the sums of the lines' own tax and amount with
 // tax, whatever rates the lines carry.

@@ -83,7 +83,7 @@ bool ReverseProfitLossBill(const QString &period, const QString &number)
     return reverseProfitLoss(conn, poster, period, number);
 }
 
-int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit, QString *message)
+int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit, QString *message, QByteArray *savedStamp)
 {
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clsy");
@@ -96,5 +96,16 @@ int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit,
         reverseProfitLoss(conn, poster, g_sCurPeriod, number);
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
-    return SaveBillRows(parts, edit, message);
+    // A loss takes its magnitude from the stock, a surplus gives it; a bill of surpluses only
+    // lowers no stock unless it replaces a stored bill.
+    TStockCheck check{{}, QStringLiteral("损耗")};
+    bool takes = edit.editing;
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TsyStoreRecord &l = *lines.GetItem(i);
+        check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, 0, -l.f_bzsl});
+        takes = takes || l.f_bzsl < 0;
+    }
+    if (takes)
+        parts.stock = std::move(check);
+    return SaveBillRows(parts, edit, message, savedStamp);
 }

@@ -12,9 +12,13 @@
 #include <QStringList>
 #include <QVariantList>
 
-// Saves the lines as one bill in the current period; no stock check. Step 0 message
-// "保存到材料损溢表时出错".
-int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit, QString *message = nullptr);
+// Saves the lines as one bill in the current period. Unless negative stock is allowed, a
+// loss must not take more than is on hand (plus what the changed stored bill took there):
+// else -2 with "... 小于损耗数量..."; nor may a changed bill give back less than it gave
+// where that stock has gone since. Step 0 message "保存到材料损溢表时出错"; savedStamp: see
+// fun_BillSave.h.
+int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit, QString *message = nullptr,
+                       QByteArray *savedStamp = nullptr);
 
 // Subtracts the live rows of the bill; false when the number has none. Stock-taking calls it
 // for its automatic bills, in its own transaction.

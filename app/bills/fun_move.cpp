@@ -50,7 +50,7 @@ bool ReverseMoveBill(const QString &period, const QString &number)
     return reverseMove(conn, poster, period, number);
 }
 
-int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QString *message)
+int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QString *message, QByteArray *savedStamp)
 {
     // A negative quantity would take stock from the target unchecked: refused whatever the
     // stock setting.
@@ -62,11 +62,12 @@ int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QSt
             return kBillStockRefused;
         }
     }
-    // Only the source's stock counts.
-    TStockCheck check{{}, QStringLiteral("f_ycck"), QStringLiteral("移库")};
+    // Taken from the source, given to the target (whose stock a changed bill may lower).
+    TStockCheck check{{}, QStringLiteral("移库")};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TmoveStoreRecord &l = *lines.GetItem(i);
         check.lines.append({l.f_ycck, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
+        check.lines.append({l.f_yrck, l.f_clbm, l.f_pc, l.f_clmc, 0, -l.f_bzsl});
     }
     const int checked = CheckBillStock(check, QStringLiteral("_clyk"), edit, kLineTableMessage, message);
     if (checked != kBillSaved)
@@ -92,5 +93,5 @@ int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QSt
         queueSide(poster, kSteps[step - 1], lines, false);
     };
     parts.stock = std::move(check);
-    return SaveBillRows(parts, edit, message);
+    return SaveBillRows(parts, edit, message, savedStamp);
 }

@@ -50,9 +50,9 @@ bool ReverseOutStoreBill(const QString &period, const QString &number)
     return reverseOutStore(conn, poster, period, number);
 }
 
-int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, QString *message)
+int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, QString *message, QByteArray *savedStamp)
 {
-    TStockCheck check{{}, QStringLiteral("f_ckbm"), QStringLiteral("出库")};
+    TStockCheck check{{}, QStringLiteral("出库")};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const ToutStoreRecord &l = *lines.GetItem(i);
         check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
@@ -81,5 +81,5 @@ int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, 
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
     parts.stock = std::move(check);
-    return SaveBillRows(parts, edit, message);
+    return SaveBillRows(parts, edit, message, savedStamp);
 }

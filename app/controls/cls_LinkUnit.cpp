@@ -107,6 +107,12 @@ void TLinkListView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && selectedItems().isEmpty() && topLevelItemCount() > 0) {
+        // A list that chose nothing: the first arrow chooses the first row.
+        setCurrentItem(topLevelItem(0));
+        event->accept();
+        return;
+    }
     try {
         FLink->ListViewKeyDown(this, key, event->modifiers());
     } catch (const mv::DbError &e) {
@@ -303,6 +309,12 @@ void TLink::ShowList()
     ListView->raise();
     if (ListView->isEnabled())
         ListView->setFocus(Qt::OtherFocusReason);
+    if (SearchText.trimmed().isEmpty()) {
+        // Nothing was typed: the list offers every candidate and chooses none, so an Enter
+        // meant to pass the field takes nobody; Down or a click chooses.
+        ListView->clearSelection();
+        return;
+    }
     if (QTreeWidgetItem *first = ListView->topLevelItem(0)) {
         ListView->setCurrentItem(first);
         first->setSelected(true);
@@ -321,6 +333,29 @@ void TLink::EndLookup()
     Level = 0;
     Exact = false;
     SearchText.clear();
+}
+
+void TLink::NothingFound(const QString &typed)
+{
+    EndLookup();
+    // Nothing typed and nothing there (a store room without positions) is no news; a typed
+    // text that matches nothing is said, so the user does not wait for a list.
+    if (typed.trimmed().isEmpty())
+        return;
+    mv::messageBox(QStringLiteral("没有找到与“%1”相符的记录！").arg(typed.trimmed()), QStringLiteral("提示"), mv::MB_OK,
+                   mv::MB_ICONINFORMATION);
+    if (Edit && Edit->isEnabled() && !Edit->isHidden())
+        Edit->setFocus(Qt::OtherFocusReason);
+}
+
+void TLink::TooManyFound()
+{
+    EndLookup();
+    // Rather than a list nobody can read, or nothing at all: the user narrows the text.
+    mv::messageBox(QStringLiteral("符合条件的记录超过%1条，请多输入几个字缩小查找范围！").arg(kMaxListRows), QStringLiteral("提示"),
+                   mv::MB_OK, mv::MB_ICONINFORMATION);
+    if (Edit && Edit->isEnabled() && !Edit->isHidden())
+        Edit->setFocus(Qt::OtherFocusReason);
 }
 
 void TLink::Settle()
@@ -514,7 +549,7 @@ void TLink::RunTreeCodeSearch(const TreeKind &def, TDataSet &ds, const QString &
                 {pattern, Level});
 
     if (ds.isEmpty()) {
-        EndLookup();
+        NothingFound(text);
         return;
     }
     if (maxLevel == Level && ds.recordCount() == 1 && maxLevel == minLevel) {
@@ -548,30 +583,73 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
         order = QStringLiteral(" order by f_cltm,f_clbm,f_clmc");
     }
 
-    if (Exact)
+    if (Exact) {
         ds.open(QStringLiteral(" select * from ") + table + QStringLiteral("  where ") + mv::textEquals(code)
                     + QStringLiteral(" order by ") + QLatin1String(def.name) + QLatin1Char(',') + code,
                 {text});
-    else if (const std::optional<TNameCandidates> index =
-                 materials && column == QLatin1String(def.name) && ds.connection()
-                     ? MaterialNameIndex(*ds.connection(), table, text)
-                     : std::nullopt)
-        // The file database's name index names the materials that may match, the same
-        // condition keeps those that do; no more than one row over a list is read, and the
-        // few rows of a list are put in its order after.
-        ds.open(QStringLiteral(" select * from (select a.* from ") + index->table + QStringLiteral(" join ") + table
-                    + QStringLiteral(" a on a.rowid=") + index->table + QStringLiteral(".rowid where ") + index->table
-                    + QStringLiteral(" match ? and ") + mv::textLike(QStringLiteral("a.") + column)
-                    + QStringLiteral(" and a.f_mj=1 limit %1) m").arg(kMaxListRows + 1) + order,
-                {index->phrase, mv::likePattern(text, mv::LikeMode::Contains)});
-    else
-        // One row more than a list may hold tells that there are too many.
-        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral("  where ") + mv::textLike(column)
-                    + QStringLiteral(" and f_mj=1") + order + QStringLiteral(" limit %1").arg(kMaxListRows + 1),
-                {mv::likePattern(text, mv::LikeMode::Contains)});
+    } else {
+        QString from;
+        QVariantList values;
+        if (const std::optional<TNameCandidates> index = materials && column == QLatin1String(def.name) && ds.connection()
+                                                             ? MaterialNameIndex(*ds.connection(), table, text)
+                                                             : std::nullopt) {
+            // The file database's name index names the materials that may match, the same
+            // condition keeps those that do.
+            from = QStringLiteral(" from ") + index->table + QStringLiteral(" join ") + table + QStringLiteral(" a on a.rowid=")
+                   + index->table + QStringLiteral(".rowid where ") + index->table + QStringLiteral(" match ? and ")
+                   + mv::textLike(QStringLiteral("a.") + column) + QStringLiteral(" and a.f_mj=1");
+            values = {index->phrase, mv::likePattern(text, mv::LikeMode::Contains)};
+        } else {
+            from = QStringLiteral(" from ") + table + QStringLiteral(" a where ") + mv::textLike(QStringLiteral("a.") + column)
+                   + QStringLiteral(" and a.f_mj=1");
+            values = {mv::likePattern(text, mv::LikeMode::Contains)};
+        }
+        // No more than one row over a list is read, as the rows come; a list's rows are put
+        // in its order after. A text found in many names reads no rows at all: the file
+        // database counts first (its name index answers twice in less time than it takes
+        // to read the rows), the server counts where it reads them and sends none when
+        // there are too many (its index is read once). The offset keeps each limit inside
+        // its select: SQLite would otherwise merge the inner select into the outer one and
+        // sort every match before it stops.
+        const QString limit = QStringLiteral(" limit %1 offset 0").arg(kMaxListRows + 1);
+        if (!ds.connection() || ds.connection()->kind() == mv::DbKind::Jet) {
+            ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + limit + QStringLiteral(") c"), values);
+            const int matches = ds.value(QStringLiteral("f_count")).toInt();
+            ds.close();
+            if (matches == 0) {
+                NothingFound(text);
+                return;
+            }
+            if (matches > kMaxListRows) {
+                TooManyFound();
+                return;
+            }
+            ds.open(QStringLiteral(" select * from (select a.*") + from + limit + QStringLiteral(") m") + order, values);
+        } else {
+            ds.open(QStringLiteral(" select * from (select m.*, count(*) over () as f_matches from (select a.*") + from + limit
+                        + QStringLiteral(") m) w where f_matches <= %1").arg(kMaxListRows) + order,
+                    values);
+            // No rows is either none or too many: one matching row, looked for alone, tells.
+            if (ds.isEmpty()) {
+                ds.close();
+                ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + QStringLiteral(" limit 1) c"), values);
+                const bool any = ds.value(QStringLiteral("f_count")).toInt() > 0;
+                ds.close();
+                if (any)
+                    TooManyFound();
+                else
+                    NothingFound(text);
+                return;
+            }
+        }
+    }
 
-    if (ds.isEmpty() || ds.recordCount() > kMaxListRows) {
-        EndLookup();
+    if (ds.recordCount() > kMaxListRows) {
+        TooManyFound();
+        return;
+    }
+    if (ds.isEmpty()) {
+        NothingFound(text);
         return;
     }
     if (ds.recordCount() == 1) {
@@ -737,7 +815,7 @@ void TLink::LookupStoreRoom(quint8 Mode, const QString &Text, TDataSet *DataSet,
                     + QStringLiteral(" order by f_ckbm"),
                 {mv::likePattern(Text.trimmed(), mv::LikeMode::Prefix)});
     if (ds.isEmpty()) {
-        EndLookup();
+        NothingFound(Text);
         return;
     }
     if (ds.recordCount() == 1) {
@@ -795,7 +873,7 @@ void TLink::LookupMaterialMan(quint8 Mode, const QString &Text, TDataSet *DataSe
     }
     ds.open(sql + QStringLiteral(" order by f_clybm"), values);
     if (ds.isEmpty()) {
-        EndLookup();
+        NothingFound(Text);
         return;
     }
     if (ds.recordCount() == 1) {
@@ -843,8 +921,12 @@ void TLink::LookupStorePosition(quint8 Mode, const QString &Text, TDataSet *Data
         values << Store;
     }
     ds.open(sql + QStringLiteral(" order by f_ckbm,f_cwbm limit %1").arg(kMaxListRows + 1), values);
-    if (ds.isEmpty() || ds.recordCount() > kMaxListRows) {
-        EndLookup();
+    if (ds.recordCount() > kMaxListRows) {
+        TooManyFound();
+        return;
+    }
+    if (ds.isEmpty()) {
+        NothingFound(Text);
         return;
     }
     if (ds.recordCount() == 1) {
@@ -893,7 +975,7 @@ void TLink::RunKitSearch(TDataSet &ds, const QString &text)
                     + QStringLiteral(" order by f_tcbm"),
                 {mv::likePattern(text, mv::LikeMode::Prefix)});
     if (ds.isEmpty()) {
-        Exact = false;
+        NothingFound(text);
         return;
     }
     if (ds.recordCount() == 1) {

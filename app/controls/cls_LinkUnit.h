@@ -335,6 +335,8 @@ private:
     void AddRow(const QStringList &texts);
     void ShowList();
     void EndLookup();                       // hides the list and goes idle, nothing settled
+    void TooManyFound();                    // more rows than a list holds: the notice, nothing settled
+    void NothingFound(const QString &typed); // no row for a typed text: the notice, nothing settled
     void Settle();                          // goes idle after a pick, focus to NextControl
     void FocusNext();
     // A list whose parent window took it along is made anew, hidden.

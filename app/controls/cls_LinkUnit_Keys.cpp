@@ -103,7 +103,8 @@ void TLink::ListViewExit(QObject *)
 {
     FocusNext();
     Exact = false;
-    if (ListView && ListView->Selected())
+    // Also a list that chose nothing closes: left open, it would hold the window's keys.
+    if (ListView)
         ListView->hide();
     Level = 0;
 }

@@ -1,5 +1,7 @@
 #include "fun_ShortcutKeys.h"
 
+#include "fun_EnterPressesButton.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,11 +22,13 @@ bool RunShortcut(const TShortcutTable &table, const QKeyEvent *event)
 }
 
 std::function<bool(QKeyEvent *)> DefaultAndCancelKeys(QWidget *window, QAbstractButton *defaultButton,
-                                                      QAbstractButton *cancelButton)
+                                                      QAbstractButton *cancelButton, const QList<QWidget *> &enterChain)
 {
-    return [window, defaultButton, cancelButton](QKeyEvent *event) {
+    return [window, defaultButton, cancelButton, enterChain](QKeyEvent *event) {
         if (QApplication::activePopupWidget())
             return false;
+        if (StepAlongChain(enterChain, defaultButton, window->focusWidget(), event))
+            return true;
         auto *focused = qobject_cast<QAbstractButton *>(window->focusWidget());
         QAbstractButton *enter = focused ? focused : defaultButton;
         const TShortcutTable keys = {{Qt::Key_Return, false, enter}, {Qt::Key_Enter, false, enter},

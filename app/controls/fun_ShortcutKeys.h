@@ -23,8 +23,11 @@ using TShortcutTable = QList<TShortcutKey>;
 bool RunShortcut(const TShortcutTable &table, const QKeyEvent *event);
 
 // The Enter and Esc of a work window that has no dialog default of its own, taken as a
-// dialog's default and cancel buttons take them: Enter clicks the button that has the
-// window's focus, else the default button; Esc clicks the cancel button. While a list is
-// dropped down the keys stay the list's. For the window's key handler.
+// dialog's default and cancel buttons take them: Enter in one of the edits of enterChain
+// moves on to the next of them (from the last it clicks the default button), Enter elsewhere
+// clicks the button that has the window's focus, else the default button; Esc clicks the
+// cancel button. While a list is dropped down the keys stay the list's. For the window's key
+// handler.
 std::function<bool(QKeyEvent *)> DefaultAndCancelKeys(QWidget *window, QAbstractButton *defaultButton,
-                                                      QAbstractButton *cancelButton);
+                                                      QAbstractButton *cancelButton,
+                                                      const QList<QWidget *> &enterChain = {});

@@ -5,6 +5,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,23 +29,35 @@ ProgramEndHandler g_programEnd;
 std::unique_ptr<QLibrary> g_feedbackLibrary;
 ServerFailure g_lastServerFailure;
 
+// Set by a try of the dialog's settings that connected; the opening then has nothing left to do.
+bool g_settingsConnected = false;
+// Whether the server dialog last shown showed the start period (its creating form).
+bool g_dialogShowedStart = false;
+
 void noteServerFailure(ServerFailure::Kind kind, const QString &reason = QString())
 {
     // The client library breaks and indents its text for a terminal.
-    g_lastServerFailure = {kind, reason.simplified()};
+    g_lastServerFailure = {kind, reason.simplified(), QString()};
+    // The user reads the failure in Chinese; the server's own words are kept for whoever
+    // looks into it.
+    if (kind != ServerFailure::None && kind != ServerFailure::NotTried && !reason.isEmpty())
+        qWarning().noquote() << "server connection:" << g_lastServerFailure.reason;
 }
 
-// Sorts the client library's text: a timeout and a missing database are told apart from
-// the rest, whose words the user is shown as they are.
 void noteServerFailure(const QString &error)
 {
-    const QString lower = error.toLower();
-    if (lower.contains(QLatin1String("timeout expired")))
-        noteServerFailure(ServerFailure::NoAnswer, error);
-    else if (lower.contains(QLatin1String("database")) && lower.contains(QLatin1String("does not exist")))
-        noteServerFailure(ServerFailure::MissingDatabase, error);
-    else
-        noteServerFailure(ServerFailure::Refused, error);
+    noteServerFailure(ClassifyServerFailure(error), error);
+}
+
+// A statement on the way to a new database failed: sorted by the server's words unless the
+// step names the kind, with the database layer's Chinese words where it has them.
+void noteStatementFailure(const std::exception &e, std::optional<ServerFailure::Kind> kind)
+{
+    const auto *db = dynamic_cast<const mv::DbError *>(&e);
+    const QString said = db ? db->message() : QString::fromLocal8Bit(e.what());
+    noteServerFailure(kind.value_or(ClassifyServerFailure(said)), db ? db->logText() : said);
+    if (db)
+        g_lastServerFailure.words = db->userMessage();
 }
 
 bool isPlainName(const QString &name)
@@ -205,10 +218,80 @@ ServerFailure LastServerFailure()
     return g_lastServerFailure;
 }
 
+ServerFailure::Kind ClassifyServerFailure(const QString &error)
+{
+    // The words of the client library (libpq), of the system (the refused or unknown host) and
+    // of the server, in English and as their Chinese catalogues give them, for a desktop or a
+    // server that speaks Chinese. The server's SQLSTATE is named where there is one.
+    struct Words {
+        std::initializer_list<const char *> all;   // every one must be there
+        ServerFailure::Kind kind;
+    };
+    static const Words table[] = {
+        {{"timeout expired"}, ServerFailure::NoAnswer},
+        {{"超时满"}, ServerFailure::NoAnswer},
+        // 28P01, 28000: the login
+        {{"password authentication failed"}, ServerFailure::WrongLogin},
+        {{"password 认证失败"}, ServerFailure::WrongLogin},
+        {{"no password supplied"}, ServerFailure::WrongLogin},
+        {{"authentication failed for user"}, ServerFailure::WrongLogin},
+        {{"role \"", "does not exist"}, ServerFailure::WrongLogin},
+        {{"角色 \"", "不存在"}, ServerFailure::WrongLogin},
+        {{"no pg_hba.conf entry"}, ServerFailure::NotAllowed},
+        {{"pg_hba.conf 记录"}, ServerFailure::NotAllowed},
+        {{"认证失败"}, ServerFailure::WrongLogin},
+        // 3D000
+        {{"database \"", "does not exist"}, ServerFailure::MissingDatabase},
+        {{"数据库 \"", "不存在"}, ServerFailure::MissingDatabase},
+        // 42501
+        {{"permission denied to create database"}, ServerFailure::NoRight},
+        {{"创建数据库权限不够"}, ServerFailure::NoRight},
+        // 57P03, 53300
+        {{"the database system is starting up"}, ServerFailure::Busy},
+        {{"the database system is shutting down"}, ServerFailure::Busy},
+        {{"the database system is in recovery mode"}, ServerFailure::Busy},
+        {{"the database system is not yet accepting connections"}, ServerFailure::Busy},
+        {{"too many clients"}, ServerFailure::Busy},
+        {{"too many connections"}, ServerFailure::Busy},
+        {{"remaining connection slots"}, ServerFailure::Busy},
+        {{"数据库系统启动中"}, ServerFailure::Busy},
+        {{"数据库系统停止中"}, ServerFailure::Busy},
+        {{"数据库系统在恢复模式中"}, ServerFailure::Busy},
+        {{"已经有太多的客户"}, ServerFailure::Busy},
+        {{"已保留的连接位置"}, ServerFailure::Busy},
+        // nobody there to answer
+        {{"connection refused"}, ServerFailure::Unreachable},
+        {{"could not translate host name"}, ServerFailure::Unreachable},
+        {{"name or service not known"}, ServerFailure::Unreachable},
+        {{"temporary failure in name resolution"}, ServerFailure::Unreachable},
+        {{"no route to host"}, ServerFailure::Unreachable},
+        {{"network is unreachable"}, ServerFailure::Unreachable},
+        {{"host is down"}, ServerFailure::Unreachable},
+        {{"connection timed out"}, ServerFailure::Unreachable},
+        {{"拒绝连接"}, ServerFailure::Unreachable},
+        {{"无法解释主机名"}, ServerFailure::Unreachable},
+        {{"未知的名称或服务"}, ServerFailure::Unreachable},
+        {{"域名解析暂时失败"}, ServerFailure::Unreachable},
+        {{"没有到主机的路由"}, ServerFailure::Unreachable},
+        {{"网络不可达"}, ServerFailure::Unreachable},
+    };
+    const QString lower = error.toLower();
+    for (const Words &w : table) {
+        bool all = true;
+        for (const char *word : w.all)
+            all = all && lower.contains(QString::fromUtf8(word));
+        if (all)
+            return w.kind;
+    }
+    return ServerFailure::Refused;
+}
+
 QString ServerFailureMessage(const ServerFailure &failure)
 {
     const QString server = g_sServerName.trimmed().isEmpty() ? ServerParamsForDatabase(QString()).host
                                                              : g_sServerName.trimmed();
+    const QString user = g_sDBUser.trimmed();
+    const QString database = g_sDBName.trimmed().toLower();
     switch (failure.kind) {
     case ServerFailure::None:
     case ServerFailure::NotTried:
@@ -217,11 +300,35 @@ QString ServerFailureMessage(const ServerFailure &failure)
         return QStringLiteral("数据库服务器“%1”在%2秒内没有应答，请检查服务器名和端口！")
             .arg(server)
             .arg(mv::ServerParams{}.connectTimeout);
+    case ServerFailure::Unreachable:
+        return QStringLiteral("连接不到数据库服务器“%1”：那里没有运行数据库服务器，或者网络不通。\n"
+                              "请检查服务器名和端口（主机名:端口）！")
+            .arg(server);
+    case ServerFailure::WrongLogin:
+        if (user.isEmpty())
+            return QStringLiteral("数据库服务器“%1”拒绝了登录：没有填写用户名，或者口令不对！").arg(server);
+        return QStringLiteral("数据库服务器“%1”拒绝了用户“%2”的登录：用户名或口令不对！").arg(server, user);
+    case ServerFailure::NotAllowed:
+        return QStringLiteral("数据库服务器“%1”不允许用户“%2”从这台计算机连接，请服务器管理员准许（pg_hba.conf）！")
+            .arg(server, user);
+    case ServerFailure::Busy:
+        return QStringLiteral("数据库服务器“%1”暂时不接受连接（正在启动或停止，或者连接已满），请稍后再试！").arg(server);
     case ServerFailure::MissingDatabase:
+        return QStringLiteral("数据库服务器“%1”上没有数据库“%2”！").arg(server, database);
+    case ServerFailure::NoRight:
+        return QStringLiteral("用户“%2”无权在数据库服务器“%1”上建立数据库（需要 CREATEDB 权限），"
+                              "请换用有此权限的用户，或请服务器管理员授权！")
+            .arg(server, user);
+    case ServerFailure::CreationFailed:
+        return QStringLiteral("在数据库服务器“%1”上建立数据库“%2”失败，已建的部分已撤销。\n%3")
+            .arg(server, database,
+                 failure.words.isEmpty() ? QStringLiteral("详细原因已记入日志，请重试！") : failure.words);
     case ServerFailure::Refused:
         break;
     }
-    return QStringLiteral("无法连接数据库服务器“%1”：\n%2").arg(server, failure.reason);
+    if (!failure.words.isEmpty())
+        return QStringLiteral("无法连接数据库服务器“%1”：%2").arg(server, failure.words);
+    return QStringLiteral("无法连接数据库服务器“%1”（详细原因已记入日志），请检查服务器名、用户名和口令！").arg(server);
 }
 
 bool ConnectSqlServer()
@@ -239,7 +346,7 @@ bool ConnectSqlServer()
             return false;
         }
     } catch (const std::exception &e) {
-        noteServerFailure(ServerFailure::Refused, ErrorText(e));
+        noteStatementFailure(e, std::nullopt);
         return false;
     }
     noteServerFailure(ServerFailure::None);
@@ -270,19 +377,51 @@ bool ShowServerSettings()
     case ServerFailure::MissingDatabase:
         creating = true;
         break;
-    case ServerFailure::NoAnswer:
-    case ServerFailure::Refused:
-        g_iDBCreate = 1;
-        WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
-        break;
     case ServerFailure::None:
     case ServerFailure::NotTried:
         creating = TestServerConnection() && !ConnectSqlServer();
         break;
+    default:
+        g_iDBCreate = 1;
+        WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
+        break;
     }
+    g_dialogShowedStart = creating;
+    g_settingsConnected = false;
     if (!g_serverSettingsDialog)
         return false;
     return g_serverSettingsDialog(creating);
+}
+
+TServerTry TryServerSettings(bool startConfirmed)
+{
+    g_settingsConnected = false;
+    const auto failed = [] {
+        return TServerTry{TServerTry::Failed,
+                          {ServerFailureMessage(LastServerFailure()), QStringLiteral("错误"), TUserMessage::Error}};
+    };
+    if (ConnectSqlServer()) {
+        g_settingsConnected = true;
+        return {TServerTry::Connected, {}};
+    }
+    if (LastServerFailure().kind != ServerFailure::MissingDatabase)
+        return failed();
+    // The server answered and has no such database. Every bill is dated into the start
+    // period, so the database is made only from a period the user has seen and confirmed,
+    // together with the company's name.
+    const QString refusal = CompanyNameRefusal(g_sCompanyName);
+    if (!startConfirmed || !refusal.isEmpty()) {
+        const QString period = g_sCurPeriod.left(4) + QStringLiteral("年") + g_sCurPeriod.mid(4, 2) + QStringLiteral("期");
+        return {TServerTry::ConfirmStart,
+                {QStringLiteral("数据库服务器“%1”上还没有数据库“%2”，确认后将新建。\n"
+                                "请确认启用期（现为%3）并填写单位名称，再按“确认”。")
+                     .arg(g_sServerName.trimmed(), g_sDBName.trimmed().toLower(), period),
+                 QStringLiteral("提示"), TUserMessage::Information}};
+    }
+    if (!CreateSqlServerDatabase())
+        return failed();
+    g_settingsConnected = true;
+    return {TServerTry::Connected, {}};
 }
 
 bool WaitForNewDatabase(const std::function<bool()> &connect, const std::function<void(int ms)> &wait,
@@ -372,46 +511,34 @@ bool OpenAccessDatabase(const TUserMessageSink &tell)
 bool OpenSqlServerDatabase(const TUserMessageSink &tell)
 {
     LoadDBConfig();
-    int attempts = 0;
-    bool connect = true;
+    if (ConnectSqlServer()) {
+        LoadSysParams();
+        return true;
+    }
+    // Saved settings that no longer reach the server: the user learns why before the dialog
+    // shows them again. A database still to be made needs no word: the dialog asks for it.
+    if (LastServerFailure().kind != ServerFailure::MissingDatabase) {
+        if (const QString why = ServerFailureMessage(LastServerFailure()); !why.isEmpty())
+            tell(notice(why));
+    }
+    // The dialog stays open while its OK fails, saying why each time; it closes with OK once
+    // its settings connected, and only its cancellation ends the program. A dialog that took
+    // an OK without trying (one installed by a tool) has the settings tried here, and comes
+    // back after the reason is told.
     for (;;) {
-        if (connect && ConnectSqlServer()) {
-            LoadSysParams();
-            return true;
-        }
-        if (attempts >= 3) {
-            tell({QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！"), QStringLiteral("致命错误"),
-                  TUserMessage::Error});
-            RequestProgramEnd(false);
-            return false;
-        }
-        // Saved settings that no longer reach the server: the user learns why before the
-        // dialog shows them again. A database still to be created needs no word.
-        const ServerFailure failure = LastServerFailure();
-        if (attempts == 0 && (failure.kind == ServerFailure::NoAnswer || failure.kind == ServerFailure::Refused))
-            tell(notice(ServerFailureMessage(failure)));
         if (!ShowServerSettings()) {
             RequestProgramEnd(false);
             return false;
         }
-        ++attempts;
-        connect = CreateSqlServerDatabase();
-        if (!connect && LastServerFailure().kind == ServerFailure::MissingDatabase
-            && !CompanyNameRefusal(g_sCompanyName).isEmpty()) {
-            // The server answered and the database is still to be made: the dialog comes
-            // back in its creating form, which asks for the company's name.
-            continue;
+        if (!g_settingsConnected) {
+            const TServerTry attempt = TryServerSettings(g_dialogShowedStart);
+            if (attempt.outcome != TServerTry::Connected) {
+                tell(attempt.message);
+                continue;
+            }
         }
-        if (!connect) {
-            // The creation has just tried these very settings; trying them again at once
-            // would only wait for the same server again.
-            QString text = QStringLiteral("数据库建立失败,请检查参数是否正确！");
-            if (const QString why = ServerFailureMessage(LastServerFailure()); !why.isEmpty())
-                text += QLatin1Char('\n') + why;
-            tell(notice(text));
-            continue;
-        }
-        QThread::msleep(1500);
+        LoadSysParams();
+        return true;
     }
 }
 
@@ -441,6 +568,12 @@ bool CreateSqlServerDatabase()
             noteServerFailure(error);
             return false;
         }
+        // A login without the right to make databases is told so before anything is tried.
+        if (!conn.scalar(QStringLiteral("select rolcreatedb or rolsuper from pg_roles where rolname = current_user")).toBool()) {
+            noteServerFailure(ServerFailure::NoRight, QStringLiteral("role %1 may not create databases").arg(g_sDBUser));
+            conn.close();
+            return false;
+        }
         // The server keeps its files where it keeps them; the data folder of the dialog has
         // no say on this kind.
         conn.run(QStringLiteral(" Create DataBase ") + name);
@@ -449,7 +582,7 @@ bool CreateSqlServerDatabase()
         if (!WaitForNewDatabase(&ConnectSqlServer, [](int ms) { QThread::msleep(ms); }))
             return false;
     } catch (const std::exception &e) {
-        noteServerFailure(ServerFailure::Refused, ErrorText(e));
+        noteStatementFailure(e, std::nullopt);
         return false;
     }
 
@@ -460,7 +593,7 @@ bool CreateSqlServerDatabase()
         g_sStartDate = today();
         CreateDatabaseObjects(conn);
     } catch (const std::exception &e) {
-        noteServerFailure(ServerFailure::Refused, ErrorText(e));
+        noteStatementFailure(e, ServerFailure::CreationFailed);
         // Nothing of the schema was kept; an empty database left behind would be opened next
         // time as if it were complete, so it goes too and is created again on the next try.
         conn.close();
@@ -517,7 +650,8 @@ bool DropDatabase(const QString &name, const TUserMessageSink &tell)
         const QString file = QDir::current().filePath(QStringLiteral("database/") + g_sDBName + QStringLiteral(".db"));
         if (g_sDBName.isEmpty() || !QFile::remove(file))
             throw mv::DbError(QStringLiteral("无法删除文件“%1”").arg(file));
-        for (const char *extra : {"-journal", "-wal", "-shm"})
+        // The database's own files beside it, and the writers' queue (mv::WriteTurns).
+        for (const char *extra : {"-journal", "-wal", "-shm", "-queue"})
             QFile::remove(file + QLatin1String(extra));
         return true;
     } catch (const std::exception &) {

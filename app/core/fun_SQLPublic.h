@@ -27,7 +27,9 @@
 using StartPeriodDialogRunner = std::function<bool()>;
 void SetStartPeriodDialogRunner(StartPeriodDialogRunner runner);
 // The server dialog TFrmSetServer, shown modally; creating puts it into creation mode
-// (caption "创建数据库", start-period panel shown). True when closed with OK.
+// (caption "创建数据库", start-period panel shown). Its OK tries the typed settings
+// (TryServerSettings) and the dialog stays open, saying why, until they connect; true when
+// it was closed with OK.
 using ServerSettingsDialogRunner = std::function<bool(bool creating)>;
 void SetServerSettingsDialogRunner(ServerSettingsDialogRunner runner);
 // The login (RunOperatorLogin with its argument) that the rights check runs while nobody
@@ -73,19 +75,48 @@ struct ServerFailure {
         NotTried,        // no database is configured yet
         MissingDatabase, // the server answered: the database is not there
         NoAnswer,        // the server accepted but did not answer within the connection's wait
-        Refused          // anything else: wrong password, refused port, unknown host, ...
+        Unreachable,     // no server at that address: refused, unknown host, no route
+        WrongLogin,      // the server refused the user name or the password
+        NotAllowed,      // the server lets this user in from nowhere like this computer
+        Busy,            // the server is starting, stopping or has no connection left
+        NoRight,         // the user may not create the database
+        CreationFailed,  // the database was made but its tables were not
+        Refused          // anything else the server or the client library said
     };
     Kind kind = None;
-    QString reason;      // the server's (or the client library's) own words
+    QString reason;      // the server's (or the client library's) own words, for the log
+    QString words;       // the database layer's Chinese words for it, where it has any
 };
 ServerFailure LastServerFailure();
-// What the user is told: which server, and why.
+// Sorts what the client library or the server said of a failed connection. The client library
+// gives no SQLSTATE for a connection that did not come about, so its words are read.
+ServerFailure::Kind ClassifyServerFailure(const QString &error);
+// What the user is told, in Chinese: which server, and what went wrong; the server's own
+// words are in the log only. Empty for None and NotTried.
 QString ServerFailureMessage(const ServerFailure &failure);
+
+// What one try of the settings typed in the server dialog came to.
+struct TServerTry {
+    enum Outcome {
+        Connected,      // the database is open
+        ConfirmStart,   // the server has no such database: the start period is to be shown
+                        // and confirmed before it is made
+        Failed          // nothing came of it; message says why
+    };
+    Outcome outcome = Failed;
+    TUserMessage message;
+};
+// Tries the settings in g_sServerName, g_sDBUser, g_sDBPassword and g_sDBName: connects to the
+// database; where the server answers that it has none, creates it only when the start period
+// (g_sCurPeriod) and the company name were shown and confirmed (startConfirmed), and otherwise
+// asks for that first. Nothing is made from a period the user has not seen.
+TServerTry TryServerSettings(bool startConfirmed);
 
 // Opens the database of the program's kind (g_iDatabaseKind), creating it when needed.
 // True when a database is open afterwards. What the user is to read on the way (a failed
-// creation, the server's reason, the end of the program) goes to tell as it happens; the
-// windows show it in a box.
+// creation, why saved server settings fail, the end of the program) goes to tell as it
+// happens; the windows show it in a box. On the server the connection dialog comes back as
+// often as the user wants to try; only its cancellation ends the program.
 bool OpenDatabase(const TUserMessageSink &tell);
 bool OpenAccessDatabase(const TUserMessageSink &tell);
 bool OpenSqlServerDatabase(const TUserMessageSink &tell);

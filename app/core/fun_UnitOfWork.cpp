@@ -43,3 +43,8 @@ TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceR
 {
     return RunUnitOfWork(conn, body, [&failureMessage](const mv::DbError &) { return failureMessage; }, start);
 }
+
+std::function<QString(const mv::DbError &)> OwnWordsOrStep(const QString &stepMessage)
+{
+    return [stepMessage](const mv::DbError &error) { return error.sql().isEmpty() ? error.message() : stepMessage; };
+}

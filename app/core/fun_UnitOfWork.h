@@ -21,7 +21,9 @@ enum class TUnitStart { Join, Afresh };
 // refuses or fails (joined, only its own work). An outermost transaction the server ends as a
 // deadlock or serialization failure runs again a few times. A database error rolls back and
 // gives Failed with DatabaseFailureMessage(error, failureMessage(error)); the error goes to
-// the log.
+// the log. A server session that ended before the unit began is opened again quietly as it
+// begins (mv::Connection), so a lost connection is told only when the server cannot be
+// reached again, or when it went while the unit ran, which is then not run again.
 TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceResult(mv::Connection &)> &body,
                              const std::function<QString(const mv::DbError &)> &failureMessage, TUnitStart start = TUnitStart::Join);
 TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceResult(mv::Connection &)> &body,
@@ -31,3 +33,8 @@ TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceR
 // own words for what it recognises (a full disk, a file that cannot be written, the server
 // gone, another program or desktop holding the data), else the caller's (the step's) message.
 QString DatabaseFailureMessage(const mv::DbError &error, const QString &stepMessage);
+
+// The failure message of a unit of work whose own checks throw mv::DbError with the words to
+// show: an error without a statement says its own words; a statement's failure that the
+// database layer has no words for says stepMessage, its driver's words going to the log only.
+std::function<QString(const mv::DbError &)> OwnWordsOrStep(const QString &stepMessage);

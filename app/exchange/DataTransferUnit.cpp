@@ -4,6 +4,7 @@
 #include "ZipArchive.h"
 #include "cls_Com.h"
 #include "fun_SQLPublic.h"
+#include "fun_UnitOfWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -549,44 +550,52 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
     }
 
     try {
-        const QStringList periods = GetTransferPeriods(startDate, endDate, conn)
-                                        .split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        if (periods.isEmpty()) {
-            r.error = QStringLiteral("本机没有日期范围%1-%2的会计期间").arg(startDate, endDate);
-            return r;
-        }
         // A damaged file anywhere refuses the package before anything changes, also one
         // that this load would not read (the batch rows of a day without totals).
         for (const TransferName &t : files) {
             mv::TableFileReader check;
             openReceived(QDir(folder).filePath(t.file), check);
         }
-        mv::Transaction tx(conn);
-        for (const QString &period : periods) {
-            for (const TransferName &t : files) {
-                if (t.period != period)
-                    continue;
-                const QString &file = t.file;
-                bool ok = true;
-                if (t.suffix == QLatin1String("clrhj") || t.suffix == QLatin1String("clyhj"))
-                    MergeTotalsTable(period, file, folder, conn);
-                else if (t.suffix == QLatin1String("clrk"))
-                    ok = LoadInStoreBillsFromPackage(storeCode, file, startDate, endDate, folder, r.log, conn);
-                else if (t.suffix == QLatin1String("clck"))
-                    ok = LoadOutStoreBillsFromPackage(storeCode, file, startDate, endDate, folder, r.log, conn);
-                else if (t.suffix == kDailyBatch || t.suffix == kPeriodBatch)
-                    continue;   // merged with their totals
-                else
-                    ImportTransferTable(file, QDir(folder).filePath(file), conn);
-                if (!ok)
-                    return r;   // the guard rolls everything back
-            }
-        }
-        tx.commit();
     } catch (const mv::DbError &e) {
         r.error = e.message();
         return r;
     }
-    r.ok = true;
+    const QStringList logBefore = r.log;
+    const TServiceResult run = RunUnitOfWork(
+        conn,
+        [&](mv::Connection &c) {
+            // A run again after a conflict with another desktop logs afresh.
+            r.log = logBefore;
+            const QStringList periods = GetTransferPeriods(startDate, endDate, c).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            if (periods.isEmpty())
+                return TServiceResult::refused(QStringLiteral("本机没有日期范围%1-%2的会计期间").arg(startDate, endDate));
+            for (const QString &period : periods) {
+                for (const TransferName &t : files) {
+                    if (t.period != period)
+                        continue;
+                    const QString &file = t.file;
+                    bool ok = true;
+                    if (t.suffix == QLatin1String("clrhj") || t.suffix == QLatin1String("clyhj"))
+                        MergeTotalsTable(period, file, folder, c);
+                    else if (t.suffix == QLatin1String("clrk"))
+                        ok = LoadInStoreBillsFromPackage(storeCode, file, startDate, endDate, folder, r.log, c);
+                    else if (t.suffix == QLatin1String("clck"))
+                        ok = LoadOutStoreBillsFromPackage(storeCode, file, startDate, endDate, folder, r.log, c);
+                    else if (t.suffix == kDailyBatch || t.suffix == kPeriodBatch)
+                        continue;   // merged with their totals
+                    else
+                        ImportTransferTable(file, QDir(folder).filePath(file), c);
+                    // The log says which bill is there already; everything goes back.
+                    if (!ok)
+                        return TServiceResult::refused(QString());
+                }
+            }
+            return TServiceResult::done();
+        },
+        // A file that could not be read says so; a failure the database layer has no words
+        // for says the load failed, its driver's words going to the log.
+        OwnWordsOrStep(QStringLiteral("加载数据包时出错，没有加载任何数据！")));
+    r.ok = run.ok();
+    r.error = run.message;
     return r;
 }

@@ -71,8 +71,12 @@ bool PackTransferFolder(const QString &startDate, const QString &endDate, const 
 // its own message), so nothing of it can be loaded.
 TransferResult UnpackTransferPackage(const QString &packageFolder, const QString &targetFolder);
 
-// Loads an unpacked package in one transaction. storeCode names the sending store: the
-// branch's code at the head office, the own unit code at a branch.
+// Loads an unpacked package as one unit of work (run again after a conflict with another
+// desktop): all of it or nothing. storeCode names the sending store: the branch's code at the
+// head office, the own unit code at a branch. A failure says why in error: a file that cannot
+// be read, the database layer's words for a failure it recognises (a full disk, a file that
+// cannot be written, the server gone), else "加载数据包时出错，没有加载任何数据！"; a bill
+// already there is said in the log.
 TransferResult LoadTransferPackage(const QString &storeCode, const QString &folder,
                                    mv::Connection &conn = MainConnection());
 

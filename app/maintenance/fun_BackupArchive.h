@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // The file of that name in the folder, found without regard to case; empty when none.
 QString FindFileNoCase(const QString &folder, const QString &name);
@@ -16,9 +17,38 @@ bool WriteListFile(const QString &path, const QStringList &lines, QString *error
 // cannot be read.
 bool ReadListFile(const QString &path, QStringList &lines);
 
+// The private folder a pack writes its archive in: in the target folder, so the finished
+// volumes are renamed into place, never copied; named ".pack-" and six letters or digits.
+// While the object lives the folder is owned: a file in it is locked, and the system lets go
+// of that lock when the process ends, however it ends. The folder goes with the object.
+class TPackFolder {
+public:
+    explicit TPackFolder(const QString &targetFolder);
+    ~TPackFolder();
+    TPackFolder(const TPackFolder &) = delete;
+    TPackFolder &operator=(const TPackFolder &) = delete;
+    bool isValid() const { return m_owner >= 0; }
+    QString path() const { return m_dir.path(); }
+    // The name of the owner file inside the folder.
+    static QString ownerFileName();
+private:
+    QTemporaryDir m_dir;
+    int m_owner = -1;   // the locked owner file
+};
+
+// Removes the pack folders a pack that was killed left in the folder: ".pack-" folders whose
+// owner is gone, or, without an owner file (left by an older release), untouched for an
+// hour. A folder a running pack of this or another program still owns, a link, and anything
+// of another name stay. Returns how many were removed.
+int RemoveStalePackFolders(const QString &folder);
+// The same in the folders the backups and print-scheme exports were last written to, as the
+// program starts.
+void RemoveStaleBackupLeftovers();
+
 // Packs every file of the source folder into targetFolder/base.QRC (further volumes beside
-// it). The archive is written in a private folder first and moved into place only after
-// the archive library reported success, so a failed pack leaves an old archive as it was.
+// it). The archive is written in a private folder first (a TPackFolder; stale ones a killed
+// pack left are removed first) and moved into place only after the archive library reported
+// success, so a failed pack leaves an old archive as it was.
 bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base,
                          int volumeLimit, QString *error);
 // Unpacks archiveBase + ".QRC" into the (private, empty) target folder.

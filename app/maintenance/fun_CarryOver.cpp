@@ -4,6 +4,7 @@
 #include "fun_PeriodTotals.h"
 #include "fun_WorkTable.h"
 #include "fun_SQLPublic.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QDate>
@@ -207,11 +208,34 @@ TCarryResult succeeded(const QString &period, const TCarryProgress &progress)
     return result;
 }
 
-QString failureText(const std::exception &e)
+// Thrown by a table that could not go back; the window shows its message first.
+struct TableBackError : mv::DbError {
+    TableBackError(const QString &message, const QString &cause) : mv::DbError(cause), text(message) {}
+    QString text;
+};
+
+// Runs a carry as one unit of work: committed whole or not at all. A failure leaves the
+// result's status at the database layer's words for what it recognises (a full disk, a file
+// that cannot be written, the server gone, another program holding the file), else at
+// g_sCarryFailed; error keeps the database's own text for the log, and a table that could not
+// go back gives tableMessage.
+bool runCarry(mv::Connection &conn, TCarryResult &result, const std::function<void(mv::Connection &)> &body)
 {
-    if (const auto *db = dynamic_cast<const mv::DbError *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
+    const TServiceResult run = RunUnitOfWork(
+        conn,
+        [&](mv::Connection &c) {
+            body(c);
+            return TServiceResult::done();
+        },
+        [&](const mv::DbError &e) {
+            result.error = e.logText();
+            if (const auto *table = dynamic_cast<const TableBackError *>(&e))
+                result.tableMessage = table->text;
+            return g_sCarryFailed;
+        });
+    if (!run.ok())
+        result.status = run.message;
+    return run.ok();
 }
 
 } // namespace
@@ -223,8 +247,7 @@ TCarryResult CarryOverPeriod(const QString &currentPeriod, const QString &nextPe
     result.period = currentPeriod;
     result.status = g_sCarryFailed;
     const bool jet = conn.kind() == mv::DbKind::Jet;
-    try {
-        mv::Transaction tx(conn);
+    const bool ok = runCarry(conn, result, [&](mv::Connection &conn) {
         report(progress, 0);
         if (!periodListed(conn, currentPeriod) || !mv::isPeriodCode(nextPeriod) || nextPeriod <= currentPeriod
             || PeriodNumberTooHigh(nextPeriod) || NextDayText(carryDate).isEmpty())
@@ -284,12 +307,8 @@ TCarryResult CarryOverPeriod(const QString &currentPeriod, const QString &nextPe
         RebuildMonthlyTotals(cur, conn);
         RebuildMonthlyTotals(next, conn);
         CarryOpeningBalances(cur, next, conn);
-        tx.commit();
-    } catch (const std::exception &e) {
-        result.error = failureText(e);
-        return result;
-    }
-    return succeeded(nextPeriod, progress);
+    });
+    return ok ? succeeded(nextPeriod, progress) : result;
 }
 
 QString PreviousPeriod(const QString &currentPeriod, mv::Connection &conn)
@@ -337,12 +356,6 @@ const QList<KeyedTotals> &keyedTotals()
     return tables;
 }
 
-// Thrown by a table that could not go back; the window shows its message first.
-struct TableBackError : mv::DbError {
-    TableBackError(const QString &message, const QString &cause) : mv::DbError(cause), text(message) {}
-    QString text;
-};
-
 void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, const QString &previous,
                                   bool emptyFirst, const QString &suffix)
 {
@@ -352,9 +365,13 @@ void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, 
             RunMaintenanceStep(conn, QStringLiteral("Delete from ") + target);
         CopyTableRows(conn, mv::periodTable(current, suffix), target);
     } catch (const mv::DbError &e) {
+        // A full disk or a server gone is no fault of the table: it is said as it is, and a
+        // conflict with another desktop runs the carry again.
+        if (!e.userMessage().isEmpty())
+            throw;
         throw TableBackError(QStringLiteral("结转表") + mv::periodTable(current, suffix)
                                  + QStringLiteral("返回上期时出错！\r可能是表中有重复数据。"),
-                             e.message());
+                             e.logText());
     }
 }
 
@@ -424,8 +441,7 @@ TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previo
     TCarryResult result;
     result.period = currentPeriod;
     result.status = g_sCarryFailed;
-    try {
-        mv::Transaction tx(conn);
+    const bool ok = runCarry(conn, result, [&](mv::Connection &conn) {
         report(progress, 0, QStringLiteral("正在结转回上期..."));
         if (!periodListed(conn, currentPeriod) || previousPeriod.isEmpty()
             || PreviousPeriod(currentPeriod, conn) != previousPeriod || !mv::isPeriodCode(previousPeriod))
@@ -458,14 +474,6 @@ TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previo
                            {previousPeriod});
         RunMaintenanceStep(conn, QStringLiteral(" delete from tbxtjzq where f_jzq>?"), {previousPeriod});
         RebuildMonthlyTotals(previousPeriod, conn);
-        tx.commit();
-    } catch (const TableBackError &e) {
-        result.tableMessage = e.text;
-        result.error = e.message();
-        return result;
-    } catch (const std::exception &e) {
-        result.error = failureText(e);
-        return result;
-    }
-    return succeeded(previousPeriod, progress);
+    });
+    return ok ? succeeded(previousPeriod, progress) : result;
 }

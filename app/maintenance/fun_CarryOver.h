@@ -54,9 +54,11 @@ using TCarryProgress = std::function<void(int position, const QString &status)>;
 struct TCarryResult {
     bool ok = false;
     QString period;          // the period that is current afterwards
-    QString status;          // "成功结转到…期" or "结转失败,请稍侯重试!"
+    // "成功结转到…期"; after a failure the database layer's words for what it recognises
+    // ("磁盘空间不足…", "与数据库服务器的连接已断开…", …), else "结转失败,请稍侯重试!"
+    QString status;
     QString tableMessage;    // carry-back: the table that could not go back, shown first
-    QString error;           // the database's own text of a failure
+    QString error;           // the database's own text of a failure, for the log
 };
 
 extern const QString g_sCarryFailed;

@@ -2,6 +2,7 @@
 
 #include "fun_MaintenanceSql.h"
 #include "fun_SQLPublic.h"
+#include "fun_UnitOfWork.h"
 
 #include <QSqlQuery>
 
@@ -28,27 +29,40 @@ QList<TOldPeriod> ListOldPeriods(const QString &cutoffDate, mv::Connection &conn
     return periods;
 }
 
-void ClearOldPeriods(const QStringList &periods, const QString &cutoffDate, const QStringList &tableNames,
-                     const TClearProgress &progress, mv::Connection &conn)
+TServiceResult ClearOldPeriods(const QStringList &periods, const QString &cutoffDate, const QStringList &tableNames,
+                               const TClearProgress &progress, mv::Connection &conn)
 {
     QStringList offered;
-    for (const TOldPeriod &p : ListOldPeriods(cutoffDate, conn))
-        offered.append(p.period);
+    try {
+        for (const TOldPeriod &p : ListOldPeriods(cutoffDate, conn))
+            offered.append(p.period);
+    } catch (const mv::DbError &e) {
+        return TServiceResult::failed(DatabaseFailureMessage(e, QStringLiteral("清除数据失败！")));
+    }
     for (const QString &period : periods)
         if (!mv::isPeriodCode(period) || !offered.contains(period))
-            throw mv::DbError(QStringLiteral("会计期间“%1”不能清除").arg(period));
+            return TServiceResult::refused(QStringLiteral("会计期间“%1”不能清除").arg(period));
     for (const QString &period : periods) {
-        for (const QString &table : tableNames) {
-            if (!table.contains(period)) {
-                if (progress)
-                    progress(QString());
-                continue;
-            }
-            if (progress)
-                progress(QStringLiteral("正在删除") + table + QStringLiteral("..."));
-            DropTableQuietly(conn, table);
-        }
-        DropMaterialNameIndex(period, conn);
-        RunMaintenanceStep(conn, QStringLiteral("delete from tbxtjzq where f_jzq=?"), {period});
+        const TServiceResult cleared = RunUnitOfWork(
+            conn,
+            [&](mv::Connection &c) {
+                for (const QString &table : tableNames) {
+                    if (!table.contains(period)) {
+                        if (progress)
+                            progress(QString());
+                        continue;
+                    }
+                    if (progress)
+                        progress(QStringLiteral("正在删除") + table + QStringLiteral("..."));
+                    DropTableQuietly(c, table);
+                }
+                DropMaterialNameIndex(period, c);
+                RunMaintenanceStep(c, QStringLiteral("delete from tbxtjzq where f_jzq=?"), {period});
+                return TServiceResult::done();
+            },
+            QStringLiteral("清除会计期间%1的数据失败！").arg(period));
+        if (!cleared.ok())
+            return cleared;
     }
+    return TServiceResult::done();
 }

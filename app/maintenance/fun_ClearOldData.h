@@ -1,11 +1,13 @@
 // Clearing old periods: every table of a chosen period is dropped and its row of TbXtJzq
 // deleted. Only periods that ended on or before the cut-off date (half a year before now)
-// are offered, so the open period never is. There is no transaction: each drop and each
-// delete takes effect at once, and a table that cannot be dropped is passed over.
+// are offered, so the open period never is. Each period is one unit of work: its drops and
+// its row go together, and a period that fails stays whole; a table that cannot be dropped is
+// passed over.
 #pragma once
 
 #include "Database.h"
 #include "dmd_DataModule.h"
+#include "fun_ServiceResult.h"
 
 #include <QDate>
 #include <QList>
@@ -31,7 +33,9 @@ using TClearProgress = std::function<void(const QString &status)>;
 
 // Clears the periods, given by code, in order; the gauge's maximum is their number times the
 // number of tableNames. Periods that are not offered under the cut-off are refused before
-// anything is dropped (mv::DbError). tableNames: the user tables of the connection, listed
-// once at the start.
-void ClearOldPeriods(const QStringList &periods, const QString &cutoffDate, const QStringList &tableNames,
-                     const TClearProgress &progress = {}, mv::Connection &conn = MainConnection());
+// anything is dropped. A database failure stops the run at its period, the periods before it
+// cleared, and says why in the user's words (DatabaseFailureMessage), else
+// "清除会计期间…的数据失败！". tableNames: the user tables of the connection, listed once at
+// the start.
+TServiceResult ClearOldPeriods(const QStringList &periods, const QString &cutoffDate, const QStringList &tableNames,
+                               const TClearProgress &progress = {}, mv::Connection &conn = MainConnection());

@@ -2,8 +2,10 @@
 
 #include "TableShape.h"
 #include "dmd_DataModule.h"
+#include "fun_UnitOfWork.h"
 
 #include <QSqlQuery>
+#include <QDebug>
 #include <QSqlRecord>
 
 // The hook is the database layer's step hook: the schema changes there run their statements
@@ -85,4 +87,10 @@ QStringList TablesOfPeriod(mv::Connection &conn, const QString &period)
         if (name.contains(period))
             names.append(name);
     return names;
+}
+
+QString MaintenanceFailureText(const mv::DbError &error, const QString &stepMessage)
+{
+    qWarning().noquote() << "maintenance run failed:" << error.logText();
+    return DatabaseFailureMessage(error, OwnWordsOrStep(stepMessage)(error));
 }

@@ -46,3 +46,8 @@ bool DropTableQuietly(mv::Connection &conn, const QString &table);
 // The user tables (and views) of the connection whose names contain the period code; the
 // code must be six digits, so that an empty or damaged code never matches every table.
 QStringList TablesOfPeriod(mv::Connection &conn, const QString &period);
+
+// What the user reads of a failure of a run that only reads the database (a backup, an
+// export): the database layer's words for what it recognises, the error's own words for a
+// check of the run (no statement), else stepMessage. The driver's words go to the log.
+QString MaintenanceFailureText(const mv::DbError &error, const QString &stepMessage);

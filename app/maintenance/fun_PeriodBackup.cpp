@@ -2,6 +2,7 @@
 
 #include "TableFile.h"
 #include "fun_BackupArchive.h"
+#include "fun_MaintenanceSql.h"
 #include "var_GlobeUnit.h"
 
 #include <QDir>
@@ -141,14 +142,26 @@ TBackupResult BackupPeriodData(const QString &folder, const QString &start, cons
 {
     TBackupResult r;
     const QString target = folder.trimmed();
-    const QStringList tableNames = GetTableNames(conn);
     const QStringList periods = BuildBackupPeriodList(start, end, &r.message);
     if (periods.isEmpty())
         return r;
+    const QString failed = QStringLiteral("备份数据失败！");
+    QStringList tableNames;
+    try {
+        tableNames = GetTableNames(conn);
+    } catch (const mv::DbError &e) {
+        r.message = MaintenanceFailureText(e, failed);
+        return r;
+    }
     bool counted = false;
     for (const QString &period : periods) {
-        if (!PeriodExists(period, conn)) {
-            r.message = QStringLiteral("期：") + period + QStringLiteral("不存在，请检查");
+        try {
+            if (!PeriodExists(period, conn)) {
+                r.message = QStringLiteral("期：") + period + QStringLiteral("不存在，请检查");
+                return r;
+            }
+        } catch (const mv::DbError &e) {
+            r.message = MaintenanceFailureText(e, failed);
             return r;
         }
         if (QFileInfo::exists(QDir(target).filePath(period + QStringLiteral(".QRC"))) && overwrite && !overwrite(period))
@@ -165,7 +178,7 @@ TBackupResult BackupPeriodData(const QString &folder, const QString &start, cons
                     progress(++position, int(tableNames.size()));
             }, conn);
         } catch (const mv::DbError &e) {
-            r.message = e.message();
+            r.message = MaintenanceFailureText(e, failed);
             return r;
         }
         QString error;

@@ -5,6 +5,8 @@
 #include "fun_PeriodBackup.h"
 #include "fun_SQLPublic.h"
 #include "fun_SavedTableLoader.h"
+#include "fun_CarryOver.h"
+#include "fun_UnitOfWork.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,12 +90,26 @@ void createFromSaved(const QString &table, const QString &memberFile, mv::Connec
     conn.run(QStringLiteral("create table ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
+// The folder as the user typed it, without a trailing separator.
+QString restoreFolder(const QString &folder)
+{
+    QString base = folder.trimmed();
+    if (base.endsWith(QLatin1Char('/')) || base.endsWith(QLatin1Char('\\')))
+        base.chop(1);
+    return base;
+}
+
+QString missingArchive(const QString &period)
+{
+    return QStringLiteral("没有业务期") + period + QStringLiteral("的备份数据，无法恢复！");
+}
+
 void restorePeriod(const QString &folder, const QString &period, bool current, bool environment,
                    const TRestoreStep &step, mv::Connection &conn)
 {
     const QString archive = QDir(folder).filePath(period);
     if (folder.isEmpty() || !QFileInfo::exists(archive + QStringLiteral(".QRC")))
-        throw mv::DbError(QStringLiteral("没有业务期") + period + QStringLiteral("的备份数据，无法恢复！"));
+        throw mv::DbError(missingArchive(period));
     TUnpacked u(period + QStringLiteral("-XXXXXX"));
     unpack(u, archive, period);
     for (int i = 1; i < u.manifest.size(); ++i) {
@@ -120,6 +136,33 @@ void restorePeriod(const QString &folder, const QString &period, bool current, b
                 createFromSaved(table, member, conn);
         }
         RestoreSavedTable(table, member, conn);
+    }
+}
+
+// The archive-only restore's work on an unpacked archive: the level parameters, the kit
+// contents and the master-data kinds the current period has.
+void mergeArchiveOnly(const TUnpacked &u, const QString &currentPeriod, const QStringList &kinds, const TRestoreStep &step,
+                      mv::Connection &conn)
+{
+    for (int i = 1; i < u.manifest.size(); ++i) {
+        const QString line = u.manifest[i];
+        if (step)
+            step(line);
+        const QString upper = line.toUpper();
+        if (upper.contains(QLatin1String("TBSYSMSG")))
+            MergeSysMsgFromBackup(u.member(line), conn);
+        if (upper.contains(QLatin1String("TCNR")))
+            RestoreSavedTable(mv::periodTable(currentPeriod, QStringLiteral("Tcnr")), u.member(line), conn);
+        if (upper.contains(QLatin1String("DA")) && line.contains(QLatin1Char('_'))) {
+            QString kind;
+            for (const QString &k : kinds) {
+                if (upper.contains(k.toUpper()))
+                    kind = k;
+            }
+            // A kind the current period lacks touches nothing.
+            if (!kind.isEmpty())
+                RestoreSavedTable(mv::periodTable(currentPeriod, kind), u.member(line), conn);
+        }
     }
 }
 
@@ -151,40 +194,96 @@ void MergeSysMsgFromBackup(const QString &memberFile, mv::Connection &conn)
     }
 }
 
+QStringList RestoreArchives(const QString &folder, const QString &start, const QString &end, QString *message)
+{
+    const QStringList periods = BuildBackupPeriodList(start, end, message);
+    const QString base = restoreFolder(folder);
+    QStringList archives;
+    for (const QString &period : periods) {
+        const QString archive = QDir(base).filePath(period + QStringLiteral(".QRC"));
+        if (base.isEmpty() || !QFileInfo::exists(archive)) {
+            if (message)
+                *message = missingArchive(period);
+            return {};
+        }
+        archives.append(archive);
+    }
+    return archives;
+}
+
+QString RestoreQuestion(const QStringList &archives)
+{
+    if (archives.isEmpty())
+        return QString();
+    const auto periodOf = [](const QString &archive) { return QFileInfo(archive).fileName().left(6); };
+    const QString first = PeriodText(periodOf(archives.first()));
+    if (archives.size() == 1)
+        return QStringLiteral("恢复将用备份“%1”替换%2的数据，现有的数据不能再找回。\r是否继续？")
+            .arg(QDir::toNativeSeparators(archives.first()), first);
+    return QStringLiteral("恢复将用“%1”中的备份替换%2至%3的数据，现有的数据不能再找回。\r是否继续？")
+        .arg(QDir::toNativeSeparators(QFileInfo(archives.first()).path()), first, PeriodText(periodOf(archives.last())));
+}
+
+bool ArchiveOnlySource(const QString &archiveFile, QString *archiveBase, QString *period, QString *message)
+{
+    const QFileInfo info(archiveFile.trimmed());
+    const QString fileName = info.fileName();
+    const int dot = int(fileName.indexOf(QLatin1Char('.')));
+    if (!fileName.toUpper().contains(QLatin1String(".QRC")) || dot < 6) {
+        if (message)
+            *message = QStringLiteral("请正确选择备份数据！");
+        return false;
+    }
+    // Path and period from the file's own name, so a folder with a "." in it works.
+    if (archiveBase)
+        *archiveBase = QDir(info.path()).filePath(fileName.left(dot));
+    if (period)
+        *period = fileName.mid(dot - 6, 6);
+    return true;
+}
+
+QString ArchiveOnlyQuestion(const QString &archiveFile, const QString &currentPeriod)
+{
+    return QStringLiteral("恢复将用备份“%1”中的档案信息替换%2的档案信息，现有的档案信息不能再找回。\r是否继续？")
+        .arg(QDir::toNativeSeparators(archiveFile.trimmed()), PeriodText(currentPeriod));
+}
+
 TRestoreResult RestorePeriodData(const QString &folder, const QString &start, const QString &end, bool environment,
                                  const QString &currentPeriod, const TRestoreStep &step, mv::Connection &conn)
 {
     TRestoreResult r;
-    QString base = folder.trimmed();
-    if (base.endsWith(QLatin1Char('/')) || base.endsWith(QLatin1Char('\\')))
-        base.chop(1);
+    const QString base = restoreFolder(folder);
     const QStringList periods = BuildBackupPeriodList(start, end, &r.message);
     if (periods.isEmpty())
         return r;
-    try {
-        mv::Transaction tx(conn);
-        QString newCurrent;
-        for (const QString &period : periods) {
-            const bool current = period == currentPeriod;
-            restorePeriod(base, period, current, environment, step, conn);
-            if (current || environment)
-                newCurrent = period;
-        }
-        // A table the restore makes again has none of the key indexes, and the restored rows
-        // may be older than the program: the next start checks these periods again.
-        ForgetSchemaLevels(periods, conn);
-        // The name index goes with the period in use, and a table made again left it behind.
-        if (!newCurrent.isEmpty()) {
-            if (newCurrent != currentPeriod)
-                DropMaterialNameIndex(currentPeriod, conn);
-            EnsureMaterialNameIndex(newCurrent, conn);
-        }
-        tx.commit();
-        r.newCurrentPeriod = newCurrent;
-    } catch (const mv::DbError &e) {
-        r.message = e.message();
+    QString newCurrent;
+    const TServiceResult run = RunUnitOfWork(
+        conn,
+        [&](mv::Connection &c) {
+            newCurrent.clear();
+            for (const QString &period : periods) {
+                const bool current = period == currentPeriod;
+                restorePeriod(base, period, current, environment, step, c);
+                if (current || environment)
+                    newCurrent = period;
+            }
+            // A table the restore makes again has none of the key indexes, and the restored
+            // rows may be older than the program: the next start checks these periods again.
+            ForgetSchemaLevels(periods, c);
+            // The name index goes with the period in use, and a table made again left it behind.
+            if (!newCurrent.isEmpty()) {
+                if (newCurrent != currentPeriod)
+                    DropMaterialNameIndex(currentPeriod, c);
+                EnsureMaterialNameIndex(newCurrent, c);
+            }
+            return TServiceResult::done();
+        },
+        OwnWordsOrStep(QString()));
+    if (!run.ok()) {
+        r.message = run.message;
         return r;
     }
+    r.newCurrentPeriod = newCurrent;
     r.ok = true;
     return r;
 }
@@ -193,56 +292,36 @@ TRestoreResult RestoreArchiveOnly(const QString &archiveFile, const QString &cur
                                   mv::Connection &conn)
 {
     TRestoreResult r;
-    const QString file = archiveFile.trimmed();
-    const QFileInfo info(file);
-    const QString fileName = info.fileName();
-    const int dot = int(fileName.indexOf(QLatin1Char('.')));
-    if (!fileName.toUpper().contains(QLatin1String(".QRC")) || dot < 6) {
-        r.message = QStringLiteral("请正确选择备份数据！");
+    QString archive;
+    QString period;
+    if (!ArchiveOnlySource(archiveFile, &archive, &period, &r.message))
         return r;
-    }
     if (!mv::isPeriodCode(currentPeriod)) {
         r.message = QStringLiteral("业务期“%1”不对").arg(currentPeriod);
         return r;
     }
-    // Path and period from the file's own name, so a folder with a "." in it works.
-    const QString archive = QDir(info.path()).filePath(fileName.left(dot));
-    const QString period = fileName.mid(dot - 6, 6);
-    // The master-data kinds of the current period: "tb" + period + "_" + kind.
-    QStringList kinds;
-    for (const QString &name : GetTableNames(conn)) {
-        if (name.contains(currentPeriod) && name.contains(QLatin1Char('_')) && name.toUpper().contains(QLatin1String("DA")))
-            kinds.append(name.mid(9, 30));
-    }
+    TUnpacked u(currentPeriod + QStringLiteral("-XXXXXX"));
     try {
-        TUnpacked u(currentPeriod + QStringLiteral("-XXXXXX"));
         unpack(u, archive, period);
-        mv::Transaction tx(conn);
-        for (int i = 1; i < u.manifest.size(); ++i) {
-            const QString line = u.manifest[i];
-            if (step)
-                step(line);
-            const QString upper = line.toUpper();
-            if (upper.contains(QLatin1String("TBSYSMSG")))
-                MergeSysMsgFromBackup(u.member(line), conn);
-            if (upper.contains(QLatin1String("TCNR")))
-                RestoreSavedTable(mv::periodTable(currentPeriod, QStringLiteral("Tcnr")), u.member(line), conn);
-            if (upper.contains(QLatin1String("DA")) && line.contains(QLatin1Char('_'))) {
-                QString kind;
-                for (const QString &k : kinds) {
-                    if (upper.contains(k.toUpper()))
-                        kind = k;
-                }
-                // A kind the current period lacks touches nothing.
-                if (!kind.isEmpty())
-                    RestoreSavedTable(mv::periodTable(currentPeriod, kind), u.member(line), conn);
-            }
-        }
-        tx.commit();
     } catch (const mv::DbError &e) {
         r.message = e.message();
         return r;
     }
-    r.ok = true;
+    const TServiceResult run = RunUnitOfWork(
+        conn,
+        [&](mv::Connection &c) {
+            // The master-data kinds of the current period: "tb" + period + "_" + kind.
+            QStringList kinds;
+            for (const QString &name : GetTableNames(c)) {
+                if (name.contains(currentPeriod) && name.contains(QLatin1Char('_'))
+                    && name.toUpper().contains(QLatin1String("DA")))
+                    kinds.append(name.mid(9, 30));
+            }
+            mergeArchiveOnly(u, currentPeriod, kinds, step, c);
+            return TServiceResult::done();
+        },
+        OwnWordsOrStep(QString()));
+    r.ok = run.ok();
+    r.message = run.message;
     return r;
 }

@@ -38,6 +38,19 @@ bool RecreateTableBySuffix(const QString &upperName, const QString &period, mv::
 // the live table lacks are not added.
 void MergeSysMsgFromBackup(const QString &memberFile, mv::Connection &conn = MainConnection());
 
+// The archives a period restore of the range reads, "<folder>/<period>.QRC" in period order;
+// empty when the range is refused or an archive is missing, with the reason in *message.
+QStringList RestoreArchives(const QString &folder, const QString &start, const QString &end, QString *message);
+// The question asked once before a period restore replaces anything: the periods and the
+// backup they come from.
+QString RestoreQuestion(const QStringList &archives);
+// The archive an archive-only restore reads, with its path and period taken from the file's
+// own name; false, with the reason in *message, for a file that is no period archive.
+bool ArchiveOnlySource(const QString &archiveFile, QString *archiveBase, QString *period, QString *message);
+// The question asked before an archive-only restore: the backup and the period whose master
+// data it replaces.
+QString ArchiveOnlyQuestion(const QString &archiveFile, const QString &currentPeriod);
+
 TRestoreResult RestorePeriodData(const QString &folder, const QString &start, const QString &end, bool environment,
                                  const QString &currentPeriod, const TRestoreStep &step = {},
                                  mv::Connection &conn = MainConnection());

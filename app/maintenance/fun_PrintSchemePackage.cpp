@@ -2,7 +2,9 @@
 
 #include "TableFile.h"
 #include "fun_BackupArchive.h"
+#include "fun_MaintenanceSql.h"
 #include "fun_SavedTableLoader.h"
+#include "fun_UnitOfWork.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +38,7 @@ TSchemePackageResult ExportPrintSchemePackage(int kind, const QString &folder, c
             listed.append(name);
         }
     } catch (const mv::DbError &e) {
-        r.message = e.message();
+        r.message = MaintenanceFailureText(e, QStringLiteral("导出打印方案失败！"));
         return r;
     }
     if (!WriteListFile(dir.filePath(package + QStringLiteral(".txt")), listed, &r.message)
@@ -64,18 +66,18 @@ TSchemePackageResult ImportPrintSchemePackage(const QString &packageFile, mv::Co
         r.message = QStringLiteral("打印方案文件不正确，请检查！");
         return r;
     }
-    try {
-        mv::Transaction tx(conn);
-        for (const QString &line : lines) {
-            if (kNeverImported.contains(line.trimmed().toUpper()))
-                continue;
-            RestoreSavedTable(line.trimmed(), FindFileNoCase(unpacked.path(), line.trimmed()), conn);
-        }
-        tx.commit();
-    } catch (const mv::DbError &e) {
-        r.message = e.message();
-        return r;
-    }
-    r.ok = true;
+    const TServiceResult run = RunUnitOfWork(
+        conn,
+        [&](mv::Connection &c) {
+            for (const QString &line : lines) {
+                if (kNeverImported.contains(line.trimmed().toUpper()))
+                    continue;
+                RestoreSavedTable(line.trimmed(), FindFileNoCase(unpacked.path(), line.trimmed()), c);
+            }
+            return TServiceResult::done();
+        },
+        OwnWordsOrStep(QString()));
+    r.ok = run.ok();
+    r.message = run.message;
     return r;
 }

@@ -3,6 +3,7 @@
 #include "fun_Version.h"
 #include "SchemaDdl.h"
 #include "fun_MaintenanceSql.h"
+#include "fun_UnitOfWork.h"
 #include "fun_SQLPublic.h"
 #include "TableShape.h"
 
@@ -374,9 +375,12 @@ QStringList SchemaUpgradeReleases()
     return releases;
 }
 
+const QString g_sUpgradeFailed = QStringLiteral("升级失败！");
+
 TSchemaUpgradeResult RunSchemaUpgrade(mv::Connection &conn, const QString &dataVersion, const TUpgradeProgress &progress)
 {
     TSchemaUpgradeResult result;
+    result.message = g_sUpgradeFailed;
     try {
         TRun run{conn, LoadPeriodList(conn), progress};
         if (progress)
@@ -387,29 +391,46 @@ TSchemaUpgradeResult RunSchemaUpgrade(mv::Connection &conn, const QString &dataV
         bool anyDue = false;
         for (const TUpgradeStep &s : kSteps)
             anyDue = anyDue || IsLowerVersion(dataVersion, QString::fromLatin1(s.release));
-        if (anyDue)
-            ForgetSchemaLevels({}, conn);
         for (int group = 1; group <= 3; ++group) {
             QList<const TUpgradeStep *> due;
             for (const TUpgradeStep &s : kSteps)
                 if (s.group == group && IsLowerVersion(dataVersion, QString::fromLatin1(s.release)))
                     due.append(&s);
-            // The first group's transaction is there even with nothing in it.
+            // The first group's unit of work is there even with nothing in it.
             if (due.isEmpty() && group > 1)
                 continue;
-            mv::Transaction tx(conn);
-            // A table that several steps change is rebuilt once on the file database.
-            mv::TDeferredRebuilds rebuilds(conn);
-            for (const TUpgradeStep *s : due) {
-                s->run(run);
-                run.param(QStringLiteral("SJKBBH"), QString::fromLatin1(s->release));
+            const TServiceResult done = RunUnitOfWork(
+                conn,
+                [&](mv::Connection &c) {
+                    if (group == 1 && anyDue)
+                        ForgetSchemaLevels({}, c);
+                    // A table that several steps change is rebuilt once on the file database.
+                    mv::TDeferredRebuilds rebuilds(c);
+                    for (const TUpgradeStep *s : due) {
+                        s->run(run);
+                        run.param(QStringLiteral("SJKBBH"), QString::fromLatin1(s->release));
+                    }
+                    rebuilds.flush();
+                    return TServiceResult::done();
+                },
+                [&](const mv::DbError &e) {
+                    result.error = e.logText();
+                    return g_sUpgradeFailed;
+                });
+            if (!done.ok()) {
+                result.message = done.message;
+                break;
             }
-            rebuilds.flush();
-            tx.commit();
+            if (group == 3) {
+                result.ok = true;
+                result.message.clear();
+            }
         }
-        if (progress)
+        if (result.ok && progress)
             progress(int(run.periods.size()), int(run.periods.size()));
-        result.ok = true;
+    } catch (const mv::DbError &e) {
+        result.error = e.logText();
+        result.message = DatabaseFailureMessage(e, g_sUpgradeFailed);
     } catch (const std::exception &e) {
         result.error = QString::fromUtf8(e.what());
     }

@@ -2,6 +2,7 @@
 
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_UnitOfWork.h"
 
 #include <QSqlQuery>
 
@@ -146,25 +147,35 @@ TSysMsgSaveResult SaveSysMsgValues(mv::Connection &conn, const TSysMsgValues &va
     result.message = CheckPriceDifference(values.CJ);
     if (!result.message.isEmpty())
         return result;
+    const QString failed = QStringLiteral("写入时出错!");
     bool chain = true;
     for (const auto &[name, value] : SysMsgWrites(values)) {
         // The allowed price difference goes in whatever became of the writes before it.
         const bool always = name == QLatin1String("CJ");
         if (!chain && !always)
             continue;
-        bool ok = false;
-        try {
-            ok = SetSysParam(name, value, conn);
-        } catch (const std::exception &) {
-            ok = false;
+        // Each write is a unit of its own: the ones before a failure stay.
+        const TServiceResult write = RunUnitOfWork(
+            conn,
+            [&](mv::Connection &c) {
+                SetSysParam(name, value, c);
+                return TServiceResult::done();
+            },
+            failed);
+        if (!always && !write.ok()) {
+            chain = false;
+            // A full disk or the server gone is said as it is.
+            result.message = write.message;
         }
-        if (!always)
-            chain = chain && ok;
     }
-    LoadSysParams();
     result.written = chain;
-    if (!chain)
-        result.message = QStringLiteral("写入时出错!");
+    try {
+        LoadSysParams();
+    } catch (const mv::DbError &e) {
+        // The settings in use stay as they were; why is said unless a write said it.
+        if (result.message.isEmpty())
+            result.message = DatabaseFailureMessage(e, failed);
+    }
     return result;
 }
 

@@ -46,7 +46,8 @@ struct TSysMsgSaveResult {
 // Saves the values: refuses a CJ that is no number before anything is written; then writes
 // in order, each write only while every earlier one went in (CJ whatever the chain's state),
 // then reloads the program's settings. A write that fails keeps its old value and ends the
-// chain with "写入时出错!".
+// chain with the database layer's words for a failure it recognises (a full disk, a file that
+// cannot be written, the server gone), else "写入时出错!".
 TSysMsgSaveResult SaveSysMsgValues(mv::Connection &conn, const TSysMsgValues &values);
 
 // ---------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "fun_GoodsLedger.h"
 
+#include "NativeRead.h"
 #include "fun_PublicUnit.h"
 
 #include <QSqlQuery>
@@ -322,15 +323,17 @@ void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c,
     auto read = [&](const QString &period) {
         QVariantList values;
         const QString sql = b.sql(period, values);
-        QSqlQuery q = conn.longRead(sql, values);
+        // Straight from the database library: a variant for every value of a hundred
+        // thousand lines would cost more than the statement.
+        TNativeRead q(conn, sql, values);
         TGoodsLedgerLine line;
         while (q.next()) {
-            line.date = q.value(0).toString();
-            line.number = q.value(1).toString();
-            line.kind = q.value(2).toInt();
-            line.summary = q.value(3).toString();
+            line.date = q.text(0);
+            line.number = q.text(1);
+            line.kind = int(q.integer(2));
+            line.summary = q.text(3);
             // One quantity and amount a line: the kind says which side they stand on.
-            const double quantity = q.value(4).toDouble(), amount = q.value(5).toDouble();
+            const double quantity = q.real(4), amount = q.real(5);
             const bool increase = IsIncrease(line.kind);
             line.openQuantity = line.kind == 0 ? quantity : 0;
             line.openAmount = line.kind == 0 ? amount : 0;

@@ -7,10 +7,10 @@ namespace stats {
 
 QStringList &TLedgerGrid::AddRow(const QString &key)
 {
-    QStringList row;
-    for (int i = 0; i < titles.size(); ++i)
-        row.append(QString(QLatin1String("")));
-    cells.append(row);
+    // One allocation for the row: every cell shares the one empty (not null) text until it
+    // is written.
+    static const QString empty = QString(QLatin1String(""));
+    cells.emplaceBack(titles.size(), empty);
     keys.append(key);
     return cells.last();
 }

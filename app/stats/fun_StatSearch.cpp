@@ -5,6 +5,7 @@
 #include "var_GlobeUnit.h"
 
 
+#include <QDebug>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -143,12 +144,24 @@ QString NewWorkBase()
     return MakeWorkBase(g_sOperatorCode, GetCurrentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
 }
 
-TStatWorkTables::TStatWorkTables(mv::Connection &conn, const QString &workBase)
-    : m_conn(conn), m_base(workBase), m_transaction(conn)
+TStatWorkTables::TStatWorkTables(mv::Connection &conn, const QString &workBase) : m_conn(conn), m_base(workBase)
 {
+    if (conn.kind() != mv::DbKind::Jet || conn.inTransaction())
+        m_transaction.emplace(conn);
 }
 
-TStatWorkTables::~TStatWorkTables() = default;   // the transaction's guard rolls back
+TStatWorkTables::~TStatWorkTables()
+{
+    // With a transaction its guard rolls back, which takes the tables with it.
+    for (auto table = m_made.crbegin(); table != m_made.crend(); ++table) {
+        try {
+            m_conn.dropTempTable(*table);
+        } catch (const mv::DbError &e) {
+            // A temporary table goes with the connection in any case.
+            qWarning().noquote() << "work table left:" << e.logText();
+        }
+    }
+}
 
 QString TStatWorkTables::Create(const QString &suffix, const QString &columns)
 {
@@ -158,6 +171,8 @@ QString TStatWorkTables::Create(const QString &suffix, const QString &columns)
     } catch (const mv::DbError &e) {
         throw TStatFillError(e.message());
     }
+    if (!m_transaction)
+        m_made.append(name);
     return name;
 }
 

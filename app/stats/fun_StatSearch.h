@@ -2,8 +2,8 @@
 //
 // A search takes the conditions a window saved, builds one statement with bound values and
 // returns the rows, fully read. Searches that need scratch tables make them as TEMP tables of
-// the connection inside a transaction that is always rolled back (TStatWorkTables), so no
-// work table outlives a search on either database kind. The two kinds get one code path:
+// the connection (TStatWorkTables), which go when the search ends, so no work table outlives
+// a search on either database kind. The two kinds get one code path:
 // TStatSql writes the few fragments that differ (the days between dates) and uses the
 // forms both understand everywhere else (coalesce, case, "||").
 //
@@ -116,8 +116,12 @@ public:
     using mv::DbError::DbError;
 };
 
-// The scratch tables of one search: a transaction on the connection, TEMP tables created
-// inside it, and a rollback when the object goes, whatever happened, which removes them.
+// The scratch tables of one search: TEMP tables of the connection, removed when the object
+// goes, whatever happened. On the server (and inside a transaction the caller holds) they are
+// made in a transaction that the object rolls back. On the file database they are made and
+// dropped outside any transaction: a transaction there, even one that keeps nothing, would
+// take the file's write lock at its start and keep every other program's save waiting for
+// the whole search; outside one, each statement holds the file only while it reads.
 class TStatWorkTables {
 public:
     TStatWorkTables(mv::Connection &conn, const QString &workBase);   // throws mv::DbError
@@ -135,7 +139,8 @@ public:
 private:
     mv::Connection &m_conn;
     QString m_base;
-    mv::Transaction m_transaction;
+    std::optional<mv::Transaction> m_transaction;
+    QStringList m_made;   // the tables made outside a transaction, dropped at the end
 };
 
 } // namespace stats

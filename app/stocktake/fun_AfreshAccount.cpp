@@ -4,6 +4,7 @@
 #include "fun_BillSave.h"
 #include "fun_MaintenanceSql.h"
 #include "fun_WorkTable.h"
+#include "fun_UnitOfWork.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -195,45 +196,48 @@ TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, 
         if (progress && position > 0)
             progress(position);
     };
-    const TServiceResult failed = TServiceResult::failed(QStringLiteral("更新数据失败！!"));
-    try {
-        // The chosen period names tables only once the period table knows it.
-        if (!mv::isPeriodCode(period)
-            || conn.scalar(QStringLiteral("select count(*) from TbXtJzq where f_jzq=?"), {period}).toInt() == 0)
-            return TServiceResult::refused(QStringLiteral("找不到所选的期号"));
-        mv::Transaction tx = mv::Transaction::afresh(conn);
-        gauge(5);
-        for (const TSource &s : sources()) {
-            if (!(kinds & kindOf(s)))
-                continue;
-            for (int i = 0; i < 4; ++i) {
-                const TTarget &t = kTargets[i];
-                rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), s.pair, movementSelect(period, s, t));
-                gauge(s.gauge[i]);
+    const TServiceResult r = RunUnitOfWork(
+        conn,
+        [&](mv::Connection &conn) {
+            // The chosen period names tables only once the period table knows it.
+            if (!mv::isPeriodCode(period)
+                || conn.scalar(QStringLiteral("select count(*) from TbXtJzq where f_jzq=?"), {period}).toInt() == 0)
+                return TServiceResult::refused(QStringLiteral("找不到所选的期号"));
+            gauge(5);
+            for (const TSource &s : sources()) {
+                if (!(kinds & kindOf(s)))
+                    continue;
+                for (int i = 0; i < 4; ++i) {
+                    const TTarget &t = kTargets[i];
+                    rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), s.pair, movementSelect(period, s, t));
+                    gauge(s.gauge[i]);
+                }
             }
-        }
-        if (kinds & rkOpening) {
-            int step = 0;
-            for (const TTarget &t : {kTargets[2], kTargets[3]}) {
-                const QString keys = t.batch ? QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_cwbm,f_clbm");
-                // The opening stock lines, the previous closing, and the stock-take differences
-                // the adjustment put into the opening ("转期初库存"): the opening is where
-                // those live, so a rebuild without them would lose them for good.
-                const QString select = QStringLiteral("select ") + keys + QStringLiteral(",coalesce(sum(f_sl),0) as f_sl,coalesce(sum(f_je),0) as f_je from (select ") + keys
-                                       + QStringLiteral(",f_bzsl as f_sl,f_je from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
-                                       + QStringLiteral(" where f_scbz='0' union all select ") + keys + QStringLiteral(",f_qmsl,f_qmje from (")
-                                       + BuildPriorClosingSql(conn, t.suffix, period) + QStringLiteral(") qm union all select ") + keys
-                                       + QStringLiteral(",f_spsl-f_zmsl,f_spje-f_zmje from ") + mv::periodTable(period, QStringLiteral("_pdsy"))
-                                       + QStringLiteral(" where f_jzbz=1 and f_jzfa=1) u group by ") + keys;
-                rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), QStringLiteral("qc"), select);
-                gauge(step++ == 0 ? 97 : 99);
+            if (kinds & rkOpening) {
+                int step = 0;
+                for (const TTarget &t : {kTargets[2], kTargets[3]}) {
+                    const QString keys = t.batch ? QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_cwbm,f_clbm");
+                    // The opening stock lines, the previous closing, and the stock-take differences
+                    // the adjustment put into the opening ("转期初库存"): the opening is where
+                    // those live, so a rebuild without them would lose them for good.
+                    const QString select = QStringLiteral("select ") + keys + QStringLiteral(",coalesce(sum(f_sl),0) as f_sl,coalesce(sum(f_je),0) as f_je from (select ") + keys
+                                           + QStringLiteral(",f_bzsl as f_sl,f_je from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
+                                           + QStringLiteral(" where f_scbz='0' union all select ") + keys + QStringLiteral(",f_qmsl,f_qmje from (")
+                                           + BuildPriorClosingSql(conn, t.suffix, period) + QStringLiteral(") qm union all select ") + keys
+                                           + QStringLiteral(",f_spsl-f_zmsl,f_spje-f_zmje from ") + mv::periodTable(period, QStringLiteral("_pdsy"))
+                                           + QStringLiteral(" where f_jzbz=1 and f_jzfa=1) u group by ") + keys;
+                    rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), QStringLiteral("qc"), select);
+                    gauge(step++ == 0 ? 97 : 99);
+                }
             }
-        }
-        tx.commit();
-    } catch (const mv::DbError &e) {
-        qWarning().noquote() << "re-posting failed:" << e.logText();
-        return failed;
-    }
-    gauge(100);
-    return TServiceResult::done();
+            return TServiceResult::done();
+        },
+        [](const mv::DbError &e) {
+            qWarning().noquote() << "re-posting failed:" << e.logText();
+            return QStringLiteral("更新数据失败！!");
+        },
+        TUnitStart::Afresh);
+    if (r.ok())
+        gauge(100);
+    return r;
 }

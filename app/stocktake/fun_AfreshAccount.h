@@ -40,7 +40,9 @@ bool ListRepostPeriods(QStringList *periods, QString *current);
 // f_qmje) for suffix "_clyhj" or "_clypc"; a select without rows in the first period.
 QString BuildPriorClosingSql(mv::Connection &conn, const QString &suffix, const QString &period);
 
-// Rebuilds the ticked kinds of the period. Refused for a period not in TbXtJzq; failed
-// ("更新数据失败！!") with every table as before.
+// Rebuilds the ticked kinds of the period in one unit of work. Refused for a period not in
+// TbXtJzq; failed with every table as before, saying the database layer's reason (a full
+// disk, a file that cannot be written, the server gone, another desktop's work), else
+// "更新数据失败！!".
 TServiceResult RebuildPeriodTotals(const QString &period, int kinds, const TRepostProgress &progress = {});
 TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, int kinds, const TRepostProgress &progress = {});

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "fun_MaintenanceSql.h"
+#include "fun_UnitOfWork.h"
 #include "fun_WorkTable.h"
 #include "var_GlobeUnit.h"
 
@@ -104,7 +105,7 @@ void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &r)
     DropWorkTable(conn);
 }
 
-bool RebuildDifferences(bool wholeStore, const QString &date, const QString &materialPrefix, const QString &store)
+TServiceResult RebuildDifferences(bool wholeStore, const QString &date, const QString &materialPrefix, const QString &store)
 {
     TCheckRequest r;
     r.period = g_sCurPeriod;
@@ -113,16 +114,13 @@ bool RebuildDifferences(bool wholeStore, const QString &date, const QString &mat
     r.materialPrefix = wholeStore ? QString() : materialPrefix;
     r.operatorCode = g_sOperatorCode;
     r.batchAccounting = g_bBatch;
-    try {
-        mv::Connection &conn = MainConnection();
-        mv::Transaction tx = mv::Transaction::afresh(conn);
-        RebuildDifferencesOn(conn, r);
-        tx.commit();
-        return true;
-    } catch (const mv::DbError &e) {
-        qWarning().noquote() << "stock-take check failed:" << e.logText();
-        return false;
-    }
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            RebuildDifferencesOn(conn, r);
+            return TServiceResult::done();
+        },
+        QStringLiteral("核对时错误"), TUnitStart::Afresh);
 }
 
 QString CountDateOfText(const QString &typed)

@@ -8,6 +8,8 @@
 // posted difference postable a second time. A material prefix limits the whole rebuild.
 #pragma once
 
+#include "fun_ServiceResult.h"
+
 #include <QString>
 
 namespace mv {
@@ -26,9 +28,10 @@ struct TCheckRequest {
 // Runs the rebuild on the connection inside the caller's transaction; throws mv::DbError.
 void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &request);
 
-// The check window's rebuild in one transaction on MainConnection(): false (everything as
-// before) when a statement failed. wholeStore true ignores the prefix.
-bool RebuildDifferences(bool wholeStore, const QString &date, const QString &materialPrefix, const QString &store);
+// The check window's rebuild in one unit of work on MainConnection(); failed (everything as
+// before) when a statement failed, with the database layer's reason or "核对时错误".
+// wholeStore true ignores the prefix.
+TServiceResult RebuildDifferences(bool wholeStore, const QString &date, const QString &materialPrefix, const QString &store);
 
 // The count date of a typed "yyyy.mm.dd": characters 1-4, 6-7 and 9-10.
 QString CountDateOfText(const QString &typed);

@@ -7,11 +7,13 @@
 #include "fun_MaintenanceSql.h"
 #include "fun_StockPosting.h"
 #include "fun_indecrease.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QDebug>
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 const QString g_sAutoProfitLossRemark = QStringLiteral("由盘点损溢表转");
 
@@ -211,38 +213,52 @@ TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &r)
         result.message = QStringLiteral("单据行数必须大于0");
         return result;
     }
-    QString failure = kCheckFailed;
+    QString failure;
     QString lastNumber;
-    try {
-        mv::Connection &conn = MainConnection();
-        const QString clsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_clsy"));
-        const QString pdsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_pdsy"));
-        mv::Transaction tx = mv::Transaction::afresh(conn);
-        rebuildDifferences(conn, r);
-        failure = kFailed;
-        if (r.scheme == asProfitLossBills)
-            removeEarlierAutomaticLines(conn, r, clsy, pdsy);
-        QList<TDifference> differences;
-        if (!readUnpostedDifferences(conn, r, pdsy, differences)) {
-            result.status = TAdjustResult::NothingToPost;
-            result.message = kNothing;
-            return result;    // the transaction is rolled back: nothing was changed
-        }
-        TStockPoster poster(conn, g_sCurPeriod);
-        if (r.scheme == asProfitLossBills)
-            lastNumber = writeAutomaticBills(conn, poster, r, clsy, differences, &result.bills);
-        else
-            postToOpeningStock(poster, r, differences);
-        poster.Flush();
-        markPosted(conn, r, pdsy);
-        tx.commit();
-        result.postedRows = int(differences.size());
-    } catch (const std::exception &e) {
+    bool nothing = false;
+    const QString clsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_clsy"));
+    const QString pdsy = mv::periodTable(g_sCurPeriod, QStringLiteral("_pdsy"));
+    // Each attempt's poster outlives its transaction, so its statements are released after a
+    // rollback, not inside an aborted transaction.
+    std::optional<TStockPoster> poster;
+    const TServiceResult run = RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            failure = kCheckFailed;
+            nothing = false;
+            lastNumber.clear();
+            result.bills.clear();
+            poster.reset();
+            rebuildDifferences(conn, r);
+            failure = kFailed;
+            if (r.scheme == asProfitLossBills)
+                removeEarlierAutomaticLines(conn, r, clsy, pdsy);
+            QList<TDifference> differences;
+            if (!readUnpostedDifferences(conn, r, pdsy, differences)) {
+                nothing = true;
+                return TServiceResult::refused(kNothing);   // rolled back: nothing was changed
+            }
+            poster.emplace(conn, g_sCurPeriod);
+            if (r.scheme == asProfitLossBills)
+                lastNumber = writeAutomaticBills(conn, *poster, r, clsy, differences, &result.bills);
+            else
+                postToOpeningStock(*poster, r, differences);
+            poster->Flush();
+            markPosted(conn, r, pdsy);
+            result.postedRows = int(differences.size());
+            return TServiceResult::done();
+        },
         // Database errors and a counter that has no successor alike: everything is rolled back.
-        qWarning().noquote() << "stock-take adjustment failed:" << e.what();
-        result.status = TAdjustResult::Failed;
-        result.message = failure;
+        [&](const mv::DbError &e) {
+            qWarning().noquote() << "stock-take adjustment failed:" << e.logText();
+            return failure;
+        },
+        TUnitStart::Afresh);
+    if (!run.ok()) {
+        result.status = nothing ? TAdjustResult::NothingToPost : TAdjustResult::Failed;
+        result.message = run.message;
         result.bills.clear();
+        result.postedRows = 0;
         return result;
     }
     if (!lastNumber.isEmpty())

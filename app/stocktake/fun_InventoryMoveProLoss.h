@@ -2,7 +2,7 @@
 // room (rebuilt first, as the check does) become automatic profit-and-loss bills (kind 9,
 // remark "由盘点损溢表转") posted to the four stock totals at the count date, or go into the
 // opening stock of the period totals. Everything — rebuild, removal of earlier automatic
-// lines, new lines, postings and marks — is one transaction on MainConnection().
+// lines, new lines, postings and marks — is one unit of work on MainConnection().
 //
 // A difference is posted once: rows posted by either scheme stay posted through any later
 // check or adjustment. The bill scheme first takes back its own earlier automatic lines of
@@ -38,8 +38,11 @@ extern const QString g_sAutoProfitLossRemark;   // "由盘点损溢表转"
 // The lines per bill typed: a message for the user, or empty with *lines set.
 QString CheckLinesPerBillText(const QString &typed, int *lines);
 
-// Runs the adjustment in the current period as the logged operator. NothingToPost: no
-// unposted difference row ("盘点损溢表内无符合调整条件的记录"); Failed: nothing changed.
+// Runs the adjustment in the current period as the logged operator, one unit of work retried
+// after a deadlock with another desktop. NothingToPost: no unposted difference row
+// ("盘点损溢表内无符合调整条件的记录"); Failed: nothing changed, with the database layer's reason
+// (a full disk, a file that cannot be written, the server gone, another desktop's work) or
+// the step's message.
 // The bill numbers come from this desktop's profit-and-loss counter ("indecreasebillno",
 // read as the last number used) and the last one written goes back to it.
 TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &request);

@@ -8,6 +8,8 @@
 #include "fun_BillShare.h"
 #include "fun_BillPrintGrid.h"
 #include "fun_StockQuery.h"
+#include "Registry.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QDebug>
@@ -30,6 +32,13 @@ const QString kReconciled = QStringLiteral("此单据号的盘点表已经核对
 
 QString ProposeSheetNumber()
 {
+    // Before this desktop saved its first sheet there is no number to follow: the first sheet
+    // is 00000001, not the successor of the counter's starting value.
+    {
+        mv::Registry reg;
+        if (!reg.openKey(QStringLiteral("BillId"), true) || !reg.valueExists(BillNumberValueName(bnInventory)))
+            return QStringLiteral("00000001");
+    }
     const QString last = ReadNextBillNumber(bnInventory, QStringLiteral("00000001"));
     try {
         return IncrementBillNumber(last);
@@ -66,72 +75,93 @@ QString FindNextSheet(const QString &period, const QString &number, const QStrin
     return FindNextBill(bkInventory, period, number, dateFrom, dateTo, storeFilter);
 }
 
-int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting, QString *message)
+int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting, QString *message, QByteArray *savedStamp)
 {
     if (message)
         message->clear();
-    if (lines.GetCount() == 0)
-        return kSheetSaveError;
-    const QString number = lines.GetItem(0)->f_djh;
-    try {
-        mv::Connection &conn = MainConnection();
-        const QString table = sheetTable(g_sCurPeriod);
-        mv::Transaction tx = mv::Transaction::afresh(conn);
-        LockBill(conn, g_sCurPeriod, kSheetSuffix, number);
-        const QString ofNumber = QStringLiteral(" where ") + mv::liveBillRows();
-        if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt() > 0) {
-            if (message)
-                *message = kReconciled;
-            return kSheetDuplicate;
-        }
-        const int open = conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number}).toInt();
-        if (open > 0) {
-            // Only the sheet that was loaded may be replaced; any other number in use is refused.
-            const bool ownNumber = edit.modify && mv::compareKey(edit.loadedNumber, conn.kind()) == mv::compareKey(number, conn.kind());
-            if (!ownNumber) {
-                if (message)
-                    *message = kDuplicate;
-                return kSheetDuplicate;
-            }
-            conn.run(QStringLiteral("delete from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number});
-        }
-        QList<QVariantList> rows;
-        for (int i = 0; i < lines.GetCount(); ++i) {
-            const TInventoryRecord &l = *lines.GetItem(i);
-            const double ratio = l.UnitRatio();
-            // Stored per first unit: the typed price divided by the unit's ratio, the quantity times it.
-            const double price = (l.f_dwxh == 2 || l.f_dwxh == 3) && ratio != 0 ? l.f_dj / ratio : l.f_dj;
-            const double quantity = l.f_sl * (ratio != 0 ? ratio : 1);
-            rows.append({l.f_pdrq, l.f_lrrq.isEmpty() ? l.f_pdrq : l.f_lrrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_djh, i + 1, l.f_zdrbm,
-                         batchAccounting ? l.f_pc : QString(QLatin1String("")), quantity, price, l.f_je, l.f_bz,
-                         QStringLiteral("0"), 0});
-        }
-        InsertBillRows(conn, table,
-                       {QStringLiteral("f_pdrq"), QStringLiteral("f_lrrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"),
-                        QStringLiteral("f_clbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_zdrbm"),
-                        QStringLiteral("f_pc"), QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"),
-                        QStringLiteral("f_bz"), QStringLiteral("f_scbz"), QStringLiteral("f_jzbz")},
-                       rows);
-        tx.commit();
-    } catch (const mv::DbError &e) {
-        qWarning().noquote() << "count sheet save failed:" << e.logText();
+    if (lines.GetCount() == 0) {
         if (message)
-            *message = DatabaseFailureMessage(e, kSaveFailed);
+            *message = kSaveFailed;
         return kSheetSaveError;
     }
+    const QString number = lines.GetItem(0)->f_djh;
+    const QString table = sheetTable(g_sCurPeriod);
+    int outcome = kSheetSaveError;
+    QByteArray stamp;
+    const TServiceResult r = RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            outcome = kSheetSaveError;
+            LockBill(conn, g_sCurPeriod, kSheetSuffix, number);
+            const QString ofNumber = QStringLiteral(" where ") + mv::liveBillRows();
+            if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt() > 0) {
+                outcome = kSheetDuplicate;
+                return TServiceResult::refused(kReconciled);
+            }
+            // Only the sheet that was loaded may be replaced, and only as it was loaded: read
+            // under its lock, it must still be live with the same rows.
+            const bool ownNumber = edit.modify && mv::compareKey(edit.loadedNumber, conn.kind()) == mv::compareKey(number, conn.kind());
+            if (ownNumber && mv::liveBillStamp(conn, table, number) != edit.stamp) {
+                outcome = kSheetStale;
+                return TServiceResult::refused(StaleRecordMessage());
+            }
+            const int open = conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number}).toInt();
+            if (open > 0) {
+                // Any other number in use is refused.
+                if (!ownNumber) {
+                    outcome = kSheetDuplicate;
+                    return TServiceResult::refused(kDuplicate);
+                }
+                conn.run(QStringLiteral("delete from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number});
+            }
+            QList<QVariantList> rows;
+            for (int i = 0; i < lines.GetCount(); ++i) {
+                const TInventoryRecord &l = *lines.GetItem(i);
+                const double ratio = l.UnitRatio();
+                // Stored per first unit: the typed price divided by the unit's ratio, the quantity times it.
+                const double price = (l.f_dwxh == 2 || l.f_dwxh == 3) && ratio != 0 ? l.f_dj / ratio : l.f_dj;
+                const double quantity = l.f_sl * (ratio != 0 ? ratio : 1);
+                rows.append({l.f_pdrq, l.f_lrrq.isEmpty() ? l.f_pdrq : l.f_lrrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_djh, i + 1, l.f_zdrbm,
+                             batchAccounting ? l.f_pc : QString(QLatin1String("")), quantity, price, l.f_je, l.f_bz,
+                             QStringLiteral("0"), 0});
+            }
+            InsertBillRows(conn, table,
+                           {QStringLiteral("f_pdrq"), QStringLiteral("f_lrrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"),
+                            QStringLiteral("f_clbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_zdrbm"),
+                            QStringLiteral("f_pc"), QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"),
+                            QStringLiteral("f_bz"), QStringLiteral("f_scbz"), QStringLiteral("f_jzbz")},
+                           rows);
+            // What the window now holds is what is stored: its next save goes through.
+            stamp = mv::liveBillStamp(conn, table, number);
+            outcome = kSheetSaved;
+            return TServiceResult::done();
+        },
+        kSaveFailed, TUnitStart::Afresh);
+    if (r.status == TServiceResult::Failed)
+        outcome = kSheetSaveError;
+    if (message)
+        *message = r.message;
+    if (outcome != kSheetSaved)
+        return outcome;
+    if (savedStamp)
+        *savedStamp = stamp;
     if (!edit.modify)
         RememberSavedSheetNumber(number);
     return kSheetSaved;
 }
 
 int LoadSheet(const QString &period, const QString &number, bool forModify, const QString &boundMaker, TInventoryRecords &lines,
-              bool *reconciled)
+              bool *reconciled, QByteArray *stamp)
 {
     lines.Clear();
     if (reconciled)
         *reconciled = false;
     try {
         mv::Connection &conn = MainConnection();
+        // Before the lines: a change made between the two reads makes a later save refuse
+        // rather than overwrite it.
+        if (stamp)
+            *stamp = mv::liveBillStamp(conn, sheetTable(period), number);
         QString sql = QStringLiteral(
                           "select a.f_pdrq,a.f_lrrq,a.f_ckbm,a.f_clbm,a.f_cwbm,a.f_djh,a.f_dnxh,a.f_zdrbm,a.f_jzbz,a.f_bz,a.f_pc,a.f_sl,"
                           "a.f_dj,a.f_je,b.f_clmc,b.f_clhh,b.f_clcd,b.f_cltm,b.f_ggxh,b.f_clsl,b.f_jldw1,b.f_jldw2,b.f_dwbl2,b.f_jldw3,"
@@ -197,27 +227,26 @@ int LoadSheet(const QString &period, const QString &number, bool forModify, cons
     return lines.GetCount() > 0 ? 1 : 0;
 }
 
-TServiceResult DeleteSheet(const QString &period, const QString &number, const QString &storeCode)
+TServiceResult DeleteSheet(const QString &period, const QString &number, const QString &storeCode, const QByteArray &stamp)
 {
     if (period != g_sCurPeriod)
         return TServiceResult::refused(QStringLiteral("此单据已结转，不能删除！"));
-    try {
-        mv::Connection &conn = MainConnection();
-        const QString table = sheetTable(period);
-        mv::Transaction tx = mv::Transaction::afresh(conn);
-        LockBill(conn, period, kSheetSuffix, number);
-        conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
-                     + QStringLiteral(" and f_scbz='1' and f_jzbz=0"),
-                 {number});
-        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + mv::liveBillRows()
-                     + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_jzbz=0"),
-                 {number, storeCode});
-        tx.commit();
-    } catch (const mv::DbError &e) {
-        qWarning().noquote() << "count sheet delete failed:" << e.logText();
-        return TServiceResult::failed(DatabaseFailureMessage(e, QStringLiteral("删单时出现错误")));
-    }
-    return TServiceResult::done();
+    const QString table = sheetTable(period);
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            LockBill(conn, period, kSheetSuffix, number);
+            if (mv::liveBillStamp(conn, table, number) != stamp)
+                return TServiceResult::refused(StaleRecordMessage());
+            conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+                         + QStringLiteral(" and f_scbz='1' and f_jzbz=0"),
+                     {number});
+            conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + mv::liveBillRows()
+                         + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_jzbz=0"),
+                     {number, storeCode});
+            return TServiceResult::done();
+        },
+        QStringLiteral("删单时出现错误"), TUnitStart::Afresh);
 }
 
 QString GetSheetDate(const QString &period, const QString &number)

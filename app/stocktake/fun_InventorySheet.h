@@ -1,12 +1,13 @@
 // The count-sheet store: saving, loading and deleting the sheets of the period's "_clpd",
 // stepping through them, finding one across periods, numbering new ones and the two print
 // grids. The entry and browse windows call these with what the user chose; each write runs
-// in one transaction on MainConnection() and never shows anything.
+// as one unit of work on MainConnection() (RunUnitOfWork) and never shows anything.
 #pragma once
 
 #include "cls_Inventory.h"
 #include "fun_ServiceResult.h"
 
+#include <QByteArray>
 #include <QString>
 
 class TStringGrid;
@@ -14,7 +15,7 @@ class TStringGrid;
 // --- numbering ---------------------------------------------------------------------------
 // "Inventorybillno" under BillId holds the LAST number this desktop saved for a new sheet
 // (the stock-bill counters hold the next one): the proposal is that value plus one, and only
-// a saved new sheet writes it back.
+// a saved new sheet writes it back. Before the first saved sheet the proposal is 00000001.
 QString ProposeSheetNumber();
 void RememberSavedSheetNumber(const QString &number);
 
@@ -30,36 +31,47 @@ QString FindNextSheet(const QString &period, const QString &number, const QStrin
 constexpr int kSheetSaveError = -1;
 constexpr int kSheetSaved = 0;
 constexpr int kSheetDuplicate = 2;
+constexpr int kSheetStale = 3;
 
-// What the entry window knows of the sheet it saves: a new one, or a loaded one (its number).
+// What the entry window knows of the sheet it saves: a new one, or a loaded one (its number
+// and the stamp of its live rows as it was loaded, or as this window last saved it).
 struct TSheetEdit {
     bool modify = false;
     QString loadedNumber;
+    QByteArray stamp;
 };
 
 // Writes the lines as one sheet of the current period (number, header and remark as stamped
 // on the lines). A new sheet, or a loaded one saved under another number, is refused (2) when
 // the number belongs to a live sheet; a loaded sheet saved under its own number replaces its
-// open rows; a reconciled sheet is never replaced. The batch is dropped unless batchAccounting.
+// open rows; a reconciled sheet is never replaced. A loaded sheet saved under its own number
+// whose live rows are no longer those it was loaded with (another desktop changed or deleted
+// it) is refused (3, StaleRecordMessage()). The batch is dropped unless batchAccounting.
 // A price typed for the second or third unit is stored per first unit and the quantity in
 // first units, computed without changing the lines, so a failed save can be retried as it
-// stands. -1 on a database error (rolled back), with the message for the user in *message.
+// stands. -1 on a database error (rolled back; a deadlock with another desktop is retried
+// first). Every result but 0 puts the message for the user in *message. After a save,
+// *savedStamp holds the stamp of the sheet as saved, for the next save of the same window.
 // After saving a new sheet its number becomes this desktop's last number.
-int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting, QString *message = nullptr);
+int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting, QString *message = nullptr,
+              QByteArray *savedStamp = nullptr);
 
 // --- load ----------------------------------------------------------------------------------
 // Reads sheet number of the period into lines (cleared first): 1 loaded, 0 not found, -1 on
 // a database error. forModify reads only open (unreconciled) rows, and of boundMaker alone
 // when that is not empty (an operator bound to a store room modifies only own sheets).
-// *reconciled tells whether a row of the sheet is reconciled.
+// *reconciled tells whether a row of the sheet is reconciled. *stamp takes the stamp of the
+// sheet's live rows, read before the lines, for a change or delete to hand back.
 int LoadSheet(const QString &period, const QString &number, bool forModify, const QString &boundMaker,
-              TInventoryRecords &lines, bool *reconciled = nullptr);
+              TInventoryRecords &lines, bool *reconciled = nullptr, QByteArray *stamp = nullptr);
 
 // --- browse ----------------------------------------------------------------------------------
 // Marks the live open rows of the sheet (number and store room) deleted in the current
 // period, after removing its earlier deleted generation. Refused for a sheet of another
-// period ("此单据已结转，不能删除！"); failed: "删单时出现错误".
-TServiceResult DeleteSheet(const QString &period, const QString &number, const QString &storeCode);
+// period ("此单据已结转，不能删除！") and, with StaleRecordMessage(), for a sheet whose live
+// rows are no longer those of stamp (as the window loaded it); failed: "删单时出现错误"
+// unless the database names the reason.
+TServiceResult DeleteSheet(const QString &period, const QString &number, const QString &storeCode, const QByteArray &stamp);
 // The count date of the live sheet; empty when there is none.
 QString GetSheetDate(const QString &period, const QString &number);
 // The earliest count date of the period's live sheets, else periodStart.

@@ -4,6 +4,7 @@
 #include "fun_BillSave.h"
 #include "fun_MaintenanceSql.h"
 #include "fun_SearchHelpers.h"
+#include "fun_UnitOfWork.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -118,23 +119,25 @@ QString BuildSnapshotInsertSql(const QString &period, const TSnapshotRequest &re
 
 TServiceResult TakeBookSnapshot(const TSnapshotRequest &request)
 {
-    const QString period = PeriodOfDate(request.date);
-    if (period.isEmpty())
-        return TServiceResult::refused(QStringLiteral("盘点日期不在任何会计期内"));
-    QString failure = QStringLiteral("数据删除异常!");
-    try {
-        mv::Connection &conn = MainConnection();
-        mv::Transaction tx = mv::Transaction::afresh(conn);
-        QVariantList del, ins;
-        const QString deleteSql = BuildSnapshotDeleteSql(period, request, del);
-        const QString insertSql = BuildSnapshotInsertSql(period, request, ins);
-        RunMaintenanceStep(conn, deleteSql, del);
-        failure = QStringLiteral("数据插入异常!");
-        RunMaintenanceStep(conn, insertSql, ins);
-        tx.commit();
-    } catch (const mv::DbError &e) {
-        qWarning().noquote() << "book snapshot failed:" << e.logText();
-        return TServiceResult::failed(failure);
-    }
-    return TServiceResult::done();
+    QString failure;
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            failure = QStringLiteral("数据删除异常!");
+            const QString period = PeriodOfDate(request.date);
+            if (period.isEmpty())
+                return TServiceResult::refused(QStringLiteral("盘点日期不在任何会计期内"));
+            QVariantList del, ins;
+            const QString deleteSql = BuildSnapshotDeleteSql(period, request, del);
+            const QString insertSql = BuildSnapshotInsertSql(period, request, ins);
+            RunMaintenanceStep(conn, deleteSql, del);
+            failure = QStringLiteral("数据插入异常!");
+            RunMaintenanceStep(conn, insertSql, ins);
+            return TServiceResult::done();
+        },
+        [&](const mv::DbError &e) {
+            qWarning().noquote() << "book snapshot failed:" << e.logText();
+            return failure;
+        },
+        TUnitStart::Afresh);
 }

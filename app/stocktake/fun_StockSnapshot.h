@@ -33,6 +33,8 @@ QString CheckSnapshotDate(const QString &date, const QString &periodStart, const
 QString BuildSnapshotDeleteSql(const QString &period, const TSnapshotRequest &request, QVariantList &values);
 QString BuildSnapshotInsertSql(const QString &period, const TSnapshotRequest &request, QVariantList &values);
 
-// Deletes and draws the date's snapshot in one transaction on MainConnection(). Refused when
-// no period holds the date; failed ("数据删除异常!" or "数据插入异常!") with every row as before.
+// Deletes and draws the date's snapshot in one unit of work on MainConnection(). Refused when
+// no period holds the date; failed with every row as before, saying the database layer's
+// reason (a full disk, a file that cannot be written, the server gone, another desktop's
+// work), else "数据删除异常!" or "数据插入异常!".
 TServiceResult TakeBookSnapshot(const TSnapshotRequest &request);

@@ -4,6 +4,7 @@
 //   build/bench/bench_app_core                      (SQLite files in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_app_core
 #include "BenchProgramDatabase.h"
+#include "BenchFloor.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
@@ -145,8 +146,9 @@ void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
 
 // The database work of a start: a connection opened on the database, its schema brought up
 // to date, and closed; with the first period alone (an empty database) and with 24. The
-// floor opens the database of 24 periods and reads its period list alone: the file database
-// reads every table's definition at the first statement, whatever the statement.
+// floor opens the database of 24 periods through the SQLite C API or libpq and reads its
+// period list alone: the file database reads every table's definition at the first
+// statement, whatever the statement.
 void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, bool floorOnly = false)
 {
     QTemporaryDir dir;
@@ -157,6 +159,20 @@ void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, bool flo
     const QString file = DM->g_conn.db().databaseName();
     const mv::ServerParams server = kind == mv::DbKind::Jet ? mv::ServerParams()
                                                             : mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
+    if (floorOnly) {
+        // Through the SQLite C API or libpq, apart from the program: opened, one statement.
+        const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
+        for (auto _ : state) {
+            QString error;
+            const double s = benchfloor::openAndRun(target, QStringLiteral("select count(*) from tbxtjzq"), &error);
+            if (s < 0) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            state.SetIterationTime(s);
+        }
+        return;
+    }
     for (auto _ : state) {
         mv::Connection conn(QStringLiteral("benchstart"));
         bool open = false;
@@ -171,10 +187,7 @@ void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, bool flo
             state.SkipWithError("cannot open the database again");
             return;
         }
-        if (floorOnly)
-            conn.scalar(QStringLiteral("select count(*) from tbxtjzq"));
-        else
-            UpgradeSchema(conn);
+        UpgradeSchema(conn);
         conn.close();
     }
 }
@@ -196,10 +209,10 @@ void BM_StartUpFloor24PeriodsSqlite(benchmark::State &state) { startUp(state, mv
 void BM_StartUpFloor24PeriodsPostgres(benchmark::State &state) { startUp(state, mv::DbKind::SqlServer, 24, true); }
 
 BENCHMARK(BM_StartUpEmptySqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StartUpFloor24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUpFloor24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_StartUp24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartUpEmptyPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StartUpFloor24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUpFloor24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_StartUp24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateDatabaseSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateDatabasePostgres)->Unit(benchmark::kMillisecond)->UseRealTime();

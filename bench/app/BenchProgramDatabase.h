@@ -94,9 +94,11 @@ public:
             const auto cut = name.find("/iterations:");
             if (cut != std::string::npos)
                 name.erase(cut);
-            const auto real = name.find("/real_time");
-            if (real != std::string::npos)
-                name.erase(real);
+            for (const char *suffix : {"/real_time", "/manual_time"}) {
+                const auto at = name.find(suffix);
+                if (at != std::string::npos)
+                    name.erase(at);
+            }
             m_out[name] = r.real_accumulated_time / double(r.iterations);
         }
         ConsoleReporter::ReportRuns(runs);

@@ -1,12 +1,17 @@
-// Inserting N rows with bound values in one transaction, on both database kinds.
-// This is the physical limit that posting benchmarks are held against.
+// Inserting N rows with bound values one at a time through Qt in one transaction, beside the
+// floor of the benchmarks: the same rows through the SQLite C API (multi-row INSERT) or libpq
+// (COPY) in one transaction, five of each, on both database kinds.
 //
 //   build/bench/bench_db_insert                      (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_db_insert
+#include "BenchFloor.h"
 #include "Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <cstdio>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include "../BenchSizes.h"
@@ -46,18 +51,46 @@ void insertRows(benchmark::State &state, mv::DbKind kind)
     c->execIgnoringErrors(QStringLiteral("drop table tb202612_clrk"));
     c->run(QString::fromLatin1(kCreate));
     const int n = int(state.range(0));
+    auto row = [](int i) {
+        return QVariantList{QStringLiteral("00000001"), i, QStringLiteral("0101%1").arg(i), QStringLiteral("01"), 1.5, 2.25, 3.375,
+                            QStringLiteral("20261212"), QStringLiteral("备注"), QStringLiteral("0")};
+    };
+    benchfloor::Rows rows;
+    for (int i = 0; i < n; ++i)
+        rows.add(row(i));
+    const QStringList columns =
+        QStringLiteral("f_djh,f_dnxh,f_clbm,f_ckbm,f_sl,f_dj,f_je,f_rkrq,f_bz,f_scbz").split(QLatin1Char(','));
+    std::vector<double> bound, floors;
     for (auto _ : state) {
-        state.PauseTiming();
-        c->run(QStringLiteral("delete from tb202612_clrk"));
-        state.ResumeTiming();
-        mv::Transaction tx(*c);
-        QSqlQuery q = c->prepared(QStringLiteral("insert into tb202612_clrk values (?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 0; i < n; ++i)
-            c->execPrepared(q, {QStringLiteral("00000001"), i, QStringLiteral("0101%1").arg(i), QStringLiteral("01"),
-                                1.5, 2.25, 3.375, QStringLiteral("20261212"), QStringLiteral("备注"), QStringLiteral("0")});
-        tx.commit();
+        for (int run = 0; run < 5; ++run) {
+            c->run(QStringLiteral("delete from tb202612_clrk"));
+            QElapsedTimer clock;
+            clock.start();
+            {
+                mv::Transaction tx(*c);
+                QSqlQuery q = c->prepared(QStringLiteral("insert into tb202612_clrk values (?,?,?,?,?,?,?,?,?,?)"));
+                for (int i = 0; i < n; ++i)
+                    c->execPrepared(q, row(i));
+                tx.commit();
+            }
+            bound.push_back(clock.nsecsElapsed() / 1e9);
+            c->run(QStringLiteral("delete from tb202612_clrk"));
+            QString error;
+            const double s = benchfloor::insertRows(benchfloor::targetOf(*c), QStringLiteral("tb202612_clrk"), columns, rows, &error);
+            if (s < 0) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            floors.push_back(s);
+        }
+        state.SetIterationTime(benchfloor::median(bound));
     }
-    state.SetItemsProcessed(state.iterations() * n);
+    std::printf("%s %d rows bound one at a time through Qt: %.1f ms against the floor (multi-row INSERT or COPY through the C API) "
+                "%.1f ms, medians of 5: ratio %.2f\n",
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", n, benchfloor::median(bound) * 1000, benchfloor::median(floors) * 1000,
+                benchfloor::median(bound) / benchfloor::median(floors));
+    std::fflush(stdout);
+    state.SetItemsProcessed(state.iterations() * n * 5);
     c->execIgnoringErrors(QStringLiteral("drop table tb202612_clrk"));
 }
 
@@ -74,7 +107,7 @@ int main(int argc, char **argv)
                     benchmark::RegisterBenchmark("BM_InsertPostgres", BM_InsertPostgres)}) {
         for (long n : sizes)
             b->Arg(n);
-        b->Unit(benchmark::kMillisecond)->UseRealTime();
+        b->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
-// Throughput of a file transfer over 127.0.0.1: the library (handshake, announce, chunks of
-// 1024 bytes, a progress report per chunk on each side, the file reopened per chunk) beside
-// a plain socket copy of the same file in 64 KB blocks.
+// Throughput of a file transfer over 127.0.0.1: the library (handshake, announce, the data
+// counted in chunks of 1024 bytes, the counts reported to a receiver on this thread at a
+// window's pace) beside its floor, a plain socket copy of the same file in 64 KB blocks; one
+// line gives both and their ratio (goal at least 0.5).
 //
 // Run: bench_tcplib [--size-mb=N] [google benchmark flags]
 #include "Tellan.h"
@@ -198,7 +199,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%lld MB over 127.0.0.1: Tellan %.1f MB/s, plain socket copy %.1f MB/s\n",
-                g_size / (1024 * 1024), g_tellanMBs, g_plainMBs);
+    std::printf("\n%lld MB over 127.0.0.1: Tellan %.1f MB/s against the floor (a plain socket copy) %.1f MB/s: ratio %.2f "
+                "(goal at least 0.5)\n",
+                g_size / (1024 * 1024), g_tellanMBs, g_plainMBs, g_plainMBs > 0 ? g_tellanMBs / g_plainMBs : 0.0);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "PlainName.h"
+#include "WriteTurns.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -11,6 +12,8 @@
 #include <QUuid>
 #include <algorithm>
 #include <chrono>
+#include <libpq-fe.h>
+#include <poll.h>
 #include <thread>
 
 namespace mv {
@@ -164,7 +167,9 @@ bool Connection::openFile(const QString &path, QString *error)
     m_kind = DbKind::Jet;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
-    // Several desktops may share one file: wait for a lock rather than fail at once.
+    // Several desktops may share one file: wait for a lock rather than fail at once. Writers
+    // of this program wait for their turn first (WriteTurns); this wait serves the rest (a
+    // reader during a commit, a program outside the queue).
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open()) {
         if (error)
@@ -173,6 +178,7 @@ bool Connection::openFile(const QString &path, QString *error)
         QSqlDatabase::removeDatabase(m_name);
         return false;
     }
+    m_turns = std::make_unique<WriteTurns>(path);
     return true;
 }
 
@@ -193,6 +199,16 @@ bool Connection::openServer(const ServerParams &params, QString *error)
 {
     close();
     m_kind = DbKind::SqlServer;
+    m_server = std::make_unique<ServerParams>(params);
+    if (openServerDatabase(error))
+        return true;
+    m_server.reset();
+    return false;
+}
+
+bool Connection::openServerDatabase(QString *error)
+{
+    const ServerParams &params = *m_server;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
     db.setHostName(params.host);
     db.setPort(params.port);
@@ -216,25 +232,93 @@ bool Connection::openServer(const ServerParams &params, QString *error)
     return true;
 }
 
-void Connection::close()
+bool Connection::serverSessionGone() const
 {
-    if (!QSqlDatabase::contains(m_name))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen()) {
-            if (m_txDepth > 0)
-                db.rollback();
-            db.close();
+    const QSqlDatabase d = db();
+    if (!d.isOpen())
+        return true;
+    const QVariant handle = d.driver()->handle();
+    // Qt names the type after the client library's struct.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return false;
+    PGconn *pg = *static_cast<PGconn *const *>(handle.constData());
+    if (!pg || PQstatus(pg) == CONNECTION_BAD)
+        return true;
+    // A server that ends a session sends its farewell and closes the connection; the client
+    // library learns it only by reading. Whatever came while nothing was asked is read now
+    // (a notice is kept for later as the library keeps it), without waiting for anything.
+    for (int reads = 0; reads < 4 && PQstatus(pg) != CONNECTION_BAD; ++reads) {
+        pollfd socket{PQsocket(pg), POLLIN, 0};
+        if (socket.fd < 0 || ::poll(&socket, 1, 0) <= 0)
+            break;
+        PQconsumeInput(pg);
+    }
+    return PQstatus(pg) == CONNECTION_BAD;
+}
+
+bool Connection::reopenServer(QString *error)
+{
+    // A fresh connection under the same name: queries of the old session that callers still
+    // hold lose their connection instead of speaking to the new session.
+    if (QSqlDatabase::contains(m_name)) {
+        {
+            QSqlDatabase old = QSqlDatabase::database(m_name, false);
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    m_lost = !openServerDatabase(error);
+    return !m_lost;
+}
+
+QSqlDatabase Connection::statementDb(bool unitStart)
+{
+    if (m_abandoned)
+        throw DbError(QStringLiteral("the server ended the transaction"), DbFailure::Conflict);
+    if (m_txDepth == 0 && m_server && (m_lost || serverSessionGone())) {
+        // A server that cannot be reached makes every try wait up to the connection timeout:
+        // the reads of one action (a window being filled) ask once, a unit of work always.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_lost && !unitStart && now - m_reopenFailed < std::chrono::seconds(3))
+            throw DbError(QStringLiteral("no connection to the server"), DbFailure::ConnectionLost);
+        // Nothing of this statement has been sent: the session is opened again, once.
+        QString error;
+        if (!reopenServer(&error)) {
+            m_reopenFailed = now;
+            qWarning().noquote() << "server connection not opened again:" << error;
+            throw DbError(error.isEmpty() ? QStringLiteral("no connection to the server") : error, DbFailure::ConnectionLost);
         }
     }
+    QSqlDatabase d = db();
+    if (!d.isOpen())
+        failNotOpen();
+    return d;
+}
+
+void Connection::close()
+{
+    m_server.reset();
+    m_lost = false;
+    m_abandoned = false;
+    if (QSqlDatabase::contains(m_name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen()) {
+                if (m_txDepth > 0)
+                    db.rollback();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
     m_txDepth = 0;
-    QSqlDatabase::removeDatabase(m_name);
+    // The file is let go before the next writer's turn comes.
+    m_turns.reset();
 }
 
 bool Connection::isOpen() const
 {
-    return QSqlDatabase::contains(m_name) && db().isOpen();
+    return m_lost || (QSqlDatabase::contains(m_name) && db().isOpen());
 }
 
 QVariant bindable(const QVariant &value)
@@ -246,12 +330,10 @@ QVariant bindable(const QVariant &value)
 
 QSqlQuery Connection::prepare(const QString &sql, const QVariantList &values)
 {
-    if (!isOpen())
-        failNotOpen();
     // Not forward-only: the server driver would then stream rows one at a time, and a
     // second query on the connection would cut off the first one's rows. Callers keep
     // several queries open at once, so each query gets its rows whole.
-    QSqlQuery q(db());
+    QSqlQuery q(statementDb());
     // The server prepares only queries and data changes; a statement without values
     // (tables, indexes, databases) runs directly.
     if (values.isEmpty()) {
@@ -286,9 +368,20 @@ QString errorWords(const QSqlError &error)
 
 } // namespace
 
-void Connection::fail(const QSqlError &error, const QString &sql) const
+void Connection::fail(const QSqlError &error, const QString &sql)
 {
-    throw DbError(errorWords(error), classifyError(error, m_kind), sql);
+    const DbFailure failure = classifyError(error, m_kind);
+    if (failure == DbFailure::ConnectionLost && m_server)
+        m_lost = true;
+    if (failure == DbFailure::Conflict && m_txDepth > 0 && !m_abandoned) {
+        // The server has ended the transaction's work. It is rolled back at once, before the
+        // statements the callers still hold are released as the error unwinds them: released
+        // inside the ended transaction, the server would refuse to free them. The transaction
+        // stays open to the guards, and every statement in it fails as it would have.
+        db().rollback();
+        m_abandoned = true;
+    }
+    throw DbError(errorWords(error), failure, sql);
 }
 
 void Connection::failNotOpen() const
@@ -330,9 +423,7 @@ bool Connection::execIgnoringErrors(const QString &sql, const QVariantList &valu
 
 QSqlQuery Connection::prepared(const QString &sql)
 {
-    if (!isOpen())
-        failNotOpen();
-    QSqlQuery q(db());
+    QSqlQuery q(statementDb());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         fail(q.lastError(), sql);
@@ -341,6 +432,8 @@ QSqlQuery Connection::prepared(const QString &sql)
 
 void Connection::execPrepared(QSqlQuery &query, const QVariantList &values)
 {
+    if (m_abandoned)
+        throw DbError(QStringLiteral("the server ended the transaction"), DbFailure::Conflict);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, bindable(values[i]));
     if (!query.exec())
@@ -371,21 +464,49 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &values)
 
 void Connection::beginTransaction()
 {
-    if (!isOpen())
-        failNotOpen();
     if (m_txDepth > 0)
         throw DbError(QStringLiteral("事务已经开始"));
+    QSqlDatabase d = statementDb(true);
     if (m_kind == DbKind::Jet) {
+        // The writers that asked before go first; a writer that waited its whole turn in
+        // vain finds the file as busy as the database's own wait would.
+        if (m_turns && !m_turns->take(m_writeWait))
+            throw DbError(QStringLiteral("database is locked (the writers ahead did not end in time)"), DbFailure::Busy);
         // A deferred transaction that reads first and then writes is refused at once when
         // another connection writes (the busy timeout does not apply to that upgrade):
         // take the write lock at the start, where the timeout waits for it.
-        QSqlQuery q(db());
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        QSqlQuery q(d);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            endTurn();
             fail(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
-    } else if (!db().transaction()) {
-        fail(db().lastError(), QStringLiteral("BEGIN"));
+        }
+    } else if (!d.transaction()) {
+        QSqlError error = d.lastError();
+        // The session was found gone only now. BEGIN does nothing, so it is sent again after
+        // the session is opened again, once.
+        QString reopenError;
+        if (classifyError(error, m_kind) == DbFailure::ConnectionLost && m_server) {
+            d = QSqlDatabase();   // the old connection goes with nothing holding it
+            if (!reopenServer(&reopenError)) {
+                m_reopenFailed = std::chrono::steady_clock::now();
+                throw DbError(reopenError, DbFailure::ConnectionLost, QStringLiteral("BEGIN"));
+            }
+            d = db();
+            if (d.transaction()) {
+                m_txDepth = 1;
+                return;
+            }
+            error = d.lastError();
+        }
+        fail(error, QStringLiteral("BEGIN"));
     }
     m_txDepth = 1;
+}
+
+void Connection::endTurn()
+{
+    if (m_turns)
+        m_turns->release();
 }
 
 void Connection::commit()
@@ -395,12 +516,18 @@ void Connection::commit()
     if (m_txDepth == 0)
         throw DbError(QStringLiteral("事务已经结束，没有提交"));
     m_txDepth = 0;
+    if (m_abandoned) {
+        m_abandoned = false;
+        throw DbError(QStringLiteral("the server ended the transaction"), DbFailure::Conflict, QStringLiteral("COMMIT"));
+    }
     if (!db().commit()) {
         const QSqlError error = db().lastError();
         // A commit that failed leaves nothing half done: take everything back.
         db().rollback();
+        endTurn();
         fail(error, QStringLiteral("COMMIT"));
     }
+    endTurn();
 }
 
 void Connection::rollback()
@@ -408,7 +535,11 @@ void Connection::rollback()
     if (m_txDepth == 0)
         return;
     m_txDepth = 0;
-    db().rollback();
+    if (m_abandoned)
+        m_abandoned = false;   // rolled back when the server ended it
+    else
+        db().rollback();
+    endTurn();
 }
 
 bool isPlainName(const QString &name)
@@ -417,14 +548,14 @@ bool isPlainName(const QString &name)
     return re.match(name).hasMatch();
 }
 
-bool Connection::tableExists(const QString &table) const
+bool Connection::tableExists(const QString &table)
 {
     // Views count as tables: the server's catalogue lists both, tableNames() lists both, and
     // whatever reads rows from a name reads them from a view just the same. One question to
     // the catalogue: the upgrade asks for hundreds of period tables in a row.
     if (!isOpen() || !isPlainName(table))
         return false;
-    QSqlQuery q(db());
+    QSqlQuery q(statementDb());
     const QString sql = m_kind == DbKind::Jet
                             ? QStringLiteral("select 1 from sqlite_master where type in ('table', 'view') "
                                              "and upper(name) = upper(?)")
@@ -439,12 +570,18 @@ bool Connection::tableExists(const QString &table) const
     return q.next();
 }
 
-QStringList Connection::columnNames(const QString &table) const
+QStringList Connection::columnNames(const QString &table)
 {
     QStringList names;
     if (!isOpen() || !isPlainName(table))
         return names;
-    QSqlQuery q(db());
+    QSqlDatabase d;
+    try {
+        d = statementDb();
+    } catch (const DbError &) {
+        return names;   // as for a catalogue that cannot be read
+    }
+    QSqlQuery q(d);
     if (m_kind == DbKind::Jet) {
         // The name was checked above; pragma takes no bound values.
         if (q.exec(QStringLiteral("pragma table_info(\"%1\")").arg(table)))
@@ -802,33 +939,43 @@ bool liveBillExists(Connection &conn, const QString &table, const QString &numbe
     return conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + liveBillRows(), {number}).toInt() > 0;
 }
 
-QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &values)
+void RowsStamp::add(const QSqlQuery &q)
 {
-    QSqlQuery q = conn.query(sql, values);
-    QList<QByteArray> rows;
-    while (q.next()) {
-        // Each value with its type, so that a null, an empty text and a zero stay apart.
-        QCryptographicHash row(QCryptographicHash::Sha1);
-        const int columns = q.record().count();
-        for (int i = 0; i < columns; ++i) {
-            const QVariant v = q.value(i);
-            QByteArray part;
-            if (v.isNull())
-                part = QByteArrayLiteral("n");
-            else
-                part = QByteArray::number(v.metaType().id()) + ':' + v.toString().toUtf8();
-            row.addData(QByteArray::number(part.size()) + '|');
-            row.addData(part);
-        }
-        rows.append(row.result());
+    // Each value with its type, so that a null, an empty text and a zero stay apart.
+    QCryptographicHash row(QCryptographicHash::Sha1);
+    const int columns = q.record().count();
+    for (int i = 0; i < columns; ++i) {
+        const QVariant v = q.value(i);
+        QByteArray part;
+        if (v.isNull())
+            part = QByteArrayLiteral("n");
+        else
+            part = QByteArray::number(v.metaType().id()) + ':' + v.toString().toUtf8();
+        row.addData(QByteArray::number(part.size()) + '|');
+        row.addData(part);
     }
-    if (rows.isEmpty())
+    m_rows.append(row.result());
+}
+
+QByteArray RowsStamp::result() const
+{
+    if (m_rows.isEmpty())
         return {};
+    QList<QByteArray> rows = m_rows;
     std::sort(rows.begin(), rows.end());
     QCryptographicHash all(QCryptographicHash::Sha1);
     for (const QByteArray &r : rows)
         all.addData(r);
     return all.result();
+}
+
+QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = conn.query(sql, values);
+    RowsStamp stamp;
+    while (q.next())
+        stamp.add(q);
+    return stamp.result();
 }
 
 QByteArray liveBillStamp(Connection &conn, const QString &table, const QString &number)
@@ -843,7 +990,11 @@ QString likePattern(const QString &typed, LikeMode mode)
     for (QChar c : typed) {
         if (c == '\\' || c == '%' || c == '_')
             escaped += '\\';
-        escaped += c;
+        // A NUL (pasted with a name) would end the pattern early on the file database, which
+        // then finds every row, and the server refuses a text that holds one. No stored text
+        // holds a NUL, so it stands as a noncharacter that no text holds either: it matches
+        // nothing on both kinds.
+        escaped += c.isNull() ? QChar(0xFFFF) : c;
     }
     switch (mode) {
     case LikeMode::Prefix: return escaped + '%';

@@ -13,12 +13,16 @@
 #include <QVariantList>
 #include <QMap>
 #include <QStringList>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class QSqlError;
 
 namespace mv {
+
+class WriteTurns;
 
 // Numbers as the program stores them: 0 the file database, 1 the server database.
 enum class DbKind { Jet = 0, SqlServer = 1 };
@@ -95,10 +99,25 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    bool openFile(const QString &path, QString *error = nullptr);          // SQLite
-    bool openServer(const ServerParams &params, QString *error = nullptr); // PostgreSQL
+    // The file database. Programs (and connections) writing it take their turns: a
+    // transaction begins when the writers that asked before it have ended, waiting at most
+    // writeWait() for them (then it fails as Busy), and a statement waits up to ten seconds
+    // for a lock held by a program outside the queue.
+    bool openFile(const QString &path, QString *error = nullptr);
+    // The server database. When the server has ended the session (a restart, a session ended
+    // by its administrator), a transaction's start or a statement outside a transaction opens
+    // it again, once and quietly, with the same settings, before anything of it is sent: the
+    // DbError (ConnectionLost) comes only when that fails. Nothing sent before is sent again;
+    // what lived in the old session (temporary tables, prepared statements) is gone.
+    bool openServer(const ServerParams &params, QString *error = nullptr);
     void close();
+    // True from a successful open until close(), also while a lost server connection waits to
+    // be opened again.
     bool isOpen() const;
+
+    // How long a transaction on the file database waits for the writers ahead of it.
+    std::chrono::milliseconds writeWait() const { return m_writeWait; }
+    void setWriteWait(std::chrono::milliseconds wait) { m_writeWait = wait; }
 
     DbKind kind() const { return m_kind; }
     // True where a transaction takes the write lock at its start (the file database: no
@@ -138,8 +157,8 @@ public:
     // True when a table or a view of that name is there, compared without regard to case;
     // false for a name that is not plain (a letter or "_", then letters, digits and "_") and
     // while the connection is closed. Throws DbError when the catalogue cannot be read.
-    bool tableExists(const QString &table) const;
-    QStringList columnNames(const QString &table) const;
+    bool tableExists(const QString &table);
+    QStringList columnNames(const QString &table);
 
     // Named operations whose SQL differs between the kinds; callers say what they want done
     // and the layer writes it for the kind of the connection.
@@ -173,19 +192,34 @@ public:
 
 private:
     friend class Transaction;
-    // On the file database a transaction begins IMMEDIATE: it takes the write lock first, so
-    // that a second program writing makes it wait (the busy timeout) instead of failing at
-    // its first write after a read. Throws DbError.
+    // On the file database a transaction waits for its turn among the writers, then begins
+    // IMMEDIATE: it takes the write lock first, so that a second program writing makes it
+    // wait instead of failing at its first write after a read. Throws DbError.
     void beginTransaction();
     void commit();     // throws DbError; a failed commit has rolled everything back
     void rollback();
     QSqlQuery prepare(const QString &sql, const QVariantList &values);
-    [[noreturn]] void fail(const QSqlError &error, const QString &sql) const;
+    // The connection a statement runs on: outside a transaction a lost server connection is
+    // opened again first (for a statement other than a transaction's start, not again within
+    // moments of a try that failed). Throws DbError when there is none.
+    QSqlDatabase statementDb(bool unitStart = false);
+    bool serverSessionGone() const;
+    bool reopenServer(QString *error);
+    bool openServerDatabase(QString *error);
+    void endTurn();
+    [[noreturn]] void fail(const QSqlError &error, const QString &sql);
     [[noreturn]] void failNotOpen() const;
     QString m_name;
     DbKind m_kind = DbKind::Jet;
     int m_txDepth = 0;
     int m_savepoint = 0;
+    // The server connection's settings, kept to open it again; set while it is open (or lost).
+    std::unique_ptr<ServerParams> m_server;
+    bool m_lost = false;        // the server connection is gone and not yet opened again
+    std::chrono::steady_clock::time_point m_reopenFailed;   // the last try to open it again that failed
+    bool m_abandoned = false;   // the server ended the transaction; it is rolled back already
+    std::unique_ptr<WriteTurns> m_turns;
+    std::chrono::milliseconds m_writeWait{30000};
 };
 
 // The one way to begin and end a transaction. Commits when commit() is called, rolls back
@@ -239,6 +273,7 @@ QString compareKey(const QString &text, DbKind kind);
 // The expression in the order texts take on both kinds alike: by their characters' codes
 // (bill numbers and dates order so, "10" before "9"). Use it in comparisons, min() and max().
 QString textOrder(const QString &expression, DbKind kind);
+// A NUL in the typed text matches nothing.
 QString likePattern(const QString &typed, LikeMode mode);
 
 // The first length characters of a text expression.
@@ -284,6 +319,16 @@ bool liveBillExists(Connection &conn, const QString &table, const QString &numbe
 // it again and, when the two differ, another desktop has deleted, confirmed or changed the
 // record in between.
 QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &values = {});
+// The same stamp gathered from a select that is read for something else as well: each row is
+// added as the query stands on it; result() equals rowsStamp of a select giving those rows
+// with those columns in that order (a table's own columns in their order: "select *").
+class RowsStamp {
+public:
+    void add(const QSqlQuery &row);
+    QByteArray result() const;
+private:
+    QList<QByteArray> m_rows;
+};
 // The stamp of a bill's live rows in a table of bill rows (liveBillRows()).
 QByteArray liveBillStamp(Connection &conn, const QString &table, const QString &number);
 

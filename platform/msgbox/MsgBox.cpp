@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
@@ -97,7 +98,13 @@ void keepCaptionWhole(QMessageBox &box, const QString &caption)
         return;
     QFont title = box.font();
     title.setBold(true);
-    const int width = QFontMetrics(title).horizontalAdvance(caption) + kTitleBarRoom;
+    // The title bar shows the caption with the program's name after it, as Qt hands the
+    // title to the window manager ("提示窗口 — Quarn原材料管理软件").
+    QString shown = caption;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && program != caption)
+        shown += QStringLiteral(" \u2014 ") + program;
+    const int width = QFontMetrics(title).horizontalAdvance(shown) + kTitleBarRoom;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }

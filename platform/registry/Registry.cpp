@@ -171,6 +171,13 @@ bool save(const Store &store)
     QSaveFile f(info.absoluteFilePath());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
+    // The file holds the server login with its password: only its owner may read it. Set on
+    // the new copy before it takes the old one's place, so a file that other users could read
+    // (an older install's) is closed at its next write and is never readable in between.
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        f.cancelWriting();
+        return false;
+    }
     QTextStream out(&f);
     out.setEncoding(QStringConverter::Utf8);
     out << "; Morvane desktop settings\n";

@@ -6,6 +6,8 @@
 // reads the file afresh and every change writes it at once under a lock file, so two
 // programs on one desktop see each other's values. Key and value names are compared
 // without regard to case, as the platform does; a key keeps the spelling it was created with.
+// The file holds the server password as typed, so every write leaves it readable and
+// writable by its owner only (0600), an older file with wider rights included.
 #pragma once
 
 #include <QString>

@@ -458,6 +458,18 @@ struct TableFileReader::Piece {
         next = at;
         return file.seek(at);
     }
+    // Stands at the rows again, counting the checksum from the file's first byte, so that
+    // the rows read are checked again as they come: the file may have changed since it was
+    // opened.
+    bool seekRows(qint64 rowsStart)
+    {
+        counting = false;
+        if (!seek(0) || !need(qsizetype(rowsStart)))
+            return false;
+        crc = crc32Of(bytes.constData(), qsizetype(rowsStart));
+        counting = true;
+        return seek(rowsStart);
+    }
     // At least n bytes from pos in bytes; false when the file has fewer left.
     bool need(qsizetype n)
     {
@@ -492,10 +504,13 @@ struct TableFileReader::Piece {
                 return at;
             if (next >= end)
                 return -1;
-            // Part of the row is still in the file: read on, twice as far each time (or to
-            // the end of the rows, where that is nearer).
-            want = std::max<qsizetype>(want * 2, bytes.size() - pos + 1);
-            need(want);
+            // Part of the row is still in the file: read on, twice as far each time, never
+            // past the end of the rows. A file cut short since it was checked gives no more
+            // bytes: the row is no whole row.
+            const qsizetype have = bytes.size() - pos;
+            want = std::min<qint64>(std::max<qsizetype>(want * 2, have + 1), have + (end - next));
+            if (!need(want))
+                return -1;
         }
     }
     bool u8(quint8 &v) { if (!need(1)) return false; v = quint8(bytes[pos++]); return true; }
@@ -566,7 +581,7 @@ bool TableFileReader::open(const QString &path, QString *error)
     if (p.pos != p.bytes.size() || p.next != p.end || p.crc != le32(trailer))
         return fail(damaged, error);
     m_rows = qint64(nrows);
-    p.counting = false;
+    m_trailer = le32(trailer);
     if (!rewind())
         return fail(m_error, error);
     return true;
@@ -577,7 +592,7 @@ int TableFileReader::columnIndex(const QString &name) const { return columnIndex
 bool TableFileReader::rewind()
 {
     m_read = 0;
-    if (!m_piece || !m_piece->seek(m_rowsStart))
+    if (!m_piece || !m_piece->seekRows(m_rowsStart))
         return fail(QStringLiteral("无法读取文件“%1”").arg(m_path));
     return true;
 }
@@ -589,8 +604,14 @@ bool TableFileReader::next(QVariantList &row)
         return false;
     Piece &p = *m_piece;
     const int width = int(m_columns.size());
-    if (p.rowEnd(width) < 0)
-        return fail(QStringLiteral("文件“%1”已损坏或不是数据表文件").arg(m_path));
+    const QString damaged = QStringLiteral("文件“%1”已损坏或不是数据表文件").arg(m_path);
+    const qsizetype at = p.rowEnd(width);
+    if (at < 0)
+        return fail(damaged);
+    // The last row ends the rows and its bytes complete the checksum: a file changed since
+    // it was checked never hands out its last row.
+    if (m_read + 1 == m_rows && (at != p.bytes.size() || p.next != p.end || p.crc != m_trailer))
+        return fail(damaged);
     row.reserve(width);
     for (int c = 0; c < width; ++c)
         row.append(decodeValue(p.bytes.constData(), p.pos));
@@ -683,16 +704,19 @@ bool saveTableFile(const TableData &data, const QString &path, QString *error)
 
 bool saveTable(Connection &conn, const QString &table, const QString &path, QString *error)
 {
-    try {
-        if (!conn.tableExists(table))
-            return fail(error, QStringLiteral("表“%1”不存在").arg(table));
-        // Forward only: the rows are read once, in order, and none is kept by the driver.
-        QSqlQuery q = conn.prepared(QStringLiteral("select * from ") + table);
-        conn.execPrepared(q, {});
-        return saveTableFile(q, path, error);
-    } catch (const DbError &e) {
-        return fail(error, e.message());
-    }
+    if (!conn.tableExists(table))
+        return fail(error, QStringLiteral("表“%1”不存在").arg(table));
+    // Forward only: the rows are read once, in order, and none is kept by the driver.
+    const QString sql = QStringLiteral("select * from ") + table;
+    QSqlQuery q = conn.prepared(sql);
+    conn.execPrepared(q, {});
+    if (saveTableFile(q, path, error))
+        return true;
+    // A read that broke off is the database's failure, said as the layer says it.
+    const QSqlError read = q.lastError();
+    if (read.isValid())
+        throw DbError(read.text(), classifyError(read, conn.kind()), sql);
+    return false;
 }
 
 bool readTableFile(const QString &path, TableData &data, QString *error)
@@ -805,6 +829,10 @@ bool insertRows(Connection &conn, const QString &table, const std::function<int(
         if (tx)
             tx->commit();
     } catch (const DbError &e) {
+        // In the caller's transaction the failure is the caller's to name and, after a
+        // conflict with another desktop, to run again.
+        if (!own)
+            throw;
         return fail(error, e.message());
     }
     return true;

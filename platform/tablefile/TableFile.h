@@ -108,7 +108,8 @@ public:
     qint64 rowCount() const { return m_rows; }
     bool isEmpty() const { return m_rows == 0; }
     // The next row into row; false after the last one, or when the file can no longer be
-    // read as it was checked (error() then says so).
+    // read as it was checked (error() then says so): cut short, or changed, which the
+    // checksum over the rows read shows at the last row, before that row is handed out.
     bool next(QVariantList &row);
     // Stands before the first row again; false when the file can no longer be read.
     bool rewind();
@@ -122,6 +123,7 @@ private:
     qint64 m_rows = 0;
     qint64 m_read = 0;          // rows handed out since the first
     qint64 m_rowsStart = 0;     // where the first row stands in the file
+    quint32 m_trailer = 0;      // the checksum the file held when it was opened
     std::unique_ptr<Piece> m_piece;
     QString m_error;
 };
@@ -131,7 +133,9 @@ private:
 // file never replaces an old one.
 bool saveTableFile(QSqlQuery &query, const QString &path, QString *error = nullptr);
 bool saveTableFile(const TableData &data, const QString &path, QString *error = nullptr);
-// Saves "select * from table" on the connection.
+// Saves "select * from table" on the connection: false with a message when the table is
+// missing or the file cannot be written; a failure of the database (the select, or a read
+// that breaks off) throws DbError with its kind, so the caller says why in the user's words.
 bool saveTable(Connection &conn, const QString &table, const QString &path,
                QString *error = nullptr);
 
@@ -141,7 +145,8 @@ bool readTableFile(const QString &path, TableData &data, QString *error = nullpt
 
 // Inserts the rows into an existing table, matching columns by name (without regard to
 // case); file columns the table lacks are skipped. All rows or none: runs in one
-// transaction of its own, or inside the caller's when one is open.
+// transaction of its own (a failure: false and a message), or inside the caller's when one
+// is open, where a failure of the database throws DbError for the caller's unit of work.
 bool insertTableRows(Connection &conn, const QString &table, const TableData &data,
                      QString *error = nullptr);
 // The same with the rows of a reader, from where it stands to its last.

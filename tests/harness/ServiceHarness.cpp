@@ -112,6 +112,21 @@ bool serverAdminExec(const QString &sql, QString *error)
     return true;
 }
 
+ServerGone::ServerGone(const QString &database, int pid) : m_database(database)
+{
+    QString error;
+    if (!serverAdminExec(QStringLiteral("alter database ") + database + QStringLiteral(" with allow_connections false"), &error)
+        || !serverAdminExec(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid), &error))
+        ADD_FAILURE() << "the server did not go: " << error.toStdString();
+}
+
+ServerGone::~ServerGone()
+{
+    QString error;
+    if (!serverAdminExec(QStringLiteral("alter database ") + m_database + QStringLiteral(" with allow_connections true"), &error))
+        ADD_FAILURE() << "the server did not come back: " << error.toStdString();
+}
+
 void DatabaseTest::SetUp()
 {
     WorkspaceTest::SetUp();
@@ -141,6 +156,7 @@ void DatabaseTest::SetUp()
 
 void DatabaseTest::TearDown()
 {
+    m_gone.reset();
     if (m_conn)
         m_conn->close();
     m_conn.reset();
@@ -168,6 +184,41 @@ std::unique_ptr<mv::Connection> DatabaseTest::openSecond(const QString &name)
     if (!ok)
         ADD_FAILURE() << "second connection: " << error.toStdString();
     return c;
+}
+
+void DatabaseTest::makeFailure(mv::Connection &victim, mv::DbFailure failure)
+{
+    switch (failure) {
+    case mv::DbFailure::ReadOnly:
+        victim.run(QStringLiteral("pragma query_only=1"));
+        return;
+    case mv::DbFailure::DiskFull:
+        victim.run(QStringLiteral("pragma max_page_count=%1").arg(victim.scalar(QStringLiteral("pragma page_count")).toInt()));
+        return;
+    case mv::DbFailure::ConnectionLost: {
+        // Waits until the session is gone, so the next statement meets a closed connection,
+        // and keeps the database closed to a new one until undoFailure().
+        m_gone = std::make_unique<ServerGone>(m_dbName, victim.scalar(QStringLiteral("select pg_backend_pid()")).toInt());
+        return;
+    }
+    default:
+        ADD_FAILURE() << "no way to make this failure";
+    }
+}
+
+void DatabaseTest::undoFailure(mv::Connection &victim)
+{
+    if (kind() != mv::DbKind::Jet) {
+        m_gone.reset();
+        return;
+    }
+    victim.run(QStringLiteral("pragma query_only=0"));
+    victim.run(QStringLiteral("pragma max_page_count=1073741823"));
+}
+
+const TFailureRow &DatabaseTest::failureRow() const
+{
+    return kind() == mv::DbKind::Jet ? currentRow(kFileFailureRows) : currentRow(kServerFailureRows);
 }
 
 std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info)

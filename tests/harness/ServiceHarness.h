@@ -41,6 +41,14 @@ private:
 // A fresh database of each kind. Suites derive from DatabaseTest and are instantiated with
 // MORVANE_DB_SUITE(SuiteName); ctest runs the SQLite and the PostgreSQL instances as
 // separate tests. Without MORVANE_PG_DSN the PostgreSQL ones are skipped.
+// The failures DatabaseTest::makeFailure() makes each kind give, as the rows of a table.
+struct TFailureRow {
+    const char *name;
+    mv::DbFailure failure;
+};
+inline const TFailureRow kFileFailureRows[] = {{"read_only", mv::DbFailure::ReadOnly}, {"disk_full", mv::DbFailure::DiskFull}};
+inline const TFailureRow kServerFailureRows[] = {{"server_gone", mv::DbFailure::ConnectionLost}};
+
 class DatabaseTest : public WorkspaceTest, public ::testing::WithParamInterface<mv::DbKind> {
 protected:
     void SetUp() override;
@@ -51,11 +59,23 @@ protected:
     std::unique_ptr<mv::Connection> openSecond(const QString &name);
     // The fresh server database's name (PostgreSQL), or the SQLite file's path.
     QString databaseName() const { return m_dbName; }
+    // Makes the connection to the fresh database fail from now on as a user's computer can:
+    // ReadOnly (the file database's file cannot be written), DiskFull (the file may not grow
+    // by one page) or ConnectionLost (the server ends the session, asked from a second
+    // connection, and no new session let in, so the connection cannot quietly open another).
+    // undoFailure() gives the file database its writes back and lets the server take sessions
+    // again, so the state can then be read.
+    void makeFailure(mv::Connection &victim, mv::DbFailure failure);
+    void undoFailure(mv::Connection &victim);
+    // The row of a MORVANE_DB_ROWS_BY_KIND(Suite, mvtest::kFileFailureRows,
+    // mvtest::kServerFailureRows) suite the running test was made for.
+    const TFailureRow &failureRow() const;
 public:
     static QString serverDsn();     // MORVANE_PG_DSN, empty when unset
 private:
     std::unique_ptr<mv::Connection> m_conn;
     QString m_dbName;
+    std::unique_ptr<class ServerGone> m_gone;
 };
 
 // What both test mains do before their application object: the offscreen platform, and a
@@ -68,6 +88,21 @@ int runAllTests();
 // Runs one statement on the test server's maintenance database (creating and dropping
 // databases); false with the message when it fails.
 bool serverAdminExec(const QString &sql, QString *error);
+
+// The test server as a desktop meets it when the server has gone away: the session of the
+// server process pid is ended (and waited for), and the database takes no new session while
+// the object lives. Without that, a connection whose session was ended opens a new one,
+// quietly, before its next statement.
+class ServerGone {
+public:
+    ServerGone(const QString &database, int pid);
+    ~ServerGone();
+    ServerGone(const ServerGone &) = delete;
+    ServerGone &operator=(const ServerGone &) = delete;
+
+private:
+    QString m_database;
+};
 
 std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info);
 
@@ -122,5 +157,16 @@ const auto &currentRow(const Table &table)
     INSTANTIATE_TEST_SUITE_P(Postgres, Suite,                                                                          \
                              ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::SqlServer)),    \
                              ::mvtest::rowNames(table))
+
+// The same with a table of its own for each kind, where the rows differ by what the kind can
+// make happen (a read-only file on the file database, a session ended on the server); a test
+// finds its row with mvtest::currentRow(kind() == mv::DbKind::Jet ? fileTable : serverTable).
+#define MORVANE_DB_ROWS_BY_KIND(Suite, fileTable, serverTable)                                                        \
+    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite,                                                                            \
+                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(fileTable), mv::DbKind::Jet)),      \
+                             ::mvtest::rowNames(fileTable));                                                           \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Suite,                                                                          \
+                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(serverTable), mv::DbKind::SqlServer)), \
+                             ::mvtest::rowNames(serverTable))
 
 } // namespace mvtest

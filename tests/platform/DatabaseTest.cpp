@@ -84,6 +84,13 @@ TEST_P(DbLayer, LikePatternsMatchTypedWildcardsLiterally)
     EXPECT_EQ(matches(QStringLiteral("_"), mv::LikeMode::Contains), QStringList{QStringLiteral("A_1")});
     EXPECT_EQ(matches(QStringLiteral("a"), mv::LikeMode::Prefix).size(), 5);
     EXPECT_EQ(matches(QStringLiteral("A\\B"), mv::LikeMode::Exact), QStringList{QStringLiteral("a\\b")});
+    // A NUL typed (pasted) into a text is a character no stored text holds: it matches
+    // nothing, where it would cut the pattern short on the file database and be refused by
+    // the server.
+    const QString nul(QChar(0));
+    for (const QString &typed : {nul, QStringLiteral("A") + nul, nul + QStringLiteral("1"), QStringLiteral("A%1") + nul})
+        for (mv::LikeMode mode : {mv::LikeMode::Prefix, mv::LikeMode::Contains, mv::LikeMode::Exact})
+            EXPECT_EQ(matches(typed, mode), QStringList()) << typed.size() << " characters, mode " << int(mode);
 }
 
 TEST_P(DbLayer, TransactionGuardRollsBackOnEarlyReturnAndException)

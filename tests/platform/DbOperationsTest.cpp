@@ -212,14 +212,12 @@ const FailureRow kFailures[] = {
          main.run(QStringLiteral("create table tbKey (k varchar(4) not null)"));
          return QStringLiteral("insert into tbKey values (null)");
      }, mv::DbFailure::Constraint},
-    {"lost connection", [](mv::Connection &victim, mv::Connection &main) {
-         if (victim.kind() == mv::DbKind::SqlServer) {
-             const QVariant pid = victim.scalar(QStringLiteral("select pg_backend_pid()"));
-             // Waits until the backend is gone, so the next statement meets a closed connection.
-             main.run(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"), {pid});
-         } else {
-             victim.close();   // the file closed under the desktop
-         }
+    {"lost connection", [](mv::Connection &victim, mv::Connection &) {
+         // A session found ended before a statement is opened again; one that ends under a
+         // statement fails it.
+         if (victim.kind() == mv::DbKind::SqlServer)
+             return QStringLiteral("select pg_terminate_backend(pg_backend_pid())");
+         victim.close();   // the file closed under the desktop
          return QStringLiteral("select 1");
      }, mv::DbFailure::ConnectionLost},
     {"mistake in the statement", [](mv::Connection &, mv::Connection &) {

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <QApplication>
@@ -123,9 +124,12 @@ TEST(MsgBox, RealBoxReturnsThePressedButton)
     EXPECT_EQ(r, mv::IDNO);
 }
 
-// A box round a short text is still wide enough for its whole caption in the title bar.
+// A box round a short text is still wide enough for its whole caption in the title bar, with
+// the program's name the title bar shows after it.
 TEST(MsgBox, ShortTextKeepsTheCaptionWhole)
 {
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quarn原材料管理软件"));
     auto previous = mv::setDialogAnswerer({});
     for (const auto &[text, caption] : {std::pair{"保存成功", "提示窗口"}, std::pair{"加载成功", "提示"}}) {
         SCOPED_TRACE(caption);
@@ -140,8 +144,10 @@ TEST(MsgBox, ShortTextKeepsTheCaptionWhole)
             box->buttons().first()->click();
         });
         mv::messageBox(QString::fromUtf8(text), QString::fromUtf8(caption), mv::MB_OK, mv::MB_ICONINFORMATION);
-        // The caption in bold beside a title bar's icon and three buttons.
-        EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(caption)) + 100);
+        // The caption and the program's name in bold beside a title bar's icon and three buttons.
+        const QString title = QString::fromUtf8(caption) + QStringLiteral(" \u2014 Quarn原材料管理软件");
+        EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 100);
     }
     mv::setDialogAnswerer(previous);
+    QGuiApplication::setApplicationDisplayName(program);
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 class RegistryTest : public mvtest::WorkspaceTest {};
 
 TEST_F(RegistryTest, ValuesRoundTripWithCaseInsensitiveNames)
@@ -80,4 +82,33 @@ TEST_F(RegistryTest, ForeignLinesInTheFileAreIgnored)
     EXPECT_EQ(reg.readString(QStringLiteral("BackupPath")), QStringLiteral("/tmp/bak"));
     EXPECT_EQ(reg.getValueNames(), QStringList{QStringLiteral("BackupPath")});
     EXPECT_FALSE(reg.keyExists(QStringLiteral("X")));
+}
+
+namespace {
+// The file's rights as the system keeps them (user, group, others).
+mode_t rights(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : mode_t(-1);
+}
+} // namespace
+
+TEST_F(RegistryTest, EveryWriteLeavesTheFileToItsOwnerOnly)
+{
+    // A new file, made while the process would let everyone read and write what it creates.
+    const mode_t before = ::umask(0);
+    mv::Registry reg;
+    const bool made = reg.openKey(QStringLiteral("DBConfig"), true)
+                      && reg.writeString(QStringLiteral("UserPassword"), QStringLiteral("s3cret"));
+    ::umask(before);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(rights(registryPath()), mode_t(0600));
+
+    // The file of an older install that everyone could read: closed at its next write, and
+    // what it held is read as before.
+    ASSERT_EQ(::chmod(QFile::encodeName(registryPath()).constData(), 0644), 0);
+    ASSERT_TRUE(reg.writeInteger(QStringLiteral("DBCreate"), 0));
+    EXPECT_EQ(rights(registryPath()), mode_t(0600));
+    EXPECT_EQ(reg.readString(QStringLiteral("UserPassword")), QStringLiteral("s3cret"));
+    EXPECT_EQ(reg.readInteger(QStringLiteral("DBCreate")), 0);
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <functional>
 
 using mvtest::DatabaseTest;
 
@@ -114,6 +115,26 @@ TEST_P(TableFileDb, SavedTableKeepsItsBytes)
         EXPECT_TRUE(reader.error().isEmpty());
         ASSERT_TRUE(reader.rewind());
     }
+}
+
+// A received file that is cut short after it was checked (another program still writing
+// it, a disk giving out) ends the load with its error and leaves no row behind.
+TEST_P(TableFileDb, FileCutShortAfterOpenInsertsNothing)
+{
+    conn().run(QStringLiteral("create table tbCut (f_Id integer, f_Text varchar(100))"));
+    mv::TableData data;
+    data.columns = {{QStringLiteral("f_Id"), mv::ColumnType::Integer}, {QStringLiteral("f_Text"), mv::ColumnType::Text}};
+    for (int i = 0; i < 3000; ++i)
+        data.rows.append({qint64(i), QStringLiteral("第%1行").arg(i)});
+    const QString file = path(QStringLiteral("tbCut"));
+    QString error;
+    ASSERT_TRUE(mv::saveTableFile(data, file, &error)) << error.toStdString();
+    mv::TableFileReader reader;
+    ASSERT_TRUE(reader.open(file, &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() / 2));
+    EXPECT_FALSE(mv::insertTableRows(conn(), QStringLiteral("tbCut"), reader, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("损坏"))) << error.toStdString();
+    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbCut")).toInt(), 0);
 }
 
 MORVANE_DB_SUITE(TableFileDb);
@@ -264,3 +285,63 @@ TEST_F(TableFileDamage, LoadedTableStaysNearTheSizeOfItsFile)
     EXPECT_EQ(ragged[1], (QVariantList{qint64(3), QVariant()}));
 }
 
+
+// A file that changes under an open reader: cut short, it ends the rows with an error (it
+// never waits for bytes that will not come); changed in a value, the checksum over the rows
+// read refuses its last row. Either way no read passes for a whole one.
+struct TChangedFileCase {
+    const char *name;
+    std::function<void(QByteArray &)> change;
+};
+
+const TChangedFileCase kChangedFiles[] = {
+    {"cut_in_the_rows", [](QByteArray &b) { b.truncate(b.size() / 2); }},
+    {"cut_before_the_checksum", [](QByteArray &b) { b.chop(6); }},
+    {"cut_to_the_header", [](QByteArray &b) { b.truncate(20); }},
+    {"emptied", [](QByteArray &b) { b.clear(); }},
+    // "第1234行" becomes "第1235行": every value still reads, only the checksum tells.
+    {"value_changed", [](QByteArray &b) {
+         const QByteArray from = QStringLiteral("第1234行").toUtf8();
+         const qsizetype at = b.indexOf(from);
+         ASSERT_GE(at, 0);
+         b.replace(at, from.size(), QStringLiteral("第1235行").toUtf8());
+     }},
+    {"last_value_changed", [](QByteArray &b) { b[b.size() - 5] = char(b[b.size() - 5] ^ 0x01); }},
+};
+
+class ChangedTableFile : public mvtest::WorkspaceTest, public ::testing::WithParamInterface<TChangedFileCase> {};
+
+TEST_P(ChangedTableFile, ReaderEndsWithAnError)
+{
+    mv::TableData data;
+    data.columns = {{QStringLiteral("f_Id"), mv::ColumnType::Integer}, {QStringLiteral("f_Text"), mv::ColumnType::Text}};
+    // Larger than the piece the reader holds at once, so the rows come in several reads.
+    for (int i = 0; i < 60000; ++i)
+        data.rows.append({qint64(i), QStringLiteral("第%1行").arg(i)});
+    const QString file = path(QStringLiteral("t"));
+    QString error;
+    ASSERT_TRUE(mv::saveTableFile(data, file, &error)) << error.toStdString();
+    mv::TableFileReader reader;
+    ASSERT_TRUE(reader.open(file, &error)) << error.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    GetParam().change(bytes);
+    ASSERT_TRUE(f.resize(0) && f.seek(0) && f.write(bytes) == bytes.size());
+    f.close();
+    qint64 handed = 0;
+    for (QVariantList row; reader.next(row);)
+        ++handed;
+    EXPECT_LT(handed, reader.rowCount());
+    EXPECT_TRUE(reader.error().contains(QStringLiteral("损坏"))) << reader.error().toStdString();
+    // Read again from the first row, the file is refused the same way.
+    if (reader.rewind()) {
+        handed = 0;
+        for (QVariantList row; reader.next(row);)
+            ++handed;
+        EXPECT_LT(handed, reader.rowCount());
+    }
+    EXPECT_FALSE(reader.error().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChangedTableFile, ::testing::ValuesIn(kChangedFiles), mvtest::RowName());

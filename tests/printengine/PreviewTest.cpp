@@ -74,6 +74,25 @@ protected:
         if (!folder.isEmpty())
             image.save(folder + '/' + name);
     }
+
+    // Without the schemes the pages show all the same, under the caller's settings, and the box
+    // names what is missing, never a printer fault.
+    static void expectPagesWithoutSchemes(clsPrint &print, const QString &missing)
+    {
+        print.setMr(true);
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        script.answerWith(onPreview([](frmPreview &p) {
+            EXPECT_EQ(entries(p.cmbProject), QStringList{kOwnSettingsName});
+            EXPECT_GT(darkPixels(p.picPage->image()), 1000) << "page 1 is drawn all the same";
+        }));
+        ASSERT_TRUE(print.StartPreview());
+        const QString said = script.texts().value(0);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("打印方案不能使用："))) << said.toStdString();
+        EXPECT_TRUE(said.contains(missing)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("打印机"))) << said.toStdString();
+        EXPECT_EQ(script.captions().value(0), QStringLiteral("提示"));
+    }
 };
 
 TEST_P(PreviewTest, ShowsThePagesAndStepsThroughThem)
@@ -298,21 +317,20 @@ TEST_P(PreviewTest, ListOpensOnOwnSettingsWhenTheDefaultDoesNotFit)
     ASSERT_TRUE(third.StartPreview());
 }
 
-TEST_P(PreviewTest, PagesShowEvenWithoutTheSchemeTables)
+TEST_P(PreviewTest, PagesShowWithoutAConnectionForTheSchemes)
+{
+    clsPrint print;
+    setUpPrint(print, 20);
+    print.setAdoDBConnect(nullptr);   // the program's database is gone
+    expectPagesWithoutSchemes(print, QStringLiteral("没有连接数据库"));
+}
+
+TEST_P(PreviewTest, PagesShowWithoutTheSchemeTables)
 {
     conn().run(QStringLiteral("drop table tbStdPrnPrj"));
     clsPrint print;
     setUpPrint(print, 20);
-    print.setMr(true);
-    mvtest::DialogScript script;
-    script.answer(mv::IDOK);
-    script.answerWith(onPreview([](frmPreview &p) {
-        EXPECT_EQ(entries(p.cmbProject), QStringList{kOwnSettingsName});
-        EXPECT_GT(darkPixels(p.picPage->image()), 1000) << "page 1 is drawn all the same";
-    }));
-    ASSERT_TRUE(print.StartPreview());
-    EXPECT_TRUE(script.texts().value(0).startsWith(QStringLiteral("打印机错误！\r\n")));
-    EXPECT_EQ(script.captions().value(0), QStringLiteral("错误"));
+    expectPagesWithoutSchemes(print, QStringLiteral("打印方案表不能读取"));
 }
 
 MORVANE_DB_SUITE(PreviewTest);

@@ -9,6 +9,7 @@
 #include "ZipProgressDlg.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,9 +34,11 @@ Header headerOf(const QString &volume)
     const QByteArray b = readFile(volume);
     Header h;
     if (b.size() >= 12) {
-        h.more = qFromLittleEndian<qint32>(b.constData());
-        h.volume = qFromLittleEndian<qint32>(b.constData() + 4);
-        h.size = qFromLittleEndian<qint32>(b.constData() + 8);
+        // Read as a stream: the optimiser of a sanitized build sees pointer reads into the
+        // shared empty buffer otherwise, and refuses them as out of bounds.
+        QDataStream in(b);
+        in.setByteOrder(QDataStream::LittleEndian);
+        in >> h.more >> h.volume >> h.size;
     }
     return h;
 }

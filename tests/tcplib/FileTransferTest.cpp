@@ -3,6 +3,8 @@
 #include "TcpTestSupport.h"
 
 #include <QDir>
+#include <algorithm>
+#include <functional>
 #include <QFileInfo>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,22 +99,30 @@ TEST_F(FileTransferTest, SeveralMegabytesWithAChineseNameCrossWithTheirReports)
     EXPECT_EQ(receiverLog.reports()[1].number, (long long)size);
     EXPECT_EQ(codes.back(), TCP_PROGRESS_RECV_DONE);
     EXPECT_EQ(receiverLog.lastText(TCP_PROGRESS_RECV_DONE), kReceived);
+    // The counts come at the window's pace, not one per chunk: a few thousand chunks that
+    // cross the loopback in a moment give far fewer reports.
+    const std::size_t chunks = (size + 1023) / 1024;
     std::vector<long long> counts = numbers(receiverLog.withCode(TCP_PROGRESS_RECV_COUNT));
     ASSERT_FALSE(counts.empty());
-    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    EXPECT_TRUE(std::adjacent_find(counts.begin(), counts.end(), std::greater_equal<long long>()) == counts.end())
+        << "the count only grows";
     EXPECT_EQ(counts.back(), (long long)size);
-    EXPECT_GE(counts.size(), (size + 1023) / 1024) << "one report per chunk of at most 1024";
+    EXPECT_LT(counts.size(), chunks / 2);
 
-    // Sender: the size, one report per 1024-byte chunk, then success.
+    // Sender: the size, counts in steps of 1024 bytes (the first chunk's, the last always),
+    // then success.
     codes = senderLog.codes();
     EXPECT_EQ(codes.front(), TCP_PROGRESS_SEND_SIZE);
     EXPECT_EQ(senderLog.reports().front().number, (long long)size);
     EXPECT_EQ(codes.back(), TCP_PROGRESS_SEND_DONE);
     EXPECT_EQ(senderLog.lastText(TCP_PROGRESS_SEND_DONE), kSent);
     std::vector<long long> sent = numbers(senderLog.withCode(TCP_PROGRESS_SEND_COUNT));
-    ASSERT_EQ(sent.size(), (size + 1023) / 1024);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_LT(sent.size(), chunks / 2);
+    EXPECT_EQ(sent.front(), 1024);
+    EXPECT_TRUE(std::adjacent_find(sent.begin(), sent.end(), std::greater_equal<long long>()) == sent.end());
     for (std::size_t i = 0; i + 1 < sent.size(); ++i)
-        EXPECT_EQ(sent[i], (long long)(i + 1) * 1024);
+        EXPECT_EQ(sent[i] % 1024, 0) << sent[i];
     EXPECT_EQ(sent.back(), (long long)size);
 
     for (const ProgressLog *log : {&receiverLog, &senderLog}) {

@@ -123,10 +123,15 @@ bool TfrmOpeningBill::CheckDuplicates(int column, const QString &caption)
 int TfrmOpeningBill::SaveBill()
 {
     const TOpeningBillHead head{BillNo, OpeningDate(), DeptCode, g_sOperatorCode};
+    const TOpeningLoadedBill loaded{LoadedBillNo, LoadedStamp};
     QString error;
-    const int result = SaveOpeningBill(Kind, g_sCurPeriod, head, GridLines(), Editing ? &LoadedBillNo : nullptr, &error);
+    const int result = SaveOpeningBill(Kind, g_sCurPeriod, head, GridLines(), Editing ? &loaded : nullptr, &error);
     if (result == obBillExists)
         info(QStringLiteral("单据号") + BillNo + QStringLiteral("已存在，请检查！"));
+    else if (result == obStale)
+        info(error);
+    else if (result == obDatabaseError)
+        mv::messageBox(error, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
     return result;
 }
 
@@ -151,6 +156,7 @@ void TfrmOpeningBill::btnsaveClick()
     case obSaved: {
         Editing = false;
         LoadedBillNo.clear();
+        LoadedStamp.clear();
         btnDeleteBill->setEnabled(false);
         const QString next = NextBillNumberAfter(BillNo);
         if (!next.isEmpty())
@@ -160,9 +166,6 @@ void TfrmOpeningBill::btnsaveClick()
     }
     case obIncomplete:
         mv::messageBox(QStringLiteral("请将数据填写完整"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
-        break;
-    case obDatabaseError:
-        mv::messageBox(QStringLiteral("数据写库错误"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
         break;
     default:
         break;
@@ -179,16 +182,18 @@ void TfrmOpeningBill::btnUpdateClick()
     // up: ending modify mode there would let its lines be saved a second time as a new bill.
     if (number.isEmpty())
         return;
-    if (!LoadBill(number))
+    QByteArray stamp;
+    if (!LoadBill(number, &stamp))
         return;
     LoadedBillNo = number;
+    LoadedStamp = stamp;
     Editing = true;
     btnDeleteBill->setEnabled(true);
 }
 
-bool TfrmOpeningBill::LoadBill(const QString &number)
+bool TfrmOpeningBill::LoadBill(const QString &number, QByteArray *stamp)
 {
-    const QList<TOpeningBillRow> rows = LoadOpeningBill(Kind, g_sCurPeriod, number);
+    const QList<TOpeningBillRow> rows = LoadOpeningBill(Kind, g_sCurPeriod, number, stamp);
     if (rows.isEmpty()) {
         info(QStringLiteral("没有单据号") + number + QStringLiteral("的明细数据，请检查"));
         return false;
@@ -227,9 +232,10 @@ void TfrmOpeningBill::ShowLoadedBill(const QList<TOpeningBillRow> &rows)
 void TfrmOpeningBill::btnDeleteBillClick()
 {
     // The question names the bill that is deleted: the called-up one.
-    if (!DeleteCalledUpBill(LoadedBillNo, [this] { DeleteOpeningBill(Kind, g_sCurPeriod, LoadedBillNo); }))
+    if (!DeleteCalledUpBill(LoadedBillNo, [this] { return DeleteOpeningBill(Kind, g_sCurPeriod, {LoadedBillNo, LoadedStamp}); }))
         return;
     LoadedBillNo.clear();
+    LoadedStamp.clear();
     ClearBill();
 }
 

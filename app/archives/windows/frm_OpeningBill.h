@@ -7,12 +7,15 @@
 // fun_OpeningBills.
 //
 // Modify mode and the called-up bill stay until a save succeeds, so a save that failed and is
-// tried again still replaces the called-up bill instead of adding its lines a second time.
+// tried again still replaces the called-up bill instead of adding its lines a second time. A
+// change or delete hands back the stamp of the bill as it was called up: when another desktop
+// changed or deleted it meanwhile, it is refused and the window keeps what it holds.
 #pragma once
 
 #include "frm_OpeningEntryWindow.h"
 #include "fun_OpeningBills.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -50,6 +53,7 @@ public:
     QString DeptCode;
     QString DeptName;
     QString LoadedBillNo;           // the called-up bill, in modify mode
+    QByteArray LoadedStamp;         // the stamp of its rows as it was called up
     TBuMenInfo DeptResult;
     TGYSInfo SupplierResult;
 
@@ -86,9 +90,11 @@ public:
     double SumColumn(int column) const;
     bool ProposeBillNumber() override;
     void StoreBillNumber();
-    // 0 saved, 1 incomplete line, 2 database error, 3 number exists.
+    // 0 saved, 1 incomplete line, 2 database error, 3 number exists, 4 the called-up bill
+    // changed meanwhile.
     int SaveBill();
-    bool LoadBill(const QString &number);
+    // Shows the bill and takes the stamp of its rows into *stamp.
+    bool LoadBill(const QString &number, QByteArray *stamp = nullptr);
     void ShowLoadedBill(const QList<TOpeningBillRow> &rows);
     void PrintBillGrid(int printFlag);
 

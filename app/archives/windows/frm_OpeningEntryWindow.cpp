@@ -317,7 +317,7 @@ bool TOpeningEntryWindow::CheckNumberTyped()
     return false;
 }
 
-bool TOpeningEntryWindow::DeleteCalledUpBill(const QString &number, const std::function<void()> &remove)
+bool TOpeningEntryWindow::DeleteCalledUpBill(const QString &number, const std::function<TServiceResult()> &remove)
 {
     if (!Editing)
         return false;
@@ -325,10 +325,9 @@ bool TOpeningEntryWindow::DeleteCalledUpBill(const QString &number, const std::f
                        mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return false;
-    try {
-        remove();
-    } catch (const std::exception &) {
-        info(QStringLiteral("删单出现问题！"));
+    const TServiceResult r = remove();
+    if (!r.ok()) {
+        info(r.message);
         return false;
     }
     Editing = false;

@@ -12,6 +12,7 @@
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
 #include "fun_OpeningWindows.h"
+#include "fun_ServiceResult.h"
 
 #include <QColor>
 #include <QList>
@@ -167,8 +168,9 @@ protected:
     // False (the notice shown, the focus in the number field) when no number is typed.
     bool CheckNumberTyped();
     // Asks whether the bill of that number goes and deletes it; true when it went (modify
-    // mode then ends and the editor is emptied).
-    bool DeleteCalledUpBill(const QString &number, const std::function<void()> &remove);
+    // mode then ends and the editor is emptied). A delete refused or failed shows its
+    // message and leaves the window as it is.
+    bool DeleteCalledUpBill(const QString &number, const std::function<TServiceResult()> &remove);
     // Closing with lines on the grid asks first.
     bool MayCloseWith(bool hasLines, const QString &question);
     // Prints or previews the grid under the window's head lines and above its foot lines.

@@ -2,7 +2,8 @@
 // entered here for one store room at a time, as lines of material, position, batch, dates,
 // shelf life, quantity, price and amount, and saved under a bill number as one opening
 // bill. A saved bill can be loaded again (修改), changed and saved, or deleted (删单); lines
-// can also be imported from a spreadsheet. The bills and their postings are
+// can also be imported from a spreadsheet. A save or delete that fails or is refused leaves
+// the window as it was, the called-up bill still called up. The bills and their postings are
 // fun_StockGoodsInit; the line grid with its cell editor and keys is
 // frm_StockGoodsInit_Grid.cpp.
 #pragma once
@@ -49,6 +50,8 @@ public:
     TCangKuInfo StoreResult;
     TcangWeiInfo PositionResult;
     std::unique_ptr<TDataSet> BillSet;
+    // The called-up bill (while Editing): its number and the stamp of its rows as loaded.
+    TOpeningLoadedBill Loaded;
     TDataSet adoDS;
 
     bool BatchMode() const { return BatchFlag == QLatin1String("1"); }
@@ -100,15 +103,14 @@ public:
     bool HasMaterialLines() const { return HasLines(); }
     bool HasDuplicateLines();
     bool HasIncompleteLines() const;
-    // 0 saved, 2 database error, 3 bill number exists.
+    // 0 saved, 2 database error, 3 bill number exists, 4 the called-up bill changed meanwhile;
+    // each but 0 has shown its message.
     int SaveOpeningStock();
     bool LoadOpeningBill(const QString &number);
     void ShowOpeningBill();
     QString GetMaterialSpec(const QString &code);
     // The lines of the grid as the save writes them.
     QList<TOpeningStockLine> GridLines() const;
-    // The rows of the loaded bill, as a change or delete takes them back out.
-    QList<TOpeningStoredLine> LoadedLines() const;
 
 protected:
     void NameFieldKeyDown(int key) override { edtCkmcKeyDown(key); }

@@ -96,30 +96,16 @@ QList<TOpeningStockLine> TfrmStockGoodsInit::GridLines() const
     return lines;
 }
 
-QList<TOpeningStoredLine> TfrmStockGoodsInit::LoadedLines() const
-{
-    QList<TOpeningStoredLine> lines;
-    if (!BillSet || !BillSet->active())
-        return lines;
-    TDataSet &s = *BillSet;
-    const int at = s.recNo();
-    for (s.first(); !s.eof(); s.next())
-        lines.append({s.text(QStringLiteral("f_djh")), s.text(QStringLiteral("f_ckbm")), s.text(QStringLiteral("f_cwbm")),
-                      s.text(QStringLiteral("f_clbm")), s.text(QStringLiteral("f_pc")), s.value(QStringLiteral("f_sl")).toDouble(),
-                      s.value(QStringLiteral("f_je")).toDouble()});
-    s.first();
-    for (int i = 0; i < at && !s.eof(); ++i)
-        s.next();
-    return lines;
-}
-
 int TfrmStockGoodsInit::SaveOpeningStock()
 {
-    const QList<TOpeningStoredLine> old = LoadedLines();
     QString error;
-    const int result = ::SaveOpeningStock(g_sCurPeriod, BillNo, GridLines(), BatchMode(), Editing ? &old : nullptr, &error);
+    const int result = ::SaveOpeningStock(g_sCurPeriod, BillNo, GridLines(), BatchMode(), Editing ? &Loaded : nullptr, &error);
     if (result == osrBillExists)
         info(QStringLiteral("单据号") + BillNo + QStringLiteral("已存在，请检查！"));
+    else if (result == osrStale)
+        info(error);
+    else if (result == osrDatabaseError)
+        mv::messageBox(error, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
     return result;
 }
 
@@ -148,16 +134,17 @@ void TfrmStockGoodsInit::btnsaveClick()
     const int result = SaveOpeningStock();
     if (!Editing)
         StoreLastBillNumber();
+    // A save that failed or was refused keeps the called-up bill called up: saved again, it
+    // still replaces that bill instead of meeting it as a number in use.
+    if (result != osrSaved)
+        return;
     Editing = false;
+    Loaded = {};
     btnDeleteBill->setEnabled(false);
-    if (result == osrSaved) {
-        const QString next = NextBillNumberAfter(edtDjh->text().trimmed());
-        edtDjh->setText(next.isEmpty() ? edtDjh->text() : next);
-        BillNo = edtDjh->text().trimmed();
-        ClearEntry();
-    } else if (result == osrDatabaseError) {
-        mv::messageBox(QStringLiteral("数据写库错误"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
-    }
+    const QString next = NextBillNumberAfter(edtDjh->text().trimmed());
+    edtDjh->setText(next.isEmpty() ? edtDjh->text() : next);
+    BillNo = edtDjh->text().trimmed();
+    ClearEntry();
 }
 
 void TfrmStockGoodsInit::btnUpdateClick()
@@ -183,18 +170,20 @@ void TfrmStockGoodsInit::btnUpdateClick()
         btnDeleteBill->setEnabled(true);
     } else {
         Editing = false;
+        Loaded = {};
         btnDeleteBill->setEnabled(false);
     }
 }
 
 bool TfrmStockGoodsInit::LoadOpeningBill(const QString &number)
 {
-    OpenOpeningBillRows(BillSet.get(), g_sCurPeriod, number);
+    const QByteArray stamp = OpenOpeningBillRows(BillSet.get(), g_sCurPeriod, number);
     if (BillSet->isEmpty()) {
         BillSet->close();
         info(QStringLiteral("没有单据号") + number + QStringLiteral("的明细数据，请检查"));
         return false;
     }
+    Loaded = {number, stamp};
     ClearEntry();
     ShowOpeningBill();
     return true;
@@ -248,8 +237,10 @@ void TfrmStockGoodsInit::ShowOpeningBill()
 
 void TfrmStockGoodsInit::btnDeleteBillClick()
 {
-    if (DeleteCalledUpBill(edtDjh->text().trimmed(), [this] { DeleteOpeningBill(g_sCurPeriod, LoadedLines(), BatchMode()); }))
+    if (DeleteCalledUpBill(edtDjh->text().trimmed(), [this] { return DeleteOpeningBill(g_sCurPeriod, Loaded, BatchMode()); })) {
+        Loaded = {};
         ClearEntry();
+    }
 }
 
 void TfrmStockGoodsInit::btn_drClick()

@@ -372,7 +372,8 @@ void TfrmBillBrowse::FormClose()
 
 bool TfrmBillBrowse::LoadBill(const QString &period, const QString &number)
 {
-    if (!LoadLines(period, number))
+    QByteArray stamp;
+    if (!LoadLines(period, number, &stamp))
         return false;
     const int lines = LineCount();
     sizeRows(lines);
@@ -392,6 +393,7 @@ bool TfrmBillBrowse::LoadBill(const QString &period, const QString &number)
     AfterLoad();
     ShowTotals();
     ShownPeriod = period;
+    ShownStamp = stamp;
     return true;
 }
 
@@ -573,13 +575,14 @@ void TfrmBillBrowse::btnDeleteBillClick()
     if (last.isEmpty() || !LoadBill(BillPeriod, last)) {
         // Nothing left to show: a load of no number empties the lines, print finds none.
         LoadLines(ShownPeriod, QString());
+        ShownStamp.clear();
         ClearBill();
     }
 }
 
 bool TfrmBillBrowse::DeleteBill(QString *failure)
 {
-    return DeleteBrowsedBill(m_kind.kind, ShownPeriod, labDjh->text(), g_sOperatorCode, failure);
+    return DeleteBrowsedBill(m_kind.kind, ShownPeriod, labDjh->text(), g_sOperatorCode, failure, ShownStamp);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -82,6 +82,7 @@ public:
     QString DateEnd;
     QString StoreFilter;
     QString ShownPeriod;       // the period of the bill shown (labDjh)
+    QByteArray ShownStamp;     // the stamp of its rows as loaded, handed back by a delete or confirmation
     bool DrillDown = false;
     // The right code the opener was given; the exit of the operation log is written for it.
     std::optional<QString> RightCode;
@@ -133,7 +134,8 @@ protected:
     virtual QList<TBoxDef> BoxDefs() const = 0;
     virtual int PositionColumn() const = 0;       // -1: none
     virtual int BatchColumn() const = 0;
-    virtual bool LoadLines(const QString &period, const QString &number) = 0;
+    // The stamp of the rows loaded in *stamp (when given).
+    virtual bool LoadLines(const QString &period, const QString &number, QByteArray *stamp = nullptr) = 0;
     virtual int LineCount() const = 0;
     // The date of the first line and the head boxes from it.
     virtual QString ShowHead() = 0;

@@ -190,13 +190,17 @@ void Tfrminstorebillsearch::btnConfirmClick()
     }
     if (mv::messageBox(g_sConfirmQuestion, QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this) != mv::IDYES)
         return;
-    const TServiceResult r = ConfirmInStoreBill(ShownPeriod, labDjh->text(), g_sOperatorCode);
-    if (r.ok())
+    QByteArray confirmed;
+    const TServiceResult r = ConfirmInStoreBill(ShownPeriod, labDjh->text(), g_sOperatorCode, ShownStamp, &confirmed);
+    if (r.ok()) {
+        // The window shows the bill as confirmed: a delete from it compares with that.
+        ShownStamp = confirmed;
         Labqrbz->setText(QStringLiteral("审核标志：已审核"));
-    else if (r.status == TServiceResult::Refused)
+    } else if (r.status == TServiceResult::Refused) {
         mv::showInfo(r.message, QStringLiteral("提示"), this);
-    else
+    } else {
         mv::showError(r.message, QStringLiteral("错误"), this);
+    }
 }
 
 QList<QPair<int, QToolButton *>> Tfrminstorebillsearch::CtrlKeys() const

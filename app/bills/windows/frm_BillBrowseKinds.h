@@ -16,7 +16,10 @@ public:
 
 protected:
     using TfrmBillBrowse::TfrmBillBrowse;
-    bool LoadLines(const QString &period, const QString &number) override { return LoadStoredBill(period, number, Bill.Records); }
+    bool LoadLines(const QString &period, const QString &number, QByteArray *stamp = nullptr) override
+    {
+        return LoadStoredBill(period, number, Bill.Records, stamp);
+    }
     int LineCount() const override { return Bill.Records.GetCount(); }
     QStringList PrintHead(const TBillHeadTexts &head) const override { return BrowsePrintHead(head, Bill.Records); }
     TPrintRows PrintLines() const override { return BrowsePrintLines(Bill.Records); }

@@ -278,6 +278,29 @@ void TPaperBillWindow::ShowTypeList(QLineEdit *edit)
     DropTypeList(edit);
 }
 
+void TPaperBillWindow::SettleTypeEdit(QLineEdit *edit, const QList<int> &codes)
+{
+    const QString text = edit->text().trimmed();
+    for (const auto &[list, e] : m_typeLists) {
+        if (e != edit)
+            continue;
+        bool isNumber = false;
+        const int code = text.toInt(&isNumber);
+        int row = isNumber ? int(codes.indexOf(code)) : -1;
+        for (int i = 0; row < 0 && !text.isEmpty() && i < list->count(); ++i)
+            if (list->item(i)->text().trimmed().compare(text, Qt::CaseInsensitive) == 0)
+                row = i;
+        if (row < 0 || row >= list->count()) {
+            // Nothing typed, or no type of that code or name: the list to choose from.
+            DropTypeList(edit);
+            return;
+        }
+        TypePicked(list, row);
+        EnterGrid();
+        return;
+    }
+}
+
 void TPaperBillWindow::DropTypeList(QLineEdit *edit)
 {
     for (const auto &[list, e] : m_typeLists) {

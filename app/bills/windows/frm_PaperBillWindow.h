@@ -33,6 +33,8 @@ public:
     bool FAppendLine = true;
     bool FModifyMode = false;
     QString FLoadedBillNo;
+    // The stamp of the stored bill as loaded (or last saved), handed back by its change.
+    QByteArray FLoadedStamp;
     QString FOperatorStore;
     TCailiaoInfo FMaterialInfo;
     TcangWeiInfo FPositionInfo;
@@ -80,6 +82,10 @@ protected:
     QListWidget *AddTypeList(QLineEdit *edit, const QStringList &names);
     // Enter in such an edit: with a text to the grid, else the list drops.
     void ShowTypeList(QLineEdit *edit);
+    // Enter in a type edit whose list holds the types of these codes (in the list's order): a
+    // typed code or name takes that type and the grid follows; nothing typed, or a text of no
+    // type, drops the list.
+    void SettleTypeEdit(QLineEdit *edit, const QList<int> &codes);
     // The list drops, first name chosen.
     void DropTypeList(QLineEdit *edit);
     // Enter or a double click on a name of the list (row -1: none chosen); the list closes and

@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "frm_InputCalendar.h"
+#include "fun_EnterPressesButton.h"
 #include "fun_BillPrintData.h"
 
 #include <QGroupBox>
@@ -47,7 +48,8 @@ Tfrmsearchcondition::Tfrmsearchcondition(QWidget *Owner) : TBillNumberDialog(Own
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(btnDjrqBegin, &QToolButton::clicked, this, [this] { btnDjrqBeginClick(); });
     connect(btnDjrqEnd, &QToolButton::clicked, this, [this] { btnDjrqEndClick(); });
-    connect(edtBillNo, &QLineEdit::returnPressed, this, [this] { BitBtn1Click(); });
+    // Enter goes from date to date to the number, and from the number it searches.
+    EnterAlongChain({edtDjrqBegin, edtDjrqEnd, edtBillNo}, BitBtn1);
 }
 
 void Tfrmsearchcondition::BitBtn1Click()

@@ -1,6 +1,7 @@
 #include "frm_Selectdjh.h"
 
 #include "MsgBox.h"
+#include "fun_EnterPressesButton.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -17,6 +18,8 @@ TfrmSelectdjh::TfrmSelectdjh(QWidget *Owner) : TBillNumberDialog(Owner, QStringL
     btnok = AddButton(QStringLiteral("打印"), QRect(56, 90, 75, 26), "btnok");
     btncancel = AddButton(QStringLiteral("取消"), QRect(160, 90, 75, 26), "btncancel");
     btncancel->setAutoDefault(false);
+    // Enter in the first number goes on to the last one; Enter there prints.
+    EnterAlongChain({EdtDjh1, EdtDjh2}, btnok);
     connect(btn1, &QToolButton::clicked, this, [this] { btn1Click(); });
     connect(btn2, &QToolButton::clicked, this, [this] { btn2Click(); });
     connect(btnok, &QPushButton::clicked, this, [this] { btnokClick(); });

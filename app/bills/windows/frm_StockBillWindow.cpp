@@ -241,10 +241,13 @@ void TStockBillWindow::ApplyCellEdit()
     } else if (col == Cols.quantity) {
         try {
             Calc.ApplyQuantity(l, cells, text);
+            m_stockUnreadRow = 0;
         } catch (const mv::DbError &) {
             // The stock lookup failed (the server gone): the typed quantity stays in its cell,
-            // and the error is said at once by the caller.
+            // and the error is said at once by the caller. What is on hand is not known, so
+            // Enter reads it again rather than judging the line by a stock never read.
             SetCell(col, row, text);
+            m_stockUnreadRow = row;
             throw;
         }
     } else if (col == Cols.price)
@@ -376,6 +379,9 @@ void TStockBillWindow::MoveToNextCell()
     } else if (col == Cols.unit) {
         FCurCol = ColumnAfterUnit();
     } else if (col == Cols.quantity && Kind.lineKind != slProfitLoss) {
+        // A lookup that fails again says so (the caller shows it) and the line stays as typed.
+        if (m_stockUnreadRow == row)
+            ApplyCellEdit();
         const TStockLineRef l = LineOfRow(row);
         if (l.line && !Calc.EnterCheckPasses(l)) {
             ShowNotice(Calc.EnterRefusal());
@@ -424,8 +430,18 @@ void TStockBillWindow::pickedMaterial(int row)
         SetCell(Cols.unit, row, m.f_jldw1);
         MaterialPicked(row);
     }
-    FCurCol = Cols.unit;
+    FCurCol = FirstTypedColumnAfterUnit();
     PlaceCellEditor();
+}
+
+int TStockBillWindow::FirstTypedColumnAfterUnit() const
+{
+    // The unit and the direction are chosen with Space: a figure typed right after the
+    // material belongs to the next cell that takes typing, where Enter from the unit leads.
+    int col = ColumnAfterUnit();
+    if (col == Cols.direction && Cols.direction >= 0)
+        col = Cols.quantity;
+    return col;
 }
 
 void TStockBillWindow::MaterialPicked(int)
@@ -509,6 +525,7 @@ void TStockBillWindow::ClearBill()
     labslhj->clear();
     labjehj->clear();
     ClearLines();
+    m_stockUnreadRow = 0;
 }
 
 void TStockBillWindow::StartNewBill(bool readCounter)
@@ -539,12 +556,14 @@ void TStockBillWindow::btnEditClick()
 
 bool TStockBillWindow::LoadBill(const QString &number)
 {
-    if (!LoadLines(number))
+    QByteArray stamp;
+    if (!LoadLines(number, &stamp))
         return false;
     FitGridToLines();
     for (int r = 1; r <= LineCount(); ++r)
         ShowLineInRow(r);
     FLoadedBillNo = number;
+    FLoadedStamp = stamp;
     edtdjh->setText(number);
     // What the stored bill took is credited back to the stock it was taken from, and only there.
     Calc.CreditStoredBill(Kind.suffix, number);
@@ -616,7 +635,8 @@ bool TStockBillWindow::SaveBill(bool clearAfter)
         return false;
     }
     QString message;
-    const int result = SaveLines(TBillEditState{FModifyMode, FLoadedBillNo}, &message);
+    QByteArray saved;
+    const int result = SaveLines(TBillEditState{FModifyMode, FLoadedBillNo, FLoadedStamp}, &message, &saved);
     if (result == kBillStockRefused) {
         ShowNotice(message);
         return false;
@@ -625,6 +645,8 @@ bool TStockBillWindow::SaveBill(bool clearAfter)
         ShowError(message);
         return false;
     }
+    // The window now holds what it saved: a second save of it compares with that.
+    FLoadedStamp = saved;
     if (clearAfter) {
         ClearBill();
         StartNewBill(false);

@@ -104,10 +104,11 @@ protected:
     virtual void FillHeadFields(const QString &number, const QString &remark) = 0;
     // After the lines were filled (out-store: the negative right and the cost question).
     virtual bool CheckAfterFill() { return true; }
-    // The kind's save of the lines.
-    virtual int SaveLines(const TBillEditState &edit, QString *message) = 0;
-    // Loads the stored bill's lines and shows its head; false when it has no live row.
-    virtual bool LoadLines(const QString &number) = 0;
+    // The kind's save of the lines; the stamp of the bill as saved in *savedStamp.
+    virtual int SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp) = 0;
+    // Loads the stored bill's lines and shows its head; false when it has no live row. The
+    // stamp of the rows loaded in *stamp.
+    virtual bool LoadLines(const QString &number, QByteArray *stamp) = 0;
     virtual QStringList PrintHead() = 0;
     virtual QList<QStringList> PrintLines() = 0;
     // A material picked on the row (after the line's material fields were filled).
@@ -126,6 +127,9 @@ protected:
 
     // The column after the unit when Enter moves on.
     int ColumnAfterUnit() const;
+    // Where the cursor goes after a material is picked: the first cell after the unit that
+    // takes typed keys.
+    int FirstTypedColumnAfterUnit() const;
     int ColumnAfterPosition() const;
     int ColumnAfterBatch() const;
 
@@ -160,6 +164,9 @@ private:
         QList<QLabel *> labels;
     };
     QList<THeadRow> m_headRows;
+    // The row whose quantity was typed while the stock could not be read (the connection
+    // lost); 0 when none. Its Enter reads the stock again before it is checked.
+    int m_stockUnreadRow = 0;
 };
 
 // Shows the lines of a stored bill as TStringGrid print data.

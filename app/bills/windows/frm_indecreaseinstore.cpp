@@ -229,15 +229,15 @@ void Tfrmindecreaseinstore::FillHeadFields(const QString &number, const QString 
     }
 }
 
-int Tfrmindecreaseinstore::SaveLines(const TBillEditState &edit, QString *message)
+int Tfrmindecreaseinstore::SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp)
 {
-    return SaveProfitLossBill(FSyBill->Records, edit, message);
+    return SaveProfitLossBill(FSyBill->Records, edit, message, savedStamp);
 }
 
-bool Tfrmindecreaseinstore::LoadLines(const QString &number)
+bool Tfrmindecreaseinstore::LoadLines(const QString &number, QByteArray *stamp)
 {
     TsyStoreRecords lines;
-    if (!LoadBillForChange(number, lines))
+    if (!LoadBillForChange(number, lines, stamp))
         return false;
     ClearBill();
     FSyBill->Records = lines;

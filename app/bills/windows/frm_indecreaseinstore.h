@@ -43,8 +43,8 @@ protected:
     void TakeOperatorStore(const QString &code, const QString &name) override;
     bool CheckHead() override;
     void FillHeadFields(const QString &number, const QString &remark) override;
-    int SaveLines(const TBillEditState &edit, QString *message) override;
-    bool LoadLines(const QString &number) override;
+    int SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp) override;
+    bool LoadLines(const QString &number, QByteArray *stamp) override;
     QStringList PrintHead() override;
     QList<QStringList> PrintLines() override;
     QWidget *EditAboveGrid() const override;

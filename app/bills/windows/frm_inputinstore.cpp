@@ -219,29 +219,9 @@ void Tfrminputstore::LoadInTypes()
     FLookupData->close();
 }
 
-QString Tfrminputstore::GetInTypeName(int code)
-{
-    TDataSet ds(&MainConnection());
-    ds.open(QStringLiteral("Select f_rklxmc from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_rklxda"))
-                + QStringLiteral(" where f_rklxbm=?"),
-            {code});
-    return ds.isEmpty() ? QString() : ds.value(QStringLiteral("f_rklxmc")).toString();
-}
-
 void Tfrminputstore::edtrklxEnter()
 {
-    const QString text = edtrklx->text().trimmed();
-    bool isNumber = false;
-    const int code = text.toInt(&isNumber);
-    if (text.isEmpty() || (isNumber && GetInTypeName(code).isEmpty())) {
-        DropTypeList(edtrklx);
-        return;
-    }
-    if (isNumber) {
-        FInTypeCode = code;
-        edtrklx->setText(GetInTypeName(code));
-    }
-    EnterGrid();
+    SettleTypeEdit(edtrklx, FInTypeCodes);
 }
 
 void Tfrminputstore::TypePicked(QListWidget *, int row)

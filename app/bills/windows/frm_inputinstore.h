@@ -50,7 +50,6 @@ public:
     TInStoreLineRules &Rules() { return *m_rules; }
 
     // --- head (5.110)
-    QString GetInTypeName(int code);
     void LoadInTypes();
     void edtrklxEnter();
 
@@ -113,6 +112,8 @@ private:
     void showReadLines(bool withCode);
     void pickedMaterial(int row);
     bool usesBatch() const;
+    // Where Enter from the unit leads: position, batch or quantity, as the columns are in use.
+    int columnAfterUnit() const;
 
     std::unique_ptr<TInStoreLineRules> m_rules;
 };

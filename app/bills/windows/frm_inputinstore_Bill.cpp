@@ -115,7 +115,8 @@ void Tfrminputstore::showLineInRow(int row)
 bool Tfrminputstore::LoadBill(const QString &number)
 {
     TInStoreRecords lines;
-    if (!LoadStoredBill(g_sCurPeriod, number, lines))
+    QByteArray stamp;
+    if (!LoadStoredBill(g_sCurPeriod, number, lines, &stamp))
         return false;
     ClearBill();
     FBill->Records = lines;
@@ -123,6 +124,7 @@ bool Tfrminputstore::LoadBill(const QString &number)
     const TInStoreRecord &first = *FBill->Records.GetItem(0);
     FInTypeCode = first.f_rklxbm;
     FLoadedBillNo = number;
+    FLoadedStamp = stamp;
     labnian->setText(first.f_rkrq.mid(0, 4));
     labyue->setText(first.f_rkrq.mid(4, 2));
     labri->setText(first.f_rkrq.mid(6, 2));
@@ -249,12 +251,15 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
         return false;
     }
     QString message;
-    const TBillEditState edit{FModifyMode, FLoadedBillNo};
-    const int result = SaveInStoreBill(FBill->Records, FFromPurchaseOrder, edit, FPriceDeviates && g_bInConfirm, &message);
+    const TBillEditState edit{FModifyMode, FLoadedBillNo, FLoadedStamp};
+    QByteArray saved;
+    const int result = SaveInStoreBill(FBill->Records, FFromPurchaseOrder, edit, FPriceDeviates && g_bInConfirm, &message, &saved);
     if (result != kBillSaved) {
         ShowError(message);
         return false;
     }
+    // The window now holds what it saved: a second save of it compares with that.
+    FLoadedStamp = saved;
     if (!showSuccess)
         return true;
     mv::messageBox(QStringLiteral("保存成功"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, this);

@@ -126,7 +126,7 @@ void Tfrminputstore::MoveToNextCell()
         FCurCol = icUnit;
         break;
     case icUnit:
-        FCurCol = g_bUsePosition ? icPosition : (usesBatch() ? icBatch : icQuantity);
+        FCurCol = columnAfterUnit();
         break;
     case icPosition: {
         if (FStoreCode.isEmpty()) {
@@ -193,8 +193,15 @@ void Tfrminputstore::pickedMaterial(int row)
     SetCell(icMaterial, row, FMaterialInfo.f_clbm + QLatin1Char(' ') + FMaterialInfo.f_clmc);
     SetCell(icUnit, row, FMaterialInfo.f_jldw1);
     FillLineFromMaterial();
-    FCurCol = icUnit;
+    // The unit is chosen with Space: what is typed right after the material belongs to the
+    // next cell that takes typing, the one Enter from the unit leads to.
+    FCurCol = columnAfterUnit();
     PlaceCellEditor();
+}
+
+int Tfrminputstore::columnAfterUnit() const
+{
+    return g_bUsePosition ? icPosition : (usesBatch() ? icBatch : icQuantity);
 }
 
 void Tfrminputstore::FillLineFromMaterial()

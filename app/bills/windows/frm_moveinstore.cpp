@@ -279,15 +279,15 @@ void Tfrmmoveinstore::FillHeadFields(const QString &number, const QString &remar
     }
 }
 
-int Tfrmmoveinstore::SaveLines(const TBillEditState &edit, QString *message)
+int Tfrmmoveinstore::SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp)
 {
-    return SaveMoveBill(FBill->Records, edit, message);
+    return SaveMoveBill(FBill->Records, edit, message, savedStamp);
 }
 
-bool Tfrmmoveinstore::LoadLines(const QString &number)
+bool Tfrmmoveinstore::LoadLines(const QString &number, QByteArray *stamp)
 {
     TmoveStoreRecords lines;
-    if (!LoadBillForChange(number, lines))
+    if (!LoadBillForChange(number, lines, stamp))
         return false;
     ClearBill();
     FBill->Records = lines;

@@ -73,7 +73,7 @@ Tfrmoutputinstore::Tfrmoutputinstore(QWidget *parent) : TStockBillWindow(parent,
     AddHeadField({edtssxm, edtlybm, edtlybm, edtckmc, lookup(edtssxm)});
     AddHeadField({edtckmc, edtssxm, edtssxm, edtcly, lookup(edtckmc)});
     AddHeadField({edtcly, edtckmc, edtckmc, edtcklx, lookup(edtcly)});
-    AddHeadField({edtcklx, edtcly, edtcly, sgdinput, [this] { ShowTypeList(edtcklx); }});
+    AddHeadField({edtcklx, edtcly, edtcly, sgdinput, [this] { SettleTypeEdit(edtcklx, FOutTypeCodes); }});
     AddHeadField({edtbz, nullptr, nullptr, nullptr, [] {}});
     SetCellEditorPrevious(edtcklx);
     FinishStockSetup();
@@ -473,15 +473,15 @@ bool Tfrmoutputinstore::CheckAfterFill()
     return true;
 }
 
-int Tfrmoutputinstore::SaveLines(const TBillEditState &edit, QString *message)
+int Tfrmoutputinstore::SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp)
 {
-    return SaveOutStoreBill(FBill->Records, edit, message);
+    return SaveOutStoreBill(FBill->Records, edit, message, savedStamp);
 }
 
-bool Tfrmoutputinstore::LoadLines(const QString &number)
+bool Tfrmoutputinstore::LoadLines(const QString &number, QByteArray *stamp)
 {
     ToutStoreRecords lines;
-    if (!LoadBillForChange(number, lines))
+    if (!LoadBillForChange(number, lines, stamp))
         return false;
     ClearBill();
     FBill->Records = lines;

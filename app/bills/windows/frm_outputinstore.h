@@ -58,8 +58,8 @@ protected:
     bool CheckBeforeFill() override;
     void FillHeadFields(const QString &number, const QString &remark) override;
     bool CheckAfterFill() override;
-    int SaveLines(const TBillEditState &edit, QString *message) override;
-    bool LoadLines(const QString &number) override;
+    int SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp) override;
+    bool LoadLines(const QString &number, QByteArray *stamp) override;
     QStringList PrintHead() override;
     QList<QStringList> PrintLines() override;
     QWidget *EditAboveGrid() const override;

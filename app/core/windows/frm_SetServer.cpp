@@ -4,12 +4,14 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_UserMessages.h"
 #include "var_GlobeUnit.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -108,7 +110,7 @@ TFrmSetServer::TFrmSetServer(QWidget *parent)
     setTabOrder(SpeedButton1, btnOK);
     setTabOrder(btnOK, btnCancel);
 
-    for (QLineEdit *e : {edtDBServer, edtDBName, edtUser, edtPwd, edtDWMC})
+    for (QWidget *e : std::initializer_list<QWidget *>{edtDBServer, edtDBName, edtUser, edtPwd, edtDWMC, speQyn, speQyy})
         e->installEventFilter(this);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { GuardedCall([this] { SpeedButton1Click(); }, this); });
     connect(btnOK, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnOKClick(); }, this); });
@@ -141,6 +143,11 @@ void TFrmSetServer::FormCreate()
         speQyn->setValue(g_sCurPeriod.left(4).toInt());
         speQyy->setValue(g_sCurPeriod.mid(4, 2).toInt());
     }
+}
+
+bool TFrmSetServer::IsCreating() const
+{
+    return !Panel1->isHidden();
 }
 
 void TFrmSetServer::SetCreating(bool creating)
@@ -184,7 +191,49 @@ void TFrmSetServer::btnOKClick()
     WriteDBConfigValue(QStringLiteral("DBType"), QString::number(g_iDBType));
     WriteDBConfigValue(QStringLiteral("DBDateStart"), g_sStartDate);
     WriteDBConfigValue(QStringLiteral("DBCreate"), QString::number(g_iDBCreate));
-    accept();
+    if (!TryOnOk) {
+        accept();
+        return;
+    }
+    // A server that does not answer is waited for a few seconds: the pointer says so.
+    struct WaitCursor {
+        WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    };
+    const TServerTry attempt = [this] {
+        const WaitCursor waiting;
+        return TryOnOk(IsCreating());
+    }();
+    switch (attempt.outcome) {
+    case TServerTry::Connected:
+        accept();
+        return;
+    case TServerTry::ConfirmStart:
+        // The database is still to be made: its start period is shown now, and the next OK
+        // confirms it.
+        SetCreating(true);
+        ShowUserMessageOver(attempt.message, this);
+        speQyn->setFocus(Qt::TabFocusReason);
+        return;
+    case TServerTry::Failed:
+        break;
+    }
+    // The dialog stays with what was typed; the keyboard goes where the fault most likely is.
+    ShowUserMessageOver(attempt.message, this);
+    QLineEdit *fault = edtDBServer;
+    switch (LastServerFailure().kind) {
+    case ServerFailure::WrongLogin:
+        fault = edtPwd;
+        break;
+    case ServerFailure::NotAllowed:
+    case ServerFailure::NoRight:
+        fault = edtUser;
+        break;
+    default:
+        break;
+    }
+    fault->setFocus();
+    fault->selectAll();
 }
 
 bool TFrmSetServer::eventFilter(QObject *watched, QEvent *event)
@@ -203,17 +252,25 @@ bool TFrmSetServer::eventFilter(QObject *watched, QEvent *event)
         else if (key == Qt::Key_Up)
             next = edtDBServer;
     } else if (watched == edtPwd) {
+        // With the start period shown, the period comes before the company's name.
         if (enter)
-            next = edtDWMC;
+            next = IsCreating() ? static_cast<QWidget *>(speQyn) : edtDWMC;
         else if (key == Qt::Key_Up)
             next = edtUser;
+    } else if (watched == speQyn) {
+        if (enter)
+            next = speQyy;
+    } else if (watched == speQyy) {
+        if (enter)
+            next = edtDWMC;
     } else if (watched == edtDWMC) {
         if (enter)
             next = btnOK;
     }
     if (!next)
         return QDialog::eventFilter(watched, event);
-    next->setFocus();
+    // As the Tab key does: the text of the field reached is selected, so typing replaces it.
+    next->setFocus(Qt::TabFocusReason);
     return true;
 }
 
@@ -231,6 +288,7 @@ bool ShowServerSettingsDialog(bool creating)
     if (!FrmSetServer)
         FrmSetServer = new TFrmSetServer(nullptr);
     FrmSetServer->SetCreating(creating);
+    FrmSetServer->TryOnOk = &TryServerSettings;
     const int result = mv::execDialog(FrmSetServer);
     delete FrmSetServer.data();
     return result == QDialog::Accepted;

@@ -1,10 +1,15 @@
 // The server dialog "设置数据库连接信息": the connection data of the server database, the
 // folder of a new data file, the start period and the company name. OK stores the
-// connection data in the registry key DBConfig.
+// connection data in the registry key DBConfig and, where the dialog is given a try, tries
+// them at once: it closes once they connect, and otherwise stays open with what was typed,
+// saying why, or shows the start period to be confirmed when the database is still to be made.
 #pragma once
+
+#include "fun_SQLPublic.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QGroupBox;
 class QLineEdit;
@@ -36,8 +41,13 @@ public:
     void FormCreate();
     // Creation mode: caption "创建数据库", the start-period panel shown.
     void SetCreating(bool creating);
+    bool IsCreating() const;
     void SpeedButton1Click();
     void btnOKClick();
+
+    // What OK does with the stored settings (the argument: the start period was shown);
+    // without one, OK only stores them and closes.
+    std::function<TServerTry(bool startConfirmed)> TryOnOk;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,6 +56,6 @@ protected:
 
 extern QPointer<TFrmSetServer> FrmSetServer;
 
-// Creates the dialog (in creation mode when asked), shows it modally and frees it; true
-// when it was closed with OK.
+// Creates the dialog (in creation mode when asked) with TryServerSettings behind its OK, shows
+// it modally and frees it; true when it was closed with OK, its settings connected.
 bool ShowServerSettingsDialog(bool creating);

@@ -5,13 +5,18 @@
 
 void ShowUserMessage(const TUserMessage &message)
 {
+    ShowUserMessageOver(message, nullptr);
+}
+
+void ShowUserMessageOver(const TUserMessage &message, QWidget *owner)
+{
     int icon = mv::MB_ICONNONE;
     switch (message.icon) {
     case TUserMessage::None: icon = mv::MB_ICONNONE; break;
     case TUserMessage::Information: icon = mv::MB_ICONINFORMATION; break;
     case TUserMessage::Error: icon = mv::MB_ICONERROR; break;
     }
-    mv::messageBox(message.text, message.caption, mv::MB_OK, icon);
+    mv::messageBox(message.text, message.caption, mv::MB_OK, icon, owner);
 }
 
 bool CheckRight(const QString &rightCode)

@@ -7,8 +7,12 @@
 
 #include <QString>
 
+class QWidget;
+
 // Shows the message in a box with its caption and icon (the OK button only).
 void ShowUserMessage(const TUserMessage &message);
+// The same over a window of its own (a dialog that stays open under its message).
+void ShowUserMessageOver(const TUserMessage &message, QWidget *owner);
 
 // The routines of fun_SQLPublic with their messages shown.
 bool CheckRight(const QString &rightCode);

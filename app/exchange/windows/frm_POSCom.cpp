@@ -360,6 +360,9 @@ void TfrmPOSCom::btnHandLoadClick()
         const TransferResult r = LoadTransferPackage(code, tables);
         for (const QString &l : r.log)
             AddLog(l);
+        // Why the load failed goes to the log, as the exchange's own loads put it there.
+        if (!r.ok && !r.error.isEmpty())
+            AddLog(line(r.error));
         ok = r.ok;
     }
     mv::messageBox(ok ? QStringLiteral("加载成功") : QStringLiteral("手工加载失败"), QStringLiteral("提示"), mv::MB_OK,

@@ -173,9 +173,14 @@ void OpenReconnectForm(const QString &)
 {
     if (!showReconnectDialog())
         return;
-    if (FrmQuarnTovka)
-        FrmQuarnTovka->CloseWorkWindows();
+    // Every work window is asked first, as on leaving the program; one that keeps its unsaved
+    // data keeps every window, the connection and the operator as they are.
+    if (FrmQuarnTovka && !FrmQuarnTovka->CloseWorkWindows())
+        return;
     while (!ConnectSqlServer()) {
+        // The server was reached with these values, yet its database was not: the user learns
+        // why before the dialog comes back.
+        ShowUserMessage({ServerFailureMessage(LastServerFailure()), QStringLiteral("错误"), TUserMessage::Error});
         // Given up on: the program stays without a connection and without an operator.
         if (!showReconnectDialog()) {
             logOut();

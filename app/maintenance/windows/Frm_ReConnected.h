@@ -48,9 +48,10 @@ public:
 extern QPointer<TfrmReConnected> frmReConnected;
 extern QPointer<TAboutBox> AboutBox;
 
-// "重新连接数据库": the dialog, then every work window closed, the connection made again
-// with the new settings (the dialog again after each failure, until it is not confirmed),
-// nobody logged in and the login offered.
+// "重新连接数据库": the dialog, then every work window closed (each asked first; one that
+// keeps its unsaved data stops the command with nothing closed or reconnected), the
+// connection made again with the new settings (why it failed, and the dialog again, after
+// each failure, until it is not confirmed), nobody logged in and the login offered.
 void OpenReconnectForm(const QString &rightCode = QString());
 // "关于...": the about box, made on first use and kept.
 void OpenAboutBox(const QString &rightCode = QString());

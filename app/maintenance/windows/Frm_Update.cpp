@@ -44,6 +44,9 @@ TfrmUpdate::TfrmUpdate(QWidget *parent) : QDialog(parent)
     layout->addWidget(Label3);
     layout->addLayout(buttons);
     pb->setFixedWidth(360);
+    // A failure's reason may run longer than the bar.
+    Label3->setWordWrap(true);
+    Label3->setFixedWidth(360);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { GuardedCall([this] { BitBtn1Click(); }, this); });
@@ -81,9 +84,9 @@ void TfrmUpdate::BitBtn1Click()
         BitBtn1->setEnabled(true);
         return;
     }
-    Label3->setText(QStringLiteral("升级失败！"));
+    Label3->setText(r.message);
     Label3->setStyleSheet(QStringLiteral("color: red"));
-    // The reason stays out of the window; the log of the run keeps it.
+    // The database's own words stay out of the window; the log of the run keeps them.
     qWarning("schema upgrade failed at version %s: %s", qPrintable(r.version), qPrintable(r.error));
     BitBtn2->setEnabled(true);
 }

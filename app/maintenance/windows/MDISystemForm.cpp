@@ -7,6 +7,7 @@
 #include "Frm_Update.h"
 #include "frm_ClearOldData.h"
 #include "frm_SysMsgUnit.h"
+#include "fun_BackupArchive.h"
 #include "fun_OpenerPatterns.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
@@ -38,4 +39,6 @@ void RegisterMaintenanceWindows()
     if (g_iDatabaseKind == 1)
         RegisterWindowOpener(QStringLiteral("OpenReconnectForm"), OpenReconnectForm);
     SetUpgradeDialogRunner(&ShowUpgradeDialog);
+    // A backup killed halfway left its private folder among the user's files.
+    RemoveStaleBackupLeftovers();
 }

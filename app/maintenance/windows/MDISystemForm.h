@@ -12,5 +12,6 @@ void OpenClearOldDataForm(const QString &rightCode);
 void OpenSysMsgForm(const QString &rightCode);
 
 // Registers the openers of system maintenance under their names, so that the main window's
-// commands and the navigation window reach them.
+// commands and the navigation window reach them; as the program starts, it also removes the
+// private folders of backups that were killed halfway (RemoveStaleBackupLeftovers).
 void RegisterMaintenanceWindows();

@@ -53,6 +53,8 @@ TFrmCarry::TFrmCarry(QWidget *parent) : QDialog(parent)
     pb->setValue(0);
     pb->setTextVisible(false);
     lblStatus = new QLabel(QStringLiteral("准备就绪"), this);
+    // A failure's reason may run longer than the window is wide.
+    lblStatus->setWordWrap(true);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("当 前 期："), this), 0, 0);
@@ -149,14 +151,6 @@ void TFrmCarry::BitBtn1Click()
 {
     if (m_running)
         return;
-    // After a run the button reads "确认": it only closes the window with the OK result. It
-    // asks nothing, since the window then shows the new period and a question to carry it
-    // would read as a second carry.
-    if (m_startClosesWindow) {
-        done(QDialog::Accepted);
-        return;
-    }
-
     const QString limit = QStringLiteral("最大期数号为12，不能结转");
     if (ShownPeriodsPassTwelve(m_shownCurrent, m_shownNext)) {
         mv::messageBox(limit, g_sApplicationTitle, mv::MB_OK, mv::MB_ICONNONE, this);
@@ -186,10 +180,20 @@ void TFrmCarry::BitBtn1Click()
                                                 [this](int p, const QString &s) { showProgress(p, s); });
     setRunning(false);
     showOutcome(result.ok, result.status);
-    BitBtn1->setText(QStringLiteral("确认"));
-    BitBtn2->setText(QStringLiteral("关闭"));
-    m_startClosesWindow = true;
+    if (result.ok) {
+        finishCarried(QStringLiteral("已从") + PeriodText(m_oldPeriod) + QStringLiteral("结转到") + PeriodText(result.period)
+                      + QStringLiteral("，当前期为") + PeriodText(result.period) + QStringLiteral("。"));
+        return;
+    }
     FormShow();
+}
+
+void TFrmCarry::finishCarried(const QString &what)
+{
+    // The work is done: the window says what the carry did and goes. Left open it would
+    // offer the period after the new one (a 13th) and a button that reads as a second carry.
+    mv::messageBox(what, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    done(QDialog::Accepted);
 }
 
 void TFrmCarry::BitBtn3Click()
@@ -213,6 +217,11 @@ void TFrmCarry::BitBtn3Click()
         if (!result.tableMessage.isEmpty())
             mv::messageBox(result.tableMessage, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         showOutcome(result.ok, result.status);
+        if (result.ok) {
+            finishCarried(QStringLiteral("已从") + PeriodText(current) + QStringLiteral("回到") + PeriodText(result.period)
+                          + QStringLiteral("，当前期为") + PeriodText(result.period) + QStringLiteral("。"));
+            return;
+        }
     }
     FormShow();
 }

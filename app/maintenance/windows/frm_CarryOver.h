@@ -1,6 +1,7 @@
 // The carry-over window "系统结转": the current period, the period that follows it and the
 // carry date; "开始" carries the period over, "回到上期" carries it back. The work is done by
-// the carry services; the window asks the questions, runs one of them and shows the outcome.
+// the carry services; the window asks the questions and runs one of them; a carry that
+// succeeded is told in a message and closes the window, one that failed stays on it in red.
 #pragma once
 
 #include <QDialog>
@@ -22,8 +23,8 @@ public:
     QLineEdit *edtNextPhase;
     QLineEdit *edtCarryDate;
     QToolButton *sptDate;
-    QPushButton *BitBtn1;     // "开始", after a run "确认"
-    QPushButton *BitBtn2;     // "取消", after a run "关闭"
+    QPushButton *BitBtn1;     // "开始"
+    QPushButton *BitBtn2;     // "取消"
     QPushButton *BitBtn3;     // "回到上期"
     QProgressBar *pb;
     QLabel *lblStatus;
@@ -37,9 +38,6 @@ public:
 
     // True when the other desktops may be ignored (none, or the user says go on).
     bool CheckOtherConnections();
-    // After a run "开始" carries the OK result: pressing it closes the window and never
-    // carries a second time.
-    bool StartClosesWindow() const { return m_startClosesWindow; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,13 +48,14 @@ private:
     void setRunning(bool running);
     void showProgress(int position, const QString &status);
     void showOutcome(bool ok, const QString &status);
+    // After a carry that succeeded: what it did, then the window closes with the OK result.
+    void finishCarried(const QString &what);
 
     QString m_oldPeriod;
     QString m_nextPeriod;
     QString m_carryDate;
     QString m_shownCurrent;
     QString m_shownNext;
-    bool m_startClosesWindow = false;
     bool m_running = false;
     bool m_closed = false;
 };

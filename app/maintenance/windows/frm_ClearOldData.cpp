@@ -146,15 +146,21 @@ void TfrmClearOldData::Button1Click()
             f->Button2->setEnabled(true);
         }
     } enable{this};
-    ClearOldPeriods(periods, ClearCutoffDate(GetCurrentDateTime().date()), m_tableNames,
-                    [this](const QString &status) {
-                        pb->setValue(pb->value() + 1);
-                        if (!status.isEmpty()) {
-                            Label1->setText(status);
-                            Label1->repaint();
-                        }
-                        pb->repaint();
-                    });
+    const TServiceResult r = ClearOldPeriods(periods, ClearCutoffDate(GetCurrentDateTime().date()), m_tableNames,
+                                             [this](const QString &status) {
+                                                 pb->setValue(pb->value() + 1);
+                                                 if (!status.isEmpty()) {
+                                                     Label1->setText(status);
+                                                     Label1->repaint();
+                                                 }
+                                                 pb->repaint();
+                                             });
+    // The periods cleared before a failure are gone: the list shows what is left.
     ListOldPeriods();
+    if (!r.ok()) {
+        Label1->clear();
+        ShowApplicationError(r.message, this);
+        return;
+    }
     Label1->setText(QStringLiteral("数据清理完毕!"));
 }

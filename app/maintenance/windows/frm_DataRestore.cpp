@@ -132,6 +132,19 @@ void TfrmDataRestore::BitBtn1Click()
         Edit2->setFocus();
         return;
     }
+    // Nothing is replaced before the user said so once, the period and the backup named:
+    // 否 is the default, so an Enter too many keeps the data.
+    // A source the restore refuses asks nothing: the restore says why, changing nothing.
+    QString question;
+    if (!CheckBox1->isChecked())
+        question = RestoreQuestion(
+            RestoreArchives(QDir::fromNativeSeparators(edtBackupPath->text()), start.code(), end.code(), nullptr));
+    else if (ArchiveOnlySource(Edit2->text(), nullptr, nullptr, nullptr))
+        question = ArchiveOnlyQuestion(QDir::fromNativeSeparators(Edit2->text()), g_sCurPeriod);
+    if (!question.isEmpty()
+        && mv::messageBox(question, QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
+               != mv::IDYES)
+        return;
     int position = 0;
     const TRestoreStep step = [this, &position](const QString &) {
         ProgressBar1->show();

@@ -256,7 +256,8 @@ TMoneyBillInputWindow::TMoneyBillInputWindow(QWidget *parent, int kind) : TWorkW
     // amount typed next lands in the amount, not on the closed list.
     for (QComboBox *c : {P.cmbfkfs, P.cmbfkzl})
         c->view()->installEventFilter(this);
-    resize(720, 400);
+    // The paper form keeps its size: a fixed frame with no maximise button, as every bill's.
+    setFixedSize(720, 400);
     move(int(std::lround((g_iClientWidth - width()) / 2.0)), int(std::lround((g_iClientHeight - height()) / 2.0)));
 
     FLink = std::make_unique<TLink>();

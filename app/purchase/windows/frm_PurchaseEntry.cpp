@@ -522,9 +522,8 @@ void TPurchaseEntryWindow::PrintAfterSave(bool toPrinter, const std::function<bo
 void TPurchaseEntryWindow::FitToForm(int minimumWidth)
 {
     const int height = labzdr->y() + labzdr->height() + ToolBar->sizeHint().height() + 40;
-    resize(qMax(minimumWidth, sgdinput->width() + 40), height);
-    if (g_iClientWidth > 0 && g_iClientHeight > 0)
-        move(qMax(0, (g_iClientWidth - width()) / 2), qMax(0, (g_iClientHeight - height) / 2));
+    // A frame of the paper form's size, with no maximise button: as the stock bills.
+    PlaceFormInWorkArea(QSize(qMax(minimumWidth, sgdinput->width() + 40), height));
 }
 
 void TPurchaseEntryWindow::ClearCommon(const QList<QLineEdit *> &edits)

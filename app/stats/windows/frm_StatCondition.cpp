@@ -3,6 +3,7 @@
 #include "MsgBox.h"
 #include "frm_Calendar.h"
 #include "frm_QueryCondition.h"
+#include "fun_EnterPressesButton.h"
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
 #include "var_GlobeUnit.h"
@@ -129,6 +130,15 @@ TfrmStatCondition::TfrmStatCondition(const QString &caption, const QList<TStatCo
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnallselect, &QPushButton::clicked, this, [this] { btnallselectClick(); });
     connect(btnallclear, &QPushButton::clicked, this, [this] { btnallclearClick(); });
+
+    // Enter goes from edit to edit (a row switched off is passed over) and from the end date
+    // it presses 确定, so a value typed after Enter lands in the next edit.
+    QList<QWidget *> chain;
+    for (const Row &r : std::as_const(m_rows))
+        chain << r.edit;
+    if (edtBeginDate)
+        chain << edtBeginDate << edtEndDate;
+    EnterAlongChain(chain, btnOk);
 
     if (!g_sOperatorStore.isEmpty() && Check(QStringLiteral("Ckbm"))) {
         Check(QStringLiteral("Ckbm"))->setChecked(true);

@@ -1,5 +1,6 @@
 #include "frm_StatResult.h"
 
+#include "AdvGridsFit.h"
 #include "DBGridEh.h"
 #include "MsgBox.h"
 #include "frm_ResModule.h"
@@ -272,6 +273,9 @@ void TfrmStatResult::ShowRows(const stats::TStatRows &rows)
     sortRows();
     dbgView->SetDataSet(&rst);
     dbgView->DataChanged();
+    // A total is wider than any of its rows: its column grows to show it whole, on screen
+    // and so in print, which takes the grid's widths.
+    WidenTotalsToTexts(dbgView);
 }
 
 bool TfrmStatResult::RunSearch(const std::function<stats::TStatRows()> &search, const std::function<void(const QString &)> &onError,

@@ -62,7 +62,8 @@ TfrmStoreSearch::TfrmStoreSearch(QWidget *parent)
                 StatColumn("f_cwbm", "仓位编码", g_bUsePosition), StatColumn("f_pc", "批次", g_bBatch, true), StatColumn("f_clbm", "材料编码", true, true),
                 StatColumn("f_clmc", "材料名称", true, true), StatColumn("f_qmsl", "期末数量", true, true, TStatColumn::Sum, 0),
                 StatColumn("f_cbdj", "成本单价", true, true, TStatColumn::None, 1), StatColumn("f_qmje", "期末金额", true, true, TStatColumn::Sum, 3),
-                StatColumn("f_zhjj", "最后进价"), StatColumn("f_jhcb", "计划成本"), StatColumn("f_jldw", "计量单位"), StatColumn("f_ggxh", "规格型号")});
+                StatColumn("f_zhjj", "最后进价", true, false, TStatColumn::None, 1),
+                StatColumn("f_jhcb", "计划成本", true, false, TStatColumn::None, 1), StatColumn("f_jldw", "计量单位"), StatColumn("f_ggxh", "规格型号")});
     for (int i = 0; i < dbgView->ColumnCount(); ++i)
         if (dbgView->Column(i)->FieldName == QLatin1String("f_qmje"))
             dbgView->Column(i)->OnGetText = [this](int row) {
@@ -150,8 +151,9 @@ TfrmJCCStat::TfrmJCCStat(QWidget *parent)
                                   StatColumn("f_ycsl", "移出数量", true, false, S, 0), StatColumn("f_ycje", "移出金额", true, false, S, 3),
                                   StatColumn("f_shsl", "损耗数量", true, false, S, 0), StatColumn("f_shje", "损耗金额", true, false, S, 3),
                                   StatColumn("f_qmsl", "期末数量", true, true, S, 0), StatColumn("f_cbdj", "成本单价", true, true, TStatColumn::None, 1),
-                                  StatColumn("f_qmje", "期末金额", true, true, S, 3), StatColumn("f_cwbm", "仓位"), StatColumn("f_zhjj", "最后进价"),
-                                  StatColumn("f_jhcb", "计划成本")};
+                                  StatColumn("f_qmje", "期末金额", true, true, S, 3), StatColumn("f_cwbm", "仓位"),
+                                  StatColumn("f_zhjj", "最后进价", true, false, TStatColumn::None, 1),
+                                  StatColumn("f_jhcb", "计划成本", true, false, TStatColumn::None, 1)};
     SetColumns(columns);
 }
 

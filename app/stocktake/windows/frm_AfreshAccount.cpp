@@ -122,8 +122,7 @@ void TfrmAfreshAccount::BitBtn1Click()
         mv::messageBox(QStringLiteral("更新数据成功！!"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         ggProgress->setValue(0);
     } else {
-        mv::messageBox(result.status == TServiceResult::Refused ? result.message : QStringLiteral("更新数据失败！!"), QStringLiteral("提示"),
-                       mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        mv::messageBox(result.message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
     }
 }
 

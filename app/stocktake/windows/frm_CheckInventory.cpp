@@ -21,8 +21,9 @@ void TfrmCheckInventory::BitBtn1Click()
     int snapshotRows = 0, sheetRows = 0;
     CountCheckRows(date, store, prefix, &snapshotRows, &sheetRows);
     StartGauge(GaugeInterval(double(snapshotRows) * sheetRows, 5000));
-    if (!RebuildDifferences(prefix.isEmpty(), date, prefix, store)) {
+    const TServiceResult r = RebuildDifferences(prefix.isEmpty(), date, prefix, store);
+    if (!r.ok()) {
         StopGauge();
-        mv::messageBox(QStringLiteral("核对时错误"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+        mv::messageBox(r.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
     }
 }

@@ -118,12 +118,15 @@ int TfrmInventoryBillSearch::LoadSheet(const QString &period, const QString &num
 {
     TInventoryRecords lines;
     bool reconciled = false;
-    const int r = ::LoadSheet(period, number, false, QString(), lines, &reconciled);
+    QByteArray stamp;
+    const int r = ::LoadSheet(period, number, false, QString(), lines, &reconciled, &stamp);
     if (r != 1) {
         Lines.Clear();
+        LinesStamp.clear();
         return r;
     }
     Lines = lines;
+    LinesStamp = stamp;
     Reconciled = reconciled;
     Sheet->ShowSheet(Lines, Reconciled);
     return 1;
@@ -197,7 +200,7 @@ void TfrmInventoryBillSearch::btnDelBillClick()
                        mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    const TServiceResult r = DeleteSheet(Period, ShownNumber, Sheet->lablsdbm->text());
+    const TServiceResult r = DeleteSheet(Period, ShownNumber, Sheet->lablsdbm->text(), LinesStamp);
     if (!r.ok()) {
         mv::messageBox(r.message, r.status == TServiceResult::Refused ? QStringLiteral("警告") : QStringLiteral("错误"), mv::MB_OK,
                        mv::MB_ICONWARNING, this);

@@ -37,6 +37,7 @@ public:
     QString StoreFilter;
     bool DrillDown = false;
     TInventoryRecords Lines;           // the sheet shown
+    QByteArray LinesStamp;             // the stamp of its live rows as they were loaded
     bool Reconciled = false;
     std::optional<QString> RightCode;  // the opener's right code, for the exit time
 

@@ -26,6 +26,8 @@ TfrmInventoryMoveProLoss::TfrmInventoryMoveProLoss(QWidget *parent)
     grid->addWidget(cbboxjzfa, 3, 1);
     grid->addWidget(Label6, 4, 0);
     grid->addWidget(edtnumber, 4, 1);
+    AddToEnterChain(cbboxjzfa);
+    AddToEnterChain(edtnumber);
     connect(cbboxjzfa, &QComboBox::currentIndexChanged, this, [this] { cbboxjzfaChange(); });
     FixSize();
 }

@@ -418,8 +418,15 @@ void TfrmMaterialInventory::pickedMaterial(int row)
     SetCell(icUnit, row, l->f_jldw1);
     if (!g_bUsePosition && !g_bBatch)
         ProposePrice(row);
-    FCurCol = icUnit;
+    // The unit is chosen with Space: a count typed right after the material belongs to the
+    // next cell that takes typing, the one Enter from the unit leads to.
+    FCurCol = columnAfterUnit();
     PlaceCellEditor();
+}
+
+int TfrmMaterialInventory::columnAfterUnit() const
+{
+    return g_bUsePosition ? icPosition : (g_bBatch ? icBatch : icQuantity);
 }
 
 bool TfrmMaterialInventory::commitBatch(int row)
@@ -453,7 +460,12 @@ void TfrmMaterialInventory::CommitEditedCell()
         if (Cell(icBatch, row).trimmed() != l->f_pc)
             commitBatch(row);
         break;
-    case icQuantity: commitQuantity(row); break;
+    case icQuantity:
+        // A first count with no amount yet is priced as Enter through the proposed price
+        // prices it.
+        if (commitQuantity(row) && Cell(icAmount, row).trimmed().isEmpty())
+            commitPrice(row);
+        break;
     case icPrice: commitPrice(row); break;
     case icAmount: commitAmount(row); break;
     default: break;
@@ -530,7 +542,7 @@ void TfrmMaterialInventory::MoveToNextCell()
         return;
     }
     case icUnit:
-        FCurCol = g_bUsePosition ? icPosition : (g_bBatch ? icBatch : icQuantity);
+        FCurCol = columnAfterUnit();
         break;
     case icPosition: {
         if (StoreCode.isEmpty() || !lineOfRow(row))
@@ -711,11 +723,16 @@ bool TfrmMaterialInventory::storeSheet()
         return false;
     StampSheetHeader();
     QString message;
-    const int r = SaveSheet(Lines, {ModifyMode, LoadedNumber}, g_bBatch, &message);
+    QByteArray saved;
+    const int r = SaveSheet(Lines, {ModifyMode, LoadedNumber, LoadedStamp}, g_bBatch, &message, &saved);
     if (r == kSheetSaveError)
-        mv::messageBox(QStringLiteral("保存表时异常"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+        mv::messageBox(message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
     else if (r == kSheetDuplicate)
         mv::messageBox(message, QString(), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    else if (r == kSheetStale)
+        mv::messageBox(message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    if (r == kSheetSaved)
+        LoadedStamp = saved;
     return r == kSheetSaved;
 }
 
@@ -782,12 +799,14 @@ int TfrmMaterialInventory::LoadSheet(const QString &period, const QString &numbe
 {
     TInventoryRecords lines;
     // An operator bound to a store room changes only sheets of his own.
-    const int r = ::LoadSheet(period, number, true, OperatorStore.isEmpty() ? QString() : g_sOperatorCode, lines);
+    QByteArray stamp;
+    const int r = ::LoadSheet(period, number, true, OperatorStore.isEmpty() ? QString() : g_sOperatorCode, lines, nullptr, &stamp);
     if (r != 1)
         return r;
     Lines = lines;
     ModifyMode = true;
     LoadedNumber = number;
+    LoadedStamp = stamp;
     const TInventoryRecord &first = *Lines.GetItem(0);
     StoreCode = first.f_ckbm;
     edtlsdmc->setText(first.f_ckmc);
@@ -811,6 +830,7 @@ void TfrmMaterialInventory::ClearSheet()
     Lines.Clear();
     ModifyMode = false;
     LoadedNumber.clear();
+    LoadedStamp.clear();
     MakerCode.clear();
     edtbz->clear();
     labzdrmc->setText(g_sOperatorName);

@@ -39,6 +39,7 @@ public:
     QString OperatorStore;
     bool ModifyMode = false;
     QString LoadedNumber;
+    QByteArray LoadedStamp;            // the loaded sheet's stamp, as loaded or as last saved here
     QString SelectedNumber;            // set by the number dialog
 
     int LineCount() const override { return Lines.GetCount(); }
@@ -80,6 +81,8 @@ protected:
 private:
     TInventoryRecord *lineOfRow(int row) const;
     void pickedMaterial(int row);
+    // Where Enter from the unit leads: position, batch or quantity, as the columns are in use.
+    int columnAfterUnit() const;
     bool commitBatch(int row);
     bool commitQuantity(int row);
     bool commitPrice(int row);

@@ -56,6 +56,7 @@ TStockTakeRunForm::TStockTakeRunForm(const QString &caption, const QString &runC
     edtlsd->setText(GetOperatorStoreRoom(g_sOperatorCode, &storeName));
     edtckmc->setText(storeName);
 
+    m_enterChain = {edtpdrq, edtlsd, edtsp};
     m_grid = new QGridLayout;
     const std::pair<const char *, std::pair<QLineEdit *, QToolButton *>> rows[] = {
         {"盘点日期：", {edtpdrq, btnpdrq}}, {"仓    库：", {edtlsd, btnlsd}}, {"材料编码：", {edtsp, btnsp}}};
@@ -80,8 +81,9 @@ TStockTakeRunForm::TStockTakeRunForm(const QString &caption, const QString &runC
     edtpdrq->setMinimumWidth(200);
     SetKeepsWorkAreaSize(false);
 
-    // A work window has no dialog default: Enter runs (or clicks the focused button), Esc cancels.
-    SetKeyHandler(DefaultAndCancelKeys(this, BitBtn1, BitBtn2));
+    // A work window has no dialog default: Enter goes from edit to edit and runs from the last
+    // (or clicks the focused button), Esc cancels.
+    SetKeyHandler(DefaultAndCancelKeys(this, BitBtn1, BitBtn2, m_enterChain));
 
     connect(btnpdrq, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnpdrqClick(); }, this); });
     connect(btnlsd, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnlsdClick(); }, this); });
@@ -125,6 +127,12 @@ QString TStockTakeRunForm::StoreRoom() const
 QString TStockTakeRunForm::MaterialPrefix() const
 {
     return edtsp->text().trimmed();
+}
+
+void TStockTakeRunForm::AddToEnterChain(QWidget *edit)
+{
+    m_enterChain.append(edit);
+    SetKeyHandler(DefaultAndCancelKeys(this, BitBtn1, BitBtn2, m_enterChain));
 }
 
 void TStockTakeRunForm::FixSize()

@@ -6,6 +6,8 @@
 
 #include "frm_WorkWindow.h"
 
+#include <QList>
+
 #include <optional>
 
 class QGridLayout;
@@ -48,6 +50,8 @@ protected:
     TStockTakeRunForm(const QString &caption, const QString &runCaption, const QString &doneMessage, QWidget *parent);
     // The rows of the inputs: derived windows add theirs below the prefix.
     QGridLayout *InputGrid() const { return m_grid; }
+    // An edit a derived window adds: Enter reaches it after the prefix.
+    void AddToEnterChain(QWidget *edit);
     // The window keeps the size of its contents (a fixed border); the last step of a derived
     // constructor.
     void FixSize();
@@ -60,5 +64,6 @@ protected:
 
 private:
     QGridLayout *m_grid = nullptr;
+    QList<QWidget *> m_enterChain;   // date, store room, prefix and what a derived window adds
     QString m_doneMessage;
 };

@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "frm_Calendar.h"
+#include "fun_EnterPressesButton.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
@@ -15,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+
+#include "fun_EnterPressesButton.h"
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,6 +56,8 @@ Tfrmstoretakingdownload::Tfrmstoretakingdownload(QWidget *parent) : QDialog(pare
 
     btnOk = new QPushButton(QStringLiteral("确定"), this);
     btnOk->setDefault(true);
+    // Enter goes from the date to the store room and the material, and draws from there.
+    EnterAlongChain({edtDate, edtCkbm, edtClbm}, btnOk);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnallselect = new QPushButton(QStringLiteral("全选"), this);
     btnallclear = new QPushButton(QStringLiteral("全清"), this);
@@ -172,7 +177,7 @@ void Tfrmstoretakingdownload::FormClose()
     m_closed = true;
     LogFunctionExit(m_rightCode);
     if (m_state == rsDone)
-        mv::messageBox(QStringLiteral("帐面数据已提取完毕"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONQUESTION, this);
+        mv::messageBox(QStringLiteral("帐面数据已提取完毕"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
     else if (m_state == rsFailed)
         mv::messageBox(QStringLiteral("帐面数据提取不成功"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONQUESTION, this);
 }

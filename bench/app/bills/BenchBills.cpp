@@ -1,8 +1,9 @@
 // Saving an in-store bill of 6,300 lines (its rows, last prices, provisional row and the six
 // postings to the daily and period totals, batch totals and payables, in one transaction),
 // saving it again unchanged, saving it with one line changed and with every line changed,
-// each held against its floor: inserting its 6,300 rows raw with bound values in one
-// transaction. Each case is run three times beside three raw inserts in the same run and
+// each held against its floor: inserting its 6,300 rows through the SQLite C API (a prepared
+// multi-row INSERT) or libpq (COPY) in one transaction. Each case is run five times beside five
+// floors in the same run and
 // prints on one line its median, the floor's median, their ratio and the peak resident size
 // of the process. After every timed save the totals are compared with what posting the lines
 // one by one leaves (the stored lines taken back one by one, then the new ones posted, each
@@ -12,6 +13,8 @@
 //   build/bench/bench_bills                                   (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_bills
 #include "BenchProgramDatabase.h"
+
+#include "BenchFloor.h"
 
 #include "Database.h"
 #include "fun_InStore.h"
@@ -176,22 +179,35 @@ bool sameAsLineByLine(const Totals &before, const TInStoreRecords *old, const TI
     return true;
 }
 
-// The bill's rows alone, prepared once and bound row by row in one transaction.
-void insertRaw(const TInStoreRecords &lines)
+// The floor: the bill's rows alone, through the SQLite C API or libpq, in one transaction.
+const QStringList &lineColumns()
 {
-    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
-    mv::Transaction tx(DM->g_conn);
-    QSqlQuery insert = DM->g_conn.prepared(
-        QStringLiteral("insert into ") + table
-        + QStringLiteral("(f_rkrq,f_bmbm,f_gysbm,f_clbm,f_rklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,f_sj,"
-                         "f_clsl,f_scrq,f_bzq,f_bz,f_zdrbm,f_ywybm,f_scbz,f_qrbz) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    static const QStringList c = QStringLiteral("f_rkrq,f_bmbm,f_gysbm,f_clbm,f_rklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_jldw,f_pc,f_bzsl,f_sl,"
+                                                "f_dj,f_je,f_sj,f_clsl,f_scrq,f_bzq,f_bz,f_zdrbm,f_ywybm,f_scbz,f_qrbz")
+                                     .split(QLatin1Char(','));
+    return c;
+}
+
+benchfloor::Rows rawRows(const TInStoreRecords &lines)
+{
+    benchfloor::Rows rows;
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
-        DM->g_conn.execPrepared(insert, {l.f_rkrq, l.f_bmbm, l.f_gysbm, l.f_clbm, l.f_rklxbm, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw,
-                                         l.f_pc, l.f_bzsl, l.f_sl, l.f_dj, l.f_je, l.f_sj, l.f_clsl, l.f_scrq, l.f_bzq, l.f_bz,
-                                         l.f_zdrbm, l.f_ywybm, QStringLiteral("0"), QStringLiteral("0")});
+        rows.add({l.f_rkrq, l.f_bmbm, l.f_gysbm, l.f_clbm, l.f_rklxbm, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc, l.f_bzsl,
+                  l.f_sl, l.f_dj, l.f_je, l.f_sj, l.f_clsl, l.f_scrq, l.f_bzq, l.f_bz, l.f_zdrbm, l.f_ywybm, QStringLiteral("0"),
+                  QStringLiteral("0")});
     }
-    tx.commit();
+    return rows;
+}
+
+double insertRawMs(const benchfloor::Rows &rows)
+{
+    QString error;
+    const double s = benchfloor::insertRows(benchfloor::targetOf(DM->g_conn), mv::periodTable(kPeriod, QStringLiteral("_clrk")),
+                                            lineColumns(), rows, &error);
+    if (s < 0)
+        std::fprintf(stderr, "the floor failed: %s\n", qPrintable(error));
+    return s * 1000;
 }
 
 enum class Case { Save, SaveAgain, ChangeOneLine, ChangeEveryLine };
@@ -234,8 +250,9 @@ double medianOf(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-constexpr int kRuns = 3;
-constexpr double kGoal[] = {3.0, 3.5, 3.5, 3.5};
+constexpr int kRuns = 5;
+// SQLite and PostgreSQL: save, again unchanged, one line changed, every line changed.
+constexpr double kGoal[2][4] = {{2.5, 1.5, 1.5, 3.5}, {3.0, 1.5, 1.5, 3.5}};
 
 void runCase(benchmark::State &state, mv::DbKind kind, Case c)
 {
@@ -245,21 +262,20 @@ void runCase(benchmark::State &state, mv::DbKind kind, Case c)
     addMaterials();
     const TInStoreRecords stored = billLines();
     const TInStoreRecords lines = changedLines(c);
+    const benchfloor::Rows raw = rawRows(stored);
     std::vector<double> caseMs, rawMs;
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
             clearBills(kPeriod);
-            QElapsedTimer clock;
-            clock.start();
-            insertRaw(stored);
-            rawMs.push_back(clock.nsecsElapsed() / 1e6);
+            rawMs.push_back(insertRawMs(raw));
             clearBills(kPeriod);
+            QElapsedTimer clock;
             if (c != Case::Save && SaveInStoreBill(stored, false, {}, false) != kBillSaved) {
                 state.SkipWithError("the first save failed");
                 return;
             }
             const Totals before = readTotals();
-            clock.restart();
+            clock.start();
             const int result = c == Case::Save ? SaveInStoreBill(lines, false, {}, false)
                                                : SaveInStoreBill(lines, false, {true, kNumber}, false);
             caseMs.push_back(clock.nsecsElapsed() / 1e6);
@@ -278,10 +294,11 @@ void runCase(benchmark::State &state, mv::DbKind kind, Case c)
     state.counters["ratio"] = median / floor;
     state.counters["floor_ms"] = floor;
     state.counters["peak_mb"] = double(peakResidentBytes()) / (1024.0 * 1024.0);
-    std::printf("%s %s, %d lines: %.0f ms against the raw insert %.0f ms (medians of %d): ratio %.2f (goal at most %.1f); peak "
-                "resident %.0f MB\n",
-                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseName(c), kLines, median, floor, kRuns, median / floor,
-                kGoal[int(c)], double(peakResidentBytes()) / (1024.0 * 1024.0));
+    const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
+    std::printf("%s %s, %d lines: %.0f ms (%.0f-%.0f) against the floor (its rows through the C API, multi-row, one "
+                "transaction) %.0f ms, medians of %d: ratio %.2f (goal at most %.1f); peak resident %.0f MB\n",
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseName(c), kLines, median, *least, *most, floor, kRuns,
+                median / floor, kGoal[kind == mv::DbKind::Jet ? 0 : 1][int(c)], double(peakResidentBytes()) / (1024.0 * 1024.0));
     std::fflush(stdout);
 }
 

@@ -1,12 +1,14 @@
 // An exchange package of in-store and out-store lines (half each, one store, one period):
-// built at a branch, unpacked and loaded at a head office in one transaction; against, as
-// the floor, saving the same rows raw to table files and inserting them through the
-// table-file module in one transaction. Both ends are of one database kind; one run covers
+// built at a branch, unpacked and loaded at a head office in one transaction; against the
+// floor, the same lines read at the branch and put in at the head office through the SQLite
+// C API or libpq in one transaction (and, for comparison, saved raw to table files and
+// inserted through the table-file module). Both ends are of one database kind; one run covers
 // both kinds and prints the ratio of each.
 //
 //   build/bench/bench_exchange [--lines=N]            (default 100,000 lines)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_exchange --lines=1000000
 #include "../../BenchSizes.h"
+#include "BenchFloor.h"
 #include "DataTransferUnit.h"
 #include "fun_SQLPublic.h"
 
@@ -214,6 +216,42 @@ void raw(benchmark::State &state, mv::DbKind kind)
     state.SetItemsProcessed(state.iterations() * g_lines);
 }
 
+// The floor: the lines read at the branch and put in at the head office through the SQLite
+// C API or libpq, in one transaction there.
+void floorCopy(benchmark::State &state, mv::DbKind kind)
+{
+    Ends &e = endsOf(kind);
+    if (!e.branch->ok() || !e.office->ok()) {
+        state.SkipWithError("no database of this kind (MORVANE_PG_DSN not set?)");
+        return;
+    }
+    const benchfloor::Target from = benchfloor::targetOf(e.branch->conn()), to = benchfloor::targetOf(e.office->conn());
+    for (auto _ : state) {
+        clearLines(e.office->conn());
+        double seconds = 0;
+        std::vector<benchfloor::TableInsert> tables;
+        QString error;
+        for (const QString &suffix : {QStringLiteral("clrk"), QStringLiteral("clck")}) {
+            benchfloor::TableInsert t;
+            t.table = mv::periodTable(kPeriod, suffix);
+            const double s = benchfloor::readRows(from, QStringLiteral("select * from ") + t.table, t.rows, t.columns, &error);
+            if (s < 0) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            seconds += s;
+            tables.push_back(std::move(t));
+        }
+        const double s = benchfloor::insertTables(to, tables, &error);
+        if (s < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(seconds + s);
+    }
+    state.SetItemsProcessed(state.iterations() * g_lines);
+}
+
 // Records the wall time of the single iteration for the ratios.
 class Recorder : public benchmark::ConsoleReporter {
 public:
@@ -246,6 +284,8 @@ int main(int argc, char **argv)
 
     for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
         const std::string k = kindName(kind).toStdString();
+        benchmark::RegisterBenchmark(("Floor/" + k).c_str(), [kind](benchmark::State &s) { floorCopy(s, kind); })
+            ->Iterations(1)->Unit(benchmark::kSecond)->UseManualTime();
         benchmark::RegisterBenchmark(("RawTableFiles/" + k).c_str(), [kind](benchmark::State &s) { raw(s, kind); })
             ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
         benchmark::RegisterBenchmark(("Package/" + k).c_str(), [kind](benchmark::State &s) { package(s, kind); })
@@ -262,8 +302,11 @@ int main(int argc, char **argv)
         const QString k = kindName(kind);
         const double pkg = g_seconds.value(QStringLiteral("Package/") + k + QStringLiteral("/iterations:1/real_time"));
         const double base = g_seconds.value(QStringLiteral("RawTableFiles/") + k + QStringLiteral("/iterations:1/real_time"));
-        if (pkg > 0 && base > 0)
-            std::printf("%s: package %.2f s, raw %.2f s, ratio %.2f\n", qPrintable(k), pkg, base, pkg / base);
+        const double floor = g_seconds.value(QStringLiteral("Floor/") + k + QStringLiteral("/iterations:1/manual_time"));
+        if (pkg > 0 && floor > 0)
+            std::printf("%s: package %.2f s against the floor (the lines read and put in through the C API) %.2f s: ratio %.2f; "
+                        "through the table-file module %.2f s\n",
+                        qPrintable(k), pkg, floor, pkg / floor, base);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 // and the ratio.
 //
 //   build/bench/bench_voucher_run [--lines=N]        (default 1,000,000 lines)
+#include "BenchFloor.h"
 #include "dmd_DataModule.h"
 #include "fun_AccountConnection.h"
 #include "fun_SQLPublic.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -104,24 +106,31 @@ void BM_VoucherRun_Sqlite(benchmark::State &state)
         const double runSeconds = timer.nsecsElapsed() / 1e9;
         if (!result.done)
             state.SkipWithError(result.messages.join(QLatin1Char('/')).toStdString().c_str());
-        timer.restart();
+        // The floor: the three grouped sums through the SQLite C API, every value fetched.
+        double plainSeconds = 0;
         for (const char *sql : {"select f_bmbm, f_gysbm, f_clbm, sum(f_je), sum(f_sj) from tb202605_clrk "
                                 "where f_rkrq>='20260501' and f_rkrq<='20260531' and f_scbz='0' group by f_bmbm, f_gysbm, f_clbm",
                                 "select f_bmbm, f_clbm, sum(f_cb) from tb202605_clck "
                                 "where f_ckrq>='20260501' and f_ckrq<='20260531' and f_scbz='0' group by f_bmbm, f_clbm",
                                 "select f_fkbm, f_gysbm, f_skzh, sum(f_fkje) from tb202605_fkmx "
                                 "where f_djrq>='20260501' and f_djrq<='20260531' and f_scbz='0' group by f_fkbm, f_gysbm, f_skzh"}) {
-            QSqlQuery q = DM->g_conn.query(QString::fromLatin1(sql));
-            while (q.next()) {
+            QString error;
+            const benchfloor::ReadResult p = benchfloor::selectAll(benchfloor::targetOf(DM->g_conn), QString::fromLatin1(sql), nullptr, &error);
+            if (p.seconds < 0) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
             }
+            plainSeconds += p.seconds;
         }
-        const double plainSeconds = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(runSeconds);
         state.counters["lines"] = double(g_lines);
         state.counters["vouchers"] = double(result.vouchers.size());
         state.counters["run_s"] = runSeconds;
         state.counters["plain_s"] = plainSeconds;
         state.counters["ratio"] = runSeconds / plainSeconds;
+        std::printf("SQLite voucher run of %ld lines: %.2f s against the floor (three grouped sums through the C API) %.2f s: ratio %.2f\n",
+                    long(g_lines), runSeconds, plainSeconds, runSeconds / plainSeconds);
+        std::fflush(stdout);
     }
     DM->g_conn.close();
 }

@@ -1,10 +1,12 @@
-// The backup of a period with many bill lines against zlib level 1 over the same table-file
-// bytes, and its restore against inserting the same rows raw through the table-file module
-// in one transaction. One run covers both database kinds and prints each ratio.
+// The backup of a period with many bill lines against its floor, every row read through the
+// SQLite C API or libpq plus zlib level 1 over the same table-file bytes, and its restore
+// against reading the same table files and inserting their rows through the C API or libpq.
+// One run covers both database kinds and prints each ratio.
 //
 //   build/bench/bench_backup [--lines=N]            (default 200,000 in-store lines)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_backup --lines=1000000
 #include "../../BenchSizes.h"
+#include "BenchFloor.h"
 #include "TableFile.h"
 #include "fun_PeriodBackup.h"
 #include "fun_PeriodRestore.h"
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QSqlQuery>
@@ -189,26 +192,28 @@ QStringList stagedTables(mv::DbKind kind)
     return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(2);
 }
 
-// Reading every row of the backed-up tables once, forward only, each value fetched: what
-// any backup has to do before it can write a byte.
+// Reading every row of the backed-up tables once through the SQLite C API or libpq, each
+// value fetched: what any backup has to do before it can write a byte.
 void readRows(benchmark::State &state, mv::DbKind kind)
 {
     BackupDatabase *db = databaseOf(kind, state);
     if (!db)
         return;
     const QStringList tables = stagedTables(kind);
-    qint64 values = 0;
+    const benchfloor::Target target = benchfloor::targetOf(db->conn());
     for (auto _ : state) {
+        double seconds = 0;
         for (const QString &table : tables) {
-            QSqlQuery q = db->conn().prepared(QStringLiteral("select * from ") + table);
-            db->conn().execPrepared(q, {});
-            const int width = q.record().count();
-            while (q.next())
-                for (int i = 0; i < width; ++i)
-                    values += q.value(i).isValid() ? 1 : 0;
+            QString error;
+            const benchfloor::ReadResult r = benchfloor::selectAll(target, QStringLiteral("select * from ") + table, nullptr, &error);
+            if (r.seconds < 0) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            seconds += r.seconds;
         }
+        state.SetIterationTime(seconds);
     }
-    benchmark::DoNotOptimize(values);
 }
 
 void restore(benchmark::State &state, mv::DbKind kind)
@@ -226,8 +231,8 @@ void restore(benchmark::State &state, mv::DbKind kind)
     state.SetItemsProcessed(state.iterations() * g_lines);
 }
 
-// Every staged table file read and its rows inserted in place of the live ones, one
-// transaction for all.
+// The restore's floor: every staged table file read, and its rows put in place of the live
+// ones through the SQLite C API or libpq, all in one transaction.
 void rawInsert(benchmark::State &state, mv::DbKind kind)
 {
     BackupDatabase *db = databaseOf(kind, state);
@@ -235,20 +240,36 @@ void rawInsert(benchmark::State &state, mv::DbKind kind)
         return;
     const QString staged = folderOf(kind, "staged");
     const QStringList manifest = stagedTables(kind);
+    const benchfloor::Target target = benchfloor::targetOf(db->conn());
     for (auto _ : state) {
-        QString error;
-        mv::Transaction tx(db->conn());
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<benchfloor::TableInsert> tables;
         for (const QString &table : manifest) {
+            QString error;
             mv::TableData data;
             const QString file = QFile::exists(staged + QLatin1Char('/') + table) ? table : table.toLower();
-            db->conn().run(QStringLiteral("delete from ") + table);
-            if (!mv::readTableFile(staged + QLatin1Char('/') + file, data, &error)
-                || !mv::insertTableRows(db->conn(), table, data, &error)) {
+            if (!mv::readTableFile(staged + QLatin1Char('/') + file, data, &error)) {
                 state.SkipWithError(error.toStdString().c_str());
                 return;
             }
+            benchfloor::TableInsert t;
+            t.table = table;
+            for (const mv::TableColumn &c : data.columns)
+                t.columns.append(c.name);
+            for (const QVariantList &row : data.rows)
+                t.rows.add(row);
+            t.before = {QStringLiteral("delete from ") + table};
+            tables.push_back(std::move(t));
         }
-        tx.commit();
+        const double reading = clock.nsecsElapsed() / 1e9;
+        QString error;
+        const double inserting = benchfloor::insertTables(target, tables, &error);
+        if (inserting < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(reading + inserting);
     }
     state.SetItemsProcessed(state.iterations() * g_lines);
 }
@@ -289,9 +310,13 @@ int main(int argc, char **argv)
     for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
         for (const auto &m : measures) {
             auto run = m.run;
-            benchmark::RegisterBenchmark((std::string(m.name) + "/" + kindName(kind).toStdString()).c_str(),
-                                         [kind, run](benchmark::State &s) { run(s, kind); })
-                ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+            auto *b = benchmark::RegisterBenchmark((std::string(m.name) + "/" + kindName(kind).toStdString()).c_str(),
+                                                   [kind, run](benchmark::State &s) { run(s, kind); })
+                          ->Iterations(1)->Unit(benchmark::kSecond);
+            if (run == readRows || run == rawInsert)
+                b->UseManualTime();
+            else
+                b->UseRealTime();
         }
     }
     benchmark::Initialize(&n, args.data());
@@ -302,13 +327,14 @@ int main(int argc, char **argv)
 
     std::printf("\n%d bill lines in one period\n", g_lines);
     auto secs = [](const char *what, const QString &k) {
-        return g_seconds.value(QString::fromLatin1(what) + QLatin1Char('/') + k + QStringLiteral("/iterations:1/real_time"));
+        const QString name = QString::fromLatin1(what) + QLatin1Char('/') + k + QStringLiteral("/iterations:1");
+        return g_seconds.value(name + QStringLiteral("/real_time"), g_seconds.value(name + QStringLiteral("/manual_time")));
     };
     for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
         const QString k = kindName(kind);
         const double floor = secs("ReadRows", k) + secs("Zlib1", k);
         if (secs("Backup", k) > 0 && secs("Zlib1", k) > 0 && secs("ReadRows", k) > 0)
-            std::printf("%s: backup %.2f s (staging the table files %.2f s) against reading the rows %.2f s + zlib "
+            std::printf("%s: backup %.2f s (staging the table files %.2f s) against the floor, reading the rows through the C API %.2f s + zlib "
                         "level 1 %.2f s = %.2f s: ratio %.2f (goal at most 3)\n",
                         qPrintable(k), secs("Backup", k), secs("Stage", k), secs("ReadRows", k), secs("Zlib1", k),
                         floor, secs("Backup", k) / floor);
@@ -316,7 +342,7 @@ int main(int argc, char **argv)
             std::printf("%s: peak resident size during the backup %.0f MB above the %s before it\n", qPrintable(k),
                         g_peakGrowth[kind], "size");
         if (secs("Restore", k) > 0 && secs("RawInsert", k) > 0)
-            std::printf("%s: restore %.2f s, raw insert %.2f s, ratio %.2f\n", qPrintable(k), secs("Restore", k),
+            std::printf("%s: restore %.2f s against the floor (the table files read, their rows through the C API) %.2f s: ratio %.2f\n", qPrintable(k), secs("Restore", k),
                         secs("RawInsert", k), secs("Restore", k) / secs("RawInsert", k));
     }
     return 0;

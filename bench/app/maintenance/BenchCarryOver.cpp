@@ -8,12 +8,14 @@
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_carry_over
 #include "../../BenchSizes.h"
 #include "BenchProgramDatabase.h"
+#include "BenchFloor.h"
 #include "dmd_DataModule.h"
 #include "fun_CarryOver.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QElapsedTimer>
+#include <cstdio>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -81,34 +83,29 @@ void carry(benchmark::State &state, mv::DbKind kind)
     seed(c);
     CreatePeriodTables(kNext, c);
     for (auto _ : state) {
-        // The floor: the same rows moved by hand, there and back.
+        // The floor: the same rows moved by hand, there and back, each way in one
+        // transaction through the SQLite C API or libpq (the carry date is the benchmark's
+        // own constant, written into the statements).
+        QStringList overSql, backSql;
+        for (const auto &m : kMovedTables) {
+            const QString after = QStringLiteral(" where ") + QString::fromLatin1(m[1]) + QStringLiteral(">'") + kCarryDate + QLatin1Char('\'');
+            overSql.append(QStringLiteral("insert into ") + t(kNext, m[0]) + QStringLiteral(" select * from ") + t(kOld, m[0]) + after);
+            overSql.append(QStringLiteral("delete from ") + t(kOld, m[0]) + after);
+            backSql.append(QStringLiteral("insert into ") + t(kOld, m[0]) + QStringLiteral(" select * from ") + t(kNext, m[0]));
+        }
+        const benchfloor::Target target = benchfloor::targetOf(c);
+        QString error;
+        const double plainOver = benchfloor::runStatements(target, overSql, &error);
+        const double plainBack = plainOver < 0 ? -1 : benchfloor::runStatements(target, backSql, &error);
+        if (plainOver < 0 || plainBack < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
         QElapsedTimer timer;
-        timer.start();
-        {
-            mv::Transaction tx(c);
-            for (const auto &m : kMovedTables) {
-                c.run(QStringLiteral("insert into ") + t(kNext, m[0]) + QStringLiteral(" select * from ") + t(kOld, m[0])
-                          + QStringLiteral(" where ") + QString::fromLatin1(m[1]) + QStringLiteral(">?"),
-                      {kCarryDate});
-                c.run(QStringLiteral("delete from ") + t(kOld, m[0]) + QStringLiteral(" where ")
-                          + QString::fromLatin1(m[1]) + QStringLiteral(">?"),
-                      {kCarryDate});
-            }
-            tx.commit();
-        }
-        const double plainOver = seconds(timer);
-        timer.restart();
-        {
-            mv::Transaction tx(c);
-            for (const auto &m : kMovedTables)
-                c.run(QStringLiteral("insert into ") + t(kOld, m[0]) + QStringLiteral(" select * from ") + t(kNext, m[0]));
-            tx.commit();
-        }
-        const double plainBack = seconds(timer);
         for (const auto &m : kMovedTables)
             c.run(QStringLiteral("delete from ") + t(kNext, m[0]));
 
-        timer.restart();
+        timer.start();
         const TCarryResult over = CarryOverPeriod(kOld, kNext, kCarryDate);
         const double carryOver = seconds(timer);
         if (!over.ok) {
@@ -130,6 +127,14 @@ void carry(benchmark::State &state, mv::DbKind kind)
         state.counters["back_s"] = carryBack;
         state.counters["back_plain_s"] = plainBack;
         state.counters["back_ratio"] = carryBack / plainBack;
+        const char *kindName = kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL";
+        std::printf("%s carry-over of %ld lines: %.2f s against the floor (INSERT ... SELECT and DELETE through the C API) %.2f s: "
+                    "ratio %.2f (goal at most 3)\n",
+                    kindName, long(g_lines), carryOver, plainOver, carryOver / plainOver);
+        std::printf("%s carry-back of %ld lines: %.2f s against the floor (INSERT ... SELECT through the C API) %.2f s: ratio %.2f "
+                    "(goal at most 3)\n",
+                    kindName, long(g_lines), carryBack, plainBack, carryBack / plainBack);
+        std::fflush(stdout);
     }
 }
 

@@ -2,25 +2,31 @@
 // lines carry no tax amounts, against the floor it is held to: one plain UPDATE of the same
 // lines' tax amounts (one statement per period table, in one transaction). The upgrade
 // computes those amounts period by period among its other steps (tables made, keys and
-// remarks changed, rights rebuilt). Each run is timed once and reports seconds and ratio.
+// remarks changed, rights rebuilt). The floor runs through the SQLite C API or libpq. Each of
+// --runs=N (five) runs takes the database back to the oldest release and upgrades it again,
+// beside its floor; the medians and the ratio's least and most close on one line.
 //
-//   build/bench/bench_schema_upgrade [--lines=N]        (default 200,000 lines)
+//   build/bench/bench_schema_upgrade [--lines=N] [--runs=N]   (default 200,000 lines)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_schema_upgrade
 #include "SchemaTakeBack.h"
 #include "../../BenchSizes.h"
 #include "BenchProgramDatabase.h"
+#include "BenchFloor.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_SchemaUpgrade.h"
 #include "var_GlobeUnit.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 long g_lines = 200000;
+int g_runs = 5;
 constexpr int kPeriods = 24;
 
 QStringList periods()
@@ -76,43 +82,58 @@ void upgrade(benchmark::State &state, mv::DbKind kind)
     mv::Connection &c = DM->g_conn;
     const QStringList list = periods();
     seed(c, list);
+    std::vector<double> runs, floors;
     for (auto _ : state) {
-        // The floor: every line's tax amount written by one plain statement per period.
-        QElapsedTimer timer;
-        timer.start();
-        {
-            mv::Transaction tx(c);
+        for (int at = 0; at < g_runs; ++at) {
+            // The floor: every line's tax amount written by one plain statement per period,
+            // in one transaction, through the SQLite C API or libpq.
+            QStringList updates;
             for (const QString &p : list)
-                c.run(QStringLiteral("update ") + mv::periodTable(p, QStringLiteral("_clrk"))
-                      + QStringLiteral(" set f_sj=f_je*f_clsl/100"));
-            tx.commit();
+                updates.append(QStringLiteral("update ") + mv::periodTable(p, QStringLiteral("_clrk")) + QStringLiteral(" set f_sj=f_je*f_clsl/100"));
+            QString error;
+            const double plain = benchfloor::runStatements(benchfloor::targetOf(c), updates, &error);
+            if (plain < 0) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            TakeBackToRelease(c, list, QStringLiteral("8.1.0"));
+            if (kind == mv::DbKind::SqlServer)
+                c.run(QStringLiteral("analyze"));
+            QElapsedTimer timer;
+            timer.start();
+            const TSchemaUpgradeResult r = RunSchemaUpgrade(c, QStringLiteral("8.1.0"));
+            const double run = seconds(timer);
+            if (!r.ok) {
+                state.SkipWithError(r.error.toStdString().c_str());
+                return;
+            }
+            const qlonglong untaxed = c.scalar(QStringLiteral("select count(*) from ")
+                                               + mv::periodTable(list.last(), QStringLiteral("_clrk"))
+                                               + QStringLiteral(" where f_sj is null or f_sj=0")).toLongLong();
+            state.counters["untaxed_left"] = double(untaxed);
+            runs.push_back(run);
+            floors.push_back(plain);
+            // What the program's start does next (the columns every period has whatever the
+            // release), so that the next run takes back a database as a start leaves it.
+            UpgradeSchema(c);
+            std::printf("%s %ld lines, run %d: upgrade %.2f s, floor %.2f s, ratio %.2f\n", kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL",
+                        g_lines, at + 1, run, plain, run / plain);
         }
-        const double plain = seconds(timer);
-
-        TakeBackToRelease(c, list, QStringLiteral("8.1.0"));
-        if (kind == mv::DbKind::SqlServer)
-            c.run(QStringLiteral("analyze"));
-        timer.restart();
-        const TSchemaUpgradeResult r = RunSchemaUpgrade(c, QStringLiteral("8.1.0"));
-        const double run = seconds(timer);
-        if (!r.ok) {
-            state.SkipWithError(r.error.toStdString().c_str());
-            return;
-        }
-        const qlonglong untaxed = c.scalar(QStringLiteral("select count(*) from ")
-                                           + mv::periodTable(list.last(), QStringLiteral("_clrk"))
-                                           + QStringLiteral(" where f_sj is null or f_sj=0")).toLongLong();
-        state.SetIterationTime(run);
-        state.counters["lines"] = double(g_lines);
-        state.counters["periods"] = kPeriods;
-        state.counters["upgrade_s"] = run;
-        state.counters["plain_update_s"] = plain;
-        state.counters["ratio"] = run / plain;
-        state.counters["untaxed_left"] = double(untaxed);
-        std::printf("%s %ld lines: upgrade of 24 periods %.2f s against one UPDATE per period %.2f s: ratio %.1f "
-                    "(goal at most 5)\n",
-                    kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", g_lines, run, plain, run / plain);
+        state.SetIterationTime(benchfloor::median(runs));
     }
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        ratios.push_back(runs[i] / floors[i]);
+    const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+    state.counters["lines"] = double(g_lines);
+    state.counters["upgrade_s"] = benchfloor::median(runs);
+    state.counters["plain_update_s"] = benchfloor::median(floors);
+    state.counters["ratio"] = benchfloor::median(ratios);
+    std::printf("%s %ld lines: upgrade of 24 periods %.2f s against the floor (one UPDATE per period through the C API) %.2f s, "
+                "medians of %d: ratio %.2f (%.2f-%.2f) (goal at most 5)\n",
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", g_lines, benchfloor::median(runs), benchfloor::median(floors),
+                g_runs, benchfloor::median(ratios), *least, *most);
+    std::fflush(stdout);
 }
 
 void BM_Upgrade_Sqlite(benchmark::State &state) { upgrade(state, mv::DbKind::Jet); }
@@ -125,5 +146,6 @@ BENCHMARK(BM_Upgrade_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::
 int main(int argc, char **argv)
 {
     g_lines = benchCount(argc, argv, "lines", g_lines);
+    g_runs = int(std::max(1L, benchCount(argc, argv, "runs", g_runs)));
     return RunProgramBenchmarks(argc, argv);
 }

@@ -2,14 +2,15 @@
 // the period totals by material and, in batch mode, by batch, in one transaction), saving a
 // second bill of the same materials (their totals rows already there: the update path),
 // changing a bill (the old lines taken back out first) and, as the floor these are held
-// against, inserting the same rows raw with bound values in one transaction. One run covers
-// both database kinds; times are by the clock, each case run three times, and at the end
-// each case prints on one line its median, the raw insert's median, their ratio and the
-// peak resident size of the process.
+// against, inserting the same rows through the SQLite C API or libpq in one transaction. One
+// run covers both database kinds; times are by the clock, each case run five times, and at
+// the end each case prints on one line its median with the least and most, the floor's
+// median, their ratio and the peak resident size of the process.
 //
 //   build/bench/bench_opening_stock [--sizes=5000,10000]  (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_opening_stock
 #include "BenchProgramDatabase.h"
+#include "BenchFloor.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
@@ -57,15 +58,15 @@ QList<TOpeningStockLine> billLines(double quantity, int n)
     return lines;
 }
 
-// The median of each case's three runs, by kind, case and size, for the lines printed at the end.
-std::map<std::string, double> g_medianMs;
+// Each case's runs, by kind, case and size, for the lines printed at the end.
+std::map<std::string, std::vector<double>> g_runsMs;
 
 void record(mv::DbKind kind, const char *name, int n, std::vector<double> ms)
 {
     if (ms.empty())
         return;
     std::sort(ms.begin(), ms.end());
-    g_medianMs[std::string(kind == mv::DbKind::Jet ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] = ms[ms.size() / 2];
+    g_runsMs[std::string(kind == mv::DbKind::Jet ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] = ms;
 }
 
 void clearOpening()
@@ -114,8 +115,7 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, boo
     for (auto _ : state) {
         clearOpening();
         SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
-        const QList<TOpeningStoredLine> old =
-            change ? LoadOpeningStoredLines(kPeriod, QStringLiteral("00000001")) : QList<TOpeningStoredLine>();
+        const TOpeningLoadedBill old{QStringLiteral("00000001"), change ? OpeningStockStamp(kPeriod, QStringLiteral("00000001")) : QByteArray()};
         QElapsedTimer clock;
         clock.start();
         QString error;
@@ -130,7 +130,8 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, boo
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-// The bill's rows alone, prepared once and bound row by row in one transaction.
+// The floor: the bill's rows alone through the SQLite C API (a prepared multi-row INSERT) or
+// libpq (COPY), in one transaction.
 void insertRaw(benchmark::State &state, mv::DbKind kind)
 {
     const int count = int(state.range(0));
@@ -138,24 +139,26 @@ void insertRaw(benchmark::State &state, mv::DbKind kind)
     if (!db.ok())
         return;
     const QList<TOpeningStockLine> lines = billLines(4, count);
-    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clkccsh"));
+    benchfloor::Rows rows;
+    int n = 0;
+    for (const TOpeningStockLine &l : lines)
+        rows.add({QStringLiteral("00000001"), ++n, l.openingDate, l.store, l.position, l.material, l.unit, l.batch, 4.0, 4.0, 12.5,
+                  50.0, l.inDate, l.productionDate, 180, l.maker, QStringLiteral("0")});
+    const QStringList columns = QStringLiteral("f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,f_rkrq,"
+                                               "f_scrq,f_bzq,f_zdrbm,f_scbz")
+                                    .split(QLatin1Char(','));
     std::vector<double> ms;
     for (auto _ : state) {
         clearOpening();
-        QElapsedTimer clock;
-        clock.start();
-        mv::Transaction tx(DM->g_conn);
-        QSqlQuery insert = DM->g_conn.prepared(
-            QStringLiteral("Insert into ") + table
-            + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,f_rkrq,f_scrq,f_bzq,"
-                             "f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'0')"));
-        int n = 0;
-        for (const TOpeningStockLine &l : lines)
-            DM->g_conn.execPrepared(insert, {QStringLiteral("00000001"), ++n, l.openingDate, l.store, l.position, l.material, l.unit,
-                                             l.batch, 4.0, 4.0, 12.5, 50.0, l.inDate, l.productionDate, 180, l.maker});
-        tx.commit();
-        ms.push_back(clock.nsecsElapsed() / 1e6);
-        state.SetIterationTime(ms.back() / 1000);
+        QString error;
+        const double s = benchfloor::insertRows(benchfloor::targetOf(DM->g_conn), mv::periodTable(kPeriod, QStringLiteral("_clkccsh")),
+                                                columns, rows, &error);
+        if (s < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        ms.push_back(s * 1000);
+        state.SetIterationTime(s);
     }
     record(kind, "InsertRaw", count, ms);
     state.SetItemsProcessed(state.iterations() * count);
@@ -178,7 +181,7 @@ int main(int argc, char **argv)
         for (benchmark::internal::Benchmark *b : benches) {
             for (long n : sizes)
                 b->Arg(n);
-            b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+            b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
         }
     }
     // Each case on one line: its median, the raw insert's median of the same size and kind,
@@ -187,18 +190,19 @@ int main(int argc, char **argv)
         const double peak = double(peakResidentBytes()) / (1024.0 * 1024.0);
         for (const char *kind : {"Sqlite", "Postgres"})
             for (long n : sizes) {
-                auto median = [&](const char *name) {
-                    const auto it = g_medianMs.find(std::string(kind) + name + "/" + std::to_string(n));
-                    return it == g_medianMs.end() ? 0.0 : it->second;
+                auto runs = [&](const char *name) {
+                    const auto it = g_runsMs.find(std::string(kind) + name + "/" + std::to_string(n));
+                    return it == g_runsMs.end() ? std::vector<double>{} : it->second;
                 };
-                const double floor = median("InsertRaw");
+                const double floor = benchfloor::median(runs("InsertRaw"));
                 if (floor <= 0)
                     continue;
                 for (const char *name : {"SaveBillPlain", "SaveBillBatch", "SaveBillOntoExistingTotalsBatch", "ChangeBillBatch"})
-                    if (const double ms = median(name); ms > 0)
-                        std::printf("%s %s %ld lines: %.0f ms against the raw insert %.0f ms (medians of 3): ratio %.2f (goal at most 3); "
-                                    "peak resident %.0f MB\n",
-                                    kind, name, n, ms, floor, ms / floor, peak);
+                    if (const std::vector<double> ms = runs(name); !ms.empty())
+                        std::printf("%s %s %ld lines: %.0f ms (%.0f-%.0f) against the floor (its rows through the C API, multi-row, "
+                                    "one transaction) %.0f ms, medians of %zu: ratio %.2f (goal at most 3); peak resident %.0f MB\n",
+                                    kind, name, n, benchfloor::median(ms), ms.front(), ms.back(), floor, ms.size(),
+                                    benchfloor::median(ms) / floor, peak);
             }
     });
 }

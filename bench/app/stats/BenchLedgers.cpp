@@ -1,7 +1,10 @@
-// The material ledger against a plain ordered read of its lines, and the stock chart of a
-// year, over N lines (--sizes=N; 100,000 unless given) spread over twelve periods.
+// The material ledger against its floor, one plain ordered SELECT of its lines through the
+// SQLite C API or libpq (five of each in turn, medians and the ratio on one line), and the
+// stock chart of a year, over N lines (--sizes=N; 100,000 unless given) in twelve periods;
+// --runs=N for another number of runs than five.
 #include "BenchProgramDatabase.h"
 #include "BenchSizes.h"
+#include "BenchFloor.h"
 
 #include "fun_ChartData.h"
 #include "fun_GoodsLedger.h"
@@ -53,51 +56,68 @@ void fill(long n)
     tx.commit();
 }
 
+// The floor: the same lines of the year read by one plain ordered SELECT through the SQLite
+// C API or libpq, every value fetched.
+QString orderedSelectSql()
+{
+    QStringList parts;
+    for (int m = 1; m <= 12; ++m) {
+        const QString p = periodOf(m);
+        parts.append(QStringLiteral("select f_rkrq as f_rq, f_djh, 1 as f_flag, f_bz, f_bzsl, f_je from ") + mv::periodTable(p, QStringLiteral("clrk"))
+                     + QStringLiteral(" where f_scbz = '0'"));
+        parts.append(QStringLiteral("select f_ckrq, f_djh, 2, f_bz, f_bzsl, f_cb from ") + mv::periodTable(p, QStringLiteral("clck"))
+                     + QStringLiteral(" where f_scbz = '0'"));
+    }
+    return parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 3");
+}
+
+int kRuns = 5;
+
+// The ledger and its floor, each run five times in turn on one database.
 void ledger(benchmark::State &state, mv::DbKind kind)
 {
     BenchProgramDatabase db(kind, state, QStringLiteral("202301"), QStringLiteral("bledger"));
     if (!db.ok())
         return;
-    fill(state.range(0));
+    const long n = state.range(0);
+    fill(n);
     stats::TGoodsLedgerConditions c;
     c.materialCodes = {QString()};
     c.allDetails = true;
     for (int m = 1; m <= 12; ++m)
         c.periods.append(periodOf(m));
+    const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
+    std::vector<double> ledgerSeconds, floorSeconds;
     resetPeakResident();
     const long long before = peakResidentBytes();
     for (auto _ : state) {
-        QString current;
-        QElapsedTimer clock;
-        clock.start();
-        // The lines go straight from the statement into the grid's rows.
-        const stats::TLedgerGrid grid = stats::BuildGoodsLedgerGrid(DM->g_conn, c, current, [](const QString &) { return true; }, QStringLiteral("2023"), false);
-        state.counters["build_fill_ms"] = double(clock.elapsed());
-        benchmark::DoNotOptimize(grid.cells.size());
-        state.counters["rows"] = double(grid.cells.size());
-        // What the rows and the grid held at their most, a shown line at a time.
-        state.counters["bytes_per_row"] = double(peakResidentBytes() - before) / double(std::max<qsizetype>(1, grid.cells.size()));
-    }
-}
-
-void orderedSelect(benchmark::State &state, mv::DbKind kind)
-{
-    BenchProgramDatabase db(kind, state, QStringLiteral("202301"), QStringLiteral("bselect"));
-    if (!db.ok())
-        return;
-    fill(state.range(0));
-    for (auto _ : state) {
-        long rows = 0;
-        for (int m = 1; m <= 12; ++m) {
-            const QString p = periodOf(m);
-            QSqlQuery q = DM->g_conn.query(QStringLiteral("select f_rkrq as f_rq, f_djh, 1 as f_flag, f_bzsl, f_je from ") + mv::periodTable(p, QStringLiteral("clrk"))
-                                           + QStringLiteral(" where f_scbz = '0' union all select f_ckrq, f_djh, 2, f_bzsl, f_cb from ")
-                                           + mv::periodTable(p, QStringLiteral("clck")) + QStringLiteral(" where f_scbz = '0' order by 1, 3"));
-            while (q.next())
-                ++rows;
+        for (int run = 0; run < kRuns; ++run) {
+            QString error;
+            const benchfloor::ReadResult r = benchfloor::selectAll(target, orderedSelectSql(), nullptr, &error);
+            if (r.seconds < 0) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            floorSeconds.push_back(r.seconds);
+            QString current;
+            QElapsedTimer clock;
+            clock.start();
+            // The lines go straight from the statement into the grid's rows.
+            const stats::TLedgerGrid grid = stats::BuildGoodsLedgerGrid(DM->g_conn, c, current, [](const QString &) { return true; }, QStringLiteral("2023"), false);
+            ledgerSeconds.push_back(clock.nsecsElapsed() / 1e9);
+            benchmark::DoNotOptimize(grid.cells.size());
+            state.counters["rows"] = double(grid.cells.size());
+            // What the rows and the grid held at their most, a shown line at a time.
+            state.counters["bytes_per_row"] = double(peakResidentBytes() - before) / double(std::max<qsizetype>(1, grid.cells.size()));
         }
-        state.counters["rows"] = double(rows);
+        state.SetIterationTime(benchfloor::median(ledgerSeconds));
     }
+    const auto [least, most] = std::minmax_element(ledgerSeconds.begin(), ledgerSeconds.end());
+    std::printf("%s %ld lines: ledger %.3f s (%.3f-%.3f) against the floor (one ordered SELECT through the C API) %.3f s, medians of %d: "
+                "ratio %.2f (goal at most 2)\n",
+                kind == mv::DbKind::Jet ? "Sqlite" : "Postgres", n, benchfloor::median(ledgerSeconds), *least, *most,
+                benchfloor::median(floorSeconds), kRuns, benchfloor::median(ledgerSeconds) / benchfloor::median(floorSeconds));
+    std::fflush(stdout);
 }
 
 void chart(benchmark::State &state, mv::DbKind kind)
@@ -116,10 +136,8 @@ void chart(benchmark::State &state, mv::DbKind kind)
 }
 
 void BM_LedgerAllDetailsSqlite(benchmark::State &s) { ledger(s, mv::DbKind::Jet); }
-void BM_OrderedSelectSqlite(benchmark::State &s) { orderedSelect(s, mv::DbKind::Jet); }
 void BM_StockChartYearSqlite(benchmark::State &s) { chart(s, mv::DbKind::Jet); }
 void BM_LedgerAllDetailsPostgres(benchmark::State &s) { ledger(s, mv::DbKind::SqlServer); }
-void BM_OrderedSelectPostgres(benchmark::State &s) { orderedSelect(s, mv::DbKind::SqlServer); }
 void BM_StockChartYearPostgres(benchmark::State &s) { chart(s, mv::DbKind::SqlServer); }
 
 } // namespace
@@ -127,30 +145,17 @@ void BM_StockChartYearPostgres(benchmark::State &s) { chart(s, mv::DbKind::SqlSe
 int main(int argc, char **argv)
 {
     g_sizes = benchSizes(argc, argv, {100000});
+    kRuns = int(std::max(1L, benchCount(argc, argv, "runs", kRuns)));
     return RunProgramBenchmarks(argc, argv, [] {
         const std::pair<const char *, void (*)(benchmark::State &)> benches[] = {
-            {"BM_LedgerAllDetailsSqlite", BM_LedgerAllDetailsSqlite},     {"BM_OrderedSelectSqlite", BM_OrderedSelectSqlite},
-            {"BM_StockChartYearSqlite", BM_StockChartYearSqlite},         {"BM_LedgerAllDetailsPostgres", BM_LedgerAllDetailsPostgres},
-            {"BM_OrderedSelectPostgres", BM_OrderedSelectPostgres},       {"BM_StockChartYearPostgres", BM_StockChartYearPostgres}};
+            {"BM_LedgerAllDetailsSqlite", BM_LedgerAllDetailsSqlite},     {"BM_StockChartYearSqlite", BM_StockChartYearSqlite},
+            {"BM_LedgerAllDetailsPostgres", BM_LedgerAllDetailsPostgres}, {"BM_StockChartYearPostgres", BM_StockChartYearPostgres}};
         for (const auto &[name, fn] : benches) {
             auto *b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(1);
+            if (fn == BM_LedgerAllDetailsSqlite || fn == BM_LedgerAllDetailsPostgres)
+                b->UseManualTime();
             for (long n : g_sizes)
                 b->Arg(n);
-        }
-    }, [](const BenchSeconds &seconds) {
-        for (const char *kind : {"Sqlite", "Postgres"}) {
-            for (long n : g_sizes) {
-                char ledgerName[80], selectName[80];
-                std::snprintf(ledgerName, sizeof ledgerName, "BM_LedgerAllDetails%s/%ld", kind, n);
-                std::snprintf(selectName, sizeof selectName, "BM_OrderedSelect%s/%ld", kind, n);
-                const auto ledger = seconds.find(ledgerName);
-                const auto select = seconds.find(selectName);
-                if (ledger == seconds.end() || select == seconds.end())
-                    continue;
-                std::printf("%s %ld lines: ledger %.2f s against one ordered SELECT %.2f s: ratio %.1f (goal at most %d)\n",
-                            kind, n, ledger->second, select->second, ledger->second / select->second,
-                            std::strcmp(kind, "Sqlite") == 0 ? 3 : 5);
-            }
         }
     });
 }

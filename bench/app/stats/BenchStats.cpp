@@ -2,11 +2,13 @@
 // grouped sum of the same rows, timed in the same run and given as a ratio, at N and 2N
 // daily rows, on both database kinds. Sizes: --sizes=1000000,2000000 (the default).
 #include "BenchProgramDatabase.h"
+#include "BenchFloor.h"
 #include "BenchSizes.h"
 
 #include "fun_StockStat.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -70,13 +72,22 @@ void BM_InOutStockYear(benchmark::State &state, mv::DbKind kind)
         const auto t0 = std::chrono::steady_clock::now();
         const stats::TStatRows r = stats::SearchStockRange(DM->g_conn, c, stats::TStockGrain::Material, period(12), stats::NewWorkBase());
         const auto t1 = std::chrono::steady_clock::now();
-        const stats::TStatRows p = stats::ReadRows(DM->g_conn, {plainSum(), {}});
-        const auto t2 = std::chrono::steady_clock::now();
+        // The floor: the grouped sum through the SQLite C API or libpq, every value fetched.
+        QString error;
+        const benchfloor::ReadResult p = benchfloor::selectAll(benchfloor::targetOf(DM->g_conn), plainSum(), nullptr, &error);
+        if (p.seconds < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
         search += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        plain += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        plain += p.seconds * 1000;
         keys = long(r.rows.size());
-        benchmark::DoNotOptimize(p.rows.size());
     }
+    std::printf("%s %ld daily rows: statistics %.0f ms against the floor (one grouped sum through the C API) %.0f ms: ratio %.2f "
+                "(goal at most 3)\n",
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", rows, search / double(state.iterations()),
+                plain / double(state.iterations()), plain > 0 ? search / plain : 0.0);
+    std::fflush(stdout);
     state.counters["search_ms"] = search / double(state.iterations());
     state.counters["plain_ms"] = plain / double(state.iterations());
     state.counters["ratio"] = plain > 0 ? search / plain : 0;

@@ -13,6 +13,7 @@
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_stocktake
 #include "../../BenchSizes.h"
 #include "BenchProgramDatabase.h"
+#include "BenchFloor.h"
 #include "dmd_DataModule.h"
 #include "fun_AfreshAccount.h"
 #include "fun_CheckInventory.h"
@@ -89,7 +90,7 @@ void snapshotCheck(benchmark::State &state, mv::DbKind kind)
         const TServiceResult snap = TakeBookSnapshot({QStringLiteral("20240120"), QStringLiteral("01"), QString(), QStringLiteral("ADMIN"), false});
         const double snapshot = seconds(timer);
         timer.restart();
-        const bool checked = RebuildDifferences(true, QStringLiteral("20240120"), QString(), QStringLiteral("01"));
+        const bool checked = RebuildDifferences(true, QStringLiteral("20240120"), QString(), QStringLiteral("01")).ok();
         const double check = seconds(timer);
         if (!snap.ok() || !checked) {
             state.SkipWithError("snapshot or check failed");
@@ -133,8 +134,9 @@ void seedBills(mv::Connection &c, long lines)
 }
 
 // The floor: the four totals tables emptied and filled again by one grouped INSERT … SELECT
-// each over the union of all kinds' signed movements.
-void aggregateRebuild(mv::Connection &c)
+// each over the union of all kinds' signed movements, in one transaction through the SQLite C
+// API or libpq. Its seconds; -1 when it failed.
+double aggregateRebuild(mv::Connection &c)
 {
     const QString moves =
         QStringLiteral("select f_rkrq as f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl as rksl,f_je as rkje,0 as cksl,0 as ckje,0 as yrsl,0 as yrje,"
@@ -156,14 +158,18 @@ void aggregateRebuild(mv::Connection &c)
                    {"_clrpc", QStringLiteral("f_rq,f_ckbm,f_cwbm,f_clbm,f_pc")},
                    {"_clyhj", QStringLiteral("f_ckbm,f_cwbm,f_clbm")},
                    {"_clypc", QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_pc")}};
-    mv::Transaction tx(c);
+    QStringList statements;
     for (const auto &target : targets) {
-        c.run(QStringLiteral("delete from ") + t(target.suffix));
-        c.run(QStringLiteral("insert into ") + t(target.suffix) + QLatin1Char('(') + target.keys + QLatin1Char(',') + pairs
-              + QStringLiteral(") select ") + target.keys + QLatin1Char(',') + sums + QStringLiteral(" from (") + moves
-              + QStringLiteral(") m group by ") + target.keys);
+        statements.append(QStringLiteral("delete from ") + t(target.suffix));
+        statements.append(QStringLiteral("insert into ") + t(target.suffix) + QLatin1Char('(') + target.keys + QLatin1Char(',') + pairs
+                          + QStringLiteral(") select ") + target.keys + QLatin1Char(',') + sums + QStringLiteral(" from (") + moves
+                          + QStringLiteral(") m group by ") + target.keys);
     }
-    tx.commit();
+    QString error;
+    const double s = benchfloor::runStatements(benchfloor::targetOf(c), statements, &error);
+    if (s < 0)
+        std::fprintf(stderr, "the floor failed: %s\n", qPrintable(error));
+    return s;
 }
 
 // The sums of every pair of the four tables, to compare two rebuilds.
@@ -190,14 +196,16 @@ void repost(benchmark::State &state, mv::DbKind kind)
     const long lines = state.range(0);
     seedBills(c, lines);
     for (auto _ : state) {
+        const double floor = aggregateRebuild(c);
+        if (floor < 0) {
+            state.SkipWithError("the floor failed");
+            return;
+        }
         QElapsedTimer timer;
-        timer.start();
-        aggregateRebuild(c);
-        const double floor = seconds(timer);
         const QList<double> expected = totalsOf(c);
         // Re-posting starts from totals it has to correct: two pairs of every daily row off.
         c.run(QStringLiteral("update ") + t("_clrhj") + QStringLiteral(" set f_rksl=f_rksl+1,f_shje=f_shje+1"));
-        timer.restart();
+        timer.start();
         const TServiceResult r = RebuildPeriodTotals(c, kPeriod, rkAll);
         const double run = seconds(timer);
         if (!r.ok()) {
@@ -215,6 +223,10 @@ void repost(benchmark::State &state, mv::DbKind kind)
         state.counters["ratio"] = run / floor;
         state.counters["us_per_line"] = run * 1e6 / double(lines);
         state.counters["totals_equal"] = equal ? 1 : 0;
+        std::printf("%s re-posting %ld lines: %.2f s against the floor (one grouped rebuild through the C API) %.2f s: ratio %.2f "
+                    "(goal at most 3); totals %s\n",
+                    kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", lines, run, floor, run / floor, equal ? "equal" : "DIFFERENT");
+        std::fflush(stdout);
     }
 }
 

@@ -141,6 +141,21 @@ TPreviewLines previewLines(QAbstractButton *previewButton)
     return lines;
 }
 
+const OtherDesktopCase kOtherDesktopCases[4] = {
+    {"deleted_then_saved", true, false},
+    {"changed_then_saved", false, false},
+    {"deleted_then_deleted", true, true},
+    {"changed_then_deleted", false, true},
+};
+
+QStringList staleRefusalTexts(const OtherDesktopCase &c, const QString &number)
+{
+    QStringList shown{QStringLiteral("单据已被其他用户删除或修改，请重新调出单据！")};
+    if (c.weDelete)
+        shown.prepend(QStringLiteral("确定要删除单据号为") + number + QStringLiteral("的单据吗？"));
+    return shown;
+}
+
 QStringList pressCtrl(QWidget *widget, Qt::Key key, int answer)
 {
     mvtest::DialogScript script;

@@ -65,6 +65,17 @@ QStringList pressCtrl(QWidget *widget, Qt::Key key, int answer);
 // without one on the grid's cell of the column in row 3.
 void clickAwayFromCellEditor(TOpeningEntryWindow *window, QWidget *field, int gridColumn);
 
+// Another desktop deletes or changes a called-up opening bill before its window saves its
+// change of the bill or deletes it.
+struct OtherDesktopCase {
+    const char *name;
+    bool otherDeletes;   // else it saves a change of the bill
+    bool weDelete;       // else the window saves its change
+};
+extern const OtherDesktopCase kOtherDesktopCases[4];
+// What the window shows as it refuses the bill of the number: a delete's question first.
+QStringList staleRefusalTexts(const OtherDesktopCase &c, const QString &number);
+
 // Writes an .xlsx workbook whose first sheet holds the rows from row 1; a cell that is a
 // double or an int becomes a number cell, a null QVariant stays empty, anything else is
 // text.

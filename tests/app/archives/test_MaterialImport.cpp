@@ -166,4 +166,81 @@ TEST_P(MaterialImport, OldBinaryWorkbooksAndOtherFilesAreRefused)
 
 MORVANE_DB_SUITE(MaterialImport);
 
+// A sheet of 401 materials that the database cannot take: the import says why in the user's
+// words, keeps nothing, and never names a row after the last.
+class MaterialImportFailures : public MaterialImport {
+protected:
+    QString bigBook()
+    {
+        QList<QVariantList> rows = {materialCaptions()};
+        for (int i = 1; i <= 401; ++i)
+            rows.append(materialRow(QStringLiteral("9%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("材料%1").arg(i),
+                                    {{6, QString(50, QLatin1Char('x'))}}));
+        return book(rows);
+    }
+    // What is stored, read on a connection that still works.
+    int storedMaterials()
+    {
+        if (kind() == mv::DbKind::Jet)
+            return materials();
+        return openSecond(QStringLiteral("check"))->scalar(QStringLiteral("select count(*) from ") + kTable).toInt();
+    }
+};
+
+TEST_P(MaterialImportFailures, SaysWhyAndImportsNothing)
+{
+    const mvtest::TFailureRow &r = failureRow();
+    addMaterial(QStringLiteral("001"), QStringLiteral("旧钢材"), 1, 1);
+    const QString file = bigBook();
+    if (kind() == mv::DbKind::Jet)
+        main().run(QStringLiteral("vacuum"));
+    makeFailure(main(), r.failure);
+    const TMaterialImportResult result = ImportMaterialsFromFile(file, imCover, kPeriod);
+    EXPECT_EQ(result.status, TMaterialImportResult::Failed);
+    EXPECT_TRUE(result.message.contains(mv::failureMessage(r.failure))) << result.message.toStdString();
+    EXPECT_FALSE(result.message.contains(QStringLiteral("第402行"))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.endsWith(QStringLiteral("导入已取消，没有导入任何材料！")));
+    undoFailure(main());
+    EXPECT_EQ(storedMaterials(), 1);
+}
+
+MORVANE_DB_ROWS_BY_KIND(MaterialImportFailures, mvtest::kFileFailureRows, mvtest::kServerFailureRows);
+
+// Every row went in and the commit fails: the message says the import could not be kept,
+// not that a row after the last was at fault.
+TEST_P(MaterialImport, AFailedCommitIsNamedAsSuch)
+{
+    QList<QVariantList> rows = {materialCaptions()};
+    for (int i = 1; i <= 401; ++i)
+        rows.append(materialRow(QStringLiteral("9%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("材料%1").arg(i)));
+    const QString file = book(rows);
+    // A check the database makes only as the transaction commits.
+    QString reason;
+    if (kind() == mv::DbKind::Jet) {
+        // A deferred foreign key: the materials' store rooms must exist when the work commits.
+        const QString create = text(QStringLiteral("select sql from sqlite_master where type='table' and lower(name)=lower(?)"), {kTable});
+        ASSERT_FALSE(create.isEmpty());
+        main().run(QStringLiteral("create table mv_rooms (code varchar(20) primary key)"));
+        main().run(QStringLiteral("alter table ") + kTable + QStringLiteral(" rename to mv_old_clda"));
+        main().run(create.left(create.lastIndexOf(QLatin1Char(')')))
+                   + QStringLiteral(", foreign key (f_clbm) references mv_rooms(code) deferrable initially deferred)"));
+        main().run(QStringLiteral("drop table mv_old_clda"));
+        main().run(QStringLiteral("pragma foreign_keys=on"));
+    } else {
+        main().run(QStringLiteral("create function mv_late() returns trigger as $$ begin raise exception 'no room' using errcode = "
+                                  "'disk_full'; end $$ language plpgsql"));
+        main().run(QStringLiteral("create constraint trigger mv_late after insert on ") + kTable
+                   + QStringLiteral(" deferrable initially deferred for each row execute function mv_late()"));
+        reason = QStringLiteral("：") + mv::failureMessage(mv::DbFailure::DiskFull);
+    }
+    const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
+    if (kind() == mv::DbKind::Jet)
+        main().run(QStringLiteral("pragma foreign_keys=off"));
+    EXPECT_EQ(r.status, TMaterialImportResult::Failed);
+    EXPECT_EQ(r.badRow, 0);
+    EXPECT_EQ(r.message, QStringLiteral("保存导入的数据时出错") + (reason.isEmpty() ? QStringLiteral("。") : reason)
+                             + QStringLiteral("\n导入已取消，没有导入任何材料！"));
+    EXPECT_EQ(materials(), 0);
+}
+
 } // namespace

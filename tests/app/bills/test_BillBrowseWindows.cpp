@@ -8,11 +8,13 @@
 #include "SorrelDialogs.h"
 #include "SorrelFixture.h"
 #include "AdvGrids.h"
+#include "dmd_DataModule.h"
 #include "frm_BillBrowseKinds.h"
 #include "frm_SearchCondition.h"
 #include "frm_Selectdjh.h"
 #include "MDIBillsForm.h"
 #include "fun_InStore.h"
+#include "fun_InStoreConfirm.h"
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
 #include "fun_SorrelUnit.h"
@@ -253,6 +255,48 @@ TEST_P(BillBrowseWindows, TheMakerDeletesTheShownBillAndTheWindowShowsTheLastOne
     EXPECT_EQ(failed.shown()[1].icon, int(mv::MB_ICONERROR));
     EXPECT_EQ(w->labDjh->text(), QStringLiteral("0001"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clck where f_djh='0001' and f_scbz='0'")), 1);
+}
+
+// The window shows a bill that another desktop then changes: its confirmation and its
+// delete are refused, nothing is written, and the bill stays shown as it was. A bill the
+// window confirmed itself it then deletes.
+TEST_P(BillBrowseWindows, ABillAnotherDesktopChangedIsNeitherConfirmedNorDeletedFromTheWindow)
+{
+    g_bInConfirm = true;
+    ASSERT_EQ(SaveInStoreBill(inBill("0003", 200), false, {}, true), kBillSaved);
+    auto *w = new Tfrminstorebillsearch(nullptr);
+    ASSERT_EQ(w->labDjh->text(), QStringLiteral("0003"));
+    {
+        auto other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        ASSERT_EQ(SaveInStoreBill(inBill("0003", 300), false, {true, QStringLiteral("0003")}, true), kBillSaved);
+    }
+    const billtest::Snapshot before = snapshot(true);
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK).answer(mv::IDYES).answer(mv::IDOK);
+        w->btnConfirmClick();
+        w->btnDeleteBillClick();
+        EXPECT_EQ(script.texts(), (QStringList{g_sConfirmQuestion, StaleRecordMessage(), QStringLiteral("确认要删除第 0003 号入库单吗?"),
+                                               StaleRecordMessage()}));
+    }
+    expectSame(before, snapshot(true), 0, false, QStringLiteral("refused in the window"));
+    EXPECT_EQ(w->labDjh->text(), QStringLiteral("0003"));
+    EXPECT_EQ(w->Labqrbz->text(), QStringLiteral("审核标志：未审核"));
+
+    // Shown afresh, it is confirmed, and then deleted from the same window.
+    w->LoadBill(kPeriod, QStringLiteral("0003"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDYES);
+        w->btnConfirmClick();
+        EXPECT_EQ(w->Labqrbz->text(), QStringLiteral("审核标志：已审核"));
+        w->btnDeleteBillClick();
+        EXPECT_EQ(script.count(), 2);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_djh='0003' and f_scbz='0'")), 0);
+    expectOnHandMatchesRecount(QStringLiteral("confirmed and deleted"));
+    delete w;
 }
 
 TEST_P(BillBrowseWindows, DeletingTheOnlyBillLeavesNoConfirmationStateShown)

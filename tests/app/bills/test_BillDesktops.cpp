@@ -456,6 +456,202 @@ TEST_P(ChangeUnderStock, StoredLinesCountBackInTheSavesCheck)
 MORVANE_DB_ROWS(ChangeUnderStock, kChangeStockCases);
 
 // ---------------------------------------------------------------------------------------
+// Stock that a change, a delete or a loss would take below zero
+
+// Where the stock of 001 came from: an in-store bill, a surplus, or a move into 02.
+enum TStockSource { ssInStore, ssSurplus, ssMove };
+// What then lowers it: the source bill deleted, changed to a lower quantity or to another
+// material, or a loss of the stock.
+enum TStockLowering { slDelete, slLower, slOtherMaterial, slLoss };
+
+struct TForbiddenStockCase {
+    const char *name;
+    TStockSource source;
+    TStockLowering lowering;
+    double quantity;        // the lowered quantity, or the loss
+    bool negativeAllowed;
+    const char *refusal;    // the message, or nullptr when it goes through
+    double left;            // on hand at the source's store room after all
+};
+
+class ForbiddenStock : public DesktopsTest {
+protected:
+    static QString sourceNumber() { return QStringLiteral("S0001"); }
+    static QString storeOf(TStockSource source) { return source == ssMove ? QStringLiteral("02") : QStringLiteral("01"); }
+    static TBillKind kindOf(TStockSource source)
+    {
+        return source == ssInStore ? bkInStore : source == ssSurplus ? bkProfitLoss : bkMove;
+    }
+    // The source bill: quantity of the material into its store room.
+    static int saveSource(TStockSource source, const QString &material, double quantity, const TBillEditState &edit, QString *message)
+    {
+        const QString number = sourceNumber();
+        switch (source) {
+        case ssInStore: {
+            TInStoreRecords b;
+            *b.Add() = inLine(number, "20230105", "01", "A", material, "", quantity, 10 * quantity);
+            return SaveInStoreBill(b, false, edit, false, message);
+        }
+        case ssSurplus: {
+            TsyStoreRecords b;
+            *b.Add() = plLine(number, "20230105", "01", "A", material, "", quantity, 10 * quantity);
+            return SaveProfitLossBill(b, edit, message);
+        }
+        case ssMove: {
+            TmoveStoreRecords b;
+            *b.Add() = moveLine(number, "20230105", "01", "A", "02", "A", material, "", quantity, 10 * quantity);
+            b.GetItem(0)->f_kcsl = 10;
+            return SaveMoveBill(b, edit, message);
+        }
+        }
+        return 0;
+    }
+    // 10 of 001 in the source's store room (a move takes them from an in-store bill in 01).
+    void makeStock(TStockSource source)
+    {
+        if (source == ssMove) {
+            TInStoreRecords in;
+            *in.Add() = inLine(QStringLiteral("R0001"), "20230102", "01", "A", "001", "", 10, 100);
+            ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+        }
+        ASSERT_EQ(saveSource(source, QStringLiteral("001"), 10, {}, nullptr), kBillSaved);
+    }
+    // A requisition of quantity from the store room, the stock read by its window as onHand.
+    static int issue(const QString &store, double quantity, double onHand, QString *message)
+    {
+        ToutStoreRecords b;
+        *b.Add() = outLine(QStringLiteral("O0001"), "20230110", store, "A", "001", "", quantity, 10 * quantity);
+        b.GetItem(0)->f_kcsl = onHand;
+        return SaveOutStoreBill(b, {}, message);
+    }
+    // The lowering; true when it went through.
+    static bool lower(const TForbiddenStockCase &c, QString *message)
+    {
+        switch (c.lowering) {
+        case slDelete:
+            return DeleteBrowsedBill(kindOf(c.source), kPeriod, sourceNumber(), QStringLiteral("ADMIN"), message);
+        case slLower:
+            return saveSource(c.source, QStringLiteral("001"), c.quantity, {true, sourceNumber()}, message) == kBillSaved;
+        case slOtherMaterial:
+            return saveSource(c.source, QStringLiteral("002"), 10, {true, sourceNumber()}, message) == kBillSaved;
+        case slLoss: {
+            TsyStoreRecords b;
+            *b.Add() = plLine(QStringLiteral("L0001"), "20230111", storeOf(c.source), "A", "001", "", -c.quantity, -10 * c.quantity);
+            return SaveProfitLossBill(b, {}, message) == kBillSaved;
+        }
+        }
+        return false;
+    }
+    double onHand(TStockSource source) { return GetStockQuantity(false, storeOf(source), QStringLiteral("001"), QString()); }
+    // No stock of any key below zero.
+    void expectNoStockBelowZero(const QString &when)
+    {
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj where "
+                                       "f_qcsl+f_rksl+f_yrsl+f_sysl+f_qtsrsl-f_cksl-f_ycsl-f_shsl-f_qtzcsl<-0.0001")),
+                  0)
+            << when.toStdString();
+    }
+};
+
+// 10 came in, 7 were issued since: 3 are left for what lowers the stock.
+const TForbiddenStockCase kForbiddenStockCases[] = {
+    {"in_store_deleted", ssInStore, slDelete, 0, false, "材料“材料001”的库存数量为3 小于删除数量10，不能删除！", 3},
+    {"in_store_lowered", ssInStore, slLower, 4, false, "材料“材料001”的库存数量为3 小于减少数量6，不能保存！", 3},
+    {"in_store_lowered_to_what_was_issued", ssInStore, slLower, 7, false, nullptr, 0},
+    {"in_store_changed_to_another_material", ssInStore, slOtherMaterial, 0, false,
+     "材料“材料001”的库存数量为3 小于减少数量10，不能保存！", 3},
+    {"loss_beyond_the_stock", ssInStore, slLoss, 4, false, "材料“材料001”的库存数量为3 小于损耗数量4，不能开单！", 3},
+    {"loss_of_what_is_left", ssInStore, slLoss, 3, false, nullptr, 0},
+    {"surplus_deleted", ssSurplus, slDelete, 0, false, "材料“材料001”的库存数量为3 小于删除数量10，不能删除！", 3},
+    {"surplus_lowered", ssSurplus, slLower, 4, false, "材料“材料001”的库存数量为3 小于减少数量6，不能保存！", 3},
+    {"move_deleted_at_its_target", ssMove, slDelete, 0, false, "材料“材料001”的库存数量为3 小于删除数量10，不能删除！", 3},
+    {"move_lowered_at_its_target", ssMove, slLower, 4, false, "材料“材料001”的库存数量为3 小于减少数量6，不能保存！", 3},
+    {"in_store_deleted_negative_allowed", ssInStore, slDelete, 0, true, nullptr, -7},
+    {"loss_negative_allowed", ssInStore, slLoss, 4, true, nullptr, -1},
+};
+
+TEST_P(ForbiddenStock, ALoweringThatWouldLeaveTooLittleIsRefusedWithNothingWritten)
+{
+    const TForbiddenStockCase &c = mvtest::currentRow(kForbiddenStockCases);
+    makeStock(c.source);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(issue(storeOf(c.source), 7, 10, nullptr), kBillSaved);
+    g_bNegativeStock = c.negativeAllowed;
+    const billtest::Snapshot before = snapshot(true);
+    QString message;
+    const bool done = lower(c, &message);
+    if (c.refusal) {
+        EXPECT_FALSE(done);
+        EXPECT_EQ(message, QString::fromUtf8(c.refusal));
+        expectSame(before, snapshot(true), 0, false, QString::fromLatin1(c.name));
+    } else {
+        EXPECT_TRUE(done) << message.toStdString();
+    }
+    EXPECT_EQ(onHand(c.source), c.left);
+    EXPECT_FALSE(main().inTransaction());
+    expectBillsMatchTheirTotals(QString::fromLatin1(c.name));
+}
+
+MORVANE_DB_ROWS(ForbiddenStock, kForbiddenStockCases);
+
+// Two desktops at once: one issues 7 of the 10 its window read, the other lowers the stock
+// the 10 came from. Whichever saves second finds what the first left: one of the two is
+// refused, and no stock goes below zero (with negative stock allowed both go through, and
+// left is what remains). Which one is refused depends on the order, so no message is given.
+const TForbiddenStockCase kForbiddenStockRaces[] = {
+    {"in_store_deleted", ssInStore, slDelete, 0, false, nullptr, 0},
+    {"in_store_lowered", ssInStore, slLower, 5, false, nullptr, 0},
+    {"loss", ssInStore, slLoss, 5, false, nullptr, 0},
+    {"surplus_deleted", ssSurplus, slDelete, 0, false, nullptr, 0},
+    {"move_deleted_at_its_target", ssMove, slDelete, 0, false, nullptr, 0},
+    {"in_store_deleted_negative_allowed", ssInStore, slDelete, 0, true, nullptr, -7},
+};
+
+class ForbiddenStockRace : public ForbiddenStock {};
+
+TEST_P(ForbiddenStockRace, OneOfTwoDesktopsIsRefusedAndNoStockGoesBelowZero)
+{
+    const TForbiddenStockCase &c = mvtest::currentRow(kForbiddenStockRaces);
+    makeStock(c.source);
+    ASSERT_FALSE(HasFatalFailure());
+    g_bNegativeStock = c.negativeAllowed;
+    QString errors[2];
+    bool done[2] = {};
+    QString messages[2];
+    std::barrier ready(2);
+    auto desktop = [&](int id) {
+        TAnyDesktop dc(kind(), QStringLiteral("desktop%1").arg(id), databaseName(), &errors[id]);
+        double read = 0;
+        if (errors[id].isEmpty()) {
+            TConnectionScope scope(dc.conn());
+            read = GetStockQuantity(false, storeOf(c.source), QStringLiteral("001"), QString());
+        }
+        ready.arrive_and_wait();
+        if (!errors[id].isEmpty())
+            return;
+        TConnectionScope scope(dc.conn());
+        done[id] = id == 0 ? issue(storeOf(c.source), 7, read, &messages[id]) == kBillSaved : lower(c, &messages[id]);
+    };
+    runDesktops(2, desktop);
+    for (const QString &e : errors)
+        ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+    const int refused = int(!done[0]) + int(!done[1]);
+    EXPECT_EQ(refused, c.negativeAllowed ? 0 : 1) << messages[0].toStdString() << " / " << messages[1].toStdString();
+    for (int d = 0; d < 2; ++d)
+        if (!done[d]) {
+            EXPECT_TRUE(messages[d].startsWith(QStringLiteral("材料“材料001”的库存数量为"))) << messages[d].toStdString();
+        }
+    if (c.negativeAllowed) {
+        EXPECT_EQ(onHand(c.source), c.left);
+    } else {
+        expectNoStockBelowZero(QString::fromLatin1(c.name));
+    }
+    expectBillsMatchTheirTotals(QString::fromLatin1(c.name));
+}
+
+MORVANE_DB_ROWS(ForbiddenStockRace, kForbiddenStockRaces);
+
+// ---------------------------------------------------------------------------------------
 // The file database: a second program writing makes a save wait, not fail
 
 class FileDesktops : public BillDbTest {};
@@ -532,6 +728,7 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
     const std::string name = c.name;
     std::unique_ptr<DesktopConnection> lost;
     std::optional<TConnectionScope> scope;
+    std::optional<mvtest::ServerGone> gone;
     if (name == "read_only_file") {
         main().run(QStringLiteral("pragma query_only=1"));
     } else if (name == "disk_full") {
@@ -542,7 +739,7 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
         QString error;
         lost = std::make_unique<DesktopConnection>(QStringLiteral("lost"), databaseName(), &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        main().run(QStringLiteral("select pg_terminate_backend(?)"), {lost->pid});
+        gone.emplace(databaseName(), lost->pid);
         scope.emplace(lost->conn);
     }
     TInStoreRecords b;
@@ -554,6 +751,7 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
     EXPECT_NE(SaveInStoreBill(b, false, {}, false, &message), kBillSaved);
     EXPECT_EQ(message, c.message);
     scope.reset();
+    gone.reset();
     if (name == "read_only_file")
         main().run(QStringLiteral("pragma query_only=0"));
     else if (name == "disk_full")

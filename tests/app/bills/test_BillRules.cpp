@@ -185,6 +185,7 @@ TEST_P(BillRules, MovesCheckTheSourceAndPostBothSides)
 
 TEST_P(BillRules, ProfitAndLossLinesPostBySignOfQuantityThenAmount)
 {
+    g_bNegativeStock = true;   // the postings, not the stock the losses need
     TsyStoreRecords r;
     *r.Add() = plLine("1", "20230109", "01", "", "001", "", -3, -30);
     *r.Add() = plLine("1", "20230109", "01", "", "001", "", 2, 20);
@@ -215,10 +216,13 @@ TEST_P(BillRules, AnEmptyBillPostsNothingButAChangeStillTakesTheStoredBillBack)
     EXPECT_EQ(SaveOutStoreBill(ToutStoreRecords(), {true, "1"}), kBillSaved);
     EXPECT_EQ(count("select count(*) from tb202301_clck"), 0);
     EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"01", "", "001"}), "0/0");
-    // A stored number without live rows: nothing to take back, the new rows are written.
+    // A change of a stored number without live rows (deleted meanwhile) writes nothing.
     EXPECT_FALSE(ReverseOutStoreBill(kPeriod, "9"));
-    EXPECT_EQ(SaveOutStoreBill(r, {true, "9"}), kBillSaved);
-    EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"01", "", "001"}), "3/30");
+    QString message;
+    EXPECT_EQ(SaveOutStoreBill(r, {true, "9"}, &message), 0);
+    EXPECT_EQ(message, StaleRecordMessage());
+    EXPECT_EQ(count("select count(*) from tb202301_clck"), 0);
+    EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"01", "", "001"}), "0/0");
 }
 
 TEST_P(BillRules, KeysCompareWithoutRegardToCaseOrTrailingBlanks)

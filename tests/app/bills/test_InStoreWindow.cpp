@@ -13,6 +13,7 @@
 #include "frm_InputSetPiece.h"
 #include "frm_SelectIndent.h"
 #include "frm_inputinstore.h"
+#include "fun_BillLoad.h"
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
 #include "fun_SorrelUnit.h"
@@ -33,6 +34,7 @@
 #include <QToolButton>
 
 using billtest::BillDbTest;
+using billtest::kPeriod;
 
 namespace {
 
@@ -104,13 +106,12 @@ protected:
         typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
         typeAndEnter(w, w->edtrklx, QStringLiteral("1"));
     }
-    // Material, Enter through the unit, quantity, price; the editor ends on the next row.
+    // Material, quantity, price, each with Enter; the editor ends on the next row.
     static void typeLine(Tfrminputstore *w, const QString &material, const QString &quantity, const QString &price)
     {
         QTest::keyClicks(w->edtCELLS, material);
         QTest::keyClick(w->edtCELLS, Qt::Key_Return);
         settle(w);
-        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
         QTest::keyClicks(w->edtCELLS, quantity);
         QTest::keyClick(w->edtCELLS, Qt::Key_Return);
         QTest::keyClicks(w->edtCELLS, price);
@@ -236,6 +237,59 @@ TEST_P(InStoreWindow, AnOperatorTypesABillWithItsLookupsAndSavesIt)
         EXPECT_EQ(script.texts().last(), QStringLiteral("此单据不存在或您没权限修改!"));
     }
     EXPECT_FALSE(w->FModifyMode);
+}
+
+// The window holds a stored bill for change when another desktop changes it: the save is
+// refused, nothing is written, and the window keeps the change typed. Loaded afresh, the
+// change saves.
+TEST_P(InStoreWindow, AChangeOfABillAnotherDesktopChangedIsRefusedAndTheWindowKeepsIt)
+{
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w);
+    typeLine(w, QStringLiteral("001"), QStringLiteral("10"), QStringLiteral("2.5"));
+    const QString number = w->edtdjh->text();
+    save(w);
+    ASSERT_EQ(liveRows(number), 1);
+    // Loading over lines the window holds asks first whether to give them up.
+    auto load = [w, &number] {
+        mvtest::DialogScript script;
+        if (w->LineCount() > 0)
+            script.answer(mv::IDYES);
+        script.answerWith([&number](const mv::DialogRequest &r) {
+            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        QTest::keyClick(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
+    };
+    load();
+    ASSERT_TRUE(w->FModifyMode);
+    {
+        auto other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        TInStoreRecords lines;
+        ASSERT_TRUE(LoadStoredBill(kPeriod, number, lines));
+        TInStoreRecord &l = *lines.GetItem(0);
+        l.f_sl = l.f_bzsl = 15;
+        l.f_je = 37.5;
+        ASSERT_EQ(SaveInStoreBill(lines, false, {true, number}, false), kBillSaved);
+    }
+    const billtest::Snapshot before = snapshot(true);
+    setCell(w, 1, icQuantity, QStringLiteral("20"));
+    EXPECT_EQ(save(w), (QStringList{QStringLiteral("数据是否正确，存盘否？"), StaleRecordMessage()}));
+    expectSame(before, snapshot(true), 0, false, QStringLiteral("a change of a bill changed meanwhile"));
+    EXPECT_TRUE(w->FModifyMode);
+    EXPECT_EQ(w->edtdjh->text(), number);
+    EXPECT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(w->Cell(icQuantity, 1), QStringLiteral("20.00"));
+
+    load();
+    ASSERT_TRUE(w->FModifyMode);
+    EXPECT_EQ(w->Cell(icQuantity, 1), QStringLiteral("15.00"));
+    setCell(w, 1, icQuantity, QStringLiteral("30"));
+    EXPECT_EQ(save(w).last(), QStringLiteral("保存成功"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_sl from tb202301_clrk where f_djh=? and f_scbz='0'"), {number}).toDouble(), 30);
+    expectOnHandMatchesRecount(QStringLiteral("after the change"));
 }
 
 TEST_P(InStoreWindow, APurchaseOrderIsPulledWithItsMaterialsUnitsAndMarkedReceived)
@@ -395,6 +449,32 @@ TEST_P(InStoreWindow, NumbersThatCannotBeFollowedOrBelongToAProvisionalRowAreRef
     EXPECT_EQ(SaveInStoreBill(lines, false, TBillEditState{}, false, &message), 0);
     EXPECT_EQ(message, QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 7);
+}
+
+// "10 Enter 2.5 Enter" typed right after the material and its Enter, without looking: the
+// quantity and the price of the line, whichever widget has the focus as each key arrives.
+TEST_P(InStoreWindow, KeysTypedAheadAfterTheMaterialAreTheQuantityAndThePrice)
+{
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w);
+    ASSERT_TRUE(w->edtCELLS->hasFocus());
+    for (QChar c : QStringLiteral("001\n10\n2.5\n")) {
+        QWidget *at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(at, Qt::Key_Return);
+        else
+            QTest::keyClicks(at, QString(c));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(w->LineCount(), 1);
+    const TInStoreRecord &l = *w->FBill->Records.GetItem(0);
+    EXPECT_DOUBLE_EQ(l.f_sl, 10);
+    EXPECT_DOUBLE_EQ(l.f_dj, 2.5);
+    EXPECT_DOUBLE_EQ(l.f_je, 25);
+    EXPECT_EQ(w->FCurRow, 2);
+    EXPECT_EQ(w->FCurCol, int(icMaterial));
 }
 
 TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
@@ -712,13 +792,13 @@ TEST_P(InStoreWindow, HeadFieldsFollowTheirRules)
     EXPECT_EQ(base(w->edtbm), QColor(Qt::white));
     EXPECT_EQ(base(w->edtywy), TBillEntryWindow::clInfoBk);
 
-    // In-store types by number; a name typed keeps the code chosen.
+    // In-store types by number or by name, each taking its own code.
     typeAndEnter(w, w->edtrklx, QStringLiteral("3"));
     EXPECT_EQ(w->edtrklx->text(), QStringLiteral("其它入库"));
     EXPECT_EQ(w->FInTypeCode, 3);
     w->edtrklx->setText(QStringLiteral("采购入库"));
     QTest::keyClick(w->edtrklx, Qt::Key_Return);
-    EXPECT_EQ(w->FInTypeCode, 3);
+    EXPECT_EQ(w->FInTypeCode, 1);
     typeAndEnter(w, w->edtrklx, QStringLiteral("9"));
     EXPECT_TRUE(w->lstrklx->isVisible());
     QTest::keyClick(w->lstrklx, Qt::Key_Escape);

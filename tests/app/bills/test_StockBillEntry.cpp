@@ -298,7 +298,7 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     EXPECT_EQ(plBack.GetItem(1)->f_syfx, g_sSurplusText);
     EXPECT_EQ(plBack.GetItem(0)->f_sylx, 9);
     EXPECT_EQ(ProfitLossTypeName(9), QStringLiteral("自动转损溢"));
-    EXPECT_EQ(ProfitLossTypeName(3), QStringLiteral("其他损溢"));
+    EXPECT_EQ(ProfitLossTypeName(3), QStringLiteral("其它损溢"));
     EXPECT_EQ(ProfitLossTypeNames().at(3), QStringLiteral("其它损溢"));
     TProfitLossPrintHead ph;
     ph.amountTotal = QStringLiteral("26.00");

@@ -10,9 +10,11 @@
 #include "frm_BillBrowse.h"
 #include "frm_EditBill.h"
 #include "frm_indecreaseinstore.h"
+#include "frm_inputinstore.h"
 #include "frm_moveinstore.h"
 #include "frm_outputinstore.h"
 #include "frm_MDIMain.h"
+#include "fun_BillBrowse.h"
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
 #include "fun_output.h"
@@ -29,6 +31,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 using billtest::BillDbTest;
 
@@ -101,6 +104,16 @@ protected:
         key(w->edtcklx, Qt::Key_Return);
         key(w->lstcklx, Qt::Key_Return);
     }
+    // Ctrl+E with the number typed into the dialog: the stored bill called up for change.
+    static void callUp(TBillEntryWindow *w, const QString &number)
+    {
+        mvtest::DialogScript script;
+        script.answerWith([&number](const mv::DialogRequest &r) {
+            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
+    }
     // Types into the cell editor as a user does, key by key.
     static void typeCell(TBillEntryWindow *w, const QString &text)
     {
@@ -110,6 +123,115 @@ protected:
         QCoreApplication::processEvents();
     }
 };
+
+// What a fast typist sends without looking at the screen: each key goes to the widget that
+// has the focus when the key arrives; "\n" is Enter.
+void typeAhead(QWidget *window, const QString &keys)
+{
+    QApplication::setActiveWindow(window);
+    for (QChar c : keys) {
+        QWidget *at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr) << "no focus for the key " << QString(c).toStdString();
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(at, Qt::Key_Return);
+        else
+            QTest::keyClicks(at, QString(c));
+        QCoreApplication::processEvents();
+    }
+}
+
+// After the material and Enter the next keys are a quantity: they land in the quantity (the
+// unit and the direction are chosen with Space), and Enter after it goes on from there.
+struct TypeAheadRow {
+    const char *name;
+    int kind;   // 0 requisition, 1 move, 2 profit and loss
+};
+const TypeAheadRow kTypeAheadRows[] = {{"requisition", 0}, {"move", 1}, {"profit_and_loss", 2}};
+
+class StockBillTypeAhead : public StockBillWindows {};
+
+TEST_P(StockBillTypeAhead, AQuantityTypedRightAfterTheMaterialIsKept)
+{
+    const int kind = mvtest::currentRow(kTypeAheadRows).kind;
+    TStockBillWindow *w = nullptr;
+    if (kind == 0) {
+        auto *out = open<Tfrmoutputinstore>();
+        typeOutHead(out);
+        w = out;
+    } else if (kind == 1) {
+        auto *move = open<Tfrmmoveinstore>();
+        type(move, move->edtycck, QStringLiteral("01"));
+        type(move, move->edtyrck, QStringLiteral("02"));
+        w = move;
+    } else {
+        auto *loss = open<Tfrmindecreaseinstore>();
+        type(loss, loss->edtckmc, QStringLiteral("01"));
+        loss->edtsylx->setFocus();
+        key(loss->edtsylx, Qt::Key_Return);
+        key(loss->lstsylx, Qt::Key_Return);
+        w = loss;
+    }
+    ASSERT_TRUE(w->edtCELLS->hasFocus());
+    ASSERT_EQ(w->FCurCol, w->Cols.material);
+    typeAhead(w, QStringLiteral("001\n4\n"));
+    EXPECT_DOUBLE_EQ(w->Cell(w->Cols.quantity, 1).toDouble(), 4);
+    EXPECT_EQ(w->Cell(w->Cols.amount, 1), QStringLiteral("40.00")) << "costed from stock at 10.00";
+    if (kind == 2) {
+        EXPECT_EQ(w->Cell(w->Cols.direction, 1), QStringLiteral("损耗"));
+        EXPECT_EQ(w->FCurRow, 2) << "a profit-and-loss quantity ends its line";
+    } else {
+        EXPECT_EQ(w->FCurCol, w->Cols.price);
+    }
+}
+
+// 出库类型 settles as 入库类型 does: a code or a name of a type takes that type, anything else
+// (or nothing) drops the list to choose from.
+struct TypeEditRow {
+    const char *name;
+    bool inStore;
+    const char *typed;
+    const char *shown;   // null: the list drops
+    int code;
+};
+const TypeEditRow kTypeEditRows[] = {
+    {"out_code", false, "0", "领料", 0},  {"out_name", false, "借用", "借用", 2}, {"out_unknown", false, "9", nullptr, -1},
+    {"out_empty", false, "", nullptr, -1}, {"in_code", true, "0", "购进", 0},    {"in_name", true, "退回", "退回", 1},
+    {"in_unknown", true, "9", nullptr, -1}};
+
+class StockBillTypeEdit : public StockBillWindows {};
+
+TEST_P(StockBillTypeEdit, EnterInTheTypeSettlesACodeOrANameAndListsOtherwise)
+{
+    const TypeEditRow &row = mvtest::currentRow(kTypeEditRows);
+    std::unique_ptr<Tfrminputstore> in;
+    TPaperBillWindow *w = nullptr;
+    QLineEdit *edit = nullptr;
+    QListWidget *list = nullptr;
+    if (row.inStore) {
+        in.reset(new Tfrminputstore);
+        in->show();
+        w = in.get();
+        edit = in->edtrklx;
+        list = in->lstrklx;
+    } else {
+        auto *out = open<Tfrmoutputinstore>();
+        w = out;
+        edit = out->edtcklx;
+        list = out->lstcklx;
+    }
+    edit->setFocus();
+    edit->setText(QString::fromUtf8(row.typed));
+    key(edit, Qt::Key_Return);
+    if (!row.shown) {
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_TRUE(list->hasFocus());
+        return;
+    }
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(edit->text(), QString::fromUtf8(row.shown));
+    EXPECT_EQ(row.inStore ? in->FInTypeCode : static_cast<Tfrmoutputinstore *>(w)->FOutTypeCode, row.code);
+    EXPECT_TRUE(w->edtCELLS->hasFocus()) << "the lines follow";
+}
 
 TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondStockAndSaved)
 {
@@ -129,13 +251,11 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     ASSERT_EQ(w->FCurRow, 1);
     ASSERT_EQ(w->FCurCol, 0);
 
-    // A material by its code, then Enter to the quantity (no positions, no batches).
+    // A material by its code: Enter goes on to the quantity (no positions, no batches).
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
-    EXPECT_EQ(w->FCurCol, w->Cols.unit);
     // A requisition's material cell reads code and name, as its paper form does.
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("001 材料001"));
-    key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
     typeCell(w, QStringLiteral("a4"));                     // a letter is dropped
     EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
@@ -151,7 +271,6 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     // A second line of the same material beyond the stock is refused on Enter.
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
     typeCell(w, QStringLiteral("12"));
     {
         mvtest::DialogScript script;
@@ -204,7 +323,6 @@ TEST_P(StockBillWindows, StockTakenByAnotherDesktopMeanwhileRefusesTheMoveAndThe
     w->PlaceCellEditor();
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
     typeCell(w, QStringLiteral("4"));
     const QString number = w->edtdjh->text();
@@ -227,30 +345,50 @@ TEST_P(StockBillWindows, StockTakenByAnotherDesktopMeanwhileRefusesTheMoveAndThe
     expectOnHandMatchesRecount(QStringLiteral("after the refused move"));
 }
 
-// The server ends the desktop's connection while a requisition is typed: the quantity that
-// needs a stock lookup says at once that the connection is lost and stays as typed.
-TEST_P(StockBillWindows, AQuantityTypedWithTheServerGoneSaysSoAndStaysTyped)
+// The window holds a stored move for change when another desktop deletes it: the save is
+// refused, nothing is written, and the window keeps the bill as typed.
+TEST_P(StockBillWindows, AChangeOfAMoveAnotherDesktopDeletedIsRefusedAndTheWindowKeepsIt)
 {
-    if (kind() != mv::DbKind::SqlServer)
-        GTEST_SKIP() << "a server connection that is lost";
-    auto *w = open<Tfrmoutputinstore>();
-    typeOutHead(w);
+    auto *w = open<Tfrmmoveinstore>();
+    type(w, w->edtycck, QStringLiteral("01"));
+    type(w, w->edtyrck, QStringLiteral("02"));
+    w->PlaceCellEditor();
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
-    const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
-    auto admin = openSecond(QStringLiteral("admin"));
-    admin->run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
-    mvtest::DialogScript script;
-    script.always(mv::IDOK);
-    QTest::keyClicks(w->edtCELLS, QStringLiteral("4"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
-    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
-    ASSERT_GE(script.count(), 1);
-    EXPECT_EQ(script.texts().first(),
-              QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。"));
+    typeCell(w, QStringLiteral("4"));
+    const QString number = w->edtdjh->text();
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+    }
+    ASSERT_EQ(count("select count(*) from tb202301_clyk where f_djh=? and f_scbz='0'", {number}), 1);
+    callUp(w, number);
+    ASSERT_TRUE(w->FModifyMode);
+    {
+        auto other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        ASSERT_TRUE(DeleteBrowsedBill(bkMove, billtest::kPeriod, number, g_sOperatorCode));
+    }
+    const billtest::Snapshot before = snapshot(true);
+    w->FCurRow = 1;
+    w->FCurCol = w->Cols.quantity;
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("3"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("数据是否正确，存盘否？"), StaleRecordMessage()}));
+    }
+    expectSame(before, snapshot(true), 0, false, QStringLiteral("a change of a deleted move"));
+    EXPECT_EQ(count("select count(*) from tb202301_clyk where f_djh=? and f_scbz='0'", {number}), 0);
+    EXPECT_TRUE(w->FModifyMode);
+    EXPECT_EQ(w->edtdjh->text(), number);
+    EXPECT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("3.00"));
+    expectOnHandMatchesRecount(QStringLiteral("after the refused change"));
 }
 
 TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumberADigitAtItsEnd)
@@ -259,7 +397,6 @@ TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumbe
     typeOutHead(w);
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
     typeCell(w, QStringLiteral("-2"));                   // a return of two
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("-20.00"));
     auto save = [w](std::initializer_list<int> answers) {
@@ -298,7 +435,6 @@ TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMak
     enter(w, w->edtCELLS);
     // The move's material column holds the name alone, typed and reloaded.
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
-    key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
     typeCell(w, QStringLiteral("-10"));
     EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("10"));
@@ -314,14 +450,7 @@ TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMak
     expectOnHandMatchesRecount(QStringLiteral("after the move"));
 
     // Opened for change: the stored 10 are credited back to the source.
-    {
-        mvtest::DialogScript script;
-        script.answerWith([&number](const mv::DialogRequest &r) {
-            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
-            return mv::DialogReply{QDialog::Accepted, {}};
-        });
-        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
-    }
+    callUp(w, number);
     ASSERT_TRUE(w->FModifyMode);
     EXPECT_EQ(w->edtyrck->text(), QStringLiteral("成品库"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
@@ -371,7 +500,8 @@ TEST_P(StockBillWindows, ALossIsSignedByItsDirectionAndAStoredOtherTypeReadsAsSt
     enter(w, w->edtCELLS);
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("损耗"));
-    key(w->edtCELLS, Qt::Key_Return);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    key(w->edtCELLS, Qt::Key_Left);
     ASSERT_EQ(w->FCurCol, w->Cols.direction);
     key(w->edtCELLS, Qt::Key_Space);
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("溢余"));
@@ -399,7 +529,7 @@ TEST_P(StockBillWindows, ALossIsSignedByItsDirectionAndAStoredOtherTypeReadsAsSt
         });
         w->btnEdit->click();
     }
-    EXPECT_EQ(w->edtsylx->text(), QStringLiteral("其他损溢"));
+    EXPECT_EQ(w->edtsylx->text(), QStringLiteral("其它损溢"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("材料001"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.direction, 1), QStringLiteral("损耗"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("2.00"));
@@ -517,7 +647,6 @@ TEST_P(StockBillWindows, WithPositionsAPositionWaitsForItsStoreRoom)
     loss->PlaceCellEditor();
     typeCell(loss, QStringLiteral("001"));
     enter(loss, loss->edtCELLS);
-    key(loss->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(loss->FCurCol, loss->Cols.position);
     key(loss->edtCELLS, Qt::Key_Return);
     EXPECT_EQ(loss->focusWidget(), loss->edtckmc);
@@ -537,7 +666,6 @@ TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExp
     w->PlaceCellEditor();
     typeCell(w, QStringLiteral("002"));
     enter(w, w->edtCELLS);
-    key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurCol, w->Cols.batch);
     key(w->edtCELLS, Qt::Key_Return);
     ASSERT_TRUE(w->lbxBatch->isVisible());
@@ -654,11 +782,14 @@ TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordIn
         w->PlaceCellEditor();
         typeCell(w, QStringLiteral("001"));
         enter(w, w->edtCELLS);
-        key(w->edtCELLS, Qt::Key_Return);
-        ASSERT_EQ(w->FCurCol, w->Cols.direction);
-        if (surplus)
+        ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+        if (surplus) {
+            // Back to the direction with Left, Space, and Enter on to the quantity again.
+            key(w->edtCELLS, Qt::Key_Left);
+            ASSERT_EQ(w->FCurCol, w->Cols.direction);
             key(w->edtCELLS, Qt::Key_Space);
-        key(w->edtCELLS, Qt::Key_Return);
+            key(w->edtCELLS, Qt::Key_Return);
+        }
         ASSERT_EQ(w->FCurCol, w->Cols.quantity);
         typeCell(w, quantity);
     };
@@ -678,14 +809,7 @@ TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordIn
     EXPECT_DOUBLE_EQ(value("select sum(f_je) from tb202301_clsy where f_djh=?", {number}).toDouble(), -10);
 
     // Called up again for change: the same word and the same totals.
-    {
-        mvtest::DialogScript script;
-        script.answerWith([&number](const mv::DialogRequest &r) {
-            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(number);
-            return mv::DialogReply{QDialog::Accepted, {}};
-        });
-        key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
-    }
+    callUp(w, number);
     ASSERT_EQ(w->LineCount(), 2);
     EXPECT_EQ(w->Cell(w->Cols.direction, 1), QStringLiteral("溢余"));
     EXPECT_EQ(w->Cell(w->Cols.direction, 2), QStringLiteral("损耗"));
@@ -711,5 +835,64 @@ TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordIn
 }
 
 MORVANE_DB_SUITE(StockBillWindows);
+MORVANE_DB_ROWS(StockBillTypeAhead, kTypeAheadRows);
+MORVANE_DB_ROWS(StockBillTypeEdit, kTypeEditRows);
+
+// The desktop's connection ends while a quantity is typed (the server ends the session; the
+// file database's connection is closed): the stock lookup says the connection is lost, the
+// line keeps what was typed, and Enter says so again rather than that the stock is too low.
+struct TLostConnectionCase {
+    const char *name;
+    bool move;
+};
+const TLostConnectionCase kLostConnectionCases[] = {{"out_store", false}, {"move", true}};
+
+class QuantityWithConnectionLost : public StockBillWindows {};
+
+TEST_P(QuantityWithConnectionLost, SaysSoAndTheLineKeepsWhatWasTyped)
+{
+    const TLostConnectionCase &c = mvtest::currentRow(kLostConnectionCases);
+    TStockBillWindow *w = nullptr;
+    if (c.move) {
+        auto *move = open<Tfrmmoveinstore>();
+        type(move, move->edtycck, QStringLiteral("01"));
+        type(move, move->edtyrck, QStringLiteral("02"));
+        move->PlaceCellEditor();
+        w = move;
+    } else {
+        auto *out = open<Tfrmoutputinstore>();
+        typeOutHead(out);
+        w = out;
+    }
+    typeCell(w, QStringLiteral("001"));
+    // Enter after the material goes straight on to the quantity.
+    enter(w, w->edtCELLS);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    // The server ends the session and lets no new one in while the test lasts, so the
+    // connection cannot simply be opened again.
+    std::optional<mvtest::ServerGone> gone;
+    if (kind() == mv::DbKind::SqlServer)
+        gone.emplace(databaseName(), main().scalar(QStringLiteral("select pg_backend_pid()")).toInt());
+    else
+        main().close();
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    QTest::keyClicks(w->edtCELLS, QStringLiteral("4"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
+    ASSERT_GE(script.count(), 1);
+    EXPECT_EQ(script.texts().first(),
+              QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。"));
+    // Enter does not judge the line by a stock never read: it reads again and says the same.
+    key(w->edtCELLS, Qt::Key_Return);
+    const QStringList texts = script.texts();
+    EXPECT_EQ(texts.last(), texts.first());
+    EXPECT_EQ(w->FCurCol, w->Cols.quantity);
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
+    EXPECT_EQ(w->LineCount(), 1);
+}
+
+MORVANE_DB_ROWS(QuantityWithConnectionLost, kLostConnectionCases);
 
 } // namespace

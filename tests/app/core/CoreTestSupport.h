@@ -23,6 +23,14 @@ protected:
 
     QList<bool> programEnds;   // each end asked for: true when at once
 
+    // A database the start is to make on the test server: "<the test's database>_new", so
+    // runs in parallel never meet. The fixture names it; TearDown drops it (with the
+    // connections still on it) and the login made by a test, if any.
+    QString newServerDatabase();
+    bool serverDatabaseExists(const QString &name);
+    QString m_newServerDatabase;
+    QString m_serverRole;
+
 private:
     std::optional<apptest::TempFolderRedirect> m_tmp;
 };

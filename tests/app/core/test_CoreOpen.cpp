@@ -118,6 +118,7 @@ TEST_P(FileDatabase, DropDeletesTheFileOfTheWorkingFolder)
     EXPECT_TRUE(DropDatabase(g_sDBName));
     EXPECT_FALSE(main().isOpen());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("database/QuarnCL.db-queue"))));
     // A second drop has nothing to delete: that is reported, not passed off as done.
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
@@ -138,7 +139,7 @@ protected:
         if (kind() != mv::DbKind::SqlServer)
             GTEST_SKIP() << "the server database";
         const mv::ServerParams dsn = mv::ServerParams::fromDsn(serverDsn());
-        m_name = databaseName() + QStringLiteral("_new");
+        m_name = newServerDatabase();
         WriteDBConfigValue(QStringLiteral("DBType"), QStringLiteral("1"));
         WriteDBConfigValue(QStringLiteral("DBServerName"), dsn.host + QLatin1Char(':') + QString::number(dsn.port));
         WriteDBConfigValue(QStringLiteral("DBName"), m_name);
@@ -147,26 +148,7 @@ protected:
         g_sCurPeriod = QStringLiteral("202401");
         g_sCompanyName = QStringLiteral("服务器单位");
     }
-    void TearDown() override
-    {
-        if (!m_name.isEmpty() && DM) {
-            DM->g_conn.close();
-            mv::Connection admin(QStringLiteral("dropnew"));
-            mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-            p.database = QStringLiteral("postgres");
-            if (admin.openServer(p))
-                admin.execIgnoringErrors(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
-        }
-        CoreDbTest::TearDown();
-    }
-    bool databaseExists(const QString &name)
-    {
-        mv::Connection admin(QStringLiteral("probe"));
-        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-        p.database = QStringLiteral("postgres");
-        EXPECT_TRUE(admin.openServer(p));
-        return admin.scalar(QStringLiteral("select count(*) from pg_database where datname = ?"), {name.toLower()}).toInt() == 1;
-    }
+    bool databaseExists(const QString &name) { return serverDatabaseExists(name); }
     QString m_name;
 };
 
@@ -229,38 +211,62 @@ TEST_P(ServerDatabase, ANewDatabaseWaitsForTheCompanysName)
         return true;
     });
     mvtest::DialogScript script;
+    script.answer(mv::IDOK);
     ASSERT_TRUE(OpenSqlServerDatabase(ShowUserMessage));
     EXPECT_EQ(dialogs, (QList<bool>{true, true}));
-    EXPECT_EQ(script.count(), 0);
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_TRUE(script.texts()[0].contains(QStringLiteral("请确认启用期"))) << script.texts()[0].toStdString();
     EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("星河公司"));
 }
 
-TEST_P(ServerDatabase, WrongConnectionDataEndsTheProgramAfterThreeDialogs)
+TEST_P(ServerDatabase, NothingIsCreatedFromAStartPeriodTheDialogDidNotShow)
+{
+    // The first dialog is the connecting form (the saved server does not answer): what it
+    // sends, company name included, finds the server without the database.
+    WriteDBConfigValue(QStringLiteral("DBServerName"), QStringLiteral("127.0.0.1:1"));
+    const mv::ServerParams dsn = mv::ServerParams::fromDsn(serverDsn());
+    QList<bool> dialogs;
+    QList<bool> existedAtDialog;
+    SetServerSettingsDialogRunner([&](bool creating) {
+        dialogs.append(creating);
+        existedAtDialog.append(databaseExists(m_name));
+        g_sServerName = dsn.host + QLatin1Char(':') + QString::number(dsn.port);
+        WriteDBConfigValue(QStringLiteral("DBServerName"), g_sServerName);
+        g_sCompanyName = QStringLiteral("星河公司");
+        g_sCurPeriod = creating ? QStringLiteral("202512") : QStringLiteral("202601");
+        return true;
+    });
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    ASSERT_TRUE(OpenSqlServerDatabase(ShowUserMessage));
+    EXPECT_EQ(dialogs, (QList<bool>{false, true}));
+    EXPECT_EQ(existedAtDialog, (QList<bool>{false, false}));
+    EXPECT_EQ(text(QStringLiteral("select f_jzq from tbxtjzq")), QStringLiteral("202512"));
+    EXPECT_TRUE(programEnds.isEmpty());
+}
+
+TEST_P(ServerDatabase, WrongConnectionDataBringsTheDialogBackUntilItIsCancelled)
 {
     // A port on which no server listens.
     WriteDBConfigValue(QStringLiteral("DBServerName"), QStringLiteral("127.0.0.1:1"));
     int dialogs = 0;
     SetServerSettingsDialogRunner([&](bool creating) {
         EXPECT_FALSE(creating);
-        ++dialogs;
-        return true;
+        // Five tries, then 取消.
+        return ++dialogs <= 5;
     });
     mvtest::DialogScript script;
     script.always(mv::IDOK);
     EXPECT_FALSE(OpenSqlServerDatabase(ShowUserMessage));
-    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(dialogs, 6);
     EXPECT_EQ(programEnds, QList<bool>{false});
-    // Why the saved settings fail, then each refused try with its reason, then the end.
-    ASSERT_EQ(script.count(), 5);
-    EXPECT_TRUE(script.texts()[0].startsWith(QStringLiteral("无法连接数据库服务器“127.0.0.1:1”："))) << script.texts()[0].toStdString();
-    for (int i = 1; i <= 3; ++i) {
-        EXPECT_TRUE(script.texts()[i].startsWith(QStringLiteral("数据库建立失败,请检查参数是否正确！\n无法连接数据库服务器")))
-            << script.texts()[i].toStdString();
-        EXPECT_TRUE(script.texts()[i].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << script.texts()[i].toStdString();
+    // Why the saved settings fail, then why each try failed: in the user's words, nothing of
+    // the client library's English, and nothing said of a creation that was never tried.
+    ASSERT_EQ(script.count(), 6);
+    for (const QString &said : script.texts()) {
+        EXPECT_TRUE(said.startsWith(QStringLiteral("连接不到数据库服务器“127.0.0.1:1”"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << said.toStdString();
     }
-    EXPECT_EQ(script.texts()[4], QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！"));
-    EXPECT_EQ(script.captions()[4], QStringLiteral("致命错误"));
-    EXPECT_EQ(script.shown()[4].icon, mv::MB_ICONERROR);
 }
 
 // A socket that takes connections and never says a word: a server that hangs.
@@ -303,16 +309,17 @@ TEST_P(FailingStarts, SavedSettingsThatFailAtStartSayWhyBeforeTheDialog)
     SilentServer silent;
     QString server = dsn.host + QLatin1Char(':') + QString::number(dsn.port);
     QString user = dsn.user;
-    ServerFailure::Kind kind = ServerFailure::Refused;
+    ServerFailure::Kind kind = ServerFailure::Unreachable;
     QString says;   // a piece of what the user reads
     switch (mvtest::currentRow(kFailingStarts).where) {
     case FailingStart::ClosedPort:
         server = QStringLiteral("127.0.0.1:1");
-        says = QStringLiteral("refused");
+        says = QStringLiteral("那里没有运行数据库服务器");
         break;
     case FailingStart::UnknownUser:
         user = QStringLiteral("nobody_here");
-        says = QStringLiteral("\"nobody_here\" does not exist");
+        kind = ServerFailure::WrongLogin;
+        says = QStringLiteral("拒绝了用户“nobody_here”的登录：用户名或口令不对");
         break;
     case FailingStart::SilentPort:
         server = QStringLiteral("127.0.0.1:") + QString::number(silent.port());

@@ -272,6 +272,26 @@ TEST_P(OperationLog, EnterWritesOneOpenRowAndExitClosesIt)
     EXPECT_GE(r[0].exit, r[0].entry);
 }
 
+// After the server ended the desktop's session (a restart), the windows still log their exits
+// and entries, the session opened again quietly: closing the work windows, as 重新连接数据库
+// does, tells no lost connection.
+TEST_P(OperationLog, ExitAndEntryAfterTheServerEndedTheSessionGoThroughQuietly)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "a file database has no session to lose";
+    g_sOperatorCode = QStringLiteral("0001");
+    LogFunctionEnter(QStringLiteral("0201"));
+    auto admin = openSecond(QStringLiteral("admin"));
+    ASSERT_TRUE(admin->scalar(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"),
+                              {main().scalar(QStringLiteral("select pg_backend_pid()"))})
+                    .toBool());
+    EXPECT_NO_THROW(LogFunctionExit(QStringLiteral("0201")));
+    EXPECT_NO_THROW(LogFunctionEnter(QStringLiteral("0202")));
+    EXPECT_EQ(rows(QStringLiteral("0001")).size(), 2);
+    EXPECT_EQ(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm = '0201'")).size(), 12);
+    EXPECT_EQ(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm = '0202'")), QString());
+}
+
 TEST_P(OperationLog, ExitGoesToTheLatestOpenEntryOfThatCodeOnly)
 {
     g_sOperatorCode = QStringLiteral("0001");

@@ -11,6 +11,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <barrier>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -518,19 +519,23 @@ TEST_P(SchemaUpgrade, DesktopsStartingTogetherAllMakeTheLevelTable)
 // whatever the typed text holds.
 struct ContainsCase {
     const char *name;
-    const char *typed;
+    std::string_view typed;   // may hold a NUL
+    bool findsNothing = false;
 };
 
 // The database suites take the kind as their parameter, so the texts are named rows of a
 // table inside the test: a failing row names itself and the others still run.
 class NameContainsLookup : public CoreDbTest {};
 
+using namespace std::string_view_literals;
 const ContainsCase kContainsCases[] = {
     {"Plain", "钢材"},          {"ThreeCjk", "螺纹钢"},       {"MixedCase", "abc"},
     {"Percent", "50%"},        {"Underscore", "a_b"},       {"Quote", "o'ri"},
     {"DoubleQuote", "\"q\""},  {"Backslash", "c\\d"},       {"Digits", "00012"},
-    {"TrailingBlank", "钢 "},  {"Nothing", "不存在的名字"},   {"OneChar", "钢"},
+    {"TrailingBlank", "钢 "},  {"Nothing", "不存在的名字", true}, {"OneChar", "钢"},
     {"OtherCase", "äbc"},      {"Wide", "ＡＢＣ"},           {"TwoBlanks", "钢  "},
+    // A NUL pasted into the name is a character that no name holds.
+    {"NulAlone", "\0"sv, true}, {"NulInside", "螺纹\0钢"sv, true}, {"NulAfter", "钢\0"sv, true},
 };
 
 // The codes of the materials whose name contains `typed`, through the file database's name
@@ -586,10 +591,11 @@ TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
     }
     for (const ContainsCase &c : kContainsCases) {
         SCOPED_TRACE(c.name);
-        const QString typed = QString::fromUtf8(c.typed);
+        const QString typed = QString::fromUtf8(c.typed.data(), qsizetype(c.typed.size()));
         const QStringList indexed = kind() == mv::DbKind::Jet ? nameContains(main(), typed, true) : rows(typed);
         if (kind() == mv::DbKind::Jet) {
-            EXPECT_EQ(MaterialNameIndex(main(), QStringLiteral("tb202301_clda"), typed).has_value(), typed.toUcs4().size() >= 3);
+            EXPECT_EQ(MaterialNameIndex(main(), QStringLiteral("tb202301_clda"), typed).has_value(),
+                      typed.toUcs4().size() >= 3 && !typed.contains(QChar(0)));
         }
         if (kind() == mv::DbKind::SqlServer) {
             main().run(QStringLiteral("set enable_bitmapscan = off"));
@@ -603,6 +609,7 @@ TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
             main().run(QStringLiteral("set enable_seqscan = off"));
         }
         EXPECT_EQ(indexed, scanned);
+        EXPECT_EQ(scanned.isEmpty(), c.findsNothing) << scanned.join(',').toStdString();
     }
     // What the scan finds, spelled out for a few texts.
     EXPECT_EQ(rows(QStringLiteral("50%")), QStringList{QStringLiteral("9006")});

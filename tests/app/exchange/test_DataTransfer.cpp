@@ -347,6 +347,41 @@ TEST_P(DamagedPackages, ADamagedPackageLoadsNothing)
     EXPECT_EQ(dumpAll(office()), before);
 }
 
+// A load the database cannot take says why in the user's words, not the driver's, and
+// leaves every table as it was.
+class LoadFailures : public DataTransferTest {};
+
+TEST_P(LoadFailures, SaysWhyAndLoadsNothing)
+{
+    const mvtest::TFailureRow &f = failureRow();
+    // More in-store lines than the pages the head office has room in.
+    seedBranch(branch());
+    seedHeadOffice(office());
+    {
+        mv::Transaction tx(branch());
+        for (int i = 0; i < 300; ++i)
+            addInLine(branch(), kJan, QStringLiteral("20050115"), kBranchStore, QStringLiteral("M%1").arg(i), 1, 1.0,
+                      QStringLiteral("0"), QString(60, QLatin1Char('x')));
+        tx.commit();
+    }
+    ASSERT_TRUE(ex().build(branch(), kBusiness).ok);
+    ASSERT_TRUE(ex().carry().ok);
+    if (kind() == mv::DbKind::Jet)
+        office().run(QStringLiteral("vacuum"));
+    const auto before = dumpAll(office());
+    makeFailure(office(), f.failure);
+    const TransferResult r = LoadTransferPackage(kBranchStore, ex().unpacked(), office());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, mv::failureMessage(f.failure));
+    undoFailure(office());
+    std::unique_ptr<mv::Connection> other;
+    if (kind() != mv::DbKind::Jet)
+        other = openSecond(QStringLiteral("check"));
+    EXPECT_EQ(dumpAll(other ? *other : office()), before);
+}
+
+MORVANE_DB_ROWS_BY_KIND(LoadFailures, mvtest::kFileFailureRows, mvtest::kServerFailureRows);
+
 TEST_P(DataTransferTest, OnlyExchangedTablesAreLoaded)
 {
     insertRow(branch(), kJan, QStringLiteral("clyk"),

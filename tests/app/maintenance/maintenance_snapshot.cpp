@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
@@ -39,19 +40,25 @@ int main(int argc, char **argv)
                        {QString::fromLatin1(p), QString::fromLatin1(p) + "01", QString::fromLatin1(p) + "28"});
     }
 
-    auto *carry = new TFrmCarry;
+    QPointer<TFrmCarry> carry = new TFrmCarry;
     carry->show();
     SettleWindows();
     carry->grab().save(out + QStringLiteral("/carry_ready.png"));
     carry->edtCarryDate->setText(QStringLiteral("2024.01.31"));
-    // The window as it stands after a run: the outcome in blue, "确认" and "关闭".
-    mv::setDialogAnswerer([](const mv::DialogRequest &) { return mv::DialogReply{mv::IDYES, QString()}; });
+    // A run says what it did and closes the window; the message is drawn as the user reads it.
+    QString told;
+    mv::setDialogAnswerer([&told](const mv::DialogRequest &r) {
+        told = r.text;
+        return mv::DialogReply{mv::IDYES, QString()};
+    });
     carry->BitBtn1Click();
     mv::setDialogAnswerer(nullptr);
     SettleWindows();
-    carry->grab().save(out + QStringLiteral("/carry_done.png"));
-    carry->close();
-    delete carry;
+    delete carry.data();
+    QMessageBox done(QMessageBox::Information, QStringLiteral("提示"), told, QMessageBox::Ok);
+    done.show();
+    SettleWindows();
+    done.grab().save(out + QStringLiteral("/carry_done.png"));
 
     auto *clear = new TfrmClearOldData;
     clear->show();

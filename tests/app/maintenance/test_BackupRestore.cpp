@@ -18,6 +18,13 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace mainttest;
 
 namespace {
@@ -508,5 +515,105 @@ TEST_P(BackupRestoreTest, PrintSchemesTravelInPackagesAndAFaultyPackageChangesNo
 
 MORVANE_DB_SUITE(BackupRestoreTest);
 MORVANE_DB_ROWS(RestoreCases, kRestoreCases);
+
+// ---------------------------------------------------------------------------------------
+// A backup killed halfway leaves its private folder among the user's files; the next backup
+// and the next start remove it, and nothing that is not such a folder, nor one still at work.
+
+class PackFolders : public mvtest::WorkspaceTest {
+protected:
+    // The folder of a pack whose program was killed as it wrote the archive.
+    QString killedPack(const QString &folder)
+    {
+        const QStringList before = packFolders(folder);
+        const pid_t child = fork();
+        if (child == 0) {
+            TPackFolder pack(folder);
+            QFile half(QDir(pack.path()).filePath("202401.QRC"));
+            if (pack.isValid() && half.open(QIODevice::WriteOnly))
+                half.write("half an archive");
+            half.close();
+            ::raise(SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        QStringList made = packFolders(folder);
+        for (const QString &b : before)
+            made.removeAll(b);
+        EXPECT_EQ(made.size(), 1);
+        return made.value(0);
+    }
+    static QStringList packFolders(const QString &folder)
+    {
+        return QDir(folder).entryList({".pack-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    static void makeFile(const QString &file)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    static void makeOld(const QString &path)
+    {
+        const struct timespec times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+};
+
+TEST_F(PackFolders, TheNextBackupRemovesWhatAKilledOneLeftAndNothingElse)
+{
+    const QString folder = path("backups");
+    const QString elsewhere = path("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+    makeFile(elsewhere + "/kept");
+    const QString killed = killedPack(folder);
+    ASSERT_FALSE(killed.isEmpty());
+    // Another program's backup still at work.
+    TPackFolder working(folder);
+    ASSERT_TRUE(working.isValid());
+    // Not ours, or not stale: a user's folders and files that look alike, a link, a folder
+    // without an owner that was just made (a pack between making it and owning it).
+    for (const char *name : {"pack-abc123", ".pack-abc1234", ".pack-ab", ".packXabcdef", ".pack-young1"})
+        ASSERT_TRUE(QDir(folder).mkdir(name));
+    makeFile(folder + "/.pack-young1/data");
+    makeFile(folder + "/.pack-file01");
+    ASSERT_TRUE(QFile::link(elsewhere, folder + "/.pack-link01"));
+    // Without an owner and untouched for two hours: left by an older release.
+    ASSERT_TRUE(QDir(folder).mkdir(".pack-older1"));
+    makeFile(folder + "/.pack-older1/202312.QRC");
+    makeOld(folder + "/.pack-older1");
+    const QStringList expected = {".pack-ab", ".pack-abc1234", ".pack-file01", ".pack-link01", ".pack-young1",
+                                  QFileInfo(working.path()).fileName(), ".packXabcdef", "202401.QRC", "pack-abc123"};
+
+    QTemporaryDir source;
+    makeFile(source.path() + "/202401.Txt");
+    QString error;
+    ASSERT_TRUE(PackFolderReplacing(source.path(), folder, "202401", 2000000, &error)) << error.toStdString();
+    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList sorted = expected;
+    sorted.sort();
+    left.sort();
+    EXPECT_EQ(left, sorted);
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/kept"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/.pack-young1/data"));
+}
+
+TEST_F(PackFolders, TheStartRemovesWhatKilledBackupsAndExportsLeft)
+{
+    const QString backups = path("backups");
+    const QString schemes = path("schemes");
+    ASSERT_TRUE(QDir().mkpath(backups) && QDir().mkpath(schemes));
+    WriteBackupFolder("PATH", backups);
+    WriteBackupFolder("PRINTSCHEME", schemes);
+    const QString killedBackup = killedPack(backups);
+    const QString killedExport = killedPack(schemes);
+    ASSERT_FALSE(killedBackup.isEmpty() || killedExport.isEmpty());
+    TPackFolder working(schemes);
+    RemoveStaleBackupLeftovers();
+    EXPECT_EQ(packFolders(backups), QStringList());
+    EXPECT_EQ(packFolders(schemes), QStringList({QFileInfo(working.path()).fileName()}));
+}
 
 } // namespace

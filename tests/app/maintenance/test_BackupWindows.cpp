@@ -10,6 +10,8 @@
 #include "frm_FlashForm.h"
 #include "frm_MDIMainMenu.h"
 #include "frm_PrintSchemePackage.h"
+#include "fun_BackupArchive.h"
+#include "fun_PeriodBackup.h"
 #include "fun_PrintSchemePackage.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
@@ -116,9 +118,12 @@ TEST_P(BackupWindowTest, BackUpThenRestoreFromTheWindows)
             w->end.show(kOld);
             w->BitBtn1Click();
             closedAfterSuccess = !w->isVisible();
-        }, {mv::IDOK, mv::IDOK, mv::IDOK});
+        }, {mv::IDOK, mv::IDOK, mv::IDYES, mv::IDOK});
+        const QString archive = QDir::toNativeSeparators(QDir(folder).filePath("202401.QRC"));
         EXPECT_EQ(script.texts().mid(1), QStringList({QStringLiteral("没有业务期202402的备份数据，无法恢复！"),
-                                                      QStringLiteral("恢复数据失败！"), QStringLiteral("恢复数据成功！")}));
+                                                      QStringLiteral("恢复数据失败！"),
+                                                      QStringLiteral("恢复将用备份“%1”替换2024年第01期的数据，现有的数据不能再找回。\r是否继续？").arg(archive),
+                                                      QStringLiteral("恢复数据成功！")}));
         EXPECT_TRUE(closedAfterSuccess);
     }
     EXPECT_EQ(DumpTable(main(), table(kOld, "_clda")), before);
@@ -137,14 +142,20 @@ TEST_P(BackupWindowTest, RestoreWindowWithoutABackupAndItsArchiveOnlyMode)
         w->BitBtn1Click();
         w->Edit2->setText(path("202401.bak"));
         w->BitBtn1Click();
-    }, {mv::IDOK, mv::IDOK, mv::IDOK, mv::IDOK});
+        // An archive asks first, naming itself and the current period; 否 changes nothing.
+        w->Edit2->setText(path("202401.QRC"));
+        w->BitBtn1Click();
+    }, {mv::IDOK, mv::IDOK, mv::IDOK, mv::IDOK, mv::IDNO});
     const QList<mv::DialogRequest> shown = script.shown();
-    ASSERT_EQ(shown.size(), 5);
+    ASSERT_EQ(shown.size(), 6);
     EXPECT_EQ(shown[1].text, QStringLiteral("没有备份的数据，无法恢复！"));
     EXPECT_EQ(shown[1].caption, QStringLiteral("信息"));
     EXPECT_EQ(shown[2].text, QStringLiteral("请选择备份数！"));
     EXPECT_EQ(shown[3].text, QStringLiteral("请正确选择备份数据！"));
     EXPECT_EQ(shown[4].text, QStringLiteral("恢复数据失败！"));
+    EXPECT_EQ(shown[5].text, QStringLiteral("恢复将用备份“%1”中的档案信息替换2024年第01期的档案信息，现有的档案信息不能再找回。\r是否继续？")
+                                 .arg(QDir::toNativeSeparators(path("202401.QRC"))));
+    EXPECT_EQ(shown[5].buttons, mv::MB_YESNO | mv::MB_DEFBUTTON2);
 }
 
 TEST_P(BackupWindowTest, PrintSchemesExportedAndImportedFromTheWindows)
@@ -259,9 +270,48 @@ TEST_P(BackupWindowTest, KeysWalkTheBoxesAndOnlyConfirmStartsABackupOrARestore)
         w->BitBtn1->setFocus();
         press(w, Qt::Key_Return);
         EXPECT_FALSE(w->isVisible()) << "the window closes after a restore";
-    }, {mv::IDOK});
-    EXPECT_EQ(script.texts().mid(1), QStringList({QStringLiteral("恢复数据成功！")}));
+    }, {mv::IDYES, mv::IDOK});
+    EXPECT_EQ(script.texts().mid(2), QStringList({QStringLiteral("恢复数据成功！")}));
     EXPECT_GT(count("select count(*) from " + table(kOld, "_clda")), 0);
+}
+
+// Six Enters from the first box reach "确定" and press it: the restore asks once, naming the
+// period and the backup, with 否 the default; 否 replaces nothing and keeps the window.
+TEST_P(BackupWindowTest, RestoreAsksBeforeItReplacesAnythingAndNoKeepsTheData)
+{
+    SeedPeriod();
+    const QString folder = path("backups");
+    QDir().mkpath(folder);
+    ASSERT_EQ(BackupPeriodData(folder, kOld, kOld, {}).code, 0);
+    WriteBackupFolder("PATH", folder);
+    main().run("delete from " + table(kOld, "_clda"));
+    put(table(kOld, "_clda"), {{"f_clbm", QString("NEW")}, {"f_clmc", QStringLiteral("备份后的材料")}});
+    const QStringList changed = DumpTable(main(), table(kOld, "_clda"));
+    mvtest::DialogScript script;
+    drive<TfrmDataRestore>(OpenDataRestoreForm, "060602", script, [&](TfrmDataRestore *w) {
+        activate(w);
+        w->start.edtYear->setFocus();
+        for (int i = 0; i < 6; ++i)
+            press(w, Qt::Key_Return);
+        EXPECT_EQ(script.count(), 2) << "the sixth Enter asks";
+        EXPECT_EQ(DumpTable(main(), table(kOld, "_clda")), changed) << "否 replaces nothing";
+        EXPECT_TRUE(w->isVisible());
+        // Asked again and answered 是, the backup comes back.
+        activate(w);
+        w->BitBtn1->setFocus();
+        press(w, Qt::Key_Return);
+    }, {mv::IDNO, mv::IDYES, mv::IDOK});
+    const QList<mv::DialogRequest> shown = script.shown();
+    ASSERT_EQ(shown.size(), 4);
+    const QString question = QStringLiteral("恢复将用备份“%1”替换2024年第01期的数据，现有的数据不能再找回。\r是否继续？")
+                                 .arg(QDir::toNativeSeparators(QDir(folder).filePath("202401.QRC")));
+    for (int i : {1, 2}) {
+        EXPECT_EQ(shown[i].text, question);
+        EXPECT_EQ(shown[i].caption, QStringLiteral("询问"));
+        EXPECT_EQ(shown[i].buttons, mv::MB_YESNO | mv::MB_DEFBUTTON2) << "Enter on the question keeps the data";
+    }
+    EXPECT_EQ(shown[3].text, QStringLiteral("恢复数据成功！"));
+    EXPECT_NE(DumpTable(main(), table(kOld, "_clda")), changed);
 }
 
 // Esc closes each of the four windows as "退出" does, and the log gets its exit time.

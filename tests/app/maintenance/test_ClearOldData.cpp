@@ -51,11 +51,11 @@ TEST_P(ClearOldDataTest, DropsEveryTableOfThePeriodAndItsRowOnly)
     const QStringList names = GetTableNames(c);
     int calls = 0;
     QStringList statuses;
-    ClearOldPeriods({"202301", "202302"}, "20231231", names, [&](const QString &s) {
+    EXPECT_TRUE(ClearOldPeriods({"202301", "202302"}, "20231231", names, [&](const QString &s) {
         ++calls;
         if (!s.isEmpty())
             statuses.append(s);
-    });
+    }).ok());
     EXPECT_EQ(calls, 2 * names.size()) << "the gauge ends at periods x tables";
     EXPECT_EQ(statuses.size(), 38 * 2 + 1);
     EXPECT_TRUE(statuses.contains(QStringLiteral("正在删除tb20230115_work...")));
@@ -66,7 +66,7 @@ TEST_P(ClearOldDataTest, DropsEveryTableOfThePeriodAndItsRowOnly)
     EXPECT_EQ(count("select count(*) from tbxtjzq"), 2);
     // A period whose tables are gone already loses only its row.
     c.run("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq,f_bz) values('202212','20221201','20221231','')");
-    ClearOldPeriods({"202212"}, "20231231", GetTableNames(c));
+    EXPECT_TRUE(ClearOldPeriods({"202212"}, "20231231", GetTableNames(c)).ok());
     EXPECT_EQ(count("select count(*) from tbxtjzq where f_jzq='202212'"), 0);
     EXPECT_EQ(GetTableNames(c).size(), names.size() - 77);
 }
@@ -76,8 +76,11 @@ TEST_P(ClearOldDataTest, RefusesPeriodsThatAreNotOffered)
     addClosedPeriods();
     mv::Connection &c = main();
     const QStringList names = GetTableNames(c);
-    for (const QStringList &periods : {QStringList{"202401"}, QStringList{""}, QStringList{"202301", "202303"}})
-        EXPECT_THROW(ClearOldPeriods(periods, "20230228", names), mv::DbError);
+    for (const QStringList &periods : {QStringList{"202401"}, QStringList{""}, QStringList{"202301", "202303"}}) {
+        const TServiceResult r = ClearOldPeriods(periods, "20230228", names);
+        EXPECT_EQ(r.status, TServiceResult::Refused);
+        EXPECT_EQ(r.message, QStringLiteral("会计期间“%1”不能清除").arg(periods.last()));
+    }
     EXPECT_EQ(GetTableNames(c), names);
     EXPECT_EQ(count("select count(*) from tbxtjzq"), 4);
 }

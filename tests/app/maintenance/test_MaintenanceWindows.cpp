@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace mainttest;
@@ -68,11 +69,11 @@ TEST_P(MaintenanceWindowTest, ARefusedRightOpensNothingAndWritesNoLogRow)
     EXPECT_TRUE(FrmCarry.isNull());
 }
 
-TEST_P(MaintenanceWindowTest, CarryOverFromTheWindowThenConfirmClosesWithoutASecondCarry)
+TEST_P(MaintenanceWindowTest, ACarryFromTheWindowSaysWhatItDidAndCloses)
 {
     SeedPeriod();
     mvtest::DialogScript script;
-    QString statusAfterRun, startCaption, closeCaption, shownCurrent;
+    bool closedByTheCarry = false;
     script.answerWith([&](const mv::DialogRequest &req) {
         auto *form = qobject_cast<TFrmCarry *>(req.dialog);
         EXPECT_NE(form, nullptr);
@@ -83,29 +84,24 @@ TEST_P(MaintenanceWindowTest, CarryOverFromTheWindowThenConfirmClosesWithoutASec
         // A carry date of another period first, then the right one.
         form->edtCarryDate->setText("2023.12.31");
         form->BitBtn1Click();
+        EXPECT_EQ(form->result(), 0) << "a refused date keeps the window";
         form->edtCarryDate->setText("2024.01.31");
-        form->BitBtn1Click();
-        statusAfterRun = form->lblStatus->text();
-        startCaption = form->BitBtn1->text();
-        closeCaption = form->BitBtn2->text();
-        shownCurrent = form->edtCurPhase->text();
-        // "确认" only closes: no question, no second carry.
-        form->BitBtn1Click();
+        QTest::keyClick(form->BitBtn1, Qt::Key_Space);
+        closedByTheCarry = form->result() == QDialog::Accepted;
         return mv::DialogReply{form->result(), QString()};
     });
     script.answer(mv::IDOK);    // 结转日期无效！
     script.answer(mv::IDYES);   // the carry question
-    script.answer(mv::IDYES);   // would answer a question after "确认", if one came
+    script.answer(mv::IDOK);    // what the carry did
     OpenCarryOverForm("0607");
 
     const QStringList texts = script.texts();
-    ASSERT_EQ(texts.size(), 3) << "确认 asks nothing";
+    ASSERT_EQ(texts.size(), 4);
     EXPECT_EQ(texts[1], QStringLiteral("结转日期无效！"));
     EXPECT_EQ(texts[2], QStringLiteral("结转期从2024年第01期结转到2024年第02期，确定要结转到下期吗?"));
-    EXPECT_EQ(statusAfterRun, QStringLiteral("成功结转到202402期"));
-    EXPECT_EQ(startCaption, QStringLiteral("确认"));
-    EXPECT_EQ(closeCaption, QStringLiteral("关闭"));
-    EXPECT_EQ(shownCurrent, QStringLiteral("2024年第02期"));
+    EXPECT_EQ(texts[3], QStringLiteral("已从2024年第01期结转到2024年第02期，当前期为2024年第02期。"));
+    EXPECT_EQ(script.captions()[3], QStringLiteral("提示"));
+    EXPECT_TRUE(closedByTheCarry) << "the window goes with the carry, offering no period after the new one";
     EXPECT_EQ(g_sCurPeriod, kNext);
     EXPECT_EQ(count("select count(*) from tbxtjzq"), 2) << "never a second carry";
     EXPECT_TRUE(FrmCarry.isNull()) << "the window frees itself";
@@ -118,26 +114,37 @@ TEST_P(MaintenanceWindowTest, CarryBackFromTheWindow)
 {
     SeedPeriod();
     mvtest::DialogScript script;
+    // Carried over first, in a window of its own.
     script.answerWith([&](const mv::DialogRequest &req) {
         auto *form = qobject_cast<TFrmCarry *>(req.dialog);
         form->FormShow();
         form->BitBtn3Click();     // first period: nothing before it
+        EXPECT_EQ(form->result(), 0);
         form->edtCarryDate->setText("2024.01.31");
         form->BitBtn1Click();
+        return mv::DialogReply{form->result(), QString()};
+    });
+    script.answer(mv::IDOK).answer(mv::IDYES).answer(mv::IDOK);   // first period, the question, what it did
+    OpenCarryOverForm("0607");
+    ASSERT_EQ(g_sCurPeriod, kNext);
+    script.answerWith([&](const mv::DialogRequest &req) {
+        auto *form = qobject_cast<TFrmCarry *>(req.dialog);
+        form->FormShow();
+        EXPECT_EQ(form->edtCurPhase->text(), QStringLiteral("2024年第02期"));
         form->BitBtn3Click();
         EXPECT_EQ(form->lblStatus->text(), QStringLiteral("成功结转到202401期"));
-        EXPECT_EQ(form->edtCurPhase->text(), QStringLiteral("2024年第01期"));
-        EXPECT_EQ(form->BitBtn1->text(), QStringLiteral("确认"));
-        return mv::DialogReply{QDialog::Rejected, QString()};
+        return mv::DialogReply{form->result(), QString()};
     });
-    script.answer(mv::IDOK).answer(mv::IDYES).answer(mv::IDYES);
+    script.answer(mv::IDYES).answer(mv::IDOK);
     OpenCarryOverForm("0607");
     const QStringList texts = script.texts();
-    ASSERT_EQ(texts.size(), 4);
+    ASSERT_EQ(texts.size(), 7);
     EXPECT_EQ(texts[1], QStringLiteral("  当前期已经是第一期!  "));
-    EXPECT_EQ(texts[3], CarryBackQuestion(kOld));
+    EXPECT_EQ(texts[5], CarryBackQuestion(kOld));
+    EXPECT_EQ(texts[6], QStringLiteral("已从2024年第02期回到2024年第01期，当前期为2024年第01期。"));
     EXPECT_EQ(g_sCurPeriod, kOld);
     EXPECT_EQ(GetSysParam("DQYWQ"), kOld);
+    EXPECT_TRUE(FrmCarry.isNull());
 }
 
 TEST_P(MaintenanceWindowTest, ClearingWindowTicksFromTheTopAndClears)

@@ -262,6 +262,33 @@ TEST_P(SchemaUpgradeTest, FileDatabaseRebuildsTheInStoreTableOnce)
 
 MORVANE_DB_SUITE(SchemaUpgradeTest);
 
+// An upgrade the database cannot take says why in the user's words, not "升级失败！" nor the
+// driver's English, and leaves the schema and the recorded release as they were.
+class UpgradeFailures : public SchemaUpgradeTest {};
+
+TEST_P(UpgradeFailures, SaysWhyAndKeepsTheOldSchema)
+{
+    const mvtest::TFailureRow &r = failureRow();
+    takeBackTo("8.1.0");
+    // No free page left inside the file: the first change that needs room needs a new page.
+    if (kind() == mv::DbKind::Jet)
+        main().run("vacuum");
+    const QMap<QString, QStringList> oldSchema = SchemaOf(main());
+    makeFailure(main(), r.failure);
+    const TSchemaUpgradeResult result = RunSchemaUpgrade(main(), "8.1.0");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, mv::failureMessage(r.failure));
+    undoFailure(main());
+    std::unique_ptr<mv::Connection> other;
+    if (kind() != mv::DbKind::Jet)
+        other = openSecond("check");
+    mv::Connection &check = other ? *other : main();
+    EXPECT_EQ(SchemaOf(check), oldSchema);
+    EXPECT_EQ(GetSysParam("SJKBBH", check), "8.1.0");
+}
+
+MORVANE_DB_ROWS_BY_KIND(UpgradeFailures, mvtest::kFileFailureRows, mvtest::kServerFailureRows);
+
 TEST(VersionText, MalformedVersionsAreErrorsNotLower)
 {
     EXPECT_TRUE(IsLowerVersion("8.1.3", "8.1.20"));

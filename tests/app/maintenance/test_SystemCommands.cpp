@@ -7,7 +7,9 @@
 #include "Frm_Update.h"
 #include "MDISystemForm.h"
 #include "frm_FlashForm.h"
+#include "frm_MDIMain.h"
 #include "frm_MDIMainMenu.h"
+#include "frm_WorkWindow.h"
 #include "frm_SetLevel.h"
 #include "frm_SysMsgUnit.h"
 #include "fun_MaintenanceSql.h"
@@ -21,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -397,7 +400,8 @@ protected:
         LoadDBConfig();
     }
     // Answers one reconnect dialog: types the values, presses the button; a dialog that
-    // refuses to close is then cancelled.
+    // refuses to close is then cancelled. byEnter types them key by key, Enter after each
+    // field, and presses the button with Enter.
     void typeInto(mvtest::DialogScript &script, const QString &s, const QString &u, const QString &pw, bool confirm,
                   bool byEnter = false)
     {
@@ -406,9 +410,19 @@ protected:
             EXPECT_TRUE(d);
             if (!d)
                 return mv::DialogReply{QDialog::Rejected, QString()};
-            d->Edit1->setText(s);
-            d->Edit2->setText(u);
-            d->Edit3->setText(pw);
+            const QList<QPair<QLineEdit *, QString>> fields = {{d->Edit1, s}, {d->Edit2, u}, {d->Edit3, pw}};
+            for (const auto &[edit, text] : fields) {
+                if (!byEnter) {
+                    edit->setText(text);
+                    continue;
+                }
+                edit->clear();
+                for (const QChar c : text) {
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                    QApplication::sendEvent(edit, &key);
+                }
+                pressReturn(edit);
+            }
             d->setResult(-1);
             if (byEnter)
                 pressReturn(confirm ? d->BitBtn1 : d->BitBtn2);
@@ -476,14 +490,94 @@ TEST_P(ReconnectTest, TheRetryLoopEndsWhenTheDialogIsNotConfirmed)
     WriteDBConfigValue("DBName", "no_such_database_here");
     mvtest::DialogScript script;
     typeInto(script, server, user, password, true);
+    script.answer(mv::IDOK);
     typeInto(script, server, user, password, false);
     OpenReconnectForm();
     EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(script.texts().value(1).contains("上没有数据库“no_such_database_here”")) << script.texts().value(1).toStdString();
     EXPECT_TRUE(g_sOperatorCode.isEmpty());
     EXPECT_FALSE(main().isOpen());
 }
 
+// A work window holding what was typed and not saved: it asks before it goes, as the bill
+// entry windows do.
+class UnsavedWorkWindow : public TWorkWindow {
+public:
+    bool FormCloseQuery() override
+    {
+        return mv::messageBox("当前数据未保存，是否确认退出？", "询问", mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
+               == mv::IDYES;
+    }
+};
+
+TEST_P(ReconnectTest, AWindowThatKeepsItsUnsavedDataStopsTheReconnection)
+{
+    auto *mainWindow = new TFrmQuarnTovka(nullptr);
+    mainWindow->RemoveActivationHandler();
+    mainWindow->resize(1000, 700);
+    mainWindow->show();
+    QPointer<TWorkWindow> other = new TWorkWindow;
+    QPointer<TWorkWindow> unsaved = new UnsavedWorkWindow;
+    ShowWorkWindow(other);
+    ShowWorkWindow(unsaved);
+    const QString connectedTo = main().db().databaseName();
+    {
+        mvtest::DialogScript script;
+        typeInto(script, server, user, password, true, true);
+        script.answer(mv::IDNO);   // the unsaved window keeps its data
+        OpenReconnectForm();
+        EXPECT_EQ(script.texts().value(1), "当前数据未保存，是否确认退出？");
+        EXPECT_EQ(script.count(), 2) << "no login offered";
+        EXPECT_TRUE(unsaved && other) << "no window closed";
+        EXPECT_EQ(g_sOperatorCode, "ADMIN");
+        EXPECT_TRUE(main().isOpen());
+        EXPECT_EQ(main().db().databaseName(), connectedTo);
+    }
+    {
+        // Given up, the windows close and the connection is made again.
+        mvtest::DialogScript script;
+        typeInto(script, server, user, password, true, true);
+        script.answer(mv::IDYES);
+        script.answerWith([](const mv::DialogRequest &) { return mv::DialogReply{QDialog::Rejected, QString()}; });
+        OpenReconnectForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(script.count(), 3);
+        EXPECT_FALSE(unsaved || other);
+        EXPECT_TRUE(g_sOperatorCode.isEmpty());
+        EXPECT_TRUE(main().isOpen());
+    }
+    mainWindow->CloseWithoutQuestion();
+    delete mainWindow;
+}
+
 MORVANE_DB_SUITE(SystemCommandsTest);
 MORVANE_DB_SUITE(ReconnectTest);
+
+// Parameters the database cannot take: the save says why in the user's words and keeps the
+// stored values. (A parameter is written in the room its old value leaves: the file never
+// runs out of pages here.)
+const mvtest::TFailureRow kParameterFileFailures[] = {{"read_only", mv::DbFailure::ReadOnly}};
+
+class ParameterSaveFailures : public SystemCommandsTest {};
+
+TEST_P(ParameterSaveFailures, SaysWhyAndKeepsTheStoredValues)
+{
+    const mvtest::TFailureRow &f = failureRow();
+    TSysMsgValues v = LoadSysMsgValues(main());
+    v.DWMC = QStringLiteral("新单位");
+    v.CJ = "7";
+    const QStringList before = params();
+    makeFailure(main(), f.failure);
+    const TSysMsgSaveResult r = SaveSysMsgValues(main(), v);
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.message, mv::failureMessage(f.failure));
+    undoFailure(main());
+    std::unique_ptr<mv::Connection> other;
+    if (kind() != mv::DbKind::Jet)
+        other = openSecond("check");
+    EXPECT_EQ(DumpTable(other ? *other : main(), "tbsysmsg"), before);
+}
+
+MORVANE_DB_ROWS_BY_KIND(ParameterSaveFailures, kParameterFileFailures, mvtest::kServerFailureRows);
 
 } // namespace

@@ -463,6 +463,50 @@ TEST_P(MoneyBills, ReceiptEntryTakesTheDepartmentBankAndClosesWithAListOpen)
     EXPECT_EQ(script.texts().last(), QStringLiteral("当前数据未保存，是否确认退出?"));
 }
 
+// Enter on an empty 业务员 or 供应商 with several candidates opens their list and chooses
+// nothing; with one candidate the one is taken.
+TEST_P(MoneyBills, EnterOnAnEmptyClerkOrSupplierListsSeveralAndChoosesNone)
+{
+    main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y3','王五','01')"));
+    OpenPaymentBillInputForm(QString());
+    ASSERT_TRUE(frmPaymentbillinput);
+    TMoneyBillInputWindow *w = frmPaymentbillinput;
+    QApplication::setActiveWindow(w);
+    w->P.edtbmmc->setFocus();
+    QTest::keyClicks(w->P.edtbmmc, QStringLiteral("01"));
+    QTest::keyClick(w->P.edtbmmc, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->P.edtbmmc->text(), QStringLiteral("生产部"));
+    for (QLineEdit *e : {w->P.edtywy, w->P.edtgysmc}) {
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->LookupOpen()) << e->objectName().toStdString();
+        EXPECT_EQ(w->FLink->ListView->Selected(), nullptr) << e->objectName().toStdString() << ": nothing chosen for the user";
+        EXPECT_EQ(e->text(), QString()) << e->objectName().toStdString();
+        EXPECT_TRUE(w->FClerkCode.isEmpty());
+        EXPECT_TRUE(w->FPartnerCode.isEmpty());
+        QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    // A second Enter on the list still takes nobody; Down chooses the first row, Down again
+    // the second, and Enter takes it.
+    w->P.edtgysmc->setFocus();
+    QTest::keyClick(w->P.edtgysmc, Qt::Key_Return);
+    ASSERT_TRUE(w->LookupOpen());
+    QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->LookupOpen());
+    EXPECT_TRUE(w->FPartnerCode.isEmpty());
+    QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Down);
+    QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Down);
+    QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->P.edtgysmc->text(), QStringLiteral("乙供应商"));
+    EXPECT_EQ(w->FPartnerCode, QStringLiteral("S2"));
+    EXPECT_EQ(w->focusWidget(), w->P.edtgyskhh);
+}
+
 // Down and Up walk the entry order; a list passes the arrow on only at its ends.
 TEST_P(MoneyBills, ArrowsWalkTheEntryOrder)
 {

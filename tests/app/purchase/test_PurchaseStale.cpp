@@ -233,7 +233,7 @@ const TFailureCase kFailureCases[] = {
 // session); the words the user reads of it in expected.
 class RefusingDatabase {
 public:
-    RefusingDatabase(mv::Connection &main, std::unique_ptr<mv::Connection> lost)
+    RefusingDatabase(mv::Connection &main, std::unique_ptr<mv::Connection> lost, const QString &database)
         : m_main(main), m_lost(std::move(lost))
     {
         if (main.kind() == mv::DbKind::Jet) {
@@ -241,7 +241,8 @@ public:
             expected = QStringLiteral("数据库文件不能写入，数据没有保存！");
         } else {
             const int pid = m_lost->scalar(QStringLiteral("select pg_backend_pid()")).toInt();
-            main.run(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+            // No new session is let in either, so the connection cannot quietly open another.
+            m_gone.emplace(database, pid);
             m_scope.emplace(*m_lost);
             expected = QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。");
         }
@@ -249,6 +250,7 @@ public:
     ~RefusingDatabase()
     {
         m_scope.reset();
+        m_gone.reset();
         if (m_main.kind() == mv::DbKind::Jet)
             m_main.run(QStringLiteral("pragma query_only=0"));
     }
@@ -257,6 +259,7 @@ public:
 private:
     mv::Connection &m_main;
     std::unique_ptr<mv::Connection> m_lost;
+    std::optional<mvtest::ServerGone> m_gone;
     std::optional<TConnectionScope> m_scope;
 };
 
@@ -275,7 +278,7 @@ TEST_P(PurchaseWriteFailures, SaysTheFailureAndLeavesNothingBehind)
     TPurchaseResult r;
     QString expected;
     {
-        RefusingDatabase refusing(main(), openSecond(QStringLiteral("lost")));
+        RefusingDatabase refusing(main(), openSecond(QStringLiteral("lost")), databaseName());
         expected = refusing.expected;
         r = c.write == TWrite::New      ? saveVersion(c.kind, 1, {})
             : c.write == TWrite::Change ? saveVersion(c.kind, 2, changing(loaded))
@@ -342,7 +345,7 @@ TEST_P(PaymentWindowFailure, SaysOnlyTheFailureAndKeepsTheChange)
     {
         mvtest::DialogScript script;
         script.answer(mv::IDYES).always(mv::IDOK);
-        RefusingDatabase refusing(main(), openSecond(QStringLiteral("lost")));
+        RefusingDatabase refusing(main(), openSecond(QStringLiteral("lost")), databaseName());
         ctrlS(w);
         EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("数据是否正确，保存否?"), refusing.expected}));
     }

@@ -5,6 +5,10 @@
 
 #include "AdvGrids.h"
 #include "MDIInput_new.h"
+#include "frm_IndentInput.h"
+#include "frm_MDIMain.h"
+#include "frm_MoneyBillInput.h"
+#include "frm_StockInvoiceInput.h"
 #include "frm_IndentQuery.h"
 #include "frm_SearchCondition.h"
 #include "frm_Selectdjh.h"
@@ -23,6 +27,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <functional>
+#include <memory>
 
 using purchtest::PurchaseDbTest;
 
@@ -331,6 +338,34 @@ TEST_P(PurchaseWindows, OrderBrowseFindsAcrossPeriodsAndPrintsARange)
     EXPECT_EQ(printed, QStringList({QStringLiteral("票据打印:00000001"), QStringLiteral("票据打印:00000003")}));
     EXPECT_FALSE(w->Timer1->isActive());
     EXPECT_EQ(w->FPeriod, QStringLiteral("202212")) << "the browse position stays";
+}
+
+// The order, invoice, payment and receipt entry windows open in a frame of their paper
+// form's size, with a minimise button and no maximise button, as the stock bills do.
+TEST_P(PurchaseWindows, EntryWindowsOpenInAFixedFrameWithoutMaximise)
+{
+    std::unique_ptr<TFrmQuarnTovka> mainWindow(new TFrmQuarnTovka(nullptr));
+    mainWindow->RemoveActivationHandler();
+    mainWindow->resize(1100, 700);
+    mainWindow->show();
+    const std::pair<void (*)(const QString &), std::function<QWidget *()>> entries[] = {
+        {&OpenIndentInputForm, [] { return static_cast<QWidget *>(frmIndentInput.data()); }},
+        {&OpenStockInvoiceInputForm, [] { return static_cast<QWidget *>(frmStockInvoiceInput.data()); }},
+        {&OpenPaymentBillInputForm, [] { return static_cast<QWidget *>(frmPaymentbillinput.data()); }},
+        {&OpenGatheringBillInputForm, [] { return static_cast<QWidget *>(frmgatheringbillinput.data()); }}};
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);   // a server desktop's number notice
+    for (const auto &[open, window] : entries) {
+        open(QString());
+        QWidget *form = window();
+        ASSERT_NE(form, nullptr);
+        const QMdiSubWindow *frame = mainWindow->SubWindowOf(form);
+        ASSERT_NE(frame, nullptr) << form->windowTitle().toStdString();
+        EXPECT_TRUE(frame->windowFlags() & Qt::WindowMinimizeButtonHint) << form->windowTitle().toStdString();
+        EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint) << form->windowTitle().toStdString();
+        EXPECT_EQ(frame->minimumSize(), frame->maximumSize()) << form->windowTitle().toStdString();
+    }
+    mainWindow->CloseWithoutQuestion();
 }
 
 } // namespace

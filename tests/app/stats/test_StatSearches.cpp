@@ -577,6 +577,34 @@ TEST_P(StatSearches, TheOperatorsStoreRoomLimitsEverySearch)
     EXPECT_EQ(stores(SearchStockWarning(main(), w, g_sCurPeriod, true)), QSet<QString>{QStringLiteral("01")});
 }
 
+// A statistics search with its work tables under way keeps nothing of the database: another
+// desktop's save meanwhile goes through at once, and the search goes on with its tables,
+// which are gone when it ends.
+TEST_P(StatSearches, WorkTablesKeepNoOtherDesktopsSaveWaiting)
+{
+    auto other = openSecond(QStringLiteral("desk2"));
+    const QString workBase = MakeWorkBase(g_sOperatorCode, QStringLiteral("20230101000000"));
+    {
+        TStatWorkTables work(main(), workBase);
+        const QString table = work.Create(QStringLiteral("_clda"), QStringLiteral("f_clbm varchar(20) not null"));
+        main().run(QStringLiteral("insert into ") + table + QStringLiteral(" select f_clbm from tb202301_clda"));
+        const int materials = main().scalar(QStringLiteral("select count(*) from ") + table).toInt();
+        ASSERT_GT(materials, 0);
+        const TServiceResult saved = RunUnitOfWork(
+            *other,
+            [](mv::Connection &c) {
+                c.run(QStringLiteral("update tb202301_clda set f_clhh = 'H9' where f_clbm = '002'"));
+                return TServiceResult::done(2);
+            },
+            QStringLiteral("保存失败"), TUnitStart::Afresh);
+        EXPECT_TRUE(saved.ok()) << saved.message.toStdString();
+        main().run(QStringLiteral("insert into ") + table + QStringLiteral(" select f_clbm from tb202301_clda where f_clhh = 'H9'"));
+        EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from ") + table).toInt(), materials + 1);
+    }
+    expectNoWorkTable(workBase, QStringLiteral("_clda"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clda where f_clhh = 'H9'")), 1);
+}
+
 } // namespace
 
 MORVANE_DB_SUITE(StatSearches);

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -462,6 +463,58 @@ TEST_P(StatWindows, StockOnHandShowsNoAmountWithoutQuantityButSumsIt)
     EXPECT_NEAR(w.dbgView->FooterText(amount).toDouble(), 88.5, 1e-9);
     EXPECT_EQ(rstf_qmjeGetText(-0.009, 7), QStringLiteral("0.00"));
     EXPECT_EQ(rstf_qmjeGetText(-0.01, 7), QStringLiteral("7.00"));
+}
+
+// 材料进出存统计 with a total wider than its column: the column grows, and the footer draws
+// the whole figure, not "1010750.00" for 11010750.00; the last price and the plan cost show
+// their decimals, as they print.
+TEST_P(StatWindows, ATotalWiderThanItsColumnIsDrawnWhole)
+{
+    TfrmJCCStat w;
+    stats::TStatRows rows;
+    rows.fields = {QStringLiteral("f_ckbm"), QStringLiteral("f_clbm"), QStringLiteral("f_clmc"), QStringLiteral("f_rkje"),
+                   QStringLiteral("f_zhjj"), QStringLiteral("f_jhcb")};
+    rows.rows = {{QStringLiteral("01"), QStringLiteral("001"), QStringLiteral("材料001"), 10000000.0, 12.5, 3.0},
+                 {QStringLiteral("01"), QStringLiteral("002"), QStringLiteral("材料002"), 1010750.0, 4.0, 0.25}};
+    int amount = -1, lastPrice = -1, planCost = -1;
+    for (int i = 0; i < w.dbgView->ColumnCount(); ++i) {
+        const QString f = w.dbgView->Column(i)->FieldName;
+        amount = f == QLatin1String("f_rkje") ? i : amount;
+        lastPrice = f == QLatin1String("f_zhjj") ? i : lastPrice;
+        planCost = f == QLatin1String("f_jhcb") ? i : planCost;
+    }
+    ASSERT_GE(amount, 0);
+    w.dbgView->Column(amount)->SetWidth(40);   // as a narrow saved layout leaves it
+    w.ShowRows(rows);
+    const QString total = w.dbgView->FooterText(amount);
+    EXPECT_EQ(total, QStringLiteral("11010750.00"));
+    EXPECT_EQ(w.dbgView->DisplayText(0, lastPrice), QStringLiteral("12.50"));
+    EXPECT_EQ(w.dbgView->DisplayText(1, planCost), QStringLiteral("0.25"));
+
+    // Only the columns up to the amount, so that it stands in the view.
+    for (int i = 0; i < w.dbgView->ColumnCount(); ++i)
+        w.dbgView->Column(i)->SetVisible(i == 0 || i == amount);
+    w.resize(900, 400);
+    w.show();
+    QCoreApplication::processEvents();
+    TDBGridEh *grid = w.dbgView;
+    const QFontMetrics metrics(grid->font());
+    EXPECT_GE(grid->columnWidth(amount), metrics.horizontalAdvance(total) + 6);
+    const QImage drawn = grid->grab().toImage();
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    const int top = grid->viewport()->geometry().bottom() + 1;
+    const int left = grid->frameWidth() + grid->viewport()->x() + grid->horizontalHeader()->sectionViewportPosition(amount);
+    const int right = left + grid->columnWidth(amount) - 1;
+    int inkLeft = -1, inkRight = -1;
+    for (int x = left + 1; x < right; ++x)
+        for (int y = top + 2; y < top + rowHeight - 1 && y < drawn.height(); ++y)
+            if (qGray(drawn.pixel(x, y)) < 96) {
+                inkLeft = inkLeft < 0 ? x : inkLeft;
+                inkRight = x;
+            }
+    ASSERT_GE(inkLeft, 0) << "the footer shows its total";
+    EXPECT_GT(inkLeft, left + 3) << "the first digit stands clear of the cell's edge";
+    EXPECT_GE(inkRight - inkLeft + 1, metrics.tightBoundingRect(total).width() - 2) << "every digit is drawn";
 }
 
 TEST_P(StatWindows, AShelfLifeCopyThatFailsSaysSoAndKeepsTheRows)

@@ -24,6 +24,9 @@ protected:
         *r.Add() = countLine(number, date, store, "B", "002", "", 3, 4);
         return r;
     }
+    // A sheet as a window loads it for a change: its number and the stamp of its live rows.
+    TSheetEdit loaded(const QString &number) { return {true, number, stamp(number)}; }
+    QByteArray stamp(const QString &number) { return mv::liveBillStamp(main(), QStringLiteral("tb202301_clpd"), number); }
     QStringList sheetRows(const QString &number)
     {
         return rows("tb202301_clpd", "f_djh,f_dnxh,f_ckbm,f_clbm,f_pc,f_sl,f_dj,f_je,f_bz,f_scbz", "f_djh=?", {number});
@@ -32,14 +35,15 @@ protected:
 
 TEST_P(CountSheetTest, NumberingKeepsTheLastSavedNumberAndOnlyNewSheetsAdvanceIt)
 {
-    EXPECT_EQ(ProposeSheetNumber(), "00000002") << "a new desktop starts from a stored 00000001";
+    EXPECT_EQ(ProposeSheetNumber(), "00000001") << "nothing saved yet: the first sheet is 00000001";
+    EXPECT_EQ(ProposeSheetNumber(), "00000001") << "and proposing it stores nothing";
     ASSERT_EQ(SaveSheet(sheet("00000002"), {}, false), kSheetSaved);
     EXPECT_EQ(ReadNextBillNumber(bnInventory), "00000002") << "the value is the last number saved";
     EXPECT_EQ(ProposeSheetNumber(), "00000003");
     ASSERT_EQ(SaveSheet(sheet("A0009"), {}, false), kSheetSaved);
     EXPECT_EQ(ProposeSheetNumber(), "A0010");
     // Saving a loaded sheet does not move the number.
-    ASSERT_EQ(SaveSheet(sheet("00000002"), {true, "00000002"}, false), kSheetSaved);
+    ASSERT_EQ(SaveSheet(sheet("00000002"), loaded("00000002"), false), kSheetSaved);
     EXPECT_EQ(ProposeSheetNumber(), "A0010");
 }
 
@@ -52,19 +56,19 @@ TEST_P(CountSheetTest, OnlyTheLoadedSheetMayBeReplaced)
     EXPECT_EQ(SaveSheet(sheet("00000005"), {}, false, &message), kSheetDuplicate);
     EXPECT_TRUE(message.startsWith("单据号重复，不能保存")) << message.toStdString();
     // A loaded sheet saved under the number of another open sheet is refused, not replaced.
-    EXPECT_EQ(SaveSheet(sheet("00000006"), {true, "00000005"}, false), kSheetDuplicate);
+    EXPECT_EQ(SaveSheet(sheet("00000006"), loaded("00000005"), false), kSheetDuplicate);
     EXPECT_EQ(sheetRows("00000006"), six);
     // Under a fresh number the loaded sheet stays and a second one is written.
-    ASSERT_EQ(SaveSheet(sheet("00000007"), {true, "00000005"}, false), kSheetSaved);
+    ASSERT_EQ(SaveSheet(sheet("00000007"), loaded("00000005"), false), kSheetSaved);
     EXPECT_EQ(sheetRows("00000005").size(), 2);
     // Under its own number it replaces its open rows: one line left.
     TInventoryRecords one;
     *one.Add() = countLine("00000005", "20230110", "01", "A", "003", "", 1, 1);
-    ASSERT_EQ(SaveSheet(one, {true, "00000005"}, false), kSheetSaved);
+    ASSERT_EQ(SaveSheet(one, loaded("00000005"), false), kSheetSaved);
     EXPECT_EQ(sheetRows("00000005"), QStringList{"00000005|1|01|003||1.0000|1.0000|1.0000||0"});
     // A reconciled sheet is never replaced.
     main().run("update tb202301_clpd set f_jzbz=1 where f_djh='00000005'");
-    EXPECT_EQ(SaveSheet(sheet("00000005"), {true, "00000005"}, false), kSheetDuplicate);
+    EXPECT_EQ(SaveSheet(sheet("00000005"), loaded("00000005"), false), kSheetDuplicate);
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000005'"), 1);
 }
 
@@ -134,18 +138,37 @@ TEST_P(CountSheetTest, LookUpsMatchTheStoreAsAPrefixAndSkipDeletedSheets)
 TEST_P(CountSheetTest, DeleteMarksTheSheetAndRefusesOtherPeriodsAndReconciledSheets)
 {
     ASSERT_EQ(SaveSheet(sheet("00000001"), {}, false), kSheetSaved);
-    EXPECT_EQ(DeleteSheet("202212", "00000001", "01").message, "此单据已结转，不能删除！");
-    ASSERT_TRUE(DeleteSheet("202301", "00000001", "01").ok());
+    EXPECT_EQ(DeleteSheet("202212", "00000001", "01", stamp("00000001")).message, "此单据已结转，不能删除！");
+    ASSERT_TRUE(DeleteSheet("202301", "00000001", "01", stamp("00000001")).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='1'"), 2);
     // Saved and deleted again: the earlier deleted generation goes first.
     ASSERT_EQ(SaveSheet(sheet("00000001"), {}, false), kSheetSaved);
-    ASSERT_TRUE(DeleteSheet("202301", "00000001", "01").ok());
+    ASSERT_TRUE(DeleteSheet("202301", "00000001", "01", stamp("00000001")).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='1'"), 2);
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='0'"), 0);
     ASSERT_EQ(SaveSheet(sheet("00000002"), {}, false), kSheetSaved);
     main().run("update tb202301_clpd set f_jzbz=1 where f_djh='00000002'");
-    ASSERT_TRUE(DeleteSheet("202301", "00000002", "01").ok());
+    ASSERT_TRUE(DeleteSheet("202301", "00000002", "01", stamp("00000002")).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000002' and f_scbz='0'"), 2) << "a reconciled sheet stays";
+}
+
+TEST_P(CountSheetTest, ADeleteOfASheetChangedOrDeletedSinceItWasLoadedIsRefused)
+{
+    ASSERT_EQ(SaveSheet(sheet("00000001"), {}, false), kSheetSaved);
+    const QByteArray shown = stamp("00000001");
+    TInventoryRecords changed;
+    *changed.Add() = countLine("00000001", "20230110", "01", "A", "001", "P1", 6, 2.5);
+    ASSERT_EQ(SaveSheet(changed, loaded("00000001"), false), kSheetSaved);
+    const QStringList stored = sheetRows("00000001");
+    const TServiceResult r = DeleteSheet("202301", "00000001", "01", shown);
+    EXPECT_EQ(r.status, TServiceResult::Refused);
+    EXPECT_EQ(r.message, "单据已被其他用户删除或修改，请重新调出单据！");
+    EXPECT_EQ(sheetRows("00000001"), stored);
+    // Deleted meanwhile: a second delete of what was loaded is refused as well.
+    const QByteArray current = stamp("00000001");
+    ASSERT_TRUE(DeleteSheet("202301", "00000001", "01", current).ok());
+    EXPECT_EQ(DeleteSheet("202301", "00000001", "01", current).status, TServiceResult::Refused);
+    EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='1'"), 1);
 }
 
 TEST_P(CountSheetTest, PrintGridsCarryTheHeadAndNineteenLineColumns)

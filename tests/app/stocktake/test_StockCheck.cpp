@@ -230,7 +230,7 @@ TEST_P(CheckTest, DifferencesFollowTheCaseTable)
     book("A", "002", "", 5, 30);
     book("B", "004", "", 2, 8);
     book("A", "001", "", 1, 1.5);
-    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01"));
+    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
     EXPECT_EQ(differences(), (QStringList{"01|A|001||1.0000|1.5000|4.0000|8.0000|2.0000|0|0",
                                           "01|A|002||5.0000|30.0000|4.0000|22.0000|7.0000|0|0",
                                           "01|B|004||2.0000|8.0000|0.0000|0.0000|4.0000|0|0"}));
@@ -241,11 +241,11 @@ TEST_P(CheckTest, BatchesFoldWithoutBatchAccountingAndStayApartWithIt)
     count("00000001", 1, "A", "001", "P2", 2, 3);
     count("00000001", 2, "A", "001", "P1", 5, 4);
     book("A", "001", "P1", 6, 24);
-    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01"));
+    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
     EXPECT_EQ(differences(), QStringList{"01|A|001|P2|6.0000|24.0000|7.0000|26.0000|3.0000|0|0"})
         << "one row with the batch and price of the first count line";
     g_bBatch = true;
-    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01"));
+    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
     EXPECT_EQ(differences(), (QStringList{"01|A|001|P1|6.0000|24.0000|5.0000|20.0000|4.0000|0|0",
                                           "01|A|001|P2|0.0000|0.0000|2.0000|6.0000|3.0000|0|0"}));
 }
@@ -255,11 +255,11 @@ TEST_P(CheckTest, ARecheckKeepsPostedFlagsAndAPrefixLimitsTheRebuild)
     count("00000001", 1, "A", "001", "", 2, 3);
     count("00000001", 2, "A", "002", "", 1, 1);
     book("A", "001", "", 1, 3);
-    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01"));
+    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
     main().run("update tb202301_pdsy set f_jzbz=1,f_jzfa=1 where f_clbm='001'");
     count("00000002", 1, "A", "001", "", 1, 3);
     count("00000002", 2, "A", "002", "", 1, 1);
-    ASSERT_TRUE(RebuildDifferences(false, "20230110", "001", "01"));
+    ASSERT_TRUE(RebuildDifferences(false, "20230110", "001", "01").ok());
     EXPECT_EQ(differences(), (QStringList{"01|A|001||1.0000|3.0000|3.0000|9.0000|3.0000|1|1",
                                           "01|A|002||0.0000|0.0000|1.0000|1.0000|1.0000|0|0"}))
         << "the posted row stays posted with its scheme; 002 lies outside the prefix and is untouched";
@@ -269,7 +269,7 @@ TEST_P(CheckTest, AFailureAtAnyStatementLeavesTheRowsAsTheyWere)
 {
     count("00000001", 1, "A", "001", "", 2, 3);
     book("A", "002", "", 1, 3);
-    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01"));
+    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
     main().run("update tb202301_pdsy set f_jzbz=1");
     count("00000002", 1, "A", "002", "", 4, 3);
     const QStringList before = differences();
@@ -277,7 +277,7 @@ TEST_P(CheckTest, AFailureAtAnyStatementLeavesTheRowsAsTheyWere)
     int n = 1;
     for (;; ++n) {
         FailingStep fail(n);
-        if (RebuildDifferences(true, "20230110", "", "01"))
+        if (RebuildDifferences(true, "20230110", "", "01").ok())
             break;
         EXPECT_EQ(differences(), before) << "failure at statement " << n;
     }

@@ -36,9 +36,7 @@ protected:
         StockTakeTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        RegisterBillWindows();
-        RegisterStockTakeWindows();
-        g_sDBName = QStringLiteral("QuarnCL");   // the rights check sees an open database
+        registerWindows();
         main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','A','001','',5,10,2)");
         main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
                    "values('20230120','20230120','001','','00000001',1,'01','A',3,2,6,0,'0')");
@@ -81,9 +79,13 @@ TEST_P(StockTakeWindowTest, TheCheckWindowRefusesEmptyInputAndRebuildsTheDiffere
 
     form->edtpdrq->setText("2023.01.20");
     form->edtlsd->setText("01");
-    // Enter in an edit runs the check, as a dialog's default button would.
+    // Enter in the store room goes on to the material; Enter there runs the check, as a
+    // dialog's default button would.
     form->edtlsd->setFocus();
     QTest::keyClick(form->edtlsd, Qt::Key_Return);
+    EXPECT_EQ(count("select count(*) from tb202301_pdsy"), 0);
+    ASSERT_EQ(form->focusWidget(), form->edtsp);
+    QTest::keyClick(form->edtsp, Qt::Key_Return);
     EXPECT_EQ(form->Timer1->interval(), 5);
     EXPECT_EQ(rows("tb202301_pdsy", "f_clbm,f_zmsl,f_spsl"), QStringList{"001|5.0000|3.0000"});
     runGauge(form);
@@ -180,6 +182,7 @@ TEST_P(StockTakeWindowTest, TheBookStockDialogRefusesTomorrowAndDrawsToday)
     script.always(mv::IDOK);
     ShowStocktakingDownloadForm();
     EXPECT_EQ(script.texts().mid(1), (QStringList{"输入的日期不能大于当前日期!", "盘点日期输入错误,请重新输入", "帐面数据已提取完毕"}));
+    EXPECT_EQ(script.shown().last().icon, mv::MB_ICONINFORMATION) << "a notice with only OK asks nothing";
     EXPECT_EQ(count("select count(*) from tb202301_pdxz where f_clbm='002'"), 1);
 }
 
@@ -445,7 +448,7 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     TfrmMaterialInventory *w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->sgdinput->RowCount(), 12) << "a title row and eleven lines before the grid scrolls";
-    EXPECT_EQ(w->edtdjh->text(), "00000002");
+    EXPECT_EQ(w->edtdjh->text(), "00000001") << "the first sheet of this desktop";
     EXPECT_EQ(w->focusWidget(), w->edtlsdmc) << "the store room is typed first";
     typeStore(w);
     EXPECT_EQ(w->StoreCode, "01");
@@ -453,10 +456,8 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     // A line in the first unit priced from the book: 4 on hand for 12.00.
     main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('01','','002',4,12)");
     enter(w, "002");
-    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icUnit);
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icQuantity) << "the unit is chosen with Space";
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icPrice, 1), "3.00");
-    enter(w);
-    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icQuantity);
     enter(w, "3");
     enter(w);
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 1), "9.00");
@@ -466,6 +467,8 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     // price is proposed, and it follows the unit.
     enter(w, "001");
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icPrice, 2), "2.00");
+    QTest::keyClick(w->edtCELLS, Qt::Key_Left);
+    ASSERT_EQ(w->FCurCol, TfrmMaterialInventory::icUnit);
     QTest::keyClick(w->edtCELLS, Qt::Key_Space);
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icUnit, 2), "箱");
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icPrice, 2), "24.00");
@@ -485,13 +488,13 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     }
     EXPECT_EQ(save(w), QStringList{"数据是否正确，保存否？"});
     const QString date = w->CountDate();
-    EXPECT_EQ(stored(), (QStringList{"00000002|1|01|002|3.0000|3.0000|9.0000|" + date + "|ADMIN|a，b’s",
-                                     "00000002|2|01|001|24.0000|2.0000|48.0000|" + date + "|ADMIN|a，b’s"}));
+    EXPECT_EQ(stored(), (QStringList{"00000001|1|01|002|3.0000|3.0000|9.0000|" + date + "|ADMIN|a，b’s",
+                                     "00000001|2|01|001|24.0000|2.0000|48.0000|" + date + "|ADMIN|a，b’s"}));
     EXPECT_EQ(w->LineCount(), 0) << "a saved sheet clears the window";
     EXPECT_TRUE(w->StoreCode.isEmpty()) << "the store room is chosen again for the next sheet";
     EXPECT_EQ(w->edtlsdmc->text(), "");
-    EXPECT_EQ(w->edtdjh->text(), "00000003");
-    EXPECT_EQ(ReadNextBillNumber(bnInventory), "00000002");
+    EXPECT_EQ(w->edtdjh->text(), "00000002");
+    EXPECT_EQ(ReadNextBillNumber(bnInventory), "00000001");
 }
 
 TEST_P(SheetEntryTest, AMissingCellIsNamedByItsVisibleColumnAndALoadedSheetIsReplaced)
@@ -500,7 +503,6 @@ TEST_P(SheetEntryTest, AMissingCellIsNamedByItsVisibleColumnAndALoadedSheetIsRep
     ASSERT_NE(w, nullptr);
     typeStore(w);
     enter(w, "003");
-    enter(w);
     enter(w, "4");
     {
         mvtest::DialogScript script;
@@ -520,7 +522,7 @@ TEST_P(SheetEntryTest, AMissingCellIsNamedByItsVisibleColumnAndALoadedSheetIsRep
         auto *d = dynamic_cast<TfrmInventoryUpdateSel *>(r.dialog);
         EXPECT_NE(d, nullptr);
         if (d)
-            d->edtdjh->setText("00000002");
+            d->edtdjh->setText("00000001");
         return mv::DialogReply{QDialog::Accepted, QString()};
     });
     w->btnSelBillClick();
@@ -535,8 +537,8 @@ TEST_P(SheetEntryTest, AMissingCellIsNamedByItsVisibleColumnAndALoadedSheetIsRep
     enter(w);
     script.answer(mv::IDYES);
     w->btnsaveClick();
-    EXPECT_EQ(rows("tb202301_clpd", "f_djh,f_sl,f_je", "f_scbz='0'"), QStringList{"00000002|6.0000|6.0000"});
-    EXPECT_EQ(w->edtdjh->text(), "00000003") << "a changed sheet does not move the number";
+    EXPECT_EQ(rows("tb202301_clpd", "f_djh,f_sl,f_je", "f_scbz='0'"), QStringList{"00000001|6.0000|6.0000"});
+    EXPECT_EQ(w->edtdjh->text(), "00000002") << "a changed sheet does not move the number";
 }
 
 // Type a figure and act at once, without Enter: the figure is part of what is saved,
@@ -559,7 +561,6 @@ protected:
             return {};
         typeStore(w);
         enter(w, "002");
-        enter(w);
         EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icQuantity);
         // A whole line first: 3 at the book price 3.00, the amount worked out.
         enter(w, "3");
@@ -614,6 +615,21 @@ TEST_P(SheetTypedTest, PriceSavedByPrint)
 
 MORVANE_DB_SUITE(SheetTypedTest);
 
+// A first count typed on a new line and saved at once with Ctrl+S: the amount is the count at
+// the proposed price, as Enter through the price works it out, and the sheet is saved.
+TEST_P(SheetEntryTest, AFirstCountSavedAtOnceIsPricedAsOnEnter)
+{
+    main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('01','','002',4,12)");
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    typeStore(w);
+    enter(w, "002");
+    ASSERT_EQ(w->FCurCol, TfrmMaterialInventory::icQuantity);
+    QTest::keyClicks(w->edtCELLS, "7");
+    EXPECT_EQ(save(w), QStringList{"数据是否正确，保存否？"});
+    EXPECT_EQ(rows("tb202301_clpd", "f_sl,f_dj,f_je", "f_scbz='0'"), QStringList{"7.0000|3.0000|21.0000"});
+}
+
 TEST_P(SheetEntryTest, ABatchIsTypedAsTheBillsStoreItAndLeavesTheQuantityEmpty)
 {
     struct Batches {
@@ -625,7 +641,6 @@ TEST_P(SheetEntryTest, ABatchIsTypedAsTheBillsStoreItAndLeavesTheQuantityEmpty)
     ASSERT_NE(w, nullptr);
     typeStore(w);
     enter(w, "002");
-    enter(w);
     ASSERT_EQ(w->FCurCol, TfrmMaterialInventory::icBatch);
     enter(w, "P2610");
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icBatch, 1), "P2610");

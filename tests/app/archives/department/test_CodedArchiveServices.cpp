@@ -257,7 +257,7 @@ TEST_P(CodedArchiveServices, SupplierImportChecksAllThenWritesInOneTransaction)
     r = ImportArchiveFile(file, spec, imCover);
     ASSERT_EQ(r.status, TArchiveImportResult::Failed);
     EXPECT_EQ(r.badRow, 4);
-    EXPECT_TRUE(r.message.startsWith(QStringLiteral("导入Excel第4行时出错："))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("导入Excel第4行时出错"))) << r.message.toStdString();
     EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysmc"), QStringLiteral("f_gysbm"), QStringLiteral("01")), QStringLiteral("新'一"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_gysda where f_gysbm='02'")), 0);
 }
@@ -297,5 +297,37 @@ TEST_P(CodedArchiveServices, KitsAreWrittenAllOrNothing)
 }
 
 MORVANE_DB_SUITE(CodedArchiveServices);
+
+// An archive import the database cannot take says why in the user's words and keeps nothing.
+class ArchiveImportFailures : public CodedArchiveServices {};
+
+TEST_P(ArchiveImportFailures, SaysWhyAndImportsNothing)
+{
+    const mvtest::TFailureRow &r = failureRow();
+    supplier(QStringLiteral("01"), QStringLiteral("旧"), 1, 1);
+    QVariantList titles{QStringLiteral("供应商编码")};
+    for (int c = 2; c <= 21; ++c)
+        titles << QStringLiteral("x");
+    QList<QVariantList> rows{titles};
+    // More rows than the table's page has room for.
+    for (int i = 10; i < 90; ++i)
+        rows << QVariantList{QString::number(i), QStringLiteral("供应商%1").arg(i) + QString(30, QLatin1Char('z'))};
+    const QString file = path(QStringLiteral("供应商.xlsx"));
+    archivetest::writeWorkbook(file, rows);
+    if (kind() == mv::DbKind::Jet)
+        main().run(QStringLiteral("vacuum"));
+    makeFailure(main(), r.failure);
+    const TArchiveImportResult result = ImportArchiveFile(file, SupplierService::ImportSpec(kPeriod, {2, 4, 6}), imCover);
+    EXPECT_EQ(result.status, TArchiveImportResult::Failed);
+    EXPECT_TRUE(result.message.contains(mv::failureMessage(r.failure))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.endsWith(QStringLiteral("导入已取消，没有导入任何数据！")));
+    undoFailure(main());
+    std::unique_ptr<mv::Connection> other;
+    if (kind() != mv::DbKind::Jet)
+        other = openSecond(QStringLiteral("check"));
+    EXPECT_EQ((other ? *other : main()).scalar(QStringLiteral("select count(*) from tb202301_gysda")).toInt(), 1);
+}
+
+MORVANE_DB_ROWS_BY_KIND(ArchiveImportFailures, mvtest::kFileFailureRows, mvtest::kServerFailureRows);
 
 } // namespace

@@ -294,7 +294,7 @@ TEST_P(CodedArchiveWindows, SupplierImportRebuildsLevelsAndThePrintTakesTheBranc
     }
     const QStringList failed = importWith({titles, row(QStringLiteral("001"), QStringLiteral("新甲")), row(QStringLiteral("003"), QStringLiteral("丙"))}, true, 1);
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_TRUE(failed[0].startsWith(QStringLiteral("导入Excel第3行时出错："))) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].startsWith(QStringLiteral("导入Excel第3行时出错"))) << failed[0].toStdString();
     EXPECT_EQ(text(QStringLiteral("select f_gysmc from tb202301_gysda where f_gysbm='001'")), QStringLiteral("甲"));
 
     // The root prints every supplier with its lists as texts.

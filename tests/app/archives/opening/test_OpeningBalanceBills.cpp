@@ -18,7 +18,13 @@ protected:
     int save(TOpeningBillKind kind, const TOpeningBillHead &h, const QList<TOpeningBillLine> &lines, const char *loaded = nullptr)
     {
         const QString from = QString::fromLatin1(loaded ? loaded : "");
-        return SaveOpeningBill(kind, kPeriod, h, lines, loaded ? &from : nullptr);
+        const TOpeningLoadedBill bill{from, OpeningBillStamp(kind, kPeriod, from)};
+        return SaveOpeningBill(kind, kPeriod, h, lines, loaded ? &bill : nullptr);
+    }
+    // Deletes the bill as it is stored now.
+    static TServiceResult remove(TOpeningBillKind kind, const QString &number)
+    {
+        return DeleteOpeningBill(kind, kPeriod, {number, OpeningBillStamp(kind, kPeriod, number)});
     }
 };
 
@@ -32,6 +38,7 @@ TEST_P(OpeningBalanceBills, PayablesAndListsAreTheirBaselinePlusTheLiveLinesAfte
     using K = TOpeningBillKind;
     addOtherWriters();
     takeBaseline();
+    QByteArray calledUp;   // a payables bill as a window called it up
     const QList<Step> steps = {
         {"payables: two suppliers of one department, a gap between the lines",
          [&] { ASSERT_EQ(save(K::Dues, head("00000001"), {dues(1, "001", "100", "首"), dues(3, "002", "-50.5")}), obSaved); }},
@@ -58,14 +65,19 @@ TEST_P(OpeningBalanceBills, PayablesAndListsAreTheirBaselinePlusTheLiveLinesAfte
         {"in transit: a line without tax is refused",
          [&] { ASSERT_EQ(save(K::InTransit, head("5"), {goods(1, "1003", "002", "1", "")}), obIncomplete); }},
         {"valuation: the first bill deleted takes only its own amounts back",
-         [&] { DeleteOpeningBill(K::Valuation, kPeriod, QStringLiteral("1")); }},
+         [&] { ASSERT_TRUE(remove(K::Valuation, QStringLiteral("1")).ok()); }},
         {"payables and in transit deleted",
          [&] {
-             DeleteOpeningBill(K::Dues, kPeriod, QStringLiteral("00000001"));
-             DeleteOpeningBill(K::InTransit, kPeriod, QStringLiteral("1"));
+             calledUp = OpeningBillStamp(K::Dues, kPeriod, QStringLiteral("00000001"));
+             ASSERT_TRUE(remove(K::Dues, QStringLiteral("00000001")).ok());
+             ASSERT_TRUE(remove(K::InTransit, QStringLiteral("1")).ok());
          }},
-        {"a bill deleted a second time (another desktop was first) takes nothing back",
-         [&] { DeleteOpeningBill(K::Dues, kPeriod, QStringLiteral("00000001")); }},
+        {"a bill deleted a second time (another desktop was first) is refused and takes nothing back",
+         [&] {
+             const TServiceResult r = DeleteOpeningBill(K::Dues, kPeriod, {QStringLiteral("00000001"), calledUp});
+             ASSERT_EQ(r.status, TServiceResult::Refused);
+             EXPECT_EQ(r.message, QStringLiteral("单据已被其他用户删除或修改，请重新调出单据！"));
+         }},
     };
     for (const Step &step : steps) {
         step.run();

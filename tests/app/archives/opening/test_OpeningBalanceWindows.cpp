@@ -7,6 +7,7 @@
 #include "MsgBox.h"
 #include "Registry.h"
 #include "cls_Lantra.h"
+#include "dmd_DataModule.h"
 #include "frm_DuesInit.h"
 #include "frm_ValuationGoodsInit.h"
 #include "fun_WindowOpeners.h"
@@ -260,6 +261,48 @@ TEST_P(OpeningBalanceWindows, AFailedSaveKeepsTheCalledUpBillSoItIsNeverCountedT
     EXPECT_EQ(text(QStringLiteral("select f_qcswje from tb202301_yfyhj where f_bmbm='001' and f_gysbm='001'")).toDouble(), 5.0);
     expectBaselinePlusLiveLines(QStringLiteral("after the delete"));
 }
+
+// Another desktop deletes or changes the called-up bill before this window saves or deletes it.
+class OpeningBillOtherDesktop : public OpeningBalanceWindows {};
+
+TEST_P(OpeningBillOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTheBill)
+{
+    const archivetest::OtherDesktopCase &c = mvtest::currentRow(archivetest::kOtherDesktopCases);
+    using K = TOpeningBillKind;
+    addOtherWriters();
+    takeBaseline();
+    ASSERT_EQ(SaveOpeningBill(K::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}), obSaved);
+    TfrmDuesInit *f = open(frmDuesInit);
+    EXPECT_TRUE(callUp(f, QStringLiteral("1")).isEmpty());
+    ASSERT_TRUE(f->Editing);
+    typeAt(f, TfrmDuesInit::colAmount, 1, QStringLiteral("80"));
+    enter(f->edtCELLS);
+    {
+        std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        const TOpeningLoadedBill stored{QStringLiteral("1"), OpeningBillStamp(K::Dues, kPeriod, QStringLiteral("1"))};
+        if (c.otherDeletes)
+            ASSERT_TRUE(DeleteOpeningBill(K::Dues, kPeriod, stored).ok());
+        else
+            ASSERT_EQ(SaveOpeningBill(K::Dues, kPeriod, head("1"), {dues(1, "003", "9")}, &stored), obSaved);
+    }
+    const QString before = snapshot();
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDYES);
+        (c.weDelete ? f->btnDeleteBill : f->btnsave)->click();
+        EXPECT_EQ(script.texts(), archivetest::staleRefusalTexts(c, QStringLiteral("1")));
+    }
+    EXPECT_EQ(snapshot(), before);
+    expectBaselinePlusLiveLines(QStringLiteral("after the refusal"));
+    EXPECT_TRUE(f->Editing);
+    EXPECT_EQ(f->LoadedBillNo, QStringLiteral("1"));
+    EXPECT_TRUE(f->btnDeleteBill->isEnabled());
+    EXPECT_EQ(f->Cell(TfrmDuesInit::colAmount, 1), QStringLiteral("80.00"));
+    EXPECT_EQ(f->Cell(TfrmDuesInit::colAmount, 2), QStringLiteral("40.00"));
+}
+
+MORVANE_DB_ROWS(OpeningBillOtherDesktop, archivetest::kOtherDesktopCases);
 
 // The two goods windows, one row each.
 struct GoodsKindRow {

@@ -3,17 +3,21 @@
 // of the live opening lines; bill numbers follow the registry and the table.
 #include "OpeningTestSupport.h"
 
+#include "DesktopSupport.h"
 #include "Registry.h"
 #include "XlsxReader.h"
 #include "fun_ArchiveSheetImport.h"
 #include "fun_StockGoodsImport.h"
+#include "fun_BillLedger.h"
 #include "fun_StockGoodsInit.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <map>
+#include <thread>
 
 using openingtest::OpeningDbTest;
 
@@ -28,8 +32,13 @@ protected:
     }
     int change(const QString &from, const QString &to, const QList<TOpeningStockLine> &l, bool batch)
     {
-        const QList<TOpeningStoredLine> old = LoadOpeningStoredLines(kPeriod, from);
-        return SaveOpeningStock(kPeriod, to, l, batch, &old);
+        const TOpeningLoadedBill loaded{from, OpeningStockStamp(kPeriod, from)};
+        return SaveOpeningStock(kPeriod, to, l, batch, &loaded);
+    }
+    // Deletes the bill as it is stored now.
+    static TServiceResult remove(const QString &bill, bool batch)
+    {
+        return DeleteOpeningBill(kPeriod, {bill, OpeningStockStamp(kPeriod, bill)}, batch);
     }
     QList<QVariant> sheetRow(const QString &bill, int line, const QString &store, const QString &position,
                              const QString &material, const QString &batch, double quantity, double amount)
@@ -106,11 +115,11 @@ TEST_P(OpeningBills, OpeningPairsAreTheSumsOfTheLiveLinesAfterEveryStep)
              import({sheetRow("00000001", 1, "0001", "A1", "001001", "P1", 8, 88)}, b, imCover);
          }},
         {"delete the first bill",
-         [this](bool b) { DeleteOpeningBill(kPeriod, LoadOpeningStoredLines(kPeriod, QStringLiteral("00000001")), b); }},
+         [](bool b) { ASSERT_TRUE(remove(QStringLiteral("00000001"), b).ok()); }},
         {"delete every other bill",
          [this](bool b) {
              for (const char *bill : {"00000003", "00000009"})
-                 DeleteOpeningBill(kPeriod, LoadOpeningStoredLines(kPeriod, QString::fromLatin1(bill)), b);
+                 ASSERT_TRUE(remove(QString::fromLatin1(bill), b).ok());
              EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
          }},
     };
@@ -229,12 +238,59 @@ TEST_P(OpeningBills, ARefusedOrFailedChangeKeepsTheOldBillAndItsTotals)
     TOpeningStockLine bad = line("0001", "", "001001", "", 9, 90);
     bad.shelfLife = QStringLiteral("1.5");
     QString error;
-    const QList<TOpeningStoredLine> old = LoadOpeningStoredLines(kPeriod, QStringLiteral("A"));
+    const TOpeningLoadedBill old{QStringLiteral("A"), OpeningStockStamp(kPeriod, QStringLiteral("A"))};
     EXPECT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("A"), {bad}, false, &old, &error), osrDatabaseError);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("数据写库错误"));
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("2/20"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_djh='A'")), 1);
     expectTotalsMatchLines(false, QStringLiteral("after the refusals"));
+}
+
+// Another desktop holds a total row this save needs and then waits for this save's bill lock:
+// the server ends this save as the deadlock's victim, and the save runs again once the other
+// desktop is through, instead of failing.
+TEST_P(OpeningBills, ASaveEndedByADeadlockRunsAgain)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "deadlocks between desktops: the server database";
+    ASSERT_EQ(save(QStringLiteral("1"), {line("0001", "", "001001", "", 1, 10)}, false), osrSaved);
+    const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    // This save finds the deadlock as soon as it waits; the other desktop never does.
+    main().run(QStringLiteral("set deadlock_timeout = '100ms'"));
+    const qint64 billLock = BillLockKey(mv::DbKind::SqlServer, kPeriod, QStringLiteral("_clkccsh"), QStringLiteral("2"));
+    std::latch held(1);
+    QString otherError;
+    std::thread other([&] {
+        QString error;
+        apptest::DesktopConnection desk(QStringLiteral("other"), databaseName(), &error);
+        apptest::DesktopConnection observer(QStringLiteral("observer"), databaseName(), &error);
+        if (!error.isEmpty()) {
+            otherError = error;
+            held.count_down();
+            return;
+        }
+        try {
+            desk.conn.run(QStringLiteral("set deadlock_timeout = '10s'"));
+            mv::Transaction tx(desk.conn);
+            desk.conn.run(QStringLiteral("update tb202301_clyhj set f_qcsl=f_qcsl where f_ckbm='0001' and f_clbm='001001'"));
+            held.count_down();
+            if (!apptest::WaitUntilWaitingForLock(observer.conn, self))
+                otherError = QStringLiteral("the save never waited");
+            desk.conn.query(QStringLiteral("select pg_advisory_xact_lock(?)"), {billLock});
+            tx.commit();
+        } catch (const mv::DbError &e) {
+            otherError = e.message();
+        }
+    });
+    held.wait();
+    QString error;
+    const int result = SaveOpeningStock(kPeriod, QStringLiteral("2"), {line("0001", "", "001001", "", 2, 20)}, false, nullptr, &error);
+    other.join();
+    main().run(QStringLiteral("reset deadlock_timeout"));
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_EQ(result, osrSaved) << error.toStdString();
+    EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("3/30"));
+    expectTotalsMatchLines(false, QStringLiteral("after the deadlock"));
 }
 
 TEST_P(OpeningBills, BillNumbersFollowTheRegistryAndTheTable)

@@ -7,6 +7,7 @@
 #include "MDIArchivesForm.h"
 #include "Registry.h"
 #include "cls_Lantra.h"
+#include "dmd_DataModule.h"
 #include "frm_ImportCondition.h"
 #include "frm_InputCalendar.h"
 #include "frm_SelectIndent.h"
@@ -18,12 +19,15 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
+#include <optional>
 
 using openingtest::OpeningDbTest;
 using Form = TfrmStockGoodsInit;
@@ -446,6 +450,119 @@ TEST_P(OpeningWindow, AFailedSaveSaysSoAndKeepsTheEntry)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clypc")), 0);
 }
+
+// A save that fails, on the database or on what was typed, says why and keeps the called-up
+// bill called up: saved again once mended, it replaces the bill instead of meeting its own
+// number as one in use.
+TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
+{
+    setBatchMode(true);
+    ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "P1", 2, 20)}, true), osrSaved);
+    Form *f = open(QStringLiteral("2"));
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            if (auto *d = dynamic_cast<TfrmSelectIndent *>(r.dialog))
+                d->EdtDjh->setText(QStringLiteral("1"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        QKeyEvent ctrlU(QEvent::KeyPress, Qt::Key_U, Qt::ControlModifier);
+        QCoreApplication::sendEvent(f->edtCELLS, &ctrlU);
+    }
+    ASSERT_TRUE(f->Editing);
+    // The database cannot take the save: the window says why and keeps the bill.
+    {
+        std::unique_ptr<mv::Connection> lost;
+        std::optional<mvtest::ServerGone> gone;
+        std::optional<TConnectionScope> scope;
+        QString why;
+        if (kind() == mv::DbKind::Jet) {
+            main().run(QStringLiteral("pragma query_only=1"));
+            why = QStringLiteral("数据库文件不能写入，数据没有保存！");
+        } else {
+            lost = openSecond(QStringLiteral("lost"));
+            const int pid = lost->scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+            scope.emplace(*lost);
+            gone.emplace(databaseName(), pid);   // and no new session let in
+            why = QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。");
+        }
+        EXPECT_EQ(archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK), QStringList{why});
+        scope.reset();
+        gone.reset();
+        if (kind() == mv::DbKind::Jet)
+            main().run(QStringLiteral("pragma query_only=0"));
+    }
+    EXPECT_TRUE(f->Editing);
+    // A shelf life of one and a half days is typed; the save fails on it.
+    f->CurCol = Form::colShelfLife;
+    f->CurRow = 1;
+    f->PlaceCellEditor();
+    QTest::keyClicks(f->edtCELLS, QStringLiteral("1.5"));
+    EXPECT_EQ(archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK), QStringList{QStringLiteral("数据写库错误")});
+    EXPECT_TRUE(f->Editing);
+    EXPECT_TRUE(f->btnDeleteBill->isEnabled());
+    EXPECT_EQ(f->Cell(Form::colShelfLife, 1), QStringLiteral("1.5"));
+    EXPECT_EQ(batchPair(QStringLiteral("0001"), QString(), QStringLiteral("001001"), QStringLiteral("P1")), QStringLiteral("2/20"));
+    // Mended: whole days.
+    f->edtCELLS->selectAll();
+    QTest::keyClick(f->edtCELLS, Qt::Key_Backspace);
+    QTest::keyClicks(f->edtCELLS, QStringLiteral("30"));
+    EXPECT_EQ(archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK), QStringList{});
+    EXPECT_FALSE(f->Editing);
+    EXPECT_EQ(text(QStringLiteral("select f_djh from tb202301_clkccsh")), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_bzq=30")), 1);
+    expectTotalsMatchLines(true, QStringLiteral("saved again"));
+}
+
+// Another desktop deletes or changes the called-up bill before this window saves or deletes it.
+class OpeningStockOtherDesktop : public OpeningWindow {};
+
+TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTheBill)
+{
+    const archivetest::OtherDesktopCase &c = mvtest::currentRow(archivetest::kOtherDesktopCases);
+    ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"),
+                               {line("0001", "", "001001", "", 2, 20), line("0001", "", "002", "", 3, 3)}, false),
+              osrSaved);
+    lastNumber(QStringLiteral("1"));
+    Form *f = open();
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            if (auto *d = dynamic_cast<TfrmSelectIndent *>(r.dialog))
+                d->EdtDjh->setText(QStringLiteral("1"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        f->btnUpdate->click();
+    }
+    ASSERT_TRUE(f->Editing);
+    type(f, Form::colQuantity, 1, QStringLiteral("7"));
+    {
+        std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        const TOpeningLoadedBill stored{QStringLiteral("1"), OpeningStockStamp(kPeriod, QStringLiteral("1"))};
+        if (c.otherDeletes)
+            ASSERT_TRUE(DeleteOpeningBill(kPeriod, stored, false).ok());
+        else
+            ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 5, 50)}, false, &stored), osrSaved);
+    }
+    const QString lines = text(QStringLiteral("select count(*) || ':' || coalesce(sum(f_sl),0) from tb202301_clkccsh"));
+    const QString material = pair(QStringLiteral("0001"), QString(), QStringLiteral("001001"));
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDYES);
+        (c.weDelete ? f->btnDeleteBill : f->btnsave)->click();
+        EXPECT_EQ(script.texts(), archivetest::staleRefusalTexts(c, QStringLiteral("1")));
+    }
+    EXPECT_EQ(text(QStringLiteral("select count(*) || ':' || coalesce(sum(f_sl),0) from tb202301_clkccsh")), lines);
+    EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), material);
+    expectTotalsMatchLines(false, QStringLiteral("after the refusal"));
+    EXPECT_TRUE(f->Editing);
+    EXPECT_TRUE(f->btnDeleteBill->isEnabled());
+    EXPECT_EQ(f->Cell(Form::colQuantity, 1), QStringLiteral("7.00"));
+    EXPECT_EQ(f->Cell(Form::colName, 2), QStringLiteral("油料"));
+}
+
+MORVANE_DB_ROWS(OpeningStockOtherDesktop, archivetest::kOtherDesktopCases);
 
 TEST_P(OpeningWindow, AnOperatorBoundToAStoreRoomKeepsIt)
 {

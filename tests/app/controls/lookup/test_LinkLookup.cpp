@@ -163,8 +163,10 @@ TEST_P(LinkLookup, PrefixWithAllCodesOnOneLevelListsThemAllAndOneMatchSettles)
     EXPECT_EQ(info.f_clbm, QStringLiteral("001002001"));
 }
 
-TEST_P(LinkLookup, PrefixWithoutMatchShowsNothingAndLeavesTheRecordEmpty)
+TEST_P(LinkLookup, PrefixWithoutMatchSaysSoAndLeavesTheRecordEmpty)
 {
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
     info.f_clbm = QStringLiteral("old");
     material(0, QStringLiteral("9"));
     EXPECT_FALSE(link->ListVisible());
@@ -176,6 +178,8 @@ TEST_P(LinkLookup, PrefixWithoutMatchShowsNothingAndLeavesTheRecordEmpty)
     EXPECT_FALSE(link->ListVisible());
     material(0, QStringLiteral("00_"));
     EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("没有找到与“9”相符的记录！"), QStringLiteral("没有找到与“%”相符的记录！"),
+                                           QStringLiteral("没有找到与“00_”相符的记录！")}));
 }
 
 TEST_P(LinkLookup, LeftArrowGoesUpOneLevelUnderTheGrandparent)
@@ -264,7 +268,7 @@ TEST_P(LinkLookup, NameArticleAndBarcodeSearchesListLeavesAndSettleByCode)
 
 // Two characters are looked for in every name; three and more through the file database's
 // name index, which must come to the same list.
-TEST_P(LinkLookup, NameSearchListsAThousandRowsAndShowsNothingForMore)
+TEST_P(LinkLookup, NameSearchListsAThousandRowsAndSaysSoForMore)
 {
     {
         mv::Transaction tx(main());
@@ -276,10 +280,14 @@ TEST_P(LinkLookup, NameSearchListsAThousandRowsAndShowsNothingForMore)
     if (kind() == mv::DbKind::Jet) {
         ASSERT_TRUE(MaterialNameIndex(main(), table("_clda"), QStringLiteral("批量件")));
     }
-    for (const QString &typed : {QStringLiteral("批量"), QStringLiteral("批量件")}) {
+    // One character, two, three: each ends in the notice, never in silence.
+    for (const QString &typed : {QStringLiteral("批"), QStringLiteral("批量"), QStringLiteral("批量件")}) {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
         material(1, typed);
         EXPECT_FALSE(link->ListVisible()) << typed.toStdString();
         EXPECT_TRUE(info.f_clbm.isEmpty());
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("符合条件的记录超过1000条，请多输入几个字缩小查找范围！")}) << typed.toStdString();
     }
 
     exec(QStringLiteral("delete from ") + table("_clda") + QStringLiteral(" where f_clmc = ?"), {QStringLiteral("批量件7")});
@@ -307,8 +315,13 @@ TEST_P(LinkLookup, TypedWildcardsAndQuotesMatchLiterally)
     addMaterial(QStringLiteral("006"), QStringLiteral("O'Neil 扳手"), 1, 1);
     material(1, QStringLiteral("100%"));
     EXPECT_EQ(info.f_clbm, QStringLiteral("004"));
-    material(1, QStringLiteral("0_纯"));
-    EXPECT_TRUE(info.f_clbm.isEmpty());
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        material(1, QStringLiteral("0_纯"));
+        EXPECT_TRUE(info.f_clbm.isEmpty());
+        EXPECT_EQ(script.count(), 1) << "a text that matches nothing says so";
+    }
     material(1, QStringLiteral("O'Neil"));
     EXPECT_EQ(info.f_clbm, QStringLiteral("006"));
 }
@@ -463,9 +476,16 @@ TEST_P(LinkLookup, PositionsOfTheStoreRoomAndTheConfirmedPickFillsTheRecord)
     EXPECT_EQ(position.f_ckbm, QStringLiteral("02"));
     EXPECT_EQ(position.f_cwbm, QStringLiteral("B1"));
 
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
     lookup(QStringLiteral("B"), QStringLiteral("01"));
     EXPECT_FALSE(link->ListVisible());
     EXPECT_TRUE(position.f_cwbm.isEmpty());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有找到与“B”相符的记录！")});
+    // Nothing typed and no position in the store room: nothing to say.
+    lookup(QString(), QStringLiteral("09"));
+    EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(script.count(), 1);
 }
 
 TEST_P(LinkLookup, KitsOpenTheCallersDataSetOnTheKitContents)
@@ -494,8 +514,11 @@ TEST_P(LinkLookup, KitsOpenTheCallersDataSetOnTheKitContents)
     EXPECT_EQ(kit.text(QStringLiteral("f_tcbm")), QStringLiteral("01"));
     EXPECT_EQ(kit.text(QStringLiteral("f_clbm")), QStringLiteral("001001001"));
 
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
     link->LookupKit(&kit, 0, QStringLiteral("9"), host.panel, 0, 0, 100, 100, host.edit, host.next, kTip);
     EXPECT_FALSE(link->ListVisible());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有找到与“9”相符的记录！")});
 }
 
 TEST_P(LinkLookup, RowsWidenTheColumnsAndTheListButNeverMoveIt)

@@ -1,0 +1,222 @@
+#include "NativeRead.h"
+
+#include "Database.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <charconv>
+#include <initializer_list>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The driver's own handle, by the names its type goes by (the server's connection type is a
+// typedef of a struct, and Qt names it by either).
+template <class Handle>
+Handle *driverHandle(mv::Connection &conn, std::initializer_list<const char *> typeNames)
+{
+    const QVariant h = conn.db().driver()->handle();
+    if (!h.isValid())
+        return nullptr;
+    for (const char *name : typeNames)
+        if (qstrcmp(h.typeName(), name) == 0)
+            return *static_cast<Handle *const *>(h.constData());
+    return nullptr;
+}
+
+// A statement's "?" marks as the server numbers them ($1, $2, ...); marks inside quoted
+// texts or names are left alone.
+QByteArray numberedMarks(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int mark = 0;
+    QChar quote;
+    for (QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++mark);
+            continue;
+        }
+        out += ch;
+    }
+    return out.toUtf8();
+}
+
+} // namespace
+
+struct TNativeRead::Source {
+    mv::Connection &conn;
+    QString sql;
+    // The file database.
+    sqlite3_stmt *stmt = nullptr;
+    bool done = false;
+    // The server.
+    PGresult *result = nullptr;
+    int row = -1, rows = 0;
+
+    Source(mv::Connection &c, const QString &s) : conn(c), sql(s) {}
+    ~Source()
+    {
+        if (stmt)
+            sqlite3_finalize(stmt);
+        if (result)
+            PQclear(result);
+    }
+
+    [[noreturn]] void fail(const QString &text, const QString &code)
+    {
+        const QSqlError error(QString(), text, QSqlError::StatementError, code);
+        // The statement stays with the log's text, out of what the user may read.
+        throw mv::DbError(text, mv::classifyError(error, conn.kind()), sql);
+    }
+
+    [[noreturn]] void failSqlite(sqlite3 *db)
+    {
+        fail(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)));
+    }
+
+    // The conversions of Qt's SQLite driver: texts as UTF-16, whole numbers as integers,
+    // doubles as doubles, a null text as an empty one (as the connection binds it).
+    void bindSqlite(sqlite3 *db, int at, const QVariant &v)
+    {
+        int rc = SQLITE_OK;
+        if (v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray) {
+            const QString text = v.toString();
+            const void *chars = text.isNull() ? static_cast<const void *>(u"") : static_cast<const void *>(text.utf16());
+            rc = sqlite3_bind_text16(stmt, at, chars, int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        } else if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, at);
+        } else if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+            rc = sqlite3_bind_double(stmt, at, v.toDouble());
+        } else if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::UInt
+                   || v.metaType().id() == QMetaType::Bool) {
+            rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
+        } else {
+            const QString text = v.toString();
+            rc = sqlite3_bind_text16(stmt, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            failSqlite(db);
+    }
+};
+
+TNativeRead::TNativeRead(mv::Connection &conn, const QString &sql, const QVariantList &values)
+    : m_source(std::make_unique<Source>(conn, sql))
+{
+    Source &s = *m_source;
+    if (!conn.isOpen())
+        s.fail(QStringLiteral("数据库未连接"), QString());
+    if (conn.kind() == mv::DbKind::Jet) {
+        sqlite3 *db = driverHandle<sqlite3>(conn, {"sqlite3*"});
+        if (!db)
+            s.fail(QStringLiteral("数据库未连接"), QString());
+        if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &s.stmt, nullptr) != SQLITE_OK)
+            s.failSqlite(db);
+        for (int i = 0; i < values.size(); ++i)
+            s.bindSqlite(db, i + 1, values[i]);
+        return;
+    }
+    PGconn *pg = driverHandle<PGconn>(conn, {"PGconn*", "pg_conn*"});
+    if (!pg)
+        s.fail(QStringLiteral("数据库未连接"), QString());
+    std::vector<QByteArray> texts;
+    std::vector<const char *> params;
+    texts.reserve(std::size_t(values.size()));
+    for (const QVariant &v : values) {
+        if (v.isNull() && v.metaType().id() != QMetaType::QString) {
+            texts.emplace_back();
+            params.push_back(nullptr);
+            continue;
+        }
+        texts.push_back(v.metaType().id() == QMetaType::Double ? QByteArray::number(v.toDouble(), 'g', 17) : v.toString().toUtf8());
+        params.push_back(texts.back().constData());
+    }
+    const QByteArray text = numberedMarks(sql);
+    s.result = PQexecParams(pg, text.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(s.result) != PGRES_TUPLES_OK) {
+        // The server's words alone: its full message quotes the statement's line after them.
+        const char *state = s.result ? PQresultErrorField(s.result, PG_DIAG_SQLSTATE) : nullptr;
+        const char *primary = s.result ? PQresultErrorField(s.result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        s.fail(primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QString::fromLatin1(state ? state : ""));
+    }
+    s.rows = PQntuples(s.result);
+}
+
+TNativeRead::~TNativeRead() = default;
+
+bool TNativeRead::next()
+{
+    Source &s = *m_source;
+    if (s.stmt) {
+        // A statement stepped past its end would start again.
+        if (s.done)
+            return false;
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        s.done = true;
+        if (rc != SQLITE_DONE)
+            s.failSqlite(sqlite3_db_handle(s.stmt));
+        return false;
+    }
+    if (s.row < s.rows)
+        ++s.row;
+    return s.row < s.rows;
+}
+
+QString TNativeRead::text(int column) const
+{
+    const Source &s = *m_source;
+    if (s.stmt) {
+        // The file holds UTF-8: read as it is, without SQLite's conversion a character at a time.
+        const unsigned char *v = sqlite3_column_text(s.stmt, column);
+        return v ? QString::fromUtf8(reinterpret_cast<const char *>(v), sqlite3_column_bytes(s.stmt, column)) : QString();
+    }
+    if (PQgetisnull(s.result, s.row, column))
+        return QString();
+    return QString::fromUtf8(PQgetvalue(s.result, s.row, column), PQgetlength(s.result, s.row, column));
+}
+
+double TNativeRead::real(int column) const
+{
+    const Source &s = *m_source;
+    if (s.stmt)
+        return sqlite3_column_double(s.stmt, column);
+    if (PQgetisnull(s.result, s.row, column))
+        return 0;
+    const char *v = PQgetvalue(s.result, s.row, column);
+    const int n = PQgetlength(s.result, s.row, column);
+    double value = 0;
+    const auto [end, error] = std::from_chars(v, v + n, value);
+    if (error == std::errc() && end == v + n)
+        return value;
+    // "Infinity", "NaN" and the like, as the C library reads them.
+    return std::strtod(v, nullptr);
+}
+
+long long TNativeRead::integer(int column) const
+{
+    const Source &s = *m_source;
+    if (s.stmt)
+        return sqlite3_column_int64(s.stmt, column);
+    if (PQgetisnull(s.result, s.row, column))
+        return 0;
+    return std::strtoll(PQgetvalue(s.result, s.row, column), nullptr, 10);
+}
+
+bool TNativeRead::isNull(int column) const
+{
+    const Source &s = *m_source;
+    if (s.stmt)
+        return sqlite3_column_type(s.stmt, column) == SQLITE_NULL;
+    return PQgetisnull(s.result, s.row, column) != 0;
+}

@@ -1,0 +1,38 @@
+// A long read of one statement's rows, forward only, straight from the database library:
+// the file database's statement stepped in place, the server's result taken whole in text
+// form. Qt's drivers turn every value of every row into a variant first, which on a read of
+// a hundred thousand lines costs more than the database's own work; a reader that takes a
+// few columns a row as text or numbers goes without. Values are bound in order ("?") as the
+// connection binds them: texts, numbers, nulls.
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+namespace mv {
+class Connection;
+}
+
+class TNativeRead {
+public:
+    // Runs the statement; throws mv::DbError as the connection's statements do.
+    TNativeRead(mv::Connection &conn, const QString &sql, const QVariantList &values = {});
+    ~TNativeRead();
+    TNativeRead(const TNativeRead &) = delete;
+    TNativeRead &operator=(const TNativeRead &) = delete;
+
+    // The next row; false after the last. Throws mv::DbError.
+    bool next();
+    // A column of the current row: its text (empty for null), its number (0 for null or a
+    // text that is none), and whether it is null.
+    QString text(int column) const;
+    double real(int column) const;
+    long long integer(int column) const;
+    bool isNull(int column) const;
+
+    struct Source;
+
+private:
+    std::unique_ptr<Source> m_source;
+};

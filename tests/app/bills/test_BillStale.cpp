@@ -1,0 +1,223 @@
+// A window changes, deletes or confirms the stored bill it loaded after another desktop (its
+// own connection) deleted, confirmed or changed it: refused with the stale-bill message and
+// nothing written, whatever kind the bill is. A window that saves what it saved itself, or
+// deletes what it confirmed itself, is not refused.
+#include "BillTestSupport.h"
+
+#include "dmd_DataModule.h"
+#include "fun_BillBrowse.h"
+#include "fun_BillLoad.h"
+#include "fun_InStore.h"
+#include "fun_InStoreConfirm.h"
+#include "fun_indecrease.h"
+#include "fun_move.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
+
+using billtest::BillDbTest;
+using billtest::kPeriod;
+
+namespace {
+
+const QString kNumber = QStringLiteral("B0001");
+const QString kMaker = QStringLiteral("ADMIN");
+
+// What the other desktop does between this window's load and its action.
+enum TOther { otNothing, otDelete, otChange, otConfirm };
+// What this window then does with the bill it loaded.
+enum TAct {
+    acSave,                // saves its change, handing back the stamp it loaded
+    acSaveUnstamped,       // the same without a stamp (a caller that kept none)
+    acDelete,              // the browse window's delete
+    acConfirm,             // the browse window's confirmation
+    acSaveTwice,           // saves, then saves again what it saved
+    acConfirmThenDelete,   // confirms, then deletes what it confirmed
+};
+
+struct TStaleCase {
+    const char *name;
+    TBillKind kind;
+    TOther other;
+    TAct act;
+    const char *refusal;   // "stale" (StaleRecordMessage()), "confirmed", or nullptr: it goes through
+};
+
+const TStaleCase kStaleCases[] = {
+    {"in_store_save_after_delete", bkInStore, otDelete, acSave, "stale"},
+    {"in_store_save_after_change", bkInStore, otChange, acSave, "stale"},
+    {"in_store_save_after_confirm", bkInStore, otConfirm, acSave, "stale"},
+    {"in_store_unstamped_save_after_delete", bkInStore, otDelete, acSaveUnstamped, "stale"},
+    {"in_store_unstamped_save_after_confirm", bkInStore, otConfirm, acSaveUnstamped, "confirmed"},
+    {"in_store_delete_after_change", bkInStore, otChange, acDelete, "stale"},
+    {"in_store_delete_after_confirm", bkInStore, otConfirm, acDelete, "stale"},
+    {"in_store_confirm_after_change", bkInStore, otChange, acConfirm, "stale"},
+    {"in_store_saved_twice", bkInStore, otNothing, acSaveTwice, nullptr},
+    {"in_store_confirmed_then_deleted", bkInStore, otNothing, acConfirmThenDelete, nullptr},
+    {"out_store_save_after_delete", bkOutStore, otDelete, acSave, "stale"},
+    {"out_store_save_after_change", bkOutStore, otChange, acSave, "stale"},
+    {"out_store_unstamped_save_after_delete", bkOutStore, otDelete, acSaveUnstamped, "stale"},
+    {"out_store_delete_after_change", bkOutStore, otChange, acDelete, "stale"},
+    {"out_store_saved_twice", bkOutStore, otNothing, acSaveTwice, nullptr},
+    {"move_save_after_delete", bkMove, otDelete, acSave, "stale"},
+    {"move_save_after_change", bkMove, otChange, acSave, "stale"},
+    {"move_delete_after_change", bkMove, otChange, acDelete, "stale"},
+    {"move_saved_twice", bkMove, otNothing, acSaveTwice, nullptr},
+    {"profit_loss_save_after_delete", bkProfitLoss, otDelete, acSave, "stale"},
+    {"profit_loss_save_after_change", bkProfitLoss, otChange, acSave, "stale"},
+    {"profit_loss_delete_after_change", bkProfitLoss, otChange, acDelete, "stale"},
+    {"profit_loss_saved_twice", bkProfitLoss, otNothing, acSaveTwice, nullptr},
+};
+
+class StaleBills : public BillDbTest {
+protected:
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // Stock for the bills that take it: 50 of 001 in 01.
+        TInStoreRecords in;
+        *in.Add() = inLine(QStringLiteral("R0001"), "20230102", "01", "A", "001", "", 50, 500);
+        ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    }
+
+    // The bill kNumber of the kind: one line of quantity of 001 in 01 (a move to 02, a loss).
+    static int saveBill(TBillKind kind, double quantity, const TBillEditState &edit, bool awaiting, QString *message = nullptr,
+                        QByteArray *stamp = nullptr)
+    {
+        const char *date = "20230110";
+        switch (kind) {
+        case bkInStore: {
+            TInStoreRecords b;
+            *b.Add() = inLine(kNumber, date, "01", "A", "001", "", quantity, 10 * quantity);
+            return SaveInStoreBill(b, false, edit, awaiting, message, stamp);
+        }
+        case bkOutStore: {
+            ToutStoreRecords b;
+            *b.Add() = outLine(kNumber, date, "01", "A", "001", "", quantity, 10 * quantity);
+            b.GetItem(0)->f_kcsl = 50;
+            return SaveOutStoreBill(b, edit, message, stamp);
+        }
+        case bkMove: {
+            TmoveStoreRecords b;
+            *b.Add() = moveLine(kNumber, date, "01", "A", "02", "B", "001", "", quantity, 10 * quantity);
+            b.GetItem(0)->f_kcsl = 50;
+            return SaveMoveBill(b, edit, message, stamp);
+        }
+        default: {
+            TsyStoreRecords b;
+            *b.Add() = plLine(kNumber, date, "01", "A", "001", "", -quantity, -10 * quantity);
+            return SaveProfitLossBill(b, edit, message, stamp);
+        }
+        }
+    }
+
+    // The bill as a window loads it: its stamp (empty when it has no live line).
+    static QByteArray loadBill(TBillKind kind)
+    {
+        QByteArray stamp;
+        switch (kind) {
+        case bkInStore: {
+            TInStoreRecords lines;
+            LoadStoredBill(kPeriod, kNumber, lines, &stamp);
+            break;
+        }
+        case bkOutStore: {
+            ToutStoreRecords lines;
+            LoadStoredBill(kPeriod, kNumber, lines, &stamp);
+            break;
+        }
+        case bkMove: {
+            TmoveStoreRecords lines;
+            LoadStoredBill(kPeriod, kNumber, lines, &stamp);
+            break;
+        }
+        default: {
+            TsyStoreRecords lines;
+            LoadStoredBill(kPeriod, kNumber, lines, &stamp);
+            break;
+        }
+        }
+        return stamp;
+    }
+};
+
+TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
+{
+    const TStaleCase &c = mvtest::currentRow(kStaleCases);
+    const QString when = QString::fromLatin1(c.name);
+    // A bill that is to be confirmed awaits confirmation, and its changes keep it so.
+    const bool awaiting = c.other == otConfirm || c.act == acConfirm || c.act == acConfirmThenDelete;
+    ASSERT_EQ(saveBill(c.kind, 3, {}, awaiting), kBillSaved);
+    const QByteArray loaded = loadBill(c.kind);
+    ASSERT_FALSE(loaded.isEmpty());
+
+    {
+        auto other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        switch (c.other) {
+        case otDelete:
+            ASSERT_TRUE(DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker));
+            break;
+        case otChange:
+            ASSERT_EQ(saveBill(c.kind, 4, {true, kNumber}, awaiting), kBillSaved);
+            break;
+        case otConfirm:
+            ASSERT_TRUE(ConfirmInStoreBill(kPeriod, kNumber, kMaker).ok());
+            break;
+        case otNothing:
+            break;
+        }
+    }
+
+    const billtest::Snapshot before = snapshot(true);
+    QString message;
+    bool done = false;
+    switch (c.act) {
+    case acSave:
+        done = saveBill(c.kind, 5, {true, kNumber, loaded}, awaiting, &message) == kBillSaved;
+        break;
+    case acSaveUnstamped:
+        done = saveBill(c.kind, 5, {true, kNumber}, awaiting, &message) == kBillSaved;
+        break;
+    case acDelete:
+        done = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, &message, loaded);
+        break;
+    case acConfirm: {
+        const TServiceResult r = ConfirmInStoreBill(kPeriod, kNumber, kMaker, loaded);
+        done = r.ok();
+        message = r.message;
+        break;
+    }
+    case acSaveTwice: {
+        QByteArray saved;
+        ASSERT_EQ(saveBill(c.kind, 5, {true, kNumber, loaded}, awaiting, &message, &saved), kBillSaved) << message.toStdString();
+        EXPECT_EQ(saved, loadBill(c.kind)) << "the stamp a save hands back is that of the bill stored";
+        done = saveBill(c.kind, 6, {true, kNumber, saved}, awaiting, &message, &saved) == kBillSaved;
+        break;
+    }
+    case acConfirmThenDelete: {
+        QByteArray confirmed;
+        ASSERT_TRUE(ConfirmInStoreBill(kPeriod, kNumber, kMaker, loaded, &confirmed).ok());
+        EXPECT_EQ(confirmed, loadBill(c.kind));
+        done = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, &message, confirmed);
+        break;
+    }
+    }
+
+    if (c.refusal) {
+        const QString refusal = QLatin1String(c.refusal) == QLatin1String("stale") ? StaleRecordMessage()
+                                                                                    : QStringLiteral("该单据已审核，审核后不能再改为未审核！");
+        EXPECT_FALSE(done);
+        EXPECT_EQ(message, refusal);
+        expectSame(before, snapshot(true), 0, false, when);
+    } else {
+        EXPECT_TRUE(done) << message.toStdString();
+    }
+    EXPECT_FALSE(main().inTransaction());
+    expectOnHandMatchesRecount(when);
+}
+
+} // namespace
+
+MORVANE_DB_ROWS(StaleBills, kStaleCases);
