@@ -100,10 +100,12 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     // The stored spelling of every code: exact matches first (by the key), the rest by the
     // database's comparison.
     QHash<QString, QStringList> stored;
-    // Small chunks: every row of an update runs through the whole list of cases.
+    // A lookup by the key takes many codes a statement; an update small chunks, as every row
+    // of it runs through the whole list of cases.
+    constexpr int kLookupChunk = 500;
     constexpr int kChunk = 50;
-    for (qsizetype from = 0; from < order.size(); from += kChunk) {
-        const qsizetype n = std::min<qsizetype>(kChunk, order.size() - from);
+    for (qsizetype from = 0; from < order.size(); from += kLookupChunk) {
+        const qsizetype n = std::min<qsizetype>(kLookupChunk, order.size() - from);
         QVariantList codes;
         for (qsizetype i = from; i < from + n; ++i)
             codes.append(prices[order[i]].first);
