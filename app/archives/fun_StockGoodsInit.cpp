@@ -8,6 +8,7 @@
 #include "fun_PublicUnit.h"
 #include "fun_StockPosting.h"
 #include "fun_UnitOfWork.h"
+#include "NativeRead.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -168,13 +169,13 @@ QByteArray OpeningStockStamp(const QString &period, const QString &billNo)
 QList<TOpeningStoredLine> LoadOpeningStoredLines(const QString &period, const QString &billNo)
 {
     QList<TOpeningStoredLine> lines;
-    QSqlQuery q = MainConnection().query(QStringLiteral("select f_djh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ")
-                                             + mv::periodTable(period, QStringLiteral("_clkccsh")) + QStringLiteral(" where ")
-                                             + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_dnxh"),
-                                         {billNo});
+    // Straight from the database library: a changed bill's every line is read here.
+    TNativeRead q(MainConnection(),
+                  QStringLiteral("select f_djh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
+                      + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_dnxh"),
+                  {billNo});
     while (q.next())
-        lines.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                      q.value(4).toString(), q.value(5).toDouble(), q.value(6).toDouble()});
+        lines.append({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.real(5), q.real(6)});
     return lines;
 }
 

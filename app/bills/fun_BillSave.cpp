@@ -191,18 +191,24 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     // A row whose number or line number is null or not whole cannot be named on its own;
     // there are none where the bill was written by this program.
     bool unnamed = false;
+    // Each value is taken from the query once: it serves the stamp and the comparison.
+    QVariantList values;
+    values.reserve(all.size());
     while (q.next()) {
         ++storedRows;
-        stamp.add(q);
-        const QVariant line = q.value(written[lineColumn]);
-        const QVariant number = q.value(written[numberColumn]);
+        values.clear();
+        for (qsizetype i = 0; i < all.size(); ++i)
+            values.append(q.value(int(i)));
+        stamp.add(values);
+        const QVariant &line = values[written[lineColumn]];
+        const QVariant &number = values[written[numberColumn]];
         const bool named = !line.isNull() && integral(line) && !number.isNull();
         const auto it = !named ? byLine.cend() : byLine.constFind(line.toLongLong());
         bool same = it != byLine.cend() && !kept[*it];
         for (qsizetype c = 0; same && c < columns.size(); ++c)
-            same = written[c] >= 0 && storedAs(q.value(written[c]), mv::bindable(rows[*it][c]));
+            same = written[c] >= 0 && storedAs(values[written[c]], mv::bindable(rows[*it][c]));
         for (qsizetype c = 0; same && c < others.size(); ++c)
-            same = q.value(others[c]).isNull();
+            same = values[others[c]].isNull();
         if (same)
             kept[*it] = true;
         else if (!named)

@@ -1,6 +1,7 @@
 #include "fun_InStore.h"
 
 #include "Database.h"
+#include "NativeRead.h"
 #include "dmd_DataModule.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
@@ -53,20 +54,20 @@ void reverseInStore(mv::Connection &conn, TStockPoster &poster, const QString &p
                     QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj,f_qrrq from ")
                         + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" where ") + mv::liveBillRows()
                         + QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null) order by f_dnxh"),
-                    number, [&poster, confirmed](const QSqlQuery &q) {
-                        if (confirmed && !q.value(10).toString().trimmed().isEmpty())
+                    number, [&poster, confirmed](const TNativeRead &q) {
+                        if (confirmed && !q.text(10).trimmed().isEmpty())
                             *confirmed = true;
                         TInStoreRecord l;
-                        l.f_rkrq = q.value(0).toString();
-                        l.f_ckbm = q.value(1).toString();
-                        l.f_cwbm = q.value(2).toString();
-                        l.f_clbm = q.value(3).toString();
-                        l.f_pc = q.value(4).toString();
-                        l.f_bmbm = q.value(5).toString();
-                        l.f_gysbm = q.value(6).toString();
-                        const double bzsl = q.value(7).toDouble();
-                        const double je = q.value(8).toDouble();
-                        const double sj = q.value(9).toDouble();
+                        l.f_rkrq = q.text(0);
+                        l.f_ckbm = q.text(1);
+                        l.f_cwbm = q.text(2);
+                        l.f_clbm = q.text(3);
+                        l.f_pc = q.text(4);
+                        l.f_bmbm = q.text(5);
+                        l.f_gysbm = q.text(6);
+                        const double bzsl = q.real(7);
+                        const double je = q.real(8);
+                        const double sj = q.real(9);
                         for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
                             poster.Reverse(t, keyOf(t, l), QStringLiteral("rk"), bzsl, je);
                         for (TTotalsTable t : {ttDayPayable, ttPeriodPayable})
@@ -99,10 +100,12 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     // The stored spelling of every code: exact matches first (by the key), the rest by the
     // database's comparison.
     QHash<QString, QStringList> stored;
-    // Small chunks: every row of an update runs through the whole list of cases.
+    // A lookup by the key takes many codes a statement; an update small chunks, as every row
+    // of it runs through the whole list of cases.
+    constexpr int kLookupChunk = 500;
     constexpr int kChunk = 50;
-    for (qsizetype from = 0; from < order.size(); from += kChunk) {
-        const qsizetype n = std::min<qsizetype>(kChunk, order.size() - from);
+    for (qsizetype from = 0; from < order.size(); from += kLookupChunk) {
+        const qsizetype n = std::min<qsizetype>(kLookupChunk, order.size() - from);
         QVariantList codes;
         for (qsizetype i = from; i < from + n; ++i)
             codes.append(prices[order[i]].first);

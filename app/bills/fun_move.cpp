@@ -1,6 +1,7 @@
 #include "fun_move.h"
 
 #include "Database.h"
+#include "NativeRead.h"
 #include "fun_StockLine.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
@@ -28,15 +29,15 @@ bool reverseMove(mv::Connection &conn, TStockPoster &poster, const QString &peri
                            QStringLiteral("select f_ykrq,f_clbm,f_pc,f_yrck,f_yrcw,f_ycck,f_yccw,f_bzsl,f_je from ")
                                + mv::periodTable(period, QStringLiteral("_clyk")) + QStringLiteral(" where ")
                                + mv::liveBillRows() + QStringLiteral(" order by f_dnxh"),
-                           number, [&poster](const QSqlQuery &q) {
-                               const QString date = q.value(0).toString();
-                               const QString material = q.value(1).toString();
-                               const QString batch = q.value(2).toString();
+                           number, [&poster](const TNativeRead &q) {
+                               const QString date = q.text(0);
+                               const QString material = q.text(1);
+                               const QString batch = q.text(2);
                                for (TTotalsTable t : kSteps) {
-                                   poster.Reverse(t, StockKey(t, date, q.value(3).toString(), q.value(4).toString(), material, batch),
-                                                  QStringLiteral("yr"), q.value(7).toDouble(), q.value(8).toDouble());
-                                   poster.Reverse(t, StockKey(t, date, q.value(5).toString(), q.value(6).toString(), material, batch),
-                                                  QStringLiteral("yc"), q.value(7).toDouble(), q.value(8).toDouble());
+                                   poster.Reverse(t, StockKey(t, date, q.text(3), q.text(4), material, batch),
+                                                  QStringLiteral("yr"), q.real(7), q.real(8));
+                                   poster.Reverse(t, StockKey(t, date, q.text(5), q.text(6), material, batch),
+                                                  QStringLiteral("yc"), q.real(7), q.real(8));
                                }
                            });
 }

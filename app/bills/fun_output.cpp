@@ -1,6 +1,7 @@
 #include "fun_output.h"
 
 #include "Database.h"
+#include "NativeRead.h"
 #include "fun_BillShare.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
@@ -32,12 +33,12 @@ bool reverseOutStore(mv::Connection &conn, TStockPoster &poster, const QString &
     return ReverseBillRows(conn, poster,
                            QStringLiteral("select f_ckrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_cb from ") + mv::periodTable(period, QStringLiteral("_clck"))
                                + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" order by f_dnxh"),
-                           number, [&poster](const QSqlQuery &q) {
+                           number, [&poster](const TNativeRead &q) {
                                for (TTotalsTable t : kSteps)
                                    poster.Reverse(t,
-                                                  StockKey(t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                                           q.value(3).toString(), q.value(4).toString()),
-                                                  QStringLiteral("ck"), q.value(5).toDouble(), q.value(6).toDouble());
+                                                  StockKey(t, q.text(0), q.text(1), q.text(2),
+                                                           q.text(3), q.text(4)),
+                                                  QStringLiteral("ck"), q.real(5), q.real(6));
                            });
 }
 

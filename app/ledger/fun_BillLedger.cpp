@@ -1,6 +1,7 @@
 #include "fun_BillLedger.h"
 
 #include "Database.h"
+#include "NativeRead.h"
 #include "fun_StockPosting.h"
 
 #include <QSqlQuery>
@@ -68,11 +69,10 @@ void LockBill(mv::Connection &conn, const QString &period, const QString &suffix
 }
 
 bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,
-                     const std::function<void(const QSqlQuery &row)> &queue)
+                     const std::function<void(const TNativeRead &row)> &queue)
 {
     // Read as the rows come: queue only queues, nothing else runs on the connection meanwhile.
-    QSqlQuery q = conn.prepared(sql);
-    conn.execPrepared(q, {number});
+    TNativeRead q(conn, sql, {number});
     bool any = false;
     while (q.next()) {
         any = true;

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-class QSqlQuery;
+class TNativeRead;
 class TStockPoster;
 namespace mv {
 class Connection;
@@ -53,8 +53,8 @@ QString StaleRecordMessage();
 
 // Takes a stored bill back: runs the query of its live rows (number bound) and hands each row
 // to queue, which queues its take-back on the poster (and runs nothing on the connection: the
-// rows are read as they come), then flushes it (a poster deferring
+// rows are read as they come, straight from the database library), then flushes it (a poster deferring
 // take-backs keeps them for the postings of the new lines). False when the bill has
 // no live row.
 bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,
-                     const std::function<void(const QSqlQuery &row)> &queue);
+                     const std::function<void(const TNativeRead &row)> &queue);

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstring>
 #include <list>
 #include <map>
 #include <vector>
@@ -106,6 +107,11 @@ struct TStockPoster::Table {
     QStringList columns;
     QString canonBuffer;
     std::map<QString, std::unique_ptr<TBulkStatement>> statements;
+    // Where the transaction writes alone: the figures of the stored rows as this flush found
+    // them, by the stored key joined, the columns (as in columns) up to figureColumns, then
+    // the dates of the batch totals.
+    QHash<QString, QVariantList> figures;
+    int figureColumns = 0;
 
     int column(const QString &name)
     {
@@ -289,7 +295,20 @@ void TStockPoster::loadStoredRows(Table &t)
 {
     const TableInfo &ti = info(t.id);
     const mv::DbKind kind = m_conn.kind();
+    // Where the transaction writes alone nothing else changes a row until it ends, so the
+    // figures read here are what the postings add to: a row they would leave as it is need
+    // not be written at all. They are read afresh at every flush, with the keys.
+    const bool figures = m_conn.transactionsWriteAlone();
+    t.figures.clear();
+    t.figureColumns = int(t.columns.size());
+    QStringList columns = ti.keys;
+    if (figures) {
+        columns += t.columns;
+        if (ti.dates)
+            columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
+    }
     // The stored rows of every scope value (store room, supplier) the postings touch.
+    QSet<QString> readNow;
     QString previous;
     for (const Table::Key &key : t.keys) {
         // Most lines of a bill share their store room or supplier.
@@ -297,11 +316,13 @@ void TStockPoster::loadStoredRows(Table &t)
             continue;
         previous = key.given[ti.scope];
         const QString scope = mv::compareKey(key.given[ti.scope], kind);
-        if (t.loadedScopes.contains(scope))
+        const bool known = t.loadedScopes.contains(scope);
+        if ((known && !figures) || readNow.contains(scope))
             continue;
+        readNow.insert(scope);
         t.loadedScopes.insert(scope);
         // Read forward only: nothing else runs on the connection until its rows are read.
-        QSqlQuery q = m_conn.prepared(QStringLiteral("select ") + ti.keys.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
+        QSqlQuery q = m_conn.prepared(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
                                       + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]));
         m_conn.execPrepared(q, {key.given[ti.scope]});
         while (q.next()) {
@@ -313,7 +334,16 @@ void TStockPoster::loadStoredRows(Table &t)
                     complete = false;
                 stored.append(q.value(i).toString());
             }
-            if (complete)
+            if (!complete)
+                continue;
+            if (figures) {
+                QVariantList values;
+                values.reserve(columns.size() - ti.keys.size());
+                for (qsizetype i = ti.keys.size(); i < columns.size(); ++i)
+                    values.append(q.value(int(i)));
+                t.figures.insert(stored.join(QChar(0x1f)), values);
+            }
+            if (!known)
                 t.rows[canonical(stored, kind)].append(stored);
         }
     }
@@ -541,9 +571,55 @@ void TStockPoster::flushTable(Table &t)
     }
     if (!creating.empty())
         writeRound(t, creating);
+    // A stored row whose figures (and dates) the postings leave to the bit as they are is
+    // not written: a bill saved again unchanged takes back and posts the same lines.
+    auto leftAsIs = [&](const QStringList &row, int from, int end) {
+        const auto found = t.figures.constFind(row.join(QChar(0x1f)));
+        if (found == t.figures.cend())
+            return false;
+        const QVariantList &now = *found;
+        std::vector<std::pair<int, double>> after;
+        const TBatchDates *dated = nullptr;
+        for (int j = from; j < end; ++j) {
+            const Op &op = ops[size_t(byKey[size_t(j)])];
+            for (int v = op.first; v < op.first + op.count; ++v) {
+                const auto &add = values[size_t(v)];
+                if (add.first >= t.figureColumns)
+                    return false;
+                auto it = std::find_if(after.begin(), after.end(), [&](const auto &a) { return a.first == add.first; });
+                if (it == after.end()) {
+                    const QVariant &figure = now[add.first];
+                    if (figure.isNull() || figure.metaType().id() != QMetaType::Double)
+                        return false;
+                    it = after.emplace(after.end(), add.first, figure.toDouble());
+                }
+                it->second = it->second + add.second;
+            }
+            if (op.dates >= 0)
+                dated = &dates[size_t(op.dates)];
+        }
+        for (const auto &[column, figure] : after) {
+            const double before = now[column].toDouble();
+            if (std::memcmp(&before, &figure, sizeof figure) != 0)
+                return false;
+        }
+        if (!dated)
+            return true;
+        const int d = t.figureColumns;
+        auto sameText = [&](int at, const QString &text) {
+            return now[at].metaType().id() == QMetaType::QString && !now[at].isNull() && now[at].toString() == text;
+        };
+        const int shelf = now[d + 2].metaType().id();
+        return sameText(d, dated->inDate) && sameText(d + 1, dated->productionDate)
+               && (shelf == QMetaType::Int || shelf == QMetaType::LongLong) && !now[d + 2].isNull()
+               && now[d + 2].toLongLong() == dated->shelfLife;
+    };
     for (size_t k = 0; k < keys.size(); ++k)
-        if (next[k] < start[k + 1])
+        if (next[k] < start[k + 1]) {
             stored[k] = t.rows.value(keys[k].canon);
+            if (fold)
+                stored[k].removeIf([&](const QStringList &row) { return leftAsIs(row, next[k], start[k + 1]); });
+        }
 
     // Pass p adds the p-th piece of at most kChain postings of every key, so a row takes its
     // pieces in order.

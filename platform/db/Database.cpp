@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <thread>
@@ -941,17 +942,31 @@ bool liveBillExists(Connection &conn, const QString &table, const QString &numbe
 
 void RowsStamp::add(const QSqlQuery &q)
 {
+    QVariantList values;
+    const int columns = q.record().count();
+    values.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        values.append(q.value(i));
+    add(values);
+}
+
+void RowsStamp::add(const QVariantList &values)
+{
     // Each value with its type, so that a null, an empty text and a zero stay apart.
     QCryptographicHash row(QCryptographicHash::Sha1);
-    const int columns = q.record().count();
-    for (int i = 0; i < columns; ++i) {
-        const QVariant v = q.value(i);
-        QByteArray part;
-        if (v.isNull())
-            part = QByteArrayLiteral("n");
-        else
-            part = QByteArray::number(v.metaType().id()) + ':' + v.toString().toUtf8();
-        row.addData(QByteArray::number(part.size()) + '|');
+    QByteArray part;
+    for (const QVariant &v : values) {
+        part.clear();
+        if (v.isNull()) {
+            part.append('n');
+        } else {
+            part.append(QByteArray::number(v.metaType().id()));
+            part.append(':');
+            part.append(v.toString().toUtf8());
+        }
+        char size[24];
+        const int n = std::snprintf(size, sizeof size, "%lld|", static_cast<long long>(part.size()));
+        row.addData(QByteArrayView(size, n));
         row.addData(part);
     }
     m_rows.append(row.result());

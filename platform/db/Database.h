@@ -325,6 +325,8 @@ QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &v
 class RowsStamp {
 public:
     void add(const QSqlQuery &row);
+    // A row's values as the query gave them (QSqlQuery::value of each column in order).
+    void add(const QVariantList &values);
     QByteArray result() const;
 private:
     QList<QByteArray> m_rows;

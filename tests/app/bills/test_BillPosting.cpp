@@ -418,6 +418,63 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
     EXPECT_EQ(lines("B0"), lines("B9"));
 }
 
+// On the file database a save writes only the totals rows whose figures change: a bill saved
+// again unchanged, or with one line changed, leaves the rest of its rows untouched.
+TEST_P(BillLineChanges, OnTheFileDatabaseOnlyTheTotalsRowsThatChangeAreWritten)
+{
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "the server writes every row the bill posts to";
+    saveFirstBills();
+    if (HasFatalFailure())
+        return;
+    const char *suffixes[] = {"_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"};
+    main().run(QStringLiteral("create table mv_writes (k varchar(200))"));
+    // Every row of the six tables by table and row id, with its values to the bit.
+    auto rows = [&]() {
+        QMap<QString, QString> out;
+        for (const char *suffix : suffixes) {
+            QSqlQuery q = main().query(QStringLiteral("select rowid, * from ") + mv::periodTable(kPeriod, QString::fromLatin1(suffix)));
+            while (q.next()) {
+                QString cells;
+                for (int c = 1; c < q.record().count(); ++c)
+                    cells += QString::number(q.value(c).toDouble(), 'g', 17) + q.value(c).toString() + QLatin1Char('|');
+                out.insert(QString::fromLatin1(suffix) + QLatin1Char(':') + q.value(0).toString(), cells);
+            }
+        }
+        return out;
+    };
+    for (const char *suffix : suffixes)
+        main().run(QStringLiteral("create trigger mv_count%1 after update on %2 begin insert into mv_writes values ('%1:' || old.rowid); end")
+                       .arg(QString::fromLatin1(suffix), mv::periodTable(kPeriod, QString::fromLatin1(suffix))));
+    const QMap<QString, QString> before = rows();
+    TInStoreRecords r = firstBill("B0");
+    change().change(r);
+    ASSERT_EQ(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false), kBillSaved);
+    const QMap<QString, QString> after = rows();
+    QStringList changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (before.value(it.key()) != it.value())
+            changed << it.key();
+    QStringList written;
+    QSqlQuery q = main().query(QStringLiteral("select distinct k from mv_writes"));
+    while (q.next())
+        written << q.value(0).toString();
+    // A row created by the save is inserted, not updated.
+    QStringList changedBefore;
+    for (const QString &k : changed)
+        if (before.contains(k))
+            changedBefore << k;
+    written.sort();
+    changedBefore.sort();
+    EXPECT_EQ(written, changedBefore);
+    if (QString::fromLatin1(change().name) == QLatin1String("unchanged")) {
+        EXPECT_TRUE(written.isEmpty());
+    }
+
+    changeOneByOne(r);
+    expectSameTotals(kPeriod, QStringLiteral("202302"));
+}
+
 TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
 {
     QRandomGenerator rng(20230105);
