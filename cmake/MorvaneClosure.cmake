@@ -1,12 +1,26 @@
 include_guard(GLOBAL)
 
-# What a compiler of <target>'s sources sees: its own links (LINK_LIBRARIES), then the
-# interface links (INTERFACE_LINK_LIBRARIES) of every library reached, transitively.
-# Link-only items ($<LINK_ONLY:…>, the private links of a static library) give no headers and
-# are not followed, nor are other conditions of the build. <out> gets every item reached
-# (targets and plain library names), <out>_PATHS beside it, for each item, the chain of
-# links that reaches it first ("A -> B -> Qt6::Widgets").
-function(mv_compile_closure target out)
+# The names a generator expression in a link list may bring in: every word of it that names a
+# target (Qt6::Widgets, mvmsgbox, …) or a Qt module, whatever the conditions around it say, so
+# "$<BUILD_INTERFACE:Qt6::Widgets>" or "$<$<CONFIG:Debug>:MorvaneControls>" count as links.
+function(mv_genex_links item out)
+  string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" words "${item}")
+  set(found "")
+  foreach(w IN LISTS words)
+    if(TARGET ${w} OR w MATCHES "^Qt[0-9]*::")
+      list(APPEND found ${w})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The walk behind both closures. COMPILE: <target>'s own links, then the interface links of
+# every library reached; link-only items and generator expressions give no headers and are
+# not followed. LINK: every link of every library reached, its own (LINK_LIBRARIES, the
+# private links of a shared library too) and its interface ones, link-only items and
+# generator expressions included (by every target they name, under any condition).
+function(mv_walk_links target mode out)
   set(items "")
   set(paths "")
   set(seen ${target})
@@ -17,7 +31,9 @@ function(mv_compile_closure target out)
     list(POP_FRONT todo t)
     string(MAKE_C_IDENTIFIER "${t}" tid)
     set(links "")
-    if(t STREQUAL target)
+    get_target_property(imported ${t} IMPORTED)
+    get_target_property(type ${t} TYPE)
+    if(t STREQUAL target OR (mode STREQUAL "LINK" AND NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY"))
       get_target_property(l ${t} LINK_LIBRARIES)
       if(l)
         list(APPEND links ${l})
@@ -29,20 +45,55 @@ function(mv_compile_closure target out)
     endif()
     foreach(x IN LISTS links)
       # "::@(…)" marks links added from another folder; it names no library.
-      if(x MATCHES "^\\$<" OR x MATCHES "^::@" OR x IN_LIST seen)
+      if(x MATCHES "^::@")
         continue()
       endif()
-      list(APPEND seen ${x})
-      set(p "${path_${tid}} -> ${x}")
-      list(APPEND items ${x})
-      list(APPEND paths "${p}")
-      if(TARGET ${x})
-        string(MAKE_C_IDENTIFIER "${x}" xid)
-        set(path_${xid} "${p}")
-        list(APPEND todo ${x})
+      if(x MATCHES "^\\$<")
+        if(NOT mode STREQUAL "LINK")
+          continue()
+        endif()
+        mv_genex_links("${x}" named)
+        set(step " -> ${x} ->")
+      else()
+        set(named ${x})
+        set(step " ->")
       endif()
+      foreach(n IN LISTS named)
+        if(n IN_LIST seen)
+          continue()
+        endif()
+        list(APPEND seen ${n})
+        set(p "${path_${tid}}${step} ${n}")
+        list(APPEND items ${n})
+        list(APPEND paths "${p}")
+        if(TARGET ${n})
+          string(MAKE_C_IDENTIFIER "${n}" nid)
+          set(path_${nid} "${p}")
+          list(APPEND todo ${n})
+        endif()
+      endforeach()
     endforeach()
   endwhile()
   set(${out} ${items} PARENT_SCOPE)
   set(${out}_PATHS ${paths} PARENT_SCOPE)
+endfunction()
+
+# What a compiler of <target>'s sources sees: its own links (LINK_LIBRARIES), then the
+# interface links (INTERFACE_LINK_LIBRARIES) of every library reached, transitively.
+# Link-only items ($<LINK_ONLY:…>, the private links of a static library) give no headers and
+# are not followed, nor are other conditions of the build. <out> gets every item reached
+# (targets and plain library names), <out>_PATHS beside it, for each item, the chain of
+# links that reaches it first ("A -> B -> Qt6::Widgets").
+function(mv_compile_closure target out)
+  mv_walk_links(${target} COMPILE walked)
+  set(${out} ${walked} PARENT_SCOPE)
+  set(${out}_PATHS ${walked_PATHS} PARENT_SCOPE)
+endfunction()
+
+# What a program linking <target> ends up loading (see mv_walk_links, LINK); <out> and
+# <out>_PATHS as for mv_compile_closure.
+function(mv_link_closure target out)
+  mv_walk_links(${target} LINK walked)
+  set(${out} ${walked} PARENT_SCOPE)
+  set(${out}_PATHS ${walked_PATHS} PARENT_SCOPE)
 endfunction()

@@ -12,6 +12,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace lantra {
 
 class LANTRA_EXPORT clsPrint : public clsPrintCore {
@@ -30,9 +34,16 @@ public:
     bool LoadScheme(const qint16 &iPrjID);
 
     // The renderer for the windows: on the printer each page is announced in the progress
-    // window of a print, or in the preview's status panel, and the stop commands act
-    // between pages; an error of the run is shown.
-    void DrawPages(DrawTarget &target, qint16 fromPage, qint16 toPage, qint16 rowPages, double zoom);
+    // window of a print, or in the preview's status panel, and a stop given before stops the
+    // run; an error of the run is shown. False after an error.
+    bool DrawPages(DrawTarget &target, qint16 fromPage, qint16 toPage, qint16 rowPages, double zoom);
+
+    // Prints pages fromPage..toPage `copies` times on the printer, one page at a time from
+    // the event loop of the window `owner` (a modal dialog's own loop): between pages that
+    // loop runs, so the stop commands act, and nothing runs inside a page. An error ends its
+    // copy. `finished` is called once, from that loop, when the last copy is done or a stop
+    // was given; the run ends without it if its owner goes first.
+    void PrintPages(QObject *owner, qint16 fromPage, qint16 toPage, int copies, std::function<void()> finished);
 
     // The preview's scheme-file commands: the file, the choice and the name are asked for
     // here, the core writes or reads the file, and its result is shown.

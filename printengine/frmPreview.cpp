@@ -564,7 +564,6 @@ void frmPreview::keyPrint_Click()
     dialog.Pkg = m_print->Pkg();
     dialog.Form_Load();
     mv::execDialog(&dialog);
-    QCoreApplication::processEvents();
     if (!dialog.Ok)
         return;
 
@@ -598,23 +597,42 @@ void frmPreview::keyPrint_Click()
             m_printing = true;
         }
     }
-    if (go) {
-        SetPrinterPage(printer.DeviceName(), m_print->PaperSize(), m_print->PaperWidth(),
-                       m_print->PaperHeight(), m_print->Orientation());
-        PrinterTarget target;
-        for (int copy = 1; copy <= dialog.Copies; ++copy) {
-            m_print->DrawPages(target, dialog.FromPage, dialog.ToPage, qint16(m_totalPages), 1.0);
-            if (m_print->GetCancelPrint())
-                break;
-        }
-        printer.EndDoc();
+    if (!go) {
+        endPrinting(ownPkg);
+        return;
     }
+    SetPrinterPage(printer.DeviceName(), m_print->PaperSize(), m_print->PaperWidth(),
+                   m_print->PaperHeight(), m_print->Orientation());
+    // The pages follow from this window's own loop, where the stop key acts between them.
+    m_print->PrintPages(this, dialog.FromPage, dialog.ToPage, dialog.Copies, [this, ownPkg] {
+        Printer::instance().EndDoc();
+        endPrinting(ownPkg);
+    });
+}
+
+void frmPreview::endPrinting(bool ownPkg)
+{
     m_print->setPkg(ownPkg);
     m_printing = false;
     key(QStringLiteral("keyPrint"))->setVisible(true);
     key(QStringLiteral("keyStop"))->setVisible(false);
     m_print->SetCancelPrint(false);
     setPanelText(1, QStringLiteral("当前页为第%1/%2页").arg(m_currentPage).arg(m_totalPages));
+    emit printFinished();
+    if (m_closeAfterPrint >= 0) {
+        const int result = m_closeAfterPrint;
+        m_closeAfterPrint = -1;
+        QDialog::done(result);
+    }
+}
+
+void frmPreview::done(int result)
+{
+    if (m_printing) {
+        m_closeAfterPrint = result;
+        return;
+    }
+    QDialog::done(result);
 }
 
 } // namespace lantra

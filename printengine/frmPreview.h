@@ -59,6 +59,14 @@ public:
     void picPage_Click();
     void picBigPage_Click();
 
+    // Closing the window while it prints waits for the print to end, then closes.
+    void done(int result) override;
+
+signals:
+    // The print started by the print key has ended (printed, stopped or failed).
+    void printFinished();
+
+public:
     QToolBar *tlbPreview = nullptr;
     QComboBox *cmbProject = nullptr;
     QWidget *picBkg = nullptr;
@@ -80,6 +88,7 @@ private:
     void SizeBigPage();
     double printableWidth() const;
     void keyPrint_Click();
+    void endPrinting(bool ownPkg);
     void scrollChanged(bool horizontal);
     int innerWidth() const;       // twips of picBkg
     int innerHeight() const;
@@ -98,6 +107,7 @@ private:
     bool m_firstZoom = true;
     bool m_listReady = false;
     bool m_printing = false;
+    int m_closeAfterPrint = -1;   // a close asked for while printing: its result
     // Full-size view: visible area and, per scroll bar, armed flag, overflow mode and amount.
     double m_visibleW = 0, m_visibleH = 0;
     bool m_hArmed = false, m_vArmed = false;

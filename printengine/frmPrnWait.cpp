@@ -66,22 +66,30 @@ void frmPrnWait::PageLoop()
     // The "套打" box replaces the caller's or the scheme's setting for this print.
     print->setPkg(m_dialog->Pkg);
     print->SetCancelPrint(false);
-    PrinterTarget target;
-    for (int copy = 1; copy <= m_dialog->Copies; ++copy) {
-        print->DrawPages(target, m_dialog->FromPage, m_dialog->ToPage, 0, 1.0);
-        if (print->GetCancelPrint())
-            break;
-    }
-    print->SetCancelPrint(false);
-    Printer::instance().EndDoc();
-    accept();
+    m_running = true;
+    print->PrintPages(this, m_dialog->FromPage, m_dialog->ToPage, m_dialog->Copies, [this, print] {
+        m_running = false;
+        const bool cancelled = print->GetCancelPrint();
+        print->SetCancelPrint(false);
+        Printer::instance().EndDoc();
+        QDialog::done(cancelled ? QDialog::Rejected : QDialog::Accepted);
+    });
 }
 
 void frmPrnWait::cmdCancel_Click()
 {
-    m_dialog->PrintObject()->SetCancelPrint(true);
-    Printer::instance().EndDoc();
-    reject();
+    if (m_running)
+        m_dialog->PrintObject()->SetCancelPrint(true);
+    else
+        QDialog::done(QDialog::Rejected);
+}
+
+void frmPrnWait::done(int result)
+{
+    if (m_running)
+        cmdCancel_Click();
+    else
+        QDialog::done(result);
 }
 
 } // namespace lantra

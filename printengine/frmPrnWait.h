@@ -1,5 +1,5 @@
-// The progress window "打印状态" of StartPrint: runs the page loop for the copies asked for
-// as soon as it shows, and can cancel it.
+// The progress window "打印状态" of StartPrint: prints the copies asked for as soon as it
+// shows, a page per turn of its own loop, and can cancel between pages.
 #pragma once
 
 #include "LantraGlobal.h"
@@ -21,11 +21,16 @@ public:
     ~frmPrnWait() override;
     static frmPrnWait *current();
 
-    // The page loop; runs once per showing, whatever calls it again.
+    // Starts the pages; once per showing, whatever calls it again. The window closes when
+    // they are done (accepted) or cancelled (rejected).
     void PageLoop();
     void cmdCancel_Click();
     void setWaitText(const QString &text);
     bool loopRan() const { return m_ran; }
+
+    // Closing the window while it prints cancels the print; it closes once the page in hand
+    // is done.
+    void done(int result) override;
 
     QLabel *lblWait = nullptr;
     QPushButton *cmdCancel = nullptr;
@@ -41,6 +46,7 @@ private:
     static QPointer<frmPrnWait> s_current;
     frmPrn *m_dialog;
     bool m_ran = false;
+    bool m_running = false;
 };
 
 } // namespace lantra

@@ -37,6 +37,7 @@ extern "C" {
 QUARNPUB_API int QuarnZip(const char *source, const char *target, int volumeLimit,
                           const char *caption, int mode)
 {
+    UseArchiveWindows();
     try {
         return PackArchive(textArg(source), textArg(target), volumeLimit, textArg(caption), mode);
     } catch (...) {
@@ -47,6 +48,7 @@ QUARNPUB_API int QuarnZip(const char *source, const char *target, int volumeLimi
 QUARNPUB_API int QuarnUnZip(const char *archive, const char *target, const char *caption,
                             int mode)
 {
+    UseArchiveWindows();
     try {
         return UnpackArchive(textArg(archive), textArg(target), textArg(caption), mode);
     } catch (...) {
@@ -124,6 +126,7 @@ QUARNPUB_API int ZwDosToWin(const char *path)
 {
     if (!path)
         return -1;
+    UseArchiveWindows();
     try {
         return ConvertDosBackup(QByteArray(path));
     } catch (...) {

@@ -1,6 +1,6 @@
 #include "ZipArchive.h"
 
-#include "PubUi.h"
+#include "PubFace.h"
 #include "ZipCoder.h"
 
 #include <QDir>
@@ -685,15 +685,23 @@ bool isFloppyPath(const QString &path)
 int PackArchive(const QString &source, const QString &target, int volumeLimit,
                 const QString &caption, int mode)
 {
-    auto packer = std::make_unique<Packer>();
-    return packer->run(source, target, volumeLimit, caption, mode);
+    try {
+        auto packer = std::make_unique<Packer>();
+        return packer->run(source, target, volumeLimit, caption, mode);
+    } catch (...) {
+        return -2;
+    }
 }
 
 int UnpackArchive(const QString &archive, const QString &target, const QString &caption,
                   int mode)
 {
-    auto unpacker = std::make_unique<Unpacker>();
-    return unpacker->run(archive, target, caption, mode);
+    try {
+        auto unpacker = std::make_unique<Unpacker>();
+        return unpacker->run(archive, target, caption, mode);
+    } catch (...) {
+        return -2;
+    }
 }
 
 } // namespace quarnpub

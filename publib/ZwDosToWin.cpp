@@ -1,7 +1,7 @@
 #include "ZwDosToWin.h"
 
 #include "Gbk.h"
-#include "PubUi.h"
+#include "PubFace.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,7 +12,7 @@
 #include <optional>
 
 #ifdef MORVANE_HAVE_QUARNPUB
-#include "QuarnPub.h"
+#include "ZipArchive.h"
 #endif
 
 // The rows a new database starts with: parameters, the first period, the administrator
@@ -236,11 +236,9 @@ QString PrintSeedArchive()
 bool UnpackPrintSeedArchive(const QString &archiveBase, const QString &targetFolder)
 {
 #ifdef MORVANE_HAVE_QUARNPUB
-    const QByteArray archive = mv::toGbk(archiveBase);
-    const QByteArray target = mv::toGbk(targetFolder);
     // The library shows its own messages; its result is not what decides here, the files
     // it leaves are.
-    QuarnUnZip(archive.constData(), target.constData(), "", 1);
+    quarnpub::UnpackArchive(archiveBase, targetFolder, QString(), 1);
     return true;
 #else
     Q_UNUSED(archiveBase);

@@ -1,7 +1,7 @@
 #include "DataTransferUnit.h"
 
 #include "Gbk.h"
-#include "QuarnPub.h"
+#include "ZipArchive.h"
 #include "cls_Com.h"
 #include "fun_SQLPublic.h"
 #include "fun_UnitOfWork.h"
@@ -322,9 +322,8 @@ bool PackTransferFolder(const QString &startDate, const QString &endDate, const 
         removeFiles(tablesFolder);
         return false;
     }
-    const int packed = QuarnZip(mv::toGbk(tablesFolder).constData(),
-                                mv::toGbk(QDir(sendFolder).filePath(kTransferPackageBase)).constData(),
-                                2000000, mv::toGbk(QStringLiteral("正在压缩...")).constData(), 1);
+    const int packed = quarnpub::PackArchive(tablesFolder, QDir(sendFolder).filePath(kTransferPackageBase),
+                                             2000000, QStringLiteral("正在压缩..."), 1);
     removeFiles(tablesFolder);
     // The library has shown why; a package that was not made is not reported as made.
     if (packed != 0) {
@@ -416,9 +415,8 @@ TransferResult UnpackTransferPackage(const QString &packageFolder, const QString
         r.error = QStringLiteral("无法建立目录“%1”").arg(targetFolder);
         return r;
     }
-    const int code = QuarnUnZip(mv::toGbk(QDir(packageFolder).filePath(kTransferPackageBase)).constData(),
-                                mv::toGbk(targetFolder).constData(),
-                                mv::toGbk(QStringLiteral("正在解压...")).constData(), 1);
+    const int code = quarnpub::UnpackArchive(QDir(packageFolder).filePath(kTransferPackageBase), targetFolder,
+                                             QStringLiteral("正在解压..."), 1);
     if (code != 0) {
         // Whatever a damaged package left there must not be loaded.
         removeFiles(targetFolder);

@@ -11,6 +11,7 @@
 #include "frm_ConvertWait.h"
 #include "MDISearchForm.h"
 #include "MDISystemForm.h"
+#include "PubUi.h"
 #include "dmd_ArchivesDataModule.h"
 #include "Frm_UserLoginUnit.h"
 #include "dmd_DataModule.h"
@@ -32,6 +33,9 @@
 
 void InstallProgramWindows()
 {
+    // The archive code behind backups, exchange packages and a new database's layouts shows
+    // its messages and progress in the archive library's windows.
+    quarnpub::UseArchiveWindows();
     RegisterCoreWindows();
     RegisterArchiveWindows();
     RegisterBillWindows();

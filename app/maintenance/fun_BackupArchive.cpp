@@ -1,7 +1,7 @@
 #include "fun_BackupArchive.h"
 
 #include "Gbk.h"
-#include "QuarnPub.h"
+#include "ZipArchive.h"
 #include "Registry.h"
 
 #include <QDateTime>
@@ -170,8 +170,8 @@ bool PackFolderReplacing(const QString &source, const QString &targetFolder, con
     TPackFolder work(targetFolder);
     if (!work.isValid())
         return fail(failed);
-    const int code = QuarnZip(mv::toGbk(source).constData(), mv::toGbk(QDir(work.path()).filePath(base)).constData(),
-                              volumeLimit, mv::toGbk(QStringLiteral("正在压缩...")).constData(), 1);
+    const int code = quarnpub::PackArchive(source, QDir(work.path()).filePath(base), volumeLimit,
+                                           QStringLiteral("正在压缩..."), 1);
     QStringList volumes = QDir(work.path()).entryList(QDir::Files, QDir::Name);
     volumes.removeAll(TPackFolder::ownerFileName());
     if (code != 0 || !volumes.contains(base + QStringLiteral(".QRC")))
@@ -188,8 +188,7 @@ bool PackFolderReplacing(const QString &source, const QString &targetFolder, con
 
 bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QString *error)
 {
-    const int code = QuarnUnZip(mv::toGbk(archiveBase).constData(), mv::toGbk(target).constData(),
-                                mv::toGbk(QStringLiteral("正在解压...")).constData(), 1);
+    const int code = quarnpub::UnpackArchive(archiveBase, target, QStringLiteral("正在解压..."), 1);
     if (code != 0) {
         if (error)
             *error = QStringLiteral("无法解开备份文件“%1.QRC”").arg(QDir::toNativeSeparators(archiveBase));

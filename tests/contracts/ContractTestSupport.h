@@ -25,6 +25,11 @@ protected:
     qint64 lastId(const QString &table, const QString &key);
 };
 
+// Ends what a test left of the print program (its window, the folder it was found in). The
+// window suites get it from ContractPrintSupport.cpp; the store suites, which link no
+// window, from ContractStoreSupport.cpp, where there is nothing to end.
+void closePrintProgram();
+
 // The stand-in print program in a folder of the test's own, found by the library there;
 // every start appends its arguments to a record file.
 class StandIn {

@@ -1,166 +1,24 @@
-// What every test of the program stands on.
+// What every test of the program stands on: ServiceHarness.h, and for the window suites
+// (mv_testharness, MORVANE_TEST_WINDOWS) the dialog seam.
 //
-// The test main creates an offscreen QApplication and installs a dialog answerer that fails
-// the running test on any message box or modal dialog it did not expect, so no test blocks.
+// The window suites' main creates an offscreen QApplication and installs a dialog answerer
+// that fails the running test on any message box or modal dialog it did not expect, so no
+// test blocks. The service suites' main (mv_servicetest) runs on QCoreApplication and has no
+// dialog seam: a service shows nothing, it hands its messages back.
 #pragma once
 
-#include "Database.h"
+#include "ServiceHarness.h"
+
+#ifdef MORVANE_TEST_WINDOWS
 #include "MsgBox.h"
 
-#include <gtest/gtest.h>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <deque>
-#include <memory>
-#include <stdexcept>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <functional>
 
 namespace mvtest {
-
-// Each test gets its own temporary working folder (the current folder while it runs) and
-// its own registry file (MORVANE_REGISTRY).
-class WorkspaceTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    QString workDir() const;
-    QString registryPath() const;
-    QString path(const QString &relative) const;   // inside the working folder
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCwd;
-    QByteArray m_oldRegistry;
-    QByteArray m_oldTmp;
-    bool m_hadTmp = false;
-};
-
-// A fresh database of each kind. Suites derive from DatabaseTest and are instantiated with
-// MORVANE_DB_SUITE(SuiteName); ctest runs the SQLite and the PostgreSQL instances as
-// separate tests. Without MORVANE_PG_DSN the PostgreSQL ones are skipped.
-// The failures DatabaseTest::makeFailure() makes each kind give, as the rows of a table.
-struct TFailureRow {
-    const char *name;
-    mv::DbFailure failure;
-};
-inline const TFailureRow kFileFailureRows[] = {{"read_only", mv::DbFailure::ReadOnly}, {"disk_full", mv::DbFailure::DiskFull}};
-inline const TFailureRow kServerFailureRows[] = {{"server_gone", mv::DbFailure::ConnectionLost}};
-
-class DatabaseTest : public WorkspaceTest, public ::testing::WithParamInterface<mv::DbKind> {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    mv::Connection &conn() { return *m_conn; }
-    mv::DbKind kind() const { return GetParam(); }
-    // Opens another connection to the same fresh database (a second desktop).
-    std::unique_ptr<mv::Connection> openSecond(const QString &name);
-    // The fresh server database's name (PostgreSQL), or the SQLite file's path.
-    QString databaseName() const { return m_dbName; }
-    // Makes the connection to the fresh database fail from now on as a user's computer can:
-    // ReadOnly (the file database's file cannot be written), DiskFull (the file may not grow
-    // by one page) or ConnectionLost (the server ends the session, asked from a second
-    // connection, and no new session let in, so the connection cannot quietly open another).
-    // undoFailure() gives the file database its writes back and lets the server take sessions
-    // again, so the state can then be read.
-    void makeFailure(mv::Connection &victim, mv::DbFailure failure);
-    void undoFailure(mv::Connection &victim);
-    // The row of a MORVANE_DB_ROWS_BY_KIND(Suite, mvtest::kFileFailureRows,
-    // mvtest::kServerFailureRows) suite the running test was made for.
-    const TFailureRow &failureRow() const;
-public:
-    static QString serverDsn();     // MORVANE_PG_DSN, empty when unset
-private:
-    std::unique_ptr<mv::Connection> m_conn;
-    QString m_dbName;
-    std::unique_ptr<class ServerGone> m_gone;
-};
-
-// Runs one statement on the test server's maintenance database (creating and dropping
-// databases); false with the message when it fails.
-bool serverAdminExec(const QString &sql, QString *error);
-
-// The test server as a desktop meets it when the server has gone away: the session of the
-// server process pid is ended (and waited for), and the database takes no new session while
-// the object lives. Without that, a connection whose session was ended opens a new one,
-// quietly, before its next statement.
-class ServerGone {
-public:
-    ServerGone(const QString &database, int pid);
-    ~ServerGone();
-    ServerGone(const ServerGone &) = delete;
-    ServerGone &operator=(const ServerGone &) = delete;
-
-private:
-    QString m_database;
-};
-
-std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info);
-
-#define MORVANE_DB_SUITE(Suite)                                                          \
-    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::Values(mv::DbKind::Jet));          \
-    INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::Values(mv::DbKind::SqlServer))
-
-// A table of named cases as test rows: a row is anything with a `name`; gtest allows only
-// letters, digits and '_' in a test name, so every other character becomes '_'.
-std::string rowIdentifier(std::string_view name);
-
-// The parameter names of a table's rows, in the table's order.
-template <class Table>
-auto rowNames(const Table &table)
-{
-    std::vector<std::string> names;
-    for (const auto &row : table)
-        names.push_back(rowIdentifier(row.name));
-    return [names](const ::testing::TestParamInfo<mv::DbKind> &info) { return names[info.index]; };
-}
-
-// The test name of a row that is itself the parameter (a suite without a database:
-// INSTANTIATE_TEST_SUITE_P(Rows, Suite, ::testing::ValuesIn(table), mvtest::RowName())).
-struct RowName {
-    template <class Row>
-    std::string operator()(const ::testing::TestParamInfo<Row> &info) const
-    {
-        return rowIdentifier(info.param.name);
-    }
-};
-
-// The row of the table that the running test was instantiated for ("Test/<row>"); the
-// table must outlive the reference (an array or a function's static, not a temporary).
-template <class Table>
-const auto &currentRow(const Table &table)
-{
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string row = test.substr(test.rfind('/') + 1);
-    for (const auto &r : table)
-        if (rowIdentifier(r.name) == row)
-            return r;
-    throw std::logic_error("no row named by " + test);
-}
-
-// A database suite whose tests run once for every row of a table of named cases on each kind
-// ("Sqlite/Suite.Test/<row>", "Postgres/Suite.Test/<row>"), so a failing row names itself and
-// the other rows still run; a test finds its row with mvtest::currentRow(table).
-#define MORVANE_DB_ROWS(Suite, table)                                                                                  \
-    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite,                                                                            \
-                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::Jet)),          \
-                             ::mvtest::rowNames(table));                                                               \
-    INSTANTIATE_TEST_SUITE_P(Postgres, Suite,                                                                          \
-                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::SqlServer)),    \
-                             ::mvtest::rowNames(table))
-
-// The same with a table of its own for each kind, where the rows differ by what the kind can
-// make happen (a read-only file on the file database, a session ended on the server); a test
-// finds its row with mvtest::currentRow(kind() == mv::DbKind::Jet ? fileTable : serverTable).
-#define MORVANE_DB_ROWS_BY_KIND(Suite, fileTable, serverTable)                                                        \
-    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite,                                                                            \
-                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(fileTable), mv::DbKind::Jet)),      \
-                             ::mvtest::rowNames(fileTable));                                                           \
-    INSTANTIATE_TEST_SUITE_P(Postgres, Suite,                                                                          \
-                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(serverTable), mv::DbKind::SqlServer)), \
-                             ::mvtest::rowNames(serverTable))
 
 // Answers dialogs from a script while it lives, and records every dialog shown.
 // Answers are used in order; when they run out, the dialog fails the test.
@@ -195,3 +53,4 @@ private:
 mv::DialogReply failOnDialog(const mv::DialogRequest &request);
 
 } // namespace mvtest
+#endif

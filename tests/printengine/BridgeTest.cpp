@@ -138,6 +138,7 @@ TEST_P(BridgeTest, LedgerPrintsWithTwoTitleLinesHeadsAndFoots)
         EXPECT_EQ(carrier.ColAlignment(3), flexAlignLeftBottom);
         EXPECT_EQ(p.totalPages(), 2);
         p.tlbPreview_ButtonClick(QStringLiteral("keyPrint"));
+        EXPECT_TRUE(printtest::waitForPrint(p));
     }));
     script.answerWith(confirm);
     bridge.PrintAdvGrid(grid.get(), 0, 0);

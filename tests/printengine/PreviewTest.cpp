@@ -3,6 +3,7 @@
 #include "PrintTestSupport.h"
 
 #include "PagePicture.h"
+#include "Printer.h"
 #include "frmPreview.h"
 #include "frmPrint.h"
 
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QGroupBox>
 
 using namespace lantra;
@@ -150,6 +152,7 @@ TEST_P(PreviewTest, PrintsOddOrEvenPagesAndStepsByTwoAfterwards)
     script.answerWith(onPreview([](frmPreview &p) {
         EXPECT_EQ(p.totalPages(), 5);
         p.tlbPreview_ButtonClick(QStringLiteral("keyPrint"));
+        ASSERT_TRUE(printtest::waitForPrint(p));
         EXPECT_TRUE(p.key(QStringLiteral("keyPrint"))->isVisible());
         EXPECT_FALSE(p.key(QStringLiteral("keyStop"))->isVisible());
         EXPECT_EQ(p.panelText(1), QStringLiteral("当前页为第1/5页"));
@@ -184,6 +187,64 @@ TEST_P(PreviewTest, PrintsOddOrEvenPagesAndStepsByTwoAfterwards)
     ASSERT_EQ(printtest::pdfPages(pdfPath()), 2);
     EXPECT_TRUE(printtest::pdfText(pdfPath(), 1, 1).contains(QStringLiteral("第2／5页")));
     EXPECT_TRUE(printtest::pdfText(pdfPath(), 2, 2).contains(QStringLiteral("第4／5页")));
+}
+
+// The print key starts the pages and hands the window back to its own loop: the stop key is
+// shown and acts between two pages, a close waits for the print to end, and nothing of the
+// window runs inside a page.
+TEST_P(PreviewTest, PrintsFromItsOwnLoopAndStopsBetweenPages)
+{
+    clsPrint print;
+    setUpPrint(print, 150);
+    mvtest::DialogScript script;
+    int stoppedAfter = 0;
+    script.answerWith([&](const mv::DialogRequest &request) {
+        mv::DialogReply reply;
+        auto *p = qobject_cast<frmPreview *>(request.dialog);
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return reply;
+        EXPECT_EQ(p->totalPages(), 5);
+        p->tlbPreview_ButtonClick(QStringLiteral("keyPrint"));
+        EXPECT_TRUE(p->isPrinting()) << "the pages follow from the window's loop";
+        EXPECT_TRUE(p->key(QStringLiteral("keyStop"))->isVisible());
+        EXPECT_FALSE(p->key(QStringLiteral("keyPrint"))->isVisible());
+        int closed = 0;
+        QObject::connect(p, &QDialog::finished, p, [&closed] { ++closed; });
+        // Between two pages the loop runs what was posted: here, the stop after page 2.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, p, [&] {
+            if (p->isPrinting() && p->panelText(1) == QStringLiteral("正在打印第2页...")) {
+                stoppedAfter = Printer::instance().pagesOutput();
+                p->tlbPreview_ButtonClick(QStringLiteral("keyStop"));
+                p->reject();
+                EXPECT_EQ(closed, 0) << "the close waits for the print to end";
+                poll.stop();
+            }
+        });
+        poll.start(0);
+        EXPECT_TRUE(printtest::waitForPrint(*p));
+        EXPECT_TRUE(p->key(QStringLiteral("keyPrint"))->isVisible());
+        EXPECT_FALSE(p->key(QStringLiteral("keyStop"))->isVisible());
+        EXPECT_EQ(p->panelText(1), QStringLiteral("当前页为第1/5页"));
+        EXPECT_EQ(closed, 1) << "the close asked for during the print followed it";
+        EXPECT_FALSE(print.GetCancelPrint());
+        reply.code = p->result();
+        return reply;
+    });
+    script.answerWith([](const mv::DialogRequest &request) {
+        auto *dialog = qobject_cast<frmPrint *>(request.dialog);
+        mv::DialogReply reply;
+        EXPECT_NE(dialog, nullptr);
+        if (dialog) {
+            dialog->cmdOK->click();
+            reply.code = dialog->result();
+        }
+        return reply;
+    });
+    ASSERT_TRUE(print.StartPreview());
+    EXPECT_EQ(stoppedAfter, 2);
+    EXPECT_EQ(printtest::pdfPages(pdfPath()), 2) << "the stop came between page 2 and page 3";
 }
 
 TEST_P(PreviewTest, SchemeListLoadsSchemesAndFallsBackToOwnSettings)

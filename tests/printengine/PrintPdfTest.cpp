@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace lantra;
 using printtest::runPrintWait;
@@ -194,7 +195,7 @@ TEST_P(PrintPdfTest, CancelInTheSecondCopyPrintsNoThird)
             if (text == QStringLiteral("正在打印第1页...") && ++firstPages == 2)
                 wait->cmdCancel->click();
         });
-        wait->PageLoop();
+        EXPECT_TRUE(printtest::runPageLoop(wait));
         mv::DialogReply reply;
         reply.code = wait->result();
         return reply;
@@ -202,6 +203,38 @@ TEST_P(PrintPdfTest, CancelInTheSecondCopyPrintsNoThird)
     ASSERT_TRUE(print.StartPrint());
     EXPECT_EQ(firstPages, 2);
     EXPECT_EQ(printtest::pdfPages(pdfPath()), 2) << "the first copy only";
+    EXPECT_FALSE(print.GetCancelPrint());
+}
+
+// The progress window prints a page per turn of its own loop: a close of the window (its
+// close box, Escape) given between two pages cancels the print there, and the window closes
+// once the page in hand is done.
+TEST_P(PrintPdfTest, ClosingTheProgressWindowCancelsBetweenPages)
+{
+    clsPrint print;
+    setUpPrint(print, stockGrid(50));
+    print.setShowPrintParaDialog(false);
+    mvtest::DialogScript script;
+    bool returnedAtOnce = false;
+    script.answerWith([&](const mv::DialogRequest &request) {
+        auto *wait = qobject_cast<frmPrnWait *>(request.dialog);
+        QObject::connect(wait, &frmPrnWait::waitTextChanged, wait, [wait](const QString &text) {
+            if (text == QStringLiteral("正在打印第1页..."))
+                QTimer::singleShot(0, wait, [wait] { wait->reject(); });
+        });
+        bool closed = false;
+        QObject::connect(wait, &QDialog::finished, wait, [&closed] { closed = true; });
+        wait->PageLoop();
+        returnedAtOnce = !closed;
+        EXPECT_TRUE(printtest::runPageLoop(wait));
+        mv::DialogReply reply;
+        reply.code = wait->result();
+        EXPECT_EQ(reply.code, int(QDialog::Rejected));
+        return reply;
+    });
+    ASSERT_TRUE(print.StartPrint());
+    EXPECT_TRUE(returnedAtOnce) << "the pages follow from the window's loop";
+    EXPECT_EQ(printtest::pdfPages(pdfPath()), 1) << "page 1 was in hand, page 2 never began";
     EXPECT_FALSE(print.GetCancelPrint());
 }
 

@@ -1,6 +1,10 @@
 #include "PrintTestSupport.h"
 
+#include "frmPreview.h"
 #include "frmPrnWait.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <QFile>
 #include <QProcess>
@@ -315,11 +319,45 @@ mv::DialogReply runPrintWait(const mv::DialogRequest &request)
 {
     auto *wait = qobject_cast<lantra::frmPrnWait *>(request.dialog);
     EXPECT_NE(wait, nullptr) << "expected the print progress window, got " << request.caption.toStdString();
-    if (wait)
-        wait->PageLoop();
+    if (wait) {
+        EXPECT_TRUE(runPageLoop(wait)) << "the print ended";
+    }
     mv::DialogReply reply;
     reply.code = QDialog::Accepted;
     return reply;
+}
+
+namespace {
+
+// Runs an event loop until `ended` says so after one of `signal`'s emissions.
+template <class Object, class Signal>
+bool loopUntil(Object *object, Signal signal, const std::function<bool()> &ended)
+{
+    if (ended())
+        return true;
+    QEventLoop loop;
+    QObject::connect(object, signal, &loop, [&] {
+        if (ended())
+            loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return ended();
+}
+
+} // namespace
+
+bool runPageLoop(lantra::frmPrnWait *wait)
+{
+    bool closed = false;
+    QObject::connect(wait, &QDialog::finished, wait, [&closed] { closed = true; });
+    wait->PageLoop();
+    return loopUntil(wait, &QDialog::finished, [&closed] { return closed; });
+}
+
+bool waitForPrint(lantra::frmPreview &preview)
+{
+    return loopUntil(&preview, &lantra::frmPreview::printFinished, [&preview] { return !preview.isPrinting(); });
 }
 
 QString pdfText(const QString &path, int firstPage, int lastPage)

@@ -14,6 +14,11 @@
 #include <functional>
 #include <memory>
 
+namespace lantra {
+class frmPrnWait;
+class frmPreview;
+}
+
 namespace printtest {
 
 // Records texts, lines and boxes. With twipsPerPixel 1 its pixel coordinates are twips of
@@ -125,6 +130,12 @@ void bindEngine(lantra::clsPrint &print, mv::Connection *conn);
 
 // Dialog answers: the progress window runs its page loop.
 mv::DialogReply runPrintWait(const mv::DialogRequest &request);
+
+// The progress window's pages, from an event loop run here in place of the window's own,
+// until the window closes (false when it did not within a minute).
+bool runPageLoop(lantra::frmPrnWait *wait);
+// The same for a print started from the preview: true once it has ended.
+bool waitForPrint(lantra::frmPreview &preview);
 
 // Text of a PDF (pdftotext -layout) and its page count (pdfinfo).
 QString pdfText(const QString &path, int firstPage = 0, int lastPage = 0);

@@ -8,7 +8,7 @@
 // readable text "<table>.tsv", or a table file "<table>"), no rows otherwise. Then packs the staging folder with the archive library, as database
 // creation unpacks it.
 #include "Gbk.h"
-#include "QuarnPub.h"
+#include "ZipArchive.h"
 #include "TableFile.h"
 #include "fun_SQLPublic.h"
 #ifdef MKSEED_READS_TSV
@@ -77,9 +77,7 @@ int main(int argc, char **argv)
 
     QFile::remove(archive + QStringLiteral(".QRC"));
     QDir().mkpath(QFileInfo(archive).absolutePath());
-    const QByteArray source = mv::toGbk(QDir::cleanPath(stage.absolutePath()));
-    const QByteArray target = mv::toGbk(archive);
-    const int rc = QuarnZip(source.constData(), target.constData(), 2000000, "", 1);
+    const int rc = quarnpub::PackArchive(QDir::cleanPath(stage.absolutePath()), archive, 2000000, QString(), 1);
     if (rc != 0 || !QFileInfo::exists(archive + QStringLiteral(".QRC")))
         return fail(QStringLiteral("packing failed (%1)").arg(rc));
     return 0;

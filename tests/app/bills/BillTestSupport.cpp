@@ -9,7 +9,6 @@
 #include "fun_output.h"
 #include "var_GlobeUnit.h"
 
-#include <QMdiSubWindow>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -17,23 +16,6 @@
 namespace billtest {
 
 const QString kPeriod = QStringLiteral("202301");
-
-void expectPaperFormFrame(const QMdiSubWindow *frame, const QWidget *form)
-{
-    ASSERT_NE(frame, nullptr) << "a window of the work area";
-    const QString caption = form->windowTitle();
-    EXPECT_TRUE(frame->windowFlags() & Qt::WindowMinimizeButtonHint) << caption.toStdString();
-    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint) << caption.toStdString();
-    EXPECT_EQ(frame->minimumSize(), frame->maximumSize()) << caption.toStdString();
-    EXPECT_EQ(form->geometry(), frame->contentsRect()) << caption.toStdString();
-    for (const QWidget *child : form->findChildren<QWidget *>()) {
-        if (!child->isVisibleTo(form) || child->isWindow())
-            continue;
-        const QRect shown(child->mapTo(form, QPoint(0, 0)), child->size());
-        EXPECT_TRUE(form->rect().contains(shown))
-            << caption.toStdString() << ": " << child->objectName().toStdString() << " reaches beyond the window";
-    }
-}
 
 void BillDbTest::SetUp()
 {

@@ -494,8 +494,8 @@ TEST(RightsCheck, NoOpenDatabaseRefusesEveryCommandWithoutOfferingTheLogin)
     ResetGlobalSettings();
     int logins = 0;
     SetOperatorLoginRunner([&](int) { ++logins; });
-    // The check itself shows nothing: the refusal is handed to the caller as a message.
-    mvtest::DialogScript script;
+    // The check itself shows nothing (this suite has no windows to show it in): the refusal
+    // is handed to the caller as a message.
     QList<TUserMessage> told;
     const TUserMessageSink tell = [&](const TUserMessage &m) { told << m; };
     const TUserMessage noDatabase{QStringLiteral("请先建立数据库"), QStringLiteral("提示窗口"), TUserMessage::Information};
@@ -509,7 +509,6 @@ TEST(RightsCheck, NoOpenDatabaseRefusesEveryCommandWithoutOfferingTheLogin)
     told.clear();
     EXPECT_FALSE(CheckRight(QStringLiteral("0201"), tell));
     EXPECT_EQ(told, QList<TUserMessage>{noDatabase});
-    EXPECT_EQ(script.count(), 0);
     EXPECT_EQ(logins, 0);
     SetOperatorLoginRunner(nullptr);
     ResetGlobalSettings();

@@ -2,7 +2,6 @@
 // rights tree.
 #include "CoreTestSupport.h"
 
-#include "Gbk.h"
 #include "TableFile.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
@@ -11,7 +10,7 @@
 #include <QFile>
 
 #ifdef MORVANE_HAVE_QUARNPUB
-#include "QuarnPub.h"
+#include "ZipArchive.h"
 #endif
 
 namespace coretest {
@@ -33,9 +32,7 @@ protected:
             QString error;
             EXPECT_TRUE(mv::saveTableFile(data, folder + QLatin1Char('/') + table, &error)) << error.toStdString();
         }
-        const QByteArray src = mv::toGbk(folder);
-        const QByteArray dst = mv::toGbk(path(name));
-        EXPECT_EQ(QuarnZip(src.constData(), dst.constData(), 2000000, "", 1), 0);
+        EXPECT_EQ(quarnpub::PackArchive(folder, path(name), 2000000, QString(), 1), 0);
         return path(name);
 #else
         Q_UNUSED(name);
@@ -109,8 +106,6 @@ TEST_P(PrintSeed, StaleFilesOfAnEarlierRunAreNotLoaded)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("xx");
     bad.close();
-    mvtest::DialogScript script;
-    script.always(mv::IDOK);   // the archive library's own message
     EXPECT_THROW(ImportPrintSeedTables(main(), path(QStringLiteral("broken"))), mv::DbError);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnCell")), 0);
 }

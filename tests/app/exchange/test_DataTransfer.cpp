@@ -337,8 +337,6 @@ TEST_P(DamagedPackages, ADamagedPackageLoadsNothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(d.cut ? whole.left(whole.size() / 2) : QByteArray(whole).replace(whole.size() / 2, 4, "\x55\xAA\x55\xAA"));
     f.close();
-    mvtest::DialogScript script;
-    script.always(mv::IDOK);
     TransferResult unpacked = UnpackTransferPackage(ex().receive(), ex().unpacked());
     // A cut package never unpacks; a changed byte may only show in a table file.
     if (d.cut) {

@@ -207,8 +207,6 @@ TEST_P(BackupRestoreTest, AFailedPackIsNoSuccessAndKeepsTheOldArchive)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray old = f.readAll();
     f.close();
-    mvtest::DialogScript dialogs;
-    dialogs.always(mv::IDOK);
     // The archive library refuses a missing source; nothing is moved into place.
     QString error;
     EXPECT_FALSE(PackFolderReplacing(path("no-such-folder"), m_folder, kOld, 2000000, &error));

@@ -43,8 +43,10 @@ QByteArray stampOf(int kind, const QString &number);
 TPurchaseEditState changing(int kind, const QString &number);
 TPurchaseResult deleteLoaded(int kind, const QString &number);
 
+#ifdef MORVANE_TEST_WINDOWS
 // The save's question "数据是否正确，保存否?", then for Ctrl+W or Ctrl+P the bill-print
-// library's preview or print dialog and nothing else.
+// library's preview or print dialog and nothing else (PurchaseWindowSupport.cpp).
 void expectSavedThenPrinted(const mvtest::DialogScript &script, Qt::Key action);
+#endif
 
 } // namespace purchtest

@@ -1,8 +1,6 @@
 #include "StockTakeTestSupport.h"
 
 #include "Database.h"
-#include "MDIBillsForm.h"
-#include "MDIStockTakeForm.h"
 #include "fun_MaintenanceSql.h"
 #include "var_GlobeUnit.h"
 
@@ -19,13 +17,6 @@ void StockTakeTest::SetUp()
     g_bNegativeStock = true;
     // The period began on the first of the month, so count dates of January lie in it.
     main().run("update tbxtjzq set f_qsrq='20230101'");
-}
-
-void StockTakeTest::registerWindows()
-{
-    RegisterBillWindows();
-    RegisterStockTakeWindows();
-    g_sDBName = QStringLiteral("QuarnCL");   // the rights check sees an open database
 }
 
 void StockTakeTest::TearDown()

@@ -15,9 +15,11 @@ class StockTakeTest : public billtest::BillDbTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+#ifdef MORVANE_TEST_WINDOWS
     // The openers of the bill and stock-taking windows, with an open database for the rights
-    // check.
+    // check (StockTakeWindowSupport.cpp, in the window suites only).
     static void registerWindows();
+#endif
 
     // One count line of a sheet (first unit, price per first unit).
     static TInventoryRecord countLine(const QString &number, const QString &date, const QString &store, const QString &position,

@@ -1,0 +1,26 @@
+// What the bill window suites share beyond the bill database: how a paper-form window sits
+// in the work area.
+#include "BillTestSupport.h"
+
+#include <QMdiSubWindow>
+
+namespace billtest {
+
+void expectPaperFormFrame(const QMdiSubWindow *frame, const QWidget *form)
+{
+    ASSERT_NE(frame, nullptr) << "a window of the work area";
+    const QString caption = form->windowTitle();
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowMinimizeButtonHint) << caption.toStdString();
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint) << caption.toStdString();
+    EXPECT_EQ(frame->minimumSize(), frame->maximumSize()) << caption.toStdString();
+    EXPECT_EQ(form->geometry(), frame->contentsRect()) << caption.toStdString();
+    for (const QWidget *child : form->findChildren<QWidget *>()) {
+        if (!child->isVisibleTo(form) || child->isWindow())
+            continue;
+        const QRect shown(child->mapTo(form, QPoint(0, 0)), child->size());
+        EXPECT_TRUE(form->rect().contains(shown))
+            << caption.toStdString() << ": " << child->objectName().toStdString() << " reaches beyond the window";
+    }
+}
+
+} // namespace billtest

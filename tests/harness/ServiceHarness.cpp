@@ -1,0 +1,238 @@
+#include "ServiceHarness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QUuid>
+#include <atomic>
+#include <cctype>
+
+namespace mvtest {
+
+// ctest's SKIP_RETURN_CODE for the test executables (tests/CMakeLists.txt).
+constexpr int kAllSkipped = 77;
+
+void prepareTestEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("MORVANE_REGISTRY"))
+        qputenv("MORVANE_REGISTRY", (QDir::tempPath() + QStringLiteral("/mvtest-unset.reg")).toLocal8Bit());
+}
+
+int runAllTests()
+{
+    const int rc = RUN_ALL_TESTS();
+    const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
+    if (rc == 0 && unit.test_to_run_count() > 0 && unit.skipped_test_count() == unit.test_to_run_count())
+        return kAllSkipped;
+    return rc;
+}
+
+void WorkspaceTest::SetUp()
+{
+    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mvtest-XXXXXX"));
+    ASSERT_TRUE(m_dir->isValid());
+    m_oldCwd = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    m_oldRegistry = qgetenv("MORVANE_REGISTRY");
+    qputenv("MORVANE_REGISTRY", registryPath().toLocal8Bit());
+    // The program unpacks and leaves files in the temporary folder (the seed layouts of a new
+    // database among them): each test gets one of its own, so tests running side by side
+    // never read each other's files.
+    m_oldTmp = qgetenv("TMPDIR");
+    m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    QDir().mkpath(path(QStringLiteral("tmp")));
+    qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
+}
+
+void WorkspaceTest::TearDown()
+{
+    if (!m_dir)
+        return;
+    QDir::setCurrent(m_oldCwd);
+    if (m_hadTmp)
+        qputenv("TMPDIR", m_oldTmp);
+    else
+        qunsetenv("TMPDIR");
+    if (m_oldRegistry.isEmpty())
+        qunsetenv("MORVANE_REGISTRY");
+    else
+        qputenv("MORVANE_REGISTRY", m_oldRegistry);
+    m_dir.reset();
+}
+
+QString WorkspaceTest::workDir() const
+{
+    return m_dir ? m_dir->path() : QString();
+}
+
+QString WorkspaceTest::registryPath() const
+{
+    return path(QStringLiteral("registry.reg"));
+}
+
+QString WorkspaceTest::path(const QString &relative) const
+{
+    return workDir() + '/' + relative;
+}
+
+QString DatabaseTest::serverDsn()
+{
+    return QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
+}
+
+namespace {
+
+std::atomic<int> g_counter{0};
+
+QString uniqueName(const char *prefix)
+{
+    return QStringLiteral("%1_%2_%3").arg(QLatin1String(prefix))
+        .arg(QCoreApplication::applicationPid()).arg(++g_counter);
+}
+
+} // namespace
+
+// Creating and dropping test databases goes through the server's maintenance database.
+bool serverAdminExec(const QString &sql, QString *error)
+{
+    mv::Connection admin(uniqueName("mvadmin"));
+    mv::ServerParams p = mv::ServerParams::fromDsn(DatabaseTest::serverDsn());
+    p.database = QStringLiteral("postgres");
+    if (!admin.openServer(p, error))
+        return false;
+    try {
+        admin.run(sql);
+    } catch (const mv::DbError &e) {
+        if (error)
+            *error = e.logText();
+        return false;
+    }
+    return true;
+}
+
+ServerGone::ServerGone(const QString &database, int pid) : m_database(database)
+{
+    QString error;
+    if (!serverAdminExec(QStringLiteral("alter database ") + database + QStringLiteral(" with allow_connections false"), &error)
+        || !serverAdminExec(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid), &error))
+        ADD_FAILURE() << "the server did not go: " << error.toStdString();
+}
+
+ServerGone::~ServerGone()
+{
+    QString error;
+    if (!serverAdminExec(QStringLiteral("alter database ") + m_database + QStringLiteral(" with allow_connections true"), &error))
+        ADD_FAILURE() << "the server did not come back: " << error.toStdString();
+}
+
+void DatabaseTest::SetUp()
+{
+    WorkspaceTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    m_conn = std::make_unique<mv::Connection>(uniqueName("mvtest"));
+    QString error;
+    if (kind() == mv::DbKind::Jet) {
+        QDir().mkpath(path(QStringLiteral("database")));
+        m_dbName = path(QStringLiteral("database/QuarnCL.db"));
+        ASSERT_TRUE(m_conn->openFile(m_dbName, &error)) << error.toStdString();
+        return;
+    }
+    if (serverDsn().isEmpty()) {
+        // The test command always starts a server: there a missing one is a failure, never
+        // a quiet skip.
+        if (!qEnvironmentVariableIsEmpty("MORVANE_PG_REQUIRED"))
+            FAIL() << "MORVANE_PG_REQUIRED is set but MORVANE_PG_DSN names no server";
+        GTEST_SKIP() << "MORVANE_PG_DSN is not set: no PostgreSQL server for this run";
+    }
+    m_dbName = uniqueName("mvtest").toLower();
+    ASSERT_TRUE(serverAdminExec(QStringLiteral("create database ") + m_dbName, &error)) << error.toStdString();
+    mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+    p.database = m_dbName;
+    ASSERT_TRUE(m_conn->openServer(p, &error)) << error.toStdString();
+}
+
+void DatabaseTest::TearDown()
+{
+    m_gone.reset();
+    if (m_conn)
+        m_conn->close();
+    m_conn.reset();
+    if (GetParam() == mv::DbKind::SqlServer && !m_dbName.isEmpty()) {
+        QString error;
+        // Other connections a test left open are closed by force.
+        if (!serverAdminExec(QStringLiteral("drop database if exists ") + m_dbName + QStringLiteral(" with (force)"), &error))
+            ADD_FAILURE() << "could not drop " << m_dbName.toStdString() << ": " << error.toStdString();
+    }
+    WorkspaceTest::TearDown();
+}
+
+std::unique_ptr<mv::Connection> DatabaseTest::openSecond(const QString &name)
+{
+    auto c = std::make_unique<mv::Connection>(name + '_' + uniqueName("second"));
+    QString error;
+    bool ok;
+    if (kind() == mv::DbKind::Jet) {
+        ok = c->openFile(m_dbName, &error);
+    } else {
+        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+        p.database = m_dbName;
+        ok = c->openServer(p, &error);
+    }
+    if (!ok)
+        ADD_FAILURE() << "second connection: " << error.toStdString();
+    return c;
+}
+
+void DatabaseTest::makeFailure(mv::Connection &victim, mv::DbFailure failure)
+{
+    switch (failure) {
+    case mv::DbFailure::ReadOnly:
+        victim.run(QStringLiteral("pragma query_only=1"));
+        return;
+    case mv::DbFailure::DiskFull:
+        victim.run(QStringLiteral("pragma max_page_count=%1").arg(victim.scalar(QStringLiteral("pragma page_count")).toInt()));
+        return;
+    case mv::DbFailure::ConnectionLost: {
+        // Waits until the session is gone, so the next statement meets a closed connection,
+        // and keeps the database closed to a new one until undoFailure().
+        m_gone = std::make_unique<ServerGone>(m_dbName, victim.scalar(QStringLiteral("select pg_backend_pid()")).toInt());
+        return;
+    }
+    default:
+        ADD_FAILURE() << "no way to make this failure";
+    }
+}
+
+void DatabaseTest::undoFailure(mv::Connection &victim)
+{
+    if (kind() != mv::DbKind::Jet) {
+        m_gone.reset();
+        return;
+    }
+    victim.run(QStringLiteral("pragma query_only=0"));
+    victim.run(QStringLiteral("pragma max_page_count=1073741823"));
+}
+
+const TFailureRow &DatabaseTest::failureRow() const
+{
+    return kind() == mv::DbKind::Jet ? currentRow(kFileFailureRows) : currentRow(kServerFailureRows);
+}
+
+std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info)
+{
+    return info.param == mv::DbKind::Jet ? "Sqlite" : "Postgres";
+}
+
+std::string rowIdentifier(std::string_view name)
+{
+    std::string id(name);
+    for (char &c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return id;
+}
+
+} // namespace mvtest
