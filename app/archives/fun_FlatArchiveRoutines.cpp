@@ -1,7 +1,6 @@
 #include "fun_FlatArchiveRoutines.h"
 
 #include "Database.h"
-#include "fun_UnitOfWork.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
@@ -77,10 +76,3 @@ QStringList DepartmentNames(const QString &period)
     return namesOf(mv::periodTable(period, QStringLiteral("_bmda")), QStringLiteral("f_bmmc"), QStringLiteral("f_bmbm"));
 }
 
-bool WriteInOneTransaction(const std::function<bool()> &write)
-{
-    return RunUnitOfWork(
-               MainConnection(), [&](mv::Connection &) { return write() ? TServiceResult::done() : TServiceResult::refused(QString()); },
-               QString())
-        .ok();
-}

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // Whether a row of the table holds the type number in the int column. A code that is no
 // whole number is in use nowhere.
@@ -16,9 +15,6 @@ QString CodeByName(const QString &table, const QString &codeColumn, const QStrin
 // archives' pick lists show them.
 QStringList StoreRoomNames(const QString &period);
 QStringList DepartmentNames(const QString &period);
-// Runs one write in a transaction of its own: false, and nothing changed, when the write
-// reports failure or throws.
-bool WriteInOneTransaction(const std::function<bool()> &write);
 // Whether the position of the store room has a row in the period totals, by material or by
 // batch.
 bool PositionHasBusiness(const QString &period, const QString &storeCode, const QString &position);

@@ -24,17 +24,17 @@ QString lines(const QString &period)
     return mv::periodTable(period, QStringLiteral("_TCnr"));
 }
 
-// Runs the writes in one transaction; a failure rolls back and comes back with its reason
-// behind the message.
-TServiceResult inTransaction(const QString &failure, const std::function<void(mv::Connection &)> &writes)
+// The message of a failed write: what was not done, then the database's reason.
+std::function<QString(const mv::DbError &)> withReason(const QString &failure)
 {
-    return RunUnitOfWork(
-        MainConnection(),
-        [&](mv::Connection &conn) {
-            writes(conn);
-            return TServiceResult::done();
-        },
-        [&failure](const mv::DbError &e) { return failure + e.message(); });
+    return [failure](const mv::DbError &e) { return failure + e.message(); };
+}
+
+bool codeExists(mv::Connection &conn, const QString &period, const QString &code)
+{
+    return conn.scalar(QStringLiteral("select f_tcbm from ") + heads(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")),
+                       {code})
+        .isValid();
 }
 
 } // namespace
@@ -64,10 +64,7 @@ QList<TKitLine> Content(const QString &period, const QString &kitCode)
 
 bool KitCodeExists(const QString &period, const QString &code)
 {
-    return MainConnection()
-        .scalar(QStringLiteral("select f_tcbm from ") + heads(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")),
-                {code})
-        .isValid();
+    return codeExists(MainConnection(), period, code);
 }
 
 TServiceResult Create(const QString &period, const QString &code, const QString &name)
@@ -77,33 +74,42 @@ TServiceResult Create(const QString &period, const QString &code, const QString 
         return TServiceResult::refused(QStringLiteral("套件编码只能是1到8位数字！"));
     if (name.size() > 40)
         return TServiceResult::refused(QStringLiteral("套件名称不能超过40个字！"));
-    try {
-        if (KitCodeExists(period, code))
-            return TServiceResult::refused(QStringLiteral("套件编码%1已存在，请检查！").arg(code));
-    } catch (const std::exception &e) {
-        return TServiceResult::failed(QStringLiteral("保存套件时出错，套件没有保存：") + ErrorText(e));
-    }
-    return inTransaction(QStringLiteral("保存套件时出错，套件没有保存："), [&](mv::Connection &conn) {
-        conn.run(QStringLiteral("insert into ") + heads(period) + QStringLiteral("(f_tcbm,f_tcmc) values(?,?)"), {code, name});
-    });
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            // Under the insert's transaction, so a code another desktop just took is told as taken.
+            if (codeExists(conn, period, code))
+                return TServiceResult::refused(QStringLiteral("套件编码%1已存在，请检查！").arg(code));
+            conn.run(QStringLiteral("insert into ") + heads(period) + QStringLiteral("(f_tcbm,f_tcmc) values(?,?)"), {code, name});
+            return TServiceResult::done();
+        },
+        withReason(QStringLiteral("保存套件时出错，套件没有保存：")));
 }
 
 TServiceResult Rename(const QString &period, const QString &code, const QString &name)
 {
     if (name.size() > 40)
         return TServiceResult::refused(QStringLiteral("套件名称不能超过40个字！"));
-    return inTransaction(QStringLiteral("修改套件名称时出错，名称没有改变："), [&](mv::Connection &conn) {
-        conn.run(QStringLiteral("update ") + heads(period) + QStringLiteral(" set f_tcmc=? where ") + mv::textEquals(QStringLiteral("f_tcbm")),
-                 {name, code});
-    });
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            conn.run(QStringLiteral("update ") + heads(period) + QStringLiteral(" set f_tcmc=? where ") + mv::textEquals(QStringLiteral("f_tcbm")),
+                     {name, code});
+            return TServiceResult::done();
+        },
+        withReason(QStringLiteral("修改套件名称时出错，名称没有改变：")));
 }
 
 TServiceResult Delete(const QString &period, const QString &code)
 {
-    return inTransaction(QStringLiteral("删除套件时出错，套件没有删除："), [&](mv::Connection &conn) {
-        conn.run(QStringLiteral("Delete from ") + heads(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")), {code});
-        conn.run(QStringLiteral("Delete from ") + lines(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")), {code});
-    });
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            conn.run(QStringLiteral("Delete from ") + heads(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")), {code});
+            conn.run(QStringLiteral("Delete from ") + lines(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")), {code});
+            return TServiceResult::done();
+        },
+        withReason(QStringLiteral("删除套件时出错，套件没有删除：")));
 }
 
 QString DuplicateCode(const QList<TKitLine> &kitLines)
@@ -148,13 +154,17 @@ TServiceResult SaveContent(const QString &period, const QString &kitCode, const 
             return TServiceResult::refused(QStringLiteral("第%1行的数量“%2”不是数字，请检查！").arg(i + 1).arg(quantity));
         rows.append({code, value});
     }
-    return inTransaction(QStringLiteral("保存套件内容时出错，套件内容没有改变："), [&](mv::Connection &conn) {
-        conn.run(QStringLiteral("delete from ") + lines(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")),
-                 {kitCode});
-        for (const auto &[code, quantity] : rows)
-            conn.run(QStringLiteral("insert into ") + lines(period) + QStringLiteral("(f_tcbm,f_spbm,f_bzsl) values(?,?,?)"),
-                     {kitCode, code, quantity});
-    });
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            conn.run(QStringLiteral("delete from ") + lines(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")),
+                     {kitCode});
+            for (const auto &[code, quantity] : rows)
+                conn.run(QStringLiteral("insert into ") + lines(period) + QStringLiteral("(f_tcbm,f_spbm,f_bzsl) values(?,?,?)"),
+                         {kitCode, code, quantity});
+            return TServiceResult::done();
+        },
+        withReason(QStringLiteral("保存套件内容时出错，套件内容没有改变：")));
 }
 
 } // namespace KitService

@@ -13,23 +13,6 @@
 #include <QSqlQuery>
 #include <functional>
 
-namespace {
-
-// Runs body as one unit of work on the bill connection; false (rolled back) when body
-// refuses (its message in *message) or the database fails (the database layer's words for
-// the user, where it has them, in *message).
-bool inTransaction(const std::function<bool(mv::Connection &)> &body, QString *message)
-{
-    const TServiceResult r = RunUnitOfWork(
-        MainConnection(), [&](mv::Connection &conn) { return body(conn) ? TServiceResult::done() : TServiceResult::refused(QString()); },
-        QString(), TUnitStart::Afresh);
-    if (r.status == TServiceResult::Failed && message)
-        *message = r.message;
-    return r.ok();
-}
-
-} // namespace
-
 const TBrowseKind &BrowseKind(TBillKind kind)
 {
     static const TBrowseKind kinds[] = {
@@ -114,57 +97,48 @@ TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &be
     return r;
 }
 
-QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode)
+QString BillDeleteRefusal(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number, const QString &operatorCode)
 {
     if (period != g_sCurPeriod)
         return QStringLiteral("该期已结转过，不能删除该单号");
     // Another desktop may have deleted the bill this window still shows: that is no question
     // of who made it.
-    if (!mv::liveBillExists(MainConnection(), mv::periodTable(period, BrowseKind(kind).suffix), number))
+    if (!mv::liveBillExists(conn, mv::periodTable(period, BrowseKind(kind).suffix), number))
         return QStringLiteral("该单据不存在");
-    if (!IsBillMaker(operatorCode, number, BrowseKind(kind).suffix))
+    if (!IsBillMaker(conn, operatorCode, number, BrowseKind(kind).suffix))
         return QStringLiteral("你无权对该单据删除");
     return QString();
 }
 
-bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode, QString *message,
-                       const QByteArray &loadedStamp)
+TServiceResult DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode,
+                                 const QByteArray &loadedStamp)
 {
     const TBrowseKind &k = BrowseKind(kind);
-    if (message)
-        message->clear();
-    return inTransaction(
+    const QString failure = QStringLiteral("删单时出现错误");
+    return RunUnitOfWork(
+        MainConnection(),
         [&](mv::Connection &conn) {
             // The lock first: the bill is read only once no other desktop can change it.
             if (mv::isPeriodCode(period))
                 LockBill(conn, period, k.suffix, number);
-            const QString refusal = BillDeleteRefusal(kind, period, number, operatorCode);
-            if (!refusal.isEmpty()) {
-                if (message)
-                    *message = refusal;
-                return false;
-            }
+            const QString refusal = BillDeleteRefusal(conn, kind, period, number, operatorCode);
+            if (!refusal.isEmpty())
+                return TServiceResult::refused(refusal);
             const QString table = mv::periodTable(period, k.suffix);
             // The bill as the window showed it, not as another desktop has changed it since.
-            if (!loadedStamp.isEmpty() && mv::liveBillStamp(conn, table, number) != loadedStamp) {
-                if (message)
-                    *message = StaleRecordMessage();
-                return false;
-            }
-            if (const std::optional<QString> shortage = StockRefusalOfDelete(conn, k.suffix, number)) {
-                if (message)
-                    *message = *shortage;
-                return false;
-            }
+            if (!loadedStamp.isEmpty() && mv::liveBillStamp(conn, table, number) != loadedStamp)
+                return TServiceResult::refused(StaleRecordMessage());
+            if (const std::optional<QString> shortage = StockRefusalOfDelete(conn, k.suffix, number))
+                return TServiceResult::refused(*shortage);
             const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
-            if (!k.reverse(period, number))
-                return false;
+            if (!k.reverse(conn, period, number))
+                return TServiceResult::failed(failure);
             conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + byNumber + QStringLiteral(" and f_scbz='1'"),
                      {number});
             conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + mv::liveBillRows(), {number});
-            return true;
+            return TServiceResult::done();
         },
-        message);
+        failure, TUnitStart::Afresh);
 }
 
 QStringList BillNumbersInRange(const QString &tableSuffix, QString first, QString last)

@@ -2,7 +2,7 @@
 // of differences (a bill is loaded by fun_BillLoad), the bill-number search over the periods, the delete (maker and
 // current period only, one soft-deleted copy kept), and the numbers of a batch-print range.
 //
-// Every statement runs on MainConnection() with bound values; bill numbers and dates compare
+// Every statement runs on MainConnection() (the delete on its unit of work's) with bound values; bill numbers and dates compare
 // as texts on both database kinds.
 #pragma once
 
@@ -13,9 +13,14 @@
 #include "fun_BillLines.h"
 #include "fun_BillLoad.h"
 #include "fun_BillNavigation.h"
+#include "fun_ServiceResult.h"
 
 #include <QString>
 #include <QStringList>
+
+namespace mv {
+class Connection;
+}
 
 // How the kinds differ, as data.
 struct TBrowseKind {
@@ -29,7 +34,7 @@ struct TBrowseKind {
     int printLineColumns;  // line items of the print data (19, 20, 17, 18)
     // Takes the live rows of the number out of the period's totals (in the caller's
     // transaction).
-    bool (*reverse)(const QString &period, const QString &number);
+    bool (*reverse)(mv::Connection &conn, const QString &period, const QString &number);
 };
 const TBrowseKind &BrowseKind(TBillKind kind);
 
@@ -60,19 +65,19 @@ bool BillInDateRange(const TBillTable &table, const QString &period, const QStri
 // Why the operator may not delete the bill shown from the period: "该期已结转过，不能删除该单号"
 // for a bill of another than the current period, "你无权对该单据删除" for another maker's;
 // empty when the delete may go on.
-QString BillDeleteRefusal(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode);
+QString BillDeleteRefusal(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number, const QString &operatorCode);
 // In one transaction, under the bill lock: takes the live bill back out of the totals, drops
-// the number's earlier deleted copy and marks the live rows deleted. False, with nothing
-// changed, when it is refused (see above; the refusal, "该单据不存在" when another desktop
-// deleted it first, in *message), or the database fails (its words for the user, where the
-// database layer has them, in *message, else it stays empty). loadedStamp: the stamp of the
+// the number's earlier deleted copy and marks the live rows deleted. Refused, with nothing
+// changed, for the refusal above ("该单据不存在" when another desktop deleted it first); failed
+// when the database fails (its words for the user, where the database layer has them, else
+// "删单时出现错误"). loadedStamp: the stamp of the
 // bill as the window loaded it (LoadStoredBill); a bill stored otherwise now (another desktop
 // changed or confirmed it) is refused with StaleRecordMessage(); empty, it is not compared.
 // Unless negative stock is allowed, a delete that would leave a stock below zero (the stock
 // an in-store bill, a surplus or a move's target received is gone since) is refused with
 // "材料“…”的库存数量为… 小于删除数量…，不能删除！".
-bool DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode,
-                       QString *message = nullptr, const QByteArray &loadedStamp = QByteArray());
+TServiceResult DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode,
+                                 const QByteArray &loadedStamp = QByteArray());
 
 // The live bill numbers of the current period's table from first to last, both included, as
 // texts and in text order; the ends are swapped when first is greater.

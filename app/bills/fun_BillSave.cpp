@@ -47,28 +47,27 @@ QString BillStepMessage(int step, const QString &lineTableMessage)
     }
 }
 
-int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body, const QString &lineTableMessage,
-                QString *message, const QString &number)
+TServiceResult RunBillSave(mv::Connection &conn, const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body,
+                           const QString &lineTableMessage, const QString &number)
 {
     int step = 0;
-    bool stockRefused = false;
     // Each attempt's poster outlives its transaction, so its prepared statements are released
     // after the rollback, not inside an aborted transaction.
     std::optional<TStockPoster> poster;
-    const TServiceResult r = RunUnitOfWork(
-        MainConnection(),
-        [&](mv::Connection &conn) {
+    TServiceResult r = RunUnitOfWork(
+        conn,
+        [&](mv::Connection &c) {
             step = 0;
             poster.reset();
-            poster.emplace(conn, g_sCurPeriod);
-            stockRefused = false;
+            poster.emplace(c, g_sCurPeriod);
             try {
-                body(conn, *poster, step);
+                body(c, *poster, step);
             } catch (const TStockRefused &e) {
-                stockRefused = true;
                 return TServiceResult::refused(e.message());
             } catch (const TBillRefused &e) {
-                return TServiceResult::refused(e.message());
+                // A number in use or a stored bill changed meanwhile: the user meets it as a
+                // failure of the line table step, not as the stock's notice.
+                return TServiceResult::failed(e.message());
             }
             return TServiceResult::done();
         },
@@ -79,9 +78,9 @@ int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &
                        : BillStepMessage(step, lineTableMessage);
         },
         TUnitStart::Afresh);
-    if (message)
-        *message = r.ok() ? QString() : r.message;
-    return r.ok() ? kBillSaved : stockRefused ? kBillStockRefused : step;
+    if (r.status == TServiceResult::Failed)
+        r.step = step;
+    return r;
 }
 
 void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit)
@@ -410,14 +409,14 @@ std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCh
     for (const TStockTake &t : stored)
         keys.append({t.store, t.material, t.batch});
     LockStocks(conn, g_sCurPeriod, keys);
-    // The stock lookup reads on MainConnection(), the connection the save runs on: each store
-    // room once (a bill has one or two), not each line on its own.
+    // The stock lookup reads on the save's connection: each store room once (a bill has one or
+    // two), not each line on its own.
     QHash<QString, QHash<QString, double>> stores;
     auto onHand = [&](const QString &store, const QString &material, const QString &batch) {
         const QString room = mv::compareKey(store, conn.kind());
         auto it = stores.find(room);
         if (it == stores.end())
-            it = stores.insert(room, GetStoreStockQuantities(g_bBatch, store));
+            it = stores.insert(room, GetStoreStockQuantities(conn, g_bBatch, store));
         return it->value(StockCreditKey(conn.kind(), store, material, batch, g_bBatch), 0.0);
     };
     return stockShortfall(
@@ -445,9 +444,11 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
                                 {QStringLiteral("删除"), QStringLiteral("不能删除")});
 }
 
-int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message, QByteArray *savedStamp)
+TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit)
 {
-    return RunBillSave(
+    QByteArray savedStamp;
+    TServiceResult r = RunBillSave(
+        MainConnection(),
         [&](mv::Connection &conn, TStockPoster &poster, int &step) {
             const QString table = mv::periodTable(g_sCurPeriod, parts.suffix);
             // Both numbers' locks before anything of either bill is read.
@@ -489,38 +490,39 @@ int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QStrin
             step = 0;
             poster.DeferTakeBacks(false);
             poster.Flush();
-            if (savedStamp)
-                *savedStamp = parts.count > 0 ? mv::liveBillStamp(conn, table, parts.number) : QByteArray();
+            savedStamp = parts.count > 0 ? mv::liveBillStamp(conn, table, parts.number) : QByteArray();
         },
-        parts.lineTableMessage, message, parts.number);
+        parts.lineTableMessage, parts.number);
+    if (r.ok())
+        r.stamp = savedStamp;
+    return r;
 }
 
-int CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit, const QString &lineTableMessage,
-                   QString *message)
+TServiceResult CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
+                              const QString &lineTableMessage)
 {
     if (g_bNegativeStock)
-        return kBillSaved;
+        return TServiceResult::done();
     try {
         mv::Connection &conn = MainConnection();
         const QHash<QString, TStockTake> stored =
             edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch) : QHash<QString, TStockTake>();
         const std::optional<QString> refusal = stockShortfall(conn, check, stored, [](const TStockCheckLine &l) { return l.onHand; });
-        if (!refusal)
-            return kBillSaved;
-        if (message)
-            *message = *refusal;
-        return kBillStockRefused;
+        return refusal ? TServiceResult::refused(*refusal) : TServiceResult::done();
     } catch (const mv::DbError &) {
-        if (message)
-            *message = lineTableMessage;
-        return 0;
+        return TServiceResult::failed(lineTableMessage);
     }
+}
+
+bool PostBillStep(mv::Connection &conn, const std::function<void(TStockPoster &)> &queue)
+{
+    TStockPoster poster(conn, g_sCurPeriod);
+    queue(poster);
+    poster.Flush();
+    return true;
 }
 
 bool PostBillStep(const std::function<void(TStockPoster &)> &queue)
 {
-    TStockPoster poster(MainConnection(), g_sCurPeriod);
-    queue(poster);
-    poster.Flush();
-    return true;
+    return PostBillStep(MainConnection(), queue);
 }

@@ -1,13 +1,15 @@
 // What the saves of the four stock bills share: the edit state they are given, their
 // results, the one transaction each save runs in, and bulk writing of line rows.
 //
-// A save returns -1 when the bill was written and posted, -2 when the stock check refused it
-// (a bill that would leave a stock below zero while that is not allowed), and otherwise the
-// step that failed: 0 the line table (taking an edited bill back, deleting its rows, writing
-// the lines and what goes with them; also a stored bill no longer as its window loaded it), 1 daily
-// totals, 2 period totals, 3 daily batch totals, 4 period batch totals, for in-store bills
-// also 5 daily payables and 6 period payables. After anything but -1 the database is as it
-// was before the save, and the message for the user is in *message.
+// A save answers with a TServiceResult: Done when the bill was written and posted (its
+// stamp, mv::liveBillStamp of the saved rows, in stamp); Refused when the stock check refused
+// it (a bill that would leave a stock below zero while that is not allowed); otherwise Failed
+// with the step that failed in step: 0 the line table (taking an edited bill back, deleting
+// its rows, writing the lines and what goes with them; also a number in use and a stored bill
+// no longer as its window loaded it), 1 daily totals, 2 period totals, 3 daily batch totals,
+// 4 period batch totals, for in-store bills also 5 daily payables and 6 period payables.
+// After anything but Done the database is as it was before the save, and the message for the
+// user is the result's message.
 #pragma once
 
 #include <QByteArray>
@@ -31,9 +33,6 @@ class DbError;
 enum class DbKind;
 }
 
-constexpr int kBillSaved = -1;
-constexpr int kBillStockRefused = -2;
-
 // What the entry window knows of the bill it saves: whether it shows a stored bill opened
 // for change, the number that bill is stored under, and the stamp of its live rows as the
 // window loaded them (mv::liveBillStamp; the loader hands it out, a save hands the new one
@@ -55,17 +54,17 @@ struct TBillEditState {
 // The message of a failed step: step 0 has the bill kind's own, the posting steps share theirs.
 QString BillStepMessage(int step, const QString &lineTableMessage);
 
-// Runs body as one unit of work (RunUnitOfWork) on MainConnection(), begun afresh. body sets step before each step it starts; a database error rolls back and
-// returns the step reached, with the step's message (or, when the bill number is taken, a
-// message saying so) in *message. A failure the database layer recognises (disk full, file
-// not writable, server gone, another program holding the file) says so instead of the step;
-// a transaction the server ends as a deadlock runs again a few times before it says that
-// another desktop is saving the same data. A key refusing a row of the bill (number given)
-// says the number is taken.
+// Runs body as one unit of work (RunUnitOfWork) on conn, begun afresh. body sets step before
+// each step it starts; a database error rolls back and fails with the step reached in step and
+// the step's message (or, when the bill number is taken, a message saying so). A failure the
+// database layer recognises (disk full, file not writable, server gone, another program
+// holding the file) says so instead of the step; a transaction the server ends as a deadlock
+// runs again a few times before it says that another desktop is saving the same data. A key
+// refusing a row of the bill (number given) says the number is taken.
 // body's poster (current period) outlives the transaction, so its prepared statements are
 // released after the rollback, not inside an aborted transaction.
-int RunBillSave(const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body, const QString &lineTableMessage,
-                QString *message, const QString &number = QString());
+TServiceResult RunBillSave(mv::Connection &conn, const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body,
+                           const QString &lineTableMessage, const QString &number = QString());
 
 
 // One line as the stock check sees it: quantity is what the line takes from the stock of its
@@ -108,23 +107,25 @@ struct TBillSaveParts {
 // written), then takes an edited bill back and deletes its live rows (refused, nothing
 // written, when the stored bill is no longer as the window loaded it: see TBillEditState),
 // refuses a number in use, writes the rows, runs afterRows, then each posting step with its
-// number as the result while it runs. savedStamp: the stamp of the bill as saved, for the
-// window to hand back when it saves again.
-int SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit, QString *message, QByteArray *savedStamp = nullptr);
+// number as the step while it runs. The result's stamp: the stamp of the bill as saved, for
+// the window to hand back when it saves again. On MainConnection().
+TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit);
 
 // The stock check of out-store and move bills as the entry window has read the stock (each
 // line's onHand; none while negative stock is allowed), before the save's transaction, so a
 // shortage the window already shows is told at once: a line's quantity must not exceed what
 // is on hand plus what the edited stored bill took of the same store room, material and
-// (with batch accounting) batch, less what the lines before it take there. -1 when every line
-// passes, else -2 with the message, or 0 with the line table message when the stored bill
-// cannot be read. The save checks again under the stock locks (TBillSaveParts::stock), which
-// is the check that holds when several desktops save at once.
-int CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit, const QString &lineTableMessage,
-                   QString *message);
+// (with batch accounting) batch, less what the lines before it take there. Done when every
+// line passes, else Refused with the message, or Failed (step 0) with the line table message
+// when the stored bill cannot be read. The save checks again under the stock locks
+// (TBillSaveParts::stock), which is the check that holds when several desktops save at once.
+TServiceResult CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
+                              const QString &lineTableMessage);
 
 // One posting step on its own (the Post... routines): queue runs on a poster of the current
-// period, which then writes. Always true; database errors are thrown.
+// period on conn (without it, MainConnection()), which then writes. Always true; database
+// errors are thrown.
+bool PostBillStep(mv::Connection &conn, const std::function<void(TStockPoster &)> &queue);
 bool PostBillStep(const std::function<void(TStockPoster &)> &queue);
 
 // Refuses the save when number is the number of live rows of the table, unless it is the

@@ -133,9 +133,8 @@ QString GetPeriodsInDateRange(const QString &dateFrom, const QString &dateTo)
     return result;
 }
 
-bool IsBillMaker(const QString &operatorCode, const QString &billNumber, const QString &tableSuffix)
+bool IsBillMaker(mv::Connection &conn, const QString &operatorCode, const QString &billNumber, const QString &tableSuffix)
 {
-    mv::Connection &conn = MainConnection();
     const bool payments = tableSuffix.compare(QStringLiteral("_fkmx"), Qt::CaseInsensitive) == 0;
     QSqlQuery q = conn.query(QStringLiteral("select ") + (payments ? QStringLiteral("f_zdr") : QStringLiteral("f_zdrbm")) + QStringLiteral(" from ")
                                  + tableOf(tableSuffix) + QStringLiteral(" where ") + mv::liveBillRows() + (payments ? QString() : QStringLiteral(" order by f_dnxh")),

@@ -9,6 +9,10 @@
 
 #include <QString>
 
+namespace mv {
+class Connection;
+}
+
 // --- numbers ----------------------------------------------------------------------------
 
 // The value rounded to the decimals as a number (its text at 15 digits rounded half away
@@ -41,7 +45,7 @@ QString GetPeriodStartDate(const QString &period);
 // reaches beyond the last period's end; empty when none.
 QString GetPeriodsInDateRange(const QString &dateFrom, const QString &dateTo);
 // True when the bill's first live row was made by the operator ("_fkmx": its f_zdr).
-bool IsBillMaker(const QString &operatorCode, const QString &billNumber, const QString &tableSuffix);
+bool IsBillMaker(mv::Connection &conn, const QString &operatorCode, const QString &billNumber, const QString &tableSuffix);
 // The operator's store room: code; code "\" name; whether there is none.
 QString GetOperatorStoreRoom(const QString &operatorCode, QString *storeName = nullptr);
 QString GetOperatorStoreRoomText(const QString &operatorCode);

@@ -174,9 +174,8 @@ bool PostInStorePeriodBatch(const TInStoreRecords &lines) { return PostBillStep(
 bool PostInStoreDayPayable(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayPayable, lines); }); }
 bool PostInStorePeriodPayable(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodPayable, lines); }); }
 
-bool MarkIndentLinesReceived(const TInStoreRecords &lines)
+bool MarkIndentLinesReceived(mv::Connection &conn, const TInStoreRecords &lines)
 {
-    mv::Connection &conn = MainConnection();
     QSet<QString> done;
     QStringList orders;
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_cgddmx"));
@@ -198,9 +197,8 @@ bool MarkIndentLinesReceived(const TInStoreRecords &lines)
     return true;
 }
 
-bool AddValuationEntries(const TInStoreRecords &lines)
+bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
 {
-    mv::Connection &conn = MainConnection();
     // The lines of one bill make one row; a row that is there already takes them line by line.
     QStringList order;
     QHash<QString, QList<const TInStoreRecord *>> byBill;
@@ -236,16 +234,14 @@ bool AddValuationEntries(const TInStoreRecords &lines)
     return true;
 }
 
-bool ReverseInStoreBill(const QString &period, const QString &number)
+bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QString &number)
 {
-    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     reverseInStore(conn, poster, period, number);
     return true;
 }
 
-int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaitingConfirmation,
-                    QString *message, QByteArray *savedStamp)
+TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaitingConfirmation)
 {
     static const TTotalsTable steps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable};
     const QString state = awaitingConfirmation ? QStringLiteral("1") : QStringLiteral("0");
@@ -278,14 +274,14 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEdi
         // The provisional row of the number belongs to another bill unless this is the
         // stored bill being changed (whose row the reversal has just removed).
         if (parts.count > 0 && !(edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(parts.number, conn.kind()))
-            && ValuationNumberTaken(parts.number))
+            && ValuationNumberTaken(conn, parts.number))
             RefuseBillNumber(parts.number);
         if (!awaitingConfirmation)
             WriteInStoreLastPrices(conn, lines);
         if (fromOrder)
-            MarkIndentLinesReceived(lines);
+            MarkIndentLinesReceived(conn, lines);
         if (lines.GetCount() > 0)
-            AddValuationEntries(lines);
+            AddValuationEntries(conn, lines);
     };
     // A bill that awaits confirmation posts nothing until it is confirmed.
     parts.steps = awaitingConfirmation ? 0 : 6;
@@ -300,20 +296,20 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEdi
         }
         parts.stock = std::move(check);
     }
-    return SaveBillRows(parts, edit, message, savedStamp);
+    return SaveBillRows(parts, edit);
 }
 
-bool ValuationNumberTaken(const QString &number)
+bool ValuationNumberTaken(mv::Connection &conn, const QString &number)
 {
-    return MainConnection().scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number}).toInt()
-           > 0;
+    return conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number}).toInt() > 0;
 }
 
 QString NextFreeInStoreNumber(const QString &number)
 {
     QString n = number;
     // Bounded: a run of taken numbers this long means something else is wrong.
-    for (int i = 0; i < 100000 && ValuationNumberTaken(n); ++i) {
+    mv::Connection &conn = MainConnection();
+    for (int i = 0; i < 100000 && ValuationNumberTaken(conn, n); ++i) {
         try {
             n = IncrementBillNumber(n);
         } catch (const EConvertError &) {

@@ -20,15 +20,14 @@ class Connection;
 // Unless negative stock is allowed, a changed bill that gives less to a stock than it gave
 // (a lower quantity, another store room, material or batch) must not leave that stock below
 // zero. A confirmation is never undone: a stored bill that was confirmed is not saved again
-// awaiting confirmation (refused). Result, message and savedStamp: see fun_BillSave.h
+// awaiting confirmation (failed at step 0). The result: see fun_BillSave.h
 // ("保存到材料入库表时出错" for step 0).
-int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaitingConfirmation,
-                    QString *message = nullptr, QByteArray *savedStamp = nullptr);
+TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaitingConfirmation);
 
 // Subtracts the posted live lines of the bill from the totals and payables of the period and
 // deletes the bill's provisional row, posted or not (a bill saved again or deleted while it
 // awaits confirmation keeps no stale row). Runs in the caller's transaction; always true.
-bool ReverseInStoreBill(const QString &period, const QString &number);
+bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QString &number);
 
 // The posting steps, each into one table of the current period (the rk pair; the payables
 // take f_je + f_sj, the amount the reversal takes back).
@@ -40,10 +39,11 @@ bool PostInStoreDayPayable(const TInStoreRecords &lines);
 bool PostInStorePeriodPayable(const TInStoreRecords &lines);
 // All six steps queued on one poster, in that order (the confirmation writes them at once).
 void QueueInStorePostings(TStockPoster &poster, const TInStoreRecords &lines);
-// Marks every purchase order named by a line as received (f_rkbz = 1).
-bool MarkIndentLinesReceived(const TInStoreRecords &lines);
+// Marks every purchase order named by a line as received (f_rkbz = 1). In the caller's
+// transaction on conn, as the next one.
+bool MarkIndentLinesReceived(mv::Connection &conn, const TInStoreRecords &lines);
 // Adds the lines to their bills' provisional rows in tbzgmx.
-bool AddValuationEntries(const TInStoreRecords &lines);
+bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines);
 
 // Writes the material's last price (f_zhjj of the current period's archive) from the lines
 // that have a price per standard unit, the last line of a material winning; with as few
@@ -58,7 +58,7 @@ bool InStoreUnitPrice(const TInStoreRecord &line, double *price);
 // are kept by number alone, over all periods: a new bill must not take a number tbzgmx
 // holds, or it would add to (and its change take back) another bill's provisional row.
 // True when tbzgmx holds a row of the number.
-bool ValuationNumberTaken(const QString &number);
+bool ValuationNumberTaken(mv::Connection &conn, const QString &number);
 // The number, or the first of its successors that tbzgmx does not hold.
 QString NextFreeInStoreNumber(const QString &number);
 // The number a new in-store bill starts with (ProposeBillNumber), stepped past tbzgmx.

@@ -80,7 +80,9 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
                      {today, operatorCode, number});
             if (confirmedStamp)
                 *confirmedStamp = mv::liveBillStamp(conn, table, number);
-            return TServiceResult{TServiceResult::Done, 0, today};
+            TServiceResult confirmed = TServiceResult::done();
+            confirmed.message = today;
+            return confirmed;
         },
         QStringLiteral("审核时出现错误，审核已撤销，单据仍为未审核！"), TUnitStart::Afresh);
 }

@@ -87,11 +87,10 @@ double GetStockQuantity(bool withBatch, const QString &storeCode, const QString 
     return RoundToDecimals(g_iQtyDecimals, onHand(withBatch, storeCode, materialCode, batch).quantity);
 }
 
-QHash<QString, double> GetStoreStockQuantities(bool withBatch, const QString &storeCode)
+QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBatch, const QString &storeCode)
 {
     const OnHandSums sums(withBatch);
     const QString keys = withBatch ? QStringLiteral("f_ckbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_clbm");
-    mv::Connection &conn = MainConnection();
     QSqlQuery q = conn.query(QStringLiteral("select ") + keys + QLatin1Char(',') + sums.columns + QStringLiteral(" from ") + sums.table
                                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" group by ") + keys,
                              {storeCode});

@@ -6,11 +6,15 @@
 #include <QHash>
 #include <QString>
 
+namespace mv {
+class Connection;
+}
+
 double GetStockQuantity(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
 // The stock on hand of every material (with batches, every material and batch) of a store
 // room in one read, each as GetStockQuantity gives it, keyed by StockCreditKey; a key not
-// there has none.
-QHash<QString, double> GetStoreStockQuantities(bool withBatch, const QString &storeCode);
+// there has none. On conn, inside the transaction of a save that checks the stock.
+QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBatch, const QString &storeCode);
 double GetStockAmount(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
 // Amount per standard unit at price decimals; 0 when the quantity rounds to 0.
 double GetStockUnitCost(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);

@@ -77,14 +77,13 @@ QVariantList ProfitLossLineValues(const TsyStoreRecord &l, int lineNumber)
             l.f_je, l.f_bz, l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
 }
 
-bool ReverseProfitLossBill(const QString &period, const QString &number)
+bool ReverseProfitLossBill(mv::Connection &conn, const QString &period, const QString &number)
 {
-    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     return reverseProfitLoss(conn, poster, period, number);
 }
 
-int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit, QString *message, QByteArray *savedStamp)
+TServiceResult SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit)
 {
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clsy");
@@ -108,5 +107,5 @@ int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit,
     }
     if (takes)
         parts.stock = std::move(check);
-    return SaveBillRows(parts, edit, message, savedStamp);
+    return SaveBillRows(parts, edit);
 }

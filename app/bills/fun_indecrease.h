@@ -14,15 +14,14 @@
 
 // Saves the lines as one bill in the current period. Unless negative stock is allowed, a
 // loss must not take more than is on hand (plus what the changed stored bill took there):
-// else -2 with "... 小于损耗数量..."; nor may a changed bill give back less than it gave
-// where that stock has gone since. Step 0 message "保存到材料损溢表时出错"; savedStamp: see
+// else refused with "... 小于损耗数量..."; nor may a changed bill give back less than it gave
+// where that stock has gone since. Step 0 message "保存到材料损溢表时出错"; the result: see
 // fun_BillSave.h.
-int SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit, QString *message = nullptr,
-                       QByteArray *savedStamp = nullptr);
+TServiceResult SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit);
 
 // Subtracts the live rows of the bill; false when the number has none. Stock-taking calls it
 // for its automatic bills, in its own transaction.
-bool ReverseProfitLossBill(const QString &period, const QString &number);
+bool ReverseProfitLossBill(mv::Connection &conn, const QString &period, const QString &number);
 
 // The columns of a "_clsy" row as the saves write them, and one line's values in that order
 // with lineNumber as its f_dnxh. Stock-taking writes its automatic lines with them.

@@ -44,24 +44,20 @@ bool reverseMove(mv::Connection &conn, TStockPoster &poster, const QString &peri
 
 } // namespace
 
-bool ReverseMoveBill(const QString &period, const QString &number)
+bool ReverseMoveBill(mv::Connection &conn, const QString &period, const QString &number)
 {
-    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     return reverseMove(conn, poster, period, number);
 }
 
-int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QString *message, QByteArray *savedStamp)
+TServiceResult SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit)
 {
     // A negative quantity would take stock from the target unchecked: refused whatever the
     // stock setting.
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TmoveStoreRecord &l = *lines.GetItem(i);
-        if (l.f_sl < 0 || l.f_bzsl < 0) {
-            if (message)
-                *message = NegativeMoveRefusal(l.f_clmc);
-            return kBillStockRefused;
-        }
+        if (l.f_sl < 0 || l.f_bzsl < 0)
+            return TServiceResult::refused(NegativeMoveRefusal(l.f_clmc));
     }
     // Taken from the source, given to the target (whose stock a changed bill may lower).
     TStockCheck check{{}, QStringLiteral("移库")};
@@ -70,8 +66,8 @@ int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QSt
         check.lines.append({l.f_ycck, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
         check.lines.append({l.f_yrck, l.f_clbm, l.f_pc, l.f_clmc, 0, -l.f_bzsl});
     }
-    const int checked = CheckBillStock(check, QStringLiteral("_clyk"), edit, kLineTableMessage, message);
-    if (checked != kBillSaved)
+    const TServiceResult checked = CheckBillStock(check, QStringLiteral("_clyk"), edit, kLineTableMessage);
+    if (!checked.ok())
         return checked;
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clyk");
@@ -94,5 +90,5 @@ int SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit, QSt
         queueSide(poster, kSteps[step - 1], lines, false);
     };
     parts.stock = std::move(check);
-    return SaveBillRows(parts, edit, message, savedStamp);
+    return SaveBillRows(parts, edit);
 }

@@ -44,22 +44,21 @@ bool reverseOutStore(mv::Connection &conn, TStockPoster &poster, const QString &
 
 } // namespace
 
-bool ReverseOutStoreBill(const QString &period, const QString &number)
+bool ReverseOutStoreBill(mv::Connection &conn, const QString &period, const QString &number)
 {
-    mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
     return reverseOutStore(conn, poster, period, number);
 }
 
-int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, QString *message, QByteArray *savedStamp)
+TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit)
 {
     TStockCheck check{{}, QStringLiteral("出库")};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const ToutStoreRecord &l = *lines.GetItem(i);
         check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
     }
-    const int checked = CheckBillStock(check, QStringLiteral("_clck"), edit, kLineTableMessage, message);
-    if (checked != kBillSaved)
+    const TServiceResult checked = CheckBillStock(check, QStringLiteral("_clck"), edit, kLineTableMessage);
+    if (!checked.ok())
         return checked;
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clck");
@@ -82,5 +81,5 @@ int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, 
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
     parts.stock = std::move(check);
-    return SaveBillRows(parts, edit, message, savedStamp);
+    return SaveBillRows(parts, edit);
 }

@@ -9,12 +9,11 @@
 // Saves the lines as one bill (number: the lines' f_djh) in the current period. Unless
 // negative stock is allowed, each line's standard quantity must not exceed its on-hand
 // quantity f_kcsl plus, when the window edits a stored bill, what that bill holds of the
-// same store room, material (and batch with batch accounting): else -2 with the message and
-// nothing written. Cost is written and posted rounded to the amount decimals.
-// Result, message and savedStamp: see fun_BillSave.h ("保存到材料出库表时出错" for step 0).
-int SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit, QString *message = nullptr,
-                     QByteArray *savedStamp = nullptr);
+// same store room, material (and batch with batch accounting): else refused with the message
+// and nothing written. Cost is written and posted rounded to the amount decimals.
+// The result: see fun_BillSave.h ("保存到材料出库表时出错" for step 0).
+TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit);
 
 // Subtracts the live rows of the bill from the four totals of the period; false when the
 // number has no live row. Runs in the caller's transaction.
-bool ReverseOutStoreBill(const QString &period, const QString &number);
+bool ReverseOutStoreBill(mv::Connection &conn, const QString &period, const QString &number);

@@ -147,10 +147,9 @@ TMoneyCheck CheckMoneyBill(int kind, const TMoneyBillInput &in, TMoneyBill *bill
     return {};
 }
 
-TMoneySaveResult SaveMoneyBillEntry(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit)
+TServiceResult SaveMoneyBillEntry(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit)
 {
-    TMoneySaveResult r;
-    static_cast<TPurchaseResult &>(r) = SaveMoneyBill(kind, bill, edit);
+    TServiceResult r = SaveMoneyBill(kind, bill, edit);
     // The station's counter moves on only after the commit, and only for a new bill.
     if (r.ok() && !edit.editing)
         r.nextNumber = AdvancePurchaseBillNumber(kind, bill.f_djh, false);

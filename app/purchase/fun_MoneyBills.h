@@ -77,12 +77,9 @@ struct TMoneyCheck {
 TMoneyCheck CheckMoneyBill(int kind, const TMoneyBillInput &input, TMoneyBill *bill);
 
 // Stores and posts the bill (a changed bill replaces its stored version); for a new bill the
-// station's next number is written and given in nextNumber. Refused "已经有此单据" when a new
-// bill takes a live number.
-struct TMoneySaveResult : TPurchaseResult {
-    QString nextNumber;
-};
-TMoneySaveResult SaveMoneyBillEntry(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit);
+// station's next number is written and given in the result's nextNumber. Refused "已经有此单据"
+// when a new bill takes a live number.
+TServiceResult SaveMoneyBillEntry(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit);
 
 // A stored bill with the names of its codes (empty where the archive row is gone; the clerk
 // code too, so a vanished clerk must be picked again before a save), and its stamp

@@ -16,20 +16,12 @@ QString tableOf(int kind)
     return mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix);
 }
 
-TPurchaseResult refusedResult(const QString &message)
-{
-    TPurchaseResult r;
-    r.status = TServiceResult::Refused;
-    r.message = message;
-    return r;
-}
-
 // A new bill must not take a live number; a changed one keeps its own.
-bool numberTaken(int kind, const QString &number, const TBillEditState &edit)
+bool numberTaken(mv::Connection &conn, int kind, const QString &number, const TBillEditState &edit)
 {
-    if (edit.editing && mv::compareKey(number, MainConnection().kind()) == mv::compareKey(edit.storedNumber, MainConnection().kind()))
+    if (edit.editing && mv::compareKey(number, conn.kind()) == mv::compareKey(edit.storedNumber, conn.kind()))
         return false;
-    return PurchaseBillNumberExists(kind, g_sCurPeriod, number);
+    return mv::liveBillExists(conn, tableOf(kind), number);
 }
 
 // Read under the bill's lock: the stored bill is live and as the window loaded it.
@@ -39,40 +31,50 @@ bool storedAsLoaded(mv::Connection &conn, int kind, const QString &number, const
     return !stored.isEmpty() && stored == loaded;
 }
 
-// The transaction of a change under the bill locks of the numbers: refusal, read once the
-// locks are held, gives the message that refuses the change before anything is written (empty
-// to go on); then body writes.
-TPurchaseResult runLocked(int kind, const QStringList &numbers, const std::function<QString(mv::Connection &)> &refusal,
-                          const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
+// The one unit of work (begun afresh) of a change under the bill locks of the numbers:
+// refusal, read once the locks are held, gives the message that refuses the change before
+// anything is written (empty to go on); then body writes, or returns false with the refusing
+// posting step's message in *step, which fails the change with failureMessage and gives the
+// step's message beside it. A database error fails with the words of its kind (disk full, file
+// not writable, server gone, busy, another desktop's work), else failureMessage; the
+// database's own text goes to the log only.
+TServiceResult runLocked(int kind, const QStringList &numbers, const std::function<QString(mv::Connection &)> &refusal,
+                         const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
 {
-    QString refused;
-    TPurchaseResult r = RunPurchaseTransaction(
-        [&](mv::Connection &conn, QString *step) {
+    QString stepMessage;
+    TServiceResult r = RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            stepMessage.clear();
             LockBills(conn, g_sCurPeriod, PurchaseKindInfo(kind).suffix, numbers);
-            refused = refusal(conn);
-            return refused.isEmpty() && body(conn, step);
+            const QString refused = refusal(conn);
+            if (!refused.isEmpty())
+                return TServiceResult::refused(refused);
+            return body(conn, &stepMessage) ? TServiceResult::done() : TServiceResult::failed(failureMessage);
         },
-        failureMessage);
-    return refused.isEmpty() ? r : refusedResult(refused);
+        failureMessage, TUnitStart::Afresh);
+    if (r.status == TServiceResult::Failed)
+        r.stepMessage = stepMessage;
+    return r;
 }
 
 // A save's transaction under the bill lock of the stored number and of the number saved
 // under: the stored bill must be as the window loaded it and the number free (else
 // takenMessage), both read only once no other desktop can change either. A saved bill gives
 // back its new stamp.
-TPurchaseResult runLockedSave(int kind, const QString &number, const TPurchaseEditState &edit, const QString &takenMessage,
+TServiceResult runLockedSave(int kind, const QString &number, const TPurchaseEditState &edit, const QString &takenMessage,
                               const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
 {
     QStringList numbers{number};
     if (edit.editing)
         numbers << edit.storedNumber;
     QByteArray saved;
-    TPurchaseResult r = runLocked(
+    TServiceResult r = runLocked(
         kind, numbers,
         [&](mv::Connection &conn) {
             if (edit.editing && !storedAsLoaded(conn, kind, edit.storedNumber, edit.stamp))
                 return StaleRecordMessage();
-            return numberTaken(kind, number, edit) ? takenMessage : QString();
+            return numberTaken(conn, kind, number, edit) ? takenMessage : QString();
         },
         [&](mv::Connection &conn, QString *step) {
             if (!body(conn, step))
@@ -88,7 +90,7 @@ TPurchaseResult runLockedSave(int kind, const QString &number, const TPurchaseEd
 
 } // namespace
 
-TPurchaseResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit)
+TServiceResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit)
 {
     const bool receipt = kind == pkGathering;
     const QString columns = receipt ? QStringLiteral("f_djh,f_djrq,f_skbm,f_skjbr,f_skyh,f_skzh,f_khbm,f_fkyh,f_fkzh,f_zdr,f_skfs,f_skje,f_skzl,f_bz,f_scbz")
@@ -100,23 +102,23 @@ TPurchaseResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TPurchaseE
             TStockPoster poster(conn, g_sCurPeriod);
             if (edit.editing) {
                 RetirePurchaseBill(conn, kind, edit.storedNumber);
-                QueueMoneyBillTotals(poster, kind, edit.storedNumber, false);
+                QueueMoneyBillTotals(conn, poster, kind, edit.storedNumber, false);
             }
             conn.run(QStringLiteral("insert into ") + tableOf(kind) + QLatin1Char('(') + columns
                          + QStringLiteral(") values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,'0')"),
                      {bill.f_djh, bill.f_djrq, bill.department, bill.clerk, bill.ownBank, bill.ownAccount, bill.partner, bill.partnerBank,
                       bill.partnerAccount, bill.maker, bill.method, bill.amount, bill.kind, bill.remark});
-            QueueMoneyBillTotals(poster, kind, bill.f_djh, true);
+            QueueMoneyBillTotals(conn, poster, kind, bill.f_djh, true);
             poster.Flush();
             return true;
         },
         receipt ? QStringLiteral("保存收款单时错误") : QStringLiteral("保存付款单时错误"));
 }
 
-TPurchaseResult SaveIndentBill(const TInStoreRecords &lines, const TPurchaseEditState &edit)
+TServiceResult SaveIndentBill(const TInStoreRecords &lines, const TPurchaseEditState &edit)
 {
     if (lines.GetCount() == 0)
-        return refusedResult(QStringLiteral("没有数据，无法保存"));
+        return TServiceResult::refused(QStringLiteral("没有数据，无法保存"));
     const QString number = lines.GetItem(0)->f_djh;
     return runLockedSave(
         pkIndent, number, edit, QStringLiteral("材料采购订单内存在相同单据号"),
@@ -154,10 +156,10 @@ TPurchaseResult SaveIndentBill(const TInStoreRecords &lines, const TPurchaseEdit
         QStringLiteral("保存材料采购订单时错误"));
 }
 
-TInStoreRecords ReadStoredInvoice(const QString &period, const QString &number, const QString &generation)
+TInStoreRecords ReadStoredInvoice(mv::Connection &conn, const QString &period, const QString &number, const QString &generation)
 {
     TInStoreRecords bill;
-    QSqlQuery q = MainConnection().query(
+    QSqlQuery q = conn.query(
         QStringLiteral("select f_djh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_jxsj,f_zdrbm,f_ywybm,f_bz from ")
             + mv::periodTable(period, QStringLiteral("_jhfp")) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
             + QStringLiteral(" and f_scbz=? order by f_dnxh"),
@@ -189,27 +191,28 @@ namespace {
 
 // The stored invoice, just retired, leaves the in-transit list and the payables; false with
 // the refusing step's message.
-bool takeBackInvoice(const QString &number, QString *message)
+bool takeBackInvoice(mv::Connection &conn, const QString &number, QString *message)
 {
-    const TInStoreRecords stored = ReadStoredInvoice(g_sCurPeriod, number, QStringLiteral("1"));
+    const TInStoreRecords stored = ReadStoredInvoice(conn, g_sCurPeriod, number, QStringLiteral("1"));
     if (stored.GetCount() == 0)
         return true;   // nothing was stored under the number: nothing to take back
-    return DeleteInTransitEntries(stored) && UnpostInvoicePeriodTotal(stored, message) && UnpostInvoiceDayTotal(stored, message);
+    return DeleteInTransitEntries(conn, stored) && UnpostInvoicePeriodTotal(conn, stored, message)
+           && UnpostInvoiceDayTotal(conn, stored, message);
 }
 
 } // namespace
 
-TPurchaseResult SaveStockInvoice(const TInStoreRecords &lines, const TPurchaseEditState &edit)
+TServiceResult SaveStockInvoice(const TInStoreRecords &lines, const TPurchaseEditState &edit)
 {
     if (lines.GetCount() == 0)
-        return refusedResult(QStringLiteral("没有数据，无法保存"));
+        return TServiceResult::refused(QStringLiteral("没有数据，无法保存"));
     const QString number = lines.GetItem(0)->f_djh;
     return runLockedSave(
         pkInvoice, number, edit, QStringLiteral("进货发票内存在相同单据号"),
         [&](mv::Connection &conn, QString *message) {
             if (edit.editing) {
                 RetirePurchaseBill(conn, pkInvoice, edit.storedNumber);
-                if (!takeBackInvoice(edit.storedNumber, message))
+                if (!takeBackInvoice(conn, edit.storedNumber, message))
                     return false;
             }
             QList<QVariantList> rows;
@@ -225,12 +228,12 @@ TPurchaseResult SaveStockInvoice(const TInStoreRecords &lines, const TPurchaseEd
                             QStringLiteral("f_clsl"), QStringLiteral("f_jxsj"), QStringLiteral("f_zdrbm"), QStringLiteral("f_ywybm"),
                             QStringLiteral("f_stdsl"), QStringLiteral("f_bz"), QStringLiteral("f_scbz")},
                            rows);
-            return AddInTransitEntry(lines, message) && PostInvoicePeriodTotal(lines) && PostInvoiceDayTotal(lines);
+            return AddInTransitEntry(conn, lines, message) && PostInvoicePeriodTotal(conn, lines) && PostInvoiceDayTotal(conn, lines);
         },
         QStringLiteral("保存进货发票时错误"));
 }
 
-TPurchaseResult DeletePurchaseBill(int kind, const QString &number, const QByteArray &stamp)
+TServiceResult DeletePurchaseBill(int kind, const QString &number, const QByteArray &stamp)
 {
     return runLocked(
         kind, {number},
@@ -241,11 +244,11 @@ TPurchaseResult DeletePurchaseBill(int kind, const QString &number, const QByteA
             case pkGathering:
             case pkPayment: {
                 TStockPoster poster(conn, g_sCurPeriod);
-                QueueMoneyBillTotals(poster, kind, number, false);
+                QueueMoneyBillTotals(conn, poster, kind, number, false);
                 poster.Flush();
                 return true;
             }
-            case pkInvoice: return takeBackInvoice(number, message);
+            case pkInvoice: return takeBackInvoice(conn, number, message);
             default: return true;
             }
         },

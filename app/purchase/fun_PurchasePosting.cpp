@@ -18,14 +18,13 @@ struct MoneyRow {
 };
 
 // The bill's row of the given generation ("0" live, "1" the version being retired).
-bool readMoneyRow(int kind, const QString &number, const char *generation, MoneyRow *row)
+bool readMoneyRow(mv::Connection &conn, int kind, const QString &number, const char *generation, MoneyRow *row)
 {
     const bool receipt = kind == pkGathering;
     const QString columns = receipt ? QStringLiteral("f_skbm,f_khbm,f_djrq,f_skje") : QStringLiteral("f_fkbm,f_gysbm,f_djrq,f_fkje");
-    QSqlQuery q = MainConnection().query(QStringLiteral("select ") + columns + QStringLiteral(" from ")
-                                             + mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix) + QStringLiteral(" where ")
-                                             + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz=?"),
-                                         {number, QString::fromLatin1(generation)});
+    QSqlQuery q = conn.query(QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix)
+                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz=?"),
+                             {number, QString::fromLatin1(generation)});
     if (!q.next())
         return false;
     row->department = q.value(0).toString();
@@ -37,10 +36,10 @@ bool readMoneyRow(int kind, const QString &number, const char *generation, Money
 
 // Receipts and payments alike: the period or the day row, posted or taken back, queued on
 // the poster. False when the bill has no row of the generation.
-bool queueMoneyStep(TStockPoster &poster, int kind, const QString &number, bool day, bool post)
+bool queueMoneyStep(mv::Connection &conn, TStockPoster &poster, int kind, const QString &number, bool day, bool post)
 {
     MoneyRow r;
-    if (!readMoneyRow(kind, number, post ? "0" : "1", &r))
+    if (!readMoneyRow(conn, kind, number, post ? "0" : "1", &r))
         return false;
     const bool receipt = kind == pkGathering;
     const TTotalsTable table = receipt ? (day ? ttDayReceivable : ttPeriodReceivable) : (day ? ttDayPayable : ttPeriodPayable);
@@ -57,7 +56,8 @@ bool queueMoneyStep(TStockPoster &poster, int kind, const QString &number, bool 
 bool moneyStep(int kind, const QString &number, bool day, bool post)
 {
     bool found = false;
-    PostBillStep([&](TStockPoster &p) { found = queueMoneyStep(p, kind, number, day, post); });
+    mv::Connection &conn = MainConnection();
+    PostBillStep(conn, [&](TStockPoster &p) { found = queueMoneyStep(conn, p, kind, number, day, post); });
     return found;
 }
 
@@ -77,7 +77,7 @@ QStringList invoiceKey(const TInStoreRecords &bill, bool day)
     return PartnerKey(day ? ttDayPayable : ttPeriodPayable, first.f_rkrq, first.f_bmbm, first.f_gysbm);
 }
 
-bool invoiceStep(const TInStoreRecords &bill, bool day, bool post, QString *message)
+bool invoiceStep(mv::Connection &conn, const TInStoreRecords &bill, bool day, bool post, QString *message)
 {
     if (bill.GetCount() == 0)
         return false;
@@ -93,14 +93,14 @@ bool invoiceStep(const TInStoreRecords &bill, bool day, bool post, QString *mess
             sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_rq"));
             values.append(key.first());
         }
-        if (MainConnection().scalar(sql, values).toInt() == 0) {
+        if (conn.scalar(sql, values).toInt() == 0) {
             if (message)
                 *message = day ? QStringLiteral("删除失败！退回应付帐款日合计（结算）出错！")
                                : QStringLiteral("删除失败！退回应付帐款月合计（结算）出错！");
             return false;
         }
     }
-    PostBillStep([&](TStockPoster &p) {
+    PostBillStep(conn, [&](TStockPoster &p) {
         if (post)
             p.PostColumns(table, key, {{column, total}});
         else
@@ -111,11 +111,11 @@ bool invoiceStep(const TInStoreRecords &bill, bool day, bool post, QString *mess
 
 } // namespace
 
-bool QueueMoneyBillTotals(TStockPoster &poster, int kind, const QString &number, bool post)
+bool QueueMoneyBillTotals(mv::Connection &conn, TStockPoster &poster, int kind, const QString &number, bool post)
 {
     // The period row first, then the day row, as the steps on their own write them.
-    const bool period = queueMoneyStep(poster, kind, number, false, post);
-    return queueMoneyStep(poster, kind, number, true, post) && period;
+    const bool period = queueMoneyStep(conn, poster, kind, number, false, post);
+    return queueMoneyStep(conn, poster, kind, number, true, post) && period;
 }
 
 bool PostReceiptPeriodTotal(const QString &number) { return moneyStep(pkGathering, number, false, true); }
@@ -135,16 +135,21 @@ double InvoiceTotal(const TInStoreRecords &bill)
     return amounts + taxes;
 }
 
-bool PostInvoicePeriodTotal(const TInStoreRecords &bill) { return invoiceStep(bill, false, true, nullptr); }
-bool PostInvoiceDayTotal(const TInStoreRecords &bill) { return invoiceStep(bill, true, true, nullptr); }
-bool UnpostInvoicePeriodTotal(const TInStoreRecords &bill, QString *message) { return invoiceStep(bill, false, false, message); }
-bool UnpostInvoiceDayTotal(const TInStoreRecords &bill, QString *message) { return invoiceStep(bill, true, false, message); }
+bool PostInvoicePeriodTotal(mv::Connection &conn, const TInStoreRecords &bill) { return invoiceStep(conn, bill, false, true, nullptr); }
+bool PostInvoiceDayTotal(mv::Connection &conn, const TInStoreRecords &bill) { return invoiceStep(conn, bill, true, true, nullptr); }
+bool UnpostInvoicePeriodTotal(mv::Connection &conn, const TInStoreRecords &bill, QString *message)
+{
+    return invoiceStep(conn, bill, false, false, message);
+}
+bool UnpostInvoiceDayTotal(mv::Connection &conn, const TInStoreRecords &bill, QString *message)
+{
+    return invoiceStep(conn, bill, true, false, message);
+}
 
-bool AddInTransitEntry(const TInStoreRecords &bill, QString *message)
+bool AddInTransitEntry(mv::Connection &conn, const TInStoreRecords &bill, QString *message)
 {
     if (bill.GetCount() == 0)
         return false;
-    mv::Connection &conn = MainConnection();
     const TInStoreRecord &first = *bill.GetItem(0);
     if (conn.scalar(QStringLiteral("select count(*) from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {first.f_djh}).toInt()
         > 0) {
@@ -160,10 +165,10 @@ bool AddInTransitEntry(const TInStoreRecords &bill, QString *message)
     return true;
 }
 
-bool DeleteInTransitEntries(const TInStoreRecords &bill)
+bool DeleteInTransitEntries(mv::Connection &conn, const TInStoreRecords &bill)
 {
     if (bill.GetCount() == 0)
         return false;
-    MainConnection().run(QStringLiteral("delete from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {bill.GetItem(0)->f_djh});
+    conn.run(QStringLiteral("delete from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {bill.GetItem(0)->f_djh});
     return true;
 }

@@ -14,6 +14,9 @@
 #pragma once
 
 class TStockPoster;
+namespace mv {
+class Connection;
+}
 
 #include "cls_InStore.h"
 
@@ -23,7 +26,7 @@ class TStockPoster;
 // A receipt's (kind pkGathering) or payment's period and day figures queued on the poster:
 // posted from its live row, or taken back (post false) from the row just retired. False when
 // the bill has no such row.
-bool QueueMoneyBillTotals(TStockPoster &poster, int kind, const QString &number, bool post);
+bool QueueMoneyBillTotals(mv::Connection &conn, TStockPoster &poster, int kind, const QString &number, bool post);
 
 bool PostReceiptPeriodTotal(const QString &number);
 bool PostReceiptDayTotal(const QString &number);
@@ -37,14 +40,14 @@ void UnpostPaymentDayTotal(const QString &number);
 
 // Invoices: f_jhfpje of (department, supplier) and f_brfpje of (date, department, supplier).
 // False for an invoice without lines; taking back also refuses, with its message, when the
-// totals row is missing.
-bool PostInvoicePeriodTotal(const TInStoreRecords &bill);
-bool PostInvoiceDayTotal(const TInStoreRecords &bill);
-bool UnpostInvoicePeriodTotal(const TInStoreRecords &bill, QString *message = nullptr);
-bool UnpostInvoiceDayTotal(const TInStoreRecords &bill, QString *message = nullptr);
+// totals row is missing. In the caller's transaction on conn.
+bool PostInvoicePeriodTotal(mv::Connection &conn, const TInStoreRecords &bill);
+bool PostInvoiceDayTotal(mv::Connection &conn, const TInStoreRecords &bill);
+bool UnpostInvoicePeriodTotal(mv::Connection &conn, const TInStoreRecords &bill, QString *message = nullptr);
+bool UnpostInvoiceDayTotal(mv::Connection &conn, const TInStoreRecords &bill, QString *message = nullptr);
 // The invoice's row of goods in transit; refused with its message when the number has one.
-bool AddInTransitEntry(const TInStoreRecords &bill, QString *message = nullptr);
-bool DeleteInTransitEntries(const TInStoreRecords &bill);
+bool AddInTransitEntry(mv::Connection &conn, const TInStoreRecords &bill, QString *message = nullptr);
+bool DeleteInTransitEntries(mv::Connection &conn, const TInStoreRecords &bill);
 
 // The invoice's total: the sum of the amounts plus the sum of the taxes.
 double InvoiceTotal(const TInStoreRecords &bill);

@@ -163,24 +163,6 @@ void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number)
     conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + which, {number});
 }
 
-TPurchaseResult RunPurchaseTransaction(const std::function<bool(mv::Connection &, QString *stepMessage)> &body,
-                                       const QString &failureMessage)
-{
-    TPurchaseResult result;
-    const TServiceResult r = RunUnitOfWork(
-        MainConnection(),
-        [&](mv::Connection &conn) {
-            result.stepMessage.clear();
-            return body(conn, &result.stepMessage) ? TServiceResult::done() : TServiceResult::failed(failureMessage);
-        },
-        [&](const mv::DbError &) { return failureMessage; },
-        TUnitStart::Afresh);
-    static_cast<TServiceResult &>(result) = r;
-    if (r.ok())
-        result.stepMessage.clear();
-    return result;
-}
-
 int CheckPurchaseBillEditable(int kind, const QString &number, const QString &operatorCode)
 {
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);

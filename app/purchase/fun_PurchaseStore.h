@@ -4,15 +4,11 @@
 // most one deleted generation ("1"), the version last replaced or deleted.
 //
 // The routines here run on the bill connection (the main one) inside whatever transaction the
-// caller holds; none opens one of its own, except RunPurchaseTransaction, which is the one
-// transaction of a save or a deletion.
+// caller holds; none opens one of its own.
 #pragma once
-
-#include "fun_ServiceResult.h"
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
 namespace mv {
 class Connection;
@@ -68,23 +64,6 @@ bool PurchaseNumberNeedsOwnRange(const QString &proposed);
 // --- saving and deleting ----------------------------------------------------------------------
 // Drops the number's deleted generation and marks its live rows deleted (current period).
 void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number);
-
-// What a save or deletion gives back: the service result, and where a posting step refused,
-// that step's own message (which the window shows before the result's message). A save gives
-// the stamp of the bill as it left it, which the window keeps in place of the loaded one.
-struct TPurchaseResult : TServiceResult {
-    QString stepMessage;
-    QByteArray stamp;
-};
-
-// One unit of work (RunUnitOfWork, begun afresh) on the bill connection. body returns false to
-// refuse, with its message in *stepMessage; a refusal rolls back and gives Failed with
-// failureMessage and the refusal's own message in stepMessage. A database error rolls back and
-// gives Failed with the words of its kind (disk full, file not writable, server gone, busy,
-// another desktop's work), else failureMessage; the database's own text goes to the log only.
-// A body that returns true is committed.
-TPurchaseResult RunPurchaseTransaction(const std::function<bool(mv::Connection &, QString *stepMessage)> &body,
-                                       const QString &failureMessage);
 
 // 1 when the operator may change the live bill of the number in the current period (made by
 // him, or he is bound to no store room), -1 when there is no live bill, -2 otherwise.

@@ -196,9 +196,10 @@ void TfrmStoreRoomPositionArchives::DeleteReplacedCode()
         return;
     const QString old = ReplacedCode;
     ReplacedCode.clear();
-    // The row under its old code goes in a step of its own; when it cannot, the user learns
-    // that the archive now holds both.
-    if (!WriteInOneTransaction([this, &old] { return DeleteCode(old); }))
+    // The row under its old code goes in a step of its own (one statement, or the archive
+    // service's own unit of work); when it cannot, the user learns that the archive now holds
+    // both.
+    if (!DeleteCode(old))
         ShowApplicationError(QStringLiteral("原编码") + old + QStringLiteral("的记录未能删除，新编码的记录已保存，请检查！"), this);
 }
 

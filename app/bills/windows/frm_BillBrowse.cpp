@@ -554,7 +554,7 @@ void TfrmBillBrowse::btnDeleteBillClick()
     const QString number = labDjh->text();
     if (number.isEmpty())
         return;
-    const QString refusal = BillDeleteRefusal(m_kind.kind, ShownPeriod, number, g_sOperatorCode);
+    const QString refusal = BillDeleteRefusal(MainConnection(), m_kind.kind, ShownPeriod, number, g_sOperatorCode);
     if (!refusal.isEmpty()) {
         mv::showInfo(refusal, QStringLiteral("提示"), this);
         return;
@@ -563,11 +563,10 @@ void TfrmBillBrowse::btnDeleteBillClick()
                        QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    QString failure;
-    if (!DeleteBill(&failure)) {
+    const TServiceResult deleted = DeleteBill();
+    if (!deleted.ok()) {
         // Another desktop's delete, or a database that cannot be written, says what it was.
-        mv::messageBox(failure.isEmpty() ? QStringLiteral("删单时出现错误") : failure, QStringLiteral("错误"), mv::MB_OK,
-                       mv::MB_ICONERROR, this);
+        mv::messageBox(deleted.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
         return;
     }
     const QString last = ::FindLastBill(m_kind.kind, BillPeriod, DateBegin, DateEnd, StoreFilter);
@@ -580,9 +579,9 @@ void TfrmBillBrowse::btnDeleteBillClick()
     }
 }
 
-bool TfrmBillBrowse::DeleteBill(QString *failure)
+TServiceResult TfrmBillBrowse::DeleteBill()
 {
-    return DeleteBrowsedBill(m_kind.kind, ShownPeriod, labDjh->text(), g_sOperatorCode, failure, ShownStamp);
+    return DeleteBrowsedBill(m_kind.kind, ShownPeriod, labDjh->text(), g_sOperatorCode, ShownStamp);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -93,7 +93,7 @@ public:
     bool LoadBill(const QString &period, const QString &number);
     void ClearBill();
     void FindBillInDateRange(const QString &begin, const QString &end, const QString &number);
-    bool DeleteBill(QString *failure = nullptr);
+    TServiceResult DeleteBill();
     TStringGrid *BuildPrintHead() const;
     TStringGrid *BuildPrintLines() const;
     // The texts of the head boxes and labels as they stand.

@@ -2,6 +2,7 @@
 
 #include "AdvGrids.h"
 #include "MsgBox.h"
+#include "dmd_DataModule.h"
 #include "frm_EditBill.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
@@ -387,7 +388,7 @@ void TPaperBillWindow::EditStoredBill(const QString &suffix, const QString &capt
     if (mv::execDialog(&dialog) != QDialog::Accepted || IsClosed())
         return;
     const QString number = dialog.edtdjh->text().trimmed();
-    if (!IsBillMaker(g_sOperatorCode, number, suffix)) {
+    if (!IsBillMaker(MainConnection(), g_sOperatorCode, number, suffix)) {
         ShowError(QStringLiteral("此单据不存在或您没权限修改!"));
         return;
     }

@@ -634,19 +634,17 @@ bool TStockBillWindow::SaveBill(bool clearAfter)
         edtdjh->setFocus();
         return false;
     }
-    QString message;
-    QByteArray saved;
-    const int result = SaveLines(TBillEditState{FModifyMode, FLoadedBillNo, FLoadedStamp}, &message, &saved);
-    if (result == kBillStockRefused) {
-        ShowNotice(message);
+    const TServiceResult result = SaveLines(TBillEditState{FModifyMode, FLoadedBillNo, FLoadedStamp});
+    if (result.status == TServiceResult::Refused) {
+        ShowNotice(result.message);
         return false;
     }
-    if (result != kBillSaved) {
-        ShowError(message);
+    if (!result.ok()) {
+        ShowError(result.message);
         return false;
     }
     // The window now holds what it saved: a second save of it compares with that.
-    FLoadedStamp = saved;
+    FLoadedStamp = result.stamp;
     if (clearAfter) {
         ClearBill();
         StartNewBill(false);

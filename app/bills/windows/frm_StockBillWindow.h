@@ -104,8 +104,8 @@ protected:
     virtual void FillHeadFields(const QString &number, const QString &remark) = 0;
     // After the lines were filled (out-store: the negative right and the cost question).
     virtual bool CheckAfterFill() { return true; }
-    // The kind's save of the lines; the stamp of the bill as saved in *savedStamp.
-    virtual int SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp) = 0;
+    // The kind's save of the lines; the stamp of the bill as saved in the result's stamp.
+    virtual TServiceResult SaveLines(const TBillEditState &edit) = 0;
     // Loads the stored bill's lines and shows its head; false when it has no live row. The
     // stamp of the rows loaded in *stamp.
     virtual bool LoadLines(const QString &number, QByteArray *stamp) = 0;

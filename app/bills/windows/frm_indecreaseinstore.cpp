@@ -229,9 +229,9 @@ void Tfrmindecreaseinstore::FillHeadFields(const QString &number, const QString 
     }
 }
 
-int Tfrmindecreaseinstore::SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp)
+TServiceResult Tfrmindecreaseinstore::SaveLines(const TBillEditState &edit)
 {
-    return SaveProfitLossBill(FSyBill->Records, edit, message, savedStamp);
+    return SaveProfitLossBill(FSyBill->Records, edit);
 }
 
 bool Tfrmindecreaseinstore::LoadLines(const QString &number, QByteArray *stamp)

@@ -43,7 +43,7 @@ protected:
     void TakeOperatorStore(const QString &code, const QString &name) override;
     bool CheckHead() override;
     void FillHeadFields(const QString &number, const QString &remark) override;
-    int SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp) override;
+    TServiceResult SaveLines(const TBillEditState &edit) override;
     bool LoadLines(const QString &number, QByteArray *stamp) override;
     QStringList PrintHead() override;
     QList<QStringList> PrintLines() override;

@@ -245,21 +245,19 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
         l.f_zhjj = InStoreUnitPrice(l, &price) ? price : 0;
         FPriceDeviates = FPriceDeviates || InStorePriceDeviates(l);
     }
-    if (!FModifyMode && (BillNumberExists(QStringLiteral("_clrk"), number) || ValuationNumberTaken(number))) {
+    if (!FModifyMode && (BillNumberExists(QStringLiteral("_clrk"), number) || ValuationNumberTaken(MainConnection(), number))) {
         ShowError(QStringLiteral("单据号重复，请重新输入单据号"));
         edtdjh->setFocus();
         return false;
     }
-    QString message;
     const TBillEditState edit{FModifyMode, FLoadedBillNo, FLoadedStamp};
-    QByteArray saved;
-    const int result = SaveInStoreBill(FBill->Records, FFromPurchaseOrder, edit, FPriceDeviates && g_bInConfirm, &message, &saved);
-    if (result != kBillSaved) {
-        ShowError(message);
+    const TServiceResult result = SaveInStoreBill(FBill->Records, FFromPurchaseOrder, edit, FPriceDeviates && g_bInConfirm);
+    if (!result.ok()) {
+        ShowError(result.message);
         return false;
     }
     // The window now holds what it saved: a second save of it compares with that.
-    FLoadedStamp = saved;
+    FLoadedStamp = result.stamp;
     if (!showSuccess)
         return true;
     mv::messageBox(QStringLiteral("保存成功"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, this);

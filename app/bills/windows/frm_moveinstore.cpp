@@ -279,9 +279,9 @@ void Tfrmmoveinstore::FillHeadFields(const QString &number, const QString &remar
     }
 }
 
-int Tfrmmoveinstore::SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp)
+TServiceResult Tfrmmoveinstore::SaveLines(const TBillEditState &edit)
 {
-    return SaveMoveBill(FBill->Records, edit, message, savedStamp);
+    return SaveMoveBill(FBill->Records, edit);
 }
 
 bool Tfrmmoveinstore::LoadLines(const QString &number, QByteArray *stamp)

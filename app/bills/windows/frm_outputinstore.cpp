@@ -473,9 +473,9 @@ bool Tfrmoutputinstore::CheckAfterFill()
     return true;
 }
 
-int Tfrmoutputinstore::SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp)
+TServiceResult Tfrmoutputinstore::SaveLines(const TBillEditState &edit)
 {
-    return SaveOutStoreBill(FBill->Records, edit, message, savedStamp);
+    return SaveOutStoreBill(FBill->Records, edit);
 }
 
 bool Tfrmoutputinstore::LoadLines(const QString &number, QByteArray *stamp)

@@ -58,7 +58,7 @@ protected:
     bool CheckBeforeFill() override;
     void FillHeadFields(const QString &number, const QString &remark) override;
     bool CheckAfterFill() override;
-    int SaveLines(const TBillEditState &edit, QString *message, QByteArray *savedStamp) override;
+    TServiceResult SaveLines(const TBillEditState &edit) override;
     bool LoadLines(const QString &number, QByteArray *stamp) override;
     QStringList PrintHead() override;
     QList<QStringList> PrintLines() override;

@@ -207,7 +207,7 @@ void TPurchaseBrowseWindow::DeleteShownBill()
     // Nothing shown (the last bill of the range is gone): nothing to delete.
     if (number.isEmpty())
         return;
-    if (DeleteByMakerOnly() && !IsBillMaker(g_sOperatorCode, number, PurchaseKindInfo(m_kind).suffix)) {
+    if (DeleteByMakerOnly() && !IsBillMaker(MainConnection(), g_sOperatorCode, number, PurchaseKindInfo(m_kind).suffix)) {
         mv::showInfo(QStringLiteral("你无权对该单据删除"));
         return;
     }
@@ -215,7 +215,7 @@ void TPurchaseBrowseWindow::DeleteShownBill()
                        mv::MB_ICONQUESTION)
         != mv::IDYES)
         return;
-    const TPurchaseResult r = DeletePurchaseBill(m_kind, number, FStamp);
+    const TServiceResult r = DeletePurchaseBill(m_kind, number, FStamp);
     if (!r.ok()) {
         // The bill stays shown, and the user learns why.
         if (r.status == TServiceResult::Refused || !r.stepMessage.isEmpty())

@@ -483,7 +483,7 @@ TPurchaseEditState TPurchaseEntryWindow::EditState() const
     return {{FEditMode, FEditNumber}, FEditStamp};
 }
 
-bool TPurchaseEntryWindow::ShowSaveResult(const TPurchaseResult &r)
+bool TPurchaseEntryWindow::ShowSaveResult(const TServiceResult &r)
 {
     if (r.ok()) {
         FEditStamp = r.stamp;

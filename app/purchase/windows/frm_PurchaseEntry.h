@@ -81,7 +81,7 @@ protected:
     TPurchaseEditState EditState() const;
     // Shows a refused or failed save (a refusing step's own message first), the window keeping
     // its data; true when saved, the window then holding the stamp of what it saved.
-    bool ShowSaveResult(const TPurchaseResult &result);
+    bool ShowSaveResult(const TServiceResult &result);
     // 预览 and 打印: saved first (not cleared), then printed from print(), then cleared.
     void PrintAfterSave(bool toPrinter, const std::function<bool()> &save, const std::function<void()> &print,
                         const std::function<void()> &clear);

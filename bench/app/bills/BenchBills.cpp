@@ -270,16 +270,16 @@ void runCase(benchmark::State &state, mv::DbKind kind, Case c)
             rawMs.push_back(insertRawMs(raw));
             clearBills(kPeriod);
             QElapsedTimer clock;
-            if (c != Case::Save && SaveInStoreBill(stored, false, {}, false) != kBillSaved) {
+            if (c != Case::Save && !SaveInStoreBill(stored, false, {}, false).ok()) {
                 state.SkipWithError("the first save failed");
                 return;
             }
             const Totals before = readTotals();
             clock.start();
-            const int result = c == Case::Save ? SaveInStoreBill(lines, false, {}, false)
-                                               : SaveInStoreBill(lines, false, {true, kNumber}, false);
+            const bool saved = c == Case::Save ? SaveInStoreBill(lines, false, {}, false).ok()
+                                               : SaveInStoreBill(lines, false, {true, kNumber}, false).ok();
             caseMs.push_back(clock.nsecsElapsed() / 1e6);
-            if (result != kBillSaved) {
+            if (!saved) {
                 state.SkipWithError("the save failed");
                 return;
             }

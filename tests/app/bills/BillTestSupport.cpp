@@ -321,7 +321,7 @@ void BillDbTest::deleteBill(const QString &suffix, const QString &number)
 {
     for (TBillKind kind : {bkInStore, bkOutStore, bkMove, bkProfitLoss})
         if (BrowseKind(kind).suffix == suffix) {
-            ASSERT_TRUE(DeleteBrowsedBill(kind, kPeriod, number, g_sOperatorCode)) << suffix.toStdString() << " " << number.toStdString();
+            ASSERT_TRUE(DeleteBrowsedBill(kind, kPeriod, number, g_sOperatorCode).ok()) << suffix.toStdString() << " " << number.toStdString();
             return;
         }
     FAIL() << "no bill kind has the table " << suffix.toStdString();

@@ -160,8 +160,7 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
     if (what == QLatin1String("change"))
         edit = {true, a.value(QStringLiteral("stored")).toString()};
     number = what == QLatin1String("delete") ? a.value(QStringLiteral("number")).toString() : edit.storedNumber;
-    int result = kBillSaved;
-    QString message;
+    TServiceResult result;
     if (what == QLatin1String("delete")) {
         const QString table = mv::periodTable(period, QString::fromLatin1(lineTable(kind)));
         QList<QPair<QString, QSet<QString> *>> columns{{QStringLiteral("f_clbm"), &materials}};
@@ -187,7 +186,10 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
                                    : kind == QLatin1String("out") ? bkOutStore
                                    : kind == QLatin1String("move") ? bkMove
                                                                    : bkProfitLoss;
-        result = DeleteBrowsedBill(billKind, period, number, maker, &message) ? kBillSaved : 0;
+        result = DeleteBrowsedBill(billKind, period, number, maker);
+        // A delete has no steps: anything but done is its line table's.
+        if (!result.ok())
+            result.status = TServiceResult::Failed;
     } else if (kind == QLatin1String("in")) {
         TInStoreRecords r;
         for (const QJsonValue &v : lines) {
@@ -204,7 +206,7 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         }
         if (r.GetCount() > 0)
             number = r.GetItem(0)->f_djh;
-        result = SaveInStoreBill(r, a.value(QStringLiteral("fromOrder")).toBool(), edit, a.value(QStringLiteral("awaiting")).toBool(), &message);
+        result = SaveInStoreBill(r, a.value(QStringLiteral("fromOrder")).toBool(), edit, a.value(QStringLiteral("awaiting")).toBool());
     } else if (kind == QLatin1String("out")) {
         ToutStoreRecords r;
         for (const QJsonValue &v : lines) {
@@ -219,7 +221,7 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         }
         if (r.GetCount() > 0)
             number = r.GetItem(0)->f_djh;
-        result = SaveOutStoreBill(r, edit, &message);
+        result = SaveOutStoreBill(r, edit);
     } else if (kind == QLatin1String("move")) {
         TmoveStoreRecords r;
         for (const QJsonValue &v : lines) {
@@ -233,7 +235,7 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         }
         if (r.GetCount() > 0)
             number = r.GetItem(0)->f_djh;
-        result = SaveMoveBill(r, edit, &message);
+        result = SaveMoveBill(r, edit);
     } else {
         TsyStoreRecords r;
         for (const QJsonValue &v : lines) {
@@ -246,10 +248,11 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         }
         if (r.GetCount() > 0)
             number = r.GetItem(0)->f_djh;
-        result = SaveProfitLossBill(r, edit, &message);
+        result = SaveProfitLossBill(r, edit);
     }
-    out.insert(QStringLiteral("result"), result);
-    out.insert(QStringLiteral("message"), message);
+    // As the README shows it: -1 saved, -2 refused by the stock, else the step that failed.
+    out.insert(QStringLiteral("result"), result.ok() ? -1 : result.status == TServiceResult::Refused ? -2 : result.step);
+    out.insert(QStringLiteral("message"), result.message);
     return out;
 }
 

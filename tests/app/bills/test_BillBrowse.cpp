@@ -27,7 +27,7 @@ namespace {
 struct Kind {
     const char *name;
     TBillKind kind;
-    std::function<int(const QString &number)> save;
+    std::function<TServiceResult(const QString &number)> save;
 };
 
 const QList<Kind> &kinds()
@@ -123,14 +123,14 @@ TEST_P(BillBrowseByKind, ASaveThenADeleteLeavesEveryTotalAsBeforeAndKeepsOneDele
     const Kind &k = mvtest::currentRow(kinds());
     const TBrowseKind &bk = BrowseKind(k.kind);
     // A bill of the same lines stays, so the rows the delete leaves are there before.
-    ASSERT_EQ(k.save(QStringLiteral("B0")), kBillSaved) << bk.word.toStdString();
+    ASSERT_TRUE(k.save(QStringLiteral("B0")).ok()) << bk.word.toStdString();
     const billtest::Snapshot before = snapshot(false);
     // The same number saved and deleted three times keeps one deleted copy of its lines.
     for (int round = 0; round < 3; ++round) {
-        ASSERT_EQ(k.save(QStringLiteral("B1")), kBillSaved) << bk.word.toStdString();
+        ASSERT_TRUE(k.save(QStringLiteral("B1")).ok()) << bk.word.toStdString();
         const int lines = liveRows(bk.suffix, QStringLiteral("B1"));
-        ASSERT_EQ(BillDeleteRefusal(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QString());
-        ASSERT_TRUE(DeleteBrowsedBill(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")));
+        ASSERT_EQ(BillDeleteRefusal(main(), k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QString());
+        ASSERT_TRUE(DeleteBrowsedBill(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")).ok());
         EXPECT_EQ(liveRows(bk.suffix, QStringLiteral("B1")), 0);
         EXPECT_EQ(liveRows(bk.suffix, QStringLiteral("B1"), "1"), lines);
     }
@@ -140,8 +140,8 @@ TEST_P(BillBrowseByKind, ASaveThenADeleteLeavesEveryTotalAsBeforeAndKeepsOneDele
     expectOnHandMatchesRecount(bk.word);
     // Nothing live is left to delete; a window still showing the bill (another desktop
     // deleted it) is told so, not that its operator may not delete it.
-    EXPECT_FALSE(DeleteBrowsedBill(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")));
-    EXPECT_EQ(BillDeleteRefusal(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QStringLiteral("该单据不存在"));
+    EXPECT_FALSE(DeleteBrowsedBill(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")).ok());
+    EXPECT_EQ(BillDeleteRefusal(main(), k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QStringLiteral("该单据不存在"));
 }
 
 // One loader serves the entry windows and the browse windows: whatever window asks, a line
@@ -151,7 +151,7 @@ TEST_P(BillBrowseByKind, EveryKindLoadsItsLinesWithTheMaterialsUnitsAndItsMaker)
 {
     const Kind &k = mvtest::currentRow(kinds());
     main().run(QStringLiteral("update tb202301_clda set f_jldw2='箱',f_dwbl2=12 where f_clbm='001'"));
-    ASSERT_EQ(k.save(QStringLiteral("L1")), kBillSaved);
+    ASSERT_TRUE(k.save(QStringLiteral("L1")).ok());
     TBillLine first;
     QString store;
     auto load = [&](auto lines, auto storeOf) {
@@ -178,15 +178,15 @@ TEST_P(BillBrowseByKind, EveryKindLoadsItsLinesWithTheMaterialsUnitsAndItsMaker)
 
 TEST_P(BillBrowse, OnlyTheMakerDeletesAndOnlyInTheCurrentPeriod)
 {
-    ASSERT_EQ(kinds()[0].save(QStringLiteral("B2")), kBillSaved);
+    ASSERT_TRUE(kinds()[0].save(QStringLiteral("B2")).ok());
     const billtest::Snapshot before = snapshot(true);
-    EXPECT_EQ(BillDeleteRefusal(bkInStore, QStringLiteral("202212"), QStringLiteral("B2"), QStringLiteral("ADMIN")),
+    EXPECT_EQ(BillDeleteRefusal(main(), bkInStore, QStringLiteral("202212"), QStringLiteral("B2"), QStringLiteral("ADMIN")),
               QStringLiteral("该期已结转过，不能删除该单号"));
     // The administrator is no exception.
     main().run(QStringLiteral("update tb202301_clrk set f_zdrbm='007' where f_djh='B2'"));
-    EXPECT_EQ(BillDeleteRefusal(bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("ADMIN")), QStringLiteral("你无权对该单据删除"));
-    EXPECT_FALSE(DeleteBrowsedBill(bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("ADMIN")));
-    EXPECT_FALSE(DeleteBrowsedBill(bkInStore, QStringLiteral("202212"), QStringLiteral("B2"), QStringLiteral("007")));
+    EXPECT_EQ(BillDeleteRefusal(main(), bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("ADMIN")), QStringLiteral("你无权对该单据删除"));
+    EXPECT_FALSE(DeleteBrowsedBill(bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("ADMIN")).ok());
+    EXPECT_FALSE(DeleteBrowsedBill(bkInStore, QStringLiteral("202212"), QStringLiteral("B2"), QStringLiteral("007")).ok());
     billtest::Snapshot after = snapshot(true);
     // Only the maker column was changed by the test.
     after.remove(QStringLiteral("_clrk"));
@@ -194,20 +194,20 @@ TEST_P(BillBrowse, OnlyTheMakerDeletesAndOnlyInTheCurrentPeriod)
     was.remove(QStringLiteral("_clrk"));
     expectSame(was, after, 0, false, QStringLiteral("refused"));
     EXPECT_EQ(liveRows(QStringLiteral("_clrk"), QStringLiteral("B2")), 2);
-    EXPECT_TRUE(DeleteBrowsedBill(bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("007")));
+    EXPECT_TRUE(DeleteBrowsedBill(bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("007")).ok());
 }
 
 TEST_P(BillBrowse, ConfirmationPostsTheSameTotalsAsABillPostedAtOnce)
 {
     g_bInConfirm = true;
     // Posted at once, then taken back: what the totals and last prices must come to.
-    ASSERT_EQ(SaveInStoreBill(awaitingBill("C1"), false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(awaitingBill("C1"), false, {}, false).ok());
     const billtest::Snapshot atOnce = snapshot(false);
     deleteBill(QStringLiteral("_clrk"), QStringLiteral("C1"));
     main().run(QStringLiteral("update tb202301_clda set f_zhjj=0"));
 
     const billtest::Snapshot empty = snapshot(false);
-    ASSERT_EQ(SaveInStoreBill(awaitingBill("C2"), false, {}, true), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(awaitingBill("C2"), false, {}, true).ok());
     billtest::Snapshot waiting = snapshot(false);
     waiting.remove(QStringLiteral("tbzgmx"));
     billtest::Snapshot emptyNoZgmx = empty;
@@ -255,7 +255,7 @@ TEST_P(BillBrowse, ConfirmationPostsTheSameTotalsAsABillPostedAtOnce)
 TEST_P(BillBrowse, ConfirmationIsRefusedBeforeAnythingWithoutTheRightOrForAnotherPeriod)
 {
     g_bInConfirm = true;
-    ASSERT_EQ(SaveInStoreBill(awaitingBill("C3"), false, {}, true), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(awaitingBill("C3"), false, {}, true).ok());
     TInStoreRecords shown;
     ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("C3"), shown));
     const billtest::Snapshot before = snapshot(true);
@@ -276,7 +276,7 @@ TEST_P(BillBrowse, ConfirmationIsRefusedBeforeAnythingWithoutTheRightOrForAnothe
 TEST_P(BillBrowse, AConfirmationThatFailsRollsEverythingBackAndSaysSo)
 {
     g_bInConfirm = true;
-    ASSERT_EQ(SaveInStoreBill(awaitingBill("C4"), false, {}, true), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(awaitingBill("C4"), false, {}, true).ok());
     const billtest::Snapshot before = snapshot(true);
     // The last posting step (period payables) fails.
     if (kind() == mv::DbKind::Jet) {
@@ -302,7 +302,7 @@ TEST_P(BillBrowse, TheNumberSearchWalksThePeriodsThatHoldTheDates)
     addEarlierPeriod();
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(kinds()[0].save(QStringLiteral("S1")), kBillSaved);   // dated 20230105
+    ASSERT_TRUE(kinds()[0].save(QStringLiteral("S1")).ok());   // dated 20230105
     main().run(QStringLiteral("insert into tb202212_clrk(f_rkrq,f_bmbm,f_gysbm,f_ckbm,f_cwbm,f_djh,f_dnxh,f_clbm,f_scbz) values"
                               "('20221210','01','S1','01','','S1',0,'001','0'),('20221211','01','S1','01','','S0',0,'001','0'),"
                               "('20221212','01','S1','01','','SD',0,'001','1')"));
@@ -338,7 +338,7 @@ TEST_P(BillBrowse, TheNumberSearchWalksThePeriodsThatHoldTheDates)
 TEST_P(BillBrowse, TheBatchRangeIsSwappedComparedAsTextAndSkipsDeletedBills)
 {
     for (const char *n : {"1", "10", "100", "2", "9", "0101", "0103", "0105"})
-        ASSERT_EQ(kinds()[1].save(QString::fromLatin1(n)), kBillSaved) << n;
+        ASSERT_TRUE(kinds()[1].save(QString::fromLatin1(n)).ok()) << n;
     deleteBill(QStringLiteral("_clck"), QStringLiteral("0103"));
     EXPECT_EQ(BillNumbersInRange(QStringLiteral("_clck"), QStringLiteral("0105"), QStringLiteral("0101")),
               (QStringList{QStringLiteral("0101"), QStringLiteral("0105")}));
@@ -356,7 +356,7 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
     main().run(QStringLiteral("update tb202301_clda set f_clsl=6 where f_clbm='002'"));
     main().run(QStringLiteral("update tb202301_czyda set f_czymc='管理员' where f_czybm='ADMIN'"));
     for (const Kind &k : kinds())
-        ASSERT_EQ(k.save(QStringLiteral("P1")), kBillSaved);
+        ASSERT_TRUE(k.save(QStringLiteral("P1")).ok());
     TBillHeadTexts head;
     head.number = QStringLiteral("P1");
     head.year = QStringLiteral("2023");

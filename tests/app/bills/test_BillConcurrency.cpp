@@ -51,13 +51,12 @@ TEST_P(BillConcurrency, TwoDesktopsSavingAtOnceLoseNothingAndNeverShareANumber)
             TInStoreRecords r;
             for (int line = 0; line < id + 1; ++line)
                 *r.Add() = inLine(number, date, "01", "A", QStringLiteral("00%1").arg(line + 1), "P1", 1 + id, 10.25 * (id + 1));
-            QString message;
-            const int result = SaveInStoreBill(r, false, {}, false, &message);
-            if (result == kBillSaved) {
+            const TServiceResult result = SaveInStoreBill(r, false, {}, false);
+            if (result.ok()) {
                 out.saved << number;
             } else {
                 ++out.refused;
-                out.messages << message;
+                out.messages << result.message;
             }
         }
     };
@@ -123,7 +122,7 @@ TEST_P(BillConcurrency, TwoDesktopsOnOneStoredBillPostEachAmountOnce)
                     *b.Add() = inLine(number, "20230110", "01", "A", QStringLiteral("00%1").arg(line + 1), "P1", quantity, 10 * quantity);
                 return b;
             };
-            ASSERT_EQ(SaveInStoreBill(bill(1, 1), false, {}, c.awaiting), kBillSaved);
+            ASSERT_TRUE(SaveInStoreBill(bill(1, 1), false, {}, c.awaiting).ok());
             std::atomic<int> ready{0};
             QString errors[2];
             auto desktop = [&](int id, Action action) {

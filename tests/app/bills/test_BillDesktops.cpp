@@ -131,7 +131,7 @@ TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
         return b;
     };
     if (c.numbers.isEmpty()) {
-        ASSERT_EQ(SaveInStoreBill(bill(stored, 2, 1), false, {}, c.awaiting), kBillSaved);
+        ASSERT_TRUE(SaveInStoreBill(bill(stored, 2, 1), false, {}, c.awaiting).ok());
     }
 
     struct Outcome {
@@ -147,24 +147,23 @@ TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
             for (TDesktopOp op : c.ops[id]) {
                 Outcome o;
                 o.number = op == opSave ? c.numbers[id] : stored;
+                TServiceResult r;
                 switch (op) {
                 case opChange:
-                    o.done = SaveInStoreBill(bill(stored, id + 1, 2 + id), false, TBillEditState{true, stored}, c.awaiting, &o.message)
-                             == kBillSaved;
+                    r = SaveInStoreBill(bill(stored, id + 1, 2 + id), false, TBillEditState{true, stored}, c.awaiting);
                     break;
                 case opDelete:
-                    o.done = DeleteBrowsedBill(bkInStore, kPeriod, stored, QStringLiteral("ADMIN"), &o.message);
+                    r = DeleteBrowsedBill(bkInStore, kPeriod, stored, QStringLiteral("ADMIN"));
                     break;
-                case opConfirm: {
-                    const TServiceResult r = ConfirmInStoreBill(kPeriod, stored, QStringLiteral("ADMIN"));
-                    o.done = r.ok();
-                    o.message = r.ok() ? QString() : r.message;
+                case opConfirm:
+                    r = ConfirmInStoreBill(kPeriod, stored, QStringLiteral("ADMIN"));
                     break;
-                }
                 case opSave:
-                    o.done = SaveInStoreBill(bill(o.number, id + 1, 2 + id), false, {}, false, &o.message) == kBillSaved;
+                    r = SaveInStoreBill(bill(o.number, id + 1, 2 + id), false, {}, false);
                     break;
                 }
+                o.done = r.ok();
+                o.message = r.ok() ? QString() : r.message;
                 outcomes[id].append(o);
             }
         });
@@ -224,10 +223,9 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
             const TBillEditState edit = op == 1 ? TBillEditState{true, number} : TBillEditState{};
             const QString date = QStringLiteral("2023011%1").arg(pick(3));
             const int lines = 1 + pick(3);
-            QString message;
             if (op == 2) {
                 const TBillKind kinds[] = {bkInStore, bkOutStore, bkMove, bkProfitLoss};
-                DeleteBrowsedBill(kinds[kindNo], kPeriod, number, QStringLiteral("ADMIN"), &message);
+                DeleteBrowsedBill(kinds[kindNo], kPeriod, number, QStringLiteral("ADMIN"));
                 continue;
             }
             if (op == 3) {
@@ -239,14 +237,14 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
                 TInStoreRecords b;
                 for (int l = 0; l < lines; ++l)
                     *b.Add() = inLine(number, date, "01", "A", QStringLiteral("00%1").arg(1 + pick(3)), "P1", 1 + pick(5), 10 + pick(90));
-                SaveInStoreBill(b, false, edit, pick(3) == 0, &message);
+                SaveInStoreBill(b, false, edit, pick(3) == 0);
                 break;
             }
             case 1: {
                 ToutStoreRecords b;
                 for (int l = 0; l < lines; ++l)
                     *b.Add() = outLine(number, date, "01", "A", QStringLiteral("00%1").arg(1 + pick(3)), "P1", 1 + pick(5), 5 + pick(50));
-                SaveOutStoreBill(b, edit, &message);
+                SaveOutStoreBill(b, edit);
                 break;
             }
             case 2: {
@@ -254,7 +252,7 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
                 for (int l = 0; l < lines; ++l)
                     *b.Add() = moveLine(number, date, "01", "A", "02", "B", QStringLiteral("00%1").arg(1 + pick(3)), "P1", 1 + pick(5),
                                         5 + pick(50));
-                SaveMoveBill(b, edit, &message);
+                SaveMoveBill(b, edit);
                 break;
             }
             default: {
@@ -264,7 +262,7 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
                     *b.Add() = plLine(number, date, "01", "A", QStringLiteral("00%1").arg(1 + pick(3)), "P1", sign * (1 + pick(5)),
                                       sign * (5 + pick(50)));
                 }
-                SaveProfitLossBill(b, edit, &message);
+                SaveProfitLossBill(b, edit);
                 break;
             }
             }
@@ -326,7 +324,7 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
     TInStoreRecords in;
     *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "A", "001", "P1", 5, 50);
     *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "A", "002", "P1", 5, 50);
-    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
     g_bNegativeStock = c.negativeStock;
     QStringList materials{QStringLiteral("001")};
     if (c.twoMaterials)
@@ -334,8 +332,7 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
 
     constexpr int kDesktops = 8;
     QString errors[kDesktops];
-    int results[kDesktops] = {};
-    QString messages[kDesktops];
+    TServiceResult results[kDesktops];
     std::barrier read(kDesktops);
     auto desktop = [&](int id) {
         TAnyDesktop dc(kind(), QStringLiteral("taker%1").arg(id), databaseName(), &errors[id]);
@@ -359,14 +356,14 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
                 *b.Add() = moveLine(number, "20230110", "01", "A", "02", "B", mine[l], "P1", 1, 10);
                 b.GetItem(l)->f_kcsl = onHand[l];
             }
-            results[id] = SaveMoveBill(b, {}, &messages[id]);
+            results[id] = SaveMoveBill(b, {});
         } else {
             ToutStoreRecords b;
             for (int l = 0; l < mine.size(); ++l) {
                 *b.Add() = outLine(number, "20230110", "01", "A", mine[l], "P1", 1, 10);
                 b.GetItem(l)->f_kcsl = onHand[l];
             }
-            results[id] = SaveOutStoreBill(b, {}, &messages[id]);
+            results[id] = SaveOutStoreBill(b, {});
         }
     };
     runDesktops(kDesktops, desktop);
@@ -375,13 +372,13 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
 
     int refused = 0;
     for (int d = 0; d < kDesktops; ++d) {
-        if (results[d] == kBillSaved)
+        if (results[d].ok())
             continue;
         ++refused;
-        EXPECT_EQ(results[d], kBillStockRefused) << "desktop " << d;
+        EXPECT_EQ(results[d].status, TServiceResult::Refused) << "desktop " << d;
         // The first line of the bill is the one refused: both materials run out together.
         const QString first = materials[d % 2 == 1 ? materials.size() - 1 : 0];
-        EXPECT_EQ(messages[d], StockRefusalMessage(QStringLiteral("材料") + first, 0, 1, c.move ? QStringLiteral("移库") : QStringLiteral("出库")))
+        EXPECT_EQ(results[d].message, StockRefusalMessage(QStringLiteral("材料") + first, 0, 1, c.move ? QStringLiteral("移库") : QStringLiteral("出库")))
             << "desktop " << d;
     }
     EXPECT_EQ(refused, c.refusals);
@@ -422,31 +419,30 @@ TEST_P(ChangeUnderStock, StoredLinesCountBackInTheSavesCheck)
     const TChangeStockCase &c = mvtest::currentRow(kChangeStockCases);
     TInStoreRecords in;
     *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "A", "001", "P1", 5, 50);
-    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
-    auto save = [&](double quantity, double windowOnHand, const TBillEditState &edit, QString *message) {
+    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    auto save = [&](double quantity, double windowOnHand, const TBillEditState &edit) {
         if (c.move) {
             TmoveStoreRecords b;
             *b.Add() = moveLine(QStringLiteral("C0001"), "20230110", "01", "A", "02", "B", "001", "P1", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = windowOnHand;
-            return SaveMoveBill(b, edit, message);
+            return SaveMoveBill(b, edit);
         }
         ToutStoreRecords b;
         *b.Add() = outLine(QStringLiteral("C0001"), "20230110", "01", "A", "001", "P1", quantity, 10 * quantity);
         b.GetItem(0)->f_kcsl = windowOnHand;
-        return SaveOutStoreBill(b, edit, message);
+        return SaveOutStoreBill(b, edit);
     };
-    ASSERT_EQ(save(3, 5, {}, nullptr), kBillSaved);
+    ASSERT_TRUE(save(3, 5, {}).ok());
     const billtest::Snapshot before = snapshot(true);
     // The window read 10 on hand (another desktop's in-store bill since deleted): only the
     // save's own check sees the 2 left.
-    QString message;
-    const int result = save(c.quantity, 10, TBillEditState{true, QStringLiteral("C0001")}, &message);
+    const TServiceResult result = save(c.quantity, 10, TBillEditState{true, QStringLiteral("C0001")});
     if (c.saved) {
-        EXPECT_EQ(result, kBillSaved) << message.toStdString();
+        EXPECT_TRUE(result.ok()) << result.message.toStdString();
         EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("01"), QStringLiteral("001"), QStringLiteral("P1")), 0.0);
     } else {
-        EXPECT_EQ(result, kBillStockRefused);
-        EXPECT_EQ(message, StockRefusalMessage(QStringLiteral("材料001"), 5, c.quantity, c.move ? QStringLiteral("移库") : QStringLiteral("出库")));
+        EXPECT_EQ(result.status, TServiceResult::Refused);
+        EXPECT_EQ(result.message, StockRefusalMessage(QStringLiteral("材料001"), 5, c.quantity, c.move ? QStringLiteral("移库") : QStringLiteral("出库")));
         expectSame(before, snapshot(true), 0, false, QStringLiteral("refused change"));
     }
     EXPECT_FALSE(main().inTransaction());
@@ -483,28 +479,28 @@ protected:
         return source == ssInStore ? bkInStore : source == ssSurplus ? bkProfitLoss : bkMove;
     }
     // The source bill: quantity of the material into its store room.
-    static int saveSource(TStockSource source, const QString &material, double quantity, const TBillEditState &edit, QString *message)
+    static TServiceResult saveSource(TStockSource source, const QString &material, double quantity, const TBillEditState &edit)
     {
         const QString number = sourceNumber();
         switch (source) {
         case ssInStore: {
             TInStoreRecords b;
             *b.Add() = inLine(number, "20230105", "01", "A", material, "", quantity, 10 * quantity);
-            return SaveInStoreBill(b, false, edit, false, message);
+            return SaveInStoreBill(b, false, edit, false);
         }
         case ssSurplus: {
             TsyStoreRecords b;
             *b.Add() = plLine(number, "20230105", "01", "A", material, "", quantity, 10 * quantity);
-            return SaveProfitLossBill(b, edit, message);
+            return SaveProfitLossBill(b, edit);
         }
         case ssMove: {
             TmoveStoreRecords b;
             *b.Add() = moveLine(number, "20230105", "01", "A", "02", "A", material, "", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = 10;
-            return SaveMoveBill(b, edit, message);
+            return SaveMoveBill(b, edit);
         }
         }
-        return 0;
+        return TServiceResult::failed(QString());
     }
     // 10 of 001 in the source's store room (a move takes them from an in-store bill in 01).
     void makeStock(TStockSource source)
@@ -512,35 +508,35 @@ protected:
         if (source == ssMove) {
             TInStoreRecords in;
             *in.Add() = inLine(QStringLiteral("R0001"), "20230102", "01", "A", "001", "", 10, 100);
-            ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+            ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
         }
-        ASSERT_EQ(saveSource(source, QStringLiteral("001"), 10, {}, nullptr), kBillSaved);
+        ASSERT_TRUE(saveSource(source, QStringLiteral("001"), 10, {}).ok());
     }
     // A requisition of quantity from the store room, the stock read by its window as onHand.
-    static int issue(const QString &store, double quantity, double onHand, QString *message)
+    static TServiceResult issue(const QString &store, double quantity, double onHand)
     {
         ToutStoreRecords b;
         *b.Add() = outLine(QStringLiteral("O0001"), "20230110", store, "A", "001", "", quantity, 10 * quantity);
         b.GetItem(0)->f_kcsl = onHand;
-        return SaveOutStoreBill(b, {}, message);
+        return SaveOutStoreBill(b, {});
     }
-    // The lowering; true when it went through.
-    static bool lower(const TForbiddenStockCase &c, QString *message)
+    // The lowering.
+    static TServiceResult lower(const TForbiddenStockCase &c)
     {
         switch (c.lowering) {
         case slDelete:
-            return DeleteBrowsedBill(kindOf(c.source), kPeriod, sourceNumber(), QStringLiteral("ADMIN"), message);
+            return DeleteBrowsedBill(kindOf(c.source), kPeriod, sourceNumber(), QStringLiteral("ADMIN"));
         case slLower:
-            return saveSource(c.source, QStringLiteral("001"), c.quantity, {true, sourceNumber()}, message) == kBillSaved;
+            return saveSource(c.source, QStringLiteral("001"), c.quantity, {true, sourceNumber()});
         case slOtherMaterial:
-            return saveSource(c.source, QStringLiteral("002"), 10, {true, sourceNumber()}, message) == kBillSaved;
+            return saveSource(c.source, QStringLiteral("002"), 10, {true, sourceNumber()});
         case slLoss: {
             TsyStoreRecords b;
             *b.Add() = plLine(QStringLiteral("L0001"), "20230111", storeOf(c.source), "A", "001", "", -c.quantity, -10 * c.quantity);
-            return SaveProfitLossBill(b, {}, message) == kBillSaved;
+            return SaveProfitLossBill(b, {});
         }
         }
-        return false;
+        return TServiceResult::failed(QString());
     }
     double onHand(TStockSource source) { return GetStockQuantity(false, storeOf(source), QStringLiteral("001"), QString()); }
     // No stock of any key below zero.
@@ -575,11 +571,12 @@ TEST_P(ForbiddenStock, ALoweringThatWouldLeaveTooLittleIsRefusedWithNothingWritt
     const TForbiddenStockCase &c = mvtest::currentRow(kForbiddenStockCases);
     makeStock(c.source);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(issue(storeOf(c.source), 7, 10, nullptr), kBillSaved);
+    ASSERT_TRUE(issue(storeOf(c.source), 7, 10).ok());
     g_bNegativeStock = c.negativeAllowed;
     const billtest::Snapshot before = snapshot(true);
-    QString message;
-    const bool done = lower(c, &message);
+    const TServiceResult lowered = lower(c);
+    const bool done = lowered.ok();
+    const QString message = lowered.message;
     if (c.refusal) {
         EXPECT_FALSE(done);
         EXPECT_EQ(message, QString::fromUtf8(c.refusal));
@@ -630,7 +627,9 @@ TEST_P(ForbiddenStockRace, OneOfTwoDesktopsIsRefusedAndNoStockGoesBelowZero)
         if (!errors[id].isEmpty())
             return;
         TConnectionScope scope(dc.conn());
-        done[id] = id == 0 ? issue(storeOf(c.source), 7, read, &messages[id]) == kBillSaved : lower(c, &messages[id]);
+        const TServiceResult r = id == 0 ? issue(storeOf(c.source), 7, read) : lower(c);
+        done[id] = r.ok();
+        messages[id] = r.message;
     };
     runDesktops(2, desktop);
     for (const QString &e : errors)
@@ -687,10 +686,9 @@ TEST_P(FileDesktops, SaveWaitsForAnotherProgramsWriteAndThenSucceeds)
     TInStoreRecords b;
     *b.Add() = inLine(QStringLiteral("W0001"), "20230110", "01", "A", "001", "P1", 2, 20);
     saving.count_down();
-    QString message;
-    const int result = SaveInStoreBill(b, false, {}, false, &message);
+    const TServiceResult result = SaveInStoreBill(b, false, {}, false);
     other.join();
-    EXPECT_EQ(result, kBillSaved) << message.toStdString();
+    EXPECT_TRUE(result.ok()) << result.message.toStdString();
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_ckda where f_ckbm='09'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_djh='W0001' and f_scbz='0'")), 1);
@@ -747,9 +745,9 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
         *b.Add() = inLine(QStringLiteral("F0001"), "20230110", "01", "A", "001", "P1", 1, 10);
         b.GetItem(i)->f_bz = QString(200, QLatin1Char('x'));
     }
-    QString message;
-    EXPECT_NE(SaveInStoreBill(b, false, {}, false, &message), kBillSaved);
-    EXPECT_EQ(message, c.message);
+    const TServiceResult result = SaveInStoreBill(b, false, {}, false);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.message, c.message);
     scope.reset();
     gone.reset();
     if (name == "read_only_file")
@@ -810,7 +808,7 @@ TEST_P(LiveBillIndex, SecondLiveBillOfOneComparedNumberIsRefusedAndOldDuplicates
 {
     TInStoreRecords in;
     *in.Add() = inLine(QStringLiteral("R0001"), "20230110", "01", "A", "001", "P1", 1, 10);
-    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
     const QString clrk = QStringLiteral("tb202301_clrk");
     // A deleted generation of another spelling is no live bill.
     EXPECT_TRUE(copyRow(clrk, QStringLiteral("R0001"), QStringLiteral("r0001"), QStringLiteral("1")));
@@ -827,7 +825,7 @@ TEST_P(LiveBillIndex, SecondLiveBillOfOneComparedNumberIsRefusedAndOldDuplicates
     g_bNegativeStock = true;
     ToutStoreRecords out;
     *out.Add() = outLine(QStringLiteral("C1"), "20230110", "01", "A", "001", "P1", 1, 10);
-    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
     main().run(QStringLiteral("drop index ux_tb202301_clck_live"));
     ASSERT_TRUE(copyRow(QStringLiteral("tb202301_clck"), QStringLiteral("C1"), QStringLiteral("c1"), QStringLiteral("0")));
     // As a period of a release before the index: no schema level recorded.

@@ -29,7 +29,7 @@ struct Kind {
     const char *name;
     const char *suffix;
     int steps;        // the highest step number of its save
-    std::function<int(const QString &number, int variant, const TBillEditState &edit, bool awaiting)> save;
+    std::function<TServiceResult(const QString &number, int variant, const TBillEditState &edit, bool awaiting)> save;
 };
 
 TInStoreRecords inBill(const QString &n, int v)
@@ -105,7 +105,7 @@ protected:
         }
         ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("Q1"), opening, true), osrSaved);
         for (const Kind &k : kinds())
-            ASSERT_EQ(k.save(QStringLiteral("00000001"), 0, {}, false), kBillSaved) << k.name;
+            ASSERT_TRUE(k.save(QStringLiteral("00000001"), 0, {}, false).ok()) << k.name;
     }
 };
 
@@ -119,7 +119,7 @@ TEST_P(BillPostingByKind, ASaveTakenBackLeavesEveryTotalAsItWas)
 {
     const Kind &k = billKind();
     const billtest::Snapshot before = snapshot(false);
-    ASSERT_EQ(k.save(QStringLiteral("00000002"), 1, {}, false), kBillSaved);
+    ASSERT_TRUE(k.save(QStringLiteral("00000002"), 1, {}, false).ok());
     deleteBill(QString::fromLatin1(k.suffix), QStringLiteral("00000002"));
     billtest::Snapshot after = snapshot(false);
     // The last price and the provisional row are not totals: the first stays, the second
@@ -132,7 +132,7 @@ TEST_P(BillPostingByKind, AStoredBillSavedAgainUnchangedChangesNoTotal)
 {
     const Kind &k = billKind();
     const billtest::Snapshot before = snapshot(false);
-    ASSERT_EQ(k.save(QStringLiteral("00000001"), 0, {true, QStringLiteral("00000001")}, false), kBillSaved);
+    ASSERT_TRUE(k.save(QStringLiteral("00000001"), 0, {true, QStringLiteral("00000001")}, false).ok());
     expectSame(before, snapshot(false), 1e-9, false, QString::fromLatin1(k.name));
     expectOnHandMatchesRecount(QString::fromLatin1(k.name));
 }
@@ -158,8 +158,9 @@ TEST_P(BillPostingByKind, AFailureForcedInAnyStepReturnsThatStepAndChangesNothin
         // In the line table: a change of the stored bill, whose reversal goes back as well.
         // In a totals table (which the reversal writes too): a new bill.
         const TBillEditState edit = step == 0 ? TBillEditState{true, QStringLiteral("00000001")} : TBillEditState{};
-        EXPECT_EQ(k.save(step == 0 ? QStringLiteral("00000001") : QStringLiteral("00000007"), 1, edit, false), step)
-            << when.toStdString();
+        const TServiceResult failed = k.save(step == 0 ? QStringLiteral("00000001") : QStringLiteral("00000007"), 1, edit, false);
+        EXPECT_EQ(failed.status, TServiceResult::Failed) << when.toStdString();
+        EXPECT_EQ(failed.step, step) << when.toStdString();
         if (kind() == mv::DbKind::Jet) {
             main().run(QStringLiteral("drop trigger mv_fail_insert"));
             main().run(QStringLiteral("drop trigger mv_fail_update"));
@@ -172,16 +173,26 @@ TEST_P(BillPostingByKind, AFailureForcedInAnyStepReturnsThatStepAndChangesNothin
 
 TEST_P(BillPosting, StepsReportTheirMessages)
 {
-    QString message;
+    struct Case {
+        std::function<TServiceResult()> save;
+        int step;
+        QString message;
+    };
     main().run(QStringLiteral("drop table tb202301_clypc"));
-    EXPECT_EQ(SaveOutStoreBill(outBill(QStringLiteral("00000005"), 0), {}, &message), 4);
-    EXPECT_EQ(message, QStringLiteral("保存到月批次表时出错"));
     main().run(QStringLiteral("drop table tb202301_clsy"));
-    EXPECT_EQ(SaveProfitLossBill(plBill(QStringLiteral("00000005"), 0), {}, &message), 0);
-    EXPECT_EQ(message, QStringLiteral("保存到材料损溢表时出错"));
-    // A number that a live bill has is refused with a message of its own.
-    EXPECT_EQ(SaveMoveBill(moveBill(QStringLiteral("00000001"), 0), {}, &message), 0);
-    EXPECT_EQ(message, QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！"));
+    const Case cases[] = {
+        {[] { return SaveOutStoreBill(outBill(QStringLiteral("00000005"), 0), {}); }, 4, QStringLiteral("保存到月批次表时出错")},
+        {[] { return SaveProfitLossBill(plBill(QStringLiteral("00000005"), 0), {}); }, 0, QStringLiteral("保存到材料损溢表时出错")},
+        // A number that a live bill has is refused with a message of its own.
+        {[] { return SaveMoveBill(moveBill(QStringLiteral("00000001"), 0), {}); }, 0,
+         QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！")},
+    };
+    for (const Case &c : cases) {
+        const TServiceResult r = c.save();
+        EXPECT_EQ(r.status, TServiceResult::Failed) << c.message.toStdString();
+        EXPECT_EQ(r.step, c.step) << c.message.toStdString();
+        EXPECT_EQ(r.message, c.message);
+    }
 }
 
 class BillOneByOne : public BillDbTest {
@@ -213,7 +224,7 @@ protected:
         for (const QString &period : {kPeriod, QStringLiteral("202302")}) {
             g_sCurPeriod = period;
             // A number per period: the provisional rows of all periods share one table.
-            ASSERT_EQ(SaveInStoreBill(firstBill(period == kPeriod ? "B0" : "C0"), false, {}, false), kBillSaved);
+            ASSERT_TRUE(SaveInStoreBill(firstBill(period == kPeriod ? "B0" : "C0"), false, {}, false).ok());
         }
         g_sCurPeriod = kPeriod;
     }
@@ -278,7 +289,7 @@ TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
     if (HasFatalFailure())
         return;
     const TInStoreRecords r = secondBill("B1");
-    ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
     {
         // The totals are written only inside a transaction.
         mv::Transaction tx(main());
@@ -313,7 +324,7 @@ TEST_P(BillOneByOne, AChangedBillWritesEachTotalsRowOnceWithTheFiguresOfLineByLi
                        + QStringLiteral(" for each row execute function mv_count()"));
     }
     const TInStoreRecords r = secondBill("B0");
-    ASSERT_EQ(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false).ok());
     if (file) {
         EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from (select t, k from mv_writes group by t, k having count(*) > 1) x")).toInt(),
                   0);
@@ -383,7 +394,7 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
     }
     TInStoreRecords r = firstBill("B0");
     change().change(r);
-    ASSERT_EQ(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false).ok());
     QStringList written;
     QSqlQuery q = main().query(QStringLiteral("select w from mv_lines"));
     while (q.next())
@@ -400,7 +411,7 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
         *fresh.Add() = *r.GetItem(i);
         fresh.GetItem(i)->f_djh = QStringLiteral("B9");
     }
-    ASSERT_EQ(SaveInStoreBill(fresh, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(fresh, false, {}, false).ok());
     auto lines = [&](const char *number) {
         QStringList out;
         QSqlQuery rows = main().query(QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=? order by f_dnxh"),
@@ -449,7 +460,7 @@ TEST_P(BillLineChanges, OnTheFileDatabaseOnlyTheTotalsRowsThatChangeAreWritten)
     const QMap<QString, QString> before = rows();
     TInStoreRecords r = firstBill("B0");
     change().change(r);
-    ASSERT_EQ(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false).ok());
     const QMap<QString, QString> after = rows();
     QStringList changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it)
@@ -509,7 +520,7 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
                 }
             }
             const int lines = int(rng.bounded(0, 4));
-            int result = 0;
+            TServiceResult result;
             if (k == 0) {
                 TInStoreRecords r;
                 for (int i = 0; i < lines; ++i)
@@ -537,7 +548,7 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
                 }
                 result = SaveProfitLossBill(r, edit);
             }
-            ASSERT_EQ(result, kBillSaved) << "step " << stepNo;
+            ASSERT_TRUE(result.ok()) << "step " << stepNo;
             if (action == 1)
                 live[k].removeAll(edit.storedNumber);
             if (lines > 0)

@@ -90,7 +90,7 @@ TEST_P(BillRoutines, NumbersOfTheTablesAndOfThisDesktop)
     for (const char *n : {"9", "10"}) {
         ToutStoreRecords r;
         *r.Add() = outLine(QString::fromLatin1(n), "20230107", "01", "", "001", "", 1, 1);
-        ASSERT_EQ(SaveOutStoreBill(r, {}), kBillSaved);
+        ASSERT_TRUE(SaveOutStoreBill(r, {}).ok());
     }
     EXPECT_EQ(GetMaxBillNumber(QStringLiteral("_clck")), QStringLiteral("9"));
     EXPECT_EQ(GetMaxBillNumber(QStringLiteral("_clrk")), QString());
@@ -105,7 +105,7 @@ TEST_P(BillRoutines, NavigationOrdersNumbersAsTextAndFiltersStoreRoomsBySubstrin
     auto in = [](const char *number, const char *date, const char *store) {
         TInStoreRecords r;
         *r.Add() = inLine(QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(store), "", "001", "", 1, 1);
-        ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+        ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
     };
     in("9", "20230105", "0101");
     in("10", "20230110", "1012");
@@ -131,7 +131,7 @@ TEST_P(BillRoutines, NavigationOrdersNumbersAsTextAndFiltersStoreRoomsBySubstrin
     // Moves are found by their source store room only.
     TmoveStoreRecords m;
     *m.Add() = moveLine(QStringLiteral("M1"), "20230108", "02", "", "01", "", "001", "", 1, 1);
-    ASSERT_EQ(SaveMoveBill(m, {}), kBillSaved);
+    ASSERT_TRUE(SaveMoveBill(m, {}).ok());
     EXPECT_EQ(FindLastBill(bkMove, kPeriod, from, to, QStringLiteral("02")), QStringLiteral("M1"));
     EXPECT_EQ(FindLastBill(bkMove, kPeriod, from, to, QStringLiteral("01")), QString());
     EXPECT_EQ(GetEarliestBillDate(kPeriod, QStringLiteral("f_rkrq"), QStringLiteral("_Clrk")), QStringLiteral("20230105"));
@@ -159,7 +159,7 @@ TEST_P(BillRoutines, StockOnHandAndUnitCosts)
                "('01','C','002 ',1,10,0,0),('02','A','001',7,70,0,0)");
     const mv::DbKind k = main().kind();
     for (bool withBatch : {false, true}) {
-        const QHash<QString, double> store = GetStoreStockQuantities(withBatch, "01");
+        const QHash<QString, double> store = GetStoreStockQuantities(main(), withBatch, "01");
         EXPECT_EQ(store.size(), withBatch ? 1 : 2) << withBatch;
         EXPECT_EQ(store.value(StockCreditKey(k, "01", "001", "P1", withBatch)), GetStockQuantity(withBatch, "01", "001", "P1")) << withBatch;
         EXPECT_EQ(store.value(StockCreditKey(k, "01", "002", "", withBatch)), withBatch ? 0.0 : 2.5) << withBatch;
@@ -174,13 +174,13 @@ TEST_P(BillRoutines, StockOnHandAndUnitCosts)
     main().run("delete from tb202301_clypc");
     TInStoreRecords in;
     *in.Add() = inLine("R1", "20230110", "02", "", "002", "P", 5, -10);
-    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
     EXPECT_EQ(GetUnitCostAsOfDate(false, "20230110", "X", "02", "002", "P"), -2.0);
     EXPECT_EQ(GetUnitCostAsOfDate(true, "20230110", "X", "02", "002", "P"), 2.0);
     EXPECT_EQ(GetUnitCostAsOfDate(false, "20230110", "R1", "02", "002", "P"), 0.0);
     ToutStoreRecords out;
     *out.Add() = outLine("C1", "20230110", "02", "", "002", "P", 1, 7);
-    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
     EXPECT_EQ(GetUnitCostAsOfDate(false, "20230110", "X", "02", "002", "P"), -2.0);
     EXPECT_EQ(GetUnitCostAsOfDate(false, "20230111", "X", "02", "002", "P"), -4.25);
 }
@@ -198,10 +198,10 @@ TEST_P(BillRoutines, OperatorsMakersPeriodsAndCodeNames)
     TsyStoreRecords r;
     *r.Add() = plLine(QStringLiteral("S1"), "20230109", "01", "", "001", "", 1, 1);
     r.GetItem(0)->f_zdrbm = QStringLiteral("007");
-    ASSERT_EQ(SaveProfitLossBill(r, {}), kBillSaved);
-    EXPECT_TRUE(IsBillMaker(QStringLiteral("007"), QStringLiteral("S1"), QStringLiteral("_clsy")));
-    EXPECT_FALSE(IsBillMaker(QStringLiteral("ADMIN"), QStringLiteral("S1"), QStringLiteral("_clsy")));
-    EXPECT_FALSE(IsBillMaker(QStringLiteral("007"), QStringLiteral("S2"), QStringLiteral("_clsy")));
+    ASSERT_TRUE(SaveProfitLossBill(r, {}).ok());
+    EXPECT_TRUE(IsBillMaker(main(), QStringLiteral("007"), QStringLiteral("S1"), QStringLiteral("_clsy")));
+    EXPECT_FALSE(IsBillMaker(main(), QStringLiteral("ADMIN"), QStringLiteral("S1"), QStringLiteral("_clsy")));
+    EXPECT_FALSE(IsBillMaker(main(), QStringLiteral("007"), QStringLiteral("S2"), QStringLiteral("_clsy")));
 
     EXPECT_TRUE(CheckDepartmentCodeName(QStringLiteral("01"), QStringLiteral("生产部")));
     EXPECT_FALSE(CheckDepartmentCodeName(QStringLiteral("01"), QStringLiteral("生产")));

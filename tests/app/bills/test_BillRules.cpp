@@ -36,7 +36,7 @@ TEST_P(BillRules, InStoreLinesOfOneKeyMakeOneRowAndEachDepartmentItsOwnPayable)
     TInStoreRecords r;
     *r.Add() = inLine("1", "20230105", "01", "A", "001", "P1", 2, 20, "01", "S1");
     *r.Add() = inLine("1", "20230105", "01", "A", "001", "P1", 3, 30.5, "02", "S1");
-    ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
     EXPECT_EQ(pairOf("_clrhj", "rk", dayKey, {"20230105", "01", "A", "001"}), "5/50.5");
     EXPECT_EQ(pairOf("_clyhj", "rk", periodKey, {"01", "A", "001"}), "5/50.5");
     EXPECT_EQ(pairOf("_clypc", "rk", batchKey, {"01", "A", "001", "P1"}), "5/50.5");
@@ -51,7 +51,7 @@ TEST_P(BillRules, ABillAwaitingConfirmationPostsNothingAndKeepsNoStaleProvisiona
     main().run("update tb202301_clda set f_zhjj=7.5");
     TInStoreRecords r;
     *r.Add() = inLine("RK1", "20230105", "01", "", "001", "", 2, 20);
-    ASSERT_EQ(SaveInStoreBill(r, false, {}, true), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {}, true).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clrhj"), 0);
     EXPECT_EQ(count("select count(*) from tb202301_yfyhj"), 0);
     EXPECT_EQ(lastPrice("001"), 7.5);
@@ -60,7 +60,7 @@ TEST_P(BillRules, ABillAwaitingConfirmationPostsNothingAndKeepsNoStaleProvisiona
     // Saved again, still awaiting, with another amount: the row holds the new amounts only.
     r.GetItem(0)->f_je = 30;
     r.GetItem(0)->f_sj = 3.9;
-    ASSERT_EQ(SaveInStoreBill(r, false, {true, "RK1"}, true), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {true, "RK1"}, true).ok());
     EXPECT_EQ(zgmx("RK1"), "30/3.9");
     // Deleted while awaiting: no row stays.
     deleteBill("_clrk", "RK1");
@@ -82,7 +82,7 @@ TEST_P(BillRules, TheLastPriceComesFromEveryLineAndAnEmptyQuantityNeverWritesZer
     TInStoreRecord *c = r.Add();
     *c = inLine("1", "20230105", "01", "", "003", "", 3, 10);
     c->f_bzsl = 0;
-    ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
     EXPECT_DOUBLE_EQ(lastPrice("001"), 0.83);
     EXPECT_DOUBLE_EQ(lastPrice("002"), 7.5);
     EXPECT_DOUBLE_EQ(lastPrice("003"), 7.5);
@@ -98,7 +98,7 @@ TEST_P(BillRules, OrdersTakenIntoABillAreMarkedReceived)
     TInStoreRecords r;
     *r.Add() = inLine("1", "20230105", "01", "", "001", "", 2, 20);
     r.GetItem(0)->f_ddh = "D1";
-    ASSERT_EQ(SaveInStoreBill(r, true, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(r, true, {}, false).ok());
     EXPECT_EQ(count("select count(*) from tb202301_cgddmx where f_rkbz=1"), 2);
 }
 
@@ -107,7 +107,7 @@ TEST_P(BillRules, OutStoreCostIsPostedAsStoredSoItsReversalLeavesNothing)
     g_bNegativeStock = true;
     ToutStoreRecords r;
     *r.Add() = outLine("1", "20230107", "01", "", "001", "", 3, 10.456);
-    ASSERT_EQ(SaveOutStoreBill(r, {}), kBillSaved);
+    ASSERT_TRUE(SaveOutStoreBill(r, {}).ok());
     EXPECT_DOUBLE_EQ(value("select f_cb from tb202301_clck where f_dnxh=0").toDouble(), 10.46);
     EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"01", "", "001"}), "3/10.46");
     deleteBill("_clck", "1");
@@ -123,36 +123,36 @@ TEST_P(BillRules, TheStockCheckCreditsAStoredQuantityOnlyToItsOwnKey)
     TInStoreRecords in;
     *in.Add() = inLine("R1", "20230105", "01", "A", "001", "", 8, 80);
     *in.Add() = inLine("R1", "20230105", "01", "A", "002", "", 8, 80);
-    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
     g_bNegativeStock = true;
     ToutStoreRecords stored;
     *stored.Add() = outLine("1", "20230107", "01", "A", "001", "", 3, 30);
-    ASSERT_EQ(SaveOutStoreBill(stored, {}), kBillSaved);
+    ASSERT_TRUE(SaveOutStoreBill(stored, {}).ok());
     g_bNegativeStock = false;
     const TBillEditState edit{true, "1"};
     struct Case {
         const char *material;
         double onHand;
         double quantity;
-        int result;
+        TServiceResult::Status result;
     };
-    for (const Case &c : {Case{"001", 5, 8, kBillSaved}, Case{"001", 4.99, 8, kBillStockRefused}, Case{"002", 5, 8, kBillStockRefused},
-                          Case{"002", 8, 8, kBillSaved}}) {
+    constexpr TServiceResult::Status saved = TServiceResult::Done, refused = TServiceResult::Refused;
+    for (const Case &c : {Case{"001", 5, 8, saved}, Case{"001", 4.99, 8, refused}, Case{"002", 5, 8, refused}, Case{"002", 8, 8, saved}}) {
         ToutStoreRecords r;
         ToutStoreRecord *l = r.Add();
         *l = outLine("1", "20230107", "01", "B", c.material, "", c.quantity, 80);
         l->f_kcsl = c.onHand;
         l->f_ysl = 3;
-        QString message;
-        ASSERT_EQ(SaveOutStoreBill(r, edit, &message), c.result) << c.material << " " << c.onHand;
-        if (c.result == kBillStockRefused) {
-            EXPECT_EQ(message, QStringLiteral("材料“材料%1”的库存数量为%2 小于出库数量8，不能开单！")
+        const TServiceResult result = SaveOutStoreBill(r, edit);
+        ASSERT_EQ(result.status, c.result) << c.material << " " << c.onHand;
+        if (c.result == refused) {
+            EXPECT_EQ(result.message, QStringLiteral("材料“材料%1”的库存数量为%2 小于出库数量8，不能开单！")
                                    .arg(QString::fromLatin1(c.material), QString::number(c.onHand + (c.material == QLatin1String("001") ? 3 : 0))));
             EXPECT_EQ(text("select f_clbm from tb202301_clck where f_scbz='0'"), "001");
         } else {
             // Saved: put the stored bill back as it was for the next case.
             g_bNegativeStock = true;
-            ASSERT_EQ(SaveOutStoreBill(stored, edit), kBillSaved);
+            ASSERT_TRUE(SaveOutStoreBill(stored, edit).ok());
             g_bNegativeStock = false;
         }
     }
@@ -163,19 +163,19 @@ TEST_P(BillRules, MovesCheckTheSourceAndPostBothSides)
     // The stock the window shows for the lines that pass, which the save checks again.
     TInStoreRecords in;
     *in.Add() = inLine("R1", "20230105", "01", "A", "001", "P1", 9, 90);
-    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
     TmoveStoreRecords r;
     TmoveStoreRecord *l = r.Add();
     *l = moveLine("1", "20230108", "01", "A", "02", "", "001", "P1", 5, 50);
     l->f_kcsl = 4;
-    QString message;
-    EXPECT_EQ(SaveMoveBill(r, {}, &message), kBillStockRefused);
-    EXPECT_EQ(message, QStringLiteral("材料“材料001”的库存数量为4 小于移库数量5，不能开单！"));
+    const TServiceResult refusal = SaveMoveBill(r, {});
+    EXPECT_EQ(refusal.status, TServiceResult::Refused);
+    EXPECT_EQ(refusal.message, QStringLiteral("材料“材料001”的库存数量为4 小于移库数量5，不能开单！"));
     EXPECT_EQ(count("select count(*) from tb202301_clyk"), 0);
     l->f_kcsl = 5;
     *r.Add() = moveLine("1", "20230108", "01", "A", "01", "A", "001", "P1", 2, 20);
     r.GetItem(1)->f_kcsl = 9;
-    ASSERT_EQ(SaveMoveBill(r, {}, &message), kBillSaved);
+    ASSERT_TRUE(SaveMoveBill(r, {}).ok());
     EXPECT_EQ(pairOf("_clyhj", "yc", periodKey, {"01", "A", "001"}), "7/70");
     EXPECT_EQ(pairOf("_clyhj", "yr", periodKey, {"01", "A", "001"}), "2/20");
     EXPECT_EQ(pairOf("_clypc", "yr", batchKey, {"02", "", "001", "P1"}), "5/50");
@@ -192,7 +192,7 @@ TEST_P(BillRules, ProfitAndLossLinesPostBySignOfQuantityThenAmount)
     *r.Add() = plLine("1", "20230109", "01", "", "002", "", 0, -1.5);
     r.GetItem(2)->f_syfx = g_sSurplusText;      // the direction text does not decide
     *r.Add() = plLine("1", "20230109", "01", "", "003", "", 0, 2.5);
-    ASSERT_EQ(SaveProfitLossBill(r, {}), kBillSaved);
+    ASSERT_TRUE(SaveProfitLossBill(r, {}).ok());
     EXPECT_EQ(pairOf("_clyhj", "sh", periodKey, {"01", "", "001"}), "3/30");
     EXPECT_EQ(pairOf("_clyhj", "sy", periodKey, {"01", "", "001"}), "2/20");
     EXPECT_EQ(pairOf("_clyhj", "sh", periodKey, {"01", "", "002"}), "0/1.5");
@@ -211,16 +211,17 @@ TEST_P(BillRules, AnEmptyBillPostsNothingButAChangeStillTakesTheStoredBillBack)
     g_bNegativeStock = true;
     ToutStoreRecords r;
     *r.Add() = outLine("1", "20230107", "01", "", "001", "", 3, 30);
-    ASSERT_EQ(SaveOutStoreBill(r, {}), kBillSaved);
-    EXPECT_EQ(SaveOutStoreBill(ToutStoreRecords(), {}), kBillSaved);
-    EXPECT_EQ(SaveOutStoreBill(ToutStoreRecords(), {true, "1"}), kBillSaved);
+    ASSERT_TRUE(SaveOutStoreBill(r, {}).ok());
+    EXPECT_TRUE(SaveOutStoreBill(ToutStoreRecords(), {}).ok());
+    EXPECT_TRUE(SaveOutStoreBill(ToutStoreRecords(), {true, "1"}).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clck"), 0);
     EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"01", "", "001"}), "0/0");
     // A change of a stored number without live rows (deleted meanwhile) writes nothing.
-    EXPECT_FALSE(ReverseOutStoreBill(kPeriod, "9"));
-    QString message;
-    EXPECT_EQ(SaveOutStoreBill(r, {true, "9"}, &message), 0);
-    EXPECT_EQ(message, StaleRecordMessage());
+    EXPECT_FALSE(ReverseOutStoreBill(main(), kPeriod, "9"));
+    const TServiceResult stale = SaveOutStoreBill(r, {true, "9"});
+    EXPECT_EQ(stale.status, TServiceResult::Failed);
+    EXPECT_EQ(stale.step, 0);
+    EXPECT_EQ(stale.message, StaleRecordMessage());
     EXPECT_EQ(count("select count(*) from tb202301_clck"), 0);
     EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"01", "", "001"}), "0/0");
 }
@@ -230,10 +231,10 @@ TEST_P(BillRules, KeysCompareWithoutRegardToCaseOrTrailingBlanks)
     g_bNegativeStock = true;
     TInStoreRecords r;
     *r.Add() = inLine("1", "20230105", "s1", "a ", "001", "", 2, 20);
-    ASSERT_EQ(SaveInStoreBill(r, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
     ToutStoreRecords o;
     *o.Add() = outLine("1", "20230107", "S1", "A", "001", "", 1, 10);
-    ASSERT_EQ(SaveOutStoreBill(o, {}), kBillSaved);
+    ASSERT_TRUE(SaveOutStoreBill(o, {}).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clyhj"), 1);
     EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"s1", "a ", "001"}), "1/10");
 }

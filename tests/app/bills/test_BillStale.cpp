@@ -78,36 +78,35 @@ protected:
         // Stock for the bills that take it: 50 of 001 in 01.
         TInStoreRecords in;
         *in.Add() = inLine(QStringLiteral("R0001"), "20230102", "01", "A", "001", "", 50, 500);
-        ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+        ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
     }
 
     // The bill kNumber of the kind: one line of quantity of 001 in 01 (a move to 02, a loss).
-    static int saveBill(TBillKind kind, double quantity, const TBillEditState &edit, bool awaiting, QString *message = nullptr,
-                        QByteArray *stamp = nullptr)
+    static TServiceResult saveBill(TBillKind kind, double quantity, const TBillEditState &edit, bool awaiting)
     {
         const char *date = "20230110";
         switch (kind) {
         case bkInStore: {
             TInStoreRecords b;
             *b.Add() = inLine(kNumber, date, "01", "A", "001", "", quantity, 10 * quantity);
-            return SaveInStoreBill(b, false, edit, awaiting, message, stamp);
+            return SaveInStoreBill(b, false, edit, awaiting);
         }
         case bkOutStore: {
             ToutStoreRecords b;
             *b.Add() = outLine(kNumber, date, "01", "A", "001", "", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = 50;
-            return SaveOutStoreBill(b, edit, message, stamp);
+            return SaveOutStoreBill(b, edit);
         }
         case bkMove: {
             TmoveStoreRecords b;
             *b.Add() = moveLine(kNumber, date, "01", "A", "02", "B", "001", "", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = 50;
-            return SaveMoveBill(b, edit, message, stamp);
+            return SaveMoveBill(b, edit);
         }
         default: {
             TsyStoreRecords b;
             *b.Add() = plLine(kNumber, date, "01", "A", "001", "", -quantity, -10 * quantity);
-            return SaveProfitLossBill(b, edit, message, stamp);
+            return SaveProfitLossBill(b, edit);
         }
         }
     }
@@ -148,7 +147,7 @@ TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
     const QString when = QString::fromLatin1(c.name);
     // A bill that is to be confirmed awaits confirmation, and its changes keep it so.
     const bool awaiting = c.other == otConfirm || c.act == acConfirm || c.act == acConfirmThenDelete;
-    ASSERT_EQ(saveBill(c.kind, 3, {}, awaiting), kBillSaved);
+    ASSERT_TRUE(saveBill(c.kind, 3, {}, awaiting).ok());
     const QByteArray loaded = loadBill(c.kind);
     ASSERT_FALSE(loaded.isEmpty());
 
@@ -157,10 +156,10 @@ TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
         TConnectionScope scope(*other);
         switch (c.other) {
         case otDelete:
-            ASSERT_TRUE(DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker));
+            ASSERT_TRUE(DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker).ok());
             break;
         case otChange:
-            ASSERT_EQ(saveBill(c.kind, 4, {true, kNumber}, awaiting), kBillSaved);
+            ASSERT_TRUE(saveBill(c.kind, 4, {true, kNumber}, awaiting).ok());
             break;
         case otConfirm:
             ASSERT_TRUE(ConfirmInStoreBill(kPeriod, kNumber, kMaker).ok());
@@ -171,39 +170,37 @@ TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
     }
 
     const billtest::Snapshot before = snapshot(true);
-    QString message;
-    bool done = false;
+    TServiceResult result;
     switch (c.act) {
     case acSave:
-        done = saveBill(c.kind, 5, {true, kNumber, loaded}, awaiting, &message) == kBillSaved;
+        result = saveBill(c.kind, 5, {true, kNumber, loaded}, awaiting);
         break;
     case acSaveUnstamped:
-        done = saveBill(c.kind, 5, {true, kNumber}, awaiting, &message) == kBillSaved;
+        result = saveBill(c.kind, 5, {true, kNumber}, awaiting);
         break;
     case acDelete:
-        done = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, &message, loaded);
+        result = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, loaded);
         break;
-    case acConfirm: {
-        const TServiceResult r = ConfirmInStoreBill(kPeriod, kNumber, kMaker, loaded);
-        done = r.ok();
-        message = r.message;
+    case acConfirm:
+        result = ConfirmInStoreBill(kPeriod, kNumber, kMaker, loaded);
         break;
-    }
     case acSaveTwice: {
-        QByteArray saved;
-        ASSERT_EQ(saveBill(c.kind, 5, {true, kNumber, loaded}, awaiting, &message, &saved), kBillSaved) << message.toStdString();
-        EXPECT_EQ(saved, loadBill(c.kind)) << "the stamp a save hands back is that of the bill stored";
-        done = saveBill(c.kind, 6, {true, kNumber, saved}, awaiting, &message, &saved) == kBillSaved;
+        const TServiceResult first = saveBill(c.kind, 5, {true, kNumber, loaded}, awaiting);
+        ASSERT_TRUE(first.ok()) << first.message.toStdString();
+        EXPECT_EQ(first.stamp, loadBill(c.kind)) << "the stamp a save hands back is that of the bill stored";
+        result = saveBill(c.kind, 6, {true, kNumber, first.stamp}, awaiting);
         break;
     }
     case acConfirmThenDelete: {
         QByteArray confirmed;
         ASSERT_TRUE(ConfirmInStoreBill(kPeriod, kNumber, kMaker, loaded, &confirmed).ok());
         EXPECT_EQ(confirmed, loadBill(c.kind));
-        done = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, &message, confirmed);
+        result = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, confirmed);
         break;
     }
     }
+    const bool done = result.ok();
+    const QString message = result.message;
 
     if (c.refusal) {
         const QString refusal = QLatin1String(c.refusal) == QLatin1String("stale") ? StaleRecordMessage()

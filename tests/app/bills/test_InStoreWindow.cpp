@@ -272,7 +272,7 @@ TEST_P(InStoreWindow, AChangeOfABillAnotherDesktopChangedIsRefusedAndTheWindowKe
         TInStoreRecord &l = *lines.GetItem(0);
         l.f_sl = l.f_bzsl = 15;
         l.f_je = 37.5;
-        ASSERT_EQ(SaveInStoreBill(lines, false, {true, number}, false), kBillSaved);
+        ASSERT_TRUE(SaveInStoreBill(lines, false, {true, number}, false).ok());
     }
     const billtest::Snapshot before = snapshot(true);
     setCell(w, 1, icQuantity, QStringLiteral("20"));
@@ -445,9 +445,10 @@ TEST_P(InStoreWindow, NumbersThatCannotBeFollowedOrBelongToAProvisionalRowAreRef
     TInStoreRecords lines;
     *lines.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QString(), QStringLiteral("001"),
                           QString(), 1, 10);
-    QString message;
-    EXPECT_EQ(SaveInStoreBill(lines, false, TBillEditState{}, false, &message), 0);
-    EXPECT_EQ(message, QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！"));
+    const TServiceResult result = SaveInStoreBill(lines, false, TBillEditState{}, false);
+    EXPECT_EQ(result.status, TServiceResult::Failed);
+    EXPECT_EQ(result.step, 0);
+    EXPECT_EQ(result.message, QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 7);
 }
 

@@ -47,7 +47,7 @@ protected:
         // 10 of 001 for 100.00 in store room 01.
         TInStoreRecords in;
         *in.Add() = inLine("R1", "20230102", "01", "", "001", "", 10, 100);
-        ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+        ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
         main().run("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')");
         g_sDBName = QStringLiteral("QuarnCL");
         g_iClientWidth = 1000;
@@ -330,7 +330,7 @@ TEST_P(StockBillWindows, StockTakenByAnotherDesktopMeanwhileRefusesTheMoveAndThe
     ToutStoreRecords other;
     *other.Add() = outLine(QStringLiteral("OTHER"), "20230110", "01", "", "001", "", 8, 80);
     other.GetItem(0)->f_kcsl = 10;
-    ASSERT_EQ(SaveOutStoreBill(other, {}), kBillSaved);
+    ASSERT_TRUE(SaveOutStoreBill(other, {}).ok());
     {
         mvtest::DialogScript script;
         script.answer(mv::IDYES).answer(mv::IDOK);
@@ -369,7 +369,7 @@ TEST_P(StockBillWindows, AChangeOfAMoveAnotherDesktopDeletedIsRefusedAndTheWindo
     {
         auto other = openSecond(QStringLiteral("other"));
         TConnectionScope scope(*other);
-        ASSERT_TRUE(DeleteBrowsedBill(bkMove, billtest::kPeriod, number, g_sOperatorCode));
+        ASSERT_TRUE(DeleteBrowsedBill(bkMove, billtest::kPeriod, number, g_sOperatorCode).ok());
     }
     const billtest::Snapshot before = snapshot(true);
     w->FCurRow = 1;
@@ -658,7 +658,7 @@ TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExp
     g_bBatch = true;
     TInStoreRecords in;
     *in.Add() = inLine("R2", "20230103", "01", "", "002", "P9", 5, 50);   // made 20221201, 90 days
-    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
     auto *w = open<Tfrmoutputinstore>();
     type(w, w->edtckmc, QStringLiteral("01"));
     w->FCurRow = 1;

@@ -143,7 +143,7 @@ TPurchaseEditState changing(int kind, const QString &number)
     return {{true, number}, stampOf(kind, number)};
 }
 
-TPurchaseResult deleteLoaded(int kind, const QString &number)
+TServiceResult deleteLoaded(int kind, const QString &number)
 {
     return DeletePurchaseBill(kind, number, stampOf(kind, number));
 }

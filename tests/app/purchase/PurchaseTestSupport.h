@@ -41,7 +41,7 @@ protected:
 // a change of it, and its deletion.
 QByteArray stampOf(int kind, const QString &number);
 TPurchaseEditState changing(int kind, const QString &number);
-TPurchaseResult deleteLoaded(int kind, const QString &number);
+TServiceResult deleteLoaded(int kind, const QString &number);
 
 #ifdef MORVANE_TEST_WINDOWS
 // The save's question "数据是否正确，保存否?", then for Ctrl+W or Ctrl+P the bill-print

@@ -91,7 +91,7 @@ protected:
         return in;
     }
     // Saves through the check as the entry window does; the result of the save.
-    TMoneySaveResult save(int kind, const TMoneyBillInput &in, const TPurchaseEditState &edit = {})
+    TServiceResult save(int kind, const TMoneyBillInput &in, const TPurchaseEditState &edit = {})
     {
         TMoneyBill bill;
         const TMoneyCheck c = CheckMoneyBill(kind, in, &bill);
@@ -126,7 +126,7 @@ TEST_P(MoneyBills, TotalsFollowTheLiveBillsThroughARandomRun)
             const QString partner = kind == pkPayment ? pick({QStringLiteral("S1"), QStringLiteral("S2")}) : pick({QStringLiteral("K1"), QStringLiteral("K2")});
             const QString amount = QString::number(double(int(rng() % 20000) - 3000) / 100, 'f', 2);
             TMoneyBillInput in = input(number, pick(dates), pick(departments), partner, amount);
-            const TMoneySaveResult r = save(kind, in, stored ? purchtest::changing(kind, number) : TPurchaseEditState{});
+            const TServiceResult r = save(kind, in, stored ? purchtest::changing(kind, number) : TPurchaseEditState{});
             ASSERT_TRUE(r.ok()) << what.toStdString() << r.message.toStdString();
             TMoneyBill b;
             CheckMoneyBill(kind, in, &b);
@@ -263,7 +263,7 @@ TEST_P(MoneyBills, NumbersPrintHeadsAndLoadsFollowEachKind)
 {
     // Receipts always take the station counter; a new bill moves it on, a change does not.
     EXPECT_EQ(ProposePurchaseBillNumber(pkGathering), QStringLiteral("00000001"));
-    TMoneySaveResult r = save(pkGathering, input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"), QStringLiteral("5")));
+    TServiceResult r = save(pkGathering, input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"), QStringLiteral("5")));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.nextNumber, QStringLiteral("00000002"));
     EXPECT_EQ(ReadNextBillNumber(bnGathering), QStringLiteral("00000002"));

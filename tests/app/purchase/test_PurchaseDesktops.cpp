@@ -35,7 +35,7 @@ const TPurchaseDesktopCase kCases[] = {
 
 class PurchaseDesktops : public PurchaseDbTest {
 protected:
-    TPurchaseResult save(int kind, const QString &number, int id, const TPurchaseEditState &edit)
+    TServiceResult save(int kind, const QString &number, int id, const TPurchaseEditState &edit)
     {
         const double amount = 100.0 * (id + 1);
         if (kind == pkInvoice)
@@ -74,7 +74,7 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
         ASSERT_TRUE(save(c.kind, stored, 3, {}).ok());
         loaded = purchtest::changing(c.kind, stored);
     }
-    QList<TPurchaseResult> results(3);
+    QList<TServiceResult> results(3);
     QList<std::function<void(mv::Connection &)>> desktops;
     for (int id = 0; id < 3; ++id)
         desktops.append([&, id](mv::Connection &conn) {
@@ -90,7 +90,7 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
                                                          desktops);
     ASSERT_TRUE(gated.isEmpty()) << gated.toStdString();
     int refused = 0;
-    for (const TPurchaseResult &r : results) {
+    for (const TServiceResult &r : results) {
         if (r.ok())
             continue;
         ++refused;

@@ -227,7 +227,7 @@ TEST_P(PurchaseEntry, AnOrderChangedOrDeletedOnAnotherDesktopIsNotSavedOverAndSt
     setCell(w, 1, pcQuantity, QStringLiteral("5"));
 
     std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
-    const std::pair<const char *, std::function<TPurchaseResult()>> meanwhile[] = {
+    const std::pair<const char *, std::function<TServiceResult()>> meanwhile[] = {
         {"changed",
          [] {
              return SaveIndentBill(bill({orderLine(QStringLiteral("D1"), QStringLiteral("01"), QStringLiteral("002"), 3, 30)}),

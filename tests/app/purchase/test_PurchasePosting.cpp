@@ -88,7 +88,7 @@ TEST_P(PurchasePosting, TotalsAndInTransitFollowTheLiveBillsThroughARandomRun)
         const bool live = kind == 0 ? m.invoices.contains(number) : kind == 1 ? m.payments.contains(number) : m.receipts.contains(number);
         const bool remove = live && rng() % 3 == 0;
         QString what = QStringLiteral("step %1: %2 %3 %4").arg(step).arg(remove ? QStringLiteral("delete") : live ? QStringLiteral("change") : QStringLiteral("save")).arg(kind).arg(number);
-        TPurchaseResult r;
+        TServiceResult r;
         if (remove) {
             r = purchtest::deleteLoaded(kind == 0 ? pkInvoice : kind == 1 ? pkPayment : pkGathering, number);
             if (kind == 0)
@@ -230,7 +230,7 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
 
     struct Case {
         const char *what;
-        std::function<TPurchaseResult()> run;
+        std::function<TServiceResult()> run;
         TServiceResult::Status status;
         const char *message;
         const char *step;
@@ -248,7 +248,7 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
         {"empty invoice", [&] { return SaveStockInvoice(TInStoreRecords(), {}); }, TServiceResult::Refused, "没有数据，无法保存", ""},
     };
     for (const Case &c : cases) {
-        const TPurchaseResult r = c.run();
+        const TServiceResult r = c.run();
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.what;
         EXPECT_EQ(r.stepMessage, QString::fromUtf8(c.step)) << c.what;
@@ -260,7 +260,7 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
                                          std::pair{"tb202301_yfyhj", "删除失败！退回应付帐款月合计（结算）出错！"}}) {
         main().run(QStringLiteral("delete from ") + QString::fromLatin1(table) + QStringLiteral(" where f_bmbm='02'"));
         before = snapshot();
-        TPurchaseResult r = purchtest::deleteLoaded(pkInvoice, QStringLiteral("F1"));
+        TServiceResult r = purchtest::deleteLoaded(pkInvoice, QStringLiteral("F1"));
         EXPECT_EQ(r.status, TServiceResult::Failed);
         EXPECT_EQ(r.stepMessage, QString::fromUtf8(message));
         r = SaveStockInvoice(bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230120"), QStringLiteral("02"), QStringLiteral("S2"), QStringLiteral("001"), 1, 20)}),
@@ -281,7 +281,7 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
     // retirement and the period posting back.
     main().run(QStringLiteral("drop table tb202301_ysrhj"));
     before = snapshot();
-    const TPurchaseResult r = SaveMoneyBill(pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230107"), QStringLiteral("01"), QStringLiteral("K2"), 9),
+    const TServiceResult r = SaveMoneyBill(pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230107"), QStringLiteral("01"), QStringLiteral("K2"), 9),
                                             purchtest::changing(pkGathering, QStringLiteral("R1")));
     EXPECT_EQ(r.status, TServiceResult::Failed);
     EXPECT_EQ(r.message, QStringLiteral("保存收款单时错误"));

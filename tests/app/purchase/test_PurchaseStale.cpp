@@ -30,7 +30,7 @@ const QString kNumber = QStringLiteral("B1");
 // The stored bill of every test, in versions that differ in every figure that posts.
 class StaleDbTest : public PurchaseDbTest {
 protected:
-    static TPurchaseResult saveVersion(int kind, int version, const TPurchaseEditState &edit)
+    static TServiceResult saveVersion(int kind, int version, const TPurchaseEditState &edit)
     {
         const bool odd = version % 2 == 1;
         const QString date = QStringLiteral("202301%1").arg(10 + version);
@@ -147,7 +147,7 @@ TEST_P(PurchaseStale, AChangeOrDeleteOfABillChangedMeanwhileIsRefusedAndWritesNo
 {
     const TStaleCase &c = mvtest::currentRow(kStaleCases);
     // A new bill gives back the stamp its loader will hand out.
-    const TPurchaseResult first = saveVersion(c.kind, 1, {});
+    const TServiceResult first = saveVersion(c.kind, 1, {});
     ASSERT_TRUE(first.ok()) << first.message.toStdString() << first.stepMessage.toStdString();
     const QByteArray loaded = load(c.kind);
     ASSERT_FALSE(loaded.isEmpty());
@@ -167,7 +167,7 @@ TEST_P(PurchaseStale, AChangeOrDeleteOfABillChangedMeanwhileIsRefusedAndWritesNo
             TInStoreRecords inStore;
             inStore.Add()->f_ddh = kNumber;
             const TServiceResult taken = RunUnitOfWork(
-                *other, [&](mv::Connection &) { return MarkIndentLinesReceived(inStore) ? TServiceResult::done() : TServiceResult::failed(QString()); },
+                *other, [&](mv::Connection &conn) { return MarkIndentLinesReceived(conn, inStore) ? TServiceResult::done() : TServiceResult::failed(QString()); },
                 QString());
             ASSERT_TRUE(taken.ok());
             break;
@@ -193,9 +193,9 @@ TEST_P(PurchaseStale, AChangeOrDeleteOfABillChangedMeanwhileIsRefusedAndWritesNo
     // Reloaded, the change goes through; saved again with the stamp it gave back, without a
     // reload, it goes through again.
     if (c.other == TOther::Changed || c.other == TOther::TakenIntoInStore) {
-        const TPurchaseResult again = saveVersion(c.kind, 3, changing(load(c.kind)));
+        const TServiceResult again = saveVersion(c.kind, 3, changing(load(c.kind)));
         ASSERT_TRUE(again.ok()) << again.message.toStdString();
-        const TPurchaseResult twice = saveVersion(c.kind, 4, changing(again.stamp));
+        const TServiceResult twice = saveVersion(c.kind, 4, changing(again.stamp));
         ASSERT_TRUE(twice.ok()) << twice.message.toStdString();
         EXPECT_EQ(twice.stamp, load(c.kind));
         expectTotalsMatchRecount(QStringLiteral("after the saves"));
@@ -275,7 +275,7 @@ TEST_P(PurchaseWriteFailures, SaysTheFailureAndLeavesNothingBehind)
     const QByteArray loaded = load(c.kind);
     const purchtest::Snapshot before = snapshot();
 
-    TPurchaseResult r;
+    TServiceResult r;
     QString expected;
     {
         RefusingDatabase refusing(main(), openSecond(QStringLiteral("lost")), databaseName());

@@ -100,7 +100,7 @@ TEST_P(PurchaseStore, OrderSaveRefusesLiveNumbersAndKeepsOneDeletedGeneration)
     const QString n = QStringLiteral("00000001");
     TInStoreRecords first = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("001"), 2, 20), orderLine(n, QStringLiteral("01"), QStringLiteral("002"), 3, 30)});
     ASSERT_TRUE(SaveIndentBill(first, {}).ok());
-    const TPurchaseResult again = SaveIndentBill(first, {});
+    const TServiceResult again = SaveIndentBill(first, {});
     EXPECT_EQ(again.status, TServiceResult::Refused);
     EXPECT_EQ(again.message, QStringLiteral("材料采购订单内存在相同单据号"));
 

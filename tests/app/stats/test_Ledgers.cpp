@@ -105,7 +105,7 @@ protected:
     double money() { return std::round(rng.bounded(5000.0)) / 100; }
 
     // One bill of a random kind with one or two lines.
-    int saveBill(int kind, int p, const QString &number)
+    TServiceResult saveBill(int kind, int p, const QString &number)
     {
         const QStringList stores = {QStringLiteral("01"), QStringLiteral("02")}, materials = {QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003")};
         const QString date = day(p);
@@ -146,9 +146,9 @@ protected:
             for (int i = 0; i < billsPerPeriod; ++i) {
                 const int kind = int(rng.bounded(4));
                 const QString number = QString::number(next++).rightJustified(8, QLatin1Char('0'));
-                ASSERT_EQ(saveBill(kind, p, number), kBillSaved);
+                ASSERT_TRUE(saveBill(kind, p, number).ok());
                 if (rng.bounded(5) == 0) {
-                    ASSERT_TRUE(DeleteBrowsedBill(kinds[kind], g_sCurPeriod, number, g_sOperatorCode));
+                    ASSERT_TRUE(DeleteBrowsedBill(kinds[kind], g_sCurPeriod, number, g_sOperatorCode).ok());
                 }
             }
             for (int i = 0; i < 6; ++i) {
@@ -746,8 +746,8 @@ TEST_P(Ledgers, ChartFileHasEveryPointInDayAndMonthMode)
 
 TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
 {
-    ASSERT_EQ(saveBill(0, 0, QStringLiteral("00000001")), kBillSaved);
-    ASSERT_EQ(saveBill(1, 0, QStringLiteral("00000002")), kBillSaved);
+    ASSERT_TRUE(saveBill(0, 0, QStringLiteral("00000001")).ok());
+    ASSERT_TRUE(saveBill(1, 0, QStringLiteral("00000002")).ok());
     QStringList messages;
     // The dialog chooses material 002 (found through 定位) when it is shown.
     std::function<void(QDialog *)> onDialog;

@@ -92,7 +92,7 @@ protected:
     double amount() { return std::round(rng.bounded(10000.0)) / 100; }
     double quantity() { return 1 + int(rng.bounded(9)); }
 
-    int saveRandom(int kind, int period, const TBillEditState &edit, const QString &number)
+    TServiceResult saveRandom(int kind, int period, const TBillEditState &edit, const QString &number)
     {
         const QStringList stores = {QStringLiteral("01"), QStringLiteral("02")};
         const QStringList positions = {QStringLiteral("A"), QString()};
@@ -147,14 +147,14 @@ protected:
                 const int what = live[kind].isEmpty() ? 0 : int(rng.bounded(4));
                 if (what <= 1) {
                     const QString number = QString::number(next++).rightJustified(8, QLatin1Char('0'));
-                    ASSERT_EQ(saveRandom(kind, p, {}, number), kBillSaved);
+                    ASSERT_TRUE(saveRandom(kind, p, {}, number).ok());
                     live[kind] << number;
                 } else if (what == 2) {
                     const QString number = pick(live[kind]);
-                    ASSERT_EQ(saveRandom(kind, p, {true, number}, number), kBillSaved);
+                    ASSERT_TRUE(saveRandom(kind, p, {true, number}, number).ok());
                 } else {
                     const QString number = pick(live[kind]);
-                    ASSERT_TRUE(DeleteBrowsedBill(kinds[kind], g_sCurPeriod, number, g_sOperatorCode));
+                    ASSERT_TRUE(DeleteBrowsedBill(kinds[kind], g_sCurPeriod, number, g_sOperatorCode).ok());
                     live[kind].removeAll(number);
                 }
             }
@@ -431,7 +431,7 @@ TEST_P(StatSearches, ConditionTextsMatchAsTypedAndPrefixesStayPrefixes)
     *out.Add() = l;
     *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("003"),
                          QStringLiteral("P1"), 1, 10);
-    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
     main().run(QStringLiteral("update tb202301_clda set f_zgkc = -1"));
     main().run(QStringLiteral("update tb202301_clypc set f_bzq = 90"));
 
@@ -559,7 +559,7 @@ TEST_P(StatSearches, TheOperatorsStoreRoomLimitsEverySearch)
     main().run(QStringLiteral("update tb202301_clda set f_zgkc = -1"));
     TInStoreRecords in;
     *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("02"), QString(), QStringLiteral("001"), QStringLiteral("P1"), 5, 50);
-    ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
     auto stores = [](const TStatRows &r) {
         QSet<QString> s;
         for (int i = 0; i < r.rows.size(); ++i)

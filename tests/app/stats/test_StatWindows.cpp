@@ -58,7 +58,7 @@ protected:
                            QStringLiteral("P1"), 5, 50);
         *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("02"), QString(), QStringLiteral("001"),
                            QStringLiteral("P2"), 3, 33);
-        ASSERT_EQ(SaveInStoreBill(in, false, {}, false), kBillSaved);
+        ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
         mv::setDialogAnswerer([this](const mv::DialogRequest &r) {
             mv::DialogReply reply;
             if (r.kind == mv::DialogKind::MessageBox) {
@@ -350,7 +350,7 @@ TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
                          QStringLiteral("P1"), 1, 10.004);
     *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("002"),
                          QStringLiteral("P1"), 1, 10.004);
-    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
     g_bCostWithTax = false;
     g_iAmountDecimals = 2;
     TfrmDepartGetStat w;
@@ -386,7 +386,7 @@ TEST_P(StatWindows, RequisitionFootersTotalTheRowsShownAfterEverySearch)
                                     QStringLiteral("002"), QStringLiteral("P1"), 1, 4.5);
     other.f_bmbm = QStringLiteral("02");
     *out.Add() = other;
-    ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
     g_bCostWithTax = false;
     g_iAmountDecimals = 2;
     RegisterStatWindows();

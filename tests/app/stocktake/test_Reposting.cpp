@@ -62,13 +62,13 @@ protected:
     {
         mv::Transaction tx(main());
         if (suffix == "_clrk")
-            ReverseInStoreBill(g_sCurPeriod, number);
+            ReverseInStoreBill(main(), g_sCurPeriod, number);
         else if (suffix == "_clck")
-            ReverseOutStoreBill(g_sCurPeriod, number);
+            ReverseOutStoreBill(main(), g_sCurPeriod, number);
         else if (suffix == "_clyk")
-            ReverseMoveBill(g_sCurPeriod, number);
+            ReverseMoveBill(main(), g_sCurPeriod, number);
         else
-            ReverseProfitLossBill(g_sCurPeriod, number);
+            ReverseProfitLossBill(main(), g_sCurPeriod, number);
         const QString table = mv::periodTable(g_sCurPeriod, suffix);
         main().run("delete from " + table + " where f_djh=? and f_scbz='1'", {number});
         main().run("update " + table + " set f_scbz='1' where f_djh=? and f_scbz='0'", {number});
@@ -96,7 +96,7 @@ protected:
                                      : QPair<QString, QString>(suffixes[rng.bounded(4)], month + QString::number(step).rightJustified(4, '0'));
             const TBillEditState edit{change, change ? bill.second : QString()};
             const int lines = 1 + rng.bounded(3);
-            int result = kBillSaved;
+            TServiceResult result;
             if (bill.first == "_clrk") {
                 TInStoreRecords r;
                 for (int i = 0; i < lines; ++i)
@@ -122,7 +122,7 @@ protected:
                 }
                 result = SaveProfitLossBill(r, edit);
             }
-            ASSERT_EQ(result, kBillSaved) << bill.first.toStdString() << " " << bill.second.toStdString();
+            ASSERT_TRUE(result.ok()) << bill.first.toStdString() << " " << bill.second.toStdString();
             if (!change)
                 stored << bill;
         }

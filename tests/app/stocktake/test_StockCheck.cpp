@@ -32,20 +32,20 @@ protected:
         *in1.Add() = inLine("R1", "20230105", "0101", "", "002", "P1", 8, 40);
         *in1.Add() = inLine("R1", "20230105", "1012", "", "003", "", 3, 33);
         *in1.Add() = inLine("R1", "20230105", "02", "B", "004", "", 7, 14);
-        ASSERT_EQ(SaveInStoreBill(in1, false, {}, false), kBillSaved);
+        ASSERT_TRUE(SaveInStoreBill(in1, false, {}, false).ok());
         *in2.Add() = inLine("R2", "20230110", "01", "A", "001", "P1", 4, 44);
-        ASSERT_EQ(SaveInStoreBill(in2, false, {}, false), kBillSaved);
+        ASSERT_TRUE(SaveInStoreBill(in2, false, {}, false).ok());
         ToutStoreRecords out;
         *out.Add() = outLine("C1", "20230108", "01", "A", "001", "P1", 3, 30);
         *out.Add() = outLine("C1", "20230108", "02", "B", "004", "", 5, 20);   // costs more than it came in for: a negative amount
-        ASSERT_EQ(SaveOutStoreBill(out, {}), kBillSaved);
+        ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
         TsyStoreRecords pl;
         *pl.Add() = plLine("S1", "20230107", "01", "A", "001", "P2", -1, -12);
         *pl.Add() = plLine("S1", "20230107", "0101", "", "002", "P1", 2, 10);
-        ASSERT_EQ(SaveProfitLossBill(pl, {}), kBillSaved);
+        ASSERT_TRUE(SaveProfitLossBill(pl, {}).ok());
         TmoveStoreRecords mv;
         *mv.Add() = moveLine("Y1", "20230109", "01", "A", "0101", "", "001", "P1", 2, 20);
-        ASSERT_EQ(SaveMoveBill(mv, {}), kBillSaved);
+        ASSERT_TRUE(SaveMoveBill(mv, {}).ok());
         main().run("update tb202301_clda set f_zhjj=3.5 where f_clbm='004'");
     }
 
