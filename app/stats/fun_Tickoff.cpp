@@ -1,7 +1,9 @@
 #include "fun_Tickoff.h"
 
+#include "fun_BillLedger.h"
 #include "fun_LedgerBase.h"
 #include "fun_PublicUnit.h"
+#include "fun_UnitOfWork.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -11,14 +13,19 @@ namespace stats {
 QList<TTickoffDocument> LoadTickoffDocuments(mv::Connection &conn, bool invoices, const QString &departmentPrefix,
                                              const QString &supplierPrefix)
 {
-    const QString sql = QStringLiteral("select f_djrq, f_djh, f_gjje, f_zdrbm, f_bz from ") + (invoices ? QStringLiteral("tbztmx") : QStringLiteral("tbzgmx"))
+    // Every column, so that each row's stamp is that of the row as stored.
+    const QString sql = QStringLiteral("select * from ") + (invoices ? QStringLiteral("tbztmx") : QStringLiteral("tbzgmx"))
                         + QStringLiteral(" where ") + mv::textPrefixLike(QStringLiteral("f_gysbm"), conn.kind()) + QStringLiteral(" and ")
                         + mv::textPrefixLike(QStringLiteral("f_bmbm"), conn.kind()) + QStringLiteral(" order by f_djrq, f_djh");
     QSqlQuery q = conn.query(sql, {mv::likePattern(supplierPrefix, mv::LikeMode::Prefix), mv::likePattern(departmentPrefix, mv::LikeMode::Prefix)});
     QList<TTickoffDocument> list;
-    while (q.next())
-        list.append({q.value(0).toString(), q.value(1).toString(), FormatByPrecisionKind(2, q.value(2).toDouble()), q.value(3).toString(),
-                     q.value(4).toString()});
+    while (q.next()) {
+        mv::RowsStamp stamp;
+        stamp.add(q);
+        list.append({q.value(QStringLiteral("f_djrq")).toString(), q.value(QStringLiteral("f_djh")).toString(),
+                     FormatByPrecisionKind(2, q.value(QStringLiteral("f_gjje")).toDouble()), q.value(QStringLiteral("f_zdrbm")).toString(),
+                     q.value(QStringLiteral("f_bz")).toString(), stamp.result()});
+    }
     return list;
 }
 
@@ -71,29 +78,52 @@ TTickoffVerdict CheckTickedSums(const QStringList &invoiceAmounts, const QString
     return v;
 }
 
-bool DeleteTickedDocuments(mv::Connection &conn, const QStringList &invoiceNumbers, const QStringList &billNumbers, QString *error)
+namespace {
+
+QStringList numbersOf(const QList<TTickoffDocument> &documents)
 {
-    try {
-        mv::Transaction t(conn);
-        auto remove = [&](const QString &table, const QStringList &numbers) {
-            QStringList marks;
-            QVariantList values;
-            for (const QString &n : numbers) {
-                marks.append(QStringLiteral("?"));
-                values.append(n);
-            }
-            if (!marks.isEmpty())
-                conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
-        };
-        remove(QStringLiteral("tbztmx"), invoiceNumbers);
-        remove(QStringLiteral("tbzgmx"), billNumbers);
-        t.commit();
-        return true;
-    } catch (const mv::DbError &e) {
-        if (error)
-            *error = e.message();
-        return false;
-    }
+    QStringList numbers;
+    for (const TTickoffDocument &d : documents)
+        numbers.append(d.number);
+    return numbers;
+}
+
+} // namespace
+
+TServiceResult DeleteTickedDocuments(mv::Connection &conn, const QString &period, const QList<TTickoffDocument> &invoices,
+                                     const QList<TTickoffDocument> &bills)
+{
+    return RunUnitOfWork(
+        conn,
+        [&](mv::Connection &c) {
+            // The locks an invoice save and an in-store bill save take: neither writes its row of
+            // goods in transit or its provisional row between the comparison and the delete.
+            LockBills(c, period, QStringLiteral("_jhfp"), numbersOf(invoices));
+            LockBills(c, period, QStringLiteral("_clrk"), numbersOf(bills));
+            auto storedAsListed = [&](const QString &table, const QList<TTickoffDocument> &documents) {
+                for (const TTickoffDocument &d : documents)
+                    if (mv::rowsStamp(c, QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=?"), {d.number}) != d.stamp)
+                        return false;
+                return true;
+            };
+            if (!storedAsListed(QStringLiteral("tbztmx"), invoices) || !storedAsListed(QStringLiteral("tbzgmx"), bills))
+                return TServiceResult::refused(StaleRecordMessage());
+            auto remove = [&](const QString &table, const QList<TTickoffDocument> &documents) {
+                QStringList marks;
+                QVariantList values;
+                for (const TTickoffDocument &d : documents) {
+                    marks.append(QStringLiteral("?"));
+                    values.append(d.number);
+                }
+                if (!marks.isEmpty())
+                    c.run(QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                          values);
+            };
+            remove(QStringLiteral("tbztmx"), invoices);
+            remove(QStringLiteral("tbzgmx"), bills);
+            return TServiceResult::done();
+        },
+        QStringLiteral("勾兑出错"), TUnitStart::Afresh);
 }
 
 } // namespace stats

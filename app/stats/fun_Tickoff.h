@@ -3,13 +3,18 @@
 // prefix, the check of the ticked sums and the delete of both sides in one transaction.
 #pragma once
 
+#include "fun_ServiceResult.h"
 #include "fun_StatSearch.h"
+
+#include <QByteArray>
 
 namespace stats {
 
-// One document of either list, as the list shows it.
+// One document of either list, as the list shows it, and the stamp of its row as listed
+// (mv::rowsStamp of "select *" of the number), which the tick-off hands back.
 struct TTickoffDocument {
     QString date, number, amount, maker, remark;   // amount with the amount decimals
+    QByteArray stamp;
 };
 
 // The documents of tbztmx (invoices) or tbzgmx (in-store bills) whose supplier and
@@ -31,8 +36,12 @@ struct TTickoffVerdict {
 // rounded to those decimals.
 TTickoffVerdict CheckTickedSums(const QStringList &invoiceAmounts, const QStringList &billAmounts, int amountDecimals);
 
-// Deletes the ticked invoices and bills in one transaction: both or none. Bound.
-bool DeleteTickedDocuments(mv::Connection &conn, const QStringList &invoiceNumbers, const QStringList &billNumbers,
-                           QString *error = nullptr);
+// Deletes the ticked invoices and bills (as the lists loaded them) in one unit of work, both
+// or none. Under the locks the saves of invoices and in-store bills of the period take, each
+// document must still be stored as it was listed: one that another desktop changed or deleted
+// since refuses the tick-off with StaleRecordMessage() and nothing is deleted. Failed with the
+// database layer's words for a failure it recognises, else "勾兑出错". Bound.
+TServiceResult DeleteTickedDocuments(mv::Connection &conn, const QString &period, const QList<TTickoffDocument> &invoices,
+                                     const QList<TTickoffDocument> &bills);
 
 } // namespace stats

@@ -48,6 +48,8 @@ void fillList(QTreeWidget *list, const QList<stats::TTickoffDocument> &docs)
     for (const stats::TTickoffDocument &d : docs) {
         auto *item = new QTreeWidgetItem(list, {QString(), d.date, d.number, d.amount, d.maker, d.remark});
         item->setCheckState(0, Qt::Unchecked);
+        // The row as listed, which the tick-off hands back.
+        item->setData(0, Qt::UserRole, d.stamp);
     }
     // A date, bill number or amount cut short cannot be told from its neighbours: a column
     // grows to what it holds.
@@ -65,6 +67,22 @@ QStringList ticked(QTreeWidget *list, int column)
         if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
             texts.append(list->topLevelItem(i)->text(column));
     return texts;
+}
+
+// The ticked items as listed: number and stamp.
+QList<stats::TTickoffDocument> tickedDocuments(QTreeWidget *list)
+{
+    QList<stats::TTickoffDocument> documents;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        stats::TTickoffDocument d;
+        d.number = item->text(2);
+        d.stamp = item->data(0, Qt::UserRole).toByteArray();
+        documents.append(d);
+    }
+    return documents;
 }
 
 // The items "code name" into the list; the first is chosen and its code returned.
@@ -180,9 +198,12 @@ void TfrmHalfwayAndTempEstimateTickoff::btnTickoffClick()
     }
     if (mv::messageBox(v.message, QStringLiteral("提示"), mv::MB_OKCANCEL, mv::MB_ICONQUESTION) != mv::IDOK)
         return;
-    if (!stats::DeleteTickedDocuments(MainConnection(), ticked(fpgrid, 2), ticked(rkdGrid, 2))) {
-        mv::showWarning(QStringLiteral("勾兑出错"), QStringLiteral("提示"));
-        return;
+    const TServiceResult r = stats::DeleteTickedDocuments(MainConnection(), g_sCurPeriod, tickedDocuments(fpgrid), tickedDocuments(rkdGrid));
+    if (!r.ok()) {
+        mv::showWarning(r.message, QStringLiteral("提示"));
+        // Another desktop's change: the lists show what is stored now.
+        if (r.status != TServiceResult::Refused)
+            return;
     }
     LoadTickoffLists();
 }

@@ -10,9 +10,11 @@
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
 #include "fun_ShortcutKeys.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -287,23 +289,32 @@ bool TfrmStatResult::RunSearch(const std::function<stats::TStatRows()> &search, 
     wait->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     stats::TStatRows rows;
+    // What the user reads: the database layer's words for a failure it recognises, else the
+    // search's own; the driver's text goes to the log only.
+    const QString searchFailed = QStringLiteral("查询出错");
     QString error;
+    bool failed = false;
     bool fill = false;
     try {
         rows = search();
         if (keep)
             rows.filter(keep);
     } catch (const stats::TStatFillError &e) {
-        error = e.message();
-        fill = true;
+        qWarning().noquote() << "statistics work table not filled:" << e.logText();
+        error = DatabaseFailureMessage(e, searchFailed);
+        failed = fill = true;
     } catch (const mv::DbError &e) {
-        error = e.message();
+        qWarning().noquote() << "statistics search failed:" << e.logText();
+        error = DatabaseFailureMessage(e, searchFailed);
+        failed = true;
     } catch (const std::exception &e) {
-        error = QString::fromLocal8Bit(e.what());
+        qWarning().noquote() << "statistics search failed:" << QString::fromLocal8Bit(e.what());
+        error = searchFailed;
+        failed = true;
     }
     wait.reset();
     QApplication::restoreOverrideCursor();
-    if (!error.isNull()) {
+    if (failed) {
         if (fill && onFillError)
             onFillError(error);
         else

@@ -145,8 +145,10 @@ public:
 
     // Runs the search with the wait box. On success the rows are shown (after keep(), when
     // given, removed what the window hides) and true returned; an empty result says so. On
-    // failure the error goes to onError (its text) and the grid keeps what it showed; a work
-    // table that could not be made or filled goes to onFillError when given.
+    // failure onError gets the words for the user (the database layer's for a failure it
+    // recognises, else "查询出错"; the driver's text goes to the log only) and the grid keeps
+    // what it showed; a work table that could not be made or filled goes to onFillError when
+    // given.
     bool RunSearch(const std::function<stats::TStatRows()> &search, const std::function<void(const QString &)> &onError,
                    const std::function<bool(const stats::TStatRows &, int)> &keep = {},
                    const std::function<void(const QString &)> &onFillError = {});

@@ -668,12 +668,25 @@ TEST_P(Ledgers, TickoffTakesSumsAsShownAndDeletesBothOrNone)
     }
 
     // Both tables lose the ticked rows, a number with a quote included.
-    ASSERT_TRUE(DeleteTickedDocuments(main(), {QStringLiteral("A1"), QStringLiteral("C'1")}, {QStringLiteral("A2")}));
+    auto listed = [&](bool invoiceList, const QStringList &numbers) {
+        QList<TTickoffDocument> picked;
+        for (const TTickoffDocument &d : LoadTickoffDocuments(main(), invoiceList, QString(), QString()))
+            if (numbers.contains(d.number))
+                picked.append(d);
+        return picked;
+    };
+    ASSERT_TRUE(DeleteTickedDocuments(main(), billtest::kPeriod, listed(true, {QStringLiteral("A1"), QStringLiteral("C'1")}),
+                                      listed(false, {QStringLiteral("A2")}))
+                    .ok());
     EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbztmx")).toInt(), 2);
     EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 3);
-    // A failing second delete keeps the first side too.
+    // A failing second delete keeps the first side too, and says so in plain words.
+    const QList<TTickoffDocument> invoice = listed(true, {QStringLiteral("A2")});
+    const QList<TTickoffDocument> bill = listed(false, {QStringLiteral("B1")});
     main().run(QStringLiteral("drop table tbzgmx"));
-    EXPECT_FALSE(DeleteTickedDocuments(main(), {QStringLiteral("A2")}, {QStringLiteral("B1")}));
+    const TServiceResult failed = DeleteTickedDocuments(main(), billtest::kPeriod, invoice, bill);
+    EXPECT_EQ(failed.status, TServiceResult::Failed);
+    EXPECT_EQ(failed.message, QStringLiteral("勾兑出错"));
     EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbztmx")).toInt(), 2);
     EXPECT_FALSE(main().inTransaction());
 }
@@ -1002,6 +1015,53 @@ TEST_P(Ledgers, TickoffWindowTakesEnterAndEsc)
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("进货发票金额与入库单金额一致，您确定要勾兑吗？")});
     EXPECT_EQ(t.fpgrid->topLevelItemCount(), 0) << "Enter is 勾兑";
     EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 0);
+}
+
+// Another desktop changes or deletes a ticked invoice or in-store bill after the lists were
+// loaded: the tick-off is refused as stale work, nothing is deleted, and the lists show what
+// is stored now. Untouched documents tick off.
+TEST_P(Ledgers, ATickoffOfDocumentsChangedSinceTheyWereShownIsRefused)
+{
+    g_iAmountDecimals = 2;
+    struct Case {
+        const char *name;
+        const char *meanwhile;   // what another desktop does, or nullptr
+    };
+    const Case cases[] = {
+        {"invoice_changed", "update tbztmx set f_gjje=0.4 where f_djh='F1'"},
+        {"invoice_remark_changed", "update tbztmx set f_bz='x' where f_djh='F1'"},
+        {"invoice_deleted", "delete from tbztmx where f_djh='F1'"},
+        {"bill_changed", "update tbzgmx set f_gjje=0.4 where f_djh='R1'"},
+        {"untouched", nullptr},
+    };
+    for (const Case &c : cases) {
+        main().run(QStringLiteral("delete from tbztmx"));
+        main().run(QStringLiteral("delete from tbzgmx"));
+        main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
+        main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.3,0,'')"));
+        TfrmHalfwayAndTempEstimateTickoff t;
+        ASSERT_EQ(t.fpgrid->topLevelItemCount(), 1);
+        ASSERT_EQ(t.rkdGrid->topLevelItemCount(), 1);
+        t.fpgrid->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        t.rkdGrid->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        if (c.meanwhile)
+            openSecond(QStringLiteral("other"))->run(QString::fromLatin1(c.meanwhile));
+        const int invoices = main().scalar(QStringLiteral("select count(*) from tbztmx")).toInt();
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK).always(mv::IDOK);
+        t.btnTickoffClick();
+        if (c.meanwhile) {
+            EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("进货发票金额与入库单金额一致，您确定要勾兑吗？"), StaleRecordMessage()})) << c.name;
+            EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbztmx")).toInt(), invoices) << c.name;
+            EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 1) << c.name;
+            EXPECT_EQ(t.fpgrid->topLevelItemCount(), invoices) << c.name << ": the lists show what is stored now";
+        } else {
+            EXPECT_EQ(script.texts(), QStringList{QStringLiteral("进货发票金额与入库单金额一致，您确定要勾兑吗？")});
+            EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbztmx")).toInt(), 0);
+            EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 0);
+        }
+        EXPECT_FALSE(main().inTransaction());
+    }
 }
 
 } // namespace

@@ -531,6 +531,38 @@ TEST_P(StatWindows, AShelfLifeCopyThatFailsSaysSoAndKeepsTheRows)
     EXPECT_FALSE(main().inTransaction());
 }
 
+// A search the database fails (its period totals table gone) tells the user in plain words,
+// never in the driver's; the window keeps the rows it showed.
+TEST_P(StatWindows, ASearchTheDatabaseFailsSaysSoInPlainWords)
+{
+    RegisterStatWindows();
+    struct Case {
+        const char *opener;
+        const char *right;
+        std::function<TfrmStatResult *()> window;
+        QString totals;   // the period totals the search reads
+    };
+    const Case cases[] = {
+        {"OpenStoreSearchForm", "0303", [] () -> TfrmStatResult * { return TfrmStoreSearch::Instance().data(); },
+         g_bBatch ? QStringLiteral("tb202301_clypc") : QStringLiteral("tb202301_clyhj")},
+        {"OpenJCCStatForm", "0401", [] () -> TfrmStatResult * { return TfrmJCCStat::Instance().data(); }, QStringLiteral("tb202301_clyhj")},
+    };
+    for (const Case &c : cases) {
+        FindWindowOpener(QString::fromLatin1(c.opener))(QString::fromLatin1(c.right));
+        TfrmStatResult *w = c.window();
+        ASSERT_TRUE(w) << c.opener;
+        const int shown = w->rst.recordCount();
+        ASSERT_GT(shown, 0) << c.opener;
+        main().run(QStringLiteral("alter table ") + c.totals + QStringLiteral(" rename to kept_totals"));
+        messages.clear();
+        w->btnSearch->click();
+        EXPECT_EQ(messages, QStringList{QStringLiteral("查询出错")}) << c.opener;
+        EXPECT_EQ(w->rst.recordCount(), shown) << c.opener;
+        EXPECT_FALSE(main().inTransaction());
+        main().run(QStringLiteral("alter table kept_totals rename to ") + c.totals);
+    }
+}
+
 } // namespace
 
 MORVANE_DB_SUITE(StatWindows);
