@@ -106,7 +106,7 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
             totals.reset();
             totals.emplace(conn, period);
         },
-        [&](mv::Connection &conn) { reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(period, loaded->billNo), batchMode); },
+        [&](mv::Connection &conn) { reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(conn, period, loaded->billNo), batchMode); },
         [&](mv::Connection &conn) {
             int lineNo = 0;
             struct Posting {
@@ -156,7 +156,7 @@ TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill
             totals.emplace(conn, period);
         },
         [&](mv::Connection &conn) {
-            reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(period, loaded.billNo), batchMode);
+            reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(conn, period, loaded.billNo), batchMode);
             totals->Flush();
         });
 }
@@ -166,11 +166,11 @@ QByteArray OpeningStockStamp(const QString &period, const QString &billNo)
     return OpeningRowsStamp(MainConnection(), mv::periodTable(period, QStringLiteral("_clkccsh")), billNo);
 }
 
-QList<TOpeningStoredLine> LoadOpeningStoredLines(const QString &period, const QString &billNo)
+QList<TOpeningStoredLine> LoadOpeningStoredLines(mv::Connection &conn, const QString &period, const QString &billNo)
 {
     QList<TOpeningStoredLine> lines;
     // Straight from the database library: a changed bill's every line is read here.
-    TNativeRead q(MainConnection(),
+    TNativeRead q(conn,
                   QStringLiteral("select f_djh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
                       + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_dnxh"),
                   {billNo});

@@ -114,8 +114,9 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
 // message for the user ("删单出现问题！" unless the database names the reason); either way
 // nothing is changed.
 TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill &loaded, bool batchMode);
-// The stored lines of a bill (no rows: an empty list).
-QList<TOpeningStoredLine> LoadOpeningStoredLines(const QString &period, const QString &billNo);
+// The stored lines of a bill (no rows: an empty list), read on conn inside the unit of work
+// that takes the bill back.
+QList<TOpeningStoredLine> LoadOpeningStoredLines(mv::Connection &conn, const QString &period, const QString &billNo);
 // The stamp of the bill's stored rows (empty without rows).
 QByteArray OpeningStockStamp(const QString &period, const QString &billNo);
 

@@ -2,9 +2,9 @@
 
 #include "fun_ArchivesShareFunction.h"
 
-bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QString &code)
+bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QString &code, mv::Connection &conn)
 {
-    return MainConnection()
+    return conn
         .scalar(QStringLiteral("select ") + codeColumn + QStringLiteral(" from ") + table + QStringLiteral(" where ")
                     + mv::textLike(codeColumn) + QStringLiteral(" and length(rtrim(") + codeColumn + QStringLiteral("))>?"),
                 {mv::likePattern(code.trimmed(), mv::LikeMode::Prefix), int(code.trimmed().size())})

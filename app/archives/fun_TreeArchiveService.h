@@ -16,7 +16,7 @@
 #include <functional>
 
 // Whether a row of the table has a code that begins with the code and is longer.
-bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QString &code);
+bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QString &code, mv::Connection &conn = MainConnection());
 // The first ancestor of the code (of the given level under the cumulative lengths) that has
 // no row in the table; empty when all are there.
 QString MissingAncestorCode(const QString &table, const QString &codeColumn, const QString &code, int level,
@@ -53,10 +53,11 @@ template <class Record>
 bool DeleteTreeRecord(Record &record, const QString &table, const QString &codeColumn, const QString &parentCode)
 {
     try {
-        mv::Transaction tx(MainConnection());
+        mv::Connection &conn = MainConnection();
+        mv::Transaction tx(conn);
         if (!record.DeleteRecord())
             return false;
-        if (!parentCode.isEmpty() && !CodeHasChildRows(table, codeColumn, parentCode))
+        if (!parentCode.isEmpty() && !CodeHasChildRows(table, codeColumn, parentCode, conn))
             record.UpdateParentLeafFlag(parentCode, false);
         tx.commit();
         return true;

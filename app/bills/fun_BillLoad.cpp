@@ -131,9 +131,9 @@ const QString kStockMaterialColumns = kLoadedMaterialColumns + QStringLiteral(",
 // change another desktop saves meanwhile is never paired with lines read before it (inside
 // a transaction under the bill lock nothing changes, one read serves).
 template <class TRecords, class Read>
-bool loadRows(const QString &select, const QString &table, const QString &number, TRecords &lines, Read read, QByteArray *stamp)
+bool loadRows(mv::Connection &conn, const QString &select, const QString &table, const QString &number, TRecords &lines, Read read,
+              QByteArray *stamp)
 {
-    mv::Connection &conn = MainConnection();
     QByteArray before = stamp ? mv::liveBillStamp(conn, table, number) : QByteArray();
     for (int attempt = 0;; ++attempt) {
         lines.Clear();
@@ -160,7 +160,7 @@ bool loadRows(const QString &select, const QString &table, const QString &number
 
 } // namespace
 
-bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecords &lines, QByteArray *stamp)
+bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecords &lines, QByteArray *stamp, mv::Connection &conn)
 {
     const QString select =
         QStringLiteral("select b.f_rkrq,b.f_bmbm,bmda.f_bmmc,b.f_ckbm,ckda.f_ckmc,b.f_ywybm,clyda.f_clymc,b.f_rklxbm,rklxda.f_rklxmc,"
@@ -172,7 +172,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecord
         + join(period, "_bmda", "bmda", "b.f_bmbm=bmda.f_bmbm") + join(period, "_clyda", "clyda", "b.f_ywybm=clyda.f_clybm")
         + join(period, "_rklxda", "rklxda", "b.f_rklxbm=rklxda.f_rklxbm") + join(period, "_gysda", "gysda", "b.f_gysbm=gysda.f_gysbm")
         + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm");
-    return loadRows(select, mv::periodTable(period, QStringLiteral("_clrk")), number, lines, [](const QSqlQuery &q, TInStoreRecord &l) {
+    return loadRows(conn, select, mv::periodTable(period, QStringLiteral("_clrk")), number, lines, [](const QSqlQuery &q, TInStoreRecord &l) {
         readMaterial(q, l);
         readStored(q, l);
         readInStoreHead(q, l);
@@ -192,7 +192,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecord
     }, stamp);
 }
 
-bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecords &lines, QByteArray *stamp)
+bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecords &lines, QByteArray *stamp, mv::Connection &conn)
 {
     const QString select =
         QStringLiteral("select b.f_ckrq,b.f_bmbm,bmda.f_bmmc,b.f_xmbm,xmcbda.f_xmmc,b.f_ckbm,ckda.f_ckmc,b.f_clybm,clyda.f_clymc,"
@@ -204,7 +204,7 @@ bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecor
         + join(period, "_cklxda", "cklxda", "b.f_cklxbm=cklxda.f_cklxbm") + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm")
         // Projects are named as the current period knows them.
         + join(g_sCurPeriod, "_xmcbda", "xmcbda", "b.f_xmbm=xmcbda.f_xmbm");
-    return loadRows(select, mv::periodTable(period, QStringLiteral("_clck")), number, lines, [](const QSqlQuery &q, ToutStoreRecord &l) {
+    return loadRows(conn, select, mv::periodTable(period, QStringLiteral("_clck")), number, lines, [](const QSqlQuery &q, ToutStoreRecord &l) {
         readStockLine(q, l);
         l.f_ckrq = text(q, "f_ckrq");
         l.f_bmbm = text(q, "f_bmbm");
@@ -225,7 +225,7 @@ bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecor
     }, stamp);
 }
 
-bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp)
+bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp, mv::Connection &conn)
 {
     const QString select =
         QStringLiteral("select b.f_ykrq,b.f_yrck,b.f_ycck,b.f_yrcw,b.f_yccw,ycckda.f_ckmc as f_ycckmc,yrckda.f_ckmc as f_yrckmc,"
@@ -233,7 +233,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreReco
         + kStockMaterialColumns + QStringLiteral(" from ") + mv::periodTable(period, QStringLiteral("_clyk")) + QStringLiteral(" b")
         + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm") + join(period, "_ckda", "ycckda", "b.f_ycck=ycckda.f_ckbm")
         + join(period, "_ckda", "yrckda", "b.f_yrck=yrckda.f_ckbm") + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm");
-    return loadRows(select, mv::periodTable(period, QStringLiteral("_clyk")), number, lines, [](const QSqlQuery &q, TmoveStoreRecord &l) {
+    return loadRows(conn, select, mv::periodTable(period, QStringLiteral("_clyk")), number, lines, [](const QSqlQuery &q, TmoveStoreRecord &l) {
         readStockLine(q, l);
         l.f_ykrq = text(q, "f_ykrq");
         l.f_dnxh = integer(q, "f_dnxh");
@@ -249,7 +249,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreReco
     }, stamp);
 }
 
-bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecords &lines, QByteArray *stamp)
+bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecords &lines, QByteArray *stamp, mv::Connection &conn)
 {
     const QString select =
         QStringLiteral("select b.f_syrq,b.f_sylx,b.f_djh,b.f_dnxh,b.f_ckbm,ckda.f_ckmc,b.f_clbm,b.f_jldw,b.f_bzsl,b.f_sl,b.f_dj,b.f_je,"
@@ -257,7 +257,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecord
         + kStockMaterialColumns + QStringLiteral(" from ") + mv::periodTable(period, QStringLiteral("_clsy")) + QStringLiteral(" b")
         + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm") + join(period, "_ckda", "ckda", "b.f_ckbm=ckda.f_ckbm")
         + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm");
-    return loadRows(select, mv::periodTable(period, QStringLiteral("_clsy")), number, lines, [](const QSqlQuery &q, TsyStoreRecord &l) {
+    return loadRows(conn, select, mv::periodTable(period, QStringLiteral("_clsy")), number, lines, [](const QSqlQuery &q, TsyStoreRecord &l) {
         readStockLine(q, l);
         l.f_syrq = text(q, "f_syrq");
         l.f_sylx = integer(q, "f_sylx");

@@ -14,6 +14,7 @@
 #include "cls_indecrease.h"
 #include "cls_move.h"
 #include "cls_output.h"
+#include "dmd_DataModule.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,11 +29,16 @@
 //    loaded in f_ysl (out-store, move), the direction from the sign of f_sl (profit and
 //    loss: above 0 "溢余", else "损耗"); a unit the material no longer names counts as unit 1.
 // stamp: the stamp of the live rows the lines were read from (mv::liveBillStamp), which a
-// change, delete or confirmation hands back to find the bill as it was loaded.
-bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecords &lines, QByteArray *stamp = nullptr);
-bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecords &lines, QByteArray *stamp = nullptr);
-bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp = nullptr);
-bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecords &lines, QByteArray *stamp = nullptr);
+// change, delete or confirmation hands back to find the bill as it was loaded. conn: the
+// connection read (inside a unit of work, its own).
+bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecords &lines, QByteArray *stamp = nullptr,
+                    mv::Connection &conn = MainConnection());
+bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecords &lines, QByteArray *stamp = nullptr,
+                    mv::Connection &conn = MainConnection());
+bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp = nullptr,
+                    mv::Connection &conn = MainConnection());
+bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecords &lines, QByteArray *stamp = nullptr,
+                    mv::Connection &conn = MainConnection());
 
 // The lines of the purchase order of the current period that are not taken into stock yet,
 // appended to the collection as in-store lines: the order's number in f_ddh, the tax from

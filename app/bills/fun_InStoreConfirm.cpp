@@ -65,7 +65,7 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
                 return TServiceResult::refused(QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
             TInStoreRecords lines;
             QByteArray stored;
-            if (!LoadStoredBill(g_sCurPeriod, number, lines, &stored))
+            if (!LoadStoredBill(g_sCurPeriod, number, lines, &stored, conn))
                 return TServiceResult::refused(QStringLiteral("该单据不存在"));
             // The lines the window showed (and the user confirms), not another desktop's change.
             if (!loadedStamp.isEmpty() && stored != loadedStamp)

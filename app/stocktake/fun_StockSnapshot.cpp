@@ -47,9 +47,8 @@ QString filterTerm(const QString &filter, const QString &column, QVariantList &v
 
 } // namespace
 
-QString PeriodOfDate(const QString &date)
+QString PeriodOfDate(mv::Connection &conn, const QString &date)
 {
-    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select max(f_jzq) from TbXtJzq where f_qsrq<=? and f_jsrq>=?"), {date, date});
     const QString period = v.isNull() ? QString() : v.toString();
     return mv::isPeriodCode(period) ? period : QString();
@@ -124,7 +123,7 @@ TServiceResult TakeBookSnapshot(const TSnapshotRequest &request)
         MainConnection(),
         [&](mv::Connection &conn) {
             failure = QStringLiteral("数据删除异常!");
-            const QString period = PeriodOfDate(request.date);
+            const QString period = PeriodOfDate(conn, request.date);
             if (period.isEmpty())
                 return TServiceResult::refused(QStringLiteral("盘点日期不在任何会计期内"));
             QVariantList del, ins;

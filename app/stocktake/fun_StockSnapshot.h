@@ -14,6 +14,10 @@
 #include <QString>
 #include <QVariantList>
 
+namespace mv {
+class Connection;
+}
+
 struct TSnapshotRequest {
     QString date;              // count date "YYYYMMDD"
     QString storeFilter;       // empty: every store room
@@ -22,8 +26,9 @@ struct TSnapshotRequest {
     bool batchAccounting = false;
 };
 
-// The period whose date range holds the date; empty when none does.
-QString PeriodOfDate(const QString &date);
+// The period whose date range holds the date; empty when none does. On conn (the snapshot's
+// unit of work).
+QString PeriodOfDate(mv::Connection &conn, const QString &date);
 
 // The refusal of a count date before the current period's first day or after today (texts
 // "YYYYMMDD"); empty when the date may be drawn.
