@@ -44,7 +44,7 @@ TServiceResult CheckInStoreConfirm(const QString &billPeriod, const TInStoreReco
 }
 
 TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &number, const QString &operatorCode,
-                                  const QByteArray &loadedStamp, QByteArray *confirmedStamp)
+                                  const QByteArray &loadedStamp)
 {
     if (billPeriod != g_sCurPeriod)
         return TServiceResult::refused(kOtherPeriod);
@@ -78,10 +78,9 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
             const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
             conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_qrbz='0',f_qrrq=?,f_qrr=? where ") + live,
                      {today, operatorCode, number});
-            if (confirmedStamp)
-                *confirmedStamp = mv::liveBillStamp(conn, table, number);
             TServiceResult confirmed = TServiceResult::done();
             confirmed.message = today;
+            confirmed.stamp = mv::liveBillStamp(conn, table, number);
             return confirmed;
         },
         QStringLiteral("审核时出现错误，审核已撤销，单据仍为未审核！"), TUnitStart::Afresh);

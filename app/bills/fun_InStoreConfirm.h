@@ -22,9 +22,9 @@ TServiceResult CheckInStoreConfirm(const QString &billPeriod, const TInStoreReco
 // the database, or (loadedStamp: the stamp of the bill as the window loaded it, compared when
 // not empty) is no longer stored as the window shows it (StaleRecordMessage()); Failed, with
 // everything rolled back, when the database fails; Done with the confirmation date
-// "YYYYMMDD" as message and the stamp of the confirmed bill in *confirmedStamp.
+// "YYYYMMDD" as message and the stamp of the confirmed bill as stamp.
 TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &number, const QString &operatorCode,
-                                  const QByteArray &loadedStamp = QByteArray(), QByteArray *confirmedStamp = nullptr);
+                                  const QByteArray &loadedStamp = QByteArray());
 
 // The price-deviation rule: while confirmation is on and a limit is set, whether the line's
 // price per standard unit (f_zhjj) is off the material's current last price (current

@@ -190,11 +190,10 @@ void Tfrminstorebillsearch::btnConfirmClick()
     }
     if (mv::messageBox(g_sConfirmQuestion, QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this) != mv::IDYES)
         return;
-    QByteArray confirmed;
-    const TServiceResult r = ConfirmInStoreBill(ShownPeriod, labDjh->text(), g_sOperatorCode, ShownStamp, &confirmed);
+    const TServiceResult r = ConfirmInStoreBill(ShownPeriod, labDjh->text(), g_sOperatorCode, ShownStamp);
     if (r.ok()) {
         // The window shows the bill as confirmed: a delete from it compares with that.
-        ShownStamp = confirmed;
+        ShownStamp = r.stamp;
         Labqrbz->setText(QStringLiteral("审核标志：已审核"));
     } else if (r.status == TServiceResult::Refused) {
         mv::showInfo(r.message, QStringLiteral("提示"), this);

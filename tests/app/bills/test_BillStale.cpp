@@ -192,10 +192,10 @@ TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
         break;
     }
     case acConfirmThenDelete: {
-        QByteArray confirmed;
-        ASSERT_TRUE(ConfirmInStoreBill(kPeriod, kNumber, kMaker, loaded, &confirmed).ok());
-        EXPECT_EQ(confirmed, loadBill(c.kind));
-        result = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, confirmed);
+        const TServiceResult confirmed = ConfirmInStoreBill(kPeriod, kNumber, kMaker, loaded);
+        ASSERT_TRUE(confirmed.ok());
+        EXPECT_EQ(confirmed.stamp, loadBill(c.kind));
+        result = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, confirmed.stamp);
         break;
     }
     }
