@@ -5,6 +5,7 @@
 // statistics close at opening + purchases - payments; the tick-off takes sums as shown and
 // deletes both sides or none; the chart file is written exactly, with every point.
 #include "BillTestSupport.h"
+#include "DesktopSupport.h"
 
 #include "Gbk.h"
 #include "Golden.h"
@@ -48,6 +49,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QSqlQuery>
 #include <cmath>
+#include <latch>
+#include <thread>
 
 using billtest::BillDbTest;
 using namespace stats;
@@ -1062,6 +1065,55 @@ TEST_P(Ledgers, ATickoffOfDocumentsChangedSinceTheyWereShownIsRefused)
         }
         EXPECT_FALSE(main().inTransaction());
     }
+}
+
+// Another desktop is saving a change of a ticked invoice (its row of goods in transit taken
+// back and written anew) when the tick-off runs: the tick-off waits for the invoice's lock,
+// then finds the invoice changed and refuses; neither side is half ticked off.
+TEST_P(Ledgers, ATickoffWaitsForAnInvoiceBeingSavedAndThenRefuses)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "desktops at once: the server database";
+    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
+    main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.3,0,'')"));
+    const QList<TTickoffDocument> invoices = LoadTickoffDocuments(main(), true, QString(), QString());
+    const QList<TTickoffDocument> bills = LoadTickoffDocuments(main(), false, QString(), QString());
+    ASSERT_EQ(invoices.size(), 1);
+    ASSERT_EQ(bills.size(), 1);
+    const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    std::latch held(1);
+    QString otherError;
+    std::thread other([&] {
+        QString error;
+        apptest::DesktopConnection desk(QStringLiteral("other"), databaseName(), &error);
+        apptest::DesktopConnection observer(QStringLiteral("observer"), databaseName(), &error);
+        if (!error.isEmpty()) {
+            otherError = error;
+            held.count_down();
+            return;
+        }
+        try {
+            mv::Transaction tx(desk.conn);
+            LockBill(desk.conn, billtest::kPeriod, QStringLiteral("_jhfp"), QStringLiteral("F1"));
+            desk.conn.run(QStringLiteral("delete from tbztmx where f_djh='F1'"));
+            desk.conn.run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.4,0,'')"));
+            held.count_down();
+            if (!apptest::WaitUntilWaitingForLock(observer.conn, self))
+                otherError = QStringLiteral("the tick-off never waited");
+            tx.commit();
+        } catch (const mv::DbError &e) {
+            otherError = e.message();
+        }
+    });
+    held.wait();
+    const TServiceResult r = DeleteTickedDocuments(main(), billtest::kPeriod, invoices, bills);
+    other.join();
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_EQ(r.status, TServiceResult::Refused);
+    EXPECT_EQ(r.message, StaleRecordMessage());
+    EXPECT_DOUBLE_EQ(main().scalar(QStringLiteral("select f_gjje from tbztmx where f_djh='F1'")).toDouble(), 0.4);
+    EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 1);
+    EXPECT_FALSE(main().inTransaction());
 }
 
 } // namespace
