@@ -49,8 +49,6 @@
 #include <QTreeWidgetItemIterator>
 #include <QSqlQuery>
 #include <cmath>
-#include <latch>
-#include <thread>
 
 using billtest::BillDbTest;
 using namespace stats;
@@ -1081,33 +1079,13 @@ TEST_P(Ledgers, ATickoffWaitsForAnInvoiceBeingSavedAndThenRefuses)
     ASSERT_EQ(invoices.size(), 1);
     ASSERT_EQ(bills.size(), 1);
     const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
-    std::latch held(1);
-    QString otherError;
-    std::thread other([&] {
-        QString error;
-        apptest::DesktopConnection desk(QStringLiteral("other"), databaseName(), &error);
-        apptest::DesktopConnection observer(QStringLiteral("observer"), databaseName(), &error);
-        if (!error.isEmpty()) {
-            otherError = error;
-            held.count_down();
-            return;
-        }
-        try {
-            mv::Transaction tx(desk.conn);
-            LockBill(desk.conn, billtest::kPeriod, QStringLiteral("_jhfp"), QStringLiteral("F1"));
-            desk.conn.run(QStringLiteral("delete from tbztmx where f_djh='F1'"));
-            desk.conn.run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.4,0,'')"));
-            held.count_down();
-            if (!apptest::WaitUntilWaitingForLock(observer.conn, self))
-                otherError = QStringLiteral("the tick-off never waited");
-            tx.commit();
-        } catch (const mv::DbError &e) {
-            otherError = e.message();
-        }
+    apptest::HoldingDesktop other(databaseName(), self, [](mv::Connection &conn) {
+        LockBill(conn, billtest::kPeriod, QStringLiteral("_jhfp"), QStringLiteral("F1"));
+        conn.run(QStringLiteral("delete from tbztmx where f_djh='F1'"));
+        conn.run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.4,0,'')"));
     });
-    held.wait();
     const TServiceResult r = DeleteTickedDocuments(main(), billtest::kPeriod, invoices, bills);
-    other.join();
+    const QString otherError = other.finish();
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_EQ(r.status, TServiceResult::Refused);
     EXPECT_EQ(r.message, StaleRecordMessage());

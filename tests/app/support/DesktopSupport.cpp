@@ -28,6 +28,53 @@ bool WaitUntilWaitingForLock(mv::Connection &observer, int pid)
     return false;
 }
 
+HoldingDesktop::HoldingDesktop(const QString &database, int waiter, const std::function<void(mv::Connection &)> &hold,
+                               const std::function<void(mv::Connection &)> &then)
+{
+    std::latch held(1);
+    m_thread = std::thread([&, database, waiter, hold, then] {
+        QString error;
+        DesktopConnection desk(QStringLiteral("holder"), database, &error);
+        DesktopConnection observer(QStringLiteral("observer"), database, &error);
+        if (!error.isEmpty()) {
+            m_error = error;
+            held.count_down();
+            return;
+        }
+        // The constructor's latch is gone once it was let go.
+        bool released = false;
+        try {
+            mv::Transaction tx(desk.conn);
+            hold(desk.conn);
+            released = true;
+            held.count_down();
+            if (!WaitUntilWaitingForLock(observer.conn, waiter))
+                m_error = QStringLiteral("the desktop under test never waited for a lock");
+            if (then)
+                then(desk.conn);
+            tx.commit();
+        } catch (const mv::DbError &e) {
+            m_error = e.message();
+            if (!released)
+                held.count_down();
+        }
+    });
+    held.wait();
+}
+
+HoldingDesktop::~HoldingDesktop()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+QString HoldingDesktop::finish()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_error;
+}
+
 QString RunDesktopsBehindGate(mv::Connection &observer, const QString &database, const QString &table,
                               const QList<std::function<void(mv::Connection &)>> &desktops)
 {

@@ -15,9 +15,7 @@
 #include <QSqlQuery>
 #include <cstring>
 #include <functional>
-#include <latch>
 #include <map>
-#include <thread>
 
 using openingtest::OpeningDbTest;
 
@@ -258,34 +256,16 @@ TEST_P(OpeningBills, ASaveEndedByADeadlockRunsAgain)
     // This save finds the deadlock as soon as it waits; the other desktop never does.
     main().run(QStringLiteral("set deadlock_timeout = '100ms'"));
     const qint64 billLock = BillLockKey(mv::DbKind::SqlServer, kPeriod, QStringLiteral("_clkccsh"), QStringLiteral("2"));
-    std::latch held(1);
-    QString otherError;
-    std::thread other([&] {
-        QString error;
-        apptest::DesktopConnection desk(QStringLiteral("other"), databaseName(), &error);
-        apptest::DesktopConnection observer(QStringLiteral("observer"), databaseName(), &error);
-        if (!error.isEmpty()) {
-            otherError = error;
-            held.count_down();
-            return;
-        }
-        try {
-            desk.conn.run(QStringLiteral("set deadlock_timeout = '10s'"));
-            mv::Transaction tx(desk.conn);
-            desk.conn.run(QStringLiteral("update tb202301_clyhj set f_qcsl=f_qcsl where f_ckbm='0001' and f_clbm='001001'"));
-            held.count_down();
-            if (!apptest::WaitUntilWaitingForLock(observer.conn, self))
-                otherError = QStringLiteral("the save never waited");
-            desk.conn.query(QStringLiteral("select pg_advisory_xact_lock(?)"), {billLock});
-            tx.commit();
-        } catch (const mv::DbError &e) {
-            otherError = e.message();
-        }
-    });
-    held.wait();
+    apptest::HoldingDesktop other(
+        databaseName(), self,
+        [](mv::Connection &conn) {
+            conn.run(QStringLiteral("set deadlock_timeout = '10s'"));
+            conn.run(QStringLiteral("update tb202301_clyhj set f_qcsl=f_qcsl where f_ckbm='0001' and f_clbm='001001'"));
+        },
+        [&](mv::Connection &conn) { conn.query(QStringLiteral("select pg_advisory_xact_lock(?)"), {billLock}); });
     QString error;
     const int result = SaveOpeningStock(kPeriod, QStringLiteral("2"), {line("0001", "", "001001", "", 2, 20)}, false, nullptr, &error);
-    other.join();
+    const QString otherError = other.finish();
     main().run(QStringLiteral("reset deadlock_timeout"));
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_EQ(result, osrSaved) << error.toStdString();
