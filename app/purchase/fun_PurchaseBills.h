@@ -18,9 +18,7 @@
 
 // A save's stored bill: whether it changes one, the number the window loaded, and the stamp
 // the loader handed out with it (after a save of its own, the stamp the save gave back).
-struct TPurchaseEditState : TBillEditState {
-    QByteArray stamp;
-};
+using TPurchaseEditState = TBillEditState;
 
 // A receipt or payment: one row. For a receipt "own" is the receiving department's bank and
 // account and the partner the client; for a payment "own" is the company's bank and account

@@ -588,7 +588,7 @@ bool TMoneyBillInputWindow::CheckAndSaveBill(bool clearAfterSave)
         focusField(check.focus);
         return false;
     }
-    const TServiceResult r = SaveMoneyBillEntry(Texts.kind, bill, {{FEditMode, FEditNumber}, FEditStamp});
+    const TServiceResult r = SaveMoneyBillEntry(Texts.kind, bill, {FEditMode, FEditNumber, FEditStamp});
     if (r.status == TServiceResult::Refused) {
         mv::messageBox(r.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
         return false;

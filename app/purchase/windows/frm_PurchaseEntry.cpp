@@ -480,7 +480,7 @@ bool TPurchaseEntryWindow::ReadyToSave(const std::function<bool()> &checkHead)
 
 TPurchaseEditState TPurchaseEntryWindow::EditState() const
 {
-    return {{FEditMode, FEditNumber}, FEditStamp};
+    return {FEditMode, FEditNumber, FEditStamp};
 }
 
 bool TPurchaseEntryWindow::ShowSaveResult(const TServiceResult &r)

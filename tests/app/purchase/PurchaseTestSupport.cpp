@@ -140,7 +140,7 @@ QByteArray stampOf(int kind, const QString &number)
 
 TPurchaseEditState changing(int kind, const QString &number)
 {
-    return {{true, number}, stampOf(kind, number)};
+    return {true, number, stampOf(kind, number)};
 }
 
 TServiceResult deleteLoaded(int kind, const QString &number)

@@ -68,7 +68,7 @@ protected:
             stamp = shown.stamp;
         return found ? stamp : QByteArray();
     }
-    static TPurchaseEditState changing(const QByteArray &stamp) { return {{true, kNumber}, stamp}; }
+    static TPurchaseEditState changing(const QByteArray &stamp) { return {true, kNumber, stamp}; }
 
     // Every payable, receivable and in-transit figure equals a recount of the live bills.
     void expectTotalsMatchRecount(const QString &when)
