@@ -1,7 +1,11 @@
 #include "fun_DecimalKind.h"
 
-#include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -29,6 +33,73 @@ DecimalKind kindOf(int KindRow::*numbering, int code)
     return DecimalKind::None;
 }
 
+// How many significant digits of a value count: what the program's number masks have always
+// shown. Past them a double's digits are noise of its binary form.
+constexpr int kDigits = 18;
+
+// The first eighteen significant digits of a finite magnitude, correctly rounded, as numbers
+// 0 to 9: digit i stands for 10^(exponent - i).
+struct SignificantDigits {
+    unsigned char digits[kDigits];
+    int exponent;
+};
+
+SignificantDigits significantDigits(double magnitude)
+{
+    char sci[40];
+    const char *const end =
+        std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, kDigits - 1).ptr;
+    SignificantDigits s{};
+    int count = 0;
+    const char *p = sci;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9' && count < kDigits)
+            s.digits[count++] = static_cast<unsigned char>(*p - '0');
+    if (p < end) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        std::from_chars(p, end, s.exponent);
+        if (negative)
+            s.exponent = -s.exponent;
+    }
+    return s;
+}
+
+// Where the decimals cut the digits: the first `keep` digits stay (none when keep <= 0, all
+// when keep >= kDigits), and the kept whole number goes up by one when the first digit cut
+// off is 5 or more: half away from zero, on the eighteen digits.
+struct Cut {
+    int keep;
+    bool up;
+};
+
+Cut cutAt(const SignificantDigits &s, int decimals)
+{
+    const int keep = s.exponent + 1 + decimals;
+    return {keep, keep >= 0 && keep < kDigits && s.digits[keep] >= 5};
+}
+
+// 10^0 to 10^22, every one exact as a double.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The double nearest to whole / 10^decimals (ties to even), as reading its decimal text gives.
+double scaledDown(std::uint64_t whole, int decimals)
+{
+    if (whole <= (std::uint64_t(1) << 53) && decimals < int(std::size(kPowersOfTen)))
+        return double(whole) / kPowersOfTen[decimals];   // both exact: one correctly rounded division
+    // Beyond what a double holds exactly, the standard library's exact conversion decides.
+    char digits[48];
+    char *end = std::to_chars(digits, digits + 24, whole).ptr;
+    *end++ = 'e';
+    end = std::to_chars(end, digits + sizeof digits, -decimals).ptr;
+    double result = 0;
+    std::from_chars(digits, end, result, std::chars_format::scientific);
+    return result;
+}
+
 } // namespace
 
 int DecimalsOf(DecimalKind kind)
@@ -47,6 +118,84 @@ QString DecimalMask(DecimalKind kind)
 QString FormatDecimal(DecimalKind kind, double value)
 {
     return FormatWithDecimals(value, DecimalsOf(kind));
+}
+
+double RoundTo(double value, DecimalKind kind)
+{
+    return RoundToPlaces(value, DecimalsOf(kind));
+}
+
+double RoundToPlaces(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return 0;   // its text is empty, and an empty text reads as 0
+    if (decimals < 0)
+        decimals = 0;
+    const SignificantDigits s = significantDigits(std::fabs(value));
+    const Cut cut = cutAt(s, decimals);
+    if (cut.keep >= kDigits)
+        return value == 0 ? 0.0 : value;   // nothing to cut: eighteen digits give the value back
+    std::uint64_t whole = 0;   // at most 17 digits and a carry: below 2^57
+    for (int i = 0; i < cut.keep; ++i)
+        whole = whole * 10 + s.digits[i];
+    if (cut.up)
+        ++whole;
+    if (whole == 0)
+        return 0.0;
+    const double magnitude = scaledDown(whole, decimals);
+    return value < 0 ? -magnitude : magnitude;
+}
+
+QString FormatWithDecimals(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString(QLatin1String(""));
+    if (decimals < 0)
+        decimals = 0;
+    // Grids format every cell through here, so the text is built in one character buffer.
+    const SignificantDigits s = significantDigits(std::fabs(value));
+    const Cut cut = cutAt(s, decimals);
+    std::string scaled;   // the value x 10^decimals as a whole number
+    if (cut.keep <= 0) {
+        // One character, not a one-letter string: GCC 12 warns (-Wrestrict) about copying a
+        // literal into the string here, wrongly.
+        scaled.assign(1, cut.up ? '1' : '0');
+    } else {
+        const int kept = cut.keep < kDigits ? cut.keep : kDigits;
+        for (int i = 0; i < kept; ++i)
+            scaled += char('0' + s.digits[i]);
+        if (cut.keep > kDigits)
+            scaled.append(std::size_t(cut.keep - kDigits), '0');
+        if (cut.up) {
+            int at = int(scaled.size()) - 1;
+            while (at >= 0 && scaled[std::size_t(at)] == '9') {
+                scaled[std::size_t(at)] = '0';
+                --at;
+            }
+            if (at < 0)
+                scaled.insert(scaled.begin(), '1');
+            else
+                ++scaled[std::size_t(at)];
+        }
+    }
+    std::size_t lead = 0;
+    while (lead + 1 < scaled.size() && scaled[lead] == '0')
+        ++lead;
+    scaled.erase(0, lead);
+    if (scaled.size() < std::size_t(decimals) + 1)
+        scaled.insert(0, std::size_t(decimals) + 1 - scaled.size(), '0');
+    const bool zero = scaled.find_first_not_of('0') == std::string::npos;
+    std::string text;
+    text.reserve(scaled.size() + 2);
+    if (value < 0 && !zero)
+        text += '-';
+    const std::size_t whole = scaled.size() - std::size_t(decimals);
+    text.append(scaled, 0, whole);
+    if (decimals > 0) {
+        text += '.';
+        text.append(scaled, whole, std::string::npos);
+    }
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 DecimalKind DecimalKindOfDecimalsCode(int code)

@@ -8,8 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iomanip>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,57 +72,51 @@ const RoundCase kRoundCases[] = {
 
 using DecimalKinds = apptest::KindDecimalsTest<RoundCase>;
 
-// The codes the routines of each numbering take for a kind; 7 names no kind in any.
-int decimalsCode(DecimalKind kind)
-{
-    switch (kind) {
-    case DecimalKind::Quantity: return 0;
-    case DecimalKind::Price: return 1;
-    case DecimalKind::TaxPrice: return 12;
-    case DecimalKind::Amount: return 2;
-    case DecimalKind::None: break;
-    }
-    return 7;
-}
-
-int precisionCode(DecimalKind kind)
-{
-    switch (kind) {
-    case DecimalKind::Quantity: return 0;
-    case DecimalKind::Price: return 11;
-    case DecimalKind::TaxPrice: return 12;
-    case DecimalKind::Amount: return 2;
-    case DecimalKind::None: break;
-    }
-    return 7;
-}
-
-int maskCode(DecimalKind kind)
-{
-    switch (kind) {
-    case DecimalKind::Quantity: return 0;
-    case DecimalKind::Price: return 1;
-    case DecimalKind::TaxPrice: return 2;
-    case DecimalKind::Amount: return 3;
-    case DecimalKind::None: break;
-    }
-    return 7;
-}
-
 TEST_P(DecimalKinds, TextMaskAndRoundedNumber)
 {
     const RoundCase &c = GetParam();
-    const QString text = FormatByDecimals(decimalsCode(c.kind), c.value);
     if (c.text) {
-        EXPECT_EQ(text.toStdString(), c.text);
+        EXPECT_EQ(FormatDecimal(c.kind, c.value).toStdString(), c.text);
     }
-    EXPECT_EQ(FormatByPrecisionKind(precisionCode(c.kind), c.value), text);
-    EXPECT_EQ(GetDecimalMask(maskCode(c.kind)).toStdString(), c.mask);
-    const double rounded = FormatByDecimals(decimalsCode(c.kind), c.value).toDouble();
+    EXPECT_EQ(DecimalMask(c.kind).toStdString(), c.mask);
+    const double rounded = RoundTo(c.value, c.kind);
     EXPECT_EQ(rounded, c.rounded);
     EXPECT_FALSE(rounded == 0 && std::signbit(rounded)) << "a rounded zero has no sign";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DecimalKinds, ::testing::ValuesIn(kRoundCases), mvtest::RowName());
+
+// Beyond the rows: across magnitudes, near every half and at random, the rounded number is
+// exactly what the text of the same decimals reads as.
+TEST(DecimalRounding, TheNumberIsWhatItsTextReads)
+{
+    std::vector<double> values;
+    for (int k = -5000; k <= 5000; ++k) {
+        const double half = (k + 0.5) / 1000;
+        values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), k * 0.001 * 3});
+    }
+    std::mt19937_64 random(57);
+    for (int i = 0; i < 5000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(-10, 10)(random);
+        values.push_back(std::ldexp(mantissa, std::uniform_int_distribution<int>(-70, 80)(random)));
+        double bits;
+        const std::uint64_t word = random();
+        std::memcpy(&bits, &word, sizeof bits);
+        values.push_back(bits);
+    }
+    for (const double big : {98765432109876.545, 9007199254740993.0, 123456789012.34567, 1e15 + 0.5, 1e17 - 0.5})
+        values.push_back(big);
+    int mismatches = 0;
+    for (const int decimals : {0, 1, 2, 3, 4, 6, 9, 17, 20, 25}) {
+        for (const double v : values) {
+            const double expected = FormatWithDecimals(v, decimals).toDouble();
+            const double rounded = RoundToPlaces(v, decimals);
+            if (std::memcmp(&expected, &rounded, sizeof rounded) != 0 && ++mismatches <= 10)
+                ADD_FAILURE() << "decimals " << decimals << ", value " << std::setprecision(17) << v << ": text reads "
+                              << expected << ", rounded " << rounded;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
 
 } // namespace
