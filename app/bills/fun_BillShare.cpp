@@ -12,11 +12,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-double RoundToDecimals(int decimals, double value)
+double RoundShownTo(double value, DecimalKind kind)
 {
-    const double shortest = QString::number(value, 'g', 15).toDouble();
-    const double rounded = FormatWithDecimals(shortest, decimals).toDouble();
-    return rounded == 0 ? 0.0 : rounded;
+    return RoundTo(QString::number(value, 'g', 15).toDouble(), kind);
 }
 
 bool HasNonAsciiChar(const QString &text)

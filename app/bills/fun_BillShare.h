@@ -5,15 +5,16 @@
 // database compares them.
 #pragma once
 
-#include "fun_DecimalKind.h"   // FormatByDecimals: the value with the decimals of its kind
+#include "fun_DecimalKind.h"   // the decimal kinds: a value's text and its rounded number
 
 #include <QString>
 
 // --- numbers ----------------------------------------------------------------------------
 
-// The value rounded to the decimals as a number (its text at 15 digits rounded half away
-// from zero); 0 for what rounds to zero.
-double RoundToDecimals(int decimals, double value);
+// The value as fifteen significant digits show it, rounded to the kind's decimals (RoundTo):
+// a stock figure summed or divided a hair below a half still rounds up; 0 for what rounds
+// to zero.
+double RoundShownTo(double value, DecimalKind kind);
 
 // --- texts and dates ("YYYYMMDD") ------------------------------------------------------------
 

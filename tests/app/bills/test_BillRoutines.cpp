@@ -76,7 +76,7 @@ using ShownRounding = apptest::KindDecimalsTest<ShownCase>;
 TEST_P(ShownRounding, RoundsTheFifteenDigitsToTheKindsDecimals)
 {
     const ShownCase &c = GetParam();
-    const double rounded = RoundToDecimals(DecimalsOf(c.kind), c.value);
+    const double rounded = RoundShownTo(c.value, c.kind);
     EXPECT_EQ(rounded, c.rounded);
     EXPECT_FALSE(rounded == 0 && std::signbit(rounded)) << "a rounded zero has no sign";
 }
