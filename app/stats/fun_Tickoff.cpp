@@ -17,7 +17,7 @@ QList<TTickoffDocument> LoadTickoffDocuments(mv::Connection &conn, bool invoices
     QSqlQuery q = conn.query(sql, {mv::likePattern(supplierPrefix, mv::LikeMode::Prefix), mv::likePattern(departmentPrefix, mv::LikeMode::Prefix)});
     QList<TTickoffDocument> list;
     while (q.next())
-        list.append({q.value(0).toString(), q.value(1).toString(), FormatByPrecisionKind(2, q.value(2).toDouble()), q.value(3).toString(),
+        list.append({q.value(0).toString(), q.value(1).toString(), FormatDecimal(DecimalKind::Amount, q.value(2).toDouble()), q.value(3).toString(),
                      q.value(4).toString()});
     return list;
 }
