@@ -477,13 +477,13 @@ bool TfrmMaterialInventory::commitQuantity(int row)
     TInventoryRecord *l = lineOfRow(row);
     if (!l || l->f_clbm.isEmpty() || Cell(icQuantity, row).trimmed().isEmpty())
         return false;
-    const double quantity = number(FormatDecimal(DecimalKind::Quantity, number(Cell(icQuantity, row))));
+    const double quantity = RoundTo(number(Cell(icQuantity, row)), DecimalKind::Quantity);
     const bool changed = quantity != l->f_sl;
     l->f_sl = quantity;
-    l->f_bzsl = number(FormatDecimal(DecimalKind::Quantity, quantity * l->UnitRatio()));
+    l->f_bzsl = RoundTo(quantity * l->UnitRatio(), DecimalKind::Quantity);
     SetCell(icQuantity, row, FormatDecimal(DecimalKind::Quantity, quantity));
     if (!Cell(icAmount, row).trimmed().isEmpty() && changed && l->f_dj > 0) {
-        l->f_je = number(FormatDecimal(DecimalKind::Amount, quantity * l->f_dj));
+        l->f_je = RoundTo(quantity * l->f_dj, DecimalKind::Amount);
         SetCell(icAmount, row, FormatDecimal(DecimalKind::Amount, l->f_je));
     }
     ShowTotals();
@@ -497,10 +497,10 @@ bool TfrmMaterialInventory::commitPrice(int row)
         return true;
     if (!l || l->f_sl == 0)
         return false;
-    const double price = number(FormatDecimal(DecimalKind::Price, number(Cell(icPrice, row))));
+    const double price = RoundTo(number(Cell(icPrice, row)), DecimalKind::Price);
     l->f_dj = price;
-    l->f_bzdj = number(FormatDecimal(DecimalKind::Price, price / l->UnitRatio()));
-    l->f_je = number(FormatDecimal(DecimalKind::Amount, price * l->f_sl));
+    l->f_bzdj = RoundTo(price / l->UnitRatio(), DecimalKind::Price);
+    l->f_je = RoundTo(price * l->f_sl, DecimalKind::Amount);
     SetCell(icPrice, row, FormatDecimal(DecimalKind::Price, price));
     SetCell(icAmount, row, FormatDecimal(DecimalKind::Amount, l->f_je));
     ShowTotals();
@@ -512,7 +512,7 @@ void TfrmMaterialInventory::commitAmount(int row)
     TInventoryRecord *l = lineOfRow(row);
     if (!l)
         return;
-    const double amount = number(FormatDecimal(DecimalKind::Amount, number(Cell(icAmount, row))));
+    const double amount = RoundTo(number(Cell(icAmount, row)), DecimalKind::Amount);
     if (amount == l->f_je)
         return;
     l->f_je = amount;
@@ -521,7 +521,7 @@ void TfrmMaterialInventory::commitAmount(int row)
             l->f_sl = -l->f_sl;
         else if (amount < 0 && l->f_sl > 0 && g_bNegativePrice)
             l->f_sl = -l->f_sl;
-        l->f_dj = number(FormatDecimal(DecimalKind::Price, amount / l->f_sl));
+        l->f_dj = RoundTo(amount / l->f_sl, DecimalKind::Price);
     } else {
         l->f_dj = 0;
     }
@@ -611,11 +611,11 @@ bool TfrmMaterialInventory::CellSpace()
         l->f_dwxh = 1;
     SetCell(icUnit, FCurRow, l->UnitName());
     const double base = l->f_bzdj > 0 ? l->f_bzdj : (l->f_zhjj > 0 ? l->f_zhjj : 0);
-    l->f_dj = number(FormatDecimal(DecimalKind::Price, number(FormatDecimal(DecimalKind::Price, base)) * l->UnitRatio()));
+    l->f_dj = RoundTo(RoundTo(base, DecimalKind::Price) * l->UnitRatio(), DecimalKind::Price);
     SetCell(icPrice, FCurRow, FormatDecimal(DecimalKind::Price, l->f_dj));
     if (!Cell(icQuantity, FCurRow).trimmed().isEmpty() && !Cell(icAmount, FCurRow).trimmed().isEmpty()) {
         l->f_bzsl = l->UnitRatio() * l->f_sl;
-        l->f_je = number(FormatDecimal(DecimalKind::Amount, l->f_sl * l->f_dj));
+        l->f_je = RoundTo(l->f_sl * l->f_dj, DecimalKind::Amount);
         SetCell(icAmount, FCurRow, FormatDecimal(DecimalKind::Amount, l->f_je));
         ShowTotals();
     }
