@@ -9,29 +9,18 @@
 
 namespace {
 
-// The one place that knows the kinds: each kind's decimals and its code in every numbering.
+// The one place that knows the kinds: the setting that holds each kind's decimals.
 struct KindRow {
     DecimalKind kind;
     const int *decimals;
-    int decimalsCode;    // FormatByDecimals
-    int precisionCode;   // FormatByPrecisionKind
-    int maskCode;        // GetDecimalMask
 };
 
 const KindRow kKinds[] = {
-    {DecimalKind::Quantity, &g_iQtyDecimals, 0, 0, 0},
-    {DecimalKind::Price, &g_iPriceDecimals, 1, 11, 1},
-    {DecimalKind::TaxPrice, &g_iTaxPriceDecimals, 12, 12, 2},
-    {DecimalKind::Amount, &g_iAmountDecimals, 2, 2, 3},
+    {DecimalKind::Quantity, &g_iQtyDecimals},
+    {DecimalKind::Price, &g_iPriceDecimals},
+    {DecimalKind::TaxPrice, &g_iTaxPriceDecimals},
+    {DecimalKind::Amount, &g_iAmountDecimals},
 };
-
-DecimalKind kindOf(int KindRow::*numbering, int code)
-{
-    for (const KindRow &row : kKinds)
-        if (row.*numbering == code)
-            return row.kind;
-    return DecimalKind::None;
-}
 
 // How many significant digits of a value count: what the program's number masks have always
 // shown. Past them a double's digits are noise of its binary form.
@@ -196,34 +185,4 @@ QString FormatWithDecimals(double value, int decimals)
         text.append(scaled, whole, std::string::npos);
     }
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-DecimalKind DecimalKindOfDecimalsCode(int code)
-{
-    return kindOf(&KindRow::decimalsCode, code);
-}
-
-DecimalKind DecimalKindOfPrecisionCode(int code)
-{
-    return kindOf(&KindRow::precisionCode, code);
-}
-
-DecimalKind DecimalKindOfMaskCode(int code)
-{
-    return kindOf(&KindRow::maskCode, code);
-}
-
-QString FormatByDecimals(int kind, double value)
-{
-    return FormatDecimal(DecimalKindOfDecimalsCode(kind), value);
-}
-
-QString FormatByPrecisionKind(int kind, double value)
-{
-    return FormatDecimal(DecimalKindOfPrecisionCode(kind), value);
-}
-
-QString GetDecimalMask(int Kind)
-{
-    return DecimalMask(DecimalKindOfMaskCode(Kind));
 }

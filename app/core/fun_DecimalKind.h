@@ -29,11 +29,3 @@ double RoundToPlaces(double value, int decimals);
 // digit, rounded half away from zero at 18 significant digits, no grouping. 0 or fewer
 // decimals give a whole number. Empty when the value cannot be formatted.
 QString FormatWithDecimals(double value, int decimals);
-
-// The kind a code of each of the program's former numberings names; being retired with them.
-DecimalKind DecimalKindOfDecimalsCode(int code);
-DecimalKind DecimalKindOfPrecisionCode(int code);
-DecimalKind DecimalKindOfMaskCode(int code);
-QString FormatByDecimals(int kind, double value);
-QString FormatByPrecisionKind(int kind, double value);
-QString GetDecimalMask(int Kind);

@@ -88,10 +88,6 @@ TEST(BillShare, NumbersDatesAndCapitals)
     ResetGlobalSettings();
     g_iQtyDecimals = 0;
     g_iPriceDecimals = 1;
-    EXPECT_EQ(FormatByDecimals(0, 2.5), QStringLiteral("3"));
-    EXPECT_EQ(FormatByDecimals(0, -2.5), QStringLiteral("-3"));
-    EXPECT_EQ(FormatByDecimals(1, 1.25), QStringLiteral("1.3"));
-    EXPECT_EQ(FormatByDecimals(7, 1.75), QStringLiteral("2"));
     // Capitals: the core's routine, negative amounts by the algorithm.
     const struct {
         double value;
