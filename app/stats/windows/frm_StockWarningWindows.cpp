@@ -111,7 +111,7 @@ void TfrmDepartGetStat::ApplyDepartGetStatGrouping()
     const bool projects = ByProject || detail;
     // The grouped rows show their numbers with two decimals, the detail rows with the
     // configured ones; the cost total is written with the decimals of the column above it.
-    const int costDecimals = detail ? g_iAmountDecimals : 2;
+    const int costDecimals = detail ? DecimalsOf(DecimalKind::Amount) : 2;
     for (int i = 0; i < dbgView->ColumnCount(); ++i) {
         TColumnEh *c = dbgView->Column(i);
         const QString t = c->Title.Caption;
