@@ -12,11 +12,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-double RoundShownTo(double value, DecimalKind kind)
-{
-    return RoundTo(QString::number(value, 'g', 15).toDouble(), kind);
-}
-
 bool HasNonAsciiChar(const QString &text)
 {
     for (QChar c : text)

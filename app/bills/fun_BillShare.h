@@ -1,20 +1,13 @@
-// Small routines the bill windows share, beside those of the core (fun_PublicUnit): numbers
-// by the configured decimals, date texts, accounting periods, the operator's store room and
-// a bill's maker, code and name checks, and the remembered lookup mode of each bill kind.
+// Small routines the bill windows share, beside those of the core (fun_PublicUnit and the
+// decimal kinds): date texts, accounting periods, the operator's store room and a bill's
+// maker, code and name checks, and the remembered lookup mode of each bill kind.
 // Statements read the current period's tables; values are bound; codes compare as the
 // database compares them.
 #pragma once
 
-#include "fun_DecimalKind.h"   // the decimal kinds: a value's text and its rounded number
+#include "fun_DecimalKind.h"   // RoundShownTo and the other routines of the decimal kinds
 
 #include <QString>
-
-// --- numbers ----------------------------------------------------------------------------
-
-// The value as fifteen significant digits show it, rounded to the kind's decimals (RoundTo):
-// a stock figure summed or divided a hair below a half still rounds up; 0 for what rounds
-// to zero.
-double RoundShownTo(double value, DecimalKind kind);
 
 // --- texts and dates ("YYYYMMDD") ------------------------------------------------------------
 

@@ -26,24 +26,25 @@ const KindRow kKinds[] = {
 // shown. Past them a double's digits are noise of its binary form.
 constexpr int kDigits = 18;
 
-// The first eighteen significant digits of a finite magnitude, correctly rounded, as numbers
-// 0 to 9: digit i stands for 10^(exponent - i).
+// The first significant digits of a finite magnitude (eighteen unless fewer are asked for),
+// correctly rounded, an exact half to even, as numbers 0 to 9: digit i stands for
+// 10^(exponent - i).
 struct SignificantDigits {
     unsigned char digits[kDigits];
     int exponent;
 };
 
-SignificantDigits significantDigits(double magnitude)
+SignificantDigits significantDigits(double magnitude, int count = kDigits)
 {
     char sci[40];
     const char *const end =
-        std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, kDigits - 1).ptr;
+        std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, count - 1).ptr;
     SignificantDigits s{};
-    int count = 0;
+    int read = 0;
     const char *p = sci;
     for (; p < end && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9' && count < kDigits)
-            s.digits[count++] = static_cast<unsigned char>(*p - '0');
+        if (*p >= '0' && *p <= '9' && read < kDigits)
+            s.digits[read++] = static_cast<unsigned char>(*p - '0');
     if (p < end) {
         ++p;
         const bool negative = p < end && *p == '-';
@@ -74,19 +75,68 @@ Cut cutAt(const SignificantDigits &s, int decimals)
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The double nearest to whole / 10^decimals (ties to even), as reading its decimal text gives.
-double scaledDown(std::uint64_t whole, int decimals)
+// The double nearest to whole x 10^power (ties to even), as reading its decimal text gives.
+double scaled(std::uint64_t whole, int power)
 {
-    if (whole <= (std::uint64_t(1) << 53) && decimals < int(std::size(kPowersOfTen)))
-        return double(whole) / kPowersOfTen[decimals];   // both exact: one correctly rounded division
+    const int size = int(std::size(kPowersOfTen));
+    if (whole <= (std::uint64_t(1) << 53) && power > -size && power < size)   // both exact: one rounding
+        return power >= 0 ? double(whole) * kPowersOfTen[power] : double(whole) / kPowersOfTen[-power];
     // Beyond what a double holds exactly, the standard library's exact conversion decides.
     char digits[48];
     char *end = std::to_chars(digits, digits + 24, whole).ptr;
     *end++ = 'e';
-    end = std::to_chars(end, digits + sizeof digits, -decimals).ptr;
+    end = std::to_chars(end, digits + sizeof digits, power).ptr;
     double result = 0;
     std::from_chars(digits, end, result, std::chars_format::scientific);
     return result;
+}
+
+// Whether the magnitude is exactly whole x 10^power (whole below 2^60): decided on integers,
+// as the decimal digits of a double can be read exactly only up to a point.
+bool isExactly(double magnitude, std::uint64_t whole, int power)
+{
+    using u128 = unsigned __int128;
+    int binary = 0;
+    const double fraction = std::frexp(magnitude, &binary);
+    const u128 mantissa = u128(std::ldexp(fraction, 53));   // magnitude = mantissa x 2^(binary - 53)
+    const int two = binary - 53;
+    // A power of five above 5^22 divides no 53-bit mantissa and no 60-bit whole: never equal.
+    if (power > 22 || power < -22)
+        return false;
+    u128 fives = 1;
+    for (int i = 0; i < (power < 0 ? -power : power); ++i)
+        fives *= 5;
+    // mantissa x 2^two = whole x 5^power x 2^power, with the fives put on the side they divide.
+    u128 left = mantissa, right = whole;
+    int shift = two - power;   // left x 2^shift = right, the fives aside
+    if (power >= 0)
+        right *= fives;
+    else
+        left *= fives;
+    if (shift >= 0) {
+        if (shift >= 64 || (left >> (127 - shift)) != 0)
+            return false;   // far beyond any 60-bit whole x 5^22
+        return (left << shift) == right;
+    }
+    if (-shift >= 127)
+        return false;
+    return (left >> -shift) == right && (left & ((u128(1) << -shift) - 1)) == 0;
+}
+
+// The magnitude rounded to fifteen significant digits, half away from zero, as a number: the
+// standard library rounds an exact half to even, so an exact half it rounded down is put up.
+double fifteenDigits(double magnitude)
+{
+    if (!std::isfinite(magnitude) || magnitude == 0)
+        return magnitude;
+    constexpr int kShown = 15;
+    const SignificantDigits s = significantDigits(magnitude, kShown);
+    std::uint64_t whole = 0;
+    for (int i = 0; i < kShown; ++i)
+        whole = whole * 10 + s.digits[i];
+    if (isExactly(magnitude, whole * 10 + 5, s.exponent - kShown))
+        ++whole;
+    return scaled(whole, s.exponent - (kShown - 1));
 }
 
 } // namespace
@@ -131,8 +181,14 @@ double RoundToPlaces(double value, int decimals)
         ++whole;
     if (whole == 0)
         return 0.0;
-    const double magnitude = scaledDown(whole, decimals);
+    const double magnitude = scaled(whole, -decimals);
     return value < 0 ? -magnitude : magnitude;
+}
+
+double RoundShownTo(double value, DecimalKind kind)
+{
+    const double shown = fifteenDigits(std::fabs(value));
+    return RoundTo(value < 0 ? -shown : shown, kind);
 }
 
 QString FormatWithDecimals(double value, int decimals)

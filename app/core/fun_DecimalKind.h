@@ -24,6 +24,10 @@ QString FormatDecimal(DecimalKind kind, double value);
 double RoundTo(double value, DecimalKind kind);
 // The same at a number of decimals that belongs to no kind (0 or fewer: a whole number).
 double RoundToPlaces(double value, int decimals);
+// The value as fifteen significant digits show it (rounded half away from zero), then
+// rounded to the kind's decimals (RoundTo): a stock figure summed or divided a hair below a
+// half (0.075 x 3 gives 0.22499999999999998) still rounds up.
+double RoundShownTo(double value, DecimalKind kind);
 
 // The value with the given decimals, mask "0." plus that many "0": at least one integer
 // digit, rounded half away from zero at 18 significant digits, no grouping. 0 or fewer

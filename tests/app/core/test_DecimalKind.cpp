@@ -119,4 +119,40 @@ TEST(DecimalRounding, TheNumberIsWhatItsTextReads)
     EXPECT_EQ(mismatches, 0);
 }
 
+// Stock figures are first taken as fifteen significant digits show them, half away from zero
+// even where the value is an exact half at the sixteenth digit (100000000000000.5, 1e12 +
+// 0.125, 10000000000000050, ...): the same number as reading back the program's
+// fifteen-digit text of it.
+TEST(DecimalRounding, ShownRoundingIsWhatTheFifteenDigitTextReads)
+{
+    std::vector<double> values;
+    for (int j = 1; j <= 10; ++j)
+        for (int k = 0; k < 400; ++k)
+            values.push_back(std::pow(10.0, 15 - j) + k + std::ldexp(1.0, -j));
+    for (int k = 0; k < 400; ++k)
+        values.push_back((1000000000000005.0 + 10 * k) * 10);   // 1.000000000000005e16: whole, still a half
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(-10, 10)(random);
+        values.push_back(std::ldexp(mantissa, std::uniform_int_distribution<int>(-1080, 1020)(random)));
+        values.push_back(std::uniform_int_distribution<int>(-100000, 100000)(random) * 0.001 * 7);
+    }
+    for (const double v : {0.075 * 3, -0.175 * 7, 2.675, 0.0, -0.0, 1e300, 5e-324})
+        values.push_back(v);
+    ResetGlobalSettings();
+    int mismatches = 0;
+    for (const int decimals : {0, 2, 4, 25}) {
+        g_iAmountDecimals = decimals;
+        for (const double v : values) {
+            const double expected = RoundTo(QString::number(v, 'g', 15).toDouble(), DecimalKind::Amount);
+            const double rounded = RoundShownTo(v, DecimalKind::Amount);
+            if (std::memcmp(&expected, &rounded, sizeof rounded) != 0 && ++mismatches <= 10)
+                ADD_FAILURE() << "decimals " << decimals << ", value " << std::setprecision(17) << v << ": text reads "
+                              << expected << ", rounded " << rounded;
+        }
+    }
+    ResetGlobalSettings();
+    EXPECT_EQ(mismatches, 0);
+}
+
 } // namespace
