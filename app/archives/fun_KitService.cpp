@@ -58,7 +58,7 @@ QList<TKitLine> Content(const QString &period, const QString &kitCode)
                                              + mv::textEquals(QStringLiteral("b.f_tcbm")) + QStringLiteral(" order by a.f_clbm"),
                                          {kitCode});
     while (q.next())
-        result.append({q.value(0).toString(), q.value(1).toString(), FormatByPrecisionKind(0, q.value(2).toDouble())});
+        result.append({q.value(0).toString(), q.value(1).toString(), FormatDecimal(DecimalKind::Quantity, q.value(2).toDouble())});
     return result;
 }
 

@@ -57,8 +57,8 @@ bool HasNoBusiness(const QString &period, const QString &code)
     double quantity = 0;
     double amount = 0;
     for (int i = 0; i < 9; ++i) {
-        quantity += std::fabs(FormatWithDecimals(q->value(QString::fromLatin1(quantities[i])).toDouble(), g_iQtyDecimals).toDouble());
-        amount += std::fabs(FormatWithDecimals(q->value(QString::fromLatin1(amounts[i])).toDouble(), g_iAmountDecimals).toDouble());
+        quantity += std::fabs(RoundTo(q->value(QString::fromLatin1(quantities[i])).toDouble(), DecimalKind::Quantity));
+        amount += std::fabs(RoundTo(q->value(QString::fromLatin1(amounts[i])).toDouble(), DecimalKind::Amount));
     }
     CloseQuery(q);
     return quantity < 0.000001 && amount < 0.000001;

@@ -43,7 +43,7 @@ bool HasPayables(const QString &period, const QString &code)
         return false;
     double total = 0;
     for (int i = 0; i < 5; ++i)
-        total += std::fabs(FormatByDecimals(2, q.value(i).toDouble()).toDouble());
+        total += std::fabs(RoundTo(q.value(i).toDouble(), DecimalKind::Amount));
     return total >= 0.000001;
 }
 

@@ -75,11 +75,6 @@ std::optional<double> CellNumber(const QString &text)
     return v;
 }
 
-double RoundByKind(int kind, double value)
-{
-    return FormatByDecimals(kind, value).toDouble();
-}
-
 int NextUnitIndex(int index, const QString &unit2, const QString &unit3)
 {
     switch (index) {
@@ -140,7 +135,7 @@ TAmountSign ApplyAmountSign(double amount, const QString &quantityText, double q
     r.changed = true;
     if (amount > 0 && quantity < 0) {
         r.quantity = -quantity;
-        r.quantityText = FormatByDecimals(0, r.quantity);
+        r.quantityText = FormatDecimal(DecimalKind::Quantity, r.quantity);
     }
     r.price = amount / r.quantity;
     return r;
@@ -208,16 +203,16 @@ void TInStoreLineRules::StoreCellIntoLine(int row, int column)
     case icAmount:
         if (!TaxInclusive) {
             l.f_je = value(column, row);
-            l.f_sj = RoundByKind(2, l.f_je * l.f_clsl / 100);
-            l.f_hsje = RoundByKind(2, l.f_je + l.f_sj);
+            l.f_sj = RoundTo(l.f_je * l.f_clsl / 100, DecimalKind::Amount);
+            l.f_hsje = RoundTo(l.f_je + l.f_sj, DecimalKind::Amount);
             if (l.f_sl != 0)
-                l.f_hsdj = RoundByKind(12, l.f_hsje / l.f_sl);
+                l.f_hsdj = RoundTo(l.f_hsje / l.f_sl, DecimalKind::TaxPrice);
         } else {
             l.f_hsje = value(column, row);
-            l.f_je = RoundByKind(2, divide(l.f_hsje, l.f_clsl / 100 + 1));
-            l.f_sj = RoundByKind(2, l.f_hsje - l.f_je);
+            l.f_je = RoundTo(divide(l.f_hsje, l.f_clsl / 100 + 1), DecimalKind::Amount);
+            l.f_sj = RoundTo(l.f_hsje - l.f_je, DecimalKind::Amount);
             if (l.f_sl != 0)
-                l.f_dj = RoundByKind(1, l.f_je / l.f_sl);
+                l.f_dj = RoundTo(l.f_je / l.f_sl, DecimalKind::Price);
         }
         break;
     case icBatch:
@@ -225,17 +220,17 @@ void TInStoreLineRules::StoreCellIntoLine(int row, int column)
         break;
     case icTaxRate:
         l.f_clsl = value(column, row);
-        l.f_sj = RoundByKind(2, l.f_je * l.f_clsl / 100);
+        l.f_sj = RoundTo(l.f_je * l.f_clsl / 100, DecimalKind::Amount);
         l.f_hsje = l.f_je + l.f_sj;
         if (l.f_sl != 0)
-            l.f_hsdj = RoundByKind(12, l.f_hsje / l.f_sl);
+            l.f_hsdj = RoundTo(l.f_hsje / l.f_sl, DecimalKind::TaxPrice);
         break;
     case icTax:
         l.f_sj = value(column, row);
-        l.f_clsl = FormatWithDecimals(divide(l.f_sj, l.f_je) * 100, 0).toDouble();
+        l.f_clsl = RoundToPlaces(divide(l.f_sj, l.f_je) * 100, 0);
         l.f_hsje = l.f_je + l.f_sj;
         if (l.f_sl != 0)
-            l.f_hsdj = RoundByKind(12, l.f_hsje / l.f_sl);
+            l.f_hsdj = RoundTo(l.f_hsje / l.f_sl, DecimalKind::TaxPrice);
         break;
     default:
         break;
@@ -245,7 +240,7 @@ void TInStoreLineRules::StoreCellIntoLine(int row, int column)
 int TInStoreLineRules::ApplyCellEdit(int row, int column, const QString &editorText)
 {
     const QString text = editorText.trimmed();
-    const int priceKind = TaxInclusive ? 12 : 1;
+    const DecimalKind priceKind = TaxInclusive ? DecimalKind::TaxPrice : DecimalKind::Price;
     int totals = 0;
     try {
         switch (column) {
@@ -259,38 +254,38 @@ int TInStoreLineRules::ApplyCellEdit(int row, int column, const QString &editorT
             StoreCellIntoLine(row, icBatch);
             break;
         case icQuantity:
-            setCell(icQuantity, row, FormatByDecimals(0, number(text)));
+            setCell(icQuantity, row, FormatDecimal(DecimalKind::Quantity, number(text)));
             StoreCellIntoLine(row, icQuantity);
             if (!m_sheet.Cell(icPrice, row).isEmpty()) {
-                setCell(icAmount, row, FormatByDecimals(2, value(icPrice, row) * value(icQuantity, row)));
+                setCell(icAmount, row, FormatDecimal(DecimalKind::Amount, value(icPrice, row) * value(icQuantity, row)));
                 StoreCellIntoLine(row, icAmount);
             }
-            setCell(icTax, row, FormatByDecimals(2, lineOf(row).f_sj));
+            setCell(icTax, row, FormatDecimal(DecimalKind::Amount, lineOf(row).f_sj));
             totals = tpAllTotals;
             break;
         case icPrice:
-            setCell(icPrice, row, FormatByDecimals(priceKind, number(text)));
+            setCell(icPrice, row, FormatDecimal(priceKind, number(text)));
             // The price reaches the line at once, also before the quantity is typed; the
             // amount follows once both are there.
             StoreCellIntoLine(row, icPrice);
-            setCell(icAmount, row, FormatByDecimals(2, value(icPrice, row) * value(icQuantity, row)));
+            setCell(icAmount, row, FormatDecimal(DecimalKind::Amount, value(icPrice, row) * value(icQuantity, row)));
             StoreCellIntoLine(row, icAmount);
-            setCell(icTax, row, FormatByDecimals(2, lineOf(row).f_sj));
+            setCell(icTax, row, FormatDecimal(DecimalKind::Amount, lineOf(row).f_sj));
             totals = tpAmount | tpTax | tpGrand;
             break;
         case icAmount: {
             const double amount = number(text);
-            setCell(icAmount, row, FormatByDecimals(2, amount));
+            setCell(icAmount, row, FormatDecimal(DecimalKind::Amount, amount));
             const double quantity = value(icQuantity, row);
             const TAmountSign sign = ApplyAmountSign(amount, m_sheet.Cell(icQuantity, row), quantity, NegativePrice);
             if (sign.changed) {
                 setCell(icQuantity, row, sign.quantityText);
-                setCell(icPrice, row, FormatByDecimals(priceKind, sign.price));
+                setCell(icPrice, row, FormatDecimal(priceKind, sign.price));
             }
             StoreCellIntoLine(row, icQuantity);
             StoreCellIntoLine(row, icAmount);
             StoreCellIntoLine(row, icPrice);
-            setCell(icTax, row, FormatByDecimals(2, lineOf(row).f_sj));
+            setCell(icTax, row, FormatDecimal(DecimalKind::Amount, lineOf(row).f_sj));
             totals = tpAmount | tpTax | tpGrand;
             break;
         }
@@ -300,12 +295,12 @@ int TInStoreLineRules::ApplyCellEdit(int row, int column, const QString &editorT
             StoreCellIntoLine(row, column);
             const TInStoreRecord &l = lineOf(row);
             if (column == icTaxRate)
-                setCell(icTax, row, FormatByDecimals(2, l.f_sj));
+                setCell(icTax, row, FormatDecimal(DecimalKind::Amount, l.f_sj));
             else
                 setCell(icTaxRate, row, FormatWithDecimals(l.f_clsl, 0));
             if (TaxInclusive) {
-                setCell(icPrice, row, FormatByDecimals(12, l.f_hsdj));
-                setCell(icAmount, row, FormatByDecimals(2, l.f_hsje));
+                setCell(icPrice, row, FormatDecimal(DecimalKind::TaxPrice, l.f_hsdj));
+                setCell(icAmount, row, FormatDecimal(DecimalKind::Amount, l.f_hsje));
             }
             // The tax total follows the tax at once.
             totals = tpAmount | tpTax | tpGrand;
@@ -315,7 +310,7 @@ int TInStoreLineRules::ApplyCellEdit(int row, int column, const QString &editorT
             break;
         }
         TInStoreRecord &l = lineOf(row);
-        l.f_zhjj = RoundByKind(1, divide(l.f_dj, divide(l.f_bzsl, l.f_sl)));
+        l.f_zhjj = RoundTo(divide(l.f_dj, divide(l.f_bzsl, l.f_sl)), DecimalKind::Price);
     } catch (const TBillLineStop &) {
     }
     return totals;
@@ -333,11 +328,11 @@ TBillTotals TInStoreLineRules::Totals() const
             tax += *v;
     }
     TBillTotals t;
-    t.quantity = FormatByDecimals(0, quantity);
-    t.amount = FormatByDecimals(2, amount);
-    t.tax = FormatByDecimals(2, tax);
+    t.quantity = FormatDecimal(DecimalKind::Quantity, quantity);
+    t.amount = FormatDecimal(DecimalKind::Amount, amount);
+    t.tax = FormatDecimal(DecimalKind::Amount, tax);
     const double grand = TaxInclusive ? t.amount.toDouble() : t.amount.toDouble() + t.tax.toDouble();
-    t.grand = FormatByDecimals(2, grand);
+    t.grand = FormatDecimal(DecimalKind::Amount, grand);
     t.grandInWords = AmountToChineseUpper(t.grand.toDouble());
     return t;
 }
@@ -362,11 +357,11 @@ void TInStoreLineRules::ShowPriceCells(int row)
     if (!l)
         return;
     if (TaxInclusive) {
-        setCell(icPrice, row, FormatByDecimals(12, l->f_hsdj));
-        setCell(icAmount, row, FormatByDecimals(2, l->f_hsje));
+        setCell(icPrice, row, FormatDecimal(DecimalKind::TaxPrice, l->f_hsdj));
+        setCell(icAmount, row, FormatDecimal(DecimalKind::Amount, l->f_hsje));
     } else {
-        setCell(icPrice, row, FormatByDecimals(1, l->f_dj));
-        setCell(icAmount, row, FormatByDecimals(2, l->f_je));
+        setCell(icPrice, row, FormatDecimal(DecimalKind::Price, l->f_dj));
+        setCell(icAmount, row, FormatDecimal(DecimalKind::Amount, l->f_je));
     }
 }
 

@@ -68,8 +68,6 @@ int ScrollBarAllowance(int before, int after, int scrollBarWidth, int baseRows =
 // The text trimmed and read as a number; nothing for an empty text, a lone "-" or "." and
 // anything else that is no number.
 std::optional<double> CellNumber(const QString &text);
-// The value rounded as the kind's cells show it (formatted with its decimals, read back).
-double RoundByKind(int kind, double value);
 
 // The unit index Space steps to from index: 1 to 2 when unit 2 has a name, else to 3 when
 // unit 3 has one, else stays; 2 to 3 when unit 3 has a name, else to 1; 3 to 1; any other

@@ -88,14 +88,14 @@ void readInStoreHead(const QSqlQuery &q, TInStoreRecord &l)
 // Amount with tax and price with tax of a line whose tax is known.
 void deriveWithTax(TBillLine &l, double amount)
 {
-    l.f_hsje = RoundByKind(2, amount + l.f_sj);
-    l.f_hsdj = l.f_sl == 0 ? l.f_dj : RoundByKind(12, l.f_hsje / l.f_sl);
+    l.f_hsje = RoundTo(amount + l.f_sj, DecimalKind::Amount);
+    l.f_hsdj = l.f_sl == 0 ? l.f_dj : RoundTo(l.f_hsje / l.f_sl, DecimalKind::TaxPrice);
 }
 
 // The same where the tax follows from the amount and the rate.
 void deriveFromAmount(TBillLine &l, double amount)
 {
-    l.f_sj = RoundByKind(2, amount * l.f_clsl / 100);
+    l.f_sj = RoundTo(amount * l.f_clsl / 100, DecimalKind::Amount);
     deriveWithTax(l, amount);
 }
 

@@ -21,9 +21,9 @@ QStringList materialItems(const TBillLine &l)
 // price and amount without tax, rate, tax (signed by sign).
 QStringList amountItems(const TBillLine &l, double amount, double sign)
 {
-    return {FormatByDecimals(0, sign * l.f_sl),   FormatByDecimals(0, sign * l.f_bzsl), FormatByDecimals(12, l.f_hsdj),
-            FormatByDecimals(2, sign * l.f_hsje), FormatByDecimals(1, l.f_dj),          FormatByDecimals(2, sign * amount),
-            TaxRateText(l.f_clsl),                FormatByDecimals(2, sign * l.f_sj)};
+    return {FormatDecimal(DecimalKind::Quantity, sign * l.f_sl),   FormatDecimal(DecimalKind::Quantity, sign * l.f_bzsl), FormatDecimal(DecimalKind::TaxPrice, l.f_hsdj),
+            FormatDecimal(DecimalKind::Amount, sign * l.f_hsje), FormatDecimal(DecimalKind::Price, l.f_dj),          FormatDecimal(DecimalKind::Amount, sign * amount),
+            TaxRateText(l.f_clsl),                FormatDecimal(DecimalKind::Amount, sign * l.f_sj)};
 }
 
 QString batchItem(const QString &batch)
@@ -42,7 +42,7 @@ QStringList headTotals(const TRecords &lines, Amount amount)
         without += amount(l);
         tax += l.f_sj;
     }
-    return PrintTotals(withTax, FormatByDecimals(2, without), tax);
+    return PrintTotals(withTax, FormatDecimal(DecimalKind::Amount, without), tax);
 }
 
 QStringList empties(int n)
@@ -59,8 +59,8 @@ QString TaxRateText(double rate)
 
 QStringList PrintTotals(double withTax, const QString &without, double tax)
 {
-    return {QStringLiteral("价税总计：") + FormatByDecimals(2, withTax), QStringLiteral("去税总计：") + without,
-            QStringLiteral("税金总计：") + FormatByDecimals(2, tax)};
+    return {QStringLiteral("价税总计：") + FormatDecimal(DecimalKind::Amount, withTax), QStringLiteral("去税总计：") + without,
+            QStringLiteral("税金总计：") + FormatDecimal(DecimalKind::Amount, tax)};
 }
 
 QStringList OutStorePrintRows(const TBillHeadTexts &head, const TPrintHeadExtras &x)
@@ -103,7 +103,7 @@ TPrintRows OutStorePrintRowsOf(const ToutStoreRecords &lines)
         const QString made = dates.section(QLatin1Char(','), 0, 0);
         const QString life = dates.section(QLatin1Char(','), 1, 1);
         rows.append(materialItems(l) + amountItems(l, l.f_cb, 1)
-                    + QStringList{FormatByDecimals(2, l.f_jhcb), made.size() >= 8 ? DottedDate(made.left(8)) : QString(),
+                    + QStringList{FormatDecimal(DecimalKind::Amount, l.f_jhcb), made.size() >= 8 ? DottedDate(made.left(8)) : QString(),
                                   life == QLatin1String("0") ? QString() : life, batchItem(l.f_pc), l.f_cwbm});
     }
     return rows;

@@ -387,7 +387,7 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
                     where = {l.store, l.material, l.batch, 0};
         }
         const double onHand = keyOnHand(where);
-        if (RoundToDecimals(g_iQtyDecimals, onHand + it.value()) < 0)
+        if (RoundShownTo(onHand + it.value(), DecimalKind::Quantity) < 0)
             return StockRefusalMessage(name.isEmpty() ? materialName(conn, where.material) : name, onHand, -it.value(), reduction.word,
                                        reduction.ending);
     }

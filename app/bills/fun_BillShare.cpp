@@ -12,13 +12,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-double RoundToDecimals(int decimals, double value)
-{
-    const double shortest = QString::number(value, 'g', 15).toDouble();
-    const double rounded = FormatWithDecimals(shortest, decimals).toDouble();
-    return rounded == 0 ? 0.0 : rounded;
-}
-
 bool HasNonAsciiChar(const QString &text)
 {
     for (QChar c : text)

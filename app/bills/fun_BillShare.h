@@ -1,23 +1,17 @@
-// Small routines the bill windows share, beside those of the core (fun_PublicUnit): numbers
-// by the configured decimals, date texts, accounting periods, the operator's store room and
-// a bill's maker, code and name checks, and the remembered lookup mode of each bill kind.
+// Small routines the bill windows share, beside those of the core (fun_PublicUnit and the
+// decimal kinds): date texts, accounting periods, the operator's store room and a bill's
+// maker, code and name checks, and the remembered lookup mode of each bill kind.
 // Statements read the current period's tables; values are bound; codes compare as the
 // database compares them.
 #pragma once
 
-#include "fun_DecimalKind.h"   // FormatByDecimals: the value with the decimals of its kind
+#include "fun_DecimalKind.h"   // RoundShownTo and the other routines of the decimal kinds
 
 #include <QString>
 
 namespace mv {
 class Connection;
 }
-
-// --- numbers ----------------------------------------------------------------------------
-
-// The value rounded to the decimals as a number (its text at 15 digits rounded half away
-// from zero); 0 for what rounds to zero.
-double RoundToDecimals(int decimals, double value);
 
 // --- texts and dates ("YYYYMMDD") ------------------------------------------------------------
 

@@ -157,7 +157,7 @@ bool InStoreUnitPrice(const TInStoreRecord &line, double *price)
 {
     if (line.f_sl == 0 || line.f_bzsl == 0)
         return false;
-    *price = RoundToDecimals(g_iPriceDecimals, line.f_dj * line.f_sl / line.f_bzsl);
+    *price = RoundShownTo(line.f_dj * line.f_sl / line.f_bzsl, DecimalKind::Price);
     return true;
 }
 

@@ -15,9 +15,6 @@
 
 namespace {
 
-QString F(int kind, double value) { return FormatByDecimals(kind, value); }
-double R(int kind, double value) { return RoundByKind(kind, value); }
-
 // A cell as a number: blank is 0; false when the text is no number.
 bool cellNumber(const QString &text, double &value)
 {
@@ -52,9 +49,9 @@ bool NextLineUnit(TBillLine &line)
 void DeriveStockLineTax(TStockLineKind kind, const TStockLineRef &l)
 {
     TBillLine &line = *l.line;
-    line.f_sj = R(2, *l.amount * line.f_clsl / 100);
-    line.f_hsje = R(2, *l.amount + line.f_sj);
-    line.f_hsdj = line.f_sl != 0 ? R(12, line.f_hsje / line.f_sl) : R(12, line.f_dj * (1 + line.f_clsl / 100));
+    line.f_sj = RoundTo(*l.amount * line.f_clsl / 100, DecimalKind::Amount);
+    line.f_hsje = RoundTo(*l.amount + line.f_sj, DecimalKind::Amount);
+    line.f_hsdj = line.f_sl != 0 ? RoundTo(line.f_hsje / line.f_sl, DecimalKind::TaxPrice) : RoundTo(line.f_dj * (1 + line.f_clsl / 100), DecimalKind::TaxPrice);
     if (kind == slProfitLoss) {
         line.f_hsje = std::fabs(line.f_hsje);
         line.f_sj = std::fabs(line.f_sj);
@@ -66,9 +63,9 @@ TStockLineCells StockLineCells(TStockLineKind kind, const TStockLineRef &l)
     const TBillLine &line = *l.line;
     const double r = g_bCostWithTax ? 1 + line.f_clsl / 100 : 1;
     TStockLineCells cells;
-    cells.quantity = F(0, kind == slProfitLoss ? std::fabs(line.f_sl) : line.f_sl);
-    cells.price = F(1, line.f_dj * r);
-    cells.amount = F(2, (kind == slProfitLoss ? std::fabs(*l.amount) : *l.amount) * r);
+    cells.quantity = FormatDecimal(DecimalKind::Quantity, kind == slProfitLoss ? std::fabs(line.f_sl) : line.f_sl);
+    cells.price = FormatDecimal(DecimalKind::Price, line.f_dj * r);
+    cells.amount = FormatDecimal(DecimalKind::Amount, (kind == slProfitLoss ? std::fabs(*l.amount) : *l.amount) * r);
     return cells;
 }
 
@@ -83,7 +80,7 @@ TStockLineCalc::TStockLineCalc(TStockLineKind kind)
         if constexpr (g_bCostAsOfBillDate)
             f.unitCost = GetUnitCostAsOfDate(g_bBatch, BillDate, BillNumber, store, material, batch);
         else
-            f.unitCost = f.quantity != 0 ? RoundToDecimals(g_iPriceDecimals, f.amount / f.quantity) : 0;
+            f.unitCost = f.quantity != 0 ? RoundShownTo(f.amount / f.quantity, DecimalKind::Price) : 0;
         return f;
     };
 }
@@ -105,9 +102,9 @@ TStockFigures TStockLineCalc::withCredit(TStockFigures f, const TBillLine &line)
     const TCredit credit = Credit(line);
     if (credit.quantity == 0 && credit.amount == 0)
         return f;
-    f.quantity = R(0, f.quantity + credit.quantity);
-    f.amount = R(2, f.amount + credit.amount);
-    f.unitCost = f.quantity != 0 ? R(1, f.amount / f.quantity) : 0;
+    f.quantity = RoundTo(f.quantity + credit.quantity, DecimalKind::Quantity);
+    f.amount = RoundTo(f.amount + credit.amount, DecimalKind::Amount);
+    f.unitCost = f.quantity != 0 ? RoundTo(f.amount / f.quantity, DecimalKind::Price) : 0;
     return f;
 }
 
@@ -139,8 +136,8 @@ double TStockLineCalc::taxFactor(const TBillLine &line) const
 bool TStockLineCalc::takesWholeStock(const TBillLine &line, const TStockFigures &f) const
 {
     // A line of no quantity takes nothing, not a balance left at zero stock.
-    const double quantity = R(0, std::fabs(line.f_bzsl));
-    return quantity != 0 && quantity == R(0, f.quantity);
+    const double quantity = RoundTo(std::fabs(line.f_bzsl), DecimalKind::Quantity);
+    return quantity != 0 && quantity == RoundTo(f.quantity, DecimalKind::Quantity);
 }
 
 bool TStockLineCalc::isLoss(const TStockLineRef &l) const
@@ -151,7 +148,7 @@ bool TStockLineCalc::isLoss(const TStockLineRef &l) const
 void TStockLineCalc::storeQuantity(const TStockLineRef &l, double quantity) const
 {
     TBillLine &line = *l.line;
-    const double q = R(0, quantity);
+    const double q = RoundTo(quantity, DecimalKind::Quantity);
     if (Kind == slProfitLoss) {
         const double magnitude = std::fabs(q);
         line.f_sl = isLoss(l) ? -magnitude : magnitude;
@@ -163,7 +160,7 @@ void TStockLineCalc::storeQuantity(const TStockLineRef &l, double quantity) cons
 
 void TStockLineCalc::storePrice(const TStockLineRef &l, double price) const
 {
-    l.line->f_dj = R(1, price / taxFactor(*l.line));
+    l.line->f_dj = RoundTo(price / taxFactor(*l.line), DecimalKind::Price);
 }
 
 bool TStockLineCalc::storeAmount(const TStockLineRef &l, double cellAmount, const TStockFigures &f) const
@@ -172,7 +169,7 @@ bool TStockLineCalc::storeAmount(const TStockLineRef &l, double cellAmount, cons
     // taking the whole quantity on hand takes the whole amount on hand, so none is left behind.
     const bool balanceMayRemain = g_bZeroStockBalance && Kind != slMove;
     const bool whole = !balanceMayRemain && takesWholeStock(*l.line, f);
-    double amount = whole ? f.amount : R(2, cellAmount / taxFactor(*l.line));
+    double amount = whole ? f.amount : RoundTo(cellAmount / taxFactor(*l.line), DecimalKind::Amount);
     if (Kind == slProfitLoss)
         amount = isLoss(l) ? -std::fabs(amount) : std::fabs(amount);
     *l.amount = amount;
@@ -195,23 +192,23 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
     if (!line.f_clbm.isEmpty() && !Store.isEmpty()) {
         const double cost = f.unitCost != 0 ? f.unitCost : line.f_zhjj;
         // The cost is per standard unit; a line in unit 2 or 3 costs the ratio times it.
-        cells.price = F(1, cost * UnitRatio(line) * taxFactor(line));
+        cells.price = FormatDecimal(DecimalKind::Price, cost * UnitRatio(line) * taxFactor(line));
     }
     if (!typed)
         return false;
-    cells.quantity = text.trimmed().isEmpty() ? QString() : F(0, quantity);
+    cells.quantity = text.trimmed().isEmpty() ? QString() : FormatDecimal(DecimalKind::Quantity, quantity);
     double price = 0;
     cellNumber(cells.price, price);
     storePrice(l, price);
-    *l.onHand = R(0, onHand.quantity);
+    *l.onHand = RoundTo(onHand.quantity, DecimalKind::Quantity);
     if (takesWholeStock(line, f)) {
-        cells.amount = F(2, f.amount * taxFactor(line));
+        cells.amount = FormatDecimal(DecimalKind::Amount, f.amount * taxFactor(line));
         storeAmount(l, f.amount * taxFactor(line), f);
         return true;
     }
     if (!cells.price.isEmpty()) {
-        const double amount = R(2, price * R(0, quantity));
-        cells.amount = F(2, amount);
+        const double amount = RoundTo(price * RoundTo(quantity, DecimalKind::Quantity), DecimalKind::Amount);
+        cells.amount = FormatDecimal(DecimalKind::Amount, amount);
         storeAmount(l, amount, f);
     }
     return true;
@@ -222,15 +219,15 @@ bool TStockLineCalc::ApplyPrice(const TStockLineRef &l, TStockLineCells &cells, 
     double price = 0, quantity = 0;
     if (text.trimmed().isEmpty() || !cellNumber(text, price))
         return false;
-    cells.price = F(1, price);
+    cells.price = FormatDecimal(DecimalKind::Price, price);
     if (!cellNumber(cells.quantity, quantity))
         return false;
-    const double amount = R(2, R(1, price) * quantity);
-    cells.amount = F(2, amount);
-    storePrice(l, R(1, price));
+    const double amount = RoundTo(RoundTo(price, DecimalKind::Price) * quantity, DecimalKind::Amount);
+    cells.amount = FormatDecimal(DecimalKind::Amount, amount);
+    storePrice(l, RoundTo(price, DecimalKind::Price));
     const TStockFigures f = Figures(*l.line);
     if (storeAmount(l, amount, f))
-        cells.amount = F(2, std::fabs(*l.amount) * taxFactor(*l.line));
+        cells.amount = FormatDecimal(DecimalKind::Amount, std::fabs(*l.amount) * taxFactor(*l.line));
     return true;
 }
 
@@ -239,15 +236,15 @@ bool TStockLineCalc::ApplyAmount(const TStockLineRef &l, TStockLineCells &cells,
     double amount = 0, quantity = 0;
     if (text.trimmed().isEmpty() || !cellNumber(text, amount))
         return false;
-    amount = R(2, amount);
-    cells.amount = F(2, amount);
+    amount = RoundTo(amount, DecimalKind::Amount);
+    cells.amount = FormatDecimal(DecimalKind::Amount, amount);
     if (!cellNumber(cells.quantity, quantity))
         return false;
     // Only an out-store line may turn negative; a move quantity never does.
     const TAmountSign sign = ApplyAmountSign(amount, cells.quantity, quantity, g_bNegativePrice && Kind == slOutStore);
     if (sign.changed) {
         cells.quantity = sign.quantityText;
-        cells.price = F(1, sign.price);
+        cells.price = FormatDecimal(DecimalKind::Price, sign.price);
     }
     cellNumber(cells.quantity, quantity);
     storeQuantity(l, quantity);
@@ -256,7 +253,7 @@ bool TStockLineCalc::ApplyAmount(const TStockLineRef &l, TStockLineCells &cells,
     storePrice(l, price);
     const TStockFigures f = Figures(*l.line);
     if (storeAmount(l, amount, f))
-        cells.amount = F(2, std::fabs(*l.amount) * taxFactor(*l.line));
+        cells.amount = FormatDecimal(DecimalKind::Amount, std::fabs(*l.amount) * taxFactor(*l.line));
     return true;
 }
 
@@ -295,15 +292,15 @@ QString TStockLineCalc::StockHint(const TStockLineRef &l) const
     if (ratio != 0)
         onHand /= ratio;
     const double standard = Kind == slProfitLoss ? std::fabs(line.f_bzsl) : line.f_bzsl;
-    return QStringLiteral("提示：库存数量为：") + F(0, onHand) + line.f_jldw + QLatin1Char('\r') + QStringLiteral("当前录入的标准数量为：")
-           + F(0, standard) + line.f_jldw1;
+    return QStringLiteral("提示：库存数量为：") + FormatDecimal(DecimalKind::Quantity, onHand) + line.f_jldw + QLatin1Char('\r') + QStringLiteral("当前录入的标准数量为：")
+           + FormatDecimal(DecimalKind::Quantity, standard) + line.f_jldw1;
 }
 
 bool TStockLineCalc::EnterCheckPasses(const TStockLineRef &l) const
 {
     if (g_bNegativeStock || Kind == slProfitLoss)
         return true;
-    return R(0, *l.onHand + Credit(*l.line).quantity) >= R(0, l.line->f_bzsl);
+    return RoundTo(*l.onHand + Credit(*l.line).quantity, DecimalKind::Quantity) >= RoundTo(l.line->f_bzsl, DecimalKind::Quantity);
 }
 
 QString TStockLineCalc::EnterRefusal() const
@@ -323,7 +320,7 @@ int TStockLineCalc::FirstLineBeyondStock(const QList<TStockLineRef> &lines) cons
             if (other.line->f_clbm == line.f_clbm && other.line->f_pc == line.f_pc)
                 total += other.line->f_bzsl;
         const double stock = Figures(line).quantity;
-        if (R(0, stock) < R(0, total))
+        if (RoundTo(stock, DecimalKind::Quantity) < RoundTo(total, DecimalKind::Quantity))
             return i;
     }
     return -1;

@@ -84,7 +84,7 @@ OnHand sums(const QString &sql, const QVariantList &values)
 
 double GetStockQuantity(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
 {
-    return RoundToDecimals(g_iQtyDecimals, onHand(withBatch, storeCode, materialCode, batch).quantity);
+    return RoundShownTo(onHand(withBatch, storeCode, materialCode, batch).quantity, DecimalKind::Quantity);
 }
 
 QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBatch, const QString &storeCode)
@@ -102,22 +102,22 @@ QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBa
                            withBatch)] += sums.read(q, first).quantity;
     QHash<QString, double> quantities;
     for (auto it = raw.cbegin(); it != raw.cend(); ++it)
-        quantities.insert(it.key(), RoundToDecimals(g_iQtyDecimals, it.value()));
+        quantities.insert(it.key(), RoundShownTo(it.value(), DecimalKind::Quantity));
     return quantities;
 }
 
 double GetStockAmount(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
 {
-    return RoundToDecimals(g_iAmountDecimals, onHand(withBatch, storeCode, materialCode, batch).amount);
+    return RoundShownTo(onHand(withBatch, storeCode, materialCode, batch).amount, DecimalKind::Amount);
 }
 
 double GetStockUnitCost(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
 {
     const OnHand h = onHand(withBatch, storeCode, materialCode, batch);
-    const double quantity = RoundToDecimals(g_iQtyDecimals, h.quantity);
+    const double quantity = RoundShownTo(h.quantity, DecimalKind::Quantity);
     if (quantity == 0)
         return 0;
-    return RoundToDecimals(g_iPriceDecimals, RoundToDecimals(g_iAmountDecimals, h.amount) / quantity);
+    return RoundShownTo(RoundShownTo(h.amount, DecimalKind::Amount) / quantity, DecimalKind::Price);
 }
 
 double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &billNumber, const QString &storeCode,
@@ -166,6 +166,6 @@ double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &b
     const double amount = opening.amount + in.amount - out.amount + profitLoss.amount + movedIn.amount - movedOut.amount;
     if (quantity == 0)
         return 0;
-    const double cost = RoundToDecimals(g_iPriceDecimals, amount / quantity);
+    const double cost = RoundShownTo(amount / quantity, DecimalKind::Price);
     return withBatch ? std::fabs(cost) : cost;
 }

@@ -17,7 +17,7 @@ const TTotalsTable kSteps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
 // exactly what the posting added.
 double storedCost(double cost)
 {
-    return RoundToDecimals(g_iAmountDecimals, cost);
+    return RoundShownTo(cost, DecimalKind::Amount);
 }
 
 void queueStep(TStockPoster &poster, TTotalsTable t, const ToutStoreRecords &lines)

@@ -7,9 +7,7 @@
 
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <charconv>
 #include <cmath>
-#include <string>
 
 QString FormatYMDText(const QString &date, const QString &separator)
 {
@@ -25,78 +23,6 @@ QString KeepDigitsOnly(const QString &text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             out += c;
     return out;
-}
-
-QString FormatWithDecimals(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return QString(QLatin1String(""));
-    if (decimals < 0)
-        decimals = 0;
-    // Eighteen significant digits of the value, then rounding half away from zero at the
-    // last kept decimal: what the program's number masks have always shown. Grids format
-    // every cell through here, so the text is built in one character buffer.
-    char sci[40];
-    const char *const sciEnd =
-        std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 17).ptr;
-    char digits[18];
-    int count = 0;
-    const char *p = sci;
-    for (; p < sciEnd && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9' && count < 18)
-            digits[count++] = *p;
-    int exponent = 0;
-    if (p < sciEnd) {
-        ++p;
-        const bool negative = p < sciEnd && *p == '-';
-        if (p < sciEnd && (*p == '-' || *p == '+'))
-            ++p;
-        std::from_chars(p, sciEnd, exponent);
-        if (negative)
-            exponent = -exponent;
-    }
-    // The digits stand for 0.d0d1... x 10^(exponent + 1); keep those down to 10^-decimals.
-    const int keep = exponent + 1 + decimals;
-    std::string scaled;   // the value x 10^decimals as a whole number
-    if (keep <= 0) {
-        // One character, not a one-letter string: GCC 12 warns (-Wrestrict) about copying a
-        // literal into the string here, wrongly.
-        scaled.assign(1, (keep == 0 && digits[0] >= '5') ? '1' : '0');
-    } else if (keep >= count) {
-        scaled.assign(digits, std::size_t(count));
-        scaled.append(std::size_t(keep - count), '0');
-    } else {
-        scaled.assign(digits, std::size_t(keep));
-        if (digits[keep] >= '5') {
-            int at = int(scaled.size()) - 1;
-            while (at >= 0 && scaled[std::size_t(at)] == '9') {
-                scaled[std::size_t(at)] = '0';
-                --at;
-            }
-            if (at < 0)
-                scaled.insert(scaled.begin(), '1');
-            else
-                ++scaled[std::size_t(at)];
-        }
-    }
-    std::size_t lead = 0;
-    while (lead + 1 < scaled.size() && scaled[lead] == '0')
-        ++lead;
-    scaled.erase(0, lead);
-    if (scaled.size() < std::size_t(decimals) + 1)
-        scaled.insert(0, std::size_t(decimals) + 1 - scaled.size(), '0');
-    const bool zero = scaled.find_first_not_of('0') == std::string::npos;
-    std::string text;
-    text.reserve(scaled.size() + 2);
-    if (value < 0 && !zero)
-        text += '-';
-    const std::size_t whole = scaled.size() - std::size_t(decimals);
-    text.append(scaled, 0, whole);
-    if (decimals > 0) {
-        text += '.';
-        text.append(scaled, whole, std::string::npos);
-    }
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QString PadWithZeros(int width, const QString &text)

@@ -4,7 +4,7 @@
 // current period and an operator's store room.
 #pragma once
 
-#include "fun_DecimalKind.h"   // FormatByPrecisionKind and the other routines of the decimal kinds
+#include "fun_DecimalKind.h"   // FormatWithDecimals and the routines of the decimal kinds
 
 #include <QDate>
 #include <QDateTime>
@@ -29,10 +29,6 @@ QString ErrorText(const std::exception &error);
 QString FormatYMDText(const QString &date, const QString &separator);
 // The digits "0" to "9" of the text, in order.
 QString KeepDigitsOnly(const QString &text);
-// The value with the given decimals, mask "0." plus that many "0": at least one integer
-// digit, rounded half away from zero at 18 significant digits, no grouping. 0 or fewer
-// decimals give a whole number. Empty when the value cannot be formatted.
-QString FormatWithDecimals(double value, int decimals);
 // The text left-filled with "0" to the width; empty stays empty, longer stays unchanged.
 QString PadWithZeros(int width, const QString &text);
 // The n-th field (from 1) of the text split at the separator; the whole text when it has

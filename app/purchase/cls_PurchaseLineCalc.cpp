@@ -4,12 +4,6 @@
 
 #include <functional>
 
-double RoundDecimal(TDecimalKind kind, double value)
-{
-    const double v = FormatDecimal(kind, value).toDouble();
-    return v == 0 ? 0.0 : v;
-}
-
 QString PlainNumber(double value)
 {
     return QString::number(value, 'g', 15);
@@ -65,8 +59,8 @@ TPurchaseLineCalc::TPurchaseLineCalc(int priceMode, bool negativePrice) : m_mode
 void TPurchaseLineCalc::UpdateBaseQuantity(TInStoreRecord &line)
 {
     switch (line.f_dwxh) {
-    case 2: line.f_bzsl = RoundDecimal(Q, line.f_sl * line.f_dwbl2); break;
-    case 3: line.f_bzsl = RoundDecimal(Q, line.f_sl * line.f_dwbl3); break;
+    case 2: line.f_bzsl = RoundTo(line.f_sl * line.f_dwbl2, Q); break;
+    case 3: line.f_bzsl = RoundTo(line.f_sl * line.f_dwbl3, Q); break;
     default: line.f_bzsl = line.f_sl; break;
     }
 }
@@ -115,36 +109,36 @@ bool TPurchaseLineCalc::RecalcAfterQuantity(const QString &editor, TInStoreRecor
                 line.f_je = show(cells.amount, A, q * line.f_dj);
                 line.f_sj = show(cells.tax, A, line.f_je * r / 100);
                 if (q != 0)
-                    line.f_hsdj = RoundDecimal(PT, (line.f_je + line.f_sj) / q);
-                line.f_hsje = RoundDecimal(A, line.f_je + line.f_sj);
+                    line.f_hsdj = RoundTo((line.f_je + line.f_sj) / q, PT);
+                line.f_hsje = RoundTo(line.f_je + line.f_sj, A);
             } else {
                 line.f_hsdj = numberOf(cells.price);
                 line.f_hsje = show(cells.amount, A, q * line.f_hsdj);
-                line.f_je = RoundDecimal(A, line.f_hsje / (r / 100 + 1));
+                line.f_je = RoundTo(line.f_hsje / (r / 100 + 1), A);
                 if (q == 0)
                     return false;
-                line.f_dj = RoundDecimal(P, line.f_je / q);
+                line.f_dj = RoundTo(line.f_je / q, P);
                 line.f_sj = show(cells.tax, A, line.f_hsje - line.f_je);
             }
         }
         if (filled(cells.amount)) {
             if (m_mode == 0) {
                 if (q != 0) {
-                    line.f_dj = RoundDecimal(P, numberOf(cells.amount) / q);
+                    line.f_dj = RoundTo(numberOf(cells.amount) / q, P);
                     cells.price = FormatDecimal(P, line.f_dj);
                 }
                 line.f_sj = show(cells.tax, A, line.f_je * r / 100);
                 if (q != 0)
-                    line.f_hsdj = RoundDecimal(PT, line.f_hsje / q);
+                    line.f_hsdj = RoundTo(line.f_hsje / q, PT);
             } else {
                 if (q != 0) {
-                    line.f_hsdj = RoundDecimal(PT, numberOf(cells.amount) / q);
+                    line.f_hsdj = RoundTo(numberOf(cells.amount) / q, PT);
                     cells.price = FormatDecimal(PT, line.f_hsdj);
                 }
                 line.f_sj = show(cells.tax, A, line.f_hsje - line.f_je);
                 if (q == 0)
                     return false;
-                line.f_dj = RoundDecimal(P, line.f_je / q);
+                line.f_dj = RoundTo(line.f_je / q, P);
             }
         }
         return true;
@@ -167,10 +161,10 @@ bool TPurchaseLineCalc::RecalcAfterPrice(const QString &editor, TInStoreRecord &
             if (filled(cells.quantity)) {
                 line.f_je = show(cells.amount, A, q * line.f_dj);
                 line.f_sj = show(cells.tax, A, line.f_je * r / 100);
-                line.f_hsje = RoundDecimal(A, line.f_je + line.f_sj);
+                line.f_hsje = RoundTo(line.f_je + line.f_sj, A);
                 if (q == 0)
                     return false;
-                line.f_hsdj = RoundDecimal(PT, line.f_hsje / q);
+                line.f_hsdj = RoundTo(line.f_hsje / q, PT);
             }
         } else {
             if (!filled(editor)) {
@@ -181,11 +175,11 @@ bool TPurchaseLineCalc::RecalcAfterPrice(const QString &editor, TInStoreRecord &
             }
             if (filled(cells.quantity)) {
                 line.f_hsje = show(cells.amount, A, q * line.f_hsdj);
-                line.f_je = RoundDecimal(A, line.f_hsje / (r / 100 + 1));
+                line.f_je = RoundTo(line.f_hsje / (r / 100 + 1), A);
                 line.f_sj = show(cells.tax, A, line.f_hsje - line.f_je);
                 if (q == 0)
                     return false;
-                line.f_dj = RoundDecimal(P, line.f_je / q);
+                line.f_dj = RoundTo(line.f_je / q, P);
             }
         }
         return true;
@@ -200,10 +194,10 @@ bool TPurchaseLineCalc::RecalcAfterAmount(const QString &editor, TInStoreRecord 
         if (m_mode == 0) {
             line.f_je = show(cells.amount, A, numberOf(editor));
             line.f_sj = show(cells.tax, A, r / 100 * line.f_je);
-            line.f_hsje = RoundDecimal(A, line.f_je + line.f_sj);
+            line.f_hsje = RoundTo(line.f_je + line.f_sj, A);
         } else {
             line.f_hsje = show(cells.amount, A, numberOf(editor));
-            line.f_je = RoundDecimal(A, line.f_hsje / (r / 100 + 1));
+            line.f_je = RoundTo(line.f_hsje / (r / 100 + 1), A);
             line.f_sj = show(cells.tax, A, line.f_hsje - line.f_je);
         }
         if (!filled(cells.quantity))
@@ -218,24 +212,24 @@ bool TPurchaseLineCalc::RecalcAfterAmount(const QString &editor, TInStoreRecord 
             cells.quantity = FormatDecimal(Q, line.f_sl);
         };
         if (m_mode == 0) {
-            line.f_dj = RoundDecimal(P, line.f_je / line.f_sl);
+            line.f_dj = RoundTo(line.f_je / line.f_sl, P);
             if (line.f_dj >= 0) {
                 cells.price = FormatDecimal(P, line.f_dj);
-                line.f_hsdj = RoundDecimal(PT, line.f_hsje / line.f_sl);
+                line.f_hsdj = RoundTo(line.f_hsje / line.f_sl, PT);
             } else if (m_negativePrice) {
                 line.f_dj = -line.f_dj;
                 flipQuantity();
                 cells.price = FormatDecimal(P, line.f_dj);
-                line.f_hsdj = RoundDecimal(PT, line.f_hsje / line.f_sl);
+                line.f_hsdj = RoundTo(line.f_hsje / line.f_sl, PT);
             }
         } else {
-            line.f_hsdj = RoundDecimal(PT, line.f_hsje / line.f_sl);
+            line.f_hsdj = RoundTo(line.f_hsje / line.f_sl, PT);
             if (line.f_hsdj < 0) {
                 line.f_hsdj = -line.f_hsdj;
                 flipQuantity();
             }
             cells.price = FormatDecimal(PT, line.f_hsdj);
-            line.f_dj = RoundDecimal(P, line.f_je / line.f_sl);
+            line.f_dj = RoundTo(line.f_je / line.f_sl, P);
         }
         return true;
     });
@@ -252,21 +246,21 @@ bool TPurchaseLineCalc::RecalcAfterTaxRate(const QString &editor, TInStoreRecord
         // Amounts and prices keep their own decimals here too.
         if (m_mode == 0) {
             line.f_sj = show(cells.tax, A, r / 100 * line.f_je);
-            line.f_hsje = RoundDecimal(A, line.f_je + line.f_sj);
+            line.f_hsje = RoundTo(line.f_je + line.f_sj, A);
             if (filled(cells.quantity)) {
                 const double q = numberOf(cells.quantity);
                 if (q == 0)
                     return false;
-                line.f_hsdj = RoundDecimal(PT, line.f_hsje / q);
+                line.f_hsdj = RoundTo(line.f_hsje / q, PT);
             }
         } else {
             cells.amount = FormatDecimal(A, line.f_hsje);
-            line.f_je = RoundDecimal(A, line.f_hsje / (r / 100 + 1));
+            line.f_je = RoundTo(line.f_hsje / (r / 100 + 1), A);
             if (filled(cells.quantity)) {
                 const double q = numberOf(cells.quantity);
                 if (q == 0)
                     return false;
-                line.f_dj = RoundDecimal(P, line.f_je / q);
+                line.f_dj = RoundTo(line.f_je / q, P);
             }
             line.f_sj = show(cells.tax, A, line.f_hsje - line.f_je);
         }
@@ -356,8 +350,8 @@ bool TPurchaseLineCalc::RecalcOrder(int column, const QString &editor, TInStoreR
 
 void TPurchaseLineCalc::withTaxFromTotal(TInStoreRecord &line, TLineCells &cells, double rate) const
 {
-    line.f_je = RoundDecimal(A, line.f_hsje / (rate / 100 + 1));
-    line.f_dj = line.f_sl == 0 ? 0 : RoundDecimal(P, line.f_je / line.f_sl);
+    line.f_je = RoundTo(line.f_hsje / (rate / 100 + 1), A);
+    line.f_dj = line.f_sl == 0 ? 0 : RoundTo(line.f_je / line.f_sl, P);
     line.f_sj = show(cells.tax, A, line.f_hsje - line.f_je);
 }
 
@@ -405,9 +399,9 @@ int TPurchaseLineCalc::CheckAndFill(const QString &name, const QString &unit, TI
 
 void SetOrderTaxFields(TInStoreRecord &line)
 {
-    line.f_sj = RoundDecimal(A, line.f_je * line.f_clsl / 100);
-    line.f_hsje = RoundDecimal(A, (1 + line.f_clsl / 100) * line.f_je);
-    line.f_hsdj = line.f_sl == 0 ? 0 : RoundDecimal(PT, line.f_hsje / line.f_sl);
+    line.f_sj = RoundTo(line.f_je * line.f_clsl / 100, A);
+    line.f_hsje = RoundTo((1 + line.f_clsl / 100) * line.f_je, A);
+    line.f_hsdj = line.f_sl == 0 ? 0 : RoundTo(line.f_hsje / line.f_sl, PT);
 }
 
 QStringList OrderRowTexts(const TInStoreRecord &l)
@@ -442,7 +436,7 @@ TInvoiceTotals InvoiceTotalsOf(const QList<TLineCells> &rows, int priceMode)
     t.quantity = FormatDecimal(Q, quantity);
     t.amount = FormatDecimal(A, amount);
     t.tax = FormatDecimal(A, tax);
-    const double total = RoundDecimal(A, priceMode != 0 ? amount : amount + tax);
+    const double total = RoundTo(priceMode != 0 ? amount : amount + tax, A);
     t.total = FormatDecimal(A, total);
     t.upper = AmountToChineseUpper(total);
     return t;

@@ -3,8 +3,8 @@
 // invoices the tax rate, the tax and the prices and amounts with tax in either price mode.
 // The windows move cell texts in and out; nothing here knows a widget.
 //
-// Rounding reads a number back from its text with the configured decimals of its kind
-// (DecimalKind of the core, under the name the purchase code knows it by).
+// Every number is rounded to the configured decimals of its kind (RoundTo; DecimalKind of the
+// core, under the name the purchase code knows it by).
 #pragma once
 
 #include "cls_InStore.h"
@@ -16,8 +16,6 @@
 
 using TDecimalKind = DecimalKind;
 
-// The value as a cell shows it (FormatDecimal), read back.
-double RoundDecimal(TDecimalKind kind, double value);
 // A tax rate or a sign-flipped number as a plain number ("17", "12.5").
 QString PlainNumber(double value);
 

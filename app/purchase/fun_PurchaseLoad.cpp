@@ -90,8 +90,8 @@ void fillCommon(const QSqlQuery &q, TInStoreRecord *l)
 // Amount and price with tax from A and T.
 void withTax(TInStoreRecord *l)
 {
-    l->f_hsje = RoundDecimal(TDecimalKind::Amount, l->f_je + l->f_sj);
-    l->f_hsdj = l->f_sl == 0 ? 0 : RoundDecimal(TDecimalKind::TaxPrice, l->f_hsje / l->f_sl);
+    l->f_hsje = RoundTo(l->f_je + l->f_sj, TDecimalKind::Amount);
+    l->f_hsdj = l->f_sl == 0 ? 0 : RoundTo(l->f_hsje / l->f_sl, TDecimalKind::TaxPrice);
 }
 
 // The limits of a browse: date range and store-room prefix, when given.
@@ -179,7 +179,7 @@ bool LoadInStoreBillForInvoice(const QString &number, TInStoreRecords *lines)
     return readLines(MainConnection(), sql, "clrk", {number}, [](const QSqlQuery &q, TInStoreRecord *l) {
         l->f_cwbm = text(q, "f_cwbm");
         l->f_clsl = numberOf(q, "f_clsl");
-        l->f_sj = RoundDecimal(TDecimalKind::Amount, l->f_je * l->f_clsl / 100);
+        l->f_sj = RoundTo(l->f_je * l->f_clsl / 100, TDecimalKind::Amount);
         withTax(l);
     }, lines);
 }

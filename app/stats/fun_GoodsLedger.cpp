@@ -235,24 +235,24 @@ double shownNumber(const QString &text)
 // The balance columns 10 to 12 by the ledger's rule.
 void balanceCells(QStringList &row, double quantity, double amount, bool negativePrice)
 {
-    row[10] = FormatByPrecisionKind(0, quantity);
-    row[12] = FormatByPrecisionKind(2, amount);
+    row[10] = FormatDecimal(DecimalKind::Quantity, quantity);
+    row[12] = FormatDecimal(DecimalKind::Amount, amount);
     if (quantity == 0) {
-        row[11] = FormatByPrecisionKind(11, amount);
+        row[11] = FormatDecimal(DecimalKind::Price, amount);
         return;
     }
     const double shownQuantity = shownNumber(row[10]);
     if (shownQuantity == 0) {
-        row[11] = FormatByPrecisionKind(11, 0);
+        row[11] = FormatDecimal(DecimalKind::Price, 0);
         return;
     }
     const double price = shownNumber(row[12]) / shownQuantity;
-    row[11] = FormatByPrecisionKind(11, negativePrice ? std::fabs(price) : price);
+    row[11] = FormatDecimal(DecimalKind::Price, negativePrice ? std::fabs(price) : price);
 }
 
-QString unitPrice(double amount, double quantity, int kind)
+QString unitPrice(double amount, double quantity, DecimalKind kind)
 {
-    return FormatByPrecisionKind(kind, quantity == 0 ? 0 : std::fabs(amount / quantity));
+    return FormatDecimal(kind, quantity == 0 ? 0 : std::fabs(amount / quantity));
 }
 
 } // namespace
@@ -386,13 +386,13 @@ void TGoodsLedgerGridFill::Add(const TGoodsLedgerLine &l)
     row[2] = kind == 0 ? QStringLiteral("第") + l.number + QStringLiteral("期") : l.number;
     row[3] = l.summary;
     if (IsIncrease(kind)) {
-        row[4] = FormatByPrecisionKind(0, l.inQuantity);
-        row[5] = unitPrice(l.inAmount, l.inQuantity, 11);
-        row[6] = FormatByPrecisionKind(2, l.inAmount);
+        row[4] = FormatDecimal(DecimalKind::Quantity, l.inQuantity);
+        row[5] = unitPrice(l.inAmount, l.inQuantity, DecimalKind::Price);
+        row[6] = FormatDecimal(DecimalKind::Amount, l.inAmount);
     } else if (kind != 0) {
-        row[7] = FormatByPrecisionKind(0, l.outQuantity);
-        row[8] = unitPrice(l.outAmount, l.outQuantity, 12);
-        row[9] = FormatByPrecisionKind(2, l.outAmount);
+        row[7] = FormatDecimal(DecimalKind::Quantity, l.outQuantity);
+        row[8] = unitPrice(l.outAmount, l.outQuantity, DecimalKind::TaxPrice);
+        row[9] = FormatDecimal(DecimalKind::Amount, l.outAmount);
     }
     balanceCells(row, m_run.quantity, m_run.amount, m_negativePrice);
 }
@@ -402,12 +402,12 @@ TLedgerGrid TGoodsLedgerGridFill::Finish()
     if (!m_grid.cells.isEmpty()) {
         QStringList &total = m_grid.AddRow(QStringLiteral(".."));
         total[2] = QStringLiteral("总发生额");
-        total[4] = FormatByPrecisionKind(0, m_run.inQuantity);
-        total[5] = unitPrice(m_run.inAmount, m_run.inQuantity, 11);
-        total[6] = FormatByPrecisionKind(2, m_run.inAmount);
-        total[7] = FormatByPrecisionKind(0, m_run.outQuantity);
-        total[8] = unitPrice(m_run.outAmount, m_run.outQuantity, 12);
-        total[9] = FormatByPrecisionKind(2, m_run.outAmount);
+        total[4] = FormatDecimal(DecimalKind::Quantity, m_run.inQuantity);
+        total[5] = unitPrice(m_run.inAmount, m_run.inQuantity, DecimalKind::Price);
+        total[6] = FormatDecimal(DecimalKind::Amount, m_run.inAmount);
+        total[7] = FormatDecimal(DecimalKind::Quantity, m_run.outQuantity);
+        total[8] = unitPrice(m_run.outAmount, m_run.outQuantity, DecimalKind::TaxPrice);
+        total[9] = FormatDecimal(DecimalKind::Amount, m_run.outAmount);
         balanceCells(total, m_run.quantity, m_run.amount, m_negativePrice);
     }
     return std::move(m_grid);

@@ -90,22 +90,22 @@ TLedgerGrid FillPayableLedgerGrid(const TStatRows &rows, const QString &year)
         row[2] = rows.text(i, QStringLiteral("f_djh"));
         row[3] = rows.text(i, QStringLiteral("f_zy"));
         if (kind == 0) {
-            row[6] = FormatByPrecisionKind(2, open);
+            row[6] = FormatDecimal(DecimalKind::Amount, open);
         } else if (kind == 1) {
-            row[4] = FormatByPrecisionKind(2, in);
-            row[6] = FormatByPrecisionKind(2, run.amount);
+            row[4] = FormatDecimal(DecimalKind::Amount, in);
+            row[6] = FormatDecimal(DecimalKind::Amount, run.amount);
         } else {
-            row[5] = FormatByPrecisionKind(2, out);
-            row[6] = FormatByPrecisionKind(2, run.amount);
+            row[5] = FormatDecimal(DecimalKind::Amount, out);
+            row[6] = FormatDecimal(DecimalKind::Amount, run.amount);
         }
     }
     if (rows.rows.isEmpty())
         return g;
     QStringList &total = g.AddRow();
     total[2] = QStringLiteral("总发生额");
-    total[4] = FormatByPrecisionKind(2, run.inAmount);
-    total[5] = FormatByPrecisionKind(2, run.outAmount);
-    total[6] = FormatByPrecisionKind(2, run.amount);
+    total[4] = FormatDecimal(DecimalKind::Amount, run.inAmount);
+    total[5] = FormatDecimal(DecimalKind::Amount, run.outAmount);
+    total[6] = FormatDecimal(DecimalKind::Amount, run.amount);
     return g;
 }
 

@@ -23,7 +23,7 @@ QList<TTickoffDocument> LoadTickoffDocuments(mv::Connection &conn, bool invoices
         mv::RowsStamp stamp;
         stamp.add(q);
         list.append({q.value(QStringLiteral("f_djrq")).toString(), q.value(QStringLiteral("f_djh")).toString(),
-                     FormatByPrecisionKind(2, q.value(QStringLiteral("f_gjje")).toDouble()), q.value(QStringLiteral("f_zdrbm")).toString(),
+                     FormatDecimal(DecimalKind::Amount, q.value(QStringLiteral("f_gjje")).toDouble()), q.value(QStringLiteral("f_zdrbm")).toString(),
                      q.value(QStringLiteral("f_bz")).toString(), stamp.result()});
     }
     return list;

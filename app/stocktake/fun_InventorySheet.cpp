@@ -323,9 +323,9 @@ TStringGrid *BuildPrintHead(const TInventoryRecords &lines, const QString &opera
     grid->SetCells(0, 7, first ? first->f_ckmc.trimmed() : QString());
     grid->SetCells(0, 8, operatorName);
     grid->SetCells(0, 9, first ? CleanRemark(first->f_bz, TRemarkQuote::Kept) : QString());
-    grid->SetCells(0, 17, QStringLiteral("价税总计：") + FormatByDecimals(2, amount + tax));
-    grid->SetCells(0, 18, QStringLiteral("去税总计：") + FormatByDecimals(2, amount));
-    grid->SetCells(0, 19, QStringLiteral("税金总计：") + FormatByDecimals(2, tax));
+    grid->SetCells(0, 17, QStringLiteral("价税总计：") + FormatDecimal(DecimalKind::Amount, amount + tax));
+    grid->SetCells(0, 18, QStringLiteral("去税总计：") + FormatDecimal(DecimalKind::Amount, amount));
+    grid->SetCells(0, 19, QStringLiteral("税金总计：") + FormatDecimal(DecimalKind::Amount, tax));
     return grid;
 }
 
@@ -347,14 +347,14 @@ TStringGrid *BuildPrintLines(const TInventoryRecords &lines)
                                    l.f_clcd,
                                    l.f_clmc,
                                    l.f_jldw.isEmpty() ? l.UnitName() : l.f_jldw,
-                                   FormatByDecimals(0, l.f_sl),
-                                   FormatByDecimals(0, l.f_dwxh == 0 ? l.f_sl : l.f_sl * l.UnitRatio()),
-                                   FormatByDecimals(1, l.f_dj * (1 + rate)),
-                                   FormatByDecimals(2, l.f_je * (1 + rate)),
-                                   FormatByDecimals(1, l.f_dj),
-                                   FormatByDecimals(2, l.f_je),
-                                   FormatByDecimals(2, l.f_clsl),
-                                   FormatByDecimals(2, rate * l.f_je),
+                                   FormatDecimal(DecimalKind::Quantity, l.f_sl),
+                                   FormatDecimal(DecimalKind::Quantity, l.f_dwxh == 0 ? l.f_sl : l.f_sl * l.UnitRatio()),
+                                   FormatDecimal(DecimalKind::Price, l.f_dj * (1 + rate)),
+                                   FormatDecimal(DecimalKind::Amount, l.f_je * (1 + rate)),
+                                   FormatDecimal(DecimalKind::Price, l.f_dj),
+                                   FormatDecimal(DecimalKind::Amount, l.f_je),
+                                   FormatDecimal(DecimalKind::Amount, l.f_clsl),
+                                   FormatDecimal(DecimalKind::Amount, rate * l.f_je),
                                    l.f_cwbm,
                                    l.f_pc,
                                    production,

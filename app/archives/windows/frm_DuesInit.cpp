@@ -48,7 +48,7 @@ void TfrmDuesInit::ShowRow(int row, const TOpeningBillRow &line)
 {
     SetCell(colCode, row, line.supplier);
     SetCell(colName, row, line.supplierName);
-    SetCell(colAmount, row, FormatByPrecisionKind(2, line.amount));
+    SetCell(colAmount, row, FormatDecimal(DecimalKind::Amount, line.amount));
     SetCell(colRemark, row, line.remark);
 }
 

@@ -83,8 +83,8 @@ void TfrmGoodsOpeningBill::ShowRow(int row, const TOpeningBillRow &line)
     // A supplier no longer in the archive shows its code, which the row keeps.
     SetCell(colSupplier, row, line.supplierName.isEmpty() ? line.supplier : line.supplierName);
     SetCell(colSupplierCode, row, line.supplier);
-    SetCell(colAmount, row, FormatByPrecisionKind(2, line.amount));
-    SetCell(colTax, row, FormatByPrecisionKind(2, line.tax));
+    SetCell(colAmount, row, FormatDecimal(DecimalKind::Amount, line.amount));
+    SetCell(colTax, row, FormatDecimal(DecimalKind::Amount, line.tax));
     SetCell(colRemark, row, line.remark);
 }
 

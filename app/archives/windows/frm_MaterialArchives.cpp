@@ -385,7 +385,7 @@ void TfrmMaterialArchives::SaveMaterial()
     auto text = [](QLineEdit *e) { return e->text().trimmed(); };
     auto orZero = [&text](QLineEdit *e) { return text(e).isEmpty() ? QStringLiteral("0") : text(e); };
     auto price = [&text](QLineEdit *e) {
-        return text(e).isEmpty() ? QStringLiteral("0") : FormatWithDecimals(text(e).toDouble(), g_iPriceDecimals);
+        return text(e).isEmpty() ? QStringLiteral("0") : FormatDecimal(DecimalKind::Price, text(e).toDouble());
     };
     TMaterialInfo info;
     info.f_clbm = code;

@@ -47,7 +47,7 @@ TfrmOpeningBill::~TfrmOpeningBill() = default;
 
 void TfrmOpeningBill::SetTotal(QLabel *label, double value)
 {
-    label->setText(FormatByPrecisionKind(2, value));
+    label->setText(FormatDecimal(DecimalKind::Amount, value));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -187,7 +187,7 @@ bool TfrmOpeningBill::CommitCell(int column)
                     return true;
                 value = *n;
             }
-            SetCell(column, row, FormatByPrecisionKind(2, value));
+            SetCell(column, row, FormatDecimal(DecimalKind::Amount, value));
         }
         RefreshTotals();
         return true;

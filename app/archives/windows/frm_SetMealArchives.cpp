@@ -327,7 +327,7 @@ bool TfrmSetMealArchives::CommitCell(int column)
         if (text.isEmpty())
             sgdInput->SetCells(2, FRow, QString());
         else if (KitService::ParseQuantity(text, &value))
-            sgdInput->SetCells(2, FRow, FormatByPrecisionKind(0, value));
+            sgdInput->SetCells(2, FRow, FormatDecimal(DecimalKind::Quantity, value));
         // "." or "-" alone is a number still being typed: the cell keeps what it had.
     }
     return true;

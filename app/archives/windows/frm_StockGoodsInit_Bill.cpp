@@ -224,9 +224,9 @@ void TfrmStockGoodsInit::ShowOpeningBill()
             const QString shelf = s.text(QStringLiteral("f_bzq"));
             SetCell(colShelfLife, row, shelf.trimmed() == QLatin1String("0") ? QString() : shelf);
         }
-        SetCell(colQuantity, row, FormatByPrecisionKind(0, s.value(QStringLiteral("f_sl")).toDouble()));
-        SetCell(colPrice, row, FormatByPrecisionKind(11, s.value(QStringLiteral("f_dj")).toDouble()));
-        SetCell(colAmount, row, FormatByPrecisionKind(2, s.value(QStringLiteral("f_je")).toDouble()));
+        SetCell(colQuantity, row, FormatDecimal(DecimalKind::Quantity, s.value(QStringLiteral("f_sl")).toDouble()));
+        SetCell(colPrice, row, FormatDecimal(DecimalKind::Price, s.value(QStringLiteral("f_dj")).toDouble()));
+        SetCell(colAmount, row, FormatDecimal(DecimalKind::Amount, s.value(QStringLiteral("f_je")).toDouble()));
     }
     s.first();
     RefreshTotals();

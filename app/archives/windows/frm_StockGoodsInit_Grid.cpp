@@ -215,11 +215,11 @@ void TfrmStockGoodsInit::CommitQuantity(int row, const QString &typed)
     const auto q = CellNumber(typed);
     if (!q)
         return;
-    SetCell(colQuantity, row, *q == 0 ? QString() : FormatByPrecisionKind(0, *q));
+    SetCell(colQuantity, row, *q == 0 ? QString() : FormatDecimal(DecimalKind::Quantity, *q));
     if (!Cell(colPrice, row).isEmpty()) {
         const double quantity = CellNumber(Cell(colQuantity, row)).value_or(0);
         const double price = CellNumber(Cell(colPrice, row)).value_or(0);
-        SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * price));
+        SetCell(colAmount, row, FormatDecimal(DecimalKind::Amount, quantity * price));
     }
     RefreshTotals();
 }
@@ -233,13 +233,13 @@ bool TfrmStockGoodsInit::CommitPrice(int row, const QString &typed)
     const auto p = CellNumber(typed);
     if (!p)
         return true;
-    SetCell(colPrice, row, FormatByPrecisionKind(11, *p));
+    SetCell(colPrice, row, FormatDecimal(DecimalKind::Price, *p));
     if (Cell(colQuantity, row).isEmpty()) {
         CurCol = colQuantity;
         return false;
     }
     const double quantity = CellNumber(Cell(colQuantity, row)).value_or(0);
-    SetCell(colAmount, row, FormatByPrecisionKind(2, quantity * *p));
+    SetCell(colAmount, row, FormatDecimal(DecimalKind::Amount, quantity * *p));
     RefreshTotals();
     return true;
 }
@@ -260,17 +260,17 @@ bool TfrmStockGoodsInit::CommitAmount(int row, const QString &typed)
     if (!typedAmount || !q)
         return true;
     const double price = CellNumber(Cell(colPrice, row)).value_or(0);
-    const double amount = CellNumber(FormatByPrecisionKind(2, *typedAmount)).value_or(*typedAmount);
+    const double amount = RoundTo(*typedAmount, DecimalKind::Amount);
     if (*q * price != amount && *q != 0) {
         // The price follows the amount; the quantity takes the amount's sign.
-        const double p2 = CellNumber(FormatByPrecisionKind(11, amount / *q)).value_or(0);
+        const double p2 = RoundTo(amount / *q, DecimalKind::Price);
         SetCell(colAmount, row, QString::number(amount, 'g', 15));
-        SetCell(colPrice, row, FormatByPrecisionKind(11, p2 < 0 && g_bNegativePrice ? -p2 : p2));
+        SetCell(colPrice, row, FormatDecimal(DecimalKind::Price, p2 < 0 && g_bNegativePrice ? -p2 : p2));
         if ((amount > 0 && *q <= 0) || (amount < 0 && *q >= 0))
-            SetCell(colQuantity, row, FormatByPrecisionKind(0, -*q));
+            SetCell(colQuantity, row, FormatDecimal(DecimalKind::Quantity, -*q));
         RefreshTotals();
     }
-    SetCell(colAmount, row, FormatByPrecisionKind(2, *typedAmount));
+    SetCell(colAmount, row, FormatDecimal(DecimalKind::Amount, *typedAmount));
     RefreshTotals();
     return true;
 }
@@ -480,6 +480,6 @@ double TfrmStockGoodsInit::SumAmount() const
 
 void TfrmStockGoodsInit::RefreshTotals()
 {
-    labslsum->setText(FormatByPrecisionKind(0, SumQuantity()));
-    labjesum->setText(FormatByPrecisionKind(2, SumAmount()));
+    labslsum->setText(FormatDecimal(DecimalKind::Quantity, SumQuantity()));
+    labjesum->setText(FormatDecimal(DecimalKind::Amount, SumAmount()));
 }

@@ -106,24 +106,24 @@ QStringList Tfrminstorebillsearch::GridRow(int line) const
             l.f_jldw,
             l.f_cwbm,
             l.f_pc,
-            FormatByDecimals(0, l.f_sl),
-            withTax ? FormatByDecimals(12, l.f_hsdj) : FormatByDecimals(1, l.f_dj),
-            FormatByDecimals(2, withTax ? l.f_hsje : l.f_je),
+            FormatDecimal(DecimalKind::Quantity, l.f_sl),
+            withTax ? FormatDecimal(DecimalKind::TaxPrice, l.f_hsdj) : FormatDecimal(DecimalKind::Price, l.f_dj),
+            FormatDecimal(DecimalKind::Amount, withTax ? l.f_hsje : l.f_je),
             TaxRateText(l.f_clsl),
-            FormatByDecimals(2, l.f_sj)};
+            FormatDecimal(DecimalKind::Amount, l.f_sj)};
 }
 
 void Tfrminstorebillsearch::ShowTotalsOf(bool quantity, bool amount, bool tax, bool grand)
 {
     if (quantity)
-        labslhj->setText(FormatByDecimals(0, SumGridColumn(5)));
+        labslhj->setText(FormatDecimal(DecimalKind::Quantity, SumGridColumn(5)));
     if (amount)
-        labjehj->setText(FormatByDecimals(2, SumGridColumn(7)));
+        labjehj->setText(FormatDecimal(DecimalKind::Amount, SumGridColumn(7)));
     if (tax)
-        labsjsum->setText(FormatByDecimals(2, SumGridColumn(9)));
+        labsjsum->setText(FormatDecimal(DecimalKind::Amount, SumGridColumn(9)));
     if (grand) {
         const double shown = labjehj->text().toDouble();
-        const QString small = PriceState == 1 ? FormatByDecimals(2, shown) : FormatByDecimals(2, shown + labsjsum->text().toDouble());
+        const QString small = PriceState == 1 ? FormatDecimal(DecimalKind::Amount, shown) : FormatDecimal(DecimalKind::Amount, shown + labsjsum->text().toDouble());
         labjshjsmallsum->setText(small);
         labjshjbigsum->setText(AmountToChineseUpper(small.toDouble()));
     }
@@ -247,14 +247,14 @@ QStringList Tfrmoutputbillsearch::GridRow(int line) const
 {
     const ToutStoreRecord &l = *Bill.Records.GetItem(line);
     const double factor = costFactor(l.f_clsl);
-    return {l.f_clbm + QLatin1Char(' ') + l.f_clmc, l.f_ggxh, l.f_jldw, l.f_cwbm, l.f_pc, FormatByDecimals(0, l.f_sl),
-            FormatByDecimals(1, l.f_dj * factor), FormatByDecimals(2, l.f_cb * factor)};
+    return {l.f_clbm + QLatin1Char(' ') + l.f_clmc, l.f_ggxh, l.f_jldw, l.f_cwbm, l.f_pc, FormatDecimal(DecimalKind::Quantity, l.f_sl),
+            FormatDecimal(DecimalKind::Price, l.f_dj * factor), FormatDecimal(DecimalKind::Amount, l.f_cb * factor)};
 }
 
 void Tfrmoutputbillsearch::ShowTotals()
 {
-    labslhj->setText(FormatByDecimals(0, SumGridColumn(5)));
-    labjehj->setText(FormatByDecimals(2, SumGridColumn(7)));
+    labslhj->setText(FormatDecimal(DecimalKind::Quantity, SumGridColumn(5)));
+    labjehj->setText(FormatDecimal(DecimalKind::Amount, SumGridColumn(7)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -305,14 +305,14 @@ QStringList Tfrmmovebillsearch::GridRow(int line) const
 {
     const TmoveStoreRecord &l = *Bill.Records.GetItem(line);
     const double factor = costFactor(l.f_clsl);
-    return {l.f_clmc, l.f_ggxh, l.f_jldw, l.f_pc, FormatByDecimals(0, l.f_sl), FormatByDecimals(1, l.f_dj * factor),
-            FormatByDecimals(2, l.f_je * factor)};
+    return {l.f_clmc, l.f_ggxh, l.f_jldw, l.f_pc, FormatDecimal(DecimalKind::Quantity, l.f_sl), FormatDecimal(DecimalKind::Price, l.f_dj * factor),
+            FormatDecimal(DecimalKind::Amount, l.f_je * factor)};
 }
 
 void Tfrmmovebillsearch::ShowTotals()
 {
-    labslhj->setText(FormatByDecimals(0, SumGridColumn(4)));
-    labjehj->setText(FormatByDecimals(2, SumGridColumn(6)));
+    labslhj->setText(FormatDecimal(DecimalKind::Quantity, SumGridColumn(4)));
+    labjehj->setText(FormatDecimal(DecimalKind::Amount, SumGridColumn(6)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -360,9 +360,9 @@ QStringList Tfrmindecreasesearch::GridRow(int line) const
             l.f_cwbm,
             l.f_pc,
             surplus ? g_sSurplusText : g_sLossText,
-            FormatByDecimals(0, sign * l.f_sl),
-            FormatByDecimals(1, l.f_dj * factor),
-            FormatByDecimals(2, sign * l.f_je * factor)};
+            FormatDecimal(DecimalKind::Quantity, sign * l.f_sl),
+            FormatDecimal(DecimalKind::Price, l.f_dj * factor),
+            FormatDecimal(DecimalKind::Amount, sign * l.f_je * factor)};
 }
 
 void Tfrmindecreasesearch::ShowTotals()
@@ -373,8 +373,8 @@ void Tfrmindecreasesearch::ShowTotals()
         quantity += Bill.Records.GetItem(i)->f_sl;
         amount += Bill.Records.GetItem(i)->f_je;
     }
-    labslhj->setText(FormatByDecimals(0, quantity));
-    labjehj->setText(FormatByDecimals(2, amount));
+    labslhj->setText(FormatDecimal(DecimalKind::Quantity, quantity));
+    labjehj->setText(FormatDecimal(DecimalKind::Amount, amount));
 }
 
 // ---------------------------------------------------------------------------------------

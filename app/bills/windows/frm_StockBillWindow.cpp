@@ -208,7 +208,7 @@ void TStockBillWindow::SumQuantities()
     double sum = 0;
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         sum += TotalSign(r) * CellNumber(Cell(Cols.quantity, r)).value_or(0);
-    labslhj->setText(FormatByDecimals(0, sum));
+    labslhj->setText(FormatDecimal(DecimalKind::Quantity, sum));
 }
 
 void TStockBillWindow::SumAmounts()
@@ -216,7 +216,7 @@ void TStockBillWindow::SumAmounts()
     double sum = 0;
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         sum += TotalSign(r) * CellNumber(Cell(Cols.amount, r)).value_or(0);
-    labjehj->setText(FormatByDecimals(2, sum));
+    labjehj->setText(FormatDecimal(DecimalKind::Amount, sum));
 }
 
 void TStockBillWindow::ApplyCellEdit()

@@ -104,12 +104,12 @@ void Tfrminputstore::showLineInRow(int row)
     const TInStoreRecord *l = m_rules->LineOfRow(row);
     SetCell(icSpec, row, l->f_ggxh);
     SetCell(icUnit, row, l->f_jldw);
-    SetCell(icQuantity, row, FormatByDecimals(0, l->f_sl));
+    SetCell(icQuantity, row, FormatDecimal(DecimalKind::Quantity, l->f_sl));
     m_rules->ShowPriceCells(row);
     SetCell(icPosition, row, l->f_cwbm);
     SetCell(icBatch, row, l->f_pc);
     SetCell(icTaxRate, row, GeneralNumberText(l->f_clsl));
-    SetCell(icTax, row, FormatByDecimals(2, l->f_sj));
+    SetCell(icTax, row, FormatDecimal(DecimalKind::Amount, l->f_sj));
 }
 
 bool Tfrminputstore::LoadBill(const QString &number)
@@ -298,8 +298,8 @@ TStringGrid *Tfrminputstore::BuildPrintHead()
     auto sup = [&s](const char *f) { return s.isEmpty() ? QString() : s.value(QString::fromLatin1(f)).toString(); };
     const QString rows[29] = {edtdjh->text(), labnian->text(), labyue->text(), labri->text(), edtywy->text(), g_sOperatorName,
                               edtbm->text(), FDeptCode, edtrklx->text(), FStoreCode, edtckmc->text(), QString(), QString(), QString(),
-                              QString(), QString(), QString(), QStringLiteral("价税总计：") + FormatByDecimals(2, hsje),
-                              QStringLiteral("去税总计：") + FormatByDecimals(2, je), QStringLiteral("税金总计：") + FormatByDecimals(2, sj),
+                              QString(), QString(), QString(), QStringLiteral("价税总计：") + FormatDecimal(DecimalKind::Amount, hsje),
+                              QStringLiteral("去税总计：") + FormatDecimal(DecimalKind::Amount, je), QStringLiteral("税金总计：") + FormatDecimal(DecimalKind::Amount, sj),
                               FSupplierCode, sup("f_gysmc"), sup("f_gyslx"), sup("f_khh") + sup("f_zh"), sup("f_sh"),
                               sup("f_dz") + sup("f_dh"), CleanRemark(edtbz->text(), TRemarkQuote::FullWidth), QString(), QString()};
     for (int r = 0; r < 29; ++r)
@@ -315,9 +315,9 @@ TStringGrid *Tfrminputstore::BuildPrintLines()
     for (int i = 0; i < LineCount(); ++i) {
         const TInStoreRecord &l = *FBill->Records.GetItem(i);
         const QString cols[19] = {l.f_clbm, l.f_clhh, l.f_cltm, l.f_ggxh, l.f_clcd, l.f_clmc, l.f_jldw,
-                                  FormatByDecimals(0, l.f_sl), FormatByDecimals(0, l.f_bzsl), FormatByDecimals(12, l.f_hsdj),
-                                  FormatByDecimals(2, l.f_hsje), FormatByDecimals(1, l.f_dj), FormatByDecimals(2, l.f_je),
-                                  GeneralNumberText(l.f_clsl), FormatByDecimals(2, l.f_sj), l.f_scrq, QString::number(l.f_bzq),
+                                  FormatDecimal(DecimalKind::Quantity, l.f_sl), FormatDecimal(DecimalKind::Quantity, l.f_bzsl), FormatDecimal(DecimalKind::TaxPrice, l.f_hsdj),
+                                  FormatDecimal(DecimalKind::Amount, l.f_hsje), FormatDecimal(DecimalKind::Price, l.f_dj), FormatDecimal(DecimalKind::Amount, l.f_je),
+                                  GeneralNumberText(l.f_clsl), FormatDecimal(DecimalKind::Amount, l.f_sj), l.f_scrq, QString::number(l.f_bzq),
                                   g_bBatch ? l.f_pc : QString(), l.f_cwbm};
         for (int c = 0; c < 19; ++c)
             g->SetCells(c, i, cols[c]);
@@ -376,7 +376,7 @@ void Tfrminputstore::AddKitLines()
         SetCell(icSpec, row, l->f_ggxh);
         SetCell(icMaterial, row, l->f_clmc);
         SetCell(icUnit, row, l->f_jldw);
-        SetCell(icQuantity, row, FormatByDecimals(0, real("f_bzsl") * FKitCount));
+        SetCell(icQuantity, row, FormatDecimal(DecimalKind::Quantity, real("f_bzsl") * FKitCount));
         m_rules->StoreCellIntoLine(row, icQuantity);
     }
     RefreshTotals(tpAllTotals);

@@ -84,7 +84,7 @@ void Tfrminputstore::UpdateCellHint()
     else if (FCurCol == icBatch)
         hint = QStringLiteral("提示：输入批次后按回车确认弹出输入生产日期和保质期对话框！");
     else if (line && FCurCol == icQuantity)
-        hint = QStringLiteral("提示：当前录入的标准数量为：") + FormatByDecimals(0, line->f_bzsl) + line->f_jldw1;
+        hint = QStringLiteral("提示：当前录入的标准数量为：") + FormatDecimal(DecimalKind::Quantity, line->f_bzsl) + line->f_jldw1;
     else if (line)
         hint = QStringLiteral("提示：计划成本：") + GeneralNumberText(line->f_jhcb);
     labHint->setText(hint);

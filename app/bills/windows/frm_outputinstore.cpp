@@ -386,7 +386,7 @@ void Tfrmoutputinstore::AddKitLines()
         SetCell(Cols.unit, row, l->f_jldw);
         // Kit quantity times kit count, costed as a typed quantity is.
         TStockLineCells cells;
-        Calc.ApplyQuantity(StockLineRef(*l), cells, FormatByDecimals(0, real("f_bzsl") * FKitCount));
+        Calc.ApplyQuantity(StockLineRef(*l), cells, FormatDecimal(DecimalKind::Quantity, real("f_bzsl") * FKitCount));
         SetCellsOfRow(row, cells);
     }
     SumQuantities();

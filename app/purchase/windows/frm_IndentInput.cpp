@@ -365,7 +365,7 @@ void TfrmIndentInput::addKitLines(double kits)
         l->f_jldw3 = kit.text(QStringLiteral("f_jldw3"));
         l->f_dwbl2 = kit.value(QStringLiteral("f_dwbl2")).toDouble();
         l->f_dwbl3 = kit.value(QStringLiteral("f_dwbl3")).toDouble();
-        l->f_bzsl = RoundDecimal(TDecimalKind::Quantity, kit.value(QStringLiteral("f_bzsl")).toDouble() * kits);
+        l->f_bzsl = RoundTo(kit.value(QStringLiteral("f_bzsl")).toDouble() * kits, TDecimalKind::Quantity);
         l->f_sl = l->f_bzsl;
         l->f_dwxh = 1;
         l->f_jldw = l->f_jldw1;

@@ -154,7 +154,7 @@ void BuildMoneyBillPaper(QWidget *panel, const TMoneyBillTexts &t, bool readOnly
 
 void ShowMoneyBalance(QLineEdit *edit, double balance)
 {
-    edit->setText(FormatByDecimals(2, balance));
+    edit->setText(FormatDecimal(DecimalKind::Amount, balance));
     QPalette p = edit->palette();
     p.setColor(QPalette::Text, edit->text().contains(QLatin1Char('-')) ? Qt::red : Qt::black);
     edit->setPalette(p);
@@ -173,7 +173,7 @@ void ShowMoneyBill(const TMoneyBillPaper &p, int kind, const TMoneyBillShown &b)
     p.Lablister->setText(b.makerName);
     p.cmbfkfs->setCurrentIndex(b.method >= 0 && b.method < p.cmbfkfs->count() ? b.method : 0);
     p.cmbfkzl->setCurrentIndex(b.kind >= 0 && b.kind < p.cmbfkzl->count() ? b.kind : 0);
-    p.edtfkje->setText(FormatByDecimals(2, b.amount));
+    p.edtfkje->setText(FormatDecimal(DecimalKind::Amount, b.amount));
     p.edtbz->setText(b.remark);
     p.labyear->setText(b.f_djrq.mid(0, 4));
     p.labmon->setText(b.f_djrq.mid(4, 2));
@@ -627,7 +627,7 @@ void TMoneyBillInputWindow::printAfterSave(bool toPrinter)
     if (!CheckAndSaveBill(false))
         return;
     if (!P.edtfkje->text().isEmpty())
-        items.amount = FormatByDecimals(2, P.edtfkje->text().toDouble());
+        items.amount = FormatDecimal(DecimalKind::Amount, P.edtfkje->text().toDouble());
     PrintBill(toPrinter, BuildMoneyHeadGrid(items), BuildMoneyLineGrid(), Texts.title);
     NewBill();
 }
@@ -762,7 +762,7 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
                 bool ok = false;
                 const double amount = e->text().trimmed().toDouble(&ok);
                 if (ok)
-                    e->setText(FormatByDecimals(2, amount));
+                    e->setText(FormatDecimal(DecimalKind::Amount, amount));
             }
         }
         GuardedCall([this] { CommitLookups(); }, this);

@@ -10,7 +10,7 @@ double IndentTaxTotal(const TInStoreRecords &lines)
 {
     double tax = 0;
     for (int i = 0; i < lines.GetCount(); ++i)
-        tax += RoundDecimal(TDecimalKind::Amount, lines.GetItem(i)->f_je * lines.GetItem(i)->f_clsl / 100);
+        tax += RoundTo(lines.GetItem(i)->f_je * lines.GetItem(i)->f_clsl / 100, TDecimalKind::Amount);
     return tax;
 }
 

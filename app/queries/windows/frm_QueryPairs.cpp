@@ -7,8 +7,9 @@ using query::TQueryDef;
 
 namespace {
 
-// Display format kinds of GetDecimalMask.
-constexpr int kQty = 0, kPrice = 1, kTaxPrice = 2, kAmount = 3;
+// The decimal kinds whose masks the number columns show.
+constexpr DecimalKind kQty = DecimalKind::Quantity, kPrice = DecimalKind::Price, kTaxPrice = DecimalKind::TaxPrice,
+                      kAmount = DecimalKind::Amount;
 
 TConditionField field(const char *key, const char *caption, const char *name, TPickerKind picker = pkNone,
                       int pickField = 1, const char *storeKey = "")

@@ -348,7 +348,7 @@ void TQueryResultWindow::RunSearch(const QStringList &forced)
         col->DisplayFormat.clear();
         for (const auto &[field, kind] : FSpec.formats)
             if (col->FieldName == field)
-                col->DisplayFormat = GetDecimalMask(kind);
+                col->DisplayFormat = DecimalMask(kind);
     }
     sgdview->DataChanged();
 }

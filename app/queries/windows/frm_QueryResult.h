@@ -11,6 +11,7 @@
 #include "dmd_DataModule.h"
 #include "frm_QueryCondition.h"
 #include "frm_WorkWindow.h"
+#include "fun_DecimalKind.h"
 #include "fun_QueryBuilder.h"
 
 #include <QMap>
@@ -39,7 +40,7 @@ struct TResultSpec {
     QString drillCaption;       // the browse window a double click opens; empty for none
     QString drillDateField;
     QList<TGridColumn> columns;
-    QList<QPair<QString, int>> formats;     // field and GetDecimalMask kind
+    QList<QPair<QString, DecimalKind>> formats;   // field and the decimal kind of its mask
     std::function<query::TQueryDef(const query::TQueryConditions &conds, int preset)> def;
     QString errorMessage = QStringLiteral("数据库查询异常!");
     bool prepareFooter = false; // footers prepared after every "条件"

@@ -190,7 +190,7 @@ void TfrmHalfwayAndTempEstimateTickoff::btnCancelClick()
 
 void TfrmHalfwayAndTempEstimateTickoff::btnTickoffClick()
 {
-    const stats::TTickoffVerdict v = stats::CheckTickedSums(ticked(fpgrid, 3), ticked(rkdGrid, 3), g_iAmountDecimals);
+    const stats::TTickoffVerdict v = stats::CheckTickedSums(ticked(fpgrid, 3), ticked(rkdGrid, 3), DecimalsOf(DecimalKind::Amount));
     switch (v.check) {
     case stats::TTickoffCheck::NothingTicked: mv::showInfo(v.message, QStringLiteral("提示")); return;
     case stats::TTickoffCheck::SumsDiffer: mv::showWarning(v.message, QStringLiteral("提示")); return;

@@ -78,7 +78,7 @@ bool TfrmPayableStatCondition::Validate()
 TfrmPayableStat::TfrmPayableStat(QWidget *parent) : TfrmStatResult(QStringLiteral("应付帐款统计"), QStringLiteral("PayableStat"), TStatKeys::CVX, parent)
 {
     btnChoose->setText(QStringLiteral("选择"));
-    const QString mask = GetDecimalMask(3);
+    const QString mask = DecimalMask(DecimalKind::Amount);
     SetColumns({{QStringLiteral("f_gysbm"), QStringLiteral("供应商编码"), true, false, TStatColumn::Total, QString(), Qt::AlignLeft, 100},
                 {QStringLiteral("f_gysmc"), QStringLiteral("供应商名称"), true, false, TStatColumn::None, QString(), Qt::AlignLeft, 180},
                 {QStringLiteral("f_qcyf"), QStringLiteral("期初应付"), true, false, TStatColumn::Sum, mask, Qt::AlignRight, 110},

@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <cmath>
 
-TStatColumn StatColumn(const char *field, const char *caption, bool visible, bool title, TStatColumn::Footer footer, int maskKind)
+TStatColumn StatColumn(const char *field, const char *caption, bool visible, bool title, TStatColumn::Footer footer, std::optional<DecimalKind> maskKind)
 {
     TStatColumn c;
     c.field = QString::fromLatin1(field);
@@ -37,8 +37,8 @@ TStatColumn StatColumn(const char *field, const char *caption, bool visible, boo
     c.visible = visible;
     c.titleButton = title;
     c.footer = footer;
-    if (maskKind >= 0) {
-        c.mask = GetDecimalMask(maskKind);
+    if (maskKind) {
+        c.mask = DecimalMask(*maskKind);
         c.alignment = Qt::AlignRight | Qt::AlignVCenter;
     }
     return c;

@@ -17,6 +17,7 @@
 #include "cls_Lantra.h"
 #include "dmd_DataModule.h"
 #include "frm_WorkWindow.h"
+#include "fun_DecimalKind.h"
 #include "fun_StatSearch.h"
 
 #include <QDialog>
@@ -27,6 +28,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPaintEvent;
@@ -85,9 +87,9 @@ struct TStatColumn {
 };
 
 // A column: visible or hidden at first, sortable by its title, its footer, and the display
-// mask of the decimals kind (0 quantity, 1 price, 3 amount; -1 a text column).
+// mask of its decimal kind (none for a text column).
 TStatColumn StatColumn(const char *field, const char *caption, bool visible = true, bool title = false,
-                       TStatColumn::Footer footer = TStatColumn::None, int maskKind = -1);
+                       TStatColumn::Footer footer = TStatColumn::None, std::optional<DecimalKind> maskKind = std::nullopt);
 
 class TfrmStatCondition;
 

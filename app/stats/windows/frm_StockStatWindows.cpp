@@ -60,10 +60,10 @@ TfrmStoreSearch::TfrmStoreSearch(QWidget *parent)
 {
     SetColumns({StatColumn("f_ckbm", "仓库编码", true, true, TStatColumn::Total), StatColumn("f_ckmc", "仓库名称"),
                 StatColumn("f_cwbm", "仓位编码", g_bUsePosition), StatColumn("f_pc", "批次", g_bBatch, true), StatColumn("f_clbm", "材料编码", true, true),
-                StatColumn("f_clmc", "材料名称", true, true), StatColumn("f_qmsl", "期末数量", true, true, TStatColumn::Sum, 0),
-                StatColumn("f_cbdj", "成本单价", true, true, TStatColumn::None, 1), StatColumn("f_qmje", "期末金额", true, true, TStatColumn::Sum, 3),
-                StatColumn("f_zhjj", "最后进价", true, false, TStatColumn::None, 1),
-                StatColumn("f_jhcb", "计划成本", true, false, TStatColumn::None, 1), StatColumn("f_jldw", "计量单位"), StatColumn("f_ggxh", "规格型号")});
+                StatColumn("f_clmc", "材料名称", true, true), StatColumn("f_qmsl", "期末数量", true, true, TStatColumn::Sum, DecimalKind::Quantity),
+                StatColumn("f_cbdj", "成本单价", true, true, TStatColumn::None, DecimalKind::Price), StatColumn("f_qmje", "期末金额", true, true, TStatColumn::Sum, DecimalKind::Amount),
+                StatColumn("f_zhjj", "最后进价", true, false, TStatColumn::None, DecimalKind::Price),
+                StatColumn("f_jhcb", "计划成本", true, false, TStatColumn::None, DecimalKind::Price), StatColumn("f_jldw", "计量单位"), StatColumn("f_ggxh", "规格型号")});
     for (int i = 0; i < dbgView->ColumnCount(); ++i)
         if (dbgView->Column(i)->FieldName == QLatin1String("f_qmje"))
             dbgView->Column(i)->OnGetText = [this](int row) {
@@ -77,7 +77,7 @@ QString rstf_qmjeGetText(double closingQuantity, double closingAmount)
     // Stock that is as good as gone has no value to show, whatever amount is left over.
     if (std::fabs(closingQuantity) < 0.01)
         return QStringLiteral("0.00");
-    return FormatByPrecisionKind(2, closingAmount);
+    return FormatDecimal(DecimalKind::Amount, closingAmount);
 }
 
 void TfrmStoreSearch::Run()
@@ -143,17 +143,17 @@ TfrmJCCStat::TfrmJCCStat(QWidget *parent)
                                   StatColumn("f_clbm", "材料编码", true, true), StatColumn("f_clmc", "材料名称", true, true),
                                   StatColumn("f_clhh", "材料货号", false), StatColumn("f_cltm", "材料条码", false), StatColumn("f_ggxh", "规格型号", false),
                                   StatColumn("f_clcd", "材料产地", false), StatColumn("f_jldw", "计量单位", false), StatColumn("f_clsl", "材料税率", false),
-                                  StatColumn("f_qcsl", "期初数量", true, true, S, 0), StatColumn("f_qcje", "期初金额", true, false, S, 3),
-                                  StatColumn("f_rksl", "入库数量", true, true, S, 0), StatColumn("f_rkje", "入库金额", true, false, S, 3),
-                                  StatColumn("f_yrsl", "移入数量", true, false, S, 0), StatColumn("f_yrje", "移入金额", true, false, S, 3),
-                                  StatColumn("f_sysl", "升溢数量", true, false, S, 0), StatColumn("f_syje", "升溢金额", true, false, S, 3),
-                                  StatColumn("f_cksl", "出库数量", true, true, S, 0), StatColumn("f_ckje", "出库金额", true, false, S, 3),
-                                  StatColumn("f_ycsl", "移出数量", true, false, S, 0), StatColumn("f_ycje", "移出金额", true, false, S, 3),
-                                  StatColumn("f_shsl", "损耗数量", true, false, S, 0), StatColumn("f_shje", "损耗金额", true, false, S, 3),
-                                  StatColumn("f_qmsl", "期末数量", true, true, S, 0), StatColumn("f_cbdj", "成本单价", true, true, TStatColumn::None, 1),
-                                  StatColumn("f_qmje", "期末金额", true, true, S, 3), StatColumn("f_cwbm", "仓位"),
-                                  StatColumn("f_zhjj", "最后进价", true, false, TStatColumn::None, 1),
-                                  StatColumn("f_jhcb", "计划成本", true, false, TStatColumn::None, 1)};
+                                  StatColumn("f_qcsl", "期初数量", true, true, S, DecimalKind::Quantity), StatColumn("f_qcje", "期初金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_rksl", "入库数量", true, true, S, DecimalKind::Quantity), StatColumn("f_rkje", "入库金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_yrsl", "移入数量", true, false, S, DecimalKind::Quantity), StatColumn("f_yrje", "移入金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_sysl", "升溢数量", true, false, S, DecimalKind::Quantity), StatColumn("f_syje", "升溢金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_cksl", "出库数量", true, true, S, DecimalKind::Quantity), StatColumn("f_ckje", "出库金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_ycsl", "移出数量", true, false, S, DecimalKind::Quantity), StatColumn("f_ycje", "移出金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_shsl", "损耗数量", true, false, S, DecimalKind::Quantity), StatColumn("f_shje", "损耗金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_qmsl", "期末数量", true, true, S, DecimalKind::Quantity), StatColumn("f_cbdj", "成本单价", true, true, TStatColumn::None, DecimalKind::Price),
+                                  StatColumn("f_qmje", "期末金额", true, true, S, DecimalKind::Amount), StatColumn("f_cwbm", "仓位"),
+                                  StatColumn("f_zhjj", "最后进价", true, false, TStatColumn::None, DecimalKind::Price),
+                                  StatColumn("f_jhcb", "计划成本", true, false, TStatColumn::None, DecimalKind::Price)};
     SetColumns(columns);
 }
 

@@ -66,8 +66,8 @@ TfrmDepartGetStat::TfrmDepartGetStat(QWidget *parent)
     SetColumns({StatColumn("f_bmbm", "部门编码", true, true, TStatColumn::Total), StatColumn("f_bmmc", "部门名称", true, true),
                 StatColumn("f_xmbm", "项目编码", true, true), StatColumn("f_xmmc", "项目名称", true, true),
                 StatColumn("f_clbm", "材料编码", true, true), StatColumn("f_clmc", "材料名称", true, true),
-                StatColumn("f_cksl", "出库数量", true, true, TStatColumn::Sum, 0), StatColumn("f_cbdj", "单价", true, false, TStatColumn::None, 1),
-                StatColumn("f_ckcb", "出库成本", true, true, TStatColumn::None, 3)});
+                StatColumn("f_cksl", "出库数量", true, true, TStatColumn::Sum, DecimalKind::Quantity), StatColumn("f_cbdj", "单价", true, false, TStatColumn::None, DecimalKind::Price),
+                StatColumn("f_ckcb", "出库成本", true, true, TStatColumn::None, DecimalKind::Amount)});
 }
 
 void TfrmDepartGetStat::FillDialog(Dialog &dialog) const
@@ -111,7 +111,7 @@ void TfrmDepartGetStat::ApplyDepartGetStatGrouping()
     const bool projects = ByProject || detail;
     // The grouped rows show their numbers with two decimals, the detail rows with the
     // configured ones; the cost total is written with the decimals of the column above it.
-    const int costDecimals = detail ? g_iAmountDecimals : 2;
+    const int costDecimals = detail ? DecimalsOf(DecimalKind::Amount) : 2;
     for (int i = 0; i < dbgView->ColumnCount(); ++i) {
         TColumnEh *c = dbgView->Column(i);
         const QString t = c->Title.Caption;
@@ -130,13 +130,13 @@ void TfrmDepartGetStat::ApplyDepartGetStatGrouping()
         else if (t == QStringLiteral("材料编码") || t == QStringLiteral("材料名称"))
             c->SetVisible(detail);
         else if (c->FieldName == QStringLiteral("f_cksl"))
-            c->DisplayFormat = detail ? GetDecimalMask(0) : QStringLiteral("0.00");
+            c->DisplayFormat = detail ? DecimalMask(DecimalKind::Quantity) : QStringLiteral("0.00");
         else if (c->FieldName == QStringLiteral("f_cbdj"))
-            c->DisplayFormat = detail ? GetDecimalMask(1) : QStringLiteral("0.00");
+            c->DisplayFormat = detail ? DecimalMask(DecimalKind::Price) : QStringLiteral("0.00");
         else if (c->FieldName == QStringLiteral("f_ckcb")) {
             // Every grouping totals its own rows: a total left from an earlier run would be
             // printed under rows it does not belong to.
-            c->DisplayFormat = detail ? GetDecimalMask(3) : QStringLiteral("0.00");
+            c->DisplayFormat = detail ? DecimalMask(DecimalKind::Amount) : QStringLiteral("0.00");
             c->Footer.ValueType = fvtStaticText;
             c->Footer.Alignment = Qt::AlignRight | Qt::AlignVCenter;
             c->Footer.Value = SumDepartGetStatCost(rst, costDecimals);
@@ -152,7 +152,7 @@ QString SumDepartGetStatCost(const TDataSet &rows, int decimals)
     const int f = rows.fieldIndex(QStringLiteral("f_ckcb"));
     if (f >= 0)
         for (const QVariantList &r : rows.rows())
-            total += FormatWithDecimals(r[f].toDouble(), decimals).toDouble();
+            total += RoundToPlaces(r[f].toDouble(), decimals);
     return FormatWithDecimals(total, decimals);
 }
 
@@ -191,9 +191,9 @@ TStockWarningWindow<Self, DialogT, Maximum>::TStockWarningWindow(QWidget *parent
                       StatColumn("f_clbm", "材料编码"), StatColumn("f_clmc", "材料名称"), StatColumn("f_clhh", "材料货号", false),
                       StatColumn("f_cltm", "材料条码", false), StatColumn("f_ggxh", "规格型号", false), StatColumn("f_clcd", "材料产地", false),
                       StatColumn("f_jldw", "计量单位", false), StatColumn("f_clsl", "材料税率(%)", false),
-                      StatColumn("f_dqkc", "当前库存", true, false, TStatColumn::Sum, 0),
-                      Maximum ? StatColumn("f_zgkc", "最高库存", true, false, TStatColumn::Sum, 0) : StatColumn("f_zdkc", "最低库存", true, false, TStatColumn::Sum, 0),
-                      Maximum ? StatColumn("f_ccsl", "超出数量", true, false, TStatColumn::Sum, 0) : StatColumn("f_qssl", "缺少数量", true, false, TStatColumn::Sum, 0)});
+                      StatColumn("f_dqkc", "当前库存", true, false, TStatColumn::Sum, DecimalKind::Quantity),
+                      Maximum ? StatColumn("f_zgkc", "最高库存", true, false, TStatColumn::Sum, DecimalKind::Quantity) : StatColumn("f_zdkc", "最低库存", true, false, TStatColumn::Sum, DecimalKind::Quantity),
+                      Maximum ? StatColumn("f_ccsl", "超出数量", true, false, TStatColumn::Sum, DecimalKind::Quantity) : StatColumn("f_qssl", "缺少数量", true, false, TStatColumn::Sum, DecimalKind::Quantity)});
 }
 
 template <class Self, class DialogT, bool Maximum>
@@ -248,7 +248,7 @@ TfrmQualityAssureTimeWarningStat::TfrmQualityAssureTimeWarningStat(QWidget *pare
     SetColumns({StatColumn("f_clbm", "材料编码"), StatColumn("f_clmc", "材料名称"), StatColumn("f_clhh", "材料货号", false),
                 StatColumn("f_cltm", "材料条码", false), StatColumn("f_ggxh", "规格型号", false), StatColumn("f_clcd", "材料产地", false),
                 StatColumn("f_jldw", "计量单位", false), StatColumn("f_pc", "批次"), StatColumn("f_clsl", "材料税率(%)", false),
-                StatColumn("f_dqkc", "当前库存", true, false, TStatColumn::None, 0), align(StatColumn("f_rkrq", "入库日期"), centre),
+                StatColumn("f_dqkc", "当前库存", true, false, TStatColumn::None, DecimalKind::Quantity), align(StatColumn("f_rkrq", "入库日期"), centre),
                 align(StatColumn("f_scrq", "生产日期"), centre), StatColumn("f_bzq", "保质期(天)"), align(StatColumn("f_dqrq", "到期日期"), centre),
                 fixedMask(StatColumn("f_jdqts", "距到期日天数"), QStringLiteral("0"))});
 }

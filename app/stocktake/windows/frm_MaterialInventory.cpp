@@ -352,9 +352,9 @@ void TfrmMaterialInventory::showLine(int row)
     SetCell(icBatch, row, l->f_pc);
     SetCell(icProduction, row, DisplayDate(l->f_scrq));
     SetCell(icShelfLife, row, l->f_pc.isEmpty() ? QString() : QString::number(l->f_bzq));
-    SetCell(icQuantity, row, FormatByDecimals(0, l->f_sl));
-    SetCell(icPrice, row, FormatByDecimals(1, l->f_dj));
-    SetCell(icAmount, row, FormatByDecimals(2, l->f_je));
+    SetCell(icQuantity, row, FormatDecimal(DecimalKind::Quantity, l->f_sl));
+    SetCell(icPrice, row, FormatDecimal(DecimalKind::Price, l->f_dj));
+    SetCell(icAmount, row, FormatDecimal(DecimalKind::Amount, l->f_je));
 }
 
 void TfrmMaterialInventory::ProposePrice(int row)
@@ -365,9 +365,9 @@ void TfrmMaterialInventory::ProposePrice(int row)
     l->f_bzdj = GetBookUnitPrice(g_bBatch, StoreCode, l->f_pc, l->f_clbm);
     const double ratio = l->UnitRatio();
     if (l->f_bzdj != 0)
-        SetCell(icPrice, row, FormatByDecimals(1, l->f_bzdj * ratio));
+        SetCell(icPrice, row, FormatDecimal(DecimalKind::Price, l->f_bzdj * ratio));
     else if (l->f_zhjj != 0)
-        SetCell(icPrice, row, FormatByDecimals(1, l->f_zhjj * ratio));
+        SetCell(icPrice, row, FormatDecimal(DecimalKind::Price, l->f_zhjj * ratio));
     if (!Cell(icPrice, row).trimmed().isEmpty())
         l->f_dj = number(Cell(icPrice, row));
 }
@@ -379,8 +379,8 @@ void TfrmMaterialInventory::ShowTotals()
         quantity += number(Cell(icQuantity, r));
         amount += number(Cell(icAmount, r));
     }
-    labslsum->setText(FormatByDecimals(0, quantity));
-    labjesum->setText(FormatByDecimals(2, amount));
+    labslsum->setText(FormatDecimal(DecimalKind::Quantity, quantity));
+    labjesum->setText(FormatDecimal(DecimalKind::Amount, amount));
 }
 
 void TfrmMaterialInventory::pickedMaterial(int row)
@@ -477,14 +477,14 @@ bool TfrmMaterialInventory::commitQuantity(int row)
     TInventoryRecord *l = lineOfRow(row);
     if (!l || l->f_clbm.isEmpty() || Cell(icQuantity, row).trimmed().isEmpty())
         return false;
-    const double quantity = number(FormatByDecimals(0, number(Cell(icQuantity, row))));
+    const double quantity = RoundTo(number(Cell(icQuantity, row)), DecimalKind::Quantity);
     const bool changed = quantity != l->f_sl;
     l->f_sl = quantity;
-    l->f_bzsl = number(FormatByDecimals(0, quantity * l->UnitRatio()));
-    SetCell(icQuantity, row, FormatByDecimals(0, quantity));
+    l->f_bzsl = RoundTo(quantity * l->UnitRatio(), DecimalKind::Quantity);
+    SetCell(icQuantity, row, FormatDecimal(DecimalKind::Quantity, quantity));
     if (!Cell(icAmount, row).trimmed().isEmpty() && changed && l->f_dj > 0) {
-        l->f_je = number(FormatByDecimals(2, quantity * l->f_dj));
-        SetCell(icAmount, row, FormatByDecimals(2, l->f_je));
+        l->f_je = RoundTo(quantity * l->f_dj, DecimalKind::Amount);
+        SetCell(icAmount, row, FormatDecimal(DecimalKind::Amount, l->f_je));
     }
     ShowTotals();
     return true;
@@ -497,12 +497,12 @@ bool TfrmMaterialInventory::commitPrice(int row)
         return true;
     if (!l || l->f_sl == 0)
         return false;
-    const double price = number(FormatByDecimals(1, number(Cell(icPrice, row))));
+    const double price = RoundTo(number(Cell(icPrice, row)), DecimalKind::Price);
     l->f_dj = price;
-    l->f_bzdj = number(FormatByDecimals(1, price / l->UnitRatio()));
-    l->f_je = number(FormatByDecimals(2, price * l->f_sl));
-    SetCell(icPrice, row, FormatByDecimals(1, price));
-    SetCell(icAmount, row, FormatByDecimals(2, l->f_je));
+    l->f_bzdj = RoundTo(price / l->UnitRatio(), DecimalKind::Price);
+    l->f_je = RoundTo(price * l->f_sl, DecimalKind::Amount);
+    SetCell(icPrice, row, FormatDecimal(DecimalKind::Price, price));
+    SetCell(icAmount, row, FormatDecimal(DecimalKind::Amount, l->f_je));
     ShowTotals();
     return true;
 }
@@ -512,7 +512,7 @@ void TfrmMaterialInventory::commitAmount(int row)
     TInventoryRecord *l = lineOfRow(row);
     if (!l)
         return;
-    const double amount = number(FormatByDecimals(2, number(Cell(icAmount, row))));
+    const double amount = RoundTo(number(Cell(icAmount, row)), DecimalKind::Amount);
     if (amount == l->f_je)
         return;
     l->f_je = amount;
@@ -521,7 +521,7 @@ void TfrmMaterialInventory::commitAmount(int row)
             l->f_sl = -l->f_sl;
         else if (amount < 0 && l->f_sl > 0 && g_bNegativePrice)
             l->f_sl = -l->f_sl;
-        l->f_dj = number(FormatByDecimals(1, amount / l->f_sl));
+        l->f_dj = RoundTo(amount / l->f_sl, DecimalKind::Price);
     } else {
         l->f_dj = 0;
     }
@@ -611,12 +611,12 @@ bool TfrmMaterialInventory::CellSpace()
         l->f_dwxh = 1;
     SetCell(icUnit, FCurRow, l->UnitName());
     const double base = l->f_bzdj > 0 ? l->f_bzdj : (l->f_zhjj > 0 ? l->f_zhjj : 0);
-    l->f_dj = number(FormatByDecimals(1, number(FormatByDecimals(1, base)) * l->UnitRatio()));
-    SetCell(icPrice, FCurRow, FormatByDecimals(1, l->f_dj));
+    l->f_dj = RoundTo(RoundTo(base, DecimalKind::Price) * l->UnitRatio(), DecimalKind::Price);
+    SetCell(icPrice, FCurRow, FormatDecimal(DecimalKind::Price, l->f_dj));
     if (!Cell(icQuantity, FCurRow).trimmed().isEmpty() && !Cell(icAmount, FCurRow).trimmed().isEmpty()) {
         l->f_bzsl = l->UnitRatio() * l->f_sl;
-        l->f_je = number(FormatByDecimals(2, l->f_sl * l->f_dj));
-        SetCell(icAmount, FCurRow, FormatByDecimals(2, l->f_je));
+        l->f_je = RoundTo(l->f_sl * l->f_dj, DecimalKind::Amount);
+        SetCell(icAmount, FCurRow, FormatDecimal(DecimalKind::Amount, l->f_je));
         ShowTotals();
     }
     return true;

@@ -15,6 +15,9 @@
 #include "fun_output.h"
 #include "var_GlobeUnit.h"
 
+#include <cmath>
+#include <limits>
+
 using billtest::BillDbTest;
 using billtest::kPeriod;
 
@@ -39,17 +42,52 @@ TEST(BillNumbers, TheSuccessorCountsUpTheDigitsAtTheEnd)
     EXPECT_EQ(AllNinesText(3, QStringLiteral("A")), QStringLiteral("A999"));
 }
 
+// Stock figures are rounded as fifteen significant digits show them, so a product a hair
+// below a half (0.075 x 3 gives 0.22499999999999998) still rounds up, while a stored value
+// below its half (2.675 is 2.67499999999999982) stays below; the kind's decimals decide,
+// and the others get decimals no row uses.
+struct ShownCase {
+    const char *name;
+    DecimalKind kind;
+    int decimals;
+    double value;
+    double rounded;
+};
+
+void PrintTo(const ShownCase &c, std::ostream *os) { *os << c.name; }
+
+const ShownCase kShownCases[] = {
+    {"Price_2_675_StoredBelowHalf", DecimalKind::Price, 2, 2.675, 2.67},
+    {"Amount_0_075x3_HalfUp", DecimalKind::Amount, 2, 0.075 * 3, 0.23},
+    {"Price_0_175x7_HalfUp", DecimalKind::Price, 2, 0.175 * 7, 1.23},
+    {"Amount_10_455_HalfUp", DecimalKind::Amount, 2, 10.455, 10.46},
+    {"Amount_Minus0_175x7_HalfAwayFromZero", DecimalKind::Amount, 2, -0.175 * 7, -1.23},
+    {"Quantity_Minus2_5_HalfAwayFromZero", DecimalKind::Quantity, 0, -2.5, -3.0},
+    {"Quantity_0_1Plus0_2", DecimalKind::Quantity, 1, 0.1 + 0.2, 0.3},
+    {"Quantity_1_4999999999999999_StaysBelowHalf", DecimalKind::Quantity, 0, 1.4999999999999, 1.0},
+    {"Amount_0_004_IsPlainZero", DecimalKind::Amount, 2, 0.004, 0.0},
+    {"Amount_Minus0_004_IsPlainZero", DecimalKind::Amount, 2, -0.004, 0.0},
+    {"TaxPrice_1e20_TooBigForTheDecimals", DecimalKind::TaxPrice, 3, 1e20, 1e20},
+    {"Price_Infinity_IsZero", DecimalKind::Price, 2, std::numeric_limits<double>::infinity(), 0.0},
+};
+
+using ShownRounding = apptest::KindDecimalsTest<ShownCase>;
+
+TEST_P(ShownRounding, RoundsTheFifteenDigitsToTheKindsDecimals)
+{
+    const ShownCase &c = GetParam();
+    const double rounded = RoundShownTo(c.value, c.kind);
+    EXPECT_EQ(rounded, c.rounded);
+    EXPECT_FALSE(rounded == 0 && std::signbit(rounded)) << "a rounded zero has no sign";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShownRounding, ::testing::ValuesIn(kShownCases), mvtest::RowName());
+
 TEST(BillShare, NumbersDatesAndCapitals)
 {
     ResetGlobalSettings();
     g_iQtyDecimals = 0;
     g_iPriceDecimals = 1;
-    EXPECT_EQ(FormatByDecimals(0, 2.5), QStringLiteral("3"));
-    EXPECT_EQ(FormatByDecimals(0, -2.5), QStringLiteral("-3"));
-    EXPECT_EQ(FormatByDecimals(1, 1.25), QStringLiteral("1.3"));
-    EXPECT_EQ(FormatByDecimals(7, 1.75), QStringLiteral("2"));
-    EXPECT_EQ(RoundToDecimals(2, 10.455), 10.46);
-    EXPECT_EQ(RoundToDecimals(2, 0.004), 0.0);
     // Capitals: the core's routine, negative amounts by the algorithm.
     const struct {
         double value;

@@ -107,21 +107,6 @@ TEST(PublicRoutines, StripDateSeparatorsAcceptsOnlyRealDates)
     EXPECT_EQ(StripDateSeparators(QStringLiteral("20030131"), QString()), QStringLiteral("20030131"));
 }
 
-TEST(PublicRoutines, FormatByPrecisionKindUsesTheDecimalsOfTheKind)
-{
-    ResetGlobalSettings();
-    g_iQtyDecimals = 0;
-    g_iAmountDecimals = 2;
-    g_iPriceDecimals = 4;
-    g_iTaxPriceDecimals = 3;
-    EXPECT_EQ(FormatByPrecisionKind(11, 3.14159), QStringLiteral("3.1416"));
-    EXPECT_EQ(FormatByPrecisionKind(0, 3.14159), QStringLiteral("3"));
-    EXPECT_EQ(FormatByPrecisionKind(2, 3.14159), QStringLiteral("3.14"));
-    EXPECT_EQ(FormatByPrecisionKind(12, 3.14159), QStringLiteral("3.142"));
-    EXPECT_EQ(FormatByPrecisionKind(7, 3.6), QStringLiteral("4"));
-    ResetGlobalSettings();
-}
-
 TEST(PublicRoutines, FormatWithDecimalsRoundsHalfAwayFromZeroAtEighteenDigits)
 {
     struct Case { double value; int decimals; QString expected; };

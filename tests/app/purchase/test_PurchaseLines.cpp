@@ -226,10 +226,6 @@ TEST(PurchaseLineCalc, TotalsAddTheCellsAndTheTaxInModeZeroOnly)
     EXPECT_EQ(zero.total, QStringLiteral("105.30"));
     EXPECT_EQ(zero.upper, AmountToChineseUpper(105.3));
     EXPECT_EQ(InvoiceTotalsOf(rows, 1).total, QStringLiteral("90.00"));
-    // The three numberings of the decimal kinds.
-    EXPECT_EQ(DecimalKindOfPrecisionCode(11), TDecimalKind::Price);
-    EXPECT_EQ(DecimalKindOfDecimalsCode(1), TDecimalKind::Price);
-    EXPECT_EQ(DecimalKindOfMaskCode(3), TDecimalKind::Amount);
 }
 
 } // namespace

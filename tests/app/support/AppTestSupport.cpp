@@ -78,6 +78,22 @@ TempFolderRedirect::~TempFolderRedirect()
         qputenv("TMPDIR", m_old);
 }
 
+void SetDecimalsApartFor(DecimalKind kind, int decimals)
+{
+    ResetGlobalSettings();
+    g_iQtyDecimals = 5;
+    g_iPriceDecimals = 6;
+    g_iTaxPriceDecimals = 7;
+    g_iAmountDecimals = 8;
+    switch (kind) {
+    case DecimalKind::Quantity: g_iQtyDecimals = decimals; break;
+    case DecimalKind::Price: g_iPriceDecimals = decimals; break;
+    case DecimalKind::TaxPrice: g_iTaxPriceDecimals = decimals; break;
+    case DecimalKind::Amount: g_iAmountDecimals = decimals; break;
+    case DecimalKind::None: break;
+    }
+}
+
 void ClearCoreHandlers()
 {
     SetProgramEndHandler(nullptr);

@@ -7,6 +7,8 @@
 #include "TestHarness.h"
 
 #include "dmd_DataModule.h"
+#include "fun_DecimalKind.h"
+#include "var_GlobeUnit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,6 +52,19 @@ public:
 
 private:
     QByteArray m_old;
+};
+
+// Clean settings with the decimals of every kind set apart (5 to 8, which no case uses), then
+// the given kind's own: a value a routine reads as another kind shows more decimals.
+void SetDecimalsApartFor(DecimalKind kind, int decimals);
+
+// A table of named cases whose rows each name a decimal kind and its decimals (`kind`,
+// `decimals`): every row runs with those settings (SetDecimalsApartFor), reset afterwards.
+template <class Row>
+class KindDecimalsTest : public ::testing::TestWithParam<Row> {
+protected:
+    void SetUp() override { SetDecimalsApartFor(this->GetParam().kind, this->GetParam().decimals); }
+    void TearDown() override { ResetGlobalSettings(); }
 };
 
 // Removes the program-end handler and the login, start-period and server dialog runners.

@@ -166,18 +166,8 @@ TEST(SearchPublicPlain, NormalizeDateText)
         EXPECT_EQ(NormalizeDateText(QLatin1String(c.text), QLatin1String(c.separator)), QLatin1String(c.result)) << c.text;
 }
 
-TEST(SearchPublicPlain, MasksPaddingAndStoreRoomFilters)
+TEST(SearchPublicPlain, PaddingAndStoreRoomFilters)
 {
-    g_iQtyDecimals = 3;
-    g_iPriceDecimals = 2;
-    g_iTaxPriceDecimals = 4;
-    g_iAmountDecimals = 0;
-    EXPECT_EQ(GetDecimalMask(0), QStringLiteral("0.000"));
-    EXPECT_EQ(GetDecimalMask(1), QStringLiteral("0.00"));
-    EXPECT_EQ(GetDecimalMask(2), QStringLiteral("0.0000"));
-    EXPECT_EQ(GetDecimalMask(3), QStringLiteral("0."));
-    EXPECT_EQ(GetDecimalMask(9), QStringLiteral("0."));
-
     EXPECT_EQ(PadConditionText(QStringLiteral("abc"), QStringLiteral("X")), QString(72, QLatin1Char(' ')) + QLatin1Char('X'));
     EXPECT_EQ(PadConditionText(QStringLiteral("仓库"), QStringLiteral("X")), QString(71, QLatin1Char(' ')) + QLatin1Char('X'));
     EXPECT_EQ(PadConditionText(QString(80, QLatin1Char('a')), QStringLiteral("X")), QStringLiteral("X"));
