@@ -167,12 +167,6 @@ void QueueInStorePostings(TStockPoster &poster, const TInStoreRecords &lines)
         queueStep(poster, t, lines);
 }
 
-bool PostInStoreDayTotal(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDay, lines); }); }
-bool PostInStorePeriodTotal(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriod, lines); }); }
-bool PostInStoreDayBatch(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayBatch, lines); }); }
-bool PostInStorePeriodBatch(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodBatch, lines); }); }
-bool PostInStoreDayPayable(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayPayable, lines); }); }
-bool PostInStorePeriodPayable(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodPayable, lines); }); }
 
 bool MarkIndentLinesReceived(const TInStoreRecords &lines)
 {

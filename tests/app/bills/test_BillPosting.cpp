@@ -256,18 +256,17 @@ protected:
                               0.01 * (37 * i + 3));
         return r;
     }
-    // The lines posted to the second period one by one, each on its own.
+    // The lines posted to the second period one by one, each written on its own before the
+    // next is queued.
     void postOneByOne(const TInStoreRecords &r)
     {
-        g_sCurPeriod = QStringLiteral("202302");
         for (int i = 0; i < r.GetCount(); ++i) {
             TInStoreRecords one;
             *one.Add() = *r.GetItem(i);
-            for (auto post : {PostInStoreDayTotal, PostInStorePeriodTotal, PostInStoreDayBatch, PostInStorePeriodBatch,
-                              PostInStoreDayPayable, PostInStorePeriodPayable})
-                post(one);
+            TStockPoster poster(main(), QStringLiteral("202302"));
+            QueueInStorePostings(poster, one);
+            poster.Flush();
         }
-        g_sCurPeriod = kPeriod;
     }
 };
 
