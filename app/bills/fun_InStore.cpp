@@ -1,7 +1,6 @@
 #include "fun_InStore.h"
 
 #include "Database.h"
-#include "NativeRead.h"
 #include "dmd_DataModule.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
@@ -46,35 +45,44 @@ void queueStep(TStockPoster &poster, TTotalsTable t, const TInStoreRecords &line
     }
 }
 
-// confirmed: set when a row taken back was posted by a confirmation (it carries its date).
-void reverseInStore(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number,
-                    bool *confirmed = nullptr)
+// What the take-back of a stored line reads, in this order.
+const QStringList &takeBackColumns()
 {
-    ReverseBillRows(conn, poster,
-                    QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj,f_qrrq from ")
-                        + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" where ") + mv::liveBillRows()
-                        + QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null) order by f_dnxh"),
-                    number, [&poster, confirmed](const TNativeRead &q) {
-                        if (confirmed && !q.text(10).trimmed().isEmpty())
-                            *confirmed = true;
-                        TInStoreRecord l;
-                        l.f_rkrq = q.text(0);
-                        l.f_ckbm = q.text(1);
-                        l.f_cwbm = q.text(2);
-                        l.f_clbm = q.text(3);
-                        l.f_pc = q.text(4);
-                        l.f_bmbm = q.text(5);
-                        l.f_gysbm = q.text(6);
-                        const double bzsl = q.real(7);
-                        const double je = q.real(8);
-                        const double sj = q.real(9);
-                        for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
-                            poster.Reverse(t, keyOf(t, l), QStringLiteral("rk"), bzsl, je);
-                        for (TTotalsTable t : {ttDayPayable, ttPeriodPayable})
-                            poster.ReverseColumns(t, keyOf(t, l), {{payableColumn(t), je + sj}});
-                    });
-    // The provisional row goes whatever the state of the bill: a bill saved again or deleted
-    // while it awaits confirmation keeps no stale row.
+    static const QStringList columns = QStringLiteral("f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj,f_qrrq,f_qrbz")
+                                           .split(QLatin1Char(','));
+    return columns;
+}
+
+// Queues the take-back of a stored line, unless it awaits confirmation (f_qrbz "1": it never
+// reached the totals). confirmed: set when a line taken back was posted by a confirmation (it
+// carries its date).
+void queueTakeBack(TStockPoster &poster, const TStoredLine &q, bool *confirmed)
+{
+    if (q.text(11) == QLatin1String("1"))
+        return;
+    if (confirmed && !q.text(10).trimmed().isEmpty())
+        *confirmed = true;
+    TInStoreRecord l;
+    l.f_rkrq = q.text(0);
+    l.f_ckbm = q.text(1);
+    l.f_cwbm = q.text(2);
+    l.f_clbm = q.text(3);
+    l.f_pc = q.text(4);
+    l.f_bmbm = q.text(5);
+    l.f_gysbm = q.text(6);
+    const double bzsl = q.real(7);
+    const double je = q.real(8);
+    const double sj = q.real(9);
+    for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
+        poster.Reverse(t, keyOf(t, l), QStringLiteral("rk"), bzsl, je);
+    for (TTotalsTable t : {ttDayPayable, ttPeriodPayable})
+        poster.ReverseColumns(t, keyOf(t, l), {{payableColumn(t), je + sj}});
+}
+
+// The provisional row goes whatever the state of the bill: a bill saved again or deleted
+// while it awaits confirmation keeps no stale row.
+void deleteValuationRow(mv::Connection &conn, const QString &number)
+{
     conn.run(QStringLiteral("delete from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number});
 }
 
@@ -234,7 +242,9 @@ bool ReverseInStoreBill(const QString &period, const QString &number)
 {
     mv::Connection &conn = MainConnection();
     TStockPoster poster(conn, period);
-    reverseInStore(conn, poster, period, number);
+    ReverseBillRows(conn, poster, mv::periodTable(period, QStringLiteral("_clrk")), takeBackColumns(), number,
+                    [&poster](const TStoredLine &q) { queueTakeBack(poster, q, nullptr); });
+    deleteValuationRow(conn, number);
     return true;
 }
 
@@ -261,9 +271,11 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEdi
                 l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz, state};
     };
     bool confirmed = false;
-    parts.reverse = [&confirmed](mv::Connection &conn, TStockPoster &poster, const QString &number) {
+    parts.reverse = [&confirmed, &edit](mv::Connection &conn, TStockPoster &poster, const TStoredBill &stored) {
         confirmed = false;
-        reverseInStore(conn, poster, g_sCurPeriod, number, &confirmed);
+        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(),
+                        [&](const TStoredLine &q) { queueTakeBack(poster, q, &confirmed); });
+        deleteValuationRow(conn, edit.storedNumber);
     };
     parts.afterRows = [&](mv::Connection &conn) {
         // A confirmation is never undone: the confirmed bill is not put back to await one.
