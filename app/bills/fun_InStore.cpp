@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -105,9 +106,11 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     if (order.isEmpty())
         return;
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"));
-    // The stored spelling of every code: exact matches first (by the key), the rest by the
-    // database's comparison.
+    // The stored spelling of every code with its last price: exact matches first (by the
+    // key), the rest by the database's comparison. A price stored to the bit as it would be
+    // written is left as it is.
     QHash<QString, QStringList> stored;
+    QHash<QString, QVariantList> storedPrices;   // by the stored spelling, a row each
     // A lookup by the key takes many codes a statement; an update small chunks, as every row
     // of it runs through the whole list of cases.
     constexpr int kLookupChunk = 500;
@@ -117,25 +120,40 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         QVariantList codes;
         for (qsizetype i = from; i < from + n; ++i)
             codes.append(prices[order[i]].first);
-        QSqlQuery q = conn.query(QStringLiteral("select f_clbm from ") + table + QStringLiteral(" where f_clbm in (")
+        QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where f_clbm in (")
                                      + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
                                  codes);
-        while (q.next())
+        while (q.next()) {
             stored[mv::compareKey(q.value(0).toString(), conn.kind())].append(q.value(0).toString());
+            storedPrices[q.value(0).toString()].append(q.value(1));
+        }
     }
     for (const QString &key : order) {
         if (stored.contains(key))
             continue;
-        QSqlQuery q = conn.query(QStringLiteral("select f_clbm from ") + table + QStringLiteral(" where ")
+        QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where ")
                                      + mv::textEquals(QStringLiteral("f_clbm")),
                                  {prices[key].first});
-        while (q.next())
+        while (q.next()) {
             stored[key].append(q.value(0).toString());
+            storedPrices[q.value(0).toString()].append(q.value(1));
+        }
     }
+    auto sameBits = [](const QVariantList &now, double price) {
+        for (const QVariant &v : now) {
+            if (v.isNull() || v.metaType().id() != QMetaType::Double)
+                return false;
+            const double before = v.toDouble();
+            if (std::memcmp(&before, &price, sizeof price) != 0)
+                return false;
+        }
+        return !now.isEmpty();
+    };
     QList<QPair<QString, double>> updates;
     for (const QString &key : order)
         for (const QString &code : stored.value(key))
-            updates.append({code, prices[key].second});
+            if (!sameBits(storedPrices.value(code), prices[key].second))
+                updates.append({code, prices[key].second});
     auto statement = [&](qsizetype n) {
         return std::make_unique<TBulkStatement>(conn, QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm")
                                                           + QStringList(n, QStringLiteral(" when ? then cast(? as double precision)")).join(QString())

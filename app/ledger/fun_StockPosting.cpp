@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "BulkStatement.h"
+#include "NativeRead.h"
 
 #include <QHash>
 #include <QSet>
@@ -41,6 +42,8 @@ const TableInfo &info(TTotalsTable t)
 // Rows per statement: enough to make a statement's overhead small, few enough for any
 // server's limit on bound values.
 constexpr int kRowsPerStatement = 100;
+// Rows locked and read a statement.
+constexpr int kRowsPerLock = 500;
 // A row takes at most kChain additions a statement.
 constexpr int kChain = 40;
 
@@ -107,6 +110,7 @@ struct TStockPoster::Table {
     QStringList columns;
     QString canonBuffer;
     std::map<QString, std::unique_ptr<TBulkStatement>> statements;
+    QHash<QString, QString> settleSql;   // the statements writing settled rows, by shape
     // Where the transaction writes alone: the figures of the stored rows as this flush found
     // them, by the stored key joined, the columns (as in columns) up to figureColumns, then
     // the dates of the batch totals.
@@ -298,7 +302,7 @@ void TStockPoster::loadStoredRows(Table &t)
     // Where the transaction writes alone nothing else changes a row until it ends, so the
     // figures read here are what the postings add to: a row they would leave as it is need
     // not be written at all. They are read afresh at every flush, with the keys.
-    const bool figures = m_conn.transactionsWriteAlone();
+    const bool figures = true;
     t.figures.clear();
     t.figureColumns = int(t.columns.size());
     QStringList columns = ti.keys;
@@ -496,6 +500,126 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
     }
 }
 
+// A stored row with its figures as its postings leave them (columns in Table::columns) and
+// the dates of the last posting that brings them.
+struct TStockPoster::Settled {
+    QString order;   // the stored key joined, for sorting
+    QStringList stored;
+    std::vector<std::pair<int, double>> figures;
+    std::vector<double> before;   // the figures as read, in the same order
+    const TBatchDates *dated;
+    size_t key;
+};
+
+// Writes the rows' figures (and dates) as they end, many rows a statement. checked: only
+// where a row still holds the figures it was read with, to the bit (another desktop may have
+// written it since); returns the rows another desktop has changed, which were not written.
+QSet<QString> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool checked)
+{
+    QSet<QString> missed;
+    if (rows.empty())
+        return missed;
+    const TableInfo &ti = info(t.id);
+    std::sort(rows.begin(), rows.end(), [](const Settled &a, const Settled &b) { return a.order < b.order; });
+    auto shapeOf = [&](const Settled &r) {
+        QString shape = QStringLiteral("settled:");
+        for (const auto &f : r.figures)
+            shape += t.columns[f.first] + QLatin1Char(',');
+        if (r.dated)
+            shape += QStringLiteral("+d");
+        return shape;
+    };
+    QStringList shapeOrder;
+    QHash<QString, QList<const Settled *>> byShape;
+    for (const Settled &r : rows) {
+        const QString shape = shapeOf(r);
+        if (!byShape.contains(shape))
+            shapeOrder.append(shape);
+        byShape[shape].append(&r);
+    }
+    for (const QString &shape : shapeOrder) {
+        const QList<const Settled *> &group = byShape[shape];
+        const Settled &first = *group.first();
+        for (qsizetype from = 0; from < group.size(); from += kRowsPerStatement) {
+            const qsizetype n = std::min<qsizetype>(kRowsPerStatement, group.size() - from);
+            const QString name = shape + QLatin1Char('#') + QString::number(n);
+            auto sql = t.settleSql.find(name);
+            if (sql == t.settleSql.end()) {
+                QStringList one;
+                for (qsizetype i = 0; i < ti.keys.size(); ++i)
+                    one << QStringLiteral("?");
+                QStringList sets;
+                QStringList where;
+                for (qsizetype i = 0; i < ti.keys.size(); ++i)
+                    where << t.name + QLatin1Char('.') + ti.keys[i] + QStringLiteral("=v.column") + QString::number(i + 1);
+                int column = int(ti.keys.size());
+                for (const auto &f : first.figures) {
+                    one << QStringLiteral("cast(? as double precision)");
+                    sets << t.columns[f.first] + QStringLiteral("=v.column") + QString::number(++column);
+                }
+                if (first.dated) {
+                    one << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("cast(? as integer)");
+                    for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
+                        sets << QString::fromLatin1(c) + QStringLiteral("=v.column") + QString::number(++column);
+                }
+                if (checked) {
+                    for (const auto &f : first.figures) {
+                        one << QStringLiteral("cast(? as double precision)");
+                        where << QStringLiteral("float8send(") + t.name + QLatin1Char('.') + t.columns[f.first] + QStringLiteral(")=float8send(v.column")
+                                     + QString::number(++column) + QLatin1Char(')');
+                    }
+                }
+                const QString row = QLatin1Char('(') + one.join(QLatin1Char(',')) + QLatin1Char(')');
+                QString text = QStringLiteral("update ") + t.name + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
+                               + QStringLiteral(" from (values ") + QStringList(n, row).join(QLatin1Char(','))
+                               + QStringLiteral(") as v where ") + where.join(QStringLiteral(" and "));
+                if (checked) {
+                    QStringList keys;
+                    for (const QString &k : ti.keys)
+                        keys << t.name + QLatin1Char('.') + k;
+                    text += QStringLiteral(" returning ") + keys.join(QLatin1Char(','));
+                }
+                sql = t.settleSql.insert(name, text);
+            }
+            QVariantList bound;
+            for (qsizetype i = from; i < from + n; ++i) {
+                const Settled &r = *group[i];
+                for (const QString &k : r.stored)
+                    bound.append(k);
+                for (const auto &f : r.figures)
+                    bound.append(f.second);
+                if (r.dated) {
+                    bound.append(r.dated->inDate);
+                    bound.append(r.dated->productionDate);
+                    bound.append(r.dated->shelfLife);
+                }
+                if (checked)
+                    for (double b : r.before)
+                        bound.append(b);
+            }
+            if (!checked) {
+                auto st = t.statements.find(name);
+                if (st == t.statements.end())
+                    st = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, *sql)).first;
+                st->second->exec(bound);
+                continue;
+            }
+            QSet<QString> written;
+            TNativeRead q(m_conn, *sql, bound);
+            while (q.next()) {
+                QStringList key;
+                for (int i = 0; i < ti.keys.size(); ++i)
+                    key.append(q.text(i));
+                written.insert(key.join(QChar(0x1f)));
+            }
+            for (qsizetype i = from; i < from + n; ++i)
+                if (!written.contains(group[i]->order))
+                    missed.insert(group[i]->order);
+        }
+    }
+    return missed;
+}
+
 // The plan of one table's postings, take-backs and postings alike, each row written once
 // where it can be: the keys without a row get it from their first posting (insert or add,
 // many keys a statement; take-backs before it find nothing to take from), then every row
@@ -571,15 +695,24 @@ void TStockPoster::flushTable(Table &t)
     }
     if (!creating.empty())
         writeRound(t, creating);
-    // A stored row whose figures (and dates) the postings leave to the bit as they are is
-    // not written: a bill saved again unchanged takes back and posts the same lines.
-    auto leftAsIs = [&](const QStringList &row, int from, int end) {
+    // A stored row takes the rest of its key's postings as the database would add them, in
+    // their order (the same double additions), from the figures it holds: those are computed
+    // here and the row is written once, with its figures as they end. A row whose figures (and
+    // dates) the postings leave to the bit as they are is not written at all: a bill saved
+    // again unchanged takes back and posts the same lines. Where another desktop may write
+    // meanwhile (the server), a row left as it was read is as if this save had come just
+    // before the other's; a row to write is written only while it still holds the figures it
+    // was read with, and otherwise (as a row created here by its first posting, or one whose
+    // figures are not plain numbers) takes the rest of its postings in chains, in the
+    // database.
+    auto finalFigures = [&](const QStringList &row, int from, int end, std::vector<std::pair<int, double>> &after,
+                            const TBatchDates *&dated) {
+        after.clear();
+        dated = nullptr;
         const auto found = t.figures.constFind(row.join(QChar(0x1f)));
         if (found == t.figures.cend())
             return false;
         const QVariantList &now = *found;
-        std::vector<std::pair<int, double>> after;
-        const TBatchDates *dated = nullptr;
         for (int j = from; j < end; ++j) {
             const Op &op = ops[size_t(byKey[size_t(j)])];
             for (int v = op.first; v < op.first + op.count; ++v) {
@@ -598,6 +731,10 @@ void TStockPoster::flushTable(Table &t)
             if (op.dates >= 0)
                 dated = &dates[size_t(op.dates)];
         }
+        return true;
+    };
+    auto leftAsIs = [&](const QStringList &row, const std::vector<std::pair<int, double>> &after, const TBatchDates *dated) {
+        const QVariantList &now = *t.figures.constFind(row.join(QChar(0x1f)));
         for (const auto &[column, figure] : after) {
             const double before = now[column].toDouble();
             if (std::memcmp(&before, &figure, sizeof figure) != 0)
@@ -614,12 +751,33 @@ void TStockPoster::flushTable(Table &t)
                && (shelf == QMetaType::Int || shelf == QMetaType::LongLong) && !now[d + 2].isNull()
                && now[d + 2].toLongLong() == dated->shelfLife;
     };
-    for (size_t k = 0; k < keys.size(); ++k)
-        if (next[k] < start[k + 1]) {
-            stored[k] = t.rows.value(keys[k].canon);
-            if (fold)
-                stored[k].removeIf([&](const QStringList &row) { return leftAsIs(row, next[k], start[k + 1]); });
+    std::vector<std::pair<int, double>> after;
+    const TBatchDates *dated = nullptr;
+    std::vector<Settled> settled;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (next[k] >= start[k + 1])
+            continue;
+        for (const QStringList &row : t.rows.value(keys[k].canon)) {
+            if (!finalFigures(row, next[k], start[k + 1], after, dated)) {
+                stored[k].append(row);
+                continue;
+            }
+            if (leftAsIs(row, after, dated))
+                continue;
+            Settled r{row.join(QChar(0x1f)), row, after, {}, dated, k};
+            const QVariantList &now = *t.figures.constFind(r.order);
+            for (const auto &f : after)
+                r.before.push_back(now[f.first].toDouble());
+            settled.push_back(std::move(r));
         }
+    }
+    const QSet<QString> missed = writeSettled(t, settled, !fold);
+    for (const Settled &r : settled)
+        if (missed.contains(r.order))
+            stored[r.key].append(r.stored);
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (stored[k].isEmpty())
+            next[k] = start[k + 1];
 
     // Pass p adds the p-th piece of at most kChain postings of every key, so a row takes its
     // pieces in order.

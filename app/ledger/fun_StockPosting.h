@@ -19,6 +19,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -91,6 +92,9 @@ private:
     void writeRound(Table &t, const std::vector<Creation> &round);
     // Updates adding runs of postings to stored rows, many rows a statement.
     void writeChains(Table &t, const QList<const Chain *> &chains);
+    // Writes stored rows with their figures as the postings leave them, many rows a statement.
+    struct Settled;
+    QSet<QString> writeSettled(Table &t, std::vector<Settled> &rows, bool checked);
     mv::Connection &m_conn;
     QString m_period;
     std::unique_ptr<Table> m_tables[ttTableCount];

@@ -122,13 +122,18 @@ TNativeRead::TNativeRead(mv::Connection &conn, const QString &sql, const QVarian
         texts.push_back(v.metaType().id() == QMetaType::Double ? QByteArray::number(v.toDouble(), 'g', 17) : v.toString().toUtf8());
         params.push_back(texts.back().constData());
     }
+    conn.checkNotAbandoned();
     const QByteArray text = mvnative::numberedMarks(sql);
     s.result = PQexecParams(pg, text.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 0);
     if (PQresultStatus(s.result) != PGRES_TUPLES_OK) {
         // The server's words alone: its full message quotes the statement's line after them.
         const char *state = s.result ? PQresultErrorField(s.result, PG_DIAG_SQLSTATE) : nullptr;
         const char *primary = s.result ? PQresultErrorField(s.result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        s.fail(primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QString::fromLatin1(state ? state : ""));
+        // As the connection's own statements fail: a transaction the server ended is rolled
+        // back at once, a lost session is known as lost.
+        conn.failStatement(QSqlError(QString(), primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(pg)).trimmed(),
+                                     QSqlError::StatementError, QString::fromLatin1(state ? state : "")),
+                           sql);
     }
     s.rows = PQntuples(s.result);
 }
