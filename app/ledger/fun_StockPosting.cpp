@@ -2,7 +2,6 @@
 
 #include "Database.h"
 #include "BulkStatement.h"
-#include "NativeRead.h"
 
 #include <QHash>
 #include <QSet>
@@ -42,8 +41,6 @@ const TableInfo &info(TTotalsTable t)
 // Rows per statement: enough to make a statement's overhead small, few enough for any
 // server's limit on bound values.
 constexpr int kRowsPerStatement = 100;
-// Rows locked and read a statement.
-constexpr int kRowsPerLock = 500;
 // A row takes at most kChain additions a statement.
 constexpr int kChain = 40;
 
@@ -299,18 +296,14 @@ void TStockPoster::loadStoredRows(Table &t)
 {
     const TableInfo &ti = info(t.id);
     const mv::DbKind kind = m_conn.kind();
-    // Where the transaction writes alone nothing else changes a row until it ends, so the
-    // figures read here are what the postings add to: a row they would leave as it is need
-    // not be written at all. They are read afresh at every flush, with the keys.
-    const bool figures = true;
+    // The figures the postings add to, read afresh at every flush with the keys: a row they
+    // would leave as it is need not be written at all, and a row they change is written once
+    // with its figures as they end (see flushTable).
     t.figures.clear();
     t.figureColumns = int(t.columns.size());
-    QStringList columns = ti.keys;
-    if (figures) {
-        columns += t.columns;
-        if (ti.dates)
-            columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
-    }
+    QStringList columns = ti.keys + t.columns;
+    if (ti.dates)
+        columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
     // The stored rows of every scope value (store room, supplier) the postings touch.
     QSet<QString> readNow;
     QString previous;
@@ -321,7 +314,7 @@ void TStockPoster::loadStoredRows(Table &t)
         previous = key.given[ti.scope];
         const QString scope = mv::compareKey(key.given[ti.scope], kind);
         const bool known = t.loadedScopes.contains(scope);
-        if ((known && !figures) || readNow.contains(scope))
+        if (readNow.contains(scope))
             continue;
         readNow.insert(scope);
         t.loadedScopes.insert(scope);
@@ -340,13 +333,11 @@ void TStockPoster::loadStoredRows(Table &t)
             }
             if (!complete)
                 continue;
-            if (figures) {
-                QVariantList values;
-                values.reserve(columns.size() - ti.keys.size());
-                for (qsizetype i = ti.keys.size(); i < columns.size(); ++i)
-                    values.append(q.value(int(i)));
-                t.figures.insert(stored.join(QChar(0x1f)), values);
-            }
+            QVariantList values;
+            values.reserve(columns.size() - ti.keys.size());
+            for (qsizetype i = ti.keys.size(); i < columns.size(); ++i)
+                values.append(q.value(int(i)));
+            t.figures.insert(stored.join(QChar(0x1f)), values);
             if (!known)
                 t.rows[canonical(stored, kind)].append(stored);
         }
@@ -597,21 +588,16 @@ QSet<QString> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, b
                     for (double b : r.before)
                         bound.append(b);
             }
+            auto st = t.statements.find(name);
+            if (st == t.statements.end())
+                st = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, *sql)).first;
             if (!checked) {
-                auto st = t.statements.find(name);
-                if (st == t.statements.end())
-                    st = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, *sql)).first;
                 st->second->exec(bound);
                 continue;
             }
             QSet<QString> written;
-            TNativeRead q(m_conn, *sql, bound);
-            while (q.next()) {
-                QStringList key;
-                for (int i = 0; i < ti.keys.size(); ++i)
-                    key.append(q.text(i));
+            for (const QStringList &key : st->second->execRows(bound))
                 written.insert(key.join(QChar(0x1f)));
-            }
             for (qsizetype i = from; i < from + n; ++i)
                 if (!written.contains(group[i]->order))
                     missed.insert(group[i]->order);
@@ -623,7 +609,8 @@ QSet<QString> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, b
 // The plan of one table's postings, take-backs and postings alike, each row written once
 // where it can be: the keys without a row get it from their first posting (insert or add,
 // many keys a statement; take-backs before it find nothing to take from), then every row
-// takes the rest of its key's postings in one chain update, many rows a statement.
+// takes the rest of its key's postings: written with its figures as they end, or, where
+// those cannot be known here, in chain updates; many rows a statement.
 void TStockPoster::flushTable(Table &t)
 {
     if (t.pending.empty())

@@ -10,11 +10,14 @@
 //
 // The poster gathers the postings and writes them when flushed, a few statements for many
 // keys: each column of a row receives the same additions in the same order as if every
-// line were written on its own, so the figures are the same to the last bit. Rows are
+// line were written on its own, so the figures are the same to the last bit. New rows are
 // written by insert-or-add statements, which a second desktop posting the same new key at
 // the same moment cannot make fail or lose (on the file database, where the transaction holds
 // the write lock throughout, a new row is inserted with all its postings already added, in
-// their order). Everything runs inside the caller's transaction.
+// their order). A row that is there is written once with its figures as its postings leave
+// them, and not at all where they leave it to the bit as it was; on the server only while it
+// still holds the figures it was read with, else its postings are added in the database.
+// Everything runs inside the caller's transaction.
 #pragma once
 
 #include <QList>

@@ -5,6 +5,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -194,7 +195,7 @@ void TBulkStatement::add(const QVariant &value)
     }
 }
 
-void TBulkStatement::execServer()
+void TBulkStatement::execServer(QList<QStringList> *rows)
 {
     std::vector<QByteArray> texts;
     std::vector<bool> nulls;
@@ -221,6 +222,16 @@ void TBulkStatement::execServer()
         result = PQexecPrepared(m_pg, m_serverName.constData(), int(params.size()), params.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        if (rows) {
+            const int count = PQntuples(result), width = PQnfields(result);
+            for (int r = 0; r < count; ++r) {
+                QStringList row;
+                for (int c = 0; c < width; ++c)
+                    row.append(PQgetisnull(result, r, c) ? QString()
+                                                         : QString::fromUtf8(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
+                rows->append(row);
+            }
+        }
         PQclear(result);
         return;
     }
@@ -261,4 +272,41 @@ void TBulkStatement::exec(const QVariantList &values)
     for (const QVariant &v : values)
         add(v);
     exec();
+}
+
+QList<QStringList> TBulkStatement::execRows(const QVariantList &values)
+{
+    for (const QVariant &v : values)
+        add(v);
+    QList<QStringList> rows;
+    if (m_pg) {
+        execServer(&rows);
+        return rows;
+    }
+    if (!m_stmt) {
+        QVariantList bound;
+        bound.swap(m_values);
+        m_conn.execPrepared(m_query, bound);
+        while (m_query.next()) {
+            QStringList row;
+            for (int c = 0; c < m_query.record().count(); ++c)
+                row.append(m_query.value(c).toString());
+            rows.append(row);
+        }
+        return rows;
+    }
+    int result;
+    while ((result = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(m_stmt); ++c) {
+            const unsigned char *v = sqlite3_column_text(m_stmt, c);
+            row.append(v ? QString::fromUtf8(reinterpret_cast<const char *>(v), sqlite3_column_bytes(m_stmt, c)) : QString());
+        }
+        rows.append(row);
+    }
+    if (result != SQLITE_DONE)
+        failNative();
+    sqlite3_reset(m_stmt);
+    m_next = 0;
+    return rows;
 }

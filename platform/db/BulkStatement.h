@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     void exec();
     // Adds the values and runs.
     void exec(const QVariantList &values);
+    // Adds the values, runs a statement that gives rows back ("returning ...") and returns
+    // them, each value as text (empty for null).
+    QList<QStringList> execRows(const QVariantList &values);
 
 private:
     void checkBind(int result);
@@ -49,7 +53,7 @@ private:
     int m_next = 0;
     QByteArray m_text;
     void addText(const QByteArray &value);
-    void execServer();
+    void execServer(QList<QStringList> *rows = nullptr);
     // The server's way: the client library's connection inside a transaction, else the
     // connection's prepared query.
     pg_conn *m_pg = nullptr;
