@@ -279,6 +279,8 @@ struct TStockPoster::Creation {
     const Table::Key *key;
     std::vector<std::pair<int, double>> values;
     const TBatchDates *dates;
+    size_t index;   // the key's
+    int firstOp;    // the posting that creates the row, in the key's postings
 };
 
 namespace {
@@ -288,6 +290,7 @@ struct Row {
     QStringList key;
     const std::vector<std::pair<int, double>> *values;
     const TBatchDates *dates;
+    size_t index;
 };
 
 } // namespace
@@ -344,10 +347,14 @@ void TStockPoster::loadStoredRows(Table &t)
     }
 }
 
-// Wide rounds: each key without a row gets it from its first posting, many keys a
-// statement.
-void TStockPoster::writeRound(Table &t, const std::vector<Creation> &round)
+// Wide rounds: each key without a row gets it with all its postings added, many keys a
+// statement. Where the transaction writes alone a row is inserted or added to; on the server
+// a row another desktop has created meanwhile is left to the postings' chains: the indexes
+// of those keys are returned.
+QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &round)
 {
+    const bool alone = m_conn.transactionsWriteAlone();
+    QSet<size_t> missed;
     const TableInfo &ti = info(t.id);
     QList<Row> rows;
     QList<int> columns;
@@ -356,7 +363,7 @@ void TStockPoster::writeRound(Table &t, const std::vector<Creation> &round)
             if (!columns.contains(v.first))
                 columns.append(v.first);
         t.rows[c.key->canon] = {c.key->creating};
-        rows.append({c.key->creating.join(QChar(0x1f)), c.key->creating, &c.values, c.dates});
+        rows.append({c.key->creating.join(QChar(0x1f)), c.key->creating, &c.values, c.dates, c.index});
     }
     // One order of keys for every desktop, so two saves wait for each other rather than
     // lock each other out.
@@ -389,7 +396,8 @@ void TStockPoster::writeRound(Table &t, const std::vector<Creation> &round)
                 const QString sql = QStringLiteral("insert into ") + t.name + QLatin1Char('(') + insertColumns.join(QLatin1Char(','))
                                     + QStringLiteral(") values ") + QStringList(n, one).join(QLatin1Char(','))
                                     + QStringLiteral(" on conflict (") + ti.keys.join(QLatin1Char(','))
-                                    + QStringLiteral(") do update set ") + sets.join(QLatin1Char(','));
+                                    + (alone ? QStringLiteral(") do update set ") + sets.join(QLatin1Char(','))
+                                             : QStringLiteral(") do nothing returning ") + ti.keys.join(QLatin1Char(',')));
                 st = t.statements.emplace(shape, std::make_unique<TBulkStatement>(m_conn, sql)).first;
             }
             TBulkStatement &statement = *st->second;
@@ -416,9 +424,19 @@ void TStockPoster::writeRound(Table &t, const std::vector<Creation> &round)
                     }
                 }
             }
-            statement.exec();
+            if (alone) {
+                statement.exec();
+                continue;
+            }
+            QSet<QString> inserted;
+            for (const QStringList &key : statement.execRows({}))
+                inserted.insert(key.join(QChar(0x1f)));
+            for (qsizetype i = from; i < from + n; ++i)
+                if (!inserted.contains(group[i]->order))
+                    missed.insert(group[i]->index);
         }
     }
+    return missed;
 }
 
 // A run of postings to a row that is there, one entry of a chain update.
@@ -642,12 +660,12 @@ void TStockPoster::flushTable(Table &t)
     std::vector<int> next(keys.size());
     std::vector<QList<QStringList>> stored(keys.size());
     std::vector<Creation> creating;
-    // On the file database the transaction has held the write lock since it began, so a key
-    // without a row read above has none until this writes it: the row is inserted with every
-    // posting of its key already added, in their order, as the database would add them (the
-    // same double additions). On the server another desktop may create the row meanwhile;
-    // there the row is created by its first posting and takes the rest as a chain.
-    const bool fold = m_conn.transactionsWriteAlone();
+    // A key without a row read above gets it inserted with every posting of its key already
+    // added, in their order, as the database would add them (the same double additions). On
+    // the file database the transaction has held the write lock since it began, so no other
+    // desktop creates it meanwhile; on the server one may, and then its row takes this
+    // save's postings from the first that creates, as chains.
+    const bool alone = m_conn.transactionsWriteAlone();
     for (size_t k = 0; k < keys.size(); ++k) {
         int i = start[k];
         const int end = start[k + 1];
@@ -660,9 +678,9 @@ void TStockPoster::flushTable(Table &t)
         if (i < end) {
             const Op &op = ops[size_t(byKey[size_t(i)])];
             Creation c{&keys[k], {values.begin() + op.first, values.begin() + op.first + op.count},
-                       op.dates >= 0 ? &dates[size_t(op.dates)] : nullptr};
+                       op.dates >= 0 ? &dates[size_t(op.dates)] : nullptr, k, i};
             ++i;
-            for (; fold && i < end; ++i) {
+            for (; i < end; ++i) {
                 const Op &later = ops[size_t(byKey[size_t(i)])];
                 for (int v = later.first; v < later.first + later.count; ++v) {
                     const auto &add = values[size_t(v)];
@@ -681,7 +699,10 @@ void TStockPoster::flushTable(Table &t)
         next[k] = i;
     }
     if (!creating.empty())
-        writeRound(t, creating);
+        for (size_t k : writeRound(t, creating))
+            for (const Creation &c : creating)
+                if (c.index == k)
+                    next[k] = c.firstOp;
     // A stored row takes the rest of its key's postings as the database would add them, in
     // their order (the same double additions), from the figures it holds: those are computed
     // here and the row is written once, with its figures as they end. A row whose figures (and
@@ -758,7 +779,7 @@ void TStockPoster::flushTable(Table &t)
             settled.push_back(std::move(r));
         }
     }
-    const QSet<QString> missed = writeSettled(t, settled, !fold);
+    const QSet<QString> missed = writeSettled(t, settled, !alone);
     for (const Settled &r : settled)
         if (missed.contains(r.order))
             stored[r.key].append(r.stored);

@@ -92,7 +92,7 @@ private:
     // The stored keys of every scope value (store room, supplier) the waiting keys touch.
     void loadStoredRows(Table &t);
     // Inserts (or adds to) the rows of keys that have none, many keys a statement.
-    void writeRound(Table &t, const std::vector<Creation> &round);
+    QSet<size_t> writeRound(Table &t, const std::vector<Creation> &round);
     // Updates adding runs of postings to stored rows, many rows a statement.
     void writeChains(Table &t, const QList<const Chain *> &chains);
     // Writes stored rows with their figures as the postings leave them, many rows a statement.
