@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "dmd_DataModule.h"
 #include "BulkStatement.h"
+#include "NativeRead.h"
 #include "fun_BillShare.h"
 #include "fun_StockPosting.h"
 #include "fun_StockQuery.h"
@@ -161,10 +162,11 @@ TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QSt
     // Every column of the table in its order, so that the rows read here also give the stamp.
     stored.columns = conn.columnNames(table);
     const bool lines = stored.columns.contains(QStringLiteral("f_dnxh"), Qt::CaseInsensitive);
-    QSqlQuery q = conn.prepared(QStringLiteral("select ") + stored.columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
-                                + QStringLiteral(" where ") + mv::liveBillRows()
-                                + (lines ? QStringLiteral(" order by f_dnxh") : QString()));
-    conn.execPrepared(q, {number});
+    // Straight from the database library, each value as the connection's reads give it.
+    TNativeRead q(conn,
+                  QStringLiteral("select ") + stored.columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
+                      + QStringLiteral(" where ") + mv::liveBillRows() + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
+                  {number});
     mv::RowsStamp stamp;
     const int width = int(stored.columns.size());
     while (q.next()) {

@@ -207,3 +207,30 @@ bool TNativeRead::isNull(int column) const
         return sqlite3_column_type(s.stmt, column) == SQLITE_NULL;
     return PQgetisnull(s.result, s.row, column) != 0;
 }
+
+QVariant TNativeRead::value(int column) const
+{
+    const Source &s = *m_source;
+    if (s.stmt) {
+        switch (sqlite3_column_type(s.stmt, column)) {
+        case SQLITE_NULL: return QVariant();
+        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(s.stmt, column)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s.stmt, column));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(s.stmt, column)), sqlite3_column_bytes(s.stmt, column)));
+        default: return QVariant(text(column));
+        }
+    }
+    if (PQgetisnull(s.result, s.row, column))
+        return QVariant();
+    switch (PQftype(s.result, column)) {
+    case 16: return QVariant(PQgetvalue(s.result, s.row, column)[0] == 't');   // bool
+    case 20: return QVariant(qlonglong(integer(column)));                       // int8
+    case 21:                                                                     // int2
+    case 23: return QVariant(int(integer(column)));                              // int4
+    case 700:                                                                    // float4
+    case 701:                                                                    // float8
+    case 1700: return QVariant(real(column));                                    // numeric
+    default: return QVariant(text(column));
+    }
+}
