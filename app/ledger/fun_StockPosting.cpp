@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "BulkStatement.h"
+#include "NativeRead.h"
 
 #include <QHash>
 #include <QSet>
@@ -321,18 +322,20 @@ void TStockPoster::loadStoredRows(Table &t)
             continue;
         readNow.insert(scope);
         t.loadedScopes.insert(scope);
-        // Read forward only: nothing else runs on the connection until its rows are read.
-        QSqlQuery q = m_conn.prepared(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
-                                      + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]));
-        m_conn.execPrepared(q, {key.given[ti.scope]});
+        // Straight from the database library, each figure as the connection's reads give it;
+        // nothing else runs on the connection until its rows are read.
+        TNativeRead q(m_conn,
+                      QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
+                          + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]),
+                      {key.given[ti.scope]});
         while (q.next()) {
             QStringList stored;
             bool complete = true;
             for (int i = 0; i < ti.keys.size(); ++i) {
                 // A null key column compares equal to nothing, so such a row is never found.
-                if (q.value(i).isNull())
+                if (q.isNull(i))
                     complete = false;
-                stored.append(q.value(i).toString());
+                stored.append(q.text(i));
             }
             if (!complete)
                 continue;
