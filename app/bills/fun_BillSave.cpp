@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "dmd_DataModule.h"
 #include "BulkStatement.h"
+#include "NativeRead.h"
 #include "fun_BillShare.h"
 #include "fun_StockPosting.h"
 #include "fun_StockQuery.h"
@@ -154,22 +155,43 @@ bool storedAs(const QVariant &stored, const QVariant &value)
 
 } // namespace
 
+TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number)
+{
+    TStoredBill stored;
+    // Every column of the table in its order, so that the rows read here also give the stamp.
+    stored.columns = conn.columnNames(table);
+    const bool lines = stored.columns.contains(QStringLiteral("f_dnxh"), Qt::CaseInsensitive);
+    // Straight from the database library, each value as the connection's reads give it.
+    TNativeRead q(conn,
+                  QStringLiteral("select ") + stored.columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
+                      + QStringLiteral(" where ") + mv::liveBillRows() + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
+                  {number});
+    mv::RowsStamp stamp;
+    const int width = int(stored.columns.size());
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(width);
+        for (int i = 0; i < width; ++i)
+            values.append(q.value(i));
+        stamp.add(values);
+        stored.rows.append(std::move(values));
+    }
+    stored.stamp = stamp.result();
+    return stored;
+}
+
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
-                                          const QList<QVariantList> &rows, const QString &storedNumber,
-                                          const std::function<void(const QByteArray &stamp)> &checkStored)
+                                          const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored)
 {
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     const qsizetype numberColumn = columns.indexOf(QStringLiteral("f_djh"));
     if (lineColumn < 0 || numberColumn < 0) {
-        if (checkStored)
-            checkStored(mv::liveBillStamp(conn, table, storedNumber));
         DeleteLiveBillRows(conn, table, storedNumber);
         return rows;
     }
-    // Every column of the table in its order, so that the rows read here also give the stored
-    // bill's stamp. A column the save does not write must hold what an insert leaves in it;
-    // only null is known to be that.
-    const QStringList all = conn.columnNames(table);
+    // A column the save does not write must hold what an insert leaves in it; only null is
+    // known to be that.
+    const QStringList &all = stored.columns;
     QList<int> written;   // where each written column stands in the row read
     for (const QString &c : columns)
         written.append(int(all.indexOf(c, Qt::CaseInsensitive)));
@@ -180,25 +202,13 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     QHash<qlonglong, qsizetype> byLine;
     for (qsizetype i = 0; i < rows.size(); ++i)
         byLine.insert(rows[i][lineColumn].toLongLong(), i);
-    QSqlQuery q = conn.prepared(QStringLiteral("select ") + all.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
-                                + QStringLiteral(" where ") + mv::liveBillRows());
-    conn.execPrepared(q, {storedNumber});
-    mv::RowsStamp stamp;
     QList<bool> kept(rows.size(), false);
     QList<QPair<QString, qlonglong>> gone;   // stored number and line of each row that goes
-    qsizetype storedRows = 0;
+    const qsizetype storedRows = stored.rows.size();
     // A row whose number or line number is null or not whole cannot be named on its own;
     // there are none where the bill was written by this program.
     bool unnamed = false;
-    // Each value is taken from the query once: it serves the stamp and the comparison.
-    QVariantList values;
-    values.reserve(all.size());
-    while (q.next()) {
-        ++storedRows;
-        values.clear();
-        for (qsizetype i = 0; i < all.size(); ++i)
-            values.append(q.value(int(i)));
-        stamp.add(values);
+    for (const QVariantList &values : stored.rows) {
         const QVariant &line = values[written[lineColumn]];
         const QVariant &number = values[written[numberColumn]];
         const bool named = !line.isNull() && integral(line) && !number.isNull();
@@ -215,9 +225,6 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
         else
             gone.append({number.toString(), line.toLongLong()});
     }
-    // Nothing is deleted before the caller has seen the bill as it is stored.
-    if (checkStored)
-        checkStored(stamp.result());
     if (unnamed || gone.size() == storedRows) {
         DeleteLiveBillRows(conn, table, storedNumber);
         return rows;
@@ -282,43 +289,79 @@ QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &mat
            + (withBatch ? mv::compareKey(batch, kind) : QString());
 }
 
+namespace {
+
+// Each side of a stored row of the kind: the store room column and the sign of f_bzsl taken
+// there; a line of an in-store bill awaiting confirmation has not reached the stock.
+struct TTakeSide {
+    const char *store;
+    double sign;
+};
+QList<TTakeSide> takeSides(const QString &suffix)
+{
+    const QString kind = suffix.toLower();
+    if (kind == QLatin1String("_clyk"))
+        return {{"f_ycck", 1}, {"f_yrck", -1}};
+    if (kind == QLatin1String("_clrk") || kind == QLatin1String("_clsy"))
+        return {{"f_ckbm", -1}};
+    return {{"f_ckbm", 1}};
+}
+
+bool awaitsConfirmation(const QString &suffix)
+{
+    return suffix.toLower() == QLatin1String("_clrk");
+}
+
+// Adds what one stored row took: row gives f_clbm, f_pc, f_bzsl, then the sides' store rooms.
+template <class Value>
+void addTakes(QHash<QString, TStockTake> &taken, mv::DbKind kind, const QList<TTakeSide> &sides, bool withBatch, const Value &value)
+{
+    for (int i = 0; i < sides.size(); ++i) {
+        const QString store = value(3 + i).toString();
+        TStockTake &t = taken[StockCreditKey(kind, store, value(0).toString(), value(1).toString(), withBatch)];
+        if (t.material.isEmpty()) {
+            t.store = store;
+            t.material = value(0).toString();
+            t.batch = withBatch ? value(1).toString() : QString();
+        }
+        t.quantity += sides[i].sign * value(2).toDouble();
+    }
+}
+
+} // namespace
+
 QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &suffix, const QString &number, bool withBatch)
 {
-    // Each side of a row: the store room column and the sign of f_bzsl taken there.
-    struct Side {
-        const char *store;
-        double sign;
-    };
-    const QString kind = suffix.toLower();
-    QList<Side> sides{{"f_ckbm", 1}};
-    QString posted;
-    if (kind == QLatin1String("_clyk")) {
-        sides = {{"f_ycck", 1}, {"f_yrck", -1}};
-    } else if (kind == QLatin1String("_clrk")) {
-        sides = {{"f_ckbm", -1}};
-        // A line awaiting confirmation has not reached the stock.
-        posted = QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null)");
-    } else if (kind == QLatin1String("_clsy")) {
-        sides = {{"f_ckbm", -1}};
-    }
+    const QList<TTakeSide> sides = takeSides(suffix);
     QStringList stores;
-    for (const Side &side : sides)
+    for (const TTakeSide &side : sides)
         stores << QString::fromLatin1(side.store);
+    const QString posted = awaitsConfirmation(suffix) ? QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null)") : QString();
     QHash<QString, TStockTake> taken;
     QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_pc,f_bzsl,") + stores.join(QLatin1Char(',')) + QStringLiteral(" from ")
                                  + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ") + mv::liveBillRows() + posted,
                              {number});
-    while (q.next()) {
-        for (int i = 0; i < sides.size(); ++i) {
-            const QString store = q.value(3 + i).toString();
-            TStockTake &t = taken[StockCreditKey(conn.kind(), store, q.value(0).toString(), q.value(1).toString(), withBatch)];
-            if (t.material.isEmpty()) {
-                t.store = store;
-                t.material = q.value(0).toString();
-                t.batch = withBatch ? q.value(1).toString() : QString();
-            }
-            t.quantity += sides[i].sign * q.value(2).toDouble();
-        }
+    while (q.next())
+        addTakes(taken, conn.kind(), sides, withBatch, [&q](int i) { return q.value(i); });
+    return taken;
+}
+
+QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
+{
+    const QList<TTakeSide> sides = takeSides(suffix);
+    QList<qsizetype> at;
+    QStringList names{QStringLiteral("f_clbm"), QStringLiteral("f_pc"), QStringLiteral("f_bzsl")};
+    for (const TTakeSide &side : sides)
+        names << QString::fromLatin1(side.store);
+    for (const QString &name : names)
+        at.append(stored.columns.indexOf(name, Qt::CaseInsensitive));
+    const qsizetype state = awaitsConfirmation(suffix) ? stored.columns.indexOf(QStringLiteral("f_qrbz"), Qt::CaseInsensitive) : -1;
+    QHash<QString, TStockTake> taken;
+    for (const QVariantList &row : stored.rows) {
+        // As the read of the stored rows compares it: f_qrbz<>'1' or f_qrbz is null.
+        if (state >= 0 && !row[state].isNull() && row[state].toString() == QLatin1String("1"))
+            continue;
+        addTakes(taken, kind, sides, withBatch, [&](int i) { return row[at[i]]; });
     }
     return taken;
 }
@@ -424,10 +467,10 @@ std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCh
         [&](const TStockTake &t) { return onHand(t.store, t.material, t.batch); }, reduction);
 }
 
-void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit)
+void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *bill)
 {
     const QHash<QString, TStockTake> stored =
-        edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch) : QHash<QString, TStockTake>();
+        bill ? StoredBillTakes(conn.kind(), suffix, *bill, g_bBatch) : QHash<QString, TStockTake>();
     const std::optional<QString> refusal =
         stockShortfallLocked(conn, check, stored, {QStringLiteral("减少"), QStringLiteral("不能保存")});
     if (refusal)
@@ -458,8 +501,12 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             if (parts.count > 0)
                 numbers << parts.number;
             LockBills(conn, g_sCurPeriod, parts.suffix, numbers);
+            // The stored bill is read once, under its lock.
+            std::optional<TStoredBill> stored;
+            if (edit.editing)
+                stored = ReadStoredBill(conn, table, edit.storedNumber);
             if (parts.stock && !g_bNegativeStock)
-                checkStockLocked(conn, *parts.stock, parts.suffix, edit);
+                checkStockLocked(conn, *parts.stock, parts.suffix, stored ? &*stored : nullptr);
             QList<QVariantList> rows;
             rows.reserve(parts.count);
             for (int i = 0; i < parts.count; ++i)
@@ -467,14 +514,13 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             if (edit.editing) {
                 // The take-back waits for the new lines' postings of each table.
                 poster.DeferTakeBacks(true);
-                parts.reverse(conn, poster, edit.storedNumber);
-                // Lines stored as they would be written again stay; the rest go. The stored
-                // bill must be as the window loaded it: still live and, where the window
-                // handed back its stamp, the same rows (its confirmation state among them).
-                rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, [&](const QByteArray &stored) {
-                    if (stored.isEmpty() || (!edit.stamp.isEmpty() && stored != edit.stamp))
-                        throw TBillRefused(StaleRecordMessage());
-                });
+                parts.reverse(conn, poster, *stored);
+                // The stored bill must be as the window loaded it: still live and, where the
+                // window handed back its stamp, the same rows (its confirmation state among
+                // them). Lines stored as they would be written again stay; the rest go.
+                if (stored->stamp.isEmpty() || (!edit.stamp.isEmpty() && stored->stamp != edit.stamp))
+                    throw TBillRefused(StaleRecordMessage());
+                rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, *stored);
             }
             if (parts.count > 0)
                 CheckBillNumberFree(conn, table, parts.number, edit);

@@ -83,6 +83,16 @@ struct TStockCheck {
     QString word;
 };
 
+// A stored bill's live rows as a save reads them once under its lock, for its stock check,
+// its take-back and its comparison with the new lines: every column of the table, in line
+// order, and their stamp (mv::liveBillStamp).
+struct TStoredBill {
+    QStringList columns;
+    QList<QVariantList> rows;
+    QByteArray stamp;
+};
+TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number);
+
 // What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.
 struct TBillSaveParts {
     QString suffix;                  // the line table, "_clck"
@@ -91,7 +101,9 @@ struct TBillSaveParts {
     int count = 0;                   // lines
     QString number;                  // the bill's number (the first line's)
     std::function<QVariantList(int line)> row;                                    // line i's values
-    std::function<void(mv::Connection &, TStockPoster &, const QString &number)> reverse;
+    // Queues the take-back of the stored bill's live rows (ReverseReadRows) and does what else
+    // goes with it.
+    std::function<void(mv::Connection &, TStockPoster &, const TStoredBill &stored)> reverse;
     std::function<void(mv::Connection &)> afterRows;                              // optional
     int steps = 4;                   // posting steps run when the bill has lines
     std::function<void(TStockPoster &, int step)> post;                           // queues step 1..steps
@@ -140,15 +152,13 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
 // Deletes the live rows of the number.
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number);
 
-// Saving a stored bill again: of the live rows stored under storedNumber, those a row of rows
-// would write again exactly (same line number, every written column the same value, every
-// other column null) stay; the others are deleted. Returns the rows still to insert. Without
-// the columns f_djh and f_dnxh, every stored row is deleted and every row returned.
-// checkStored sees the stamp of the stored rows (mv::liveBillStamp, from the same read)
-// before anything is deleted, and may throw to refuse.
+// Saving a stored bill again: of the live rows stored under storedNumber (as read into stored),
+// those a row of rows would write again exactly (same line number, every written column the
+// same value, every other column null) stay; the others are deleted. Returns the rows still
+// to insert. Without the columns f_djh and f_dnxh, every stored row is deleted and every row
+// returned.
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
-                                          const QList<QVariantList> &rows, const QString &storedNumber,
-                                          const std::function<void(const QByteArray &stamp)> &checkStored = {});
+                                          const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored);
 
 // Inserts rows (one value per column each) with a few statements for many rows.
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
@@ -172,6 +182,8 @@ struct TStockTake {
     double quantity = 0;
 };
 QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &suffix, const QString &number, bool withBatch);
+// The same of the rows read already.
+QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch);
 QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch);
 
 // Deleting the stored bill of the current period: unless negative stock is allowed, takes the

@@ -1,7 +1,6 @@
 #include "fun_InStore.h"
 
 #include "Database.h"
-#include "NativeRead.h"
 #include "dmd_DataModule.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
@@ -12,6 +11,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -46,35 +46,44 @@ void queueStep(TStockPoster &poster, TTotalsTable t, const TInStoreRecords &line
     }
 }
 
-// confirmed: set when a row taken back was posted by a confirmation (it carries its date).
-void reverseInStore(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number,
-                    bool *confirmed = nullptr)
+// What the take-back of a stored line reads, in this order.
+const QStringList &takeBackColumns()
 {
-    ReverseBillRows(conn, poster,
-                    QStringLiteral("select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj,f_qrrq from ")
-                        + mv::periodTable(period, QStringLiteral("_clrk")) + QStringLiteral(" where ") + mv::liveBillRows()
-                        + QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null) order by f_dnxh"),
-                    number, [&poster, confirmed](const TNativeRead &q) {
-                        if (confirmed && !q.text(10).trimmed().isEmpty())
-                            *confirmed = true;
-                        TInStoreRecord l;
-                        l.f_rkrq = q.text(0);
-                        l.f_ckbm = q.text(1);
-                        l.f_cwbm = q.text(2);
-                        l.f_clbm = q.text(3);
-                        l.f_pc = q.text(4);
-                        l.f_bmbm = q.text(5);
-                        l.f_gysbm = q.text(6);
-                        const double bzsl = q.real(7);
-                        const double je = q.real(8);
-                        const double sj = q.real(9);
-                        for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
-                            poster.Reverse(t, keyOf(t, l), QStringLiteral("rk"), bzsl, je);
-                        for (TTotalsTable t : {ttDayPayable, ttPeriodPayable})
-                            poster.ReverseColumns(t, keyOf(t, l), {{payableColumn(t), je + sj}});
-                    });
-    // The provisional row goes whatever the state of the bill: a bill saved again or deleted
-    // while it awaits confirmation keeps no stale row.
+    static const QStringList columns = QStringLiteral("f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj,f_qrrq,f_qrbz")
+                                           .split(QLatin1Char(','));
+    return columns;
+}
+
+// Queues the take-back of a stored line, unless it awaits confirmation (f_qrbz "1": it never
+// reached the totals). confirmed: set when a line taken back was posted by a confirmation (it
+// carries its date).
+void queueTakeBack(TStockPoster &poster, const TStoredLine &q, bool *confirmed)
+{
+    if (q.text(11) == QLatin1String("1"))
+        return;
+    if (confirmed && !q.text(10).trimmed().isEmpty())
+        *confirmed = true;
+    TInStoreRecord l;
+    l.f_rkrq = q.text(0);
+    l.f_ckbm = q.text(1);
+    l.f_cwbm = q.text(2);
+    l.f_clbm = q.text(3);
+    l.f_pc = q.text(4);
+    l.f_bmbm = q.text(5);
+    l.f_gysbm = q.text(6);
+    const double bzsl = q.real(7);
+    const double je = q.real(8);
+    const double sj = q.real(9);
+    for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
+        poster.Reverse(t, keyOf(t, l), QStringLiteral("rk"), bzsl, je);
+    for (TTotalsTable t : {ttDayPayable, ttPeriodPayable})
+        poster.ReverseColumns(t, keyOf(t, l), {{payableColumn(t), je + sj}});
+}
+
+// The provisional row goes whatever the state of the bill: a bill saved again or deleted
+// while it awaits confirmation keeps no stale row.
+void deleteValuationRow(mv::Connection &conn, const QString &number)
+{
     conn.run(QStringLiteral("delete from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number});
 }
 
@@ -97,9 +106,11 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     if (order.isEmpty())
         return;
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"));
-    // The stored spelling of every code: exact matches first (by the key), the rest by the
-    // database's comparison.
+    // The stored spelling of every code with its last price: exact matches first (by the
+    // key), the rest by the database's comparison. A price stored to the bit as it would be
+    // written is left as it is.
     QHash<QString, QStringList> stored;
+    QHash<QString, QVariantList> storedPrices;   // by the stored spelling, a row each
     // A lookup by the key takes many codes a statement; an update small chunks, as every row
     // of it runs through the whole list of cases.
     constexpr int kLookupChunk = 500;
@@ -109,25 +120,40 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         QVariantList codes;
         for (qsizetype i = from; i < from + n; ++i)
             codes.append(prices[order[i]].first);
-        QSqlQuery q = conn.query(QStringLiteral("select f_clbm from ") + table + QStringLiteral(" where f_clbm in (")
+        QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where f_clbm in (")
                                      + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
                                  codes);
-        while (q.next())
+        while (q.next()) {
             stored[mv::compareKey(q.value(0).toString(), conn.kind())].append(q.value(0).toString());
+            storedPrices[q.value(0).toString()].append(q.value(1));
+        }
     }
     for (const QString &key : order) {
         if (stored.contains(key))
             continue;
-        QSqlQuery q = conn.query(QStringLiteral("select f_clbm from ") + table + QStringLiteral(" where ")
+        QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where ")
                                      + mv::textEquals(QStringLiteral("f_clbm")),
                                  {prices[key].first});
-        while (q.next())
+        while (q.next()) {
             stored[key].append(q.value(0).toString());
+            storedPrices[q.value(0).toString()].append(q.value(1));
+        }
     }
+    auto sameBits = [](const QVariantList &now, double price) {
+        for (const QVariant &v : now) {
+            if (v.isNull() || v.metaType().id() != QMetaType::Double)
+                return false;
+            const double before = v.toDouble();
+            if (std::memcmp(&before, &price, sizeof price) != 0)
+                return false;
+        }
+        return !now.isEmpty();
+    };
     QList<QPair<QString, double>> updates;
     for (const QString &key : order)
         for (const QString &code : stored.value(key))
-            updates.append({code, prices[key].second});
+            if (!sameBits(storedPrices.value(code), prices[key].second))
+                updates.append({code, prices[key].second});
     auto statement = [&](qsizetype n) {
         return std::make_unique<TBulkStatement>(conn, QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm")
                                                           + QStringList(n, QStringLiteral(" when ? then cast(? as double precision)")).join(QString())
@@ -167,12 +193,6 @@ void QueueInStorePostings(TStockPoster &poster, const TInStoreRecords &lines)
         queueStep(poster, t, lines);
 }
 
-bool PostInStoreDayTotal(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDay, lines); }); }
-bool PostInStorePeriodTotal(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriod, lines); }); }
-bool PostInStoreDayBatch(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayBatch, lines); }); }
-bool PostInStorePeriodBatch(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodBatch, lines); }); }
-bool PostInStoreDayPayable(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttDayPayable, lines); }); }
-bool PostInStorePeriodPayable(const TInStoreRecords &lines) { return PostBillStep([&](TStockPoster &p) { queueStep(p, ttPeriodPayable, lines); }); }
 
 bool MarkIndentLinesReceived(mv::Connection &conn, const TInStoreRecords &lines)
 {
@@ -237,7 +257,9 @@ bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
 bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QString &number)
 {
     TStockPoster poster(conn, period);
-    reverseInStore(conn, poster, period, number);
+    ReverseBillRows(conn, poster, mv::periodTable(period, QStringLiteral("_clrk")), takeBackColumns(), number,
+                    [&poster](const TStoredLine &q) { queueTakeBack(poster, q, nullptr); });
+    deleteValuationRow(conn, number);
     return true;
 }
 
@@ -263,9 +285,11 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
                 l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz, state};
     };
     bool confirmed = false;
-    parts.reverse = [&confirmed](mv::Connection &conn, TStockPoster &poster, const QString &number) {
+    parts.reverse = [&confirmed, &edit](mv::Connection &conn, TStockPoster &poster, const TStoredBill &stored) {
         confirmed = false;
-        reverseInStore(conn, poster, g_sCurPeriod, number, &confirmed);
+        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(),
+                        [&](const TStoredLine &q) { queueTakeBack(poster, q, &confirmed); });
+        deleteValuationRow(conn, edit.storedNumber);
     };
     parts.afterRows = [&](mv::Connection &conn) {
         // A confirmation is never undone: the confirmed bill is not put back to await one.

@@ -29,15 +29,9 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
 // awaits confirmation keeps no stale row). Runs in the caller's transaction; always true.
 bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QString &number);
 
-// The posting steps, each into one table of the current period (the rk pair; the payables
-// take f_je + f_sj, the amount the reversal takes back).
-bool PostInStoreDayTotal(const TInStoreRecords &lines);
-bool PostInStorePeriodTotal(const TInStoreRecords &lines);
-bool PostInStoreDayBatch(const TInStoreRecords &lines);
-bool PostInStorePeriodBatch(const TInStoreRecords &lines);
-bool PostInStoreDayPayable(const TInStoreRecords &lines);
-bool PostInStorePeriodPayable(const TInStoreRecords &lines);
-// All six steps queued on one poster, in that order (the confirmation writes them at once).
+// The six posting steps queued on one poster, in this order: daily and period totals, daily
+// and period batch totals (the rk pair), daily and period payables (f_je + f_sj, the amount
+// the reversal takes back). The save writes them step by step, the confirmation at once.
 void QueueInStorePostings(TStockPoster &poster, const TInStoreRecords &lines);
 // Marks every purchase order named by a line as received (f_rkbz = 1). In the caller's
 // transaction on conn, as the next one.

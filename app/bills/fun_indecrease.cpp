@@ -1,7 +1,6 @@
 #include "fun_indecrease.h"
 
 #include "Database.h"
-#include "NativeRead.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
 
@@ -30,17 +29,16 @@ void queueStep(TStockPoster &poster, TTotalsTable t, const TsyStoreRecords &line
     }
 }
 
-bool reverseProfitLoss(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number)
+const QStringList &takeBackColumns()
 {
-    return ReverseBillRows(conn, poster,
-                           QStringLiteral("select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je from ") + mv::periodTable(period, QStringLiteral("_clsy"))
-                               + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" order by f_dnxh"),
-                           number, [&poster](const TNativeRead &q) {
-                               for (TTotalsTable t : kSteps)
-                                   QueueProfitLossPosting(poster, t, q.text(0), q.text(1), q.text(2),
-                                                          q.text(3), q.text(4), q.real(5),
-                                                          q.real(6), true);
-                           });
+    static const QStringList columns = QStringLiteral("f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je").split(QLatin1Char(','));
+    return columns;
+}
+
+void queueTakeBack(TStockPoster &poster, const TStoredLine &q)
+{
+    for (TTotalsTable t : kSteps)
+        QueueProfitLossPosting(poster, t, q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.real(5), q.real(6), true);
 }
 
 } // namespace
@@ -80,7 +78,8 @@ QVariantList ProfitLossLineValues(const TsyStoreRecord &l, int lineNumber)
 bool ReverseProfitLossBill(mv::Connection &conn, const QString &period, const QString &number)
 {
     TStockPoster poster(conn, period);
-    return reverseProfitLoss(conn, poster, period, number);
+    return ReverseBillRows(conn, poster, mv::periodTable(period, QStringLiteral("_clsy")), takeBackColumns(), number,
+                           [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
 }
 
 TServiceResult SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit)
@@ -92,8 +91,8 @@ TServiceResult SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditS
     parts.count = lines.GetCount();
     parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
     parts.row = [&lines](int i) -> QVariantList { return ProfitLossLineValues(*lines.GetItem(i), i); };
-    parts.reverse = [](mv::Connection &conn, TStockPoster &poster, const QString &number) {
-        reverseProfitLoss(conn, poster, g_sCurPeriod, number);
+    parts.reverse = [](mv::Connection &, TStockPoster &poster, const TStoredBill &stored) {
+        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
     // A loss takes its magnitude from the stock, a surplus gives it; a bill of surpluses only

@@ -1,7 +1,6 @@
 #include "fun_move.h"
 
 #include "Database.h"
-#include "NativeRead.h"
 #include "fun_StockLine.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
@@ -23,23 +22,21 @@ void queueSide(TStockPoster &poster, TTotalsTable t, const TmoveStoreRecords &li
     }
 }
 
-bool reverseMove(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number)
+const QStringList &takeBackColumns()
 {
-    return ReverseBillRows(conn, poster,
-                           QStringLiteral("select f_ykrq,f_clbm,f_pc,f_yrck,f_yrcw,f_ycck,f_yccw,f_bzsl,f_je from ")
-                               + mv::periodTable(period, QStringLiteral("_clyk")) + QStringLiteral(" where ")
-                               + mv::liveBillRows() + QStringLiteral(" order by f_dnxh"),
-                           number, [&poster](const TNativeRead &q) {
-                               const QString date = q.text(0);
-                               const QString material = q.text(1);
-                               const QString batch = q.text(2);
-                               for (TTotalsTable t : kSteps) {
-                                   poster.Reverse(t, StockKey(t, date, q.text(3), q.text(4), material, batch),
-                                                  QStringLiteral("yr"), q.real(7), q.real(8));
-                                   poster.Reverse(t, StockKey(t, date, q.text(5), q.text(6), material, batch),
-                                                  QStringLiteral("yc"), q.real(7), q.real(8));
-                               }
-                           });
+    static const QStringList columns = QStringLiteral("f_ykrq,f_clbm,f_pc,f_yrck,f_yrcw,f_ycck,f_yccw,f_bzsl,f_je").split(QLatin1Char(','));
+    return columns;
+}
+
+void queueTakeBack(TStockPoster &poster, const TStoredLine &q)
+{
+    const QString date = q.text(0);
+    const QString material = q.text(1);
+    const QString batch = q.text(2);
+    for (TTotalsTable t : kSteps) {
+        poster.Reverse(t, StockKey(t, date, q.text(3), q.text(4), material, batch), QStringLiteral("yr"), q.real(7), q.real(8));
+        poster.Reverse(t, StockKey(t, date, q.text(5), q.text(6), material, batch), QStringLiteral("yc"), q.real(7), q.real(8));
+    }
 }
 
 } // namespace
@@ -47,7 +44,8 @@ bool reverseMove(mv::Connection &conn, TStockPoster &poster, const QString &peri
 bool ReverseMoveBill(mv::Connection &conn, const QString &period, const QString &number)
 {
     TStockPoster poster(conn, period);
-    return reverseMove(conn, poster, period, number);
+    return ReverseBillRows(conn, poster, mv::periodTable(period, QStringLiteral("_clyk")), takeBackColumns(), number,
+                           [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
 }
 
 TServiceResult SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit)
@@ -84,7 +82,9 @@ TServiceResult SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState
         return {l.f_ykrq, l.f_clbm, l.f_djh, i, l.f_yrck, l.f_ycck, l.f_yrcw, l.f_yccw, l.f_jldw, l.f_pc, l.f_bzsl, l.f_sl,
                 l.f_dj, l.f_je, l.f_bz, l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
     };
-    parts.reverse = [](mv::Connection &conn, TStockPoster &poster, const QString &number) { reverseMove(conn, poster, g_sCurPeriod, number); };
+    parts.reverse = [](mv::Connection &, TStockPoster &poster, const TStoredBill &stored) {
+        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
+    };
     parts.post = [&lines](TStockPoster &poster, int step) {
         queueSide(poster, kSteps[step - 1], lines, true);
         queueSide(poster, kSteps[step - 1], lines, false);

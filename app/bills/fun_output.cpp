@@ -1,7 +1,6 @@
 #include "fun_output.h"
 
 #include "Database.h"
-#include "NativeRead.h"
 #include "fun_BillShare.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
@@ -28,18 +27,16 @@ void queueStep(TStockPoster &poster, TTotalsTable t, const ToutStoreRecords &lin
     }
 }
 
-bool reverseOutStore(mv::Connection &conn, TStockPoster &poster, const QString &period, const QString &number)
+const QStringList &takeBackColumns()
 {
-    return ReverseBillRows(conn, poster,
-                           QStringLiteral("select f_ckrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_cb from ") + mv::periodTable(period, QStringLiteral("_clck"))
-                               + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" order by f_dnxh"),
-                           number, [&poster](const TNativeRead &q) {
-                               for (TTotalsTable t : kSteps)
-                                   poster.Reverse(t,
-                                                  StockKey(t, q.text(0), q.text(1), q.text(2),
-                                                           q.text(3), q.text(4)),
-                                                  QStringLiteral("ck"), q.real(5), q.real(6));
-                           });
+    static const QStringList columns = QStringLiteral("f_ckrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_cb").split(QLatin1Char(','));
+    return columns;
+}
+
+void queueTakeBack(TStockPoster &poster, const TStoredLine &q)
+{
+    for (TTotalsTable t : kSteps)
+        poster.Reverse(t, StockKey(t, q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)), QStringLiteral("ck"), q.real(5), q.real(6));
 }
 
 } // namespace
@@ -47,7 +44,8 @@ bool reverseOutStore(mv::Connection &conn, TStockPoster &poster, const QString &
 bool ReverseOutStoreBill(mv::Connection &conn, const QString &period, const QString &number)
 {
     TStockPoster poster(conn, period);
-    return reverseOutStore(conn, poster, period, number);
+    return ReverseBillRows(conn, poster, mv::periodTable(period, QStringLiteral("_clck")), takeBackColumns(), number,
+                           [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
 }
 
 TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit)
@@ -76,8 +74,8 @@ TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditSt
                 l.f_bzsl, l.f_sl, l.f_dj, storedCost(l.f_cb), l.f_bz, l.f_zdrbm, l.f_clybm,
                 l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
     };
-    parts.reverse = [](mv::Connection &conn, TStockPoster &poster, const QString &number) {
-        reverseOutStore(conn, poster, g_sCurPeriod, number);
+    parts.reverse = [](mv::Connection &, TStockPoster &poster, const TStoredBill &stored) {
+        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
     parts.stock = std::move(check);

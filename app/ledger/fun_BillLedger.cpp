@@ -68,16 +68,62 @@ void LockBill(mv::Connection &conn, const QString &period, const QString &suffix
     LockBills(conn, period, suffix, {number});
 }
 
-bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,
-                     const std::function<void(const TNativeRead &row)> &queue)
+namespace {
+
+class TNativeLine : public TStoredLine {
+public:
+    explicit TNativeLine(const TNativeRead &read) : m_read(read) {}
+    QString text(int column) const override { return m_read.text(column); }
+    double real(int column) const override { return m_read.real(column); }
+private:
+    const TNativeRead &m_read;
+};
+
+class TReadLine : public TStoredLine {
+public:
+    TReadLine(const QList<int> &at) : m_at(at) {}
+    void setRow(const QVariantList *row) { m_row = row; }
+    QString text(int column) const override { return (*m_row)[m_at[column]].toString(); }
+    double real(int column) const override { return (*m_row)[m_at[column]].toDouble(); }
+private:
+    const QList<int> &m_at;
+    const QVariantList *m_row = nullptr;
+};
+
+} // namespace
+
+bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &table, const QStringList &columns,
+                     const QString &number, const std::function<void(const TStoredLine &row)> &queue)
 {
     // Read as the rows come: queue only queues, nothing else runs on the connection meanwhile.
-    TNativeRead q(conn, sql, {number});
+    TNativeRead q(conn, QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
+                            + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" order by f_dnxh"),
+                  {number});
+    const TNativeLine line(q);
     bool any = false;
     while (q.next()) {
         any = true;
-        queue(q);
+        queue(line);
     }
     poster.Flush();
     return any;
+}
+
+bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const QList<QVariantList> &rows,
+                     const QStringList &columns, const std::function<void(const TStoredLine &row)> &queue)
+{
+    QList<int> at;
+    for (const QString &c : columns) {
+        const qsizetype i = tableColumns.indexOf(c, Qt::CaseInsensitive);
+        if (i < 0)
+            throw mv::DbError(QStringLiteral("no column ") + c);
+        at.append(int(i));
+    }
+    TReadLine line(at);
+    for (const QVariantList &row : rows) {
+        line.setRow(&row);
+        queue(line);
+    }
+    poster.Flush();
+    return !rows.isEmpty();
 }

@@ -5,9 +5,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
-class TNativeRead;
 class TStockPoster;
 namespace mv {
 class Connection;
@@ -51,10 +51,24 @@ qint64 StockLockKey(mv::DbKind kind, const QString &period, const QString &store
 // changed it meanwhile. Nothing is written and the window keeps what it holds.
 QString StaleRecordMessage();
 
-// Takes a stored bill back: runs the query of its live rows (number bound) and hands each row
-// to queue, which queues its take-back on the poster (and runs nothing on the connection: the
-// rows are read as they come, straight from the database library), then flushes it (a poster deferring
-// take-backs keeps them for the postings of the new lines). False when the bill has
-// no live row.
-bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &sql, const QString &number,
-                     const std::function<void(const TNativeRead &row)> &queue);
+// One stored line as a take-back reads it: the columns it names, in that order, as text
+// (empty for null) or as a number (0 for null).
+class TStoredLine {
+public:
+    virtual ~TStoredLine() = default;
+    virtual QString text(int column) const = 0;
+    virtual double real(int column) const = 0;
+};
+
+// Takes a stored bill back: reads the named columns of its live rows in the table (number
+// bound) in line order, straight from the database library, and hands each row to queue,
+// which queues its take-back on the poster (and runs nothing on the connection while the rows
+// are read), then flushes the poster (a poster deferring take-backs keeps them for the
+// postings of the new lines). False when the bill has no live row.
+bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &table, const QStringList &columns,
+                     const QString &number, const std::function<void(const TStoredLine &row)> &queue);
+// The same for live rows read already (a save reads the stored bill once, under its lock, for
+// its stock check, its take-back and its comparison): rows hold every column of the table
+// (tableColumns, in order) in line order; queue sees the named columns.
+bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const QList<QVariantList> &rows,
+                     const QStringList &columns, const std::function<void(const TStoredLine &row)> &queue);

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "BulkStatement.h"
+#include "NativeRead.h"
 
 #include <QHash>
 #include <QSet>
@@ -107,6 +108,7 @@ struct TStockPoster::Table {
     QStringList columns;
     QString canonBuffer;
     std::map<QString, std::unique_ptr<TBulkStatement>> statements;
+    QHash<QString, QString> settleSql;   // the statements writing settled rows, by shape
     // Where the transaction writes alone: the figures of the stored rows as this flush found
     // them, by the stored key joined, the columns (as in columns) up to figureColumns, then
     // the dates of the batch totals.
@@ -278,6 +280,8 @@ struct TStockPoster::Creation {
     const Table::Key *key;
     std::vector<std::pair<int, double>> values;
     const TBatchDates *dates;
+    size_t index;   // the key's
+    int firstOp;    // the posting that creates the row, in the key's postings
 };
 
 namespace {
@@ -287,6 +291,7 @@ struct Row {
     QStringList key;
     const std::vector<std::pair<int, double>> *values;
     const TBatchDates *dates;
+    size_t index;
 };
 
 } // namespace
@@ -295,18 +300,14 @@ void TStockPoster::loadStoredRows(Table &t)
 {
     const TableInfo &ti = info(t.id);
     const mv::DbKind kind = m_conn.kind();
-    // Where the transaction writes alone nothing else changes a row until it ends, so the
-    // figures read here are what the postings add to: a row they would leave as it is need
-    // not be written at all. They are read afresh at every flush, with the keys.
-    const bool figures = m_conn.transactionsWriteAlone();
+    // The figures the postings add to, read afresh at every flush with the keys: a row they
+    // would leave as it is need not be written at all, and a row they change is written once
+    // with its figures as they end (see flushTable).
     t.figures.clear();
     t.figureColumns = int(t.columns.size());
-    QStringList columns = ti.keys;
-    if (figures) {
-        columns += t.columns;
-        if (ti.dates)
-            columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
-    }
+    QStringList columns = ti.keys + t.columns;
+    if (ti.dates)
+        columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
     // The stored rows of every scope value (store room, supplier) the postings touch.
     QSet<QString> readNow;
     QString previous;
@@ -317,42 +318,46 @@ void TStockPoster::loadStoredRows(Table &t)
         previous = key.given[ti.scope];
         const QString scope = mv::compareKey(key.given[ti.scope], kind);
         const bool known = t.loadedScopes.contains(scope);
-        if ((known && !figures) || readNow.contains(scope))
+        if (readNow.contains(scope))
             continue;
         readNow.insert(scope);
         t.loadedScopes.insert(scope);
-        // Read forward only: nothing else runs on the connection until its rows are read.
-        QSqlQuery q = m_conn.prepared(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
-                                      + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]));
-        m_conn.execPrepared(q, {key.given[ti.scope]});
+        // Straight from the database library, each figure as the connection's reads give it;
+        // nothing else runs on the connection until its rows are read.
+        TNativeRead q(m_conn,
+                      QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
+                          + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]),
+                      {key.given[ti.scope]});
         while (q.next()) {
             QStringList stored;
             bool complete = true;
             for (int i = 0; i < ti.keys.size(); ++i) {
                 // A null key column compares equal to nothing, so such a row is never found.
-                if (q.value(i).isNull())
+                if (q.isNull(i))
                     complete = false;
-                stored.append(q.value(i).toString());
+                stored.append(q.text(i));
             }
             if (!complete)
                 continue;
-            if (figures) {
-                QVariantList values;
-                values.reserve(columns.size() - ti.keys.size());
-                for (qsizetype i = ti.keys.size(); i < columns.size(); ++i)
-                    values.append(q.value(int(i)));
-                t.figures.insert(stored.join(QChar(0x1f)), values);
-            }
+            QVariantList values;
+            values.reserve(columns.size() - ti.keys.size());
+            for (qsizetype i = ti.keys.size(); i < columns.size(); ++i)
+                values.append(q.value(int(i)));
+            t.figures.insert(stored.join(QChar(0x1f)), values);
             if (!known)
                 t.rows[canonical(stored, kind)].append(stored);
         }
     }
 }
 
-// Wide rounds: each key without a row gets it from its first posting, many keys a
-// statement.
-void TStockPoster::writeRound(Table &t, const std::vector<Creation> &round)
+// Wide rounds: each key without a row gets it with all its postings added, many keys a
+// statement. Where the transaction writes alone a row is inserted or added to; on the server
+// a row another desktop has created meanwhile is left to the postings' chains: the indexes
+// of those keys are returned.
+QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &round)
 {
+    const bool alone = m_conn.transactionsWriteAlone();
+    QSet<size_t> missed;
     const TableInfo &ti = info(t.id);
     QList<Row> rows;
     QList<int> columns;
@@ -361,7 +366,7 @@ void TStockPoster::writeRound(Table &t, const std::vector<Creation> &round)
             if (!columns.contains(v.first))
                 columns.append(v.first);
         t.rows[c.key->canon] = {c.key->creating};
-        rows.append({c.key->creating.join(QChar(0x1f)), c.key->creating, &c.values, c.dates});
+        rows.append({c.key->creating.join(QChar(0x1f)), c.key->creating, &c.values, c.dates, c.index});
     }
     // One order of keys for every desktop, so two saves wait for each other rather than
     // lock each other out.
@@ -394,7 +399,8 @@ void TStockPoster::writeRound(Table &t, const std::vector<Creation> &round)
                 const QString sql = QStringLiteral("insert into ") + t.name + QLatin1Char('(') + insertColumns.join(QLatin1Char(','))
                                     + QStringLiteral(") values ") + QStringList(n, one).join(QLatin1Char(','))
                                     + QStringLiteral(" on conflict (") + ti.keys.join(QLatin1Char(','))
-                                    + QStringLiteral(") do update set ") + sets.join(QLatin1Char(','));
+                                    + (alone ? QStringLiteral(") do update set ") + sets.join(QLatin1Char(','))
+                                             : QStringLiteral(") do nothing returning ") + ti.keys.join(QLatin1Char(',')));
                 st = t.statements.emplace(shape, std::make_unique<TBulkStatement>(m_conn, sql)).first;
             }
             TBulkStatement &statement = *st->second;
@@ -421,9 +427,19 @@ void TStockPoster::writeRound(Table &t, const std::vector<Creation> &round)
                     }
                 }
             }
-            statement.exec();
+            if (alone) {
+                statement.exec();
+                continue;
+            }
+            QSet<QString> inserted;
+            for (const QStringList &key : statement.execRows({}))
+                inserted.insert(key.join(QChar(0x1f)));
+            for (qsizetype i = from; i < from + n; ++i)
+                if (!inserted.contains(group[i]->order))
+                    missed.insert(group[i]->index);
         }
     }
+    return missed;
 }
 
 // A run of postings to a row that is there, one entry of a chain update.
@@ -496,10 +512,126 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
     }
 }
 
+// A stored row with its figures as its postings leave them (columns in Table::columns) and
+// the dates of the last posting that brings them.
+struct TStockPoster::Settled {
+    QString order;   // the stored key joined, for sorting
+    QStringList stored;
+    std::vector<std::pair<int, double>> figures;
+    std::vector<double> before;   // the figures as read, in the same order
+    const TBatchDates *dated;
+    size_t key;
+};
+
+// Writes the rows' figures (and dates) as they end, many rows a statement. checked: only
+// where a row still holds the figures it was read with, to the bit (another desktop may have
+// written it since); returns the rows another desktop has changed, which were not written.
+QSet<QString> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool checked)
+{
+    QSet<QString> missed;
+    if (rows.empty())
+        return missed;
+    const TableInfo &ti = info(t.id);
+    std::sort(rows.begin(), rows.end(), [](const Settled &a, const Settled &b) { return a.order < b.order; });
+    auto shapeOf = [&](const Settled &r) {
+        QString shape = QStringLiteral("settled:");
+        for (const auto &f : r.figures)
+            shape += t.columns[f.first] + QLatin1Char(',');
+        if (r.dated)
+            shape += QStringLiteral("+d");
+        return shape;
+    };
+    QStringList shapeOrder;
+    QHash<QString, QList<const Settled *>> byShape;
+    for (const Settled &r : rows) {
+        const QString shape = shapeOf(r);
+        if (!byShape.contains(shape))
+            shapeOrder.append(shape);
+        byShape[shape].append(&r);
+    }
+    for (const QString &shape : shapeOrder) {
+        const QList<const Settled *> &group = byShape[shape];
+        const Settled &first = *group.first();
+        for (qsizetype from = 0; from < group.size(); from += kRowsPerStatement) {
+            const qsizetype n = std::min<qsizetype>(kRowsPerStatement, group.size() - from);
+            const QString name = shape + QLatin1Char('#') + QString::number(n);
+            auto sql = t.settleSql.find(name);
+            if (sql == t.settleSql.end()) {
+                QStringList one;
+                for (qsizetype i = 0; i < ti.keys.size(); ++i)
+                    one << QStringLiteral("?");
+                QStringList sets;
+                QStringList where;
+                for (qsizetype i = 0; i < ti.keys.size(); ++i)
+                    where << t.name + QLatin1Char('.') + ti.keys[i] + QStringLiteral("=v.column") + QString::number(i + 1);
+                int column = int(ti.keys.size());
+                for (const auto &f : first.figures) {
+                    one << QStringLiteral("cast(? as double precision)");
+                    sets << t.columns[f.first] + QStringLiteral("=v.column") + QString::number(++column);
+                }
+                if (first.dated) {
+                    one << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("cast(? as integer)");
+                    for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
+                        sets << QString::fromLatin1(c) + QStringLiteral("=v.column") + QString::number(++column);
+                }
+                if (checked) {
+                    for (const auto &f : first.figures) {
+                        one << QStringLiteral("cast(? as double precision)");
+                        where << QStringLiteral("float8send(") + t.name + QLatin1Char('.') + t.columns[f.first] + QStringLiteral(")=float8send(v.column")
+                                     + QString::number(++column) + QLatin1Char(')');
+                    }
+                }
+                const QString row = QLatin1Char('(') + one.join(QLatin1Char(',')) + QLatin1Char(')');
+                QString text = QStringLiteral("update ") + t.name + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
+                               + QStringLiteral(" from (values ") + QStringList(n, row).join(QLatin1Char(','))
+                               + QStringLiteral(") as v where ") + where.join(QStringLiteral(" and "));
+                if (checked) {
+                    QStringList keys;
+                    for (const QString &k : ti.keys)
+                        keys << t.name + QLatin1Char('.') + k;
+                    text += QStringLiteral(" returning ") + keys.join(QLatin1Char(','));
+                }
+                sql = t.settleSql.insert(name, text);
+            }
+            QVariantList bound;
+            for (qsizetype i = from; i < from + n; ++i) {
+                const Settled &r = *group[i];
+                for (const QString &k : r.stored)
+                    bound.append(k);
+                for (const auto &f : r.figures)
+                    bound.append(f.second);
+                if (r.dated) {
+                    bound.append(r.dated->inDate);
+                    bound.append(r.dated->productionDate);
+                    bound.append(r.dated->shelfLife);
+                }
+                if (checked)
+                    for (double b : r.before)
+                        bound.append(b);
+            }
+            auto st = t.statements.find(name);
+            if (st == t.statements.end())
+                st = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, *sql)).first;
+            if (!checked) {
+                st->second->exec(bound);
+                continue;
+            }
+            QSet<QString> written;
+            for (const QStringList &key : st->second->execRows(bound))
+                written.insert(key.join(QChar(0x1f)));
+            for (qsizetype i = from; i < from + n; ++i)
+                if (!written.contains(group[i]->order))
+                    missed.insert(group[i]->order);
+        }
+    }
+    return missed;
+}
+
 // The plan of one table's postings, take-backs and postings alike, each row written once
 // where it can be: the keys without a row get it from their first posting (insert or add,
 // many keys a statement; take-backs before it find nothing to take from), then every row
-// takes the rest of its key's postings in one chain update, many rows a statement.
+// takes the rest of its key's postings: written with its figures as they end, or, where
+// those cannot be known here, in chain updates; many rows a statement.
 void TStockPoster::flushTable(Table &t)
 {
     if (t.pending.empty())
@@ -531,12 +663,12 @@ void TStockPoster::flushTable(Table &t)
     std::vector<int> next(keys.size());
     std::vector<QList<QStringList>> stored(keys.size());
     std::vector<Creation> creating;
-    // On the file database the transaction has held the write lock since it began, so a key
-    // without a row read above has none until this writes it: the row is inserted with every
-    // posting of its key already added, in their order, as the database would add them (the
-    // same double additions). On the server another desktop may create the row meanwhile;
-    // there the row is created by its first posting and takes the rest as a chain.
-    const bool fold = m_conn.transactionsWriteAlone();
+    // A key without a row read above gets it inserted with every posting of its key already
+    // added, in their order, as the database would add them (the same double additions). On
+    // the file database the transaction has held the write lock since it began, so no other
+    // desktop creates it meanwhile; on the server one may, and then its row takes this
+    // save's postings from the first that creates, as chains.
+    const bool alone = m_conn.transactionsWriteAlone();
     for (size_t k = 0; k < keys.size(); ++k) {
         int i = start[k];
         const int end = start[k + 1];
@@ -549,9 +681,9 @@ void TStockPoster::flushTable(Table &t)
         if (i < end) {
             const Op &op = ops[size_t(byKey[size_t(i)])];
             Creation c{&keys[k], {values.begin() + op.first, values.begin() + op.first + op.count},
-                       op.dates >= 0 ? &dates[size_t(op.dates)] : nullptr};
+                       op.dates >= 0 ? &dates[size_t(op.dates)] : nullptr, k, i};
             ++i;
-            for (; fold && i < end; ++i) {
+            for (; i < end; ++i) {
                 const Op &later = ops[size_t(byKey[size_t(i)])];
                 for (int v = later.first; v < later.first + later.count; ++v) {
                     const auto &add = values[size_t(v)];
@@ -570,16 +702,28 @@ void TStockPoster::flushTable(Table &t)
         next[k] = i;
     }
     if (!creating.empty())
-        writeRound(t, creating);
-    // A stored row whose figures (and dates) the postings leave to the bit as they are is
-    // not written: a bill saved again unchanged takes back and posts the same lines.
-    auto leftAsIs = [&](const QStringList &row, int from, int end) {
+        for (size_t k : writeRound(t, creating))
+            for (const Creation &c : creating)
+                if (c.index == k)
+                    next[k] = c.firstOp;
+    // A stored row takes the rest of its key's postings as the database would add them, in
+    // their order (the same double additions), from the figures it holds: those are computed
+    // here and the row is written once, with its figures as they end. A row whose figures (and
+    // dates) the postings leave to the bit as they are is not written at all: a bill saved
+    // again unchanged takes back and posts the same lines. Where another desktop may write
+    // meanwhile (the server), a row left as it was read is as if this save had come just
+    // before the other's; a row to write is written only while it still holds the figures it
+    // was read with, and otherwise (as a row created here by its first posting, or one whose
+    // figures are not plain numbers) takes the rest of its postings in chains, in the
+    // database.
+    auto finalFigures = [&](const QStringList &row, int from, int end, std::vector<std::pair<int, double>> &after,
+                            const TBatchDates *&dated) {
+        after.clear();
+        dated = nullptr;
         const auto found = t.figures.constFind(row.join(QChar(0x1f)));
         if (found == t.figures.cend())
             return false;
         const QVariantList &now = *found;
-        std::vector<std::pair<int, double>> after;
-        const TBatchDates *dated = nullptr;
         for (int j = from; j < end; ++j) {
             const Op &op = ops[size_t(byKey[size_t(j)])];
             for (int v = op.first; v < op.first + op.count; ++v) {
@@ -598,6 +742,10 @@ void TStockPoster::flushTable(Table &t)
             if (op.dates >= 0)
                 dated = &dates[size_t(op.dates)];
         }
+        return true;
+    };
+    auto leftAsIs = [&](const QStringList &row, const std::vector<std::pair<int, double>> &after, const TBatchDates *dated) {
+        const QVariantList &now = *t.figures.constFind(row.join(QChar(0x1f)));
         for (const auto &[column, figure] : after) {
             const double before = now[column].toDouble();
             if (std::memcmp(&before, &figure, sizeof figure) != 0)
@@ -614,12 +762,33 @@ void TStockPoster::flushTable(Table &t)
                && (shelf == QMetaType::Int || shelf == QMetaType::LongLong) && !now[d + 2].isNull()
                && now[d + 2].toLongLong() == dated->shelfLife;
     };
-    for (size_t k = 0; k < keys.size(); ++k)
-        if (next[k] < start[k + 1]) {
-            stored[k] = t.rows.value(keys[k].canon);
-            if (fold)
-                stored[k].removeIf([&](const QStringList &row) { return leftAsIs(row, next[k], start[k + 1]); });
+    std::vector<std::pair<int, double>> after;
+    const TBatchDates *dated = nullptr;
+    std::vector<Settled> settled;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (next[k] >= start[k + 1])
+            continue;
+        for (const QStringList &row : t.rows.value(keys[k].canon)) {
+            if (!finalFigures(row, next[k], start[k + 1], after, dated)) {
+                stored[k].append(row);
+                continue;
+            }
+            if (leftAsIs(row, after, dated))
+                continue;
+            Settled r{row.join(QChar(0x1f)), row, after, {}, dated, k};
+            const QVariantList &now = *t.figures.constFind(r.order);
+            for (const auto &f : after)
+                r.before.push_back(now[f.first].toDouble());
+            settled.push_back(std::move(r));
         }
+    }
+    const QSet<QString> missed = writeSettled(t, settled, !alone);
+    for (const Settled &r : settled)
+        if (missed.contains(r.order))
+            stored[r.key].append(r.stored);
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (stored[k].isEmpty())
+            next[k] = start[k + 1];
 
     // Pass p adds the p-th piece of at most kChain postings of every key, so a row takes its
     // pieces in order.

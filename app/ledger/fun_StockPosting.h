@@ -10,15 +10,19 @@
 //
 // The poster gathers the postings and writes them when flushed, a few statements for many
 // keys: each column of a row receives the same additions in the same order as if every
-// line were written on its own, so the figures are the same to the last bit. Rows are
+// line were written on its own, so the figures are the same to the last bit. New rows are
 // written by insert-or-add statements, which a second desktop posting the same new key at
 // the same moment cannot make fail or lose (on the file database, where the transaction holds
 // the write lock throughout, a new row is inserted with all its postings already added, in
-// their order). Everything runs inside the caller's transaction.
+// their order). A row that is there is written once with its figures as its postings leave
+// them, and not at all where they leave it to the bit as it was; on the server only while it
+// still holds the figures it was read with, else its postings are added in the database.
+// Everything runs inside the caller's transaction.
 #pragma once
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -88,9 +92,12 @@ private:
     // The stored keys of every scope value (store room, supplier) the waiting keys touch.
     void loadStoredRows(Table &t);
     // Inserts (or adds to) the rows of keys that have none, many keys a statement.
-    void writeRound(Table &t, const std::vector<Creation> &round);
+    QSet<size_t> writeRound(Table &t, const std::vector<Creation> &round);
     // Updates adding runs of postings to stored rows, many rows a statement.
     void writeChains(Table &t, const QList<const Chain *> &chains);
+    // Writes stored rows with their figures as the postings leave them, many rows a statement.
+    struct Settled;
+    QSet<QString> writeSettled(Table &t, std::vector<Settled> &rows, bool checked);
     mv::Connection &m_conn;
     QString m_period;
     std::unique_ptr<Table> m_tables[ttTableCount];

@@ -1,9 +1,12 @@
 #include "BulkStatement.h"
 
 #include "Database.h"
+#include "NativeHandles.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -12,10 +15,14 @@ sqlite3 *sqliteHandle(mv::Connection &conn)
 {
     if (conn.kind() != mv::DbKind::Jet)
         return nullptr;
-    const QVariant h = conn.db().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+    return mvnative::driverHandle<sqlite3>(conn, {"sqlite3*"});
+}
+
+PGconn *serverHandle(mv::Connection &conn)
+{
+    if (conn.kind() == mv::DbKind::Jet || !conn.inTransaction())
         return nullptr;
-    return *static_cast<sqlite3 *const *>(h.constData());
+    return mvnative::driverHandle<PGconn>(conn, {"PGconn*", "pg_conn*"});
 }
 
 } // namespace
@@ -27,6 +34,10 @@ TBulkStatement::TBulkStatement(mv::Connection &conn, const QString &sql) : m_con
             failNative();
         return;
     }
+    if ((m_pg = serverHandle(conn))) {
+        m_serverSql = mvnative::numberedMarks(sql);
+        return;
+    }
     m_query = conn.prepared(sql);
 }
 
@@ -34,6 +45,15 @@ TBulkStatement::~TBulkStatement()
 {
     if (m_stmt)
         sqlite3_finalize(m_stmt);
+    // Released where the session is still the one it was made on and can take a statement;
+    // inside a transaction the server has ended it would be refused, and it goes with the
+    // session.
+    if (!m_serverName.isEmpty() && m_conn.isOpen() && m_conn.kind() != mv::DbKind::Jet
+        && mvnative::driverHandle<PGconn>(m_conn, {"PGconn*", "pg_conn*"}) == m_pg && PQstatus(m_pg) == CONNECTION_OK) {
+        const PGTransactionStatusType state = PQtransactionStatus(m_pg);
+        if (state == PQTRANS_IDLE || state == PQTRANS_INTRANS)
+            PQclear(PQexec(m_pg, ("DEALLOCATE " + m_serverName).constData()));
+    }
 }
 
 void TBulkStatement::failNative()
@@ -59,8 +79,18 @@ void TBulkStatement::checkBind(int result)
 
 // The conversions of Qt's SQLite driver: text as UTF-16, whole numbers as integers, doubles
 // as doubles; a null text is bound as an empty one, as the connection binds it.
+void TBulkStatement::addText(const QByteArray &value)
+{
+    m_texts.push_back(value);
+    m_nulls.push_back(false);
+}
+
 void TBulkStatement::add(const QString &value)
 {
+    if (m_pg) {
+        addText(value.toUtf8());
+        return;
+    }
     if (!m_stmt) {
         m_values.append(value.isNull() ? QString(QLatin1String("")) : value);
         return;
@@ -97,6 +127,11 @@ void TBulkStatement::add(const QString &value)
 
 void TBulkStatement::add(double value)
 {
+    if (m_pg) {
+        // Seventeen significant digits give back the same double.
+        addText(QByteArray::number(value, 'g', 17));
+        return;
+    }
     if (!m_stmt) {
         m_values.append(value);
         return;
@@ -106,6 +141,10 @@ void TBulkStatement::add(double value)
 
 void TBulkStatement::add(int value)
 {
+    if (m_pg) {
+        addText(QByteArray::number(value));
+        return;
+    }
     if (!m_stmt) {
         m_values.append(value);
         return;
@@ -115,6 +154,24 @@ void TBulkStatement::add(int value)
 
 void TBulkStatement::add(const QVariant &value)
 {
+    if (m_pg) {
+        // As the connection binds it (mv::bindable): a null text is an empty one.
+        const int type = value.metaType().id();
+        if (type == QMetaType::QString)
+            add(*static_cast<const QString *>(value.constData()));
+        else if (value.isNull()) {
+            m_texts.emplace_back();
+            m_nulls.push_back(true);
+        } else if (type == QMetaType::Double || type == QMetaType::Float)
+            add(value.toDouble());
+        else if (type == QMetaType::Bool)
+            addText(value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
+        else if (type == QMetaType::QByteArray)
+            addText(QByteArrayLiteral("\\x") + value.toByteArray().toHex());
+        else
+            add(value.toString());
+        return;
+    }
     if (!m_stmt) {
         m_values.append(value);
         return;
@@ -138,8 +195,65 @@ void TBulkStatement::add(const QVariant &value)
     }
 }
 
+void TBulkStatement::execServer(QList<QStringList> *rows)
+{
+    std::vector<QByteArray> texts;
+    std::vector<bool> nulls;
+    texts.swap(m_texts);
+    nulls.swap(m_nulls);
+    m_conn.checkNotAbandoned();
+    std::vector<const char *> params(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        params[i] = nulls[i] ? nullptr : texts[i].constData();
+    PGresult *result = nullptr;
+    if (m_serverName.isEmpty()) {
+        // Made once and run many times: the server reads a statement of many rows' marks
+        // more slowly than it runs it.
+        static QAtomicInt statements;
+        const QByteArray name = "mv_bulk_" + QByteArray::number(statements.fetchAndAddRelaxed(1) + 1);
+        result = PQprepare(m_pg, name.constData(), m_serverSql.constData(), 0, nullptr);
+        if (PQresultStatus(result) == PGRES_COMMAND_OK) {
+            m_serverName = name;
+            PQclear(result);
+            result = nullptr;
+        }
+    }
+    if (!result)
+        result = PQexecPrepared(m_pg, m_serverName.constData(), int(params.size()), params.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        if (rows) {
+            const int count = PQntuples(result), width = PQnfields(result);
+            for (int r = 0; r < count; ++r) {
+                QStringList row;
+                for (int c = 0; c < width; ++c)
+                    row.append(PQgetisnull(result, r, c) ? QString()
+                                                         : QString::fromUtf8(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
+                rows->append(row);
+            }
+        }
+        PQclear(result);
+        return;
+    }
+    // The server's words alone (its full message quotes the statement), its SQLSTATE as the
+    // code the connection classifies; a broken connection has only the client library's.
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+    const bool broken = PQstatus(m_pg) == CONNECTION_BAD;
+    PQclear(result);
+    m_conn.failStatement(QSqlError(broken ? text : QString(), broken ? QString() : text,
+                                   broken ? QSqlError::ConnectionError : QSqlError::StatementError,
+                                   QString::fromLatin1(state ? state : "")),
+                         m_sql);
+}
+
 void TBulkStatement::exec()
 {
+    if (m_pg) {
+        execServer();
+        return;
+    }
     if (!m_stmt) {
         QVariantList values;
         values.swap(m_values);
@@ -158,4 +272,41 @@ void TBulkStatement::exec(const QVariantList &values)
     for (const QVariant &v : values)
         add(v);
     exec();
+}
+
+QList<QStringList> TBulkStatement::execRows(const QVariantList &values)
+{
+    for (const QVariant &v : values)
+        add(v);
+    QList<QStringList> rows;
+    if (m_pg) {
+        execServer(&rows);
+        return rows;
+    }
+    if (!m_stmt) {
+        QVariantList bound;
+        bound.swap(m_values);
+        m_conn.execPrepared(m_query, bound);
+        while (m_query.next()) {
+            QStringList row;
+            for (int c = 0; c < m_query.record().count(); ++c)
+                row.append(m_query.value(c).toString());
+            rows.append(row);
+        }
+        return rows;
+    }
+    int result;
+    while ((result = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(m_stmt); ++c) {
+            const unsigned char *v = sqlite3_column_text(m_stmt, c);
+            row.append(v ? QString::fromUtf8(reinterpret_cast<const char *>(v), sqlite3_column_bytes(m_stmt, c)) : QString());
+        }
+        rows.append(row);
+    }
+    if (result != SQLITE_DONE)
+        failNative();
+    sqlite3_reset(m_stmt);
+    m_next = 0;
+    return rows;
 }

@@ -3,16 +3,22 @@
 // formatted placeholder name and a hash lookup for every value, more than the database's
 // own work on these statements; on the file database this binds straight into SQLite, with
 // the values converted exactly as Qt's SQLite driver converts them, so what is stored is the
-// same. On the server database it runs through the connection's prepared query.
+// same. On the server database, inside a transaction, it goes straight to the client library
+// with its values as text (numbers to the last bit); Qt's driver would write every value into
+// the statement's text as a literal first. Outside a transaction it runs through the
+// connection's prepared query, which opens a lost session again.
 #pragma once
 
 #include <QByteArray>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
 struct sqlite3_stmt;
+struct pg_conn;
 namespace mv {
 class Connection;
 }
@@ -34,6 +40,9 @@ public:
     void exec();
     // Adds the values and runs.
     void exec(const QVariantList &values);
+    // Adds the values, runs a statement that gives rows back ("returning ...") and returns
+    // them, each value as text (empty for null).
+    QList<QStringList> execRows(const QVariantList &values);
 
 private:
     void checkBind(int result);
@@ -43,7 +52,15 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     int m_next = 0;
     QByteArray m_text;
-    // The server's way.
+    void addText(const QByteArray &value);
+    void execServer(QList<QStringList> *rows = nullptr);
+    // The server's way: the client library's connection inside a transaction, else the
+    // connection's prepared query.
+    pg_conn *m_pg = nullptr;
+    QByteArray m_serverSql;
+    QByteArray m_serverName;   // the server's prepared statement, made at the first run
+    std::vector<QByteArray> m_texts;
+    std::vector<bool> m_nulls;
     QSqlQuery m_query;
     QVariantList m_values;
 };

@@ -431,10 +431,20 @@ QSqlQuery Connection::prepared(const QString &sql)
     return q;
 }
 
-void Connection::execPrepared(QSqlQuery &query, const QVariantList &values)
+void Connection::checkNotAbandoned() const
 {
     if (m_abandoned)
         throw DbError(QStringLiteral("the server ended the transaction"), DbFailure::Conflict);
+}
+
+void Connection::failStatement(const QSqlError &error, const QString &sql)
+{
+    fail(error, sql);
+}
+
+void Connection::execPrepared(QSqlQuery &query, const QVariantList &values)
+{
+    checkNotAbandoned();
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, bindable(values[i]));
     if (!query.exec())

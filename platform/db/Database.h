@@ -139,6 +139,12 @@ public:
     QSqlQuery prepared(const QString &sql);
     // Binds the values (as run() does) and executes; throws DbError on failure.
     void execPrepared(QSqlQuery &query, const QVariantList &values);
+    // For statements run straight through the database library inside a transaction:
+    // before one, throws what execPrepared() throws once the server has ended the
+    // transaction; after a failed one, throws its DbError as the connection's own
+    // statements do (a transaction the server ended is rolled back at once).
+    void checkNotAbandoned() const;
+    [[noreturn]] void failStatement(const QSqlError &error, const QString &sql);
 
     // Prepared and executed query, positioned before the first row. Throws DbError.
     QSqlQuery query(const QString &sql, const QVariantList &values = {});

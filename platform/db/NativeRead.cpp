@@ -1,6 +1,7 @@
 #include "NativeRead.h"
 
 #include "Database.h"
+#include "NativeHandles.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -12,25 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// The driver's own handle, by the names its type goes by (the server's connection type is a
-// typedef of a struct, and Qt names it by either).
-template <class Handle>
-Handle *driverHandle(mv::Connection &conn, std::initializer_list<const char *> typeNames)
-{
-    const QVariant h = conn.db().driver()->handle();
-    if (!h.isValid())
-        return nullptr;
-    for (const char *name : typeNames)
-        if (qstrcmp(h.typeName(), name) == 0)
-            return *static_cast<Handle *const *>(h.constData());
-    return nullptr;
-}
-
-// A statement's "?" marks as the server numbers them ($1, $2, ...); marks inside quoted
-// texts or names are left alone.
-QByteArray numberedMarks(const QString &sql)
+// The server's marks numbered in order.
+QByteArray mvnative::numberedMarks(const QString &sql)
 {
     QString out;
     out.reserve(sql.size() + 16);
@@ -50,8 +34,6 @@ QByteArray numberedMarks(const QString &sql)
     }
     return out.toUtf8();
 }
-
-} // namespace
 
 struct TNativeRead::Source {
     mv::Connection &conn;
@@ -116,7 +98,7 @@ TNativeRead::TNativeRead(mv::Connection &conn, const QString &sql, const QVarian
     if (!conn.isOpen())
         s.fail(QStringLiteral("数据库未连接"), QString());
     if (conn.kind() == mv::DbKind::Jet) {
-        sqlite3 *db = driverHandle<sqlite3>(conn, {"sqlite3*"});
+        sqlite3 *db = mvnative::driverHandle<sqlite3>(conn, {"sqlite3*"});
         if (!db)
             s.fail(QStringLiteral("数据库未连接"), QString());
         if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &s.stmt, nullptr) != SQLITE_OK)
@@ -125,7 +107,7 @@ TNativeRead::TNativeRead(mv::Connection &conn, const QString &sql, const QVarian
             s.bindSqlite(db, i + 1, values[i]);
         return;
     }
-    PGconn *pg = driverHandle<PGconn>(conn, {"PGconn*", "pg_conn*"});
+    PGconn *pg = mvnative::driverHandle<PGconn>(conn, {"PGconn*", "pg_conn*"});
     if (!pg)
         s.fail(QStringLiteral("数据库未连接"), QString());
     std::vector<QByteArray> texts;
@@ -140,13 +122,18 @@ TNativeRead::TNativeRead(mv::Connection &conn, const QString &sql, const QVarian
         texts.push_back(v.metaType().id() == QMetaType::Double ? QByteArray::number(v.toDouble(), 'g', 17) : v.toString().toUtf8());
         params.push_back(texts.back().constData());
     }
-    const QByteArray text = numberedMarks(sql);
+    conn.checkNotAbandoned();
+    const QByteArray text = mvnative::numberedMarks(sql);
     s.result = PQexecParams(pg, text.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 0);
     if (PQresultStatus(s.result) != PGRES_TUPLES_OK) {
         // The server's words alone: its full message quotes the statement's line after them.
         const char *state = s.result ? PQresultErrorField(s.result, PG_DIAG_SQLSTATE) : nullptr;
         const char *primary = s.result ? PQresultErrorField(s.result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        s.fail(primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QString::fromLatin1(state ? state : ""));
+        // As the connection's own statements fail: a transaction the server ended is rolled
+        // back at once, a lost session is known as lost.
+        conn.failStatement(QSqlError(QString(), primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(pg)).trimmed(),
+                                     QSqlError::StatementError, QString::fromLatin1(state ? state : "")),
+                           sql);
     }
     s.rows = PQntuples(s.result);
 }
@@ -219,4 +206,31 @@ bool TNativeRead::isNull(int column) const
     if (s.stmt)
         return sqlite3_column_type(s.stmt, column) == SQLITE_NULL;
     return PQgetisnull(s.result, s.row, column) != 0;
+}
+
+QVariant TNativeRead::value(int column) const
+{
+    const Source &s = *m_source;
+    if (s.stmt) {
+        switch (sqlite3_column_type(s.stmt, column)) {
+        case SQLITE_NULL: return QVariant();
+        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(s.stmt, column)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s.stmt, column));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(s.stmt, column)), sqlite3_column_bytes(s.stmt, column)));
+        default: return QVariant(text(column));
+        }
+    }
+    if (PQgetisnull(s.result, s.row, column))
+        return QVariant();
+    switch (PQftype(s.result, column)) {
+    case 16: return QVariant(PQgetvalue(s.result, s.row, column)[0] == 't');   // bool
+    case 20: return QVariant(qlonglong(integer(column)));                       // int8
+    case 21:                                                                     // int2
+    case 23: return QVariant(int(integer(column)));                              // int4
+    case 700:                                                                    // float4
+    case 701:                                                                    // float8
+    case 1700: return QVariant(real(column));                                    // numeric
+    default: return QVariant(text(column));
+    }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <memory>
 
@@ -30,6 +31,11 @@ public:
     double real(int column) const;
     long long integer(int column) const;
     bool isNull(int column) const;
+    // The value as the connection's own reads give it (QSqlQuery::value): null as an invalid
+    // variant; on the file database by the stored value's kind (whole number, double, text,
+    // bytes), on the server by the column's type (whole numbers, floating and numeric as
+    // double, a truth value; anything else as text).
+    QVariant value(int column) const;
 
     struct Source;
 

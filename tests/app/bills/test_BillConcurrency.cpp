@@ -8,8 +8,12 @@
 #include "fun_InStoreConfirm.h"
 #include "var_GlobeUnit.h"
 
+#include "fun_StockPosting.h"
+
 #include <QSqlQuery>
 #include <atomic>
+#include <cstring>
+#include <optional>
 #include <thread>
 
 using billtest::BillDbTest;
@@ -159,6 +163,81 @@ TEST_P(BillConcurrency, TwoDesktopsOnOneStoredBillPostEachAmountOnce)
             if (HasFailure())
                 return;
         }
+    }
+}
+
+// A totals row another desktop writes while a save runs (its transaction still open when the
+// save comes to the row): the save waits for it and adds its postings, in their order, to what
+// the other desktop left, whether the other created the row meanwhile or changed it after the
+// save read it.
+TEST_P(BillConcurrency, ARowAnotherDesktopWritesMeanwhileTakesThePostingsOnWhatItLeft)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "two desktops at once: the server database";
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clyhj"));
+    for (const bool existing : {false, true}) {
+        const QString material = existing ? QStringLiteral("201") : QStringLiteral("202");
+        const QString number = existing ? QStringLiteral("W0001") : QStringLiteral("W0002");
+        double quantity = 0, amount = 0;
+        if (existing) {
+            TInStoreRecords first;
+            *first.Add() = inLine(QStringLiteral("W0000"), "20230110", "01", "A", material, "P1", 0.3, 0.07);
+            ASSERT_EQ(SaveInStoreBill(first, false, {}, false), kBillSaved);
+            quantity = 0.3;
+            amount = 0.07;
+        }
+        // The other desktop posts to the row and keeps its transaction open.
+        mv::Connection other(QStringLiteral("other%1").arg(int(existing)));
+        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+        p.database = databaseName();
+        QString error;
+        ASSERT_TRUE(other.openServer(p, &error)) << error.toStdString();
+        std::optional<mv::Transaction> open(std::in_place, other);
+        {
+            TStockPoster poster(other, kPeriod);
+            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), material, {}), QStringLiteral("rk"), 0.1,
+                        0.11);
+            poster.Flush();
+        }
+        quantity = quantity + 0.1;
+        amount = amount + 0.11;
+        const double lineQuantities[] = {0.2, 0.7}, lineAmounts[] = {0.013, 0.29};
+        TInStoreRecords bill;
+        for (int i = 0; i < 2; ++i) {
+            *bill.Add() = inLine(number, "20230110", "01", "A", material, "P1", lineQuantities[i], lineAmounts[i]);
+            quantity = quantity + lineQuantities[i];
+            amount = amount + lineAmounts[i];
+        }
+        int result = 0;
+        QString saveError;
+        std::atomic<bool> ended{false};
+        std::thread desktop([&] {
+            mv::Connection conn(QStringLiteral("saver%1").arg(int(existing)));
+            if (conn.openServer(p, &saveError)) {
+                TConnectionScope scope(conn);
+                result = SaveInStoreBill(bill, false, {}, false);
+            }
+            ended = true;
+        });
+        // The save has come to the row when its session waits for the other's lock.
+        while (!ended
+               && main().scalar(QStringLiteral("select count(*) from pg_stat_activity where datname=? and wait_event_type='Lock'"),
+                                {databaseName()})
+                          .toInt()
+                      == 0)
+            std::this_thread::yield();
+        EXPECT_FALSE(ended) << "the save did not wait for the other desktop";
+        open->commit();
+        open.reset();
+        desktop.join();
+        ASSERT_TRUE(saveError.isEmpty()) << saveError.toStdString();
+        ASSERT_EQ(result, kBillSaved);
+        QSqlQuery q = main().query(QStringLiteral("select f_rksl, f_rkje from ") + table + QStringLiteral(" where f_clbm=?"), {material});
+        ASSERT_TRUE(q.next());
+        const double storedQuantity = q.value(0).toDouble(), storedAmount = q.value(1).toDouble();
+        EXPECT_EQ(std::memcmp(&storedQuantity, &quantity, sizeof quantity), 0) << existing << " " << storedQuantity << " " << quantity;
+        EXPECT_EQ(std::memcmp(&storedAmount, &amount, sizeof amount), 0) << existing << " " << storedAmount << " " << amount;
+        EXPECT_FALSE(q.next());
     }
 }
 

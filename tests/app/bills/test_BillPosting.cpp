@@ -267,18 +267,17 @@ protected:
                               0.01 * (37 * i + 3));
         return r;
     }
-    // The lines posted to the second period one by one, each on its own.
+    // The lines posted to the second period one by one, each written on its own before the
+    // next is queued.
     void postOneByOne(const TInStoreRecords &r)
     {
-        g_sCurPeriod = QStringLiteral("202302");
         for (int i = 0; i < r.GetCount(); ++i) {
             TInStoreRecords one;
             *one.Add() = *r.GetItem(i);
-            for (auto post : {PostInStoreDayTotal, PostInStorePeriodTotal, PostInStoreDayBatch, PostInStorePeriodBatch,
-                              PostInStoreDayPayable, PostInStorePeriodPayable})
-                post(one);
+            TStockPoster poster(main(), QStringLiteral("202302"));
+            QueueInStorePostings(poster, one);
+            poster.Flush();
         }
-        g_sCurPeriod = kPeriod;
     }
 };
 
@@ -429,22 +428,36 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
     EXPECT_EQ(lines("B0"), lines("B9"));
 }
 
-// On the file database a save writes only the totals rows whose figures change: a bill saved
-// again unchanged, or with one line changed, leaves the rest of its rows untouched.
-TEST_P(BillLineChanges, OnTheFileDatabaseOnlyTheTotalsRowsThatChangeAreWritten)
+// A save writes only the totals rows whose figures change: a bill saved again unchanged, or
+// with one line changed, leaves the rest of its rows untouched.
+TEST_P(BillLineChanges, OnlyTheTotalsRowsThatChangeAreWritten)
 {
-    if (kind() != mv::DbKind::Jet)
-        GTEST_SKIP() << "the server writes every row the bill posts to";
     saveFirstBills();
     if (HasFatalFailure())
         return;
     const char *suffixes[] = {"_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"};
+    const bool file = kind() == mv::DbKind::Jet;
+    // A row by its key.
+    auto keyOf = [](const char *suffix, const QString &row) {
+        const QMap<QString, QStringList> keys{
+            {QStringLiteral("_clrhj"), {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}},
+            {QStringLiteral("_clyhj"), {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}},
+            {QStringLiteral("_clrpc"), {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}},
+            {QStringLiteral("_clypc"), {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}},
+            {QStringLiteral("_yfrhj"), {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}},
+            {QStringLiteral("_yfyhj"), {QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}}};
+        QStringList parts;
+        for (const QString &k : keys.value(QString::fromLatin1(suffix)))
+            parts << row + k;
+        return parts.join(QStringLiteral(" || '|' || "));
+    };
     main().run(QStringLiteral("create table mv_writes (k varchar(200))"));
-    // Every row of the six tables by table and row id, with its values to the bit.
+    // Every row of the six tables by table and key, with its values to the bit.
     auto rows = [&]() {
         QMap<QString, QString> out;
         for (const char *suffix : suffixes) {
-            QSqlQuery q = main().query(QStringLiteral("select rowid, * from ") + mv::periodTable(kPeriod, QString::fromLatin1(suffix)));
+            QSqlQuery q = main().query(QStringLiteral("select ") + keyOf(suffix, QString()) + QStringLiteral(", * from ")
+                                       + mv::periodTable(kPeriod, QString::fromLatin1(suffix)));
             while (q.next()) {
                 QString cells;
                 for (int c = 1; c < q.record().count(); ++c)
@@ -454,9 +467,20 @@ TEST_P(BillLineChanges, OnTheFileDatabaseOnlyTheTotalsRowsThatChangeAreWritten)
         }
         return out;
     };
-    for (const char *suffix : suffixes)
-        main().run(QStringLiteral("create trigger mv_count%1 after update on %2 begin insert into mv_writes values ('%1:' || old.rowid); end")
-                       .arg(QString::fromLatin1(suffix), mv::periodTable(kPeriod, QString::fromLatin1(suffix))));
+    for (const char *suffix : suffixes) {
+        const QString table = mv::periodTable(kPeriod, QString::fromLatin1(suffix));
+        const QString logged = QStringLiteral("'%1:' || %2").arg(QString::fromLatin1(suffix), keyOf(suffix, QStringLiteral("old.")));
+        if (file) {
+            main().run(QStringLiteral("create trigger mv_count%1 after update on %2 begin insert into mv_writes values (%3); end")
+                           .arg(QString::fromLatin1(suffix), table, logged));
+        } else {
+            main().run(QStringLiteral("create function mv_count%1() returns trigger language plpgsql as "
+                                      "$$ begin insert into mv_writes values (%2); return new; end $$")
+                           .arg(QString::fromLatin1(suffix), logged));
+            main().run(QStringLiteral("create trigger mv_count before update on %1 for each row execute function mv_count%2()")
+                           .arg(table, QString::fromLatin1(suffix)));
+        }
+    }
     const QMap<QString, QString> before = rows();
     TInStoreRecords r = firstBill("B0");
     change().change(r);
