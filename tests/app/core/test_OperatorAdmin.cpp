@@ -59,11 +59,12 @@ TEST_P(OperatorAdminTest, AddChangeAndClearKeepThePasswordRules)
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("张三|0001||1|"));
     EXPECT_EQ(OperatorAdmin::Permissions(kPeriod, QStringLiteral("0001")), std::make_pair(true, false));
 
-    // The same code again fails with the database's reason and leaves the row alone.
+    // The same code again fails and leaves the row alone; the driver's words about the key go
+    // to the log only.
     e.name = QStringLiteral("别人");
     const TServiceResult again = OperatorAdmin::AddOperator(kPeriod, e);
     EXPECT_EQ(again.status, TServiceResult::Failed);
-    EXPECT_FALSE(again.message.isEmpty());
+    EXPECT_EQ(again.message, QStringLiteral("数据库执行出错（详细原因已记入日志）！"));
     EXPECT_FALSE(main().inTransaction());
 
     main().run(QStringLiteral("update tb202301_czyda set f_czykl='secret' where f_czybm='0001'"));
@@ -144,7 +145,7 @@ TEST_P(OperatorAdminTest, ARenameWhoseDeleteFailsLeavesOneOperatorAndSaysSo)
     refuseDeletes();
     const TServiceResult failed = OperatorAdmin::RenameOperator(kPeriod, QStringLiteral("0001"), renamed);
     EXPECT_EQ(failed.status, TServiceResult::Failed);
-    EXPECT_TRUE(failed.message.startsWith(QStringLiteral("操作员编码0001改为0009失败，没有保存任何修改"))) << failed.message.toStdString();
+    EXPECT_EQ(failed.message, QStringLiteral("操作员编码0001改为0009失败，没有保存任何修改：数据库执行出错（详细原因已记入日志）！"));
     EXPECT_EQ(row(QStringLiteral("0009")), QStringLiteral("<none>"));
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("张三|0001|||"));
     EXPECT_FALSE(main().inTransaction());
