@@ -83,6 +83,32 @@ bool exists(mv::Connection &conn, const QString &period, const QString &code)
         .isValid();
 }
 
+bool hasRowsFor(mv::Connection &conn, const QString &period, const QString &table, const QString &code, const QString &column)
+{
+    const QString name = table.startsWith(QLatin1Char('_')) ? mv::periodTable(period, table) : table;
+    return conn.scalar(QStringLiteral("select count(*) as N from ") + name + QStringLiteral(" where ") + mv::textEquals(column), {code})
+               .toInt()
+        > 0;
+}
+
+bool madeBills(mv::Connection &conn, const QString &period, const QString &code)
+{
+    const char *const makers[] = {"_clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd", "_clsy", "_clrk",
+                                  "_clck", "_clyk", "tbzgmx", "tbztmx", "_cgddmx", "_JHFP"};
+    for (const char *table : makers)
+        if (hasRowsFor(conn, period, QString::fromLatin1(table), code, QStringLiteral("f_zdrbm")))
+            return true;
+    for (const char *table : {"_fkmx", "_skmx"})
+        if (hasRowsFor(conn, period, QString::fromLatin1(table), code, QStringLiteral("f_zdr")))
+            return true;
+    return false;
+}
+
+bool canDelete(mv::Connection &conn, const QString &period, const QString &code)
+{
+    return code.trimmed() != PresetOperator && !madeBills(conn, period, code);
+}
+
 } // namespace
 
 void ReseedRights()
@@ -169,41 +195,33 @@ TServiceResult RenameOperator(const QString &period, const QString &oldCode, con
 
 bool TableHasRowsFor(const QString &period, const QString &table, const QString &code, const QString &column)
 {
-    const QString name = table.startsWith(QLatin1Char('_')) ? mv::periodTable(period, table) : table;
-    const QVariant n = MainConnection().scalar(QStringLiteral("select count(*) as N from ") + name + QStringLiteral(" where ")
-                                                   + mv::textEquals(column),
-                                               {code});
-    return n.toInt() > 0;
+    return hasRowsFor(MainConnection(), period, table, code, column);
 }
 
 bool OperatorMadeBills(const QString &period, const QString &code)
 {
-    const char *const makers[] = {"_clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd", "_clsy", "_clrk",
-                                  "_clck", "_clyk", "tbzgmx", "tbztmx", "_cgddmx", "_JHFP"};
-    for (const char *table : makers)
-        if (TableHasRowsFor(period, QString::fromLatin1(table), code, QStringLiteral("f_zdrbm")))
-            return true;
-    for (const char *table : {"_fkmx", "_skmx"})
-        if (TableHasRowsFor(period, QString::fromLatin1(table), code, QStringLiteral("f_zdr")))
-            return true;
-    return false;
+    return madeBills(MainConnection(), period, code);
 }
 
 bool CanDeleteOperator(const QString &period, const QString &code)
 {
-    return code.trimmed() != PresetOperator && !OperatorMadeBills(period, code);
+    return canDelete(MainConnection(), period, code);
 }
 
 TServiceResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse)
 {
-    try {
-        if (refuseWhenInUse && !CanDeleteOperator(period, code)) {
-            return TServiceResult::refused(QStringLiteral("无法删除已发生业务的操作员!"));
-        }
-    } catch (const std::exception &e) {
-        return failed(ErrorText(e));
-    }
-    return inOneTransaction([&](mv::Connection &c) { removeOperator(c, period, code); });
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            // Asked inside the delete's transaction, so the answer is about the rows the
+            // delete meets: on the file database a bill another desktop is saving for the
+            // operator ends before this begins and is seen here.
+            if (refuseWhenInUse && !canDelete(conn, period, code))
+                return TServiceResult::refused(QStringLiteral("无法删除已发生业务的操作员!"));
+            removeOperator(conn, period, code);
+            return TServiceResult::done();
+        },
+        DatabaseFailureReason);
 }
 
 TServiceResult ClearPassword(const QString &period, const QString &code)
