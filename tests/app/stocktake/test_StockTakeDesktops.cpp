@@ -110,10 +110,9 @@ const TWriteCase kWrites[] = {
      [](WriteFailures &t) { return DeleteOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, {QStringLiteral("1"), t.billStamp}).message; }},
     {"count_sheet_save",
      [](WriteFailures &t) {
-         QString message;
-         EXPECT_EQ(SaveSheet(t.sheet(QStringLiteral("00000001")), {true, QStringLiteral("00000001"), t.sheetStamp}, false, &message),
-                   kSheetSaveError);
-         return message;
+         const TServiceResult r = SaveSheet(t.sheet(QStringLiteral("00000001")), {true, QStringLiteral("00000001"), t.sheetStamp}, false);
+         EXPECT_EQ(r.status, TServiceResult::Failed);
+         return r.message;
      }},
     {"count_sheet_delete",
      [](WriteFailures &t) { return DeleteSheet(billtest::kPeriod, QStringLiteral("00000001"), QStringLiteral("01"), t.sheetStamp).message; }},
@@ -138,7 +137,7 @@ TEST_P(WriteFailures, EachWriteSaysWhyAndLeavesNothingBehind)
     // A record of each kind to change or delete, and a difference for the adjustment.
     ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("1"), {openingLine()}, false), osrSaved);
     ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, billHead(), billLines()), obSaved);
-    ASSERT_EQ(SaveSheet(sheet(QStringLiteral("00000001")), {}, false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet(QStringLiteral("00000001")), {}, false).ok());
     ASSERT_TRUE(TakeBookSnapshot({QStringLiteral("20230110"), QString(), QString(), QStringLiteral("ADMIN"), false}).ok());
     openingStamp = OpeningStockStamp(billtest::kPeriod, QStringLiteral("1"));
     billStamp = OpeningBillStamp(TOpeningBillKind::Dues, billtest::kPeriod, QStringLiteral("1"));
@@ -188,7 +187,7 @@ protected:
         TInventoryRecords lines;
         *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"), QString(), 5, 2);
         *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("B"), QStringLiteral("002"), QString(), 3, 4);
-        ASSERT_EQ(SaveSheet(lines, {}, false), kSheetSaved);
+        ASSERT_TRUE(SaveSheet(lines, {}, false).ok());
     }
     void TearDown() override
     {
@@ -267,7 +266,7 @@ TEST_P(SheetChangedMeanwhile, TheSaveIsRefusedWritesNothingAndTheWindowKeepsItsS
         } else {
             TInventoryRecords lines;
             *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"), QString(), 6, 2);
-            ASSERT_EQ(SaveSheet(lines, {true, kNumber, stamp()}, false), kSheetSaved);
+            ASSERT_TRUE(SaveSheet(lines, {true, kNumber, stamp()}, false).ok());
         }
     }
     const QStringList other = stored();
