@@ -82,29 +82,26 @@ struct TWriteCase {
 const TWriteCase kWrites[] = {
     {"opening_stock_save",
      [](WriteFailures &) {
-         QString error;
-         EXPECT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("9"), {WriteFailures::openingLine()}, false, nullptr, &error),
-                   osrDatabaseError);
-         return error;
+         const TServiceResult r = SaveOpeningStock(billtest::kPeriod, QStringLiteral("9"), {WriteFailures::openingLine()}, false);
+         EXPECT_EQ(r.status, TServiceResult::Failed);
+         return r.message;
      }},
     {"opening_stock_change",
      [](WriteFailures &t) {
          const TOpeningLoadedBill loaded{QStringLiteral("1"), t.openingStamp};
-         QString error;
-         EXPECT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("1"), {WriteFailures::openingLine()}, false, &loaded, &error),
-                   osrDatabaseError);
-         return error;
+         const TServiceResult r = SaveOpeningStock(billtest::kPeriod, QStringLiteral("1"), {WriteFailures::openingLine()}, false, &loaded);
+         EXPECT_EQ(r.status, TServiceResult::Failed);
+         return r.message;
      }},
     {"opening_stock_delete",
      [](WriteFailures &t) { return DeleteOpeningBill(billtest::kPeriod, {QStringLiteral("1"), t.openingStamp}, false).message; }},
     {"opening_bill_save",
      [](WriteFailures &t) {
          const TOpeningLoadedBill loaded{QStringLiteral("1"), t.billStamp};
-         QString error;
-         EXPECT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, WriteFailures::billHead(), WriteFailures::billLines(),
-                                   &loaded, &error),
-                   obDatabaseError);
-         return error;
+         const TServiceResult r =
+             SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, WriteFailures::billHead(), WriteFailures::billLines(), &loaded);
+         EXPECT_EQ(r.status, TServiceResult::Failed);
+         return r.message;
      }},
     {"opening_bill_delete",
      [](WriteFailures &t) { return DeleteOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, {QStringLiteral("1"), t.billStamp}).message; }},
@@ -135,8 +132,8 @@ TEST_P(WriteFailures, EachWriteSaysWhyAndLeavesNothingBehind)
 {
     const TWriteCase &c = mvtest::currentRow(kWrites);
     // A record of each kind to change or delete, and a difference for the adjustment.
-    ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("1"), {openingLine()}, false), osrSaved);
-    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, billHead(), billLines()), obSaved);
+    ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("1"), {openingLine()}, false).status, TServiceResult::Done);
+    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, billHead(), billLines()).status, TServiceResult::Done);
     ASSERT_TRUE(SaveSheet(sheet(QStringLiteral("00000001")), {}, false).ok());
     ASSERT_TRUE(TakeBookSnapshot({QStringLiteral("20230110"), QString(), QString(), QStringLiteral("ADMIN"), false}).ok());
     openingStamp = OpeningStockStamp(billtest::kPeriod, QStringLiteral("1"));
