@@ -24,12 +24,6 @@ QString lines(const QString &period)
     return mv::periodTable(period, QStringLiteral("_TCnr"));
 }
 
-// The message of a failed write: what was not done, then the database's reason.
-std::function<QString(const mv::DbError &)> withReason(const QString &failure)
-{
-    return [failure](const mv::DbError &e) { return failure + e.message(); };
-}
-
 bool codeExists(mv::Connection &conn, const QString &period, const QString &code)
 {
     return conn.scalar(QStringLiteral("select f_tcbm from ") + heads(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")),
@@ -83,7 +77,7 @@ TServiceResult Create(const QString &period, const QString &code, const QString 
             conn.run(QStringLiteral("insert into ") + heads(period) + QStringLiteral("(f_tcbm,f_tcmc) values(?,?)"), {code, name});
             return TServiceResult::done();
         },
-        withReason(QStringLiteral("保存套件时出错，套件没有保存：")));
+        PrefixedFailure(QStringLiteral("保存套件时出错，套件没有保存：")));
 }
 
 TServiceResult Rename(const QString &period, const QString &code, const QString &name)
@@ -97,7 +91,7 @@ TServiceResult Rename(const QString &period, const QString &code, const QString 
                      {name, code});
             return TServiceResult::done();
         },
-        withReason(QStringLiteral("修改套件名称时出错，名称没有改变：")));
+        PrefixedFailure(QStringLiteral("修改套件名称时出错，名称没有改变：")));
 }
 
 TServiceResult Delete(const QString &period, const QString &code)
@@ -109,7 +103,7 @@ TServiceResult Delete(const QString &period, const QString &code)
             conn.run(QStringLiteral("Delete from ") + lines(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")), {code});
             return TServiceResult::done();
         },
-        withReason(QStringLiteral("删除套件时出错，套件没有删除：")));
+        PrefixedFailure(QStringLiteral("删除套件时出错，套件没有删除：")));
 }
 
 QString DuplicateCode(const QList<TKitLine> &kitLines)
@@ -164,7 +158,7 @@ TServiceResult SaveContent(const QString &period, const QString &kitCode, const 
                          {kitCode, code, quantity});
             return TServiceResult::done();
         },
-        withReason(QStringLiteral("保存套件内容时出错，套件内容没有改变：")));
+        PrefixedFailure(QStringLiteral("保存套件内容时出错，套件内容没有改变：")));
 }
 
 } // namespace KitService

@@ -144,45 +144,33 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
     return OpeningRowsStamp(MainConnection(), mv::periodTable(period, OpeningBillTableSuffix(kind)), billNo);
 }
 
-int RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                   const TOpeningStep &begin, const TOpeningStep &takeBack, const TOpeningStep &write, QString *error)
+TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
+                              const TOpeningStep &begin, const TOpeningStep &takeBack, const TOpeningStep &write)
 {
     const QString table = mv::periodTable(period, suffix);
-    int outcome = obDatabaseError;
-    const TServiceResult r = RunUnitOfWork(
+    return RunUnitOfWork(
         MainConnection(),
         [&](mv::Connection &conn) {
-            outcome = obDatabaseError;
             QStringList locked{billNo};
             if (loaded)
                 locked << loaded->billNo;
             LockBills(conn, period, suffix, locked);
             // The called-up bill is read only under its lock: what is taken back is what is
             // stored now, and it must be what the window loaded.
-            if (loaded && OpeningRowsStamp(conn, table, loaded->billNo) != loaded->stamp) {
-                outcome = obStale;
+            if (loaded && OpeningRowsStamp(conn, table, loaded->billNo) != loaded->stamp)
                 return TServiceResult::refused(StaleRecordMessage());
-            }
             begin(conn);
             if (loaded)
                 takeBack(conn);
             if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
                             {billNo})
                     .toInt()
-                > 0) {
-                outcome = obBillExists;
+                > 0)
                 return TServiceResult::refused(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
-            }
             write(conn);
-            outcome = obSaved;
             return TServiceResult::done();
         },
         QStringLiteral("数据写库错误"), TUnitStart::Afresh);
-    if (r.status == TServiceResult::Failed)
-        outcome = obDatabaseError;
-    if (error)
-        *error = r.message;
-    return outcome;
 }
 
 TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded,
@@ -202,13 +190,13 @@ TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, co
         QStringLiteral("删单出现问题！"), TUnitStart::Afresh);
 }
 
-int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
-                    const QList<TOpeningBillLine> &lines, const TOpeningLoadedBill *loaded, QString *error)
+TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
+                               const QList<TOpeningBillLine> &lines, const TOpeningLoadedBill *loaded)
 {
     const bool dues = kind == TOpeningBillKind::Dues;
     for (const TOpeningBillLine &line : lines)
         if (line.amount.trimmed().isEmpty() || (!dues && line.tax.trimmed().isEmpty()))
-            return obIncomplete;
+            return TServiceResult::failed(QStringLiteral("请将数据填写完整"));
     const QString table = mv::periodTable(period, OpeningBillTableSuffix(kind));
     // Each attempt's poster outlives its transaction, so its statements are released after a
     // rollback, not inside an aborted transaction.
@@ -248,8 +236,7 @@ int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpening
                     addToList(conn, OpeningBillListTable(kind), head, lines[i], numbers[i].first, numbers[i].second);
             }
             poster->Flush();
-        },
-        error);
+        });
 }
 
 TServiceResult DeleteOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningLoadedBill &loaded)

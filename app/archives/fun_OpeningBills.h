@@ -96,20 +96,16 @@ QByteArray OpeningRowsStamp(mv::Connection &conn, const QString &table, const QS
 // The stamp of the bill's rows on the main connection.
 QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const QString &billNo);
 
-// Results of SaveOpeningBill (the numbers the windows have always used, and a called-up bill
-// changed or deleted meanwhile at another desktop).
-enum TOpeningBillSaveResult { obSaved = 0, obIncomplete = 1, obDatabaseError = 2, obBillExists = 3, obStale = 4 };
-
 // The frame of every opening save (opening stock too) in the period table of the suffix, one
 // unit of work on the main connection, retried after a deadlock: the locks of the new number
-// and of the called-up one, which must still be as it was loaded (else obStale); then
-// begin(conn) starts the attempt, takeBack(conn) takes the called-up bill back out and deletes
-// its rows, the new number must be free (else obBillExists), and write(conn) writes the
-// lines. Gives obSaved, obStale, obBillExists or obDatabaseError ("数据写库错误" unless the
-// database names the reason); each but obSaved changes nothing and puts its message in error.
+// and of the called-up one, which must still be as it was loaded (else refused with
+// StaleRecordMessage()); then begin(conn) starts the attempt, takeBack(conn) takes the
+// called-up bill back out and deletes its rows, the new number must be free (else refused with
+// "单据号…已存在，请检查！"), and write(conn) writes the lines. Failed with "数据写库错误"
+// unless the database names the reason. Only a save that is done changes anything.
 using TOpeningStep = std::function<void(mv::Connection &)>;
-int RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                   const TOpeningStep &begin, const TOpeningStep &takeBack, const TOpeningStep &write, QString *error);
+TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
+                              const TOpeningStep &begin, const TOpeningStep &takeBack, const TOpeningStep &write);
 // The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
 // when the called-up bill is no longer as it was loaded, else begin then takeBack; failed with
 // "删单出现问题！" unless the database names the reason.
@@ -118,14 +114,12 @@ TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, co
 
 // Saves the lines as the bill of the head. With loaded (a called-up bill being changed) the
 // stored lines of that bill are first taken back out and its rows deleted. A line without
-// amount (or, for goods, without tax) gives obIncomplete; a bill number that is stored
-// already gives obBillExists; a called-up bill whose rows are no longer those it was loaded
-// with gives obStale (StaleRecordMessage() in error); any failure (an amount that is no
-// number, the database) gives obDatabaseError with the message for the user in error. None
-// of these changes anything.
-int SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
-                    const QList<TOpeningBillLine> &lines, const TOpeningLoadedBill *loaded = nullptr,
-                    QString *error = nullptr);
+// amount (or, for goods, without tax) fails with "请将数据填写完整"; a bill number that is
+// stored already, or a called-up bill whose rows are no longer those it was loaded with, is
+// refused (RunOpeningSave); any other failure (an amount that is no number, the database)
+// fails with the message for the user. None of these changes anything.
+TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
+                               const QList<TOpeningBillLine> &lines, const TOpeningLoadedBill *loaded = nullptr);
 // Takes the stored lines of the called-up bill back out and deletes its rows. Refused with
 // StaleRecordMessage() when its rows are no longer those it was loaded with; failed with the
 // message for the user ("删单出现问题！" unless the database names the reason). Either way

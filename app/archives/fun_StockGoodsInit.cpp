@@ -93,8 +93,8 @@ void reverseAndDelete(mv::Connection &conn, TOpeningTotals &totals, const QStrin
 
 } // namespace
 
-int SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
-                     const TOpeningLoadedBill *loaded, QString *error)
+TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
+                                const TOpeningLoadedBill *loaded)
 {
     const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
     // Each attempt's totals outlive its transaction, so their statements are released after a
@@ -141,8 +141,7 @@ int SaveOpeningStock(const QString &period, const QString &billNo, const QList<T
                              line.productionDate, postings[i].shelfLife, batchMode);
             }
             totals->Flush();
-        },
-        error);
+        });
 }
 
 TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill &loaded, bool batchMode)

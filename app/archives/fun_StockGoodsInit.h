@@ -95,20 +95,16 @@ private:
     std::unique_ptr<TStockPoster> m_poster;
 };
 
-// Results of SaveOpeningStock (osrStale: the called-up bill was changed or deleted meanwhile
-// at another desktop).
-enum TOpeningSaveResult { osrSaved = obSaved, osrDatabaseError = obDatabaseError, osrBillExists = obBillExists, osrStale = obStale };
-
 // Saves the lines as the bill billNo (line numbers 1, 2, ... in the order given; the
 // bill number, line number and deleted flag of the lines are not read). When loaded is
 // given (a called-up bill being changed), its stored rows are first taken out of the totals
 // and deleted, read under the bill's lock; they must still be the rows it was loaded with
-// (the stamp), else osrStale. A bill number that is stored already gives osrBillExists; any
-// failure gives osrDatabaseError. Each but osrSaved changes nothing and puts the message for
-// the user in error (the database layer's words for a full disk, a file that cannot be
-// written or the server gone, else "数据写库错误").
-int SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
-                     const TOpeningLoadedBill *loaded = nullptr, QString *error = nullptr);
+// (the stamp), else refused with StaleRecordMessage(). A bill number that is stored already
+// is refused; any failure fails with the message for the user (the database layer's words
+// for a full disk, a file that cannot be written or the server gone, else "数据写库错误").
+// Only a save that is done changes anything.
+TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
+                                const TOpeningLoadedBill *loaded = nullptr);
 // Takes the called-up bill out of the totals and deletes its rows: refused with
 // StaleRecordMessage() when they are no longer those it was loaded with, failed with the
 // message for the user ("删单出现问题！" unless the database names the reason); either way

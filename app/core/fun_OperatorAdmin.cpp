@@ -30,13 +30,6 @@ TServiceResult failed(const QString &message)
     return TServiceResult::failed(message);
 }
 
-QString reasonOf(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const mv::DbError *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // The steps of the writes, each inside the caller's transaction.
 void insertOperator(mv::Connection &conn, const QString &period, const TOperatorEntry &e)
 {
@@ -69,7 +62,7 @@ void removeOperator(mv::Connection &conn, const QString &period, const QString &
 }
 
 // Runs the steps in one transaction on the main connection: done with the saved mark, or
-// failed with the database's reason and nothing kept.
+// failed with the reason in the user's words and nothing kept.
 TServiceResult inOneTransaction(const std::function<void(mv::Connection &)> &steps, int saved = 0)
 {
     const TServiceResult r = RunUnitOfWork(
@@ -78,7 +71,7 @@ TServiceResult inOneTransaction(const std::function<void(mv::Connection &)> &ste
             steps(conn);
             return TServiceResult::done(saved);
         },
-        [](const mv::DbError &e) { return reasonOf(e); });
+        DatabaseFailureReason);
     return r.ok() ? r : failed(r.message);
 }
 
@@ -88,6 +81,32 @@ bool exists(mv::Connection &conn, const QString &period, const QString &code)
                            + mv::textEquals(QStringLiteral("f_czybm")),
                        {code})
         .isValid();
+}
+
+bool hasRowsFor(mv::Connection &conn, const QString &period, const QString &table, const QString &code, const QString &column)
+{
+    const QString name = table.startsWith(QLatin1Char('_')) ? mv::periodTable(period, table) : table;
+    return conn.scalar(QStringLiteral("select count(*) as N from ") + name + QStringLiteral(" where ") + mv::textEquals(column), {code})
+               .toInt()
+        > 0;
+}
+
+bool madeBills(mv::Connection &conn, const QString &period, const QString &code)
+{
+    const char *const makers[] = {"_clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd", "_clsy", "_clrk",
+                                  "_clck", "_clyk", "tbzgmx", "tbztmx", "_cgddmx", "_JHFP"};
+    for (const char *table : makers)
+        if (hasRowsFor(conn, period, QString::fromLatin1(table), code, QStringLiteral("f_zdrbm")))
+            return true;
+    for (const char *table : {"_fkmx", "_skmx"})
+        if (hasRowsFor(conn, period, QString::fromLatin1(table), code, QStringLiteral("f_zdr")))
+            return true;
+    return false;
+}
+
+bool canDelete(mv::Connection &conn, const QString &period, const QString &code)
+{
+    return code.trimmed() != PresetOperator && !madeBills(conn, period, code);
 }
 
 } // namespace
@@ -152,70 +171,57 @@ TServiceResult SaveOperator(const QString &period, const TOperatorEntry &entry)
     try {
         stored = OperatorExists(period, entry.code);
     } catch (const std::exception &e) {
-        return failed(reasonOf(e));
+        return failed(ErrorText(e));
     }
     return stored ? ChangeOperator(period, entry) : AddOperator(period, entry);
 }
 
 TServiceResult RenameOperator(const QString &period, const QString &oldCode, const TOperatorEntry &entry)
 {
-    mv::Connection &conn = MainConnection();
-    TServiceResult r;
-    try {
-        mv::Transaction tx(conn);
-        if (exists(conn, period, entry.code)) {
-            updateOperator(conn, period, entry);
-            r.saved = 2;
-        } else {
-            insertOperator(conn, period, entry);
-            r.saved = 1;
-        }
-        removeOperator(conn, period, oldCode);
-        tx.commit();
-    } catch (const std::exception &e) {
-        return failed(QStringLiteral("操作员编码") + oldCode + QStringLiteral("改为") + entry.code
-                      + QStringLiteral("失败，没有保存任何修改：") + reasonOf(e));
-    }
-    return r;
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            const bool stored = exists(conn, period, entry.code);
+            if (stored)
+                updateOperator(conn, period, entry);
+            else
+                insertOperator(conn, period, entry);
+            removeOperator(conn, period, oldCode);
+            return TServiceResult::done(stored ? 2 : 1);
+        },
+        PrefixedFailure(QStringLiteral("操作员编码") + oldCode + QStringLiteral("改为") + entry.code
+                        + QStringLiteral("失败，没有保存任何修改：")));
 }
 
 bool TableHasRowsFor(const QString &period, const QString &table, const QString &code, const QString &column)
 {
-    const QString name = table.startsWith(QLatin1Char('_')) ? mv::periodTable(period, table) : table;
-    const QVariant n = MainConnection().scalar(QStringLiteral("select count(*) as N from ") + name + QStringLiteral(" where ")
-                                                   + mv::textEquals(column),
-                                               {code});
-    return n.toInt() > 0;
+    return hasRowsFor(MainConnection(), period, table, code, column);
 }
 
 bool OperatorMadeBills(const QString &period, const QString &code)
 {
-    const char *const makers[] = {"_clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd", "_clsy", "_clrk",
-                                  "_clck", "_clyk", "tbzgmx", "tbztmx", "_cgddmx", "_JHFP"};
-    for (const char *table : makers)
-        if (TableHasRowsFor(period, QString::fromLatin1(table), code, QStringLiteral("f_zdrbm")))
-            return true;
-    for (const char *table : {"_fkmx", "_skmx"})
-        if (TableHasRowsFor(period, QString::fromLatin1(table), code, QStringLiteral("f_zdr")))
-            return true;
-    return false;
+    return madeBills(MainConnection(), period, code);
 }
 
 bool CanDeleteOperator(const QString &period, const QString &code)
 {
-    return code.trimmed() != PresetOperator && !OperatorMadeBills(period, code);
+    return canDelete(MainConnection(), period, code);
 }
 
 TServiceResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse)
 {
-    try {
-        if (refuseWhenInUse && !CanDeleteOperator(period, code)) {
-            return TServiceResult::refused(QStringLiteral("无法删除已发生业务的操作员!"));
-        }
-    } catch (const std::exception &e) {
-        return failed(reasonOf(e));
-    }
-    return inOneTransaction([&](mv::Connection &c) { removeOperator(c, period, code); });
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            // Asked inside the delete's transaction, so the answer is about the rows the
+            // delete meets: on the file database a bill another desktop is saving for the
+            // operator ends before this begins and is seen here.
+            if (refuseWhenInUse && !canDelete(conn, period, code))
+                return TServiceResult::refused(QStringLiteral("无法删除已发生业务的操作员!"));
+            removeOperator(conn, period, code);
+            return TServiceResult::done();
+        },
+        DatabaseFailureReason);
 }
 
 TServiceResult ClearPassword(const QString &period, const QString &code)

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Registry.h"
 #include "dmd_DataModule.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QRegularExpression>
@@ -150,10 +151,10 @@ QString GetOperatorStoreCode(const QString &operatorCode)
 
 QString ErrorText(const std::exception &error)
 {
-    // A failure the database layer recognises (the server gone, a full disk) says so in the
-    // user's words; the statement itself is for the log only.
+    // A database failure says its kind in the user's words; the driver's text and the
+    // statement are for the log only.
     if (const auto *db = dynamic_cast<const mv::DbError *>(&error))
-        return db->userMessage().isEmpty() ? db->message() : db->userMessage();
+        return DatabaseFailureReason(*db);
     if (const auto *conv = dynamic_cast<const EConvertError *>(&error))
         return conv->message();
     return QString::fromLocal8Bit(error.what());

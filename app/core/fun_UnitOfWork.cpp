@@ -7,7 +7,23 @@
 QString DatabaseFailureMessage(const mv::DbError &error, const QString &stepMessage)
 {
     const QString words = error.userMessage();
-    return words.isEmpty() ? stepMessage : words;
+    return words.isEmpty() || stepMessage.endsWith(words) ? stepMessage : words;
+}
+
+QString DatabaseFailureReason(const mv::DbError &error)
+{
+    const QString words = error.userMessage();
+    if (!words.isEmpty())
+        return words;
+    if (error.sql().isEmpty())
+        return error.message();
+    qWarning().noquote() << "database failure:" << error.logText();
+    return QStringLiteral("数据库执行出错（详细原因已记入日志）！");
+}
+
+std::function<QString(const mv::DbError &)> PrefixedFailure(const QString &prefix)
+{
+    return [prefix](const mv::DbError &error) { return prefix + DatabaseFailureReason(error); };
 }
 
 TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceResult(mv::Connection &)> &body,

@@ -32,7 +32,16 @@ TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceR
 // The message for a database error that ended a change of stored data: the database layer's
 // own words for what it recognises (a full disk, a file that cannot be written, the server
 // gone, another program or desktop holding the data), else the caller's (the step's) message.
+// A step message that already ends with those words (PrefixedFailure) is kept whole.
 QString DatabaseFailureMessage(const mv::DbError &error, const QString &stepMessage);
+
+// The reason of a database error told after the caller's own words of what was not done: the
+// words of its kind, the own words of an error the program raised without a statement, else
+// words that send the details to the log, where the driver's text goes (never to the user).
+QString DatabaseFailureReason(const mv::DbError &error);
+// The failure message of a unit of work that names what was not done before the reason:
+// prefix + DatabaseFailureReason(error).
+std::function<QString(const mv::DbError &)> PrefixedFailure(const QString &prefix);
 
 // The failure message of a unit of work whose own checks throw mv::DbError with the words to
 // show: an error without a statement says its own words; a statement's failure that the

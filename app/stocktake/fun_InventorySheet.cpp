@@ -75,42 +75,31 @@ QString FindNextSheet(const QString &period, const QString &number, const QStrin
     return FindNextBill(bkInventory, period, number, dateFrom, dateTo, storeFilter);
 }
 
-int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting, QString *message, QByteArray *savedStamp)
+TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting)
 {
-    if (message)
-        message->clear();
-    if (lines.GetCount() == 0) {
-        if (message)
-            *message = kSaveFailed;
-        return kSheetSaveError;
-    }
+    if (lines.GetCount() == 0)
+        return TServiceResult::failed(kSaveFailed);
     const QString number = lines.GetItem(0)->f_djh;
     const QString table = sheetTable(g_sCurPeriod);
-    int outcome = kSheetSaveError;
-    QByteArray stamp;
-    const TServiceResult r = RunUnitOfWork(
+    TServiceResult r = RunUnitOfWork(
         MainConnection(),
         [&](mv::Connection &conn) {
-            outcome = kSheetSaveError;
             LockBill(conn, g_sCurPeriod, kSheetSuffix, number);
             const QString ofNumber = QStringLiteral(" where ") + mv::liveBillRows();
             if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt() > 0) {
-                outcome = kSheetDuplicate;
                 return TServiceResult::refused(kReconciled);
             }
             // Only the sheet that was loaded may be replaced, and only as it was loaded: read
             // under its lock, it must still be live with the same rows.
             const bool ownNumber = edit.modify && mv::compareKey(edit.loadedNumber, conn.kind()) == mv::compareKey(number, conn.kind());
             if (ownNumber && mv::liveBillStamp(conn, table, number) != edit.stamp) {
-                outcome = kSheetStale;
                 return TServiceResult::refused(StaleRecordMessage());
             }
             const int open = conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number}).toInt();
             if (open > 0) {
                 // Any other number in use is refused.
                 if (!ownNumber) {
-                    outcome = kSheetDuplicate;
-                    return TServiceResult::refused(kDuplicate);
+                        return TServiceResult::refused(kDuplicate);
                 }
                 conn.run(QStringLiteral("delete from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number});
             }
@@ -132,22 +121,14 @@ int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batch
                             QStringLiteral("f_bz"), QStringLiteral("f_scbz"), QStringLiteral("f_jzbz")},
                            rows);
             // What the window now holds is what is stored: its next save goes through.
-            stamp = mv::liveBillStamp(conn, table, number);
-            outcome = kSheetSaved;
-            return TServiceResult::done();
+            TServiceResult saved = TServiceResult::done();
+            saved.stamp = mv::liveBillStamp(conn, table, number);
+            return saved;
         },
         kSaveFailed, TUnitStart::Afresh);
-    if (r.status == TServiceResult::Failed)
-        outcome = kSheetSaveError;
-    if (message)
-        *message = r.message;
-    if (outcome != kSheetSaved)
-        return outcome;
-    if (savedStamp)
-        *savedStamp = stamp;
-    if (!edit.modify)
+    if (r.ok() && !edit.modify)
         RememberSavedSheetNumber(number);
-    return kSheetSaved;
+    return r;
 }
 
 int LoadSheet(const QString &period, const QString &number, bool forModify, const QString &boundMaker, TInventoryRecords &lines,

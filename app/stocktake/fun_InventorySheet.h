@@ -28,11 +28,6 @@ QString FindNextSheet(const QString &period, const QString &number, const QStrin
                       const QString &storeFilter);
 
 // --- save ----------------------------------------------------------------------------------
-constexpr int kSheetSaveError = -1;
-constexpr int kSheetSaved = 0;
-constexpr int kSheetDuplicate = 2;
-constexpr int kSheetStale = 3;
-
 // What the entry window knows of the sheet it saves: a new one, or a loaded one (its number
 // and the stamp of its live rows as it was loaded, or as this window last saved it).
 struct TSheetEdit {
@@ -42,19 +37,17 @@ struct TSheetEdit {
 };
 
 // Writes the lines as one sheet of the current period (number, header and remark as stamped
-// on the lines). A new sheet, or a loaded one saved under another number, is refused (2) when
-// the number belongs to a live sheet; a loaded sheet saved under its own number replaces its
-// open rows; a reconciled sheet is never replaced. A loaded sheet saved under its own number
-// whose live rows are no longer those it was loaded with (another desktop changed or deleted
-// it) is refused (3, StaleRecordMessage()). The batch is dropped unless batchAccounting.
+// on the lines). A new sheet, or a loaded one saved under another number, is refused when the
+// number belongs to a live sheet; a loaded sheet saved under its own number replaces its open
+// rows; a reconciled sheet is never replaced. A loaded sheet saved under its own number whose
+// live rows are no longer those it was loaded with (another desktop changed or deleted it) is
+// refused with StaleRecordMessage(). The batch is dropped unless batchAccounting.
 // A price typed for the second or third unit is stored per first unit and the quantity in
 // first units, computed without changing the lines, so a failed save can be retried as it
-// stands. -1 on a database error (rolled back; a deadlock with another desktop is retried
-// first). Every result but 0 puts the message for the user in *message. After a save,
-// *savedStamp holds the stamp of the sheet as saved, for the next save of the same window.
-// After saving a new sheet its number becomes this desktop's last number.
-int SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting, QString *message = nullptr,
-              QByteArray *savedStamp = nullptr);
+// stands. Failed on a database error (rolled back; a deadlock with another desktop is retried
+// first). Saved, the stamp is that of the sheet as saved, for the next save of the same
+// window, and a new sheet's number becomes this desktop's last number.
+TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting);
 
 // --- load ----------------------------------------------------------------------------------
 // Reads sheet number of the period into lines (cleared first): 1 loaded, 0 not found, -1 on

@@ -120,19 +120,16 @@ bool TfrmOpeningBill::CheckDuplicates(int column, const QString &caption)
     return false;
 }
 
-int TfrmOpeningBill::SaveBill()
+bool TfrmOpeningBill::SaveBill()
 {
     const TOpeningBillHead head{BillNo, OpeningDate(), DeptCode, g_sOperatorCode};
     const TOpeningLoadedBill loaded{LoadedBillNo, LoadedStamp};
-    QString error;
-    const int result = SaveOpeningBill(Kind, g_sCurPeriod, head, GridLines(), Editing ? &loaded : nullptr, &error);
-    if (result == obBillExists)
-        info(QStringLiteral("单据号") + BillNo + QStringLiteral("已存在，请检查！"));
-    else if (result == obStale)
-        info(error);
-    else if (result == obDatabaseError)
-        mv::messageBox(error, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
-    return result;
+    const TServiceResult result = SaveOpeningBill(Kind, g_sCurPeriod, head, GridLines(), Editing ? &loaded : nullptr);
+    if (result.status == TServiceResult::Refused)
+        info(result.message);
+    else if (result.status == TServiceResult::Failed)
+        mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+    return result.ok();
 }
 
 void TfrmOpeningBill::btnsaveClick()
@@ -149,27 +146,19 @@ void TfrmOpeningBill::btnsaveClick()
     }
     if (!CheckLines())
         return;
-    const int result = SaveBill();
+    const bool saved = SaveBill();
     if (!Editing)
         StoreBillNumber();
-    switch (result) {
-    case obSaved: {
-        Editing = false;
-        LoadedBillNo.clear();
-        LoadedStamp.clear();
-        btnDeleteBill->setEnabled(false);
-        const QString next = NextBillNumberAfter(BillNo);
-        if (!next.isEmpty())
-            edtDjh->setText(next);
-        ClearBill();
-        break;
-    }
-    case obIncomplete:
-        mv::messageBox(QStringLiteral("请将数据填写完整"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
-        break;
-    default:
-        break;
-    }
+    if (!saved)
+        return;
+    Editing = false;
+    LoadedBillNo.clear();
+    LoadedStamp.clear();
+    btnDeleteBill->setEnabled(false);
+    const QString next = NextBillNumberAfter(BillNo);
+    if (!next.isEmpty())
+        edtDjh->setText(next);
+    ClearBill();
 }
 
 void TfrmOpeningBill::btnUpdateClick()

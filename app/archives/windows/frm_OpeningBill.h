@@ -92,7 +92,7 @@ public:
     void StoreBillNumber();
     // 0 saved, 1 incomplete line, 2 database error, 3 number exists, 4 the called-up bill
     // changed meanwhile.
-    int SaveBill();
+    bool SaveBill();
     // Shows the bill and takes the stamp of its rows into *stamp.
     bool LoadBill(const QString &number, QByteArray *stamp = nullptr);
     void ShowLoadedBill(const QList<TOpeningBillRow> &rows);

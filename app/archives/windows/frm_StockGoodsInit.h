@@ -105,7 +105,7 @@ public:
     bool HasIncompleteLines() const;
     // 0 saved, 2 database error, 3 bill number exists, 4 the called-up bill changed meanwhile;
     // each but 0 has shown its message.
-    int SaveOpeningStock();
+    bool SaveOpeningStock();
     bool LoadOpeningBill(const QString &number);
     void ShowOpeningBill();
     QString GetMaterialSpec(const QString &code);

@@ -96,17 +96,14 @@ QList<TOpeningStockLine> TfrmStockGoodsInit::GridLines() const
     return lines;
 }
 
-int TfrmStockGoodsInit::SaveOpeningStock()
+bool TfrmStockGoodsInit::SaveOpeningStock()
 {
-    QString error;
-    const int result = ::SaveOpeningStock(g_sCurPeriod, BillNo, GridLines(), BatchMode(), Editing ? &Loaded : nullptr, &error);
-    if (result == osrBillExists)
-        info(QStringLiteral("单据号") + BillNo + QStringLiteral("已存在，请检查！"));
-    else if (result == osrStale)
-        info(error);
-    else if (result == osrDatabaseError)
-        mv::messageBox(error, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
-    return result;
+    const TServiceResult result = ::SaveOpeningStock(g_sCurPeriod, BillNo, GridLines(), BatchMode(), Editing ? &Loaded : nullptr);
+    if (result.status == TServiceResult::Refused)
+        info(result.message);
+    else if (result.status == TServiceResult::Failed)
+        mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+    return result.ok();
 }
 
 void TfrmStockGoodsInit::btnsaveClick()
@@ -131,12 +128,12 @@ void TfrmStockGoodsInit::btnsaveClick()
         info(QStringLiteral("有数据没有填写完整，请检查！"));
         return;
     }
-    const int result = SaveOpeningStock();
+    const bool saved = SaveOpeningStock();
     if (!Editing)
         StoreLastBillNumber();
     // A save that failed or was refused keeps the called-up bill called up: saved again, it
     // still replaces that bill instead of meeting it as a number in use.
-    if (result != osrSaved)
+    if (!saved)
         return;
     Editing = false;
     Loaded = {};

@@ -6,6 +6,7 @@
 #include "frm_MDIMain.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_BillLedger.h"
 #include "fun_InventorySheet.h"
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
@@ -722,18 +723,15 @@ bool TfrmMaterialInventory::storeSheet()
     if (!CheckSheet())
         return false;
     StampSheetHeader();
-    QString message;
-    QByteArray saved;
-    const int r = SaveSheet(Lines, {ModifyMode, LoadedNumber, LoadedStamp}, g_bBatch, &message, &saved);
-    if (r == kSheetSaveError)
-        mv::messageBox(message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
-    else if (r == kSheetDuplicate)
-        mv::messageBox(message, QString(), mv::MB_OK, mv::MB_ICONINFORMATION, this);
-    else if (r == kSheetStale)
-        mv::messageBox(message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
-    if (r == kSheetSaved)
-        LoadedStamp = saved;
-    return r == kSheetSaved;
+    const TServiceResult r = SaveSheet(Lines, {ModifyMode, LoadedNumber, LoadedStamp}, g_bBatch);
+    if (r.status == TServiceResult::Failed)
+        mv::messageBox(r.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+    else if (r.status == TServiceResult::Refused)
+        mv::messageBox(r.message, r.message == StaleRecordMessage() ? QStringLiteral("提示") : QString(), mv::MB_OK, mv::MB_ICONINFORMATION,
+                       this);
+    else
+        LoadedStamp = r.stamp;
+    return r.ok();
 }
 
 void TfrmMaterialInventory::btnsaveClick()

@@ -87,9 +87,9 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
         clearOpening();
         QElapsedTimer clock;
         clock.start();
-        QString error;
-        if (SaveOpeningStock(kPeriod, QStringLiteral("00000001"), lines, batch, nullptr, &error) != osrSaved) {
-            state.SkipWithError(error.toStdString().c_str());
+        const TServiceResult r = SaveOpeningStock(kPeriod, QStringLiteral("00000001"), lines, batch);
+        if (!r.ok()) {
+            state.SkipWithError(r.message.toStdString().c_str());
             return;
         }
         ms.push_back(clock.nsecsElapsed() / 1e6);
@@ -118,9 +118,9 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, boo
         const TOpeningLoadedBill old{QStringLiteral("00000001"), change ? OpeningStockStamp(kPeriod, QStringLiteral("00000001")) : QByteArray()};
         QElapsedTimer clock;
         clock.start();
-        QString error;
-        if (SaveOpeningStock(kPeriod, number, second, batch, change ? &old : nullptr, &error) != osrSaved) {
-            state.SkipWithError(error.toStdString().c_str());
+        const TServiceResult r = SaveOpeningStock(kPeriod, number, second, batch, change ? &old : nullptr);
+        if (!r.ok()) {
+            state.SkipWithError(r.message.toStdString().c_str());
             return;
         }
         ms.push_back(clock.nsecsElapsed() / 1e6);

@@ -131,9 +131,9 @@ void addArchives(const QString &period, const QJsonObject &archives)
         opening[v[QStringLiteral("bill")].toString()].append(l);
     }
     for (auto it = opening.begin(); it != opening.end(); ++it) {
-        QString error;
-        if (SaveOpeningStock(period, it.key(), *it, true, nullptr, &error) != osrSaved)
-            throw mv::DbError(error);
+        const TServiceResult r = SaveOpeningStock(period, it.key(), *it, true);
+        if (!r.ok())
+            throw mv::DbError(r.message);
     }
 }
 

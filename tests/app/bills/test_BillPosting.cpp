@@ -103,7 +103,7 @@ protected:
             l.maker = QStringLiteral("ADMIN");
             opening.append(l);
         }
-        ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("Q1"), opening, true), osrSaved);
+        ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
         for (const Kind &k : kinds())
             ASSERT_TRUE(k.save(QStringLiteral("00000001"), 0, {}, false).ok()) << k.name;
     }

@@ -3,9 +3,11 @@
 // before any database is open.
 #include "TestHarness.h"
 
+#include "Database.h"
 #include "Gbk.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QCoreApplication>
@@ -497,6 +499,34 @@ TEST(RightsCheck, NoOpenDatabaseRefusesEveryCommandWithoutOfferingTheLogin)
     EXPECT_EQ(logins, 0);
     SetOperatorLoginRunner(nullptr);
     ResetGlobalSettings();
+}
+
+// What the user reads of a caught error: a database failure by its kind, never the driver's
+// words about a statement; the program's own words and other errors as they are.
+TEST(PublicRoutines, ErrorTextTellsADatabaseFailureByItsKind)
+{
+    const QString driver = QStringLiteral("UNIQUE constraint failed: tb_x.f_a");
+    const QString logged = QStringLiteral("数据库执行出错（详细原因已记入日志）！");
+    const struct {
+        const char *name;
+        mv::DbError error;
+        QString told;
+    } cases[] = {
+        {"statement", mv::DbError(driver, mv::DbFailure::Other, QStringLiteral("insert into tb_x values(1)")), logged},
+        {"key", mv::DbError(driver, mv::DbFailure::Constraint, QStringLiteral("insert into tb_x values(1)")), logged},
+        {"read_only", mv::DbError(driver, mv::DbFailure::ReadOnly, QStringLiteral("update tb_x set f_a=1")),
+         mv::failureMessage(mv::DbFailure::ReadOnly)},
+        {"gone", mv::DbError(driver, mv::DbFailure::ConnectionLost, QStringLiteral("BEGIN")), mv::failureMessage(mv::DbFailure::ConnectionLost)},
+        {"own_words", mv::DbError(QStringLiteral("表“tb_x”不存在")), QStringLiteral("表“tb_x”不存在")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ErrorText(c.error), c.told) << c.name;
+        // After the caller's own words of what was not done, the same reason.
+        EXPECT_EQ(PrefixedFailure(QStringLiteral("没有保存："))(c.error), QStringLiteral("没有保存：") + c.told) << c.name;
+        EXPECT_EQ(DatabaseFailureMessage(c.error, PrefixedFailure(QStringLiteral("没有保存："))(c.error)), QStringLiteral("没有保存：") + c.told)
+            << c.name;
+    }
+    EXPECT_EQ(ErrorText(EConvertError(QStringLiteral("“1e”不是数字"))), QStringLiteral("“1e”不是数字"));
 }
 
 } // namespace

@@ -5,7 +5,14 @@
 
 #include "fun_OperatorAdmin.h"
 
+#include "WriteTurns.h"
+
+#include <QFile>
 #include <QSqlQuery>
+#include <QtEndian>
+#include <chrono>
+#include <latch>
+#include <thread>
 
 namespace coretest {
 namespace {
@@ -59,11 +66,12 @@ TEST_P(OperatorAdminTest, AddChangeAndClearKeepThePasswordRules)
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("张三|0001||1|"));
     EXPECT_EQ(OperatorAdmin::Permissions(kPeriod, QStringLiteral("0001")), std::make_pair(true, false));
 
-    // The same code again fails with the database's reason and leaves the row alone.
+    // The same code again fails and leaves the row alone; the driver's words about the key go
+    // to the log only.
     e.name = QStringLiteral("别人");
     const TServiceResult again = OperatorAdmin::AddOperator(kPeriod, e);
     EXPECT_EQ(again.status, TServiceResult::Failed);
-    EXPECT_FALSE(again.message.isEmpty());
+    EXPECT_EQ(again.message, QStringLiteral("数据库执行出错（详细原因已记入日志）！"));
     EXPECT_FALSE(main().inTransaction());
 
     main().run(QStringLiteral("update tb202301_czyda set f_czykl='secret' where f_czybm='0001'"));
@@ -144,7 +152,7 @@ TEST_P(OperatorAdminTest, ARenameWhoseDeleteFailsLeavesOneOperatorAndSaysSo)
     refuseDeletes();
     const TServiceResult failed = OperatorAdmin::RenameOperator(kPeriod, QStringLiteral("0001"), renamed);
     EXPECT_EQ(failed.status, TServiceResult::Failed);
-    EXPECT_TRUE(failed.message.startsWith(QStringLiteral("操作员编码0001改为0009失败，没有保存任何修改"))) << failed.message.toStdString();
+    EXPECT_EQ(failed.message, QStringLiteral("操作员编码0001改为0009失败，没有保存任何修改：数据库执行出错（详细原因已记入日志）！"));
     EXPECT_EQ(row(QStringLiteral("0009")), QStringLiteral("<none>"));
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("张三|0001|||"));
     EXPECT_FALSE(main().inTransaction());
@@ -153,6 +161,55 @@ TEST_P(OperatorAdminTest, ARenameWhoseDeleteFailsLeavesOneOperatorAndSaysSo)
     EXPECT_EQ(OperatorAdmin::RenameOperator(kPeriod, QStringLiteral("0001"), renamed).saved, 1);
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("<none>"));
     EXPECT_EQ(row(QStringLiteral("0009")), QStringLiteral("张三|0009|||"));
+}
+
+// The writers that have queued for the file database so far (the counter at the start of
+// its queue file).
+quint64 queuedWriters(const QString &database)
+{
+    QFile queue(mv::WriteTurns::queuePath(database));
+    if (!queue.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray count = queue.read(8);
+    return count.size() == 8 ? qFromLittleEndian<quint64>(count.constData()) : 0;
+}
+
+// An operator deleted while another desktop saves the first bill the operator made: the
+// question whether the operator made bills waits for that save, and the delete is refused.
+TEST_P(OperatorAdminTest, ADeleteMeetsABillSavedMeanwhileOnAnotherDesktop)
+{
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "the file database's write lock; on the server a bill save takes no lock the delete could wait for";
+    ASSERT_TRUE(OperatorAdmin::AddOperator(kPeriod, {QStringLiteral("0003"), QStringLiteral("某"), QString(), {}, {}}).ok());
+    std::latch holding(1);
+    QString error;
+    std::thread other([&] {
+        mv::Connection conn(QStringLiteral("otherDesktop"));
+        if (!conn.openFile(databaseName(), &error)) {
+            holding.count_down();
+            return;
+        }
+        try {
+            mv::Transaction tx(conn);
+            conn.run(QStringLiteral("insert into tb202301_fkmx(f_djh,f_zdr) values('000009','0003')"));
+            const quint64 queued = queuedWriters(databaseName());
+            holding.count_down();
+            // Holds the bill until the delete has queued behind it.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (queuedWriters(databaseName()) == queued && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            tx.commit();
+        } catch (const mv::DbError &e) {
+            error = e.message();
+        }
+    });
+    holding.wait();
+    const TServiceResult r = OperatorAdmin::DeleteOperator(kPeriod, QStringLiteral("0003"), true);
+    other.join();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(r.status, TServiceResult::Refused) << r.message.toStdString();
+    EXPECT_EQ(r.message, QStringLiteral("无法删除已发生业务的操作员!"));
+    EXPECT_EQ(row(QStringLiteral("0003")), QStringLiteral("某|0003|||"));
 }
 
 MORVANE_DB_SUITE(OperatorAdminTest);

@@ -98,7 +98,7 @@ protected:
                             .position = QStringLiteral("A"), .material = QString::fromLatin1(m), .unit = {}, .batch = QStringLiteral("P1"),
                             .quantity = QStringLiteral("40"), .standardQuantity = {}, .price = QStringLiteral("10"), .amount = QStringLiteral("400.25"),
                             .inDate = QStringLiteral("20230101"), .productionDate = {}, .shelfLife = {}, .maker = QStringLiteral("ADMIN")});
-        ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("Q1"), opening, true), osrSaved);
+        ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
     }
 
     template <typename T> T pick(const QList<T> &from) { return from[int(rng.bounded(int(from.size())))]; }

@@ -80,7 +80,7 @@ protected:
             l.maker = QStringLiteral("ADMIN");
             opening.append(l);
         }
-        ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("Q1"), opening, true), osrSaved);
+        ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
     }
 
     QString day(int period)

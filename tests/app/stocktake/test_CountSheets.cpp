@@ -37,38 +37,38 @@ TEST_P(CountSheetTest, NumberingKeepsTheLastSavedNumberAndOnlyNewSheetsAdvanceIt
 {
     EXPECT_EQ(ProposeSheetNumber(), "00000001") << "nothing saved yet: the first sheet is 00000001";
     EXPECT_EQ(ProposeSheetNumber(), "00000001") << "and proposing it stores nothing";
-    ASSERT_EQ(SaveSheet(sheet("00000002"), {}, false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet("00000002"), {}, false).ok());
     EXPECT_EQ(ReadNextBillNumber(bnInventory), "00000002") << "the value is the last number saved";
     EXPECT_EQ(ProposeSheetNumber(), "00000003");
-    ASSERT_EQ(SaveSheet(sheet("A0009"), {}, false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet("A0009"), {}, false).ok());
     EXPECT_EQ(ProposeSheetNumber(), "A0010");
     // Saving a loaded sheet does not move the number.
-    ASSERT_EQ(SaveSheet(sheet("00000002"), loaded("00000002"), false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet("00000002"), loaded("00000002"), false).ok());
     EXPECT_EQ(ProposeSheetNumber(), "A0010");
 }
 
 TEST_P(CountSheetTest, OnlyTheLoadedSheetMayBeReplaced)
 {
-    ASSERT_EQ(SaveSheet(sheet("00000005"), {}, false), kSheetSaved);
-    ASSERT_EQ(SaveSheet(sheet("00000006", "02"), {}, false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet("00000005"), {}, false).ok());
+    ASSERT_TRUE(SaveSheet(sheet("00000006", "02"), {}, false).ok());
     const QStringList six = sheetRows("00000006");
-    QString message;
-    EXPECT_EQ(SaveSheet(sheet("00000005"), {}, false, &message), kSheetDuplicate);
-    EXPECT_TRUE(message.startsWith("单据号重复，不能保存")) << message.toStdString();
+    const TServiceResult taken = SaveSheet(sheet("00000005"), {}, false);
+    EXPECT_EQ(taken.status, TServiceResult::Refused);
+    EXPECT_TRUE(taken.message.startsWith("单据号重复，不能保存")) << taken.message.toStdString();
     // A loaded sheet saved under the number of another open sheet is refused, not replaced.
-    EXPECT_EQ(SaveSheet(sheet("00000006"), loaded("00000005"), false), kSheetDuplicate);
+    EXPECT_EQ(SaveSheet(sheet("00000006"), loaded("00000005"), false).status, TServiceResult::Refused);
     EXPECT_EQ(sheetRows("00000006"), six);
     // Under a fresh number the loaded sheet stays and a second one is written.
-    ASSERT_EQ(SaveSheet(sheet("00000007"), loaded("00000005"), false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet("00000007"), loaded("00000005"), false).ok());
     EXPECT_EQ(sheetRows("00000005").size(), 2);
     // Under its own number it replaces its open rows: one line left.
     TInventoryRecords one;
     *one.Add() = countLine("00000005", "20230110", "01", "A", "003", "", 1, 1);
-    ASSERT_EQ(SaveSheet(one, loaded("00000005"), false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(one, loaded("00000005"), false).ok());
     EXPECT_EQ(sheetRows("00000005"), QStringList{"00000005|1|01|003||1.0000|1.0000|1.0000||0"});
     // A reconciled sheet is never replaced.
     main().run("update tb202301_clpd set f_jzbz=1 where f_djh='00000005'");
-    EXPECT_EQ(SaveSheet(sheet("00000005"), loaded("00000005"), false), kSheetDuplicate);
+    EXPECT_EQ(SaveSheet(sheet("00000005"), loaded("00000005"), false).status, TServiceResult::Refused);
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000005'"), 1);
 }
 
@@ -81,19 +81,19 @@ TEST_P(CountSheetTest, SecondUnitIsStoredPerFirstUnitWithoutChangingTheLine)
     l.f_dwxh = 2;
     l.f_bz = CleanRemark(QStringLiteral(" a,b's "), TRemarkQuote::Typographic);
     *r.Add() = l;
-    ASSERT_EQ(SaveSheet(r, {}, false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(r, {}, false).ok());
     EXPECT_EQ(sheetRows("00000003"), QStringList{"00000003|1|01|001||24.0000|10.0000|240.0000|a，b’s|0"})
         << "quantity in first units, price per first unit, batch dropped without batch accounting";
     EXPECT_EQ(r.GetItem(0)->f_sl, 2) << "the line itself is unchanged";
     EXPECT_EQ(r.GetItem(0)->f_dj, 120);
     main().run("delete from tb202301_clpd");
-    ASSERT_EQ(SaveSheet(r, {}, true), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(r, {}, true).ok());
     EXPECT_EQ(text("select f_pc from tb202301_clpd"), "P7");
 }
 
 TEST_P(CountSheetTest, LoadingForModifyLeavesOutReconciledSheetsAndOtherMakers)
 {
-    ASSERT_EQ(SaveSheet(sheet("00000004"), {}, true), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet("00000004"), {}, true).ok());
     main().run("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_scrq,f_bzq) values('01','A','001','P1','20221201',90)");
     TInventoryRecords lines;
     bool reconciled = true;
@@ -116,11 +116,11 @@ TEST_P(CountSheetTest, LoadingForModifyLeavesOutReconciledSheetsAndOtherMakers)
 TEST_P(CountSheetTest, LookUpsMatchTheStoreAsAPrefixAndSkipDeletedSheets)
 {
     EXPECT_EQ(FindFirstSheet("202301", "20230101", "20231231", ""), "");
-    ASSERT_EQ(SaveSheet(sheet("00000010", "01"), {}, false), kSheetSaved);
-    ASSERT_EQ(SaveSheet(sheet("00000002", "0101"), {}, false), kSheetSaved);
-    ASSERT_EQ(SaveSheet(sheet("00000009", "1012"), {}, false), kSheetSaved);
-    ASSERT_EQ(SaveSheet(sheet("00000011", "01", "20230301"), {}, false), kSheetSaved);
-    ASSERT_EQ(SaveSheet(sheet("00000012", "01"), {}, false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet("00000010", "01"), {}, false).ok());
+    ASSERT_TRUE(SaveSheet(sheet("00000002", "0101"), {}, false).ok());
+    ASSERT_TRUE(SaveSheet(sheet("00000009", "1012"), {}, false).ok());
+    ASSERT_TRUE(SaveSheet(sheet("00000011", "01", "20230301"), {}, false).ok());
+    ASSERT_TRUE(SaveSheet(sheet("00000012", "01"), {}, false).ok());
     main().run("update tb202301_clpd set f_scbz='1' where f_djh='00000012'");
     EXPECT_EQ(FindFirstSheet("202301", "20230101", "20230131", "01"), "00000002");
     EXPECT_EQ(FindLastSheet("202301", "20230101", "20230131", "01"), "00000010") << "not 1012, not dated later, not deleted";
@@ -137,16 +137,16 @@ TEST_P(CountSheetTest, LookUpsMatchTheStoreAsAPrefixAndSkipDeletedSheets)
 
 TEST_P(CountSheetTest, DeleteMarksTheSheetAndRefusesOtherPeriodsAndReconciledSheets)
 {
-    ASSERT_EQ(SaveSheet(sheet("00000001"), {}, false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet("00000001"), {}, false).ok());
     EXPECT_EQ(DeleteSheet("202212", "00000001", "01", stamp("00000001")).message, "此单据已结转，不能删除！");
     ASSERT_TRUE(DeleteSheet("202301", "00000001", "01", stamp("00000001")).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='1'"), 2);
     // Saved and deleted again: the earlier deleted generation goes first.
-    ASSERT_EQ(SaveSheet(sheet("00000001"), {}, false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet("00000001"), {}, false).ok());
     ASSERT_TRUE(DeleteSheet("202301", "00000001", "01", stamp("00000001")).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='1'"), 2);
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='0'"), 0);
-    ASSERT_EQ(SaveSheet(sheet("00000002"), {}, false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet("00000002"), {}, false).ok());
     main().run("update tb202301_clpd set f_jzbz=1 where f_djh='00000002'");
     ASSERT_TRUE(DeleteSheet("202301", "00000002", "01", stamp("00000002")).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000002' and f_scbz='0'"), 2) << "a reconciled sheet stays";
@@ -154,11 +154,11 @@ TEST_P(CountSheetTest, DeleteMarksTheSheetAndRefusesOtherPeriodsAndReconciledShe
 
 TEST_P(CountSheetTest, ADeleteOfASheetChangedOrDeletedSinceItWasLoadedIsRefused)
 {
-    ASSERT_EQ(SaveSheet(sheet("00000001"), {}, false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(sheet("00000001"), {}, false).ok());
     const QByteArray shown = stamp("00000001");
     TInventoryRecords changed;
     *changed.Add() = countLine("00000001", "20230110", "01", "A", "001", "P1", 6, 2.5);
-    ASSERT_EQ(SaveSheet(changed, loaded("00000001"), false), kSheetSaved);
+    ASSERT_TRUE(SaveSheet(changed, loaded("00000001"), false).ok());
     const QStringList stored = sheetRows("00000001");
     const TServiceResult r = DeleteSheet("202301", "00000001", "01", shown);
     EXPECT_EQ(r.status, TServiceResult::Refused);

@@ -82,38 +82,34 @@ struct TWriteCase {
 const TWriteCase kWrites[] = {
     {"opening_stock_save",
      [](WriteFailures &) {
-         QString error;
-         EXPECT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("9"), {WriteFailures::openingLine()}, false, nullptr, &error),
-                   osrDatabaseError);
-         return error;
+         const TServiceResult r = SaveOpeningStock(billtest::kPeriod, QStringLiteral("9"), {WriteFailures::openingLine()}, false);
+         EXPECT_EQ(r.status, TServiceResult::Failed);
+         return r.message;
      }},
     {"opening_stock_change",
      [](WriteFailures &t) {
          const TOpeningLoadedBill loaded{QStringLiteral("1"), t.openingStamp};
-         QString error;
-         EXPECT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("1"), {WriteFailures::openingLine()}, false, &loaded, &error),
-                   osrDatabaseError);
-         return error;
+         const TServiceResult r = SaveOpeningStock(billtest::kPeriod, QStringLiteral("1"), {WriteFailures::openingLine()}, false, &loaded);
+         EXPECT_EQ(r.status, TServiceResult::Failed);
+         return r.message;
      }},
     {"opening_stock_delete",
      [](WriteFailures &t) { return DeleteOpeningBill(billtest::kPeriod, {QStringLiteral("1"), t.openingStamp}, false).message; }},
     {"opening_bill_save",
      [](WriteFailures &t) {
          const TOpeningLoadedBill loaded{QStringLiteral("1"), t.billStamp};
-         QString error;
-         EXPECT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, WriteFailures::billHead(), WriteFailures::billLines(),
-                                   &loaded, &error),
-                   obDatabaseError);
-         return error;
+         const TServiceResult r =
+             SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, WriteFailures::billHead(), WriteFailures::billLines(), &loaded);
+         EXPECT_EQ(r.status, TServiceResult::Failed);
+         return r.message;
      }},
     {"opening_bill_delete",
      [](WriteFailures &t) { return DeleteOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, {QStringLiteral("1"), t.billStamp}).message; }},
     {"count_sheet_save",
      [](WriteFailures &t) {
-         QString message;
-         EXPECT_EQ(SaveSheet(t.sheet(QStringLiteral("00000001")), {true, QStringLiteral("00000001"), t.sheetStamp}, false, &message),
-                   kSheetSaveError);
-         return message;
+         const TServiceResult r = SaveSheet(t.sheet(QStringLiteral("00000001")), {true, QStringLiteral("00000001"), t.sheetStamp}, false);
+         EXPECT_EQ(r.status, TServiceResult::Failed);
+         return r.message;
      }},
     {"count_sheet_delete",
      [](WriteFailures &t) { return DeleteSheet(billtest::kPeriod, QStringLiteral("00000001"), QStringLiteral("01"), t.sheetStamp).message; }},
@@ -136,9 +132,9 @@ TEST_P(WriteFailures, EachWriteSaysWhyAndLeavesNothingBehind)
 {
     const TWriteCase &c = mvtest::currentRow(kWrites);
     // A record of each kind to change or delete, and a difference for the adjustment.
-    ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("1"), {openingLine()}, false), osrSaved);
-    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, billHead(), billLines()), obSaved);
-    ASSERT_EQ(SaveSheet(sheet(QStringLiteral("00000001")), {}, false), kSheetSaved);
+    ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("1"), {openingLine()}, false).status, TServiceResult::Done);
+    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, billHead(), billLines()).status, TServiceResult::Done);
+    ASSERT_TRUE(SaveSheet(sheet(QStringLiteral("00000001")), {}, false).ok());
     ASSERT_TRUE(TakeBookSnapshot({QStringLiteral("20230110"), QString(), QString(), QStringLiteral("ADMIN"), false}).ok());
     openingStamp = OpeningStockStamp(billtest::kPeriod, QStringLiteral("1"));
     billStamp = OpeningBillStamp(TOpeningBillKind::Dues, billtest::kPeriod, QStringLiteral("1"));
@@ -188,7 +184,7 @@ protected:
         TInventoryRecords lines;
         *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"), QString(), 5, 2);
         *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("B"), QStringLiteral("002"), QString(), 3, 4);
-        ASSERT_EQ(SaveSheet(lines, {}, false), kSheetSaved);
+        ASSERT_TRUE(SaveSheet(lines, {}, false).ok());
     }
     void TearDown() override
     {
@@ -267,7 +263,7 @@ TEST_P(SheetChangedMeanwhile, TheSaveIsRefusedWritesNothingAndTheWindowKeepsItsS
         } else {
             TInventoryRecords lines;
             *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"), QString(), 6, 2);
-            ASSERT_EQ(SaveSheet(lines, {true, kNumber, stamp()}, false), kSheetSaved);
+            ASSERT_TRUE(SaveSheet(lines, {true, kNumber, stamp()}, false).ok());
         }
     }
     const QStringList other = stored();

@@ -291,7 +291,8 @@ TEST_P(CodedArchiveServices, KitsAreWrittenAllOrNothing)
     main().run(QStringLiteral("drop table tb202301_TCnr"));
     TServiceResult r = KitService::Delete(kPeriod, QStringLiteral("1"));
     EXPECT_EQ(r.status, TServiceResult::Failed);
-    EXPECT_TRUE(r.message.startsWith(QStringLiteral("删除套件时出错，套件没有删除：")));
+    // The driver's words about the missing table go to the log, not to the user.
+    EXPECT_EQ(r.message, QStringLiteral("删除套件时出错，套件没有删除：数据库执行出错（详细原因已记入日志）！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_TCda")), 1);
     EXPECT_EQ(KitService::SaveContent(kPeriod, QStringLiteral("1"), lines).status, TServiceResult::Failed);
 }
@@ -329,5 +330,32 @@ TEST_P(ArchiveImportFailures, SaysWhyAndImportsNothing)
 }
 
 MORVANE_DB_ROWS_BY_KIND(ArchiveImportFailures, mvtest::kFileFailureRows, mvtest::kServerFailureRows);
+
+// A kit write the database cannot take says what was not done, then the failure in the
+// user's words, and keeps nothing.
+class KitWriteFailures : public CodedArchiveServices {};
+// A kit's rows fit in the pages the file has, so a full disk does not show here.
+const mvtest::TFailureRow kKitFileFailures[] = {{"read_only", mv::DbFailure::ReadOnly}};
+
+TEST_P(KitWriteFailures, SayWhatWasNotDoneAndWhy)
+{
+    const mvtest::TFailureRow &r = failureRow();
+    ASSERT_TRUE(KitService::Create(kPeriod, QStringLiteral("1"), QStringLiteral("五金")).ok());
+    makeFailure(main(), r.failure);
+    const QString why = mv::failureMessage(r.failure);
+    EXPECT_EQ(KitService::Create(kPeriod, QStringLiteral("2"), QStringLiteral("x")).message,
+              QStringLiteral("保存套件时出错，套件没有保存：") + why);
+    EXPECT_EQ(KitService::Rename(kPeriod, QStringLiteral("1"), QStringLiteral("y")).message,
+              QStringLiteral("修改套件名称时出错，名称没有改变：") + why);
+    EXPECT_EQ(KitService::Delete(kPeriod, QStringLiteral("1")).message, QStringLiteral("删除套件时出错，套件没有删除：") + why);
+    undoFailure(main());
+    std::unique_ptr<mv::Connection> other;
+    if (kind() != mv::DbKind::Jet)
+        other = openSecond(QStringLiteral("check"));
+    EXPECT_EQ((other ? *other : main()).scalar(QStringLiteral("select f_tcmc from tb202301_TCda")).toString(), QStringLiteral("五金"));
+    EXPECT_EQ((other ? *other : main()).scalar(QStringLiteral("select count(*) from tb202301_TCda")).toInt(), 1);
+}
+
+MORVANE_DB_ROWS_BY_KIND(KitWriteFailures, kKitFileFailures, mvtest::kServerFailureRows);
 
 } // namespace

@@ -211,8 +211,8 @@ TEST_P(OpeningBalanceWindows, AFailedSaveKeepsTheCalledUpBillSoItIsNeverCountedT
 {
     addOtherWriters();
     takeBaseline();
-    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}), obSaved);
-    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("2"), {dues(1, "003", "9")}), obSaved);
+    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}).status, TServiceResult::Done);
+    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("2"), {dues(1, "003", "9")}).status, TServiceResult::Done);
     TfrmDuesInit *f = open(frmDuesInit);
     // A number without rows leaves the window as it was.
     EXPECT_EQ(callUp(f, QStringLiteral("77")), QStringList{QStringLiteral("没有单据号77的明细数据，请检查")});
@@ -271,7 +271,7 @@ TEST_P(OpeningBillOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTh
     using K = TOpeningBillKind;
     addOtherWriters();
     takeBaseline();
-    ASSERT_EQ(SaveOpeningBill(K::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}), obSaved);
+    ASSERT_EQ(SaveOpeningBill(K::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}).status, TServiceResult::Done);
     TfrmDuesInit *f = open(frmDuesInit);
     EXPECT_TRUE(callUp(f, QStringLiteral("1")).isEmpty());
     ASSERT_TRUE(f->Editing);
@@ -284,7 +284,7 @@ TEST_P(OpeningBillOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTh
         if (c.otherDeletes)
             ASSERT_TRUE(DeleteOpeningBill(K::Dues, kPeriod, stored).ok());
         else
-            ASSERT_EQ(SaveOpeningBill(K::Dues, kPeriod, head("1"), {dues(1, "003", "9")}, &stored), obSaved);
+            ASSERT_EQ(SaveOpeningBill(K::Dues, kPeriod, head("1"), {dues(1, "003", "9")}, &stored).status, TServiceResult::Done);
     }
     const QString before = snapshot();
     {

@@ -24,14 +24,14 @@ namespace {
 class OpeningBills : public OpeningDbTest {
 protected:
     QList<TOpeningStockLine> lines(std::initializer_list<TOpeningStockLine> l) { return QList<TOpeningStockLine>(l); }
-    int save(const QString &bill, const QList<TOpeningStockLine> &l, bool batch)
+    TServiceResult::Status save(const QString &bill, const QList<TOpeningStockLine> &l, bool batch)
     {
-        return SaveOpeningStock(kPeriod, bill, l, batch);
+        return SaveOpeningStock(kPeriod, bill, l, batch).status;
     }
-    int change(const QString &from, const QString &to, const QList<TOpeningStockLine> &l, bool batch)
+    TServiceResult::Status change(const QString &from, const QString &to, const QList<TOpeningStockLine> &l, bool batch)
     {
         const TOpeningLoadedBill loaded{from, OpeningStockStamp(kPeriod, from)};
-        return SaveOpeningStock(kPeriod, to, l, batch, &loaded);
+        return SaveOpeningStock(kPeriod, to, l, batch, &loaded).status;
     }
     // Deletes the bill as it is stored now.
     static TServiceResult remove(const QString &bill, bool batch)
@@ -72,35 +72,35 @@ TEST_P(OpeningBills, OpeningPairsAreTheSumsOfTheLiveLinesAfterEveryStep)
                               {line("0001", "A1", "001001", "P1", 10, 100), line("0001", "A1", "001002", "P1", 2, 30),
                                line("0002", "", "001001", "", 1.5, 12.25)},
                               b),
-                       osrSaved);
+                       TServiceResult::Done);
          }},
         {"save a second bill on the same keys",
          [this](bool b) {
              ASSERT_EQ(save(QStringLiteral("00000002"),
                               {line("0001", "A1", "001001", "P2", 5, 55), line("0001", "a1", "001002", "P1", 3, 45)}, b),
-                       osrSaved);
+                       TServiceResult::Done);
          }},
         {"change the first bill: other quantities, one line less",
          [this](bool b) {
              ASSERT_EQ(change(QStringLiteral("00000001"), QStringLiteral("00000001"),
                                 {line("0001", "A1", "001001", "P1", 7, 77), line("0002", "B2", "002", "", 4, 8)}, b),
-                       osrSaved);
+                       TServiceResult::Done);
          }},
         {"change the second bill under a new number",
          [this](bool b) {
              ASSERT_EQ(change(QStringLiteral("00000002"), QStringLiteral("00000003"), {line("0001", "A1", "001001", "P2", 6, 60)}, b),
-                       osrSaved);
+                       TServiceResult::Done);
          }},
         {"a change under a number in use is refused and changes nothing",
          [this](bool b) {
              ASSERT_EQ(change(QStringLiteral("00000003"), QStringLiteral("00000001"), {line("0001", "A1", "001001", "P2", 99, 99)}, b),
-                       osrBillExists);
+                       TServiceResult::Refused);
          }},
         {"a save with a bad amount fails and writes nothing",
          [this](bool b) {
              TOpeningStockLine bad = line("0001", "A1", "001001", "P1", 1, 1);
              bad.amount = QStringLiteral("12x");
-             ASSERT_EQ(save(QStringLiteral("00000004"), {line("0002", "", "001002", "", 3, 3), bad}, b), osrDatabaseError);
+             ASSERT_EQ(save(QStringLiteral("00000004"), {line("0002", "", "001002", "", 3, 3), bad}, b), TServiceResult::Failed);
          }},
         {"import two rows, one of them a line of a saved bill (skipped)",
          [this](bool b) {
@@ -139,14 +139,14 @@ TEST_P(OpeningBills, OpeningPairsAreTheSumsOfTheLiveLinesAfterEveryStep)
 TEST_P(OpeningBills, BatchModePostsByBatchAndByMaterialPlainModeByMaterialOnly)
 {
     ASSERT_EQ(save(QStringLiteral("1"), {line("0001", "", "001001", "P1", 2, 20), line("0001", "", "001001", "", 3, 33)}, true),
-              osrSaved);
+              TServiceResult::Done);
     EXPECT_EQ(batchPair(QStringLiteral("0001"), QString(), QStringLiteral("001001"), QStringLiteral("P1")), QStringLiteral("2/20"));
     // A line without a batch is a batch of its own, the empty one.
     EXPECT_EQ(batchPair(QStringLiteral("0001"), QString(), QStringLiteral("001001"), QString()), QStringLiteral("3/33"));
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("5/53"));
     EXPECT_EQ(text(QStringLiteral("select f_pc from tb202301_clkccsh where f_dnxh=2")), QString());
 
-    ASSERT_EQ(save(QStringLiteral("2"), {line("0002", "", "002", "P1", 4, 40)}, false), osrSaved);
+    ASSERT_EQ(save(QStringLiteral("2"), {line("0002", "", "002", "P1", 4, 40)}, false), TServiceResult::Done);
     EXPECT_EQ(pair(QStringLiteral("0002"), QString(), QStringLiteral("002")), QStringLiteral("4/40"));
     EXPECT_EQ(batchPair(QStringLiteral("0002"), QString(), QStringLiteral("002"), QStringLiteral("P1")), QString());
 }
@@ -159,7 +159,7 @@ TEST_P(OpeningBills, ExistingTotalsReceiveTheOpeningPairAddedAndKeepTheirOtherPa
     l.inDate = QStringLiteral("20221201");
     l.productionDate = QStringLiteral("20221101");
     l.shelfLife = QStringLiteral("90");
-    ASSERT_EQ(save(QStringLiteral("1"), {l}, true), osrSaved);
+    ASSERT_EQ(save(QStringLiteral("1"), {l}, true), TServiceResult::Done);
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("3/30"));
     EXPECT_EQ(text(QStringLiteral("select f_rksl from tb202301_clyhj")), QStringLiteral("5"));
     EXPECT_EQ(batchPair(QStringLiteral("0001"), QString(), QStringLiteral("001001"), QStringLiteral("P1")), QStringLiteral("3/30"));
@@ -216,13 +216,13 @@ TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
     const QList<TOpeningStockLine> first = {line("0001", "", "001001", "P1", 0.1, 0.2),  line("0001", "", "001001", "P1", 0.2, 0.1),
                                             line("0001", "", "001001", "P2", 0.7, 0.3),  line("0001", "A", "002", "P1", 1.1, 2.2),
                                             line("0001", "", "001001", "P1", 0.3, 0.7)};
-    ASSERT_EQ(save(QStringLiteral("1"), first, true), osrSaved);
+    ASSERT_EQ(save(QStringLiteral("1"), first, true), TServiceResult::Done);
     apply(first, 1);
     expectFigures("saved");
     // The change keeps a key, drops one and brings a new one.
     const QList<TOpeningStockLine> second = {line("0001", "", "001001", "P1", 0.7, 0.1), line("0002", "", "001001", "P1", 0.2, 0.3),
                                              line("0001", "", "001001", "P1", 0.1, 0.7), line("0001", "", "001001", "P2", 0.3, 0.3)};
-    ASSERT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), second, true), osrSaved);
+    ASSERT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), second, true), TServiceResult::Done);
     apply(first, -1);
     apply(second, 1);
     expectFigures("changed");
@@ -230,15 +230,15 @@ TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
 
 TEST_P(OpeningBills, ARefusedOrFailedChangeKeepsTheOldBillAndItsTotals)
 {
-    ASSERT_EQ(save(QStringLiteral("A"), {line("0001", "", "001001", "", 2, 20)}, false), osrSaved);
-    ASSERT_EQ(save(QStringLiteral("B"), {line("0001", "", "002", "", 1, 5)}, false), osrSaved);
-    EXPECT_EQ(change(QStringLiteral("A"), QStringLiteral("B"), {line("0001", "", "001001", "", 9, 90)}, false), osrBillExists);
+    ASSERT_EQ(save(QStringLiteral("A"), {line("0001", "", "001001", "", 2, 20)}, false), TServiceResult::Done);
+    ASSERT_EQ(save(QStringLiteral("B"), {line("0001", "", "002", "", 1, 5)}, false), TServiceResult::Done);
+    EXPECT_EQ(change(QStringLiteral("A"), QStringLiteral("B"), {line("0001", "", "001001", "", 9, 90)}, false), TServiceResult::Refused);
     TOpeningStockLine bad = line("0001", "", "001001", "", 9, 90);
     bad.shelfLife = QStringLiteral("1.5");
-    QString error;
     const TOpeningLoadedBill old{QStringLiteral("A"), OpeningStockStamp(kPeriod, QStringLiteral("A"))};
-    EXPECT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("A"), {bad}, false, &old, &error), osrDatabaseError);
-    EXPECT_EQ(error, QStringLiteral("数据写库错误"));
+    const TServiceResult failed = SaveOpeningStock(kPeriod, QStringLiteral("A"), {bad}, false, &old);
+    EXPECT_EQ(failed.status, TServiceResult::Failed);
+    EXPECT_EQ(failed.message, QStringLiteral("数据写库错误"));
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("2/20"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_djh='A'")), 1);
     expectTotalsMatchLines(false, QStringLiteral("after the refusals"));
@@ -251,7 +251,7 @@ TEST_P(OpeningBills, ASaveEndedByADeadlockRunsAgain)
 {
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "deadlocks between desktops: the server database";
-    ASSERT_EQ(save(QStringLiteral("1"), {line("0001", "", "001001", "", 1, 10)}, false), osrSaved);
+    ASSERT_EQ(save(QStringLiteral("1"), {line("0001", "", "001001", "", 1, 10)}, false), TServiceResult::Done);
     const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
     // This save finds the deadlock as soon as it waits; the other desktop never does.
     main().run(QStringLiteral("set deadlock_timeout = '100ms'"));
@@ -263,12 +263,11 @@ TEST_P(OpeningBills, ASaveEndedByADeadlockRunsAgain)
             conn.run(QStringLiteral("update tb202301_clyhj set f_qcsl=f_qcsl where f_ckbm='0001' and f_clbm='001001'"));
         },
         [&](mv::Connection &conn) { conn.query(QStringLiteral("select pg_advisory_xact_lock(?)"), {billLock}); });
-    QString error;
-    const int result = SaveOpeningStock(kPeriod, QStringLiteral("2"), {line("0001", "", "001001", "", 2, 20)}, false, nullptr, &error);
+    const TServiceResult result = SaveOpeningStock(kPeriod, QStringLiteral("2"), {line("0001", "", "001001", "", 2, 20)}, false);
     const QString otherError = other.finish();
     main().run(QStringLiteral("reset deadlock_timeout"));
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
-    EXPECT_EQ(result, osrSaved) << error.toStdString();
+    EXPECT_TRUE(result.ok()) << result.message.toStdString();
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("3/30"));
     expectTotalsMatchLines(false, QStringLiteral("after the deadlock"));
 }
@@ -285,13 +284,13 @@ TEST_P(OpeningBills, BillNumbersFollowTheRegistryAndTheTable)
     }
     EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, kind()), QString());
 
-    ASSERT_EQ(save(QStringLiteral("00000099"), {line("0001", "", "001001", "", 1, 1)}, false), osrSaved);
+    ASSERT_EQ(save(QStringLiteral("00000099"), {line("0001", "", "001001", "", 1, 1)}, false), TServiceResult::Done);
     StoreLastOpeningBillNumber(QStringLiteral("00000099"));
     EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, kind()), QStringLiteral("00000100"));
 
     // A bill saved on another desktop: the file database sees it in the table, the server
     // database goes by this desktop's own counter.
-    ASSERT_EQ(save(QStringLiteral("00000120"), {line("0001", "", "002", "", 1, 1)}, false), osrSaved);
+    ASSERT_EQ(save(QStringLiteral("00000120"), {line("0001", "", "002", "", 1, 1)}, false), TServiceResult::Done);
     EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QStringLiteral("00000121"));
     EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::SqlServer), QStringLiteral("00000100"));
     EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, kind()),
@@ -299,9 +298,9 @@ TEST_P(OpeningBills, BillNumbersFollowTheRegistryAndTheTable)
 
     // "99" is followed by "100", and "100" is the highest number after it is saved.
     clearOpening();
-    ASSERT_EQ(save(QStringLiteral("99"), {line("0001", "", "001001", "", 1, 1)}, false), osrSaved);
+    ASSERT_EQ(save(QStringLiteral("99"), {line("0001", "", "001001", "", 1, 1)}, false), TServiceResult::Done);
     EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QStringLiteral("100"));
-    ASSERT_EQ(save(QStringLiteral("100"), {line("0001", "", "002", "", 1, 1)}, false), osrSaved);
+    ASSERT_EQ(save(QStringLiteral("100"), {line("0001", "", "002", "", 1, 1)}, false), TServiceResult::Done);
     EXPECT_EQ(HighestOpeningBillNumber(kPeriod), QStringLiteral("100"));
     EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QStringLiteral("101"));
 

@@ -457,7 +457,7 @@ TEST_P(OpeningWindow, AFailedSaveSaysSoAndKeepsTheEntry)
 TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
 {
     setBatchMode(true);
-    ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "P1", 2, 20)}, true), osrSaved);
+    ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "P1", 2, 20)}, true).status, TServiceResult::Done);
     Form *f = open(QStringLiteral("2"));
     {
         mvtest::DialogScript script;
@@ -521,8 +521,8 @@ TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsT
 {
     const archivetest::OtherDesktopCase &c = mvtest::currentRow(archivetest::kOtherDesktopCases);
     ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"),
-                               {line("0001", "", "001001", "", 2, 20), line("0001", "", "002", "", 3, 3)}, false),
-              osrSaved);
+                               {line("0001", "", "001001", "", 2, 20), line("0001", "", "002", "", 3, 3)}, false).status,
+              TServiceResult::Done);
     lastNumber(QStringLiteral("1"));
     Form *f = open();
     {
@@ -543,7 +543,7 @@ TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsT
         if (c.otherDeletes)
             ASSERT_TRUE(DeleteOpeningBill(kPeriod, stored, false).ok());
         else
-            ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 5, 50)}, false, &stored), osrSaved);
+            ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 5, 50)}, false, &stored).status, TServiceResult::Done);
     }
     const QString lines = text(QStringLiteral("select count(*) || ':' || coalesce(sum(f_sl),0) from tb202301_clkccsh"));
     const QString material = pair(QStringLiteral("0001"), QString(), QStringLiteral("001001"));
