@@ -496,45 +496,58 @@ bool TFlatArchiveForm::GridKeyDown(int key, Qt::KeyboardModifiers)
         bool value;
         ~Restore() { flag = value; }
     } restore{m_busy, busy};
+    const TShortcutTable keys = {{Qt::Key_Return, false, nullptr, [this] { return EnterKey(); }},
+                                 {Qt::Key_Enter, false, nullptr, [this] { return EnterKey(); }},
+                                 {Qt::Key_Up, false, nullptr, [this] { return RowKey(-1); }},
+                                 {Qt::Key_Down, false, nullptr, [this] { return RowKey(+1); }},
+                                 {Qt::Key_Right, false, nullptr, [this] { return RightKey(); }},
+                                 {Qt::Key_Left, false, nullptr, [this] { return LeftKey(); }}};
+    return RunShortcut(keys, key);
+}
 
-    if (isEnter(key)) {
-        if (EnterCommit())
-            MoveAfterEnter();
+bool TFlatArchiveForm::EnterKey()
+{
+    if (EnterCommit())
+        MoveAfterEnter();
+    return true;
+}
+
+bool TFlatArchiveForm::RowKey(int step)
+{
+    if ((step < 0 && CurRow == 0) || (step > 0 && CurRow >= LastRow()))
         return true;
-    }
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        const bool up = key == Qt::Key_Up;
-        if ((up && CurRow == 0) || (!up && CurRow >= LastRow()))
+    if (CurCol == 0) {
+        if (!CommitCodeCell())
             return true;
+    } else {
+        SetCell(EditCol, EditRow, TypedText);
+        SaveRow(CurRow);
+    }
+    MoveTo(CurCol, CurRow + step);
+    return true;
+}
+
+bool TFlatArchiveForm::RightKey()
+{
+    const bool atEnd = Editor->cursorPosition() >= Editor->text().size();
+    if (!m_spec.typeKeys || atEnd) {
         if (CurCol == 0) {
             if (!CommitCodeCell())
                 return true;
-        } else {
+        } else if (CurCol < LastCol()) {
             SetCell(EditCol, EditRow, TypedText);
-            SaveRow(CurRow);
         }
-        MoveTo(CurCol, CurRow + (up ? -1 : 1));
+    }
+    if (atEnd && CurCol < LastCol()) {
+        MoveTo(CurCol + 1, CurRow);
         return true;
     }
-    const int caret = Editor->cursorPosition();
-    const bool atEnd = caret >= Editor->text().size();
-    const bool atStart = caret == 0;
-    if (key == Qt::Key_Right) {
-        if (!m_spec.typeKeys || atEnd) {
-            if (CurCol == 0) {
-                if (!CommitCodeCell())
-                    return true;
-            } else if (CurCol < LastCol()) {
-                SetCell(EditCol, EditRow, TypedText);
-            }
-        }
-        if (atEnd && CurCol < LastCol()) {
-            MoveTo(CurCol + 1, CurRow);
-            return true;
-        }
-        return false;
-    }
-    // Left
+    return false;
+}
+
+bool TFlatArchiveForm::LeftKey()
+{
+    const bool atStart = Editor->cursorPosition() == 0;
     if (CurCol != 0 && (!m_spec.typeKeys || atStart))
         SetCell(EditCol, EditRow, TypedText);
     if (atStart && CurCol > 0) {

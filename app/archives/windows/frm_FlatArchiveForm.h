@@ -176,6 +176,13 @@ protected:
     // A row added at the end (the single empty row of an empty grid is used instead); its
     // number.
     int AppendGridRow();
+    // The keys of the grid's editor after GridKeyDown took the edited cell: Enter commits and
+    // moves on, Up and Down (step -1, +1) keep the row and move, Right and Left keep the cell
+    // and move from the ends of its text; false when the key stays the editor's.
+    bool EnterKey();
+    bool RowKey(int step);
+    bool RightKey();
+    bool LeftKey();
     // The Enter steps after the commit: the next column, the next row or a new code.
     virtual void MoveAfterEnter();
     // The commit that Enter runs; false when the checks refused it.
