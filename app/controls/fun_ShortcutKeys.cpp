@@ -26,6 +26,11 @@ bool RunShortcut(const TShortcutTable &table, int key, Qt::KeyboardModifiers mod
     return false;
 }
 
+TShortcutTable EnterKeys(const std::function<bool()> &action)
+{
+    return {{Qt::Key_Return, false, nullptr, action}, {Qt::Key_Enter, false, nullptr, action}};
+}
+
 std::function<bool(QKeyEvent *)> DefaultAndCancelKeys(QWidget *window, QAbstractButton *defaultButton,
                                                       QAbstractButton *cancelButton, const QList<QWidget *> &enterChain)
 {

@@ -28,6 +28,8 @@ using TShortcutTable = QList<TShortcutKey>;
 bool RunShortcut(const TShortcutTable &table, const QKeyEvent *event);
 // The same for a key given by its code, with the modifiers held.
 bool RunShortcut(const TShortcutTable &table, int key, Qt::KeyboardModifiers modifiers = {});
+// Enter, of the main keys or of the number pad, running the action.
+TShortcutTable EnterKeys(const std::function<bool()> &action);
 
 // The Enter and Esc of a work window that has no dialog default of its own, taken as a
 // dialog's default and cancel buttons take them: Enter in one of the edits of enterChain

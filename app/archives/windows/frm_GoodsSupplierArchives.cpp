@@ -319,9 +319,7 @@ TShortcutTable TfrmGoodsSupplierArchives::FieldKeys(QWidget *field, int index)
             return when;
         };
     };
-    const auto enterTo = [&go](QWidget *to) {
-        return TShortcutTable{{Qt::Key_Return, false, nullptr, go(to)}, {Qt::Key_Enter, false, nullptr, go(to)}};
-    };
+    const auto enterTo = [&go](QWidget *to) { return EnterKeys(go(to)); };
     if (field == CmbGyslx)
         return enterTo(EdtGysmc);
     if (field == CmbSnw)
