@@ -528,61 +528,19 @@ bool TBillEntryWindow::headKey(const THeadField &field, QKeyEvent *event)
 
 bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
 {
-    const int k = event->key();
-    const int length = int(edtCELLS->text().size());
-    switch (k) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        MoveToNextCell();
+    const TShortcutTable keys = EnterKeys([this] {
+                                    MoveToNextCell();
+                                    return true;
+                                })
+                                + TShortcutTable{{Qt::Key_Space, false, nullptr, [this] { return cellSpaceKey(); }},
+                                                 {Qt::Key_Left, false, nullptr, [this] { return cellColumnKey(-1); }},
+                                                 {Qt::Key_Right, false, nullptr, [this] { return cellColumnKey(+1); }},
+                                                 {Qt::Key_Up, false, nullptr, [this] { return cellRowKey(-1); }},
+                                                 {Qt::Key_Down, false, nullptr, [this] { return cellRowKey(+1); }},
+                                                 {Qt::Key_Backspace, false, nullptr, [this] { return !CellKeyAllowed(QChar(8)); }},
+                                                 {Qt::Key_Delete, false, nullptr, [this] { return !CellKeyAllowed(QChar(8)); }}};
+    if (RunShortcut(keys, event))
         return true;
-    case Qt::Key_Space:
-        if (CellSpace()) {
-            PlaceCellEditor();
-            return true;
-        }
-        break;
-    case Qt::Key_Left:
-        if (edtCELLS->cursorPosition() != 0 || edtCELLS->hasSelectedText() || FCurCol <= 0)
-            return false;
-        CommitEditedCell();
-        if (const int c = ColumnLeftOf(FCurCol); c != FCurCol) {
-            FCurCol = c;
-            PlaceCellEditor();
-        }
-        return true;
-    case Qt::Key_Right:
-        if (edtCELLS->cursorPosition() != length || edtCELLS->hasSelectedText() || FCurCol >= sgdinput->ColCount() - 1)
-            return false;
-        CommitEditedCell();
-        if (const int c = ColumnRightOf(FCurCol); c != FCurCol) {
-            FCurCol = c;
-            PlaceCellEditor();
-        }
-        return true;
-    case Qt::Key_Up:
-        CommitEditedCell();
-        if (FCurRow <= 1) {
-            focusTarget(EditAboveGrid());
-        } else {
-            --FCurRow;
-            PlaceCellEditor();
-        }
-        return true;
-    case Qt::Key_Down:
-        CommitEditedCell();
-        if (FCurRow >= sgdinput->RowCount() - 1) {
-            focusTarget(EditBelowGrid());
-        } else {
-            ++FCurRow;
-            PlaceCellEditor();
-        }
-        return true;
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        return !CellKeyAllowed(QChar(8));
-    default:
-        break;
-    }
     // Pasted text passes the same filter as typed text.
     const QString typed = event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : event->text();
     if (typed.isEmpty() || !typed[0].isPrint())
@@ -591,6 +549,44 @@ bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
         if (!CellKeyAllowed(c))
             return true;
     return false;
+}
+
+bool TBillEntryWindow::cellSpaceKey()
+{
+    // A cell with a list of its own (units) opens it; elsewhere a space is typed.
+    if (!CellSpace())
+        return false;
+    PlaceCellEditor();
+    return true;
+}
+
+bool TBillEntryWindow::cellColumnKey(int step)
+{
+    // Across only from that end of the text, nothing selected, and not past the grid's edge.
+    const bool left = step < 0;
+    if (edtCELLS->cursorPosition() != (left ? 0 : int(edtCELLS->text().size())) || edtCELLS->hasSelectedText()
+        || (left ? FCurCol <= 0 : FCurCol >= sgdinput->ColCount() - 1))
+        return false;
+    CommitEditedCell();
+    if (const int c = left ? ColumnLeftOf(FCurCol) : ColumnRightOf(FCurCol); c != FCurCol) {
+        FCurCol = c;
+        PlaceCellEditor();
+    }
+    return true;
+}
+
+bool TBillEntryWindow::cellRowKey(int step)
+{
+    // Past the first or last row the focus goes to the head edit above or below the grid.
+    CommitEditedCell();
+    const bool up = step < 0;
+    if (up ? FCurRow <= 1 : FCurRow >= sgdinput->RowCount() - 1) {
+        focusTarget(up ? EditAboveGrid() : EditBelowGrid());
+    } else {
+        FCurRow += step;
+        PlaceCellEditor();
+    }
+    return true;
 }
 
 bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)

@@ -249,6 +249,9 @@ protected:
 private:
     class TGridSheet;
     bool cellEditorKey(QKeyEvent *event);
+    bool cellSpaceKey();
+    bool cellColumnKey(int step);
+    bool cellRowKey(int step);
     bool headKey(const THeadField &field, QKeyEvent *event);
     void focusTarget(QWidget *target);
     void applyAllowance(int before);
