@@ -616,39 +616,59 @@ bool TFlatArchiveForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    if (event->type() == QEvent::MouseButtonPress && TitleBoxes.contains(qobject_cast<QLineEdit *>(watched))) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (!TitleBoxes.contains(qobject_cast<QLineEdit *>(watched)))
+            break;
         GuardedCall([this] { TitleClick(); }, this);
         return true;
-    }
-    if (watched == Editor && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !QApplication::activeModalWidget())
-            GuardedCall([this] { EditorExit(); }, this);
+    case QEvent::FocusOut:
+        if (watched != Editor)
+            break;
+        EditorLeft(static_cast<QFocusEvent *>(event)->reason());
         return false;
+    case QEvent::KeyPress:
+        if (KeyPressed(watched, static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    default:
+        break;
     }
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFlatArchiveForm::EditorLeft(Qt::FocusReason reason)
+{
+    // A box, a menu or another window takes the focus only for a while: the cell is not left.
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !QApplication::activeModalWidget())
+        GuardedCall([this] { EditorExit(); }, this);
+}
+
+bool TFlatArchiveForm::KeyPressed(QObject *watched, QKeyEvent *key)
+{
     bool used = false;
     GuardedCall([&] { used = FormKeyDown(key); }, this);
     if (used)
         return true;
-    if (watched == Editor || watched == Grid) {
-        if (isNavigationKey(key->key())) {
-            GuardedCall([&] { used = GridKeyDown(key->key(), key->modifiers()); }, this);
-            return used || watched == Grid;
-        }
-        if (watched == Editor && !key->text().isEmpty()) {
-            const QChar ch = key->key() == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
-            if (ch.isPrint() || ch == QChar(8)) {
-                bool pass = true;
-                GuardedCall([&] { pass = EditorKeyPress(ch); }, this);
-                if (!pass)
-                    return true;
-            }
-        }
+    if (watched != Editor && watched != Grid)
+        return false;
+    if (isNavigationKey(key->key())) {
+        GuardedCall([&] { used = GridKeyDown(key->key(), key->modifiers()); }, this);
+        return used || watched == Grid;
     }
-    return QWidget::eventFilter(watched, event);
+    return watched == Editor && EditorRefuses(key);
+}
+
+bool TFlatArchiveForm::EditorRefuses(const QKeyEvent *key)
+{
+    if (key->text().isEmpty())
+        return false;
+    const QChar ch = key->key() == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
+    if (!ch.isPrint() && ch != QChar(8))
+        return false;
+    bool pass = true;
+    GuardedCall([&] { pass = EditorKeyPress(ch); }, this);
+    return !pass;
 }
 
 // ---------------------------------------------------------------------------------------

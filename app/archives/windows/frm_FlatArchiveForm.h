@@ -196,6 +196,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The editor lost the focus for good: its cell is left.
+    void EditorLeft(Qt::FocusReason reason);
+    // A key in the window: the shortcuts, then the grid's keys and the editor's filter; true
+    // when used up.
+    bool KeyPressed(QObject *watched, QKeyEvent *key);
+    // A typed character the editor does not take.
+    bool EditorRefuses(const QKeyEvent *key);
     // Lays out the title boxes and the grid on the panel; the position window puts its
     // store-room list above them.
     virtual void LayoutPanel();
