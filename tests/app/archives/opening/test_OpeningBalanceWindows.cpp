@@ -442,6 +442,19 @@ TEST_P(OpeningBalanceWindows, ArrowsMoveBetweenCellsAndStopAtTheEnds)
         EXPECT_EQ(QPoint(goods->CurCol, goods->CurRow), QPoint(step.col, step.row)) << "key " << step.key;
     }
     EXPECT_EQ(goods->Cell(G::colAmount, 2), QStringLiteral("12.00")) << "committed on the way out";
+    // Pressed in the editor the arrows take the same way.
+    goods->CurCol = G::colAmount;
+    goods->CurRow = 2;
+    goods->PlaceCellEditor();
+    for (const auto &step : {std::tuple{Qt::Key_Up, G::colAmount, 1}, std::tuple{Qt::Key_Down, G::colAmount, 2},
+                             std::tuple{Qt::Key_Left, G::colSupplier, 2}, std::tuple{Qt::Key_Right, G::colAmount, 2}}) {
+        if (std::get<0>(step) == Qt::Key_Right)
+            goods->edtCELLS->end(false);
+        if (std::get<0>(step) == Qt::Key_Left)
+            goods->edtCELLS->home(false);
+        QTest::keyClick(goods->edtCELLS, std::get<0>(step));
+        EXPECT_EQ(QPoint(goods->CurCol, goods->CurRow), QPoint(std::get<1>(step), std::get<2>(step))) << "key " << std::get<0>(step);
+    }
 
     TfrmDuesInit *dues = open(frmDuesInit);
     typeAt(dues, TfrmDuesInit::colAmount, 1, QStringLiteral("12"));
