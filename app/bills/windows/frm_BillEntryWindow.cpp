@@ -512,18 +512,20 @@ void TBillEntryWindow::focusTarget(QWidget *target)
 
 bool TBillEntryWindow::headKey(const THeadField &field, QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Up: focusTarget(field.up); return true;
-    case Qt::Key_Down: focusTarget(field.down); return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (field.enter)
-            field.enter();
-        else
-            focusTarget(field.down);
+    const auto to = [this](QWidget *target) -> std::function<bool()> {
+        return [this, target] {
+            focusTarget(target);
+            return true;
+        };
+    };
+    const std::function<bool()> enter = field.enter ? std::function<bool()>([&field] {
+        field.enter();
         return true;
-    default: return false;
-    }
+    })
+                                                    : to(field.down);
+    const TShortcutTable keys = EnterKeys(enter)
+                                + TShortcutTable{{Qt::Key_Up, false, nullptr, to(field.up)}, {Qt::Key_Down, false, nullptr, to(field.down)}};
+    return RunShortcut(keys, event);
 }
 
 bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
@@ -595,53 +597,65 @@ bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
         return false;
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
-        const bool in = type == QEvent::FocusIn;
-        if (watched == edtCELLS) {
-            if (in) {
-                HighlightEdit(m_cellPrevious, edtCELLS);
-            } else {
-                labHint->hide();
-                UnhighlightEdit(edtCELLS);
-            }
-            return false;
-        }
-        // A mouse press places the editor on the pressed cell itself; taking the focus away
-        // here first would make the grid drop the press.
-        if (watched == sgdinput && in && !LookupOpen() && !IsClosed()
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
-            // Typing goes through the cell editor only.
-            GuardedCall([this] { PlaceCellEditor(); }, this);
-            return false;
-        }
-        for (const THeadField &f : m_head)
-            if (watched == f.edit) {
-                GuardedCall([&] {
-                    if (in)
-                        HighlightEdit(f.previous, f.edit);
-                    else
-                        UnhighlightEdit(f.edit);
-                }, this);
-                return false;
-            }
+        focusChanged(watched, static_cast<QFocusEvent *>(event));
         return false;
     }
     if (type != QEvent::KeyPress || LookupOpen())
         return TWorkWindow::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
     bool used = false;
-    GuardedCall([&] { used = FormKeyDown(key); }, this);
-    if (used || IsClosed())
-        return true;
-    if (watched == edtCELLS || watched == sgdinput) {
-        GuardedCall([&] { used = watched == edtCELLS ? cellEditorKey(key) : false; }, this);
+    if (keyPressed(watched, static_cast<QKeyEvent *>(event), &used))
         return used;
+    return TWorkWindow::eventFilter(watched, event);
+}
+
+void TBillEntryWindow::focusChanged(QObject *watched, QFocusEvent *event)
+{
+    const bool in = event->type() == QEvent::FocusIn;
+    if (watched == edtCELLS) {
+        if (in) {
+            HighlightEdit(m_cellPrevious, edtCELLS);
+        } else {
+            labHint->hide();
+            UnhighlightEdit(edtCELLS);
+        }
+        return;
+    }
+    // A mouse press places the editor on the pressed cell itself; taking the focus away
+    // here first would make the grid drop the press.
+    if (watched == sgdinput && in && !LookupOpen() && !IsClosed() && event->reason() != Qt::MouseFocusReason) {
+        // Typing goes through the cell editor only.
+        GuardedCall([this] { PlaceCellEditor(); }, this);
+        return;
     }
     for (const THeadField &f : m_head)
         if (watched == f.edit) {
-            GuardedCall([&] { used = HeadKeyPress(f.edit, key) || headKey(f, key); }, this);
-            return used;
+            GuardedCall([&] {
+                if (in)
+                    HighlightEdit(f.previous, f.edit);
+                else
+                    UnhighlightEdit(f.edit);
+            }, this);
+            return;
         }
-    return TWorkWindow::eventFilter(watched, event);
+}
+
+bool TBillEntryWindow::keyPressed(QObject *watched, QKeyEvent *key, bool *used)
+{
+    GuardedCall([&] { *used = FormKeyDown(key); }, this);
+    if (*used || IsClosed()) {
+        *used = true;
+        return true;
+    }
+    if (watched == edtCELLS || watched == sgdinput) {
+        GuardedCall([&] { *used = watched == edtCELLS && cellEditorKey(key); }, this);
+        return true;
+    }
+    for (const THeadField &f : m_head)
+        if (watched == f.edit) {
+            GuardedCall([&] { *used = HeadKeyPress(f.edit, key) || headKey(f, key); }, this);
+            return true;
+        }
+    return false;
 }
 
 bool TBillEntryWindow::FormCloseQuery()
