@@ -337,6 +337,20 @@ TEST_P(DepartmentWindow, TheFieldsAndTheBankGridAreWalkedByKeyboard)
         QTest::keyClick(step.from, Qt::Key(step.key));
         EXPECT_EQ(f->focusWidget(), step.to) << step.from->objectName().toStdString() << " key " << step.key;
     }
+    // A code takes digits and "." only.
+    const QString shownCode = f->edtBmbm->text();
+    f->edtBmbm->clear();
+    QTest::keyClicks(f->edtBmbm, QStringLiteral("0a1.b"));
+    EXPECT_EQ(f->edtBmbm->text(), QStringLiteral("01."));
+    f->edtBmbm->setText(shownCode);
+    // Enter in the code takes it up: the shown department's code goes on to its name.
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        f->edtBmbm->setFocus();
+        QTest::keyClick(f->edtBmbm, Qt::Key_Enter);
+        EXPECT_EQ(f->focusWidget(), f->edtBmmc) << script.texts().join(QLatin1Char('|')).toStdString();
+    }
 
     f->PageControl1->setCurrentIndex(1);
     ASSERT_EQ(f->sgdInput->RowCount(), 3);
