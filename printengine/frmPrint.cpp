@@ -1,15 +1,11 @@
 #include "frmPrint.h"
 
-#include "frmPrn.h"
 #include "mdlMain.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -17,36 +13,11 @@
 
 namespace lantra {
 
-frmPrint::frmPrint(QWidget *parent) : QDialog(parent)
+frmPrint::frmPrint(QWidget *parent) : PrintRangeDialog(parent, QStringLiteral("frmPrint"))
 {
-    setWindowTitle(QStringLiteral("打印"));
-    setObjectName(QStringLiteral("frmPrint"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
-
-    auto *frame = new QGroupBox(QStringLiteral("参数"), this);
-    auto *grid = new QGridLayout(frame);
-    txtFromPage = new QLineEdit(frame);
-    txtToPage = new QLineEdit(frame);
-    txtCopies = new QLineEdit(frame);
-    for (QLineEdit *e : {txtFromPage, txtToPage, txtCopies})
-        e->setFixedWidth(48);
-    auto *range = new QHBoxLayout;
-    range->addWidget(txtFromPage);
-    range->addWidget(new QLabel(QStringLiteral("页到"), frame));
-    range->addWidget(txtToPage);
-    range->addWidget(new QLabel(QStringLiteral("页"), frame));
-    range->addStretch(1);
-    grid->addWidget(new QLabel(QStringLiteral("打印范围：从"), frame), 0, 0);
-    grid->addLayout(range, 0, 1);
-    auto *copyRow = new QHBoxLayout;
-    copyRow->addWidget(txtCopies);
-    copyRow->addStretch(1);
-    grid->addWidget(new QLabel(QStringLiteral("份    数："), frame), 1, 0);
-    grid->addLayout(copyRow, 1, 1);
-
+    placeRangeRows(nullptr, nullptr, nullptr);
     ChkJO = new QCheckBox(QStringLiteral("奇偶页打印"), this);
-    chkNoLine = new QCheckBox(QStringLiteral("套打"), this);
+    makeButtons();
     fraJO = new QGroupBox(QStringLiteral("奇偶页打印"), this);
     auto *joLayout = new QHBoxLayout(fraJO);
     OptionJO[0] = new QRadioButton(QStringLiteral("打印奇数页"), fraJO);
@@ -55,10 +26,9 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent)
     joLayout->addWidget(OptionJO[0]);
     joLayout->addWidget(OptionJO[1]);
     fraJO->hide();
-
-    cmdOK = new QPushButton(QStringLiteral("确定"), this);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdOK->setDefault(true);
+    // The odd or even choice is walked to between "套打" and "确定", where it stands.
+    setTabOrder(chkNoLine, OptionJO[0]);
+    setTabOrder(OptionJO[0], OptionJO[1]);
     auto *checks = new QHBoxLayout;
     checks->addWidget(ChkJO);
     checks->addWidget(chkNoLine);
@@ -68,7 +38,7 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent)
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(frame);
+    layout->addWidget(m_frame);
     layout->addLayout(checks);
     layout->addWidget(fraJO);
     layout->addLayout(buttons);
@@ -84,9 +54,7 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent)
 
 void frmPrint::Form_Load()
 {
-    txtFromPage->setText(QStringLiteral("1"));
-    txtToPage->setText(QString::number(TotalPages));
-    txtCopies->setText(QStringLiteral("1"));
+    showWholeRange();
     // The box starts from the preview's own setting, so a print without a change comes out
     // as the preview shows it.
     chkNoLine->setChecked(Pkg);
@@ -105,12 +73,10 @@ void frmPrint::ChkJO_Click()
 
 void frmPrint::cmdOK_Click()
 {
-    if (!CheckPrintEntries(this, txtFromPage, txtToPage, txtCopies, TotalPages, FromPage, ToPage, Copies))
+    if (!takeEntries())
         return;
     // The filter stays in force for the library until a new clsPrint or another choice.
     Library().iPageFilter = !ChkJO->isChecked() ? 0 : OptionJO[0]->isChecked() ? 1 : 2;
-    Pkg = chkNoLine->isChecked();
-    Ok = true;
     accept();
 }
 

@@ -10,116 +10,37 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace lantra {
 
-namespace {
-
-// A box's number rounded to a whole one; false when it is no number or outside the 16-bit
-// range.
-bool boxNumber(const QLineEdit *box, qint16 &value)
+frmPrn::frmPrn(QWidget *parent) : PrintRangeDialog(parent, QStringLiteral("frmPrn"))
 {
-    QString t = box->text().trimmed();
-    if (!IsNumericText(t))
-        return false;
-    t.remove(',');
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok)
-        return false;
-    const double r = std::nearbyint(v);
-    if (r < -32768 || r > 32767)
-        return false;
-    value = qint16(r);
-    return true;
-}
-
-} // namespace
-
-bool CheckPrintEntries(QWidget *owner, const QLineEdit *from, const QLineEdit *to, const QLineEdit *copies,
-                       qint16 total, qint16 &fromPage, qint16 &toPage, qint16 &copyCount)
-{
-    qint16 f = 0, t = 0, c = 0;
-    const bool fOk = boxNumber(from, f);
-    const bool tOk = boxNumber(to, t);
-    const bool cOk = boxNumber(copies, c);
-    fromPage = f;
-    toPage = t;
-    copyCount = c;
-    QString message;
-    if (!fOk || f <= 0 || f > total)
-        message = QStringLiteral("起始页号必须在1~%1之间!").arg(total);
-    else if (!tOk || t < f || t > total)
-        message = QStringLiteral("终止页号必须在1~%1之间,且大于等于起始页号!").arg(total);
-    else if (!cOk || c <= 0 || c > 100)
-        message = QStringLiteral("份数必须在1~100之间!");
-    if (message.isEmpty())
-        return true;
-    mv::messageBox(message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
-    return false;
-}
-
-frmPrn::frmPrn(QWidget *parent) : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("打印"));
-    setObjectName(QStringLiteral("frmPrn"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
-
-    auto *frame = new QGroupBox(QStringLiteral("参数"), this);
-    auto *grid = new QGridLayout(frame);
-    txtFromPage = new QLineEdit(frame);
-    txtToPage = new QLineEdit(frame);
-    txtCopies = new QLineEdit(frame);
-    for (QLineEdit *e : {txtFromPage, txtToPage, txtCopies})
-        e->setFixedWidth(48);
-    udFromPage = new UpDown(txtFromPage, frame);
-    udToPage = new UpDown(txtToPage, frame);
-    udCopies = new UpDown(txtCopies, frame);
+    udFromPage = new UpDown(txtFromPage, m_frame);
+    udToPage = new UpDown(txtToPage, m_frame);
+    udCopies = new UpDown(txtCopies, m_frame);
     udCopies->setMin(1);
     udCopies->setMax(100);
-    cmbProject = new QComboBox(frame);
+    cmbProject = new QComboBox(m_frame);
     cmbProject->setEditable(false);
+    placeRangeRows(udFromPage, udToPage, udCopies);
+    m_grid->addWidget(new QLabel(QStringLiteral("方    案："), m_frame), 2, 0);
+    m_grid->addWidget(cmbProject, 2, 1);
 
-    auto *range = new QHBoxLayout;
-    range->addWidget(txtFromPage);
-    range->addWidget(udFromPage);
-    range->addWidget(new QLabel(QStringLiteral("页到"), frame));
-    range->addWidget(txtToPage);
-    range->addWidget(udToPage);
-    range->addWidget(new QLabel(QStringLiteral("页"), frame));
-    range->addStretch(1);
-    grid->addWidget(new QLabel(QStringLiteral("打印范围：从"), frame), 0, 0);
-    grid->addLayout(range, 0, 1);
-    auto *copyRow = new QHBoxLayout;
-    copyRow->addWidget(txtCopies);
-    copyRow->addWidget(udCopies);
-    copyRow->addStretch(1);
-    grid->addWidget(new QLabel(QStringLiteral("份    数："), frame), 1, 0);
-    grid->addLayout(copyRow, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("方    案："), frame), 2, 0);
-    grid->addWidget(cmbProject, 2, 1);
-
-    chkNoLine = new QCheckBox(QStringLiteral("套打"), this);
-    cmdOK = new QPushButton(QStringLiteral("确定"), this);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdOK->setDefault(true);
+    makeButtons();
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkNoLine);
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(frame);
+    layout->addWidget(m_frame);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -141,9 +62,7 @@ void frmPrn::Form_Load()
     udFromPage->setMax(TotalPages);
     udToPage->setMin(1);
     udToPage->setMax(TotalPages);
-    txtFromPage->setText(QStringLiteral("1"));
-    txtToPage->setText(QString::number(TotalPages));
-    txtCopies->setText(QStringLiteral("1"));
+    showWholeRange();
     chkNoLine->setChecked(false);
     Ok = false;
     m_listReady = false;
@@ -204,10 +123,8 @@ void frmPrn::RecountPages()
 
 void frmPrn::cmdOK_Click()
 {
-    if (!CheckPrintEntries(this, txtFromPage, txtToPage, txtCopies, TotalPages, FromPage, ToPage, Copies))
+    if (!takeEntries())
         return;
-    Pkg = chkNoLine->isChecked();
-    Ok = true;
 
     Printer &printer = Printer::instance();
     if (!IsPaperSupported(m_print->PaperSize(), m_print->PaperWidth(), m_print->PaperHeight())) {

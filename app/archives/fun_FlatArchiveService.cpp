@@ -2,10 +2,12 @@
 
 #include "Database.h"
 #include "cls_MaterialManArchives.h"
+#include "cls_StoreRoomPositionArchives.h"
 #include "cls_StoreRoomArchives.h"
 #include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
+#include "fun_FlatArchiveRoutines.h"
 
 #include <functional>
 #include <initializer_list>
@@ -87,3 +89,25 @@ TServiceResult Delete(const QString &period, const QString &code)
 }
 
 } // namespace MaterialManService
+
+namespace StoreRoomPositionService {
+
+QString CodeLabel()
+{
+    return QStringLiteral("仓位名称：");
+}
+
+QString InUseRefusal(const QString &period, const QString &storeCode, const QString &position, int mode)
+{
+    return PositionHasBusiness(period, storeCode, position) ? CodeInUseMessage(CodeLabel(), position, mode) : QString();
+}
+
+TServiceResult Delete(const QString &period, const QString &storeCode, const QString &position)
+{
+    TStoreRoomPosition record(&CreatePOSDM()->POSelect, period);
+    record.f_ckbm = storeCode;
+    record.f_cwbm = position;
+    return deleteUnlessRefused(record, [&] { return InUseRefusal(period, storeCode, position, 0); });
+}
+
+} // namespace StoreRoomPositionService

@@ -1,4 +1,5 @@
-// The deletes of the store-room and material-clerk archives as their windows run them,
+// The deletes of the store-room, material-clerk and store-room position archives as their
+// windows run them,
 // without the windows: a code that bills or stock totals of the period name has business and
 // is neither deleted nor changed; the rule is decided here by queries, and the windows only
 // show what it says.
@@ -30,3 +31,14 @@ QString InUseRefusal(const QString &period, const QString &code, int mode);
 TServiceResult Delete(const QString &period, const QString &code);
 
 } // namespace MaterialManService
+
+namespace StoreRoomPositionService {
+
+// "仓位名称：".
+QString CodeLabel();
+// The same rule over the period's stock totals (by material or by batch) of the position in
+// its store room.
+QString InUseRefusal(const QString &period, const QString &storeCode, const QString &position, int mode);
+TServiceResult Delete(const QString &period, const QString &storeCode, const QString &position);
+
+} // namespace StoreRoomPositionService

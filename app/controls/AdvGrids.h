@@ -314,6 +314,10 @@ private:
     friend class TAdvCustomGrid;
     // The key table of the editor: true when the edit itself should still handle the key.
     bool KeyDown(int &key, Qt::KeyboardModifiers shift);
+    // The keys of KeyDown's table with more to decide than handing the key on.
+    bool InsertKey(int &key, Qt::KeyboardModifiers shift);
+    bool DropUnlessModifiable(int &key);
+    bool F2Key(int &key, Qt::KeyboardModifiers shift);
     // The character rules; true when the (possibly changed) character goes to the edit.
     bool KeyPress(QChar &key);
     void SendToParent(int &key, Qt::KeyboardModifiers shift);

@@ -5,6 +5,7 @@
 // the column limits), then the edit. Paste, cut and clear never change the text: what a
 // store keeper types is what the cell holds.
 #include "AdvGrids.h"
+#include "fun_ShortcutKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,55 +121,68 @@ void TInplaceEdit::SendToParent(int &key, Qt::KeyboardModifiers shift)
 
 bool TInplaceEdit::KeyDown(int &key, Qt::KeyboardModifiers shift)
 {
+    // A key handed to the grid, when the condition (none: always) holds; the grid may use it
+    // up (key 0).
+    const auto toGrid = [this, &key, shift](const std::function<bool()> &when) -> std::function<bool()> {
+        return [this, &key, shift, when] {
+            if (!when || when())
+                SendToParent(key, shift);
+            return true;
+        };
+    };
+    // Left and Home, Right and End reach the grid from the edge of the text (or with Ctrl)
+    // when the editor always shows.
     const bool always = FGrid->Options() & goAlwaysShowEditor;
     const bool ctrl = shift & Qt::ControlModifier;
-    switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Escape:
-        SendToParent(key, shift);
-        break;
-    case Qt::Key_Insert:
-        if (shift == Qt::NoModifier)
-            SendToParent(key, shift);
-        else if (shift == Qt::ShiftModifier && !FGrid->CanEditModify())
-            key = 0;
-        break;
-    case Qt::Key_Left:
-    case Qt::Key_Home:
-        if (always && (ctrl || LeftSide()))
-            SendToParent(key, shift);
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_End:
-        if (always && (ctrl || RightSide()))
-            SendToParent(key, shift);
-        break;
-    case Qt::Key_Tab:
-        if (!(shift & Qt::AltModifier))
-            SendToParent(key, shift);
-        break;
-    case Qt::Key_Delete:
-        if (!FGrid->CanEditModify())
-            key = 0;
-        break;
-    case Qt::Key_F2:
-        if (FGrid->OnKeyDown)
-            FGrid->OnKeyDown(FGrid, key, shift);
-        if (key == Qt::Key_F2)
-            Deselect();
-        key = 0;
-        return false;
-    default:
-        break;
-    }
+    const auto fromStart = [this, always, ctrl] { return always && (ctrl || LeftSide()); };
+    const auto fromEnd = [this, always, ctrl] { return always && (ctrl || RightSide()); };
+    const TShortcutTable keys = {{Qt::Key_Up, false, nullptr, toGrid({})},
+                                 {Qt::Key_Down, false, nullptr, toGrid({})},
+                                 {Qt::Key_PageUp, false, nullptr, toGrid({})},
+                                 {Qt::Key_PageDown, false, nullptr, toGrid({})},
+                                 {Qt::Key_Escape, false, nullptr, toGrid({})},
+                                 {Qt::Key_Insert, false, nullptr, [this, &key, shift] { return InsertKey(key, shift); }},
+                                 {Qt::Key_Left, false, nullptr, toGrid(fromStart)},
+                                 {Qt::Key_Home, false, nullptr, toGrid(fromStart)},
+                                 {Qt::Key_Right, false, nullptr, toGrid(fromEnd)},
+                                 {Qt::Key_End, false, nullptr, toGrid(fromEnd)},
+                                 {Qt::Key_Tab, false, nullptr, toGrid([shift] { return !(shift & Qt::AltModifier); })},
+                                 {Qt::Key_Delete, false, nullptr, [this, &key] { return DropUnlessModifiable(key); }},
+                                 {Qt::Key_F2, false, nullptr, [this, &key, shift] { return F2Key(key, shift); }}};
+    RunShortcut(keys, key, shift);
     if (key == 0)
         return false;
     if (FGrid->OnKeyDown)
         FGrid->OnKeyDown(FGrid, key, shift);
     return key != 0;
+}
+
+bool TInplaceEdit::InsertKey(int &key, Qt::KeyboardModifiers shift)
+{
+    // Insert alone is the grid's; Shift+Insert pastes, only where the cell may change.
+    if (shift == Qt::NoModifier)
+        SendToParent(key, shift);
+    else if (shift == Qt::ShiftModifier)
+        DropUnlessModifiable(key);
+    return true;
+}
+
+bool TInplaceEdit::DropUnlessModifiable(int &key)
+{
+    if (!FGrid->CanEditModify())
+        key = 0;
+    return true;
+}
+
+bool TInplaceEdit::F2Key(int &key, Qt::KeyboardModifiers shift)
+{
+    // The form sees F2 first; left to the editor it drops the selection. It goes no further.
+    if (FGrid->OnKeyDown)
+        FGrid->OnKeyDown(FGrid, key, shift);
+    if (key == Qt::Key_F2)
+        Deselect();
+    key = 0;
+    return true;
 }
 
 bool TInplaceEdit::KeyPress(QChar &key)

@@ -357,6 +357,15 @@ private:
     void AcceptSubject();
     void AcceptBank();
     void ReRun();
+    // The keys of the list: Enter (or Right) takes the chosen row, Esc closes the list back to
+    // the edit, Left goes up a level of a lookup by code.
+    void AcceptSelectedRow();
+    void ChooseNoProject();
+    // What the lookup of the row's kind searches again for it; false for a kind that takes
+    // no row.
+    bool TakeSearchOfRow(const QString &caption, const QString &first);
+    void CloseListToEdit();
+    void LeftInList();
 };
 
 // Unit-wide code-level schemes (one digit per level: its code length), reloaded from the

@@ -2,6 +2,7 @@
 #include "cls_LinkUnit.h"
 
 #include "Database.h"
+#include "fun_ShortcutKeys.h"
 #include "dmd_DataModule.h"
 #include "var_GlobeUnit.h"
 
@@ -136,91 +137,105 @@ void TLink::ListViewKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
 {
     if (!ListView)
         return;
-    switch (Key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Right: {
-        QTreeWidgetItem *row = ListView->Selected();
-        if (!row)
-            return;
-        const QString caption = row->text(0);
-        const QString first = row->text(1);
-        if (Kind == QLatin1String("KJKM")) {
-            AcceptSubject();
-            return;
-        }
-        if (Kind == QLatin1String("BmYh")) {
-            AcceptBank();
-            return;
-        }
-        if (Kind == QLatin1String("XiangMu")) {
+    const auto run = [](const std::function<void()> &routine) -> std::function<bool()> {
+        return [routine] {
+            routine();
+            return true;
+        };
+    };
+    const auto accept = run([this] { AcceptSelectedRow(); });
+    const TShortcutTable keys = EnterKeys(accept)
+                                + TShortcutTable{{Qt::Key_Right, false, nullptr, accept},
+                                                 {Qt::Key_Escape, false, nullptr, run([this] { CloseListToEdit(); })},
+                                                 {Qt::Key_Left, false, nullptr, run([this] { LeftInList(); })}};
+    RunShortcut(keys, Key);
+}
+
+void TLink::AcceptSelectedRow()
+{
+    QTreeWidgetItem *row = ListView->Selected();
+    if (!row)
+        return;
+    const QString caption = row->text(0);
+    const QString first = row->text(1);
+    if (Kind == QLatin1String("KJKM")) {
+        AcceptSubject();
+        return;
+    }
+    if (Kind == QLatin1String("BmYh")) {
+        AcceptBank();
+        return;
+    }
+    if (Kind == QLatin1String("XiangMu") && caption.isEmpty()) {
+        ChooseNoProject();
+        return;
+    }
+    if (!TakeSearchOfRow(caption, first))
+        return;
+    ReRun();
+}
+
+void TLink::ChooseNoProject()
+{
+    // "不属于任何项目": no cost item for this line.
+    if (ProjectInfo) {
+        ProjectInfo->f_xmbm.clear();
+        ProjectInfo->f_xmmc.clear();
+        ProjectInfo->f_bz.clear();
+    }
+    ListView->hide();
+    Level = 0;
+    Exact = false;
+    SearchText.clear();
+    FocusNext();
+}
+
+bool TLink::TakeSearchOfRow(const QString &caption, const QString &first)
+{
+    if (Kind == QLatin1String("XiangMu") || Kind == QLatin1String("KH") || Kind == QLatin1String("BuMen")) {
+        SearchText = caption;
+    } else if (Kind == QLatin1String("GYS") || Kind == QLatin1String("CaiLiao")) {
+        // By code the row's caption goes on a level down; by name its code is the one sought.
+        if ((Kind == QLatin1String("GYS") ? SupplierMode : MaterialMode) == 0) {
             SearchText = caption;
-            if (caption.isEmpty()) {
-                // "不属于任何项目": no cost item for this line.
-                if (ProjectInfo) {
-                    ProjectInfo->f_xmbm.clear();
-                    ProjectInfo->f_xmmc.clear();
-                    ProjectInfo->f_bz.clear();
-                }
-                ListView->hide();
-                Level = 0;
-                Exact = false;
-                SearchText.clear();
-                FocusNext();
-                return;
-            }
-        } else if (Kind == QLatin1String("KH") || Kind == QLatin1String("BuMen")) {
-            SearchText = caption;
-        } else if (Kind == QLatin1String("GYS")) {
-            if (SupplierMode == 0) {
-                SearchText = caption;
-            } else {
-                SearchText = first;
-                Exact = true;
-            }
-        } else if (Kind == QLatin1String("CaiLiao")) {
-            if (MaterialMode == 0) {
-                SearchText = caption;
-            } else {
-                SearchText = first;
-                Exact = true;
-            }
-        } else if (Kind == QLatin1String("CaiLiaoYuan") || Kind == QLatin1String("CangKu")) {
-            SearchText = caption;
-            SecondKey = first;
-            Exact = true;
-        } else if (Kind == QLatin1String("CangWei")) {
-            SearchText = first;
-            SecondKey = caption;
-            Exact = true;
-        } else if (Kind == QLatin1String("taocan")) {
-            SearchText = caption;
-            Exact = true;
         } else {
-            return;
+            SearchText = first;
+            Exact = true;
         }
-        ReRun();
-        return;
+    } else if (Kind == QLatin1String("CaiLiaoYuan") || Kind == QLatin1String("CangKu")) {
+        SearchText = caption;
+        SecondKey = first;
+        Exact = true;
+    } else if (Kind == QLatin1String("CangWei")) {
+        SearchText = first;
+        SecondKey = caption;
+        Exact = true;
+    } else if (Kind == QLatin1String("taocan")) {
+        SearchText = caption;
+        Exact = true;
+    } else {
+        return false;
     }
-    case Qt::Key_Escape:
-        ListView->hide();
-        Level = 0;
-        Exact = false;
-        if (Edit && Edit->isEnabled() && !Edit->isHidden())
-            Edit->setFocus(Qt::OtherFocusReason);
-        return;
-    case Qt::Key_Left: {
-        const bool codeMode = (Kind == QLatin1String("KH") && ClientMode == 0)
-                              || (Kind == QLatin1String("GYS") && SupplierMode == 0)
-                              || (Kind == QLatin1String("BuMen") && DepartmentMode == 0)
-                              || (Kind == QLatin1String("CaiLiao") && MaterialMode == 0);
-        if (codeMode)
-            GoUpOneLevel();
-        return;
-    }
-    default:
-        return;
-    }
+    return true;
+}
+
+void TLink::CloseListToEdit()
+{
+    ListView->hide();
+    Level = 0;
+    Exact = false;
+    if (Edit && Edit->isEnabled() && !Edit->isHidden())
+        Edit->setFocus(Qt::OtherFocusReason);
+}
+
+void TLink::LeftInList()
+{
+    // Looked up by code, Left goes back up a level.
+    const bool codeMode = (Kind == QLatin1String("KH") && ClientMode == 0) || (Kind == QLatin1String("GYS") && SupplierMode == 0)
+                          || (Kind == QLatin1String("BuMen") && DepartmentMode == 0)
+                          || (Kind == QLatin1String("CaiLiao") && MaterialMode == 0);
+    if (codeMode)
+        GoUpOneLevel();
 }
 
 void TLink::ListViewTypeAhead(const QString &Text)

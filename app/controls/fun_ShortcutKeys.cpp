@@ -9,16 +9,26 @@
 
 bool RunShortcut(const TShortcutTable &table, const QKeyEvent *event)
 {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    return RunShortcut(table, event->key(), event->modifiers());
+}
+
+bool RunShortcut(const TShortcutTable &table, int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool ctrl = modifiers & Qt::ControlModifier;
     for (const TShortcutKey &entry : table) {
-        if (entry.key != event->key() || (entry.ctrl && !ctrl))
+        if (entry.key != key || (entry.ctrl && !ctrl))
             continue;
         if (!entry.button)
-            return false;
+            return entry.action && entry.action();
         entry.button->click();
         return true;
     }
     return false;
+}
+
+TShortcutTable EnterKeys(const std::function<bool()> &action)
+{
+    return {{Qt::Key_Return, false, nullptr, action}, {Qt::Key_Enter, false, nullptr, action}};
 }
 
 std::function<bool(QKeyEvent *)> DefaultAndCancelKeys(QWidget *window, QAbstractButton *defaultButton,

@@ -1,10 +1,11 @@
 // A window's shortcut keys as a table: each entry names a key, whether Ctrl is held with
-// it, and the tool button it clicks, so a window lists its keys instead of switching over
-// them. Keys without Ctrl (Esc, Page Up) act whatever else is held, as the archive and
-// entry windows have always taken them.
+// it, and the tool button it clicks or the routine it runs, so a window lists its keys
+// instead of switching over them. Keys without Ctrl (Esc, Page Up) act whatever else is held,
+// as the archive and entry windows have always taken them.
 #pragma once
 
 #include <QList>
+#include <Qt>
 
 #include <functional>
 
@@ -15,12 +16,20 @@ class QWidget;
 struct TShortcutKey {
     int key;                          // a Qt::Key
     bool ctrl;                        // with Ctrl held
-    QAbstractButton *button;          // clicked; an entry without a button does nothing
+    QAbstractButton *button;          // clicked; an entry without a button runs its action
+    // Run when there is no button; it says whether it used the key (an entry with neither
+    // uses none).
+    std::function<bool()> action = {};
 };
 using TShortcutTable = QList<TShortcutKey>;
 
-// Clicks the button of the first entry that the key event matches; true when one did.
+// Clicks the button (or runs the action) of the first entry that the key event matches; true
+// when the key was used: a button clicked, or an action that says so.
 bool RunShortcut(const TShortcutTable &table, const QKeyEvent *event);
+// The same for a key given by its code, with the modifiers held.
+bool RunShortcut(const TShortcutTable &table, int key, Qt::KeyboardModifiers modifiers = {});
+// Enter, of the main keys or of the number pad, running the action.
+TShortcutTable EnterKeys(const std::function<bool()> &action);
 
 // The Enter and Esc of a work window that has no dialog default of its own, taken as a
 // dialog's default and cancel buttons take them: Enter in one of the edits of enterChain

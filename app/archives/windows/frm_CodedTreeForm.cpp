@@ -23,11 +23,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // Resets a flag however the scope ends.
 struct FlagScope {
     bool &flag;
@@ -171,6 +166,17 @@ bool TCodedTreeForm::FormKeyDown(QKeyEvent *event)
     return RunShortcut(keys, event);
 }
 
+bool TCodedTreeForm::IsCodeText(const QString &typed)
+{
+    // Codes are digits and "."; keys that type nothing pass.
+    if (typed.isEmpty() || !typed[0].isPrint())
+        return true;
+    for (QChar c : typed)
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.'))
+            return false;
+    return true;
+}
+
 bool TCodedTreeForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
@@ -183,17 +189,11 @@ bool TCodedTreeForm::eventFilter(QObject *watched, QEvent *event)
     if (used)
         return true;
     if (watched == CodeEdit()) {
-        if (isEnter(key->key())) {
+        const auto enter = [this] {
             GuardedCall([this] { CodeEditEnter(); }, this);
             return true;
-        }
-        // Codes are digits and ".".
-        const QString typed = key->text();
-        if (!typed.isEmpty() && typed[0].isPrint())
-            for (QChar c : typed)
-                if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.'))
-                    return true;
-        return false;
+        };
+        return RunShortcut(EnterKeys(enter), key) || !IsCodeText(key->text());
     }
     if (auto *widget = qobject_cast<QWidget *>(watched); widget && Panel1->isAncestorOf(widget)) {
         GuardedCall([&] { used = FieldKey(widget, key); }, this);

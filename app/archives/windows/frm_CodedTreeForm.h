@@ -137,6 +137,8 @@ protected:
     virtual void btn_drClick() {}
     // Keys of the derived window's fields; true when used.
     virtual bool FieldKey(QWidget *, QKeyEvent *) { return false; }
+    // Typed text a code may take: digits and ".".
+    static bool IsCodeText(const QString &typed);
 
     void Info(const QString &text);
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -26,11 +26,6 @@ QPointer<TfrmDepartmentArchives> frmDepartmentArchives;
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 TCodedTreeForm::Texts departmentTexts()
 {
     TCodedTreeForm::Texts t;
@@ -225,19 +220,27 @@ bool TfrmDepartmentArchives::FieldKey(QWidget *field, QKeyEvent *key)
         return false;
     if (key->text().contains(QLatin1Char('\'')))
         return true;
-    if (field == edtFzr && isEnter(key->key())) {
+    const auto focus = [](QWidget *to) -> std::function<bool()> {
+        return [to] {
+            to->setFocus();
+            return true;
+        };
+    };
+    const auto save = [this] {
         SaveArchive();
         if (g_bSaveConfirmed && SaveResult == 1)
             AddSibling();
         return true;
-    }
-    if (field == edtBmmc && (isEnter(key->key()) || key->key() == Qt::Key_Down)) {
-        edtFzr->setFocus();
-        return true;
-    }
-    if (key->key() == Qt::Key_Up) {
-        (field == edtFzr ? edtBmmc : edtBmbm)->setFocus();
-        return true;
-    }
-    return field == edtFzr && key->key() == Qt::Key_Down;
+    };
+    // The person in charge: Enter saves; Down stays. The name: Enter and Down go on to the
+    // person in charge. Up goes back from either.
+    const TShortcutTable keys = field == edtFzr ? TShortcutTable{{Qt::Key_Return, false, nullptr, save},
+                                                                 {Qt::Key_Enter, false, nullptr, save},
+                                                                 {Qt::Key_Up, false, nullptr, focus(edtBmmc)},
+                                                                 {Qt::Key_Down, false, nullptr, [] { return true; }}}
+                                                : TShortcutTable{{Qt::Key_Return, false, nullptr, focus(edtFzr)},
+                                                                 {Qt::Key_Enter, false, nullptr, focus(edtFzr)},
+                                                                 {Qt::Key_Down, false, nullptr, focus(edtFzr)},
+                                                                 {Qt::Key_Up, false, nullptr, focus(edtBmbm)}};
+    return RunShortcut(keys, key);
 }

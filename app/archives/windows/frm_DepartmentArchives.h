@@ -87,6 +87,13 @@ protected:
 private:
     void buildBankPage();
     bool bankKey(QKeyEvent *event);
+    // The keys of the bank grid's editor: Enter stores the cell and moves on, Delete removes
+    // the account, the arrows commit and move (across only from that end of the text).
+    bool BankEnterKey();
+    bool BankDeleteKey();
+    bool BankColumnKey(int step);
+    bool BankRowKey(int step);
+    void MoveBankCell(int col, int row);
 };
 
 // The window while it is open.

@@ -8,6 +8,7 @@
 #include "fun_ArchiveViews.h"
 #include "fun_DepartmentBankService.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_ShortcutKeys.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,11 +19,6 @@
 namespace {
 
 const int kBankColumns = 4;
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 } // namespace
 
@@ -178,54 +174,72 @@ bool TfrmDepartmentArchives::BankTypingAllowed() const
 
 void TfrmDepartmentArchives::edtcellsKeyDown(int key)
 {
-    const int last = sgdInput->RowCount() - 1;
-    if (isEnter(key)) {
-        if (!BankTypingAllowed())
-            return;
-        if ((BankCol == 0 || BankCol == 1) && BankAccountExists(BankRow)) {
-            mv::messageBox(QStringLiteral("存在同一银行相同帐号情况，请检查！"), QStringLiteral("提示"), mv::MB_OK,
-                           mv::MB_ICONINFORMATION, this);
-            return;
-        }
-        sgdInput->SetCells(BankCol, BankRow, edtcells->text().trimmed());
-        SaveBankAccounts();
-        if (BankCol < kBankColumns - 1) {
-            ++BankCol;
-        } else if (BankRow == last) {
-            AppendBankRow();
-        } else {
-            BankCol = 0;
-            ++BankRow;
-        }
-        PlaceCellEditor();
-        return;
+    const TShortcutTable keys = {{Qt::Key_Return, false, nullptr, [this] { return BankEnterKey(); }},
+                                 {Qt::Key_Enter, false, nullptr, [this] { return BankEnterKey(); }},
+                                 {Qt::Key_Delete, false, nullptr, [this] { return BankDeleteKey(); }},
+                                 {Qt::Key_Left, false, nullptr, [this] { return BankColumnKey(-1); }},
+                                 {Qt::Key_Right, false, nullptr, [this] { return BankColumnKey(+1); }},
+                                 {Qt::Key_Up, false, nullptr, [this] { return BankRowKey(-1); }},
+                                 {Qt::Key_Down, false, nullptr, [this] { return BankRowKey(+1); }}};
+    RunShortcut(keys, key);
+}
+
+bool TfrmDepartmentArchives::BankEnterKey()
+{
+    if (!BankTypingAllowed())
+        return true;
+    if ((BankCol == 0 || BankCol == 1) && BankAccountExists(BankRow)) {
+        mv::messageBox(QStringLiteral("存在同一银行相同帐号情况，请检查！"), QStringLiteral("提示"), mv::MB_OK,
+                       mv::MB_ICONINFORMATION, this);
+        return true;
     }
-    if (key == Qt::Key_Delete) {
-        if (BankCode.isEmpty() || Adding)
-            return;
-        if (!DepartmentBankService::DeleteAccount(Period, BankCode, sgdInput->Cells(0, BankRow), sgdInput->Cells(1, BankRow))) {
-            ShowApplicationError(QStringLiteral("删除银行帐号时出错，帐号仍然保存着。"), this);
-            return;
-        }
-        DeleteBankRow();
-        PlaceCellEditor();
-        return;
+    sgdInput->SetCells(BankCol, BankRow, edtcells->text().trimmed());
+    SaveBankAccounts();
+    if (BankCol < kBankColumns - 1) {
+        ++BankCol;
+    } else if (BankRow == sgdInput->RowCount() - 1) {
+        AppendBankRow();
+    } else {
+        BankCol = 0;
+        ++BankRow;
     }
-    if (BankCode.isEmpty())
-        return;
+    PlaceCellEditor();
+    return true;
+}
+
+bool TfrmDepartmentArchives::BankDeleteKey()
+{
+    if (BankCode.isEmpty() || Adding)
+        return true;
+    if (!DepartmentBankService::DeleteAccount(Period, BankCode, sgdInput->Cells(0, BankRow), sgdInput->Cells(1, BankRow))) {
+        ShowApplicationError(QStringLiteral("删除银行帐号时出错，帐号仍然保存着。"), this);
+        return true;
+    }
+    DeleteBankRow();
+    PlaceCellEditor();
+    return true;
+}
+
+bool TfrmDepartmentArchives::BankColumnKey(int step)
+{
+    // Across only from that end of the text.
     const int caret = edtcells->cursorPosition();
-    int col = BankCol;
-    int row = BankRow;
-    if (key == Qt::Key_Left && caret == 0)
-        col = qMax(0, BankCol - 1);
-    else if (key == Qt::Key_Right && caret >= edtcells->text().size())
-        col = qMin(kBankColumns - 1, BankCol + 1);
-    else if (key == Qt::Key_Down && BankRow < last)
-        row = BankRow + 1;
-    else if (key == Qt::Key_Up && BankRow > 1)
-        row = BankRow - 1;
-    else
-        return;
+    if (BankCode.isEmpty() || (step < 0 ? caret != 0 : caret < edtcells->text().size()))
+        return true;
+    MoveBankCell(qBound(0, BankCol + step, kBankColumns - 1), BankRow);
+    return true;
+}
+
+bool TfrmDepartmentArchives::BankRowKey(int step)
+{
+    const int row = BankRow + step;
+    if (!BankCode.isEmpty() && row >= 1 && row <= sgdInput->RowCount() - 1)
+        MoveBankCell(BankCol, row);
+    return true;
+}
+
+void TfrmDepartmentArchives::MoveBankCell(int col, int row)
+{
     CommitCellEditor();
     BankCol = col;
     BankRow = row;
@@ -244,17 +258,24 @@ void TfrmDepartmentArchives::sgdInputMouseDown(int col, int row)
 
 bool TfrmDepartmentArchives::bankKey(QKeyEvent *event)
 {
-    const int key = event->key();
-    if (isEnter(key) || key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
-        || key == Qt::Key_Down) {
-        const int caret = edtcells->cursorPosition();
-        const bool moves = isEnter(key) || key == Qt::Key_Delete || key == Qt::Key_Up || key == Qt::Key_Down
-                           || (key == Qt::Key_Left && caret == 0) || (key == Qt::Key_Right && caret >= edtcells->text().size());
-        GuardedCall([this, key] { edtcellsKeyDown(key); }, this);
-        return moves;
-    }
-    // Nothing is typed while no department is selected or a new one is being entered.
-    if (!event->text().isEmpty() && event->text()[0].isPrint() && !BankTypingAllowed())
+    const int caret = edtcells->cursorPosition();
+    // The editor's keys, guarded; each is used up where it moves the cell (across only from
+    // that end of the text), whatever its routine then found to do.
+    const auto run = [this](int key, bool used) -> std::function<bool()> {
+        return [this, key, used] {
+            GuardedCall([this, key] { edtcellsKeyDown(key); }, this);
+            return used;
+        };
+    };
+    const TShortcutTable keys = {{Qt::Key_Return, false, nullptr, run(Qt::Key_Return, true)},
+                                 {Qt::Key_Enter, false, nullptr, run(Qt::Key_Enter, true)},
+                                 {Qt::Key_Delete, false, nullptr, run(Qt::Key_Delete, true)},
+                                 {Qt::Key_Up, false, nullptr, run(Qt::Key_Up, true)},
+                                 {Qt::Key_Down, false, nullptr, run(Qt::Key_Down, true)},
+                                 {Qt::Key_Left, false, nullptr, run(Qt::Key_Left, caret == 0)},
+                                 {Qt::Key_Right, false, nullptr, run(Qt::Key_Right, caret >= edtcells->text().size())}};
+    if (RunShortcut(keys, event->key()))
         return true;
-    return false;
+    // Nothing is typed while no department is selected or a new one is being entered.
+    return !event->text().isEmpty() && event->text()[0].isPrint() && !BankTypingAllowed();
 }

@@ -497,45 +497,58 @@ bool TFlatArchiveForm::GridKeyDown(int key, Qt::KeyboardModifiers)
         bool value;
         ~Restore() { flag = value; }
     } restore{m_busy, busy};
+    const TShortcutTable keys = {{Qt::Key_Return, false, nullptr, [this] { return EnterKey(); }},
+                                 {Qt::Key_Enter, false, nullptr, [this] { return EnterKey(); }},
+                                 {Qt::Key_Up, false, nullptr, [this] { return RowKey(-1); }},
+                                 {Qt::Key_Down, false, nullptr, [this] { return RowKey(+1); }},
+                                 {Qt::Key_Right, false, nullptr, [this] { return RightKey(); }},
+                                 {Qt::Key_Left, false, nullptr, [this] { return LeftKey(); }}};
+    return RunShortcut(keys, key);
+}
 
-    if (isEnter(key)) {
-        if (EnterCommit())
-            MoveAfterEnter();
+bool TFlatArchiveForm::EnterKey()
+{
+    if (EnterCommit())
+        MoveAfterEnter();
+    return true;
+}
+
+bool TFlatArchiveForm::RowKey(int step)
+{
+    if ((step < 0 && CurRow == 0) || (step > 0 && CurRow >= LastRow()))
         return true;
-    }
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        const bool up = key == Qt::Key_Up;
-        if ((up && CurRow == 0) || (!up && CurRow >= LastRow()))
+    if (CurCol == 0) {
+        if (!CommitCodeCell())
             return true;
+    } else {
+        SetCell(EditCol, EditRow, TypedText);
+        SaveRow(CurRow);
+    }
+    MoveTo(CurCol, CurRow + step);
+    return true;
+}
+
+bool TFlatArchiveForm::RightKey()
+{
+    const bool atEnd = Editor->cursorPosition() >= Editor->text().size();
+    if (!m_spec.typeKeys || atEnd) {
         if (CurCol == 0) {
             if (!CommitCodeCell())
                 return true;
-        } else {
+        } else if (CurCol < LastCol()) {
             SetCell(EditCol, EditRow, TypedText);
-            SaveRow(CurRow);
         }
-        MoveTo(CurCol, CurRow + (up ? -1 : 1));
+    }
+    if (atEnd && CurCol < LastCol()) {
+        MoveTo(CurCol + 1, CurRow);
         return true;
     }
-    const int caret = Editor->cursorPosition();
-    const bool atEnd = caret >= Editor->text().size();
-    const bool atStart = caret == 0;
-    if (key == Qt::Key_Right) {
-        if (!m_spec.typeKeys || atEnd) {
-            if (CurCol == 0) {
-                if (!CommitCodeCell())
-                    return true;
-            } else if (CurCol < LastCol()) {
-                SetCell(EditCol, EditRow, TypedText);
-            }
-        }
-        if (atEnd && CurCol < LastCol()) {
-            MoveTo(CurCol + 1, CurRow);
-            return true;
-        }
-        return false;
-    }
-    // Left
+    return false;
+}
+
+bool TFlatArchiveForm::LeftKey()
+{
+    const bool atStart = Editor->cursorPosition() == 0;
     if (CurCol != 0 && (!m_spec.typeKeys || atStart))
         SetCell(EditCol, EditRow, TypedText);
     if (atStart && CurCol > 0) {
@@ -604,39 +617,59 @@ bool TFlatArchiveForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    if (event->type() == QEvent::MouseButtonPress && TitleBoxes.contains(qobject_cast<QLineEdit *>(watched))) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (!TitleBoxes.contains(qobject_cast<QLineEdit *>(watched)))
+            break;
         GuardedCall([this] { TitleClick(); }, this);
         return true;
-    }
-    if (watched == Editor && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !QApplication::activeModalWidget())
-            GuardedCall([this] { EditorExit(); }, this);
+    case QEvent::FocusOut:
+        if (watched != Editor)
+            break;
+        EditorLeft(static_cast<QFocusEvent *>(event)->reason());
         return false;
+    case QEvent::KeyPress:
+        if (KeyPressed(watched, static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    default:
+        break;
     }
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFlatArchiveForm::EditorLeft(Qt::FocusReason reason)
+{
+    // A box, a menu or another window takes the focus only for a while: the cell is not left.
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !QApplication::activeModalWidget())
+        GuardedCall([this] { EditorExit(); }, this);
+}
+
+bool TFlatArchiveForm::KeyPressed(QObject *watched, QKeyEvent *key)
+{
     bool used = false;
     GuardedCall([&] { used = FormKeyDown(key); }, this);
     if (used)
         return true;
-    if (watched == Editor || watched == Grid) {
-        if (isNavigationKey(key->key())) {
-            GuardedCall([&] { used = GridKeyDown(key->key(), key->modifiers()); }, this);
-            return used || watched == Grid;
-        }
-        if (watched == Editor && !key->text().isEmpty()) {
-            const QChar ch = key->key() == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
-            if (ch.isPrint() || ch == QChar(8)) {
-                bool pass = true;
-                GuardedCall([&] { pass = EditorKeyPress(ch); }, this);
-                if (!pass)
-                    return true;
-            }
-        }
+    if (watched != Editor && watched != Grid)
+        return false;
+    if (isNavigationKey(key->key())) {
+        GuardedCall([&] { used = GridKeyDown(key->key(), key->modifiers()); }, this);
+        return used || watched == Grid;
     }
-    return QWidget::eventFilter(watched, event);
+    return watched == Editor && EditorRefuses(key);
+}
+
+bool TFlatArchiveForm::EditorRefuses(const QKeyEvent *key)
+{
+    if (key->text().isEmpty())
+        return false;
+    const QChar ch = key->key() == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
+    if (!ch.isPrint() && ch != QChar(8))
+        return false;
+    bool pass = true;
+    GuardedCall([&] { pass = EditorKeyPress(ch); }, this);
+    return !pass;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -176,6 +176,13 @@ protected:
     // A row added at the end (the single empty row of an empty grid is used instead); its
     // number.
     int AppendGridRow();
+    // The keys of the grid's editor after GridKeyDown took the edited cell: Enter commits and
+    // moves on, Up and Down (step -1, +1) keep the row and move, Right and Left keep the cell
+    // and move from the ends of its text; false when the key stays the editor's.
+    bool EnterKey();
+    bool RowKey(int step);
+    bool RightKey();
+    bool LeftKey();
     // The Enter steps after the commit: the next column, the next row or a new code.
     virtual void MoveAfterEnter();
     // The commit that Enter runs; false when the checks refused it.
@@ -189,6 +196,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The editor lost the focus for good: its cell is left.
+    void EditorLeft(Qt::FocusReason reason);
+    // A key in the window: the shortcuts, then the grid's keys and the editor's filter; true
+    // when used up.
+    bool KeyPressed(QObject *watched, QKeyEvent *key);
+    // A typed character the editor does not take.
+    bool EditorRefuses(const QKeyEvent *key);
     // Lays out the title boxes and the grid on the panel; the position window puts its
     // store-room list above them.
     virtual void LayoutPanel();

@@ -6,6 +6,7 @@
 #include "dmd_ArchivesDataModule.h"
 #include "fun_ArchiveImportWindows.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_ShortcutKeys.h"
 #include "fun_SupplierService.h"
 #include "fun_ArchivesShareFunction.h"
 #include "var_GlobeUnit.h"
@@ -21,11 +22,6 @@
 QPointer<TfrmGoodsSupplierArchives> frmGoodsSupplierArchives;
 
 namespace {
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 TCodedTreeForm::Texts supplierTexts()
 {
@@ -293,40 +289,52 @@ bool TfrmGoodsSupplierArchives::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmGoodsSupplierArchives::FieldKey(QWidget *field, QKeyEvent *event)
 {
-    const int key = event->key();
     const int index = int(m_order.indexOf(field));
     if (index < 0)
         return false;
-    auto go = [](QWidget *to) {
-        to->setFocus();
-        return true;
-    };
-    auto *edit = qobject_cast<QLineEdit *>(field);
-    const bool atStart = edit && edit->cursorPosition() == 0;
-    const bool atEnd = edit && edit->cursorPosition() >= edit->text().size();
     if (field == EdtYzbm) {
+        // A post code takes digits and "." only.
         const QString typed = event->text();
         if (!typed.isEmpty() && typed[0].isPrint())
             for (QChar c : typed)
                 if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.'))
                     return true;
     }
-    if (field == CmbGyslx && isEnter(key))
-        return go(EdtGysmc);
-    if (field == CmbSnw && isEnter(key))
-        return go(EdtFr);
+    return RunShortcut(FieldKeys(field, index), event);
+}
+
+TShortcutTable TfrmGoodsSupplierArchives::FieldKeys(QWidget *field, int index)
+{
+    QWidget *previous = index > 0 ? m_order[index - 1] : nullptr;
+    QWidget *next = index + 1 < m_order.size() ? m_order[index + 1] : nullptr;
+    auto *edit = qobject_cast<QLineEdit *>(field);
+    const bool atStart = edit && edit->cursorPosition() == 0;
+    const bool atEnd = edit && edit->cursorPosition() >= edit->text().size();
+    // The focus to the field (none: the key is used and nothing moves); only when the
+    // condition holds, else the key stays the field's.
+    const auto go = [](QWidget *to, bool when = true) -> std::function<bool()> {
+        return [to, when] {
+            if (when && to)
+                to->setFocus();
+            return when;
+        };
+    };
+    const auto enterTo = [&go](QWidget *to) { return EnterKeys(go(to)); };
+    if (field == CmbGyslx)
+        return enterTo(EdtGysmc);
+    if (field == CmbSnw)
+        return enterTo(EdtFr);
     if (field == EdtLxr) {
-        if (isEnter(key)) {
+        const auto save = [this] {
             SaveArchive();
             if (g_bSaveConfirmed && SaveResult == 1)
                 N1Click();
             return true;
-        }
-        if (key == Qt::Key_Up)
-            return go(CmbSnw);
-        if (key == Qt::Key_Left && atStart)
-            return go(EdtFr);
-        return false;
+        };
+        return {{Qt::Key_Return, false, nullptr, save},
+                {Qt::Key_Enter, false, nullptr, save},
+                {Qt::Key_Up, false, nullptr, go(CmbSnw)},
+                {Qt::Key_Left, false, nullptr, go(EdtFr, atStart)}};
     }
     // Telephone to legal person: their own ups and downs.
     struct Moves {
@@ -337,27 +345,14 @@ bool TfrmGoodsSupplierArchives::FieldKey(QWidget *field, QKeyEvent *event)
                            {EdtCz, EdtEMail, CmbSnw, true, true},
                            {EdtYzbm, EdtDh, EdtFr, true, true},
                            {EdtFr, EdtYzbm, nullptr, true, true}};
-    for (const Moves &m : moves) {
-        if (m.field != field)
-            continue;
-        if (isEnter(key))
-            return go(m_order[index + 1]);
-        if (key == Qt::Key_Up)
-            return go(m.up);
-        if (key == Qt::Key_Down)
-            return m.down ? go(m.down) : true;
-        if (key == Qt::Key_Left && m.leftBack && atStart)
-            return go(m_order[index - 1]);
-        if (key == Qt::Key_Right && m.rightOn && atEnd)
-            return go(m_order[index + 1]);
-        return false;
-    }
+    for (const Moves &m : moves)
+        if (m.field == field)
+            return enterTo(next) + TShortcutTable{{Qt::Key_Up, false, nullptr, go(m.up)},
+                                                  {Qt::Key_Down, false, nullptr, go(m.down)},
+                                                  {Qt::Key_Left, false, nullptr, go(previous, m.leftBack && atStart)},
+                                                  {Qt::Key_Right, false, nullptr, go(next, m.rightOn && atEnd)}};
     // The plain text fields from name to e-mail.
-    if (index >= 2 && field != CmbSnw && edit) {
-        if (isEnter(key) || key == Qt::Key_Down)
-            return go(m_order[index + 1]);
-        if (key == Qt::Key_Up)
-            return go(m_order[index - 1]);
-    }
-    return false;
+    if (index >= 2 && field != CmbSnw && edit)
+        return enterTo(next) + TShortcutTable{{Qt::Key_Down, false, nullptr, go(next)}, {Qt::Key_Up, false, nullptr, go(previous)}};
+    return {};
 }

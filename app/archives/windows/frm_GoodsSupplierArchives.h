@@ -52,6 +52,9 @@ protected:
 
 private:
     void buildFields();
+    // The keys of the field at index of the keyboard order: Enter, the arrows and where each
+    // takes the focus (the contact's Enter saves).
+    TShortcutTable FieldKeys(QWidget *field, int index);
     // The fields in their keyboard order, code first, contact last.
     QList<QWidget *> m_order;
 };

@@ -42,12 +42,6 @@ namespace {
 const char *const kDigitsOnly = "mvDigitsOnly";
 const char *const kNoQuotes = "mvNoQuotes";
 
-// The wait cursor for as long as an object of this class lives.
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 TMaterialTreeForm::TMaterialTreeForm(bool editable, const QString &caption, QWidget *parent)
@@ -308,35 +302,44 @@ bool TMaterialTreeForm::eventFilter(QObject *watched, QEvent *event)
     const int index = int(m_focusOrder.indexOf(widget));
     if (index < 0)
         return QWidget::eventFilter(watched, event);
-    if (isEnter(key->key()) && widget == edtClbm) {
-        GuardedCall([this] { CodeEditEnter(); }, this);
+    if (RunShortcut(FieldKeys(widget), key) || refusesTyped(widget, key->text()))
         return true;
-    }
-    if (isEnter(key->key()) && widget == edtBzq) {
-        GuardedCall([this] { ShelfLifeEditEnter(); }, this);
-        return true;
-    }
-    if (isEnter(key->key()) || key->key() == Qt::Key_Down) {
-        moveFocus(widget, true);
-        return true;
-    }
-    if (key->key() == Qt::Key_Up) {
-        moveFocus(widget, false);
-        return true;
-    }
-    // Typed characters: the numeric edits take digits and "." only, the text edits no
-    // single quote.
-    const QString typed = key->text();
-    if (!typed.isEmpty() && typed[0].isPrint()) {
-        if (widget->property(kDigitsOnly).toBool()) {
-            for (QChar c : typed)
-                if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.'))
-                    return true;
-        } else if (widget->property(kNoQuotes).toBool() && typed.contains(QLatin1Char('\''))) {
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
+}
+
+TShortcutTable TMaterialTreeForm::FieldKeys(QWidget *field)
+{
+    const auto step = [this, field](bool forward) -> std::function<bool()> {
+        return [this, field, forward] {
+            moveFocus(field, forward);
+            return true;
+        };
+    };
+    const auto guarded = [this](void (TMaterialTreeForm::*routine)()) -> std::function<bool()> {
+        return [this, routine] {
+            GuardedCall([this, routine] { (this->*routine)(); }, this);
+            return true;
+        };
+    };
+    // The code and the shelf life act on Enter; elsewhere Enter goes on as Down does.
+    const std::function<bool()> enter = field == edtClbm ? guarded(&TMaterialTreeForm::CodeEditEnter)
+                                        : field == edtBzq ? guarded(&TMaterialTreeForm::ShelfLifeEditEnter)
+                                                          : step(true);
+    return EnterKeys(enter) + TShortcutTable{{Qt::Key_Down, false, nullptr, step(true)}, {Qt::Key_Up, false, nullptr, step(false)}};
+}
+
+bool TMaterialTreeForm::refusesTyped(const QWidget *field, const QString &typed) const
+{
+    // The numeric edits take digits and "." only, the text edits no single quote.
+    if (typed.isEmpty() || !typed[0].isPrint())
+        return false;
+    if (field->property(kDigitsOnly).toBool()) {
+        for (QChar c : typed)
+            if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.'))
+                return true;
+        return false;
+    }
+    return field->property(kNoQuotes).toBool() && typed.contains(QLatin1Char('\''));
 }
 
 void TMaterialTreeForm::moveFocus(QWidget *from, bool forward)

@@ -144,6 +144,11 @@ private:
     void buildControls();
     QLineEdit *addField(const QString &label, int row, int column, int maxLength, const QString &unit = QString());
     void moveFocus(QWidget *from, bool forward);
+    // Enter, Down and Up in the field: on along the focus order or back (the code and the
+    // shelf life act on Enter).
+    TShortcutTable FieldKeys(QWidget *field);
+    // Typed text the field does not take.
+    bool refusesTyped(const QWidget *field, const QString &typed) const;
 
     bool m_editable;
     QTreeWidgetItem *m_root = nullptr;

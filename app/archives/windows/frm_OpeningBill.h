@@ -120,6 +120,17 @@ protected:
     void SetTotal(QLabel *label, double value);
 
 private:
+    // The keys of the cell editor: Enter commits and moves on, the arrows commit and move a
+    // column (step -1 or +1) or a row; false when the key is the editor's own.
+    bool EnterKey();
+    bool ColumnKey(int step);
+    bool RowKey(int step);
+    // A supplier column, which its lookup fills.
+    bool LookupFills(int col) const;
+    // A column that its lookup fills or that only shows: nothing to commit when leaving it.
+    bool NothingToCommit(int col) const;
+    // What leaving the cell by an arrow keeps: the remark written, else the cell committed.
+    void LeaveCell(int col);
     void AppendRow();
     int NextColumn(int col) const;
     int PreviousColumn(int col) const;

@@ -5,6 +5,7 @@
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "fun_PublicUnit.h"
+#include "fun_ShortcutKeys.h"
 #include "var_GlobeUnit.h"
 
 #include <QLabel>
@@ -221,67 +222,84 @@ bool TfrmOpeningBill::sgdinputKeyDown(int key)
 {
     if (m_lookupPending)
         return true;
+    const TShortcutTable keys = {{Qt::Key_Return, false, nullptr, [this] { return EnterKey(); }},
+                                 {Qt::Key_Enter, false, nullptr, [this] { return EnterKey(); }},
+                                 {Qt::Key_Right, false, nullptr, [this] { return ColumnKey(+1); }},
+                                 {Qt::Key_Left, false, nullptr, [this] { return ColumnKey(-1); }},
+                                 {Qt::Key_Up, false, nullptr, [this] { return RowKey(-1); }},
+                                 {Qt::Key_Down, false, nullptr, [this] { return RowKey(+1); }}};
+    return RunShortcut(keys, key);
+}
+
+bool TfrmOpeningBill::LookupFills(int col) const
+{
+    return KindOf(col) == TCellKind::SupplierCode || KindOf(col) == TCellKind::SupplierName;
+}
+
+bool TfrmOpeningBill::NothingToCommit(int col) const
+{
+    // A lookup fills it, or it only shows.
+    return LookupFills(col) || KindOf(col) == TCellKind::ShownOnly;
+}
+
+void TfrmOpeningBill::LeaveCell(int col)
+{
+    if (KindOf(col) == TCellKind::Remark)
+        WriteRemark();
+    else if (!NothingToCommit(col))
+        CommitCell(col);
+}
+
+bool TfrmOpeningBill::EnterKey()
+{
     const int from = CurCol;
-    const TCellKind kind = KindOf(from);
-    const bool lookup = kind == TCellKind::SupplierCode || kind == TCellKind::SupplierName;
-    const bool filled = lookup || kind == TCellKind::ShownOnly;   // a lookup fills it; nothing to commit
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    // In the payables window the arrows move between cells only from the ends of the text.
-    const bool edgeOnly = Kind == TOpeningBillKind::Dues;
-    const int caret = edtCELLS->cursorPosition();
-    if (enter) {
-        if (kind == TCellKind::Remark) {
-            WriteRemark();
-            GotoNextRow();
-        } else if (lookup) {
-            CommitCell(from);
-            if (m_lookupPending)
-                return true;
-            CurCol = NextColumn(from);
-        } else if (filled) {
-            CurCol = NextColumn(from);
-        } else if (CommitCell(from)) {
-            CurCol = NextColumn(from);
-        } else {
-            // A refused date stays in the editor to be put right.
+    if (KindOf(from) == TCellKind::Remark) {
+        WriteRemark();
+        GotoNextRow();
+    } else if (LookupFills(from)) {
+        CommitCell(from);
+        if (m_lookupPending)
             return true;
-        }
-    } else if (key == Qt::Key_Right) {
-        if (edgeOnly && caret < edtCELLS->text().size())
-            return false;
-        if (kind == TCellKind::Remark) {
-            WriteRemark();
-        } else {
-            if (!filled)
-                CommitCell(from);
-            CurCol = qMin(from + 1, ColCount() - 1);
-            if (KindOf(CurCol) == TCellKind::Hidden)
-                CurCol = from;
-        }
-    } else if (key == Qt::Key_Left) {
-        if (edgeOnly && caret > 0)
-            return false;
-        if (kind == TCellKind::Remark)
-            WriteRemark();
-        else if (!filled)
-            CommitCell(from);
-        CurCol = PreviousColumn(from);
-    } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        const bool down = key == Qt::Key_Down;
-        if ((down && CurRow >= sgdinput->RowCount() - 1) || (!down && CurRow <= 1))
-            return true;
-        if (kind == TCellKind::Remark)
-            WriteRemark();
-        else if (!filled)
-            CommitCell(from);
-        CurRow += down ? 1 : -1;
-        if (down && CurRow >= sgdinput->TopRow() + sgdinput->VisibleRowCount())
-            sgdinput->SetTopRow(sgdinput->TopRow() + 1);
-        if (!down && CurRow < sgdinput->TopRow())
-            sgdinput->SetTopRow(CurRow);
+        CurCol = NextColumn(from);
+    } else if (NothingToCommit(from) || CommitCell(from)) {
+        CurCol = NextColumn(from);
     } else {
-        return false;
+        // A refused date stays in the editor to be put right.
+        return true;
     }
+    PlaceCellEditor();
+    return true;
+}
+
+bool TfrmOpeningBill::ColumnKey(int step)
+{
+    // In the payables window the arrows move between cells only from the ends of the text.
+    if (Kind == TOpeningBillKind::Dues && edtCELLS->cursorPosition() != (step > 0 ? edtCELLS->text().size() : 0))
+        return false;
+    const int from = CurCol;
+    LeaveCell(from);
+    if (step < 0) {
+        CurCol = PreviousColumn(from);
+    } else if (KindOf(from) != TCellKind::Remark) {
+        CurCol = qMin(from + 1, ColCount() - 1);
+        if (KindOf(CurCol) == TCellKind::Hidden)
+            CurCol = from;
+    }
+    PlaceCellEditor();
+    return true;
+}
+
+bool TfrmOpeningBill::RowKey(int step)
+{
+    const bool down = step > 0;
+    if ((down && CurRow >= sgdinput->RowCount() - 1) || (!down && CurRow <= 1))
+        return true;
+    LeaveCell(CurCol);
+    CurRow += step;
+    if (down && CurRow >= sgdinput->TopRow() + sgdinput->VisibleRowCount())
+        sgdinput->SetTopRow(sgdinput->TopRow() + 1);
+    if (!down && CurRow < sgdinput->TopRow())
+        sgdinput->SetTopRow(CurRow);
     PlaceCellEditor();
     return true;
 }

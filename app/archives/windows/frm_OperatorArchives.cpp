@@ -11,6 +11,7 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_FlatArchiveRoutines.h"
 #include "fun_SQLPublic.h"
+#include "fun_ShortcutKeys.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -129,26 +130,35 @@ void TfrmOperatorArchives::EditorExit()
 
 bool TfrmOperatorArchives::GridKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        const int row = CurRow + (key == Qt::Key_Up ? -1 : 1);
-        if (row >= 0 && row <= LastRow())
-            MoveTo(CurCol, row);
-        return true;
-    }
-    if (key == Qt::Key_Left || key == Qt::Key_Right) {
-        const int caret = Editor->cursorPosition();
-        if (key == Qt::Key_Left && caret == 0 && CurCol > 0) {
-            MoveTo(CurCol - 1, CurRow);
-            return true;
-        }
-        if (key == Qt::Key_Right && caret >= Editor->text().size() && CurCol < LastCol()) {
-            MoveTo(CurCol + 1, CurRow);
-            return true;
-        }
+    const TShortcutTable keys = {{Qt::Key_Up, false, nullptr, [this] { return StepRow(-1); }},
+                                 {Qt::Key_Down, false, nullptr, [this] { return StepRow(+1); }},
+                                 {Qt::Key_Left, false, nullptr, [this] { return StepColumn(-1); }},
+                                 {Qt::Key_Right, false, nullptr, [this] { return StepColumn(+1); }},
+                                 {Qt::Key_Return, false, nullptr, [this] { return EnterOperatorCell(); }},
+                                 {Qt::Key_Enter, false, nullptr, [this] { return EnterOperatorCell(); }}};
+    return RunShortcut(keys, key);
+}
+
+bool TfrmOperatorArchives::StepRow(int step)
+{
+    const int row = CurRow + step;
+    if (row >= 0 && row <= LastRow())
+        MoveTo(CurCol, row);
+    return true;
+}
+
+bool TfrmOperatorArchives::StepColumn(int step)
+{
+    // An arrow leaves the cell only from that end of its text.
+    const int caret = Editor->cursorPosition();
+    if (step < 0 ? caret != 0 || CurCol == 0 : caret < Editor->text().size() || CurCol >= LastCol())
         return false;
-    }
-    if (!isEnter(key))
-        return false;
+    MoveTo(CurCol + step, CurRow);
+    return true;
+}
+
+bool TfrmOperatorArchives::EnterOperatorCell()
+{
     const bool busy = m_busy;
     m_busy = true;
     struct Restore {

@@ -43,6 +43,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The keys of the grid's editor: the arrows move a row, or a column from the end of the
+    // text; Enter stores the cell (a changed code renames the operator) and moves on.
+    bool StepRow(int step);
+    bool StepColumn(int step);
+    bool EnterOperatorCell();
     void OpenList();
     // The operator of the row as the grid holds it, its store room found by name.
     std::unique_ptr<TOperator> RowRecord(int row);

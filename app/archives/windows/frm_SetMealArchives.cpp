@@ -29,11 +29,6 @@ namespace {
 const int kColumns = 3;
 const QColor kInfoBk(255, 255, 225);
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 TfrmSetMealArchives::TfrmSetMealArchives(QWidget *parent) : TWorkWindow(parent)
@@ -181,78 +176,88 @@ bool TfrmSetMealArchives::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     if (SelectedKit().isEmpty())
         return true;
-    const int k = key->key();
-    if (isEnter(k) || k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left || k == Qt::Key_Right) {
-        GuardedCall([this, k] { edtCellsKeyDown(k); }, this);
+    bool moved = false;
+    GuardedCall([&] { moved = edtCellsKeyDown(key->key()); }, this);
+    if (moved || (watched == edtCells && refusesTyped(key->text())))
         return true;
-    }
-    // Codes and quantities take digits and "."; a quantity also a minus sign.
-    const QString typed = key->text();
-    if (watched == edtCells && !typed.isEmpty() && typed[0].isPrint()) {
-        for (QChar c : typed) {
-            const bool digit = c.isDigit() && c.unicode() < 128;
-            if (!digit && c != QLatin1Char('.') && !(FCol == 2 && c == QLatin1Char('-')))
-                return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmSetMealArchives::edtCellsKeyDown(int key)
+bool TfrmSetMealArchives::refusesTyped(const QString &typed) const
 {
-    if (SelectedKit().isEmpty())
-        return;
-    const int last = sgdInput->RowCount() - 1;
-    if (isEnter(key)) {
-        if (FCol == 0) {
-            lookupMaterial();
-            return;
-        }
-        if (FCol == 1) {
-            moveTo(2, FRow);
-            return;
-        }
+    // Codes and quantities take digits and "."; a quantity also a minus sign.
+    if (typed.isEmpty() || !typed[0].isPrint())
+        return false;
+    for (QChar c : typed) {
+        const bool digit = c.isDigit() && c.unicode() < 128;
+        if (!digit && c != QLatin1Char('.') && !(FCol == 2 && c == QLatin1Char('-')))
+            return true;
+    }
+    return false;
+}
+
+bool TfrmSetMealArchives::edtCellsKeyDown(int key)
+{
+    const TShortcutTable keys = {{Qt::Key_Return, false, nullptr, [this] { return cellEnterKey(); }},
+                                 {Qt::Key_Enter, false, nullptr, [this] { return cellEnterKey(); }},
+                                 {Qt::Key_Up, false, nullptr, [this] { return cellRowKey(-1); }},
+                                 {Qt::Key_Down, false, nullptr, [this] { return cellRowKey(+1); }},
+                                 {Qt::Key_Right, false, nullptr, [this] { return cellRightKey(); }},
+                                 {Qt::Key_Left, false, nullptr, [this] { return cellLeftKey(); }}};
+    return !SelectedKit().isEmpty() && RunShortcut(keys, key);
+}
+
+bool TfrmSetMealArchives::cellEnterKey()
+{
+    if (FCol == 0)
+        lookupMaterial();
+    else if (FCol == 1)
+        moveTo(2, FRow);
+    else
+        commitAndGoOn();
+    return true;
+}
+
+void TfrmSetMealArchives::commitAndGoOn()
+{
+    CommitCell(2);
+    if (FRow == sgdInput->RowCount() - 1) {
+        AppendLine();
+        PlaceCellEditor();
+    } else {
+        moveTo(0, FRow + 1);
+    }
+}
+
+bool TfrmSetMealArchives::cellRowKey(int step)
+{
+    const int row = FRow + step;
+    if (row < 1 || row > sgdInput->RowCount() - 1)
+        return true;
+    if (FCol == 2)
         CommitCell(2);
-        if (FRow == last) {
-            AppendLine();
-            PlaceCellEditor();
-        } else {
-            moveTo(0, FRow + 1);
-        }
-        return;
+    moveTo(FCol, FRow + step);
+    return true;
+}
+
+bool TfrmSetMealArchives::cellRightKey()
+{
+    if (FCol < 2)
+        moveTo(FCol + 1, FRow);
+    else
+        CommitCell(2);
+    return true;
+}
+
+bool TfrmSetMealArchives::cellLeftKey()
+{
+    if (FCol == 1) {
+        moveTo(0, FRow);
+    } else if (FCol == 2) {
+        CommitCell(2);
+        moveTo(1, FRow);
     }
-    switch (key) {
-    case Qt::Key_Up:
-        if (FRow > 1) {
-            if (FCol == 2)
-                CommitCell(2);
-            moveTo(FCol, FRow - 1);
-        }
-        break;
-    case Qt::Key_Down:
-        if (FRow < last) {
-            if (FCol == 2)
-                CommitCell(2);
-            moveTo(FCol, FRow + 1);
-        }
-        break;
-    case Qt::Key_Right:
-        if (FCol < 2)
-            moveTo(FCol + 1, FRow);
-        else
-            CommitCell(2);
-        break;
-    case Qt::Key_Left:
-        if (FCol == 1) {
-            moveTo(0, FRow);
-        } else if (FCol == 2) {
-            CommitCell(2);
-            moveTo(1, FRow);
-        }
-        break;
-    default:
-        break;
-    }
+    return true;
 }
 
 void TfrmSetMealArchives::edtCellsChange()

@@ -72,7 +72,10 @@ public:
     void N1Click();
     void trvSetMealChange(QTreeWidgetItem *node);
     bool FormKeyDown(QKeyEvent *event);
-    void edtCellsKeyDown(int key);
+    // The keys of the line grid's editor: Enter looks the material up, moves on or commits
+    // the quantity; the arrows move (a quantity committed when left); true for those keys
+    // while a kit is chosen.
+    bool edtCellsKeyDown(int key);
     void edtCellsChange();
     void sgdInputMouseDown(int col, int row);
 
@@ -96,6 +99,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool cellEnterKey();
+    void commitAndGoOn();
+    bool cellRowKey(int step);
+    bool cellRightKey();
+    bool cellLeftKey();
+    // Typed text a code or quantity cell does not take.
+    bool refusesTyped(const QString &typed) const;
     void buildControls();
     void selectKitNode(QTreeWidgetItem *node);
     QTreeWidgetItem *addKitNode(const QString &code, const QString &name);

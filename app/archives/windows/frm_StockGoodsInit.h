@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QFrame;
 
@@ -125,6 +126,13 @@ private:
     void CommitQuantity(int row, const QString &typed);
     bool CommitPrice(int row, const QString &typed);
     bool CommitAmount(int row, const QString &typed);
+    // The keys of the grid's editor, each with its commit and move; MovedBy then lays the
+    // editor on the cell reached (unless a lookup list has the keyboard) and uses the key.
+    bool MovedBy(const std::function<void()> &move);
+    void EnterKey();
+    void LeftKey();
+    void RightKey();
+    void RowKey(int step);
     // Where Enter goes on from the material's columns (name, spec, unit) or the position: the
     // next of position, batch and quantity the window shows.
     int NextInputColumn(int from) const;

@@ -8,6 +8,7 @@
 #include "fun_BillShare.h"
 #include "MsgBox.h"
 #include "fun_PublicUnit.h"
+#include "fun_ShortcutKeys.h"
 #include "var_GlobeUnit.h"
 
 #include <QLabel>
@@ -280,118 +281,132 @@ bool TfrmStockGoodsInit::CommitAmount(int row, const QString &typed)
 
 bool TfrmStockGoodsInit::sgdinputKeyDown(int key)
 {
-    const bool P = UsePositions();
-    const bool B = BatchMode();
-    const int from = CurCol;
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    auto commit = [this] { return CommitCell(CurCol); };
-    if (enter) {
-        switch (from) {
-        case colName:
-            if (commit())
-                CurCol = NextInputColumn(colName);
-            break;
-        case colSpec:
-            CurCol = colUnit;
-            break;
-        case colUnit:
-            CurCol = NextInputColumn(colName);
-            break;
-        case colPosition:
-            if (commit())
-                CurCol = NextInputColumn(colPosition);
-            break;
-        case colBatch:
-            if (commit())
-                CurCol = colProductionDate;
-            break;
-        case colAmount:
-            if (commit())
-                MoveToNextRow();
-            break;
-        default:
-            if (from >= colInDate && from <= colPrice && commit())
-                CurCol = from + 1;
-            break;
-        }
-    } else if (key == Qt::Key_Left) {
-        switch (from) {
-        case colSpec:
-        case colUnit:
-        case colPosition:
-            CurCol = from - 1;
-            break;
-        case colBatch:
-            CurCol = P ? colPosition : colUnit;
-            break;
-        case colProductionDate:
-            CurCol = colBatch;
-            break;
-        case colShelfLife:
-        case colPrice:
-        case colAmount:
-            commit();
-            CurCol = from - 1;
-            break;
-        case colQuantity:
-            commit();
-            CurCol = B ? colShelfLife : P ? colPosition : colUnit;
-            break;
-        default:
-            break;
-        }
-    } else if (key == Qt::Key_Right) {
-        switch (from) {
-        case colName:
-        case colSpec:
-            CurCol = from + 1;
-            break;
-        case colUnit:
-            CurCol = NextInputColumn(colName);
-            break;
-        case colPosition:
-            CurCol = NextInputColumn(colPosition);
-            break;
-        case colBatch:
-            CurCol = colProductionDate;
-            break;
-        case colAmount:
-            commit();
-            CurCol = colAmount;
-            break;
-        default:
-            if (from >= colProductionDate && from <= colPrice) {
-                commit();
-                CurCol = from + 1;
-            }
-            break;
-        }
-    } else if (key == Qt::Key_Up) {
-        if (CurRow > 1) {
-            if (from >= colBatch && from <= colAmount)
-                commit();
-            CurCol = from;
-            --CurRow;
-            if (CurRow < sgdinput->TopRow())
-                sgdinput->SetTopRow(CurRow);
-        }
-    } else if (key == Qt::Key_Down) {
-        if (CurRow < sgdinput->RowCount() - 1) {
-            if (from >= colBatch && from <= colAmount)
-                commit();
-            CurCol = from;
-            ++CurRow;
-            if (CurRow >= sgdinput->TopRow() + sgdinput->VisibleRowCount())
-                sgdinput->SetTopRow(sgdinput->TopRow() + 1);
-        }
-    } else {
-        return false;
-    }
+    const TShortcutTable keys = {{Qt::Key_Return, false, nullptr, [this] { return MovedBy([this] { EnterKey(); }); }},
+                                 {Qt::Key_Enter, false, nullptr, [this] { return MovedBy([this] { EnterKey(); }); }},
+                                 {Qt::Key_Left, false, nullptr, [this] { return MovedBy([this] { LeftKey(); }); }},
+                                 {Qt::Key_Right, false, nullptr, [this] { return MovedBy([this] { RightKey(); }); }},
+                                 {Qt::Key_Up, false, nullptr, [this] { return MovedBy([this] { RowKey(-1); }); }},
+                                 {Qt::Key_Down, false, nullptr, [this] { return MovedBy([this] { RowKey(+1); }); }}};
+    return RunShortcut(keys, key);
+}
+
+bool TfrmStockGoodsInit::MovedBy(const std::function<void()> &move)
+{
+    move();
     // An open list has the keyboard; the lookup moves on when it closes.
-    if (m_lookupPending)
-        return true;
-    PlaceCellEditor();
+    if (!m_lookupPending)
+        PlaceCellEditor();
     return true;
+}
+
+void TfrmStockGoodsInit::EnterKey()
+{
+    const int from = CurCol;
+    switch (from) {
+    case colName:
+        if (CommitCell(from))
+            CurCol = NextInputColumn(colName);
+        break;
+    case colSpec:
+        CurCol = colUnit;
+        break;
+    case colUnit:
+        CurCol = NextInputColumn(colName);
+        break;
+    case colPosition:
+        if (CommitCell(from))
+            CurCol = NextInputColumn(colPosition);
+        break;
+    case colBatch:
+        if (CommitCell(from))
+            CurCol = colProductionDate;
+        break;
+    case colAmount:
+        if (CommitCell(from))
+            MoveToNextRow();
+        break;
+    default:
+        if (from >= colInDate && from <= colPrice && CommitCell(from))
+            CurCol = from + 1;
+        break;
+    }
+}
+
+void TfrmStockGoodsInit::LeftKey()
+{
+    const int from = CurCol;
+    switch (from) {
+    case colSpec:
+    case colUnit:
+    case colPosition:
+        CurCol = from - 1;
+        break;
+    case colBatch:
+        CurCol = UsePositions() ? colPosition : colUnit;
+        break;
+    case colProductionDate:
+        CurCol = colBatch;
+        break;
+    case colShelfLife:
+    case colPrice:
+    case colAmount:
+        CommitCell(from);
+        CurCol = from - 1;
+        break;
+    case colQuantity:
+        CommitCell(from);
+        CurCol = BatchMode() ? colShelfLife : UsePositions() ? colPosition : colUnit;
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmStockGoodsInit::RightKey()
+{
+    const int from = CurCol;
+    switch (from) {
+    case colName:
+    case colSpec:
+        CurCol = from + 1;
+        break;
+    case colUnit:
+        CurCol = NextInputColumn(colName);
+        break;
+    case colPosition:
+        CurCol = NextInputColumn(colPosition);
+        break;
+    case colBatch:
+        CurCol = colProductionDate;
+        break;
+    case colAmount:
+        CommitCell(from);
+        CurCol = colAmount;
+        break;
+    default:
+        if (from >= colProductionDate && from <= colPrice) {
+            CommitCell(from);
+            CurCol = from + 1;
+        }
+        break;
+    }
+}
+
+void TfrmStockGoodsInit::RowKey(int step)
+{
+    const bool down = step > 0;
+    if (down ? CurRow >= sgdinput->RowCount() - 1 : CurRow <= 1)
+        return;
+    // The row changes, the column stays, whatever the commit did with it.
+    const int from = CurCol;
+    if (from >= colBatch && from <= colAmount)
+        CommitCell(from);
+    CurCol = from;
+    CurRow += step;
+    if (!down && CurRow < sgdinput->TopRow())
+        sgdinput->SetTopRow(CurRow);
+    if (down && CurRow >= sgdinput->TopRow() + sgdinput->VisibleRowCount())
+        sgdinput->SetTopRow(sgdinput->TopRow() + 1);
 }
 
 int TfrmStockGoodsInit::NextInputColumn(int from) const

@@ -10,6 +10,7 @@
 #include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_FlatArchiveRoutines.h"
+#include "fun_FlatArchiveService.h"
 #include "var_GlobeUnit.h"
 
 #include <QComboBox>
@@ -171,12 +172,10 @@ bool TfrmStoreRoomPositionArchives::CheckCodeCell()
         ReplacedCode.clear();
         return true;
     }
-    const QString store = StoreCode();
     // A new name that has movements already is refused; so is renaming a position whose
     // movements would lose their position.
     for (const QString &name : {position, old}) {
-        if (PositionHasBusiness(Period, store, name)) {
-            ShowInfo(spec().label + name + QStringLiteral("已经发生业务，不能修改！"));
+        if (CodeInUse(name, 1)) {
             RestoreEditedCell();
             return false;
         }
@@ -190,33 +189,19 @@ bool TfrmStoreRoomPositionArchives::CheckCodeCell()
     return true;
 }
 
-void TfrmStoreRoomPositionArchives::DeleteReplacedCode()
-{
-    if (ReplacedCode.isEmpty())
-        return;
-    const QString old = ReplacedCode;
-    ReplacedCode.clear();
-    // The row under its old code goes in a step of its own (one statement, or the archive
-    // service's own unit of work); when it cannot, the user learns that the archive now holds
-    // both.
-    if (!DeleteCode(old))
-        ShowApplicationError(QStringLiteral("原编码") + old + QStringLiteral("的记录未能删除，新编码的记录已保存，请检查！"), this);
-}
-
 bool TfrmStoreRoomPositionArchives::CodeInUse(const QString &code, int mode)
 {
-    if (!PositionHasBusiness(Period, StoreCode(), code))
-        return false;
-    ShowInfo(spec().label + code + (mode == 0 ? QStringLiteral("已经发生业务，不能删除！") : QStringLiteral("已经发生业务，不能修改！")));
-    return true;
+    return ShowRefusal(StoreRoomPositionService::InUseRefusal(Period, StoreCode(), code, mode));
 }
 
 bool TfrmStoreRoomPositionArchives::DeleteCode(const QString &code)
 {
-    TStoreRoomPosition record(&CreatePOSDM()->POSelect, Period);
-    record.f_ckbm = StoreCode();
-    record.f_cwbm = code;
-    return record.DeleteRecord();
+    return StoreRoomPositionService::Delete(Period, StoreCode(), code).ok();
+}
+
+bool TfrmStoreRoomPositionArchives::DeleteAskedCode(const QString &code)
+{
+    return ShowServiceResult(StoreRoomPositionService::Delete(Period, StoreCode(), code));
 }
 
 void TfrmStoreRoomPositionArchives::MoveAfterEnter()

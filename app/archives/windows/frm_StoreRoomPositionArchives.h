@@ -34,9 +34,9 @@ public:
     QString GetNextCode() override { return QString(); }
     void SaveRow(int row) override;
     bool CheckCodeCell() override;
-    void DeleteReplacedCode() override;
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;
+    bool DeleteAskedCode(const QString &code) override;
     std::unique_ptr<TFlatDocuments> PrintRecord() const override;
     TArchiveImportSpec ImportSpec() const override;
 

@@ -210,12 +210,13 @@ void StyleOpeningGrid(TAdvStringGrid *grid)
     grid->Columns()->Clear();
 }
 
-bool RouteOpeningEvent(const TOpeningEventRoute &r, QObject *watched, QEvent *event, bool *eaten)
+namespace {
+
+// The focus coming to or leaving the route's edits and grid; false for any other widget.
+bool routeOpeningFocus(const TOpeningEventRoute &r, QObject *watched, QFocusEvent *event)
 {
-    *eaten = false;
     const bool focusIn = event->type() == QEvent::FocusIn;
-    const bool focusChange = focusIn || event->type() == QEvent::FocusOut;
-    if ((watched == r.nameField || watched == r.number) && focusChange) {
+    if (watched == r.nameField || watched == r.number) {
         auto *edit = static_cast<QLineEdit *>(watched);
         QPalette p = edit->palette();
         p.setColor(QPalette::Base, focusIn ? kInfoBk : QColor(Qt::white));
@@ -224,31 +225,96 @@ bool RouteOpeningEvent(const TOpeningEventRoute &r, QObject *watched, QEvent *ev
             edit->setCursorPosition(int(edit->text().size()));
         return true;
     }
-    if (watched == r.grid && focusIn) {
+    if (watched == r.grid) {
         // Tabbing into the grid starts typing in its current cell, as a click does.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !r.listOpen())
+        const Qt::FocusReason reason = event->reason();
+        if (focusIn && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !r.listOpen())
             r.placeEditor();
-        return true;
+        return focusIn;
     }
-    if (watched == r.editor && focusChange) {
-        // A message box or a menu takes the focus only for a while: the editor stays where
-        // it is, so typing goes on in the cell once the box is answered.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-        const bool keep = focusIn || away || r.listOpen();
-        QPalette p = r.editor->palette();
-        p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
-        r.editor->setPalette(p);
-        // Parked out of sight, so it never floats over the head with the last cell's text.
-        if (!keep) {
-            if (r.editorLeaving)
-                r.editorLeaving();
-            r.editor->setGeometry(4, 4, r.editor->width(), r.editor->height());
-            r.editor->hide();
-        }
-        return true;
+    if (watched != r.editor)
+        return false;
+    // A message box or a menu takes the focus only for a while: the editor stays where
+    // it is, so typing goes on in the cell once the box is answered.
+    const Qt::FocusReason reason = event->reason();
+    const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    const bool keep = focusIn || away || r.listOpen();
+    QPalette p = r.editor->palette();
+    p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
+    r.editor->setPalette(p);
+    // Parked out of sight, so it never floats over the head with the last cell's text.
+    if (!keep) {
+        if (r.editorLeaving)
+            r.editorLeaving();
+        r.editor->setGeometry(4, 4, r.editor->width(), r.editor->height());
+        r.editor->hide();
     }
+    return true;
+}
+
+// A key in the grid or its editor: the walk of the cells, or the editor's filter of what is
+// typed.
+bool routeOpeningGridKey(const TOpeningEventRoute &r, QObject *watched, QKeyEvent *key, bool *eaten)
+{
+    const int k = key->key();
+    bool used = false;
+    const auto walk = [&] {
+        GuardedCall([&] { used = r.gridKeyDown(k); }, r.owner);
+        *eaten = used || watched == r.grid;
+        return true;
+    };
+    const TShortcutTable keys = EnterKeys(walk)
+                                + TShortcutTable{{Qt::Key_Left, false, nullptr, walk},
+                                                 {Qt::Key_Right, false, nullptr, walk},
+                                                 {Qt::Key_Up, false, nullptr, walk},
+                                                 {Qt::Key_Down, false, nullptr, walk}};
+    if (RunShortcut(keys, k) || watched != r.editor || key->text().isEmpty())
+        return true;
+    const QChar ch = k == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
+    bool pass = true;
+    GuardedCall([&] { pass = r.editorKeyPress(ch); }, r.owner);
+    *eaten = !pass;
+    return true;
+}
+
+// A key in the number or the name: Enter goes on; the number takes digits only.
+bool routeOpeningHeadKey(const TOpeningEventRoute &r, QObject *watched, QKeyEvent *key, bool *eaten)
+{
+    const int k = key->key();
+    const auto used = [eaten](const std::function<void()> &routine) -> std::function<bool()> {
+        return [eaten, routine] {
+            routine();
+            *eaten = true;
+            return true;
+        };
+    };
+    if (watched == r.nameField)
+        return RunShortcut(EnterKeys(used([&r, k] { GuardedCall([&r, k] { r.nameFieldEnter(k); }, r.owner); })), k);
+    if (watched != r.number)
+        return false;
+    if (RunShortcut(EnterKeys(used([&r] {
+                        r.nameField->setFocus();
+                        r.nameField->setCursorPosition(int(r.nameField->text().size()));
+                    })),
+                    k))
+        return true;
+    const QString typed = key->text();
+    if (!typed.isEmpty() && typed[0].isPrint())
+        for (QChar c : typed)
+            if (!(c.isDigit() && c.unicode() < 128)) {
+                *eaten = true;
+                return true;
+            }
+    return false;
+}
+
+} // namespace
+
+bool RouteOpeningEvent(const TOpeningEventRoute &r, QObject *watched, QEvent *event, bool *eaten)
+{
+    *eaten = false;
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        return routeOpeningFocus(r, watched, static_cast<QFocusEvent *>(event));
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
@@ -258,43 +324,9 @@ bool RouteOpeningEvent(const TOpeningEventRoute &r, QObject *watched, QEvent *ev
         *eaten = true;
         return true;
     }
-    const int k = key->key();
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (watched == r.editor || watched == r.grid) {
-        if (enter || k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down) {
-            GuardedCall([&] { used = r.gridKeyDown(k); }, r.owner);
-            *eaten = used || watched == r.grid;
-            return true;
-        }
-        if (watched == r.editor && !key->text().isEmpty()) {
-            const QChar ch = k == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
-            bool pass = true;
-            GuardedCall([&] { pass = r.editorKeyPress(ch); }, r.owner);
-            *eaten = !pass;
-        }
-        return true;
-    }
-    if (watched == r.nameField && enter) {
-        GuardedCall([&r, k] { r.nameFieldEnter(k); }, r.owner);
-        *eaten = true;
-        return true;
-    }
-    if (watched == r.number) {
-        if (enter) {
-            r.nameField->setFocus();
-            r.nameField->setCursorPosition(int(r.nameField->text().size()));
-            *eaten = true;
-            return true;
-        }
-        const QString typed = key->text();
-        if (!typed.isEmpty() && typed[0].isPrint())
-            for (QChar c : typed)
-                if (!(c.isDigit() && c.unicode() < 128)) {
-                    *eaten = true;
-                    return true;
-                }
-    }
-    return false;
+    if (watched == r.editor || watched == r.grid)
+        return routeOpeningGridKey(r, watched, key, eaten);
+    return routeOpeningHeadKey(r, watched, key, eaten);
 }
 
 QWidget *NewOpeningPanel(QWidget *window, const char *name)

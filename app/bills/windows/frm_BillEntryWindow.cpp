@@ -512,77 +512,37 @@ void TBillEntryWindow::focusTarget(QWidget *target)
 
 bool TBillEntryWindow::headKey(const THeadField &field, QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Up: focusTarget(field.up); return true;
-    case Qt::Key_Down: focusTarget(field.down); return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (field.enter)
-            field.enter();
-        else
-            focusTarget(field.down);
+    const auto to = [this](QWidget *target) -> std::function<bool()> {
+        return [this, target] {
+            focusTarget(target);
+            return true;
+        };
+    };
+    const std::function<bool()> enter = field.enter ? std::function<bool()>([&field] {
+        field.enter();
         return true;
-    default: return false;
-    }
+    })
+                                                    : to(field.down);
+    const TShortcutTable keys = EnterKeys(enter)
+                                + TShortcutTable{{Qt::Key_Up, false, nullptr, to(field.up)}, {Qt::Key_Down, false, nullptr, to(field.down)}};
+    return RunShortcut(keys, event);
 }
 
 bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
 {
-    const int k = event->key();
-    const int length = int(edtCELLS->text().size());
-    switch (k) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        MoveToNextCell();
+    const TShortcutTable keys = EnterKeys([this] {
+                                    MoveToNextCell();
+                                    return true;
+                                })
+                                + TShortcutTable{{Qt::Key_Space, false, nullptr, [this] { return cellSpaceKey(); }},
+                                                 {Qt::Key_Left, false, nullptr, [this] { return cellColumnKey(-1); }},
+                                                 {Qt::Key_Right, false, nullptr, [this] { return cellColumnKey(+1); }},
+                                                 {Qt::Key_Up, false, nullptr, [this] { return cellRowKey(-1); }},
+                                                 {Qt::Key_Down, false, nullptr, [this] { return cellRowKey(+1); }},
+                                                 {Qt::Key_Backspace, false, nullptr, [this] { return !CellKeyAllowed(QChar(8)); }},
+                                                 {Qt::Key_Delete, false, nullptr, [this] { return !CellKeyAllowed(QChar(8)); }}};
+    if (RunShortcut(keys, event))
         return true;
-    case Qt::Key_Space:
-        if (CellSpace()) {
-            PlaceCellEditor();
-            return true;
-        }
-        break;
-    case Qt::Key_Left:
-        if (edtCELLS->cursorPosition() != 0 || edtCELLS->hasSelectedText() || FCurCol <= 0)
-            return false;
-        CommitEditedCell();
-        if (const int c = ColumnLeftOf(FCurCol); c != FCurCol) {
-            FCurCol = c;
-            PlaceCellEditor();
-        }
-        return true;
-    case Qt::Key_Right:
-        if (edtCELLS->cursorPosition() != length || edtCELLS->hasSelectedText() || FCurCol >= sgdinput->ColCount() - 1)
-            return false;
-        CommitEditedCell();
-        if (const int c = ColumnRightOf(FCurCol); c != FCurCol) {
-            FCurCol = c;
-            PlaceCellEditor();
-        }
-        return true;
-    case Qt::Key_Up:
-        CommitEditedCell();
-        if (FCurRow <= 1) {
-            focusTarget(EditAboveGrid());
-        } else {
-            --FCurRow;
-            PlaceCellEditor();
-        }
-        return true;
-    case Qt::Key_Down:
-        CommitEditedCell();
-        if (FCurRow >= sgdinput->RowCount() - 1) {
-            focusTarget(EditBelowGrid());
-        } else {
-            ++FCurRow;
-            PlaceCellEditor();
-        }
-        return true;
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        return !CellKeyAllowed(QChar(8));
-    default:
-        break;
-    }
     // Pasted text passes the same filter as typed text.
     const QString typed = event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : event->text();
     if (typed.isEmpty() || !typed[0].isPrint())
@@ -593,59 +553,109 @@ bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
     return false;
 }
 
+bool TBillEntryWindow::cellSpaceKey()
+{
+    // A cell with a list of its own (units) opens it; elsewhere a space is typed.
+    if (!CellSpace())
+        return false;
+    PlaceCellEditor();
+    return true;
+}
+
+bool TBillEntryWindow::cellColumnKey(int step)
+{
+    // Across only from that end of the text, nothing selected, and not past the grid's edge.
+    const bool left = step < 0;
+    if (edtCELLS->cursorPosition() != (left ? 0 : int(edtCELLS->text().size())) || edtCELLS->hasSelectedText()
+        || (left ? FCurCol <= 0 : FCurCol >= sgdinput->ColCount() - 1))
+        return false;
+    CommitEditedCell();
+    if (const int c = left ? ColumnLeftOf(FCurCol) : ColumnRightOf(FCurCol); c != FCurCol) {
+        FCurCol = c;
+        PlaceCellEditor();
+    }
+    return true;
+}
+
+bool TBillEntryWindow::cellRowKey(int step)
+{
+    // Past the first or last row the focus goes to the head edit above or below the grid.
+    CommitEditedCell();
+    const bool up = step < 0;
+    if (up ? FCurRow <= 1 : FCurRow >= sgdinput->RowCount() - 1) {
+        focusTarget(up ? EditAboveGrid() : EditBelowGrid());
+    } else {
+        FCurRow += step;
+        PlaceCellEditor();
+    }
+    return true;
+}
+
 bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
-        const bool in = type == QEvent::FocusIn;
-        if (watched == edtCELLS) {
-            if (in) {
-                HighlightEdit(m_cellPrevious, edtCELLS);
-            } else {
-                labHint->hide();
-                UnhighlightEdit(edtCELLS);
-            }
-            return false;
-        }
-        // A mouse press places the editor on the pressed cell itself; taking the focus away
-        // here first would make the grid drop the press.
-        if (watched == sgdinput && in && !LookupOpen() && !IsClosed()
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
-            // Typing goes through the cell editor only.
-            GuardedCall([this] { PlaceCellEditor(); }, this);
-            return false;
-        }
-        for (const THeadField &f : m_head)
-            if (watched == f.edit) {
-                GuardedCall([&] {
-                    if (in)
-                        HighlightEdit(f.previous, f.edit);
-                    else
-                        UnhighlightEdit(f.edit);
-                }, this);
-                return false;
-            }
+        focusChanged(watched, static_cast<QFocusEvent *>(event));
         return false;
     }
     if (type != QEvent::KeyPress || LookupOpen())
         return TWorkWindow::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
     bool used = false;
-    GuardedCall([&] { used = FormKeyDown(key); }, this);
-    if (used || IsClosed())
-        return true;
-    if (watched == edtCELLS || watched == sgdinput) {
-        GuardedCall([&] { used = watched == edtCELLS ? cellEditorKey(key) : false; }, this);
+    if (keyPressed(watched, static_cast<QKeyEvent *>(event), &used))
         return used;
+    return TWorkWindow::eventFilter(watched, event);
+}
+
+void TBillEntryWindow::focusChanged(QObject *watched, QFocusEvent *event)
+{
+    const bool in = event->type() == QEvent::FocusIn;
+    if (watched == edtCELLS) {
+        if (in) {
+            HighlightEdit(m_cellPrevious, edtCELLS);
+        } else {
+            labHint->hide();
+            UnhighlightEdit(edtCELLS);
+        }
+        return;
+    }
+    // A mouse press places the editor on the pressed cell itself; taking the focus away
+    // here first would make the grid drop the press.
+    if (watched == sgdinput && in && !LookupOpen() && !IsClosed() && event->reason() != Qt::MouseFocusReason) {
+        // Typing goes through the cell editor only.
+        GuardedCall([this] { PlaceCellEditor(); }, this);
+        return;
     }
     for (const THeadField &f : m_head)
         if (watched == f.edit) {
-            GuardedCall([&] { used = HeadKeyPress(f.edit, key) || headKey(f, key); }, this);
-            return used;
+            GuardedCall([&] {
+                if (in)
+                    HighlightEdit(f.previous, f.edit);
+                else
+                    UnhighlightEdit(f.edit);
+            }, this);
+            return;
         }
-    return TWorkWindow::eventFilter(watched, event);
+}
+
+bool TBillEntryWindow::keyPressed(QObject *watched, QKeyEvent *key, bool *used)
+{
+    GuardedCall([&] { *used = FormKeyDown(key); }, this);
+    if (*used || IsClosed()) {
+        *used = true;
+        return true;
+    }
+    if (watched == edtCELLS || watched == sgdinput) {
+        GuardedCall([&] { *used = watched == edtCELLS && cellEditorKey(key); }, this);
+        return true;
+    }
+    for (const THeadField &f : m_head)
+        if (watched == f.edit) {
+            GuardedCall([&] { *used = HeadKeyPress(f.edit, key) || headKey(f, key); }, this);
+            return true;
+        }
+    return false;
 }
 
 bool TBillEntryWindow::FormCloseQuery()

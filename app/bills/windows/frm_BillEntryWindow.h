@@ -248,7 +248,15 @@ protected:
 
 private:
     class TGridSheet;
+    // The focus coming to or leaving the cell editor, the grid or a head edit.
+    void focusChanged(QObject *watched, QFocusEvent *event);
+    // A key in the window: the shortcuts, the cell editor's keys or a head edit's; false when
+    // the key is none of these widgets' (then *used is left alone).
+    bool keyPressed(QObject *watched, QKeyEvent *key, bool *used);
     bool cellEditorKey(QKeyEvent *event);
+    bool cellSpaceKey();
+    bool cellColumnKey(int step);
+    bool cellRowKey(int step);
     bool headKey(const THeadField &field, QKeyEvent *event);
     void focusTarget(QWidget *target);
     void applyAllowance(int before);

@@ -117,6 +117,26 @@ void TEditOpForm::BitBtn1Click()
     accept();
 }
 
+TShortcutTable TEditOpForm::FieldKeys(QObject *field)
+{
+    const auto to = [](QWidget *next) -> std::function<bool()> {
+        return [next] {
+            next->setFocus();
+            return true;
+        };
+    };
+    if (field == OpNoEdit)
+        return EnterKeys(to(OpNameEdit));
+    if (field == OpNameEdit)
+        return EnterKeys(to(Oplsdedit));
+    if (field == Oplsdedit)
+        return EnterKeys([this] {
+            GuardedCall([this] { OplsdeditLookup(); }, this);
+            return true;
+        });
+    return {};
+}
+
 bool TEditOpForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == BitBtn1 && event->type() == QEvent::FocusIn) {
@@ -127,23 +147,12 @@ bool TEditOpForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == OpNoEdit) {
-        if (enter) {
-            OpNameEdit->setFocus();
-            return true;
-        }
-        // Digits and Backspace only; any other character is swallowed.
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && !(text.size() == 1 && text.at(0) >= QLatin1Char('0')
-                                                           && text.at(0) <= QLatin1Char('9')))
-            return true;
-    } else if (watched == OpNameEdit && enter) {
-        Oplsdedit->setFocus();
+    if (RunShortcut(FieldKeys(watched), key))
         return true;
-    } else if (watched == Oplsdedit && enter) {
-        GuardedCall([this] { OplsdeditLookup(); }, this);
+    // The number takes digits and Backspace only; any other character is swallowed.
+    const QString text = key->text();
+    if (watched == OpNoEdit && !text.isEmpty() && text.at(0).isPrint()
+        && !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))
         return true;
-    }
     return QDialog::eventFilter(watched, event);
 }

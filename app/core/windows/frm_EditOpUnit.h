@@ -5,6 +5,7 @@
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
 #include "fun_OperatorAdmin.h"
+#include "fun_ShortcutKeys.h"
 
 #include <QDialog>
 #include <memory>
@@ -42,6 +43,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter in the number, the name and the store room: on to the next, the last looks the
+    // store room up.
+    TShortcutTable FieldKeys(QObject *field);
 
 private:
     TDataSet m_lookupData;

@@ -238,40 +238,36 @@ void TFrmSetServer::btnOKClick()
 
 bool TFrmSetServer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    QWidget *next = nullptr;
-    if (watched == edtDBServer || watched == edtDBName) {
-        if (enter || key == Qt::Key_Down)
-            next = edtUser;
-    } else if (watched == edtUser) {
-        if (enter || key == Qt::Key_Down)
-            next = edtPwd;
-        else if (key == Qt::Key_Up)
-            next = edtDBServer;
-    } else if (watched == edtPwd) {
-        // With the start period shown, the period comes before the company's name.
-        if (enter)
-            next = IsCreating() ? static_cast<QWidget *>(speQyn) : edtDWMC;
-        else if (key == Qt::Key_Up)
-            next = edtUser;
-    } else if (watched == speQyn) {
-        if (enter)
-            next = speQyy;
-    } else if (watched == speQyy) {
-        if (enter)
-            next = edtDWMC;
-    } else if (watched == edtDWMC) {
-        if (enter)
-            next = btnOK;
-    }
-    if (!next)
-        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && RunShortcut(FieldKeys(watched), static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+TShortcutTable TFrmSetServer::FieldKeys(QObject *field)
+{
     // As the Tab key does: the text of the field reached is selected, so typing replaces it.
-    next->setFocus(Qt::TabFocusReason);
-    return true;
+    const auto to = [](QWidget *next) -> std::function<bool()> {
+        return [next] {
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        };
+    };
+    if (field == edtDBServer || field == edtDBName)
+        return EnterKeys(to(edtUser)) + TShortcutTable{{Qt::Key_Down, false, nullptr, to(edtUser)}};
+    if (field == edtUser)
+        return EnterKeys(to(edtPwd))
+               + TShortcutTable{{Qt::Key_Down, false, nullptr, to(edtPwd)}, {Qt::Key_Up, false, nullptr, to(edtDBServer)}};
+    // With the start period shown, the period comes before the company's name.
+    if (field == edtPwd)
+        return EnterKeys(to(IsCreating() ? static_cast<QWidget *>(speQyn) : edtDWMC))
+               + TShortcutTable{{Qt::Key_Up, false, nullptr, to(edtUser)}};
+    if (field == speQyn)
+        return EnterKeys(to(speQyy));
+    if (field == speQyy)
+        return EnterKeys(to(edtDWMC));
+    if (field == edtDWMC)
+        return EnterKeys(to(btnOK));
+    return {};
 }
 
 void TFrmSetServer::keyPressEvent(QKeyEvent *event)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "fun_SQLPublic.h"
+#include "fun_ShortcutKeys.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -51,6 +52,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Where Enter and the arrows take the focus from the field.
+    TShortcutTable FieldKeys(QObject *field);
     void keyPressEvent(QKeyEvent *event) override;
 };
 

@@ -7,6 +7,7 @@
 #include "dmd_DataModule.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
+#include "fun_ShortcutKeys.h"
 #include "var_GlobeUnit.h"
 
 #include <QKeyEvent>
@@ -581,54 +582,53 @@ bool TFrmAccountantSubjectSetup::EditorKey(int key)
 {
     if (m_lookupPending)
         return true;
+    const TShortcutTable keys = EnterKeys([this] {
+                                    AcceptCellEntry();
+                                    return true;
+                                })
+                                + TShortcutTable{{Qt::Key_Left, false, nullptr, [this] { return EditorColumnKey(-1); }},
+                                                 {Qt::Key_Right, false, nullptr, [this] { return EditorColumnKey(+1); }},
+                                                 {Qt::Key_Up, false, nullptr, [this] { return EditorRowKey(-1); }},
+                                                 {Qt::Key_Down, false, nullptr, [this] { return EditorRowKey(+1); }}};
+    return RunShortcut(keys, key);
+}
+
+bool TFrmAccountantSubjectSetup::EditorColumnKey(int step)
+{
+    EditorToCell();
+    // Across only from that end of the text and not past the grid's edge.
+    const int caret = edtCells->cursorPosition();
+    if (step < 0 ? caret > 0 || m_col == 0 : caret < edtCells->text().size() || m_col >= Grid()->ColCount() - 1)
+        return false;
+    m_col += step;
+    PlaceCellEditor();
+    return true;
+}
+
+bool TFrmAccountantSubjectSetup::EditorRowKey(int step)
+{
     TAdvStringGrid *g = Grid();
     const int page = Page();
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        AcceptCellEntry();
+    const int target = m_row + step;
+    if (target < 1 || target >= g->RowCount())
         return true;
-    case Qt::Key_Left:
-        EditorToCell();
-        if (edtCells->cursorPosition() > 0 || m_col == 0)
-            return false;
-        --m_col;
-        PlaceCellEditor();
-        return true;
-    case Qt::Key_Right:
-        EditorToCell();
-        if (edtCells->cursorPosition() < edtCells->text().size() || m_col >= g->ColCount() - 1)
-            return false;
-        ++m_col;
-        PlaceCellEditor();
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const bool up = key == Qt::Key_Up;
-        const int target = up ? m_row - 1 : m_row + 1;
-        if (target < 1 || target >= g->RowCount())
-            return true;
-        const QString typed = edtCells->text().trimmed();
-        links::SubjectMapKey key2 = page == 3 ? links::SubjectMapKey{QString(), m_col == 0 ? typed : g->Cells(0, m_row).trimmed()}
-                                              : links::SubjectMapKey{g->Cells(0, m_row).trimmed(),
-                                                                     m_col == 2 ? typed : g->Cells(2, m_row).trimmed()};
-        if (page != 6 && !CheckDuplicateRow(m_row, key2)) {
-            PlaceCellEditor();
-            return true;
-        }
-        // Only a move: the row left is stored by Enter on its subject, a click on another row,
-        // a page change or closing, never by a code changed in passing.
-        EditorToCell();
-        m_row = target;
-        if (!up)
-            m_col = 0;
-        RememberRowKey(m_row);
+    const QString typed = edtCells->text().trimmed();
+    const links::SubjectMapKey shown = page == 3 ? links::SubjectMapKey{QString(), m_col == 0 ? typed : g->Cells(0, m_row).trimmed()}
+                                                 : links::SubjectMapKey{g->Cells(0, m_row).trimmed(),
+                                                                        m_col == 2 ? typed : g->Cells(2, m_row).trimmed()};
+    if (page != 6 && !CheckDuplicateRow(m_row, shown)) {
         PlaceCellEditor();
         return true;
     }
-    default:
-        return false;
-    }
+    // Only a move: the row left is stored by Enter on its subject, a click on another row,
+    // a page change or closing, never by a code changed in passing.
+    EditorToCell();
+    m_row = target;
+    if (step > 0)
+        m_col = 0;
+    RememberRowKey(m_row);
+    PlaceCellEditor();
+    return true;
 }
 
 bool TFrmAccountantSubjectSetup::eventFilter(QObject *watched, QEvent *event)

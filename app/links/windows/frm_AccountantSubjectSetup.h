@@ -64,6 +64,10 @@ private:
     void LeaveRow(int page, int row);
     void EditorToCell();
     bool EditorKey(int key);
+    // The arrows of the cell editor: across from that end of the text (false: the editor's
+    // own), a row up or down once the row shown is no duplicate.
+    bool EditorColumnKey(int step);
+    bool EditorRowKey(int step);
     QPoint ListPlace(int col, int row) const;
     // Runs apply once the lookup has settled: at once, or when its list closes.
     void FinishLookup(const std::function<void()> &apply);

@@ -1,9 +1,17 @@
 #include "frm_BackupPeriodBox.h"
 
+#include "MsgBox.h"
+#include "fun_ErrorDisplay.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -105,4 +113,65 @@ void TPeriodBox::SpinDownClick()
     if (edtYear->text().isEmpty())
         return;
     edtYear->setText(QString::number(edtYear->text().toInt() + 1));
+}
+
+TPeriodRangeDialog::TPeriodRangeDialog(QWidget *parent, const QString &title, const QString &rangeCaption,
+                                       const QString &toCaption, bool editableEndList)
+    : TLogsExitDialog(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_grid = new QGridLayout;
+    m_grid->addWidget(new QLabel(rangeCaption, this), 0, 0);
+    start.build(this, m_grid, 0, 1, false);
+    m_grid->addWidget(new QLabel(QStringLiteral("年  第"), this), 0, 3);
+    m_grid->addWidget(new QLabel(toCaption, this), 0, 5);
+    end.build(this, m_grid, 0, 6, editableEndList);
+    m_grid->addWidget(new QLabel(QStringLiteral("年  第 "), this), 0, 8);
+    m_grid->addWidget(new QLabel(QStringLiteral("期 "), this), 0, 10);
+    m_folder = new QLineEdit(this);
+    Button1 = new QPushButton(QStringLiteral("浏览"), this);
+    m_grid->addWidget(new QLabel(QStringLiteral("备份数据路径： "), this), 1, 0);
+    m_grid->addWidget(m_folder, 1, 1, 1, 9);
+    m_grid->addWidget(Button1, 1, 10);
+    connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }, this); });
+}
+
+void TPeriodRangeDialog::finishLayout()
+{
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ProgressBar1, 1);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(m_grid);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { GuardedCall([this] { BitBtn1Click(); }, this); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { close(); });
+    // Enter walks the boxes to "确定"; no button is the window's default, so a key in a box
+    // never starts a run.
+    for (QWidget *box : std::initializer_list<QWidget *>{start.edtYear, start.cmbPhase, end.edtYear, end.cmbPhase})
+        WalkWithKeys(box);
+    WalkWithKeys(m_folder, BitBtn1);
+}
+
+void TPeriodRangeDialog::showEvent(QShowEvent *event)
+{
+    TLogsExitDialog::showEvent(event);
+    GuardedCall([this] { FormShow(); }, this);
+}
+
+void TPeriodRangeDialog::Button1Click()
+{
+    m_folder->setText(QDir::toNativeSeparators(mv::askFolder(this, QString(), QString())));
+    BitBtn1->setFocus();
 }

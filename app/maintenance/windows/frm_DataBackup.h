@@ -4,33 +4,19 @@
 #pragma once
 
 #include "frm_BackupPeriodBox.h"
-#include "fun_OpenerPatterns.h"
 
 #include <QDialog>
 #include <QPointer>
 
-class QProgressBar;
-class QPushButton;
-
-class TfrmDataBackup : public TLogsExitDialog {
+class TfrmDataBackup : public TPeriodRangeDialog {
     Q_OBJECT
 public:
     explicit TfrmDataBackup(QWidget *parent = nullptr);
 
-    TPeriodBox start;           // edtYear1, cmbPhase1, SpinButton1
-    TPeriodBox end;             // edtYear2, cmbPhase2, SpinButton2
     QLineEdit *edtPath;
-    QPushButton *Button1;       // "浏览"
-    QPushButton *BitBtn1;       // "确定"
-    QPushButton *BitBtn2;       // "退出"
-    QProgressBar *ProgressBar1;
 
-    void FormShow();
-    void Button1Click();
-    void BitBtn1Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
+    void BitBtn1Click() override;
 };
 
 extern QPointer<TfrmDataBackup> frmDataBackup;

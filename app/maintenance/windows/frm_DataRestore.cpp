@@ -4,85 +4,43 @@
 #include "frm_MDIMain.h"
 #include "fun_BackupArchive.h"
 #include "fun_ErrorDisplay.h"
-#include "fun_OpenerPatterns.h"
 #include "fun_PeriodRestore.h"
 #include "var_GlobeUnit.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 QPointer<TfrmDataRestore> frmDataRestore;
 
-TfrmDataRestore::TfrmDataRestore(QWidget *parent) : TLogsExitDialog(parent)
+TfrmDataRestore::TfrmDataRestore(QWidget *parent)
+    : TPeriodRangeDialog(parent, QStringLiteral("数据恢复"), QStringLiteral("恢复时间："), QStringLiteral("期至"), true),
+      edtBackupPath(m_folder)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("数据恢复"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("恢复时间："), this), 0, 0);
-    start.build(this, grid, 0, 1, false);
-    grid->addWidget(new QLabel(QStringLiteral("年  第"), this), 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("期至"), this), 0, 5);
-    end.build(this, grid, 0, 6, true);
-    grid->addWidget(new QLabel(QStringLiteral("年  第 "), this), 0, 8);
-    grid->addWidget(new QLabel(QStringLiteral("期 "), this), 0, 10);
-    edtBackupPath = new QLineEdit(this);
-    Button1 = new QPushButton(QStringLiteral("浏览"), this);
-    grid->addWidget(new QLabel(QStringLiteral("备份数据路径： "), this), 1, 0);
-    grid->addWidget(edtBackupPath, 1, 1, 1, 9);
-    grid->addWidget(Button1, 1, 10);
     CheckBox1 = new QCheckBox(QStringLiteral("仅恢复挡案信息"), this);
     CheckBox2 = new QCheckBox(QStringLiteral("是否环境恢复"), this);
-    grid->addWidget(CheckBox1, 2, 0, 1, 4);
-    grid->addWidget(CheckBox2, 2, 5, 1, 5);
+    m_grid->addWidget(CheckBox1, 2, 0, 1, 4);
+    m_grid->addWidget(CheckBox2, 2, 5, 1, 5);
     Edit2 = new QLineEdit(this);
     Button2 = new QPushButton(QStringLiteral("浏览"), this);
     Edit2->setEnabled(false);
     Button2->setEnabled(false);
-    grid->addWidget(new QLabel(QStringLiteral("备份数据："), this), 3, 0);
-    grid->addWidget(Edit2, 3, 1, 1, 9);
-    grid->addWidget(Button2, 3, 10);
-    ProgressBar1 = new QProgressBar(this);
+    m_grid->addWidget(new QLabel(QStringLiteral("备份数据："), this), 3, 0);
+    m_grid->addWidget(Edit2, 3, 1, 1, 9);
+    m_grid->addWidget(Button2, 3, 10);
+    finishLayout();
     ProgressBar1->setRange(0, 100);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->hide();
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(ProgressBar1, 1);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }, this); });
     connect(Button2, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button2Click(); }, this); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { GuardedCall([this] { BitBtn1Click(); }, this); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { close(); });
-    // Enter or Down walks the boxes, Up goes back; no button is the window's default, so a key
-    // in a box never starts a restore. From a path box Enter goes to "确定".
-    for (QWidget *box : std::initializer_list<QWidget *>{start.edtYear, start.cmbPhase, end.edtYear, end.cmbPhase, CheckBox1,
-                                                         CheckBox2})
-        WalkWithKeys(box);
-    WalkWithKeys(edtBackupPath, BitBtn1);
+    // Down walks on from the check boxes too, Up goes back; from the archive box Enter goes to
+    // "确定".
+    WalkWithKeys(CheckBox1);
+    WalkWithKeys(CheckBox2);
     WalkWithKeys(Edit2, BitBtn1);
-}
-
-void TfrmDataRestore::showEvent(QShowEvent *event)
-{
-    TLogsExitDialog::showEvent(event);
-    GuardedCall([this] { FormShow(); }, this);
 }
 
 void TfrmDataRestore::FormShow()
@@ -94,12 +52,6 @@ void TfrmDataRestore::FormShow()
         mv::messageBox(QStringLiteral("没有备份的数据，无法恢复！"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
     edtBackupPath->setText(QDir::toNativeSeparators(folder));
     start.edtYear->setFocus();
-}
-
-void TfrmDataRestore::Button1Click()
-{
-    edtBackupPath->setText(QDir::toNativeSeparators(mv::askFolder(this, QString(), QString())));
-    BitBtn1->setFocus();
 }
 
 void TfrmDataRestore::Button2Click()

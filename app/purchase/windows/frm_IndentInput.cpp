@@ -108,18 +108,7 @@ void TfrmIndentInput::layoutPanel()
                                            "合                       计", "备         注", "制单人："});
     Label1->move(left + (right - left - Label1->width()) / 2, 6);
     const int row1 = 40, row2 = 66, row3 = 92, h = 20;
-    int x = left + 250;
-    for (int i = 0; i < 3; ++i) {
-        QLabel *value = i == 0 ? labnian : i == 1 ? labyue : labri;
-        value->adjustSize();
-        value->move(x, row1 + 3);
-        x += value->width() + 2;
-        fixed[i]->move(x, row1 + 3);
-        x += fixed[i]->width() + 4;
-    }
-    btnDjrq->setGeometry(x, row1, 20, h);
-    edtdjh->move(right - edtdjh->width(), row1);
-    fixed[3]->move(edtdjh->x() - fixed[3]->width() - 4, row1 + 3);
+    PlaceDateAndNumber(fixed, left + 250, row1, right);
     fixed[4]->move(left, row2 + 3);
     edtbm->move(left + fixed[4]->width() + 4, row2);
     fixed[5]->move(edtbm->x() + edtbm->width() + 16, row2 + 3);
@@ -134,15 +123,7 @@ void TfrmIndentInput::layoutPanel()
     sgdinput->move(left, gridTop);
     const int totals = gridTop + sgdinput->height() + 4;
     fixed[9]->move(left + 4, totals + 3);
-    int colLeft = left + 1;
-    for (int c = 0; c < sgdinput->ColCount(); ++c) {
-        const int w = sgdinput->ColWidths(c);
-        if (c == pcQuantity)
-            labslsum->setGeometry(colLeft, totals, w - 3, h);
-        if (c == pcAmount)
-            labjesum->setGeometry(colLeft, totals, w - 3, h);
-        colLeft += w + 1;
-    }
+    PlaceTotals(left, totals, {{pcQuantity, labslsum}, {pcAmount, labjesum}});
     const int remark = totals + 26;
     fixed[10]->move(left + 4, remark + 3);
     edtbz->setGeometry(left + fixed[10]->width() + 12, remark, right - left - fixed[10]->width() - 12, h);
@@ -203,34 +184,24 @@ void TfrmIndentInput::UpdateCellHint()
 
 bool TfrmIndentInput::checkHead()
 {
-    const auto fail = [this](QLineEdit *e, const char *text) {
-        mv::messageBox(QString::fromUtf8(text), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
-        e->setFocus();
-        return false;
-    };
     if (edtdjh->text().trimmed().isEmpty())
-        return fail(edtdjh, "单据号不能为空");
+        return RefuseHead(edtdjh, "单据号不能为空", true);
     if (edtbm->text().trimmed().isEmpty())
-        return fail(edtbm, "进货部门不能为空！");
+        return RefuseHead(edtbm, "进货部门不能为空！", true);
     if (edtckmc->text().trimmed().isEmpty())
-        return fail(edtckmc, "仓库名称不能为空！");
+        return RefuseHead(edtckmc, "仓库名称不能为空！", true);
     if (edtywy->text().trimmed().isEmpty())
-        return fail(edtywy, "材料员不能为空！");
+        return RefuseHead(edtywy, "材料员不能为空！", true);
     if (edtgys->text().trimmed().isEmpty())
-        return fail(edtgys, "供应商不能为空！");
-    const auto mismatch = [this](QLineEdit *e, const char *text) {
-        mv::messageBox(QString::fromUtf8(text), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
-        e->setFocus();
-        return false;
-    };
+        return RefuseHead(edtgys, "供应商不能为空！", true);
     if (!CheckDepartmentCodeName(FDeptCode, edtbm->text()))
-        return mismatch(edtbm, "部门编码和部门名称不一致，请重新录入");
+        return RefuseHead(edtbm, "部门编码和部门名称不一致，请重新录入", false);
     if (!CheckStoreRoomCodeName(FStoreCode, edtckmc->text()))
-        return mismatch(edtckmc, "仓库编码和仓库名称不一致，请重新录入");
+        return RefuseHead(edtckmc, "仓库编码和仓库名称不一致，请重新录入", false);
     if (!CheckMaterialManCodeName(FClerkCode, edtywy->text()))
-        return mismatch(edtywy, "业务员编码和业务员名称不一致，请重新录入");
+        return RefuseHead(edtywy, "业务员编码和业务员名称不一致，请重新录入", false);
     if (!CheckSupplierCodeName(FSupplierCode, edtgys->text()))
-        return mismatch(edtgys, "供应商编码和供应商名称不一致，请重新录入");
+        return RefuseHead(edtgys, "供应商编码和供应商名称不一致，请重新录入", false);
     return true;
 }
 
@@ -268,19 +239,9 @@ void TfrmIndentInput::ClearIndentBill()
 
 void TfrmIndentInput::btnmodClick()
 {
-    if (!MayAbandon())
-        return;
     QString number;
-    if (!AskStoredBillNumber(this, QStringLiteral("采购订单"), QStringLiteral("采购单号："), QStringLiteral("_cgddmx"), &number))
+    if (!AskBillToChange(pkIndent, QStringLiteral("采购订单"), QStringLiteral("采购单号："), QStringLiteral("_cgddmx"), &number))
         return;
-    switch (CheckPurchaseBillEditable(pkIndent, number, g_sOperatorCode)) {
-    case -1: mv::messageBox(QStringLiteral("当前期中没有该采购订单！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this); return;
-    case -2:
-        mv::messageBox(QStringLiteral("该单据的制单人与当前登陆人不一致，不能修改！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION,
-                       this);
-        return;
-    default: break;
-    }
     ClearIndentBill();
     LoadIndentBill(number);
 }
@@ -290,7 +251,7 @@ void TfrmIndentInput::LoadIndentBill(const QString &number)
     TInStoreRecords lines;
     QByteArray stamp;
     if (!LoadIndentLines(g_sCurPeriod, number, QString(), QString(), QString(), &lines, &stamp)) {
-        mv::messageBox(QStringLiteral("当前查询业务期内没有符合条件的记录！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        ShowNothingLoaded();
         return;
     }
     FLines = lines;
@@ -304,30 +265,12 @@ void TfrmIndentInput::LoadIndentBill(const QString &number)
     }
     FClerkCode = first.f_ywybm;
     edtywy->setText(first.f_clymc);
-    FSupplierCode = first.f_gysbm;
+    TakeSupplierOf(first);
     edtgys->setText(first.f_gysmc);
-    FSupplierInfo.f_gysbm = first.f_gysbm;
-    FSupplierInfo.f_gysmc = first.f_gysmc;
-    FSupplierInfo.f_gyslb = first.f_gyslx;
-    FSupplierInfo.f_Khh = first.f_khh;
-    FSupplierInfo.f_zh = first.f_zh;
-    FSupplierInfo.f_Sh = first.f_sh;
-    FSupplierInfo.f_Dz = first.f_dz;
-    FSupplierInfo.f_Dh = first.f_dh;
-    edtdjh->setText(number);
-    edtdjh->setReadOnly(true);
     edtbz->setText(first.f_bz);
-    labzdr->setText(first.f_czymc);
     const int days = DaysBetweenDates(first.f_dhrq, first.f_ddrq);
     edtdhzq->setText(days > 0 ? QString::number(days) : QString());
-    SetGridRows(GridRowsForLines(LineCount()));
-    showLines();
-    FEditMode = true;
-    FEditNumber = number;
-    FEditStamp = stamp;
-    FCurRow = 1;
-    FCurCol = pcName;
-    PlaceCellEditor();
+    ShowLoadedBill(number, stamp, first.f_czymc, OrderRowTexts);
 }
 
 void TfrmIndentInput::btnsetClick()
@@ -372,15 +315,9 @@ void TfrmIndentInput::addKitLines(double kits)
         l->f_scbz = QStringLiteral("0");
     }
     // The lines typed before keep what their cells show; the kit's come after them.
-    SetGridRows(GridRowsForLines(LineCount()));
-    for (int row = LineCount() - kitLines + 1; row <= LineCount(); ++row) {
-        const QStringList texts = OrderRowTexts(*FLines.GetItem(row - 1));
-        for (int c = 0; c < texts.size(); ++c)
-            SetCell(c, row, texts[c]);
-    }
+    ShowLines(OrderRowTexts, LineCount() - kitLines + 1);
     if (LineCount() > 6)
         sgdinput->SetTopRow(sgdinput->RowCount() - 6);
-    RefreshTotals();
     FCurRow = LineCount();
     FCurCol = pcName;
     PlaceCellEditor();
@@ -419,13 +356,3 @@ void TfrmIndentInput::CommitLookups()
     }
 }
 
-void TfrmIndentInput::showLines()
-{
-    SetGridRows(GridRowsForLines(LineCount()));
-    for (int row = 1; row <= LineCount(); ++row) {
-        const QStringList texts = OrderRowTexts(*FLines.GetItem(row - 1));
-        for (int c = 0; c < texts.size(); ++c)
-            SetCell(c, row, texts[c]);
-    }
-    RefreshTotals();
-}

@@ -54,7 +54,6 @@ private:
     void layoutPanel();
     bool checkHead();
     void addKitLines(double kits);
-    void showLines();
     void printOrder(bool toPrinter);
 };
 

@@ -668,35 +668,60 @@ bool TMoneyBillInputWindow::FormKeyDown(QKeyEvent *event)
 
 bool TMoneyBillInputWindow::stepKey(QWidget *control, QKeyEvent *event)
 {
-    for (const TStep &s : std::as_const(m_steps)) {
-        if (s.control != control)
+    for (const TStep &s : std::as_const(m_steps))
+        if (s.control == control)
+            return RunShortcut(stepKeys(s), event);
+    return false;
+}
+
+TShortcutTable TMoneyBillInputWindow::stepKeys(const TStep &step)
+{
+    const auto to = [](QWidget *target) -> std::function<bool()> {
+        return [target] {
+            if (target)
+                target->setFocus();
+            return true;
+        };
+    };
+    const std::function<bool()> enter = step.enter ? std::function<bool()>([enter = step.enter] {
+        enter();
+        return true;
+    })
+                                                   : to(step.down);
+    // A list moves its selection until its last item, or its first going up: the key is the
+    // list's (an entry without an action).
+    auto *combo = qobject_cast<QComboBox *>(step.control);
+    const bool listMovesDown = combo && combo->currentIndex() < combo->count() - 1;
+    const bool listMovesUp = combo && combo->currentIndex() > 0;
+    return EnterKeys(enter)
+           + TShortcutTable{{Qt::Key_Down, false, nullptr, listMovesDown ? std::function<bool()>() : to(step.down)},
+                            {Qt::Key_Up, false, nullptr, listMovesUp ? std::function<bool()>() : to(step.up)}};
+}
+
+bool TMoneyBillInputWindow::keyPressed(QObject *watched, QKeyEvent *key)
+{
+    // Enter in a dropped list picks the item, closes the list and goes on.
+    for (QComboBox *c : {P.cmbfkfs, P.cmbfkzl}) {
+        if (watched != c->view() || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
             continue;
-        const int key = event->key();
-        auto *combo = qobject_cast<QComboBox *>(control);
-        QWidget *target = nullptr;
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (s.enter) {
-                s.enter();
-                return true;
-            }
-            target = s.down;
-        } else if (key == Qt::Key_Down) {
-            // A list moves its selection until its last item.
-            if (combo && combo->currentIndex() < combo->count() - 1)
-                return false;
-            target = s.down;
-        } else if (key == Qt::Key_Up) {
-            if (combo && combo->currentIndex() > 0)
-                return false;
-            target = s.up;
-        } else {
-            return false;
-        }
-        if (target)
-            target->setFocus();
+        if (c->view()->currentIndex().isValid())
+            c->setCurrentIndex(c->view()->currentIndex().row());
+        c->hidePopup();
+        GuardedCall([&] { stepKey(c, key); }, this);
         return true;
     }
-    return false;
+    bool used = false;
+    GuardedCall([&] { used = FormKeyDown(key); }, this);
+    if (used || LookupOpen())
+        return used;
+    // Only what makes a number goes into the amount.
+    const QString text = key->text();
+    if (watched == P.edtfkje && text.size() == 1 && text[0].isPrint() && !text[0].isDigit() && text[0] != QLatin1Char('-')
+        && text[0] != QLatin1Char('.'))
+        return true;
+    if (auto *w = qobject_cast<QWidget *>(watched))
+        GuardedCall([&] { used = stepKey(w, key); }, this);
+    return used;
 }
 
 bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
@@ -705,34 +730,9 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (IsClosed())
         return TWorkWindow::eventFilter(watched, event);
-    bool used = false;
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            for (QComboBox *c : {P.cmbfkfs, P.cmbfkzl}) {
-                if (watched != c->view())
-                    continue;
-                if (c->view()->currentIndex().isValid())
-                    c->setCurrentIndex(c->view()->currentIndex().row());
-                c->hidePopup();
-                GuardedCall([&] { stepKey(c, key); }, this);
-                return true;
-            }
-        }
-        GuardedCall([&] { used = FormKeyDown(key); }, this);
-        if (used || LookupOpen())
-            return used;
-        if (watched == P.edtfkje) {
-            // Only what makes a number goes into the amount.
-            const QString text = key->text();
-            if (text.size() == 1 && text[0].isPrint() && !text[0].isDigit() && text[0] != QLatin1Char('-') && text[0] != QLatin1Char('.'))
-                return true;
-        }
-        if (auto *w = qobject_cast<QWidget *>(watched))
-            GuardedCall([&] { used = stepKey(w, key); }, this);
-        return used;
-    }
+    case QEvent::KeyPress:
+        return keyPressed(watched, static_cast<QKeyEvent *>(event));
     case QEvent::FocusIn:
         if (auto *e = qobject_cast<QLineEdit *>(watched); e && !e->isReadOnly()) {
             if (m_highlighted && m_highlighted != e)

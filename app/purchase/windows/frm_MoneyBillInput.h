@@ -129,6 +129,11 @@ private:
     void buildTools();
     void buildSteps();
     bool stepKey(QWidget *control, QKeyEvent *event);
+    // Where Enter, Down and Up take the focus from the step's control.
+    TShortcutTable stepKeys(const TStep &step);
+    // A key pressed in the window: a pick in a dropped list, the shortcuts, the amount's
+    // filter, then the step keys; true when used up.
+    bool keyPressed(QObject *watched, QKeyEvent *key);
     void afterLookup(const std::function<void()> &done);
     void showBalance();
     void focusField(TMoneyField field);

@@ -3,6 +3,7 @@
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "frm_InputCalendar.h"
+#include "frm_InputIndentBillNo.h"
 #include "fun_BillLines.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
@@ -204,6 +205,104 @@ bool TPurchaseEntryWindow::MayAbandon()
            || mv::messageBox(QStringLiteral("是否放弃当前录入的单据？"), QStringLiteral("提示"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
                              mv::MB_ICONQUESTION, this)
                   == mv::IDYES;
+}
+
+bool TPurchaseEntryWindow::AskBillToChange(TPurchaseBillKind kind, const QString &caption, const QString &label,
+                                           const QString &tableSuffix, QString *number)
+{
+    if (!MayAbandon())
+        return false;
+    if (!AskStoredBillNumber(this, caption, label, tableSuffix, number))
+        return false;
+    QString refusal;
+    switch (CheckPurchaseBillEditable(kind, *number, g_sOperatorCode)) {
+    case -1: refusal = QStringLiteral("当前期中没有该") + caption + QStringLiteral("！"); break;
+    case -2: refusal = QStringLiteral("该单据的制单人与当前登陆人不一致，不能修改！"); break;
+    default: return true;
+    }
+    mv::messageBox(refusal, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    return false;
+}
+
+void TPurchaseEntryWindow::ShowNothingLoaded()
+{
+    mv::messageBox(QStringLiteral("当前查询业务期内没有符合条件的记录！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+}
+
+void TPurchaseEntryWindow::TakeSupplierOf(const TInStoreRecord &first)
+{
+    FSupplierCode = first.f_gysbm;
+    FSupplierInfo = TGYSInfo();
+    FSupplierInfo.f_gysbm = first.f_gysbm;
+    FSupplierInfo.f_gysmc = first.f_gysmc;
+    FSupplierInfo.f_gyslb = first.f_gyslx;
+    FSupplierInfo.f_Khh = first.f_khh;
+    FSupplierInfo.f_zh = first.f_zh;
+    FSupplierInfo.f_Sh = first.f_sh;
+    FSupplierInfo.f_Dz = first.f_dz;
+    FSupplierInfo.f_Dh = first.f_dh;
+}
+
+void TPurchaseEntryWindow::ShowLoadedBill(const QString &number, const QByteArray &stamp, const QString &maker,
+                                          const std::function<QStringList(const TInStoreRecord &)> &rowTexts)
+{
+    edtdjh->setText(number);
+    edtdjh->setReadOnly(true);
+    labzdr->setText(maker);
+    // In edit mode before the lines are shown: an invoice shows a stored line's prices as stored.
+    FEditMode = true;
+    FEditNumber = number;
+    FEditStamp = stamp;
+    ShowLines(rowTexts);
+    FCurRow = 1;
+    FCurCol = pcName;
+    PlaceCellEditor();
+}
+
+void TPurchaseEntryWindow::ShowLines(const std::function<QStringList(const TInStoreRecord &)> &rowTexts, int fromRow)
+{
+    SetGridRows(GridRowsForLines(LineCount()));
+    for (int row = fromRow; row <= LineCount(); ++row) {
+        const QStringList texts = rowTexts(*FLines.GetItem(row - 1));
+        for (int c = 0; c < texts.size(); ++c)
+            SetCell(c, row, texts[c]);
+    }
+    RefreshTotals();
+}
+
+bool TPurchaseEntryWindow::RefuseHead(QLineEdit *edit, const char *text, bool error)
+{
+    mv::messageBox(QString::fromUtf8(text), error ? QStringLiteral("错误") : QStringLiteral("提示"), mv::MB_OK,
+                   error ? mv::MB_ICONERROR : mv::MB_ICONINFORMATION, this);
+    edit->setFocus();
+    return false;
+}
+
+void TPurchaseEntryWindow::PlaceDateAndNumber(const QList<QLabel *> &captions, int x, int top, int right)
+{
+    for (int i = 0; i < 3; ++i) {
+        QLabel *value = i == 0 ? labnian : i == 1 ? labyue : labri;
+        value->adjustSize();
+        value->move(x, top + 3);
+        x += value->width() + 2;
+        captions[i]->move(x, top + 3);
+        x += captions[i]->width() + 4;
+    }
+    btnDjrq->setGeometry(x, top, 20, 20);
+    edtdjh->move(right - edtdjh->width(), top);
+    captions[3]->move(edtdjh->x() - captions[3]->width() - 4, top + 3);
+}
+
+void TPurchaseEntryWindow::PlaceTotals(int left, int top, const QList<QPair<int, QLabel *>> &columns)
+{
+    int colLeft = left + 1;
+    for (int c = 0; c < sgdinput->ColCount(); ++c) {
+        const int w = sgdinput->ColWidths(c);
+        for (const auto &[col, label] : columns)
+            if (col == c)
+                label->setGeometry(colLeft, top, w - 3, 20);
+        colLeft += w + 1;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -73,6 +73,29 @@ protected:
     bool CheckLines();
     // Asks before a shown bill is given up; true to go on.
     bool MayAbandon();
+    // 修改: once the shown bill may be given up, the number of a stored bill of the kind
+    // (caption names it: "采购订单", "进货发票"), which must stand in the period and have been
+    // made by this operator; false after the message or when the user gave up.
+    bool AskBillToChange(TPurchaseBillKind kind, const QString &caption, const QString &label, const QString &tableSuffix,
+                         QString *number);
+    // "当前查询业务期内没有符合条件的记录！", when a stored bill to change could not be read.
+    void ShowNothingLoaded();
+    // The supplier of a loaded bill's first line becomes the window's pick.
+    void TakeSupplierOf(const TInStoreRecord &first);
+    // A stored bill loaded for change: its number held fast, its maker, its lines shown with
+    // rowTexts, and the editor on the first cell.
+    void ShowLoadedBill(const QString &number, const QByteArray &stamp, const QString &maker,
+                        const std::function<QStringList(const TInStoreRecord &)> &rowTexts);
+    // The lines shown again in their rows from fromRow on (the rows above keep what their cells
+    // show), then the totals.
+    void ShowLines(const std::function<QStringList(const TInStoreRecord &)> &rowTexts, int fromRow = 1);
+    // A head field that fails its check: the message ("错误" or "提示"), then the focus on it.
+    bool RefuseHead(QLineEdit *edit, const char *text, bool error);
+    // The paper form's first row from x: year, month and day each before its caption
+    // (captions[0..2]), the date button, and the number at the right edge after captions[3].
+    void PlaceDateAndNumber(const QList<QLabel *> &captions, int x, int top, int right);
+    // The totals under their grid columns, from the grid's left edge.
+    void PlaceTotals(int left, int top, const QList<QPair<int, QLabel *>> &columns);
     // The steps of a save before the window's own: "数据是否正确，保存否?", some lines, the
     // head (checkHead), the editor's text taken over, the lines' checks; then the head values
     // every line takes (date, number, department, material man, supplier, maker, remark).

@@ -98,18 +98,8 @@ void TfrmStockInvoiceInput::layoutPanel()
     Label1->move(left + (right - left - Label1->width()) / 2, 6);
     const int row1 = 40, row2 = 66, row3 = 92, row4 = 118, h = 20;
     fixed[16]->move(left + 220, row1 + 3);
-    int x = fixed[16]->x() + fixed[16]->width() + 4;
-    for (int i = 0; i < 3; ++i) {
-        QLabel *value = i == 0 ? labnian : i == 1 ? labyue : labri;
-        value->adjustSize();
-        value->move(x, row1 + 3);
-        x += value->width() + 2;
-        fixed[i]->move(x, row1 + 3);
-        x += fixed[i]->width() + 4;
-    }
-    btnDjrq->setGeometry(x, row1, 20, h);
-    edtdjh->move(right - edtdjh->width(), row1);
-    fixed[3]->move(edtdjh->x() - fixed[3]->width() - 4, row1 + 3);
+    const int x = fixed[16]->x() + fixed[16]->width() + 4;
+    PlaceDateAndNumber(fixed, x, row1, right);
     fixed[4]->move(left, row2 + 3);
     edtbm->move(left + 80, row2);
     fixed[5]->move(left + 250, row2 + 3);
@@ -128,14 +118,7 @@ void TfrmStockInvoiceInput::layoutPanel()
     sgdinput->move(left, gridTop);
     const int totals = gridTop + sgdinput->height() + 4;
     fixed[11]->move(left + 4, totals + 3);
-    int colLeft = left + 1;
-    for (int c = 0; c < sgdinput->ColCount(); ++c) {
-        const int w = sgdinput->ColWidths(c);
-        QLabel *target = c == pcQuantity ? labslsum : c == pcAmount ? labjesum : c == ivcTax ? labsjsum : nullptr;
-        if (target)
-            target->setGeometry(colLeft, totals, w - 3, h);
-        colLeft += w + 1;
-    }
+    PlaceTotals(left, totals, {{pcQuantity, labslsum}, {pcAmount, labjesum}, {ivcTax, labsjsum}});
     const int words = totals + 24;
     fixed[12]->move(left + 4, words + 3);
     labjshjbigsum->setGeometry(left + fixed[12]->width() + 12, words, 400, h);
@@ -218,16 +201,7 @@ void TfrmStockInvoiceInput::showHead(const TInStoreRecord &first)
     edtbm->setText(first.f_bmmc);
     FClerkCode = first.f_ywybm;
     edtywy->setText(first.f_clymc);
-    FSupplierCode = first.f_gysbm;
-    FSupplierInfo = TGYSInfo();
-    FSupplierInfo.f_gysbm = first.f_gysbm;
-    FSupplierInfo.f_gysmc = first.f_gysmc;
-    FSupplierInfo.f_gyslb = first.f_gyslx;
-    FSupplierInfo.f_Khh = first.f_khh;
-    FSupplierInfo.f_zh = first.f_zh;
-    FSupplierInfo.f_Sh = first.f_sh;
-    FSupplierInfo.f_Dz = first.f_dz;
-    FSupplierInfo.f_Dh = first.f_dh;
+    TakeSupplierOf(first);
     edtgysmc->setText(first.f_gysmc);
     edtswdjh->setText(first.f_sh);
     edtgysdz->setText(first.f_dz + QStringLiteral("，") + first.f_dh);
@@ -237,13 +211,12 @@ void TfrmStockInvoiceInput::showHead(const TInStoreRecord &first)
 
 void TfrmStockInvoiceInput::showLines()
 {
-    SetGridRows(GridRowsForLines(LineCount()));
-    for (int row = 1; row <= LineCount(); ++row) {
-        const QStringList texts = InvoiceRowTexts(*FLines.GetItem(row - 1), FCalc, FEditMode);
-        for (int c = 0; c < texts.size(); ++c)
-            SetCell(c, row, texts[c]);
-    }
-    RefreshTotals();
+    ShowLines(rowTexts());
+}
+
+std::function<QStringList(const TInStoreRecord &)> TfrmStockInvoiceInput::rowTexts() const
+{
+    return [this](const TInStoreRecord &line) { return InvoiceRowTexts(line, FCalc, FEditMode); };
 }
 
 bool TfrmStockInvoiceInput::LoadInStoreBillIntoInvoice(const QString &number)
@@ -273,19 +246,9 @@ void TfrmStockInvoiceInput::btnSelBillClick()
 
 void TfrmStockInvoiceInput::ToolButton5Click()
 {
-    if (!MayAbandon())
-        return;
     QString number;
-    if (!AskStoredBillNumber(this, QStringLiteral("进货发票"), QStringLiteral("发票号："), QStringLiteral("_jhfp"), &number))
+    if (!AskBillToChange(pkInvoice, QStringLiteral("进货发票"), QStringLiteral("发票号："), QStringLiteral("_jhfp"), &number))
         return;
-    switch (CheckPurchaseBillEditable(pkInvoice, number, g_sOperatorCode)) {
-    case -2:
-        mv::messageBox(QStringLiteral("该单据的制单人与当前登陆人不一致，不能修改！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION,
-                       this);
-        return;
-    case -1: mv::messageBox(QStringLiteral("当前期中没有该进货发票！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this); return;
-    default: break;
-    }
     ClearStockInvoice();
     LoadStockInvoice(number);
 }
@@ -295,7 +258,7 @@ void TfrmStockInvoiceInput::LoadStockInvoice(const QString &number)
     TInStoreRecords lines;
     QByteArray stamp;
     if (!LoadInvoiceLines(g_sCurPeriod, number, QString(), QString(), QString(), &lines, &stamp)) {
-        mv::messageBox(QStringLiteral("当前查询业务期内没有符合条件的记录！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        ShowNothingLoaded();
         return;
     }
     FLines = lines;
@@ -304,16 +267,7 @@ void TfrmStockInvoiceInput::LoadStockInvoice(const QString &number)
     labyue->setText(first.f_rkrq.mid(4, 2));
     labri->setText(first.f_rkrq.mid(6, 2));
     showHead(first);
-    edtdjh->setText(number);
-    edtdjh->setReadOnly(true);
-    labzdr->setText(first.f_czymc);
-    FEditMode = true;
-    FEditNumber = number;
-    FEditStamp = stamp;
-    showLines();
-    FCurRow = 1;
-    FCurCol = pcName;
-    PlaceCellEditor();
+    ShowLoadedBill(number, stamp, first.f_czymc, rowTexts());
 }
 
 void TfrmStockInvoiceInput::btnNewClick()
@@ -339,26 +293,20 @@ void TfrmStockInvoiceInput::ClearStockInvoice()
 
 bool TfrmStockInvoiceInput::checkHead()
 {
-    const auto fail = [this](QLineEdit *e, const char *text, bool error) {
-        mv::messageBox(QString::fromUtf8(text), error ? QStringLiteral("错误") : QStringLiteral("提示"), mv::MB_OK,
-                       error ? mv::MB_ICONERROR : mv::MB_ICONINFORMATION, this);
-        e->setFocus();
-        return false;
-    };
     if (edtdjh->text().trimmed().isEmpty())
-        return fail(edtdjh, "单据号不能为空", true);
+        return RefuseHead(edtdjh, "单据号不能为空", true);
     if (edtbm->text().trimmed().isEmpty())
-        return fail(edtbm, "进货部门不能为空！", true);
+        return RefuseHead(edtbm, "进货部门不能为空！", true);
     if (edtywy->text().trimmed().isEmpty())
-        return fail(edtywy, "材料员不能为空！", true);
+        return RefuseHead(edtywy, "材料员不能为空！", true);
     if (edtgysmc->text().trimmed().isEmpty())
-        return fail(edtgysmc, "供应商不能为空！", true);
+        return RefuseHead(edtgysmc, "供应商不能为空！", true);
     if (!CheckDepartmentCodeName(FDeptCode, edtbm->text()))
-        return fail(edtbm, "部门编码和部门名称不一致，请重新录入", false);
+        return RefuseHead(edtbm, "部门编码和部门名称不一致，请重新录入", false);
     if (!CheckMaterialManCodeName(FClerkCode, edtywy->text()))
-        return fail(edtywy, "业务员编码和业务员名称不一致，请重新录入", false);
+        return RefuseHead(edtywy, "业务员编码和业务员名称不一致，请重新录入", false);
     if (!CheckSupplierCodeName(FSupplierCode, edtgysmc->text()))
-        return fail(edtgysmc, "供应商编码和供应商名称不一致，请重新录入", false);
+        return RefuseHead(edtgysmc, "供应商编码和供应商名称不一致，请重新录入", false);
     return true;
 }
 

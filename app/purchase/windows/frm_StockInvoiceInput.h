@@ -50,6 +50,8 @@ private:
     bool checkHead();
     void showHead(const TInStoreRecord &first);
     void showLines();
+    // The texts of a line's row as the price mode and the edit mode show it.
+    std::function<QStringList(const TInStoreRecord &)> rowTexts() const;
     void printInvoice(bool toPrinter);
 };
 

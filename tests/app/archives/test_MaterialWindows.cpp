@@ -679,6 +679,19 @@ TEST_P(MaterialWindows, KeysOfTheWindow)
         press(form->edtZgkc, 0, Qt::NoModifier, QString::fromLatin1(t));
     EXPECT_EQ(form->edtZgkc->text(), QStringLiteral("1.5"));
 
+    // Enter and Down go on along the fields, Up goes back.
+    const struct {
+        QWidget *from;
+        int key;
+        QWidget *to;
+    } walk[] = {{form->edtclcd, Qt::Key_Down, form->edtGgxh}, {form->edtGgxh, Qt::Key_Return, form->edtClsl},
+                {form->edtClsl, Qt::Key_Up, form->edtGgxh}, {form->edtGgxh, Qt::Key_Enter, form->edtClsl}};
+    for (const auto &step : walk) {
+        step.from->setFocus();
+        press(step.from, step.key);
+        EXPECT_EQ(form->focusWidget(), step.to) << step.from->objectName().toStdString() << " key " << step.key;
+    }
+
     // Ctrl+E collapses the whole tree; PageUp from the first node keeps it.
     press(form->edtclcd, Qt::Key_E, Qt::ControlModifier);
     EXPECT_FALSE(form->RootNode()->isExpanded());

@@ -341,3 +341,61 @@ TEST_P(GridKeyWalks, EndWhereTheKeysTakeThem)
 INSTANTIATE_TEST_SUITE_P(Rows, GridKeyWalks, ::testing::ValuesIn(kKeyWalks), mvtest::RowName());
 
 } // namespace
+
+namespace {
+
+// A key in the open editor of a grid of three columns whose cells hold "abc": the editor keeps
+// it (the caret moves) or hands it to the grid (the cell moves).
+struct TEditorKey {
+    const char *name;
+    TGridOptions options;
+    int col;
+    int caret;       // where the cursor stands in "abc"
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int endCol;
+    int endCaret;    // -1 where the editor no longer matters
+};
+
+const TEditorKey kEditorKeys[] = {
+    {"home_inside_the_text_is_the_editors", {}, 1, 2, Qt::Key_Home, Qt::NoModifier, 1, 0},
+    {"home_at_the_start_is_the_grids", {}, 1, 0, Qt::Key_Home, Qt::NoModifier, 0, -1},
+    {"ctrl_home_is_the_grids", {}, 1, 2, Qt::Key_Home, Qt::ControlModifier, 0, -1},
+    {"end_inside_the_text_is_the_editors", {}, 1, 1, Qt::Key_End, Qt::NoModifier, 1, 3},
+    {"end_at_the_end_is_the_grids", {}, 1, 3, Qt::Key_End, Qt::NoModifier, 2, -1},
+    {"left_inside_the_text_is_the_editors", {}, 1, 2, Qt::Key_Left, Qt::NoModifier, 1, 1},
+    {"right_at_the_end_is_the_grids", {}, 1, 3, Qt::Key_Right, Qt::NoModifier, 2, -1},
+    {"tab_is_the_grids", goTabs, 1, 1, Qt::Key_Tab, Qt::NoModifier, 2, -1},
+    {"alt_tab_goes_nowhere", goTabs, 1, 1, Qt::Key_Tab, Qt::AltModifier, 1, 1},
+};
+
+void PrintTo(const TEditorKey &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class EditorKeys : public ::testing::TestWithParam<TEditorKey> {};
+
+TEST_P(EditorKeys, StayInTheTextOrReachTheGrid)
+{
+    const TEditorKey &row = GetParam();
+    GridWindow w;
+    setupEntryGrid(w.grid, {"a", "b", "c"}, 3, goEditing | goAlwaysShowEditor | row.options);
+    ASSERT_TRUE(w.showActive());
+    for (int c = 0; c < 3; ++c)
+        w.grid->SetCells(c, 1, "abc");
+    w.grid->SetCol(row.col);
+    press(Qt::Key_F2);
+    TInplaceEdit *ed = w.grid->InplaceEditor();
+    ASSERT_TRUE(ed && ed->isVisible());
+    ed->setCursorPosition(row.caret);
+    press(row.key, row.modifiers);
+    EXPECT_EQ(w.grid->Col(), row.endCol);
+    if (row.endCaret >= 0) {
+        EXPECT_EQ(ed->cursorPosition(), row.endCaret);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EditorKeys, ::testing::ValuesIn(kEditorKeys), mvtest::RowName());
+
+} // namespace

@@ -320,6 +320,19 @@ TEST_P(AccountingWindowTest, ArrowKeysOnlyMoveAndEveryStoredRowIsShown)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_lb = 3 and f_xtbm = '13' and f_kmdm = '2172'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz where f_xtbm = '139'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbkjkmdz")), 4);
+    // Left and Right go across only from that end of the text, and not past the grid's edge.
+    ASSERT_EQ(w->CurrentCol(), 0);
+    QTest::keyClick(e, Qt::Key_Home);
+    QTest::keyClick(e, Qt::Key_Left);
+    EXPECT_EQ(w->CurrentCol(), 0);
+    QTest::keyClick(e, Qt::Key_Right);
+    EXPECT_EQ(w->CurrentCol(), 0) << "Right inside the text moves the cursor only";
+    QTest::keyClick(e, Qt::Key_End);
+    QTest::keyClick(e, Qt::Key_Right);
+    EXPECT_EQ(w->CurrentCol(), 1);
+    QTest::keyClick(e, Qt::Key_Home);
+    QTest::keyClick(e, Qt::Key_Left);
+    EXPECT_EQ(w->CurrentCol(), 0);
 }
 
 // A subject typed over and not confirmed with Enter is what the page change and the closing

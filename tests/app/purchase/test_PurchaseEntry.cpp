@@ -429,6 +429,10 @@ TEST_P(PurchaseEntry, AnInvoiceIsTypedWithTaxCorrectedAndFilledFromAnInStoreBill
     save(w);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_jhfpje from tb202301_yfyhj")).toDouble(), 175.5);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbztmx")).toDouble(), 150);
+    QStringList refused;
+    changeStored(w->ToolButton5, QStringLiteral("nope"), &refused);
+    EXPECT_EQ(refused.last(), QStringLiteral("当前期中没有该进货发票！"));
+    EXPECT_FALSE(w->FEditMode);
 
     // Filled from an in-store bill, under a number already in transit: refused, nothing stored.
     main().run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_ywybm,f_scbz,f_qrbz) "

@@ -421,6 +421,18 @@ TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
     QTest::keyClick(f->edtCells, Qt::Key_Return);
     EXPECT_EQ(f->sgdInput->RowCount(), 3);
     EXPECT_EQ(f->FRow, 2);
+    // The arrows walk the cells and stop at the edges; a quantity left is kept.
+    const struct {
+        int key;
+        int col, row;
+    } walk[] = {{Qt::Key_Up, 0, 1},    {Qt::Key_Up, 0, 1},   {Qt::Key_Right, 1, 1}, {Qt::Key_Right, 2, 1},
+                {Qt::Key_Right, 2, 1}, {Qt::Key_Down, 2, 2}, {Qt::Key_Down, 2, 2},  {Qt::Key_Left, 1, 2},
+                {Qt::Key_Left, 0, 2},  {Qt::Key_Left, 0, 2}};
+    for (const auto &step : walk) {
+        QTest::keyClick(f->edtCells, Qt::Key(step.key));
+        EXPECT_EQ(QPoint(f->FCol, f->FRow), QPoint(step.col, step.row)) << "key " << step.key;
+    }
+    EXPECT_EQ(f->sgdInput->Cells(2, 1), QStringLiteral("2.50"));
     // A row without a quantity is dropped on saving.
     f->sgdInput->SetCells(0, 2, QStringLiteral("02"));
     f->FCol = 2;

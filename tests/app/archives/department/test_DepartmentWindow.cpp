@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -314,6 +315,61 @@ TEST_P(DepartmentWindow, BankAccountsAreKeptPerDepartment)
     typeCell(0, 1, QStringLiteral("交通银行"));
     typeCell(1, 1, QStringLiteral("8000"));
     EXPECT_EQ(text(QStringLiteral("select f_khh||f_zh from tb202301_bmyhda")), QStringLiteral("农业银行7000"));
+}
+
+// The keys of the fields and of the bank grid's editor: Enter and the arrows walk the name
+// and the person in charge; in the grid Up and Down move a row and stop at the ends, Left
+// and Right move a column only from that end of the text, else the editor keeps the key.
+TEST_P(DepartmentWindow, TheFieldsAndTheBankGridAreWalkedByKeyboard)
+{
+    main().run(QStringLiteral("insert into tb202301_bmyhda(f_bmbm,f_khh,f_zh,f_dh,f_dz) values('01','工商银行','6222','',''),"
+                              "('01','建设银行','7333','','')"));
+    TfrmDepartmentArchives *f = open();
+    select(f, QStringLiteral("01"));
+    const struct {
+        QWidget *from;
+        int key;
+        QWidget *to;
+    } fields[] = {{f->edtBmmc, Qt::Key_Down, f->edtFzr}, {f->edtFzr, Qt::Key_Up, f->edtBmmc}, {f->edtBmmc, Qt::Key_Up, f->edtBmbm},
+                  {f->edtBmmc, Qt::Key_Return, f->edtFzr}, {f->edtFzr, Qt::Key_Down, f->edtFzr}};
+    for (const auto &step : fields) {
+        step.from->setFocus();
+        QTest::keyClick(step.from, Qt::Key(step.key));
+        EXPECT_EQ(f->focusWidget(), step.to) << step.from->objectName().toStdString() << " key " << step.key;
+    }
+    // A code takes digits and "." only.
+    const QString shownCode = f->edtBmbm->text();
+    f->edtBmbm->clear();
+    QTest::keyClicks(f->edtBmbm, QStringLiteral("0a1.b"));
+    EXPECT_EQ(f->edtBmbm->text(), QStringLiteral("01."));
+    f->edtBmbm->setText(shownCode);
+    // Enter in the code takes it up: the shown department's code goes on to its name.
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        f->edtBmbm->setFocus();
+        QTest::keyClick(f->edtBmbm, Qt::Key_Enter);
+        EXPECT_EQ(f->focusWidget(), f->edtBmmc) << script.texts().join(QLatin1Char('|')).toStdString();
+    }
+
+    f->PageControl1->setCurrentIndex(1);
+    ASSERT_EQ(f->sgdInput->RowCount(), 3);
+    f->BankCol = 1;
+    f->BankRow = 1;
+    f->PlaceCellEditor();
+    const struct {
+        int key;
+        int caret;   // where the cursor stands in the editor's text; -1 at its end
+        int col, row;
+    } walk[] = {{Qt::Key_Down, 0, 1, 2}, {Qt::Key_Down, 0, 1, 2}, {Qt::Key_Up, 0, 1, 1},     {Qt::Key_Up, 0, 1, 1},
+                {Qt::Key_Left, 1, 1, 1}, {Qt::Key_Left, 0, 0, 1}, {Qt::Key_Left, 0, 0, 1},   {Qt::Key_Right, 0, 0, 1},
+                {Qt::Key_Right, -1, 1, 1}};
+    for (const auto &step : walk) {
+        f->edtcells->setCursorPosition(step.caret < 0 ? int(f->edtcells->text().size()) : step.caret);
+        QTest::keyClick(f->edtcells, Qt::Key(step.key));
+        EXPECT_EQ(QPoint(f->BankCol, f->BankRow), QPoint(step.col, step.row)) << "key " << step.key;
+    }
+    EXPECT_EQ(f->edtcells->text(), QStringLiteral("6222"));
 }
 
 TEST_P(DepartmentWindow, TheOpenerLogsOnceAndClosesItsRow)

@@ -231,6 +231,29 @@ TEST_P(PersonWindows, TheOperatorWindowNeverListsOrNumbersFromTheAdministrator)
     EXPECT_EQ(operatorRow(QStringLiteral("0740")), QStringLiteral("赵七/0002/secret"));
 }
 
+// The operator grid's arrows: Up and Down move a row and stop at the ends; Left and Right
+// leave a cell only from that end of its text, else the editor keeps the key.
+TEST_P(PersonWindows, TheOperatorGridsArrowsMoveARowOrFromTheEndsOfTheText)
+{
+    main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values('0001','甲','0001','')"));
+    TfrmOperatorArchives *f = open(frmOperatorArchives);
+    ASSERT_EQ(rows(f).size(), 2);
+    f->MoveTo(1, 0);
+    const struct {
+        int key;
+        int caret;   // where the cursor stands in the editor's text; -1 at its end
+        bool used;
+        int col, row;
+    } steps[] = {{Qt::Key_Down, 0, true, 1, 1},  {Qt::Key_Down, 0, true, 1, 1},   {Qt::Key_Up, 0, true, 1, 0},
+                 {Qt::Key_Up, 0, true, 1, 0},    {Qt::Key_Left, 1, false, 1, 0},  {Qt::Key_Left, 0, true, 0, 0},
+                 {Qt::Key_Left, 0, false, 0, 0}, {Qt::Key_Right, 0, false, 0, 0}, {Qt::Key_Right, -1, true, 1, 0}};
+    for (const auto &step : steps) {
+        f->Editor->setCursorPosition(step.caret < 0 ? int(f->Editor->text().size()) : step.caret);
+        EXPECT_EQ(f->GridKeyDown(step.key, Qt::NoModifier), step.used) << "key " << step.key;
+        EXPECT_EQ(QPoint(f->CurCol, f->CurRow), QPoint(step.col, step.row)) << "key " << step.key;
+    }
+}
+
 TEST_P(PersonWindows, AChangedOperatorCodeReplacesTheRightRowAfterADelete)
 {
     main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values('0001','甲','0001',''),('0002','乙','0002','')"));

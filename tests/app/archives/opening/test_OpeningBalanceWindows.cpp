@@ -424,6 +424,54 @@ TEST_P(OpeningBalanceWindows, TheGoodsChecksComeInOrder)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_zgclcsh")), 0);
 }
 
+// The arrows move a column or a row and stop at the ends; in the payables window they leave
+// the cell only from the ends of its text, else the editor keeps the key.
+TEST_P(OpeningBalanceWindows, ArrowsMoveBetweenCellsAndStopAtTheEnds)
+{
+    using G = TfrmGoodsOpeningBill;
+    QPointer<TfrmOpeningBill> goods = open(frmInTransitGoodsInit);
+    typeAt(goods, G::colAmount, 2, QStringLiteral("12"));
+    const struct {
+        int key;
+        int col, row;
+    } walk[] = {{Qt::Key_Right, G::colTax, 2},  {Qt::Key_Right, G::colRemark, 2}, {Qt::Key_Right, G::colRemark, 2},
+                {Qt::Key_Left, G::colTax, 2},   {Qt::Key_Up, G::colTax, 1},        {Qt::Key_Up, G::colTax, 1},
+                {Qt::Key_Down, G::colTax, 2},   {Qt::Key_Left, G::colAmount, 2},   {Qt::Key_Left, G::colSupplier, 2}};
+    for (const auto &step : walk) {
+        EXPECT_TRUE(goods->sgdinputKeyDown(step.key));
+        EXPECT_EQ(QPoint(goods->CurCol, goods->CurRow), QPoint(step.col, step.row)) << "key " << step.key;
+    }
+    EXPECT_EQ(goods->Cell(G::colAmount, 2), QStringLiteral("12.00")) << "committed on the way out";
+    // Pressed in the editor the arrows take the same way.
+    goods->CurCol = G::colAmount;
+    goods->CurRow = 2;
+    goods->PlaceCellEditor();
+    for (const auto &step : {std::tuple{Qt::Key_Up, G::colAmount, 1}, std::tuple{Qt::Key_Down, G::colAmount, 2},
+                             std::tuple{Qt::Key_Left, G::colSupplier, 2}, std::tuple{Qt::Key_Right, G::colAmount, 2}}) {
+        if (std::get<0>(step) == Qt::Key_Right)
+            goods->edtCELLS->end(false);
+        if (std::get<0>(step) == Qt::Key_Left)
+            goods->edtCELLS->home(false);
+        QTest::keyClick(goods->edtCELLS, std::get<0>(step));
+        EXPECT_EQ(QPoint(goods->CurCol, goods->CurRow), QPoint(std::get<1>(step), std::get<2>(step))) << "key " << std::get<0>(step);
+    }
+
+    TfrmDuesInit *dues = open(frmDuesInit);
+    typeAt(dues, TfrmDuesInit::colAmount, 1, QStringLiteral("12"));
+    dues->edtCELLS->setCursorPosition(1);
+    EXPECT_FALSE(dues->sgdinputKeyDown(Qt::Key_Right));
+    EXPECT_FALSE(dues->sgdinputKeyDown(Qt::Key_Left));
+    EXPECT_EQ(dues->CurCol, int(TfrmDuesInit::colAmount));
+    dues->edtCELLS->setCursorPosition(2);
+    EXPECT_TRUE(dues->sgdinputKeyDown(Qt::Key_Right));
+    EXPECT_EQ(dues->CurCol, int(TfrmDuesInit::colRemark));
+    for (TfrmOpeningBill *f : {static_cast<TfrmOpeningBill *>(goods.data()), static_cast<TfrmOpeningBill *>(dues)}) {
+        f->ClearBill();
+        f->btnclose->click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_P(OpeningBalanceWindows, ClosingWhileTheSupplierListIsOpenEndsCleanly)
 {
     QPointer<TfrmOpeningBill> dues = open(frmDuesInit);

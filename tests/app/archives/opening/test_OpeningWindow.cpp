@@ -331,6 +331,61 @@ TEST_P(OpeningWindow, EnterWalksTheColumnsOfTheMode)
     }
 }
 
+// The arrows walk the columns the mode shows, committing what they leave, and move a row
+// keeping the column; the first and last rows stop them.
+TEST_P(OpeningWindow, ArrowsWalkTheColumnsOfTheMode)
+{
+    struct Step {
+        int key;
+        int col, row;   // where the editor is after the key
+    };
+    const struct {
+        bool batch;
+        bool positions;
+        QList<Step> walk;
+    } cases[] = {{false, false,
+                  {{Qt::Key_Left, Form::colUnit, 2},
+                   {Qt::Key_Right, Form::colQuantity, 2},
+                   {Qt::Key_Right, Form::colPrice, 2},
+                   {Qt::Key_Right, Form::colAmount, 2},
+                   {Qt::Key_Right, Form::colAmount, 2},
+                   {Qt::Key_Left, Form::colPrice, 2},
+                   {Qt::Key_Up, Form::colPrice, 1},
+                   {Qt::Key_Up, Form::colPrice, 1},
+                   {Qt::Key_Down, Form::colPrice, 2}}},
+                 {true, true,
+                  {{Qt::Key_Left, Form::colShelfLife, 2},
+                   {Qt::Key_Left, Form::colProductionDate, 2},
+                   {Qt::Key_Left, Form::colBatch, 2},
+                   {Qt::Key_Left, Form::colPosition, 2},
+                   {Qt::Key_Left, Form::colUnit, 2},
+                   {Qt::Key_Right, Form::colPosition, 2},
+                   {Qt::Key_Right, Form::colBatch, 2},
+                   {Qt::Key_Right, Form::colProductionDate, 2},
+                   {Qt::Key_Up, Form::colProductionDate, 1},
+                   {Qt::Key_Down, Form::colProductionDate, 2}}}};
+    for (const auto &c : cases) {
+        setBatchMode(c.batch);
+        g_bUsePosition = c.positions;
+        Form *f = open(QStringLiteral("1"));
+        chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+        for (int row = 1; row <= 2; ++row)
+            fillLine(f, row, QStringLiteral("002"), QStringLiteral("油料"), QStringLiteral("1.00"), QStringLiteral("1.0000"),
+                     QStringLiteral("1.00"));
+        f->CurCol = Form::colQuantity;
+        f->CurRow = 2;
+        f->PlaceCellEditor();
+        for (const Step &step : c.walk) {
+            EXPECT_TRUE(f->sgdinputKeyDown(step.key));
+            EXPECT_EQ(QPoint(f->CurCol, f->CurRow), QPoint(step.col, step.row)) << "batch " << c.batch << ", key " << step.key;
+        }
+        EXPECT_FALSE(f->sgdinputKeyDown(Qt::Key_Tab)) << "other keys are the editor's own";
+        f->ClearEntry();
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_P(OpeningWindow, RowsGrowPastTwelveLinesAndClearingReturnsToThirteen)
 {
     Form *f = open(QStringLiteral("1"));

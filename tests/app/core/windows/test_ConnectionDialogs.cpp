@@ -270,6 +270,21 @@ TEST_F(ConnectionDialogs, ServerKeysWalkTheFields)
         QTest::keyClick(s.from, s.key);
         EXPECT_TRUE(s.to->hasFocus()) << s.from->objectName().toStdString() << " key " << int(s.key);
     }
+    // Creating a database: the start period comes between the password and the company.
+    TFrmSetServer creating;
+    creating.SetCreating(true);
+    activate(&creating);
+    const struct {
+        QWidget *from;
+        QWidget *to;
+    } periodSteps[] = {{creating.edtPwd, creating.speQyn}, {creating.speQyn, creating.speQyy}, {creating.speQyy, creating.edtDWMC}};
+    for (const auto &s : periodSteps) {
+        s.from->setFocus();
+        QTest::keyClick(s.from, Qt::Key_Enter);
+        EXPECT_TRUE(s.to->hasFocus()) << s.from->objectName().toStdString();
+    }
+    creating.reject();
+    activate(&dialog);
     EXPECT_TRUE(dialog.isVisible());
     QTest::keyClick(dialog.edtUser, Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);

@@ -219,6 +219,11 @@ TEST_P(OpPowerTest, TheOperatorDialogChecksWhatWasTyped)
         d->OpNoEdit->setFocus();
         QTest::keyClicks(d->OpNoEdit, QStringLiteral("a1-b2 "));
         EXPECT_EQ(d->OpNoEdit->text(), QStringLiteral("12"));   // digits only
+        // Enter walks from the number to the name and on to the store room.
+        QTest::keyClick(d->OpNoEdit, Qt::Key_Return);
+        EXPECT_EQ(d->focusWidget(), d->OpNameEdit);
+        QTest::keyClick(d->OpNameEdit, Qt::Key_Enter);
+        EXPECT_EQ(d->focusWidget(), d->Oplsdedit);
         d->OpNameEdit->setText(QStringLiteral("王五"));
         d->Oplsdedit->setText(QStringLiteral("9999"));
         d->BitBtn1->click();
