@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
+#include "fun_NameIndexParts.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
@@ -599,6 +600,21 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
                    + index->table + QStringLiteral(".rowid where ") + index->table + QStringLiteral(" match ? and ")
                    + mv::textLike(QStringLiteral("a.") + column) + QStringLiteral(" and a.f_mj=1");
             values = {index->phrase, mv::likePattern(text, mv::LikeMode::Contains)};
+        } else if (const QStringList parts = materials && column == QLatin1String(def.name) && ds.connection()
+                                                 ? RareNameParts(text, ServerNameSample(*ds.connection(), table))
+                                                 : QStringList();
+                   !parts.isEmpty()) {
+            // The server's trigram index is asked for the parts of the text without its common
+            // trigrams, the whole text keeps the rows that match; the offset keeps the server
+            // from asking the index for the whole text too.
+            QStringList asked;
+            for (const QString &part : parts) {
+                asked.append(mv::textLike(QStringLiteral("a.") + column));
+                values.append(mv::likePattern(part, mv::LikeMode::Contains));
+            }
+            from = QStringLiteral(" from (select a.* from ") + table + QStringLiteral(" a where ") + asked.join(QStringLiteral(" and "))
+                   + QStringLiteral(" and a.f_mj=1 offset 0) a where ") + mv::textLike(QStringLiteral("a.") + column);
+            values.append(mv::likePattern(text, mv::LikeMode::Contains));
         } else {
             from = QStringLiteral(" from ") + table + QStringLiteral(" a where ") + mv::textLike(QStringLiteral("a.") + column)
                    + QStringLiteral(" and a.f_mj=1");

@@ -2,9 +2,11 @@
 
 #include "var_GlobeUnit.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -197,6 +199,29 @@ QString FormatWithDecimals(double value, int decimals)
         return QString(QLatin1String(""));
     if (decimals < 0)
         decimals = 0;
+    // Most values are a whole number of their last decimal (quantities, amounts in cents):
+    // below 10^15 of it, the digits of that whole number are what the rounding below gives
+    // (the eighteen digits differ from it by far less than half), so they are written at once.
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals < int(std::size(kScale))) {
+        const double whole = std::fabs(value) * kScale[decimals];
+        if (whole < 1e15 && whole == std::floor(whole)) {
+            char text[40];
+            char *at = text;
+            if (value < 0 && whole != 0)
+                *at++ = '-';
+            char digits[24];
+            const int count = int(std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(whole)).ptr - digits);
+            const int width = std::max(count, decimals + 1);   // a "0" before the point at least
+            const int zeros = width - count;
+            for (int i = 0; i < width; ++i) {
+                if (i == width - decimals)
+                    *at++ = '.';
+                *at++ = i < zeros ? '0' : digits[i - zeros];
+            }
+            return QString::fromLatin1(text, qsizetype(at - text));
+        }
+    }
     // Grids format every cell through here, so the text is built in one character buffer.
     const SignificantDigits s = significantDigits(std::fabs(value));
     const Cut cut = cutAt(s, decimals);

@@ -233,7 +233,9 @@ struct TNameCandidates {
 std::optional<TNameCandidates> MaterialNameIndex(mv::Connection &conn, const QString &materials, const QString &typed);
 // The name index of the period's materials on the file database, kept in the period in use
 // only: made and filled from the archive where it is not there with its triggers (the start,
-// the carry to another period and back, a restore that changes the period in use).
+// the carry to another period and back, a restore that changes the period in use). On the
+// server, the trigram index of the names made before keeps its list of names waiting to be
+// sorted in small from then on.
 void EnsureMaterialNameIndex(const QString &period, mv::Connection &conn = MainConnection());
 // Many rows written to a material archive in one transaction (an import, a table replaced
 // whole): on the file database the name index is put aside while they are written, when they

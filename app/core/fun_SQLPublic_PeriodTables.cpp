@@ -599,6 +599,12 @@ QString keyIndexName(const QString &table, const KeyIndex &k)
 const char *const kTrigramTable = "_clda";
 const char *const kTrigramColumn = "f_clmc";
 
+// Names not yet sorted into the trigram index's lists wait in a list of their own that every
+// lookup reads through; the server's default lets it grow to 4 MB (some 20,000 names after an
+// import), which made a lookup three times as long until the next vacuum. A small one is
+// sorted in every few hundred names.
+const char *const kTrigramPending = "gin_pending_list_limit=64";
+
 QString trigramIndexName(const QString &table)
 {
     return QStringLiteral("ix_") + table + QStringLiteral("_t") + QString::fromLatin1(kTrigramColumn).mid(2);
@@ -727,7 +733,8 @@ bool createKeyIndexes(const QString &period, mv::Connection &conn)
         return false;
     conn.run(QStringLiteral("create index if not exists ") + trigramIndexName(materials) + QStringLiteral(" on ") + materials
              + QStringLiteral(" using gin (upper(") + QLatin1String(kTrigramColumn) + QStringLiteral(") \"")
-             + QString(trigrams).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\".gin_trgm_ops)"));
+             + QString(trigrams).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\".gin_trgm_ops) with (")
+             + QLatin1String(kTrigramPending) + QLatin1Char(')'));
     return true;
 }
 
@@ -780,8 +787,19 @@ void TNameIndexPause::resume()
 
 void EnsureMaterialNameIndex(const QString &period, mv::Connection &conn)
 {
-    if (conn.kind() == mv::DbKind::Jet)
-        ensureFileNameIndex(conn, mv::periodTable(period, QLatin1String(kTrigramTable)));
+    const QString materials = mv::periodTable(period, QLatin1String(kTrigramTable));
+    if (conn.kind() == mv::DbKind::Jet) {
+        ensureFileNameIndex(conn, materials);
+        return;
+    }
+    // The server's trigram index made before its waiting list was kept small.
+    const QString index = trigramIndexName(materials).toLower();
+    if (conn.scalar(QStringLiteral("select count(*) from pg_class where relname = ? and relkind = 'i' and relnamespace = "
+                                   "to_regnamespace(current_schema()) and not coalesce(reloptions, '{}') @> array[?]"),
+                    {index, QLatin1String(kTrigramPending)})
+            .toInt()
+        > 0)
+        conn.run(QStringLiteral("alter index ") + index + QStringLiteral(" set (") + QLatin1String(kTrigramPending) + QLatin1Char(')'));
 }
 
 void DropMaterialNameIndex(const QString &period, mv::Connection &conn)

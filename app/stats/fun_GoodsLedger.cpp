@@ -4,6 +4,7 @@
 #include "fun_PublicUnit.h"
 
 #include <QSqlQuery>
+#include <QStringBuilder>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -152,9 +153,9 @@ public:
                 parts.append(part.sql);
                 values += part.values;
             }
-        // The order's columns stay inside: only what a line shows is read.
-        return QStringLiteral("select f_rq, f_djh, f_flag, f_zy, f_sl, f_je from (") + parts.join(QStringLiteral(" union all "))
-               + QStringLiteral(") lines order by f_rq, f_flag, f_part, f_row");
+        // The row's place is read along to order the lines of one date and part by.
+        return QStringLiteral("select f_rq, f_djh, f_flag, f_zy, f_sl, f_je, f_part, f_row from (") + parts.join(QStringLiteral(" union all "))
+               + QStringLiteral(") lines order by f_rq, f_flag, f_part");
     }
 
 private:
@@ -276,9 +277,7 @@ void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c,
     if (c.periods.isEmpty())
         return;
     TGoodsLedgerStatement b(conn.kind(), c);
-    QStringList starts;
-    for (const QString &p : c.periods)
-        starts.append(LedgerPeriodStartDate(conn, p));
+    const QStringList starts = LedgerPeriodStartDates(conn, c.periods);
     const QStringList codes = c.materialCodes.isEmpty() ? QStringList{QString()} : c.materialCodes;
     if (codes.size() == 1 && codes[0].isEmpty() && c.allDetails) {
         for (int i = 0; i < c.periods.size(); ++i) {
@@ -319,39 +318,66 @@ void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c,
                 b.lines(p, codes[i], leaves[i], false, !leaves[i] && !c.costWithTax);
         }
     }
-    // Each line goes to its taker as it comes; none is kept here as values.
-    auto read = [&](const QString &period) {
-        QVariantList values;
-        const QString sql = b.sql(period, values);
-        // Straight from the database library: a variant for every value of a hundred
-        // thousand lines would cost more than the statement.
-        TNativeRead q(conn, sql, values);
-        TGoodsLedgerLine line;
-        while (q.next()) {
-            line.date = q.text(0);
-            line.number = q.text(1);
-            line.kind = int(q.integer(2));
-            line.summary = q.text(3);
-            // One quantity and amount a line: the kind says which side they stand on.
-            const double quantity = q.real(4), amount = q.real(5);
-            const bool increase = IsIncrease(line.kind);
-            line.openQuantity = line.kind == 0 ? quantity : 0;
-            line.openAmount = line.kind == 0 ? amount : 0;
-            line.inQuantity = increase ? quantity : 0;
-            line.inAmount = increase ? amount : 0;
-            line.outQuantity = line.kind != 0 && !increase ? quantity : 0;
-            line.outAmount = line.kind != 0 && !increase ? amount : 0;
-            take(line);
-        }
-    };
     // Periods whose dates do not overlap are ordered one at a time: small sorts the server
-    // keeps in memory, where one sort of all the lines of a year would go to disk.
+    // keeps in memory, where one sort of all the lines of a year would go to disk. The server
+    // runs each period's statement while the lines of the one before are taken.
+    QList<TNativeRead::Statement> statements;
     if (c.periods.size() > 1 && PeriodsApart(conn, c.periods, starts)) {
-        for (const QString &p : c.periods)
-            read(p);
+        for (const QString &p : c.periods) {
+            TNativeRead::Statement s;
+            s.sql = b.sql(p, s.values);
+            statements.append(s);
+        }
     } else {
-        read(QString());
+        TNativeRead::Statement s;
+        s.sql = b.sql(QString(), s.values);
+        statements.append(s);
     }
+    // Straight from the database library: a variant for every value of a hundred thousand
+    // lines would cost more than the statement.
+    TNativeRead q(conn, statements);
+    // The statement orders by date, kind and part; the lines of one date and part are put in
+    // the order they were stored here, where it takes a moment: the server compares row
+    // places slowly, and sorting by them took it twice as long as the rest of its work.
+    struct TPlacedLine {
+        long long place;
+        TGoodsLedgerLine line;
+    };
+    std::vector<TPlacedLine> run;
+    bool runDateNull = false;
+    long long runPart = -1;
+    auto flush = [&] {
+        auto byPlace = [](const TPlacedLine &a, const TPlacedLine &b) { return a.place < b.place; };
+        if (!std::is_sorted(run.begin(), run.end(), byPlace))
+            std::sort(run.begin(), run.end(), byPlace);
+        for (const TPlacedLine &p : run)
+            take(p.line);
+        run.clear();
+    };
+    while (q.next()) {
+        const long long part = q.integer(6);
+        const bool dateNull = q.isNull(0);
+        QString date = q.text(0);
+        if (!run.empty() && (part != runPart || dateNull != runDateNull || date != run.front().line.date))
+            flush();
+        runPart = part;
+        runDateNull = dateNull;
+        TGoodsLedgerLine &line = run.emplace_back(TPlacedLine{q.place(7), {}}).line;
+        line.date = std::move(date);
+        line.number = q.text(1);
+        line.kind = int(q.integer(2));
+        line.summary = q.text(3);
+        // One quantity and amount a line: the kind says which side they stand on.
+        const double quantity = q.real(4), amount = q.real(5);
+        const bool increase = IsIncrease(line.kind);
+        line.openQuantity = line.kind == 0 ? quantity : 0;
+        line.openAmount = line.kind == 0 ? amount : 0;
+        line.inQuantity = increase ? quantity : 0;
+        line.inAmount = increase ? amount : 0;
+        line.outQuantity = line.kind != 0 && !increase ? quantity : 0;
+        line.outAmount = line.kind != 0 && !increase ? amount : 0;
+    }
+    flush();
 }
 
 TGoodsLedgerGridFill::TGoodsLedgerGridFill(const QString &year, bool negativePrice) : m_negativePrice(negativePrice)
@@ -371,8 +397,7 @@ void TGoodsLedgerGridFill::Add(const TGoodsLedgerLine &l)
         m_period = l.number;
         key = m_period + QStringLiteral("..");
     } else {
-        key.reserve(m_period.size() + l.number.size() + 8);
-        key.append(m_period).append(QLatin1Char('.')).append(l.number).append(QLatin1Char('.')).append(GoodsLedgerQueryCaption(kind));
+        key = m_period % QLatin1Char('.') % l.number % QLatin1Char('.') % GoodsLedgerQueryCaption(kind);
     }
     QStringList &row = m_grid.AddRow(key);
     // Lines of one day share the texts of its month and day.

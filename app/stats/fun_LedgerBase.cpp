@@ -1,5 +1,6 @@
 #include "fun_LedgerBase.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -26,8 +27,31 @@ QStringList ListLedgerPeriods(mv::Connection &conn, const QString &first, const 
 
 QString LedgerPeriodStartDate(mv::Connection &conn, const QString &period)
 {
-    const QVariant v = conn.scalar(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq = ?"), {period});
-    return v.isValid() ? v.toString().trimmed() : QString();
+    return LedgerPeriodStartDates(conn, {period}).constFirst();
+}
+
+QStringList LedgerPeriodStartDates(mv::Connection &conn, const QStringList &periods)
+{
+    if (periods.isEmpty())
+        return {};
+    QStringList marks;
+    QVariantList values;
+    for (const QString &p : periods) {
+        marks.append(QStringLiteral("?"));
+        values.append(p);
+    }
+    QHash<QString, QString> starts;
+    QSqlQuery q = conn.query(QStringLiteral("select f_jzq, f_qsrq from tbxtjzq where f_jzq in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                             values);
+    while (q.next()) {
+        const QString period = q.value(0).toString();
+        if (!starts.contains(period))
+            starts.insert(period, q.value(1).toString().trimmed());
+    }
+    QStringList out;
+    for (const QString &p : periods)
+        out.append(starts.value(p));
+    return out;
 }
 
 void TRunningBalance::Take(int kind, double openQuantity, double openAmount, double inQ, double inA, double outQ, double outA)

@@ -21,6 +21,8 @@ struct TLedgerGrid {
 QStringList ListLedgerPeriods(mv::Connection &conn, const QString &first, const QString &last);
 // f_qsrq of the period; empty when there is none.
 QString LedgerPeriodStartDate(mv::Connection &conn, const QString &period);
+// The same of each period, in one statement.
+QStringList LedgerPeriodStartDates(mv::Connection &conn, const QStringList &periods);
 
 // The running figures of a ledger: the turnover totals of every row and the balance, which
 // an opening row (kind 0) starts again from its own balance columns.

@@ -9,6 +9,7 @@
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "MsgBox.h"
 #include "../BenchSizes.h"
 
 #include <QApplication>
@@ -118,9 +119,13 @@ void dropServerDatabases()
         admin.execIgnoringErrors(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
 }
 
+// The texts of the message boxes a lookup showed, answered at once: a notice shown offscreen
+// would wait for a click that never comes.
+QStringList g_notices;
+
 // One lookup per iteration, as Enter in a material cell starts it; the list is put away
-// between iterations.
-void lookup(benchmark::State &state, mv::DbKind kind, quint8 mode, QString text, bool listed)
+// between iterations. notice: the message the lookup ends in, if any.
+void lookup(benchmark::State &state, mv::DbKind kind, quint8 mode, QString text, bool listed, QString notice)
 {
     if (!useDatabase(kind, state.range(0), state))
         return;
@@ -130,9 +135,10 @@ void lookup(benchmark::State &state, mv::DbKind kind, quint8 mode, QString text,
     TDataSet ds(&DM->g_conn);
     TCailiaoInfo info;
     for (auto _ : state) {
+        g_notices.clear();
         link.LookupMaterial(mode, text, &ds, &form, 10, 30, 0, 200, info, nullptr, nullptr, Qt::white);
         state.PauseTiming();
-        if (link.ListVisible() != listed)
+        if (link.ListVisible() != listed || g_notices != (notice.isEmpty() ? QStringList() : QStringList{notice}))
             state.SkipWithError("unexpected outcome");
         link.ListView->hide();
         link.Level = 0;
@@ -154,19 +160,23 @@ int main(int argc, char **argv)
     qputenv("MORVANE_REGISTRY", work.filePath(QStringLiteral("bench.reg")).toLocal8Bit());
     TDM dm;
     const std::vector<long> sizes = benchSizes(argc, argv, {10000, 100000});
-    struct Search { const char *name; quint8 mode; const char *text; bool listed; };
+    mv::setDialogAnswerer([](const mv::DialogRequest &r) {
+        g_notices.append(r.text);
+        return mv::DialogReply{mv::IDOK, {}};
+    });
+    struct Search { const char *name; quint8 mode; const char *text; bool listed; const char *notice; };
     // Names "材料0000000".. are numbered through all groups; the codes lie in the first group,
     // so every size finds the same rows.
     const Search searches[] = {
-        {"NamePrefix100Rows", 1, "材料00001", true},
-        {"NameTooManyToList", 1, "材料000", false},
-        {"CodePrefix", 0, "001005", true},
-        {"LeafCode", 0, "001005042", false},
+        {"NamePrefix100Rows", 1, "材料00001", true, ""},
+        {"NameTooManyToList", 1, "材料000", false, "符合条件的记录超过1000条，请多输入几个字缩小查找范围！"},
+        {"CodePrefix", 0, "001005", true, ""},
+        {"LeafCode", 0, "001005042", false, ""},
     };
     for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
         for (const Search &s : searches) {
             auto *b = benchmark::RegisterBenchmark((std::string("BM_") + s.name + kindName).c_str(), lookup, kind, s.mode,
-                                                  QString::fromUtf8(s.text), s.listed);
+                                                  QString::fromUtf8(s.text), s.listed, QString::fromUtf8(s.notice));
             for (long n : sizes)
                 b->Arg(n);
             b->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -37,21 +37,31 @@ QByteArray mvnative::numberedMarks(const QString &sql)
 
 struct TNativeRead::Source {
     mv::Connection &conn;
-    QString sql;
+    QList<Statement> statements;
+    int taken = 0;   // statements whose rows are in hand or read
+    QString sql;     // the statement whose rows are being read, for the log
     // The file database.
+    sqlite3 *db = nullptr;
     sqlite3_stmt *stmt = nullptr;
     bool done = false;
     // The server.
+    PGconn *pg = nullptr;
+    bool sent = false;   // a statement sent whose results are not yet taken
     PGresult *result = nullptr;
     int row = -1, rows = 0;
 
-    Source(mv::Connection &c, const QString &s) : conn(c), sql(s) {}
+    Source(mv::Connection &c, const QList<Statement> &s) : conn(c), statements(s) {}
     ~Source()
     {
         if (stmt)
             sqlite3_finalize(stmt);
         if (result)
             PQclear(result);
+        // A statement still running on the server is waited for, so that the connection is
+        // free again for the next; cancelling it would spoil an open transaction.
+        if (sent)
+            while (PGresult *r = PQgetResult(pg))
+                PQclear(r);
     }
 
     [[noreturn]] void fail(const QString &text, const QString &code)
@@ -61,14 +71,14 @@ struct TNativeRead::Source {
         throw mv::DbError(text, mv::classifyError(error, conn.kind()), sql);
     }
 
-    [[noreturn]] void failSqlite(sqlite3 *db)
+    [[noreturn]] void failSqlite()
     {
         fail(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)));
     }
 
     // The conversions of Qt's SQLite driver: texts as UTF-16, whole numbers as integers,
     // doubles as doubles, a null text as an empty one (as the connection binds it).
-    void bindSqlite(sqlite3 *db, int at, const QVariant &v)
+    void bindSqlite(int at, const QVariant &v)
     {
         int rc = SQLITE_OK;
         if (v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray) {
@@ -87,55 +97,119 @@ struct TNativeRead::Source {
             rc = sqlite3_bind_text16(stmt, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
-            failSqlite(db);
+            failSqlite();
+    }
+
+    // The file database's next statement prepared and bound; false when none is left.
+    bool prepareSqlite()
+    {
+        if (taken == statements.size())
+            return false;
+        if (stmt) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+        const Statement &s = statements[taken++];
+        sql = s.sql;
+        done = false;
+        if (sqlite3_prepare16_v2(db, s.sql.utf16(), int(s.sql.size() * sizeof(QChar)), &stmt, nullptr) != SQLITE_OK)
+            failSqlite();
+        for (int i = 0; i < s.values.size(); ++i)
+            bindSqlite(i + 1, s.values[i]);
+        return true;
+    }
+
+    // The statement after the last taken, sent to the server without waiting for it.
+    void sendServer()
+    {
+        const Statement &s = statements[taken];
+        std::vector<QByteArray> texts;
+        std::vector<const char *> params;
+        texts.reserve(std::size_t(s.values.size()));
+        for (const QVariant &v : s.values) {
+            if (v.isNull() && v.metaType().id() != QMetaType::QString) {
+                texts.emplace_back();
+                params.push_back(nullptr);
+                continue;
+            }
+            texts.push_back(v.metaType().id() == QMetaType::Double ? QByteArray::number(v.toDouble(), 'g', 17) : v.toString().toUtf8());
+            params.push_back(texts.back().constData());
+        }
+        conn.checkNotAbandoned();
+        const QByteArray text = mvnative::numberedMarks(s.sql);
+        if (!PQsendQueryParams(pg, text.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 0)) {
+            sql = s.sql;
+            conn.failStatement(QSqlError(QString(), QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QSqlError::StatementError, QString()), sql);
+        }
+        sent = true;
+    }
+
+    // The rows of the statement sent, in hand; the one after it sent on. False when none is left.
+    bool takeServer()
+    {
+        if (result) {
+            PQclear(result);
+            result = nullptr;
+        }
+        if (!sent)
+            return false;
+        sql = statements[taken++].sql;
+        PGresult *first = nullptr;
+        while (PGresult *r = PQgetResult(pg)) {
+            if (first)
+                PQclear(r);
+            else
+                first = r;
+        }
+        sent = false;
+        result = first;
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+            // The server's words alone: its full message quotes the statement's line after them.
+            const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+            const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+            // As the connection's own statements fail: a transaction the server ended is rolled
+            // back at once, a lost session is known as lost.
+            const QSqlError error(QString(), primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(pg)).trimmed(),
+                                  QSqlError::StatementError, QString::fromLatin1(state ? state : ""));
+            PQclear(result);
+            result = nullptr;
+            conn.failStatement(error, sql);
+        }
+        rows = PQntuples(result);
+        row = -1;
+        if (taken < statements.size())
+            sendServer();
+        return true;
     }
 };
 
 TNativeRead::TNativeRead(mv::Connection &conn, const QString &sql, const QVariantList &values)
-    : m_source(std::make_unique<Source>(conn, sql))
+    : TNativeRead(conn, QList<Statement>{{sql, values}})
+{
+}
+
+TNativeRead::TNativeRead(mv::Connection &conn, const QList<Statement> &statements)
+    : m_source(std::make_unique<Source>(conn, statements))
 {
     Source &s = *m_source;
+    if (!statements.isEmpty())
+        s.sql = statements[0].sql;
     if (!conn.isOpen())
         s.fail(QStringLiteral("数据库未连接"), QString());
     if (conn.kind() == mv::DbKind::Jet) {
-        sqlite3 *db = mvnative::driverHandle<sqlite3>(conn, {"sqlite3*"});
-        if (!db)
+        s.db = mvnative::driverHandle<sqlite3>(conn, {"sqlite3*"});
+        if (!s.db)
             s.fail(QStringLiteral("数据库未连接"), QString());
-        if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &s.stmt, nullptr) != SQLITE_OK)
-            s.failSqlite(db);
-        for (int i = 0; i < values.size(); ++i)
-            s.bindSqlite(db, i + 1, values[i]);
+        s.prepareSqlite();
         return;
     }
-    PGconn *pg = mvnative::driverHandle<PGconn>(conn, {"PGconn*", "pg_conn*"});
-    if (!pg)
+    s.pg = mvnative::driverHandle<PGconn>(conn, {"PGconn*", "pg_conn*"});
+    if (!s.pg)
         s.fail(QStringLiteral("数据库未连接"), QString());
-    std::vector<QByteArray> texts;
-    std::vector<const char *> params;
-    texts.reserve(std::size_t(values.size()));
-    for (const QVariant &v : values) {
-        if (v.isNull() && v.metaType().id() != QMetaType::QString) {
-            texts.emplace_back();
-            params.push_back(nullptr);
-            continue;
-        }
-        texts.push_back(v.metaType().id() == QMetaType::Double ? QByteArray::number(v.toDouble(), 'g', 17) : v.toString().toUtf8());
-        params.push_back(texts.back().constData());
-    }
-    conn.checkNotAbandoned();
-    const QByteArray text = mvnative::numberedMarks(sql);
-    s.result = PQexecParams(pg, text.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(s.result) != PGRES_TUPLES_OK) {
-        // The server's words alone: its full message quotes the statement's line after them.
-        const char *state = s.result ? PQresultErrorField(s.result, PG_DIAG_SQLSTATE) : nullptr;
-        const char *primary = s.result ? PQresultErrorField(s.result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        // As the connection's own statements fail: a transaction the server ended is rolled
-        // back at once, a lost session is known as lost.
-        conn.failStatement(QSqlError(QString(), primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(pg)).trimmed(),
-                                     QSqlError::StatementError, QString::fromLatin1(state ? state : "")),
-                           sql);
-    }
-    s.rows = PQntuples(s.result);
+    if (statements.isEmpty())
+        return;
+    s.sendServer();
+    s.takeServer();
 }
 
 TNativeRead::~TNativeRead() = default;
@@ -143,21 +217,31 @@ TNativeRead::~TNativeRead() = default;
 bool TNativeRead::next()
 {
     Source &s = *m_source;
-    if (s.stmt) {
-        // A statement stepped past its end would start again.
-        if (s.done)
-            return false;
-        const int rc = sqlite3_step(s.stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        s.done = true;
-        if (rc != SQLITE_DONE)
-            s.failSqlite(sqlite3_db_handle(s.stmt));
+    if (s.db) {
+        while (s.stmt) {
+            // A statement stepped past its end would start again.
+            if (!s.done) {
+                const int rc = sqlite3_step(s.stmt);
+                if (rc == SQLITE_ROW)
+                    return true;
+                s.done = true;
+                if (rc != SQLITE_DONE)
+                    s.failSqlite();
+            }
+            if (!s.prepareSqlite())
+                return false;
+        }
         return false;
     }
-    if (s.row < s.rows)
-        ++s.row;
-    return s.row < s.rows;
+    while (s.result) {
+        if (s.row < s.rows)
+            ++s.row;
+        if (s.row < s.rows)
+            return true;
+        if (!s.takeServer())
+            return false;
+    }
+    return false;
 }
 
 QString TNativeRead::text(int column) const
@@ -233,4 +317,23 @@ QVariant TNativeRead::value(int column) const
     case 1700: return QVariant(real(column));                                    // numeric
     default: return QVariant(text(column));
     }
+}
+
+long long TNativeRead::place(int column) const
+{
+    const Source &s = *m_source;
+    // The file database's row number is a whole number as it stands.
+    if (s.stmt || isNull(column))
+        return integer(column);
+    // "(page,line)", as the server writes a row's place.
+    const char *v = PQgetvalue(s.result, s.row, column);
+    const char *end = v + PQgetlength(s.result, s.row, column);
+    unsigned long long page = 0, line = 0;
+    if (v < end && *v == '(')
+        ++v;
+    v = std::from_chars(v, end, page).ptr;
+    if (v < end && *v == ',')
+        ++v;
+    std::from_chars(v, end, line);
+    return static_cast<long long>(page << 16 | (line & 0xffff));
 }

@@ -1,11 +1,17 @@
 // The native read gives what the connection's own queries give: the same rows, texts, numbers
-// and nulls, with the same bound values, and its failures as the layer's errors.
+// and nulls, with the same bound values, and its failures as the layer's errors. A series of
+// statements reads as their rows one after the other, fails at the statement that fails and,
+// left half read, leaves the connection (and its transaction) free for the next statement;
+// row places order as the database orders its rows.
 #include "Database.h"
 #include "NativeRead.h"
 #include "TestHarness.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -68,6 +74,116 @@ TEST_P(NativeRead, FailsAsTheLayerFails)
         EXPECT_FALSE(e.sql().isEmpty());
         EXPECT_FALSE(e.message().contains(e.sql())) << "what users may read never carries the statement";
     }
+}
+
+// The texts of column 0 of a connection's query, in its order.
+QStringList firstColumn(mv::Connection &c, const QString &sql, const QVariantList &values = {})
+{
+    QStringList out;
+    QSqlQuery q = c.query(sql, values);
+    while (q.next())
+        out.append(q.value(0).toString());
+    return out;
+}
+
+TEST_P(NativeRead, ASeriesReadsItsStatementsRowsOneAfterTheOther)
+{
+    const QString byFlag = QStringLiteral("select f_djh, f_flag from tbRead where f_flag = ? order by f_djh");
+    const QList<TNativeRead::Statement> series = {
+        {byFlag, {1}},
+        {QStringLiteral("select f_djh, f_flag from tbRead where 1 = 0"), {}},
+        {byFlag, {6}},
+        {QStringLiteral("select f_zy, ? from tbRead where f_rq = ? and f_sl < ? order by f_djh"), {7, QStringLiteral("20240105"), 0.0}},
+        {byFlag, {2}},
+    };
+    QStringList expected;
+    for (const TNativeRead::Statement &s : series)
+        expected += firstColumn(conn(), s.sql, s.values);
+    ASSERT_EQ(expected, (QStringList{QStringLiteral("R001"), QStringLiteral("R004"), QStringLiteral("R003"), QString(), QStringLiteral("R002")}));
+    TNativeRead r(conn(), series);
+    QStringList read;
+    while (r.next())
+        read.append(r.text(0));
+    EXPECT_EQ(read, expected);
+    EXPECT_FALSE(r.next()) << "stays at the end";
+
+    TNativeRead none(conn(), QList<TNativeRead::Statement>{});
+    EXPECT_FALSE(none.next());
+}
+
+TEST_P(NativeRead, ASeriesFailsAtTheStatementThatFails)
+{
+    const QString bad = QStringLiteral("select f_rq from tbNowhere");
+    TNativeRead r(conn(), {{QStringLiteral("select f_djh from tbRead where f_flag = ?"), {1}}, {bad, {}}});
+    QStringList read;
+    try {
+        while (r.next())
+            read.append(r.text(0));
+        ADD_FAILURE() << "the second statement went through";
+    } catch (const mv::DbError &e) {
+        EXPECT_EQ(e.sql(), bad);
+        EXPECT_FALSE(e.message().contains(bad));
+    }
+    EXPECT_EQ(read, (QStringList{QStringLiteral("R001"), QStringLiteral("R004")})) << "the first statement's rows came first";
+    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbRead")).toInt(), 5) << "the connection goes on";
+}
+
+// A series dropped after its first row, while the server may be running the next statement:
+// the connection takes the next statement at once, the connection's own or another read, in
+// an open transaction too, which commits.
+TEST_P(NativeRead, ASeriesLeftHalfReadLeavesTheConnectionFree)
+{
+    const TNativeRead::Statement all = {QStringLiteral("select f_djh from tbRead order by f_rq"), {}};
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        std::optional<mv::Transaction> tx;
+        if (inTransaction)
+            tx.emplace(conn());
+        const QString number = QString::number(int(inTransaction));
+        {
+            TNativeRead r(conn(), {all, all, all});
+            ASSERT_TRUE(r.next());
+        }
+        {
+            TNativeRead r(conn(), {all, all});
+            ASSERT_TRUE(r.next());
+            EXPECT_EQ(r.text(0), QStringLiteral("R001"));
+        }
+        conn().run(QStringLiteral("insert into tbRead(f_rq, f_djh, f_flag) values ('20240301', ?, 1)"), {number});
+        TNativeRead r(conn(), QStringLiteral("select f_djh from tbRead where f_rq = '20240301' and f_djh = ?"), {number});
+        ASSERT_TRUE(r.next());
+        if (tx)
+            tx->commit();
+    }
+    EXPECT_EQ(firstColumn(conn(), QStringLiteral("select f_djh from tbRead where f_rq = '20240301' order by f_djh")),
+              (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+}
+
+// Rows over several pages of the server's table, one changed after the others (which the
+// server stores again elsewhere): ordered by their places as read, they stand as the database
+// orders them by place.
+TEST_P(NativeRead, PlacesOrderAsTheDatabaseOrdersRows)
+{
+    conn().run(QStringLiteral("create table tbPlace (f_n integer)"));
+    mv::Transaction tx(conn());
+    for (int i = 0; i < 700; ++i)
+        conn().run(QStringLiteral("insert into tbPlace values (?)"), {(i * 389) % 700});
+    conn().run(QStringLiteral("update tbPlace set f_n = -1 where f_n = 0"));
+    tx.commit();
+    const QString place = mv::rowPlace(QStringLiteral("t"), kind());
+    const QStringList expected = firstColumn(conn(), QStringLiteral("select f_n from tbPlace t order by ") + place);
+    TNativeRead r(conn(), QStringLiteral("select f_n, ") + place + QStringLiteral(" from tbPlace t"));
+    std::vector<std::pair<long long, QString>> read;
+    while (r.next())
+        read.emplace_back(r.place(1), r.text(0));
+    std::sort(read.begin(), read.end());
+    QStringList ordered;
+    for (const auto &row : read)
+        ordered.append(row.second);
+    ASSERT_EQ(ordered.size(), 700);
+    EXPECT_EQ(ordered, expected);
+    EXPECT_EQ(std::adjacent_find(read.begin(), read.end(), [](const auto &a, const auto &b) { return a.first == b.first; }), read.end())
+        << "every row has a place of its own";
 }
 
 MORVANE_DB_SUITE(NativeRead);

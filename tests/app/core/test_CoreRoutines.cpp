@@ -226,17 +226,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
 
 // Values as the ledgers hold them (amounts of two to four decimals, quantities, prices,
-// their sums and quotients) and raw doubles of every size, at every usual decimals.
+// their sums and quotients), whole numbers of a last decimal up to 10^15, and raw doubles of
+// every size, at every usual decimals.
 TEST(PublicRoutines, FormatWithDecimalsMatchesPrintfOnRandomValues)
 {
     std::mt19937_64 rng(2024);
     int differ = 0;
     for (int i = 0; i < 300000 && differ < 5; ++i) {
         double v = 0;
-        switch (i % 4) {
+        switch (i % 5) {
         case 0: v = double(std::int64_t(rng() % 2000000001) - 1000000000) / 100.0; break;
         case 1: v = double(std::int64_t(rng() % 200000001) - 100000000) / 10000.0 * 3.0; break;
         case 2: v = double(rng() % 100000) / 7.0 - double(rng() % 1000) * 0.125; break;
+        case 3: v = double(std::int64_t(rng() % 2000000000000000) - 1000000000000000) / std::pow(10.0, double(rng() % 9)); break;
         default: {
             const std::uint64_t bits = rng();
             std::memcpy(&v, &bits, sizeof v);

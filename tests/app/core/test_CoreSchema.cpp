@@ -557,6 +557,20 @@ QStringList nameContains(mv::Connection &conn, const QString &typed, bool indexe
     return codes;
 }
 
+// The server's trigram index of the names keeps its list of names waiting to be sorted in
+// small, made so or, made before, from the next start on: a lookup reads through that list.
+TEST_P(NameContainsLookup, TheServersNameIndexKeepsItsWaitingListSmall)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "the file database's name index has no such list";
+    createNewDatabase(QStringLiteral("202301"));
+    const QString options = QStringLiteral("select coalesce(array_to_string(reloptions, ','), '') from pg_class where relname = 'ix_tb202301_clda_tclmc'");
+    EXPECT_EQ(main().scalar(options).toString(), QStringLiteral("gin_pending_list_limit=64"));
+    main().run(QStringLiteral("alter index ix_tb202301_clda_tclmc reset (gin_pending_list_limit)"));
+    UpgradeSchema(main());   // the start
+    EXPECT_EQ(main().scalar(options).toString(), QStringLiteral("gin_pending_list_limit=64"));
+}
+
 TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
 {
     createNewDatabase(QStringLiteral("202301"));

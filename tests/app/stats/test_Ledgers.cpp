@@ -444,6 +444,80 @@ TEST_P(Ledgers, MaterialLedgerGridTextIsPinned)
         EXPECT_LE(std::pair(lines[i - 1].date, lines[i - 1].kind), std::pair(lines[i].date, lines[i].kind)) << i;
 }
 
+// Lines of one date and kind stand in the order they were stored, not in an order of their
+// bill numbers or remarks (Chinese, upper and lower case, which comparisons of texts order
+// apart), a line changed after the others where the database stores it again; with the
+// periods' dates apart (read period by period) and overlapping (read together).
+TEST_P(Ledgers, LinesOfOneDateAndKindStandInTheirStoredOrder)
+{
+    randomRun(0);
+    if (HasFatalFailure())
+        return;
+    const QStringList numbers = {QStringLiteral("b2"), QStringLiteral("甲3"), QStringLiteral("B1"), QStringLiteral("a9"),
+                                 QStringLiteral("乙1"), QStringLiteral("A0"), QStringLiteral("Zz"), QStringLiteral("丙")};
+    const QString place = mv::rowPlace(QStringLiteral("t"), kind());
+    struct Table {
+        const char *suffix, *date;
+        int kind;
+    };
+    const Table tables[] = {{"clrk", "f_rkrq", 1}, {"clck", "f_ckrq", 2}};
+    auto store = [&](const QString &period, const QString &date, const QString &prefix) {
+        for (int i = 0; i < numbers.size(); ++i) {
+            const QString number = prefix + numbers[i], remark = QStringLiteral("备注") + numbers[(i + 3) % numbers.size()];
+            main().run(QStringLiteral("insert into tb%1_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_je,f_scbz,f_bz) "
+                                      "values(?,'01','001','S1',?,1,'01','A',1,10,'0',?)").arg(period),
+                       {date, number, remark});
+            main().run(QStringLiteral("insert into tb%1_clck(f_ckrq,f_bmbm,f_clbm,f_cklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_dj,f_cb,f_scbz,f_bz) "
+                                      "values(?,'01','001',0,?,1,'01','A',1,9,9,'0',?)").arg(period),
+                       {date, number, remark});
+        }
+        for (const Table &t : tables)
+            main().run(QStringLiteral("update tb%1_%2 set f_bzsl = 2 where f_djh = ?").arg(period, QLatin1String(t.suffix)), {prefix + QStringLiteral("B1")});
+    };
+    // The bill numbers of a date and kind as the tables store them, period by period.
+    auto stored = [&](const QString &date, const Table &t) {
+        QStringList out;
+        for (const QString &p : kPeriods) {
+            QSqlQuery q = main().query(QStringLiteral("select t.f_djh from tb%1_%2 t where t.%3 = ? and t.f_scbz = '0' order by ")
+                                               .arg(p, QLatin1String(t.suffix), QLatin1String(t.date))
+                                           + place,
+                                       {date});
+            while (q.next())
+                out.append(q.value(0).toString());
+        }
+        return out;
+    };
+    struct Step {
+        const char *name;
+        QString period, date, prefix;
+    };
+    const Step steps[] = {
+        {"first period", QStringLiteral("202301"), QStringLiteral("20230120"), QString()},
+        {"second period", QStringLiteral("202302"), QStringLiteral("20230220"), QString()},
+        {"a line of the first period dated in the second", QStringLiteral("202301"), QStringLiteral("20230220"), QStringLiteral("L")},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        store(step.period, step.date, step.prefix);
+        QString current;
+        QList<TGoodsLedgerLine> lines;
+        goodsLedgerGrid({QString()}, true, false, current, false, &lines);
+        for (const QString &date : {QStringLiteral("20230120"), QStringLiteral("20230220")})
+            for (const Table &t : tables) {
+                QStringList shown;
+                for (const TGoodsLedgerLine &l : lines)
+                    if (l.date == date && l.kind == t.kind)
+                        shown.append(l.number);
+                const QStringList expected = stored(date, t);
+                EXPECT_EQ(shown, expected) << date.toStdString() << " " << t.suffix;
+                for (auto order : {+[](const QString &a, const QString &b) { return a.compare(b, Qt::CaseSensitive) < 0; },
+                                   +[](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; },
+                                   +[](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; }})
+                    EXPECT_TRUE(expected.isEmpty() || !std::is_sorted(expected.cbegin(), expected.cend(), order)) << "the stored order is no order of texts";
+            }
+    }
+}
+
 TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
 {
     // Daily payables of three periods for two departments and three suppliers.

@@ -3,12 +3,14 @@
 #include "LookupTestSupport.h"
 
 #include "cls_LinkUnit.h"
+#include "fun_NameIndexParts.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace lookuptest;
@@ -308,6 +310,57 @@ TEST_P(LinkLookup, NameSearchListsAThousandRowsAndSaysSoForMore)
                                   QStringLiteral("批量件1000"), QStringLiteral("批量件101")}));
 }
 
+// On the server, with more materials than a trigram's list may hold before it is left out
+// ("材料0" stands in every name), the index is asked for the rest of the text and the rows,
+// their order, the thousand-row rule and its notice stay those of the whole text.
+TEST_P(LinkLookup, NameSearchWithACommonTrigramFindsWhatTheWholeTextFinds)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "the file database's name index has no such lists";
+    exec(QStringLiteral("insert into ") + table("_clda")
+         + QStringLiteral(" (f_clbm,f_clmc,f_ggxh,f_cltm,f_clhh,f_jb,f_mj,f_jldw1) select '9' || lpad(i::text, 8, '0'), "
+                          "case when i % 7 = 0 then '材料' || lpad(i::text, 7, '0') || 'x' else '材料' || lpad(i::text, 7, '0') end, "
+                          "'', '', '', 3, 1, '个' from generate_series(1, 120000) i"));
+    // Names holding the rest of a text but not the whole of it, which the whole text leaves out.
+    addMaterial(QStringLiteral("800000001"), QStringLiteral("原料0010000"), 3, 1);
+    addMaterial(QStringLiteral("800000002"), QStringLiteral("原料0000123"), 3, 1);
+    exec(QStringLiteral("analyze ") + table("_clda"));
+    const QStringList parts = RareNameParts(QStringLiteral("材料00001"), ServerNameSample(main(), table("_clda")));
+    EXPECT_FALSE(parts.isEmpty()) << "the server's statistics tell the common trigram";
+    EXPECT_FALSE(parts.join(QLatin1Char('|')).contains(QStringLiteral("材料0")));
+    enum Outcome { List, One, TooMany };
+    struct Case {
+        const char *typed;
+        Outcome outcome;
+    };
+    for (const Case &c : {Case{"材料00001", List}, Case{"材料001234", List}, Case{"000X", List}, Case{"材料0010000", One}, Case{"材料000", TooMany},
+                          Case{"材料00", TooMany}}) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        QStringList expected;
+        QSqlQuery q = main().query(QStringLiteral("select f_clmc, f_clbm from ") + table("_clda")
+                                       + QStringLiteral(" where upper(f_clmc) like upper(?) and f_mj = 1 order by f_clmc, f_clbm"),
+                                   {QLatin1Char('%') + typed + QLatin1Char('%')});
+        while (q.next())
+            expected.append(q.value(0).toString() + QLatin1Char('|') + q.value(1).toString());
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        info = {};
+        material(1, typed);
+        if (c.outcome == TooMany) {
+            EXPECT_GT(expected.size(), 1000);
+            EXPECT_FALSE(link->ListVisible());
+            EXPECT_EQ(script.texts(), QStringList{QStringLiteral("符合条件的记录超过1000条，请多输入几个字缩小查找范围！")});
+        } else if (c.outcome == One) {
+            ASSERT_EQ(expected.size(), 1);
+            EXPECT_EQ(info.f_clbm, expected[0].section(QLatin1Char('|'), 1));
+        } else {
+            EXPECT_GT(expected.size(), 1);
+            EXPECT_EQ(rowsOf(*link), expected);
+        }
+    }
+}
+
 TEST_P(LinkLookup, TypedWildcardsAndQuotesMatchLiterally)
 {
     addMaterial(QStringLiteral("004"), QStringLiteral("100%纯棉"), 1, 1);
@@ -599,6 +652,34 @@ MORVANE_DB_SUITE(LinkLookup);
 
 // ---------------------------------------------------------------------------------------------
 // Code levels need no database.
+
+// Which parts of a typed text the server's trigram index is asked for, from a sample of the
+// names with their shares: the runs of trigrams no more common than the limit, or the whole
+// text (no parts) when none or all of its trigrams are common.
+TEST(NameIndexParts, PartsLeaveOutTheCommonTrigrams)
+{
+    const TNameSample sample{{{QStringLiteral("材料0000001"), 0.4}, {QStringLiteral("材料0999999"), 0.4}, {QStringLiteral("螺丝M8X20"), 0.2}}, 1e6};
+    struct Case {
+        const char *name, *typed;
+        TNameSample sample;
+        double commonRows;
+        QStringList parts;
+    };
+    const Case cases[] = {
+        {"common head", "材料00001", sample, 5e5, {QStringLiteral("料00001")}},
+        {"common middle", "9材料09", sample, 5e5, {QStringLiteral("9材料"), QStringLiteral("料09")}},
+        {"common tail", "X材料0", sample, 5e5, {QStringLiteral("X材料")}},
+        {"lower case compared as upper", "x20abc", sample, 1e5, {QStringLiteral("20ABC")}},
+        {"characters beyond the first plane", "\U00020000材料0", sample, 5e5, {QStringLiteral("\U00020000材料")}},
+        {"nothing common", "丝M8X20", sample, 5e5, {}},
+        {"a small archive", "材料00001", {sample.names, 1e4}, 5e5, {}},
+        {"all common", "材料0", sample, 5e5, {}},
+        {"two characters", "材料", sample, 1, {}},
+        {"no statistics", "材料00001", {{}, 1e6}, 5e5, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RareNameParts(QString::fromUtf8(c.typed), c.sample, c.commonRows), c.parts) << c.name;
+}
 
 TEST(LinkCodeLevels, LevelsAndParentsUnderTheScheme333)
 {
