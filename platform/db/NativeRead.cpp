@@ -136,6 +136,11 @@ struct TNativeRead::Source {
             params.push_back(texts.back().constData());
         }
         conn.checkNotAbandoned();
+        // A read of the connection's own left unfinished (a forward-only query of Qt's driver
+        // takes its rows one at a time) still holds the connection: its rest is let go, as
+        // libpq's own synchronous calls do before they send.
+        while (PGresult *left = PQgetResult(pg))
+            PQclear(left);
         const QByteArray text = mvnative::numberedMarks(s.sql);
         if (!PQsendQueryParams(pg, text.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 0)) {
             sql = s.sql;
