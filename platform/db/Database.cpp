@@ -962,6 +962,11 @@ void RowsStamp::add(const QSqlQuery &q)
 
 void RowsStamp::add(const QVariantList &values)
 {
+    m_rows.append(rowPart(values));
+}
+
+QByteArray RowsStamp::rowPart(const QVariantList &values)
+{
     // Each value with its type, so that a null, an empty text and a zero stay apart.
     QCryptographicHash row(QCryptographicHash::Sha1);
     QByteArray part;
@@ -979,7 +984,7 @@ void RowsStamp::add(const QVariantList &values)
         row.addData(QByteArrayView(size, n));
         row.addData(part);
     }
-    m_rows.append(row.result());
+    return row.result();
 }
 
 QByteArray RowsStamp::result() const

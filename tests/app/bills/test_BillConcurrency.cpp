@@ -182,7 +182,7 @@ TEST_P(BillConcurrency, ARowAnotherDesktopWritesMeanwhileTakesThePostingsOnWhatI
         if (existing) {
             TInStoreRecords first;
             *first.Add() = inLine(QStringLiteral("W0000"), "20230110", "01", "A", material, "P1", 0.3, 0.07);
-            ASSERT_EQ(SaveInStoreBill(first, false, {}, false), kBillSaved);
+            ASSERT_TRUE(SaveInStoreBill(first, false, {}, false).ok());
             quantity = 0.3;
             amount = 0.07;
         }
@@ -208,7 +208,7 @@ TEST_P(BillConcurrency, ARowAnotherDesktopWritesMeanwhileTakesThePostingsOnWhatI
             quantity = quantity + lineQuantities[i];
             amount = amount + lineAmounts[i];
         }
-        int result = 0;
+        TServiceResult result;
         QString saveError;
         std::atomic<bool> ended{false};
         std::thread desktop([&] {
@@ -231,7 +231,7 @@ TEST_P(BillConcurrency, ARowAnotherDesktopWritesMeanwhileTakesThePostingsOnWhatI
         open.reset();
         desktop.join();
         ASSERT_TRUE(saveError.isEmpty()) << saveError.toStdString();
-        ASSERT_EQ(result, kBillSaved);
+        ASSERT_TRUE(result.ok()) << result.message.toStdString();
         QSqlQuery q = main().query(QStringLiteral("select f_rksl, f_rkje from ") + table + QStringLiteral(" where f_clbm=?"), {material});
         ASSERT_TRUE(q.next());
         const double storedQuantity = q.value(0).toDouble(), storedAmount = q.value(1).toDouble();
