@@ -565,6 +565,7 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             if (edit.editing) {
                 // The take-back waits for the new lines' postings of each table.
                 poster.DeferTakeBacks(true);
+                poster.ExpectLines(int(std::max<qsizetype>(stored->rows.size(), parts.count)));
                 parts.reverse(conn, poster, *stored);
                 // The stored bill must be as the window loaded it: still live and, where the
                 // window handed back its stamp, the same rows (its confirmation state among
