@@ -173,7 +173,8 @@ TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QSt
         values.reserve(width);
         for (int i = 0; i < width; ++i)
             values.append(q.value(i));
-        stamp.add(values);
+        stored.rowParts.append(mv::RowsStamp::rowPart(values));
+        stamp.addPart(stored.rowParts.last());
         stored.rows.append(std::move(values));
     }
     stored.stamp = stamp.result();
@@ -181,8 +182,11 @@ TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QSt
 }
 
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
-                                          const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored)
+                                          const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored,
+                                          QList<qsizetype> *keptStored)
 {
+    if (keptStored)
+        keptStored->clear();
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     const qsizetype numberColumn = columns.indexOf(QStringLiteral("f_djh"));
     if (lineColumn < 0 || numberColumn < 0) {
@@ -218,14 +222,18 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
             same = written[c] >= 0 && storedAs(values[written[c]], mv::bindable(rows[*it][c]));
         for (qsizetype c = 0; same && c < others.size(); ++c)
             same = values[others[c]].isNull();
-        if (same)
+        if (same) {
             kept[*it] = true;
-        else if (!named)
+            if (keptStored)
+                keptStored->append(&values - stored.rows.constData());
+        } else if (!named)
             unnamed = true;
         else
             gone.append({number.toString(), line.toLongLong()});
     }
     if (unnamed || gone.size() == storedRows) {
+        if (keptStored)
+            keptStored->clear();
         DeleteLiveBillRows(conn, table, storedNumber);
         return rows;
     }
@@ -487,6 +495,48 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
                                 {QStringLiteral("删除"), QStringLiteral("不能删除")});
 }
 
+namespace {
+
+// The stamp of the bill's live rows once saved (mv::liveBillStamp): the rows that stayed give
+// theirs as read before, and only the rows just inserted are read back, straight from the
+// database library as the stored bill was. Where no row stayed, the whole bill is read.
+QByteArray savedBillStamp(mv::Connection &conn, const QString &table, const QString &number, const QStringList &columns,
+                          const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &inserted)
+{
+    const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
+    if (!stored || kept.isEmpty() || lineColumn < 0)
+        return ReadStoredBill(conn, table, number).stamp;
+    mv::RowsStamp stamp;
+    for (qsizetype i : kept)
+        stamp.addPart(stored->rowParts[i]);
+    const QString head = QStringLiteral("select ") + stored->columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
+                         + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" and f_dnxh in (");
+    const int width = int(stored->columns.size());
+    qsizetype read = 0;
+    for (qsizetype from = 0; from < inserted.size(); from += kRowsPerStatement) {
+        const qsizetype n = std::min<qsizetype>(kRowsPerStatement, inserted.size() - from);
+        QVariantList bound{number};
+        for (qsizetype i = from; i < from + n; ++i)
+            bound.append(mv::bindable(inserted[i][lineColumn]));
+        TNativeRead q(conn, head + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'), bound);
+        while (q.next()) {
+            QVariantList values;
+            values.reserve(width);
+            for (int c = 0; c < width; ++c)
+                values.append(q.value(c));
+            stamp.add(values);
+            ++read;
+        }
+    }
+    // An inserted line number that a staying row (or another inserted row) shares reads more
+    // rows than were inserted; the whole bill then gives the stamp.
+    if (read != inserted.size())
+        return ReadStoredBill(conn, table, number).stamp;
+    return stamp.result();
+}
+
+} // namespace
+
 TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit)
 {
     QByteArray savedStamp;
@@ -508,19 +558,21 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             if (parts.stock && !g_bNegativeStock)
                 checkStockLocked(conn, *parts.stock, parts.suffix, stored ? &*stored : nullptr);
             QList<QVariantList> rows;
+            QList<qsizetype> kept;
             rows.reserve(parts.count);
             for (int i = 0; i < parts.count; ++i)
                 rows.append(parts.row(i));
             if (edit.editing) {
                 // The take-back waits for the new lines' postings of each table.
                 poster.DeferTakeBacks(true);
+                poster.ExpectLines(int(std::max<qsizetype>(stored->rows.size(), parts.count)));
                 parts.reverse(conn, poster, *stored);
                 // The stored bill must be as the window loaded it: still live and, where the
                 // window handed back its stamp, the same rows (its confirmation state among
                 // them). Lines stored as they would be written again stay; the rest go.
                 if (stored->stamp.isEmpty() || (!edit.stamp.isEmpty() && stored->stamp != edit.stamp))
                     throw TBillRefused(StaleRecordMessage());
-                rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, *stored);
+                rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, *stored, &kept);
             }
             if (parts.count > 0)
                 CheckBillNumberFree(conn, table, parts.number, edit);
@@ -536,7 +588,8 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             step = 0;
             poster.DeferTakeBacks(false);
             poster.Flush();
-            savedStamp = parts.count > 0 ? mv::liveBillStamp(conn, table, parts.number) : QByteArray();
+            savedStamp = parts.count > 0 ? savedBillStamp(conn, table, parts.number, parts.columns, stored ? &*stored : nullptr, kept, rows)
+                                         : QByteArray();
         },
         parts.lineTableMessage, parts.number);
     if (r.ok())

@@ -89,6 +89,7 @@ struct TStockCheck {
 struct TStoredBill {
     QStringList columns;
     QList<QVariantList> rows;
+    QList<QByteArray> rowParts;   // each row's part of the stamp (mv::RowsStamp::rowPart)
     QByteArray stamp;
 };
 TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number);
@@ -156,9 +157,10 @@ void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QStrin
 // those a row of rows would write again exactly (same line number, every written column the
 // same value, every other column null) stay; the others are deleted. Returns the rows still
 // to insert. Without the columns f_djh and f_dnxh, every stored row is deleted and every row
-// returned.
+// returned. keptStored, where given, receives the places in stored.rows of the rows that stay.
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
-                                          const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored);
+                                          const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored,
+                                          QList<qsizetype> *keptStored = nullptr);
 
 // Inserts rows (one value per column each) with a few statements for many rows.
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows);

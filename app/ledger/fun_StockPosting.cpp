@@ -182,11 +182,18 @@ QString canonical(const QStringList &key, mv::DbKind kind)
 // The column names of a pair, made once: a bill posts them for every line.
 const QPair<QString, QString> &pairColumns(const QString &pair)
 {
+    // A bill posts one pair line after line: the last one answers without a lookup.
+    thread_local QString lastPair;
+    thread_local QPair<QString, QString> last;
+    if (!lastPair.isNull() && pair == lastPair)
+        return last;
     thread_local QHash<QString, QPair<QString, QString>> names;
     auto it = names.constFind(pair);
     if (it == names.cend())
         it = names.insert(pair, {QStringLiteral("f_") + pair + QStringLiteral("sl"), QStringLiteral("f_") + pair + QStringLiteral("je")});
-    return *it;
+    lastPair = pair;
+    last = *it;
+    return last;
 }
 
 } // namespace
@@ -256,6 +263,19 @@ void TStockPoster::ReverseColumns(TTotalsTable t, const QStringList &key, const 
     for (const auto &p : values)
         v.emplace_back(&p.first, -p.second);
     queue(t, key, v.data(), int(v.size()), false, nullptr);
+}
+
+void TStockPoster::ExpectLines(int lines)
+{
+    if (lines <= 0)
+        return;
+    for (int t = 0; t < ttTableCount; ++t) {
+        Table &tab = table(TTotalsTable(t));
+        tab.keyIndex.reserve(lines);
+        tab.keys.reserve(size_t(lines));
+        tab.pending.reserve(size_t(lines) * 2);
+        tab.values.reserve(size_t(lines) * 4);
+    }
 }
 
 void TStockPoster::Flush()

@@ -72,6 +72,10 @@ public:
                      const TBatchDates *dates = nullptr);
     void ReverseColumns(TTotalsTable table, const QStringList &key, const QList<QPair<QString, double>> &values);
 
+    // Room for the postings and take-backs of that many lines in every table, made at once
+    // rather than grown a line at a time.
+    void ExpectLines(int lines);
+
     // Writes what was gathered, table by table in the order they were first posted to.
     // Throws mv::DbError; the caller's transaction then takes everything back.
     void Flush();

@@ -11,6 +11,7 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -962,24 +963,44 @@ void RowsStamp::add(const QSqlQuery &q)
 
 void RowsStamp::add(const QVariantList &values)
 {
-    // Each value with its type, so that a null, an empty text and a zero stay apart.
+    m_rows.append(rowPart(values));
+}
+
+QByteArray RowsStamp::rowPart(const QVariantList &values)
+{
+    // Each value with its type, so that a null, an empty text and a zero stay apart: its
+    // length, "|", then "n" for a null or the type's number, ":" and the value as text. A
+    // bill stamps every row it reads, so whole numbers and texts are written without the
+    // detour through a variant's text.
     QCryptographicHash row(QCryptographicHash::Sha1);
-    QByteArray part;
     for (const QVariant &v : values) {
-        part.clear();
         if (v.isNull()) {
-            part.append('n');
-        } else {
-            part.append(QByteArray::number(v.metaType().id()));
-            part.append(':');
-            part.append(v.toString().toUtf8());
+            row.addData(QByteArrayView("1|n", 3));
+            continue;
         }
-        char size[24];
-        const int n = std::snprintf(size, sizeof size, "%lld|", static_cast<long long>(part.size()));
-        row.addData(QByteArrayView(size, n));
-        row.addData(part);
+        const int type = v.metaType().id();
+        char digits[24];
+        QByteArray text;
+        QByteArrayView body;
+        if (type == QMetaType::Int || type == QMetaType::LongLong) {
+            const auto end = std::to_chars(digits, digits + sizeof digits, v.toLongLong()).ptr;
+            body = QByteArrayView(digits, end - digits);
+        } else {
+            text = type == QMetaType::QString ? static_cast<const QString *>(v.constData())->toUtf8() : v.toString().toUtf8();
+            body = text;
+        }
+        char head[48];
+        char *typeAt = head + 24;
+        char *typeEnd = std::to_chars(typeAt, head + sizeof head - 1, type).ptr;
+        *typeEnd++ = ':';
+        const long long size = static_cast<long long>(typeEnd - typeAt) + body.size();
+        char *sizeEnd = std::to_chars(head, typeAt, size).ptr;
+        *sizeEnd++ = '|';
+        row.addData(QByteArrayView(head, sizeEnd - head));
+        row.addData(QByteArrayView(typeAt, typeEnd - typeAt));
+        row.addData(body);
     }
-    m_rows.append(row.result());
+    return row.result();
 }
 
 QByteArray RowsStamp::result() const

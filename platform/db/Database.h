@@ -333,6 +333,10 @@ public:
     void add(const QSqlQuery &row);
     // A row's values as the query gave them (QSqlQuery::value of each column in order).
     void add(const QVariantList &values);
+    // A row's own part of the stamp, for a caller that keeps rows it read and later stamps
+    // them beside others without adding their values again.
+    static QByteArray rowPart(const QVariantList &values);
+    void addPart(const QByteArray &part) { m_rows.append(part); }
     QByteArray result() const;
 private:
     QList<QByteArray> m_rows;

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "TestHarness.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -271,5 +272,39 @@ TEST_P(DbKindOnly, SerializationFailureIsAConflict)
 }
 
 MORVANE_DB_SUITE(DbKindOnly);
+
+} // namespace
+
+namespace {
+
+// A stamp handed out by one build of the program is compared by another (two desktops), so a
+// row's part stays the hash of each value written as its length, "|", then "n" or its type's
+// number, ":" and its text.
+QByteArray spelledRowPart(const QVariantList &values)
+{
+    QCryptographicHash row(QCryptographicHash::Sha1);
+    for (const QVariant &v : values) {
+        const QByteArray part = v.isNull() ? QByteArray("n")
+                                           : QByteArray::number(v.metaType().id()) + ':' + v.toString().toUtf8();
+        row.addData(QByteArray::number(part.size()) + '|' + part);
+    }
+    return row.result();
+}
+
+TEST(RowsStamp, ARowsPartIsTheHashOfEachValueSpelledWithItsType)
+{
+    const QList<QVariantList> rows = {
+        {},
+        {QVariant(), QVariant(QMetaType::fromType<QString>()), QString(), QStringLiteral("入库单 B0001  ")},
+        {0, -1, qlonglong(-9223372036854775807LL - 1), qlonglong(1234567890123LL), 2147483647},
+        {0.0, -0.0, 0.1, 1e300, -2.5e-310, 100.0, 3.0 / 7.0},
+        {true, QByteArray("\x01\x02"), QStringLiteral("20230102")},
+    };
+    for (const QVariantList &row : rows)
+        EXPECT_EQ(mv::RowsStamp::rowPart(row).toHex(), spelledRowPart(row).toHex()) << QVariant(row).toString().toStdString();
+    // Null, an empty text and a zero stay apart.
+    EXPECT_NE(mv::RowsStamp::rowPart({QVariant()}), mv::RowsStamp::rowPart({QString()}));
+    EXPECT_NE(mv::RowsStamp::rowPart({QString()}), mv::RowsStamp::rowPart({0}));
+}
 
 } // namespace

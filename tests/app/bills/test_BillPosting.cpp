@@ -393,7 +393,11 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
     }
     TInStoreRecords r = firstBill("B0");
     change().change(r);
-    ASSERT_TRUE(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false).ok());
+    const TServiceResult saved = SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false);
+    ASSERT_TRUE(saved.ok());
+    // The stamp the save hands back is that of the rows now stored, which the save does not
+    // read again whole.
+    EXPECT_EQ(saved.stamp, mv::liveBillStamp(main(), table, QStringLiteral("B0")));
     QStringList written;
     QSqlQuery q = main().query(QStringLiteral("select w from mv_lines"));
     while (q.next())
@@ -410,7 +414,9 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
         *fresh.Add() = *r.GetItem(i);
         fresh.GetItem(i)->f_djh = QStringLiteral("B9");
     }
-    ASSERT_TRUE(SaveInStoreBill(fresh, false, {}, false).ok());
+    const TServiceResult first = SaveInStoreBill(fresh, false, {}, false);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first.stamp, mv::liveBillStamp(main(), table, QStringLiteral("B9")));
     auto lines = [&](const char *number) {
         QStringList out;
         QSqlQuery rows = main().query(QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=? order by f_dnxh"),
