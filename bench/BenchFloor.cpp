@@ -228,7 +228,8 @@ bool pgInsertOne(PGconn *c, const TableInsert &t, QString *error)
     if (rows.count() == 0)
         return true;
     {
-        ResultPtr r(PQexec(c, ("copy " + t.table.toStdString() + "(" + t.columns.join(QLatin1Char(',')).toStdString() + ") from stdin").c_str()));
+        ResultPtr r(
+            PQexec(c, ("copy " + t.table.toStdString() + "(" + t.columns.join(QLatin1Char(',')).toStdString() + ") from stdin").c_str()));
         if (PQresultStatus(r.get()) != PGRES_COPY_IN) {
             setError(error, QString::fromUtf8(PQerrorMessage(c)));
             return false;
@@ -322,9 +323,7 @@ void Rows::add(const QVariantList &row)
                 out.kind = Value::Real;
                 out.real = v.toDouble();
                 break;
-            default:
-                out.kind = Value::Text;
-                out.text = v.toString().toStdString();
+            default: out.kind = Value::Text; out.text = v.toString().toStdString();
             }
         }
         m_values.push_back(std::move(out));
@@ -450,12 +449,19 @@ double readRows(const Target &target, const QString &sql, Rows &rows, QStringLis
         for (int col = 0; col < width; ++col) {
             Value v;
             switch (sqlite3_column_type(s.get(), col)) {
-            case SQLITE_INTEGER: v.kind = Value::Integer; v.integer = sqlite3_column_int64(s.get(), col); break;
-            case SQLITE_FLOAT: v.kind = Value::Real; v.real = sqlite3_column_double(s.get(), col); break;
+            case SQLITE_INTEGER:
+                v.kind = Value::Integer;
+                v.integer = sqlite3_column_int64(s.get(), col);
+                break;
+            case SQLITE_FLOAT:
+                v.kind = Value::Real;
+                v.real = sqlite3_column_double(s.get(), col);
+                break;
             case SQLITE_NULL: break;
             default:
                 v.kind = Value::Text;
-                v.text.assign(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), col)), std::size_t(sqlite3_column_bytes(s.get(), col)));
+                v.text.assign(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), col)),
+                              std::size_t(sqlite3_column_bytes(s.get(), col)));
             }
             rows.addValue(std::move(v), width);
         }
@@ -544,8 +550,8 @@ void printRatio(const char *what, double seconds, const char *floorWhat, double 
     if (floorSeconds <= 0) {
         std::printf("%s: %.3f s; the floor (%s) did not run\n", what, seconds, floorWhat);
     } else if (goal > 0) {
-        std::printf("%s: %.3f s against the floor (%s) %.3f s: ratio %.2f (goal at most %.1f)\n", what, seconds, floorWhat,
-                    floorSeconds, seconds / floorSeconds, goal);
+        std::printf("%s: %.3f s against the floor (%s) %.3f s: ratio %.2f (goal at most %.1f)\n", what, seconds, floorWhat, floorSeconds,
+                    seconds / floorSeconds, goal);
     } else {
         std::printf("%s: %.3f s against the floor (%s) %.3f s: ratio %.2f\n", what, seconds, floorWhat, floorSeconds,
                     seconds / floorSeconds);

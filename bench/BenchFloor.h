@@ -61,8 +61,8 @@ private:
 // Inserts the rows into table(columns) in one transaction and returns the seconds it took
 // (connecting not counted); -1 with *error set when it failed. The statements of before run
 // first in the same transaction (a delete of the rows being replaced).
-double insertRows(const Target &target, const QString &table, const QStringList &columns, const Rows &rows,
-                  QString *error = nullptr, const QStringList &before = {});
+double insertRows(const Target &target, const QString &table, const QStringList &columns, const Rows &rows, QString *error = nullptr,
+                  const QStringList &before = {});
 
 // The rows of several tables, each with the statements that go before them, in one
 // transaction; seconds, or -1 with *error set.

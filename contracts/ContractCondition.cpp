@@ -36,8 +36,7 @@ QVariantList ContractCondition::values() const
 std::optional<QDate> ReadConditionDate(const QString &text)
 {
     const QString t = text.trimmed();
-    static const QRegularExpression separated(
-        QStringLiteral("^(\\d{4})\\s*[年\\-/.]\\s*(\\d{1,2})\\s*[月\\-/.]\\s*(\\d{1,2})\\s*日?$"));
+    static const QRegularExpression separated(QStringLiteral("^(\\d{4})\\s*[年\\-/.]\\s*(\\d{1,2})\\s*[月\\-/.]\\s*(\\d{1,2})\\s*日?$"));
     static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     QRegularExpressionMatch m = separated.match(t);
     if (!m.hasMatch())

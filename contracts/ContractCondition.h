@@ -31,7 +31,7 @@ public:
     enum class Kind { TemplatePrefix, PartyAPrefix, PartyBPrefix, DateFrom, DateTo };
     struct Clause {
         Kind kind;
-        QString value;   // the typed text (trimmed), or the date as "yyyyMMdd"
+        QString value; // the typed text (trimmed), or the date as "yyyyMMdd"
     };
 
     void add(Kind kind, const QString &value) { m_clauses.append({kind, value}); }

@@ -16,8 +16,8 @@ QString filtered(const QString &text)
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
-        if (c == kAreaOpen || c == kAreaClose || c == QLatin1Char('\r') || c == QLatin1Char('\n')
-            || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+        if (c == kAreaOpen || c == kAreaClose || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator
+            || c == QChar::LineSeparator)
             continue;
         out += c;
     }
@@ -94,8 +94,7 @@ int ContractEditModel::ViewToDocPos(int viewPos) const
 
 int ContractEditModel::FindAreaStartBefore(int docPos) const
 {
-    const auto it = std::lower_bound(m_marks.begin(), m_marks.end(), docPos,
-                                     [](const EntryMark &m, int pos) { return m.open < pos; });
+    const auto it = std::lower_bound(m_marks.begin(), m_marks.end(), docPos, [](const EntryMark &m, int pos) { return m.open < pos; });
     return int(it - m_marks.begin()) - 1;
 }
 
@@ -308,8 +307,7 @@ int ContractEditModel::Click(int selStart, int selEnd)
     return -1;
 }
 
-int ContractEditModel::FillAreaValues(const QString &contractName, const QString &partyA, const QString &partyB,
-                                      const QString &date)
+int ContractEditModel::FillAreaValues(const QString &contractName, const QString &partyA, const QString &partyB, const QString &date)
 {
     SelectFirstArea();
     const struct {

@@ -66,14 +66,13 @@ public:
     enum class Key { Left, Right, Up, PageUp, Down, PageDown, Backspace, Delete, Enter };
     struct KeyResult {
         bool handled = false;
-        int caret = -1;        // where the caret goes (nothing selected), -1 to leave it
+        int caret = -1; // where the caret goes (nothing selected), -1 to leave it
     };
     KeyResult KeyPress(Key key, int caret, int selStart, int selEnd);
     // A click that left the selection [selStart, selEnd): the caret to keep it in an area.
     int Click(int selStart, int selEnd);
     // 填值: each area by its kind bits; returns the caret.
-    int FillAreaValues(const QString &contractName, const QString &partyA, const QString &partyB,
-                       const QString &date);
+    int FillAreaValues(const QString &contractName, const QString &partyA, const QString &partyB, const QString &date);
 
     // The document's marks as last read (document positions).
     const QList<EntryMark> &marks() const { return m_marks; }
@@ -86,7 +85,7 @@ private:
     QTextDocument *m_doc;
     QTextDocument *m_view;
     QList<EntryMark> m_marks;
-    std::vector<int> m_removed;   // document positions the visible copy lacks, ascending
+    std::vector<int> m_removed; // document positions the visible copy lacks, ascending
     int m_current = -1;
 };
 

@@ -27,13 +27,12 @@ ContractListResult ContractStore::ListContracts(const ContractCondition &conditi
 {
     ContractListResult result;
     try {
-        QSqlQuery q = m_conn.query(
-            QStringLiteral("select c_pkid, ct_ContractTypeName, t_TemplateName, c_J, c_Y, c_Date "
-                           "from tb_Contract, tb_Template, tb_ContractType "
-                           "where ct_pkid = t_ContractTypeID and t_pkid = c_TemplateID")
-                + condition.sql()
-                + QStringLiteral(" order by ct_ContractTypeName, t_TemplateName, c_J, c_Y, c_Date"),
-            condition.values());
+        QSqlQuery q = m_conn.query(QStringLiteral("select c_pkid, ct_ContractTypeName, t_TemplateName, c_J, c_Y, c_Date "
+                                                  "from tb_Contract, tb_Template, tb_ContractType "
+                                                  "where ct_pkid = t_ContractTypeID and t_pkid = c_TemplateID")
+                                       + condition.sql()
+                                       + QStringLiteral(" order by ct_ContractTypeName, t_TemplateName, c_J, c_Y, c_Date"),
+                                   condition.values());
         while (q.next()) {
             ContractListRow row;
             row.id = q.value(0).toLongLong();

@@ -25,12 +25,12 @@ struct StoreResult {
 
 // One line of the query list.
 struct ContractListRow {
-    qint64 id = 0;              // c_pkid: how the chosen line finds its contract again
-    QString typeName;           // ct_ContractTypeName
-    QString templateName;       // t_TemplateName
-    QString partyA;             // c_J
-    QString partyB;             // c_Y
-    QString date;               // c_Date, "yyyymmdd"
+    qint64 id = 0;        // c_pkid: how the chosen line finds its contract again
+    QString typeName;     // ct_ContractTypeName
+    QString templateName; // t_TemplateName
+    QString partyA;       // c_J
+    QString partyB;       // c_Y
+    QString date;         // c_Date, "yyyymmdd"
 };
 
 struct ContractListResult : StoreResult {
@@ -56,7 +56,7 @@ struct ContractPrintCopy : StoreResult {
 
 struct IdResult : StoreResult {
     qint64 id = 0;
-    int field = 0;           // the box a refusal points at (1 name, 2 party A, 3 party B)
+    int field = 0;            // the box a refusal points at (1 name, 2 party A, 3 party B)
     bool closeDialog = false; // the refusal ends the dialog (its subject is gone)
 };
 
@@ -65,7 +65,7 @@ struct TreeContract {
     qint64 id = 0;
     QString partyA;
     QString partyB;
-    QString date;            // "yyyymmdd"
+    QString date; // "yyyymmdd"
 };
 struct TreeTemplate {
     qint64 id = 0;
@@ -87,7 +87,7 @@ struct TemplateRecord : StoreResult {
     qint64 id = 0;
     qint64 typeId = 0;
     QString name;
-    QString lockedPerson;    // trimmed; empty when free
+    QString lockedPerson; // trimmed; empty when free
     PageSettings page;
     bool pageComplete = true; // false when a page column is NULL
     QByteArray body;          // empty when none was saved
@@ -114,7 +114,7 @@ struct ContractRecord : StoreResult {
 struct ClaimResult : StoreResult {
     bool taken = false;
     QString question;
-    QString holder;          // whom the question names: a forced take-over replaces only this holder
+    QString holder; // whom the question names: a forced take-over replaces only this holder
 };
 
 // A header change or a contract save refused on the claim: the dialog's "确定" goes.
@@ -151,15 +151,14 @@ public:
     // Frees the lock where it still names the operator.
     StoreResult ReleaseTemplateLock(qint64 id, const QString &sOperator) const;
     // Saves page and body while the row is there and the lock names the operator.
-    StoreResult SaveTemplate(qint64 id, const QString &sOperator, const PageSettings &page,
-                             const QByteArray &body) const;
+    StoreResult SaveTemplate(qint64 id, const QString &sOperator, const PageSettings &page, const QByteArray &body) const;
 
     // ---- contracts ----
     ContractRecord LoadContract(qint64 id) const;
-    IdResult NewContract(qint64 templateId, const QString &templateName, const QString &partyA,
-                         const QString &partyB, const QString &date) const;
-    HeaderResult ChangeHeader(qint64 id, const QString &sOperator, const QString &templateName,
-                              const QString &partyA, const QString &partyB, const QString &date) const;
+    IdResult NewContract(qint64 templateId, const QString &templateName, const QString &partyA, const QString &partyB,
+                         const QString &date) const;
+    HeaderResult ChangeHeader(qint64 id, const QString &sOperator, const QString &templateName, const QString &partyA,
+                              const QString &partyB, const QString &date) const;
     // Claims the contract for the operator. force: the user agreed to take it over from
     // forceFrom (the holder the question named).
     ClaimResult TakeEditClaim(qint64 id, const QString &sOperator, const QString &nodeText, bool force = false,
@@ -169,8 +168,7 @@ public:
     LockResult SetContractLock(qint64 id, bool locked) const;
     StoreResult DeleteContract(qint64 id) const;
     // Saves page and body while the row is there, unlocked and claimed by the operator.
-    HeaderResult SaveContract(qint64 id, const QString &sOperator, const PageSettings &page,
-                              const QByteArray &body) const;
+    HeaderResult SaveContract(qint64 id, const QString &sOperator, const PageSettings &page, const QByteArray &body) const;
     // The template of a contract, for the update from it.
     TemplateRecord TemplateOfContract(qint64 contractId) const;
 

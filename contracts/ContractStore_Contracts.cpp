@@ -22,8 +22,7 @@ struct ClaimState {
 ClaimState readClaim(mv::Connection &conn, qint64 id)
 {
     ClaimState s;
-    QSqlQuery q = conn.query(QStringLiteral("select c_Locked, c_BeingEdit, c_EditPerson from tb_Contract where c_pkid = ?"),
-                             {id});
+    QSqlQuery q = conn.query(QStringLiteral("select c_Locked, c_BeingEdit, c_EditPerson from tb_Contract where c_pkid = ?"), {id});
     if (!q.next())
         return s;
     s.found = true;
@@ -57,7 +56,7 @@ bool duplicate(mv::Connection &conn, const QString &partyA, const QString &party
                            + QStringLiteral(" and c_Date = ? and c_pkid <> ?"),
                        {partyA, partyB, date, except})
                .toInt()
-         > 0;
+           > 0;
 }
 
 QVariantList pageValues(const PageSettings &page, const QVariant &orientation)
@@ -82,12 +81,11 @@ ContractRecord ContractStore::LoadContract(qint64 id) const
 {
     ContractRecord r;
     try {
-        QSqlQuery q = m_conn.query(
-            QStringLiteral("select c_pkid, c_TemplateID, t_TemplateName, c_J, c_Y, c_Date, c_Locked, c_BeingEdit, "
-                           "c_EditPerson, c_PaperOrientation, c_PaperWidth, c_PaperHeight, c_LeftMargin, "
-                           "c_RightMargin, c_TopMargin, c_BottomMargin, c_Detail "
-                           "from tb_Contract, tb_Template where c_TemplateID = t_pkid and c_pkid = ?"),
-            {id});
+        QSqlQuery q = m_conn.query(QStringLiteral("select c_pkid, c_TemplateID, t_TemplateName, c_J, c_Y, c_Date, c_Locked, c_BeingEdit, "
+                                                  "c_EditPerson, c_PaperOrientation, c_PaperWidth, c_PaperHeight, c_LeftMargin, "
+                                                  "c_RightMargin, c_TopMargin, c_BottomMargin, c_Detail "
+                                                  "from tb_Contract, tb_Template where c_TemplateID = t_pkid and c_pkid = ?"),
+                                   {id});
         if (!q.next())
             return r;
         r.found = true;
@@ -100,8 +98,7 @@ ContractRecord ContractStore::LoadContract(qint64 id) const
         r.locked = q.value(6).toString() == QStringLiteral("1");
         r.beingEdited = q.value(7).toString() == QStringLiteral("1");
         r.editPerson = q.value(8).toString();
-        r.page = PageFromColumns(q.value(9), q.value(10), q.value(11), q.value(12), q.value(13), q.value(14),
-                                 q.value(15));
+        r.page = PageFromColumns(q.value(9), q.value(10), q.value(11), q.value(12), q.value(13), q.value(14), q.value(15));
         r.body = q.value(16).toByteArray();
     } catch (const mv::DbError &error) {
         r.ok = false;
@@ -110,8 +107,8 @@ ContractRecord ContractStore::LoadContract(qint64 id) const
     return r;
 }
 
-IdResult ContractStore::NewContract(qint64 templateId, const QString &templateName, const QString &typedA,
-                                    const QString &typedB, const QString &date) const
+IdResult ContractStore::NewContract(qint64 templateId, const QString &templateName, const QString &typedA, const QString &typedB,
+                                    const QString &date) const
 {
     IdResult result;
     if (headerRefused(templateName, typedA, typedB, result, result.field))
@@ -144,9 +141,8 @@ IdResult ContractStore::NewContract(qint64 templateId, const QString &templateNa
                                   "c_RightMargin, c_TopMargin, c_BottomMargin, c_Detail) "
                                   "values (?, ?, ?, ?, '0', '0', '', ?, ?, ?, ?, ?, ?, ?, ?)"),
                    values);
-        const QVariant id = m_conn.scalar(
-            QStringLiteral("select max(c_pkid) from tb_Contract where c_J = ? and c_Y = ? and c_Date = ?"),
-            {partyA, partyB, date});
+        const QVariant id = m_conn.scalar(QStringLiteral("select max(c_pkid) from tb_Contract where c_J = ? and c_Y = ? and c_Date = ?"),
+                                          {partyA, partyB, date});
         if (id.isNull()) {
             result.message = QStringLiteral("合同添加失败。");
             return result;
@@ -160,8 +156,8 @@ IdResult ContractStore::NewContract(qint64 templateId, const QString &templateNa
     return result;
 }
 
-HeaderResult ContractStore::ChangeHeader(qint64 id, const QString &sOperator, const QString &templateName,
-                                         const QString &typedA, const QString &typedB, const QString &date) const
+HeaderResult ContractStore::ChangeHeader(qint64 id, const QString &sOperator, const QString &templateName, const QString &typedA,
+                                         const QString &typedB, const QString &date) const
 {
     HeaderResult result;
     if (headerRefused(templateName, typedA, typedB, result, result.field))
@@ -215,28 +211,26 @@ ClaimResult ContractStore::TakeEditClaim(qint64 id, const QString &sOperator, co
                 return result;
             }
             if (s.locked) {
-                result.message = QStringLiteral("合同") + nodeText
-                               + QStringLiteral("已被锁定,无法修改，请先解除锁定或刷新后再试。");
+                result.message = QStringLiteral("合同") + nodeText + QStringLiteral("已被锁定,无法修改，请先解除锁定或刷新后再试。");
                 return result;
             }
             const bool held = s.beingEdit == QStringLiteral("1");
             if (held && !(force && s.editPerson == forceFrom)) {
                 result.question = QStringLiteral("合同正在被") + s.editPerson
-                                + QStringLiteral("编辑,无法修改，请稍后再试。\n您要强行解开吗");
+                                  + QStringLiteral("编辑,无法修改，请稍后再试。\n您要强行解开吗");
                 result.holder = s.editPerson;
                 return result;
             }
             // Taken only from the state just read: free, or held by whom the user agreed to replace.
-            QSqlQuery q = m_conn.query(
-                QStringLiteral("update tb_Contract set c_BeingEdit = '1', c_EditPerson = ? where c_pkid = ? and "
-                               "c_Locked <> '1' and (c_BeingEdit <> '1' or coalesce(c_EditPerson, '') = ?)"),
-                {sOperator, id, held ? s.editPerson : QStringLiteral("\x01")});
+            QSqlQuery q = m_conn.query(QStringLiteral("update tb_Contract set c_BeingEdit = '1', c_EditPerson = ? where c_pkid = ? and "
+                                                      "c_Locked <> '1' and (c_BeingEdit <> '1' or coalesce(c_EditPerson, '') = ?)"),
+                                       {sOperator, id, held ? s.editPerson : QStringLiteral("\x01")});
             if (q.numRowsAffected() == 1) {
                 result.ok = true;
                 result.taken = true;
                 return result;
             }
-            force = false;   // changed under us: judge the new state afresh
+            force = false; // changed under us: judge the new state afresh
         }
         result.message = QStringLiteral("无法修改合同，请刷新后再试。");
     } catch (const mv::DbError &error) {
@@ -273,9 +267,8 @@ LockResult ContractStore::SetContractLock(qint64 id, bool locked) const
                 result.message = QStringLiteral("合同正在被") + s.editPerson + QStringLiteral("编辑,无法锁定，请稍后再试。");
                 return result;
             }
-            QSqlQuery q = m_conn.query(
-                QStringLiteral("update tb_Contract set c_Locked = ? where c_pkid = ? and c_BeingEdit <> '1'"),
-                {locked ? QStringLiteral("1") : QStringLiteral("0"), id});
+            QSqlQuery q = m_conn.query(QStringLiteral("update tb_Contract set c_Locked = ? where c_pkid = ? and c_BeingEdit <> '1'"),
+                                       {locked ? QStringLiteral("1") : QStringLiteral("0"), id});
             if (q.numRowsAffected() == 1) {
                 result.ok = true;
                 result.pressed = locked;
@@ -327,8 +320,7 @@ StoreResult ContractStore::DeleteContract(qint64 id) const
     return result;
 }
 
-HeaderResult ContractStore::SaveContract(qint64 id, const QString &sOperator, const PageSettings &page,
-                                         const QByteArray &body) const
+HeaderResult ContractStore::SaveContract(qint64 id, const QString &sOperator, const PageSettings &page, const QByteArray &body) const
 {
     HeaderResult result;
     result.ok = false;
@@ -336,11 +328,10 @@ HeaderResult ContractStore::SaveContract(qint64 id, const QString &sOperator, co
         mv::Transaction tx(m_conn);
         QVariantList values = pageValues(page, page.orientation);
         values += {bodyValue(body), id, sOperator};
-        QSqlQuery q = m_conn.query(
-            QStringLiteral("update tb_Contract set c_PaperOrientation = ?, c_PaperWidth = ?, c_PaperHeight = ?, "
-                           "c_LeftMargin = ?, c_RightMargin = ?, c_TopMargin = ?, c_BottomMargin = ?, c_Detail = ? "
-                           "where c_pkid = ? and c_Locked <> '1' and c_BeingEdit <> '0' and c_EditPerson = ?"),
-            values);
+        QSqlQuery q = m_conn.query(QStringLiteral("update tb_Contract set c_PaperOrientation = ?, c_PaperWidth = ?, c_PaperHeight = ?, "
+                                                  "c_LeftMargin = ?, c_RightMargin = ?, c_TopMargin = ?, c_BottomMargin = ?, c_Detail = ? "
+                                                  "where c_pkid = ? and c_Locked <> '1' and c_BeingEdit <> '0' and c_EditPerson = ?"),
+                                   values);
         if (q.numRowsAffected() != 1) {
             const ClaimState s = readClaim(m_conn, id);
             if (!s.found)
@@ -350,8 +341,7 @@ HeaderResult ContractStore::SaveContract(qint64 id, const QString &sOperator, co
             else if (s.beingEdit == QStringLiteral("0"))
                 result.message = QStringLiteral("合同已被其他用户编辑保存。请选择其他方式保存");
             else
-                result.message = QStringLiteral("合同正在被") + s.editPerson
-                               + QStringLiteral("编辑,无法保存。请选择其他方式保存");
+                result.message = QStringLiteral("合同正在被") + s.editPerson + QStringLiteral("编辑,无法保存。请选择其他方式保存");
             return result;
         }
         tx.commit();
@@ -366,8 +356,7 @@ TemplateRecord ContractStore::TemplateOfContract(qint64 contractId) const
 {
     TemplateRecord r;
     try {
-        const QVariant templateId =
-            m_conn.scalar(QStringLiteral("select c_TemplateID from tb_Contract where c_pkid = ?"), {contractId});
+        const QVariant templateId = m_conn.scalar(QStringLiteral("select c_TemplateID from tb_Contract where c_pkid = ?"), {contractId});
         if (templateId.isNull())
             return r;
         return LoadTemplate(templateId.toLongLong());

@@ -40,8 +40,7 @@ int affected(QSqlQuery &q)
 
 QString ContractDateText(const QString &date)
 {
-    return date.left(4) + QStringLiteral("年") + date.mid(4, 2) + QStringLiteral("月") + date.right(2)
-         + QStringLiteral("日");
+    return date.left(4) + QStringLiteral("年") + date.mid(4, 2) + QStringLiteral("月") + date.right(2) + QStringLiteral("日");
 }
 
 QString ContractNodeText(const QString &partyA, const QString &partyB, const QString &date)
@@ -57,9 +56,9 @@ ContractTreeResult ContractStore::LoadTree(bool withContracts) const
             QStringLiteral("select ct_pkid, ct_ContractTypeName from tb_ContractType order by ct_ContractTypeName"));
         while (types.next())
             result.types.append({types.value(0).toLongLong(), types.value(1).toString(), {}});
-        QSqlQuery templates = m_conn.query(QStringLiteral(
-            "select t_pkid, t_ContractTypeID, t_TemplateName from tb_Template order by t_TemplateName"));
-        QHash<qint64, QPair<int, int>> where;   // template id: type index, template index
+        QSqlQuery templates = m_conn.query(
+            QStringLiteral("select t_pkid, t_ContractTypeID, t_TemplateName from tb_Template order by t_TemplateName"));
+        QHash<qint64, QPair<int, int>> where; // template id: type index, template index
         while (templates.next()) {
             const qint64 typeId = templates.value(1).toLongLong();
             for (int i = 0; i < result.types.size(); ++i) {
@@ -71,8 +70,8 @@ ContractTreeResult ContractStore::LoadTree(bool withContracts) const
             }
         }
         if (withContracts) {
-            QSqlQuery contracts = m_conn.query(QStringLiteral(
-                "select c_pkid, c_TemplateID, c_J, c_Y, c_Date from tb_Contract order by c_J, c_Y, c_Date"));
+            QSqlQuery contracts = m_conn.query(
+                QStringLiteral("select c_pkid, c_TemplateID, c_J, c_Y, c_Date from tb_Contract order by c_J, c_Y, c_Date"));
             while (contracts.next()) {
                 const auto it = where.constFind(contracts.value(1).toLongLong());
                 if (it == where.constEnd())
@@ -100,17 +99,17 @@ IdResult ContractStore::AddType(const QString &typed) const
     }
     try {
         mv::Transaction tx(m_conn);
-        if (m_conn.scalar(QStringLiteral("select count(*) from tb_ContractType where ")
-                              + mv::textEquals(QStringLiteral("ct_ContractTypeName")),
-                          {name})
+        if (m_conn
+                .scalar(QStringLiteral("select count(*) from tb_ContractType where ")
+                            + mv::textEquals(QStringLiteral("ct_ContractTypeName")),
+                        {name})
                 .toInt()
             > 0) {
             result.message = QStringLiteral("类别名称已经存在,请重新命名。");
             return result;
         }
         m_conn.run(QStringLiteral("insert into tb_ContractType (ct_ContractTypeName) values (?)"), {name});
-        const QVariant id = m_conn.scalar(
-            QStringLiteral("select max(ct_pkid) from tb_ContractType where ct_ContractTypeName = ?"), {name});
+        const QVariant id = m_conn.scalar(QStringLiteral("select max(ct_pkid) from tb_ContractType where ct_ContractTypeName = ?"), {name});
         if (id.isNull()) {
             result.message = QStringLiteral("类别添加失败。");
             return result;
@@ -135,9 +134,10 @@ StoreResult ContractStore::RenameType(qint64 id, const QString &typed) const
     }
     try {
         mv::Transaction tx(m_conn);
-        if (m_conn.scalar(QStringLiteral("select count(*) from tb_ContractType where ")
-                              + mv::textEquals(QStringLiteral("ct_ContractTypeName")) + QStringLiteral(" and ct_pkid <> ?"),
-                          {name, id})
+        if (m_conn
+                .scalar(QStringLiteral("select count(*) from tb_ContractType where ")
+                            + mv::textEquals(QStringLiteral("ct_ContractTypeName")) + QStringLiteral(" and ct_pkid <> ?"),
+                        {name, id})
                 .toInt()
             > 0) {
             result.message = QStringLiteral("类别名称已经存在,请重新命名。");
@@ -161,8 +161,7 @@ StoreResult ContractStore::DeleteType(qint64 id, const QString &name) const
                                                   "(select 1 from tb_Template where t_ContractTypeID = ?)"),
                                    {id, id});
         if (affected(q) == 0
-            && m_conn.scalar(QStringLiteral("select count(*) from tb_Template where t_ContractTypeID = ?"), {id}).toInt()
-                   > 0) {
+            && m_conn.scalar(QStringLiteral("select count(*) from tb_Template where t_ContractTypeID = ?"), {id}).toInt() > 0) {
             result.ok = false;
             result.message = QStringLiteral("模板库里还有") + name + QStringLiteral("的模板，不能删除分类。");
         }
@@ -185,15 +184,14 @@ IdResult ContractStore::AddTemplate(qint64 typeId, const QString &typeName, cons
     }
     try {
         mv::Transaction tx(m_conn);
-        if (m_conn.scalar(QStringLiteral("select count(*) from tb_ContractType where ct_pkid = ?"), {typeId}).toInt()
-            == 0) {
+        if (m_conn.scalar(QStringLiteral("select count(*) from tb_ContractType where ct_pkid = ?"), {typeId}).toInt() == 0) {
             result.message = typeName + QStringLiteral("\n类已经被删除，请刷新后再试。");
             result.closeDialog = true;
             return result;
         }
-        if (m_conn.scalar(QStringLiteral("select count(*) from tb_Template where ")
-                              + mv::textEquals(QStringLiteral("t_TemplateName")),
-                          {name})
+        if (m_conn
+                .scalar(QStringLiteral("select count(*) from tb_Template where ") + mv::textEquals(QStringLiteral("t_TemplateName")),
+                        {name})
                 .toInt()
             > 0) {
             result.message = QStringLiteral("模板名称重复，请重新命名。");
@@ -204,8 +202,7 @@ IdResult ContractStore::AddTemplate(qint64 typeId, const QString &typeName, cons
                                   "t_PaperOrientation, t_PaperWidth, t_PaperHeight, t_LeftMargin, t_RightMargin, "
                                   "t_TopMargin, t_BottomMargin) values (?, ?, '', 0, 21.59, 27.94, 0, 0, 0, 0)"),
                    {typeId, name});
-        const QVariant id =
-            m_conn.scalar(QStringLiteral("select max(t_pkid) from tb_Template where t_TemplateName = ?"), {name});
+        const QVariant id = m_conn.scalar(QStringLiteral("select max(t_pkid) from tb_Template where t_TemplateName = ?"), {name});
         if (id.isNull())
             return result;
         tx.commit();
@@ -228,8 +225,7 @@ StoreResult ContractStore::DeleteTemplate(qint64 id, const QString &name, bool f
             && m_conn.scalar(QStringLiteral("select count(*) from tb_Contract where c_TemplateID = ?"), {id}).toInt() > 0) {
             result.ok = false;
             result.message = QStringLiteral("合同库里还有") + name
-                           + (fromContractsWindow ? QStringLiteral("的合同，不能删除合同。")
-                                                  : QStringLiteral("的合同，不能删除模板。"));
+                             + (fromContractsWindow ? QStringLiteral("的合同，不能删除合同。") : QStringLiteral("的合同，不能删除模板。"));
         }
     } catch (const mv::DbError &error) {
         result.ok = false;
@@ -241,8 +237,7 @@ StoreResult ContractStore::DeleteTemplate(qint64 id, const QString &name, bool f
 TemplateRecord ContractStore::LoadTemplate(qint64 id) const
 {
     try {
-        QSqlQuery q = m_conn.query(QStringLiteral("select ") + kTemplateColumns
-                                       + QStringLiteral(" from tb_Template where t_pkid = ?"),
+        QSqlQuery q = m_conn.query(QStringLiteral("select ") + kTemplateColumns + QStringLiteral(" from tb_Template where t_pkid = ?"),
                                    {id});
         return readTemplate(q);
     } catch (const mv::DbError &error) {
@@ -258,14 +253,13 @@ QStringList ContractStore::TemplateNames(qint64 typeId, QString *typeName, bool 
     QStringList names;
     *typeFound = false;
     try {
-        const QVariant name =
-            m_conn.scalar(QStringLiteral("select ct_ContractTypeName from tb_ContractType where ct_pkid = ?"), {typeId});
+        const QVariant name = m_conn.scalar(QStringLiteral("select ct_ContractTypeName from tb_ContractType where ct_pkid = ?"), {typeId});
         *typeFound = name.isValid();
         *typeName = name.toString();
         if (!*typeFound)
             return names;
-        QSqlQuery q = m_conn.query(
-            QStringLiteral("select t_TemplateName from tb_Template where t_ContractTypeID = ? order by t_pkid"), {typeId});
+        QSqlQuery q = m_conn.query(QStringLiteral("select t_TemplateName from tb_Template where t_ContractTypeID = ? order by t_pkid"),
+                                   {typeId});
         while (q.next())
             names.append(q.value(0).toString());
     } catch (const mv::DbError &e) {
@@ -294,8 +288,7 @@ StoreResult ContractStore::TakeTemplateLock(qint64 id, const QString &sOperator)
 {
     StoreResult result;
     try {
-        QSqlQuery q = m_conn.query(QStringLiteral("update tb_Template set t_LockedPerson = ? where t_pkid = ?"),
-                                   {sOperator, id});
+        QSqlQuery q = m_conn.query(QStringLiteral("update tb_Template set t_LockedPerson = ? where t_pkid = ?"), {sOperator, id});
         if (affected(q) == 0) {
             result.ok = false;
             result.message = QStringLiteral("访问错误。模板可能已被其他用户删除。请刷新后再试。");
@@ -322,8 +315,7 @@ StoreResult ContractStore::ReleaseTemplateLock(qint64 id, const QString &sOperat
     return result;
 }
 
-StoreResult ContractStore::SaveTemplate(qint64 id, const QString &sOperator, const PageSettings &page,
-                                        const QByteArray &body) const
+StoreResult ContractStore::SaveTemplate(qint64 id, const QString &sOperator, const PageSettings &page, const QByteArray &body) const
 {
     StoreResult result;
     try {
@@ -338,8 +330,7 @@ StoreResult ContractStore::SaveTemplate(qint64 id, const QString &sOperator, con
              TwipsToStoredCm(page.bottomMargin), body, id, sOperator.trimmed()});
         if (affected(q) != 1) {
             result.ok = false;
-            const bool present =
-                m_conn.scalar(QStringLiteral("select count(*) from tb_Template where t_pkid = ?"), {id}).toInt() > 0;
+            const bool present = m_conn.scalar(QStringLiteral("select count(*) from tb_Template where t_pkid = ?"), {id}).toInt() > 0;
             result.message = present ? QStringLiteral("您所编辑的模板已被其他用户解除锁定，请选择其他方式保存。")
                                      : QStringLiteral("您所编辑的模板已被其他用户删除。请选择其他方式保存。");
             return result;

@@ -14,17 +14,14 @@ namespace dorvell {
 struct DocumentEntryText::Impl {
     QTextDocument *doc;
     QTextCursor cursor;
-    std::optional<bool> pendingUnderline;   // "underline on/off" for what is written next
+    std::optional<bool> pendingUnderline; // "underline on/off" for what is written next
     mutable QString plain;
     mutable bool plainValid = false;
 };
 
 DocumentEntryText::DocumentEntryText(QTextDocument *doc) : d(new Impl{doc, QTextCursor(doc), {}, {}, false}) {}
 
-DocumentEntryText::DocumentEntryText(QTextDocument *doc, const QTextCursor &cursor)
-    : d(new Impl{doc, cursor, {}, {}, false})
-{
-}
+DocumentEntryText::DocumentEntryText(QTextDocument *doc, const QTextCursor &cursor) : d(new Impl{doc, cursor, {}, {}, false}) {}
 
 DocumentEntryText::~DocumentEntryText()
 {
@@ -293,7 +290,7 @@ bool CheckEntryAreas(EntryText &text, QStringList *messages)
             if (at(t, i) != kAreaOpen)
                 continue;
             if (at(t, i + 1) == kAreaOpen) {
-                ++i;   // a pair of opening marks is text
+                ++i; // a pair of opening marks is text
                 continue;
             }
             a = i;
@@ -335,7 +332,7 @@ bool CheckEntryAreas(EntryText &text, QStringList *messages)
             replace(b - 1, 0, QStringLiteral(" "), true);
             ++b;
         }
-        const int bodyStart = a + 3;            // position from 1
+        const int bodyStart = a + 3; // position from 1
         const int bodyLength = b - bodyStart;
         const int count = qMin(bodyLength, kMaxAreaBody);
         const QString body = blanks(count);
@@ -373,7 +370,7 @@ MarkScan ScanEntryMarks(const QString &plain)
         }
         const int close = i + 3 < n ? int(plain.indexOf(kAreaClose, i + 3)) : -1;
         if (close < 0)
-            continue;   // an unfinished mark is text
+            continue; // an unfinished mark is text
         EntryMark mark;
         mark.open = i;
         mark.close = close;

@@ -22,8 +22,8 @@ class QTextCursor;
 
 namespace dorvell {
 
-inline constexpr QChar kAreaOpen = QChar(0x3010);    // 【
-inline constexpr QChar kAreaClose = QChar(0x3011);   // 】
+inline constexpr QChar kAreaOpen = QChar(0x3010);  // 【
+inline constexpr QChar kAreaClose = QChar(0x3011); // 】
 
 // The control word's bits.
 enum EntryControlWord : int {
@@ -82,7 +82,7 @@ struct AreaKindItem {
     const char *caption;
     int bit;
 };
-DORVELL_EXPORT const AreaKindItem *AreaKinds();   // four items
+DORVELL_EXPORT const AreaKindItem *AreaKinds(); // four items
 DORVELL_EXPORT QString AreaKindCaption(int bit);
 
 // Position (from 1) of the opening mark of the area that holds the caret, or -1.
@@ -100,7 +100,7 @@ DORVELL_EXPORT void InsertEntryArea(EntryText &text, int kind);
 // What an editor command did.
 struct AreaCommandResult {
     bool done = false;
-    QString message;   // to show when not empty
+    QString message; // to show when not empty
 };
 // 录入 and its menu: with the caret in no area inserts one, in an area sets the kind
 // (kind 0 clears it).
@@ -122,8 +122,8 @@ DORVELL_EXPORT AreaFlagsState FlagsAtCaret(const EntryText &text);
 
 // One area of a well-formed text as the contract side reads it.
 struct EntryMark {
-    int open = 0;       // 0-based position of "【"
-    int close = 0;      // 0-based position of "】"
+    int open = 0;  // 0-based position of "【"
+    int close = 0; // 0-based position of "】"
     int flags = 0;
     int bodyStart() const { return open + 3; }
     int bodyLength() const { return close - open - 3; }
@@ -134,7 +134,7 @@ struct EntryMark {
 // characters opens a mark, which the first such "】" closes.
 struct MarkScan {
     QList<EntryMark> marks;
-    QList<int> literalDrops;   // 0-based positions of the dropped first bracket of each pair
+    QList<int> literalDrops; // 0-based positions of the dropped first bracket of each pair
 };
 DORVELL_EXPORT MarkScan ScanEntryMarks(const QString &plain);
 // The marks alone.

@@ -23,8 +23,8 @@ double TwipsToStoredCm(int twips)
     return TwipsToCmText(twips).toDouble();
 }
 
-PageSettings PageFromColumns(const QVariant &orientation, const QVariant &width, const QVariant &height,
-                             const QVariant &left, const QVariant &right, const QVariant &top, const QVariant &bottom)
+PageSettings PageFromColumns(const QVariant &orientation, const QVariant &width, const QVariant &height, const QVariant &left,
+                             const QVariant &right, const QVariant &top, const QVariant &bottom)
 {
     const auto cm = [](const QVariant &v, double fallback) { return CmToTwips(v.isNull() ? fallback : v.toDouble()); };
     PageSettings page;

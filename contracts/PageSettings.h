@@ -14,8 +14,8 @@ inline constexpr double kDefaultPaperWidthCm = 21.59;
 inline constexpr double kDefaultPaperHeightCm = 27.94;
 
 struct PageSettings {
-    int orientation = 0;            // 0 portrait, 1 landscape
-    int paperWidth = 12242;         // twips
+    int orientation = 0;    // 0 portrait, 1 landscape
+    int paperWidth = 12242; // twips
     int paperHeight = 15842;
     int leftMargin = 0;
     int rightMargin = 0;
@@ -31,13 +31,12 @@ struct PageSettings {
 DORVELL_EXPORT int CmToTwips(double cm);
 // Twips as centimetres with two decimals ("#0.00"), as the editors store them.
 DORVELL_EXPORT QString TwipsToCmText(int twips);
-DORVELL_EXPORT double TwipsToStoredCm(int twips);   // the value of that text
+DORVELL_EXPORT double TwipsToStoredCm(int twips); // the value of that text
 
 // The page of a row: orientation, width, height, left, right, top, bottom as read (a NULL
 // value: 0 for the orientation and the margins, 21.59 and 27.94 cm for the paper).
-DORVELL_EXPORT PageSettings PageFromColumns(const QVariant &orientation, const QVariant &width,
-                                            const QVariant &height, const QVariant &left, const QVariant &right,
-                                            const QVariant &top, const QVariant &bottom);
+DORVELL_EXPORT PageSettings PageFromColumns(const QVariant &orientation, const QVariant &width, const QVariant &height,
+                                            const QVariant &left, const QVariant &right, const QVariant &top, const QVariant &bottom);
 
 // The page dialog's start values: a paper size of 0 or less the default, an orientation
 // other than 0 landscape, a negative margin 0.

@@ -18,9 +18,9 @@ namespace dorvell {
 
 namespace {
 
-const char *const kStyleCaptions[][2] = {{"Bold", "黑体"},       {"Italic", "斜体"},    {"UnderLine", "下划"},
-                                         {"AlignLeft", "居左"},  {"AlignCenter", "居中"}, {"AlignRight", "居右"},
-                                         {"KeyTop", "上标"},     {"KeyBottom", "下标"}, {"Color", "颜色"}};
+const char *const kStyleCaptions[][2] = {{"Bold", "黑体"},      {"Italic", "斜体"},      {"UnderLine", "下划"},
+                                         {"AlignLeft", "居左"}, {"AlignCenter", "居中"}, {"AlignRight", "居右"},
+                                         {"KeyTop", "上标"},    {"KeyBottom", "下标"},   {"Color", "颜色"}};
 
 QString captionOf(const QString &key)
 {
@@ -202,8 +202,7 @@ void RichTextBars::ChooseColour()
     if (m_owner) {
         // Centred over the editor, as the colour dialog's host is placed.
         const QRect r = m_owner->geometry();
-        dialog.move(r.left() + (r.width() - TwipsToPixels(3200)) / 2,
-                    r.top() + (r.height() - TwipsToPixels(4600, false)) / 2);
+        dialog.move(r.left() + (r.width() - TwipsToPixels(3200)) / 2, r.top() + (r.height() - TwipsToPixels(4600, false)) / 2);
     }
     if (mv::execDialog(&dialog) != QDialog::Accepted)
         return;

@@ -89,10 +89,9 @@ bool hasStyle(const QTextCharFormat &f, TextStyle style)
 
 const QList<FontSizeName> &FontSizeNames()
 {
-    static const QList<FontSizeName> sizes = {
-        {"初号", 42}, {"小初", 36}, {"一号", 26}, {"小一", 24}, {"二号", 22}, {"小二", 18},
-        {"三号", 16}, {"小三", 15}, {"四号", 14}, {"小四", 12}, {"五号", 10.5}, {"小五", 9},
-        {"六号", 7.5}, {"小六", 6.5}, {"七号", 5.5}, {"八号", 5}};
+    static const QList<FontSizeName> sizes = {{"初号", 42},  {"小初", 36},  {"一号", 26},  {"小一", 24}, {"二号", 22},   {"小二", 18},
+                                              {"三号", 16},  {"小三", 15},  {"四号", 14},  {"小四", 12}, {"五号", 10.5}, {"小五", 9},
+                                              {"六号", 7.5}, {"小六", 6.5}, {"七号", 5.5}, {"八号", 5}};
     return sizes;
 }
 
@@ -107,10 +106,10 @@ double FontSizePoints(const QString &name)
 const QList<ColourItem> &ColourItems()
 {
     // 白色 is the light grey the first version offered under that name.
-    static const QList<ColourItem> colours = {
-        {"C0", "黑色", qRgb(0, 0, 0)},       {"C9", "蓝色", qRgb(0, 0, 255)},    {"C10", "绿色", qRgb(0, 255, 0)},
-        {"C11", "青色", qRgb(0, 255, 255)},  {"C12", "红色", qRgb(255, 0, 0)},   {"C13", "洋红", qRgb(255, 0, 255)},
-        {"C14", "黄色", qRgb(255, 255, 0)},  {"C7", "白色", qRgb(192, 192, 192)}};
+    static const QList<ColourItem> colours = {{"C0", "黑色", qRgb(0, 0, 0)},      {"C9", "蓝色", qRgb(0, 0, 255)},
+                                              {"C10", "绿色", qRgb(0, 255, 0)},   {"C11", "青色", qRgb(0, 255, 255)},
+                                              {"C12", "红色", qRgb(255, 0, 0)},   {"C13", "洋红", qRgb(255, 0, 255)},
+                                              {"C14", "黄色", qRgb(255, 255, 0)}, {"C7", "白色", qRgb(192, 192, 192)}};
     return colours;
 }
 
@@ -162,7 +161,7 @@ void SetFontPoints(QTextCursor &cursor, double points)
 {
     mapFormats(cursor, [points](QTextCharFormat &f) {
         f.setFontPointSize(points);
-        mv::setRtfRaise(f, mv::rtfRaise(f), points);   // the offset keeps its height
+        mv::setRtfRaise(f, mv::rtfRaise(f), points); // the offset keeps its height
     });
 }
 
@@ -177,7 +176,7 @@ int CharOffsetTwips(const QTextCharFormat &format)
 {
     if (format.hasProperty(RaiseTwipsProperty))
         return format.intProperty(RaiseTwipsProperty);
-    return mv::rtfRaise(format) * 10;   // half-points
+    return mv::rtfRaise(format) * 10; // half-points
 }
 
 int SelectionCharOffset(const QTextCursor &cursor, bool *mixed)

@@ -20,11 +20,11 @@ struct FontSizeName {
     const char *name;
     double points;
 };
-DORVELL_EXPORT const QList<FontSizeName> &FontSizeNames();   // 初号 … 八号
-DORVELL_EXPORT double FontSizePoints(const QString &name);    // 0 when no such name
+DORVELL_EXPORT const QList<FontSizeName> &FontSizeNames(); // 初号 … 八号
+DORVELL_EXPORT double FontSizePoints(const QString &name); // 0 when no such name
 
 struct ColourItem {
-    const char *key;       // "C0" … "C14"
+    const char *key; // "C0" … "C14"
     const char *caption;
     QRgb rgb;
 };

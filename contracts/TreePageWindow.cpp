@@ -14,8 +14,7 @@
 
 namespace dorvell {
 
-TreePageWindow::TreePageWindow(const QString &name, const QString &frameTitle, const ToolButtonRow *buttons, int count,
-                               QWidget *parent)
+TreePageWindow::TreePageWindow(const QString &name, const QString &frameTitle, const ToolButtonRow *buttons, int count, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(name);
@@ -109,8 +108,7 @@ bool TreePageWindow::CommonButton(const QString &key, QChar documentKind)
         dialog.gcnCM = gcnCM;
         dialog.iAddTo = addTo();
         dialog.onDone = [this](qint64 id, const QString &name) {
-            tvTemplate->setCurrentItem(
-                MakeNode(Node(QStringLiteral("U")), QStringLiteral("T%1").arg(id), name, QStyle::SP_DirIcon));
+            tvTemplate->setCurrentItem(MakeNode(Node(QStringLiteral("U")), QStringLiteral("T%1").arg(id), name, QStyle::SP_DirIcon));
         };
         mv::execDialog(&dialog);
     } else if (key == QStringLiteral("KeyModify") && kind == QLatin1Char('T')) {

@@ -46,8 +46,7 @@ public:
     void done(int result) override;
 
 protected:
-    TreePageWindow(const QString &name, const QString &frameTitle, const ToolButtonRow *buttons, int count,
-                   QWidget *parent);
+    TreePageWindow(const QString &name, const QString &frameTitle, const ToolButtonRow *buttons, int count, QWidget *parent);
     // A click on a node.
     virtual void NodeClicked(QTreeWidgetItem *node) = 0;
     // The caption, then the window on its start rectangle.

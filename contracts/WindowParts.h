@@ -17,8 +17,8 @@ class QWidget;
 namespace dorvell {
 
 QString NodeKey(const QTreeWidgetItem *node);
-QChar NodeKind(const QTreeWidgetItem *node);   // the key's first letter
-qint64 NodeId(const QTreeWidgetItem *node);    // the key less its first letter
+QChar NodeKind(const QTreeWidgetItem *node); // the key's first letter
+qint64 NodeId(const QTreeWidgetItem *node);  // the key less its first letter
 QTreeWidgetItem *MakeNode(QTreeWidgetItem *parent, const QString &key, const QString &text, QStyle::StandardPixmap icon);
 
 struct ToolButtonRow {

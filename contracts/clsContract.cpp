@@ -10,8 +10,8 @@ namespace dorvell {
 clsContract::clsContract() = default;
 clsContract::~clsContract() = default;
 
-void clsContract::ShowTemplateManagement(mv::Connection &cnContractDBConnection, const QString &sTitle,
-                                         const QString &sOperator, int iX1, int iY1, int iWidth, int iHeight)
+void clsContract::ShowTemplateManagement(mv::Connection &cnContractDBConnection, const QString &sTitle, const QString &sOperator, int iX1,
+                                         int iY1, int iWidth, int iHeight)
 {
     WorkWindowCall call;
     call.start = PixelsToTwips(iX1, iY1, iWidth, iHeight);
@@ -21,8 +21,8 @@ void clsContract::ShowTemplateManagement(mv::Connection &cnContractDBConnection,
     RunTemplateManagement(call);
 }
 
-void clsContract::ShowDorvell(mv::Connection &cnContractDBConnection, const QString &sTitle, const QString &sOperator,
-                              bool bHasPowerLock, int iX1, int iY1, int iWidth, int iHeight)
+void clsContract::ShowDorvell(mv::Connection &cnContractDBConnection, const QString &sTitle, const QString &sOperator, bool bHasPowerLock,
+                              int iX1, int iY1, int iWidth, int iHeight)
 {
     WorkWindowCall call;
     call.start = PixelsToTwips(iX1, iY1, iWidth, iHeight);
@@ -33,9 +33,9 @@ void clsContract::ShowDorvell(mv::Connection &cnContractDBConnection, const QStr
     RunContractsWindow(call);
 }
 
-void clsContract::ShowQuery(mv::Connection &cnContractDBConnection, const QString &sTitle, const QString &sOperator,
-                            int iX1, int iY1, int iWidth, int iHeight, const QString &sPrnPrj,
-                            const QString &sPrnHead, const QString &sPrnFoot, const QString &sPrnCol, qint16 iFormID)
+void clsContract::ShowQuery(mv::Connection &cnContractDBConnection, const QString &sTitle, const QString &sOperator, int iX1, int iY1,
+                            int iWidth, int iHeight, const QString &sPrnPrj, const QString &sPrnHead, const QString &sPrnFoot,
+                            const QString &sPrnCol, qint16 iFormID)
 {
     gsPrnPrj = sPrnPrj;
     gsPrnHead = sPrnHead;

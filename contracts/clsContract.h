@@ -31,19 +31,17 @@ public:
     clsContract &operator=(const clsContract &) = delete;
 
     // Contract types and templates.
-    virtual void ShowTemplateManagement(mv::Connection &cnContractDBConnection, const QString &sTitle,
-                                        const QString &sOperator, int iX1, int iY1, int iWidth, int iHeight);
+    virtual void ShowTemplateManagement(mv::Connection &cnContractDBConnection, const QString &sTitle, const QString &sOperator, int iX1,
+                                        int iY1, int iWidth, int iHeight);
     // Contracts; bHasPowerLock offers locking and unlocking.
-    virtual void ShowDorvell(mv::Connection &cnContractDBConnection, const QString &sTitle,
-                             const QString &sOperator, bool bHasPowerLock, int iX1, int iY1, int iWidth,
-                             int iHeight);
+    virtual void ShowDorvell(mv::Connection &cnContractDBConnection, const QString &sTitle, const QString &sOperator, bool bHasPowerLock,
+                             int iX1, int iY1, int iWidth, int iHeight);
     // The contract query: the condition dialog, then the result window when a condition
     // came back. The four table names and the form number are those of the result list's
     // print schemes.
-    virtual void ShowQuery(mv::Connection &cnContractDBConnection, const QString &sTitle, const QString &sOperator,
-                           int iX1, int iY1, int iWidth, int iHeight, const QString &sPrnPrj,
-                           const QString &sPrnHead, const QString &sPrnFoot, const QString &sPrnCol,
-                           qint16 iFormID);
+    virtual void ShowQuery(mv::Connection &cnContractDBConnection, const QString &sTitle, const QString &sOperator, int iX1, int iY1,
+                           int iWidth, int iHeight, const QString &sPrnPrj, const QString &sPrnHead, const QString &sPrnFoot,
+                           const QString &sPrnCol, qint16 iFormID);
 };
 
 // The library's factory: a new instance for one call.

@@ -104,8 +104,7 @@ void frmContractHeader::cmdAddClick()
         close = r.closeDialog;
         id = r.id;
     } else {
-        const HeaderResult r =
-            store.ChangeHeader(iContractID, gsOperator, txtName->text(), txtJ->text(), txtY->text(), DateText());
+        const HeaderResult r = store.ChangeHeader(iContractID, gsOperator, txtName->text(), txtJ->text(), txtY->text(), DateText());
         message = r.message;
         field = r.field;
         disable = r.disableOk;

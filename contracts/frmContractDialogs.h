@@ -27,9 +27,9 @@ public:
     frmContractHeader(Mode mode, QWidget *parent = nullptr);
 
     mv::Connection *gcnCM = nullptr;
-    QString gsOperator;            // Modify: compared with the claim
-    qint64 iTemplateID = 0;        // Add
-    qint64 iContractID = 0;        // Modify
+    QString gsOperator;     // Modify: compared with the claim
+    qint64 iTemplateID = 0; // Add
+    qint64 iContractID = 0; // Modify
     // Called with the contract's id and its header once it is stored.
     std::function<void(qint64 id, const QString &partyA, const QString &partyB, const QString &date)> onDone;
 
@@ -44,7 +44,7 @@ public:
     // Add: the template's id and name. Modify: the template's name and the contract's id.
     void FormLoad(qint64 id, const QString &templateName);
     void cmdAddClick();
-    QString DateText() const;   // "yyyymmdd"
+    QString DateText() const; // "yyyymmdd"
 
     void done(int result) override;
 

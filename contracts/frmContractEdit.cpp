@@ -91,16 +91,16 @@ void ContractTextEdit::keyPressEvent(QKeyEvent *event)
     const struct {
         int qt;
         K key;
-    } keys[] = {{Qt::Key_Left, K::Left},         {Qt::Key_Right, K::Right},        {Qt::Key_Up, K::Up},
-                {Qt::Key_PageUp, K::PageUp},     {Qt::Key_Down, K::Down},          {Qt::Key_PageDown, K::PageDown},
-                {Qt::Key_Backspace, K::Backspace}, {Qt::Key_Delete, K::Delete},    {Qt::Key_Return, K::Enter},
+    } keys[] = {{Qt::Key_Left, K::Left},           {Qt::Key_Right, K::Right},   {Qt::Key_Up, K::Up},
+                {Qt::Key_PageUp, K::PageUp},       {Qt::Key_Down, K::Down},     {Qt::Key_PageDown, K::PageDown},
+                {Qt::Key_Backspace, K::Backspace}, {Qt::Key_Delete, K::Delete}, {Qt::Key_Return, K::Enter},
                 {Qt::Key_Enter, K::Enter}};
     const bool moving = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     for (const auto &k : keys) {
         if (event->key() != k.qt)
             continue;
         if (moving && k.key != K::Backspace && k.key != K::Delete)
-            break;   // selecting and word moves stay the control's
+            break; // selecting and word moves stay the control's
         const QTextCursor c = textCursor();
         const ContractEditModel::KeyResult r = model->KeyPress(k.key, c.position(), c.selectionStart(), c.selectionEnd());
         if (!r.handled)
@@ -186,16 +186,16 @@ frmContractEdit::frmContractEdit(QWidget *parent) : QDialog(parent), model(&rtbE
     tlbMenu1 = new QToolBar(this);
     tlbMenu1->setObjectName(QStringLiteral("tlbMenu1"));
     tlbMenu1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const char *const buttons[][2] = {{"保存", "KeySave"},     {"填值", "KeyCheckValue"}, {"模版", "KeyTemplate"},
-                                      {"导入", "KeyInput"},    {"导出", "KeyOutput"},     {"页面", "KeyPrintSet"},
-                                      {"预览", "KeyPreview"},  {"打印", "KeyPrint"},      {"退出", "Exit"}};
+    const char *const buttons[][2] = {{"保存", "KeySave"},    {"填值", "KeyCheckValue"}, {"模版", "KeyTemplate"},
+                                      {"导入", "KeyInput"},   {"导出", "KeyOutput"},     {"页面", "KeyPrintSet"},
+                                      {"预览", "KeyPreview"}, {"打印", "KeyPrint"},      {"退出", "Exit"}};
     for (const auto &b : buttons) {
         QAction *a = tlbMenu1->addAction(QString::fromUtf8(b[0]));
         const QString key = QString::fromLatin1(b[1]);
         a->setObjectName(key);
         connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
     }
-    Button(QStringLiteral("KeyInput"))->setEnabled(false);   // a contract is filled in, not imported
+    Button(QStringLiteral("KeyInput"))->setEnabled(false); // a contract is filled in, not imported
     tlbMenuFont = new QToolBar(this);
     tlbMenuFont->setObjectName(QStringLiteral("tlbMenuFont"));
     tlbMenuStyle = new QToolBar(this);
@@ -303,8 +303,7 @@ bool frmContractEdit::SaveContract()
 {
     if (!gcnCM)
         return false;
-    const HeaderResult r =
-        ContractStore(*gcnCM).SaveContract(iContractID, gsOperator, page, mv::documentToRtf(&rtbEdit));
+    const HeaderResult r = ContractStore(*gcnCM).SaveContract(iContractID, gsOperator, page, mv::documentToRtf(&rtbEdit));
     if (!r.ok) {
         Warn(this, r.message);
         return false;
@@ -344,8 +343,7 @@ void frmContractEdit::UpdateFromTemplate()
 
 void frmContractEdit::ExportContract()
 {
-    ExportRtf(this, sContractName + QLatin1Char('_') + sPartyA + QLatin1Char('_') + sPartyB + QLatin1Char('_') + sContractDate,
-              &rtbEdit);
+    ExportRtf(this, sContractName + QLatin1Char('_') + sPartyA + QLatin1Char('_') + sPartyB + QLatin1Char('_') + sContractDate, &rtbEdit);
 }
 
 void frmContractEdit::ShowPrinterSetup()
@@ -373,8 +371,8 @@ void frmContractEdit::done(int result)
 {
     if (bLoaded) {
         if (model.bModified) {
-            const int answer = mv::messageBox(QStringLiteral("合同已经修改，是否需要保存？"), QStringLiteral("提示"),
-                                              mv::MB_YESNOCANCEL, mv::MB_ICONNONE, this);
+            const int answer = mv::messageBox(QStringLiteral("合同已经修改，是否需要保存？"), QStringLiteral("提示"), mv::MB_YESNOCANCEL,
+                                              mv::MB_ICONNONE, this);
             if (answer == mv::IDCANCEL)
                 return;
             if (answer == mv::IDYES && !SaveContract())

@@ -68,8 +68,8 @@ public:
     PageSettings page;
     bool bLoaded = false;
 
-    QTextDocument rtbEdit;          // the document: the contract as stored
-    ContractTextEdit *rtbEdit1;     // the visible copy
+    QTextDocument rtbEdit;      // the document: the contract as stored
+    ContractTextEdit *rtbEdit1; // the visible copy
     ContractEditModel model;
     QToolBar *tlbMenu1, *tlbMenuFont, *tlbMenuStyle;
     RichTextBars *bars;

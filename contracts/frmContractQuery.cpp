@@ -17,11 +17,8 @@ namespace dorvell {
 
 namespace {
 
-const char *const kButtons[][2] = {{"查询", "Query"},
-                                   {"详细", "KeyContractPreview"},
-                                   {"预览", "Preview"},
-                                   {"打印", "Print"},
-                                   {"退出", "Exit"}};
+const char *const kButtons[][2] = {
+    {"查询", "Query"}, {"详细", "KeyContractPreview"}, {"预览", "Preview"}, {"打印", "Print"}, {"退出", "Exit"}};
 
 } // namespace
 
@@ -76,8 +73,7 @@ void frmContractQuery::FormLoad()
     setWindowTitle(gsTitle + QStringLiteral("合同查询"));
     // The frame's corner on the rectangle's corner, as the window's own Move places it.
     move(TwipsToPixels(start.iStartLeft), TwipsToPixels(start.iStartTop, false));
-    resize(qMax(TwipsToPixels(start.iStartWidth), minimumWidth()),
-           qMax(TwipsToPixels(start.iStartHeight, false), minimumHeight()));
+    resize(qMax(TwipsToPixels(start.iStartWidth), minimumWidth()), qMax(TwipsToPixels(start.iStartHeight, false), minimumHeight()));
     FormResize();
     LoadResultList();
 }
@@ -158,7 +154,8 @@ void frmContractQuery::FormResize()
     if (frameWidth <= 0 || frameHeight <= 0)
         return;
     fraResult->setGeometry(left, top, frameWidth, frameHeight);
-    flgResult->setGeometry(TwipsToPixels(120), TwipsToPixels(240, false), qMax(1, frameWidth - TwipsToPixels(240)), qMax(1, frameHeight - TwipsToPixels(360, false)));
+    flgResult->setGeometry(TwipsToPixels(120), TwipsToPixels(240, false), qMax(1, frameWidth - TwipsToPixels(240)),
+                           qMax(1, frameHeight - TwipsToPixels(360, false)));
     FitResultColumns();
 }
 
@@ -209,8 +206,7 @@ void frmContractQuery::ShowSelectedContract()
 void frmContractQuery::PrintQueryList(int flag)
 {
     if (m_rows.isEmpty()) {
-        mv::messageBox(QStringLiteral("无数据可供预览!"), QStringLiteral("提示窗"), mv::MB_OK, mv::MB_ICONINFORMATION,
-                       this);
+        mv::messageBox(QStringLiteral("无数据可供预览!"), QStringLiteral("提示窗"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }
     try {
@@ -238,12 +234,9 @@ void frmContractQuery::PrintQueryList(int flag)
         print.SetTable(gsPrnPrj, gsPrnHead, gsPrnFoot, gsPrnCol);
         print.setDataSource(msfPreview);
         print.setFormID(giFormID);
-        print.AddHead(gsTitle + QStringLiteral("合同查询结果"), true, true, QStringLiteral("1,0,宋体,15,0,0,255,"), 1, 0, 10,
-                      false);
-        print.AddHead(QStringLiteral("第<当前页号>／<总页号>页"), true, true, QStringLiteral("0,0,宋体,9,0,0,0,"), 2, 0, 1,
-                      false);
-        print.AddFoot(QStringLiteral("制表: ") + gsOperator, true, true, QStringLiteral("0,0,宋体,9,0,0,0,"), 2, 0, 1,
-                      false);
+        print.AddHead(gsTitle + QStringLiteral("合同查询结果"), true, true, QStringLiteral("1,0,宋体,15,0,0,255,"), 1, 0, 10, false);
+        print.AddHead(QStringLiteral("第<当前页号>／<总页号>页"), true, true, QStringLiteral("0,0,宋体,9,0,0,0,"), 2, 0, 1, false);
+        print.AddFoot(QStringLiteral("制表: ") + gsOperator, true, true, QStringLiteral("0,0,宋体,9,0,0,0,"), 2, 0, 1, false);
         print.setFixCols(0);
         print.setSpRow(false);
         print.setSpaceRowIsNewPage(false);
@@ -252,14 +245,13 @@ void frmContractQuery::PrintQueryList(int flag)
         const bool started = flag != 0 ? print.StartPrint() : print.StartPreview();
         // The engine says why a print could not start, rather than nothing happening.
         if (!started)
-            mv::messageBox(QStringLiteral("打印出错：") + print.ErrorDescription(), QStringLiteral("提示"), mv::MB_OK,
-                           mv::MB_ICONWARNING, this);
+            mv::messageBox(QStringLiteral("打印出错：") + print.ErrorDescription(), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING,
+                           this);
     } catch (const lantra::EngineError &error) {
-        mv::messageBox(QStringLiteral("打印出错：") + error.description(), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONWARNING, this);
+        mv::messageBox(QStringLiteral("打印出错：") + error.description(), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING, this);
     } catch (const std::exception &error) {
-        mv::messageBox(QStringLiteral("打印出错：") + QString::fromLocal8Bit(error.what()), QStringLiteral("提示"),
-                       mv::MB_OK, mv::MB_ICONWARNING, this);
+        mv::messageBox(QStringLiteral("打印出错：") + QString::fromLocal8Bit(error.what()), QStringLiteral("提示"), mv::MB_OK,
+                       mv::MB_ICONWARNING, this);
     }
 }
 

@@ -61,8 +61,7 @@ void StripEntryMarks(QTextDocument *doc)
 }
 
 frmDorvell::frmDorvell(QWidget *parent)
-    : TreePageWindow(QStringLiteral("frmDorvell"), QStringLiteral("合同预览"), kButtons, int(std::size(kButtons)),
-                     parent)
+    : TreePageWindow(QStringLiteral("frmDorvell"), QStringLiteral("合同预览"), kButtons, int(std::size(kButtons)), parent)
 {
     Button(QStringLiteral("KeyLocked"))->setCheckable(true);
     // A read-only page: no caret, no keys.
@@ -180,8 +179,7 @@ void frmDorvell::AddContract(QTreeWidgetItem *templateNode)
     dialog.FormLoad(NodeId(templateNode), templateNode->text(0));
     dialog.onDone = [this, templateNode](qint64 id, const QString &a, const QString &b, const QString &date) {
         // The template's picture until the next refresh, as the first version showed it.
-        QTreeWidgetItem *node =
-            MakeNode(templateNode, QStringLiteral("C%1").arg(id), ContractNodeText(a, b, date), QStyle::SP_FileIcon);
+        QTreeWidgetItem *node = MakeNode(templateNode, QStringLiteral("C%1").arg(id), ContractNodeText(a, b, date), QStyle::SP_FileIcon);
         tvTemplate->setCurrentItem(node);
         sContractID = QString::number(id);
     };
@@ -293,8 +291,7 @@ void frmDorvell::SetContractLock()
 void frmDorvell::PreviewContract()
 {
     QTreeWidgetItem *node = tvTemplate->currentItem();
-    StartPrintProgramForPage(node->text(0), mv::documentToRtf(rtbContract->document()), kPreviewSwitchCapital,
-                             PICBack->page());
+    StartPrintProgramForPage(node->text(0), mv::documentToRtf(rtbContract->document()), kPreviewSwitchCapital, PICBack->page());
 }
 
 void frmDorvell::PrintContract()

@@ -70,7 +70,7 @@ frmPageSet::frmPageSet(QWidget *parent) : QDialog(parent)
     cmdOK->setAutoDefault(false);
     cmdCancel = new QPushButton(QStringLiteral("取消"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setDefault(true);   // Enter cancels, as Esc does
+    cmdCancel->setDefault(true); // Enter cancels, as Esc does
 
     auto *left = new QVBoxLayout;
     left->addWidget(paperType);
@@ -118,15 +118,15 @@ void frmPageSet::cmdOKClick()
     const struct {
         QLineEdit *edit;
         const char *label;
-    } boxes[] = {{txtWidth, "宽度"},     {txtHeight, "高度"}, {txtTop, "上边距"},
+    } boxes[] = {{txtWidth, "宽度"},    {txtHeight, "高度"}, {txtTop, "上边距"},
                  {txtBottom, "下边距"}, {txtLeft, "左边距"}, {txtRight, "右边距"}};
     int twips[6];
     for (int i = 0; i < 6; ++i) {
         bool ok = false;
         const double cm = ReadPageNumber(boxes[i].edit->text(), &ok);
         if (!ok || qAbs(cm * kTwipsPerCm) > 2147483647.0) {
-            mv::messageBox(QString::fromUtf8(boxes[i].label) + QStringLiteral("必须是数字，请重新输入。"),
-                           QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING, this);
+            mv::messageBox(QString::fromUtf8(boxes[i].label) + QStringLiteral("必须是数字，请重新输入。"), QStringLiteral("提示"),
+                           mv::MB_OK, mv::MB_ICONWARNING, this);
             boxes[i].edit->setFocus();
             boxes[i].edit->selectAll();
             return;

@@ -51,10 +51,18 @@ frmTemplateEdit::frmTemplateEdit(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("模版编辑器"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     tlbMenu1 = bar(this, "tlbMenu1");
-    const char *const first[][2] = {{"保存", "KeySave"},    {"|", ""},           {"模版", "KeyTemplate"},
-                                    {"导入", "KeyInput"},   {"|", ""},           {"导出", "KeyOutput"},
-                                    {"|", ""},              {"页面", "KeyPaper"}, {"预览", "KeyPreview"},
-                                    {"打印", "KeyPrint"},   {"|", ""},           {"退出", "Exit"}};
+    const char *const first[][2] = {{"保存", "KeySave"},
+                                    {"|", ""},
+                                    {"模版", "KeyTemplate"},
+                                    {"导入", "KeyInput"},
+                                    {"|", ""},
+                                    {"导出", "KeyOutput"},
+                                    {"|", ""},
+                                    {"页面", "KeyPaper"},
+                                    {"预览", "KeyPreview"},
+                                    {"打印", "KeyPrint"},
+                                    {"|", ""},
+                                    {"退出", "Exit"}};
     for (const auto &b : first) {
         if (b[1][0] == 0) {
             tlbMenu1->addSeparator();
@@ -66,10 +74,9 @@ frmTemplateEdit::frmTemplateEdit(QWidget *parent) : QDialog(parent)
     tlbMenuFont = bar(this, "tlbMenuFont");
     tlbMenuStyle = bar(this, "tlbMenuStyle");
     bars = new RichTextBars(this, tlbMenuFont, tlbMenuStyle,
-                            {QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("UnderLine"),
-                             QStringLiteral("|"), QStringLiteral("AlignLeft"), QStringLiteral("AlignCenter"),
-                             QStringLiteral("AlignRight"), QStringLiteral("|"), QStringLiteral("KeyTop"),
-                             QStringLiteral("KeyBottom"), QStringLiteral("|"), QStringLiteral("Color")});
+                            {QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("UnderLine"), QStringLiteral("|"),
+                             QStringLiteral("AlignLeft"), QStringLiteral("AlignCenter"), QStringLiteral("AlignRight"), QStringLiteral("|"),
+                             QStringLiteral("KeyTop"), QStringLiteral("KeyBottom"), QStringLiteral("|"), QStringLiteral("Color")});
     tlbMenuControl = bar(this, "tlbMenuControl");
     QAction *start = addButton(tlbMenuControl, "录入", "KeyStart");
     start->setToolTip(QStringLiteral("设置合同录入点"));
@@ -99,7 +106,7 @@ frmTemplateEdit::frmTemplateEdit(QWidget *parent) : QDialog(parent)
 
     rtbEdit = new QTextEdit;
     rtbEdit->setObjectName(QStringLiteral("rtbEdit"));
-    rtbEdit->setAcceptRichText(false);   // pasted text comes without foreign formatting
+    rtbEdit->setAcceptRichText(false); // pasted text comes without foreign formatting
     bars->setTarget(rtbEdit);
     PICBack = new PageArea(rtbEdit, this);
     connect(rtbEdit->document(), &QTextDocument::contentsChanged, this, [this] {
@@ -263,8 +270,7 @@ bool frmTemplateEdit::SaveTemplate()
 {
     if (!gcnCM)
         return false;
-    const StoreResult r =
-        ContractStore(*gcnCM).SaveTemplate(iTemplateID, gsOperator, page, mv::documentToRtf(rtbEdit->document()));
+    const StoreResult r = ContractStore(*gcnCM).SaveTemplate(iTemplateID, gsOperator, page, mv::documentToRtf(rtbEdit->document()));
     if (!r.ok) {
         Warn(this, r.message);
         return false;
@@ -354,8 +360,8 @@ void frmTemplateEdit::PrintTemplate()
 bool frmTemplateEdit::CanClose()
 {
     if (modified) {
-        const int answer = mv::messageBox(QStringLiteral("模版已经修改，是否需要保存？"), QStringLiteral("提示"),
-                                          mv::MB_YESNOCANCEL, mv::MB_ICONNONE, this);
+        const int answer = mv::messageBox(QStringLiteral("模版已经修改，是否需要保存？"), QStringLiteral("提示"), mv::MB_YESNOCANCEL,
+                                          mv::MB_ICONNONE, this);
         if (answer == mv::IDCANCEL)
             return false;
         if (answer == mv::IDYES) {

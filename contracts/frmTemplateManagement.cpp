@@ -43,8 +43,7 @@ const ToolButtonRow kButtons[] = {{"增加", "KeyAdd", "增加新的记录", QSt
 // ---- frmTemplateManagement ----
 
 frmTemplateManagement::frmTemplateManagement(QWidget *parent)
-    : TreePageWindow(QStringLiteral("frmTemplateManagement"), QStringLiteral("模版预览"), kButtons,
-                     int(std::size(kButtons)), parent)
+    : TreePageWindow(QStringLiteral("frmTemplateManagement"), QStringLiteral("模版预览"), kButtons, int(std::size(kButtons)), parent)
 {
 }
 
@@ -152,8 +151,8 @@ void frmTemplateManagement::DeleteSelectedNode()
     if (kind == QLatin1Char('T')) {
         result = store.DeleteType(NodeId(node), node->text(0));
     } else {
-        if (mv::messageBox(QStringLiteral("您确实要删除模板") + node->text(0) + QStringLiteral("吗？"),
-                           QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONNONE, this)
+        if (mv::messageBox(QStringLiteral("您确实要删除模板") + node->text(0) + QStringLiteral("吗？"), QStringLiteral("提示"),
+                           mv::MB_YESNO, mv::MB_ICONNONE, this)
             != mv::IDYES)
             return;
         result = store.DeleteTemplate(NodeId(node), node->text(0));

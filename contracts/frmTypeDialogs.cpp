@@ -21,8 +21,7 @@ void warn(QWidget *owner, const QString &text)
 }
 
 // Frame with one labelled name box, then "确定" and the cancel button.
-QLineEdit *buildNameDialog(QDialog *dialog, QGroupBox *frame, const QString &label, QPushButton **ok,
-                           QPushButton **cancel)
+QLineEdit *buildNameDialog(QDialog *dialog, QGroupBox *frame, const QString &label, QPushButton **ok, QPushButton **cancel)
 {
     dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     auto *edit = new QLineEdit(frame);

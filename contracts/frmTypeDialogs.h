@@ -26,8 +26,8 @@ public:
     frmTypeDialog(Mode mode, QWidget *parent = nullptr);
 
     mv::Connection *gcnCM = nullptr;
-    int iAddTo = 1;                 // 1 the template window, anything else the contracts window
-    qint64 typeId = 0;              // Modify: the type renamed
+    int iAddTo = 1;    // 1 the template window, anything else the contracts window
+    qint64 typeId = 0; // Modify: the type renamed
     // Called with the type's id and name once it is stored.
     std::function<void(qint64 id, const QString &name)> onDone;
 
@@ -54,7 +54,7 @@ public:
     qint64 iContractTypeID = 0;
     std::function<void(qint64 id, const QString &name)> onDone;
 
-    QGroupBox *fraTemplate;     // its title is the type's name
+    QGroupBox *fraTemplate; // its title is the type's name
     QLineEdit *txtName;
     QPushButton *cmdAdd;
     QPushButton *cmdCancel;

@@ -6,20 +6,18 @@ namespace dorvell {
 
 QStringList QueryListTitles()
 {
-    return {QStringLiteral("序号"), QStringLiteral("类别"), QStringLiteral("合同名称"), QStringLiteral("甲方"),
-            QStringLiteral("乙方"), QStringLiteral("订立时间")};
+    return {QStringLiteral("序号"), QStringLiteral("类别"), QStringLiteral("合同名称"),
+            QStringLiteral("甲方"), QStringLiteral("乙方"), QStringLiteral("订立时间")};
 }
 
 QString SigningDateText(const QString &date)
 {
-    return date.left(4) + QStringLiteral("年") + date.mid(4, 2) + QStringLiteral("月") + date.mid(6, 2)
-         + QStringLiteral("日");
+    return date.left(4) + QStringLiteral("年") + date.mid(4, 2) + QStringLiteral("月") + date.mid(6, 2) + QStringLiteral("日");
 }
 
 QStringList QueryListCells(int serial, const ContractListRow &row)
 {
-    return {QString::number(serial), row.typeName, row.templateName, row.partyA, row.partyB,
-            SigningDateText(row.date)};
+    return {QString::number(serial), row.typeName, row.templateName, row.partyA, row.partyB, SigningDateText(row.date)};
 }
 
 QList<int> FitColumnWidths(const QList<QList<int>> &textWidths, int columns, int listWidth)

@@ -31,7 +31,7 @@ int twipsPerPixel(bool horizontal)
 
 qint64 RoundHalfEven(double value)
 {
-    return qint64(std::nearbyint(value));   // the default rounding mode: halves to even
+    return qint64(std::nearbyint(value)); // the default rounding mode: halves to even
 }
 
 int TwipsPerPixelX()

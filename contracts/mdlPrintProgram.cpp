@@ -22,9 +22,9 @@ namespace {
 // A document handed to the program and the program's process.
 struct PrintTask {
     qint64 pid = 0;
-    QString program;       // the program's file, resolved, to tell it from a reused id
+    QString program; // the program's file, resolved, to tell it from a reused id
     QString file;
-    bool ended = false;    // ended by this library: its file may go at once
+    bool ended = false; // ended by this library: its file may go at once
 };
 
 struct PrintFiles {
@@ -117,8 +117,8 @@ bool CheckPrintProgram()
     const QFileInfo program(PrintProgramPath());
     if (program.isFile() && program.isExecutable())
         return true;
-    mv::messageBox(QStringLiteral("打印组件Tessal.exe文件无法访问，\n请确认此文件与Dorvell.dll在同一目录。"),
-                   QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING);
+    mv::messageBox(QStringLiteral("打印组件Tessal.exe文件无法访问，\n请确认此文件与Dorvell.dll在同一目录。"), QStringLiteral("提示"),
+                   mv::MB_OK, mv::MB_ICONWARNING);
     return false;
 }
 
@@ -155,8 +155,7 @@ PrintProgramStart StartPrintProgram(const QString &displayName, const QByteArray
 
     const QString folder = files.ensureFolder();
     if (folder.isEmpty()) {
-        mv::messageBox(QStringLiteral("无法建立临时文件夹，不能打印。"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONWARNING);
+        mv::messageBox(QStringLiteral("无法建立临时文件夹，不能打印。"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING);
         return start;
     }
     // A file of the same name may still belong to a print that runs.
@@ -166,8 +165,7 @@ PrintProgramStart StartPrintProgram(const QString &displayName, const QByteArray
         file = QDir(folder).filePath(QStringLiteral("%1(%2)").arg(base).arg(n));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit()) {
-        mv::messageBox(QStringLiteral("无法写入临时文件：") + file, QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONWARNING);
+        mv::messageBox(QStringLiteral("无法写入临时文件：") + file, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING);
         return start;
     }
 
@@ -176,8 +174,7 @@ PrintProgramStart StartPrintProgram(const QString &displayName, const QByteArray
     qint64 pid = 0;
     if (!QProcess::startDetached(program, start.arguments, QDir::currentPath(), &pid)) {
         QFile::remove(file);
-        mv::messageBox(QStringLiteral("打印组件Tessal.exe无法启动。"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONWARNING);
+        mv::messageBox(QStringLiteral("打印组件Tessal.exe无法启动。"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING);
         return start;
     }
     PrintTask task;
@@ -193,8 +190,8 @@ PrintProgramStart StartPrintProgram(const QString &displayName, const QByteArray
     return start;
 }
 
-PrintProgramStart StartPrintProgramForPage(const QString &displayName, const QByteArray &body,
-                                           const QString &modeSwitch, const PageSettings &page)
+PrintProgramStart StartPrintProgramForPage(const QString &displayName, const QByteArray &body, const QString &modeSwitch,
+                                           const PageSettings &page)
 {
     const mv::TessalMargins margins{TwipsToCentimetres(page.leftMargin), TwipsToCentimetres(page.topMargin),
                                     TwipsToCentimetres(page.rightMargin), TwipsToCentimetres(page.bottomMargin)};

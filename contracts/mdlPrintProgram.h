@@ -55,12 +55,12 @@ struct PrintProgramStart {
 // Starts the program on the body (RTF bytes) without waiting for it. A missing program
 // shows its message and starts nothing. A preview (any switch but kPrintSwitch) first
 // closes the last preview's program and keeps the new process id in gdPrintTaskID.
-DORVELL_EXPORT PrintProgramStart StartPrintProgram(const QString &displayName, const QByteArray &body,
-                                                   const QString &modeSwitch, const mv::TessalMargins &margins);
+DORVELL_EXPORT PrintProgramStart StartPrintProgram(const QString &displayName, const QByteArray &body, const QString &modeSwitch,
+                                                   const mv::TessalMargins &margins);
 
 // The same with the margins of a page (twips as centimetres).
-DORVELL_EXPORT PrintProgramStart StartPrintProgramForPage(const QString &displayName, const QByteArray &body,
-                                                          const QString &modeSwitch, const PageSettings &page);
+DORVELL_EXPORT PrintProgramStart StartPrintProgramForPage(const QString &displayName, const QByteArray &body, const QString &modeSwitch,
+                                                          const PageSettings &page);
 // What a window that previews does when it goes: the last preview's program is ended and
 // the files of finished prints are removed.
 DORVELL_EXPORT void EndPreviewsOfWindow();

@@ -1,6 +1,5 @@
 #include "DrawTarget.h"
 
-
 #include <QFontMetricsF>
 #include <QPen>
 
@@ -15,8 +14,7 @@ QStringList fontFamiliesFor(const QString &faceName)
     // Faces the machine lacks (宋体, 黑体, ...) fall back to WenQuanYi Zen Hei first: its
     // characters keep their own code points in a PDF, so printed text can be searched and
     // copied; the Noto faces map some characters to radicals of the same shape there.
-    families << QStringLiteral("WenQuanYi Zen Hei") << QStringLiteral("Noto Serif CJK SC")
-             << QStringLiteral("Noto Sans CJK SC");
+    families << QStringLiteral("WenQuanYi Zen Hei") << QStringLiteral("Noto Serif CJK SC") << QStringLiteral("Noto Sans CJK SC");
     families.removeDuplicates();
     return families;
 }
@@ -87,15 +85,13 @@ void DrawTarget::line(double x1, double y1, double x2, double y2, const QColor &
     QPainter &p = painter();
     QPen pen(color, m_drawWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     p.setPen(pen);
-    p.drawLine(QPointF(x1 / twipsPerPixelX(), y1 / twipsPerPixelY()),
-               QPointF(x2 / twipsPerPixelX(), y2 / twipsPerPixelY()));
+    p.drawLine(QPointF(x1 / twipsPerPixelX(), y1 / twipsPerPixelY()), QPointF(x2 / twipsPerPixelX(), y2 / twipsPerPixelY()));
 }
 
 void DrawTarget::filledBox(double x1, double y1, double x2, double y2, const QColor &color)
 {
     QPainter &p = painter();
-    const QRectF r(QPointF(x1 / twipsPerPixelX(), y1 / twipsPerPixelY()),
-                   QPointF(x2 / twipsPerPixelX(), y2 / twipsPerPixelY()));
+    const QRectF r(QPointF(x1 / twipsPerPixelX(), y1 / twipsPerPixelY()), QPointF(x2 / twipsPerPixelX(), y2 / twipsPerPixelY()));
     p.fillRect(r.normalized(), color);
     if (m_drawStyle != 5) {
         p.setPen(QPen(m_foreColor, m_drawWidth));

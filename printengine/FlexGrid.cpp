@@ -7,10 +7,22 @@ EngineError::EngineError(int number, const QString &description)
 {
 }
 
-void raiseOverflow() { throw EngineError(errOverflow, QStringLiteral("溢出")); }
-void raiseSubscript() { throw EngineError(errSubscript, QStringLiteral("下标越界")); }
-void raiseDivisionByZero() { throw EngineError(errDivisionByZero, QStringLiteral("除数为零")); }
-void raiseTypeMismatch() { throw EngineError(errTypeMismatch, QStringLiteral("类型不匹配")); }
+void raiseOverflow()
+{
+    throw EngineError(errOverflow, QStringLiteral("溢出"));
+}
+void raiseSubscript()
+{
+    throw EngineError(errSubscript, QStringLiteral("下标越界"));
+}
+void raiseDivisionByZero()
+{
+    throw EngineError(errDivisionByZero, QStringLiteral("除数为零"));
+}
+void raiseTypeMismatch()
+{
+    throw EngineError(errTypeMismatch, QStringLiteral("类型不匹配"));
+}
 
 FlexGrid::FlexGrid()
 {

@@ -14,15 +14,21 @@ namespace lantra {
 // Cell alignment codes: horizontal left (0-2), centre (3-5), right (6-8); vertical top,
 // middle, bottom within each group; 9 is the general setting (numbers right, text left).
 enum FlexAlignment {
-    flexAlignLeftTop = 0, flexAlignLeftCenter = 1, flexAlignLeftBottom = 2,
-    flexAlignCenterTop = 3, flexAlignCenterCenter = 4, flexAlignCenterBottom = 5,
-    flexAlignRightTop = 6, flexAlignRightCenter = 7, flexAlignRightBottom = 8,
+    flexAlignLeftTop = 0,
+    flexAlignLeftCenter = 1,
+    flexAlignLeftBottom = 2,
+    flexAlignCenterTop = 3,
+    flexAlignCenterCenter = 4,
+    flexAlignCenterBottom = 5,
+    flexAlignRightTop = 6,
+    flexAlignRightCenter = 7,
+    flexAlignRightBottom = 8,
     flexAlignGeneral = 9
 };
 
 class LANTRACORE_EXPORT FlexGrid {
 public:
-    static constexpr int kDefaultColWidth = 960;   // twips
+    static constexpr int kDefaultColWidth = 960; // twips
 
     FlexGrid();
 
@@ -67,8 +73,8 @@ private:
     int m_fixedRows = 1;
     int m_fixedCols = 1;
     int m_mergeCells = 0;
-    QList<QString> m_cells;          // row-major, m_rows x m_cols
-    QList<int> m_widths;             // -1: default width
+    QList<QString> m_cells; // row-major, m_rows x m_cols
+    QList<int> m_widths;    // -1: default width
     QList<int> m_aligns;
     QList<bool> m_mergeRows;
     QList<bool> m_mergeCols;

@@ -7,19 +7,19 @@
 #include <stdexcept>
 
 #if defined(_WIN32)
-#  if defined(LANTRA_BUILDING)
-#    define LANTRA_EXPORT __declspec(dllexport)
-#  else
-#    define LANTRA_EXPORT __declspec(dllimport)
-#  endif
-#  if defined(LANTRACORE_BUILDING)
-#    define LANTRACORE_EXPORT __declspec(dllexport)
-#  else
-#    define LANTRACORE_EXPORT __declspec(dllimport)
-#  endif
+#if defined(LANTRA_BUILDING)
+#define LANTRA_EXPORT __declspec(dllexport)
 #else
-#  define LANTRA_EXPORT __attribute__((visibility("default")))
-#  define LANTRACORE_EXPORT __attribute__((visibility("default")))
+#define LANTRA_EXPORT __declspec(dllimport)
+#endif
+#if defined(LANTRACORE_BUILDING)
+#define LANTRACORE_EXPORT __declspec(dllexport)
+#else
+#define LANTRACORE_EXPORT __declspec(dllimport)
+#endif
+#else
+#define LANTRA_EXPORT __attribute__((visibility("default")))
+#define LANTRACORE_EXPORT __attribute__((visibility("default")))
 #endif
 
 namespace lantra {

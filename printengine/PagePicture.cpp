@@ -14,8 +14,7 @@ PagePicture::PagePicture(QWidget *parent) : QWidget(parent)
 
 void PagePicture::setSizeTwips(double width, double height)
 {
-    if (std::fabs(width - m_target.widthTwips()) > 0.5 || std::fabs(height - m_target.heightTwips()) > 0.5
-        || m_target.image().isNull())
+    if (std::fabs(width - m_target.widthTwips()) > 0.5 || std::fabs(height - m_target.heightTwips()) > 0.5 || m_target.image().isNull())
         m_target.setSizeTwips(width, height);
     resize(m_target.image().size());
 }
@@ -40,8 +39,7 @@ void PagePicture::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_down = true;
-    emit pressed(event->position().x() * DrawTarget::kScreenTwipsPerPixel,
-                 event->position().y() * DrawTarget::kScreenTwipsPerPixel);
+    emit pressed(event->position().x() * DrawTarget::kScreenTwipsPerPixel, event->position().y() * DrawTarget::kScreenTwipsPerPixel);
 }
 
 void PagePicture::mouseReleaseEvent(QMouseEvent *event)

@@ -25,8 +25,7 @@ public:
     {
         m_writer.setResolution(kPdfDpi);
         m_writer.setCreator(QStringLiteral("Lantra"));
-        m_writer.setPageLayout(QPageLayout(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter, QString(),
-                                                     QPageSize::ExactMatch),
+        m_writer.setPageLayout(QPageLayout(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     }
     ~PdfTarget() override { finish(); }
@@ -86,8 +85,7 @@ private:
 
 } // namespace
 
-DrawOutcome RenderToPdf(clsPrintCore &engine, const QString &path, qint16 fromPage, qint16 toPage,
-                        const PageProgress &progress)
+DrawOutcome RenderToPdf(clsPrintCore &engine, const QString &path, qint16 fromPage, qint16 toPage, const PageProgress &progress)
 {
     DrawOutcome outcome;
     QSaveFile file(path);

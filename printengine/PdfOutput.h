@@ -15,7 +15,7 @@ namespace lantra {
 // at 600 dots per inch, one PDF page for each page drawn. The progress callback runs
 // before each page and cancels the run by returning false. The engine's cancel flag is
 // clear before and after the run.
-LANTRACORE_EXPORT DrawOutcome RenderToPdf(clsPrintCore &engine, const QString &path, qint16 fromPage,
-                                          qint16 toPage, const PageProgress &progress = {});
+LANTRACORE_EXPORT DrawOutcome RenderToPdf(clsPrintCore &engine, const QString &path, qint16 fromPage, qint16 toPage,
+                                          const PageProgress &progress = {});
 
 } // namespace lantra

@@ -30,10 +30,8 @@ void SaveScheme(frmPreview &preview, const QString &name)
     const SchemeOutcome out = StoreScheme(*engine, preview.cltCol, name);
     if (!out.ok) {
         if (out.lookupFailed)
-            mv::messageBox(QStringLiteral("数据库错误"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING,
-                           &preview);
-        mv::messageBox(QStringLiteral("保存时错误！"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING,
-                       &preview);
+            mv::messageBox(QStringLiteral("数据库错误"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, &preview);
+        mv::messageBox(QStringLiteral("保存时错误！"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, &preview);
         return;
     }
     if (out.isNew) {
@@ -64,8 +62,7 @@ void keyDelete_Click(frmPreview &preview)
         return;
     }
     if (out.gone) {
-        mv::messageBox(QStringLiteral("该方案已被删除！"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING,
-                       &preview);
+        mv::messageBox(QStringLiteral("该方案已被删除！"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, &preview);
         return;
     }
     if (!out.ok) {

@@ -42,8 +42,7 @@ PrintRangeDialog::PrintRangeDialog(QWidget *parent, const QString &name) : QDial
 {
     setWindowTitle(QStringLiteral("打印"));
     setObjectName(name);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_frame = new QGroupBox(QStringLiteral("参数"), this);
     m_grid = new QGridLayout(m_frame);
     txtFromPage = new QLineEdit(m_frame);

@@ -50,7 +50,7 @@ protected:
     bool takeEntries();
 
     QGroupBox *m_frame = nullptr;
-    QGridLayout *m_grid = nullptr;     // the frame's rows; a window adds its own below the two
+    QGridLayout *m_grid = nullptr; // the frame's rows; a window adds its own below the two
 };
 
 } // namespace lantra

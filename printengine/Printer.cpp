@@ -106,8 +106,7 @@ Printer::Printer()
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_printer->setOutputFormat(QPrinter::PdfFormat);
         m_printer->setResolution(600);
-        m_printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                             QMarginsF(0, 0, 0, 0)));
+        m_printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     } else {
         m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
@@ -235,8 +234,8 @@ QString Printer::nextPdfFile() const
         return env;
     QDir dir(QDir::currentPath());
     dir.mkpath(QStringLiteral("printout"));
-    return dir.filePath(QStringLiteral("printout/Lantra-%1.pdf")
-                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    return dir.filePath(
+        QStringLiteral("printout/Lantra-%1.pdf").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
 }
 
 void Printer::ensurePage()
@@ -281,8 +280,8 @@ void Printer::EndDoc()
         m_painter->end();
     m_pagePending = false;
     if (finished && m_tellPdf)
-        mv::messageBox(QStringLiteral("没有可用的打印机，已打印到文件：\n") + QDir::toNativeSeparators(m_lastFile),
-                       QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
+        mv::messageBox(QStringLiteral("没有可用的打印机，已打印到文件：\n") + QDir::toNativeSeparators(m_lastFile), QStringLiteral("提示"),
+                       mv::MB_OK, mv::MB_ICONINFORMATION);
 }
 
 bool Printer::documentOpen() const

@@ -16,10 +16,9 @@ namespace {
 // One print of pages on the printer, a page per turn of its owner's event loop.
 class PageRun : public QObject {
 public:
-    PageRun(clsPrint *print, QObject *owner, qint16 fromPage, qint16 toPage, int copies,
-            std::function<void()> finished)
-        : QObject(owner), m_print(print), m_from(fromPage), m_to(toPage), m_copies(copies),
-          m_page(fromPage), m_finished(std::move(finished))
+    PageRun(clsPrint *print, QObject *owner, qint16 fromPage, qint16 toPage, int copies, std::function<void()> finished)
+        : QObject(owner), m_print(print), m_from(fromPage), m_to(toPage), m_copies(copies), m_page(fromPage),
+          m_finished(std::move(finished))
     {
     }
 
@@ -185,8 +184,8 @@ bool clsPrint::DrawPages(DrawTarget &target, qint16 fromPage, qint16 toPage, qin
     if (outcome.errNumber == errPrinter)
         mv::messageBox(QStringLiteral("打印机错误！"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING);
     else
-        mv::messageBox(QString::number(outcome.errNumber) + QStringLiteral("\r\n") + outcome.errDescription,
-                       QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR);
+        mv::messageBox(QString::number(outcome.errNumber) + QStringLiteral("\r\n") + outcome.errDescription, QStringLiteral("错误"),
+                       mv::MB_OK, mv::MB_ICONERROR);
     return false;
 }
 

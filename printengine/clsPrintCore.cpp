@@ -66,8 +66,7 @@ clsPrintCore::~clsPrintCore()
     m_rowList.clear();
 }
 
-void clsPrintCore::SetTable(const QString &sPrjName, const QString &sHeadName, const QString &sFootName,
-                        const QString &sColName)
+void clsPrintCore::SetTable(const QString &sPrjName, const QString &sHeadName, const QString &sFootName, const QString &sColName)
 {
     LibraryState &lib = Library();
     lib.prjTable = sPrjName;
@@ -105,8 +104,8 @@ namespace {
 
 // A head line and a foot line carry the same fields; the distance is from the top of the
 // page for a head and from the bottom for a foot, kept in one field either way.
-clsHeadFoot headFootLine(const QString &sContent, bool bVisible, bool bPkg, const QString &sFont, qint16 iAlign,
-                         double dLRDist, double dEdgeDist, bool bReplaceContent)
+clsHeadFoot headFootLine(const QString &sContent, bool bVisible, bool bPkg, const QString &sFont, qint16 iAlign, double dLRDist,
+                         double dEdgeDist, bool bReplaceContent)
 {
     clsHeadFoot line;
     line.sContent = sContent;
@@ -133,14 +132,14 @@ clsMeger meger(qint16 iLY, qint16 iLX, qint16 iRY, qint16 iRX)
 
 } // namespace
 
-void clsPrintCore::AddHead(const QString &sContent, bool bVisible, bool bPkg, const QString &sFont,
-                       qint16 iAlign, double dLRDist, double dTopDist, bool bRepHeadContent)
+void clsPrintCore::AddHead(const QString &sContent, bool bVisible, bool bPkg, const QString &sFont, qint16 iAlign, double dLRDist,
+                           double dTopDist, bool bRepHeadContent)
 {
     m_heads.append(headFootLine(sContent, bVisible, bPkg, sFont, iAlign, dLRDist, dTopDist, bRepHeadContent));
 }
 
-void clsPrintCore::AddFoot(const QString &sContent, bool bVisible, bool bPkg, const QString &sFont,
-                       qint16 iAlign, double dLRDist, double dBottomDist, bool bRepFootContent)
+void clsPrintCore::AddFoot(const QString &sContent, bool bVisible, bool bPkg, const QString &sFont, qint16 iAlign, double dLRDist,
+                           double dBottomDist, bool bRepFootContent)
 {
     m_foots.append(headFootLine(sContent, bVisible, bPkg, sFont, iAlign, dLRDist, dBottomDist, bRepFootContent));
 }
@@ -155,8 +154,7 @@ void clsPrintCore::AddPageMeger(qint16 iLY, qint16 iLX, qint16 iRY, qint16 iRX)
     m_pageMegers.append(meger(iLY, iLX, iRY, iRX));
 }
 
-void clsPrintCore::AddCustomPaper(qint16 iPaperSize, const QString &sPaperName, double dPaperWidth,
-                              double dPaperHeight)
+void clsPrintCore::AddCustomPaper(qint16 iPaperSize, const QString &sPaperName, double dPaperWidth, double dPaperHeight)
 {
     if (iPaperSize >= 0)
         return;
@@ -189,9 +187,8 @@ qint16 clsPrintCore::Orientation() const
     return to16(m_prj.iPara4);
 }
 
-void clsPrintCore::SetRaskPara(const QString &sZt, qint16 iYear, const QVariant &iMonth,
-                           const QString &sDwmc, const QString &sServer, const QString &sLogin,
-                           const QString &sPassword, const QString &sDatabase)
+void clsPrintCore::SetRaskPara(const QString &sZt, qint16 iYear, const QVariant &iMonth, const QString &sDwmc, const QString &sServer,
+                               const QString &sLogin, const QString &sPassword, const QString &sDatabase)
 {
     m_sZt = sZt;
     m_iYear = iYear;
@@ -203,9 +200,8 @@ void clsPrintCore::SetRaskPara(const QString &sZt, qint16 iYear, const QVariant 
     m_sDatabase = sDatabase;
 }
 
-void clsPrintCore::GetRaskPara(QString &sZt, qint16 &iYear, QVariant &iMonth, QString &sDwmc,
-                           QString &sServer, QString &sLogin, QString &sPassword,
-                           QString &sDatabase) const
+void clsPrintCore::GetRaskPara(QString &sZt, qint16 &iYear, QVariant &iMonth, QString &sDwmc, QString &sServer, QString &sLogin,
+                               QString &sPassword, QString &sDatabase) const
 {
     sZt = m_sZt;
     iYear = m_iYear;

@@ -36,7 +36,7 @@ struct LANTRACORE_EXPORT SchemeFileResult {
     QString message;
     QString caption;
     bool warning = false;
-    QStringList names;      // an import: the names the schemes were stored under, in file order
+    QStringList names; // an import: the names the schemes were stored under, in file order
     bool ok() const { return outcome == Done; }
 };
 
@@ -65,18 +65,14 @@ public:
 
     // ---- The public interface ------------------------------------------------------------
 
-    void SetTable(const QString &sPrjName, const QString &sHeadName, const QString &sFootName,
-                  const QString &sColName);
-    void AddHead(const QString &sContent = QString(), bool bVisible = true, bool bPkg = true,
-                 const QString &sFont = kDefaultFontSpec, qint16 iAlign = 0, double dLRDist = 0,
-                 double dTopDist = 1, bool bRepHeadContent = false);
-    void AddFoot(const QString &sContent = QString(), bool bVisible = true, bool bPkg = true,
-                 const QString &sFont = kDefaultFontSpec, qint16 iAlign = 0, double dLRDist = 0,
-                 double dBottomDist = 1, bool bRepFootContent = false);
+    void SetTable(const QString &sPrjName, const QString &sHeadName, const QString &sFootName, const QString &sColName);
+    void AddHead(const QString &sContent = QString(), bool bVisible = true, bool bPkg = true, const QString &sFont = kDefaultFontSpec,
+                 qint16 iAlign = 0, double dLRDist = 0, double dTopDist = 1, bool bRepHeadContent = false);
+    void AddFoot(const QString &sContent = QString(), bool bVisible = true, bool bPkg = true, const QString &sFont = kDefaultFontSpec,
+                 qint16 iAlign = 0, double dLRDist = 0, double dBottomDist = 1, bool bRepFootContent = false);
     void AddMeger(qint16 iLY, qint16 iLX, qint16 iRY, qint16 iRX);
     void AddPageMeger(qint16 iLY, qint16 iLX, qint16 iRY, qint16 iRX);
-    void AddCustomPaper(qint16 iPaperSize, const QString &sPaperName, double dPaperWidth,
-                        double dPaperHeight);
+    void AddCustomPaper(qint16 iPaperSize, const QString &sPaperName, double dPaperWidth, double dPaperHeight);
 
     qint16 Rows() const { return m_prj.iRows; }
     void setRows(qint16 v) { m_prj.iRows = v; }
@@ -153,9 +149,8 @@ public:
     void setDBHeadName(const QString &name);
     void setDBFootName(const QString &name);
     void setDBColName(const QString &name);
-    void SetRaskPara(const QString &sZt, qint16 iYear, const QVariant &iMonth, const QString &sDwmc,
-                     const QString &sServer, const QString &sLogin, const QString &sPassword,
-                     const QString &sDatabase = QStringLiteral("QuarnZW"));
+    void SetRaskPara(const QString &sZt, qint16 iYear, const QVariant &iMonth, const QString &sDwmc, const QString &sServer,
+                     const QString &sLogin, const QString &sPassword, const QString &sDatabase = QStringLiteral("QuarnZW"));
     void SetOE(const qint16 &iOE);
 
     // ---- Members for the library's own windows and the core's users --------------------
@@ -182,8 +177,8 @@ public:
     void SetCancelPrint(bool v) { m_cancel = v; }
     void GetCancelPrint(bool &v) const { v = m_cancel; }
     bool GetCancelPrint() const { return m_cancel; }
-    void GetRaskPara(QString &sZt, qint16 &iYear, QVariant &iMonth, QString &sDwmc, QString &sServer,
-                     QString &sLogin, QString &sPassword, QString &sDatabase) const;
+    void GetRaskPara(QString &sZt, qint16 &iYear, QVariant &iMonth, QString &sDwmc, QString &sServer, QString &sLogin, QString &sPassword,
+                     QString &sDatabase) const;
     qint16 StartMode() const { return m_startMode; }
     const clsPrj &CurrentSettings() const { return m_prj; }
     clsPrj &CurrentSettings() { return m_prj; }
@@ -230,8 +225,7 @@ public:
     // The renderer: pages fromPage to toPage onto a drawing surface (a picture, the printer,
     // a PDF). The progress callback runs before each page; an error ends the run and comes
     // back in the outcome.
-    DrawOutcome RenderPages(DrawTarget &target, qint16 fromPage, qint16 toPage, double zoom,
-                            const PageProgress &progress = {});
+    DrawOutcome RenderPages(DrawTarget &target, qint16 fromPage, qint16 toPage, double zoom, const PageProgress &progress = {});
     QString FormatCellNumber(const QString &text) const;
     bool IsInGridMerge(int row, int col) const;
     bool IsInPageMerge(int rel, int p, int c) const;
@@ -255,8 +249,7 @@ private:
     void drawDataCells(TableContext &ctx);
     void drawStripCells(TableContext &ctx);
     void drawMerges(TableContext &ctx);
-    void drawMergePiece(TableContext &ctx, const RectL &rect, const QString &font,
-                        const QString &text, qint32 align);
+    void drawMergePiece(TableContext &ctx, const RectL &rect, const QString &font, const QString &text, qint32 align);
     void InsetMergeFill(TableContext &ctx, RectL &rect) const;
     void applyFont(DrawTarget &target, const QString &spec, double zoom) const;
     const FlexGrid &grid() const;

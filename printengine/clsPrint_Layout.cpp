@@ -48,7 +48,7 @@ QList<double> widestTexts(const FlexGrid &g, const QString &headSpec, const QStr
     const int fixedRowCount = g.FixedRows();
     for (int c = 0; c < g.Cols(); ++c) {
         if (g.ColWidth(c) <= 0)
-            continue;   // a hidden column stays hidden
+            continue; // a hidden column stays hidden
         double w = 0;
         if (fixedRowCount > 0)
             w = head.horizontalAdvance(g.TextMatrix(fixedRowCount - 1, c));
@@ -123,8 +123,7 @@ bool isFigureColumn(const FlexGrid &g, int col, qint16 align)
 // material: everything before the first column of figures) repeat on every column page, as
 // long as they leave at least half the width to the others; a figure on a later page is
 // otherwise not to be told apart from its neighbours'. Returns the number of column pages.
-int spreadColumnsOverPages(ColAttrList &attrs, const QList<double> &widestTwips, qint16 &fixed, const FlexGrid &g,
-                           double width)
+int spreadColumnsOverPages(ColAttrList &attrs, const QList<double> &widestTwips, qint16 &fixed, const FlexGrid &g, double width)
 {
     const int n = int(attrs.size());
     if (fixed < 0 || fixed >= n || width <= 0)
@@ -193,12 +192,10 @@ void clsPrintCore::PrepareOutput(qint16 mode)
     checkCount(g.Rows());
     checkCount(g.Cols());
     for (int c = 0; c < g.Cols(); ++c)
-        AddColAttr(g.ColWidth(c) / kTwipsPerMm, qint16(g.ColAlignment(c)), 4,
-                   c < m_prj.iFixCols ? qint16(-1) : qint16(1));
+        AddColAttr(g.ColWidth(c) / kTwipsPerMm, qint16(g.ColAlignment(c)), 4, c < m_prj.iFixCols ? qint16(-1) : qint16(1));
     // Squeezing every column onto one page width would break codes and names over two
     // lines; columns that do not fit go on to further column pages instead.
-    spreadColumnsOverPages(m_colAttrs, widestTexts(g, m_prj.sColHeadFont, m_prj.sDataFont), m_prj.iFixCols, g,
-                           PrintableWidth());
+    spreadColumnsOverPages(m_colAttrs, widestTexts(g, m_prj.sColHeadFont, m_prj.sDataFont), m_prj.iFixCols, g, PrintableWidth());
     m_colPageCount = CountColPages(m_colAttrs);
 
     FitColumnsToWidth(CurrentPrinterPaper().width / kTwipsPerMm - (m_prj.dFormRight + m_prj.dFormLeft));
@@ -221,8 +218,7 @@ bool clsPrintCore::TakeSchemeDatabaseError()
 
 double clsPrintCore::PrintableWidth() const
 {
-    return PaperWidthByOrientation(m_prj.dPara1, m_prj.dPara2, Orientation())
-           - (m_prj.dFormRight + m_prj.dFormLeft);
+    return PaperWidthByOrientation(m_prj.dPara1, m_prj.dPara2, Orientation()) - (m_prj.dFormRight + m_prj.dFormLeft);
 }
 
 qint16 clsPrintCore::CountTotalPages() const

@@ -35,7 +35,7 @@ struct TableContext {
     bool printer = false;
     double zoom = 1;
     double k = kTwipsPerMm;
-    double W = 0, H = 0;            // paper in mm, in the orientation of the print
+    double W = 0, H = 0; // paper in mm, in the orientation of the print
     qint32 L = 0, R = 0;
     double T = 0, h = 0, d = 0, G = 0;
     double tableTop = 0;
@@ -43,27 +43,25 @@ struct TableContext {
     qint16 colPage = 1;
     qint16 rowPage = 1;
     QList<clsColWidth> band;
-    int firstCol = -1, lastCol = -1;   // -1: the column page has no column of its own
+    int firstCol = -1, lastCol = -1; // -1: the column page has no column of its own
     qint16 firstRow = 0, lastRow = 0, gFirst = 0, gLast = 0;
     int rowsDrawn = 0;
     qint16 curTable = 0, totalTables = 0;
     int fixedRows = 0;
     int table = 1;
-    double hPen = 1, vPen = 1;      // pens of the ordinary lines, device pixels
+    double hPen = 1, vPen = 1; // pens of the ordinary lines, device pixels
 };
 
 void clsPrintCore::applyFont(DrawTarget &target, const QString &spec, double zoom) const
 {
     FontAttr attr = target.fontAttr();
-    qint32 colour = qint32(target.foreColor().red() | (target.foreColor().green() << 8)
-                           | (target.foreColor().blue() << 16));
+    qint32 colour = qint32(target.foreColor().red() | (target.foreColor().green() << 8) | (target.foreColor().blue() << 16));
     ParseFontSpec(attr, colour, spec);
     target.setFont(attr, attr.size * zoom);
     target.setForeColor(ColourFromValue(colour));
 }
 
-DrawOutcome clsPrintCore::RenderPages(DrawTarget &target, qint16 fromPage, qint16 toPage, double zoom,
-                                      const PageProgress &progress)
+DrawOutcome clsPrintCore::RenderPages(DrawTarget &target, qint16 fromPage, qint16 toPage, double zoom, const PageProgress &progress)
 {
     DrawOutcome outcome;
     const bool toPrinter = target.isPrinter();
@@ -93,8 +91,7 @@ DrawOutcome clsPrintCore::RenderPages(DrawTarget &target, qint16 fromPage, qint1
         ctx.G = m_prj.dSalaryHeight * k;
         if (std::fabs(m_prj.dFixHeight) > 5e-7) {
             ctx.h = m_prj.dFixHeight * k;
-            ctx.d = m_salaryWay ? (ctx.T - rows * ctx.h - (rows - 1) * ctx.G) / rows
-                                : (ctx.T - ctx.fixedRows * ctx.h) / rows;
+            ctx.d = m_salaryWay ? (ctx.T - rows * ctx.h - (rows - 1) * ctx.G) / rows : (ctx.T - ctx.fixedRows * ctx.h) / rows;
         } else if (m_salaryWay) {
             ctx.d = ctx.h = (ctx.T - (rows - 1) * ctx.G) / (2.0 * rows);
         } else {
@@ -154,15 +151,14 @@ DrawOutcome clsPrintCore::RenderPages(DrawTarget &target, qint16 fromPage, qint1
             ctx.R = printableRight;
             if (!ctx.band.isEmpty()) {
                 const qint32 tableRight = std::max(ctx.L, RoundL(ctx.band.last().dWidth));
-                if (tableRight < printableRight - 2)   // not a twip lost in the sums
+                if (tableRight < printableRight - 2) // not a twip lost in the sums
                     ctx.R = tableRight;
             }
             for (int i = 0; i < m_colAttrs.size(); ++i) {
                 if (m_colAttrs[i].iInPage == ctx.colPage) {
                     ctx.firstCol = i;
                     ctx.lastCol = i;
-                    while (ctx.lastCol + 1 < m_colAttrs.size()
-                           && m_colAttrs[ctx.lastCol + 1].iInPage == ctx.colPage)
+                    while (ctx.lastCol + 1 < m_colAttrs.size() && m_colAttrs[ctx.lastCol + 1].iInPage == ctx.colPage)
                         ++ctx.lastCol;
                     break;
                 }
@@ -360,8 +356,7 @@ void clsPrintCore::drawColumnHeads(TableContext &ctx)
             const int col = ctx.band[i - 1].iCol;
             if (IsInGridMerge(r, col))
                 continue;
-            DrawCellText(target, g.TextMatrix(r, col), cellRect(ctx, i, top, bottom),
-                         m_colAttrs[col].iHeadColAlign, ctx.zoom);
+            DrawCellText(target, g.TextMatrix(r, col), cellRect(ctx, i, top, bottom), m_colAttrs[col].iHeadColAlign, ctx.zoom);
         }
     }
 }
@@ -393,8 +388,7 @@ void clsPrintCore::drawDataCells(TableContext &ctx)
             if (text.isEmpty())
                 continue;
             const bool label = text == QStringLiteral("承前页") || text == QStringLiteral("过次页");
-            DrawCellText(target, text, cellRect(ctx, c, top, bottom),
-                         label ? 4 : m_colAttrs[col].iColAlign, ctx.zoom);
+            DrawCellText(target, text, cellRect(ctx, c, top, bottom), label ? 4 : m_colAttrs[col].iColAlign, ctx.zoom);
         }
     }
 }
@@ -410,14 +404,13 @@ void clsPrintCore::drawStripCells(TableContext &ctx)
         applyFont(target, m_prj.sColHeadFont, ctx.zoom);
         for (int c = 1; c <= ctx.band.size(); ++c) {
             const int col = ctx.band[c - 1].iCol;
-            DrawCellText(target, g.TextMatrix(0, col), cellRect(ctx, c, top, middle),
-                         m_colAttrs[col].iHeadColAlign, ctx.zoom);
+            DrawCellText(target, g.TextMatrix(0, col), cellRect(ctx, c, top, middle), m_colAttrs[col].iHeadColAlign, ctx.zoom);
         }
         applyFont(target, m_prj.sDataFont, ctx.zoom);
         for (int c = 1; c <= ctx.band.size(); ++c) {
             const int col = ctx.band[c - 1].iCol;
-            DrawCellText(target, FormatCellNumber(g.TextMatrix(ctx.gFirst + i - ctx.firstRow, col)),
-                         cellRect(ctx, c, middle, bottom), m_colAttrs[col].iColAlign, ctx.zoom);
+            DrawCellText(target, FormatCellNumber(g.TextMatrix(ctx.gFirst + i - ctx.firstRow, col)), cellRect(ctx, c, middle, bottom),
+                         m_colAttrs[col].iColAlign, ctx.zoom);
         }
     }
 }
@@ -479,8 +472,7 @@ void clsPrintCore::InsetMergeFill(TableContext &ctx, RectL &rect) const
         rect.bottom -= 6;
 }
 
-void clsPrintCore::drawMergePiece(TableContext &ctx, const RectL &rect, const QString &font,
-                              const QString &text, qint32 align)
+void clsPrintCore::drawMergePiece(TableContext &ctx, const RectL &rect, const QString &font, const QString &text, qint32 align)
 {
     DrawTarget &target = *ctx.target;
     RectL textRect;
@@ -504,7 +496,7 @@ void clsPrintCore::drawMerges(TableContext &ctx)
     const int shift = entry(ctx.firstRow) == kCarryFromPrevious ? 1 : 0;
     const bool ownCols = ctx.firstCol >= 0;
 
-    auto bandEdge = [&](int item) {   // right edge of band item (1-based)
+    auto bandEdge = [&](int item) { // right edge of band item (1-based)
         if (item < 1 || item > ctx.band.size())
             raiseSubscript();
         return RoundL(ctx.band[item - 1].dWidth);
@@ -524,8 +516,7 @@ void clsPrintCore::drawMerges(TableContext &ctx)
 
     // Pieces of one AddMeger rectangle in rows top..bottom: the fixed columns and the
     // columns of this column page, each with the text of its own top-left cell.
-    auto gridPieces = [&](const clsMeger &m, int textRow, qint32 top, qint32 bottom,
-                          const QString &font, bool head) {
+    auto gridPieces = [&](const clsMeger &m, int textRow, qint32 top, qint32 bottom, const QString &font, bool head) {
         if (m.LX < fixedCols) {
             const int lx = m.LX;
             const int rx = qMin<int>(m.RX, fixedCols - 1);
@@ -579,8 +570,7 @@ void clsPrintCore::drawMerges(TableContext &ctx)
             const int lx = m.LX;
             const int rx = qMin<int>(m.RX, fixedCols - 1);
             RectL r{lx > 0 ? bandEdge(lx) : ctx.L, top, bandEdge(rx + 1), bottom};
-            drawMergePiece(ctx, r, m_prj.sDataFont, FormatCellNumber(g.TextMatrix(textRow, lx)),
-                           colAlign(lx, false));
+            drawMergePiece(ctx, r, m_prj.sDataFont, FormatCellNumber(g.TextMatrix(textRow, lx)), colAlign(lx, false));
         }
         if (ownCols && m.RX >= fixedCols) {
             const int lx = qMax<int>(m.LX, fixedCols);
@@ -597,9 +587,7 @@ void clsPrintCore::drawMerges(TableContext &ctx)
             else
                 left = RoundL(columnRightEdge(ctx, gridCol(lx - 1)));
             RectL r{left, top, RoundL(columnRightEdge(ctx, gridCol(rx))), bottom};
-            drawMergePiece(ctx, r, m_prj.sDataFont,
-                           FormatCellNumber(g.TextMatrix(textRow, gridCol(lx))),
-                           colAlign(gridCol(lx), false));
+            drawMergePiece(ctx, r, m_prj.sDataFont, FormatCellNumber(g.TextMatrix(textRow, gridCol(lx))), colAlign(gridCol(lx), false));
         }
     }
 }

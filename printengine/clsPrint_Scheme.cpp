@@ -59,8 +59,7 @@ qint16 to16(const QVariant &v)
 
 qint32 to32(const QVariant &v, bool nullIsZero = false)
 {
-    return qint32(toWhole(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
-                          nullIsZero));
+    return qint32(toWhole(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), nullIsZero));
 }
 
 QString toText(const QVariant &v, bool nullIsEmpty = false)
@@ -70,11 +69,10 @@ QString toText(const QVariant &v, bool nullIsEmpty = false)
     return required(v).toString();
 }
 
-const QString kPrjColumns = QStringLiteral(
-    "F_PageFoot,F_PageHead,F_Pkg,F_PreNext,F_SpRow,F_Thousand,F_Zero,"
-    "F_FixHeight,F_FormBottom,F_FormDist,F_FormLeft,F_FormRight,F_FormTop,"
-    "F_FixCols,F_Forms,F_PreNextCol,F_Rows,F_ColHeadFont,F_DataFont,F_DefPrj,"
-    "F_SalaryHeight,F_dPara1,F_dPara2,F_iPara3,F_iPara4,F_sPara5,F_sPara6,F_PrjID");
+const QString kPrjColumns = QStringLiteral("F_PageFoot,F_PageHead,F_Pkg,F_PreNext,F_SpRow,F_Thousand,F_Zero,"
+                                           "F_FixHeight,F_FormBottom,F_FormDist,F_FormLeft,F_FormRight,F_FormTop,"
+                                           "F_FixCols,F_Forms,F_PreNextCol,F_Rows,F_ColHeadFont,F_DataFont,F_DefPrj,"
+                                           "F_SalaryHeight,F_dPara1,F_dPara2,F_iPara3,F_iPara4,F_sPara5,F_sPara6,F_PrjID");
 
 } // namespace
 
@@ -134,13 +132,12 @@ bool clsPrintCore::LoadScheme(const qint16 &iPrjID, bool *databaseError)
         if (count.isValid() && count.toLongLong() != m_colAttrs.size())
             result = false;
 
-        QSqlQuery q = iPrjID == -1
-            ? conn.query(QStringLiteral("Select ") + kPrjColumns + QStringLiteral(" from ") + prjTable
-                             + QStringLiteral(" where F_FormID=? and F_DefPrj=1 order by F_PrjID"),
-                         {report})
-            : conn.query(QStringLiteral("Select ") + kPrjColumns + QStringLiteral(" from ") + prjTable
-                             + QStringLiteral(" where F_FormID=? and F_PrjID=?"),
-                         {report, int(iPrjID)});
+        QSqlQuery q = iPrjID == -1 ? conn.query(QStringLiteral("Select ") + kPrjColumns + QStringLiteral(" from ") + prjTable
+                                                    + QStringLiteral(" where F_FormID=? and F_DefPrj=1 order by F_PrjID"),
+                                                {report})
+                                   : conn.query(QStringLiteral("Select ") + kPrjColumns + QStringLiteral(" from ") + prjTable
+                                                    + QStringLiteral(" where F_FormID=? and F_PrjID=?"),
+                                                {report, int(iPrjID)});
         if (!q.next())
             return result;
 
@@ -184,8 +181,8 @@ bool clsPrintCore::LoadScheme(const qint16 &iPrjID, bool *databaseError)
         // k-th line the caller added; the text is taken only where the line allows it.
         auto loadLines = [&](const QString &table, const QString &distColumn, HeadFootList &lines) {
             QSqlQuery rows = conn.query(QStringLiteral("Select F_Pkg,F_Visible,") + distColumn
-                                            + QStringLiteral(",F_LRDist,F_Align,F_Font,F_Content from ")
-                                            + table + QStringLiteral(" where F_FormID=? and F_PrjID=? order by F_Index"),
+                                            + QStringLiteral(",F_LRDist,F_Align,F_Font,F_Content from ") + table
+                                            + QStringLiteral(" where F_FormID=? and F_PrjID=? order by F_Index"),
                                         {report, number});
             int k = 0;
             while (rows.next()) {
@@ -206,8 +203,8 @@ bool clsPrintCore::LoadScheme(const qint16 &iPrjID, bool *databaseError)
         loadLines(footTable, QStringLiteral("F_BottomDist"), m_foots);
 
         m_colAttrs.clear();
-        QSqlQuery cols = conn.query(QStringLiteral("Select F_ColWidth,F_ColAlign,F_HeadColAlign,F_InPage from ")
-                                        + colTable + QStringLiteral(" where F_FormID=? and F_PrjID=? order by F_Col"),
+        QSqlQuery cols = conn.query(QStringLiteral("Select F_ColWidth,F_ColAlign,F_HeadColAlign,F_InPage from ") + colTable
+                                        + QStringLiteral(" where F_FormID=? and F_PrjID=? order by F_Col"),
                                     {report, number});
         while (cols.next()) {
             clsColAttr a;

@@ -27,7 +27,7 @@ enum class Kind { Int, Float, Text };
 struct Column {
     const char *name;
     Kind kind;
-    int length;     // text columns: the most characters the column holds
+    int length; // text columns: the most characters the column holds
 };
 
 struct TableDef {
@@ -36,42 +36,53 @@ struct TableDef {
 
 const TableDef &prjDef()
 {
-    static const TableDef def{{
-        {"F_FormID", Kind::Int, 0}, {"F_PrjID", Kind::Int, 0}, {"F_PrjName", Kind::Text, 100},
-        {"F_DefPrj", Kind::Int, 0}, {"F_Rows", Kind::Int, 0}, {"F_SpRow", Kind::Int, 0},
-        {"F_FixHeight", Kind::Float, 0}, {"F_Forms", Kind::Int, 0}, {"F_FormDist", Kind::Float, 0},
-        {"F_FixCols", Kind::Int, 0}, {"F_PageHead", Kind::Int, 0}, {"F_PageFoot", Kind::Int, 0},
-        {"F_PreNext", Kind::Int, 0}, {"F_PreNextCol", Kind::Int, 0}, {"F_Zero", Kind::Int, 0},
-        {"F_Thousand", Kind::Int, 0}, {"F_FormTop", Kind::Float, 0}, {"F_FormBottom", Kind::Float, 0},
-        {"F_FormLeft", Kind::Float, 0}, {"F_FormRight", Kind::Float, 0},
-        {"F_ColHeadFont", Kind::Text, 255}, {"F_DataFont", Kind::Text, 255}, {"F_Pkg", Kind::Int, 0},
-        {"F_SalaryHeight", Kind::Float, 0}, {"F_dPara1", Kind::Float, 0}, {"F_dPara2", Kind::Float, 0},
-        {"F_iPara3", Kind::Int, 0}, {"F_iPara4", Kind::Int, 0}, {"F_sPara5", Kind::Text, 50},
-        {"F_sPara6", Kind::Text, 50}}};
+    static const TableDef def{{{"F_FormID", Kind::Int, 0},      {"F_PrjID", Kind::Int, 0},       {"F_PrjName", Kind::Text, 100},
+                               {"F_DefPrj", Kind::Int, 0},      {"F_Rows", Kind::Int, 0},        {"F_SpRow", Kind::Int, 0},
+                               {"F_FixHeight", Kind::Float, 0}, {"F_Forms", Kind::Int, 0},       {"F_FormDist", Kind::Float, 0},
+                               {"F_FixCols", Kind::Int, 0},     {"F_PageHead", Kind::Int, 0},    {"F_PageFoot", Kind::Int, 0},
+                               {"F_PreNext", Kind::Int, 0},     {"F_PreNextCol", Kind::Int, 0},  {"F_Zero", Kind::Int, 0},
+                               {"F_Thousand", Kind::Int, 0},    {"F_FormTop", Kind::Float, 0},   {"F_FormBottom", Kind::Float, 0},
+                               {"F_FormLeft", Kind::Float, 0},  {"F_FormRight", Kind::Float, 0}, {"F_ColHeadFont", Kind::Text, 255},
+                               {"F_DataFont", Kind::Text, 255}, {"F_Pkg", Kind::Int, 0},         {"F_SalaryHeight", Kind::Float, 0},
+                               {"F_dPara1", Kind::Float, 0},    {"F_dPara2", Kind::Float, 0},    {"F_iPara3", Kind::Int, 0},
+                               {"F_iPara4", Kind::Int, 0},      {"F_sPara5", Kind::Text, 50},    {"F_sPara6", Kind::Text, 50}}};
     return def;
 }
 
 const TableDef &lineDef(bool head)
 {
-    static const TableDef headDef{{
-        {"F_FormID", Kind::Int, 0}, {"F_PrjID", Kind::Int, 0}, {"F_Index", Kind::Int, 0},
-        {"F_Visible", Kind::Int, 0}, {"F_Pkg", Kind::Int, 0}, {"F_Font", Kind::Text, 255},
-        {"F_Align", Kind::Int, 0}, {"F_LRDist", Kind::Float, 0}, {"F_TopDist", Kind::Float, 0},
-        {"F_Content", Kind::Text, 255}}};
-    static const TableDef footDef{{
-        {"F_FormID", Kind::Int, 0}, {"F_PrjID", Kind::Int, 0}, {"F_Index", Kind::Int, 0},
-        {"F_Visible", Kind::Int, 0}, {"F_Pkg", Kind::Int, 0}, {"F_Font", Kind::Text, 255},
-        {"F_Align", Kind::Int, 0}, {"F_LRDist", Kind::Float, 0}, {"F_BottomDist", Kind::Float, 0},
-        {"F_Content", Kind::Text, 255}}};
+    static const TableDef headDef{{{"F_FormID", Kind::Int, 0},
+                                   {"F_PrjID", Kind::Int, 0},
+                                   {"F_Index", Kind::Int, 0},
+                                   {"F_Visible", Kind::Int, 0},
+                                   {"F_Pkg", Kind::Int, 0},
+                                   {"F_Font", Kind::Text, 255},
+                                   {"F_Align", Kind::Int, 0},
+                                   {"F_LRDist", Kind::Float, 0},
+                                   {"F_TopDist", Kind::Float, 0},
+                                   {"F_Content", Kind::Text, 255}}};
+    static const TableDef footDef{{{"F_FormID", Kind::Int, 0},
+                                   {"F_PrjID", Kind::Int, 0},
+                                   {"F_Index", Kind::Int, 0},
+                                   {"F_Visible", Kind::Int, 0},
+                                   {"F_Pkg", Kind::Int, 0},
+                                   {"F_Font", Kind::Text, 255},
+                                   {"F_Align", Kind::Int, 0},
+                                   {"F_LRDist", Kind::Float, 0},
+                                   {"F_BottomDist", Kind::Float, 0},
+                                   {"F_Content", Kind::Text, 255}}};
     return head ? headDef : footDef;
 }
 
 const TableDef &colDef()
 {
-    static const TableDef def{{
-        {"F_FormID", Kind::Int, 0}, {"F_PrjID", Kind::Int, 0}, {"F_Col", Kind::Int, 0},
-        {"F_ColWidth", Kind::Float, 0}, {"F_ColAlign", Kind::Int, 0}, {"F_HeadColAlign", Kind::Int, 0},
-        {"F_InPage", Kind::Int, 0}}};
+    static const TableDef def{{{"F_FormID", Kind::Int, 0},
+                               {"F_PrjID", Kind::Int, 0},
+                               {"F_Col", Kind::Int, 0},
+                               {"F_ColWidth", Kind::Float, 0},
+                               {"F_ColAlign", Kind::Int, 0},
+                               {"F_HeadColAlign", Kind::Int, 0},
+                               {"F_InPage", Kind::Int, 0}}};
     return def;
 }
 
@@ -120,7 +131,7 @@ QString storedRowLine(const QSqlQuery &q, const TableDef &def, bool zeroDefault)
         if (c.kind == Kind::Text)
             fields << quoted(v.toString(), v.isNull());
         else if (zeroDefault && i == 3)
-            fields << QStringLiteral("0");   // an imported scheme never becomes a default
+            fields << QStringLiteral("0"); // an imported scheme never becomes a default
         else if (v.isNull())
             fields << QStringLiteral("0");
         else if (c.kind == Kind::Int)
@@ -168,8 +179,7 @@ QVariant parseField(const QString &field, const Column &col, int lineNo)
         damaged(lineNo, QStringLiteral("字段 %1 不是数字").arg(QLatin1String(col.name)));
     if (col.kind == Kind::Float)
         return v;
-    if (v != std::trunc(v) || v < double(std::numeric_limits<qint32>::min())
-        || v > double(std::numeric_limits<qint32>::max()))
+    if (v != std::trunc(v) || v < double(std::numeric_limits<qint32>::min()) || v > double(std::numeric_limits<qint32>::max()))
         damaged(lineNo, QStringLiteral("字段 %1 不是整数或超出范围").arg(QLatin1String(col.name)));
     return int(v);
 }
@@ -192,8 +202,8 @@ QString insertStatement(const QString &table, const TableDef &def)
     QStringList marks;
     for (int i = 0; i < def.columns.size(); ++i)
         marks << QStringLiteral("?");
-    return QStringLiteral("Insert into ") + table + QStringLiteral(" (") + columnList(def)
-           + QStringLiteral(") values (") + marks.join(',') + ')';
+    return QStringLiteral("Insert into ") + table + QStringLiteral(" (") + columnList(def) + QStringLiteral(") values (") + marks.join(',')
+           + ')';
 }
 
 QString failureText(const std::exception &e)
@@ -207,8 +217,7 @@ QString failureText(const std::exception &e)
 
 SchemeFileResult exportFailed(const std::exception &e)
 {
-    return {SchemeFileResult::Failed, QStringLiteral("导出过程中错误！\r\n") + failureText(e), QStringLiteral("错误"),
-            true, {}};
+    return {SchemeFileResult::Failed, QStringLiteral("导出过程中错误！\r\n") + failureText(e), QStringLiteral("错误"), true, {}};
 }
 
 } // namespace
@@ -217,33 +226,49 @@ QString clsPrintCore::CurrentSchemeText(const QString &name) const
 {
     const int report = m_formID;
     const clsPrj &p = m_prj;
-    QString text = rowLine({QString::number(report), QStringLiteral("0"), quoted(name), QStringLiteral("0"),
-                            QString::number(p.iRows), QString::number(BoolToInt(p.bSpRow)),
-                            numberText(p.dFixHeight), QString::number(p.iForms), numberText(p.dFormDist),
-                            QString::number(p.iFixCols), QString::number(BoolToInt(p.bPageHead)),
-                            QString::number(BoolToInt(p.bPageFoot)), QString::number(BoolToInt(p.bPreNext)),
-                            QString::number(p.iPreNextCol), QString::number(BoolToInt(p.bZero)),
-                            QString::number(BoolToInt(p.bThousand)), numberText(p.dFormTop),
-                            numberText(p.dFormBottom), numberText(p.dFormLeft), numberText(p.dFormRight),
-                            quoted(p.sColHeadFont), quoted(p.sDataFont), QString::number(BoolToInt(p.bPkg)),
-                            numberText(p.dSalaryHeight), numberText(p.dPara1), numberText(p.dPara2),
-                            QString::number(p.iPara3), QString::number(p.iPara4), quoted(p.sPara5),
+    QString text = rowLine({QString::number(report),
+                            QStringLiteral("0"),
+                            quoted(name),
+                            QStringLiteral("0"),
+                            QString::number(p.iRows),
+                            QString::number(BoolToInt(p.bSpRow)),
+                            numberText(p.dFixHeight),
+                            QString::number(p.iForms),
+                            numberText(p.dFormDist),
+                            QString::number(p.iFixCols),
+                            QString::number(BoolToInt(p.bPageHead)),
+                            QString::number(BoolToInt(p.bPageFoot)),
+                            QString::number(BoolToInt(p.bPreNext)),
+                            QString::number(p.iPreNextCol),
+                            QString::number(BoolToInt(p.bZero)),
+                            QString::number(BoolToInt(p.bThousand)),
+                            numberText(p.dFormTop),
+                            numberText(p.dFormBottom),
+                            numberText(p.dFormLeft),
+                            numberText(p.dFormRight),
+                            quoted(p.sColHeadFont),
+                            quoted(p.sDataFont),
+                            QString::number(BoolToInt(p.bPkg)),
+                            numberText(p.dSalaryHeight),
+                            numberText(p.dPara1),
+                            numberText(p.dPara2),
+                            QString::number(p.iPara3),
+                            QString::number(p.iPara4),
+                            quoted(p.sPara5),
                             quoted(p.sPara6)});
     text += kSectionLine + QStringLiteral("\r\n");
     for (const HeadFootList *lines : {&m_heads, &m_foots}) {
         int k = 0;
         for (const clsHeadFoot &l : *lines)
-            text += rowLine({QString::number(report), QStringLiteral("0"), QString::number(++k),
-                             QString::number(BoolToInt(l.bVisible)), QString::number(BoolToInt(l.bPkg)),
-                             quoted(l.sFont), QString::number(l.iAlign), numberText(l.dLRDist),
+            text += rowLine({QString::number(report), QStringLiteral("0"), QString::number(++k), QString::number(BoolToInt(l.bVisible)),
+                             QString::number(BoolToInt(l.bPkg)), quoted(l.sFont), QString::number(l.iAlign), numberText(l.dLRDist),
                              numberText(l.dBottomDist), quoted(l.sContent)});
         text += kSectionLine + QStringLiteral("\r\n");
     }
     int k = 0;
     for (const clsColAttr &a : m_colAttrs)
-        text += rowLine({QString::number(report), QStringLiteral("0"), QString::number(++k),
-                         numberText(a.dColWidth), QString::number(a.iColAlign),
-                         QString::number(a.iHeadColAlign), QString::number(a.iInPage)});
+        text += rowLine({QString::number(report), QStringLiteral("0"), QString::number(++k), numberText(a.dColWidth),
+                         QString::number(a.iColAlign), QString::number(a.iHeadColAlign), QString::number(a.iInPage)});
     text += kSectionLine + QStringLiteral("\r\n") + kBlockLine + QStringLiteral("\r\n");
     return text;
 }
@@ -256,16 +281,14 @@ SchemeFileResult clsPrintCore::StoredSchemesText(const QString &condition, QStri
         const LibraryState &lib = Library();
         const QString prjTable = checkedTableName(lib.prjTable);
         QList<clsID> ids;
-        QSqlQuery q = conn.query(QStringLiteral("Select F_PrjID from ") + prjTable
-                                     + QStringLiteral(" where F_FormID=?") + condition
+        QSqlQuery q = conn.query(QStringLiteral("Select F_PrjID from ") + prjTable + QStringLiteral(" where F_FormID=?") + condition
                                      + QStringLiteral(" order by F_PrjID"),
                                  {report});
         while (q.next())
             ids.append(clsID{q.value(0).toInt()});
         q.finish();
         if (ids.isEmpty())
-            return {SchemeFileResult::NothingToExport, QStringLiteral("没有保存的方案可以导出!"),
-                    QStringLiteral("警告"), true, {}};
+            return {SchemeFileResult::NothingToExport, QStringLiteral("没有保存的方案可以导出!"), QStringLiteral("警告"), true, {}};
         struct Part {
             QString table;
             const TableDef *def;
@@ -275,17 +298,15 @@ SchemeFileResult clsPrintCore::StoredSchemesText(const QString &condition, QStri
                                    {checkedTableName(lib.footTable), &lineDef(false), "F_Index"},
                                    {checkedTableName(lib.colTable), &colDef(), "F_Col"}};
         for (const clsID &id : ids) {
-            QSqlQuery row = conn.query(QStringLiteral("Select ") + columnList(prjDef()) + QStringLiteral(" from ")
-                                           + prjTable + QStringLiteral(" where F_FormID=? and F_PrjID=?"),
+            QSqlQuery row = conn.query(QStringLiteral("Select ") + columnList(prjDef()) + QStringLiteral(" from ") + prjTable
+                                           + QStringLiteral(" where F_FormID=? and F_PrjID=?"),
                                        {report, id.iID});
             if (row.next())
                 text += storedRowLine(row, prjDef(), true);
             text += kSectionLine + QStringLiteral("\r\n");
             for (const Part &part : parts) {
-                QSqlQuery rows = conn.query(QStringLiteral("Select ") + columnList(*part.def)
-                                                + QStringLiteral(" from ") + part.table
-                                                + QStringLiteral(" where F_FormID=? and F_PrjID=? order by ")
-                                                + QLatin1String(part.order),
+                QSqlQuery rows = conn.query(QStringLiteral("Select ") + columnList(*part.def) + QStringLiteral(" from ") + part.table
+                                                + QStringLiteral(" where F_FormID=? and F_PrjID=? order by ") + QLatin1String(part.order),
                                             {report, id.iID});
                 while (rows.next())
                     text += storedRowLine(rows, *part.def, false);
@@ -331,11 +352,10 @@ SchemeFileResult clsPrintCore::ImportSchemeFile(const QString &path)
         mv::Connection &conn = SchemeConnection();
         const LibraryState &lib = Library();
         const QString prjTable = checkedTableName(lib.prjTable);
-        const QList<QPair<QString, const TableDef *>> tables = {
-            {prjTable, &prjDef()},
-            {checkedTableName(lib.headTable), &lineDef(true)},
-            {checkedTableName(lib.footTable), &lineDef(false)},
-            {checkedTableName(lib.colTable), &colDef()}};
+        const QList<QPair<QString, const TableDef *>> tables = {{prjTable, &prjDef()},
+                                                                {checkedTableName(lib.headTable), &lineDef(true)},
+                                                                {checkedTableName(lib.footTable), &lineDef(false)},
+                                                                {checkedTableName(lib.colTable), &colDef()}};
         const int report = m_formID;
 
         // Everything of the file goes in, or nothing does.
@@ -378,9 +398,8 @@ SchemeFileResult clsPrintCore::ImportSchemeFile(const QString &path)
             if (section == 0) {
                 if (haveScheme)
                     damaged(lineNo, QStringLiteral("一个方案块中有两行方案"));
-                const QVariant top = conn.scalar(QStringLiteral("Select max(F_PrjID) from ") + prjTable
-                                                     + QStringLiteral(" where F_FormID=?"),
-                                                 {report});
+                const QVariant top = conn.scalar(
+                    QStringLiteral("Select max(F_PrjID) from ") + prjTable + QStringLiteral(" where F_FormID=?"), {report});
                 const qint64 next = top.isNull() ? 1 : top.toLongLong() + 1;
                 if (next > std::numeric_limits<qint16>::max())
                     damaged(lineNo, QStringLiteral("方案编号超出范围"));
@@ -404,8 +423,7 @@ SchemeFileResult clsPrintCore::ImportSchemeFile(const QString &path)
             throw EngineError(errDatabase, QStringLiteral("文件不完整：最后一个方案块没有结束"));
         tx.commit();
     } catch (const std::exception &e) {
-        return {SchemeFileResult::Failed, QStringLiteral("导入过程中错误！\r\n") + failureText(e),
-                QStringLiteral("错误"), true, {}};
+        return {SchemeFileResult::Failed, QStringLiteral("导入过程中错误！\r\n") + failureText(e), QStringLiteral("错误"), true, {}};
     }
     return {SchemeFileResult::Done, QStringLiteral("方案导入完毕！"), QStringLiteral("信息"), false, names};
 }

@@ -18,8 +18,7 @@ const QString kFileFilter = QStringLiteral("Text Files(*.txt);;All Files (*.*)")
 
 void showResult(const SchemeFileResult &result, QWidget *owner)
 {
-    mv::messageBox(result.message, result.caption, mv::MB_OK,
-                   result.warning ? mv::MB_ICONWARNING : mv::MB_ICONINFORMATION, owner);
+    mv::messageBox(result.message, result.caption, mv::MB_OK, result.warning ? mv::MB_ICONWARNING : mv::MB_ICONINFORMATION, owner);
 }
 
 } // namespace
@@ -30,8 +29,8 @@ void clsPrint::ExportSchemes()
     const QString path = mv::askSaveFileName(preview, QStringLiteral("导出文件保存为"), QString(), kFileFilter);
     if (path.isEmpty())
         return;
-    const int answer = mv::messageBox(QStringLiteral("是否仅导出当前方案?"), QStringLiteral("问题"),
-                                      mv::MB_YESNOCANCEL, mv::MB_ICONQUESTION, preview);
+    const int answer = mv::messageBox(QStringLiteral("是否仅导出当前方案?"), QStringLiteral("问题"), mv::MB_YESNOCANCEL,
+                                      mv::MB_ICONQUESTION, preview);
     if (answer == mv::IDCANCEL)
         return;
     QString text;

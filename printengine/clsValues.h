@@ -33,10 +33,10 @@ struct clsPrj {
     bool bPkg = false;
     bool bDefPrj = false;
     double dSalaryHeight = 0;
-    double dPara1 = 0;              // paper width, portrait sense
-    double dPara2 = 0;              // paper height, portrait sense
-    qint32 iPara3 = 0;              // paper size code
-    qint32 iPara4 = 0;              // orientation: 1 portrait, 2 landscape
+    double dPara1 = 0; // paper width, portrait sense
+    double dPara2 = 0; // paper height, portrait sense
+    qint32 iPara3 = 0; // paper size code
+    qint32 iPara4 = 0; // orientation: 1 portrait, 2 landscape
     QString sPara5;
     QString sPara6;
 };
@@ -46,19 +46,19 @@ struct clsHeadFoot {
     bool bVisible = false;
     bool bPkg = false;
     QString sFont;
-    qint16 iAlign = 0;              // 0 left, 1 centre, 2 right
+    qint16 iAlign = 0; // 0 left, 1 centre, 2 right
     double dLRDist = 0;
-    double dBottomDist = 0;         // head: above the table top; foot: below the table bottom
+    double dBottomDist = 0; // head: above the table top; foot: below the table bottom
     QString sContent;
     bool bReplaceContent = false;
 };
 
 // One printed column.
 struct clsColAttr {
-    double dColWidth = 0;           // millimetres
+    double dColWidth = 0; // millimetres
     qint16 iColAlign = 0;
     qint16 iHeadColAlign = 0;
-    qint16 iInPage = 0;             // column page; -1 a fixed column printed on every page
+    qint16 iInPage = 0; // column page; -1 a fixed column printed on every page
 };
 
 // One column of the column band of a page: grid column and right edge in twips.

@@ -11,8 +11,7 @@ frmExportPrjName::frmExportPrjName(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmExportPrjName"));
     setWindowTitle(QStringLiteral("请设置导出方案名称"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // Places and sizes of the form, twips / 15.
     setFixedSize(360, 100);
     txtExportPrjName = new QLineEdit(this);
@@ -29,8 +28,7 @@ frmExportPrjName::frmExportPrjName(QWidget *parent) : QDialog(parent)
 void frmExportPrjName::cmdOk_Click()
 {
     if (txtExportPrjName->text().trimmed().isEmpty()) {
-        mv::messageBox(QStringLiteral("方案名称不能为空！"), QStringLiteral("警告"), mv::MB_OK,
-                       mv::MB_ICONWARNING, this);
+        mv::messageBox(QStringLiteral("方案名称不能为空！"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, this);
         return;
     }
     accept();

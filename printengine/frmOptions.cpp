@@ -54,13 +54,11 @@ QHBoxLayout *row(std::initializer_list<QWidget *> widgets, bool stretch = true)
 
 } // namespace
 
-frmOptions::frmOptions(frmPreview *preview)
-    : QDialog(preview), m_preview(preview), m_print(preview ? preview->PrintObject() : nullptr)
+frmOptions::frmOptions(frmPreview *preview) : QDialog(preview), m_preview(preview), m_print(preview ? preview->PrintObject() : nullptr)
 {
     setWindowTitle(QStringLiteral("打印参数设置"));
     setObjectName(QStringLiteral("frmOptions"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     tbsOptions = new QTabBar(this);
@@ -98,7 +96,7 @@ frmOptions::frmOptions(frmPreview *preview)
     cmdCancel = new QPushButton(QStringLiteral("取消"), this);
     cmdApply = new QPushButton(QStringLiteral("应用"), this);
     for (QPushButton *b : {cmdOK, cmdCancel, cmdApply})
-        b->setAutoDefault(false);   // Enter in a box is no click of a button
+        b->setAutoDefault(false); // Enter in a box is no click of a button
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(chkDefPrj);
@@ -168,13 +166,24 @@ void frmOptions::buildTablePage(QWidget *page)
     txtFormBottom = numberBox(page, &udMargins[1], 0, 500);
     txtFormLeft = numberBox(page, &udMargins[2], 0, 500);
     txtFormRight = numberBox(page, &udMargins[3], 0, 500);
-    for (auto [w, n] : std::initializer_list<std::pair<QWidget *, const char *>>{
-             {txtFormRows, "txtFormRows"}, {chkFormSpRow, "chkFormSpRow"}, {chkFixHeight, "chkFixHeight"},
-             {txtFixHeight, "txtFixHeight"}, {txtForms, "txtForms"}, {txtFormDist, "txtFormDist"},
-             {txtFixCols, "txtFixCols"}, {txtSalaryHeight, "txtSalaryHeight"}, {chkPageHead, "chkPageHead"},
-             {chkPageFoot, "chkPageFoot"}, {chkPreNext, "chkPreNext"}, {txtPreNextCol, "txtPreNextCol"},
-             {chkZero, "chkZero"}, {chkThousand, "chkThousand"}, {txtFormTop, "txtFormTop"},
-             {txtFormBottom, "txtFormBottom"}, {txtFormLeft, "txtFormLeft"}, {txtFormRight, "txtFormRight"}})
+    for (auto [w, n] : std::initializer_list<std::pair<QWidget *, const char *>>{{txtFormRows, "txtFormRows"},
+                                                                                 {chkFormSpRow, "chkFormSpRow"},
+                                                                                 {chkFixHeight, "chkFixHeight"},
+                                                                                 {txtFixHeight, "txtFixHeight"},
+                                                                                 {txtForms, "txtForms"},
+                                                                                 {txtFormDist, "txtFormDist"},
+                                                                                 {txtFixCols, "txtFixCols"},
+                                                                                 {txtSalaryHeight, "txtSalaryHeight"},
+                                                                                 {chkPageHead, "chkPageHead"},
+                                                                                 {chkPageFoot, "chkPageFoot"},
+                                                                                 {chkPreNext, "chkPreNext"},
+                                                                                 {txtPreNextCol, "txtPreNextCol"},
+                                                                                 {chkZero, "chkZero"},
+                                                                                 {chkThousand, "chkThousand"},
+                                                                                 {txtFormTop, "txtFormTop"},
+                                                                                 {txtFormBottom, "txtFormBottom"},
+                                                                                 {txtFormLeft, "txtFormLeft"},
+                                                                                 {txtFormRight, "txtFormRight"}})
         named(w, n);
 
     auto label = [page](const char *text) { return new QLabel(QString::fromUtf8(text), page); };
@@ -197,8 +206,8 @@ void frmOptions::buildTablePage(QWidget *page)
     mg->addLayout(row({label("左边界："), txtFormLeft, udMargins[2], label("毫米")}), 1, 0);
     mg->addLayout(row({label("右边界："), txtFormRight, udMargins[3], label("毫米")}), 1, 1);
 
-    auto fontFrame = [page](const QString &caption, PagePicture **sample, QPushButton **button, QLineEdit **spec,
-                            const char *sampleName, const char *buttonName, const char *specName) {
+    auto fontFrame = [page](const QString &caption, PagePicture **sample, QPushButton **button, QLineEdit **spec, const char *sampleName,
+                            const char *buttonName, const char *specName) {
         auto *frame = new QGroupBox(caption, page);
         *sample = new PagePicture(frame);
         (*sample)->setObjectName(QLatin1String(sampleName));
@@ -216,10 +225,10 @@ void frmOptions::buildTablePage(QWidget *page)
         l->addWidget(*button);
         return frame;
     };
-    QGroupBox *headFont = fontFrame(QStringLiteral("列标题字体"), &picColHeadSample, &cmdColHeadFont, &txtColHeadFont,
-                                    "picColHeadSample", "cmdColHeadFont", "txtColHeadFont");
-    QGroupBox *dataFont = fontFrame(QStringLiteral("数据字体"), &picDataSample, &cmdDataFont, &txtDataFont,
-                                    "picDataSample", "cmdDataFont", "txtDataFont");
+    QGroupBox *headFont = fontFrame(QStringLiteral("列标题字体"), &picColHeadSample, &cmdColHeadFont, &txtColHeadFont, "picColHeadSample",
+                                    "cmdColHeadFont", "txtColHeadFont");
+    QGroupBox *dataFont = fontFrame(QStringLiteral("数据字体"), &picDataSample, &cmdDataFont, &txtDataFont, "picDataSample", "cmdDataFont",
+                                    "txtDataFont");
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(table);
@@ -374,8 +383,8 @@ void frmOptions::ApplyTableAndPaper()
     const double height = BoxNumber(txtPaperHeight->text());
     const bool portrait = optOrientation[0]->isChecked();
     if (!IsPaperSupported(code, width, height)
-        && mv::messageBox(QStringLiteral("纸张设置超出当前打印机所支持的范围，是否改为缺省值？"), QStringLiteral("问题"),
-                          mv::MB_YESNO, mv::MB_ICONQUESTION, this)
+        && mv::messageBox(QStringLiteral("纸张设置超出当前打印机所支持的范围，是否改为缺省值？"), QStringLiteral("问题"), mv::MB_YESNO,
+                          mv::MB_ICONQUESTION, this)
                == mv::IDYES)
         TakePrinterPaper(*m_print);
     else
@@ -473,15 +482,14 @@ bool frmOptions::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && (key->modifiers() & Qt::ControlModifier)) {
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)) {
             SelectNextTab();
             return true;
         }
         if (watched == txtEdit && HandleEditKey(key->key()))
             return true;
-        if (watched == fgColAttr && !key->text().isEmpty() && key->key() != Qt::Key_Tab
-            && key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Escape) {
+        if (watched == fgColAttr && !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab
+            && key->key() != Qt::Key_Escape) {
             fgColAttr_KeyPress(key->text());
             return true;
         }

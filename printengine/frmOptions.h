@@ -54,21 +54,21 @@ public:
     // One tab's controls and its working list; the head and foot tabs are twins.
     struct LineTab {
         bool head = true;
-        HeadFootList lines;           // cltHead / cltFoot
-        qint16 cur = 0;               // iCurHead / iCurFoot
+        HeadFootList lines; // cltHead / cltFoot
+        qint16 cur = 0;     // iCurHead / iCurFoot
         QLineEdit *txtIndex = nullptr;
         UpDown *udIndex = nullptr;
         QCheckBox *chkVisible = nullptr;
         QCheckBox *chkPkg = nullptr;
-        QLineEdit *txtFont = nullptr;     // hidden: the font spec
+        QLineEdit *txtFont = nullptr; // hidden: the font spec
         QPushButton *cmdFont = nullptr;
         QComboBox *cmbAlign = nullptr;
         QLineEdit *txtLeftRight = nullptr;
         UpDown *udLeftRight = nullptr;
         QLineEdit *txtTop = nullptr;
         UpDown *udTop = nullptr;
-        QTextEdit *txtContent = nullptr;  // heads: several lines
-        QLineEdit *txtLine = nullptr;     // foots: one line
+        QTextEdit *txtContent = nullptr; // heads: several lines
+        QLineEdit *txtLine = nullptr;    // foots: one line
     };
     LineTab Head, Foot;
     void ShowHead(int n) { ShowLine(Head, n); }

@@ -18,7 +18,7 @@ namespace {
 
 enum Column { colNumber = 0, colCaption, colWidth, colAlign, colHeadAlign, colPage, colCount };
 
-const QColor kEditorColour(0xFF, 0xFF, 0xC0);   // &H00C0FFFF&
+const QColor kEditorColour(0xFF, 0xFF, 0xC0); // &H00C0FFFF&
 
 } // namespace
 
@@ -27,8 +27,7 @@ void frmOptions::buildColumnPage(QWidget *page)
     fgColAttr = new QTableWidget(0, colCount, page);
     fgColAttr->setObjectName(QStringLiteral("fgColAttr"));
     fgColAttr->setHorizontalHeaderLabels({QStringLiteral("列号"), QStringLiteral("内容"), QStringLiteral("宽度(毫米)"),
-                                          QStringLiteral("列对齐方式"), QStringLiteral("列标题对齐方式"),
-                                          QStringLiteral("横向分页")});
+                                          QStringLiteral("列对齐方式"), QStringLiteral("列标题对齐方式"), QStringLiteral("横向分页")});
     fgColAttr->verticalHeader()->hide();
     fgColAttr->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fgColAttr->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -73,8 +72,8 @@ void frmOptions::FillColumnGrid()
         txtEdit->hide();
         picFocus->hide();
     }
-    const QList<ColumnRow> rows = ColumnGridRows(m_preview->cltCol, int(m_print->GetColAttrs().size()),
-                                                 m_print->DataSource().get(), BoxWholeNumber(txtFixCols->text()));
+    const QList<ColumnRow> rows = ColumnGridRows(m_preview->cltCol, int(m_print->GetColAttrs().size()), m_print->DataSource().get(),
+                                                 BoxWholeNumber(txtFixCols->text()));
     fgColAttr->setRowCount(0);
     fgColAttr->setRowCount(int(rows.size()));
     const QColor shade = palette().color(QPalette::Button);
@@ -108,8 +107,8 @@ void frmOptions::StoreColumnGrid()
         return item ? item->text() : QString();
     };
     for (int r = 0; r < fgColAttr->rowCount(); ++r)
-        rows.append({text(r, colNumber), text(r, colCaption), text(r, colWidth), text(r, colAlign),
-                     text(r, colHeadAlign), text(r, colPage)});
+        rows.append(
+            {text(r, colNumber), text(r, colCaption), text(r, colWidth), text(r, colAlign), text(r, colHeadAlign), text(r, colPage)});
     m_preview->cltCol = lantra::StoreColumnGrid(rows);
 }
 
@@ -125,8 +124,8 @@ void frmOptions::PlaceCellEditor()
     // 40 twips in from the left, centred in the cell's height and one pixel lower.
     const int inset = 40 / 15;
     const int h = txtEdit->sizeHint().height();
-    txtEdit->setGeometry(cell.left() + inset, cell.top() + (cell.height() - h) / 2 + 1,
-                         qMax(1, cell.width() - inset), qMin(h, cell.height()));
+    txtEdit->setGeometry(cell.left() + inset, cell.top() + (cell.height() - h) / 2 + 1, qMax(1, cell.width() - inset),
+                         qMin(h, cell.height()));
 }
 
 void frmOptions::BeginCellEdit(const QString &typed)
@@ -182,8 +181,7 @@ bool frmOptions::HandleEditKey(int key)
             fgColAttr->setCurrentCell(m_editRow + 1, m_editCol);
         fgColAttr->setFocus();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

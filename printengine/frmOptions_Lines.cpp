@@ -124,9 +124,8 @@ void frmOptions::setLineContentText(LineTab &tab, const QString &text)
 
 void frmOptions::EnableLineControls(LineTab &tab, bool enabled)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{tab.txtIndex, tab.udIndex, tab.chkVisible, tab.chkPkg,
-                                                       tab.cmdFont, tab.cmbAlign, tab.txtLeftRight, tab.udLeftRight,
-                                                       tab.txtTop, tab.udTop})
+    for (QWidget *w : std::initializer_list<QWidget *>{tab.txtIndex, tab.udIndex, tab.chkVisible, tab.chkPkg, tab.cmdFont, tab.cmbAlign,
+                                                       tab.txtLeftRight, tab.udLeftRight, tab.txtTop, tab.udTop})
         w->setEnabled(enabled);
 }
 

@@ -123,8 +123,7 @@ void frmOptions::showPaperSize(int index)
 void frmOptions::SelectCurrentPaper()
 {
     cmbPaperSize->setCurrentIndex(-1);
-    const int index = lantra::SelectCurrentPaper(cltPaper, m_print->PaperSize(), m_print->PaperWidth(),
-                                                 m_print->PaperHeight());
+    const int index = lantra::SelectCurrentPaper(cltPaper, m_print->PaperSize(), m_print->PaperWidth(), m_print->PaperHeight());
     cmbPaperSize->setCurrentIndex(index);
     showPaperSize(index);
     optOrientation[m_print->Orientation() == 1 ? 0 : 1]->setChecked(true);
@@ -143,7 +142,7 @@ void frmOptions::cmbPaperSize_Click()
 void frmOptions::selectPaper(int index)
 {
     if (index < 0)
-        return;   // nothing matches and there is no user-defined entry: the choice stays
+        return; // nothing matches and there is no user-defined entry: the choice stays
     bPaperEvents = false;
     cmbPaperSize->setCurrentIndex(index);
     bPaperEvents = true;
@@ -153,16 +152,14 @@ void frmOptions::txtPaperWidth_Change()
 {
     if (!bPaperEvents)
         return;
-    selectPaper(MatchTypedPaper(cltPaper, BoxNumber(txtPaperWidth->text()), BoxNumber(txtPaperHeight->text()),
-                                kWidthTolerance));
+    selectPaper(MatchTypedPaper(cltPaper, BoxNumber(txtPaperWidth->text()), BoxNumber(txtPaperHeight->text()), kWidthTolerance));
 }
 
 void frmOptions::txtPaperHeight_Change()
 {
     if (!bPaperEvents)
         return;
-    selectPaper(MatchTypedPaper(cltPaper, BoxNumber(txtPaperWidth->text()), BoxNumber(txtPaperHeight->text()),
-                                kHeightTolerance));
+    selectPaper(MatchTypedPaper(cltPaper, BoxNumber(txtPaperWidth->text()), BoxNumber(txtPaperHeight->text()), kHeightTolerance));
 }
 
 void frmOptions::optOrientation_Click()

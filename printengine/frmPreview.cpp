@@ -52,8 +52,7 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     s_current = this;
     setWindowTitle(QStringLiteral("打印预览"));
     setObjectName(QStringLiteral("frmPreview"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     auto *layout = new QVBoxLayout(this);
@@ -114,7 +113,7 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     picBkg->setObjectName(QStringLiteral("picBkg"));
     picBkg->setAutoFillBackground(true);
     QPalette pal = picBkg->palette();
-    pal.setColor(QPalette::Window, QColor(0xBF, 0xCD, 0xDB));   // inactive caption colour
+    pal.setColor(QPalette::Window, QColor(0xBF, 0xCD, 0xDB)); // inactive caption colour
     picBkg->setPalette(pal);
     layout->addWidget(picBkg, 1);
 
@@ -212,8 +211,7 @@ void frmPreview::SizeBigPage()
 
 void frmPreview::reportLoadError(const QString &description)
 {
-    mv::messageBox(QStringLiteral("打印机错误！\r\n") + description, QStringLiteral("错误"), mv::MB_OK,
-                   mv::MB_ICONWARNING, this);
+    mv::messageBox(QStringLiteral("打印机错误！\r\n") + description, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
 }
 
 void frmPreview::reportSchemesMissing(const std::exception &e)
@@ -223,7 +221,9 @@ void frmPreview::reportSchemesMissing(const std::exception &e)
     const auto *db = dynamic_cast<const mv::DbError *>(&e);
     const auto *engine = dynamic_cast<const EngineError *>(&e);
     qWarning().noquote() << "print schemes not read:"
-                         << (db ? db->logText() : engine ? engine->description() : QString::fromLocal8Bit(e.what()));
+                         << (db       ? db->logText()
+                             : engine ? engine->description()
+                                      : QString::fromLocal8Bit(e.what()));
     const mv::Connection *conn = Library().conn;
     QString missing;
     if (!conn || !conn->isOpen())
@@ -337,8 +337,7 @@ void frmPreview::ShowFullSize()
         top = inH / 2 - m_pressY / pageH * bigH;
     }
 
-    auto setUp = [](QScrollBar *bar, double start, double length, double visible, bool &armed, int &mode,
-                    double &amount) {
+    auto setUp = [](QScrollBar *bar, double start, double length, double visible, bool &armed, int &mode, double &amount) {
         const double end = start + length;
         if (start < 0 || end > visible) {
             armed = false;
@@ -392,14 +391,12 @@ void frmPreview::scrollChanged(bool horizontal)
     if (horizontal) {
         if (!m_hArmed)
             return;
-        const double left = m_hMode == 2 ? m_visibleW + m_hAmount - bigW - 10.0 * hsPage->value()
-                                         : -10.0 * hsPage->value();
+        const double left = m_hMode == 2 ? m_visibleW + m_hAmount - bigW - 10.0 * hsPage->value() : -10.0 * hsPage->value();
         pos.setX(toPixels(left));
     } else {
         if (!m_vArmed)
             return;
-        const double top = m_vMode == 2 ? m_vAmount - bigH + m_visibleH - 10.0 * vsPage->value()
-                                        : -10.0 * vsPage->value();
+        const double top = m_vMode == 2 ? m_vAmount - bigH + m_visibleH - 10.0 * vsPage->value() : -10.0 * vsPage->value();
         pos.setY(toPixels(top));
     }
     picBigPage->move(pos);
@@ -500,8 +497,8 @@ void frmPreview::tlbPreview_ButtonClick(const QString &name)
             m_print->ImportSchemes();
         }
     } catch (const EngineError &e) {
-        mv::messageBox(QString::number(e.number()) + QStringLiteral("\r\n") + e.description(),
-                       QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+        mv::messageBox(QString::number(e.number()) + QStringLiteral("\r\n") + e.description(), QStringLiteral("错误"), mv::MB_OK,
+                       mv::MB_ICONERROR, this);
     }
 }
 
@@ -518,8 +515,8 @@ void frmPreview::cmbProject_Click()
             RefreshPage();
             return;
         }
-        mv::messageBox(QStringLiteral("该方案不存在或列数同当前打印内容列数不相同!"), QStringLiteral("错误"),
-                       mv::MB_OK, mv::MB_ICONWARNING, this);
+        mv::messageBox(QStringLiteral("该方案不存在或列数同当前打印内容列数不相同!"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING,
+                       this);
         const int own = cmbProject->findText(kOwnSettingsName);
         if (own >= 0) {
             cmbProject->setCurrentIndex(own);
@@ -578,8 +575,8 @@ void frmPreview::keyPrint_Click()
     Printer &printer = Printer::instance();
     bool go = true;
     if (!IsPaperSupported(m_print->PaperSize(), m_print->PaperWidth(), m_print->PaperHeight())) {
-        const int answer = mv::messageBox(QStringLiteral("纸张设置超出当前打印机所支持的范围，是否改为缺省值？"),
-                                          QStringLiteral("问题"), mv::MB_YESNO, mv::MB_ICONQUESTION, this);
+        const int answer = mv::messageBox(QStringLiteral("纸张设置超出当前打印机所支持的范围，是否改为缺省值？"), QStringLiteral("问题"),
+                                          mv::MB_YESNO, mv::MB_ICONQUESTION, this);
         if (answer != mv::IDYES) {
             go = false;
         } else {
@@ -601,8 +598,7 @@ void frmPreview::keyPrint_Click()
         endPrinting(ownPkg);
         return;
     }
-    SetPrinterPage(printer.DeviceName(), m_print->PaperSize(), m_print->PaperWidth(),
-                   m_print->PaperHeight(), m_print->Orientation());
+    SetPrinterPage(printer.DeviceName(), m_print->PaperSize(), m_print->PaperWidth(), m_print->PaperHeight(), m_print->Orientation());
     // The pages follow from this window's own loop, where the stop key acts between them.
     m_print->PrintPages(this, dialog.FromPage, dialog.ToPage, dialog.Copies, [this, ownPkg] {
         Printer::instance().EndDoc();

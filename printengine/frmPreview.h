@@ -90,7 +90,7 @@ private:
     void keyPrint_Click();
     void endPrinting(bool ownPkg);
     void scrollChanged(bool horizontal);
-    int innerWidth() const;       // twips of picBkg
+    int innerWidth() const; // twips of picBkg
     int innerHeight() const;
     void reportLoadError(const QString &description);
     // The scheme list could not be read (no connection, no tables): says what is missing.
@@ -107,7 +107,7 @@ private:
     bool m_firstZoom = true;
     bool m_listReady = false;
     bool m_printing = false;
-    int m_closeAfterPrint = -1;   // a close asked for while printing: its result
+    int m_closeAfterPrint = -1; // a close asked for while printing: its result
     // Full-size view: visible area and, per scroll bar, armed flag, overflow mode and amount.
     double m_visibleW = 0, m_visibleH = 0;
     bool m_hArmed = false, m_vArmed = false;

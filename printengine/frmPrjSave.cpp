@@ -18,8 +18,7 @@ frmPrjSave::frmPrjSave(const QStringList &names, const QString &shown, QWidget *
 {
     setWindowTitle(QStringLiteral("方案保存"));
     setObjectName(QStringLiteral("frmPrjSave"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     cmbProject = new QComboBox(this);
     cmbProject->setObjectName(QStringLiteral("cmbProject"));
@@ -72,8 +71,7 @@ void frmPrjSave::cmdSave_Click()
         return;
     }
     if (name == kOwnSettingsName) {
-        mv::messageBox(QStringLiteral("方案名称不能叫'默认值'"), QStringLiteral("警告"), mv::MB_OK,
-                       mv::MB_ICONWARNING, this);
+        mv::messageBox(QStringLiteral("方案名称不能叫'默认值'"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, this);
         return;
     }
     m_sRet = name;

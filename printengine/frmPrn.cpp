@@ -48,8 +48,8 @@ frmPrn::frmPrn(QWidget *parent) : PrintRangeDialog(parent, QStringLiteral("frmPr
         try {
             cmdOK_Click();
         } catch (const EngineError &e) {
-            mv::messageBox(QString::number(e.number()) + QStringLiteral("\r\n") + e.description(),
-                           QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+            mv::messageBox(QString::number(e.number()) + QStringLiteral("\r\n") + e.description(), QStringLiteral("错误"), mv::MB_OK,
+                           mv::MB_ICONERROR, this);
         }
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -93,16 +93,16 @@ void frmPrn::cmbProject_Click()
             RecountPages();
             return;
         }
-        mv::messageBox(QStringLiteral("该方案不存在或列数同当前打印内容列数不相同!"), QStringLiteral("错误"),
-                       mv::MB_OK, mv::MB_ICONWARNING, this);
+        mv::messageBox(QStringLiteral("该方案不存在或列数同当前打印内容列数不相同!"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING,
+                       this);
         const int own = cmbProject->findText(kOwnSettingsName);
         if (own >= 0) {
             cmbProject->setCurrentIndex(own);
             cmbProject_Click();
         }
     } catch (const EngineError &e) {
-        mv::messageBox(QString::number(e.number()) + QStringLiteral("\r\n") + e.description(),
-                       QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+        mv::messageBox(QString::number(e.number()) + QStringLiteral("\r\n") + e.description(), QStringLiteral("错误"), mv::MB_OK,
+                       mv::MB_ICONERROR, this);
     }
 }
 
@@ -128,8 +128,8 @@ void frmPrn::cmdOK_Click()
 
     Printer &printer = Printer::instance();
     if (!IsPaperSupported(m_print->PaperSize(), m_print->PaperWidth(), m_print->PaperHeight())) {
-        const int answer = mv::messageBox(QStringLiteral("纸张设置超出当前打印机所支持的范围，是否改为缺省值？"),
-                                          QStringLiteral("问题"), mv::MB_YESNO, mv::MB_ICONQUESTION, this);
+        const int answer = mv::messageBox(QStringLiteral("纸张设置超出当前打印机所支持的范围，是否改为缺省值？"), QStringLiteral("问题"),
+                                          mv::MB_YESNO, mv::MB_ICONQUESTION, this);
         if (answer != mv::IDYES) {
             reject();
             return;
@@ -144,10 +144,8 @@ void frmPrn::cmdOK_Click()
         }
         m_print->setOrientation(printer.Orientation());
     }
-    SetPrinterPage(printer.DeviceName(), m_print->PaperSize(), m_print->PaperWidth(), m_print->PaperHeight(),
-                   m_print->Orientation());
-    m_print->FitColumnsToWidth(PaperWidthByOrientation(m_print->PaperWidth(), m_print->PaperHeight(),
-                                                       m_print->Orientation())
+    SetPrinterPage(printer.DeviceName(), m_print->PaperSize(), m_print->PaperWidth(), m_print->PaperHeight(), m_print->Orientation());
+    m_print->FitColumnsToWidth(PaperWidthByOrientation(m_print->PaperWidth(), m_print->PaperHeight(), m_print->Orientation())
                                - (m_print->FormRight() + m_print->FormLeft()));
     frmPrnWait wait(this);
     mv::execDialog(&wait);

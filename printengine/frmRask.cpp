@@ -21,8 +21,7 @@ namespace {
 void fixedDialog(QDialog *dialog, const QString &caption)
 {
     dialog->setWindowTitle(caption);
-    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint);
+    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     dialog->setModal(true);
 }
 
@@ -81,8 +80,7 @@ bool frmRask::Form_Load()
         while (query.next())
             tasks.append({fieldText(query, "RaskNo"), fieldText(query, "RaskName"), fieldText(query, "RaskPassword")});
         if (tasks.isEmpty()) {
-            mv::messageBox(QStringLiteral("系统中没有任何报表任务！"), QStringLiteral("错误"), mv::MB_OK,
-                           mv::MB_ICONERROR, parentWidget());
+            mv::messageBox(QStringLiteral("系统中没有任何报表任务！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, parentWidget());
             return false;
         }
         m_tasks = tasks;
@@ -93,8 +91,7 @@ bool frmRask::Form_Load()
     } catch (const mv::DbError &) {
         m_tasks.clear();
         lstRask->clear();
-        mv::messageBox(QStringLiteral("连接报表系统错误！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR,
-                       parentWidget());
+        mv::messageBox(QStringLiteral("连接报表系统错误！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, parentWidget());
         return false;
     }
 }

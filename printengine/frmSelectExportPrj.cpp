@@ -18,8 +18,7 @@ frmSelectExportPrj::frmSelectExportPrj(clsPrint *print, QWidget *parent) : QDial
 {
     setObjectName(QStringLiteral("frmSelectExportPrj"));
     setWindowTitle(QStringLiteral("导出方案选择"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(320, 145);
     lstPrj = new QListWidget(this);
     lstPrj->setGeometry(5, 8, 218, 130);
@@ -59,8 +58,7 @@ void frmSelectExportPrj::cmdOk_Click()
             QListWidgetItem *item = lstPrj->item(i);
             if (item->checkState() != Qt::Checked)
                 continue;
-            const QVariant id = conn->scalar(QStringLiteral("Select F_PrjID from ") + table
-                                                 + QStringLiteral(" where F_FormID=? and ")
+            const QVariant id = conn->scalar(QStringLiteral("Select F_PrjID from ") + table + QStringLiteral(" where F_FormID=? and ")
                                                  + mv::textEquals(QStringLiteral("F_PrjName")),
                                              {int(m_print->FormID()), item->text()});
             if (id.isValid())
@@ -73,8 +71,7 @@ void frmSelectExportPrj::cmdOk_Click()
             what = de->message();
         else if (auto *ee = dynamic_cast<const EngineError *>(&e))
             what = ee->description();
-        mv::messageBox(QStringLiteral("导出过程错误!\r\n") + what, QStringLiteral("警告"), mv::MB_OK,
-                       mv::MB_ICONWARNING, this);
+        mv::messageBox(QStringLiteral("导出过程错误!\r\n") + what, QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, this);
         sRet.clear();
     }
     accept();

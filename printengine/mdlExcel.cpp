@@ -23,7 +23,6 @@ constexpr double kPointsPerMm = 2.834;
 constexpr double kTitleRowHeight = 30;
 constexpr double kVariableColumnWidth = 10;
 
-
 // The characters a sheet name loses before it is given to the worksheet.
 QString cleanedSheetName(QString name)
 {
@@ -168,7 +167,7 @@ void ExcelSheet::merge(int r1, int c1, int r2, int c2)
 {
     ExcelRange b = block(r1, c1, r2, c2);
     if (b.top == b.bottom && b.left == b.right)
-        return;     // one cell is merged already
+        return; // one cell is merged already
     // A spreadsheet keeps merged blocks apart: a block that meets others swallows them.
     bool changed = true;
     while (changed) {
@@ -176,8 +175,7 @@ void ExcelSheet::merge(int r1, int c1, int r2, int c2)
         for (qsizetype i = 0; i < merges.size(); ++i) {
             const ExcelRange &m = merges.at(i);
             if (m.left <= b.right && b.left <= m.right && m.top <= b.bottom && b.top <= m.bottom) {
-                b = ExcelRange{qMin(b.top, m.top), qMin(b.left, m.left), qMax(b.bottom, m.bottom),
-                               qMax(b.right, m.right)};
+                b = ExcelRange{qMin(b.top, m.top), qMin(b.left, m.left), qMax(b.bottom, m.bottom), qMax(b.right, m.right)};
                 merges.removeAt(i);
                 changed = true;
                 break;
@@ -246,8 +244,7 @@ ExcelSheet BuildExcelSheet(clsPrintCore &engine, const ExportProgress &progress)
     for (int c = 0; c < C; ++c) {
         for (int r = 0; r < F; ++r) {
             sheet.setCellText(r + 3, c + nH + 1, grid.TextMatrix(r, c));
-            sheet.applyCellStyle(r + 3, c + nH + 1, r + 3, c + nH + 1, headFont,
-                                 ColAttrAt(engine, c + 1).iHeadColAlign);
+            sheet.applyCellStyle(r + 3, c + nH + 1, r + 3, c + nH + 1, headFont, ColAttrAt(engine, c + 1).iHeadColAlign);
         }
     }
     for (int k = 1; k <= nF; ++k) {
@@ -324,18 +321,12 @@ namespace {
 QString writerErrorText(lxw_error error)
 {
     switch (error) {
-    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
-        return QStringLiteral("工作表名称不能超过31个字符。");
-    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
-        return QStringLiteral("工作表名称不能含有字符 [ ] : * ? / \\ 。");
-    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
-        return QStringLiteral("工作表名称不能以单引号开头或结尾。");
-    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
-        return QStringLiteral("单元格文本超过32767个字符。");
-    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
-        return QStringLiteral("行数或列数超过工作表的最大行列数。");
-    default:
-        return QString::fromLocal8Bit(lxw_strerror(error));
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED: return QStringLiteral("工作表名称不能超过31个字符。");
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER: return QStringLiteral("工作表名称不能含有字符 [ ] : * ? / \\ 。");
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE: return QStringLiteral("工作表名称不能以单引号开头或结尾。");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED: return QStringLiteral("单元格文本超过32767个字符。");
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE: return QStringLiteral("行数或列数超过工作表的最大行列数。");
+    default: return QString::fromLocal8Bit(lxw_strerror(error));
     }
 }
 
@@ -411,8 +402,8 @@ ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path
         if (reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (!reserved.exists() || attempt >= 100)
-            return fail(QStringLiteral("不能在文件夹 %1 中建立文件：%2").arg(QDir::toNativeSeparators(target.absolutePath()),
-                                                                        reserved.errorString()));
+            return fail(QStringLiteral("不能在文件夹 %1 中建立文件：%2")
+                            .arg(QDir::toNativeSeparators(target.absolutePath()), reserved.errorString()));
     }
     const QFileDevice::Permissions permissions = reserved.permissions();
     const QString tempName = reserved.fileName();
@@ -457,8 +448,8 @@ ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path
     if (!sheet.merges.isEmpty()) {
         covered.resize(qsizetype(rows) * cols);
         for (const ExcelRange &m : sheet.merges) {
-            const lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.top - 1), lxw_col_t(m.left - 1),
-                                                      lxw_row_t(m.bottom - 1), lxw_col_t(m.right - 1), "", nullptr);
+            const lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.top - 1), lxw_col_t(m.left - 1), lxw_row_t(m.bottom - 1),
+                                                      lxw_col_t(m.right - 1), "", nullptr);
             if (e != LXW_NO_ERROR)
                 return abandon(writerErrorText(e));
             for (int r = m.top; r <= m.bottom; ++r)
@@ -471,8 +462,8 @@ ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path
     for (auto it = sheet.columnWidths.constBegin(); it != sheet.columnWidths.constEnd(); ++it) {
         // A column of width 0 is a hidden column, as the spreadsheet program makes it.
         lxw_row_col_options hidden = {1, 0, 0};
-        const lxw_error e = worksheet_set_column_opt(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1),
-                                                     qMax(0.0, it.value()), nullptr, it.value() > 0 ? nullptr : &hidden);
+        const lxw_error e = worksheet_set_column_opt(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), qMax(0.0, it.value()), nullptr,
+                                                     it.value() > 0 ? nullptr : &hidden);
         if (e != LXW_NO_ERROR)
             return abandon(writerErrorText(e));
     }

@@ -26,9 +26,9 @@ struct ExcelCellStyle {
     bool italic = false;
     bool underline = false;
     bool strikethrough = false;
-    quint32 rgb = 0;                // 0xRRGGBB
+    quint32 rgb = 0; // 0xRRGGBB
     HAlign horizontal = HAlign::General;
-    VAlign vertical = VAlign::Middle;   // never None: the spreadsheet centres those
+    VAlign vertical = VAlign::Middle; // never None: the spreadsheet centres those
 };
 LANTRACORE_EXPORT ExcelCellStyle ExcelStyleOf(const QString &fontSpec, qint32 align);
 
@@ -38,16 +38,13 @@ struct ExcelRange {
     int left = 1;
     int bottom = 1;
     int right = 1;
-    bool contains(int row, int col) const
-    {
-        return row >= top && row <= bottom && col >= left && col <= right;
-    }
+    bool contains(int row, int col) const { return row >= top && row <= bottom && col >= left && col <= right; }
     bool operator==(const ExcelRange &o) const = default;
 };
 
 struct ExcelCell {
     QString text;
-    int style = -1;                 // index into ExcelSheet::styles; -1 the default
+    int style = -1; // index into ExcelSheet::styles; -1 the default
     bool border = false;
 };
 
@@ -59,7 +56,7 @@ public:
         qint32 align = 0;
     };
 
-    QString sheetName;              // used when hasName
+    QString sheetName; // used when hasName
     bool hasName = false;
     QList<Style> styles;
     QList<ExcelRange> merges;       // never overlapping, never a single cell
@@ -87,7 +84,7 @@ private:
 
     int m_rows = 0;
     int m_cols = 0;
-    QList<ExcelCell> m_cells;       // row-major
+    QList<ExcelCell> m_cells; // row-major
     QMap<QPair<QString, qint32>, int> m_styleIndex;
 };
 
@@ -98,7 +95,6 @@ LANTRACORE_EXPORT ExcelSheet BuildExcelSheet(clsPrintCore &engine, const ExportP
 enum class ExcelWriteResult { Written, CannotStart, Failed };
 // Writes the worksheet as a workbook under a temporary name beside the path and moves it
 // into place only when complete: a failure leaves no file and keeps an existing one.
-LANTRACORE_EXPORT ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path,
-                                                  QString *error = nullptr);
+LANTRACORE_EXPORT ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path, QString *error = nullptr);
 
 } // namespace lantra

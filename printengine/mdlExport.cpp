@@ -21,8 +21,7 @@ namespace {
 
 bool IsVariableMark(const QString &text)
 {
-    return text.size() == 6 && text.left(3).compare(QLatin1String("kvt"), Qt::CaseInsensitive) == 0
-           && IsNumericText(text.right(3));
+    return text.size() == 6 && text.left(3).compare(QLatin1String("kvt"), Qt::CaseInsensitive) == 0 && IsNumericText(text.right(3));
 }
 
 QString VariableHeadText(const QString &text)

@@ -32,8 +32,8 @@ LANTRACORE_EXPORT int MarkColumn(const QString &digits);
 // The columns of an exported table: one per variable head, the grid's columns, one per
 // variable foot, in that order.
 struct LANTRACORE_EXPORT ExportColumns {
-    QList<clsString> heads;         // the digits of each variable head, in head order
-    QList<clsString> foots;         // the same for the foots
+    QList<clsString> heads; // the digits of each variable head, in head order
+    QList<clsString> foots; // the same for the foots
     int gridCols = 0;
 
     int count() const { return int(heads.size()) + gridCols + int(foots.size()); }

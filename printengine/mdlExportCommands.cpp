@@ -115,16 +115,15 @@ void ExportToExcel()
     busy.end();
     switch (result) {
     case ExcelWriteResult::Written:
-        mv::messageBox(QStringLiteral("另存为 Microsoft Excel 工作表完成。"), QStringLiteral("信息"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, preview);
+        mv::messageBox(QStringLiteral("另存为 Microsoft Excel 工作表完成。"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION,
+                       preview);
         break;
     case ExcelWriteResult::CannotStart:
-        mv::messageBox(QStringLiteral("无法启动 Microsoft Excel，不能生成 Excel 工作表。"), QStringLiteral("信息"),
-                       mv::MB_OK, mv::MB_ICONINFORMATION, preview);
+        mv::messageBox(QStringLiteral("无法启动 Microsoft Excel，不能生成 Excel 工作表。"), QStringLiteral("信息"), mv::MB_OK,
+                       mv::MB_ICONINFORMATION, preview);
         break;
     case ExcelWriteResult::Failed:
-        mv::messageBox(QStringLiteral("生成Excel文件错误！ \r\n") + error, QStringLiteral("警告"), mv::MB_OK,
-                       mv::MB_ICONWARNING, preview);
+        mv::messageBox(QStringLiteral("生成Excel文件错误！ \r\n") + error, QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, preview);
         break;
     }
 }
@@ -142,11 +141,9 @@ void ExportToHtml()
         busy.setProgress(100);
     busy.end();
     if (written)
-        mv::messageBox(QStringLiteral("另存为 HTML 文件完成。"), QStringLiteral("信息"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, preview);
+        mv::messageBox(QStringLiteral("另存为 HTML 文件完成。"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, preview);
     else
-        mv::messageBox(QStringLiteral("生成 HTML 文件错误！ ") + error, QStringLiteral("警告"), mv::MB_OK,
-                       mv::MB_ICONWARNING, preview);
+        mv::messageBox(QStringLiteral("生成 HTML 文件错误！ ") + error, QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, preview);
 }
 
 void TransferToRask()
@@ -185,12 +182,9 @@ void TransferToRask()
         }
     }
     if (done)
-        mv::messageBox(QStringLiteral("另存为 Quarn RASK格式完毕。"), QStringLiteral("信息"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, preview);
+        mv::messageBox(QStringLiteral("另存为 Quarn RASK格式完毕。"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, preview);
     else
-        mv::messageBox(QStringLiteral("生成RASK格式错误！ \r\n") + error, QStringLiteral("警告"), mv::MB_OK,
-                       mv::MB_ICONWARNING, preview);
+        mv::messageBox(QStringLiteral("生成RASK格式错误！ \r\n") + error, QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, preview);
 }
-
 
 } // namespace lantra

@@ -106,8 +106,8 @@ QString HtmlFontStyle(const QString &fontSpec)
     FontAttr font;
     qint32 colour = 0;
     ParseFontSpec(font, colour, fontSpec);
-    QString s = QStringLiteral("font-family: ") + font.name + QLatin1Char(';') + QStringLiteral(" font-size: ")
-                + PlainNumberText(font.size) + QStringLiteral("pt;");
+    QString s = QStringLiteral("font-family: ") + font.name + QLatin1Char(';') + QStringLiteral(" font-size: ") + PlainNumberText(font.size)
+                + QStringLiteral("pt;");
     if (font.underline)
         s += QStringLiteral(" text-decoration: underline;");
     if (font.italic)
@@ -129,8 +129,7 @@ ScreenTwips ScreenTwipsPerPixel()
     return t;
 }
 
-void BuildHtmlLines(clsPrintCore &engine, const ScreenTwips &twips, const HtmlLineSink &sink,
-                    const ExportProgress &progress)
+void BuildHtmlLines(clsPrintCore &engine, const ScreenTwips &twips, const HtmlLineSink &sink, const ExportProgress &progress)
 {
     auto report = [&](double v) {
         if (progress)
@@ -175,9 +174,8 @@ void BuildHtmlLines(clsPrintCore &engine, const ScreenTwips &twips, const HtmlLi
         QStringList texts;
         for (qsizetype i = 1; i < heads.size(); ++i)
             texts << ExportHeadText(heads.at(i).sContent);
-        sink(QStringLiteral("<TD ") + lineAlignAttributes(heads.at(1).iAlign) + QStringLiteral(" WIDTH = ") + W
-             + QLatin1Char('>') + HtmlFontTags(heads.at(1).sFont, texts.join(','))
-             + QStringLiteral("</TD></TR></TABLE>"));
+        sink(QStringLiteral("<TD ") + lineAlignAttributes(heads.at(1).iAlign) + QStringLiteral(" WIDTH = ") + W + QLatin1Char('>')
+             + HtmlFontTags(heads.at(1).sFont, texts.join(',')) + QStringLiteral("</TD></TR></TABLE>"));
     }
     report(5);
 
@@ -207,8 +205,7 @@ void BuildHtmlLines(clsPrintCore &engine, const ScreenTwips &twips, const HtmlLi
             col.width = QString::number(RoundL(a.dColWidth * kTwipsPerMm / twips.x));
         }
     }
-    const QString rowStart = QStringLiteral("<TR height=") + PlainNumberText(engine.GetDataRowHeight() / twips.y)
-                             + QLatin1Char('>');
+    const QString rowStart = QStringLiteral("<TR height=") + PlainNumberText(engine.GetDataRowHeight() / twips.y) + QLatin1Char('>');
     for (int i = 0; i < rows; ++i) {
         const bool title = i < fixedRows;
         sink(rowStart);
@@ -238,15 +235,13 @@ void BuildHtmlLines(clsPrintCore &engine, const ScreenTwips &twips, const HtmlLi
         QStringList texts;
         for (const clsHeadFoot &f : foots)
             texts << ExportFootText(f.sContent);
-        sink(QStringLiteral("<TD ") + lineAlignAttributes(foots.first().iAlign) + QStringLiteral(" WIDTH = ") + W
-             + QLatin1Char('>') + HtmlFontTags(foots.first().sFont, texts.join(','))
-             + QStringLiteral("</TD></TR></TABLE>"));
+        sink(QStringLiteral("<TD ") + lineAlignAttributes(foots.first().iAlign) + QStringLiteral(" WIDTH = ") + W + QLatin1Char('>')
+             + HtmlFontTags(foots.first().sFont, texts.join(',')) + QStringLiteral("</TD></TR></TABLE>"));
     }
     sink(QStringLiteral("</body></html>"));
 }
 
-bool WriteHtmlFile(clsPrintCore &engine, const ScreenTwips &twips, const QString &path, QString *error,
-                   const ExportProgress &progress)
+bool WriteHtmlFile(clsPrintCore &engine, const ScreenTwips &twips, const QString &path, QString *error, const ExportProgress &progress)
 {
     QSaveFile file(path);
     auto fail = [&](const QString &text) {
@@ -267,12 +262,15 @@ bool WriteHtmlFile(clsPrintCore &engine, const ScreenTwips &twips, const QString
     };
     bool writeFailed = false;
     try {
-        BuildHtmlLines(engine, twips, [&](const QString &line) {
-            pending += line;
-            pending += QLatin1String("\r\n");
-            if (pending.size() >= (1 << 15) && !writeFailed)
-                writeFailed = !flush();
-        }, progress);
+        BuildHtmlLines(
+            engine, twips,
+            [&](const QString &line) {
+                pending += line;
+                pending += QLatin1String("\r\n");
+                if (pending.size() >= (1 << 15) && !writeFailed)
+                    writeFailed = !flush();
+            },
+            progress);
     } catch (const std::exception &e) {
         return fail(ExportErrorText(e));
     }

@@ -34,11 +34,11 @@ using HtmlLineSink = std::function<void(const QString &)>;
 // Hands the lines of the file in order to the sink; reports the progress milestones up to
 // 95. Raises EngineError when the engine's grids or lists lack what is read.
 LANTRACORE_EXPORT void BuildHtmlLines(clsPrintCore &engine, const ScreenTwips &twips, const HtmlLineSink &sink,
-                                  const ExportProgress &progress = {});
+                                      const ExportProgress &progress = {});
 
 // Writes the lines into a file, GBK with CR LF after each; the file is replaced only when
 // all of it is written. False with the reason otherwise.
-LANTRACORE_EXPORT bool WriteHtmlFile(clsPrintCore &engine, const ScreenTwips &twips, const QString &path,
-                                 QString *error = nullptr, const ExportProgress &progress = {});
+LANTRACORE_EXPORT bool WriteHtmlFile(clsPrintCore &engine, const ScreenTwips &twips, const QString &path, QString *error = nullptr,
+                                     const ExportProgress &progress = {});
 
 } // namespace lantra

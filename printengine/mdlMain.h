@@ -29,7 +29,7 @@ struct LibraryState {
     QString headTable;
     QString footTable;
     QString colTable;
-    qint16 iPageFilter = 0;     // 0 all pages, 1 odd pages only, 2 even pages only
+    qint16 iPageFilter = 0; // 0 all pages, 1 odd pages only, 2 even pages only
 };
 
 // The paper of the printer the library prints to, in twips in the printer's orientation,

@@ -112,9 +112,8 @@ void ApplyTableSettings(clsPrintCore &engine, const TableSettings &s)
     engine.setPreNext(s.preNext);
     // A cleared box may hold anything; a column beyond the 16-bit range is no column.
     const double column = BoxWholeNumber(s.preNextCol) - 1;
-    engine.setPreNextCol(within(column, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())
-                             ? qint16(column)
-                             : qint16(-1));
+    engine.setPreNextCol(within(column, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()) ? qint16(column)
+                                                                                                                : qint16(-1));
     engine.setZero(s.zero);
     engine.setThousand(s.thousand);
     engine.setFormTop(BoxNumber(s.formTop));
@@ -151,8 +150,7 @@ QString variableMarker(bool head)
 bool IsVariableLine(const QString &content)
 {
     const QString t = trimSpaces(content);
-    return t.size() == 6 && t.left(3).compare(QLatin1String("kvt"), Qt::CaseInsensitive) == 0
-           && IsNumericText(t.mid(3));
+    return t.size() == 6 && t.left(3).compare(QLatin1String("kvt"), Qt::CaseInsensitive) == 0 && IsNumericText(t.mid(3));
 }
 
 LineContentView ShowLineContent(const clsHeadFoot &line, bool head)
@@ -192,10 +190,9 @@ const QString kPageBreakText = QStringLiteral("分  页");
 
 QStringList AlignNames()
 {
-    return {QStringLiteral("0.左上对齐"), QStringLiteral("1.左中对齐"), QStringLiteral("2.左下对齐"),
-            QStringLiteral("3.中上对齐"), QStringLiteral("4.中中对齐"), QStringLiteral("5.中下对齐"),
-            QStringLiteral("6.右上对齐"), QStringLiteral("7.右中对齐"), QStringLiteral("8.右下对齐"),
-            QStringLiteral("9.默认")};
+    return {QStringLiteral("0.左上对齐"), QStringLiteral("1.左中对齐"), QStringLiteral("2.左下对齐"), QStringLiteral("3.中上对齐"),
+            QStringLiteral("4.中中对齐"), QStringLiteral("5.中下对齐"), QStringLiteral("6.右上对齐"), QStringLiteral("7.右中对齐"),
+            QStringLiteral("8.右下对齐"), QStringLiteral("9.默认")};
 }
 
 qint16 AlignCodeOf(const QString &cell)
@@ -225,8 +222,7 @@ QList<ColumnRow> ColumnGridRows(const ColAttrList &columns, int engineColumns, c
         r.headAlign = names.value(entry.iHeadColAlign);
         if (i <= fixCols)
             r.page = kFixedColumnText;
-        else if (i > 1 && i - 2 < columns.size() && entry.iInPage != columns[i - 2].iInPage
-                 && columns[i - 2].iInPage != -1)
+        else if (i > 1 && i - 2 < columns.size() && entry.iInPage != columns[i - 2].iInPage && columns[i - 2].iInPage != -1)
             r.page = kPageBreakText;
         rows.append(r);
     }
@@ -318,12 +314,11 @@ void TakePrinterPaper(clsPrintCore &engine)
 
 // ---- Font specs -----------------------------------------------------------------------------
 
-QString MakeFontSpec(bool bold, bool italic, const QString &name, double size, bool strikethrough, bool underline,
-                     qint32 colour)
+QString MakeFontSpec(bool bold, bool italic, const QString &name, double size, bool strikethrough, bool underline, qint32 colour)
 {
     auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
-    return flag(bold) + ',' + flag(italic) + ',' + name + ',' + QString::number(size, 'g', 15) + ','
-           + flag(strikethrough) + ',' + flag(underline) + ',' + QString::number(colour) + ',';
+    return flag(bold) + ',' + flag(italic) + ',' + name + ',' + QString::number(size, 'g', 15) + ',' + flag(strikethrough) + ','
+           + flag(underline) + ',' + QString::number(colour) + ',';
 }
 
 double FontSpecSize(const QString &spec)

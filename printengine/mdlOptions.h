@@ -80,8 +80,8 @@ LANTRACORE_EXPORT void CopyHeadFootList(const HeadFootList &source, HeadFootList
 
 // ---- The column grid -----------------------------------------------------------------------
 
-LANTRACORE_EXPORT extern const QString kFixedColumnText;   // "固定列"
-LANTRACORE_EXPORT extern const QString kPageBreakText;     // "分  页"
+LANTRACORE_EXPORT extern const QString kFixedColumnText; // "固定列"
+LANTRACORE_EXPORT extern const QString kPageBreakText;   // "分  页"
 
 // The ten alignment names, by flex-grid alignment code.
 LANTRACORE_EXPORT QStringList AlignNames();
@@ -100,8 +100,7 @@ struct ColumnRow {
 };
 // One row per entry of the engine's column list, from the preview's copy and the grid's
 // column titles; fixCols is the whole number of the fixed-columns box.
-LANTRACORE_EXPORT QList<ColumnRow> ColumnGridRows(const ColAttrList &columns, int engineColumns, const FlexGrid *grid,
-                                              double fixCols);
+LANTRACORE_EXPORT QList<ColumnRow> ColumnGridRows(const ColAttrList &columns, int engineColumns, const FlexGrid *grid, double fixCols);
 // Whether the page-break cell of a row (from 1) may be toggled.
 LANTRACORE_EXPORT bool PageBreakToggles(int row, double fixCols);
 // The column list the grid's rows describe: widths as typed, column pages counted from 1
@@ -135,8 +134,8 @@ LANTRACORE_EXPORT void TakePrinterPaper(clsPrintCore &engine);
 // ---- Font specs -----------------------------------------------------------------------------
 
 // "bold,italic,name,size,strike,underline,colour," with the size as given (10.5 stays 10.5).
-LANTRACORE_EXPORT QString MakeFontSpec(bool bold, bool italic, const QString &name, double size, bool strikethrough,
-                                   bool underline, qint32 colour);
+LANTRACORE_EXPORT QString MakeFontSpec(bool bold, bool italic, const QString &name, double size, bool strikethrough, bool underline,
+                                       qint32 colour);
 // The size field of a spec with its fraction; the default 9 when it has none.
 LANTRACORE_EXPORT double FontSpecSize(const QString &spec);
 

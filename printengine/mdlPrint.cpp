@@ -11,8 +11,7 @@ namespace lantra {
 qint32 RoundL(double value)
 {
     const double r = std::nearbyint(value);
-    if (!std::isfinite(r) || r < double(std::numeric_limits<qint32>::min())
-        || r > double(std::numeric_limits<qint32>::max()))
+    if (!std::isfinite(r) || r < double(std::numeric_limits<qint32>::min()) || r > double(std::numeric_limits<qint32>::max()))
         raiseOverflow();
     return qint32(r);
 }
@@ -45,8 +44,7 @@ QColor ColourFromValue(qint32 value)
 
 bool IsNumericText(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^[+-]?(?:\\d+(?:,\\d+)*(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
+    static const QRegularExpression re(QStringLiteral("^[+-]?(?:\\d+(?:,\\d+)*(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
     const QString t = text.trimmed();
     return !t.isEmpty() && re.match(t).hasMatch();
 }
@@ -108,7 +106,7 @@ void ParseFontSpec(FontAttr &font, qint32 &colour, const QString &spec)
     for (int field = 1; field <= 7; ++field) {
         const int comma = rest.indexOf(',');
         if (comma < 0)
-            break;   // the text after the last comma is not read
+            break; // the text after the last comma is not read
         const QString value = rest.left(comma);
         rest = rest.mid(comma + 1);
         switch (field) {
@@ -121,12 +119,11 @@ void ParseFontSpec(FontAttr &font, qint32 &colour, const QString &spec)
         case 7: colour = qint32(quint32(integerPart(value))); break;
         }
         if (rest.isEmpty())
-            break;   // a spec that ends early stops at its end
+            break; // a spec that ends early stops at its end
     }
 }
 
-void DrawCellText(DrawTarget &target, const QString &text, const RectL &rect, qint32 alignment,
-                  double zoom)
+void DrawCellText(DrawTarget &target, const QString &text, const RectL &rect, qint32 alignment, double zoom)
 {
     // The cell keeps an inset of 15 twips on every side whatever the zoom.
     const qint32 left = RoundL(rect.left * zoom + 15);
@@ -185,8 +182,7 @@ void DrawCellText(DrawTarget &target, const QString &text, const RectL &rect, qi
     else
         return;
 
-    const QRect px(QPoint(RoundL(left / tppX), RoundL(top / tppY)),
-                   QPoint(RoundL(right / tppX) - 1, RoundL(bottom / tppY) - 1));
+    const QRect px(QPoint(RoundL(left / tppX), RoundL(top / tppY)), QPoint(RoundL(right / tppX) - 1, RoundL(bottom / tppY) - 1));
     target.drawTextPixels(px, flag, s);
 }
 

@@ -23,8 +23,7 @@ struct RectL {
 // does not fit raises the overflow error.
 LANTRACORE_EXPORT qint32 RoundL(double value);
 
-LANTRACORE_EXPORT void DrawCellText(DrawTarget &target, const QString &text, const RectL &rect,
-                                qint32 alignment, double zoom);
+LANTRACORE_EXPORT void DrawCellText(DrawTarget &target, const QString &text, const RectL &rect, qint32 alignment, double zoom);
 LANTRACORE_EXPORT double GetTwipsPerPixelX(const DrawTarget &target);
 LANTRACORE_EXPORT double GetTwipsPerPixelY(const DrawTarget &target);
 LANTRACORE_EXPORT qint16 BoolToInt(bool value);

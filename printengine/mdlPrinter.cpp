@@ -25,15 +25,13 @@ bool IsPaperSupported(qint16 paperSize, double width, double height)
     return paperSize != 256 && printer.paperCodes().contains(paperSize);
 }
 
-bool SetPrinterPage(const QString &deviceName, qint16 paperSize, double width, double height,
-                    qint16 orientation)
+bool SetPrinterPage(const QString &deviceName, qint16 paperSize, double width, double height, qint16 orientation)
 {
     Printer &printer = Printer::instance();
-    if (deviceName != printer.DeviceName()
-        || !printer.setPage(paperSize, width, height, orientation)) {
+    if (deviceName != printer.DeviceName() || !printer.setPage(paperSize, width, height, orientation)) {
         // 1801: the printer name is invalid.
-        mv::messageBox(QStringLiteral("Error changing Page settings. Error Code: 1801"),
-                       QStringLiteral("Print Error"), mv::MB_OK, mv::MB_ICONWARNING);
+        mv::messageBox(QStringLiteral("Error changing Page settings. Error Code: 1801"), QStringLiteral("Print Error"), mv::MB_OK,
+                       mv::MB_ICONWARNING);
         return false;
     }
     return true;
@@ -63,8 +61,7 @@ PaperChoices LoadPaperList(clsPrintCore &engine)
         seen.append(qint16(code));
         const QSizeF mm = size.size(QPageSize::Millimeter);
         // Drivers give sizes in tenths of a millimetre.
-        out.papers.append({qint16(code), size.name(), std::nearbyint(mm.width() * 10) / 10.0,
-                           std::nearbyint(mm.height() * 10) / 10.0});
+        out.papers.append({qint16(code), size.name(), std::nearbyint(mm.width() * 10) / 10.0, std::nearbyint(mm.height() * 10) / 10.0});
     }
     out.papers.append({qint16(256), QStringLiteral("自定义大小"), 0, 0});
 
@@ -76,6 +73,5 @@ PaperChoices LoadPaperList(clsPrintCore &engine)
     out.maxHeight = maxL / 10;
     return out;
 }
-
 
 } // namespace lantra

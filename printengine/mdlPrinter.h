@@ -14,8 +14,7 @@ class clsPrintCore;
 LANTRA_EXPORT bool IsPaperSupported(qint16 paperSize, double width, double height);
 // Makes the printer use the paper and orientation; false (after its message) when the
 // printer cannot be opened by that name.
-LANTRA_EXPORT bool SetPrinterPage(const QString &deviceName, qint16 paperSize, double width,
-                                  double height, qint16 orientation);
+LANTRA_EXPORT bool SetPrinterPage(const QString &deviceName, qint16 paperSize, double width, double height, qint16 orientation);
 // The papers the settings dialog offers (PaperChoices of mdlOptions).
 LANTRA_EXPORT PaperChoices LoadPaperList(clsPrintCore &engine);
 

@@ -70,8 +70,7 @@ QString s_parameterFolder;
 
 } // namespace
 
-void BuildRaskParLines(clsPrintCore &engine, const RaskPeriod &period, const RaskLineSink &sink,
-                       const ExportProgress &progress)
+void BuildRaskParLines(clsPrintCore &engine, const RaskPeriod &period, const RaskLineSink &sink, const ExportProgress &progress)
 {
     auto report = [&](double v) {
         if (progress)
@@ -157,11 +156,10 @@ void BuildRaskParLines(clsPrintCore &engine, const RaskPeriod &period, const Ras
     sink(record(footTexts.join(','), kindBytes("表尾栏"), -1, -1));
 }
 
-QString RaskConnectionText(const QString &server, const QString &login, const QString &password,
-                           const QString &database)
+QString RaskConnectionText(const QString &server, const QString &login, const QString &password, const QString &database)
 {
-    return QStringLiteral("DRIVER={SQL Server};SERVER=") + server + QStringLiteral(";UID=") + login
-           + QStringLiteral(";PWD=") + password + QStringLiteral(";DATABASE=") + database;
+    return QStringLiteral("DRIVER={SQL Server};SERVER=") + server + QStringLiteral(";UID=") + login + QStringLiteral(";PWD=") + password
+           + QStringLiteral(";DATABASE=") + database;
 }
 
 QString EngineLibraryFolder()
@@ -204,8 +202,8 @@ bool CallRaskFormGen(const QString &parameterPath, const QString &connection, QS
     static ErrorFn lastError = nullptr;
     if (!generate) {
         QString reason;
-        for (const QString &candidate : {QDir(EngineLibraryFolder()).filePath(QStringLiteral("RaskFormGen")),
-                                         QStringLiteral("RaskFormGen")}) {
+        for (const QString &candidate :
+             {QDir(EngineLibraryFolder()).filePath(QStringLiteral("RaskFormGen")), QStringLiteral("RaskFormGen")}) {
             auto lib = std::make_unique<QLibrary>(candidate);
             if (!lib->load()) {
                 if (reason.isEmpty())
@@ -233,16 +231,14 @@ bool CallRaskFormGen(const QString &parameterPath, const QString &connection, QS
     if (result != 0) {
         if (error) {
             const char *text = lastError ? lastError() : nullptr;
-            *error = text && *text ? mv::fromGbk(text)
-                                   : QStringLiteral("报表格式生成程序报告错误（代码 %1）。").arg(result);
+            *error = text && *text ? mv::fromGbk(text) : QStringLiteral("报表格式生成程序报告错误（代码 %1）。").arg(result);
         }
         return false;
     }
     return true;
 }
 
-bool WriteRaskParFile(clsPrintCore &engine, const RaskPeriod &period, const QString &path, QString *error,
-                      const ExportProgress &progress)
+bool WriteRaskParFile(clsPrintCore &engine, const RaskPeriod &period, const QString &path, QString *error, const ExportProgress &progress)
 {
     QSaveFile file(path);
     try {
@@ -250,16 +246,17 @@ bool WriteRaskParFile(clsPrintCore &engine, const RaskPeriod &period, const QStr
         if (QFile::exists(path) && !QFile::remove(path))
             throw EngineError(75, QStringLiteral("不能删除文件 %1").arg(QDir::toNativeSeparators(path)));
         if (!file.open(QIODevice::WriteOnly))
-            throw EngineError(75, QStringLiteral("不能建立文件 %1：%2").arg(QDir::toNativeSeparators(path),
-                                                                          file.errorString()));
+            throw EngineError(75, QStringLiteral("不能建立文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
         bool writeFailed = false;
-        BuildRaskParLines(engine, period, [&](const QByteArray &line) {
-            if (file.write(line + "\r\n") != line.size() + 2)
-                writeFailed = true;
-        }, progress);
+        BuildRaskParLines(
+            engine, period,
+            [&](const QByteArray &line) {
+                if (file.write(line + "\r\n") != line.size() + 2)
+                    writeFailed = true;
+            },
+            progress);
         if (writeFailed || !file.commit())
-            throw EngineError(75, QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path),
-                                                                          file.errorString()));
+            throw EngineError(75, QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     } catch (const std::exception &e) {
         file.cancelWriting();
         if (error)

@@ -30,11 +30,10 @@ using RaskLineSink = std::function<void(const QByteArray &)>;
 // the progress milestones up to 87. Raises EngineError when the engine's grids or lists
 // lack what is read.
 LANTRACORE_EXPORT void BuildRaskParLines(clsPrintCore &engine, const RaskPeriod &period, const RaskLineSink &sink,
-                                     const ExportProgress &progress = {});
+                                         const ExportProgress &progress = {});
 
 // "DRIVER={SQL Server};SERVER=...;UID=...;PWD=...;DATABASE=...".
-LANTRACORE_EXPORT QString RaskConnectionText(const QString &server, const QString &login, const QString &password,
-                                         const QString &database);
+LANTRACORE_EXPORT QString RaskConnectionText(const QString &server, const QString &login, const QString &password, const QString &database);
 
 // The folder of the print engine library.
 LANTRACORE_EXPORT QString EngineLibraryFolder();
@@ -53,7 +52,7 @@ LANTRACORE_EXPORT bool CallRaskFormGen(const QString &parameterPath, const QStri
 // Writes the parameter file at the path (GBK, CR LF after each line), replacing a file of
 // an earlier transfer; the file is there only when all of it is written. False with the
 // reason otherwise.
-LANTRACORE_EXPORT bool WriteRaskParFile(clsPrintCore &engine, const RaskPeriod &period, const QString &path,
-                                    QString *error, const ExportProgress &progress = {});
+LANTRACORE_EXPORT bool WriteRaskParFile(clsPrintCore &engine, const RaskPeriod &period, const QString &path, QString *error,
+                                        const ExportProgress &progress = {});
 
 } // namespace lantra

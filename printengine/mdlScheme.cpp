@@ -28,8 +28,7 @@ QString insertInto(const QString &table, const QString &columns)
     QStringList marks;
     for (int i = 0; i < n; ++i)
         marks << QStringLiteral("?");
-    return QStringLiteral("Insert into ") + table + QStringLiteral(" (") + columns + QStringLiteral(") values (")
-           + marks.join(',') + ')';
+    return QStringLiteral("Insert into ") + table + QStringLiteral(" (") + columns + QStringLiteral(") values (") + marks.join(',') + ')';
 }
 
 const QString kPrjColumns = QStringLiteral(
@@ -46,15 +45,13 @@ QString lineColumns(bool head)
 
 const QString kColColumns = QStringLiteral("F_FormID,F_PrjID,F_Col,F_ColWidth,F_ColAlign,F_HeadColAlign,F_InPage");
 
-void writeLines(mv::Connection &conn, const QString &table, bool head, int report, int id,
-                const HeadFootList &lines)
+void writeLines(mv::Connection &conn, const QString &table, bool head, int report, int id, const HeadFootList &lines)
 {
     conn.run(QStringLiteral("Delete from ") + table + QStringLiteral(" where F_FormID=? and F_PrjID=?"), {report, id});
     const QString sql = insertInto(table, lineColumns(head));
     int n = 0;
     for (const clsHeadFoot &l : lines)
-        conn.run(sql, {report, id, ++n, BoolToInt(l.bVisible), BoolToInt(l.bPkg), l.sFont, l.iAlign, l.dLRDist,
-                       l.dBottomDist, l.sContent});
+        conn.run(sql, {report, id, ++n, BoolToInt(l.bVisible), BoolToInt(l.bPkg), l.sFont, l.iAlign, l.dLRDist, l.dBottomDist, l.sContent});
 }
 
 QString errorText(const std::exception &e)
@@ -101,9 +98,8 @@ SchemeOutcome StoreScheme(clsPrintCore &engine, const ColAttrList &columns, cons
             throw EngineError(errDatabase, QStringLiteral("方案名称不能叫'默认值'"));
         }
         if (id == -1) {
-            const QVariant top = conn.scalar(QStringLiteral("Select max(F_PrjID) as MaxID from ") + t.prj
-                                                 + QStringLiteral(" where F_FormID=?"),
-                                             {report});
+            const QVariant top = conn.scalar(
+                QStringLiteral("Select max(F_PrjID) as MaxID from ") + t.prj + QStringLiteral(" where F_FormID=?"), {report});
             const int next = top.isValid() && !top.isNull() ? top.toInt() + 1 : 1;
             if (next > 32767)
                 raiseOverflow();
@@ -115,25 +111,45 @@ SchemeOutcome StoreScheme(clsPrintCore &engine, const ColAttrList &columns, cons
         if (name.size() > kMaxSchemeNameLength)
             throw EngineError(errDatabase, QStringLiteral("方案名称超过 %1 个字符").arg(kMaxSchemeNameLength));
 
-        conn.run(QStringLiteral(" Delete from ") + t.prj + QStringLiteral(" where F_PrjID=? and F_FormID=?"),
-                 {int(id), report});
+        conn.run(QStringLiteral(" Delete from ") + t.prj + QStringLiteral(" where F_PrjID=? and F_FormID=?"), {int(id), report});
         const bool isDefault = engine.GetDefPrj();
         if (isDefault)
             conn.run(QStringLiteral("Update ") + t.prj + QStringLiteral(" Set F_DefPrj=0 where F_FormID=?"), {report});
         const clsPrj &p = engine.CurrentSettings();
-        conn.run(insertInto(t.prj, kPrjColumns),
-                 {report, int(id), name, BoolToInt(isDefault), engine.Rows(), BoolToInt(engine.SpRow()),
-                  engine.FixHeight(), engine.Forms(), engine.FormDist(), engine.FixCols(),
-                  BoolToInt(engine.PageHead()), BoolToInt(engine.PageFoot()), BoolToInt(engine.PreNext()),
-                  engine.PreNextCol(), BoolToInt(engine.Zero()), BoolToInt(engine.Thousand()), engine.FormTop(),
-                  engine.FormBottom(), engine.FormLeft(), engine.FormRight(), engine.ColHeadFont(),
-                  engine.DataFont(), BoolToInt(engine.Pkg()), engine.SalaryHeight(), engine.PaperWidth(),
-                  engine.PaperHeight(), int(p.iPara3), int(p.iPara4), QStringLiteral(" "), QStringLiteral(" ")});
+        conn.run(insertInto(t.prj, kPrjColumns), {report,
+                                                  int(id),
+                                                  name,
+                                                  BoolToInt(isDefault),
+                                                  engine.Rows(),
+                                                  BoolToInt(engine.SpRow()),
+                                                  engine.FixHeight(),
+                                                  engine.Forms(),
+                                                  engine.FormDist(),
+                                                  engine.FixCols(),
+                                                  BoolToInt(engine.PageHead()),
+                                                  BoolToInt(engine.PageFoot()),
+                                                  BoolToInt(engine.PreNext()),
+                                                  engine.PreNextCol(),
+                                                  BoolToInt(engine.Zero()),
+                                                  BoolToInt(engine.Thousand()),
+                                                  engine.FormTop(),
+                                                  engine.FormBottom(),
+                                                  engine.FormLeft(),
+                                                  engine.FormRight(),
+                                                  engine.ColHeadFont(),
+                                                  engine.DataFont(),
+                                                  BoolToInt(engine.Pkg()),
+                                                  engine.SalaryHeight(),
+                                                  engine.PaperWidth(),
+                                                  engine.PaperHeight(),
+                                                  int(p.iPara3),
+                                                  int(p.iPara4),
+                                                  QStringLiteral(" "),
+                                                  QStringLiteral(" ")});
         writeLines(conn, t.head, true, report, id, engine.GetHeads());
         writeLines(conn, t.foot, false, report, id, engine.GetFoots());
 
-        conn.run(QStringLiteral("Delete from ") + t.col + QStringLiteral(" where F_FormID=? and F_PrjID=?"),
-                 {report, int(id)});
+        conn.run(QStringLiteral("Delete from ") + t.col + QStringLiteral(" where F_FormID=? and F_PrjID=?"), {report, int(id)});
         const QString colSql = insertInto(t.col, kColColumns);
         int n = 0;
         for (const clsColAttr &a : columns)

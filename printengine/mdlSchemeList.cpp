@@ -16,8 +16,7 @@ void LoadSchemeList(QComboBox *list, clsPrintCore &engine)
     list->clear();
     int selected = -1;
     mv::Connection &conn = SchemeConnection();
-    QSqlQuery q = conn.query(QStringLiteral("Select F_PrjName,F_PrjID,F_DefPrj from ")
-                                 + checkedTableName(Library().prjTable)
+    QSqlQuery q = conn.query(QStringLiteral("Select F_PrjName,F_PrjID,F_DefPrj from ") + checkedTableName(Library().prjTable)
                                  + QStringLiteral(" where F_FormID=? order by F_PrjID"),
                              {int(engine.FormID())});
     while (q.next()) {
@@ -36,8 +35,7 @@ qint16 GetSchemeIdByName(clsPrintCore &engine, const QString &name)
     try {
         return SchemeIdByName(engine, name);
     } catch (const std::exception &) {
-        mv::messageBox(QStringLiteral("数据库错误"), QStringLiteral("错误"), mv::MB_OK,
-                       mv::MB_ICONWARNING);
+        mv::messageBox(QStringLiteral("数据库错误"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING);
         return -2;
     }
 }

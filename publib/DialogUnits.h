@@ -17,10 +17,7 @@ public:
     explicit DialogUnits(const QFont &font);
     int x(int units) const { return (units * m_baseX + 2) / 4; }
     int y(int units) const { return (units * m_baseY + 4) / 8; }
-    QRect rect(int left, int top, int width, int height) const
-    {
-        return QRect(x(left), y(top), x(width), y(height));
-    }
+    QRect rect(int left, int top, int width, int height) const { return QRect(x(left), y(top), x(width), y(height)); }
     QSize size(int width, int height) const { return QSize(x(width), y(height)); }
 
 private:

@@ -17,8 +17,7 @@ class PlainFace : public Face {
 public:
     bool show(MessageKind kind, const QString &text) override
     {
-        std::fprintf(stderr, "[%s] %s\n", captionOf(kind).toLocal8Bit().constData(),
-                     text.toLocal8Bit().constData());
+        std::fprintf(stderr, "[%s] %s\n", captionOf(kind).toLocal8Bit().constData(), text.toLocal8Bit().constData());
         return kind == MessageKind::Notice || kind == MessageKind::Error;
     }
     std::unique_ptr<ProgressView> openProgress(const QString &) override { return nullptr; }
@@ -76,8 +75,7 @@ void setProgressReceiver(mv::MsgHandle receiver)
     t_progressReceiver = receiver;
 }
 
-Progress::Progress(const QString &caption)
-    : m_view(face().openProgress(caption)), m_receiver(t_progressReceiver)
+Progress::Progress(const QString &caption) : m_view(face().openProgress(caption)), m_receiver(t_progressReceiver)
 {
     send(0);
 }

@@ -17,10 +17,10 @@ namespace quarnpub {
 constexpr unsigned WM_ZIPPROGRESS = 1029;
 
 enum class MessageKind {
-    Notice,     // "信息", information icon, OK
-    Error,      // "错误", error icon, OK
-    Question,   // "问题", Yes/No
-    OkCancel    // "信息", OK/Cancel
+    Notice,   // "信息", information icon, OK
+    Error,    // "错误", error icon, OK
+    Question, // "问题", Yes/No
+    OkCancel  // "信息", OK/Cancel
 };
 
 // The caption of a message of that kind.
@@ -49,8 +49,8 @@ void setFace(Face *face);
 // The library's messages: task-modal boxes without owner.
 void notice(const QString &text);
 void error(const QString &text);
-bool question(const QString &text);        // true for Yes
-bool okCancelNotice(const QString &text);  // true for OK
+bool question(const QString &text);       // true for Yes
+bool okCancelNotice(const QString &text); // true for OK
 
 // Zero-terminated GBK text from a caller; a null pointer is an empty text.
 QString textArg(const char *gbk);

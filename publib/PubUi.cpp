@@ -42,16 +42,10 @@ public:
     bool show(MessageKind kind, const QString &text) override
     {
         switch (kind) {
-        case MessageKind::Notice:
-            mv::messageBox(text, captionOf(kind), mv::MB_OK, mv::MB_ICONINFORMATION);
-            return true;
-        case MessageKind::Error:
-            mv::messageBox(text, captionOf(kind), mv::MB_OK, mv::MB_ICONERROR);
-            return true;
-        case MessageKind::Question:
-            return mv::messageBox(text, captionOf(kind), mv::MB_YESNO, mv::MB_ICONQUESTION) == mv::IDYES;
-        case MessageKind::OkCancel:
-            return mv::messageBox(text, captionOf(kind), mv::MB_OKCANCEL, mv::MB_ICONINFORMATION) == mv::IDOK;
+        case MessageKind::Notice: mv::messageBox(text, captionOf(kind), mv::MB_OK, mv::MB_ICONINFORMATION); return true;
+        case MessageKind::Error: mv::messageBox(text, captionOf(kind), mv::MB_OK, mv::MB_ICONERROR); return true;
+        case MessageKind::Question: return mv::messageBox(text, captionOf(kind), mv::MB_YESNO, mv::MB_ICONQUESTION) == mv::IDYES;
+        case MessageKind::OkCancel: return mv::messageBox(text, captionOf(kind), mv::MB_OKCANCEL, mv::MB_ICONINFORMATION) == mv::IDOK;
         }
         return false;
     }

@@ -34,8 +34,7 @@ QString pathBuffer(const char *path)
 
 extern "C" {
 
-QUARNPUB_API int QuarnZip(const char *source, const char *target, int volumeLimit,
-                          const char *caption, int mode)
+QUARNPUB_API int QuarnZip(const char *source, const char *target, int volumeLimit, const char *caption, int mode)
 {
     UseArchiveWindows();
     try {
@@ -45,8 +44,7 @@ QUARNPUB_API int QuarnZip(const char *source, const char *target, int volumeLimi
     }
 }
 
-QUARNPUB_API int QuarnUnZip(const char *archive, const char *target, const char *caption,
-                            int mode)
+QUARNPUB_API int QuarnUnZip(const char *archive, const char *target, const char *caption, int mode)
 {
     UseArchiveWindows();
     try {

@@ -8,13 +8,13 @@
 #define QUARNPUB_H
 
 #if defined(_WIN32)
-#  if defined(QUARNPUB_BUILDING)
-#    define QUARNPUB_API __declspec(dllexport)
-#  else
-#    define QUARNPUB_API __declspec(dllimport)
-#  endif
+#if defined(QUARNPUB_BUILDING)
+#define QUARNPUB_API __declspec(dllexport)
 #else
-#  define QUARNPUB_API __attribute__((visibility("default")))
+#define QUARNPUB_API __declspec(dllimport)
+#endif
+#else
+#define QUARNPUB_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -24,14 +24,12 @@ extern "C" {
 /* Packs one file, or with mode 1 every file of the folder source, into the archive
  * target + ".QRC" and its further volumes; a volume is closed once it holds more than
  * volumeLimit x 1000 bytes of blocks. Returns 0, or a negative code after a message. */
-QUARNPUB_API int QuarnZip(const char *source, const char *target, int volumeLimit,
-                          const char *caption, int mode);
+QUARNPUB_API int QuarnZip(const char *source, const char *target, int volumeLimit, const char *caption, int mode);
 
 /* Unpacks archive + ".QRC" and its further volumes into the file target, or with mode 1
  * into the folder target. Mode 0 asks before overwriting an existing file. Returns 0, or a
  * negative code after a message. */
-QUARNPUB_API int QuarnUnZip(const char *archive, const char *target, const char *caption,
-                            int mode);
+QUARNPUB_API int QuarnUnZip(const char *archive, const char *target, const char *caption, int mode);
 
 /* Folder browser. owner is a QWidget pointer or null; path is a buffer of at least 260 bytes
  * holding the preset folder, and on return the chosen one. 1 chosen, 0 cancelled. */

@@ -19,8 +19,7 @@ CSelectDirDlg::CSelectDirDlg(QWidget *owner) : QDialog(owner)
     auto *frame = new QGroupBox(this);
     frame->setGeometry(du.rect(7, 4, 92, 86));
 
-    const QStyle::StandardPixmap icons[3] = {QStyle::SP_DriveFDIcon, QStyle::SP_DirIcon,
-                                              QStyle::SP_DialogCancelButton};
+    const QStyle::StandardPixmap icons[3] = {QStyle::SP_DriveFDIcon, QStyle::SP_DirIcon, QStyle::SP_DialogCancelButton};
     const int side = du.y(16);
     for (int i = 0; i < 3; ++i) {
         auto *icon = new QLabel(frame);

@@ -54,8 +54,7 @@ int percentOf(qint64 done, qint64 total)
 // been made.
 bool isPlainFolder(const QFileInfo &info)
 {
-    return info.isDir() && !info.isSymLink() && !info.fileName().startsWith(QLatin1Char('.'))
-           && info.isWritable();
+    return info.isDir() && !info.isSymLink() && !info.fileName().startsWith(QLatin1Char('.')) && info.isWritable();
 }
 
 bool isTemporaryFolder(const QFileInfo &folder)
@@ -106,8 +105,7 @@ void damagedArchive()
 
 class Packer {
 public:
-    int run(const QString &source, const QString &target, int volumeLimit,
-            const QString &caption, int mode);
+    int run(const QString &source, const QString &target, int volumeLimit, const QString &caption, int mode);
 
 private:
     int stageFolder(const QString &folder);
@@ -136,8 +134,7 @@ private:
     char m_record[kHeaderSize + 4 + kMaxCodedSize];
 };
 
-int Packer::run(const QString &source, const QString &target, int volumeLimit,
-                const QString &caption, int mode)
+int Packer::run(const QString &source, const QString &target, int volumeLimit, const QString &caption, int mode)
 {
     m_mode = mode;
     m_processed = 0;
@@ -176,8 +173,7 @@ int Packer::run(const QString &source, const QString &target, int volumeLimit,
     Progress progress(caption);
     if (isFloppyPath(target))
         notice(QStringLiteral("请放入第1张软盘进行备份..."));
-    if (mode != 1 && QFileInfo::exists(m_volumeName)
-        && !question(QStringLiteral("该文件已存在，是否覆盖?")))
+    if (mode != 1 && QFileInfo::exists(m_volumeName) && !question(QStringLiteral("该文件已存在，是否覆盖?")))
         return -4;
     m_volumeFile.setFileName(m_volumeName);
     if (!m_volumeFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
@@ -223,9 +219,8 @@ int Packer::stageFolder(const QString &folder)
         return -10;
     }
     m_stagingCreated = true;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                             QDir::Name | QDir::IgnoreCase);
     const QString ownStaging = QFileInfo(m_staging.fileName()).absoluteFilePath();
     std::unique_ptr<char[]> piece(new char[kCopyPiece]);
     for (const QFileInfo &info : entries) {
@@ -301,8 +296,7 @@ int Packer::NextVolume()
     m_volumeName = next;
     if (isFloppyPath(next))
         notice(QStringLiteral("请放入第%1张软盘进行备份...").arg(m_volume));
-    if (m_mode != 1 && QFileInfo::exists(next)
-        && !question(QStringLiteral("该文件已存在，是否覆盖?")))
+    if (m_mode != 1 && QFileInfo::exists(next) && !question(QStringLiteral("该文件已存在，是否覆盖?")))
         return -4;
     m_volumeFile.setFileName(next);
     if (!m_volumeFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
@@ -315,8 +309,7 @@ int Packer::NextVolume()
 int Packer::EncodeBlock(int length)
 {
     auto *coded = reinterpret_cast<std::uint8_t *>(m_record + kHeaderSize + 4);
-    const int codedLength =
-        m_encoder.EncodeBlock(reinterpret_cast<const std::uint8_t *>(m_block), length, coded);
+    const int codedLength = m_encoder.EncodeBlock(reinterpret_cast<const std::uint8_t *>(m_block), length, coded);
     return FlushBlock(codedLength);
 }
 
@@ -348,8 +341,7 @@ int Packer::FlushBlock(int codedLength)
 class FolderSink : public StagingSink {
 public:
     FolderSink(const QString &workFolder, const QString &destination, const QString &stagingPath)
-        : m_work(workFolder), m_destination(destination),
-          m_staging(QFileInfo(stagingPath).absoluteFilePath())
+        : m_work(workFolder), m_destination(destination), m_staging(QFileInfo(stagingPath).absoluteFilePath())
     {
     }
 
@@ -431,8 +423,7 @@ int Unpacker::readHeader(qint32 *more, qint32 *volume, qint32 *size)
     return 0;
 }
 
-int Unpacker::run(const QString &archive, const QString &target, const QString &caption,
-                  int mode)
+int Unpacker::run(const QString &archive, const QString &target, const QString &caption, int mode)
 {
     m_processed = 0;
     m_decoded = 0;
@@ -456,8 +447,7 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
         damagedArchive();
         return -2;
     }
-    if (mode == 0 && QFileInfo::exists(target)
-        && !question(QStringLiteral("要恢复的文件已存在，是否覆盖?")))
+    if (mode == 0 && QFileInfo::exists(target) && !question(QStringLiteral("要恢复的文件已存在，是否覆盖?")))
         return -4;
 
     // A single file is replaced only once the whole archive decoded: a damaged archive
@@ -497,8 +487,7 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
             return -2;
         }
         const qint32 codedLength = getInt32(lengthBytes);
-        if (codedLength < 0 || codedLength > kMaxCodedSize
-            || readFull(m_volumeFile, m_coded, codedLength) != codedLength) {
+        if (codedLength < 0 || codedLength > kMaxCodedSize || readFull(m_volumeFile, m_coded, codedLength) != codedLength) {
             damagedArchive();
             return -2;
         }
@@ -563,8 +552,7 @@ int Unpacker::openNextVolume()
     qint32 size = 0;
     // A volume of another archive, or a floppy put in out of turn, would splice foreign
     // blocks into the restored data.
-    if (readHeader(&m_more, &volumeNumber, &size) != 0 || volumeNumber != m_volume
-        || size != m_sourceSize) {
+    if (readHeader(&m_more, &volumeNumber, &size) != 0 || volumeNumber != m_volume || size != m_sourceSize) {
         damagedArchive();
         return -2;
     }
@@ -616,8 +604,7 @@ int Unpacker::restoreFolder(const QString &folder)
     }
     if (result == StagingOk) {
         if (clear) {
-            const QFileInfoList entries = QDir(folder).entryInfoList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QFileInfo &entry : entries) {
                 // Files and links go; folders stay, whatever their attributes.
                 if (entry.isDir() && !entry.isSymLink())
@@ -629,7 +616,7 @@ int Unpacker::restoreFolder(const QString &folder)
             const QString target = FolderSink::destinationPath(folder, name);
             const QString from = work->path() + QLatin1Char('/') + name;
             if (!QFileInfo::exists(from))
-                continue;   // a name stored twice moved with its first entry
+                continue; // a name stored twice moved with its first entry
             // A file or link of that name is replaced, never written through: restored
             // bytes stay inside the folder.
             const QFileInfo there(target);
@@ -647,17 +634,10 @@ int Unpacker::restoreFolder(const QString &folder)
         QDir().rmdir(folder);
 
     switch (result) {
-    case StagingOk:
-        break;
-    case StagingDamaged:
-        damagedArchive();
-        break;
-    case StagingCannotCreate:
-        error(QStringLiteral("无法生成文件：%1").arg(failedName));
-        break;
-    default:
-        error(QStringLiteral("磁盘空间不够!"));
-        break;
+    case StagingOk: break;
+    case StagingDamaged: damagedArchive(); break;
+    case StagingCannotCreate: error(QStringLiteral("无法生成文件：%1").arg(failedName)); break;
+    default: error(QStringLiteral("磁盘空间不够!")); break;
     }
     return result;
 }
@@ -682,8 +662,7 @@ bool isFloppyPath(const QString &path)
     return path.startsWith(QLatin1String("A:")) || path.startsWith(QLatin1String("a:"));
 }
 
-int PackArchive(const QString &source, const QString &target, int volumeLimit,
-                const QString &caption, int mode)
+int PackArchive(const QString &source, const QString &target, int volumeLimit, const QString &caption, int mode)
 {
     try {
         auto packer = std::make_unique<Packer>();
@@ -693,8 +672,7 @@ int PackArchive(const QString &source, const QString &target, int volumeLimit,
     }
 }
 
-int UnpackArchive(const QString &archive, const QString &target, const QString &caption,
-                  int mode)
+int UnpackArchive(const QString &archive, const QString &target, const QString &caption, int mode)
 {
     try {
         auto unpacker = std::make_unique<Unpacker>();

@@ -45,7 +45,7 @@ int BlockEncoder::MatchLength(int s, int q) const
 {
     if (m_src[s] != m_src[q])
         return 0;
-    const int limit = m_n - 1 - s;   // the block's last byte is never part of a match
+    const int limit = m_n - 1 - s; // the block's last byte is never part of a match
     int k = 0;
     while (k + 8 <= limit) {
         std::uint64_t a, b;
@@ -53,7 +53,7 @@ int BlockEncoder::MatchLength(int s, int q) const
         std::memcpy(&b, m_src + q + k, 8);
         const std::uint64_t diff = a ^ b;
         if (diff != 0)
-            return k + int(std::countr_zero(diff) / 8);   // little-endian: the first differing byte
+            return k + int(std::countr_zero(diff) / 8); // little-endian: the first differing byte
         k += 8;
     }
     while (k < limit && m_src[s + k] == m_src[q + k])
@@ -155,7 +155,7 @@ int BlockEncoder::EncodeBlock(const std::uint8_t *src, int n, std::uint8_t *out)
     begin(src, n);
     m_out = out;
     int s = 0;
-    int pending = 0;   // literal bytes just before s, not written yet
+    int pending = 0; // literal bytes just before s, not written yet
     while (s < n) {
         const int run = CountRun(s);
         if (run >= 3) {

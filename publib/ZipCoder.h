@@ -59,10 +59,10 @@ private:
 
 enum class DecodeStatus {
     Ok,
-    BadLength,      // the coded length is negative or beyond kMaxCodedSize
-    Truncated,      // a token runs past the coded bytes
-    BadReference,   // a copy from a position not decoded yet
-    Overflow        // the tokens produce more than kBlockSize bytes
+    BadLength,    // the coded length is negative or beyond kMaxCodedSize
+    Truncated,    // a token runs past the coded bytes
+    BadReference, // a copy from a position not decoded yet
+    Overflow      // the tokens produce more than kBlockSize bytes
 };
 
 // Decodes coded[0, n) into out, which holds kBlockSize bytes; *outLen receives the number

@@ -29,8 +29,7 @@ void ProgressBarFrame::paintEvent(QPaintEvent *event)
     painter.fillRect(QRect(area.left(), area.top(), filled, area.height()), QColor(0, 0, 255));
 }
 
-CZipProgressDlg::CZipProgressDlg(const QString &caption)
-    : QDialog(nullptr, Qt::Tool), m_strText(caption)
+CZipProgressDlg::CZipProgressDlg(const QString &caption) : QDialog(nullptr, Qt::Tool), m_strText(caption)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("备份"));

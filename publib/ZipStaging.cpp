@@ -61,8 +61,8 @@ QString restoredFileName(const QByteArray &stored)
     if (bytes.isEmpty() || bytes.contains('\0') || bytes.contains('/'))
         return QString();
     const QString name = mv::fromGbk(bytes);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-        || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QChar(0)))
         return QString();
     return name;
 }

@@ -35,7 +35,7 @@ public:
 
 enum StagingResult {
     StagingOk = 0,
-    StagingDamaged = -2,       // an entry runs past the end, a negative size, a bad name
+    StagingDamaged = -2, // an entry runs past the end, a negative size, a bad name
     StagingCannotCreate = -10,
     StagingShortWrite = -12
 };

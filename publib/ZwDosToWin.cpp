@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kRecordSize = 30;
 constexpr int kRecords = 30;
-constexpr qint64 kDirectorySize = kRecordSize * kRecords;   // 900
+constexpr qint64 kDirectorySize = kRecordSize * kRecords; // 900
 constexpr qint64 kPiece = 512;
 
 QString volumePath(const QString &set, int k)
@@ -135,9 +135,8 @@ int ConvertDosBackup(const QByteArray &pathBytes)
             break;
         const QString next = volumePath(set, k + 1);
         if (floppy) {
-            const QString ask = QStringLiteral("请插入") + year + QStringLiteral("年") + month
-                                + QStringLiteral("月第") + QString::number(k + 1)
-                                + QStringLiteral("张备份盘！");
+            const QString ask = QStringLiteral("请插入") + year + QStringLiteral("年") + month + QStringLiteral("月第")
+                                + QString::number(k + 1) + QStringLiteral("张备份盘！");
             for (;;) {
                 if (!okCancelNotice(ask))
                     return -6;

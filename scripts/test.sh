@@ -4,6 +4,8 @@
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh" || exit 1
+# Every C++ file in the one layout .clang-format describes (scripts/format.sh rewrites them).
+bash "$root/scripts/format.sh" --check || exit 1
 bash "$root/scripts/build.sh" -DMORVANE_WERROR=ON || exit 1
 
 # The server edition as `run.sh --server` builds it (the database layer again, built for the

@@ -23,8 +23,7 @@ void TListenThreadX(SocketPtr listening, ControlPtr control)
             break;
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
-        int fd = ::accept4(listening->fd(), reinterpret_cast<sockaddr *>(&peer), &len,
-                           SOCK_CLOEXEC);
+        int fd = ::accept4(listening->fd(), reinterpret_cast<sockaddr *>(&peer), &len, SOCK_CLOEXEC);
         if (fd < 0) {
             std::this_thread::sleep_for(Millis(10));
             continue;
@@ -70,8 +69,7 @@ TELLAN_API int ListenX(int port)
         if (!listening)
             return -2;
         sockaddr_in address = socketAddress(in_addr{htonl(INADDR_ANY)}, port);
-        if (::bind(listening->fd(), reinterpret_cast<const sockaddr *>(&address),
-                   sizeof address) != 0)
+        if (::bind(listening->fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
             return -2;
         if (::listen(listening->fd(), 1) != 0)
             return -1;

@@ -35,8 +35,7 @@ AnnounceName announceNameFor(const QString &name, std::int64_t size)
 {
     AnnounceName result;
     QByteArray gbk = mv::toGbk(name);
-    bool carried = !name.isEmpty() && mv::fromGbk(gbk) == name && !gbk.contains('#')
-                   && !gbk.contains('%');
+    bool carried = !name.isEmpty() && mv::fromGbk(gbk) == name && !gbk.contains('#') && !gbk.contains('%');
     for (char c : gbk) {
         if (static_cast<unsigned char>(c) < 0x20)
             carried = false;

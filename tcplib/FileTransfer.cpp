@@ -44,7 +44,7 @@ struct ReceiveTransfer {
     ControlPtr acceptorControl = std::make_shared<ThreadControl>();
     ControlPtr receiverControl = std::make_shared<ThreadControl>();
     std::mutex mutex;
-    SocketPtr peer;                       // the accepted connection, set by the acceptor
+    SocketPtr peer; // the accepted connection, set by the acceptor
     std::atomic<bool> acceptorEnded{false};
 };
 using TransferPtr = std::shared_ptr<ReceiveTransfer>;
@@ -60,8 +60,7 @@ void TListenThread(TransferPtr transfer)
             break;
         sockaddr_in address{};
         socklen_t len = sizeof address;
-        int fd = ::accept4(transfer->listening->fd(), reinterpret_cast<sockaddr *>(&address),
-                           &len, SOCK_CLOEXEC);
+        int fd = ::accept4(transfer->listening->fd(), reinterpret_cast<sockaddr *>(&address), &len, SOCK_CLOEXEC);
         if (fd < 0) {
             std::this_thread::sleep_for(Millis(10));
             continue;
@@ -87,10 +86,7 @@ void TListenThread(TransferPtr transfer)
 // The receiver: answers the handshake, takes the announce and writes the file.
 class TServerThread {
 public:
-    explicit TServerThread(TransferPtr transfer)
-        : m_transfer(std::move(transfer)), m_control(m_transfer->receiverControl)
-    {
-    }
+    explicit TServerThread(TransferPtr transfer) : m_transfer(std::move(transfer)), m_control(m_transfer->receiverControl) {}
     ~TServerThread()
     {
         if (m_fd >= 0)
@@ -136,10 +132,7 @@ private:
         m_peer->shutdown();
     }
 
-    bool send(const std::string &frame)
-    {
-        return sendAll(*m_peer, frame.data(), frame.size(), m_limits.stall, &m_control->stop);
-    }
+    bool send(const std::string &frame) { return sendAll(*m_peer, frame.data(), frame.size(), m_limits.stall, &m_control->stop); }
 
     // Waiting for frames. True when an announce switched to receiving data.
     bool waitForAnnounce()
@@ -305,8 +298,7 @@ private:
 class TClientThread {
 public:
     TClientThread(std::intptr_t window, std::string path, SocketPtr socket, ControlPtr control)
-        : m_window(window), m_path(std::move(path)), m_socket(std::move(socket)),
-          m_control(std::move(control))
+        : m_window(window), m_path(std::move(path)), m_socket(std::move(socket)), m_control(std::move(control))
     {
     }
 
@@ -390,11 +382,10 @@ private:
                 failUnlessStopped(text::sendBroken());
                 return;
             }
-            forEachReceiverFrame(std::string_view(buffer, std::size_t(n)),
-                                 [this](std::string_view bytes) {
-                                     if (!m_ended && !stopped())
-                                         onFrame(FileFrame::read(bytes.data(), bytes.size()));
-                                 });
+            forEachReceiverFrame(std::string_view(buffer, std::size_t(n)), [this](std::string_view bytes) {
+                if (!m_ended && !stopped())
+                    onFrame(FileFrame::read(bytes.data(), bytes.size()));
+            });
             lastProgress = Clock::now();
             unacknowledged = bytesUnacknowledged(*m_socket);
         }
@@ -422,7 +413,7 @@ private:
         }
         if (m_announced)
             return;
-        struct stat st{};
+        struct stat st {};
         if (::stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             fail(text::fileMissing());
             return;
@@ -435,8 +426,7 @@ private:
         }
         post(TCP_PROGRESS_SEND_SIZE, m_size);
         std::string announce = announceFrame(name.gbk, m_size);
-        if (!sendAll(*m_socket, announce.data(), announce.size(), m_limits.stall,
-                     &m_control->stop)) {
+        if (!sendAll(*m_socket, announce.data(), announce.size(), m_limits.stall, &m_control->stop)) {
             failUnlessStopped(text::sendBroken());
             return;
         }
@@ -534,8 +524,7 @@ TELLAN_API int RecvData(TellanWindow window, int port, const char *saveFolder)
         if (!listening)
             return -2;
         sockaddr_in address = socketAddress(in_addr{htonl(INADDR_ANY)}, port);
-        if (::bind(listening->fd(), reinterpret_cast<const sockaddr *>(&address),
-                   sizeof address) != 0)
+        if (::bind(listening->fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
             return -3;
         if (::listen(listening->fd(), 5) != 0)
             return -4;
@@ -614,9 +603,7 @@ TELLAN_API int SendData(TellanWindow window, int port, const char *host, const c
         closeSlot(m.fileClient);
         if (m.sender)
             m.sender->requestStop();
-        startThread([window, path, client, control] {
-            TClientThread(window, path, client, control).run();
-        });
+        startThread([window, path, client, control] { TClientThread(window, path, client, control).run(); });
         m.fileClient = client;
         m.sender = control;
         return 0;

@@ -45,8 +45,7 @@ void stopEverything()
             if (*c)
                 (*c)->requestStop();
         }
-        for (SocketPtr *s : {&m.commandListen, &m.commandAccepted, &m.commandClient,
-                             &m.fileListen, &m.fileAccepted, &m.fileClient}) {
+        for (SocketPtr *s : {&m.commandListen, &m.commandAccepted, &m.commandClient, &m.fileListen, &m.fileAccepted, &m.fileClient}) {
             if (*s)
                 (*s)->shutdown();
         }

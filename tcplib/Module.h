@@ -23,18 +23,18 @@ struct ThreadControl {
 using ControlPtr = std::shared_ptr<ThreadControl>;
 
 struct Timeouts {
-    Millis handshake{10000};   // the sender's wait for the answer to its handshake
-    Millis connect{10000};     // one connection attempt
-    Millis stall{60000};       // a peer that takes or gives nothing for this long is gone
+    Millis handshake{10000}; // the sender's wait for the answer to its handshake
+    Millis connect{10000};   // one connection attempt
+    Millis stall{60000};     // a peer that takes or gives nothing for this long is gone
 };
 
 struct Module {
-    std::mutex mutex;   // guards every slot below
+    std::mutex mutex; // guards every slot below
 
     // Command channel.
     SocketPtr commandListen;
-    SocketPtr commandAccepted;   // channel 0
-    SocketPtr commandClient;     // channel 1
+    SocketPtr commandAccepted; // channel 0
+    SocketPtr commandClient;   // channel 1
     ControlPtr commandAcceptor;
 
     // File channel.

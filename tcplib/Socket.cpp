@@ -98,8 +98,7 @@ bool connectWithin(const Socket &socket, const sockaddr_in &address, Millis time
     return connected;
 }
 
-bool sendAll(Socket &socket, const char *data, std::size_t size, Millis stall,
-             const std::atomic<bool> *stop)
+bool sendAll(Socket &socket, const char *data, std::size_t size, Millis stall, const std::atomic<bool> *stop)
 {
     std::lock_guard<std::mutex> lock(socket.sendMutex);
     auto lastProgress = Clock::now();

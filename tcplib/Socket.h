@@ -57,8 +57,7 @@ bool connectWithin(const Socket &socket, const sockaddr_in &address, Millis time
 
 // Sends all bytes. Gives up when the peer takes nothing for `stall`, when the connection
 // fails, or when *stop becomes true. Never raises SIGPIPE.
-bool sendAll(Socket &socket, const char *data, std::size_t size, Millis stall,
-             const std::atomic<bool> *stop = nullptr);
+bool sendAll(Socket &socket, const char *data, std::size_t size, Millis stall, const std::atomic<bool> *stop = nullptr);
 
 // Waits up to the timeout for bytes (or the end of the connection); true when readable.
 bool waitReadable(const Socket &socket, Millis timeout);

@@ -32,14 +32,14 @@ typedef intptr_t TellanWindow;
 #define WM_TCPPROGRESS 1335
 
 /* Progress codes (wParam of WM_TCPPROGRESS). */
-#define TCP_PROGRESS_RECV_SIZE   1 /* receiver: announced size */
-#define TCP_PROGRESS_RECV_COUNT  2 /* receiver: bytes on disk */
-#define TCP_PROGRESS_RECV_DONE   3 /* receiver: "文件接收完毕" */
-#define TCP_PROGRESS_PEER        4 /* receiver: the peer's dotted address */
-#define TCP_PROGRESS_SEND_SIZE   5 /* sender: file size */
-#define TCP_PROGRESS_SEND_COUNT  6 /* sender: bytes sent */
-#define TCP_PROGRESS_SEND_DONE   7 /* sender: "文件发送成功" */
-#define TCP_PROGRESS_ERROR       8 /* an error text; the reporting side has given up */
+#define TCP_PROGRESS_RECV_SIZE 1  /* receiver: announced size */
+#define TCP_PROGRESS_RECV_COUNT 2 /* receiver: bytes on disk */
+#define TCP_PROGRESS_RECV_DONE 3  /* receiver: "文件接收完毕" */
+#define TCP_PROGRESS_PEER 4       /* receiver: the peer's dotted address */
+#define TCP_PROGRESS_SEND_SIZE 5  /* sender: file size */
+#define TCP_PROGRESS_SEND_COUNT 6 /* sender: bytes sent */
+#define TCP_PROGRESS_SEND_DONE 7  /* sender: "文件发送成功" */
+#define TCP_PROGRESS_ERROR 8      /* an error text; the reporting side has given up */
 
 /* Command channel. Channel 0 is the peer the listening side accepted, channel 1 the socket
  * the connecting side opened. */

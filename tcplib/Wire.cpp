@@ -79,9 +79,8 @@ std::optional<long long> parseWholeNumber(std::string_view text)
     if (text.empty())
         return std::nullopt;
     unsigned long long value = 0;
-    const unsigned long long limit =
-        negative ? static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1
-                 : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    const unsigned long long limit = negative ? static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1
+                                              : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
     for (char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
@@ -91,9 +90,8 @@ std::optional<long long> parseWholeNumber(std::string_view text)
         value = value * 10 + digit;
     }
     if (negative)
-        return value == static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1
-                   ? std::numeric_limits<long long>::min()
-                   : -static_cast<long long>(value);
+        return value == static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1 ? std::numeric_limits<long long>::min()
+                                                                                                   : -static_cast<long long>(value);
     return static_cast<long long>(value);
 }
 

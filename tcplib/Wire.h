@@ -14,7 +14,7 @@ namespace tellan {
 // ---- CommandRecord ---------------------------------------------------------------------
 
 constexpr std::size_t kRecordSize = 256;
-constexpr std::size_t kMaxCommandText = kRecordSize - 1;   // a record always ends in a zero
+constexpr std::size_t kMaxCommandText = kRecordSize - 1; // a record always ends in a zero
 
 using CommandRecord = std::array<char, kRecordSize>;
 
@@ -30,7 +30,7 @@ std::string commandText(const char *record, std::size_t size);
 constexpr std::size_t kFrameHeaderSize = 50;
 constexpr std::string_view kHandshakeToken = "MVRKQZ";
 // The name and the size digits of an announce share what is left of the header.
-constexpr std::size_t kAnnounceRoom = kFrameHeaderSize - 9;   // "CS@2@#" "#%" "%"
+constexpr std::size_t kAnnounceRoom = kFrameHeaderSize - 9; // "CS@2@#" "#%" "%"
 
 constexpr int kCodeHandshake = 0;
 constexpr int kCodeHandshakeAnswer = 1;
@@ -66,11 +66,11 @@ private:
 std::optional<long long> parseWholeNumber(std::string_view text);
 
 // Frames, byte for byte.
-std::string handshakeFrame();                                   // 56 bytes
-std::string handshakeAnswerFrame(bool accepted);                // "SC@1@!1!" / "SC@1@!0!"
+std::string handshakeFrame();                    // 56 bytes
+std::string handshakeAnswerFrame(bool accepted); // "SC@1@!1!" / "SC@1@!0!"
 std::string announceFrame(std::string_view gbkName, std::int64_t size);
-std::string readyFrame();                                       // "SC@3@"
-std::string completeFrame();                                    // "SC@4@"
+std::string readyFrame();    // "SC@3@"
+std::string completeFrame(); // "SC@4@"
 
 // The receiver's frames can arrive several in one read; each begins with "SC@". Bytes
 // before the first "SC@" form a piece of their own.

@@ -5,14 +5,17 @@
 
 namespace {
 
-const TTreeDocuments::Shape kShape = {QStringLiteral("_xmcbda"), QStringLiteral("f_xmbm"), QStringLiteral("f_xmmc"),
-                                      QStringLiteral("XMCBJB"), QStringLiteral("项目编码："), false, true};
+const TTreeDocuments::Shape kShape = {QStringLiteral("_xmcbda"),
+                                      QStringLiteral("f_xmbm"),
+                                      QStringLiteral("f_xmmc"),
+                                      QStringLiteral("XMCBJB"),
+                                      QStringLiteral("项目编码："),
+                                      false,
+                                      true};
 
 } // namespace
 
-TItemCost::TItemCost(TDataSet **query, const QString &period) : TTreeDocuments(query, period, kShape)
-{
-}
+TItemCost::TItemCost(TDataSet **query, const QString &period) : TTreeDocuments(query, period, kShape) {}
 
 int TItemCost::SaveRecord()
 {

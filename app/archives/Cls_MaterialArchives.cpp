@@ -32,9 +32,7 @@ QVariant wholeValue(const QString &text, const char *what)
 
 } // namespace
 
-TMaterial::TMaterial(TDataSet **query, const QString &period) : TDocuments(query, period)
-{
-}
+TMaterial::TMaterial(TDataSet **query, const QString &period) : TDocuments(query, period) {}
 
 QString TMaterial::Table() const
 {
@@ -55,12 +53,11 @@ int TMaterial::SaveRecord()
         mv::Connection &conn = Conn();
         // The row and its photo are one save: a photo that cannot be stored takes the row
         // back with it.
-        mv::Transaction tx(conn);   // joins the caller's transaction when there is one
+        mv::Transaction tx(conn); // joins the caller's transaction when there is one
         const QString table = Table();
         TDataSet *q = Query();
         CloseQuery(q);
-        q->open(QStringLiteral("select f_clbm from ") + table + QStringLiteral(" where ")
-                    + mv::textEquals(QStringLiteral("f_clbm")),
+        q->open(QStringLiteral("select f_clbm from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")),
                 {f_clbm});
         const bool exists = !q->isEmpty();
         CloseQuery(q);
@@ -81,9 +78,8 @@ int TMaterial::SaveRecord()
                                + QStringLiteral("(f_clbm,f_clhh,f_clmc,f_cltm,f_clcd,f_ggxh,f_clsl,f_jldw1,f_jldw2,f_dwbl2,"
                                                 "f_Jldw3,f_dwbl3,f_jb,f_zhjj,f_jhcb,f_zgkc,f_zdkc,f_cllb,f_bzq,f_mj) "
                                                 "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
-                           {f_clbm, f_clhh, f_clmc, f_cltm, f_clcd, f_ggxh, tax, f_jldw1, f_jldw2, ratio2,
-                            f_jldw3, ratio3, wholeValue(f_jb, "级别"), lastPrice, plannedCost, maxStock,
-                            minStock, category, shelfLife});
+                           {f_clbm, f_clhh, f_clmc, f_cltm, f_clcd, f_ggxh, tax, f_jldw1, f_jldw2, ratio2, f_jldw3, ratio3,
+                            wholeValue(f_jb, "级别"), lastPrice, plannedCost, maxStock, minStock, category, shelfLife});
             result = 1;
         } else {
             // The level and the leaf flag belong to the tree, not to the edit.
@@ -92,8 +88,8 @@ int TMaterial::SaveRecord()
                                                 "f_clsl=?,f_dwbl2=?,f_Jldw3=?,f_dwbl3=?,f_zhjj=?,f_jhcb=?,f_cllb=?,"
                                                 "f_zgkc=?,f_bzq=?,f_zdkc=? where ")
                                + mv::textEquals(QStringLiteral("f_clbm")),
-                           {f_clhh, f_clmc, f_cltm, f_clcd, f_ggxh, f_jldw1, f_jldw2, tax, ratio2, f_jldw3,
-                            ratio3, lastPrice, plannedCost, category, maxStock, shelfLife, minStock, f_clbm});
+                           {f_clhh, f_clmc, f_cltm, f_clcd, f_ggxh, f_jldw1, f_jldw2, tax, ratio2, f_jldw3, ratio3, lastPrice, plannedCost,
+                            category, maxStock, shelfLife, minStock, f_clbm});
             result = 2;
         }
         SavePhoto(f_clbm);
@@ -109,9 +105,7 @@ int TMaterial::LoadRecord()
 {
     try {
         TDataSet q(&MainConnection());
-        q.open(QStringLiteral("select * from ") + Table() + QStringLiteral(" where ")
-                   + mv::textEquals(QStringLiteral("f_clbm")),
-               {f_clbm});
+        q.open(QStringLiteral("select * from ") + Table() + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")), {f_clbm});
         if (q.isEmpty())
             return 0;
         f_clbm = q.text(QStringLiteral("f_clbm"));
@@ -148,8 +142,7 @@ bool TMaterial::DeleteRecord()
     TDataSet *update = CreatePOSDM()->POSUpdate;
     try {
         CloseQuery(update);
-        ExecArchiveSql(QStringLiteral("delete from ") + Table() + QStringLiteral(" where ")
-                           + mv::textEquals(QStringLiteral("f_clbm")),
+        ExecArchiveSql(QStringLiteral("delete from ") + Table() + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")),
                        {f_clbm});
         return true;
     } catch (const std::exception &) {

@@ -7,14 +7,17 @@
 
 namespace {
 
-const TTreeDocuments::Shape kShape = {QStringLiteral("_bmda"), QStringLiteral("f_bmbm"), QStringLiteral("f_bmmc"),
-                                      QStringLiteral("BMJB"), QStringLiteral("部门编码："), false, true};
+const TTreeDocuments::Shape kShape = {QStringLiteral("_bmda"),
+                                      QStringLiteral("f_bmbm"),
+                                      QStringLiteral("f_bmmc"),
+                                      QStringLiteral("BMJB"),
+                                      QStringLiteral("部门编码："),
+                                      false,
+                                      true};
 
 } // namespace
 
-TDepartment::TDepartment(TDataSet **query, const QString &period) : TTreeDocuments(query, period, kShape)
-{
-}
+TDepartment::TDepartment(TDataSet **query, const QString &period) : TTreeDocuments(query, period, kShape) {}
 
 int TDepartment::SaveRecord()
 {

@@ -17,7 +17,6 @@ public:
     // Deletes the row of f_bmbm; false when the statement failed.
     bool DeleteRecord() override;
 
-
 protected:
     QString LevelText() const override { return f_jb; }
 };

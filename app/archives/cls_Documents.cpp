@@ -2,9 +2,7 @@
 
 #include "Database.h"
 
-TDocuments::TDocuments(TDataSet **query, const QString &period) : m_pQuery(query), m_sPeriod(period)
-{
-}
+TDocuments::TDocuments(TDataSet **query, const QString &period) : m_pQuery(query), m_sPeriod(period) {}
 
 TDocuments::~TDocuments() = default;
 

@@ -5,9 +5,7 @@
 #include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"
 
-TFlatDocuments::TFlatDocuments(TDataSet **query, const QString &period) : TDocuments(query, period)
-{
-}
+TFlatDocuments::TFlatDocuments(TDataSet **query, const QString &period) : TDocuments(query, period) {}
 
 QString TFlatDocuments::NextFlatCode(const QString &highest)
 {
@@ -50,11 +48,13 @@ int TFlatDocuments::UpsertRow(const QString &table, const QList<Field> &keys, co
         QString where;
         QVariantList keyValues;
         for (const Field &k : keys) {
-            where += (where.isEmpty() ? QString() : QStringLiteral(" and ")) + (k.text ? mv::textEquals(k.column) : k.column + QStringLiteral("=?"));
+            where += (where.isEmpty() ? QString() : QStringLiteral(" and "))
+                     + (k.text ? mv::textEquals(k.column) : k.column + QStringLiteral("=?"));
             keyValues.append(k.value);
         }
         CloseQuery(q);
-        q->open(QStringLiteral("select ") + keys.first().column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + where, keyValues);
+        q->open(QStringLiteral("select ") + keys.first().column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + where,
+                keyValues);
         const bool exists = !q->isEmpty();
         CloseQuery(q);
         if (!exists) {
@@ -67,8 +67,8 @@ int TFlatDocuments::UpsertRow(const QString &table, const QList<Field> &keys, co
                     marks.append(QStringLiteral("?"));
                     values.append(f.value);
                 }
-            ExecArchiveSql(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
-                               + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+            ExecArchiveSql(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(','))
+                               + QStringLiteral(") values(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                            values);
             return 1;
         }
@@ -78,7 +78,8 @@ int TFlatDocuments::UpsertRow(const QString &table, const QList<Field> &keys, co
             sets.append(f.column + QStringLiteral("=?"));
             values.append(f.value);
         }
-        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where ") + where,
+        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where ")
+                           + where,
                        values + keyValues);
         return 2;
     } catch (const std::exception &) {
@@ -103,8 +104,8 @@ TFlatRows TFlatDocuments::ListRows()
 // ---------------------------------------------------------------------------------------
 // In-store and out-store types
 
-TTypeDocuments::TTypeDocuments(TDataSet **query, const QString &period, const QString &suffix,
-                               const QString &codeColumn, const QString &nameColumn)
+TTypeDocuments::TTypeDocuments(TDataSet **query, const QString &period, const QString &suffix, const QString &codeColumn,
+                               const QString &nameColumn)
     : TFlatDocuments(query, period), m_suffix(suffix), m_code(codeColumn), m_name(nameColumn)
 {
 }
@@ -137,8 +138,7 @@ int TTypeDocuments::SaveType(const QString &number, const QString &name, const Q
 bool TTypeDocuments::DeleteType(const QString &number)
 {
     try {
-        ExecArchiveSql(QStringLiteral("delete from ") + TableName(m_suffix) + QStringLiteral(" where ") + m_code
-                           + QStringLiteral("=?"),
+        ExecArchiveSql(QStringLiteral("delete from ") + TableName(m_suffix) + QStringLiteral(" where ") + m_code + QStringLiteral("=?"),
                        {TypeNumber(number)});
         return true;
     } catch (const std::exception &) {
@@ -154,8 +154,8 @@ QString TTypeDocuments::MaxCodeSql(QVariantList &) const
 
 QString TTypeDocuments::ListSql(QVariantList &) const
 {
-    return QStringLiteral("Select distinct ") + m_code + QLatin1Char(',') + m_name + QStringLiteral(",f_bz From ")
-           + TableName(m_suffix) + QStringLiteral(" order by ") + m_code;
+    return QStringLiteral("Select distinct ") + m_code + QLatin1Char(',') + m_name + QStringLiteral(",f_bz From ") + TableName(m_suffix)
+           + QStringLiteral(" order by ") + m_code;
 }
 
 QStringList TTypeDocuments::RowCells(TDataSet &rows)

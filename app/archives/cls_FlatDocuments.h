@@ -57,8 +57,7 @@ protected:
 class TTypeDocuments : public TFlatDocuments {
 public:
     // suffix: "_rklxda" or "_cklxda"; code and name: the columns ("f_rklxbm", "f_rklxmc").
-    TTypeDocuments(TDataSet **query, const QString &period, const QString &suffix, const QString &codeColumn,
-                   const QString &nameColumn);
+    TTypeDocuments(TDataSet **query, const QString &period, const QString &suffix, const QString &codeColumn, const QString &nameColumn);
 
     // The number's decimal text left-filled with "0" to four characters; longer stays.
     static QString FormatTypeNumber(const QString &number);

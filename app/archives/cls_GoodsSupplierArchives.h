@@ -17,7 +17,6 @@ public:
     int LoadRecord() override;
     bool DeleteRecord() override;
 
-
 protected:
     QString LevelText() const override { return f_jb; }
 };

@@ -5,9 +5,7 @@
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 
-TMaterialMan::TMaterialMan(TDataSet **query, const QString &period) : TFlatDocuments(query, period)
-{
-}
+TMaterialMan::TMaterialMan(TDataSet **query, const QString &period) : TFlatDocuments(query, period) {}
 
 int TMaterialMan::SaveRecord()
 {

@@ -14,9 +14,7 @@ QString notAdministrator(const QString &column)
 
 } // namespace
 
-TOperator::TOperator(TDataSet **query, const QString &period) : TFlatDocuments(query, period)
-{
-}
+TOperator::TOperator(TDataSet **query, const QString &period) : TFlatDocuments(query, period) {}
 
 TOperatorEntry TOperator::Entry() const
 {

@@ -5,14 +5,15 @@
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 
-TStoreRoom::TStoreRoom(TDataSet **query, const QString &period) : TFlatDocuments(query, period)
-{
-}
+TStoreRoom::TStoreRoom(TDataSet **query, const QString &period) : TFlatDocuments(query, period) {}
 
 int TStoreRoom::SaveRecord()
 {
     return UpsertRow(TableName(QStringLiteral("_ckda")), {{QStringLiteral("f_ckbm"), f_ckbm}},
-                     {{QStringLiteral("f_ckmc"), f_ckmc}, {QStringLiteral("f_dh"), f_dh}, {QStringLiteral("f_ip"), f_ip}, {QStringLiteral("f_fzr"), f_fzr}});
+                     {{QStringLiteral("f_ckmc"), f_ckmc},
+                      {QStringLiteral("f_dh"), f_dh},
+                      {QStringLiteral("f_ip"), f_ip},
+                      {QStringLiteral("f_fzr"), f_fzr}});
 }
 
 bool TStoreRoom::DeleteRecord()

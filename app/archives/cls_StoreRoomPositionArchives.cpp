@@ -14,9 +14,7 @@ QString positionKey()
 
 } // namespace
 
-TStoreRoomPosition::TStoreRoomPosition(TDataSet **query, const QString &period) : TFlatDocuments(query, period)
-{
-}
+TStoreRoomPosition::TStoreRoomPosition(TDataSet **query, const QString &period) : TFlatDocuments(query, period) {}
 
 int TStoreRoomPosition::SaveRecord()
 {
@@ -27,8 +25,7 @@ int TStoreRoomPosition::SaveRecord()
 bool TStoreRoomPosition::DeleteRecord()
 {
     try {
-        ExecArchiveSql(QStringLiteral("delete from ") + TableName(QStringLiteral("_cwda")) + QStringLiteral(" where ")
-                           + positionKey(),
+        ExecArchiveSql(QStringLiteral("delete from ") + TableName(QStringLiteral("_cwda")) + QStringLiteral(" where ") + positionKey(),
                        {f_ckbm, f_cwbm});
         return true;
     } catch (const std::exception &) {
@@ -53,8 +50,8 @@ QString TStoreRoomPosition::MaxCodeSql(QVariantList &values) const
 QString TStoreRoomPosition::ListSql(QVariantList &values) const
 {
     values.append(f_ckbm);
-    return QStringLiteral("Select distinct f_cwbm,f_ckbm,f_bz From ") + TableName(QStringLiteral("_cwda"))
-           + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" order by f_cwbm");
+    return QStringLiteral("Select distinct f_cwbm,f_ckbm,f_bz From ") + TableName(QStringLiteral("_cwda")) + QStringLiteral(" where ")
+           + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" order by f_cwbm");
 }
 
 QStringList TStoreRoomPosition::RowCells(TDataSet &rows)
@@ -65,6 +62,6 @@ QStringList TStoreRoomPosition::RowCells(TDataSet &rows)
 QString TStoreRoomPosition::PrintSql(QVariantList &) const
 {
     return QStringLiteral("select a.f_ckmc,b.f_cwbm,b.f_bz from ") + TableName(QStringLiteral("_ckda")) + QStringLiteral(" a,")
-           + TableName(QStringLiteral("_cwda")) + QStringLiteral(" b where ") + mv::textEquals(QStringLiteral("a.f_ckbm"), QStringLiteral("b.f_ckbm"))
-           + QStringLiteral(" order by a.f_ckbm,b.f_cwbm");
+           + TableName(QStringLiteral("_cwda")) + QStringLiteral(" b where ")
+           + mv::textEquals(QStringLiteral("a.f_ckbm"), QStringLiteral("b.f_ckbm")) + QStringLiteral(" order by a.f_ckbm,b.f_cwbm");
 }

@@ -31,10 +31,7 @@ int wholeLevel(const QString &text)
 
 } // namespace
 
-TTreeDocuments::TTreeDocuments(TDataSet **query, const QString &period, const Shape &shape)
-    : TDocuments(query, period), m_shape(shape)
-{
-}
+TTreeDocuments::TTreeDocuments(TDataSet **query, const QString &period, const Shape &shape) : TDocuments(query, period), m_shape(shape) {}
 
 QString TTreeDocuments::Table() const
 {
@@ -55,14 +52,14 @@ TTreeLevel TTreeDocuments::ReadLevel(int lev, const QString &parent)
         if (parent.isEmpty())
             return QString();
         values.append(parent);
-        return QStringLiteral(" and ") + mv::textKey(QStringLiteral("substr(") + code + QStringLiteral(",1,") + QString::number(parent.size()) + QLatin1Char(')'))
+        return QStringLiteral(" and ")
+               + mv::textKey(QStringLiteral("substr(") + code + QStringLiteral(",1,") + QString::number(parent.size()) + QLatin1Char(')'))
                + QStringLiteral(" = ") + mv::textKey(QStringLiteral("?"));
     };
 
     QVariantList values{lev};
-    const QString sql = QStringLiteral("select distinct ") + code + QLatin1Char(',') + m_shape.nameColumn
-                        + QStringLiteral(",f_mj from ") + Table() + QStringLiteral(" where f_jb=?") + prefixCondition(values)
-                        + QStringLiteral(" order by ") + code;
+    const QString sql = QStringLiteral("select distinct ") + code + QLatin1Char(',') + m_shape.nameColumn + QStringLiteral(",f_mj from ")
+                        + Table() + QStringLiteral(" where f_jb=?") + prefixCondition(values) + QStringLiteral(" order by ") + code;
     TDataSet *q = Query();
     CloseQuery(q);
     q->open(sql, values);
@@ -175,8 +172,7 @@ int TTreeDocuments::LoadByCode(QString code, const std::function<void(TDataSet &
     TDataSet *q = Query();
     try {
         CloseQuery(q);
-        q->open(QStringLiteral("select * from ") + Table() + QStringLiteral(" where ") + mv::textEquals(m_shape.codeColumn),
-                {code});
+        q->open(QStringLiteral("select * from ") + Table() + QStringLiteral(" where ") + mv::textEquals(m_shape.codeColumn), {code});
         if (q->isEmpty()) {
             CloseQuery(q);
             return 0;
@@ -193,8 +189,7 @@ int TTreeDocuments::LoadByCode(QString code, const std::function<void(TDataSet &
 bool TTreeDocuments::DeleteByCode(const QString &code)
 {
     try {
-        ExecArchiveSql(QStringLiteral("delete from ") + Table() + QStringLiteral(" where ") + mv::textEquals(m_shape.codeColumn),
-                       {code});
+        ExecArchiveSql(QStringLiteral("delete from ") + Table() + QStringLiteral(" where ") + mv::textEquals(m_shape.codeColumn), {code});
         return true;
     } catch (const std::exception &) {
         CloseQuery(CreatePOSDM()->POSUpdate);
@@ -215,14 +210,13 @@ int TTreeDocuments::SaveNamedRow(const QString &code, const QString &name, const
                            {code, name, text, level});
         },
         [&] {
-            ExecArchiveSql(QStringLiteral("update ") + Table() + QStringLiteral(" set ") + nameColumn + QStringLiteral("=?,")
-                               + textColumn + QStringLiteral("=? where ") + mv::textEquals(codeColumn),
+            ExecArchiveSql(QStringLiteral("update ") + Table() + QStringLiteral(" set ") + nameColumn + QStringLiteral("=?,") + textColumn
+                               + QStringLiteral("=? where ") + mv::textEquals(codeColumn),
                            {name, text, code});
         });
 }
 
-int TTreeDocuments::LoadNamedRow(QString &code, QString &name, const QString &textColumn, QString &text, QString &level,
-                                 QString &leaf)
+int TTreeDocuments::LoadNamedRow(QString &code, QString &name, const QString &textColumn, QString &text, QString &level, QString &leaf)
 {
     return LoadByCode(code, [&](TDataSet &row) {
         code = row.text(m_shape.codeColumn);

@@ -14,11 +14,11 @@
 class TTreeDocuments : public TDocuments {
 public:
     struct Shape {
-        QString suffix;        // "_bmda"
-        QString codeColumn;    // "f_bmbm"
-        QString nameColumn;    // "f_bmmc"
-        QString schemeParam;   // "BMJB"
-        QString codeLabel;     // "部门编码：", in the message about a code that fits no level
+        QString suffix;      // "_bmda"
+        QString codeColumn;  // "f_bmbm"
+        QString nameColumn;  // "f_bmmc"
+        QString schemeParam; // "BMJB"
+        QString codeLabel;   // "部门编码：", in the message about a code that fits no level
         // True: a row's own f_mj tells whether it has children (suppliers); false: the next
         // level is looked up (departments).
         bool leafFromFlag = false;
@@ -67,10 +67,8 @@ protected:
     // The archives whose row is code, name, one more text, level and leaf flag
     // (departments, item costs): SaveByCode that inserts the five or updates name and the
     // text, and LoadByCode into the five fields.
-    int SaveNamedRow(const QString &code, const QString &name, const QString &textColumn, const QString &text,
-                     const QString &levelText);
-    int LoadNamedRow(QString &code, QString &name, const QString &textColumn, QString &text, QString &level,
-                     QString &leaf);
+    int SaveNamedRow(const QString &code, const QString &name, const QString &textColumn, const QString &text, const QString &levelText);
+    int LoadNamedRow(QString &code, QString &name, const QString &textColumn, QString &text, QString &level, QString &leaf);
 
     virtual QString LevelText() const = 0;
 

@@ -72,8 +72,7 @@ TImportFailure RunImportRows(int last, int mode, const TImportRowSteps &steps, T
 
 QString ImportFailureMessage(int badRow, const QString &reason, const QString &cancelled)
 {
-    const QString where = badRow > 0 ? QStringLiteral("导入Excel第%1行时出错").arg(badRow)
-                                     : QStringLiteral("保存导入的数据时出错");
+    const QString where = badRow > 0 ? QStringLiteral("导入Excel第%1行时出错").arg(badRow) : QStringLiteral("保存导入的数据时出错");
     return where + (reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + reason) + QLatin1Char('\n') + cancelled;
 }
 
@@ -244,8 +243,9 @@ TArchiveImportResult importSheet(const mv::XlsxSheet &sheet, const TArchiveImpor
         keyCondition += mv::textEquals(spec.columns[k].column);
     }
     const QString table = spec.table;
-    const QString insert = QStringLiteral("insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(',')) + QStringLiteral(") values(")
-                           + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString insert = QStringLiteral("insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(','))
+                           + QStringLiteral(") values(") + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                           + QLatin1Char(')');
     QVariantList values;
     QVariantList key;
     TImportRowSteps steps;

@@ -21,7 +21,7 @@ namespace mv {
 class DbError;
 class XlsxBook;
 class XlsxSheet;
-}
+} // namespace mv
 
 // What every import does with a row whose key is stored already: leave the stored row, or
 // take it out and put the sheet's row in.
@@ -30,13 +30,13 @@ enum TImportMode { imSkip = 1, imCover = 2 };
 // The result of every import (materials, the flat and tree-coded archives, opening stock).
 struct TImportResult {
     enum Status {
-        Done,          // the rows are in (none when the sheet holds no data row)
-        Empty,         // the sheet's first cell is empty: nothing happened (opening stock)
-        NotOpened,     // the file is no .xlsx workbook; message says why
-        FormatError,   // no title in its place: "Excel数据格式错误！"
-        BadRow,        // a cell of row badRow cannot be stored; nothing written
-        Problems,      // the checks found problems; message lists them; nothing written
-        Failed         // a statement failed at row badRow; nothing written; message names the row
+        Done,        // the rows are in (none when the sheet holds no data row)
+        Empty,       // the sheet's first cell is empty: nothing happened (opening stock)
+        NotOpened,   // the file is no .xlsx workbook; message says why
+        FormatError, // no title in its place: "Excel数据格式错误！"
+        BadRow,      // a cell of row badRow cannot be stored; nothing written
+        Problems,    // the checks found problems; message lists them; nothing written
+        Failed       // a statement failed at row badRow; nothing written; message names the row
     };
     Status status = Done;
     int dataRows = 0;
@@ -78,24 +78,23 @@ TImportResult FailedImportBeforeRows(const mv::DbError &error, const QString &ca
 
 struct TArchiveImportColumn {
     enum Kind { Text, Whole, Number };
-    QString column;          // the table's column
-    int sheetColumn = 1;     // from 1
+    QString column;      // the table's column
+    int sheetColumn = 1; // from 1
     Kind kind = Text;
-    int maxLength = 0;       // texts: the column's width
-    QString whenEmpty;       // numbers: the value of an empty cell
+    int maxLength = 0; // texts: the column's width
+    QString whenEmpty; // numbers: the value of an empty cell
 };
 
 struct TArchiveImportSpec {
-    QStringList titles;                      // row 1, from column 1
-    QString table;                           // the period's table
-    QList<TArchiveImportColumn> columns;     // the insert's columns in order
-    QList<int> keyColumns;                   // positions in columns: the stored code
+    QStringList titles;                  // row 1, from column 1
+    QString table;                       // the period's table
+    QList<TArchiveImportColumn> columns; // the insert's columns in order
+    QList<int> keyColumns;               // positions in columns: the stored code
     // The archive's own checks of one data row: the row's number in the sheet and its cells
     // trimmed (index 0 is column 1). Returns the problem lines.
     std::function<QStringList(int row, const QStringList &cells)> check;
     QString problemHeading = QStringLiteral("Excel表格中以下数据有问题请检查数据： ");
 };
-
 
 // True for a workbook of the old binary format (by its .xls name or its signature), which
 // the import does not read.

@@ -42,8 +42,7 @@ bool codeExists(const QString &table, const QString &column, const QString &code
     TDataSet *q = updateQuery();
     CloseQuery(q);
     const QString col = QStringLiteral("f_") + plainName(column);
-    q->open(QStringLiteral("select ") + col + QStringLiteral(" from ") + plainName(table)
-                + QStringLiteral(" where ") + mv::textEquals(col),
+    q->open(QStringLiteral("select ") + col + QStringLiteral(" from ") + plainName(table) + QStringLiteral(" where ") + mv::textEquals(col),
             {code});
     const bool found = !q->isEmpty();
     CloseQuery(q);
@@ -129,8 +128,7 @@ QString ReadCodeLevelScheme(const QString &paramName)
 {
     TDataSet *q = updateQuery();
     CloseQuery(q);
-    q->open(QStringLiteral("select f_csz from tbsysmsg where ") + mv::textEquals(QStringLiteral("f_csmc")),
-            {paramName});
+    q->open(QStringLiteral("select f_csz from tbsysmsg where ") + mv::textEquals(QStringLiteral("f_csmc")), {paramName});
     const QString scheme = q->text(0).trimmed();
     CloseQuery(q);
     return scheme;
@@ -204,8 +202,7 @@ void RebuildCodeLevels(const QString &table, const QString &paramName, const QSt
     const QString parents = QStringLiteral("mv_level_parents");
     conn.run(QStringLiteral("drop table if exists ") + parents);
     conn.run(QStringLiteral("create temporary table ") + parents + QStringLiteral(" (k varchar(255) primary key)"));
-    const QString isParent = QStringLiteral("exists (select 1 from ") + parents + QStringLiteral(" p where p.k=") + key
-                             + QLatin1Char(')');
+    const QString isParent = QStringLiteral("exists (select 1 from ") + parents + QStringLiteral(" p where p.k=") + key + QLatin1Char(')');
     for (int level = 1; level <= lengths.size(); ++level) {
         const QString len = QString::number(lengths[level - 1]);
         const QString fits = QStringLiteral(" where length(") + c + QStringLiteral(")=") + len;
@@ -214,12 +211,12 @@ void RebuildCodeLevels(const QString &table, const QString &paramName, const QSt
         // The parents as the next level's rows stand now.
         conn.run(QStringLiteral("delete from ") + parents);
         conn.run(QStringLiteral("insert into ") + parents + QStringLiteral(" (k) select distinct ")
-                 + mv::textKey(QStringLiteral("substr(x.") + c + QStringLiteral(",1,") + len + QLatin1Char(')'))
-                 + QStringLiteral(" from ") + t + QStringLiteral(" x where x.f_jb=") + QString::number(level + 1)
-                 + QStringLiteral(" and x.") + c + QStringLiteral(" is not null"));
+                 + mv::textKey(QStringLiteral("substr(x.") + c + QStringLiteral(",1,") + len + QLatin1Char(')')) + QStringLiteral(" from ")
+                 + t + QStringLiteral(" x where x.f_jb=") + QString::number(level + 1) + QStringLiteral(" and x.") + c
+                 + QStringLiteral(" is not null"));
         conn.updateStatistics(parents);
-        conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=0") + fits + QStringLiteral(" and (f_mj is null or f_mj<>0) and ")
-                 + isParent);
+        conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=0") + fits
+                 + QStringLiteral(" and (f_mj is null or f_mj<>0) and ") + isParent);
         conn.run(QStringLiteral("update ") + t + QStringLiteral(" set f_mj=1") + fits
                  + QStringLiteral(" and (f_mj is null or f_mj<>1) and not ") + isParent);
     }

@@ -34,7 +34,8 @@ bool SaveAccounts(const QString &period, const QString &departmentCode, const QL
         mv::Transaction tx(conn);
         conn.run(QStringLiteral("delete from ") + table(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm")),
                  {departmentCode});
-        const QString insert = QStringLiteral("insert into ") + table(period) + QStringLiteral("(f_bmbm,f_khh,f_zh,f_dh,f_dz) values(?,?,?,?,?)");
+        const QString insert = QStringLiteral("insert into ") + table(period)
+                               + QStringLiteral("(f_bmbm,f_khh,f_zh,f_dh,f_dz) values(?,?,?,?,?)");
         for (const TBankAccount &a : accounts)
             if (!a.bank.isEmpty() && !a.account.isEmpty())
                 conn.run(insert, {departmentCode, a.bank, a.account, a.phone, a.address});

@@ -7,10 +7,10 @@
 #include <QString>
 
 struct TBankAccount {
-    QString bank;        // f_khh 开户行
-    QString account;     // f_zh 帐号
-    QString phone;       // f_dh
-    QString address;     // f_dz
+    QString bank;    // f_khh 开户行
+    QString account; // f_zh 帐号
+    QString phone;   // f_dh
+    QString address; // f_dz
 };
 
 namespace DepartmentBankService {

@@ -10,11 +10,10 @@ namespace DepartmentService {
 
 namespace {
 
-const TCodedArchiveTexts kTexts = {QStringLiteral("输入的部门编码不符合编码级别定义！"),
-                                   QStringLiteral("输入部门编码的上级编码不存在！\r\n无法保存！"),
-                                   QStringLiteral("保存部门信息的过程中，出现异常错误。"),
-                                   QStringLiteral("此部门存在分类部门！\r\n此部门无法删除！"),
-                                   QStringLiteral("删除部门信息时，出现异常错误。")};
+const TCodedArchiveTexts kTexts = {
+    QStringLiteral("输入的部门编码不符合编码级别定义！"), QStringLiteral("输入部门编码的上级编码不存在！\r\n无法保存！"),
+    QStringLiteral("保存部门信息的过程中，出现异常错误。"), QStringLiteral("此部门存在分类部门！\r\n此部门无法删除！"),
+    QStringLiteral("删除部门信息时，出现异常错误。")};
 
 std::unique_ptr<TDepartment> record(const QString &period)
 {
@@ -34,7 +33,8 @@ TServiceResult Save(const QString &period, const TDepartmentEntry &entry)
     dept->f_bmbm = entry.code;
     dept->f_bmmc = entry.name;
     dept->f_fzr = entry.person;
-    return SaveCodedRecord(*dept, entry.code, [&](int level) { dept->f_jb = QString::number(level); }, kTexts);
+    return SaveCodedRecord(
+        *dept, entry.code, [&](int level) { dept->f_jb = QString::number(level); }, kTexts);
 }
 
 QString DeleteRefusal(const QString &period, const QString &code)

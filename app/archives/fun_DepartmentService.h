@@ -12,7 +12,7 @@
 struct TDepartmentEntry {
     QString code;
     QString name;
-    QString person;     // 负责人
+    QString person; // 负责人
 };
 
 namespace DepartmentService {

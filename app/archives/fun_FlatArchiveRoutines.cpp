@@ -38,9 +38,8 @@ bool PositionHasBusiness(const QString &period, const QString &storeCode, const 
     TDataSet *q = CreatePOSDM()->POSUpdate;
     for (const char *suffix : {"_clyhj", "_clypc"}) {
         CloseQuery(q);
-        q->open(QStringLiteral("select f_ckbm from ") + mv::periodTable(period, QString::fromLatin1(suffix))
-                    + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")
-                    + mv::textEquals(QStringLiteral("f_cwbm")),
+        q->open(QStringLiteral("select f_ckbm from ") + mv::periodTable(period, QString::fromLatin1(suffix)) + QStringLiteral(" where ")
+                    + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_cwbm")),
                 {storeCode, position});
         const bool found = !q->isEmpty();
         CloseQuery(q);
@@ -75,4 +74,3 @@ QStringList DepartmentNames(const QString &period)
 {
     return namesOf(mv::periodTable(period, QStringLiteral("_bmda")), QStringLiteral("f_bmmc"), QStringLiteral("f_bmbm"));
 }
-

@@ -11,11 +11,10 @@ namespace ItemCostService {
 namespace {
 
 // The second line of the refusal names a department, as the archive always has.
-const TCodedArchiveTexts kTexts = {QStringLiteral("输入的项目成本编码不符合编码级别定义！"),
-                                   QStringLiteral("输入项目成本编码的上级编码不存在！\r\n无法保存！"),
-                                   QStringLiteral("保存项目成本信息的过程中，出现异常错误。"),
-                                   QStringLiteral("此项目成本存在分类项目成本！\r\n此部门无法删除！"),
-                                   QStringLiteral("删除项目成本信息时，出现异常错误。")};
+const TCodedArchiveTexts kTexts = {
+    QStringLiteral("输入的项目成本编码不符合编码级别定义！"), QStringLiteral("输入项目成本编码的上级编码不存在！\r\n无法保存！"),
+    QStringLiteral("保存项目成本信息的过程中，出现异常错误。"), QStringLiteral("此项目成本存在分类项目成本！\r\n此部门无法删除！"),
+    QStringLiteral("删除项目成本信息时，出现异常错误。")};
 
 std::unique_ptr<TItemCost> record(const QString &period)
 {
@@ -35,7 +34,8 @@ TServiceResult Save(const QString &period, const TItemCostInfo &info)
     item->f_xmbm = info.f_xmbm;
     item->f_xmmc = info.f_xmmc;
     item->f_bz = info.f_bz;
-    return SaveCodedRecord(*item, info.f_xmbm, [&](int level) { item->f_jb = QString::number(level); }, kTexts);
+    return SaveCodedRecord(
+        *item, info.f_xmbm, [&](int level) { item->f_jb = QString::number(level); }, kTexts);
 }
 
 QString DeleteRefusal(const QString &period, const QString &code)

@@ -26,8 +26,10 @@ QString lines(const QString &period)
 
 bool codeExists(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return conn.scalar(QStringLiteral("select f_tcbm from ") + heads(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")),
-                       {code})
+    return conn
+        .scalar(QStringLiteral("select f_tcbm from ") + heads(period) + QStringLiteral(" where ")
+                    + mv::textEquals(QStringLiteral("f_tcbm")),
+                {code})
         .isValid();
 }
 
@@ -87,7 +89,8 @@ TServiceResult Rename(const QString &period, const QString &code, const QString 
     return RunUnitOfWork(
         MainConnection(),
         [&](mv::Connection &conn) {
-            conn.run(QStringLiteral("update ") + heads(period) + QStringLiteral(" set f_tcmc=? where ") + mv::textEquals(QStringLiteral("f_tcbm")),
+            conn.run(QStringLiteral("update ") + heads(period) + QStringLiteral(" set f_tcmc=? where ")
+                         + mv::textEquals(QStringLiteral("f_tcbm")),
                      {name, code});
             return TServiceResult::done();
         },
@@ -99,8 +102,10 @@ TServiceResult Delete(const QString &period, const QString &code)
     return RunUnitOfWork(
         MainConnection(),
         [&](mv::Connection &conn) {
-            conn.run(QStringLiteral("Delete from ") + heads(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")), {code});
-            conn.run(QStringLiteral("Delete from ") + lines(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")), {code});
+            conn.run(QStringLiteral("Delete from ") + heads(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")),
+                     {code});
+            conn.run(QStringLiteral("Delete from ") + lines(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")),
+                     {code});
             return TServiceResult::done();
         },
         PrefixedFailure(QStringLiteral("删除套件时出错，套件没有删除：")));

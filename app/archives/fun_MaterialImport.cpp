@@ -16,13 +16,13 @@
 #include <cmath>
 #include <optional>
 
-const QStringList g_slMaterialImportCaptions = {
-    QStringLiteral("材料编码"), QStringLiteral("材料货号"), QStringLiteral("材料名称"), QStringLiteral("材料条码"),
-    QStringLiteral("材料产地"), QStringLiteral("规格型号"), QStringLiteral("货物税率"), QStringLiteral("标准计量单位"),
-    QStringLiteral("中包装单位"), QStringLiteral("中包装率"), QStringLiteral("大包装单位"), QStringLiteral("大包装率"),
-    QStringLiteral("级别"), QStringLiteral("是否末级"), QStringLiteral("最后进价"), QStringLiteral("计划成本"),
-    QStringLiteral("最高库存"), QStringLiteral("最低库存"), QStringLiteral("材料类别"), QStringLiteral("保质期"),
-    QStringLiteral("照片")};
+const QStringList g_slMaterialImportCaptions = {QStringLiteral("材料编码"), QStringLiteral("材料货号"),     QStringLiteral("材料名称"),
+                                                QStringLiteral("材料条码"), QStringLiteral("材料产地"),     QStringLiteral("规格型号"),
+                                                QStringLiteral("货物税率"), QStringLiteral("标准计量单位"), QStringLiteral("中包装单位"),
+                                                QStringLiteral("中包装率"), QStringLiteral("大包装单位"),   QStringLiteral("大包装率"),
+                                                QStringLiteral("级别"),     QStringLiteral("是否末级"),     QStringLiteral("最后进价"),
+                                                QStringLiteral("计划成本"), QStringLiteral("最高库存"),     QStringLiteral("最低库存"),
+                                                QStringLiteral("材料类别"), QStringLiteral("保质期"),       QStringLiteral("照片")};
 
 namespace {
 
@@ -30,20 +30,18 @@ enum CellKind { Text, Number, Whole, Picture };
 
 struct ColumnRule {
     CellKind kind;
-    int maxLength;          // texts: the column's width
-    const char *whenEmpty;  // numbers: the value of an empty cell
+    int maxLength;         // texts: the column's width
+    const char *whenEmpty; // numbers: the value of an empty cell
 };
 
 // One rule per sheet column, in the order of the captions. An empty tax rate takes the
 // table's own default, an empty level 0 (the rebuild gives every fitting code its level),
 // an empty leaf flag 1; the other empty numbers 0.
-const ColumnRule kRules[21] = {
-    {Text, 20, nullptr},   {Text, 20, nullptr},  {Text, 60, nullptr},  {Text, 15, nullptr},
-    {Text, 60, nullptr},   {Text, 60, nullptr},  {Number, 0, "17"},    {Text, 10, nullptr},
-    {Text, 10, nullptr},   {Number, 0, "0"},     {Text, 10, nullptr},  {Number, 0, "0"},
-    {Whole, 0, "0"},       {Whole, 0, "1"},      {Number, 0, "0"},     {Number, 0, "0"},
-    {Number, 0, "0"},      {Number, 0, "0"},     {Whole, 0, "0"},      {Whole, 0, "0"},
-    {Picture, 0, nullptr}};
+const ColumnRule kRules[21] = {{Text, 20, nullptr},  {Text, 20, nullptr}, {Text, 60, nullptr}, {Text, 15, nullptr}, {Text, 60, nullptr},
+                               {Text, 60, nullptr},  {Number, 0, "17"},   {Text, 10, nullptr}, {Text, 10, nullptr}, {Number, 0, "0"},
+                               {Text, 10, nullptr},  {Number, 0, "0"},    {Whole, 0, "0"},     {Whole, 0, "1"},     {Number, 0, "0"},
+                               {Number, 0, "0"},     {Number, 0, "0"},    {Number, 0, "0"},    {Whole, 0, "0"},     {Whole, 0, "0"},
+                               {Picture, 0, nullptr}};
 
 const QString kCancelled = QStringLiteral("导入已取消，没有导入任何材料！");
 
@@ -58,8 +56,7 @@ QVariant cellValue(const mv::XlsxSheet &sheet, int row, int col)
         if (raw.size() > rule.maxLength)
             throw QStringLiteral("Excel第%1行“%2”的内容超过%3个字符").arg(row).arg(caption).arg(rule.maxLength);
         return raw;
-    case Picture:
-        return raw.isEmpty() ? QVariant() : QVariant(raw.toUtf8());
+    case Picture: return raw.isEmpty() ? QVariant() : QVariant(raw.toUtf8());
     case Number:
     case Whole: {
         QString text = raw.trimmed();
@@ -81,8 +78,7 @@ QVariant cellValue(const mv::XlsxSheet &sheet, int row, int col)
 
 } // namespace
 
-TMaterialImportResult ImportMaterialsFromFile(const QString &path, int mode, const QString &period,
-                                              TDataSet *existing)
+TMaterialImportResult ImportMaterialsFromFile(const QString &path, int mode, const QString &period, TDataSet *existing)
 {
     TMaterialImportResult result;
     if (IsOldBinaryWorkbook(path)) {
@@ -213,8 +209,7 @@ TMaterialImportResult importSheet(const mv::XlsxSheet &sheet, int mode, const QS
 
 } // namespace
 
-TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, const QString &period,
-                                          TDataSet *existing)
+TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, const QString &period, TDataSet *existing)
 {
     try {
         return importSheet(sheet, mode, period, existing);
@@ -229,8 +224,7 @@ bool RebuildMaterialLevels(const QString &period)
     return RunUnitOfWork(
                MainConnection(),
                [&](mv::Connection &) {
-                   RebuildCodeLevels(mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("Cljb"),
-                                     QStringLiteral("Clbm"));
+                   RebuildCodeLevels(mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("Cljb"), QStringLiteral("Clbm"));
                    return TServiceResult::done();
                },
                QString())

@@ -24,9 +24,7 @@ extern "C" void jpegErrorExit(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
-extern "C" void jpegSilentMessage(j_common_ptr, int)
-{
-}
+extern "C" void jpegSilentMessage(j_common_ptr, int) {}
 
 // Everything that must survive a longjmp lives outside the function that calls setjmp.
 struct JpegDecodeState {
@@ -48,8 +46,7 @@ bool decodeInto(JpegDecodeState &s, const QByteArray &data)
         return false;
     }
     jpeg_create_decompress(&s.cinfo);
-    jpeg_mem_src(&s.cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
-                 static_cast<unsigned long>(data.size()));
+    jpeg_mem_src(&s.cinfo, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&s.cinfo, TRUE);
     const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
     s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -76,7 +73,10 @@ bool decodeInto(JpegDecodeState &s, const QByteArray &data)
             if (cmyk) {
                 int c = in[4 * x], m = in[4 * x + 1], ye = in[4 * x + 2], k = in[4 * x + 3];
                 if (!inverted) {
-                    c = 255 - c; m = 255 - m; ye = 255 - ye; k = 255 - k;
+                    c = 255 - c;
+                    m = 255 - m;
+                    ye = 255 - ye;
+                    k = 255 - k;
                 }
                 out[x] = qRgb(c * k / 255, m * k / 255, ye * k / 255);
             } else {

@@ -36,10 +36,8 @@ QString Table(const QString &period)
 
 bool HasNoBusiness(const QString &period, const QString &code)
 {
-    static const char *const quantities[] = {"f_qcsl", "f_rksl", "f_cksl", "f_qtsrsl", "f_qtzcsl",
-                                             "f_ycsl", "f_yrsl", "f_sysl", "f_shsl"};
-    static const char *const amounts[] = {"f_qcje", "f_rkje", "f_ckje", "f_qtsrje", "f_qtzcje",
-                                          "f_ycje", "f_yrje", "f_syje", "f_shje"};
+    static const char *const quantities[] = {"f_qcsl", "f_rksl", "f_cksl", "f_qtsrsl", "f_qtzcsl", "f_ycsl", "f_yrsl", "f_sysl", "f_shsl"};
+    static const char *const amounts[] = {"f_qcje", "f_rkje", "f_ckje", "f_qtsrje", "f_qtzcje", "f_ycje", "f_yrje", "f_syje", "f_shje"};
     QString columns;
     for (int i = 0; i < 9; ++i) {
         for (const char *c : {quantities[i], amounts[i]}) {

@@ -81,8 +81,7 @@ QList<StoredLine> storedLines(mv::Connection &conn, TOpeningBillKind kind, const
                                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_dnxh"),
                              {billNo});
     while (q.next())
-        lines.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
-                      q.value(4).toDouble()});
+        lines.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(), q.value(4).toDouble()});
     return lines;
 }
 
@@ -93,7 +92,8 @@ void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind,
     const QList<StoredLine> old = storedLines(conn, kind, table, billNo);
     if (kind == TOpeningBillKind::Dues) {
         for (const StoredLine &l : old)
-            poster.ReverseColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, QString(), l.department, l.supplier), {{QStringLiteral("f_qcswje"), l.amount}});
+            poster.ReverseColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, QString(), l.department, l.supplier),
+                                  {{QStringLiteral("f_qcswje"), l.amount}});
         poster.Flush();
     } else {
         QSqlQuery update = conn.prepared(QStringLiteral("update ") + OpeningBillListTable(kind)
@@ -107,8 +107,8 @@ void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind,
 
 // Carries one line into the list of its kind: a new row (its remark begins with a blank),
 // or the amounts added to the row of the number, whose other columns take the line's.
-void addToList(mv::Connection &conn, const QString &list, const TOpeningBillHead &head, const TOpeningBillLine &line,
-               double amount, double tax)
+void addToList(mv::Connection &conn, const QString &list, const TOpeningBillHead &head, const TOpeningBillLine &line, double amount,
+               double tax)
 {
     const bool stored = conn.scalar(QStringLiteral("select count(*) from ") + list + QStringLiteral(" where ")
                                         + mv::textEquals(QStringLiteral("f_djh")),
@@ -116,10 +116,10 @@ void addToList(mv::Connection &conn, const QString &list, const TOpeningBillHead
                             .toInt()
                         > 0;
     if (!stored)
-        conn.run(QStringLiteral("insert into ") + list
-                     + QStringLiteral("(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,?,?,?,?,?,?,?)"),
-                 {line.document, line.supplier, line.documentDate, head.maker, head.department, amount, tax,
-                  QLatin1Char(' ') + line.remark});
+        conn.run(
+            QStringLiteral("insert into ") + list
+                + QStringLiteral("(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,?,?,?,?,?,?,?)"),
+            {line.document, line.supplier, line.documentDate, head.maker, head.department, amount, tax, QLatin1Char(' ') + line.remark});
     else
         // A remark that is the line's already, as a new row stored it, stays as it is, so a
         // called-up bill saved unchanged changes nothing.
@@ -127,16 +127,16 @@ void addToList(mv::Connection &conn, const QString &list, const TOpeningBillHead
                      + QStringLiteral(" set f_gjje=f_gjje+?,f_jxsj=f_jxsj+?,f_gysbm=?,f_djrq=?,f_zdrbm=?,f_bmbm=?,"
                                       "f_bz=case when f_bz=? then f_bz else ? end where ")
                      + mv::textEquals(QStringLiteral("f_djh")),
-                 {amount, tax, line.supplier, line.documentDate, head.maker, head.department, QLatin1Char(' ') + line.remark,
-                  line.remark, line.document});
+                 {amount, tax, line.supplier, line.documentDate, head.maker, head.department, QLatin1Char(' ') + line.remark, line.remark,
+                  line.document});
 }
 
 } // namespace
 
 QByteArray OpeningRowsStamp(mv::Connection &conn, const QString &table, const QString &billNo)
 {
-    return mv::rowsStamp(conn, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
-                         {billNo});
+    return mv::rowsStamp(
+        conn, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")), {billNo});
 }
 
 QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const QString &billNo)
@@ -162,7 +162,8 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
             begin(conn);
             if (loaded)
                 takeBack(conn);
-            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
+            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ")
+                                + mv::textEquals(QStringLiteral("f_djh")),
                             {billNo})
                     .toInt()
                 > 0)
@@ -173,8 +174,8 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
         QStringLiteral("数据写库错误"), TUnitStart::Afresh);
 }
 
-TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded,
-                                const TOpeningStep &begin, const TOpeningStep &takeBack)
+TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded, const TOpeningStep &begin,
+                                const TOpeningStep &takeBack)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(

@@ -32,12 +32,12 @@ class TDataSet;
 namespace mv {
 class Connection;
 enum class DbKind;
-}
+} // namespace mv
 
 enum class TOpeningBillKind {
-    Dues,        // "_yfzkcsh": lines of supplier, amount payable and remark
-    InTransit,   // "_ztclcsh": invoice number and date, supplier, amount, tax, remark; "tbztmx"
-    Valuation    // "_zgclcsh": in-store bill number and date, the same; "tbzgmx"
+    Dues,      // "_yfzkcsh": lines of supplier, amount payable and remark
+    InTransit, // "_ztclcsh": invoice number and date, supplier, amount, tax, remark; "tbztmx"
+    Valuation  // "_zgclcsh": in-store bill number and date, the same; "tbzgmx"
 };
 
 // The period table's suffix, the registry value of the last number, and the list of a kind
@@ -48,21 +48,21 @@ QString OpeningBillListTable(TOpeningBillKind kind);
 
 // The head of a bill as every line repeats it.
 struct TOpeningBillHead {
-    QString billNo;        // f_djh
-    QString openingDate;   // f_cshrq, "YYYYMMDD"
-    QString department;    // f_bmbm
-    QString maker;         // f_zdrbm
+    QString billNo;      // f_djh
+    QString openingDate; // f_cshrq, "YYYYMMDD"
+    QString department;  // f_bmbm
+    QString maker;       // f_zdrbm
 };
 
 // A line as the window gathers it. Amount and tax are the cells' texts.
 struct TOpeningBillLine {
-    int lineNo = 0;        // f_dnxh
-    QString document;      // invoice number f_jhfph or in-store bill number f_rkdh
-    QString documentDate;  // f_fprq or f_rkdrq, "YYYYMMDD"
-    QString supplier;      // f_gysbm
-    QString amount;        // f_yfje or f_je
-    QString tax;           // f_jxsj (not for payables)
-    QString remark;        // f_bz
+    int lineNo = 0;       // f_dnxh
+    QString document;     // invoice number f_jhfph or in-store bill number f_rkdh
+    QString documentDate; // f_fprq or f_rkdrq, "YYYYMMDD"
+    QString supplier;     // f_gysbm
+    QString amount;       // f_yfje or f_je
+    QString tax;          // f_jxsj (not for payables)
+    QString remark;       // f_bz
 };
 
 // A stored line with the names a window shows.
@@ -71,16 +71,16 @@ struct TOpeningBillRow {
     int lineNo = 0;
     QString openingDate;
     QString department;
-    QString departmentName;   // f_bmmc
+    QString departmentName; // f_bmmc
     QString document;
     QString documentDate;
     QString supplier;
-    QString supplierName;     // f_gysmc
+    QString supplierName; // f_gysmc
     double amount = 0;
     double tax = 0;
     QString remark;
     QString maker;
-    QString makerName;        // f_czymc
+    QString makerName; // f_czymc
 };
 
 // A stored opening bill (of any kind, opening stock too) as a window called it up for a
@@ -109,8 +109,8 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
 // The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
 // when the called-up bill is no longer as it was loaded, else begin then takeBack; failed with
 // "删单出现问题！" unless the database names the reason.
-TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded,
-                                const TOpeningStep &begin, const TOpeningStep &takeBack);
+TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded, const TOpeningStep &begin,
+                                const TOpeningStep &takeBack);
 
 // Saves the lines as the bill of the head. With loaded (a called-up bill being changed) the
 // stored lines of that bill are first taken back out and its rows deleted. A line without
@@ -129,8 +129,7 @@ TServiceResult DeleteOpeningBill(TOpeningBillKind kind, const QString &period, c
 // (empty where the archive has no row); an empty list when the bill has none. stamp takes the
 // stamp of the rows, read before them: a change made between the two reads makes a later
 // save refuse rather than overwrite it.
-QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &period, const QString &billNo,
-                                       QByteArray *stamp = nullptr);
+QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &period, const QString &billNo, QByteArray *stamp = nullptr);
 
 // The tax as stored: the typed tax with the amount's sign ("0" with an amount of 0). Both
 // are texts of numbers; a tax that is no number gives nothing (false).
@@ -146,6 +145,5 @@ QString HighestOpeningNumberOf(const QString &table);
 // The number to propose, or empty when the user has to type one. A missing value is
 // created holding fieldText; with the file database the table's highest number counts,
 // with the server database this desktop's value.
-QString ProposeOpeningNumber(const QString &valueName, const QString &table, mv::DbKind kind,
-                             const QString &fieldText = QString());
+QString ProposeOpeningNumber(const QString &valueName, const QString &table, mv::DbKind kind, const QString &fieldText = QString());
 void StoreOpeningNumber(const QString &valueName, const QString &billNo);

@@ -14,19 +14,34 @@
 #include <cmath>
 #include <optional>
 
-const QStringList g_slOpeningStockImportTitles = {
-    QStringLiteral("单据号"),   QStringLiteral("单内序号"), QStringLiteral("初始化日期"), QStringLiteral("仓库编码"),
-    QStringLiteral("仓位编码"), QStringLiteral("材料编码"), QStringLiteral("计量单位"),   QStringLiteral("批次"),
-    QStringLiteral("数量"),     QStringLiteral("标准数量"), QStringLiteral("单价"),       QStringLiteral("金额"),
-    QStringLiteral("入库日期"), QStringLiteral("生产日期"), QStringLiteral("保质期"),     QStringLiteral("制单人编码"),
-    QStringLiteral("删除标志")};
+const QStringList g_slOpeningStockImportTitles = {QStringLiteral("单据号"),     QStringLiteral("单内序号"), QStringLiteral("初始化日期"),
+                                                  QStringLiteral("仓库编码"),   QStringLiteral("仓位编码"), QStringLiteral("材料编码"),
+                                                  QStringLiteral("计量单位"),   QStringLiteral("批次"),     QStringLiteral("数量"),
+                                                  QStringLiteral("标准数量"),   QStringLiteral("单价"),     QStringLiteral("金额"),
+                                                  QStringLiteral("入库日期"),   QStringLiteral("生产日期"), QStringLiteral("保质期"),
+                                                  QStringLiteral("制单人编码"), QStringLiteral("删除标志")};
 
 namespace {
 
 // Sheet columns (from 1).
 enum Col {
-    cBill = 1, cLine, cOpening, cStore, cPosition, cMaterial, cUnit, cBatch, cQuantity, cStandard, cPrice, cAmount,
-    cInDate, cProduction, cShelf, cMaker, cDeleted
+    cBill = 1,
+    cLine,
+    cOpening,
+    cStore,
+    cPosition,
+    cMaterial,
+    cUnit,
+    cBatch,
+    cQuantity,
+    cStandard,
+    cPrice,
+    cAmount,
+    cInDate,
+    cProduction,
+    cShelf,
+    cMaker,
+    cDeleted
 };
 
 // The widths of the text columns of "_clkccsh"; 0 for the number columns.
@@ -84,8 +99,7 @@ QStringList cellProblems(const mv::XlsxSheet &sheet, int n, const QString &head)
 
 // The problems of one sheet row: the required cells, the codes of store room and material,
 // then what the statements need beyond them.
-QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const QSet<QString> &stores, const QSet<QString> &materials,
-                        mv::DbKind kind)
+QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const QSet<QString> &stores, const QSet<QString> &materials, mv::DbKind kind)
 {
     const QStringList c = SheetRowCells(sheet, n, 17);
     const QString head = QStringLiteral("第%1行单据号:%2的").arg(n).arg(c[0]);
@@ -153,8 +167,13 @@ private:
             StoredRow row;
             row.billNo = q.value(0).toString();
             row.lineNo = q.value(1).toInt();
-            row.line = {row.billNo, q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
-                        q.value(5).toString(), q.value(6).toDouble(), q.value(7).toDouble()};
+            row.line = {row.billNo,
+                        q.value(2).toString(),
+                        q.value(3).toString(),
+                        q.value(4).toString(),
+                        q.value(5).toString(),
+                        q.value(6).toDouble(),
+                        q.value(7).toDouble()};
             m_stored[rowKey(row.billNo, row.lineNo, m_kind)].append(row);
         }
         m_insert = m_conn.prepared(
@@ -177,8 +196,8 @@ private:
     void removeStored()
     {
         for (const StoredRow &old : m_stored.value(m_key)) {
-            m_totals->Reverse(old.line.store, old.line.position, old.line.material, old.line.batch, old.line.quantity,
-                              old.line.amount, m_batchMode);
+            m_totals->Reverse(old.line.store, old.line.position, old.line.material, old.line.batch, old.line.quantity, old.line.amount,
+                              m_batchMode);
             m_conn.execPrepared(m_remove, {old.billNo, old.lineNo});
         }
         m_stored.remove(m_key);
@@ -195,17 +214,16 @@ private:
         const double amount = OpeningNumber(trimmed(cAmount), "金额");
         const int shelfLife = int(OpeningNumber(trimmed(cShelf), "保质期", true));
         m_conn.execPrepared(m_insert, {m_billNo, m_lineNo, raw(cOpening), trimmed(cStore), trimmed(cPosition), trimmed(cMaterial),
-                                       raw(cUnit), trimmed(cBatch), quantity, standard, price, amount, raw(cInDate),
-                                       raw(cProduction), shelfLife, raw(cMaker),
-                                       raw(cDeleted).isEmpty() ? QStringLiteral("0") : raw(cDeleted)});
+                                       raw(cUnit), trimmed(cBatch), quantity, standard, price, amount, raw(cInDate), raw(cProduction),
+                                       shelfLife, raw(cMaker), raw(cDeleted).isEmpty() ? QStringLiteral("0") : raw(cDeleted)});
         StoredRow added;
         added.billNo = m_billNo;
         added.lineNo = m_lineNo;
         added.line = {m_billNo, trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount};
         m_stored[m_key].append(added);
         // A batch total takes the opening date as its in-store date.
-        m_totals->Post(trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount,
-                       trimmed(cOpening), trimmed(cProduction), shelfLife, m_batchMode);
+        m_totals->Post(trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount, trimmed(cOpening),
+                       trimmed(cProduction), shelfLife, m_batchMode);
     }
 
     mv::Connection &m_conn;

@@ -45,15 +45,12 @@ double OpeningNumber(const QString &text, const char *what, bool emptyIsZero)
 // ---------------------------------------------------------------------------------------
 // Totals
 
-TOpeningTotals::TOpeningTotals(mv::Connection &conn, const QString &period) : m_poster(std::make_unique<TStockPoster>(conn, period))
-{
-}
+TOpeningTotals::TOpeningTotals(mv::Connection &conn, const QString &period) : m_poster(std::make_unique<TStockPoster>(conn, period)) {}
 
 TOpeningTotals::~TOpeningTotals() = default;
 
-void TOpeningTotals::Post(const QString &store, const QString &position, const QString &material, const QString &batch,
-                          double quantity, double amount, const QString &inDate, const QString &productionDate, int shelfLife,
-                          bool batchMode)
+void TOpeningTotals::Post(const QString &store, const QString &position, const QString &material, const QString &batch, double quantity,
+                          double amount, const QString &inDate, const QString &productionDate, int shelfLife, bool batchMode)
 {
     if (batchMode) {
         const TBatchDates dates{inDate, productionDate, shelfLife};
@@ -62,8 +59,8 @@ void TOpeningTotals::Post(const QString &store, const QString &position, const Q
     m_poster->Post(ttPeriod, {store, position, material}, QStringLiteral("qc"), quantity, amount);
 }
 
-void TOpeningTotals::Reverse(const QString &store, const QString &position, const QString &material, const QString &batch,
-                             double quantity, double amount, bool batchMode)
+void TOpeningTotals::Reverse(const QString &store, const QString &position, const QString &material, const QString &batch, double quantity,
+                             double amount, bool batchMode)
 {
     if (batchMode)
         m_poster->Reverse(ttPeriodBatch, {store, position, material, batch}, QStringLiteral("qc"), quantity, amount);
@@ -106,7 +103,9 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
             totals.reset();
             totals.emplace(conn, period);
         },
-        [&](mv::Connection &conn) { reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(conn, period, loaded->billNo), batchMode); },
+        [&](mv::Connection &conn) {
+            reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(conn, period, loaded->billNo), batchMode);
+        },
         [&](mv::Connection &conn) {
             int lineNo = 0;
             struct Posting {
@@ -170,8 +169,9 @@ QList<TOpeningStoredLine> LoadOpeningStoredLines(mv::Connection &conn, const QSt
     QList<TOpeningStoredLine> lines;
     // Straight from the database library: a changed bill's every line is read here.
     TNativeRead q(conn,
-                  QStringLiteral("select f_djh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
-                      + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_dnxh"),
+                  QStringLiteral("select f_djh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ")
+                      + mv::periodTable(period, QStringLiteral("_clkccsh")) + QStringLiteral(" where ")
+                      + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_dnxh"),
                   {billNo});
     while (q.next())
         lines.append({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.real(5), q.real(6)});
@@ -241,8 +241,9 @@ QByteArray OpenOpeningBillRows(TDataSet *set, const QString &p, const QString &b
     const QByteArray stamp = OpeningStockStamp(p, billNo);
     set->open(QStringLiteral("select b.f_ckmc,c.f_clmc,d.f_czymc,a.f_djh,a.f_dnxh,a.f_cshrq,a.f_ckbm,a.f_cwbm,a.f_clbm,a.f_jldw,"
                              "a.f_pc,a.f_sl,a.f_dj,a.f_je,a.f_rkrq,a.f_scrq,a.f_bzq,a.f_zdrbm from ((")
-                  + mv::periodTable(p, QStringLiteral("_clkccsh")) + QStringLiteral(" a left join ") + mv::periodTable(p, QStringLiteral("_ckda"))
-                  + QStringLiteral(" b on ") + mv::textEquals(QStringLiteral("b.f_ckbm"), QStringLiteral("a.f_ckbm")) + QStringLiteral(") left join ")
+                  + mv::periodTable(p, QStringLiteral("_clkccsh")) + QStringLiteral(" a left join ")
+                  + mv::periodTable(p, QStringLiteral("_ckda")) + QStringLiteral(" b on ")
+                  + mv::textEquals(QStringLiteral("b.f_ckbm"), QStringLiteral("a.f_ckbm")) + QStringLiteral(") left join ")
                   + mv::periodTable(p, QStringLiteral("_clda")) + QStringLiteral(" c on ")
                   + mv::textEquals(QStringLiteral("c.f_clbm"), QStringLiteral("a.f_clbm")) + QStringLiteral(") left join ")
                   + mv::periodTable(p, QStringLiteral("_czyda")) + QStringLiteral(" d on ")

@@ -30,27 +30,27 @@ class TDataSet;
 namespace mv {
 class Connection;
 enum class DbKind;
-}
+} // namespace mv
 
 // One line of an opening stock bill.
 struct TOpeningStockLine {
-    QString billNo;          // f_djh
-    int lineNo = 0;          // f_dnxh
-    QString openingDate;     // f_cshrq, "YYYYMMDD"
-    QString store;           // f_ckbm
-    QString position;        // f_cwbm
-    QString material;        // f_clbm
-    QString unit;            // f_jldw
-    QString batch;           // f_pc
-    QString quantity;        // f_sl, and f_bzsl unless standardQuantity is set
+    QString billNo;      // f_djh
+    int lineNo = 0;      // f_dnxh
+    QString openingDate; // f_cshrq, "YYYYMMDD"
+    QString store;       // f_ckbm
+    QString position;    // f_cwbm
+    QString material;    // f_clbm
+    QString unit;        // f_jldw
+    QString batch;       // f_pc
+    QString quantity;    // f_sl, and f_bzsl unless standardQuantity is set
     QString standardQuantity;
-    QString price;           // f_dj
-    QString amount;          // f_je
-    QString inDate;          // f_rkrq
-    QString productionDate;  // f_scrq
-    QString shelfLife;       // f_bzq, 0 when empty
-    QString maker;           // f_zdrbm
-    QString deleted = QStringLiteral("0");   // f_scbz
+    QString price;                         // f_dj
+    QString amount;                        // f_je
+    QString inDate;                        // f_rkrq
+    QString productionDate;                // f_scrq
+    QString shelfLife;                     // f_bzq, 0 when empty
+    QString maker;                         // f_zdrbm
+    QString deleted = QStringLiteral("0"); // f_scbz
 };
 
 // A stored line as a change or delete takes it back out of the totals.
@@ -81,12 +81,11 @@ public:
     // Adds the pair to the batch totals (batch mode only, where the row also takes the
     // dates and shelf life) and to the totals by material; a missing total row is created
     // with 0 in every other pair.
-    void Post(const QString &store, const QString &position, const QString &material, const QString &batch,
-              double quantity, double amount, const QString &inDate, const QString &productionDate, int shelfLife,
-              bool batchMode);
+    void Post(const QString &store, const QString &position, const QString &material, const QString &batch, double quantity, double amount,
+              const QString &inDate, const QString &productionDate, int shelfLife, bool batchMode);
     // Takes the pair back out of the same rows; a total row that is not there stays so.
-    void Reverse(const QString &store, const QString &position, const QString &material, const QString &batch,
-                 double quantity, double amount, bool batchMode);
+    void Reverse(const QString &store, const QString &position, const QString &material, const QString &batch, double quantity,
+                 double amount, bool batchMode);
     // Writes what was posted and taken back, once for a whole bill or import, with the figures
     // that writing line by line gives.
     void Flush();
@@ -130,8 +129,8 @@ QString HighestOpeningBillNumber(const QString &period);
 QString NextBillNumberAfter(const QString &number);
 
 // The registry key and value of the last opening stock bill number saved on this desktop.
-extern const QString g_sOpeningBillKey;      // "BILLNUM"
-extern const QString g_sOpeningBillValue;    // "STOCKGOODSINIT"
+extern const QString g_sOpeningBillKey;   // "BILLNUM"
+extern const QString g_sOpeningBillValue; // "STOCKGOODSINIT"
 // The number to propose for a new opening stock bill, or empty when the user has to type
 // one. The registry value is created (holding fieldText) when it is missing; with the file
 // database the table's highest number counts, with the server database this desktop's

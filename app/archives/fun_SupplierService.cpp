@@ -15,11 +15,10 @@ namespace SupplierService {
 
 namespace {
 
-const TCodedArchiveTexts kTexts = {QStringLiteral("输入的供应商编码不符合编码级别定义！"),
-                                   QStringLiteral("输入供应商编码的上级编码不存在！\r\n无法保存！"),
-                                   QStringLiteral("保存供应商信息的过程中，出现异常错误。"),
-                                   QStringLiteral("此商品供应商存在分类供应商！\r\n此供应商无法删除！"),
-                                   QStringLiteral("删除供应商信息时，出现异常错误。")};
+const TCodedArchiveTexts kTexts = {
+    QStringLiteral("输入的供应商编码不符合编码级别定义！"), QStringLiteral("输入供应商编码的上级编码不存在！\r\n无法保存！"),
+    QStringLiteral("保存供应商信息的过程中，出现异常错误。"), QStringLiteral("此商品供应商存在分类供应商！\r\n此供应商无法删除！"),
+    QStringLiteral("删除供应商信息时，出现异常错误。")};
 
 std::unique_ptr<TGoodsSupplier> record(const QString &period)
 {
@@ -35,10 +34,10 @@ QString Table(const QString &period)
 
 bool HasPayables(const QString &period, const QString &code)
 {
-    QSqlQuery q = MainConnection().query(
-        QStringLiteral("select sum(f_qcswje),sum(f_qcjsje),sum(f_rkje),sum(f_jhfpje),sum(f_fkje) from ")
-            + mv::periodTable(period, QStringLiteral("_yfyhj")) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_gysbm")),
-        {code});
+    QSqlQuery q = MainConnection().query(QStringLiteral("select sum(f_qcswje),sum(f_qcjsje),sum(f_rkje),sum(f_jhfpje),sum(f_fkje) from ")
+                                             + mv::periodTable(period, QStringLiteral("_yfyhj")) + QStringLiteral(" where ")
+                                             + mv::textEquals(QStringLiteral("f_gysbm")),
+                                         {code});
     if (!q.next())
         return false;
     double total = 0;
@@ -58,7 +57,8 @@ TServiceResult Save(const QString &period, const TGoodsSupplierInfo &info)
 {
     auto supplier = record(period);
     static_cast<TGoodsSupplierInfo &>(*supplier) = info;
-    return SaveCodedRecord(*supplier, info.f_gysbm, [&](int level) { supplier->f_jb = QString::number(level); }, kTexts);
+    return SaveCodedRecord(
+        *supplier, info.f_gysbm, [&](int level) { supplier->f_jb = QString::number(level); }, kTexts);
 }
 
 QString DeleteRefusal(const QString &period, const QString &code)
@@ -82,11 +82,11 @@ bool RebuildLevels(const QString &period)
 
 QStringList PrintCaptions()
 {
-    return {QStringLiteral("编码"),     QStringLiteral("供应商名称"), QStringLiteral("助字符"),   QStringLiteral("供应商类别"),
+    return {QStringLiteral("编码"),       QStringLiteral("供应商名称"), QStringLiteral("助字符"),   QStringLiteral("供应商类别"),
             QStringLiteral("供应商类型"), QStringLiteral("注册资金"),   QStringLiteral("资信材料"), QStringLiteral("邮政编码"),
-            QStringLiteral("地址"),     QStringLiteral("电话"),       QStringLiteral("传真"),     QStringLiteral("网址"),
-            QStringLiteral("EMail"),    QStringLiteral("开户行"),     QStringLiteral("帐号"),     QStringLiteral("税号"),
-            QStringLiteral("法人"),     QStringLiteral("联系人"),     QStringLiteral("省内外")};
+            QStringLiteral("地址"),       QStringLiteral("电话"),       QStringLiteral("传真"),     QStringLiteral("网址"),
+            QStringLiteral("EMail"),      QStringLiteral("开户行"),     QStringLiteral("帐号"),     QStringLiteral("税号"),
+            QStringLiteral("法人"),       QStringLiteral("联系人"),     QStringLiteral("省内外")};
 }
 
 bool PrintBranch(const QString &period, const QString &operatorCode, const QString &branchCode,
@@ -137,16 +137,15 @@ bool PrintBranch(const QString &period, const QString &operatorCode, const QStri
 TArchiveImportSpec ImportSpec(const QString &period, const QList<int> &levelLengths)
 {
     TArchiveImportSpec spec;
-    spec.titles = {QStringLiteral("供应商编码"), QStringLiteral("供应商名称"), QStringLiteral("助记符"),   QStringLiteral("供应商类别"),
-                   QStringLiteral("注册资金"),   QStringLiteral("资信材料"),   QStringLiteral("邮政编码"), QStringLiteral("地址"),
-                   QStringLiteral("电话"),       QStringLiteral("传真"),       QStringLiteral("网址"),     QStringLiteral("EMail"),
-                   QStringLiteral("开户行"),     QStringLiteral("账号"),       QStringLiteral("税号"),     QStringLiteral("法人"),
+    spec.titles = {QStringLiteral("供应商编码"), QStringLiteral("供应商名称"), QStringLiteral("助记符"),     QStringLiteral("供应商类别"),
+                   QStringLiteral("注册资金"),   QStringLiteral("资信材料"),   QStringLiteral("邮政编码"),   QStringLiteral("地址"),
+                   QStringLiteral("电话"),       QStringLiteral("传真"),       QStringLiteral("网址"),       QStringLiteral("EMail"),
+                   QStringLiteral("开户行"),     QStringLiteral("账号"),       QStringLiteral("税号"),       QStringLiteral("法人"),
                    QStringLiteral("联系人"),     QStringLiteral("省内外"),     QStringLiteral("供应商类型"), QStringLiteral("级别"),
                    QStringLiteral("末级否")};
     spec.table = Table(period);
-    const char *const columns[] = {"f_gysbm", "f_gysmc", "f_Zjf", "f_Gyslb", "f_Zczj", "f_Zxcl", "f_Yzbm",
-                                   "f_Dz",    "f_Dh",    "f_Cz",  "f_Http",  "f_EMail", "f_Khh", "f_Zh",
-                                   "f_Sh",    "f_Fr",    "f_Lxr", "f_Snw",   "f_Gyslx"};
+    const char *const columns[] = {"f_gysbm", "f_gysmc", "f_Zjf", "f_Gyslb", "f_Zczj", "f_Zxcl", "f_Yzbm", "f_Dz",  "f_Dh",   "f_Cz",
+                                   "f_Http",  "f_EMail", "f_Khh", "f_Zh",    "f_Sh",   "f_Fr",   "f_Lxr",  "f_Snw", "f_Gyslx"};
     const int widths[] = {20, 60, 20, 16, 60, 255, 20, 255, 20, 20, 30, 30, 255, 30, 30, 8, 255, 10, 10};
     for (int i = 0; i < 19; ++i)
         spec.columns.append({QString::fromLatin1(columns[i]), i + 1, TArchiveImportColumn::Text, widths[i], {}});

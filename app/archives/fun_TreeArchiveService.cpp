@@ -11,8 +11,7 @@ bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QSt
         .isValid();
 }
 
-QString MissingAncestorCode(const QString &table, const QString &codeColumn, const QString &code, int level,
-                            const QList<int> &levelLengths)
+QString MissingAncestorCode(const QString &table, const QString &codeColumn, const QString &code, int level, const QList<int> &levelLengths)
 {
     for (int l = 1; l < level && l <= levelLengths.size(); ++l) {
         const QString ancestor = code.left(levelLengths[l - 1]);
@@ -22,14 +21,14 @@ QString MissingAncestorCode(const QString &table, const QString &codeColumn, con
     return QString();
 }
 
-void OpenBranchRows(TDataSet *query, const QString &table, const QString &columns, const QString &codeColumn,
-                    const QString &branchCode)
+void OpenBranchRows(TDataSet *query, const QString &table, const QString &columns, const QString &codeColumn, const QString &branchCode)
 {
     QString sql = QStringLiteral("select ") + columns + QStringLiteral(" from ") + table;
     QVariantList values;
     if (!branchCode.isEmpty()) {
         sql += QStringLiteral(" where ")
-               + mv::textKey(QStringLiteral("substr(") + codeColumn + QStringLiteral(",1,") + QString::number(branchCode.size()) + QLatin1Char(')'))
+               + mv::textKey(QStringLiteral("substr(") + codeColumn + QStringLiteral(",1,") + QString::number(branchCode.size())
+                             + QLatin1Char(')'))
                + QStringLiteral(" = ") + mv::textKey(QStringLiteral("?"));
         values.append(branchCode);
     }

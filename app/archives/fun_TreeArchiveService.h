@@ -24,8 +24,7 @@ QString MissingAncestorCode(const QString &table, const QString &codeColumn, con
 
 // Opens the query on the listed columns of every row of the branch under the code (every
 // row for an empty code), in code order: what the archive prints.
-void OpenBranchRows(TDataSet *query, const QString &table, const QString &columns, const QString &codeColumn,
-                    const QString &branchCode);
+void OpenBranchRows(TDataSet *query, const QString &table, const QString &columns, const QString &codeColumn, const QString &branchCode);
 
 // The record saved (SaveRecord: 1 inserted, 2 updated, 0 failed) and, for a new row under
 // a parent, the parent's leaf flag cleared, in one transaction. 0 when anything failed, and
@@ -68,10 +67,10 @@ bool DeleteTreeRecord(Record &record, const QString &table, const QString &codeC
 
 // What one tree-coded archive says when its save or delete is refused or fails.
 struct TCodedArchiveTexts {
-    QString badLevel;        // the code fits no level of the scheme
-    QString missingParent;   // a code above it is not stored
+    QString badLevel;      // the code fits no level of the scheme
+    QString missingParent; // a code above it is not stored
     QString saveFailed;
-    QString hasChildren;     // a delete of a code with codes under it
+    QString hasChildren; // a delete of a code with codes under it
     QString deleteFailed;
 };
 

@@ -10,33 +10,33 @@
 // quantities in the line's unit and in the standard unit, price, tax and remark. Each kind's
 // line adds its dates, store rooms and amounts.
 struct TBillLine {
-    QString f_djh;           // bill number
-    QString f_clbm;          // material
-    QString f_clmc;          // its name (named in messages)
-    QString f_clhh;          // article number
-    QString f_cltm;          // bar code
-    QString f_clcd;          // place of origin
-    QString f_ggxh;          // size and model
-    QString f_jldw1;         // standard unit
+    QString f_djh;   // bill number
+    QString f_clbm;  // material
+    QString f_clmc;  // its name (named in messages)
+    QString f_clhh;  // article number
+    QString f_cltm;  // bar code
+    QString f_clcd;  // place of origin
+    QString f_ggxh;  // size and model
+    QString f_jldw1; // standard unit
     QString f_jldw2;
     QString f_jldw3;
-    double f_dwbl2 = 0;      // standard units in one unit 2
+    double f_dwbl2 = 0; // standard units in one unit 2
     double f_dwbl3 = 0;
-    double f_clsl = 0;       // tax rate in percent
-    double f_zhjj = 0;       // last price / price per standard unit
-    QString f_jldw;          // the line's unit
-    QString f_pc;            // batch
-    double f_bzsl = 0;       // standard quantity
-    double f_sl = 0;         // quantity in f_jldw
-    double f_dj = 0;         // unit price
-    double f_hsdj = 0;       // unit price with tax
-    double f_hsje = 0;       // amount with tax
-    double f_sj = 0;         // tax
-    QString f_bz;            // remark
-    QString f_zdrbm;         // maker
-    QString f_czymc;         // maker's name
+    double f_clsl = 0; // tax rate in percent
+    double f_zhjj = 0; // last price / price per standard unit
+    QString f_jldw;    // the line's unit
+    QString f_pc;      // batch
+    double f_bzsl = 0; // standard quantity
+    double f_sl = 0;   // quantity in f_jldw
+    double f_dj = 0;   // unit price
+    double f_hsdj = 0; // unit price with tax
+    double f_hsje = 0; // amount with tax
+    double f_sj = 0;   // tax
+    QString f_bz;      // remark
+    QString f_zdrbm;   // maker
+    QString f_czymc;   // maker's name
     QString f_scbz = QStringLiteral("0");
-    int f_dwxh = 1;          // the unit of f_sl: 1, 2 or 3
+    int f_dwxh = 1; // the unit of f_sl: 1, 2 or 3
 };
 
 template <class TRecord>

@@ -7,19 +7,19 @@
 #include <QString>
 
 // Directions as the entry window shows them.
-extern const QString g_sSurplusText;     // "溢余"
-extern const QString g_sLossText;        // "损耗"
+extern const QString g_sSurplusText; // "溢余"
+extern const QString g_sLossText;    // "损耗"
 
 struct TsyStoreRecord : TBillLine {
-    QString f_syrq;          // bill date "YYYYMMDD"
-    int f_sylx = 0;          // 0 盘点损溢, 1 进货损溢, 2 加工损溢, 3 其它损溢, 9 自动转损溢
-    int f_dnxh = 0;          // line number as stored
+    QString f_syrq; // bill date "YYYYMMDD"
+    int f_sylx = 0; // 0 盘点损溢, 1 进货损溢, 2 加工损溢, 3 其它损溢, 9 自动转损溢
+    int f_dnxh = 0; // line number as stored
     QString f_ckbm;
     QString f_ckmc;
     QString f_cwbm;
-    double f_je = 0;         // signed
-    double f_kcsl = 0;       // on hand in the line unit, the entry window's hint
-    QString f_syfx;          // direction, g_sSurplusText or g_sLossText
+    double f_je = 0;   // signed
+    double f_kcsl = 0; // on hand in the line unit, the entry window's hint
+    QString f_syfx;    // direction, g_sSurplusText or g_sLossText
 };
 
 using TsyStoreRecords = TBillRecords<TsyStoreRecord>;

@@ -7,17 +7,17 @@
 #include <QString>
 
 struct TmoveStoreRecord : TBillLine {
-    QString f_ykrq;          // bill date "YYYYMMDD"
-    int f_dnxh = 0;          // line number as stored
+    QString f_ykrq; // bill date "YYYYMMDD"
+    int f_dnxh = 0; // line number as stored
     QString f_yrckmc;
-    QString f_yrck;          // target store room
+    QString f_yrck; // target store room
     QString f_ycckmc;
-    QString f_ycck;          // source store room
-    QString f_yrcw;          // target position
-    QString f_yccw;          // source position
+    QString f_ycck; // source store room
+    QString f_yrcw; // target position
+    QString f_yccw; // source position
     double f_je = 0;
-    double f_kcsl = 0;       // on hand at the source when the quantity was entered
-    double f_ysl = 0;        // standard quantity when the bill was loaded for change
+    double f_kcsl = 0; // on hand at the source when the quantity was entered
+    double f_ysl = 0;  // standard quantity when the bill was loaded for change
 };
 
 using TmoveStoreRecords = TBillRecords<TmoveStoreRecord>;

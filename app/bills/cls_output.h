@@ -7,21 +7,21 @@
 #include <QString>
 
 struct ToutStoreRecord : TBillLine {
-    QString f_ckrq;          // bill date "YYYYMMDD"
-    QString f_bmbm;          // department
+    QString f_ckrq; // bill date "YYYYMMDD"
+    QString f_bmbm; // department
     QString f_bmmc;
-    QString f_xmbm;          // project
+    QString f_xmbm; // project
     QString f_xmmc;
     double f_jhcb = 0;
-    int f_cklxbm = 0;        // out-store type
+    int f_cklxbm = 0; // out-store type
     QString f_cklxmc;
-    QString f_ckbm;          // store room
+    QString f_ckbm; // store room
     QString f_ckmc;
-    QString f_cwbm;          // position
-    double f_cb = 0;         // cost amount
-    double f_kcsl = 0;       // on hand in the store room when the quantity was entered
-    double f_ysl = 0;        // standard quantity when the bill was loaded for change
-    QString f_clybm;         // material clerk
+    QString f_cwbm;    // position
+    double f_cb = 0;   // cost amount
+    double f_kcsl = 0; // on hand in the store room when the quantity was entered
+    double f_ysl = 0;  // standard quantity when the bill was loaded for change
+    QString f_clybm;   // material clerk
     QString f_clymc;
 };
 

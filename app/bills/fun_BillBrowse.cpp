@@ -38,7 +38,8 @@ bool BillInDateRange(const TBillTable &table, const QString &period, const QStri
     mv::Connection &conn = MainConnection();
     // The date column is one of the bill tables' own names, never typed by a user.
     QSqlQuery q = conn.query(QStringLiteral("select ") + table.dateColumn + QStringLiteral(" from ") + mv::periodTable(period, table.suffix)
-                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_scbz,f_dnxh"),
+                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+                                 + QStringLiteral(" order by f_scbz,f_dnxh"),
                              {number});
     if (!q.next())
         return false;
@@ -49,9 +50,7 @@ bool BillInDateRange(const TBillTable &table, const QString &period, const QStri
 TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &begin, const QString &end, const QString &number)
 {
     mv::Connection &conn = MainConnection();
-    auto holds = [&](const QString &period) {
-        return mv::liveBillExists(conn, mv::periodTable(period, table.suffix), number);
-    };
+    auto holds = [&](const QString &period) { return mv::liveBillExists(conn, mv::periodTable(period, table.suffix), number); };
     TBillSearchResult r;
     const QString missing = QStringLiteral("该单据不存在");
     const QString outside = QStringLiteral("此单据在该日期范围内不存在!");
@@ -147,8 +146,9 @@ QStringList BillNumbersInRange(const QString &tableSuffix, QString first, QStrin
         std::swap(first, last);
     mv::Connection &conn = MainConnection();
     const QString key = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
-    QSqlQuery q = conn.query(QStringLiteral("select distinct f_djh from ") + mv::periodTable(g_sCurPeriod, tableSuffix) + QStringLiteral(" where ")
-                                 + key + QStringLiteral(">=? and ") + key + QStringLiteral("<=? and f_scbz='0'"),
+    QSqlQuery q = conn.query(QStringLiteral("select distinct f_djh from ") + mv::periodTable(g_sCurPeriod, tableSuffix)
+                                 + QStringLiteral(" where ") + key + QStringLiteral(">=? and ") + key
+                                 + QStringLiteral("<=? and f_scbz='0'"),
                              {first, last});
     QStringList numbers;
     while (q.next())

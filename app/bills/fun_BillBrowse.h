@@ -25,13 +25,13 @@ class Connection;
 // How the kinds differ, as data.
 struct TBrowseKind {
     TBillKind kind;
-    QString word;          // "入库单": every message and the print title
-    QString titleLabel;    // "材料入库单"
-    QString caption;       // the window's caption, "入库单查询" (its right code's caption)
-    QString suffix;        // "_clrk"
-    QString dateColumn;    // "f_rkrq"
-    int printHeadRows;     // head items of the print data (29, 24, 24, 19)
-    int printLineColumns;  // line items of the print data (19, 20, 17, 18)
+    QString word;         // "入库单": every message and the print title
+    QString titleLabel;   // "材料入库单"
+    QString caption;      // the window's caption, "入库单查询" (its right code's caption)
+    QString suffix;       // "_clrk"
+    QString dateColumn;   // "f_rkrq"
+    int printHeadRows;    // head items of the print data (29, 24, 24, 19)
+    int printLineColumns; // line items of the print data (19, 20, 17, 18)
     // Takes the live rows of the number out of the period's totals (in the caller's
     // transaction).
     bool (*reverse)(mv::Connection &conn, const QString &period, const QString &number);
@@ -41,8 +41,8 @@ const TBrowseKind &BrowseKind(TBillKind kind);
 // A bill table as the number search and the range print see it: any per-period table with
 // a bill number f_djh, a deleted flag f_scbz and a date column.
 struct TBillTable {
-    QString suffix;        // "_clrk"
-    QString dateColumn;    // "f_rkrq"
+    QString suffix;     // "_clrk"
+    QString dateColumn; // "f_rkrq"
 };
 
 // Where the bill-number search ended: the period that holds the number live (found), or the
@@ -51,7 +51,7 @@ struct TBillSearchResult {
     bool found = false;
     QString period;
     QString message;
-    QString caption;       // "错误" or "提示"
+    QString caption; // "错误" or "提示"
 };
 // Looks for the number in the periods whose span holds the begin or the end date (earliest
 // first): the first period holding it live gives the bill, except that in the last period
@@ -59,8 +59,7 @@ struct TBillSearchResult {
 // period is looked up in the current period; one that does not says "该单据不存在".
 TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &begin, const QString &end, const QString &number);
 // True when the number's first row in the period (deleted or not) is dated within the range.
-bool BillInDateRange(const TBillTable &table, const QString &period, const QString &number, const QString &begin,
-                     const QString &end);
+bool BillInDateRange(const TBillTable &table, const QString &period, const QString &number, const QString &begin, const QString &end);
 
 // Why the operator may not delete the bill shown from the period: "该期已结转过，不能删除该单号"
 // for a bill of another than the current period, "你无权对该单据删除" for another maker's;

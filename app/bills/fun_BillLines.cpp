@@ -197,9 +197,7 @@ void TInStoreLineRules::StoreCellIntoLine(int row, int column)
         l.f_sl = v;
         break;
     }
-    case icPrice:
-        (TaxInclusive ? l.f_hsdj : l.f_dj) = value(column, row);
-        break;
+    case icPrice: (TaxInclusive ? l.f_hsdj : l.f_dj) = value(column, row); break;
     case icAmount:
         if (!TaxInclusive) {
             l.f_je = value(column, row);
@@ -215,9 +213,7 @@ void TInStoreLineRules::StoreCellIntoLine(int row, int column)
                 l.f_dj = RoundTo(l.f_je / l.f_sl, DecimalKind::Price);
         }
         break;
-    case icBatch:
-        l.f_pc = m_sheet.Cell(column, row);
-        break;
+    case icBatch: l.f_pc = m_sheet.Cell(column, row); break;
     case icTaxRate:
         l.f_clsl = value(column, row);
         l.f_sj = RoundTo(l.f_je * l.f_clsl / 100, DecimalKind::Amount);
@@ -232,8 +228,7 @@ void TInStoreLineRules::StoreCellIntoLine(int row, int column)
         if (l.f_sl != 0)
             l.f_hsdj = RoundTo(l.f_hsje / l.f_sl, DecimalKind::TaxPrice);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -306,8 +301,7 @@ int TInStoreLineRules::ApplyCellEdit(int row, int column, const QString &editorT
             totals = tpAmount | tpTax | tpGrand;
             break;
         }
-        default:
-            break;
+        default: break;
         }
         TInStoreRecord &l = lineOf(row);
         l.f_zhjj = RoundTo(divide(l.f_dj, divide(l.f_bzsl, l.f_sl)), DecimalKind::Price);

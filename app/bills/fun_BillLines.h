@@ -87,30 +87,28 @@ std::optional<double> StandardQuantityOf(const TBillLine &line, double quantity)
 // negative quantity makes the quantity positive; the price is then the amount over the
 // quantity. quantityText is the quantity cell as shown.
 struct TAmountSign {
-    bool changed = false;          // false: neither cell changes
-    QString quantityText;          // the quantity cell afterwards
-    double quantity = 0;           // its value
-    double price = 0;              // the price the cells now give
+    bool changed = false; // false: neither cell changes
+    QString quantityText; // the quantity cell afterwards
+    double quantity = 0;  // its value
+    double price = 0;     // the price the cells now give
 };
 TAmountSign ApplyAmountSign(double amount, const QString &quantityText, double quantity, bool negativePrice);
 
 // ---------------------------------------------------------------------------------------------
 // The in-store bill's lines.
 
-enum TInStoreColumn {
-    icMaterial = 0, icSpec, icUnit, icPosition, icBatch, icQuantity, icPrice, icAmount, icTaxRate, icTax, icColumnCount
-};
+enum TInStoreColumn { icMaterial = 0, icSpec, icUnit, icPosition, icBatch, icQuantity, icPrice, icAmount, icTaxRate, icTax, icColumnCount };
 
 // Which of the totals a cell edit changed.
 enum TTotalsPart { tpQuantity = 1, tpAmount = 2, tpTax = 4, tpGrand = 8, tpAllTotals = 15 };
 
 // The totals as the window shows them.
 struct TBillTotals {
-    QString quantity;              // the quantity column's sum, quantity decimals
-    QString amount;                // the amount column's sum
-    QString tax;                   // the tax column's sum
-    QString grand;                 // amount and tax (with tax entry: the amount alone)
-    QString grandInWords;          // grand in Chinese capitals
+    QString quantity;     // the quantity column's sum, quantity decimals
+    QString amount;       // the amount column's sum
+    QString tax;          // the tax column's sum
+    QString grand;        // amount and tax (with tax entry: the amount alone)
+    QString grandInWords; // grand in Chinese capitals
 };
 
 class TInStoreLineRules {

@@ -120,8 +120,9 @@ QString join(const QString &period, const char *suffix, const char *alias, const
 
 // The material's names, units, ratios and planned cost and the maker's name (aliases clda
 // and czyda), after the columns of the line's own table.
-const QString kLoadedMaterialColumns =
-    kMaterialColumns + QStringLiteral(",clda.f_jldw1,clda.f_jldw2,clda.f_jldw3,clda.f_dwbl2,clda.f_dwbl3,clda.f_jhcb,czyda.f_czymc");
+const QString kLoadedMaterialColumns = kMaterialColumns
+                                       + QStringLiteral(
+                                           ",clda.f_jldw1,clda.f_jldw2,clda.f_jldw3,clda.f_dwbl2,clda.f_dwbl3,clda.f_jhcb,czyda.f_czymc");
 // Lines that take stock carry the material's rate and last price.
 const QString kStockMaterialColumns = kLoadedMaterialColumns + QStringLiteral(",clda.f_clsl,clda.f_zhjj");
 
@@ -137,8 +138,8 @@ bool loadRows(mv::Connection &conn, const QString &select, const QString &table,
     QByteArray before = stamp ? mv::liveBillStamp(conn, table, number) : QByteArray();
     for (int attempt = 0;; ++attempt) {
         lines.Clear();
-        QSqlQuery q = conn.query(select + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("b")) + QStringLiteral(" order by b.f_dnxh"),
-                                 {number});
+        QSqlQuery q = conn.query(
+            select + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("b")) + QStringLiteral(" order by b.f_dnxh"), {number});
         while (q.next())
             read(q, *lines.Add());
         if (!stamp || conn.inTransaction())
@@ -172,81 +173,94 @@ bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecord
         + join(period, "_bmda", "bmda", "b.f_bmbm=bmda.f_bmbm") + join(period, "_clyda", "clyda", "b.f_ywybm=clyda.f_clybm")
         + join(period, "_rklxda", "rklxda", "b.f_rklxbm=rklxda.f_rklxbm") + join(period, "_gysda", "gysda", "b.f_gysbm=gysda.f_gysbm")
         + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm");
-    return loadRows(conn, select, mv::periodTable(period, QStringLiteral("_clrk")), number, lines, [](const QSqlQuery &q, TInStoreRecord &l) {
-        readMaterial(q, l);
-        readStored(q, l);
-        readInStoreHead(q, l);
-        l.f_rkrq = text(q, "f_rkrq");
-        l.f_rklxbm = integer(q, "f_rklxbm");
-        l.f_rklxmc = text(q, "f_rklxmc");
-        l.f_scrq = text(q, "f_scrq");
-        l.f_bzq = integer(q, "f_bzq");
-        l.f_qrbz = text(q, "f_qrbz");
-        l.f_qrrq = text(q, "f_qrrq");
-        l.f_qrr = text(q, "f_qrr");
-        l.f_sj = real(q, "f_sj");
-        deriveWithTax(l, l.f_je);
-        // A line without a quantity has no price per standard unit: it keeps 0 and loads.
-        double price = 0;
-        l.f_zhjj = InStoreUnitPrice(l, &price) ? price : 0;
-    }, stamp);
+    return loadRows(
+        conn, select, mv::periodTable(period, QStringLiteral("_clrk")), number, lines,
+        [](const QSqlQuery &q, TInStoreRecord &l) {
+            readMaterial(q, l);
+            readStored(q, l);
+            readInStoreHead(q, l);
+            l.f_rkrq = text(q, "f_rkrq");
+            l.f_rklxbm = integer(q, "f_rklxbm");
+            l.f_rklxmc = text(q, "f_rklxmc");
+            l.f_scrq = text(q, "f_scrq");
+            l.f_bzq = integer(q, "f_bzq");
+            l.f_qrbz = text(q, "f_qrbz");
+            l.f_qrrq = text(q, "f_qrrq");
+            l.f_qrr = text(q, "f_qrr");
+            l.f_sj = real(q, "f_sj");
+            deriveWithTax(l, l.f_je);
+            // A line without a quantity has no price per standard unit: it keeps 0 and loads.
+            double price = 0;
+            l.f_zhjj = InStoreUnitPrice(l, &price) ? price : 0;
+        },
+        stamp);
 }
 
 bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecords &lines, QByteArray *stamp, mv::Connection &conn)
 {
-    const QString select =
-        QStringLiteral("select b.f_ckrq,b.f_bmbm,bmda.f_bmmc,b.f_xmbm,xmcbda.f_xmmc,b.f_ckbm,ckda.f_ckmc,b.f_clybm,clyda.f_clymc,"
-                       "b.f_cklxbm,cklxda.f_cklxmc,b.f_djh,b.f_clbm,b.f_jldw,b.f_bzsl,b.f_sl,b.f_dj,b.f_cb,b.f_cwbm,b.f_pc,b.f_bz,"
-                       "b.f_zdrbm,")
-        + kStockMaterialColumns + QStringLiteral(" from ") + mv::periodTable(period, QStringLiteral("_clck")) + QStringLiteral(" b")
-        + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm") + join(period, "_ckda", "ckda", "b.f_ckbm=ckda.f_ckbm")
-        + join(period, "_bmda", "bmda", "b.f_bmbm=bmda.f_bmbm") + join(period, "_clyda", "clyda", "b.f_clybm=clyda.f_clybm")
-        + join(period, "_cklxda", "cklxda", "b.f_cklxbm=cklxda.f_cklxbm") + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm")
-        // Projects are named as the current period knows them.
-        + join(g_sCurPeriod, "_xmcbda", "xmcbda", "b.f_xmbm=xmcbda.f_xmbm");
-    return loadRows(conn, select, mv::periodTable(period, QStringLiteral("_clck")), number, lines, [](const QSqlQuery &q, ToutStoreRecord &l) {
-        readStockLine(q, l);
-        l.f_ckrq = text(q, "f_ckrq");
-        l.f_bmbm = text(q, "f_bmbm");
-        l.f_bmmc = text(q, "f_bmmc");
-        l.f_xmbm = text(q, "f_xmbm");
-        l.f_xmmc = text(q, "f_xmmc");
-        l.f_jhcb = real(q, "f_jhcb");
-        l.f_cklxbm = integer(q, "f_cklxbm");
-        l.f_cklxmc = text(q, "f_cklxmc");
-        l.f_ckbm = text(q, "f_ckbm");
-        l.f_ckmc = text(q, "f_ckmc");
-        l.f_cwbm = text(q, "f_cwbm");
-        l.f_cb = real(q, "f_cb");
-        l.f_ysl = l.f_bzsl;
-        l.f_clybm = text(q, "f_clybm");
-        l.f_clymc = text(q, "f_clymc");
-        deriveFromAmount(l, l.f_cb);
-    }, stamp);
+    const QString select = QStringLiteral(
+                               "select b.f_ckrq,b.f_bmbm,bmda.f_bmmc,b.f_xmbm,xmcbda.f_xmmc,b.f_ckbm,ckda.f_ckmc,b.f_clybm,clyda.f_clymc,"
+                               "b.f_cklxbm,cklxda.f_cklxmc,b.f_djh,b.f_clbm,b.f_jldw,b.f_bzsl,b.f_sl,b.f_dj,b.f_cb,b.f_cwbm,b.f_pc,b.f_bz,"
+                               "b.f_zdrbm,")
+                           + kStockMaterialColumns + QStringLiteral(" from ") + mv::periodTable(period, QStringLiteral("_clck"))
+                           + QStringLiteral(" b") + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm")
+                           + join(period, "_ckda", "ckda", "b.f_ckbm=ckda.f_ckbm") + join(period, "_bmda", "bmda", "b.f_bmbm=bmda.f_bmbm")
+                           + join(period, "_clyda", "clyda", "b.f_clybm=clyda.f_clybm")
+                           + join(period, "_cklxda", "cklxda", "b.f_cklxbm=cklxda.f_cklxbm")
+                           + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm")
+                           // Projects are named as the current period knows them.
+                           + join(g_sCurPeriod, "_xmcbda", "xmcbda", "b.f_xmbm=xmcbda.f_xmbm");
+    return loadRows(
+        conn, select, mv::periodTable(period, QStringLiteral("_clck")), number, lines,
+        [](const QSqlQuery &q, ToutStoreRecord &l) {
+            readStockLine(q, l);
+            l.f_ckrq = text(q, "f_ckrq");
+            l.f_bmbm = text(q, "f_bmbm");
+            l.f_bmmc = text(q, "f_bmmc");
+            l.f_xmbm = text(q, "f_xmbm");
+            l.f_xmmc = text(q, "f_xmmc");
+            l.f_jhcb = real(q, "f_jhcb");
+            l.f_cklxbm = integer(q, "f_cklxbm");
+            l.f_cklxmc = text(q, "f_cklxmc");
+            l.f_ckbm = text(q, "f_ckbm");
+            l.f_ckmc = text(q, "f_ckmc");
+            l.f_cwbm = text(q, "f_cwbm");
+            l.f_cb = real(q, "f_cb");
+            l.f_ysl = l.f_bzsl;
+            l.f_clybm = text(q, "f_clybm");
+            l.f_clymc = text(q, "f_clymc");
+            deriveFromAmount(l, l.f_cb);
+        },
+        stamp);
 }
 
 bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp, mv::Connection &conn)
 {
-    const QString select =
-        QStringLiteral("select b.f_ykrq,b.f_yrck,b.f_ycck,b.f_yrcw,b.f_yccw,ycckda.f_ckmc as f_ycckmc,yrckda.f_ckmc as f_yrckmc,"
-                       "b.f_djh,b.f_dnxh,b.f_clbm,b.f_jldw,b.f_bzsl,b.f_sl,b.f_dj,b.f_je,b.f_pc,b.f_bz,b.f_zdrbm,")
-        + kStockMaterialColumns + QStringLiteral(" from ") + mv::periodTable(period, QStringLiteral("_clyk")) + QStringLiteral(" b")
-        + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm") + join(period, "_ckda", "ycckda", "b.f_ycck=ycckda.f_ckbm")
-        + join(period, "_ckda", "yrckda", "b.f_yrck=yrckda.f_ckbm") + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm");
-    return loadRows(conn, select, mv::periodTable(period, QStringLiteral("_clyk")), number, lines, [](const QSqlQuery &q, TmoveStoreRecord &l) {
-        readStockLine(q, l);
-        l.f_ykrq = text(q, "f_ykrq");
-        l.f_dnxh = integer(q, "f_dnxh");
-        l.f_yrck = text(q, "f_yrck");
-        l.f_yrckmc = text(q, "f_yrckmc");
-        l.f_ycck = text(q, "f_ycck");
-        l.f_ycckmc = text(q, "f_ycckmc");
-        l.f_yrcw = text(q, "f_yrcw");
-        l.f_yccw = text(q, "f_yccw");
-        l.f_je = real(q, "f_je");
-        l.f_ysl = l.f_bzsl;
-        deriveFromAmount(l, l.f_je);
-    }, stamp);
+    const QString select = QStringLiteral(
+                               "select b.f_ykrq,b.f_yrck,b.f_ycck,b.f_yrcw,b.f_yccw,ycckda.f_ckmc as f_ycckmc,yrckda.f_ckmc as f_yrckmc,"
+                               "b.f_djh,b.f_dnxh,b.f_clbm,b.f_jldw,b.f_bzsl,b.f_sl,b.f_dj,b.f_je,b.f_pc,b.f_bz,b.f_zdrbm,")
+                           + kStockMaterialColumns + QStringLiteral(" from ") + mv::periodTable(period, QStringLiteral("_clyk"))
+                           + QStringLiteral(" b") + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm")
+                           + join(period, "_ckda", "ycckda", "b.f_ycck=ycckda.f_ckbm")
+                           + join(period, "_ckda", "yrckda", "b.f_yrck=yrckda.f_ckbm")
+                           + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm");
+    return loadRows(
+        conn, select, mv::periodTable(period, QStringLiteral("_clyk")), number, lines,
+        [](const QSqlQuery &q, TmoveStoreRecord &l) {
+            readStockLine(q, l);
+            l.f_ykrq = text(q, "f_ykrq");
+            l.f_dnxh = integer(q, "f_dnxh");
+            l.f_yrck = text(q, "f_yrck");
+            l.f_yrckmc = text(q, "f_yrckmc");
+            l.f_ycck = text(q, "f_ycck");
+            l.f_ycckmc = text(q, "f_ycckmc");
+            l.f_yrcw = text(q, "f_yrcw");
+            l.f_yccw = text(q, "f_yccw");
+            l.f_je = real(q, "f_je");
+            l.f_ysl = l.f_bzsl;
+            deriveFromAmount(l, l.f_je);
+        },
+        stamp);
 }
 
 bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecords &lines, QByteArray *stamp, mv::Connection &conn)
@@ -257,18 +271,21 @@ bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecord
         + kStockMaterialColumns + QStringLiteral(" from ") + mv::periodTable(period, QStringLiteral("_clsy")) + QStringLiteral(" b")
         + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm") + join(period, "_ckda", "ckda", "b.f_ckbm=ckda.f_ckbm")
         + join(period, "_czyda", "czyda", "b.f_zdrbm=czyda.f_czybm");
-    return loadRows(conn, select, mv::periodTable(period, QStringLiteral("_clsy")), number, lines, [](const QSqlQuery &q, TsyStoreRecord &l) {
-        readStockLine(q, l);
-        l.f_syrq = text(q, "f_syrq");
-        l.f_sylx = integer(q, "f_sylx");
-        l.f_dnxh = integer(q, "f_dnxh");
-        l.f_ckbm = text(q, "f_ckbm");
-        l.f_ckmc = text(q, "f_ckmc");
-        l.f_cwbm = text(q, "f_cwbm");
-        l.f_je = real(q, "f_je");
-        l.f_syfx = l.f_sl > 0 ? g_sSurplusText : g_sLossText;
-        deriveFromAmount(l, l.f_je);
-    }, stamp);
+    return loadRows(
+        conn, select, mv::periodTable(period, QStringLiteral("_clsy")), number, lines,
+        [](const QSqlQuery &q, TsyStoreRecord &l) {
+            readStockLine(q, l);
+            l.f_syrq = text(q, "f_syrq");
+            l.f_sylx = integer(q, "f_sylx");
+            l.f_dnxh = integer(q, "f_dnxh");
+            l.f_ckbm = text(q, "f_ckbm");
+            l.f_ckmc = text(q, "f_ckmc");
+            l.f_cwbm = text(q, "f_cwbm");
+            l.f_je = real(q, "f_je");
+            l.f_syfx = l.f_sl > 0 ? g_sSurplusText : g_sLossText;
+            deriveFromAmount(l, l.f_je);
+        },
+        stamp);
 }
 
 bool LoadPurchaseOrderLines(const QString &orderNumber, TInStoreRecords &lines)
@@ -278,10 +295,10 @@ bool LoadPurchaseOrderLines(const QString &orderNumber, TInStoreRecords &lines)
         QStringLiteral("select b.*,gysda.f_gysmc,gysda.f_gyslx,gysda.f_khh,gysda.f_zh,gysda.f_sh,gysda.f_dz,gysda.f_dh,ckda.f_ckmc,"
                        "bmda.f_bmmc,clyda.f_clymc,")
             + kMaterialColumns + QStringLiteral(",clda.f_jldw1,clda.f_jldw2,clda.f_jldw3,clda.f_dwbl2,clda.f_dwbl3,clda.f_jhcb from ")
-            + mv::periodTable(period, QStringLiteral("_cgddmx")) + QStringLiteral(" b") + join(period, "_gysda", "gysda", "b.f_gysbm=gysda.f_gysbm")
-            + join(period, "_ckda", "ckda", "b.f_ckbm=ckda.f_ckbm") + join(period, "_bmda", "bmda", "b.f_bmbm=bmda.f_bmbm")
-            + join(period, "_clyda", "clyda", "b.f_ywybm=clyda.f_clybm") + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm")
-            + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("b"))
+            + mv::periodTable(period, QStringLiteral("_cgddmx")) + QStringLiteral(" b")
+            + join(period, "_gysda", "gysda", "b.f_gysbm=gysda.f_gysbm") + join(period, "_ckda", "ckda", "b.f_ckbm=ckda.f_ckbm")
+            + join(period, "_bmda", "bmda", "b.f_bmbm=bmda.f_bmbm") + join(period, "_clyda", "clyda", "b.f_ywybm=clyda.f_clybm")
+            + join(period, "_clda", "clda", "b.f_clbm=clda.f_clbm") + QStringLiteral(" where ") + mv::liveBillRows(QStringLiteral("b"))
             + QStringLiteral(" and b.f_rkbz=0 order by b.f_dnxh"),
         {orderNumber});
     bool any = false;

@@ -13,15 +13,15 @@ QString storeColumn(TBillKind kind)
 
 // One statement for all four operations: the extreme number (max or min) beyond the given
 // one (none: of all).
-QString findBill(TBillKind kind, const QString &period, bool highest, const QString *beyond, const QString &dateFrom,
-                 const QString &dateTo, const QString &storeFilter)
+QString findBill(TBillKind kind, const QString &period, bool highest, const QString *beyond, const QString &dateFrom, const QString &dateTo,
+                 const QString &storeFilter)
 {
     mv::Connection &conn = MainConnection();
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     const QString date = mv::textOrder(BillDateColumn(kind), conn.kind());
-    QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number + QStringLiteral(") from ")
-                  + mv::periodTable(period, BillTableSuffix(kind)) + QStringLiteral(" where f_scbz='0' and ") + date
-                  + QStringLiteral("<=? and ") + date + QStringLiteral(">=? and ") + mv::textLike(storeColumn(kind));
+    QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number
+                  + QStringLiteral(") from ") + mv::periodTable(period, BillTableSuffix(kind)) + QStringLiteral(" where f_scbz='0' and ")
+                  + date + QStringLiteral("<=? and ") + date + QStringLiteral(">=? and ") + mv::textLike(storeColumn(kind));
     const mv::LikeMode match = kind == bkInventory ? mv::LikeMode::Prefix : mv::LikeMode::Contains;
     QVariantList values{dateTo, dateFrom, mv::likePattern(storeFilter, match)};
     if (beyond) {

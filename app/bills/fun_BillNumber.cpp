@@ -21,8 +21,8 @@ bool isDigit(QChar c)
 
 QString BillNumberValueName(int kind)
 {
-    static const char *names[] = {"inputbillno", "outputbillno",    "movebillno",      "indecreasebillno", "Inventorybillno",
-                                  "indentbillno", "stockbillno", "gatheringbillno", "paymentbillno"};
+    static const char *names[] = {"inputbillno",  "outputbillno", "movebillno",      "indecreasebillno", "Inventorybillno",
+                                  "indentbillno", "stockbillno",  "gatheringbillno", "paymentbillno"};
     if (kind < 1 || kind > 9)
         return QString();
     return QString::fromLatin1(names[kind - 1]);

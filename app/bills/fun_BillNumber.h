@@ -7,15 +7,15 @@
 
 // Bill kinds as the counters know them.
 enum TBillNumberKind {
-    bnInStore = 1,       // "inputbillno"
-    bnOutStore = 2,      // "outputbillno"
-    bnMove = 3,          // "movebillno"
-    bnProfitLoss = 4,    // "indecreasebillno"
-    bnInventory = 5,     // "Inventorybillno"
-    bnIndent = 6,        // "indentbillno"
-    bnStock = 7,         // "stockbillno"
-    bnGathering = 8,     // "gatheringbillno"
-    bnPayment = 9        // "paymentbillno"
+    bnInStore = 1,    // "inputbillno"
+    bnOutStore = 2,   // "outputbillno"
+    bnMove = 3,       // "movebillno"
+    bnProfitLoss = 4, // "indecreasebillno"
+    bnInventory = 5,  // "Inventorybillno"
+    bnIndent = 6,     // "indentbillno"
+    bnStock = 7,      // "stockbillno"
+    bnGathering = 8,  // "gatheringbillno"
+    bnPayment = 9     // "paymentbillno"
 };
 
 // The value name of a kind; empty for a kind out of range.

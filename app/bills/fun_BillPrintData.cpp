@@ -21,9 +21,14 @@ QStringList materialItems(const TBillLine &l)
 // price and amount without tax, rate, tax (signed by sign).
 QStringList amountItems(const TBillLine &l, double amount, double sign)
 {
-    return {FormatDecimal(DecimalKind::Quantity, sign * l.f_sl),   FormatDecimal(DecimalKind::Quantity, sign * l.f_bzsl), FormatDecimal(DecimalKind::TaxPrice, l.f_hsdj),
-            FormatDecimal(DecimalKind::Amount, sign * l.f_hsje), FormatDecimal(DecimalKind::Price, l.f_dj),          FormatDecimal(DecimalKind::Amount, sign * amount),
-            TaxRateText(l.f_clsl),                FormatDecimal(DecimalKind::Amount, sign * l.f_sj)};
+    return {FormatDecimal(DecimalKind::Quantity, sign * l.f_sl),
+            FormatDecimal(DecimalKind::Quantity, sign * l.f_bzsl),
+            FormatDecimal(DecimalKind::TaxPrice, l.f_hsdj),
+            FormatDecimal(DecimalKind::Amount, sign * l.f_hsje),
+            FormatDecimal(DecimalKind::Price, l.f_dj),
+            FormatDecimal(DecimalKind::Amount, sign * amount),
+            TaxRateText(l.f_clsl),
+            FormatDecimal(DecimalKind::Amount, sign * l.f_sj)};
 }
 
 QString batchItem(const QString &batch)
@@ -65,8 +70,8 @@ QStringList PrintTotals(double withTax, const QString &without, double tax)
 
 QStringList OutStorePrintRows(const TBillHeadTexts &head, const TPrintHeadExtras &x)
 {
-    QStringList rows{head.number, head.year, head.month, head.day, head.clerk, x.operatorName, head.department, x.departmentCode, head.type,
-                     x.storeCode, head.store};
+    QStringList rows{head.number,     head.year,        head.month, head.day,    head.clerk, x.operatorName,
+                     head.department, x.departmentCode, head.type,  x.storeCode, head.store};
     rows += empties(6);
     rows += x.totals;
     rows += QStringList{head.remark, QString(), QString(), head.project};
@@ -75,9 +80,8 @@ QStringList OutStorePrintRows(const TBillHeadTexts &head, const TPrintHeadExtras
 
 QStringList MovePrintRows(const TBillHeadTexts &head, const TPrintHeadExtras &x)
 {
-    QStringList rows{head.number,      head.year,        head.month,          head.day,
-                     x.operatorName,   x.operatorCode,   x.operatorName,      QString(),
-                     head.targetStore, head.sourceStore, head.targetPosition, head.sourcePosition};
+    QStringList rows{head.number,    head.year, head.month,       head.day,         x.operatorName,      x.operatorCode,
+                     x.operatorName, QString(), head.targetStore, head.sourceStore, head.targetPosition, head.sourcePosition};
     rows += empties(6);
     rows += x.totals;
     rows += QStringList{head.remark, QString(), QString()};
@@ -145,8 +149,8 @@ QStringList BrowsePrintHead(const TBillHeadTexts &head, const TInStoreRecords &l
 {
     static const TInStoreRecord none;
     const TInStoreRecord &f = lines.GetCount() > 0 ? *lines.GetItem(0) : none;
-    QStringList rows{head.number, head.year, head.month, head.day, head.clerk, f.f_czymc, head.department, f.f_bmbm, head.type,
-                     f.f_ckbm, head.store};
+    QStringList rows{head.number,     head.year, head.month, head.day, head.clerk, f.f_czymc,
+                     head.department, f.f_bmbm,  head.type,  f.f_ckbm, head.store};
     rows += empties(6);
     rows += headTotals(lines, [](const TInStoreRecord &l) { return l.f_je; });
     rows += QStringList{f.f_gysbm, f.f_gysmc, f.f_gyslx, f.f_khh + f.f_zh, f.f_sh, f.f_dz + f.f_dh, head.remark};
@@ -169,7 +173,8 @@ QStringList BrowsePrintHead(const TBillHeadTexts &head, const ToutStoreRecords &
 {
     static const ToutStoreRecord none;
     const ToutStoreRecord &f = lines.GetCount() > 0 ? *lines.GetItem(0) : none;
-    return OutStorePrintRows(head, {f.f_czymc, QString(), f.f_bmbm, f.f_ckbm, headTotals(lines, [](const ToutStoreRecord &l) { return l.f_cb; })});
+    return OutStorePrintRows(
+        head, {f.f_czymc, QString(), f.f_bmbm, f.f_ckbm, headTotals(lines, [](const ToutStoreRecord &l) { return l.f_cb; })});
 }
 
 TPrintRows BrowsePrintLines(const ToutStoreRecords &lines)
@@ -181,7 +186,8 @@ QStringList BrowsePrintHead(const TBillHeadTexts &head, const TmoveStoreRecords 
 {
     static const TmoveStoreRecord none;
     const TmoveStoreRecord &f = lines.GetCount() > 0 ? *lines.GetItem(0) : none;
-    return MovePrintRows(head, {f.f_czymc, f.f_zdrbm, QString(), QString(), headTotals(lines, [](const TmoveStoreRecord &l) { return l.f_je; })});
+    return MovePrintRows(head,
+                         {f.f_czymc, f.f_zdrbm, QString(), QString(), headTotals(lines, [](const TmoveStoreRecord &l) { return l.f_je; })});
 }
 
 TPrintRows BrowsePrintLines(const TmoveStoreRecords &lines)
@@ -194,7 +200,8 @@ QStringList BrowsePrintHead(const TBillHeadTexts &head, const TsyStoreRecords &l
     static const TsyStoreRecord none;
     const TsyStoreRecord &f = lines.GetCount() > 0 ? *lines.GetItem(0) : none;
     // The net of the signed amounts.
-    return ProfitLossPrintRows(head, {f.f_czymc, QString(), QString(), QString(), headTotals(lines, [](const TsyStoreRecord &l) { return l.f_je; })});
+    return ProfitLossPrintRows(
+        head, {f.f_czymc, QString(), QString(), QString(), headTotals(lines, [](const TsyStoreRecord &l) { return l.f_je; })});
 }
 
 TPrintRows BrowsePrintLines(const TsyStoreRecords &lines)

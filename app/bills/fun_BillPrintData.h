@@ -19,20 +19,20 @@
 // The texts of a browse window's head: the bill number, the date parts and the boxes (each
 // kind fills those it has).
 struct TBillHeadTexts {
-    QString number;       // labDjh
-    QString year;         // labnian
-    QString month;        // labyue
-    QString day;          // labri
-    QString department;   // edtbm / edtlybm
-    QString store;        // edtckmc
-    QString clerk;        // edtywy / edtcly
-    QString type;         // edtrklx / edtcklx / edtsylx
-    QString project;      // edtssxm
-    QString remark;       // edtbz
-    QString targetStore;  // edtyrck
-    QString sourceStore;  // edtycck
-    QString targetPosition;   // edtyrcw
-    QString sourcePosition;   // edtyccw
+    QString number;         // labDjh
+    QString year;           // labnian
+    QString month;          // labyue
+    QString day;            // labri
+    QString department;     // edtbm / edtlybm
+    QString store;          // edtckmc
+    QString clerk;          // edtywy / edtcly
+    QString type;           // edtrklx / edtcklx / edtsylx
+    QString project;        // edtssxm
+    QString remark;         // edtbz
+    QString targetStore;    // edtyrck
+    QString sourceStore;    // edtycck
+    QString targetPosition; // edtyrcw
+    QString sourcePosition; // edtyccw
 };
 
 using TPrintRows = QList<QStringList>;

@@ -104,8 +104,7 @@ void RefuseBillSave(const QString &message)
 
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number)
 {
-    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::liveBillRows(),
-             {number});
+    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::liveBillRows(), {number});
 }
 
 namespace {
@@ -196,7 +195,7 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     // A column the save does not write must hold what an insert leaves in it; only null is
     // known to be that.
     const QStringList &all = stored.columns;
-    QList<int> written;   // where each written column stands in the row read
+    QList<int> written; // where each written column stands in the row read
     for (const QString &c : columns)
         written.append(int(all.indexOf(c, Qt::CaseInsensitive)));
     QList<int> others;
@@ -207,7 +206,7 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     for (qsizetype i = 0; i < rows.size(); ++i)
         byLine.insert(rows[i][lineColumn].toLongLong(), i);
     QList<bool> kept(rows.size(), false);
-    QList<QPair<QString, qlonglong>> gone;   // stored number and line of each row that goes
+    QList<QPair<QString, qlonglong>> gone; // stored number and line of each row that goes
     const qsizetype storedRows = stored.rows.size();
     // A row whose number or line number is null or not whole cannot be named on its own;
     // there are none where the bill was written by this program.
@@ -263,7 +262,8 @@ void InsertBillRows(mv::Connection &conn, const QString &table, const QStringLis
     if (!conn.inTransaction())
         throw mv::DbError(QStringLiteral("bill rows written outside a transaction [") + table + QLatin1Char(']'));
     const QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    const QString head = QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") values ");
+    const QString head = QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(','))
+                         + QStringLiteral(") values ");
     std::optional<TBulkStatement> full;
     for (qsizetype from = 0; from < rows.size(); from += kRowsPerStatement) {
         const qsizetype n = std::min<qsizetype>(kRowsPerStatement, rows.size() - from);
@@ -406,7 +406,7 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
                                       const TReductionWords &reduction = {})
 {
     auto keyOf = [&](const TStockCheckLine &l) { return StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch); };
-    QHash<QString, double> given;   // what is there for the lines besides what is on hand
+    QHash<QString, double> given; // what is there for the lines besides what is on hand
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         given[it.key()] += it->quantity;
     for (const TStockCheckLine &l : check.lines)
@@ -477,10 +477,8 @@ std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCh
 
 void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *bill)
 {
-    const QHash<QString, TStockTake> stored =
-        bill ? StoredBillTakes(conn.kind(), suffix, *bill, g_bBatch) : QHash<QString, TStockTake>();
-    const std::optional<QString> refusal =
-        stockShortfallLocked(conn, check, stored, {QStringLiteral("减少"), QStringLiteral("不能保存")});
+    const QHash<QString, TStockTake> stored = bill ? StoredBillTakes(conn.kind(), suffix, *bill, g_bBatch) : QHash<QString, TStockTake>();
+    const std::optional<QString> refusal = stockShortfallLocked(conn, check, stored, {QStringLiteral("减少"), QStringLiteral("不能保存")});
     if (refusal)
         throw TStockRefused(*refusal);
 }
@@ -597,15 +595,14 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
     return r;
 }
 
-TServiceResult CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
-                              const QString &lineTableMessage)
+TServiceResult CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit, const QString &lineTableMessage)
 {
     if (g_bNegativeStock)
         return TServiceResult::done();
     try {
         mv::Connection &conn = MainConnection();
-        const QHash<QString, TStockTake> stored =
-            edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch) : QHash<QString, TStockTake>();
+        const QHash<QString, TStockTake> stored = edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch)
+                                                               : QHash<QString, TStockTake>();
         const std::optional<QString> refusal = stockShortfall(conn, check, stored, [](const TStockCheckLine &l) { return l.onHand; });
         return refusal ? TServiceResult::refused(*refusal) : TServiceResult::done();
     } catch (const mv::DbError &) {

@@ -31,7 +31,7 @@ namespace mv {
 class Connection;
 class DbError;
 enum class DbKind;
-}
+} // namespace mv
 
 // What the entry window knows of the bill it saves: whether it shows a stored bill opened
 // for change, the number that bill is stored under, and the stamp of its live rows as the
@@ -66,7 +66,6 @@ QString BillStepMessage(int step, const QString &lineTableMessage);
 TServiceResult RunBillSave(mv::Connection &conn, const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body,
                            const QString &lineTableMessage, const QString &number = QString());
 
-
 // One line as the stock check sees it: quantity is what the line takes from the stock of its
 // store room, material and batch (standard units); a negative quantity gives stock.
 struct TStockCheckLine {
@@ -89,25 +88,25 @@ struct TStockCheck {
 struct TStoredBill {
     QStringList columns;
     QList<QVariantList> rows;
-    QList<QByteArray> rowParts;   // each row's part of the stamp (mv::RowsStamp::rowPart)
+    QList<QByteArray> rowParts; // each row's part of the stamp (mv::RowsStamp::rowPart)
     QByteArray stamp;
 };
 TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number);
 
 // What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.
 struct TBillSaveParts {
-    QString suffix;                  // the line table, "_clck"
-    QString lineTableMessage;        // the message of step 0
-    QStringList columns;             // columns of a line row
-    int count = 0;                   // lines
-    QString number;                  // the bill's number (the first line's)
-    std::function<QVariantList(int line)> row;                                    // line i's values
+    QString suffix;                            // the line table, "_clck"
+    QString lineTableMessage;                  // the message of step 0
+    QStringList columns;                       // columns of a line row
+    int count = 0;                             // lines
+    QString number;                            // the bill's number (the first line's)
+    std::function<QVariantList(int line)> row; // line i's values
     // Queues the take-back of the stored bill's live rows (ReverseReadRows) and does what else
     // goes with it.
     std::function<void(mv::Connection &, TStockPoster &, const TStoredBill &stored)> reverse;
-    std::function<void(mv::Connection &)> afterRows;                              // optional
-    int steps = 4;                   // posting steps run when the bill has lines
-    std::function<void(TStockPoster &, int step)> post;                           // queues step 1..steps
+    std::function<void(mv::Connection &)> afterRows;    // optional
+    int steps = 4;                                      // posting steps run when the bill has lines
+    std::function<void(TStockPoster &, int step)> post; // queues step 1..steps
     // A save that may lower a stock (out-store and move bills, a loss, a changed bill that gave
     // stock): the stock check made inside the transaction, on the stock on hand read there
     // (none while negative stock is allowed).
@@ -132,8 +131,7 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
 // line passes, else Refused with the message, or Failed (step 0) with the line table message
 // when the stored bill cannot be read. The save checks again under the stock locks
 // (TBillSaveParts::stock), which is the check that holds when several desktops save at once.
-TServiceResult CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
-                              const QString &lineTableMessage);
+TServiceResult CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit, const QString &lineTableMessage);
 
 // One posting step on its own (the Post... routines): queue runs on a poster of the current
 // period on conn (without it, MainConnection()), which then writes. Always true; database

@@ -43,8 +43,7 @@ QString tableOf(const QString &suffix)
 }
 
 // The archive row of the code carries exactly the name.
-bool codeHasName(const QString &suffix, const QString &codeColumn, const QString &nameColumn, const QVariant &code,
-                 const QString &name)
+bool codeHasName(const QString &suffix, const QString &codeColumn, const QString &nameColumn, const QVariant &code, const QString &name)
 {
     QSqlQuery q = MainConnection().query(QStringLiteral("select ") + nameColumn + QStringLiteral(" from ") + tableOf(suffix)
                                              + QStringLiteral(" where ") + mv::textEquals(codeColumn),
@@ -54,9 +53,18 @@ bool codeHasName(const QString &suffix, const QString &codeColumn, const QString
 
 const QStringList &inputMeansNames()
 {
-    static const QStringList names = {QStringLiteral("rkd"),   QStringLiteral("ckd"),  QStringLiteral("ykd"),  QStringLiteral("syd"),
-                                      QStringLiteral("Inventory"), QStringLiteral("spdhd"), QStringLiteral("jhfp"), QStringLiteral("init"),
-                                      QStringLiteral("khdhd"), QStringLiteral("thd"),  QStringLiteral("xsfp"), QStringLiteral("cbtz"),
+    static const QStringList names = {QStringLiteral("rkd"),
+                                      QStringLiteral("ckd"),
+                                      QStringLiteral("ykd"),
+                                      QStringLiteral("syd"),
+                                      QStringLiteral("Inventory"),
+                                      QStringLiteral("spdhd"),
+                                      QStringLiteral("jhfp"),
+                                      QStringLiteral("init"),
+                                      QStringLiteral("khdhd"),
+                                      QStringLiteral("thd"),
+                                      QStringLiteral("xsfp"),
+                                      QStringLiteral("cbtz"),
                                       QStringLiteral("PriceAdjustment")};
     return names;
 }
@@ -94,8 +102,8 @@ QString GetEarliestBillDate(const QString &period, const QString &dateColumn, co
     if (!isPlainColumn(dateColumn))
         throw mv::DbError(QStringLiteral("列名“%1”无效").arg(dateColumn));
     mv::Connection &conn = MainConnection();
-    const QVariant v = conn.scalar(QStringLiteral("select min(") + mv::textOrder(dateColumn, conn.kind()) + QStringLiteral(") as mindate from ")
-                                   + mv::periodTable(period, tableSuffix));
+    const QVariant v = conn.scalar(QStringLiteral("select min(") + mv::textOrder(dateColumn, conn.kind())
+                                   + QStringLiteral(") as mindate from ") + mv::periodTable(period, tableSuffix));
     return v.isNull() ? QString(QLatin1String("")) : v.toString();
 }
 
@@ -129,8 +137,9 @@ QString GetPeriodsInDateRange(const QString &dateFrom, const QString &dateTo)
 bool IsBillMaker(mv::Connection &conn, const QString &operatorCode, const QString &billNumber, const QString &tableSuffix)
 {
     const bool payments = tableSuffix.compare(QStringLiteral("_fkmx"), Qt::CaseInsensitive) == 0;
-    QSqlQuery q = conn.query(QStringLiteral("select ") + (payments ? QStringLiteral("f_zdr") : QStringLiteral("f_zdrbm")) + QStringLiteral(" from ")
-                                 + tableOf(tableSuffix) + QStringLiteral(" where ") + mv::liveBillRows() + (payments ? QString() : QStringLiteral(" order by f_dnxh")),
+    QSqlQuery q = conn.query(QStringLiteral("select ") + (payments ? QStringLiteral("f_zdr") : QStringLiteral("f_zdrbm"))
+                                 + QStringLiteral(" from ") + tableOf(tableSuffix) + QStringLiteral(" where ") + mv::liveBillRows()
+                                 + (payments ? QString() : QStringLiteral(" order by f_dnxh")),
                              {billNumber});
     return q.next() && mv::compareKey(q.value(0).toString(), conn.kind()) == mv::compareKey(operatorCode, conn.kind());
 }

@@ -92,7 +92,7 @@ void deleteValuationRow(mv::Connection &conn, const QString &number)
 void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
 {
     QStringList order;
-    QHash<QString, QPair<QString, double>> prices;   // compare key -> code as given, price
+    QHash<QString, QPair<QString, double>> prices; // compare key -> code as given, price
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
         double price = 0;
@@ -110,7 +110,7 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     // key), the rest by the database's comparison. A price stored to the bit as it would be
     // written is left as it is.
     QHash<QString, QStringList> stored;
-    QHash<QString, QVariantList> storedPrices;   // by the stored spelling, a row each
+    QHash<QString, QVariantList> storedPrices; // by the stored spelling, a row each
     // A lookup by the key takes many codes a statement; an update small chunks, as every row
     // of it runs through the whole list of cases.
     constexpr int kLookupChunk = 500;
@@ -155,10 +155,11 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
             if (!sameBits(storedPrices.value(code), prices[key].second))
                 updates.append({code, prices[key].second});
     auto statement = [&](qsizetype n) {
-        return std::make_unique<TBulkStatement>(conn, QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm")
-                                                          + QStringList(n, QStringLiteral(" when ? then cast(? as double precision)")).join(QString())
-                                                          + QStringLiteral(" end where f_clbm in (")
-                                                          + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
+        return std::make_unique<TBulkStatement>(
+            conn, QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm")
+                      + QStringList(n, QStringLiteral(" when ? then cast(? as double precision)")).join(QString())
+                      + QStringLiteral(" end where f_clbm in (") + QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))
+                      + QLatin1Char(')'));
     };
     std::unique_ptr<TBulkStatement> full;
     for (qsizetype from = 0; from < updates.size(); from += kChunk) {
@@ -192,7 +193,6 @@ void QueueInStorePostings(TStockPoster &poster, const TInStoreRecords &lines)
     for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable})
         queueStep(poster, t, lines);
 }
-
 
 bool MarkIndentLinesReceived(mv::Connection &conn, const TInStoreRecords &lines)
 {
@@ -270,19 +270,40 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clrk");
     parts.lineTableMessage = kLineTableMessage;
-    parts.columns = QStringList{QStringLiteral("f_rkrq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm"), QStringLiteral("f_clbm"),
-                                QStringLiteral("f_rklxbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"),
-                                QStringLiteral("f_cwbm"), QStringLiteral("f_jldw"), QStringLiteral("f_pc"), QStringLiteral("f_bzsl"),
-                                QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"), QStringLiteral("f_sj"),
-                                QStringLiteral("f_clsl"), QStringLiteral("f_scrq"), QStringLiteral("f_bzq"), QStringLiteral("f_bz"),
-                                QStringLiteral("f_zdrbm"), QStringLiteral("f_ywybm"), QStringLiteral("f_scbz"), QStringLiteral("f_qrbz")};
+    parts.columns = QStringList{QStringLiteral("f_rkrq"),   QStringLiteral("f_bmbm"),  QStringLiteral("f_gysbm"), QStringLiteral("f_clbm"),
+                                QStringLiteral("f_rklxbm"), QStringLiteral("f_djh"),   QStringLiteral("f_dnxh"),  QStringLiteral("f_ckbm"),
+                                QStringLiteral("f_cwbm"),   QStringLiteral("f_jldw"),  QStringLiteral("f_pc"),    QStringLiteral("f_bzsl"),
+                                QStringLiteral("f_sl"),     QStringLiteral("f_dj"),    QStringLiteral("f_je"),    QStringLiteral("f_sj"),
+                                QStringLiteral("f_clsl"),   QStringLiteral("f_scrq"),  QStringLiteral("f_bzq"),   QStringLiteral("f_bz"),
+                                QStringLiteral("f_zdrbm"),  QStringLiteral("f_ywybm"), QStringLiteral("f_scbz"),  QStringLiteral("f_qrbz")};
     parts.count = lines.GetCount();
     parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
     parts.row = [&lines, &state](int i) -> QVariantList {
         const TInStoreRecord &l = *lines.GetItem(i);
-        return {l.f_rkrq, l.f_bmbm, l.f_gysbm, l.f_clbm, l.f_rklxbm, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc,
-                l.f_bzsl, l.f_sl, l.f_dj, l.f_je, l.f_sj, l.f_clsl, l.f_scrq, l.f_bzq, l.f_bz, l.f_zdrbm, l.f_ywybm,
-                l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz, state};
+        return {l.f_rkrq,
+                l.f_bmbm,
+                l.f_gysbm,
+                l.f_clbm,
+                l.f_rklxbm,
+                l.f_djh,
+                i,
+                l.f_ckbm,
+                l.f_cwbm,
+                l.f_jldw,
+                l.f_pc,
+                l.f_bzsl,
+                l.f_sl,
+                l.f_dj,
+                l.f_je,
+                l.f_sj,
+                l.f_clsl,
+                l.f_scrq,
+                l.f_bzq,
+                l.f_bz,
+                l.f_zdrbm,
+                l.f_ywybm,
+                l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz,
+                state};
     };
     bool confirmed = false;
     parts.reverse = [&confirmed, &edit](mv::Connection &conn, TStockPoster &poster, const TStoredBill &stored) {
@@ -297,7 +318,8 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
             RefuseBillSave(QStringLiteral("该单据已审核，审核后不能再改为未审核！"));
         // The provisional row of the number belongs to another bill unless this is the
         // stored bill being changed (whose row the reversal has just removed).
-        if (parts.count > 0 && !(edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(parts.number, conn.kind()))
+        if (parts.count > 0
+            && !(edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(parts.number, conn.kind()))
             && ValuationNumberTaken(conn, parts.number))
             RefuseBillNumber(parts.number);
         if (!awaitingConfirmation)
@@ -325,7 +347,8 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
 
 bool ValuationNumberTaken(mv::Connection &conn, const QString &number)
 {
-    return conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number}).toInt() > 0;
+    return conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number}).toInt()
+           > 0;
 }
 
 QString NextFreeInStoreNumber(const QString &number)

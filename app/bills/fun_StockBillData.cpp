@@ -51,9 +51,18 @@ bool loadForChange(TStockLineKind kind, const QString &number, TRecords &lines, 
 
 } // namespace
 
-bool LoadBillForChange(const QString &number, ToutStoreRecords &lines, QByteArray *stamp) { return loadForChange(slOutStore, number, lines, stamp); }
-bool LoadBillForChange(const QString &number, TmoveStoreRecords &lines, QByteArray *stamp) { return loadForChange(slMove, number, lines, stamp); }
-bool LoadBillForChange(const QString &number, TsyStoreRecords &lines, QByteArray *stamp) { return loadForChange(slProfitLoss, number, lines, stamp); }
+bool LoadBillForChange(const QString &number, ToutStoreRecords &lines, QByteArray *stamp)
+{
+    return loadForChange(slOutStore, number, lines, stamp);
+}
+bool LoadBillForChange(const QString &number, TmoveStoreRecords &lines, QByteArray *stamp)
+{
+    return loadForChange(slMove, number, lines, stamp);
+}
+bool LoadBillForChange(const QString &number, TsyStoreRecords &lines, QByteArray *stamp)
+{
+    return loadForChange(slProfitLoss, number, lines, stamp);
+}
 
 QStringList OutStorePrintHead(const TOutStorePrintHead &h, const ToutStoreRecords &lines)
 {

@@ -25,7 +25,7 @@ bool LoadBillForChange(const QString &number, TsyStoreRecords &lines, QByteArray
 // tax, whatever rates the lines carry.
 struct TBillPrintHead {
     QString number, year, month, day;
-    QString amountTotal;            // as the total label shows it
+    QString amountTotal; // as the total label shows it
     QString remark;
 };
 struct TOutStorePrintHead : TBillPrintHead {
@@ -33,18 +33,18 @@ struct TOutStorePrintHead : TBillPrintHead {
     QString typeName, storeCode, storeName;
     QString projectName;
 };
-QStringList OutStorePrintHead(const TOutStorePrintHead &h, const ToutStoreRecords &lines);   // 24 rows
-QList<QStringList> OutStorePrintLines(const ToutStoreRecords &lines);                          // 20 columns
+QStringList OutStorePrintHead(const TOutStorePrintHead &h, const ToutStoreRecords &lines); // 24 rows
+QList<QStringList> OutStorePrintLines(const ToutStoreRecords &lines);                      // 20 columns
 
 struct TMovePrintHead : TBillPrintHead {
     QString operatorName, operatorCode;
     QString targetStore, sourceStore, targetPosition, sourcePosition;
 };
-QStringList MovePrintHead(const TMovePrintHead &h, const TmoveStoreRecords &lines);   // 24 rows
-QList<QStringList> MovePrintLines(const TmoveStoreRecords &lines);                      // 17 columns
+QStringList MovePrintHead(const TMovePrintHead &h, const TmoveStoreRecords &lines); // 24 rows
+QList<QStringList> MovePrintLines(const TmoveStoreRecords &lines);                  // 17 columns
 
 struct TProfitLossPrintHead : TBillPrintHead {
     QString storeName, operatorName, typeName;
 };
-QStringList ProfitLossPrintHead(const TProfitLossPrintHead &h, const TsyStoreRecords &lines);   // 19 rows
-QList<QStringList> ProfitLossPrintLines(const TsyStoreRecords &lines);                            // 18 columns
+QStringList ProfitLossPrintHead(const TProfitLossPrintHead &h, const TsyStoreRecords &lines); // 19 rows
+QList<QStringList> ProfitLossPrintLines(const TsyStoreRecords &lines);                        // 18 columns

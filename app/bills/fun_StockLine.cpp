@@ -25,9 +25,18 @@ bool cellNumber(const QString &text, double &value)
 
 } // namespace
 
-TStockLineRef StockLineRef(ToutStoreRecord &line) { return {&line, &line.f_cb, &line.f_kcsl, nullptr}; }
-TStockLineRef StockLineRef(TmoveStoreRecord &line) { return {&line, &line.f_je, &line.f_kcsl, nullptr}; }
-TStockLineRef StockLineRef(TsyStoreRecord &line) { return {&line, &line.f_je, &line.f_kcsl, &line.f_syfx}; }
+TStockLineRef StockLineRef(ToutStoreRecord &line)
+{
+    return {&line, &line.f_cb, &line.f_kcsl, nullptr};
+}
+TStockLineRef StockLineRef(TmoveStoreRecord &line)
+{
+    return {&line, &line.f_je, &line.f_kcsl, nullptr};
+}
+TStockLineRef StockLineRef(TsyStoreRecord &line)
+{
+    return {&line, &line.f_je, &line.f_kcsl, &line.f_syfx};
+}
 
 double UnitRatio(const TBillLine &line)
 {
@@ -51,7 +60,8 @@ void DeriveStockLineTax(TStockLineKind kind, const TStockLineRef &l)
     TBillLine &line = *l.line;
     line.f_sj = RoundTo(*l.amount * line.f_clsl / 100, DecimalKind::Amount);
     line.f_hsje = RoundTo(*l.amount + line.f_sj, DecimalKind::Amount);
-    line.f_hsdj = line.f_sl != 0 ? RoundTo(line.f_hsje / line.f_sl, DecimalKind::TaxPrice) : RoundTo(line.f_dj * (1 + line.f_clsl / 100), DecimalKind::TaxPrice);
+    line.f_hsdj = line.f_sl != 0 ? RoundTo(line.f_hsje / line.f_sl, DecimalKind::TaxPrice)
+                                 : RoundTo(line.f_dj * (1 + line.f_clsl / 100), DecimalKind::TaxPrice);
     if (kind == slProfitLoss) {
         line.f_hsje = std::fabs(line.f_hsje);
         line.f_sj = std::fabs(line.f_sj);
@@ -69,8 +79,7 @@ TStockLineCells StockLineCells(TStockLineKind kind, const TStockLineRef &l)
     return cells;
 }
 
-TStockLineCalc::TStockLineCalc(TStockLineKind kind)
-    : Kind(kind)
+TStockLineCalc::TStockLineCalc(TStockLineKind kind) : Kind(kind)
 {
     Source = [this](const QString &store, const QString &material, const QString &batch) {
         TStockFigures f;
@@ -122,7 +131,8 @@ void TStockLineCalc::CreditStoredBill(const QString &suffix, const QString &numb
                                  + QStringLiteral(" where ") + mv::liveBillRows(),
                              {number});
     while (q.next()) {
-        TCredit &c = StoredCredit[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), g_bBatch)];
+        TCredit
+            &c = StoredCredit[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), g_bBatch)];
         c.quantity += q.value(3).toDouble();
         c.amount += q.value(4).toDouble();
     }
@@ -292,8 +302,8 @@ QString TStockLineCalc::StockHint(const TStockLineRef &l) const
     if (ratio != 0)
         onHand /= ratio;
     const double standard = Kind == slProfitLoss ? std::fabs(line.f_bzsl) : line.f_bzsl;
-    return QStringLiteral("提示：库存数量为：") + FormatDecimal(DecimalKind::Quantity, onHand) + line.f_jldw + QLatin1Char('\r') + QStringLiteral("当前录入的标准数量为：")
-           + FormatDecimal(DecimalKind::Quantity, standard) + line.f_jldw1;
+    return QStringLiteral("提示：库存数量为：") + FormatDecimal(DecimalKind::Quantity, onHand) + line.f_jldw + QLatin1Char('\r')
+           + QStringLiteral("当前录入的标准数量为：") + FormatDecimal(DecimalKind::Quantity, standard) + line.f_jldw1;
 }
 
 bool TStockLineCalc::EnterCheckPasses(const TStockLineRef &l) const
@@ -334,7 +344,10 @@ bool OperatorMayIssueNegative(const QString &operatorCode)
     return q.next() && q.value(0).toString().trimmed() == QLatin1String("1");
 }
 
-QString NegativeIssueRefusal() { return QStringLiteral("领料数量为负值，您没有这项操作的权限！"); }
+QString NegativeIssueRefusal()
+{
+    return QStringLiteral("领料数量为负值，您没有这项操作的权限！");
+}
 
 QString NegativeCostQuestion(const QString &materialName)
 {
@@ -346,12 +359,14 @@ QString NegativeMoveRefusal(const QString &materialName)
     return QStringLiteral("材料“") + materialName + QStringLiteral("”的移库数量为负值，不能移库！");
 }
 
-QString NegativeStockRefusal() { return QStringLiteral("系统不允许负库存销售！"); }
+QString NegativeStockRefusal()
+{
+    return QStringLiteral("系统不允许负库存销售！");
+}
 
 namespace {
 
-QSqlQuery batchRows(const QString &columns, const QString &store, const QString &material, const QString *position,
-                    const QString *batch)
+QSqlQuery batchRows(const QString &columns, const QString &store, const QString &material, const QString *position, const QString *batch)
 {
     QString sql = QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clypc"))
                   + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")

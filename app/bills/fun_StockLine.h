@@ -37,9 +37,9 @@ struct TStockFigures {
 // The fields of one line that the rules touch, whichever kind the line is.
 struct TStockLineRef {
     TBillLine *line = nullptr;
-    double *amount = nullptr;       // f_cb of an out-store line, f_je of the others (signed for profit and loss)
-    double *onHand = nullptr;       // f_kcsl: standard quantity on hand when the quantity was entered
-    QString *direction = nullptr;   // profit and loss only: "溢余" or "损耗"
+    double *amount = nullptr;     // f_cb of an out-store line, f_je of the others (signed for profit and loss)
+    double *onHand = nullptr;     // f_kcsl: standard quantity on hand when the quantity was entered
+    QString *direction = nullptr; // profit and loss only: "溢余" or "损耗"
 };
 TStockLineRef StockLineRef(ToutStoreRecord &line);
 TStockLineRef StockLineRef(TmoveStoreRecord &line);
@@ -70,8 +70,8 @@ public:
     explicit TStockLineCalc(TStockLineKind kind);
 
     TStockLineKind Kind;
-    QString Store;                      // the store room the stock is in (a move's source)
-    QString BillDate;                   // "YYYYMMDD", for the cost as of the bill date
+    QString Store;    // the store room the stock is in (a move's source)
+    QString BillDate; // "YYYYMMDD", for the cost as of the bill date
     QString BillNumber;
     // What a stored bill opened for change took from its store rooms, by
     // StockCreditKey of store room, material and batch; empty for a new bill. A line is
@@ -149,7 +149,6 @@ QString NegativeStockRefusal();
 QStringList GetStoreBatches(const QString &store, const QString &material, const QString &position, bool byPosition);
 // The batch is past its production date plus shelf life at today; false without a date or
 // shelf life.
-bool IsBatchExpired(const QString &store, const QString &material, const QString &position, const QString &batch,
-                    const QDate &today);
+bool IsBatchExpired(const QString &store, const QString &material, const QString &position, const QString &batch, const QDate &today);
 // "f_scrq,f_bzq" of the batch; empty when the batch has no row.
 QString GetBatchDates(const QString &store, const QString &batch, const QString &material, const QString &position);

@@ -92,7 +92,8 @@ QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBa
     const OnHandSums sums(withBatch);
     const QString keys = withBatch ? QStringLiteral("f_ckbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_clbm");
     QSqlQuery q = conn.query(QStringLiteral("select ") + keys + QLatin1Char(',') + sums.columns + QStringLiteral(" from ") + sums.table
-                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" group by ") + keys,
+                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" group by ")
+                                 + keys,
                              {storeCode});
     // Spellings the database compares as one (case, trailing blanks) add up, as in one lookup.
     QHash<QString, double> raw;
@@ -133,13 +134,14 @@ double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &b
     };
     const QString material = mv::textEquals(QStringLiteral("f_clbm"));
     auto dateTerm = [&](const char *column, const char *op) {
-        return QStringLiteral(" and ") + mv::textOrder(QString::fromLatin1(column), conn.kind()) + QString::fromLatin1(op) + QStringLiteral("?");
+        return QStringLiteral(" and ") + mv::textOrder(QString::fromLatin1(column), conn.kind()) + QString::fromLatin1(op)
+               + QStringLiteral("?");
     };
     const QString notBill = QStringLiteral(" and not ") + mv::textEquals(QStringLiteral("f_djh"));
 
     const OnHand opening = sums(QStringLiteral("select sum(f_qcsl),sum(f_qcje) from ") + table(withBatch ? "_clypc" : "_clyhj")
-                                    + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ") + material
-                                    + batchTerm,
+                                    + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")
+                                    + material + batchTerm,
                                 keyValues({storeCode, materialCode}));
     const OnHand in = sums(QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clrk") + QStringLiteral(" where ")
                                + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='0' and ") + material + batchTerm

@@ -43,9 +43,8 @@ void queueTakeBack(TStockPoster &poster, const TStoredLine &q)
 
 } // namespace
 
-void QueueProfitLossPosting(TStockPoster &poster, TTotalsTable table, const QString &date, const QString &store,
-                            const QString &position, const QString &material, const QString &batch,
-                            double standardQuantity, double amount, bool reverse)
+void QueueProfitLossPosting(TStockPoster &poster, TTotalsTable table, const QString &date, const QString &store, const QString &position,
+                            const QString &material, const QString &batch, double standardQuantity, double amount, bool reverse)
 {
     // A surplus adds to sy as it stands, a loss adds its negation to sh; the reversal of either
     // subtracts the same.
@@ -62,17 +61,18 @@ void QueueProfitLossPosting(TStockPoster &poster, TTotalsTable table, const QStr
 
 const QStringList &ProfitLossLineColumns()
 {
-    static const QStringList columns{QStringLiteral("f_syrq"), QStringLiteral("f_clbm"), QStringLiteral("f_sylx"), QStringLiteral("f_djh"),
-                                     QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_jldw"),
-                                     QStringLiteral("f_pc"), QStringLiteral("f_bzsl"), QStringLiteral("f_sl"), QStringLiteral("f_dj"),
-                                     QStringLiteral("f_je"), QStringLiteral("f_bz"), QStringLiteral("f_zdrbm"), QStringLiteral("f_scbz")};
+    static const QStringList columns{
+        QStringLiteral("f_syrq"), QStringLiteral("f_clbm"), QStringLiteral("f_sylx"),  QStringLiteral("f_djh"),
+        QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"),  QStringLiteral("f_jldw"),
+        QStringLiteral("f_pc"),   QStringLiteral("f_bzsl"), QStringLiteral("f_sl"),    QStringLiteral("f_dj"),
+        QStringLiteral("f_je"),   QStringLiteral("f_bz"),   QStringLiteral("f_zdrbm"), QStringLiteral("f_scbz")};
     return columns;
 }
 
 QVariantList ProfitLossLineValues(const TsyStoreRecord &l, int lineNumber)
 {
-    return {l.f_syrq, l.f_clbm, l.f_sylx, l.f_djh, lineNumber, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc, l.f_bzsl, l.f_sl, l.f_dj,
-            l.f_je, l.f_bz, l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
+    return {l.f_syrq, l.f_clbm, l.f_sylx, l.f_djh, lineNumber, l.f_ckbm, l.f_cwbm,  l.f_jldw,
+            l.f_pc,   l.f_bzsl, l.f_sl,   l.f_dj,  l.f_je,     l.f_bz,   l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
 }
 
 bool ReverseProfitLossBill(mv::Connection &conn, const QString &period, const QString &number)
@@ -92,7 +92,8 @@ TServiceResult SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditS
     parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
     parts.row = [&lines](int i) -> QVariantList { return ProfitLossLineValues(*lines.GetItem(i), i); };
     parts.reverse = [](mv::Connection &, TStockPoster &poster, const TStoredBill &stored) {
-        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
+        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(),
+                        [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
     // A loss takes its magnitude from the stock, a surplus gives it; a bill of surpluses only

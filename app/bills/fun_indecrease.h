@@ -29,6 +29,5 @@ const QStringList &ProfitLossLineColumns();
 QVariantList ProfitLossLineValues(const TsyStoreRecord &line, int lineNumber);
 // Queues one line's posting to a stock totals table, or its reversal: a surplus adds to the
 // surplus pair, a loss its negation to the loss pair (IsSurplusLine decides).
-void QueueProfitLossPosting(TStockPoster &poster, TTotalsTable table, const QString &date, const QString &store,
-                            const QString &position, const QString &material, const QString &batch,
-                            double standardQuantity, double amount, bool reverse);
+void QueueProfitLossPosting(TStockPoster &poster, TTotalsTable table, const QString &date, const QString &store, const QString &position,
+                            const QString &material, const QString &batch, double standardQuantity, double amount, bool reverse);

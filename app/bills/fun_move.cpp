@@ -70,20 +70,36 @@ TServiceResult SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clyk");
     parts.lineTableMessage = kLineTableMessage;
-    parts.columns = QStringList{QStringLiteral("f_ykrq"), QStringLiteral("f_clbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"),
+    parts.columns = QStringList{QStringLiteral("f_ykrq"), QStringLiteral("f_clbm"), QStringLiteral("f_djh"),  QStringLiteral("f_dnxh"),
                                 QStringLiteral("f_yrck"), QStringLiteral("f_ycck"), QStringLiteral("f_yrcw"), QStringLiteral("f_yccw"),
-                                QStringLiteral("f_jldw"), QStringLiteral("f_pc"), QStringLiteral("f_bzsl"), QStringLiteral("f_sl"),
-                                QStringLiteral("f_dj"), QStringLiteral("f_je"), QStringLiteral("f_bz"), QStringLiteral("f_zdrbm"),
+                                QStringLiteral("f_jldw"), QStringLiteral("f_pc"),   QStringLiteral("f_bzsl"), QStringLiteral("f_sl"),
+                                QStringLiteral("f_dj"),   QStringLiteral("f_je"),   QStringLiteral("f_bz"),   QStringLiteral("f_zdrbm"),
                                 QStringLiteral("f_scbz")};
     parts.count = lines.GetCount();
     parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
     parts.row = [&lines](int i) -> QVariantList {
         const TmoveStoreRecord &l = *lines.GetItem(i);
-        return {l.f_ykrq, l.f_clbm, l.f_djh, i, l.f_yrck, l.f_ycck, l.f_yrcw, l.f_yccw, l.f_jldw, l.f_pc, l.f_bzsl, l.f_sl,
-                l.f_dj, l.f_je, l.f_bz, l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
+        return {l.f_ykrq,
+                l.f_clbm,
+                l.f_djh,
+                i,
+                l.f_yrck,
+                l.f_ycck,
+                l.f_yrcw,
+                l.f_yccw,
+                l.f_jldw,
+                l.f_pc,
+                l.f_bzsl,
+                l.f_sl,
+                l.f_dj,
+                l.f_je,
+                l.f_bz,
+                l.f_zdrbm,
+                l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
     };
     parts.reverse = [](mv::Connection &, TStockPoster &poster, const TStoredBill &stored) {
-        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
+        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(),
+                        [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
     };
     parts.post = [&lines](TStockPoster &poster, int step) {
         queueSide(poster, kSteps[step - 1], lines, true);

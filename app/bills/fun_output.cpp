@@ -61,21 +61,38 @@ TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditSt
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clck");
     parts.lineTableMessage = kLineTableMessage;
-    parts.columns = QStringList{QStringLiteral("f_ckrq"), QStringLiteral("f_bmbm"), QStringLiteral("f_xmbm"), QStringLiteral("f_clbm"),
-                                QStringLiteral("f_cklxbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"),
-                                QStringLiteral("f_cwbm"), QStringLiteral("f_jldw"), QStringLiteral("f_pc"), QStringLiteral("f_bzsl"),
-                                QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_cb"), QStringLiteral("f_bz"),
-                                QStringLiteral("f_zdrbm"), QStringLiteral("f_clybm"), QStringLiteral("f_scbz")};
+    parts.columns = QStringList{QStringLiteral("f_ckrq"),   QStringLiteral("f_bmbm"),  QStringLiteral("f_xmbm"), QStringLiteral("f_clbm"),
+                                QStringLiteral("f_cklxbm"), QStringLiteral("f_djh"),   QStringLiteral("f_dnxh"), QStringLiteral("f_ckbm"),
+                                QStringLiteral("f_cwbm"),   QStringLiteral("f_jldw"),  QStringLiteral("f_pc"),   QStringLiteral("f_bzsl"),
+                                QStringLiteral("f_sl"),     QStringLiteral("f_dj"),    QStringLiteral("f_cb"),   QStringLiteral("f_bz"),
+                                QStringLiteral("f_zdrbm"),  QStringLiteral("f_clybm"), QStringLiteral("f_scbz")};
     parts.count = lines.GetCount();
     parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
     parts.row = [&lines](int i) -> QVariantList {
         const ToutStoreRecord &l = *lines.GetItem(i);
-        return {l.f_ckrq, l.f_bmbm, l.f_xmbm, l.f_clbm, l.f_cklxbm, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc,
-                l.f_bzsl, l.f_sl, l.f_dj, storedCost(l.f_cb), l.f_bz, l.f_zdrbm, l.f_clybm,
+        return {l.f_ckrq,
+                l.f_bmbm,
+                l.f_xmbm,
+                l.f_clbm,
+                l.f_cklxbm,
+                l.f_djh,
+                i,
+                l.f_ckbm,
+                l.f_cwbm,
+                l.f_jldw,
+                l.f_pc,
+                l.f_bzsl,
+                l.f_sl,
+                l.f_dj,
+                storedCost(l.f_cb),
+                l.f_bz,
+                l.f_zdrbm,
+                l.f_clybm,
                 l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
     };
     parts.reverse = [](mv::Connection &, TStockPoster &poster, const TStoredBill &stored) {
-        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
+        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(),
+                        [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
     parts.stock = std::move(check);

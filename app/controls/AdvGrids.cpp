@@ -69,10 +69,8 @@ bool assignChanged(T &field, const T &value)
 // Construction
 
 TAdvCustomGrid::TAdvCustomGrid(QWidget *parent)
-    : QAbstractScrollArea(parent),
-      FOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect),
-      FColor(DefaultWindow), FFixedColor(DefaultBtnFace), FTitleColor(DefaultBtnFace),
-      FLineColor(Silver)
+    : QAbstractScrollArea(parent), FOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect),
+      FColor(DefaultWindow), FFixedColor(DefaultBtnFace), FTitleColor(DefaultBtnFace), FLineColor(Silver)
 {
     FColumns.reset(CreateColumns());
     FCurrent = {FFixedCols, FFixedRows};
@@ -85,14 +83,10 @@ TAdvCustomGrid::TAdvCustomGrid(QWidget *parent)
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this](int action) { ScrollBarAction(true, action); });
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this](int action) { ScrollBarAction(false, action); });
-    connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this,
-            [this] { ScrollBarReleased(true); });
-    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
-            [this] { ScrollBarReleased(false); });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { ScrollBarAction(true, action); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { ScrollBarAction(false, action); });
+    connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this, [this] { ScrollBarReleased(true); });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { ScrollBarReleased(false); });
     resize(FColCount * FDefaultColWidth, FRowCount * FDefaultRowHeight);
     UpdateScrollRange();
 }
@@ -131,8 +125,7 @@ const TGridDrawInfo &TAdvCustomGrid::DrawInfo() const
     if (FDrawInfoValid)
         return FDrawInfoCache;
     auto calcAxis = [this](TGridAxisDrawInfo &a, bool horz) {
-        const TGridOptions lineOpts = horz ? (goFixedVertLine | goVertLine)
-                                           : (goFixedHorzLine | goHorzLine);
+        const TGridOptions lineOpts = horz ? (goFixedVertLine | goVertLine) : (goFixedHorzLine | goHorzLine);
         a.EffectiveLineWidth = (FOptions & lineOpts) ? FGridLineWidth : 0;
         a.FixedCellCount = horz ? FFixedCols : FFixedRows;
         a.FirstGridCell = horz ? FTopLeft.X : FTopLeft.Y;
@@ -1109,8 +1102,7 @@ void TAdvCustomGrid::ScrollBarAction(bool horz, int action)
             return;
         n = fixed + int(qint64(bar->sliderPosition()) * (maxCell - fixed) / ScrollSteps);
         break;
-    default:
-        return;
+    default: return;
     }
     n = std::clamp(n, fixed, std::max(fixed, maxCell));
     if (horz)
@@ -1353,8 +1345,7 @@ QString TAdvCustomGrid::KeyText(const QKeyEvent *event)
 {
     // Ctrl with a letter is the control character, whatever the platform put in the event.
     QString text = event->text();
-    if ((event->modifiers() & Qt::ControlModifier) && event->key() >= Qt::Key_A
-        && event->key() <= Qt::Key_Z)
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
         text = QString(QChar(char16_t(event->key() - Qt::Key_A + 1)));
     return text;
 }
@@ -1374,12 +1365,18 @@ void TAdvCustomGrid::GridKey(const QKeyEvent *event, int &key, Qt::KeyboardModif
 static bool isGridKey(int key)
 {
     switch (key) {
-    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
-    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
-    case Qt::Key_Tab: case Qt::Key_F2: case Qt::Key_Return:
-        return true;
-    default:
-        return false;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_F2:
+    case Qt::Key_Return: return true;
+    default: return false;
     }
 }
 
@@ -1448,14 +1445,12 @@ void TAdvCustomGrid::inputMethodEvent(QInputMethodEvent *event)
 QVariant TAdvCustomGrid::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
-    case Qt::ImEnabled:
-        return bool(FOptions & goEditing);
+    case Qt::ImEnabled: return bool(FOptions & goEditing);
     case Qt::ImCursorRectangle: {
         const QRect r = BoxRect(FCurrent.X, FCurrent.Y);
         return r.isEmpty() ? QRect() : r.translated(viewport()->pos());
     }
-    default:
-        return QAbstractScrollArea::inputMethodQuery(query);
+    default: return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
 
@@ -1489,7 +1484,7 @@ bool TAdvCustomGrid::GroupHasFocus() const
 bool TAdvCustomGrid::CanEditShow() const
 {
     return (FOptions & goEditing) && !(FOptions & goRowSelect) && FEditorMode && isVisible()
-        && ((FOptions & goAlwaysShowEditor) || GroupHasFocus());
+           && ((FOptions & goAlwaysShowEditor) || GroupHasFocus());
 }
 
 QString TAdvCustomGrid::GetEditText(int ACol, int ARow)
@@ -1697,8 +1692,7 @@ bool TAdvCustomGrid::event(QEvent *event)
         InvalidateGeometry();
         InvalidateGrid();
         break;
-    default:
-        break;
+    default: break;
     }
     return QAbstractScrollArea::event(event);
 }
@@ -1706,8 +1700,7 @@ bool TAdvCustomGrid::event(QEvent *event)
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
-TGridState TAdvCustomGrid::CalcSizingState(int X, int Y, int &Index, int &SizingPos,
-                                           int &SizingOfs, const TGridDrawInfo &info) const
+TGridState TAdvCustomGrid::CalcSizingState(int X, int Y, int &Index, int &SizingPos, int &SizingOfs, const TGridDrawInfo &info) const
 {
     auto zoneHit = [](int line, int lw, int p) {
         if (lw > 6)
@@ -1743,11 +1736,9 @@ TGridState TAdvCustomGrid::CalcSizingState(int X, int Y, int &Index, int &Sizing
         }
         return false;
     };
-    if ((FOptions & goColSizing) && Y >= 0 && Y < info.Vert.FixedBoundary
-        && search(info.Horz, true, X))
+    if ((FOptions & goColSizing) && Y >= 0 && Y < info.Vert.FixedBoundary && search(info.Horz, true, X))
         return gsColSizing;
-    if ((FOptions & goRowSizing) && X >= 0 && X < info.Horz.FixedBoundary
-        && search(info.Vert, false, Y))
+    if ((FOptions & goRowSizing) && X >= 0 && X < info.Horz.FixedBoundary && search(info.Vert, false, Y))
         return gsRowSizing;
     return gsNormal;
 }
@@ -1780,15 +1771,13 @@ void TAdvCustomGrid::mousePressEvent(QMouseEvent *event)
             InvalidateGrid();
         } else {
             const TGridCoord cell = MouseCoord(p.x(), p.y());
-            if ((FOptions & goRowMoving) && cell.X >= 0 && cell.X < FFixedCols
-                && cell.Y >= FFixedRows) {
+            if ((FOptions & goRowMoving) && cell.X >= 0 && cell.X < FFixedCols && cell.Y >= FFixedRows) {
                 FGridState = gsRowMoving;
                 FMoveIndex = cell.Y;
                 FMovePos = cell.Y;
                 FScrollTimer.start(60, this);
                 InvalidateGrid();
-            } else if ((FOptions & goColMoving) && cell.Y >= 0 && cell.Y < FFixedRows
-                       && cell.X >= FFixedCols) {
+            } else if ((FOptions & goColMoving) && cell.Y >= 0 && cell.Y < FFixedRows && cell.X >= FFixedCols) {
                 FGridState = gsColMoving;
                 FMoveIndex = cell.X;
                 FMovePos = cell.X;
@@ -1854,9 +1843,7 @@ void TAdvCustomGrid::mouseMoveEvent(QMouseEvent *event)
         int pos = 0;
         int ofs = 0;
         const TGridState st = CalcSizingState(p.x(), p.y(), index, pos, ofs, DrawInfo());
-        const Qt::CursorShape shape = st == gsColSizing ? Qt::SplitHCursor
-            : st == gsRowSizing                         ? Qt::SplitVCursor
-                                                        : Qt::ArrowCursor;
+        const Qt::CursorShape shape = st == gsColSizing ? Qt::SplitHCursor : st == gsRowSizing ? Qt::SplitVCursor : Qt::ArrowCursor;
         if (viewport()->cursor().shape() != shape)
             viewport()->setCursor(shape);
         break;
@@ -1876,9 +1863,7 @@ void TAdvCustomGrid::mouseMoveEvent(QMouseEvent *event)
         InvalidateGrid();
         break;
     case gsRowMoving:
-    case gsColMoving:
-        UpdateMovePos(p.x(), p.y());
-        break;
+    case gsColMoving: UpdateMovePos(p.x(), p.y()); break;
     }
     if (OnMouseMove)
         OnMouseMove(this, event->modifiers(), p.x(), p.y());
@@ -1916,11 +1901,8 @@ void TAdvCustomGrid::mouseReleaseEvent(QMouseEvent *event)
         break;
     }
     case gsRowMoving:
-    case gsColMoving:
-        FinishMoving(p.x(), p.y());
-        break;
-    case gsNormal:
-        break;
+    case gsColMoving: FinishMoving(p.x(), p.y()); break;
+    case gsNormal: break;
     }
     FGridState = gsNormal;
     FScrollTimer.stop();

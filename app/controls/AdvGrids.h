@@ -47,6 +47,7 @@ class TGridError : public Base {
 public:
     explicit TGridError(const QString &message) : Base(message.toStdString()), FMessage(message) {}
     QString Message() const { return FMessage; }
+
 private:
     QString FMessage;
 };
@@ -101,14 +102,8 @@ struct TGridRect {
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
-    bool operator==(const TGridRect &o) const
-    {
-        return Left == o.Left && Top == o.Top && Right == o.Right && Bottom == o.Bottom;
-    }
-    bool Contains(int col, int row) const
-    {
-        return col >= Left && col <= Right && row >= Top && row <= Bottom;
-    }
+    bool operator==(const TGridRect &o) const { return Left == o.Left && Top == o.Top && Right == o.Right && Bottom == o.Bottom; }
+    bool Contains(int col, int row) const { return col >= Left && col <= Right && row >= Top && row <= Bottom; }
 };
 
 // Handler types of the grid's events.
@@ -116,8 +111,7 @@ using TGetEditEvent = std::function<void(QObject *Sender, int ACol, int ARow, QS
 using TSetEditEvent = std::function<void(QObject *Sender, int ACol, int ARow, const QString &Value)>;
 using TMovedEvent = std::function<void(QObject *Sender, int FromIndex, int ToIndex)>;
 using TSelectCellEvent = std::function<void(QObject *Sender, int ACol, int ARow, bool &CanSelect)>;
-using TDrawCellEvent = std::function<void(QObject *Sender, int ACol, int ARow, const QRect &Rect,
-                                          TGridDrawState State)>;
+using TDrawCellEvent = std::function<void(QObject *Sender, int ACol, int ARow, const QRect &Rect, TGridDrawState State)>;
 
 // ---------------------------------------------------------------------------------------------
 // Column items
@@ -130,6 +124,7 @@ public:
     QString Caption() const { return GetCaption(); }
     void SetCaption(const QString &value);
     TColumn *Column() const { return FColumn; }
+
 private:
     TColumn *FColumn;
     QString FCaption;
@@ -164,9 +159,9 @@ public:
     TAdvCustomGrid *Grid() const;
     unsigned AssignedValues() const { return FAssignedValues; }
 
-    Qt::Alignment Alignment() const;       // Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter
+    Qt::Alignment Alignment() const; // Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter
     void SetAlignment(Qt::Alignment value);
-    QFont Font() const;                    // the grid's font until a font of its own is set
+    QFont Font() const; // the grid's font until a font of its own is set
     void SetFont(const QFont &value);
     int Width() const;
     void SetWidth(int value);
@@ -214,11 +209,11 @@ public:
     TGridColumns &operator=(const TGridColumns &) = delete;
 
     TColumn *Add();
-    TColumn *GetColumn(int index) const;           // EListError when out of range
+    TColumn *GetColumn(int index) const; // EListError when out of range
     TColumn *operator[](int index) const { return GetColumn(index); }
     int GetColumnCount() const { return FItems.size(); }
     int Count() const { return FItems.size(); }
-    void Delete(int index);                        // frees the item
+    void Delete(int index); // frees the item
     void Clear();
     void Assign(const TGridColumns &source);
     TAdvCustomGrid *Grid() const { return FGrid; }
@@ -239,8 +234,7 @@ private:
 
 class THeadTreeNode {
 public:
-    explicit THeadTreeNode(const QString &caption = QStringLiteral("Root"), int width = 0,
-                           int height = 0);
+    explicit THeadTreeNode(const QString &caption = QStringLiteral("Root"), int width = 0, int height = 0);
     // The root frees the whole tree; any other node frees only itself.
     ~THeadTreeNode();
     THeadTreeNode(const THeadTreeNode &) = delete;
@@ -282,13 +276,13 @@ public:
     explicit TInplaceEdit(TAdvCustomGrid *grid);
     TAdvCustomGrid *Grid() const { return FGrid; }
 
-    void Deselect();                 // caret after the text
+    void Deselect(); // caret after the text
     // Loads the text of the grid's current cell (edit mask, text, whole text selected).
     void UpdateContents();
     // Lies over the given cell rectangle (viewport coordinates) and shows itself; an empty
     // rectangle hides it (its cell is out of view).
     void UpdateLoc(const QRect &cellRect);
-    void HideEditWindow();           // hides, handing the focus back to the grid
+    void HideEditWindow(); // hides, handing the focus back to the grid
     bool IsShowing() const { return FShowing; }
     // A character typed on the grid that opened the editor.
     void ProcessChar(const QKeyEvent *source, QChar ch);
@@ -326,11 +320,11 @@ private:
     void InsertChar(const QKeyEvent *source, QChar ch);
 
     TAdvCustomGrid *FGrid;
-    qint64 FClickTime = 0;           // the grid's last button press (ms since epoch)
-    bool FShowing = false;           // placed over its cell (it may be out of view)
-    bool FLoading = false;           // loading a cell's text: no write-back
-    bool FPassOn = false;            // the key goes on to the window after the grid saw it
-    bool FHiding = false;            // handing the focus back while hiding
+    qint64 FClickTime = 0; // the grid's last button press (ms since epoch)
+    bool FShowing = false; // placed over its cell (it may be out of view)
+    bool FLoading = false; // loading a cell's text: no write-back
+    bool FPassOn = false;  // the key goes on to the window after the grid saw it
+    bool FHiding = false;  // handing the focus back while hiding
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -346,7 +340,7 @@ struct TGridAxisDrawInfo {
     int FixedCellCount = 0;
     int FirstGridCell = 0;
     int GridCellCount = 0;
-    int StartOffset = 0;             // pixel shift of the scrolling cells (one-column grids)
+    int StartOffset = 0; // pixel shift of the scrolling cells (one-column grids)
 };
 
 struct TGridDrawInfo {
@@ -363,14 +357,10 @@ public:
     using TNotifyEvent = std::function<void(QObject *Sender)>;
     using TKeyEvent = std::function<void(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)>;
     using TKeyPressEvent = std::function<void(QObject *Sender, QChar &Key)>;
-    using TMouseEvent = std::function<void(QObject *Sender, Qt::MouseButton Button,
-                                           Qt::KeyboardModifiers Shift, int X, int Y)>;
-    using TMouseMoveEvent = std::function<void(QObject *Sender, Qt::KeyboardModifiers Shift,
-                                               int X, int Y)>;
-    using TMouseWheelUpDownEvent = std::function<void(QObject *Sender, Qt::KeyboardModifiers Shift,
-                                                      const QPoint &MousePos, bool &Handled)>;
-    using TContextPopupEvent = std::function<void(QObject *Sender, const QPoint &MousePos,
-                                                  bool &Handled)>;
+    using TMouseEvent = std::function<void(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
+    using TMouseMoveEvent = std::function<void(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
+    using TMouseWheelUpDownEvent = std::function<void(QObject *Sender, Qt::KeyboardModifiers Shift, const QPoint &MousePos, bool &Handled)>;
+    using TContextPopupEvent = std::function<void(QObject *Sender, const QPoint &MousePos, bool &Handled)>;
 
     explicit TAdvCustomGrid(QWidget *parent = nullptr);
     ~TAdvCustomGrid() override;
@@ -398,7 +388,7 @@ public:
     void SetTabStops(int index, bool value);
     int GridLineWidth() const { return FGridLineWidth; }
     void SetGridLineWidth(int value);
-    int GridWidth() const;           // pixel end of the last column in view
+    int GridWidth() const; // pixel end of the last column in view
     int GridHeight() const;
 
     // --- look
@@ -413,7 +403,11 @@ public:
     QColor FixedColor() const { return FFixedColor; }
     void SetFixedColor(const QColor &value);
     bool DefaultDrawing() const { return FDefaultDrawing; }
-    void SetDefaultDrawing(bool value) { FDefaultDrawing = value; InvalidateGrid(); }
+    void SetDefaultDrawing(bool value)
+    {
+        FDefaultDrawing = value;
+        InvalidateGrid();
+    }
     QFont TitleFont() const { return FTitleFont; }
     void SetTitleFont(const QFont &value);
     QColor TitleColor() const { return FTitleColor; }
@@ -508,8 +502,7 @@ protected:
     friend class THeadTreeNode;
 
     // Overridable steps.
-    virtual TGridState CalcSizingState(int X, int Y, int &Index, int &SizingPos, int &SizingOfs,
-                                       const TGridDrawInfo &info) const;
+    virtual TGridState CalcSizingState(int X, int Y, int &Index, int &SizingPos, int &SizingOfs, const TGridDrawInfo &info) const;
     virtual TInplaceEdit *CreateEditor();
     virtual bool CanEditShow() const;
     virtual void DrawCell(int ACol, int ARow, const QRect &ARect, TGridDrawState AState) = 0;
@@ -552,15 +545,15 @@ protected:
     void HideEdit();
     void UpdateText();
     void InvalidateEditor();
-    bool GroupHasFocus() const;      // the grid or its editor holds the focus
-    void ApplyColumnLimits();        // the editor takes the current column's limits
+    bool GroupHasFocus() const; // the grid or its editor holds the focus
+    void ApplyColumnLimits();   // the editor takes the current column's limits
 
     // Geometry helpers.
     const TGridDrawInfo &DrawInfo() const;
     void InvalidateGeometry();
     int CalcMaxCellFrom(bool horz, int lastCell) const;
     TGridCoord CalcMaxTopLeft() const;
-    int CellStart(bool horz, int index) const;   // pixel start of a cell in view, else INT_MIN
+    int CellStart(bool horz, int index) const; // pixel start of a cell in view, else INT_MIN
     // Pixel start of a cell where it would lie, in view or not.
     int VirtualCellStart(bool horz, int index) const;
     void UpdateScrollRange();
@@ -594,7 +587,7 @@ protected:
     int FFixedRows = 1;
     int FDefaultColWidth = 64;
     int FDefaultRowHeight = 24;
-    std::vector<int> FColWidths;     // empty until a width is first set
+    std::vector<int> FColWidths; // empty until a width is first set
     std::vector<int> FRowHeights;
     std::vector<char> FTabStops;
     int FGridLineWidth = 1;
@@ -612,14 +605,14 @@ protected:
     int FInplaceRow = -1;
     bool FEditorMode = false;
     bool FCanEditModify = true;
-    int FEditUpdate = 0;             // raised while the editor writes its text back
+    int FEditUpdate = 0; // raised while the editor writes its text back
     TGridState FGridState = gsNormal;
     int FSizingIndex = 0;
     int FSizingPos = 0;
     int FSizingOfs = 0;
     int FMoveIndex = 0;
     int FMovePos = 0;
-    int FColOffset = 0;              // horizontal pixel offset of a one-column grid
+    int FColOffset = 0; // horizontal pixel offset of a one-column grid
     QFont FTitleFont;
     QColor FTitleColor;
     bool FTitle3D = true;
@@ -665,7 +658,7 @@ private:
     mutable bool FDrawInfoValid = false;
     QBasicTimer FScrollTimer;
     QPoint FLastMousePos;
-    QKeyEvent *FPassedOnKey = nullptr;   // a key the editor left for the grid's parent
+    QKeyEvent *FPassedOnKey = nullptr; // a key the editor left for the grid's parent
     bool FHasGroupFocus = false;
     bool FInScrollRange = false;
     bool FScrollRangeAgain = false;
@@ -704,6 +697,7 @@ public:
     // Moves entry from to place to; the entries between shift by one.
     void Move(int from, int to);
     int Capacity() const { return int(FItems.size()); }
+
 private:
     struct Entry {
         QString Text;
@@ -717,12 +711,13 @@ private:
 class TSparseList {
 public:
     explicit TSparseList(int block = 16) : FBlock(block) {}
-    TStringSparseList *Get(int index) const;          // nullptr when never written
+    TStringSparseList *Get(int index) const; // nullptr when never written
     TStringSparseList *GetOrCreate(int index);
-    void Clear(int index);                            // drops the row
+    void Clear(int index); // drops the row
     void Move(int from, int to);
     int Capacity() const { return int(FItems.size()); }
     void SetCellBlock(int block) { FCellBlock = block; }
+
 private:
     void Grow(int index);
     std::vector<std::unique_ptr<TStringSparseList>> FItems;
@@ -741,8 +736,8 @@ public:
     void *GetObject(int index) const;
     void PutObject(int index, void *value);
     void Clear();
-    int Add(const QString &value);                 // first empty cell, or -1
-    void Insert(int index, const QString &value);  // "Cannot insert or delete rows from grid"
+    int Add(const QString &value);                // first empty cell, or -1
+    void Insert(int index, const QString &value); // "Cannot insert or delete rows from grid"
     void Delete(int index);
     void Assign(const TAdvStringGridStrings &source);
     void Assign(const QStringList &source);
@@ -751,6 +746,7 @@ public:
     QStringList ToStringList() const;
     bool IsRow() const { return FIsRow; }
     int Index() const { return FIndex; }
+
 private:
     void CheckIndex(int index) const;
     TAdvStringGrid *FGrid;

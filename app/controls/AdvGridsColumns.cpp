@@ -30,8 +30,7 @@ void TColumnTitle::SetCaption(const QString &value)
 // ---------------------------------------------------------------------------------------------
 // TColumn
 
-TColumn::TColumn(TGridColumns *collection)
-    : FCollection(collection), FTitle(std::make_unique<TColumnTitle>(this))
+TColumn::TColumn(TGridColumns *collection) : FCollection(collection), FTitle(std::make_unique<TColumnTitle>(this))
 {
     if (TAdvCustomGrid *grid = Grid())
         FFont = grid->font();

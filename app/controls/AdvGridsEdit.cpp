@@ -209,8 +209,7 @@ bool TInplaceEdit::KeyPress(QChar &key)
         QApplication::beep();
         return false;
     }
-    const bool modifying = printable || key == QLatin1Char('\b') || key == QChar(0x16)
-        || key == QChar(0x18);
+    const bool modifying = printable || key == QLatin1Char('\b') || key == QChar(0x16) || key == QChar(0x18);
     if (modifying && !FGrid->CanEditModify())
         return false;
     if (key == QLatin1Char('\t') || key == QChar(0x1B))
@@ -227,8 +226,7 @@ void TInplaceEdit::InsertChar(const QKeyEvent *source, QChar ch)
     }
     const QString text(ch);
     const int key = (source && source->text() == text) ? source->key() : int(Qt::Key_unknown);
-    const Qt::KeyboardModifiers mods = source ? (source->modifiers() & Qt::ShiftModifier)
-                                              : Qt::KeyboardModifiers();
+    const Qt::KeyboardModifiers mods = source ? (source->modifiers() & Qt::ShiftModifier) : Qt::KeyboardModifiers();
     QKeyEvent ev(QEvent::KeyPress, key, mods, text);
     QLineEdit::keyPressEvent(&ev);
 }
@@ -244,8 +242,7 @@ void TInplaceEdit::ProcessChar(const QKeyEvent *source, QChar ch)
 static bool isPasteOrCut(const QKeyEvent *event, int key, Qt::KeyboardModifiers shift)
 {
     return event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)
-        || (key == Qt::Key_Insert && (shift & Qt::ShiftModifier))
-        || (key == Qt::Key_Delete && (shift & Qt::ShiftModifier));
+           || (key == Qt::Key_Insert && (shift & Qt::ShiftModifier)) || (key == Qt::Key_Delete && (shift & Qt::ShiftModifier));
 }
 
 void TInplaceEdit::keyPressEvent(QKeyEvent *event)
@@ -273,8 +270,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent *event)
                 continue;
             // Backspace, Ctrl+A, Ctrl+C, Ctrl+Z and keys with Alt are the edit's own; only
             // plain characters are typed in.
-            const bool plain = c >= QLatin1Char(' ')
-                && !(shift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            const bool plain = c >= QLatin1Char(' ') && !(shift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
             if (plain)
                 InsertChar(event, c);
             else if (c == ch)
@@ -323,12 +319,12 @@ void TInplaceEdit::inputMethodEvent(QInputMethodEvent *event)
 void TInplaceEdit::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::MiddleButton) {
-        event->accept();   // no paste of the selection
+        event->accept(); // no paste of the selection
         return;
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const bool second = event->button() == Qt::LeftButton && FClickTime
-        && now - FClickTime < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+                        && now - FClickTime < QGuiApplication::styleHints()->mouseDoubleClickInterval();
     FClickTime = 0;
     QLineEdit::mousePressEvent(event);
     // The press that opened the editor was on the grid: this one completes a double click.
@@ -361,8 +357,7 @@ QMenu *TInplaceEdit::CreateEditMenu()
 {
     QMenu *menu = createStandardContextMenu();
     // The edit's own menu names its entries with its own (translated) texts.
-    const QString refused[] = {QCoreApplication::translate("QLineEdit", "&Paste"),
-                               QCoreApplication::translate("QLineEdit", "Cu&t"),
+    const QString refused[] = {QCoreApplication::translate("QLineEdit", "&Paste"), QCoreApplication::translate("QLineEdit", "Cu&t"),
                                QCoreApplication::translate("QLineEdit", "Delete")};
     const auto actions = menu->actions();
     for (QAction *a : actions) {

@@ -34,7 +34,8 @@ bool WidenColumnsToTexts(TAdvStringGrid *grid)
         QStringList cells;
         for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
             cells << grid->Cells(c, r);
-        const int need = std::max(WidthForTexts(titleMetrics, {title}, kMargins), WidthForTexts(QFontMetrics(column->Font()), cells, kMargins));
+        const int need = std::max(WidthForTexts(titleMetrics, {title}, kMargins),
+                                  WidthForTexts(QFontMetrics(column->Font()), cells, kMargins));
         if (need > grid->ColWidths(c)) {
             grid->SetColWidths(c, need);
             changed = true;

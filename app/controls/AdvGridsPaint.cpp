@@ -66,9 +66,7 @@ int TAdvCustomGrid::VirtualCellStart(bool horz, int index) const
 {
     const TGridDrawInfo &info = DrawInfo();
     const TGridAxisDrawInfo &a = horz ? info.Horz : info.Vert;
-    auto span = [&](int i) {
-        return std::max(0, (horz ? GetColWidths(i) : GetRowHeights(i)) + a.EffectiveLineWidth);
-    };
+    auto span = [&](int i) { return std::max(0, (horz ? GetColWidths(i) : GetRowHeights(i)) + a.EffectiveLineWidth); };
     int pos = 0;
     if (index < a.FixedCellCount) {
         for (int i = 0; i < index; ++i)
@@ -136,20 +134,16 @@ void TAdvCustomGrid::Paint(QPainter &painter, const QRect &clip)
         }
         if (!first.isEmpty()) {
             QRect focus(info.Horz.FixedBoundary, first.top(),
-                        info.Horz.GridBoundary - info.Horz.FixedBoundary
-                            - info.Horz.EffectiveLineWidth,
-                        last.bottom() - first.top() + 1);
+                        info.Horz.GridBoundary - info.Horz.FixedBoundary - info.Horz.EffectiveLineWidth, last.bottom() - first.top() + 1);
             drawFocusRect(painter, focus);
         }
     }
 
     // The area past the last column and below the last row.
     if (info.Horz.GridBoundary < vp.width())
-        painter.fillRect(QRect(info.Horz.GridBoundary, 0, vp.width() - info.Horz.GridBoundary,
-                               vp.height()), FColor);
+        painter.fillRect(QRect(info.Horz.GridBoundary, 0, vp.width() - info.Horz.GridBoundary, vp.height()), FColor);
     if (info.Vert.GridBoundary < vp.height())
-        painter.fillRect(QRect(0, info.Vert.GridBoundary, vp.width(),
-                               vp.height() - info.Vert.GridBoundary), FColor);
+        painter.fillRect(QRect(0, info.Vert.GridBoundary, vp.width(), vp.height() - info.Vert.GridBoundary), FColor);
 
     // Sizing and moving show where the border or the row will go.
     if (FGridState == gsColSizing || FGridState == gsRowSizing) {
@@ -202,8 +196,8 @@ void TAdvCustomGrid::DrawLinesAndCells(QPainter &p, const QRect &clip, const TGr
     const std::vector<CellSpan> fixedRows = collect(info.Vert, false, true);
     const std::vector<CellSpan> scrollRows = collect(info.Vert, false, false);
 
-    const int hLW = info.Horz.EffectiveLineWidth;   // vertical lines between columns
-    const int vLW = info.Vert.EffectiveLineWidth;   // horizontal lines between rows
+    const int hLW = info.Horz.EffectiveLineWidth; // vertical lines between columns
+    const int vLW = info.Vert.EffectiveLineWidth; // horizontal lines between rows
     const QColor lineColor = FColor == Silver ? Gray : FLineColor;
     const QColor fixedV = (FOptions & goFixedVertLine) ? QColor(Qt::black) : FFixedColor;
     const QColor fixedH = (FOptions & goFixedHorzLine) ? QColor(Qt::black) : FFixedColor;
@@ -215,8 +209,8 @@ void TAdvCustomGrid::DrawLinesAndCells(QPainter &p, const QRect &clip, const TGr
     const int xEnd = info.Horz.GridBoundary;
     const int yEnd = info.Vert.GridBoundary;
 
-    auto lines = [&](const std::vector<CellSpan> &cols, const std::vector<CellSpan> &rows, int x0,
-                     int x1, int y0, int y1, const QColor &vColor, const QColor &hColor) {
+    auto lines = [&](const std::vector<CellSpan> &cols, const std::vector<CellSpan> &rows, int x0, int x1, int y0, int y1,
+                     const QColor &vColor, const QColor &hColor) {
         if (FGridLineWidth <= 0 || x1 <= x0 || y1 <= y0)
             return;
         if (hLW > 0) {
@@ -240,8 +234,7 @@ void TAdvCustomGrid::DrawLinesAndCells(QPainter &p, const QRect &clip, const TGr
     lines(scrollCols, scrollRows, xFixedEnd, xEnd, yFixedEnd, yEnd, dataV, dataH);
 
     const bool focusedGrid = GroupHasFocus();
-    const bool editing = (FOptions & goEditing) && FEditorMode && FInplaceEdit
-        && FInplaceEdit->isVisible();
+    const bool editing = (FOptions & goEditing) && FEditorMode && FInplaceEdit && FInplaceEdit->isVisible();
     const TGridRect sel = GetSelection();
     const QColor textColor = palette().color(QPalette::Text);
     const QColor highlightText = palette().color(QPalette::HighlightedText);
@@ -249,8 +242,7 @@ void TAdvCustomGrid::DrawLinesAndCells(QPainter &p, const QRect &clip, const TGr
     const int extentH = info.Horz.GridExtent;
     const int extentV = info.Vert.GridExtent;
 
-    auto cells = [&](const std::vector<CellSpan> &cols, const std::vector<CellSpan> &rows,
-                     bool fixedArea, const QColor &fill) {
+    auto cells = [&](const std::vector<CellSpan> &cols, const std::vector<CellSpan> &rows, bool fixedArea, const QColor &fill) {
         for (const CellSpan &r : rows) {
             if (r.extent <= 0)
                 continue;
@@ -284,13 +276,11 @@ void TAdvCustomGrid::DrawLinesAndCells(QPainter &p, const QRect &clip, const TGr
                     if (p.font() != gridFont)
                         p.setFont(gridFont);
                     p.fillRect(rect, fill);
-                    const bool highlight = selected
-                        && (!focused || (FOptions & (goDrawFocusSelected | goRowSelect)));
+                    const bool highlight = selected && (!focused || (FOptions & (goDrawFocusSelected | goRowSelect)));
                     p.setPen(highlight ? highlightText : textColor);
                 }
                 DrawCell(c.index, r.index, rect, state);
-                if (FDefaultDrawing && focused && !(FOptions & goRowSelect)
-                    && !((FOptions & goEditing) && (FOptions & goAlwaysShowEditor)))
+                if (FDefaultDrawing && focused && !(FOptions & goRowSelect) && !((FOptions & goEditing) && (FOptions & goAlwaysShowEditor)))
                     drawFocusRect(p, rect);
             }
         }
@@ -304,10 +294,7 @@ void TAdvCustomGrid::DrawLinesAndCells(QPainter &p, const QRect &clip, const TGr
 // ---------------------------------------------------------------------------------------------
 // Title tree
 
-THeadTreeNode::THeadTreeNode(const QString &caption, int width, int height)
-    : LevelCaption(caption), NodeHeight(height), SpanWidth(width)
-{
-}
+THeadTreeNode::THeadTreeNode(const QString &caption, int width, int height) : LevelCaption(caption), NodeHeight(height), SpanWidth(width) {}
 
 THeadTreeNode::~THeadTreeNode()
 {
@@ -340,8 +327,7 @@ bool THeadTreeNode::Contains(const THeadTreeNode *node) const
     return false;
 }
 
-THeadTreeNode *THeadTreeNode::AddChild(THeadTreeNode *parent, const QString &caption, int width,
-                                       int height)
+THeadTreeNode *THeadTreeNode::AddChild(THeadTreeNode *parent, const QString &caption, int width, int height)
 {
     if (!parent || !Contains(parent))
         throw EInvalidGridOperation(QStringLiteral("Node not in Tree"));
@@ -525,8 +511,7 @@ void TAdvStringGrid::DrawMergedRuns(QPainter &p, const TGridDrawInfo &info)
         return;
     const int W = FGridLineWidth;
     const QColor lineColor = FColor == Silver ? Gray : FLineColor;
-    const QColor pen = FGridLineWidth > 0 ? ((FOptions & goHorzLine) ? lineColor : FColor)
-                                          : QColor(Qt::black);
+    const QColor pen = FGridLineWidth > 0 ? ((FOptions & goHorzLine) ? lineColor : FColor) : QColor(Qt::black);
     // The rows in view; a run that reaches beyond them is drawn over its part in view.
     const int firstRow = std::max(1, info.Vert.FirstGridCell);
     int lastRow = firstRow - 1;
@@ -540,8 +525,7 @@ void TAdvStringGrid::DrawMergedRuns(QPainter &p, const TGridDrawInfo &info)
         return;
     auto cellText = [this](int c, int r) { return GetCells(c, r).trimmed(); };
     p.save();
-    p.setClipRect(QRect(0, info.Vert.FixedBoundary, info.Horz.GridExtent,
-                        info.Vert.GridExtent - info.Vert.FixedBoundary));
+    p.setClipRect(QRect(0, info.Vert.FixedBoundary, info.Horz.GridExtent, info.Vert.GridExtent - info.Vert.FixedBoundary));
     for (int c = 0; c < count; ++c) {
         const TColumn *item = FColumns->GetColumn(c);
         if (!item->Merge())
@@ -564,8 +548,7 @@ void TAdvStringGrid::DrawMergedRuns(QPainter &p, const TGridDrawInfo &info)
                     ++e;
             }
             if (e > s) {
-                const int top = s < info.Vert.FirstGridCell ? info.Vert.FixedBoundary
-                                                            : CellStart(false, s);
+                const int top = s < info.Vert.FirstGridCell ? info.Vert.FixedBoundary : CellStart(false, s);
                 int bottom;
                 if (e > lastRow) {
                     bottom = info.Vert.GridBoundary;
@@ -580,9 +563,7 @@ void TAdvStringGrid::DrawMergedRuns(QPainter &p, const TGridDrawInfo &info)
                 const QFont f = item->Font();
                 p.setFont(f);
                 p.setPen(palette().color(QPalette::Text));
-                p.drawText(QRect(l + 2, tp, r - l - 4, b - tp),
-                           Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                           GetCells(c, s));
+                p.drawText(QRect(l + 2, tp, r - l - 4, b - tp), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, GetCells(c, s));
             }
             s = e + 1;
         }
@@ -601,8 +582,7 @@ void TAdvStringGrid::DrawTitles(QPainter &p, THeadTreeNode &root)
     if (H <= 0 || CellStart(false, 0) == INT_MIN)
         return;
     const QColor lineColor = FColor == Silver ? Gray : FLineColor;
-    QColor penColor = FGridLineWidth > 0 ? ((FOptions & goHorzLine) ? lineColor : FColor)
-                                         : QColor(Qt::black);
+    QColor penColor = FGridLineWidth > 0 ? ((FOptions & goHorzLine) ? lineColor : FColor) : QColor(Qt::black);
     const QPen pen(penColor, std::max(1, W));
     p.save();
     p.setFont(FTitleFont);
@@ -656,8 +636,7 @@ void TAdvStringGrid::DrawTitles(QPainter &p, THeadTreeNode &root)
             const bool scrolling = node->Column->Index() >= FFixedCols;
             p.save();
             if (scrolling && info.Horz.FixedBoundary > 0)
-                p.setClipRect(QRect(info.Horz.FixedBoundary - W, 0,
-                                    info.Horz.GridExtent - info.Horz.FixedBoundary + W, H + W),
+                p.setClipRect(QRect(info.Horz.FixedBoundary - W, 0, info.Horz.GridExtent - info.Horz.FixedBoundary + W, H + W),
                               Qt::IntersectClip);
             drawBox(p, boxLeft, boxTop, boxRight, boxBottom, pen, FTitleColor);
             if (FTitle3D) {
@@ -670,8 +649,7 @@ void TAdvStringGrid::DrawTitles(QPainter &p, THeadTreeNode &root)
             }
             p.setPen(palette().color(QPalette::Text));
             p.drawText(QRect(boxLeft + 2, boxTop, boxRight - boxLeft - 4, boxBottom - boxTop),
-                       Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                       node->LevelCaption);
+                       Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, node->LevelCaption);
             p.restore();
         }
         P = L;

@@ -124,10 +124,7 @@ void TSparseList::Move(int from, int to)
 // ---------------------------------------------------------------------------------------------
 // Row and column views
 
-TAdvStringGridStrings::TAdvStringGridStrings(TAdvStringGrid *grid, bool isRow, int index)
-    : FGrid(grid), FIsRow(isRow), FIndex(index)
-{
-}
+TAdvStringGridStrings::TAdvStringGridStrings(TAdvStringGrid *grid, bool isRow, int index) : FGrid(grid), FIsRow(isRow), FIndex(index) {}
 
 int TAdvStringGridStrings::Count() const
 {

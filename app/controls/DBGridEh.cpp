@@ -17,14 +17,8 @@ class TDBGridEhModel : public QAbstractTableModel {
 public:
     explicit TDBGridEhModel(TDBGridEh *grid) : QAbstractTableModel(grid), FGrid(grid) {}
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : FGrid->RecordCount();
-    }
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : FGrid->ColumnCount();
-    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : FGrid->RecordCount(); }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : FGrid->ColumnCount(); }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!index.isValid())
@@ -80,8 +74,7 @@ protected:
             p.setPen(palette().color(QPalette::Mid));
             p.drawLine(cell.topRight(), cell.bottomRight());
             p.setPen(palette().color(QPalette::ButtonText));
-            p.drawText(cell.adjusted(3, 0, -3, 0), int(FGrid->Column(c)->Footer.Alignment | Qt::AlignVCenter),
-                       FGrid->FooterText(c));
+            p.drawText(cell.adjusted(3, 0, -3, 0), int(FGrid->Column(c)->Footer.Alignment | Qt::AlignVCenter), FGrid->FooterText(c));
         }
     }
 
@@ -122,8 +115,7 @@ void TColumnEh::SetIndex(int value)
 // ---------------------------------------------------------------------------------------------
 // The grid
 
-TDBGridEh::TDBGridEh(QWidget *parent)
-    : QTableView(parent), FModel(new TDBGridEhModel(this)), FFooter(new TDBGridEhFooter(this))
+TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), FModel(new TDBGridEhModel(this)), FFooter(new TDBGridEhFooter(this))
 {
     setModel(FModel);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -286,10 +278,8 @@ bool isNumber(const QVariant &v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
@@ -342,14 +332,10 @@ QString TDBGridEh::FooterText(int column) const
     if (!col)
         return QString();
     switch (col->Footer.ValueType) {
-    case fvtNon:
-        return QString();
-    case fvtStaticText:
-        return col->Footer.Value;
-    case fvtCount:
-        return QString::number(FRows.size());
-    case fvtFieldValue:
-        return FRows.isEmpty() ? QString() : DisplayText(0, column);
+    case fvtNon: return QString();
+    case fvtStaticText: return col->Footer.Value;
+    case fvtCount: return QString::number(FRows.size());
+    case fvtFieldValue: return FRows.isEmpty() ? QString() : DisplayText(0, column);
     case fvtSum:
     case fvtAvg: {
         double sum = 0;

@@ -27,7 +27,7 @@ enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStat
 
 struct TColumnFooterEh {
     TFooterValueType ValueType = fvtNon;
-    QString Value;                              // the static text
+    QString Value; // the static text
     Qt::Alignment Alignment = Qt::AlignLeft;
 };
 
@@ -91,10 +91,10 @@ public:
 
     // --- columns, in display order
     int ColumnCount() const { return int(FColumns.size()); }
-    TColumnEh *Column(int index) const;             // nullptr when out of range
+    TColumnEh *Column(int index) const; // nullptr when out of range
     TColumnEh *AddColumn(const QString &fieldName, const QString &caption, int width = 64);
     void ClearColumns();
-    void MoveColumn(int from, int to);              // false indexes are ignored
+    void MoveColumn(int from, int to); // false indexes are ignored
     // Pushes the columns' widths and visibility to the view (after changing many at once).
     void LayoutChanged();
 

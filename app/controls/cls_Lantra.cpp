@@ -23,9 +23,7 @@ const QString kNothingToPrint = QStringLiteral("没有可以打印的信息");
 
 } // namespace
 
-TLantra::TLantra() : m_carrier(std::make_shared<lantra::FlexGrid>())
-{
-}
+TLantra::TLantra() : m_carrier(std::make_shared<lantra::FlexGrid>()) {}
 
 TLantra::~TLantra() = default;
 
@@ -169,8 +167,7 @@ void TLantra::PrintDBGridEh(QTableView *grid, int toPrinter, const QStringList *
             carrier.setColWidth(c, visible ? grid->columnWidth(c) : 0);
             if (visible) {
                 const QVariant align = model->index(0, c).data(Qt::TextAlignmentRole);
-                carrier.setColAlignment(c, flexAlignment(align.isValid() ? Qt::Alignment(align.toInt())
-                                                                         : Qt::Alignment(Qt::AlignLeft)));
+                carrier.setColAlignment(c, flexAlignment(align.isValid() ? Qt::Alignment(align.toInt()) : Qt::Alignment(Qt::AlignLeft)));
             }
         }
         for (int r = 0; r < records; ++r)

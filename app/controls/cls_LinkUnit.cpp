@@ -99,8 +99,7 @@ QTreeWidgetItem *TLinkListView::Selected() const
 void TLinkListView::keyPressEvent(QKeyEvent *event)
 {
     int key = event->key();
-    const bool ours = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape
-                      || key == Qt::Key_Right || key == Qt::Key_Left;
+    const bool ours = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Right || key == Qt::Key_Left;
     QPointer<TLinkListView> self(this);
     const QString text = event->text();
     if (!ours && !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -261,9 +260,8 @@ void TLink::PlaceList(int left, int top)
     ListView->move(x, y);
 }
 
-void TLink::BeginLookup(const QString &kind, quint8 mode, const QString &text, TDataSet *dataSet,
-                        QWidget *parent, int left, int top, int width, int height, QLineEdit *edit,
-                        QWidget *nextControl, const QColor &color, const QStringList &titles,
+void TLink::BeginLookup(const QString &kind, quint8 mode, const QString &text, TDataSet *dataSet, QWidget *parent, int left, int top,
+                        int width, int height, QLineEdit *edit, QWidget *nextControl, const QColor &color, const QStringList &titles,
                         bool searchByMode)
 {
     DataSetRef = dataSet;
@@ -530,8 +528,7 @@ void TLink::RunTreeCodeSearch(const TreeKind &def, TDataSet &ds, const QString &
     // over a thousand materials or a million.
     const QString startsWith = mv::textPrefixLike(code, ds.connection() ? ds.connection()->kind() : mv::DbKind::Jet);
 
-    ds.open(QStringLiteral("Select min(f_jb) as minjb,max(f_jb) as maxjb from ") + table
-                + QStringLiteral(" where ") + startsWith,
+    ds.open(QStringLiteral("Select min(f_jb) as minjb,max(f_jb) as maxjb from ") + table + QStringLiteral(" where ") + startsWith,
             {pattern});
     const int minLevel = ds.value(QStringLiteral("minjb")).toInt();
     const int maxLevel = ds.value(QStringLiteral("maxjb")).toInt();
@@ -542,11 +539,9 @@ void TLink::RunTreeCodeSearch(const TreeKind &def, TDataSet &ds, const QString &
 
     const QString order = QStringLiteral(" order by ") + code + QLatin1Char(',') + name;
     if (Exact)
-        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral(" where ") + startsWith + order,
-                {pattern});
+        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral(" where ") + startsWith + order, {pattern});
     else
-        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral(" where ") + startsWith
-                    + QStringLiteral(" and f_jb=?") + order,
+        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral(" where ") + startsWith + QStringLiteral(" and f_jb=?") + order,
                 {pattern, Level});
 
     if (ds.isEmpty()) {
@@ -585,8 +580,8 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
     }
 
     if (Exact) {
-        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral("  where ") + mv::textEquals(code)
-                    + QStringLiteral(" order by ") + QLatin1String(def.name) + QLatin1Char(',') + code,
+        ds.open(QStringLiteral(" select * from ") + table + QStringLiteral("  where ") + mv::textEquals(code) + QStringLiteral(" order by ")
+                    + QLatin1String(def.name) + QLatin1Char(',') + code,
                 {text});
     } else {
         QString from;
@@ -648,7 +643,8 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
             // No rows is either none or too many: one matching row, looked for alone, tells.
             if (ds.isEmpty()) {
                 ds.close();
-                ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + QStringLiteral(" limit 1) c"), values);
+                ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + QStringLiteral(" limit 1) c"),
+                        values);
                 const bool any = ds.value(QStringLiteral("f_count")).toInt() > 0;
                 ds.close();
                 if (any)
@@ -691,9 +687,8 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
 // ---------------------------------------------------------------------------------------------
 // The tree kinds
 
-void TLink::LookupMaterial(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                           int Left, int Top, int Width, int Height, TCailiaoInfo &Result,
-                           QLineEdit *EditBox, QWidget *Next, const QColor &Color)
+void TLink::LookupMaterial(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                           TCailiaoInfo &Result, QLineEdit *EditBox, QWidget *Next, const QColor &Color)
 {
     EnsureList();
     const TreeKind &def = *treeKindOf(QStringLiteral("CaiLiao"));
@@ -705,8 +700,8 @@ void TLink::LookupMaterial(quint8 Mode, const QString &Text, TDataSet *DataSet, 
             {QStringLiteral("材料条码"), QStringLiteral("材料编码"), QStringLiteral("材料名称及规格型号")}};
         MaterialMode = Mode;
         MaterialInfo = &Result;
-        BeginLookup(QStringLiteral("CaiLiao"), Mode, Text, DataSet, Parent, Left, Top, Width, Height,
-                    EditBox, Next, Color, kTitles[Mode < 4 ? Mode : 0], true);
+        BeginLookup(QStringLiteral("CaiLiao"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox, Next, Color,
+                    kTitles[Mode < 4 ? Mode : 0], true);
         Result = TCailiaoInfo();
     }
     ListView->clear();
@@ -718,20 +713,17 @@ void TLink::LookupMaterial(quint8 Mode, const QString &Text, TDataSet *DataSet, 
         RunNameSearch(def, ds, Text.trimmed(), MaterialMode);
 }
 
-void TLink::LookupSupplier(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                           int Left, int Top, int Width, int Height, TGYSInfo &Result,
-                           QLineEdit *EditBox, QWidget *Next, const QColor &Color)
+void TLink::LookupSupplier(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                           TGYSInfo &Result, QLineEdit *EditBox, QWidget *Next, const QColor &Color)
 {
     EnsureList();
     const TreeKind &def = *treeKindOf(QStringLiteral("GYS"));
     if (Level == 0) {
         SupplierMode = Mode;
         SupplierInfo = &Result;
-        const QStringList titles = Mode == 0
-            ? QStringList{QStringLiteral("供应商编码"), QStringLiteral("供应商名称")}
-            : QStringList{QStringLiteral("供应商名称"), QStringLiteral("供应商编码")};
-        BeginLookup(QStringLiteral("GYS"), Mode, Text, DataSet, Parent, Left, Top, Width, Height,
-                    EditBox, Next, Color, titles, true);
+        const QStringList titles = Mode == 0 ? QStringList{QStringLiteral("供应商编码"), QStringLiteral("供应商名称")}
+                                             : QStringList{QStringLiteral("供应商名称"), QStringLiteral("供应商编码")};
+        BeginLookup(QStringLiteral("GYS"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox, Next, Color, titles, true);
         Result = TGYSInfo();
     }
     ListView->clear();
@@ -743,17 +735,16 @@ void TLink::LookupSupplier(quint8 Mode, const QString &Text, TDataSet *DataSet, 
         RunNameSearch(def, ds, Text.trimmed(), 1);
 }
 
-void TLink::LookupClient(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                         int Left, int Top, int Width, int Height, TKHInfo &Result,
-                         QLineEdit *EditBox, QWidget *Next, const QColor &Color)
+void TLink::LookupClient(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                         TKHInfo &Result, QLineEdit *EditBox, QWidget *Next, const QColor &Color)
 {
     EnsureList();
     const TreeKind &def = *treeKindOf(QStringLiteral("KH"));
     if (Level == 0) {
         ClientMode = Mode;
         ClientInfo = &Result;
-        BeginLookup(QStringLiteral("KH"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox,
-                    Next, Color, {QString::fromUtf8(def.codeTitle), QString::fromUtf8(def.nameTitle)}, false);
+        BeginLookup(QStringLiteral("KH"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox, Next, Color,
+                    {QString::fromUtf8(def.codeTitle), QString::fromUtf8(def.nameTitle)}, false);
         Result = TKHInfo();
     }
     ListView->clear();
@@ -762,17 +753,16 @@ void TLink::LookupClient(quint8 Mode, const QString &Text, TDataSet *DataSet, QW
     RunTreeCodeSearch(def, ds, Text.trimmed());
 }
 
-void TLink::LookupDepartment(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                             int Left, int Top, int Width, int Height, TBuMenInfo &Result,
-                             QLineEdit *EditBox, QWidget *Next, const QColor &Color)
+void TLink::LookupDepartment(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                             TBuMenInfo &Result, QLineEdit *EditBox, QWidget *Next, const QColor &Color)
 {
     EnsureList();
     const TreeKind &def = *treeKindOf(QStringLiteral("BuMen"));
     if (Level == 0) {
         DepartmentMode = Mode;
         DepartmentInfo = &Result;
-        BeginLookup(QStringLiteral("BuMen"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox,
-                    Next, Color, {QString::fromUtf8(def.codeTitle), QString::fromUtf8(def.nameTitle)}, false);
+        BeginLookup(QStringLiteral("BuMen"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox, Next, Color,
+                    {QString::fromUtf8(def.codeTitle), QString::fromUtf8(def.nameTitle)}, false);
         Result = TBuMenInfo();
     }
     ListView->clear();
@@ -781,17 +771,16 @@ void TLink::LookupDepartment(quint8 Mode, const QString &Text, TDataSet *DataSet
     RunTreeCodeSearch(def, ds, Text.trimmed());
 }
 
-void TLink::LookupProject(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                          int Left, int Top, int Width, int Height, TXMInfo &Result,
-                          QLineEdit *EditBox, QWidget *Next, const QColor &Color)
+void TLink::LookupProject(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                          TXMInfo &Result, QLineEdit *EditBox, QWidget *Next, const QColor &Color)
 {
     EnsureList();
     const TreeKind &def = *treeKindOf(QStringLiteral("XiangMu"));
     if (Level == 0) {
         ProjectMode = Mode;
         ProjectInfo = &Result;
-        BeginLookup(QStringLiteral("XiangMu"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox,
-                    Next, Color, {QString::fromUtf8(def.codeTitle), QString::fromUtf8(def.nameTitle)}, false);
+        BeginLookup(QStringLiteral("XiangMu"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox, Next, Color,
+                    {QString::fromUtf8(def.codeTitle), QString::fromUtf8(def.nameTitle)}, false);
         Result = TXMInfo();
     }
     ListView->clear();
@@ -806,16 +795,15 @@ void TLink::LookupProject(quint8 Mode, const QString &Text, TDataSet *DataSet, Q
 // keys a store keeper types after Enter reach the next field instead of a list that waits
 // for a confirming Enter. Several matches are listed; Enter on a row confirms that row.
 
-void TLink::LookupStoreRoom(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                            int Left, int Top, int Width, int Height, TCangKuInfo &Result,
-                            QLineEdit *EditBox, QWidget *Next, const QColor &Color)
+void TLink::LookupStoreRoom(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                            TCangKuInfo &Result, QLineEdit *EditBox, QWidget *Next, const QColor &Color)
 {
     EnsureList();
     if (Level == 0) {
         StoreRoomMode = Mode;
         StoreRoomInfo = &Result;
-        BeginLookup(QStringLiteral("CangKu"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox,
-                    Next, Color, {QStringLiteral("仓库编码"), QStringLiteral("仓库名称")}, false);
+        BeginLookup(QStringLiteral("CangKu"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox, Next, Color,
+                    {QStringLiteral("仓库编码"), QStringLiteral("仓库名称")}, false);
         Result = TCangKuInfo();
     }
     ListView->clear();
@@ -850,17 +838,17 @@ void TLink::LookupStoreRoom(quint8 Mode, const QString &Text, TDataSet *DataSet,
     ShowList();
 }
 
-void TLink::LookupMaterialMan(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                              int Left, int Top, int Width, int Height, TCaiLiaoYuanInfo &Result,
-                              QLineEdit *EditBox, QWidget *Next, const QString &Dept, const QColor &Color)
+void TLink::LookupMaterialMan(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width,
+                              int Height, TCaiLiaoYuanInfo &Result, QLineEdit *EditBox, QWidget *Next, const QString &Dept,
+                              const QColor &Color)
 {
     EnsureList();
     if (Level == 0) {
         MaterialManMode = Mode;
         MaterialManInfo = &Result;
         DeptCode = Dept;
-        BeginLookup(QStringLiteral("CaiLiaoYuan"), Mode, Text, DataSet, Parent, Left, Top, Width, Height,
-                    EditBox, Next, Color, {QStringLiteral("材料员编码"), QStringLiteral("材料员名称")}, false);
+        BeginLookup(QStringLiteral("CaiLiaoYuan"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox, Next, Color,
+                    {QStringLiteral("材料员编码"), QStringLiteral("材料员名称")}, false);
         Result = TCaiLiaoYuanInfo();
     }
     ListView->clear();
@@ -906,17 +894,17 @@ void TLink::LookupMaterialMan(quint8 Mode, const QString &Text, TDataSet *DataSe
     ShowList();
 }
 
-void TLink::LookupStorePosition(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                                int Left, int Top, int Width, int Height, TcangWeiInfo &Result,
-                                QLineEdit *EditBox, QWidget *Next, const QString &Store, const QColor &Color)
+void TLink::LookupStorePosition(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width,
+                                int Height, TcangWeiInfo &Result, QLineEdit *EditBox, QWidget *Next, const QString &Store,
+                                const QColor &Color)
 {
     EnsureList();
     if (Level == 0) {
         PositionMode = Mode;
         PositionInfo = &Result;
         StoreCode = Store;
-        BeginLookup(QStringLiteral("CangWei"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox,
-                    Next, Color, {QStringLiteral("仓库编码"), QStringLiteral("仓位编码")}, false);
+        BeginLookup(QStringLiteral("CangWei"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox, Next, Color,
+                    {QStringLiteral("仓库编码"), QStringLiteral("仓位编码")}, false);
         Result = TcangWeiInfo();
     }
     ListView->clear();
@@ -963,14 +951,14 @@ void TLink::LookupStorePosition(quint8 Mode, const QString &Text, TDataSet *Data
 // ---------------------------------------------------------------------------------------------
 // Kits
 
-void TLink::LookupKit(TDataSet *DataSet, quint8 Mode, const QString &Text, QWidget *Parent, int Left,
-                      int Top, int Width, int Height, QLineEdit *EditBox, QWidget *Next, const QColor &Color)
+void TLink::LookupKit(TDataSet *DataSet, quint8 Mode, const QString &Text, QWidget *Parent, int Left, int Top, int Width, int Height,
+                      QLineEdit *EditBox, QWidget *Next, const QColor &Color)
 {
     EnsureList();
     if (Level == 0) {
         KitDataSet = DataSet;
-        BeginLookup(QStringLiteral("taocan"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox,
-                    Next, Color, {QStringLiteral("套餐编码"), QStringLiteral("套餐名称")}, false);
+        BeginLookup(QStringLiteral("taocan"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox, Next, Color,
+                    {QStringLiteral("套餐编码"), QStringLiteral("套餐名称")}, false);
     }
     ListView->clear();
     TDataSet &ds = requireDataSet(DataSetRef);
@@ -984,8 +972,7 @@ void TLink::RunKitSearch(TDataSet &ds, const QString &text)
     // A kit picked from the list is taken by its own code, also when other kit codes begin
     // with it.
     if (Exact)
-        ds.open(QStringLiteral(" select * from ") + kits + QStringLiteral("  where ") + mv::textEquals(QStringLiteral("f_tcbm")),
-                {text});
+        ds.open(QStringLiteral(" select * from ") + kits + QStringLiteral("  where ") + mv::textEquals(QStringLiteral("f_tcbm")), {text});
     else
         ds.open(QStringLiteral(" select * from ") + kits + QStringLiteral("  where ") + mv::textLike(QStringLiteral("f_tcbm"))
                     + QStringLiteral(" order by f_tcbm"),
@@ -1002,11 +989,10 @@ void TLink::RunKitSearch(TDataSet &ds, const QString &text)
         ds.close();
         const QString contents = tableOf("_tcnr");
         const QString materials = tableOf("_clda");
-        ds.open(QStringLiteral("select ") + kits + QStringLiteral(".f_tcmc, ") + contents + QStringLiteral(".f_tcbm, ")
-                    + contents + QStringLiteral(".f_bzsl, ") + materials + QStringLiteral(".* from ") + kits
-                    + QStringLiteral(", ") + contents + QStringLiteral(", ") + materials + QStringLiteral(" where ") + kits
-                    + QStringLiteral(".f_tcbm=") + contents + QStringLiteral(".f_tcbm and ") + contents
-                    + QStringLiteral(".f_spbm=") + materials + QStringLiteral(".f_clbm and ")
+        ds.open(QStringLiteral("select ") + kits + QStringLiteral(".f_tcmc, ") + contents + QStringLiteral(".f_tcbm, ") + contents
+                    + QStringLiteral(".f_bzsl, ") + materials + QStringLiteral(".* from ") + kits + QStringLiteral(", ") + contents
+                    + QStringLiteral(", ") + materials + QStringLiteral(" where ") + kits + QStringLiteral(".f_tcbm=") + contents
+                    + QStringLiteral(".f_tcbm and ") + contents + QStringLiteral(".f_spbm=") + materials + QStringLiteral(".f_clbm and ")
                     + mv::textEquals(kits + QStringLiteral(".f_tcbm")) + QStringLiteral(" order by ") + contents
                     + QStringLiteral(".f_spbm"),
                 {kit});

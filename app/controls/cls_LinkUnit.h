@@ -45,19 +45,19 @@ struct TCailiaoInfo {
     QString f_cltm;
     QString f_clcd;
     QString f_GgXh;
-    double f_clsl = 0;       // tax rate in percent
-    QString f_jldw1;         // standard unit
-    QString f_Jldw2;         // medium package unit
-    double f_dwbl2 = 0;      // its ratio to the standard unit
-    QString f_Jldw3;         // large package unit
+    double f_clsl = 0;  // tax rate in percent
+    QString f_jldw1;    // standard unit
+    QString f_Jldw2;    // medium package unit
+    double f_dwbl2 = 0; // its ratio to the standard unit
+    QString f_Jldw3;    // large package unit
     double f_dwbl3 = 0;
     int f_jb = 0;
     int f_mj = 0;
-    double f_zhjj = 0;       // last purchase price
-    double f_jhcb = 0;       // planned cost
-    double f_zgkc = 0;       // maximum stock
-    double f_zdkc = 0;       // minimum stock
-    int f_bzq = 0;           // shelf life in days
+    double f_zhjj = 0; // last purchase price
+    double f_jhcb = 0; // planned cost
+    double f_zgkc = 0; // maximum stock
+    double f_zdkc = 0; // minimum stock
+    int f_bzq = 0;     // shelf life in days
 };
 
 struct TGYSInfo {
@@ -106,7 +106,7 @@ struct TBuMenInfo {
     QString f_bmbm;
     QString f_bmmc;
     QString f_Fzr;
-    QString f_jb;            // the level as text
+    QString f_jb; // the level as text
     int f_mj = 0;
 };
 
@@ -114,7 +114,7 @@ struct TXMInfo {
     QString f_xmbm;
     QString f_xmmc;
     QString f_bz;
-    QString f_jb;            // the level as text
+    QString f_jb; // the level as text
     int f_mj = 0;
 };
 
@@ -127,33 +127,33 @@ struct TCangKuInfo {
 };
 
 struct TcangWeiInfo {
-    QString f_ckbm;          // store room
-    QString f_cwbm;          // position
+    QString f_ckbm; // store room
+    QString f_cwbm; // position
     QString f_bz;
 };
 
 struct TCaiLiaoYuanInfo {
     QString f_clybm;
     QString f_clymc;
-    QString f_bmbm;          // department
+    QString f_bmbm; // department
 };
 
 // A subject of the accounting product.
 struct TKJKMInfo {
-    QString KMDM;            // code
-    QString KMMC;            // name
-    QString KMFL;            // class
-    int KMJB = 0;            // level
-    int SFMJ = 0;            // 1: the subject has a next level to open; any other value settles
+    QString KMDM; // code
+    QString KMMC; // name
+    QString KMFL; // class
+    int KMJB = 0; // level
+    int SFMJ = 0; // 1: the subject has a next level to open; any other value settles
 };
 
 // A bank account of a department. The first text is cleared by the lookup and never filled.
 struct TBMYHInfo {
     QString f_bmbm;
-    QString f_khh;           // bank
-    QString f_zh;            // account number
-    QString f_dh;            // telephone
-    QString f_dz;            // address
+    QString f_khh; // bank
+    QString f_zh;  // account number
+    QString f_dh;  // telephone
+    QString f_dz;  // address
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -199,52 +199,39 @@ public:
     // Color: the list's background.
 
     // Mode 0 code, 1 name, 2 article number, 3 barcode.
-    void LookupMaterial(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                        int Left, int Top, int Width, int Height, TCailiaoInfo &Result,
-                        QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
+    void LookupMaterial(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                        TCailiaoInfo &Result, QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
     // Mode 0 code, any other the name.
-    void LookupSupplier(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                        int Left, int Top, int Width, int Height, TGYSInfo &Result,
-                        QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
-    void LookupClient(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                      int Left, int Top, int Width, int Height, TKHInfo &Result,
-                      QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
-    void LookupDepartment(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                          int Left, int Top, int Width, int Height, TBuMenInfo &Result,
-                          QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
+    void LookupSupplier(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                        TGYSInfo &Result, QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
+    void LookupClient(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                      TKHInfo &Result, QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
+    void LookupDepartment(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                          TBuMenInfo &Result, QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
     // Cost items; every list starts with a row "不属于任何项目" that picks no cost item.
-    void LookupProject(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                       int Left, int Top, int Width, int Height, TXMInfo &Result,
-                       QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
+    void LookupProject(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                       TXMInfo &Result, QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
     // One match settles at once (the result filled, the focus on the next control), as in
     // every lookup; several are listed.
-    void LookupStoreRoom(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                         int Left, int Top, int Width, int Height, TCangKuInfo &Result,
-                         QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
+    void LookupStoreRoom(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                         TCangKuInfo &Result, QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
     // The clerks of the department, of every department above it and of none.
-    void LookupMaterialMan(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                           int Left, int Top, int Width, int Height, TCaiLiaoYuanInfo &Result,
-                           QLineEdit *Edit, QWidget *NextControl, const QString &DeptCode,
-                           const QColor &Color);
+    void LookupMaterialMan(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                           TCaiLiaoYuanInfo &Result, QLineEdit *Edit, QWidget *NextControl, const QString &DeptCode, const QColor &Color);
     // Mode 1: by position code; a store-room code limits the positions to that room.
-    void LookupStorePosition(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent,
-                             int Left, int Top, int Width, int Height, TcangWeiInfo &Result,
-                             QLineEdit *Edit, QWidget *NextControl, const QString &StoreCode,
-                             const QColor &Color);
+    void LookupStorePosition(quint8 Mode, const QString &Text, TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width, int Height,
+                             TcangWeiInfo &Result, QLineEdit *Edit, QWidget *NextControl, const QString &StoreCode, const QColor &Color);
     // A settled kit leaves DataSet open on its contents: one row per material with the kit's
     // name f_tcmc, its code f_tcbm, the quantity per kit f_bzsl and every material column.
-    void LookupKit(TDataSet *DataSet, quint8 Mode, const QString &Text, QWidget *Parent, int Left,
-                   int Top, int Width, int Height, QLineEdit *Edit, QWidget *NextControl,
-                   const QColor &Color);
+    void LookupKit(TDataSet *DataSet, quint8 Mode, const QString &Text, QWidget *Parent, int Left, int Top, int Width, int Height,
+                   QLineEdit *Edit, QWidget *NextControl, const QColor &Color);
 
     // --- subjects of the accounting product (through DM->conn_Account) and the bank
     // accounts of a department.
-    void LookupAccountSubject(quint8 Mode, const QString &Text, QWidget *Parent, TKJKMInfo &Result,
-                              int Left, int Top, QLineEdit *Edit, QWidget *NextControl,
-                              const QColor &Color);
-    void LookupDepartmentBank(quint8 Mode, const QString &Text, const QString &DeptCode,
-                              TDataSet *DataSet, QWidget *Parent, int Left, int Top, int Width,
-                              int Height, TBMYHInfo &Result, QLineEdit *Edit, QWidget *NextControl,
+    void LookupAccountSubject(quint8 Mode, const QString &Text, QWidget *Parent, TKJKMInfo &Result, int Left, int Top, QLineEdit *Edit,
+                              QWidget *NextControl, const QColor &Color);
+    void LookupDepartmentBank(quint8 Mode, const QString &Text, const QString &DeptCode, TDataSet *DataSet, QWidget *Parent, int Left,
+                              int Top, int Width, int Height, TBMYHInfo &Result, QLineEdit *Edit, QWidget *NextControl,
                               const QColor &Color);
 
     // --- the list's handlers. Keys are Qt key codes; Enter may come as Key_Return or
@@ -277,9 +264,9 @@ public:
     struct TreeKind;
 
     // --- state, as the owners and descendants see it.
-    QString SearchBy;            // suppliers and materials: "bm", "mc", "hh" or "tm"
-    QString Kind;                // "KH", "CaiLiaoYuan", "GYS", "CaiLiao", "BuMen", "CangKu",
-                                 // "CangWei", "taocan", "XiangMu", "BmYh", "KJKM"
+    QString SearchBy; // suppliers and materials: "bm", "mc", "hh" or "tm"
+    QString Kind;     // "KH", "CaiLiaoYuan", "GYS", "CaiLiao", "BuMen", "CangKu",
+                      // "CangWei", "taocan", "XiangMu", "BmYh", "KJKM"
     TKJKMInfo *SubjectInfo = nullptr;
     TCailiaoInfo *MaterialInfo = nullptr;
     TBuMenInfo *DepartmentInfo = nullptr;
@@ -290,9 +277,9 @@ public:
     TKHInfo *ClientInfo = nullptr;
     TXMInfo *ProjectInfo = nullptr;
     TBMYHInfo *BankInfo = nullptr;
-    int Level = 0;               // 0: idle or no levels; else the level the next code search lists
-    bool Exact = false;          // the next search asks for one settled row
-    QString SecondKey;           // second key of the picked row of a confirming kind
+    int Level = 0;      // 0: idle or no levels; else the level the next code search lists
+    bool Exact = false; // the next search asks for one settled row
+    QString SecondKey;  // second key of the picked row of a confirming kind
     QPointer<QLineEdit> Edit;
     QPointer<QWidget> NextControl;
     quint8 SubjectMode = 0;
@@ -313,31 +300,30 @@ public:
     int ListHeight = 0;
     int ListWidth = 0;
     QColor ListColor;
-    QString SearchText;          // the typed text, later the code of the picked row
-    QString DeptCode;            // limits the material clerks
-    QString StoreCode;           // limits the positions
+    QString SearchText; // the typed text, later the code of the picked row
+    QString DeptCode;   // limits the material clerks
+    QString StoreCode;  // limits the positions
     TDataSet *KitDataSet = nullptr;
-    std::unique_ptr<mv::Connection> AccConnection;   // the accounting product's file database
-    std::unique_ptr<TDataSet> AccDataSet;            // on AccConnection
-    std::unique_ptr<TDataSet> SubjectDataSet;        // on DM->conn_Account
+    std::unique_ptr<mv::Connection> AccConnection; // the accounting product's file database
+    std::unique_ptr<TDataSet> AccDataSet;          // on AccConnection
+    std::unique_ptr<TDataSet> SubjectDataSet;      // on DM->conn_Account
     QPointer<TLinkListView> ListView;
 
 private:
     friend class TLinkListView;
 
     // Start of a lookup: remembers the arguments, clears the result, sets up the columns.
-    void BeginLookup(const QString &kind, quint8 mode, const QString &text, TDataSet *dataSet,
-                     QWidget *parent, int left, int top, int width, int height, QLineEdit *edit,
-                     QWidget *nextControl, const QColor &color, const QStringList &titles,
+    void BeginLookup(const QString &kind, quint8 mode, const QString &text, TDataSet *dataSet, QWidget *parent, int left, int top,
+                     int width, int height, QLineEdit *edit, QWidget *nextControl, const QColor &color, const QStringList &titles,
                      bool searchByMode);
     void SetColumns(const QStringList &titles, bool defaultWidths);
     void PlaceList(int left, int top);
     void AddRow(const QStringList &texts);
     void ShowList();
-    void EndLookup();                       // hides the list and goes idle, nothing settled
-    void TooManyFound();                    // more rows than a list holds: the notice, nothing settled
+    void EndLookup();                        // hides the list and goes idle, nothing settled
+    void TooManyFound();                     // more rows than a list holds: the notice, nothing settled
     void NothingFound(const QString &typed); // no row for a typed text: the notice, nothing settled
-    void Settle();                          // goes idle after a pick, focus to NextControl
+    void Settle();                           // goes idle after a pick, focus to NextControl
     void FocusNext();
     // A list whose parent window took it along is made anew, hidden.
     void EnsureList();

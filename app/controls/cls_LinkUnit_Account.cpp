@@ -71,8 +71,8 @@ QString TLink::SubjectSource(QVariantList &values)
            + QStringLiteral(" where KJN=? and KJY=?) YE ");
 }
 
-void TLink::LookupAccountSubject(quint8 Mode, const QString &Text, QWidget *Parent, TKJKMInfo &Result,
-                                 int Left, int Top, QLineEdit *EditBox, QWidget *Next, const QColor &Color)
+void TLink::LookupAccountSubject(quint8 Mode, const QString &Text, QWidget *Parent, TKJKMInfo &Result, int Left, int Top,
+                                 QLineEdit *EditBox, QWidget *Next, const QColor &Color)
 {
     EnsureList();
     if (Level == 0) {
@@ -104,7 +104,8 @@ void TLink::LookupAccountSubject(quint8 Mode, const QString &Text, QWidget *Pare
     const QString source = SubjectSource(values);
     const QString pattern = mv::likePattern(Text, mv::LikeMode::Prefix);
     if (Level == 0) {
-        ds.open(QStringLiteral(" select min(KMjb) as m_jb from ") + source + QStringLiteral(" where ") + mv::textLike(QStringLiteral("KMDM")),
+        ds.open(QStringLiteral(" select min(KMjb) as m_jb from ") + source + QStringLiteral(" where ")
+                    + mv::textLike(QStringLiteral("KMDM")),
                 values + QVariantList{pattern});
         const int top = ds.value(QStringLiteral("m_jb")).toInt();
         ds.close();
@@ -156,9 +157,8 @@ void TLink::AcceptSubject()
     LookupAccountSubject(0, text, ListParent, *SubjectInfo, ListLeft, ListTop, Edit, NextControl, ListColor);
 }
 
-void TLink::LookupDepartmentBank(quint8 Mode, const QString &Text, const QString &Dept, TDataSet *DataSet,
-                                 QWidget *Parent, int Left, int Top, int Width, int Height, TBMYHInfo &Result,
-                                 QLineEdit *EditBox, QWidget *Next, const QColor &Color)
+void TLink::LookupDepartmentBank(quint8 Mode, const QString &Text, const QString &Dept, TDataSet *DataSet, QWidget *Parent, int Left,
+                                 int Top, int Width, int Height, TBMYHInfo &Result, QLineEdit *EditBox, QWidget *Next, const QColor &Color)
 {
     EnsureList();
     BankDeptCode = Dept;
@@ -166,8 +166,8 @@ void TLink::LookupDepartmentBank(quint8 Mode, const QString &Text, const QString
     if (Level == 0) {
         BankMode = Mode;
         BankInfo = &Result;
-        BeginLookup(QStringLiteral("BmYh"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox,
-                    Next, Color, {QStringLiteral("开户行"), QStringLiteral("帐号")}, false);
+        BeginLookup(QStringLiteral("BmYh"), Mode, Text, DataSet, Parent, Left, Top, Width, Height, EditBox, Next, Color,
+                    {QStringLiteral("开户行"), QStringLiteral("帐号")}, false);
         Result = TBMYHInfo();
     }
     ListView->clear();

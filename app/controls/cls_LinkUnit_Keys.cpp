@@ -260,29 +260,27 @@ void TLink::ReRun()
     QWidget *next = NextControl;
     QWidget *parent = ListParent;
     if (Kind == QLatin1String("CaiLiao") && MaterialInfo)
-        LookupMaterial(MaterialMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight,
-                       *MaterialInfo, edit, next, ListColor);
+        LookupMaterial(MaterialMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight, *MaterialInfo, edit, next,
+                       ListColor);
     else if (Kind == QLatin1String("GYS") && SupplierInfo)
-        LookupSupplier(SupplierMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight,
-                       *SupplierInfo, edit, next, ListColor);
+        LookupSupplier(SupplierMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight, *SupplierInfo, edit, next,
+                       ListColor);
     else if (Kind == QLatin1String("KH") && ClientInfo)
-        LookupClient(ClientMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight,
-                     *ClientInfo, edit, next, ListColor);
+        LookupClient(ClientMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight, *ClientInfo, edit, next, ListColor);
     else if (Kind == QLatin1String("BuMen") && DepartmentInfo)
-        LookupDepartment(DepartmentMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight,
-                         *DepartmentInfo, edit, next, ListColor);
+        LookupDepartment(DepartmentMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight, *DepartmentInfo, edit, next,
+                         ListColor);
     else if (Kind == QLatin1String("XiangMu") && ProjectInfo)
-        LookupProject(ProjectMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight,
-                      *ProjectInfo, edit, next, ListColor);
+        LookupProject(ProjectMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight, *ProjectInfo, edit, next, ListColor);
     else if (Kind == QLatin1String("CangKu") && StoreRoomInfo)
-        LookupStoreRoom(StoreRoomMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight,
-                        *StoreRoomInfo, edit, next, ListColor);
+        LookupStoreRoom(StoreRoomMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight, *StoreRoomInfo, edit, next,
+                        ListColor);
     else if (Kind == QLatin1String("CaiLiaoYuan") && MaterialManInfo)
-        LookupMaterialMan(MaterialManMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight,
-                          *MaterialManInfo, edit, next, QString(DeptCode), ListColor);
+        LookupMaterialMan(MaterialManMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight, *MaterialManInfo, edit, next,
+                          QString(DeptCode), ListColor);
     else if (Kind == QLatin1String("CangWei") && PositionInfo)
-        LookupStorePosition(PositionMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight,
-                            *PositionInfo, edit, next, QString(StoreCode), ListColor);
+        LookupStorePosition(PositionMode, text, DataSetRef, parent, ListLeft, ListTop, ListWidth, ListHeight, *PositionInfo, edit, next,
+                            QString(StoreCode), ListColor);
     else if (Kind == QLatin1String("taocan"))
         LookupKit(KitDataSet, 0, text, parent, ListLeft, ListTop, ListWidth, ListHeight, edit, next, ListColor);
 }
@@ -307,8 +305,8 @@ void TLink::GoUpOneLevel()
     ds.close();
     const QString prefix = GetParentCode(code);
     const QString column = QLatin1String(def->code);
-    ds.open(QStringLiteral(" select * from ") + mv::periodTable(g_sCurPeriod, QLatin1String(def->suffix))
-                + QStringLiteral("  where ") + mv::textLike(column) + QStringLiteral(" and f_jb=? order by ") + column,
+    ds.open(QStringLiteral(" select * from ") + mv::periodTable(g_sCurPeriod, QLatin1String(def->suffix)) + QStringLiteral("  where ")
+                + mv::textLike(column) + QStringLiteral(" and f_jb=? order by ") + column,
             {mv::likePattern(prefix, mv::LikeMode::Prefix), codeLevel - 1});
     ListView->clear();
     if (ds.isEmpty())

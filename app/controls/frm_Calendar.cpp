@@ -10,8 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TCalendarPicker::TCalendarPicker(QWidget *owner, bool longFormat, QLineEdit *target, const QFont &font,
-                                 QSize client)
+TCalendarPicker::TCalendarPicker(QWidget *owner, bool longFormat, QLineEdit *target, const QFont &font, QSize client)
     : QDialog(owner), TargetEdit(target), LongFormat(longFormat)
 {
     setWindowTitle(QStringLiteral("日历"));

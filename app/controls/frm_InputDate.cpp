@@ -58,16 +58,14 @@ void TfrmInputDate::Accept()
 {
     const QString date = edtscrq->text();
     if (date.size() != 10 || date.at(4) != QLatin1Char('.') || date.at(7) != QLatin1Char('.')) {
-        mv::messageBox(QStringLiteral("日期格式应为：2000.01.01"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR,
-                       this);
+        mv::messageBox(QStringLiteral("日期格式应为：2000.01.01"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
         edtscrq->setFocus(Qt::OtherFocusReason);
         return;
     }
     bool ok = false;
     const int days = edtbzq->text().trimmed().toInt(&ok);
     if (!ok) {
-        mv::messageBox(QStringLiteral("“%1”不是有效的整数").arg(edtbzq->text()), QStringLiteral("错误"), mv::MB_OK,
-                       mv::MB_ICONERROR, this);
+        mv::messageBox(QStringLiteral("“%1”不是有效的整数").arg(edtbzq->text()), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
         return;
     }
     ProductionDate = date.left(4) + date.mid(5, 2) + date.mid(8, 2);

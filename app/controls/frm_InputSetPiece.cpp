@@ -13,8 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfrmInputSetPiece::TfrmInputSetPiece(QWidget *Owner, const TSetPieceHost &HostWindow)
-    : QDialog(Owner), Host(HostWindow)
+TfrmInputSetPiece::TfrmInputSetPiece(QWidget *Owner, const TSetPieceHost &HostWindow) : QDialog(Owner), Host(HostWindow)
 {
     setWindowTitle(QStringLiteral("选择套件"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -73,8 +72,8 @@ void TfrmInputSetPiece::spnbmClick()
     // One lookup at a time, kept by the dialog while its list is open.
     m_kitLink = std::make_unique<TLink>();
     try {
-        m_kitLink->LookupKit(Host.KitDataSet, 0, edtBm->text(), this, edtBm->x(), edtBm->y() + edtBm->height(), 100, 100,
-                             edtBm, EdtNumber, QColor(0x99, 0xCC, 0xFF));
+        m_kitLink->LookupKit(Host.KitDataSet, 0, edtBm->text(), this, edtBm->x(), edtBm->y() + edtBm->height(), 100, 100, edtBm, EdtNumber,
+                             QColor(0x99, 0xCC, 0xFF));
     } catch (const mv::DbError &e) {
         mv::messageBox(e.message(), g_sApplicationTitle, mv::MB_OK, mv::MB_ICONERROR, this);
         return;

@@ -15,8 +15,8 @@ class TLink;
 
 // What the dialog works on in the in-store entry window.
 struct TSetPieceHost {
-    TDataSet *KitDataSet = nullptr;   // receives the kit's contents
-    double *KitCount = nullptr;       // the number of kits
+    TDataSet *KitDataSet = nullptr; // receives the kit's contents
+    double *KitCount = nullptr;     // the number of kits
 };
 
 class TfrmInputSetPiece : public QDialog {
@@ -46,5 +46,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::unique_ptr<TLink> m_kitLink;   // the kit lookup while its list is open
+    std::unique_ptr<TLink> m_kitLink; // the kit lookup while its list is open
 };

@@ -24,15 +24,9 @@ struct BillList {
 };
 
 const BillList kBillLists[] = {
-    {"_clck", "f_ckrq", "领料日期", false},
-    {"_clyk", "f_ykrq", "移库日期", false},
-    {"_clsy", "f_syrq", "损溢日期", false},
-    {"_clpd", "f_pdrq", "盘点日期", false},
-    {"_clkccsh", "f_cshrq", "初始化日期", false},
-    {"_jhfp", "f_djrq", "开票日期", true},
-    {"_clrk", "f_rkrq", "入库日期", true},
-    {"_fkmx", "f_djrq", "付款日期", true},
-    {"_cgddmx", "f_ddrq", "采购日期", true},
+    {"_clck", "f_ckrq", "领料日期", false}, {"_clyk", "f_ykrq", "移库日期", false},       {"_clsy", "f_syrq", "损溢日期", false},
+    {"_clpd", "f_pdrq", "盘点日期", false}, {"_clkccsh", "f_cshrq", "初始化日期", false}, {"_jhfp", "f_djrq", "开票日期", true},
+    {"_clrk", "f_rkrq", "入库日期", true},  {"_fkmx", "f_djrq", "付款日期", true},        {"_cgddmx", "f_ddrq", "采购日期", true},
 };
 
 const BillList *billListOf(const QString &suffix)
@@ -45,8 +39,7 @@ const BillList *billListOf(const QString &suffix)
 
 } // namespace
 
-TfrmListHelp::TfrmListHelp(QWidget *owner, const QString &filter, quint8 kind)
-    : QDialog(owner), HelpKind(kind), Filter(filter)
+TfrmListHelp::TfrmListHelp(QWidget *owner, const QString &filter, quint8 kind) : QDialog(owner), HelpKind(kind), Filter(filter)
 {
     setWindowTitle(QStringLiteral("帮助"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -99,7 +92,7 @@ void TfrmListHelp::WidenColumnsToTexts()
     for (int c = 0; c < lv->columnCount(); ++c) {
         const int width = lv->columnWidth(c);
         if (width <= 1)
-            continue;   // the unused third column
+            continue; // the unused third column
         lv->resizeColumnToContents(c);
         const int needed = lv->columnWidth(c);
         if (needed > width)
@@ -150,11 +143,8 @@ void TfrmListHelp::Fill()
               + QStringLiteral("  where ") + mv::textLike(QStringLiteral("f_ckbm")) + QStringLiteral(" order by f_cwbm");
         values << mv::likePattern(Filter, mv::LikeMode::Prefix);
         break;
-    case 8:
-        FillBillNumbers();
-        return;
-    default:
-        return;
+    case 8: FillBillNumbers(); return;
+    default: return;
     }
     lv->setRowCount(0);
     ads.close();
@@ -197,10 +187,10 @@ void TfrmListHelp::FillBillNumbers()
             SetTitle(0, QStringLiteral("发票号"));
         SetTitle(2, QString::fromUtf8(bill->dateTitle));
         const QString g = mv::periodTable(g_sCurPeriod, QStringLiteral("_gysda"));
-        sql = QStringLiteral(" select Distinct ") + t + QStringLiteral(".f_djh,") + t + QLatin1Char('.') + date + QLatin1Char(',')
-              + g + QStringLiteral(".f_gysmc from ") + t + QLatin1Char(',') + g + QStringLiteral("  where ") + t
-              + QStringLiteral(".f_gysbm=") + g + QStringLiteral(".f_gysbm and ") + mv::textLike(t + QStringLiteral(".f_djh"))
-              + QStringLiteral(" and  ") + t + QStringLiteral(".f_scbz='0' ");
+        sql = QStringLiteral(" select Distinct ") + t + QStringLiteral(".f_djh,") + t + QLatin1Char('.') + date + QLatin1Char(',') + g
+              + QStringLiteral(".f_gysmc from ") + t + QLatin1Char(',') + g + QStringLiteral("  where ") + t + QStringLiteral(".f_gysbm=")
+              + g + QStringLiteral(".f_gysbm and ") + mv::textLike(t + QStringLiteral(".f_djh")) + QStringLiteral(" and  ") + t
+              + QStringLiteral(".f_scbz='0' ");
         // Orders already taken into stock are not offered.
         if (qstrcmp(bill->suffix, "_cgddmx") == 0)
             sql += QStringLiteral(" and f_rkbz=0  ");

@@ -3,7 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfrmSelectIndent::TfrmSelectIndent(QWidget *Owner) : TOneNumberDialog(Owner, QStringLiteral("选择订货单单号"), QStringLiteral("订货单单号："))
+TfrmSelectIndent::TfrmSelectIndent(QWidget *Owner)
+    : TOneNumberDialog(Owner, QStringLiteral("选择订货单单号"), QStringLiteral("订货单单号："))
 {
     EdtDjh = m_number;
     CloseByKeysOn({EdtDjh});

@@ -152,10 +152,10 @@ void addArchiveNode(const TreeHelpKind &k, QTreeWidgetItem *parent, const QStrin
 {
     auto *node = new QTreeWidgetItem(parent, {code + QLatin1Char(' ') + name});
     const QString codeColumn = QLatin1String(k.code);
-    const QVariant children = DM->g_conn.scalar(
-        QStringLiteral(" select count(*) from ") + mv::periodTable(g_sCurPeriod, QLatin1String(k.suffix))
-            + QStringLiteral("  where ") + mv::textLike(codeColumn) + QStringLiteral(" and f_jb = ?"),
-        {mv::likePattern(code, mv::LikeMode::Prefix), childLevel});
+    const QVariant children = DM->g_conn.scalar(QStringLiteral(" select count(*) from ")
+                                                    + mv::periodTable(g_sCurPeriod, QLatin1String(k.suffix)) + QStringLiteral("  where ")
+                                                    + mv::textLike(codeColumn) + QStringLiteral(" and f_jb = ?"),
+                                                {mv::likePattern(code, mv::LikeMode::Prefix), childLevel});
     if (children.toInt() > 0)
         new QTreeWidgetItem(node, {QString()});
 }
@@ -172,9 +172,9 @@ void LoadArchiveTreeTop(TTreeNT *Tree, quint8 Kind)
         new QTreeWidgetItem(root, {kNoProject});
     TDataSet &ads = DM->g_ads;
     ads.close();
-    ads.open(QStringLiteral(" select ") + QLatin1String(k.code) + QLatin1Char(',') + QLatin1String(k.name)
-             + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, QLatin1String(k.suffix))
-             + QStringLiteral("  where f_jb = 1 order by ") + QLatin1String(k.code));
+    ads.open(QStringLiteral(" select ") + QLatin1String(k.code) + QLatin1Char(',') + QLatin1String(k.name) + QStringLiteral(" from ")
+             + mv::periodTable(g_sCurPeriod, QLatin1String(k.suffix)) + QStringLiteral("  where f_jb = 1 order by ")
+             + QLatin1String(k.code));
     QList<QPair<QString, QString>> rows;
     for (ads.first(); !ads.eof(); ads.next())
         rows.append({ads.text(0), ads.text(1)});
@@ -201,9 +201,8 @@ void LoadArchiveTreeChildren(quint8 Kind, QTreeWidgetItem *node)
         return;
     }
     const int level = ads.value(0).toInt();
-    ads.open(QStringLiteral(" select ") + codeColumn + QStringLiteral(" ,") + QLatin1String(k.name) + QStringLiteral(" from ")
-                 + table + QStringLiteral("  where ") + mv::textLike(codeColumn) + QStringLiteral("  and f_jb = ? order by ")
-                 + codeColumn,
+    ads.open(QStringLiteral(" select ") + codeColumn + QStringLiteral(" ,") + QLatin1String(k.name) + QStringLiteral(" from ") + table
+                 + QStringLiteral("  where ") + mv::textLike(codeColumn) + QStringLiteral("  and f_jb = ? order by ") + codeColumn,
              {mv::likePattern(code, mv::LikeMode::Prefix), level + 1});
     QList<QPair<QString, QString>> rows;
     for (ads.first(); !ads.eof(); ads.next())

@@ -75,17 +75,18 @@ TNameSample ServerNameSample(mv::Connection &conn, const QString &table)
     }
     // The most common names with their shares, and the bounds of the rest's histogram, each
     // standing for an equal part of the rest: of the expression of the table's trigram index.
-    QSqlQuery q = conn.query(QStringLiteral(
-        "with s as (select t.reltuples, st.null_frac, st.most_common_vals::text::text[] as vals, st.most_common_freqs as freqs, "
-        "st.histogram_bounds::text::text[] as bounds "
-        "from pg_class t join pg_index x on x.indrelid = t.oid join pg_class i on i.oid = x.indexrelid "
-        "join pg_am m on m.oid = i.relam and m.amname = 'gin' join pg_namespace n on n.oid = i.relnamespace "
-        "join pg_stats st on st.schemaname = n.nspname and st.tablename = i.relname "
-        "where t.oid = to_regclass(?) limit 1) "
-        "select s.reltuples, v.name, v.share from s, lateral (select c.v as name, c.f::float8 as share "
-        "from unnest(s.vals, s.freqs) as c(v, f) union all "
-        "select h.v, (1 - s.null_frac - coalesce((select sum(f) from unnest(s.freqs) as f), 0))::float8 / cardinality(s.bounds) "
-        "from unnest(s.bounds) as h(v)) v"),
+    QSqlQuery q = conn.query(
+        QStringLiteral(
+            "with s as (select t.reltuples, st.null_frac, st.most_common_vals::text::text[] as vals, st.most_common_freqs as freqs, "
+            "st.histogram_bounds::text::text[] as bounds "
+            "from pg_class t join pg_index x on x.indrelid = t.oid join pg_class i on i.oid = x.indexrelid "
+            "join pg_am m on m.oid = i.relam and m.amname = 'gin' join pg_namespace n on n.oid = i.relnamespace "
+            "join pg_stats st on st.schemaname = n.nspname and st.tablename = i.relname "
+            "where t.oid = to_regclass(?) limit 1) "
+            "select s.reltuples, v.name, v.share from s, lateral (select c.v as name, c.f::float8 as share "
+            "from unnest(s.vals, s.freqs) as c(v, f) union all "
+            "select h.v, (1 - s.null_frac - coalesce((select sum(f) from unnest(s.freqs) as f), 0))::float8 / cardinality(s.bounds) "
+            "from unnest(s.bounds) as h(v)) v"),
         {table.toLower()});
     TNameSample sample;
     while (q.next()) {

@@ -76,8 +76,7 @@ QString ShowListHelp(quint8 Kind, const QString &Text, const QString &Filter)
     case 8: {
         dlg->setWindowTitle(QStringLiteral("单据号帮助"));
         const QString s = g_sBillTableSuffix.toLower();
-        if (s == QLatin1String("_cgddmx") || s == QLatin1String("_clrk") || s == QLatin1String("_jhfp")
-            || s == QLatin1String("_fkmx"))
+        if (s == QLatin1String("_cgddmx") || s == QLatin1String("_clrk") || s == QLatin1String("_jhfp") || s == QLatin1String("_fkmx"))
             dlg->setFixedWidth(310);
         else if (s == QLatin1String("_clkccsh"))
             dlg->setFixedWidth(240);
@@ -181,8 +180,7 @@ void LoadGridLayout(TDBGridEh *Grid, const QString &WidthsKey, const QString &Po
             }
             places.append({*position, caption});
         }
-        std::stable_sort(places.begin(), places.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::stable_sort(places.begin(), places.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         for (const auto &[position, caption] : places)
             Grid->MoveColumn(FindGridColumnByCaption(caption, Grid), position);
         if (!complete)

@@ -30,14 +30,14 @@ bool CheckCodeRanges(const QString &CodeList);
 
 QString ShowTreeHelp(quint8 Kind, const QString &Text);
 QString ShowListHelp(quint8 Kind, const QString &Text, const QString &Filter);
-QString PickMaterial(const QString &Text);        // "code name"; empty for the root
+QString PickMaterial(const QString &Text); // "code name"; empty for the root
 QString PickDepartment(const QString &Text);
 QString PickSupplier(const QString &Text);
-QString PickProject(const QString &Text);         // also "不属于任何项目"
-QString PickStoreRoom(const QString &Text);       // "code name"
-QString PickMaterialMan(const QString &Text);     // "code name"
-QString PickStorePosition(const QString &Text, const QString &StoreCode);   // the position code
-QString PickBillNumber(const QString &Text);      // the bill number
+QString PickProject(const QString &Text);                                 // also "不属于任何项目"
+QString PickStoreRoom(const QString &Text);                               // "code name"
+QString PickMaterialMan(const QString &Text);                             // "code name"
+QString PickStorePosition(const QString &Text, const QString &StoreCode); // the position code
+QString PickBillNumber(const QString &Text);                              // the bill number
 
 // --- grids ---------------------------------------------------------------------------------
 // Keys are registry paths under HKEY_LOCAL_MACHINE, such as
@@ -48,8 +48,7 @@ QString PickBillNumber(const QString &Text);      // the bill number
 bool SaveGridColumnWidths(TDBGridEh *Grid, const QString &KeyPath);
 // Applies saved widths, then positions, then visibility; a missing key is skipped, a missing
 // value ends the loading. "仓位编码" stays hidden while store positions are not in use.
-void LoadGridLayout(TDBGridEh *Grid, const QString &WidthsKey, const QString &PositionsKey,
-                    const QString &VisibleKey);
+void LoadGridLayout(TDBGridEh *Grid, const QString &WidthsKey, const QString &PositionsKey, const QString &VisibleKey);
 // The last column titled Caption; 0 when none is.
 int FindGridColumnByCaption(const QString &Caption, TDBGridEh *Grid);
 void WidenColumnToCaption(TDBGridEh *Grid, int Index);

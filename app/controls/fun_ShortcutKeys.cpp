@@ -31,8 +31,8 @@ TShortcutTable EnterKeys(const std::function<bool()> &action)
     return {{Qt::Key_Return, false, nullptr, action}, {Qt::Key_Enter, false, nullptr, action}};
 }
 
-std::function<bool(QKeyEvent *)> DefaultAndCancelKeys(QWidget *window, QAbstractButton *defaultButton,
-                                                      QAbstractButton *cancelButton, const QList<QWidget *> &enterChain)
+std::function<bool(QKeyEvent *)> DefaultAndCancelKeys(QWidget *window, QAbstractButton *defaultButton, QAbstractButton *cancelButton,
+                                                      const QList<QWidget *> &enterChain)
 {
     return [window, defaultButton, cancelButton, enterChain](QKeyEvent *event) {
         if (QApplication::activePopupWidget())
@@ -41,8 +41,7 @@ std::function<bool(QKeyEvent *)> DefaultAndCancelKeys(QWidget *window, QAbstract
             return true;
         auto *focused = qobject_cast<QAbstractButton *>(window->focusWidget());
         QAbstractButton *enter = focused ? focused : defaultButton;
-        const TShortcutTable keys = {{Qt::Key_Return, false, enter}, {Qt::Key_Enter, false, enter},
-                                     {Qt::Key_Escape, false, cancelButton}};
+        const TShortcutTable keys = {{Qt::Key_Return, false, enter}, {Qt::Key_Enter, false, enter}, {Qt::Key_Escape, false, cancelButton}};
         return RunShortcut(keys, event);
     };
 }

@@ -14,9 +14,9 @@ class QKeyEvent;
 class QWidget;
 
 struct TShortcutKey {
-    int key;                          // a Qt::Key
-    bool ctrl;                        // with Ctrl held
-    QAbstractButton *button;          // clicked; an entry without a button runs its action
+    int key;                 // a Qt::Key
+    bool ctrl;               // with Ctrl held
+    QAbstractButton *button; // clicked; an entry without a button runs its action
     // Run when there is no button; it says whether it used the key (an entry with neither
     // uses none).
     std::function<bool()> action = {};
@@ -37,6 +37,5 @@ TShortcutTable EnterKeys(const std::function<bool()> &action);
 // clicks the button that has the window's focus, else the default button; Esc clicks the
 // cancel button. While a list is dropped down the keys stay the list's. For the window's key
 // handler.
-std::function<bool(QKeyEvent *)> DefaultAndCancelKeys(QWidget *window, QAbstractButton *defaultButton,
-                                                      QAbstractButton *cancelButton,
+std::function<bool(QKeyEvent *)> DefaultAndCancelKeys(QWidget *window, QAbstractButton *defaultButton, QAbstractButton *cancelButton,
                                                       const QList<QWidget *> &enterChain = {});

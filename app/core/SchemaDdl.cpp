@@ -14,16 +14,13 @@ QStringList columnNames(const TableDef &def)
     return names;
 }
 
-QStringList createStatements(const TableDef &def, const QString &tableName, const QString &infix,
-                             mv::DbKind kind)
+QStringList createStatements(const TableDef &def, const QString &tableName, const QString &infix, mv::DbKind kind)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]*$"));
     // Only names of our own reach these statements; the check keeps it that way.
     if (!plain.match(tableName).hasMatch() || tableName.isEmpty() || !plain.match(infix).hasMatch())
         throw mv::DbError(QStringLiteral("表名“%1”无效").arg(tableName));
-    auto named = [&infix](const char *pattern) {
-        return QString::fromLatin1(pattern).replace(QStringLiteral("{P}"), infix);
-    };
+    auto named = [&infix](const char *pattern) { return QString::fromLatin1(pattern).replace(QStringLiteral("{P}"), infix); };
     QStringList items;
     for (const QString &columnText : QString::fromLatin1(def.columns).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         items.append(mv::columnDefinition(columnText, kind));
@@ -36,8 +33,8 @@ QStringList createStatements(const TableDef &def, const QString &tableName, cons
     for (const IndexDef &ix : def.indexes) {
         if (!ix.name)
             break;
-        statements.append(QStringLiteral("create index ") + named(ix.name) + QStringLiteral(" on ") + tableName
-                          + QStringLiteral(" (") + QString::fromLatin1(ix.columns) + QLatin1Char(')'));
+        statements.append(QStringLiteral("create index ") + named(ix.name) + QStringLiteral(" on ") + tableName + QStringLiteral(" (")
+                          + QString::fromLatin1(ix.columns) + QLatin1Char(')'));
     }
     return statements;
 }

@@ -19,9 +19,9 @@ struct IndexDef {
 };
 
 struct TableDef {
-    const char *name;            // table name, or the suffix ("_Clrk") of a per-period table
+    const char *name; // table name, or the suffix ("_Clrk") of a per-period table
     const char *columns;
-    const char *keyName;         // nullptr: no primary key
+    const char *keyName; // nullptr: no primary key
     const char *keyColumns;
     IndexDef indexes[4];
 };
@@ -30,10 +30,8 @@ struct TableDef {
 QStringList columnNames(const TableDef &def);
 // "create table" and "create index" statements for the table under the given name, with
 // "{P}" of key and index names replaced by infix.
-QStringList createStatements(const TableDef &def, const QString &tableName, const QString &infix,
-                             mv::DbKind kind);
+QStringList createStatements(const TableDef &def, const QString &tableName, const QString &infix, mv::DbKind kind);
 // Runs those statements; the first failure throws mv::DbError.
-void createTable(mv::Connection &conn, const TableDef &def, const QString &tableName,
-                 const QString &infix = QString());
+void createTable(mv::Connection &conn, const TableDef &def, const QString &tableName, const QString &infix = QString());
 
 } // namespace schema

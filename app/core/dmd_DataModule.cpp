@@ -54,11 +54,26 @@ void TRowStore::put(qsizetype cell, const QVariant &v)
     }
     // A null of a type is kept as it came.
     switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
-    case QMetaType::Int: type = ctInt; bits = quint64(qint64(v.toInt())); return;
-    case QMetaType::LongLong: type = ctLongLong; bits = quint64(v.toLongLong()); return;
-    case QMetaType::UInt: type = ctUInt; bits = quint64(v.toUInt()); return;
-    case QMetaType::ULongLong: type = ctULongLong; bits = v.toULongLong(); return;
-    case QMetaType::Bool: type = ctBool; bits = v.toBool() ? 1 : 0; return;
+    case QMetaType::Int:
+        type = ctInt;
+        bits = quint64(qint64(v.toInt()));
+        return;
+    case QMetaType::LongLong:
+        type = ctLongLong;
+        bits = quint64(v.toLongLong());
+        return;
+    case QMetaType::UInt:
+        type = ctUInt;
+        bits = quint64(v.toUInt());
+        return;
+    case QMetaType::ULongLong:
+        type = ctULongLong;
+        bits = v.toULongLong();
+        return;
+    case QMetaType::Bool:
+        type = ctBool;
+        bits = v.toBool() ? 1 : 0;
+        return;
     case QMetaType::Double: {
         type = ctDouble;
         const double d = v.toDouble();
@@ -239,10 +254,7 @@ QString TDataSet::text(int index) const
     return v.isValid() ? v.toString() : QString(QLatin1String(""));
 }
 
-TDM::TDM()
-    : g_conn(uniqueConnectionName("main")),
-      g_ads(&g_conn),
-      conn_Account(uniqueConnectionName("account"))
+TDM::TDM() : g_conn(uniqueConnectionName("main")), g_ads(&g_conn), conn_Account(uniqueConnectionName("account"))
 {
     DM = this;
 }

@@ -48,8 +48,8 @@ private:
     QList<Chunk *> m_chunks;
     int m_rows = 0;
     QList<QString> m_texts;
-    QList<QHash<QString, quint32>> m_textIndex;   // per column, while appending
-    QList<QVariant> m_others;                     // values of any other type
+    QList<QHash<QString, quint32>> m_textIndex; // per column, while appending
+    QList<QVariant> m_others;                   // values of any other type
 };
 
 // A read-only data set: runs one query on a connection and holds its rows, so it can be
@@ -82,11 +82,19 @@ public:
     int recordCount() const { return m_store ? m_store->rowCount() : 0; }
     bool eof() const { return m_row >= recordCount(); }
     bool bof() const { return m_row <= 0; }
-    int recNo() const { return m_row; }            // 0-based; equals recordCount() at eof
+    int recNo() const { return m_row; } // 0-based; equals recordCount() at eof
     void first() { m_row = 0; }
     void last() { m_row = recordCount() == 0 ? 0 : recordCount() - 1; }
-    void next() { if (m_row < recordCount()) ++m_row; }
-    void prior() { if (m_row > 0) --m_row; }
+    void next()
+    {
+        if (m_row < recordCount())
+            ++m_row;
+    }
+    void prior()
+    {
+        if (m_row > 0)
+            --m_row;
+    }
 
     QStringList fieldNames() const { return m_fields; }
     int fieldCount() const { return int(m_fields.size()); }

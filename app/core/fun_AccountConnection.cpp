@@ -147,9 +147,8 @@ bool ConnectAccountSet(mv::Connection &conn, const AccountSettings &s, QString *
 bool ReadAccountPeriod(mv::Connection &system, const AccountSettings &s, int &year, int &month)
 {
     QSqlQuery q = s.dbType == 1
-        ? system.query(QStringLiteral("select DQKJN, DQKJY from ") + AccountTable(s.setId, QStringLiteral("_XTSZ")))
-        : system.query(QStringLiteral("select DQKJN, DQKJY from ZTGL where ZTID = ?"),
-                       {QStringLiteral("ID") + s.setId});
+                      ? system.query(QStringLiteral("select DQKJN, DQKJY from ") + AccountTable(s.setId, QStringLiteral("_XTSZ")))
+                      : system.query(QStringLiteral("select DQKJN, DQKJY from ZTGL where ZTID = ?"), {QStringLiteral("ID") + s.setId});
     if (!q.next())
         return false;
     const int y = q.value(0).toInt();
@@ -163,8 +162,7 @@ bool ReadAccountPeriod(mv::Connection &system, const AccountSettings &s, int &ye
 
 QList<AccountSet> ListAccountSets(mv::Connection &system, int dbType)
 {
-    QSqlQuery q = system.query(dbType == 1 ? QStringLiteral("select ZTID,ZTMC from ZTXX")
-                                           : QStringLiteral("select ZTID,ZTMC from ZTGL"));
+    QSqlQuery q = system.query(dbType == 1 ? QStringLiteral("select ZTID,ZTMC from ZTXX") : QStringLiteral("select ZTID,ZTMC from ZTGL"));
     QList<AccountSet> sets;
     while (q.next())
         sets.append({q.value(0).toString().mid(2, 4), q.value(1).toString()});

@@ -19,10 +19,10 @@ namespace links {
 inline const char *kAccountSystemPassword = "586048259136";
 
 struct AccountSettings {
-    int dbType = -1;            // -1 nothing saved, 0 files, 1 server
-    QString setId;              // four characters
-    QString path;               // folder + "/DataBase/" (files)
-    int accessId = 0;           // remembered single-user choice
+    int dbType = -1;  // -1 nothing saved, 0 files, 1 server
+    QString setId;    // four characters
+    QString path;     // folder + "/DataBase/" (files)
+    int accessId = 0; // remembered single-user choice
     QString server, user, password;
 };
 
@@ -56,7 +56,7 @@ mv::ServerParams AccountServerParams(const AccountSettings &s);
 bool ReadAccountPeriod(mv::Connection &system, const AccountSettings &s, int &year, int &month);
 
 struct AccountSet {
-    QString id;     // four characters after "ID"
+    QString id; // four characters after "ID"
     QString name;
     QString item() const { return id + QLatin1Char(' ') + name; }
 };

@@ -39,8 +39,7 @@ struct SignificantDigits {
 SignificantDigits significantDigits(double magnitude, int count = kDigits)
 {
     char sci[40];
-    const char *const end =
-        std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, count - 1).ptr;
+    const char *const end = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, count - 1).ptr;
     SignificantDigits s{};
     int read = 0;
     const char *p = sci;
@@ -81,7 +80,7 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 double scaled(std::uint64_t whole, int power)
 {
     const int size = int(std::size(kPowersOfTen));
-    if (whole <= (std::uint64_t(1) << 53) && power > -size && power < size)   // both exact: one rounding
+    if (whole <= (std::uint64_t(1) << 53) && power > -size && power < size) // both exact: one rounding
         return power >= 0 ? double(whole) * kPowersOfTen[power] : double(whole) / kPowersOfTen[-power];
     // Beyond what a double holds exactly, the standard library's exact conversion decides.
     char digits[48];
@@ -100,7 +99,7 @@ bool isExactly(double magnitude, std::uint64_t whole, int power)
     using u128 = unsigned __int128;
     int binary = 0;
     const double fraction = std::frexp(magnitude, &binary);
-    const u128 mantissa = u128(std::ldexp(fraction, 53));   // magnitude = mantissa x 2^(binary - 53)
+    const u128 mantissa = u128(std::ldexp(fraction, 53)); // magnitude = mantissa x 2^(binary - 53)
     const int two = binary - 53;
     // A power of five above 5^22 divides no 53-bit mantissa and no 60-bit whole: never equal.
     if (power > 22 || power < -22)
@@ -110,14 +109,14 @@ bool isExactly(double magnitude, std::uint64_t whole, int power)
         fives *= 5;
     // mantissa x 2^two = whole x 5^power x 2^power, with the fives put on the side they divide.
     u128 left = mantissa, right = whole;
-    int shift = two - power;   // left x 2^shift = right, the fives aside
+    int shift = two - power; // left x 2^shift = right, the fives aside
     if (power >= 0)
         right *= fives;
     else
         left *= fives;
     if (shift >= 0) {
         if (shift >= 64 || (left >> (127 - shift)) != 0)
-            return false;   // far beyond any 60-bit whole x 5^22
+            return false; // far beyond any 60-bit whole x 5^22
         return (left << shift) == right;
     }
     if (-shift >= 127)
@@ -169,14 +168,14 @@ double RoundTo(double value, DecimalKind kind)
 double RoundToPlaces(double value, int decimals)
 {
     if (!std::isfinite(value))
-        return 0;   // its text is empty, and an empty text reads as 0
+        return 0; // its text is empty, and an empty text reads as 0
     if (decimals < 0)
         decimals = 0;
     const SignificantDigits s = significantDigits(std::fabs(value));
     const Cut cut = cutAt(s, decimals);
     if (cut.keep >= kDigits)
-        return value == 0 ? 0.0 : value;   // nothing to cut: eighteen digits give the value back
-    std::uint64_t whole = 0;   // at most 17 digits and a carry: below 2^57
+        return value == 0 ? 0.0 : value; // nothing to cut: eighteen digits give the value back
+    std::uint64_t whole = 0;             // at most 17 digits and a carry: below 2^57
     for (int i = 0; i < cut.keep; ++i)
         whole = whole * 10 + s.digits[i];
     if (cut.up)
@@ -212,7 +211,7 @@ QString FormatWithDecimals(double value, int decimals)
                 *at++ = '-';
             char digits[24];
             const int count = int(std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(whole)).ptr - digits);
-            const int width = std::max(count, decimals + 1);   // a "0" before the point at least
+            const int width = std::max(count, decimals + 1); // a "0" before the point at least
             const int zeros = width - count;
             for (int i = 0; i < width; ++i) {
                 if (i == width - decimals)
@@ -225,7 +224,7 @@ QString FormatWithDecimals(double value, int decimals)
     // Grids format every cell through here, so the text is built in one character buffer.
     const SignificantDigits s = significantDigits(std::fabs(value));
     const Cut cut = cutAt(s, decimals);
-    std::string scaled;   // the value x 10^decimals as a whole number
+    std::string scaled; // the value x 10^decimals as a whole number
     if (cut.keep <= 0) {
         // One character, not a one-letter string: GCC 12 warns (-Wrestrict) about copying a
         // literal into the string here, wrongly.

@@ -37,26 +37,32 @@ void insertOperator(mv::Connection &conn, const QString &period, const TOperator
     conn.run(QStringLiteral("Insert into ") + operatorTable(period) + QStringLiteral("(f_czybm,f_czymc,f_czykl,f_ckbm)values(?,?,?,?)"),
              {e.code, e.name, e.code, e.storeCode});
     if (e.negativeRequisition.value_or(false))
-        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_ck='1'  where ") + mv::textEquals(QStringLiteral("f_czybm")),
+        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_ck='1'  where ")
+                     + mv::textEquals(QStringLiteral("f_czybm")),
                  {e.code});
     if (e.confirmInStore.value_or(false))
-        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_rk='1'  where ") + mv::textEquals(QStringLiteral("f_czybm")),
+        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_rk='1'  where ")
+                     + mv::textEquals(QStringLiteral("f_czybm")),
                  {e.code});
 }
 
 void updateOperator(mv::Connection &conn, const QString &period, const TOperatorEntry &e)
 {
     const QString where = QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm"));
-    conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_czymc=?,f_ckbm=?") + where, {e.name, e.storeCode, e.code});
+    conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_czymc=?,f_ckbm=?") + where,
+             {e.name, e.storeCode, e.code});
     if (e.negativeRequisition)
-        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_ck=? ") + where, {flag(*e.negativeRequisition), e.code});
+        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_ck=? ") + where,
+                 {flag(*e.negativeRequisition), e.code});
     if (e.confirmInStore)
-        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_rk=? ") + where, {flag(*e.confirmInStore), e.code});
+        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_rk=? ") + where,
+                 {flag(*e.confirmInStore), e.code});
 }
 
 void removeOperator(mv::Connection &conn, const QString &period, const QString &code)
 {
-    conn.run(QStringLiteral("delete from ") + operatorTable(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")), {code});
+    conn.run(QStringLiteral("delete from ") + operatorTable(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
+             {code});
     // Rights left behind would pass to the next operator given the same code.
     conn.run(QStringLiteral("delete from tbczyqx where ") + mv::textEquals(QStringLiteral("f_czybm")), {code});
 }
@@ -77,9 +83,10 @@ TServiceResult inOneTransaction(const std::function<void(mv::Connection &)> &ste
 
 bool exists(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return conn.scalar(QStringLiteral("select f_czybm from ") + operatorTable(period) + QStringLiteral(" where ")
-                           + mv::textEquals(QStringLiteral("f_czybm")),
-                       {code})
+    return conn
+        .scalar(QStringLiteral("select f_czybm from ") + operatorTable(period) + QStringLiteral(" where ")
+                    + mv::textEquals(QStringLiteral("f_czybm")),
+                {code})
         .isValid();
 }
 
@@ -88,13 +95,13 @@ bool hasRowsFor(mv::Connection &conn, const QString &period, const QString &tabl
     const QString name = table.startsWith(QLatin1Char('_')) ? mv::periodTable(period, table) : table;
     return conn.scalar(QStringLiteral("select count(*) as N from ") + name + QStringLiteral(" where ") + mv::textEquals(column), {code})
                .toInt()
-        > 0;
+           > 0;
 }
 
 bool madeBills(mv::Connection &conn, const QString &period, const QString &code)
 {
-    const char *const makers[] = {"_clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd", "_clsy", "_clrk",
-                                  "_clck", "_clyk", "tbzgmx", "tbztmx", "_cgddmx", "_JHFP"};
+    const char *const makers[] = {"_clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd",   "_clsy", "_clrk",
+                                  "_clck",    "_clyk",    "tbzgmx",   "tbztmx",   "_cgddmx", "_JHFP"};
     for (const char *table : makers)
         if (hasRowsFor(conn, period, QString::fromLatin1(table), code, QStringLiteral("f_zdrbm")))
             return true;
@@ -227,7 +234,8 @@ TServiceResult DeleteOperator(const QString &period, const QString &code, bool r
 TServiceResult ClearPassword(const QString &period, const QString &code)
 {
     return inOneTransaction([&](mv::Connection &conn) {
-        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_czykl=? where ") + mv::textEquals(QStringLiteral("f_czybm")),
+        conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_czykl=? where ")
+                     + mv::textEquals(QStringLiteral("f_czybm")),
                  {code, code});
     });
 }
@@ -256,8 +264,9 @@ TServiceResult SaveRights(const QString &code, const QStringList &names)
             marks.append(mv::textKey(QStringLiteral("?")));
         }
         if (!marks.isEmpty())
-            conn.run(QStringLiteral("insert into tbczyqx(f_czybm,f_qxbm) select ?,f_qxbm from tbqx where ") + mv::textKey(QStringLiteral("f_qxmc"))
-                         + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QStringLiteral(")"),
+            conn.run(QStringLiteral("insert into tbczyqx(f_czybm,f_qxbm) select ?,f_qxbm from tbqx where ")
+                         + mv::textKey(QStringLiteral("f_qxmc")) + QStringLiteral(" in (") + marks.join(QLatin1Char(','))
+                         + QStringLiteral(")"),
                      values);
         tx.commit();
     } catch (const std::exception &) {

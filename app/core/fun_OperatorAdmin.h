@@ -23,8 +23,8 @@ struct TOperatorEntry {
     QString code;
     QString name;
     QString storeCode;
-    std::optional<bool> negativeRequisition;   // f_ck "领料数量可录负值"
-    std::optional<bool> confirmInStore;        // f_rk "入库单审核"
+    std::optional<bool> negativeRequisition; // f_ck "领料数量可录负值"
+    std::optional<bool> confirmInStore;      // f_rk "入库单审核"
 };
 
 // One operator as the lists show it.

@@ -4,7 +4,6 @@
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
-
 namespace {
 
 QString operatorTable()
@@ -37,8 +36,7 @@ QStringList LoginOperatorCodes(mv::Connection &conn)
 {
     QStringList codes;
     // The administrator is typed, never offered.
-    QSqlQuery q = conn.query(QStringLiteral(" select f_czybm from ")
-                             + mv::periodTable(g_sCurPeriod, QStringLiteral("_Czyda")));
+    QSqlQuery q = conn.query(QStringLiteral(" select f_czybm from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_Czyda")));
     while (q.next()) {
         const QString code = q.value(0).toString();
         if (!isAdministrator(code))
@@ -63,8 +61,8 @@ LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password
         QString name;
         QString storeCode;
         if (!isAdministrator(code)) {
-            QSqlQuery q = conn.query(QStringLiteral("Select f_czybm,f_czykl,f_czymc from ") + operatorTable()
-                                         + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
+            QSqlQuery q = conn.query(QStringLiteral("Select f_czybm,f_czykl,f_czymc from ") + operatorTable() + QStringLiteral(" where ")
+                                         + mv::textEquals(QStringLiteral("f_czybm")),
                                      {typedCode});
             if (!q.next()) {
                 result.outcome = LoginResult::UnknownCode;
@@ -107,8 +105,8 @@ LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password
     return result;
 }
 
-PasswordChangeResult ChangeOwnPassword(const QString &oldPassword, const QString &newPassword,
-                                       const QString &confirmation, mv::Connection &conn)
+PasswordChangeResult ChangeOwnPassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation,
+                                       mv::Connection &conn)
 {
     PasswordChangeResult result;
     const bool admin = isAdministrator(g_sOperatorCode);
@@ -116,8 +114,8 @@ PasswordChangeResult ChangeOwnPassword(const QString &oldPassword, const QString
     if (admin) {
         oldMatches = oldPassword.trimmed() == GetSysParam(QStringLiteral("PWD"), conn).trimmed();
     } else {
-        const QVariant stored = conn.scalar(QStringLiteral(" select f_czykl from ") + operatorTable()
-                                                + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
+        const QVariant stored = conn.scalar(QStringLiteral(" select f_czykl from ") + operatorTable() + QStringLiteral(" where ")
+                                                + mv::textEquals(QStringLiteral("f_czybm")),
                                             {g_sOperatorCode});
         oldMatches = stored.isValid() && stored.toString() == oldPassword;
     }

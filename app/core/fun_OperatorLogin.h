@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-
 // How the data version (parameter SJKBBH) stands to the program's.
 enum class DataVersionState { Same, Older, Newer, Unreadable };
 DataVersionState CompareDataVersion(QString *dataVersion = nullptr, mv::Connection &conn = MainConnection());
@@ -33,15 +32,14 @@ struct LoginResult {
 // (or "KT571" while none is stored). Accepted: the operator's code, name and store room
 // go into the program-wide settings, and the preset operator's first login ends the
 // first-run state. Refused or not checked: the settings stay as they were.
-LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password,
-                               mv::Connection &conn = MainConnection());
+LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password, mv::Connection &conn = MainConnection());
 
 struct PasswordChangeResult {
     bool done = false;
-    QString message;   // what the dialog shows when it refuses
+    QString message; // what the dialog shows when it refuses
 };
 
 // Changes the logged-in operator's own password: the old one must match, the new one and
 // its confirmation must be equal. The administrator's goes to the parameter PWD.
-PasswordChangeResult ChangeOwnPassword(const QString &oldPassword, const QString &newPassword,
-                                       const QString &confirmation, mv::Connection &conn = MainConnection());
+PasswordChangeResult ChangeOwnPassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation,
+                                       mv::Connection &conn = MainConnection());

@@ -116,8 +116,7 @@ QDateTime GetCurrentDateTime()
 QDate GetCurPeriodStart()
 {
     try {
-        const QVariant v = MainConnection().scalar(
-            QStringLiteral("select f_qsrq from tbxtjzq where f_jzq = ?"), {g_sCurPeriod});
+        const QVariant v = MainConnection().scalar(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq = ?"), {g_sCurPeriod});
         const QString s = v.toString();
         if (v.isValid() && s.size() >= 8) {
             bool okY, okM, okD;
@@ -142,10 +141,9 @@ QDate GetCurPeriodStart()
 QString GetOperatorStoreCode(const QString &operatorCode)
 {
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_Czyda"));
-    const QVariant v = MainConnection().scalar(
-        QStringLiteral(" Select f_ckbm from ") + table + QStringLiteral(" where ")
-            + mv::textEquals(QStringLiteral("f_czybm")),
-        {operatorCode});
+    const QVariant v = MainConnection().scalar(QStringLiteral(" Select f_ckbm from ") + table + QStringLiteral(" where ")
+                                                   + mv::textEquals(QStringLiteral("f_czybm")),
+                                               {operatorCode});
     return v.isValid() ? v.toString() : QString(QLatin1String(""));
 }
 
@@ -288,8 +286,7 @@ QDate StrToDate(const QString &text)
 QDateTime StrToDateTime(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const QString &fmt : {ShortDateFormat + QLatin1Char(' ') + LongTimeFormat,
-                               ShortDateFormat + QLatin1Char(' ') + ShortTimeFormat,
+    for (const QString &fmt : {ShortDateFormat + QLatin1Char(' ') + LongTimeFormat, ShortDateFormat + QLatin1Char(' ') + ShortTimeFormat,
                                ShortDateFormat + QStringLiteral(" HH:mm")}) {
         const QDateTime dt = QDateTime::fromString(t, fmt);
         if (dt.isValid())

@@ -4,7 +4,7 @@
 // current period and an operator's store room.
 #pragma once
 
-#include "fun_DecimalKind.h"   // FormatWithDecimals and the routines of the decimal kinds
+#include "fun_DecimalKind.h" // FormatWithDecimals and the routines of the decimal kinds
 
 #include <QDate>
 #include <QDateTime>
@@ -14,9 +14,9 @@
 // A text that should read as a number or a date does not.
 class EConvertError : public std::runtime_error {
 public:
-    explicit EConvertError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit EConvertError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
+
 private:
     QString m_message;
 };

@@ -99,10 +99,22 @@ QString today()
 // ---------------------------------------------------------------------------------------
 // Seams
 
-void SetStartPeriodDialogRunner(StartPeriodDialogRunner runner) { g_startPeriodDialog = std::move(runner); }
-void SetServerSettingsDialogRunner(ServerSettingsDialogRunner runner) { g_serverSettingsDialog = std::move(runner); }
-void SetOperatorLoginRunner(OperatorLoginRunner runner) { g_operatorLogin = std::move(runner); }
-void SetProgramEndHandler(ProgramEndHandler handler) { g_programEnd = std::move(handler); }
+void SetStartPeriodDialogRunner(StartPeriodDialogRunner runner)
+{
+    g_startPeriodDialog = std::move(runner);
+}
+void SetServerSettingsDialogRunner(ServerSettingsDialogRunner runner)
+{
+    g_serverSettingsDialog = std::move(runner);
+}
+void SetOperatorLoginRunner(OperatorLoginRunner runner)
+{
+    g_operatorLogin = std::move(runner);
+}
+void SetProgramEndHandler(ProgramEndHandler handler)
+{
+    g_programEnd = std::move(handler);
+}
 
 void RunInstalledOperatorLogin(int mode)
 {
@@ -224,7 +236,7 @@ ServerFailure::Kind ClassifyServerFailure(const QString &error)
     // of the server, in English and as their Chinese catalogues give them, for a desktop or a
     // server that speaks Chinese. The server's SQLSTATE is named where there is one.
     struct Words {
-        std::initializer_list<const char *> all;   // every one must be there
+        std::initializer_list<const char *> all; // every one must be there
         ServerFailure::Kind kind;
     };
     static const Words table[] = {
@@ -288,14 +300,12 @@ ServerFailure::Kind ClassifyServerFailure(const QString &error)
 
 QString ServerFailureMessage(const ServerFailure &failure)
 {
-    const QString server = g_sServerName.trimmed().isEmpty() ? ServerParamsForDatabase(QString()).host
-                                                             : g_sServerName.trimmed();
+    const QString server = g_sServerName.trimmed().isEmpty() ? ServerParamsForDatabase(QString()).host : g_sServerName.trimmed();
     const QString user = g_sDBUser.trimmed();
     const QString database = g_sDBName.trimmed().toLower();
     switch (failure.kind) {
     case ServerFailure::None:
-    case ServerFailure::NotTried:
-        return QString();
+    case ServerFailure::NotTried: return QString();
     case ServerFailure::NoAnswer:
         return QStringLiteral("数据库服务器“%1”在%2秒内没有应答，请检查服务器名和端口！")
             .arg(server)
@@ -309,22 +319,18 @@ QString ServerFailureMessage(const ServerFailure &failure)
             return QStringLiteral("数据库服务器“%1”拒绝了登录：没有填写用户名，或者口令不对！").arg(server);
         return QStringLiteral("数据库服务器“%1”拒绝了用户“%2”的登录：用户名或口令不对！").arg(server, user);
     case ServerFailure::NotAllowed:
-        return QStringLiteral("数据库服务器“%1”不允许用户“%2”从这台计算机连接，请服务器管理员准许（pg_hba.conf）！")
-            .arg(server, user);
+        return QStringLiteral("数据库服务器“%1”不允许用户“%2”从这台计算机连接，请服务器管理员准许（pg_hba.conf）！").arg(server, user);
     case ServerFailure::Busy:
         return QStringLiteral("数据库服务器“%1”暂时不接受连接（正在启动或停止，或者连接已满），请稍后再试！").arg(server);
-    case ServerFailure::MissingDatabase:
-        return QStringLiteral("数据库服务器“%1”上没有数据库“%2”！").arg(server, database);
+    case ServerFailure::MissingDatabase: return QStringLiteral("数据库服务器“%1”上没有数据库“%2”！").arg(server, database);
     case ServerFailure::NoRight:
         return QStringLiteral("用户“%2”无权在数据库服务器“%1”上建立数据库（需要 CREATEDB 权限），"
                               "请换用有此权限的用户，或请服务器管理员授权！")
             .arg(server, user);
     case ServerFailure::CreationFailed:
         return QStringLiteral("在数据库服务器“%1”上建立数据库“%2”失败，已建的部分已撤销。\n%3")
-            .arg(server, database,
-                 failure.words.isEmpty() ? QStringLiteral("详细原因已记入日志，请重试！") : failure.words);
-    case ServerFailure::Refused:
-        break;
+            .arg(server, database, failure.words.isEmpty() ? QStringLiteral("详细原因已记入日志，请重试！") : failure.words);
+    case ServerFailure::Refused: break;
     }
     if (!failure.words.isEmpty())
         return QStringLiteral("无法连接数据库服务器“%1”：%2").arg(server, failure.words);
@@ -374,13 +380,9 @@ bool ShowServerSettings()
     // would only be waited for once more.
     bool creating = false;
     switch (LastServerFailure().kind) {
-    case ServerFailure::MissingDatabase:
-        creating = true;
-        break;
+    case ServerFailure::MissingDatabase: creating = true; break;
     case ServerFailure::None:
-    case ServerFailure::NotTried:
-        creating = TestServerConnection() && !ConnectSqlServer();
-        break;
+    case ServerFailure::NotTried: creating = TestServerConnection() && !ConnectSqlServer(); break;
     default:
         g_iDBCreate = 1;
         WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
@@ -397,8 +399,7 @@ TServerTry TryServerSettings(bool startConfirmed)
 {
     g_settingsConnected = false;
     const auto failed = [] {
-        return TServerTry{TServerTry::Failed,
-                          {ServerFailureMessage(LastServerFailure()), QStringLiteral("错误"), TUserMessage::Error}};
+        return TServerTry{TServerTry::Failed, {ServerFailureMessage(LastServerFailure()), QStringLiteral("错误"), TUserMessage::Error}};
     };
     if (ConnectSqlServer()) {
         g_settingsConnected = true;
@@ -424,8 +425,8 @@ TServerTry TryServerSettings(bool startConfirmed)
     return {TServerTry::Connected, {}};
 }
 
-bool WaitForNewDatabase(const std::function<bool()> &connect, const std::function<void(int ms)> &wait,
-                        int waitMs, int maxWaits, int failLimit)
+bool WaitForNewDatabase(const std::function<bool()> &connect, const std::function<void(int ms)> &wait, int waitMs, int maxWaits,
+                        int failLimit)
 {
     int failures = 0;
     for (;;) {
@@ -440,7 +441,7 @@ bool WaitForNewDatabase(const std::function<bool()> &connect, const std::functio
 
 void CreateDatabaseObjects(mv::Connection &conn)
 {
-    mv::Transaction tx(conn);   // joins the caller's transaction when there is one
+    mv::Transaction tx(conn); // joins the caller's transaction when there is one
     if (conn.kind() == mv::DbKind::Jet) {
         CreateGlobalTables(conn);
         CreatePrintTables(conn);

@@ -84,8 +84,8 @@ struct ServerFailure {
         Refused          // anything else the server or the client library said
     };
     Kind kind = None;
-    QString reason;      // the server's (or the client library's) own words, for the log
-    QString words;       // the database layer's Chinese words for it, where it has any
+    QString reason; // the server's (or the client library's) own words, for the log
+    QString words;  // the database layer's Chinese words for it, where it has any
 };
 ServerFailure LastServerFailure();
 // Sorts what the client library or the server said of a failed connection. The client library
@@ -98,10 +98,10 @@ QString ServerFailureMessage(const ServerFailure &failure);
 // What one try of the settings typed in the server dialog came to.
 struct TServerTry {
     enum Outcome {
-        Connected,      // the database is open
-        ConfirmStart,   // the server has no such database: the start period is to be shown
-                        // and confirmed before it is made
-        Failed          // nothing came of it; message says why
+        Connected,    // the database is open
+        ConfirmStart, // the server has no such database: the start period is to be shown
+                      // and confirmed before it is made
+        Failed        // nothing came of it; message says why
     };
     Outcome outcome = Failed;
     TUserMessage message;
@@ -144,8 +144,8 @@ void CreateDatabaseObjects(mv::Connection &conn = MainConnection());
 // Waits for a new server database: calls connect until it succeeds, waiting between
 // failures, at most maxWaits waits. True when it succeeded after fewer than failLimit
 // failures.
-bool WaitForNewDatabase(const std::function<bool()> &connect, const std::function<void(int ms)> &wait,
-                        int waitMs = 300, int maxWaits = 50, int failLimit = 10);
+bool WaitForNewDatabase(const std::function<bool()> &connect, const std::function<void(int ms)> &wait, int waitMs = 300, int maxWaits = 50,
+                        int failLimit = 10);
 
 // ---------------------------------------------------------------------------------------
 // Global, print and contract tables. An existing table or any other error throws.
@@ -207,10 +207,8 @@ bool CheckRight(const QString &rightCode, const TUserMessageSink &tell);
 QString GetRightCodeByName(const QString &caption);
 void LogFunctionEnter(const QString &rightCode);
 void LogFunctionExit(const QString &rightCode);
-void AddRight(const QString &code, const QString &caption, int level, int leaf,
-              mv::Connection &conn = MainConnection());
-void AddOperatorRight(const QString &operatorCode, const QString &rightCode,
-                      mv::Connection &conn = MainConnection());
+void AddRight(const QString &code, const QString &caption, int level, int leaf, mv::Connection &conn = MainConnection());
+void AddOperatorRight(const QString &operatorCode, const QString &rightCode, mv::Connection &conn = MainConnection());
 
 // ---------------------------------------------------------------------------------------
 // Per-period tables: "tb" + period + suffix. Each creator makes its table with key and

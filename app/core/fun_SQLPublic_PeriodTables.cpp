@@ -27,328 +27,315 @@ const TableDef kPeriodClrk = {
     "''; f_zdrbm varchar(12) default ''; f_ywybm varchar(20) default ''; f_scbz varchar(1) "
     "default '0'; f_sj float default 0; f_qrr varchar(8) null; f_qrrq varchar(8) null; f_qrbz "
     "varchar(8) null",
-    "ptb{P}_clrk", "f_djh,f_dnxh,f_scbz",
+    "ptb{P}_clrk",
+    "f_djh,f_dnxh,f_scbz",
     {{"ix_tb{P}_clrk1", "f_rkrq,f_clbm"}, {"ix_tb{P}_clrk2", "f_rkrq,f_ckbm,f_cwbm"}, {"ix_tb{P}_clrk3", "f_rkrq,f_zdrbm"}}};
 
-const TableDef kPeriodClck = {
-    "_clck",
-    "f_ckrq varchar(12); f_bmbm varchar(20); f_clbm varchar(20); f_cklxbm int; f_djh "
-    "varchar(12); f_dnxh int; f_ckbm varchar(12); f_cwbm varchar(12); f_pc varchar(20) "
-    "default ''; f_sl float default 0; f_bzsl float default 0; f_jldw varchar(10) default ''; "
-    "f_dj float; f_cb float default 0; f_zdrbm varchar(12) default ''; f_clybm varchar(12) "
-    "default ''; f_bz varchar(200) default ''; f_scbz varchar(10) default '0'; f_xmbm "
-    "varchar(12) default ''",
-    "ptb{P}_clck", "f_djh,f_dnxh,f_scbz",
-    {{"ix_tb{P}_clck1", "f_ckrq,f_clbm"}, {"ix_tb{P}_clck2", "f_ckrq,f_ckbm,f_cwbm"}, {"ix_tb{P}_clck3", "f_ckrq,f_zdrbm"}, {"ix_tb{P}_clck4", "f_ckrq,f_clybm"}}};
+const TableDef kPeriodClck = {"_clck",
+                              "f_ckrq varchar(12); f_bmbm varchar(20); f_clbm varchar(20); f_cklxbm int; f_djh "
+                              "varchar(12); f_dnxh int; f_ckbm varchar(12); f_cwbm varchar(12); f_pc varchar(20) "
+                              "default ''; f_sl float default 0; f_bzsl float default 0; f_jldw varchar(10) default ''; "
+                              "f_dj float; f_cb float default 0; f_zdrbm varchar(12) default ''; f_clybm varchar(12) "
+                              "default ''; f_bz varchar(200) default ''; f_scbz varchar(10) default '0'; f_xmbm "
+                              "varchar(12) default ''",
+                              "ptb{P}_clck",
+                              "f_djh,f_dnxh,f_scbz",
+                              {{"ix_tb{P}_clck1", "f_ckrq,f_clbm"},
+                               {"ix_tb{P}_clck2", "f_ckrq,f_ckbm,f_cwbm"},
+                               {"ix_tb{P}_clck3", "f_ckrq,f_zdrbm"},
+                               {"ix_tb{P}_clck4", "f_ckrq,f_clybm"}}};
 
-const TableDef kPeriodClyk = {
-    "_clyk",
-    "f_ykrq varchar(12); f_clbm varchar(20); f_djh varchar(12); f_dnxh int; f_yrck "
-    "varchar(12); f_ycck varchar(20); f_yrcw varchar(12); f_yccw varchar(20); f_pc "
-    "varchar(20) default ''; f_sl float default 0; f_bzsl float default 0; f_jldw varchar(10) "
-    "default ''; f_dj float default 0; f_je float default 0; f_zdrbm varchar(12) default ''; "
-    "f_bz varchar(200) default ''; f_scbz varchar(10) default '0'",
-    "ptb{P}_clyk", "f_djh,f_dnxh,f_scbz",
-    {{"ix_tb{P}_clyk1", "f_ykrq,f_clbm"}, {"ix_tb{P}_clyk2", "f_ykrq,f_yrck,f_yrcw"}, {"ix_tb{P}_clyk3", "f_ykrq,f_ycck,f_yccw"}, {"ix_tb{P}_clyk4", "f_ykrq,f_zdrbm"}}};
+const TableDef kPeriodClyk = {"_clyk",
+                              "f_ykrq varchar(12); f_clbm varchar(20); f_djh varchar(12); f_dnxh int; f_yrck "
+                              "varchar(12); f_ycck varchar(20); f_yrcw varchar(12); f_yccw varchar(20); f_pc "
+                              "varchar(20) default ''; f_sl float default 0; f_bzsl float default 0; f_jldw varchar(10) "
+                              "default ''; f_dj float default 0; f_je float default 0; f_zdrbm varchar(12) default ''; "
+                              "f_bz varchar(200) default ''; f_scbz varchar(10) default '0'",
+                              "ptb{P}_clyk",
+                              "f_djh,f_dnxh,f_scbz",
+                              {{"ix_tb{P}_clyk1", "f_ykrq,f_clbm"},
+                               {"ix_tb{P}_clyk2", "f_ykrq,f_yrck,f_yrcw"},
+                               {"ix_tb{P}_clyk3", "f_ykrq,f_ycck,f_yccw"},
+                               {"ix_tb{P}_clyk4", "f_ykrq,f_zdrbm"}}};
 
-const TableDef kPeriodClsy = {
-    "_clsy",
-    "f_syrq varchar(12); f_clbm varchar(20); f_djh varchar(12); f_dnxh int; f_sylx int; "
-    "f_ckbm varchar(12); f_cwbm varchar(12); f_pc varchar(20) default ''; f_sl float default "
-    "0; f_bzsl float default 0; f_jldw varchar(10) default ''; f_dj float default 0; f_je "
-    "float default 0; f_zdrbm varchar(12) default ''; f_bz varchar(200) default ''; f_scbz "
-    "varchar(10) default '0'",
-    "pTb{P}_clsy", "f_djh,f_dnxh,f_scbz",
-    {{"Ix_tb{P}_clsy1", "f_syrq,f_clbm"}}};
+const TableDef kPeriodClsy = {"_clsy",
+                              "f_syrq varchar(12); f_clbm varchar(20); f_djh varchar(12); f_dnxh int; f_sylx int; "
+                              "f_ckbm varchar(12); f_cwbm varchar(12); f_pc varchar(20) default ''; f_sl float default "
+                              "0; f_bzsl float default 0; f_jldw varchar(10) default ''; f_dj float default 0; f_je "
+                              "float default 0; f_zdrbm varchar(12) default ''; f_bz varchar(200) default ''; f_scbz "
+                              "varchar(10) default '0'",
+                              "pTb{P}_clsy",
+                              "f_djh,f_dnxh,f_scbz",
+                              {{"Ix_tb{P}_clsy1", "f_syrq,f_clbm"}}};
 
-const TableDef kPeriodClpd = {
-    "_clpd",
-    "f_lrrq varchar(12); f_pdrq varchar(12); f_clbm varchar(20); f_pc varchar(20); f_djh "
-    "varchar(12); f_dnxh int; f_ckbm varchar(12); f_cwbm varchar(20); f_sl float default 0; "
-    "f_dj float default 0; f_je float default 0; f_zdrbm varchar(12) default ''; f_jzbz int "
-    "default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default ''",
-    "pTb{P}_clpd", "f_djh,f_dnxh,f_scbz",
-    {{"Ix_tb{P}_clpd1", "f_lrrq,f_clbm"}}};
+const TableDef kPeriodClpd = {"_clpd",
+                              "f_lrrq varchar(12); f_pdrq varchar(12); f_clbm varchar(20); f_pc varchar(20); f_djh "
+                              "varchar(12); f_dnxh int; f_ckbm varchar(12); f_cwbm varchar(20); f_sl float default 0; "
+                              "f_dj float default 0; f_je float default 0; f_zdrbm varchar(12) default ''; f_jzbz int "
+                              "default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default ''",
+                              "pTb{P}_clpd",
+                              "f_djh,f_dnxh,f_scbz",
+                              {{"Ix_tb{P}_clpd1", "f_lrrq,f_clbm"}}};
 
-const TableDef kPeriodPdxz = {
-    "_pdxz",
-    "f_pdrq varchar(8); f_Ckbm varchar(12); f_cwbm varchar(20); f_clbm varchar(20); f_pc "
-    "varchar(20); f_czy varchar(12) default ''; f_zmsl float default 0; f_zmdj float null "
-    "default 0; f_zmje float default 0; f_zhjj float default 0",
-    "ptb{P}_pdxz", "f_clbm,f_pc,f_ckbm,f_cwbm,f_pdrq",
-    {{"ix_tb{P}_pdxz1", "f_pdrq"}}};
+const TableDef kPeriodPdxz = {"_pdxz",
+                              "f_pdrq varchar(8); f_Ckbm varchar(12); f_cwbm varchar(20); f_clbm varchar(20); f_pc "
+                              "varchar(20); f_czy varchar(12) default ''; f_zmsl float default 0; f_zmdj float null "
+                              "default 0; f_zmje float default 0; f_zhjj float default 0",
+                              "ptb{P}_pdxz",
+                              "f_clbm,f_pc,f_ckbm,f_cwbm,f_pdrq",
+                              {{"ix_tb{P}_pdxz1", "f_pdrq"}}};
 
-const TableDef kPeriodPdsy = {
-    "_pdsy",
-    "f_pdrq varchar(8); f_ckbm varchar(12); f_cwbm varchar(20); f_pc varchar(20); f_czy "
-    "varchar(12) default ''; f_clbm varchar(20); f_zmsl float default 0; f_dj float default "
-    "0; f_zmje float default 0; f_spsl float default 0; f_spje float default 0; f_Jzbz int "
-    "default 0; f_jzfa int default 0",
-    "ptb{P}_pdsy", "f_clbm,f_ckbm,f_pc,f_cwbm,f_pdrq",
-    {{"ix_tb{P}_pdsy1", "f_pdrq"}}};
+const TableDef kPeriodPdsy = {"_pdsy",
+                              "f_pdrq varchar(8); f_ckbm varchar(12); f_cwbm varchar(20); f_pc varchar(20); f_czy "
+                              "varchar(12) default ''; f_clbm varchar(20); f_zmsl float default 0; f_dj float default "
+                              "0; f_zmje float default 0; f_spsl float default 0; f_spje float default 0; f_Jzbz int "
+                              "default 0; f_jzfa int default 0",
+                              "ptb{P}_pdsy",
+                              "f_clbm,f_ckbm,f_pc,f_cwbm,f_pdrq",
+                              {{"ix_tb{P}_pdsy1", "f_pdrq"}}};
 
-const TableDef kPeriodClrhj = {
-    "_clrhj",
-    "f_rq varchar(8); f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_rksl "
-    "float default 0; f_rkje float default 0; f_cksl float default 0; f_ckje float default 0; "
-    "f_sysl float default 0; f_syje float default 0; f_shsl float default 0; f_shje float "
-    "default 0; f_yrsl float default 0; f_yrje float default 0; f_ycsl float default 0; "
-    "f_ycje float default 0; f_qtzcsl float default 0; f_qtzcje float default 0; f_qtsrsl "
-    "float default 0; f_qtsrje float default 0",
-    "pTb{P}_clrhj", "f_rq,f_ckbm,f_cwbm,f_clbm",
-    {{"Ix_tb{P}_clrhj1", "f_rq"}}};
+const TableDef kPeriodClrhj = {"_clrhj",
+                               "f_rq varchar(8); f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_rksl "
+                               "float default 0; f_rkje float default 0; f_cksl float default 0; f_ckje float default 0; "
+                               "f_sysl float default 0; f_syje float default 0; f_shsl float default 0; f_shje float "
+                               "default 0; f_yrsl float default 0; f_yrje float default 0; f_ycsl float default 0; "
+                               "f_ycje float default 0; f_qtzcsl float default 0; f_qtzcje float default 0; f_qtsrsl "
+                               "float default 0; f_qtsrje float default 0",
+                               "pTb{P}_clrhj",
+                               "f_rq,f_ckbm,f_cwbm,f_clbm",
+                               {{"Ix_tb{P}_clrhj1", "f_rq"}}};
 
-const TableDef kPeriodClyhj = {
-    "_clyhj",
-    "f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_qcsl float default 0; "
-    "f_qcje float default 0; f_rksl float default 0; f_rkje float default 0; f_cksl float "
-    "default 0; f_ckje float default 0; f_ycsl float default 0; f_ycje float default 0; "
-    "f_yrsl float default 0; f_yrje float default 0; f_qtzcsl float default 0; f_qtzcje float "
-    "default 0; f_qtsrsl float default 0; f_qtsrje float default 0; f_sysl float default 0; "
-    "f_syje float default 0; f_shsl float default 0; f_shje float default 0",
-    "pTb{P}_clyhj", "f_ckbm,f_cwbm,f_clbm",
-    {}};
+const TableDef kPeriodClyhj = {"_clyhj",
+                               "f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_qcsl float default 0; "
+                               "f_qcje float default 0; f_rksl float default 0; f_rkje float default 0; f_cksl float "
+                               "default 0; f_ckje float default 0; f_ycsl float default 0; f_ycje float default 0; "
+                               "f_yrsl float default 0; f_yrje float default 0; f_qtzcsl float default 0; f_qtzcje float "
+                               "default 0; f_qtsrsl float default 0; f_qtsrje float default 0; f_sysl float default 0; "
+                               "f_syje float default 0; f_shsl float default 0; f_shje float default 0",
+                               "pTb{P}_clyhj",
+                               "f_ckbm,f_cwbm,f_clbm",
+                               {}};
 
-const TableDef kPeriodClrpc = {
-    "_clrpc",
-    "f_rq varchar(12); f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_pc "
-    "varchar(20); f_rksl float default 0; f_rkje float default 0; f_cksl float default 0; "
-    "f_ckje float default 0; f_ycsl float default 0; f_ycje float default 0; f_yrsl float "
-    "default 0; f_yrje float default 0; f_sysl float default 0; f_syje float default 0; "
-    "f_shsl float default 0; f_shje float default 0",
-    "pTb{P}_clrpc", "f_rq,f_Ckbm,f_cwbm,f_clbm,f_pc",
-    {}};
+const TableDef kPeriodClrpc = {"_clrpc",
+                               "f_rq varchar(12); f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_pc "
+                               "varchar(20); f_rksl float default 0; f_rkje float default 0; f_cksl float default 0; "
+                               "f_ckje float default 0; f_ycsl float default 0; f_ycje float default 0; f_yrsl float "
+                               "default 0; f_yrje float default 0; f_sysl float default 0; f_syje float default 0; "
+                               "f_shsl float default 0; f_shje float default 0",
+                               "pTb{P}_clrpc",
+                               "f_rq,f_Ckbm,f_cwbm,f_clbm,f_pc",
+                               {}};
 
-const TableDef kPeriodClypc = {
-    "_clypc",
-    "f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_pc varchar(20); f_qcsl "
-    "float default 0; f_qcje float default 0; f_Rksl float default 0; f_Rkje float default 0; "
-    "f_cksl float default 0; f_ckje float default 0; f_ycsl float default 0; f_ycje float "
-    "default 0; f_yrsl float default 0; f_yrje float default 0; f_sysl float default 0; "
-    "f_syje float default 0; f_shsl float default 0; f_shje float default 0; f_rkrq "
-    "varchar(12) null; f_scrq varchar(12) null; f_bzq int null",
-    "pTb{P}_clypc", "f_Ckbm,f_cwbm,f_clbm,f_pc",
-    {}};
+const TableDef kPeriodClypc = {"_clypc",
+                               "f_ckbm varchar(12); f_cwbm varchar(12); f_clbm varchar(20); f_pc varchar(20); f_qcsl "
+                               "float default 0; f_qcje float default 0; f_Rksl float default 0; f_Rkje float default 0; "
+                               "f_cksl float default 0; f_ckje float default 0; f_ycsl float default 0; f_ycje float "
+                               "default 0; f_yrsl float default 0; f_yrje float default 0; f_sysl float default 0; "
+                               "f_syje float default 0; f_shsl float default 0; f_shje float default 0; f_rkrq "
+                               "varchar(12) null; f_scrq varchar(12) null; f_bzq int null",
+                               "pTb{P}_clypc",
+                               "f_Ckbm,f_cwbm,f_clbm,f_pc",
+                               {}};
 
-const TableDef kPeriodClkccsh = {
-    "_Clkccsh",
-    "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_ckbm varchar(12); f_cwbm "
-    "varchar(12); f_clbm varchar(20); f_jldw varchar(10) default ''; f_pc varchar(20) default "
-    "''; f_sl float default 0; f_bzsl float default 0; f_dj float default 0; f_je float "
-    "default 0; f_rkrq varchar(8) default ''; f_scrq varchar(8) default ''; f_bzq int default "
-    "0; f_zdrbm varchar(12) default ''; f_scbz varchar(1) default '0'",
-    "ptb{P}_clkccsh", "f_djh,f_dnxh",
-    {}};
+const TableDef kPeriodClkccsh = {"_Clkccsh",
+                                 "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_ckbm varchar(12); f_cwbm "
+                                 "varchar(12); f_clbm varchar(20); f_jldw varchar(10) default ''; f_pc varchar(20) default "
+                                 "''; f_sl float default 0; f_bzsl float default 0; f_dj float default 0; f_je float "
+                                 "default 0; f_rkrq varchar(8) default ''; f_scrq varchar(8) default ''; f_bzq int default "
+                                 "0; f_zdrbm varchar(12) default ''; f_scbz varchar(1) default '0'",
+                                 "ptb{P}_clkccsh",
+                                 "f_djh,f_dnxh",
+                                 {}};
 
-const TableDef kPeriodZgclcsh = {
-    "_zgclcsh",
-    "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_rkdh "
-    "varchar(20); f_rkdrq varchar(8); f_gysbm varchar(20); f_je float default 0; f_jxsj float "
-    "default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) default ''; f_scbz "
-    "varchar(1) default '0'",
-    "ptb{P}_zgclcsh", "f_djh,f_dnxh",
-    {}};
+const TableDef kPeriodZgclcsh = {"_zgclcsh",
+                                 "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_rkdh "
+                                 "varchar(20); f_rkdrq varchar(8); f_gysbm varchar(20); f_je float default 0; f_jxsj float "
+                                 "default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) default ''; f_scbz "
+                                 "varchar(1) default '0'",
+                                 "ptb{P}_zgclcsh",
+                                 "f_djh,f_dnxh",
+                                 {}};
 
-const TableDef kPeriodZtclcsh = {
-    "_ztclcsh",
-    "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_jhfph "
-    "varchar(20); f_fprq varchar(8); f_gysbm varchar(20); f_je float default 0; f_jxsj float "
-    "default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) default ''; f_scbz "
-    "varchar(1) default '0'",
-    "ptb{P}_ztclcsh", "f_djh,f_dnxh",
-    {}};
+const TableDef kPeriodZtclcsh = {"_ztclcsh",
+                                 "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_jhfph "
+                                 "varchar(20); f_fprq varchar(8); f_gysbm varchar(20); f_je float default 0; f_jxsj float "
+                                 "default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) default ''; f_scbz "
+                                 "varchar(1) default '0'",
+                                 "ptb{P}_ztclcsh",
+                                 "f_djh,f_dnxh",
+                                 {}};
 
-const TableDef kPeriodYfzkcsh = {
-    "_yfzkcsh",
-    "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_gysbm "
-    "varchar(20); f_yfje float default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) "
-    "default ''; f_scbz varchar(1) default '0'",
-    "ptb{P}_yfzkcsh", "f_djh,f_dnxh",
-    {}};
+const TableDef kPeriodYfzkcsh = {"_yfzkcsh",
+                                 "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_gysbm "
+                                 "varchar(20); f_yfje float default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) "
+                                 "default ''; f_scbz varchar(1) default '0'",
+                                 "ptb{P}_yfzkcsh",
+                                 "f_djh,f_dnxh",
+                                 {}};
 
-const TableDef kPeriodCzrz = {
-    "_Czrz",
-    "f_czybm varchar(12); f_qxbm varchar(12); f_jrsj varchar(12); f_tcsj varchar(12); f_bz "
-    "varchar(200)",
-    nullptr, nullptr,
-    {}};
+const TableDef kPeriodCzrz = {"_Czrz",
+                              "f_czybm varchar(12); f_qxbm varchar(12); f_jrsj varchar(12); f_tcsj varchar(12); f_bz "
+                              "varchar(200)",
+                              nullptr,
+                              nullptr,
+                              {}};
 
-const TableDef kPeriodClda = {
-    "_Clda",
-    "f_Clbm varchar(20); f_Clhh varchar(20) default ''; f_Clmc varchar(60) default ''; f_Cltm "
-    "varchar(15); f_Clcd varchar(60) default ''; f_ggxh varchar(60) default ''; f_Clsl float "
-    "default 17; f_jldw1 varchar(10) default ''; f_jldw2 varchar(10) default ''; f_dwbl2 "
-    "float default 0; f_Jldw3 varchar(10) default ''; f_Dwbl3 float default 0; f_jb int; f_mj "
-    "int default 0; f_zhjj float default 0; f_jhcb float default 0; f_zgkc float default 0; "
-    "f_zdkc float default 0; f_cllb int default 0; f_bzq int default 0; f_zp image null",
-    "ptb{P}_clda", "f_Clbm",
-    {{"ix_tb{P}_clda", "f_clhh,f_clmc,f_jb,f_clbm"}}};
+const TableDef kPeriodClda = {"_Clda",
+                              "f_Clbm varchar(20); f_Clhh varchar(20) default ''; f_Clmc varchar(60) default ''; f_Cltm "
+                              "varchar(15); f_Clcd varchar(60) default ''; f_ggxh varchar(60) default ''; f_Clsl float "
+                              "default 17; f_jldw1 varchar(10) default ''; f_jldw2 varchar(10) default ''; f_dwbl2 "
+                              "float default 0; f_Jldw3 varchar(10) default ''; f_Dwbl3 float default 0; f_jb int; f_mj "
+                              "int default 0; f_zhjj float default 0; f_jhcb float default 0; f_zgkc float default 0; "
+                              "f_zdkc float default 0; f_cllb int default 0; f_bzq int default 0; f_zp image null",
+                              "ptb{P}_clda",
+                              "f_Clbm",
+                              {{"ix_tb{P}_clda", "f_clhh,f_clmc,f_jb,f_clbm"}}};
 
 const TableDef kPeriodClyda = {
-    "_Clyda",
-    "f_Clybm varchar(12); f_Clymc varchar(16) default ''; f_bmbm varchar(12)",
-    "ptb{P}_clyda", "f_Clybm",
-    {}};
+    "_Clyda", "f_Clybm varchar(12); f_Clymc varchar(16) default ''; f_bmbm varchar(12)", "ptb{P}_clyda", "f_Clybm", {}};
 
-const TableDef kPeriodBmda = {
-    "_bmda",
-    "f_bmbm varchar(12); f_bmmc varchar(20) default ''; f_fzr varchar(12) default ''; f_jb "
-    "int; f_mj int default 1",
-    "ptb{P}_bmda", "f_bmbm",
-    {}};
+const TableDef kPeriodBmda = {"_bmda",
+                              "f_bmbm varchar(12); f_bmmc varchar(20) default ''; f_fzr varchar(12) default ''; f_jb "
+                              "int; f_mj int default 1",
+                              "ptb{P}_bmda",
+                              "f_bmbm",
+                              {}};
 
-const TableDef kPeriodBmyhda = {
-    "_Bmyhda",
-    "F_bmbm varchar(20); F_khh varchar(20); F_zh varchar(20); F_dh varchar(20); F_dz "
-    "varchar(40)",
-    "ptb{P}_Bmyhda", "f_bmbm,f_khh,f_zh",
-    {}};
+const TableDef kPeriodBmyhda = {"_Bmyhda",
+                                "F_bmbm varchar(20); F_khh varchar(20); F_zh varchar(20); F_dh varchar(20); F_dz "
+                                "varchar(40)",
+                                "ptb{P}_Bmyhda",
+                                "f_bmbm,f_khh,f_zh",
+                                {}};
 
-const TableDef kPeriodCkda = {
-    "_ckda",
-    "f_ckbm varchar(12); f_ckmc varchar(20) default ''; f_fzr varchar(16) default ''; f_dh "
-    "varchar(20) default ''; f_ip varchar(20) default ''",
-    "ptb{P}_ckda", "f_ckbm",
-    {}};
+const TableDef kPeriodCkda = {"_ckda",
+                              "f_ckbm varchar(12); f_ckmc varchar(20) default ''; f_fzr varchar(16) default ''; f_dh "
+                              "varchar(20) default ''; f_ip varchar(20) default ''",
+                              "ptb{P}_ckda",
+                              "f_ckbm",
+                              {}};
 
 const TableDef kPeriodCwda = {
-    "_cwda",
-    "f_ckbm varchar(12); f_cwbm varchar(20); f_bz varchar(200) default ''",
-    "ptb{P}_cwda", "f_ckbm,f_cwbm",
-    {}};
+    "_cwda", "f_ckbm varchar(12); f_cwbm varchar(20); f_bz varchar(200) default ''", "ptb{P}_cwda", "f_ckbm,f_cwbm", {}};
 
-const TableDef kPeriodCzyda = {
-    "_czyda",
-    "f_czybm varchar(12); f_czymc varchar(16) default ''; f_czykl varchar(12) default ''; "
-    "f_ckbm varchar(12) default ''; f_ck varchar(10) null; f_rk varchar(10) null",
-    "ptb{P}_czyda", "f_czybm",
-    {}};
+const TableDef kPeriodCzyda = {"_czyda",
+                               "f_czybm varchar(12); f_czymc varchar(16) default ''; f_czykl varchar(12) default ''; "
+                               "f_ckbm varchar(12) default ''; f_ck varchar(10) null; f_rk varchar(10) null",
+                               "ptb{P}_czyda",
+                               "f_czybm",
+                               {}};
 
 const TableDef kPeriodRklxda = {
-    "_rklxda",
-    "f_Rklxbm int; f_Rklxmc varchar(50) default ''; f_bz varchar(200)",
-    "ptb{P}_rklxda", "f_rklxbm",
-    {}};
+    "_rklxda", "f_Rklxbm int; f_Rklxmc varchar(50) default ''; f_bz varchar(200)", "ptb{P}_rklxda", "f_rklxbm", {}};
 
 const TableDef kPeriodCklxda = {
-    "_cklxda",
-    "f_cklxbm int; f_cklxmc varchar(50) default ''; f_bz varchar(200)",
-    "ptb{P}_cklxda", "f_cklxbm",
-    {}};
+    "_cklxda", "f_cklxbm int; f_cklxmc varchar(50) default ''; f_bz varchar(200)", "ptb{P}_cklxda", "f_cklxbm", {}};
 
-const TableDef kPeriodGysda = {
-    "_gysda",
-    "f_gysbm varchar(20); f_gysmc varchar(60) default ''; f_Zjf varchar(20) default ''; "
-    "f_Gyslb varchar(16) default ''; f_Zczj varchar(60) default ''; f_Zxcl varchar(255) "
-    "default ''; f_Yzbm varchar(20) default ''; f_Dz varchar(255) default ''; f_Dh "
-    "varchar(20) default ''; f_Cz varchar(20) default ''; f_Http varchar(30) default ''; "
-    "f_EMail varchar(30) default ''; f_Khh varchar(255) default ''; f_Zh varchar(30) default "
-    "''; f_Sh varchar(30) default ''; f_Fr varchar(8) default ''; f_Lxr varchar(255) default "
-    "''; f_Snw varchar(10) default '0'; f_Gyslx varchar(10) default ''; f_Jb int; f_Mj int "
-    "default 1",
-    "pTb{P}_gysda", "f_gysbm",
-    {}};
+const TableDef kPeriodGysda = {"_gysda",
+                               "f_gysbm varchar(20); f_gysmc varchar(60) default ''; f_Zjf varchar(20) default ''; "
+                               "f_Gyslb varchar(16) default ''; f_Zczj varchar(60) default ''; f_Zxcl varchar(255) "
+                               "default ''; f_Yzbm varchar(20) default ''; f_Dz varchar(255) default ''; f_Dh "
+                               "varchar(20) default ''; f_Cz varchar(20) default ''; f_Http varchar(30) default ''; "
+                               "f_EMail varchar(30) default ''; f_Khh varchar(255) default ''; f_Zh varchar(30) default "
+                               "''; f_Sh varchar(30) default ''; f_Fr varchar(8) default ''; f_Lxr varchar(255) default "
+                               "''; f_Snw varchar(10) default '0'; f_Gyslx varchar(10) default ''; f_Jb int; f_Mj int "
+                               "default 1",
+                               "pTb{P}_gysda",
+                               "f_gysbm",
+                               {}};
 
-const TableDef kPeriodKhda = {
-    "_khda",
-    "f_bm varchar(20); f_mc varchar(60) default ''; f_Zjf varchar(20) default ''; f_Zczj "
-    "varchar(60) default ''; f_Zxcl varchar(255) default ''; f_Yzbm varchar(20) default ''; "
-    "f_Dz varchar(255) default ''; f_Dh varchar(20) default ''; f_Cz varchar(20) default ''; "
-    "f_Http varchar(30) default ''; f_Email varchar(30) default ''; f_Khh varchar(255) "
-    "default ''; f_Zh varchar(30) default ''; f_Sh varchar(30) default ''; f_Fr varchar(8) "
-    "default ''; f_Lxr varchar(255) default ''; f_Snw varchar(10) default '0'; F_zdysk float "
-    "default 0; f_Jb int; f_Mj int default 1",
-    "pTb{P}_khda", "f_bm",
-    {}};
+const TableDef kPeriodKhda = {"_khda",
+                              "f_bm varchar(20); f_mc varchar(60) default ''; f_Zjf varchar(20) default ''; f_Zczj "
+                              "varchar(60) default ''; f_Zxcl varchar(255) default ''; f_Yzbm varchar(20) default ''; "
+                              "f_Dz varchar(255) default ''; f_Dh varchar(20) default ''; f_Cz varchar(20) default ''; "
+                              "f_Http varchar(30) default ''; f_Email varchar(30) default ''; f_Khh varchar(255) "
+                              "default ''; f_Zh varchar(30) default ''; f_Sh varchar(30) default ''; f_Fr varchar(8) "
+                              "default ''; f_Lxr varchar(255) default ''; f_Snw varchar(10) default '0'; F_zdysk float "
+                              "default 0; f_Jb int; f_Mj int default 1",
+                              "pTb{P}_khda",
+                              "f_bm",
+                              {}};
 
-const TableDef kPeriodTCda = {
-    "_TCda",
-    "f_tcbm varchar(8); f_tcmc varchar(40)",
-    "pktcda{P}", "f_tcbm",
-    {}};
+const TableDef kPeriodTCda = {"_TCda", "f_tcbm varchar(8); f_tcmc varchar(40)", "pktcda{P}", "f_tcbm", {}};
 
-const TableDef kPeriodTCnr = {
-    "_TCnr",
-    "f_tcbm varchar(8); f_spbm varchar(20); f_bzsl float",
-    "pktcnr{P}", "f_tcbm,f_spbm",
-    {}};
+const TableDef kPeriodTCnr = {"_TCnr", "f_tcbm varchar(8); f_spbm varchar(20); f_bzsl float", "pktcnr{P}", "f_tcbm,f_spbm", {}};
 
-const TableDef kPeriodXmcbda = {
-    "_xmcbda",
-    "f_xmbm varchar(12); f_xmmc varchar(60) default ''; f_bz varchar(200) default ''; f_jb "
-    "int default 1; f_mj int default 1",
-    "ptb{P}_xmcbda", "f_xmbm",
-    {}};
+const TableDef kPeriodXmcbda = {"_xmcbda",
+                                "f_xmbm varchar(12); f_xmmc varchar(60) default ''; f_bz varchar(200) default ''; f_jb "
+                                "int default 1; f_mj int default 1",
+                                "ptb{P}_xmcbda",
+                                "f_xmbm",
+                                {}};
 
-const TableDef kPeriodCgddmx = {
-    "_cgddmx",
-    "f_djh varchar(12); f_dnxh int; f_gysbm varchar(20); f_ddrq varchar(8); f_dhrq "
-    "varchar(8); f_ckbm varchar(12); f_bmbm varchar(20); f_clbm varchar(20); f_rklxbm "
-    "varchar(12); f_cwbm varchar(12); f_sl float default 0; F_bzsl float default 0; F_jldw "
-    "varchar(10) default ''; f_dj float default 0; f_je float default 0; f_clsl float default "
-    "0; F_rkbz int default 0; f_zdrbm varchar(12) default ''; F_ywybm varchar(12) default ''; "
-    "f_bz varchar(200); f_scbz varchar(10)",
-    "pTb{P}_cgddmx", "f_djh,f_dnxh,f_scbz",
-    {}};
+const TableDef kPeriodCgddmx = {"_cgddmx",
+                                "f_djh varchar(12); f_dnxh int; f_gysbm varchar(20); f_ddrq varchar(8); f_dhrq "
+                                "varchar(8); f_ckbm varchar(12); f_bmbm varchar(20); f_clbm varchar(20); f_rklxbm "
+                                "varchar(12); f_cwbm varchar(12); f_sl float default 0; F_bzsl float default 0; F_jldw "
+                                "varchar(10) default ''; f_dj float default 0; f_je float default 0; f_clsl float default "
+                                "0; F_rkbz int default 0; f_zdrbm varchar(12) default ''; F_ywybm varchar(12) default ''; "
+                                "f_bz varchar(200); f_scbz varchar(10)",
+                                "pTb{P}_cgddmx",
+                                "f_djh,f_dnxh,f_scbz",
+                                {}};
 
-const TableDef kPeriodJHFP = {
-    "_JHFP",
-    "f_djh varchar(12); f_dnxh int; f_gysbm varchar(20); f_djrq varchar(8); f_ckbm "
-    "varchar(12); f_bmbm varchar(20); f_clbm varchar(20); f_sl float default 0; F_bzsl float "
-    "default 0; F_jldw varchar(10) default ''; f_dj float default 0; f_je float default 0; "
-    "f_clsl float default 0; f_jxsj float; f_zdrbm varchar(12) default ''; F_ywybm "
-    "varchar(12) default ''; f_stdsl float; f_bz varchar(200); f_scbz varchar(10)",
-    "pTb{P}_JHFP", "f_djh,f_dnxh,f_scbz",
-    {}};
+const TableDef kPeriodJHFP = {"_JHFP",
+                              "f_djh varchar(12); f_dnxh int; f_gysbm varchar(20); f_djrq varchar(8); f_ckbm "
+                              "varchar(12); f_bmbm varchar(20); f_clbm varchar(20); f_sl float default 0; F_bzsl float "
+                              "default 0; F_jldw varchar(10) default ''; f_dj float default 0; f_je float default 0; "
+                              "f_clsl float default 0; f_jxsj float; f_zdrbm varchar(12) default ''; F_ywybm "
+                              "varchar(12) default ''; f_stdsl float; f_bz varchar(200); f_scbz varchar(10)",
+                              "pTb{P}_JHFP",
+                              "f_djh,f_dnxh,f_scbz",
+                              {}};
 
-const TableDef kPeriodFKMX = {
-    "_FKMX",
-    "f_djh varchar(12); f_djrq varchar(8) default ''; f_fkbm varchar(20) default ''; f_fkjbr "
-    "varchar(20) default ''; f_fkyh varchar(50) default ''; f_fkzh varchar(50) default ''; "
-    "f_gysbm varchar(20) default ''; f_skyh varchar(50) default ''; f_skzh varchar(50) "
-    "default ''; f_zdr varchar(16) default ''; f_fkfs int default 0; F_fkje float default 0; "
-    "f_fkzl int default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default 0",
-    "pTb{P}_FKMX", "f_djh,f_scbz",
-    {}};
+const TableDef kPeriodFKMX = {"_FKMX",
+                              "f_djh varchar(12); f_djrq varchar(8) default ''; f_fkbm varchar(20) default ''; f_fkjbr "
+                              "varchar(20) default ''; f_fkyh varchar(50) default ''; f_fkzh varchar(50) default ''; "
+                              "f_gysbm varchar(20) default ''; f_skyh varchar(50) default ''; f_skzh varchar(50) "
+                              "default ''; f_zdr varchar(16) default ''; f_fkfs int default 0; F_fkje float default 0; "
+                              "f_fkzl int default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default 0",
+                              "pTb{P}_FKMX",
+                              "f_djh,f_scbz",
+                              {}};
 
-const TableDef kPeriodSKMX = {
-    "_SKMX",
-    "f_djh varchar(12); f_djrq varchar(8) default ''; f_skbm varchar(20) default ''; f_skjbr "
-    "varchar(20) default ''; f_skyh varchar(50) default ''; f_skzh varchar(50) default ''; "
-    "f_khbm varchar(20) default ''; f_fkyh varchar(50) default ''; f_fkzh varchar(50) default "
-    "''; f_zdr varchar(16) default ''; f_skfs int default 0; F_skje float default 0; f_skzl "
-    "int default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default '0'; f_sklx int "
-    "default 0",
-    "pTb{P}_SKMX", "f_djh,f_scbz",
-    {}};
+const TableDef kPeriodSKMX = {"_SKMX",
+                              "f_djh varchar(12); f_djrq varchar(8) default ''; f_skbm varchar(20) default ''; f_skjbr "
+                              "varchar(20) default ''; f_skyh varchar(50) default ''; f_skzh varchar(50) default ''; "
+                              "f_khbm varchar(20) default ''; f_fkyh varchar(50) default ''; f_fkzh varchar(50) default "
+                              "''; f_zdr varchar(16) default ''; f_skfs int default 0; F_skje float default 0; f_skzl "
+                              "int default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default '0'; f_sklx int "
+                              "default 0",
+                              "pTb{P}_SKMX",
+                              "f_djh,f_scbz",
+                              {}};
 
-const TableDef kPeriodYfrhj = {
-    "_yfrhj",
-    "f_rq varchar(8); f_bmbm varchar(20); f_gysbm varchar(20); f_brrkje float default 0; "
-    "f_brfpje float default 0; f_brfk float default 0",
-    "ptb{P}_yfrhj", "f_rq,f_bmbm,f_gysbm",
-    {}};
+const TableDef kPeriodYfrhj = {"_yfrhj",
+                               "f_rq varchar(8); f_bmbm varchar(20); f_gysbm varchar(20); f_brrkje float default 0; "
+                               "f_brfpje float default 0; f_brfk float default 0",
+                               "ptb{P}_yfrhj",
+                               "f_rq,f_bmbm,f_gysbm",
+                               {}};
 
-const TableDef kPeriodYfyhj = {
-    "_yfyhj",
-    "f_bmbm varchar(20); f_gysbm varchar(20); f_qcswje float default 0; f_qcjsje float "
-    "default 0; f_rkje float default 0; f_jhfpje float default 0; f_fkje float default 0",
-    "ptb{P}_yfyhj", "f_bmbm,f_gysbm",
-    {}};
+const TableDef kPeriodYfyhj = {"_yfyhj",
+                               "f_bmbm varchar(20); f_gysbm varchar(20); f_qcswje float default 0; f_qcjsje float "
+                               "default 0; f_rkje float default 0; f_jhfpje float default 0; f_fkje float default 0",
+                               "ptb{P}_yfyhj",
+                               "f_bmbm,f_gysbm",
+                               {}};
 
-const TableDef kPeriodYsrhj = {
-    "_Ysrhj",
-    "F_rq varchar(8); F_bmbm varchar(20); F_khbm varchar(20); F_rswxsje float default 0; "
-    "F_rkpje float default 0; F_rskje float default 0",
-    "pTb{P}_Ysrhj", "f_rq,f_bmbm,f_khbm",
-    {}};
+const TableDef kPeriodYsrhj = {"_Ysrhj",
+                               "F_rq varchar(8); F_bmbm varchar(20); F_khbm varchar(20); F_rswxsje float default 0; "
+                               "F_rkpje float default 0; F_rskje float default 0",
+                               "pTb{P}_Ysrhj",
+                               "f_rq,f_bmbm,f_khbm",
+                               {}};
 
-const TableDef kPeriodYsyhj = {
-    "_Ysyhj",
-    "F_bmbm varchar(20); F_khbm varchar(20); F_qcswje float default 0; F_qcjsje float default "
-    "0; F_bqswxsje float default 0; F_bqkpje float default 0; F_skje float default 0",
-    "pTb{P}_Ysyhj", "f_bmbm,f_khbm",
-    {}};
+const TableDef kPeriodYsyhj = {"_Ysyhj",
+                               "F_bmbm varchar(20); F_khbm varchar(20); F_qcswje float default 0; F_qcjsje float default "
+                               "0; F_bqswxsje float default 0; F_bqkpje float default 0; F_skje float default 0",
+                               "pTb{P}_Ysyhj",
+                               "f_bmbm,f_khbm",
+                               {}};
 
 bool createPeriodTable(mv::Connection &conn, const TableDef &def, const QString &period)
 {
@@ -568,10 +555,9 @@ struct KeyIndex {
 };
 
 const KeyIndex kKeyIndexes[] = {
-    {"_clda", "f_clbm", true},  {"_clda", "f_clmc", true},  {"_gysda", "f_gysbm", true},
-    {"_gysda", "f_gysmc", true}, {"_bmda", "f_bmbm", true},  {"_ckda", "f_ckbm", true},
-    {"_ckda", "f_ckmc", false},  {"_clyda", "f_clybm", true}, {"_khda", "f_bm", true},
-    {"_khda", "f_mc", true},
+    {"_clda", "f_clbm", true}, {"_clda", "f_clmc", true}, {"_gysda", "f_gysbm", true}, {"_gysda", "f_gysmc", true},
+    {"_bmda", "f_bmbm", true}, {"_ckda", "f_ckbm", true}, {"_ckda", "f_ckmc", false},  {"_clyda", "f_clybm", true},
+    {"_khda", "f_bm", true},   {"_khda", "f_mc", true},
 };
 
 } // namespace
@@ -613,8 +599,9 @@ QString trigramIndexName(const QString &table)
 // The schema holding pg_trgm, empty when it is not in the database.
 QString trigramSchema(mv::Connection &conn)
 {
-    return conn.scalar(QStringLiteral("select n.nspname from pg_extension e join pg_namespace n on n.oid = e.extnamespace "
-                                      "where e.extname = 'pg_trgm'"))
+    return conn
+        .scalar(QStringLiteral("select n.nspname from pg_extension e join pg_namespace n on n.oid = e.extnamespace "
+                               "where e.extname = 'pg_trgm'"))
         .toString();
 }
 
@@ -650,8 +637,8 @@ struct FileNameIndex {
     QString table;
     QString triggers[3];
     explicit FileNameIndex(const QString &materials)
-        : table(materials.toLower() + QStringLiteral("_nm")),
-          triggers{table + QStringLiteral("_ai"), table + QStringLiteral("_ad"), table + QStringLiteral("_au")}
+        : table(materials.toLower() + QStringLiteral("_nm")), triggers{table + QStringLiteral("_ai"), table + QStringLiteral("_ad"),
+                                                                       table + QStringLiteral("_au")}
     {
     }
 };
@@ -682,14 +669,14 @@ void ensureFileNameIndex(mv::Connection &conn, const QString &materials)
     // Standing, as at most starts, it needs no more questions (nor the probe of the library).
     if (fileNameIndexStands(conn, nm, materials) || !fileTrigramsAvailable(conn) || !conn.tableExists(materials))
         return;
-    mv::Transaction tx(conn);   // joins the caller's; whole or not at all
+    mv::Transaction tx(conn); // joins the caller's; whole or not at all
     const QString column = QLatin1String(kTrigramColumn);
     dropFileNameIndexTriggers(conn, nm);
     conn.run(QStringLiteral("drop table if exists ") + nm.table);
     conn.run(QStringLiteral("create virtual table ") + nm.table + QStringLiteral(" using fts5(") + column
              + QStringLiteral(", tokenize='trigram')"));
-    conn.run(QStringLiteral("insert into ") + nm.table + QStringLiteral(" (rowid,") + column + QStringLiteral(") select rowid,")
-             + column + QStringLiteral(" from ") + materials);
+    conn.run(QStringLiteral("insert into ") + nm.table + QStringLiteral(" (rowid,") + column + QStringLiteral(") select rowid,") + column
+             + QStringLiteral(" from ") + materials);
     const QString add = QStringLiteral("insert into ") + nm.table + QStringLiteral(" (rowid,") + column
                         + QStringLiteral(") values (new.rowid,new.") + column + QStringLiteral(");");
     const QString remove = QStringLiteral("delete from ") + nm.table + QStringLiteral(" where rowid=old.rowid;");
@@ -697,9 +684,8 @@ void ensureFileNameIndex(mv::Connection &conn, const QString &materials)
              + QStringLiteral(" begin ") + add + QStringLiteral(" end"));
     conn.run(QStringLiteral("create trigger ") + nm.triggers[1] + QStringLiteral(" after delete on ") + materials
              + QStringLiteral(" begin ") + remove + QStringLiteral(" end"));
-    conn.run(QStringLiteral("create trigger ") + nm.triggers[2] + QStringLiteral(" after update of ") + column
-             + QStringLiteral(" on ") + materials + QStringLiteral(" begin ") + remove + QLatin1Char(' ') + add
-             + QStringLiteral(" end"));
+    conn.run(QStringLiteral("create trigger ") + nm.triggers[2] + QStringLiteral(" after update of ") + column + QStringLiteral(" on ")
+             + materials + QStringLiteral(" begin ") + remove + QLatin1Char(' ') + add + QStringLiteral(" end"));
     tx.commit();
 }
 
@@ -718,12 +704,12 @@ bool createKeyIndexes(const QString &period, mv::Connection &conn)
             continue;
         const QString column = QLatin1String(k.column);
         const QString name = keyIndexName(table, k);
-        conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral(" on ") + table
-                 + QStringLiteral(" (") + mv::textKey(column) + QLatin1Char(')'));
+        conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral(" on ") + table + QStringLiteral(" (")
+                 + mv::textKey(column) + QLatin1Char(')'));
         if (!k.prefix)
             continue;
-        conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral("p on ") + table
-                 + QStringLiteral(" (") + mv::prefixIndexKey(column, conn.kind()) + QLatin1Char(')'));
+        conn.run(QStringLiteral("create index if not exists ") + name + QStringLiteral("p on ") + table + QStringLiteral(" (")
+                 + mv::prefixIndexKey(column, conn.kind()) + QLatin1Char(')'));
     }
     const QString materials = mv::periodTable(period, QLatin1String(kTrigramTable));
     if (conn.kind() != mv::DbKind::SqlServer || !conn.tableExists(materials))
@@ -757,12 +743,11 @@ std::optional<TNameCandidates> MaterialNameIndex(mv::Connection &conn, const QSt
     if (!fileNameIndexStands(conn, nm, materials))
         return std::nullopt;
     // The whole text as one quoted phrase: nothing in it is an operator of the match syntax.
-    return TNameCandidates{nm.table, QLatin1Char('"') + QString(typed).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-                                         + QLatin1Char('"')};
+    return TNameCandidates{nm.table,
+                           QLatin1Char('"') + QString(typed).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"')};
 }
 
-TNameIndexPause::TNameIndexPause(mv::Connection &conn, const QString &table, qint64 rows)
-    : m_conn(conn), m_table(table)
+TNameIndexPause::TNameIndexPause(mv::Connection &conn, const QString &table, qint64 rows) : m_conn(conn), m_table(table)
 {
     if (conn.kind() != mv::DbKind::Jet || !table.endsWith(QLatin1String(kTrigramTable), Qt::CaseInsensitive))
         return;
@@ -825,8 +810,8 @@ struct LiveBillIndex {
 };
 
 const LiveBillIndex kLiveBillIndexes[] = {
-    {"_clrk", true},   {"_clck", true},   {"_clyk", true}, {"_clsy", true}, {"_clpd", true},
-    {"_cgddmx", true}, {"_jhfp", true},   {"_skmx", false}, {"_fkmx", false},
+    {"_clrk", true},   {"_clck", true}, {"_clyk", true},  {"_clsy", true},  {"_clpd", true},
+    {"_cgddmx", true}, {"_jhfp", true}, {"_skmx", false}, {"_fkmx", false},
 };
 
 } // namespace
@@ -878,7 +863,7 @@ void ensureLevelTable(mv::Connection &conn)
     // The server's "if not exists" does not hold against another desktop making the table at
     // the same moment: the later maker fails on the catalogue's unique keys. Desktops that
     // start together make it in turn under one key lock; the next finds it made.
-    constexpr qint64 kLevelTableLock = 0x4d76'5363'684c'766cLL;   // "MvSchLvl"
+    constexpr qint64 kLevelTableLock = 0x4d76'5363'684c'766cLL; // "MvSchLvl"
     mv::Transaction tx(conn);
     conn.lockKeys({kLevelTableLock});
     conn.run(create);
@@ -928,15 +913,13 @@ bool CreatePeriodTables(const QString &period, mv::Connection &conn)
 {
     using Creator = bool (*)(const QString &, mv::Connection &);
     static const Creator creators[] = {
-        &CreateClpdTable, &CreateClsyTable, &CreateClrhjTable, &CreateClyhjTable,
-        &CreateClrpcTable, &CreateClypcTable, &CreateCldaTable, &CreateClydaTable,
-        &CreateCzrzTable, &CreateClrkTable, &CreateBmdaTable, &CreateCwdaTable, &CreateCzydaTable,
-        &CreateClckTable, &CreateClykTable, &CreateCklxdaTable, &CreateRklxdaTable,
-        &CreatePdxzTable, &CreatePdsyTable, &CreateCkdaTable, &CreateYfrhjTable, &CreateYfyhjTable,
-        &CreateGysdaTable, &CreateSkmxTable, &CreateFkmxTable, &CreateJhfpTable,
-        &CreateCgddmxTable, &CreateYsrhjTable, &CreateYsyhjTable, &CreateKhdaTable,
-        &CreateClkccshTable, &CreateZgclcshTable, &CreateZtclcshTable, &CreateYfzkcshTable,
-        &CreateTcdaTable, &CreateTcnrTable, &CreateXmcbdaTable, &CreateBmyhdaTable};
+        &CreateClpdTable,    &CreateClsyTable,    &CreateClrhjTable,   &CreateClyhjTable,   &CreateClrpcTable,  &CreateClypcTable,
+        &CreateCldaTable,    &CreateClydaTable,   &CreateCzrzTable,    &CreateClrkTable,    &CreateBmdaTable,   &CreateCwdaTable,
+        &CreateCzydaTable,   &CreateClckTable,    &CreateClykTable,    &CreateCklxdaTable,  &CreateRklxdaTable, &CreatePdxzTable,
+        &CreatePdsyTable,    &CreateCkdaTable,    &CreateYfrhjTable,   &CreateYfyhjTable,   &CreateGysdaTable,  &CreateSkmxTable,
+        &CreateFkmxTable,    &CreateJhfpTable,    &CreateCgddmxTable,  &CreateYsrhjTable,   &CreateYsyhjTable,  &CreateKhdaTable,
+        &CreateClkccshTable, &CreateZgclcshTable, &CreateZtclcshTable, &CreateYfzkcshTable, &CreateTcdaTable,   &CreateTcnrTable,
+        &CreateXmcbdaTable,  &CreateBmyhdaTable};
     for (Creator create : creators)
         if (!create(period, conn))
             return false;
@@ -955,12 +938,8 @@ struct UpgradeColumn {
 };
 
 const UpgradeColumn kUpgradeColumns[] = {
-    {"_clda", "f_zp image null"},
-    {"_czyda", "f_ck varchar(10) null"},
-    {"_czyda", "f_rk varchar(10) null"},
-    {"_clrk", "f_qrr varchar(8) null"},
-    {"_clrk", "f_qrrq varchar(8) null"},
-    {"_clrk", "f_qrbz varchar(8) null"},
+    {"_clda", "f_zp image null"},       {"_czyda", "f_ck varchar(10) null"}, {"_czyda", "f_rk varchar(10) null"},
+    {"_clrk", "f_qrr varchar(8) null"}, {"_clrk", "f_qrrq varchar(8) null"}, {"_clrk", "f_qrbz varchar(8) null"},
 };
 
 // The column names of a table as a query over it reports them.
@@ -983,8 +962,7 @@ namespace {
 void giveOperatorFlags(mv::Connection &conn, const QString &period)
 {
     const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));
-    QSqlQuery q = conn.query(QStringLiteral(" select f_rk,f_ck  from ") + operators
-                             + QStringLiteral(" where f_czybm='739'"));
+    QSqlQuery q = conn.query(QStringLiteral(" select f_rk,f_ck  from ") + operators + QStringLiteral(" where f_czybm='739'"));
     bool bothEmpty = true;
     if (q.next())
         bothEmpty = q.value(0).toString().trimmed().isEmpty() && q.value(1).toString().trimmed().isEmpty();
@@ -1002,7 +980,7 @@ void upgradePeriod(mv::Connection &conn, const QString &period)
 {
     // One period at a time: a period that fails keeps the ones before it upgraded, and
     // none is left half done.
-    mv::Transaction tx(conn);   // joins the caller's transaction when there is one
+    mv::Transaction tx(conn); // joins the caller's transaction when there is one
     QHash<QString, QStringList> columns;
     for (const UpgradeColumn &col : kUpgradeColumns) {
         const QString table = mv::periodTable(period, QString::fromLatin1(col.suffix));
@@ -1011,8 +989,7 @@ void upgradePeriod(mv::Connection &conn, const QString &period)
         if (!columns.contains(table))
             columns.insert(table, fieldNames(conn, table));
         if (!columns[table].contains(name, Qt::CaseInsensitive)) {
-            conn.run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ")
-                     + mv::columnDefinition(definition, conn.kind()));
+            conn.run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + mv::columnDefinition(definition, conn.kind()));
             columns[table].append(name);
         }
     }
@@ -1032,7 +1009,7 @@ void upgradePeriod(mv::Connection &conn, const QString &period)
 struct SchemaCatalogue {
     QSet<QString> relations;
     QSet<QString> columns;
-    bool trigrams = false;   // the server has pg_trgm: the materials' names have their trigram index
+    bool trigrams = false; // the server has pg_trgm: the materials' names have their trigram index
 };
 
 // One statement for all the periods asked about: a start must not ask about each table of

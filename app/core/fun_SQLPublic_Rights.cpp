@@ -26,7 +26,7 @@ bool GetSysParam(const QString &name, QString &value)
 bool SetSysParam(const QString &name, const QString &value, mv::Connection &conn)
 {
     // Delete and insert belong together: a failed insert must leave the old value.
-    mv::Transaction tx(conn);   // joins the caller's transaction when there is one
+    mv::Transaction tx(conn); // joins the caller's transaction when there is one
     const QString key = UpperCaseAscii(name);
     conn.run(QStringLiteral(" delete From tbSysMsg Where ") + mv::textEquals(QStringLiteral("f_CSMC")), {key});
     conn.run(QStringLiteral(" insert into tbSysMsg values(?,?)"), {key, UpperCaseAscii(value)});
@@ -121,10 +121,10 @@ bool CheckRight(const QString &rightCode, const TUserMessageSink &tell)
     }
     if (UpperCaseAscii(g_sOperatorCode) == QLatin1String("ADMIN"))
         return true;
-    const QVariant granted = MainConnection().scalar(
-        QStringLiteral("Select f_qxbm from tbCzyqx Where ") + mv::textEquals(QStringLiteral("f_Czybm"))
-            + QStringLiteral(" and  ") + mv::textEquals(QStringLiteral("f_Qxbm")),
-        {g_sOperatorCode, rightCode});
+    const QVariant granted = MainConnection().scalar(QStringLiteral("Select f_qxbm from tbCzyqx Where ")
+                                                         + mv::textEquals(QStringLiteral("f_Czybm")) + QStringLiteral(" and  ")
+                                                         + mv::textEquals(QStringLiteral("f_Qxbm")),
+                                                     {g_sOperatorCode, rightCode});
     if (granted.isValid())
         return true;
     tell({QStringLiteral("您没有进行这项操作的权限！"), QStringLiteral("提示"), TUserMessage::Information});
@@ -135,16 +135,14 @@ QString GetRightCodeByName(const QString &caption)
 {
     // Captions compare as the menu shows them: the stored "入库明细查询 " with its trailing
     // blank answers the caption "入库明细查询".
-    const QVariant v = MainConnection().scalar(
-        QStringLiteral(" select F_Qxbm from tbqx where ") + mv::textEquals(QStringLiteral("f_qxmc")),
-        {caption.trimmed()});
+    const QVariant v = MainConnection().scalar(QStringLiteral(" select F_Qxbm from tbqx where ") + mv::textEquals(QStringLiteral("f_qxmc")),
+                                               {caption.trimmed()});
     return v.isValid() ? v.toString().trimmed() : QString(QLatin1String(""));
 }
 
 void AddRight(const QString &code, const QString &caption, int level, int leaf, mv::Connection &conn)
 {
-    conn.run(QStringLiteral(" insert into tbqx(f_qxbm,f_qxmc,f_jb,f_mj)  values(?,?,?,?)"),
-             {code, caption, level, leaf});
+    conn.run(QStringLiteral(" insert into tbqx(f_qxbm,f_qxmc,f_jb,f_mj)  values(?,?,?,?)"), {code, caption, level, leaf});
 }
 
 void AddOperatorRight(const QString &operatorCode, const QString &rightCode, mv::Connection &conn)
@@ -179,10 +177,9 @@ void LogFunctionExit(const QString &rightCode)
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_czrz"));
     // The operator's latest entry among those still open: the open group (empty exit time)
     // sorts first.
-    QSqlQuery q = conn.query(QStringLiteral(" select f_qxbm,f_tcsj,max(f_jrsj) as maxjrsj from ") + table
-                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm"))
-                                 + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_qxbm"))
-                                 + QStringLiteral(" group by f_qxbm,f_tcsj order by f_tcsj"),
+    QSqlQuery q = conn.query(QStringLiteral(" select f_qxbm,f_tcsj,max(f_jrsj) as maxjrsj from ") + table + QStringLiteral(" where ")
+                                 + mv::textEquals(QStringLiteral("f_czybm")) + QStringLiteral(" and ")
+                                 + mv::textEquals(QStringLiteral("f_qxbm")) + QStringLiteral(" group by f_qxbm,f_tcsj order by f_tcsj"),
                              {g_sOperatorCode, code});
     if (!q.next())
         return;
@@ -193,9 +190,8 @@ void LogFunctionExit(const QString &rightCode)
     // entry of the same minute is still open.
     if (!exitTime.isEmpty())
         return;
-    conn.run(QStringLiteral(" update ") + table + QStringLiteral(" set f_tcsj=? where ")
-                 + mv::textEquals(QStringLiteral("f_czybm")) + QStringLiteral(" and ")
-                 + mv::textEquals(QStringLiteral("f_qxbm")) + QStringLiteral(" and f_jrsj=? and ")
+    conn.run(QStringLiteral(" update ") + table + QStringLiteral(" set f_tcsj=? where ") + mv::textEquals(QStringLiteral("f_czybm"))
+                 + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_qxbm")) + QStringLiteral(" and f_jrsj=? and ")
                  + mv::textEquals(QStringLiteral("f_tcsj")),
              {logTime(), g_sOperatorCode, code, latest, QString()});
 }

@@ -23,7 +23,7 @@ namespace {
 
 struct RightRow {
     const char *code;
-    const char *caption;   // the caption of the command that uses the right
+    const char *caption; // the caption of the command that uses the right
     int level;
     int leaf;
 };
@@ -147,9 +147,8 @@ struct SeedParam {
 
 } // namespace
 
-const QStringList g_slPrintSeedTables = {
-    QStringLiteral("tbPrnCell"), QStringLiteral("tbPrnFormCol"), QStringLiteral("tbPrnLabel"),
-    QStringLiteral("tbPrnLine"), QStringLiteral("tbPrnProject")};
+const QStringList g_slPrintSeedTables = {QStringLiteral("tbPrnCell"), QStringLiteral("tbPrnFormCol"), QStringLiteral("tbPrnLabel"),
+                                         QStringLiteral("tbPrnLine"), QStringLiteral("tbPrnProject")};
 
 bool InitBaseData(mv::Connection &conn)
 {
@@ -158,32 +157,22 @@ bool InitBaseData(mv::Connection &conn)
     WriteDBConfigValue(QStringLiteral("XTQYRQ"), g_sStartDate);
 
     const QList<QPair<QString, QString>> params = {
-        {QStringLiteral("XTQYRQ"), g_sStartDate},
-        {QStringLiteral("DQYWQ"), period},
-        {QStringLiteral("SLJD"), QStringLiteral("2")},
-        {QStringLiteral("YXJD"), QStringLiteral("2")},
-        {QStringLiteral("HSDJJD"), QStringLiteral("2")},
-        {QStringLiteral("DJJD"), QStringLiteral("4")},
-        {QStringLiteral("QSSL"), QStringLiteral("0.17")},
-        {QStringLiteral("CLJB"), QStringLiteral("333")},
-        {QStringLiteral("KHJB"), QStringLiteral("333")},
-        {QStringLiteral("GYSJB"), QStringLiteral("333")},
-        {QStringLiteral("XMCBJB"), QStringLiteral("333")},
-        {QStringLiteral("BMJB"), QStringLiteral("333")},
-        {QStringLiteral("PWD"), QStringLiteral("KT571")},
-        {QStringLiteral("SJKBBH"), g_sProgramVersion},
-        {QStringLiteral("CBHSFF"), QStringLiteral("0")},
-        {QStringLiteral("PCHS"), QStringLiteral("0")},
-        {QStringLiteral("FIRSTRUN"), QStringLiteral("1")},
-        {QStringLiteral("DWMC"), g_sCompanyName},
+        {QStringLiteral("XTQYRQ"), g_sStartDate},          {QStringLiteral("DQYWQ"), period},
+        {QStringLiteral("SLJD"), QStringLiteral("2")},     {QStringLiteral("YXJD"), QStringLiteral("2")},
+        {QStringLiteral("HSDJJD"), QStringLiteral("2")},   {QStringLiteral("DJJD"), QStringLiteral("4")},
+        {QStringLiteral("QSSL"), QStringLiteral("0.17")},  {QStringLiteral("CLJB"), QStringLiteral("333")},
+        {QStringLiteral("KHJB"), QStringLiteral("333")},   {QStringLiteral("GYSJB"), QStringLiteral("333")},
+        {QStringLiteral("XMCBJB"), QStringLiteral("333")}, {QStringLiteral("BMJB"), QStringLiteral("333")},
+        {QStringLiteral("PWD"), QStringLiteral("KT571")},  {QStringLiteral("SJKBBH"), g_sProgramVersion},
+        {QStringLiteral("CBHSFF"), QStringLiteral("0")},   {QStringLiteral("PCHS"), QStringLiteral("0")},
+        {QStringLiteral("FIRSTRUN"), QStringLiteral("1")}, {QStringLiteral("DWMC"), g_sCompanyName},
         {QStringLiteral("JJLX"), QStringLiteral("0")},
     };
     for (const auto &p : params)
         SetSysParam(p.first, p.second, conn);
 
     const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
-    conn.run(QStringLiteral(" insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq)  values(?,?,?)"),
-             {period, today, QStringLiteral("99999999")});
+    conn.run(QStringLiteral(" insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq)  values(?,?,?)"), {period, today, QStringLiteral("99999999")});
 
     const QString insertOperator = QStringLiteral(" insert into ") + operators
                                    + QStringLiteral("(f_czybm,f_czymc,f_czykl,f_ckbm) values(?,?,?,?)");
@@ -208,7 +197,7 @@ void InitRightsTable(mv::Connection &conn)
 {
     // All of it or none: a rebuild that fails halfway must not leave the preset operator
     // without rights.
-    mv::Transaction tx(conn);   // joins the caller's transaction when there is one
+    mv::Transaction tx(conn); // joins the caller's transaction when there is one
     conn.run(QStringLiteral("delete from tbqx "));
     conn.run(QStringLiteral("delete from tbCzyqx where f_czybm='739'"));
     // The statement of AddRight, prepared once for the whole tree.
@@ -225,9 +214,7 @@ QString PrintSeedArchive()
     const QString name = QStringLiteral("QuarnCL");
     if (QFileInfo::exists(QDir::current().filePath(name + QStringLiteral(".QRC"))))
         return name;
-    const QString beside = QCoreApplication::instance()
-                               ? QDir(QCoreApplication::applicationDirPath()).filePath(name)
-                               : QString();
+    const QString beside = QCoreApplication::instance() ? QDir(QCoreApplication::applicationDirPath()).filePath(name) : QString();
     if (!beside.isEmpty() && QFileInfo::exists(beside + QStringLiteral(".QRC")))
         return beside;
     return name;
@@ -289,7 +276,7 @@ void CopyRowsIntoTable(const QString &table, const mv::TableData &source, mv::Co
     QStringList marks;
     for (int i = 0; i < n; ++i)
         marks.append(QStringLiteral("?"));
-    mv::Transaction tx(conn);   // joins the caller's transaction when there is one
+    mv::Transaction tx(conn); // joins the caller's transaction when there is one
     conn.run(QStringLiteral("delete from ") + table);
     QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (")
                                      + columns.mid(0, n).join(QLatin1Char(',')) + QStringLiteral(") values (")

@@ -80,10 +80,9 @@ QString ProgramRegistryKey(const QString &path)
 QString ListPeriodsInDateRange(const QString &BeginDate, const QString &EndDate)
 {
     // A period whose start lies in the range, whose end lies in it, or that holds it whole.
-    TDataSet &ads = openShared(
-        QStringLiteral(" Select * from tbxtjzq  where (f_qsrq>=? and   f_qsrq<=?) or    (f_jsrq>=? and   f_jsrq<=?)"
-                       " or    (f_qsrq<=? and   f_jsrq>=?) order by f_jzq"),
-        {BeginDate, EndDate, BeginDate, EndDate, BeginDate, EndDate});
+    TDataSet &ads = openShared(QStringLiteral(" Select * from tbxtjzq  where (f_qsrq>=? and   f_qsrq<=?) or    (f_jsrq>=? and   f_jsrq<=?)"
+                                              " or    (f_qsrq<=? and   f_jsrq>=?) order by f_jzq"),
+                               {BeginDate, EndDate, BeginDate, EndDate, BeginDate, EndDate});
     QStringList periods;
     for (ads.first(); !ads.eof(); ads.next())
         periods << ads.text(QStringLiteral("f_jzq"));
@@ -99,8 +98,7 @@ QString ListPeriodsInDateRangeToo(const QString &BeginDate, const QString &EndDa
 void ListPeriodsBetween(QStringList &List, const QString &First, const QString &Last)
 {
     List.clear();
-    TDataSet &ads = openShared(QStringLiteral(" select f_jzq from tbxtjzq  where f_jzq >= ? and f_jzq <= ? order by f_jzq"),
-                               {First, Last});
+    TDataSet &ads = openShared(QStringLiteral(" select f_jzq from tbxtjzq  where f_jzq >= ? and f_jzq <= ? order by f_jzq"), {First, Last});
     for (ads.first(); !ads.eof(); ads.next())
         List << ads.text(0);
     ads.close();
@@ -116,8 +114,8 @@ QString ReadPeriodStartDate(const QString &Period)
 
 QString ReadFirstPeriodStartDate()
 {
-    TDataSet &ads = openShared(QStringLiteral(
-        " select f_qsrq from tbxtjzq,(select Min(f_jzq) as Fjzq from tbxtjzq) as MinJzq  where tbxtjzq.f_jzq=Minjzq.Fjzq"));
+    TDataSet &ads = openShared(
+        QStringLiteral(" select f_qsrq from tbxtjzq,(select Min(f_jzq) as Fjzq from tbxtjzq) as MinJzq  where tbxtjzq.f_jzq=Minjzq.Fjzq"));
     const QString result = ads.isEmpty() ? QString(QLatin1String("")) : FormatYMDText(ads.text(0), QStringLiteral("."));
     ads.close();
     return result;
@@ -163,11 +161,8 @@ QString GetCodeFilterCaption(const QString &Prefix, int Kind)
         bool byLevel;
     };
     static const Archive kArchives[] = {
-        {"_clda", "f_clbm", "f_clmc", true},
-        {"_bmda", "f_bmbm", "f_bmmc", true},
-        {"_khda", "f_bm", "f_mc", true},
-        {"_gysda", "f_gysbm", "f_gysmc", true},
-        {"_ckda", "f_ckbm", "f_ckmc", false},
+        {"_clda", "f_clbm", "f_clmc", true},    {"_bmda", "f_bmbm", "f_bmmc", true},  {"_khda", "f_bm", "f_mc", true},
+        {"_gysda", "f_gysbm", "f_gysmc", true}, {"_ckda", "f_ckbm", "f_ckmc", false},
     };
     if (Kind < 0 || Kind > 4)
         return QString(QLatin1String(""));
@@ -175,9 +170,8 @@ QString GetCodeFilterCaption(const QString &Prefix, int Kind)
         return QStringLiteral("所有") + QString::fromUtf8(kWords[Kind]);
     const Archive &a = kArchives[Kind];
     const QString code = QLatin1String(a.code);
-    TDataSet &ads = openShared(QStringLiteral(" select ") + code + QLatin1Char(',') + QLatin1String(a.name)
-                                   + QStringLiteral(" from ") + periodTable(a.suffix) + QStringLiteral("  where ")
-                                   + mv::textLike(code) + QStringLiteral(" order by ")
+    TDataSet &ads = openShared(QStringLiteral(" select ") + code + QLatin1Char(',') + QLatin1String(a.name) + QStringLiteral(" from ")
+                                   + periodTable(a.suffix) + QStringLiteral("  where ") + mv::textLike(code) + QStringLiteral(" order by ")
                                    + (a.byLevel ? QStringLiteral("f_jb,") : QString()) + code,
                                {mv::likePattern(Prefix, mv::LikeMode::Prefix)});
     const QString caption = ads.text(0) + QLatin1Char(' ') + ads.text(1);

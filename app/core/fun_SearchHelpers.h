@@ -9,7 +9,7 @@
 // come from the current period. Database errors go to the caller.
 #pragma once
 
-#include "fun_DecimalKind.h"   // DecimalMask and the other routines of the decimal kinds
+#include "fun_DecimalKind.h" // DecimalMask and the other routines of the decimal kinds
 
 #include <QString>
 #include <QStringList>

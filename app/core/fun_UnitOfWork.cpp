@@ -57,7 +57,8 @@ TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceR
 TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceResult(mv::Connection &)> &body,
                              const QString &failureMessage, TUnitStart start)
 {
-    return RunUnitOfWork(conn, body, [&failureMessage](const mv::DbError &) { return failureMessage; }, start);
+    return RunUnitOfWork(
+        conn, body, [&failureMessage](const mv::DbError &) { return failureMessage; }, start);
 }
 
 std::function<QString(const mv::DbError &)> OwnWordsOrStep(const QString &stepMessage)

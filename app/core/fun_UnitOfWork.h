@@ -10,7 +10,7 @@
 namespace mv {
 class Connection;
 class DbError;
-}
+} // namespace mv
 
 // How the unit of work begins: joining a transaction open on the connection (a service
 // called from another service's transaction), or afresh, rolling back a transaction an

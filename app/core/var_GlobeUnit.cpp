@@ -1,6 +1,5 @@
 #include "var_GlobeUnit.h"
 
-
 const QString g_sRegRoot = QStringLiteral("\\Software\\Quarn\\Morvane\\");
 const QString g_sProgramVersion = QStringLiteral("8.1.20");
 const int g_iDatabaseKind = int(mv::buildDatabaseKind());
@@ -72,8 +71,7 @@ mv::DbKind BuildDatabaseKind()
     return g_iDatabaseKind == 1 ? mv::DbKind::SqlServer : mv::DbKind::Jet;
 }
 
-void InitGlobalSettings(int mainClientWidth, int mainClientHeight, int coolBarHeight,
-                        int statusBarHeight, int scrollBarWidth)
+void InitGlobalSettings(int mainClientWidth, int mainClientHeight, int coolBarHeight, int statusBarHeight, int scrollBarWidth)
 {
     g_iDBType = g_iDatabaseKind;
     g_iClientHeight = mainClientHeight - coolBarHeight - statusBarHeight - 4;

@@ -107,8 +107,7 @@ mv::DbKind BuildDatabaseKind();
 // the work area (client height less cool bar, status bar and 4; client width less 4), the
 // scroll-bar width (the window's style knows it; 16 without one, as in a tool or a benchmark)
 // and the date and time formats.
-void InitGlobalSettings(int mainClientWidth, int mainClientHeight, int coolBarHeight,
-                        int statusBarHeight, int scrollBarWidth = 16);
+void InitGlobalSettings(int mainClientWidth, int mainClientHeight, int coolBarHeight, int statusBarHeight, int scrollBarWidth = 16);
 
 // Puts every setting back to its start value (tests, and a program that starts over).
 void ResetGlobalSettings();

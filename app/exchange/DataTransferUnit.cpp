@@ -26,8 +26,8 @@ namespace {
 
 const QString kSysMsgFile = QStringLiteral("tbsysmsg");
 // Files a package may hold besides its tables; never loaded, never logged.
-const QStringList kCompanionFiles = {QStringLiteral("ddd.txt"), QStringLiteral("setup.cfg"),
-                                     QStringLiteral("tbsysmsg"), QStringLiteral("zeb.txt")};
+const QStringList kCompanionFiles = {QStringLiteral("ddd.txt"), QStringLiteral("setup.cfg"), QStringLiteral("tbsysmsg"),
+                                     QStringLiteral("zeb.txt")};
 const QString kDailyBatch = QStringLiteral("clrpc");
 const QString kPeriodBatch = QStringLiteral("clypc");
 
@@ -39,16 +39,15 @@ bool isSuffix(const QString &a, const char *b)
 // A name of a package index split into its period and suffix, the table built from them.
 struct TransferName {
     QString period;
-    QString suffix;     // lower case
-    QString table;      // "tb" + period + "_" + suffix
-    QString file;       // the name as the index spells it
+    QString suffix; // lower case
+    QString table;  // "tb" + period + "_" + suffix
+    QString file;   // the name as the index spells it
 };
 
 // "tb" + six digits + "_" + an exchanged suffix or a batch companion; nothing else.
 std::optional<TransferName> parseTransferName(const QString &name)
 {
-    if (name.size() < 10 || !name.startsWith(QLatin1String("tb"), Qt::CaseInsensitive)
-        || name[8] != QLatin1Char('_'))
+    if (name.size() < 10 || !name.startsWith(QLatin1String("tb"), Qt::CaseInsensitive) || name[8] != QLatin1Char('_'))
         return std::nullopt;
     const QString period = name.mid(2, 6);
     const QString suffix = name.mid(9).toLower();
@@ -112,8 +111,8 @@ void removeFiles(const QString &folder)
         QFile::remove(QDir(folder).filePath(name));
 }
 
-bool saveRows(mv::Connection &conn, const QString &sql, const QVariantList &values,
-              const QString &folder, const QString &fileName, QStringList *written, QString *error)
+bool saveRows(mv::Connection &conn, const QString &sql, const QVariantList &values, const QString &folder, const QString &fileName,
+              QStringList *written, QString *error)
 {
     try {
         // Forward only: each row goes to the file as it comes and the driver keeps none.
@@ -158,9 +157,8 @@ bool readIndex(const QString &path, QStringList &lines)
     return !lines.isEmpty();
 }
 
-bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const QString &storeCode,
-                          const QString &fileName, const QString &startDate, const QString &endDate,
-                          const QString &folder, QStringList &log, mv::Connection &conn)
+bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const QString &storeCode, const QString &fileName,
+                          const QString &startDate, const QString &endDate, const QString &folder, QStringList &log, mv::Connection &conn)
 {
     const TransferName name = requireTransferName(fileName);
     mv::TableFileReader data;
@@ -168,8 +166,8 @@ bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const
     const QString date = QString::fromLatin1(dateColumn);
     // The sending store's lines of the range go, live and deleted alike, also when the
     // package brings none.
-    conn.run(QStringLiteral("delete from ") + name.table + QStringLiteral(" where f_ckbm = ? and ")
-                 + date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ?"),
+    conn.run(QStringLiteral("delete from ") + name.table + QStringLiteral(" where f_ckbm = ? and ") + date + QStringLiteral(" >= ? and ")
+                 + date + QStringLiteral(" <= ?"),
              {storeCode, startDate, endDate});
     if (data.isEmpty())
         return true;
@@ -206,8 +204,7 @@ bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const
 }
 
 // Deletes the rows whose key equals a received row's, then inserts every received row.
-void mergeRows(mv::Connection &conn, const QString &table, mv::TableFileReader &data,
-               const QStringList &key)
+void mergeRows(mv::Connection &conn, const QString &table, mv::TableFileReader &data, const QStringList &key)
 {
     QStringList where;
     QList<int> keyAt;
@@ -216,8 +213,7 @@ void mergeRows(mv::Connection &conn, const QString &table, mv::TableFileReader &
         if (!data.isEmpty())
             keyAt.append(receivedColumn(data, k));
     }
-    QSqlQuery del = conn.prepared(QStringLiteral("delete from ") + table + QStringLiteral(" where ")
-                                  + where.join(QStringLiteral(" and ")));
+    QSqlQuery del = conn.prepared(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + where.join(QStringLiteral(" and ")));
     QVariantList row, values;
     while (data.next(row)) {
         values.clear();
@@ -249,9 +245,9 @@ bool IsTransferTableSuffix(const QString &suffix)
 
 QString GetTransferPeriods(const QString &startDate, const QString &endDate, mv::Connection &conn)
 {
-    QSqlQuery q = conn.query(QStringLiteral(
-        "select f_jzq from TbXtJzq where (f_qsrq >= ? and f_qsrq <= ?) or (f_jsrq >= ? and f_jsrq <= ?) "
-        "or (f_qsrq <= ? and f_jsrq >= ?) order by f_jzq"),
+    QSqlQuery q = conn.query(
+        QStringLiteral("select f_jzq from TbXtJzq where (f_qsrq >= ? and f_qsrq <= ?) or (f_jsrq >= ? and f_jsrq <= ?) "
+                       "or (f_qsrq <= ? and f_jsrq >= ?) order by f_jzq"),
         {startDate, endDate, startDate, endDate, startDate, endDate});
     QString periods;
     while (q.next()) {
@@ -263,32 +259,27 @@ QString GetTransferPeriods(const QString &startDate, const QString &endDate, mv:
     return periods;
 }
 
-bool SaveTotalsForTransfer(const QString &period, const QString &startDate, const QString &endDate,
-                           const QString &suffix, const QString &tablesFolder, mv::Connection &conn,
-                           QStringList *written, QString *error)
+bool SaveTotalsForTransfer(const QString &period, const QString &startDate, const QString &endDate, const QString &suffix,
+                           const QString &tablesFolder, mv::Connection &conn, QStringList *written, QString *error)
 {
     const QString file = QStringLiteral("tb") + period + QLatin1Char('_') + suffix;
     if (isSuffix(suffix, "clrhj")) {
         const QString range = QStringLiteral(" where f_rq >= ? and f_rq <= ?");
-        return saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix) + range,
-                        {startDate, endDate}, tablesFolder, file, written, error)
-               && saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, kDailyBatch) + range,
-                           {startDate, endDate}, tablesFolder,
-                           QStringLiteral("tb") + period + QLatin1Char('_') + kDailyBatch, written, error);
+        return saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix) + range, {startDate, endDate},
+                        tablesFolder, file, written, error)
+               && saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, kDailyBatch) + range, {startDate, endDate},
+                           tablesFolder, QStringLiteral("tb") + period + QLatin1Char('_') + kDailyBatch, written, error);
     }
     if (isSuffix(suffix, "clyhj")) {
-        return saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix), {},
-                        tablesFolder, file, written, error)
-               && saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, kPeriodBatch), {},
-                           tablesFolder, QStringLiteral("tb") + period + QLatin1Char('_') + kPeriodBatch,
-                           written, error);
+        return saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix), {}, tablesFolder, file, written, error)
+               && saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, kPeriodBatch), {}, tablesFolder,
+                           QStringLiteral("tb") + period + QLatin1Char('_') + kPeriodBatch, written, error);
     }
     return true;
 }
 
-bool SaveBillsForTransfer(const QString &period, const QString &startDate, const QString &endDate,
-                          const QString &suffix, const QString &tablesFolder, mv::Connection &conn,
-                          QStringList *written, QString *error)
+bool SaveBillsForTransfer(const QString &period, const QString &startDate, const QString &endDate, const QString &suffix,
+                          const QString &tablesFolder, mv::Connection &conn, QStringList *written, QString *error)
 {
     QString date;
     if (isSuffix(suffix, "clck"))
@@ -298,14 +289,13 @@ bool SaveBillsForTransfer(const QString &period, const QString &startDate, const
     else
         return true;
     return saveRows(conn,
-                    QStringLiteral("select * from ") + mv::periodTable(period, suffix) + QStringLiteral(" where ")
-                        + date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ? and f_scbz = '0'"),
-                    {startDate, endDate}, tablesFolder,
-                    QStringLiteral("tb") + period + QLatin1Char('_') + suffix, written, error);
+                    QStringLiteral("select * from ") + mv::periodTable(period, suffix) + QStringLiteral(" where ") + date
+                        + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ? and f_scbz = '0'"),
+                    {startDate, endDate}, tablesFolder, QStringLiteral("tb") + period + QLatin1Char('_') + suffix, written, error);
 }
 
-bool PackTransferFolder(const QString &startDate, const QString &endDate, const QString &tablesFolder,
-                        const QString &sendFolder, const QStringList &written, QString *error)
+bool PackTransferFolder(const QString &startDate, const QString &endDate, const QString &tablesFolder, const QString &sendFolder,
+                        const QStringList &written, QString *error)
 {
     // A table file left by an earlier build that broke off is not part of this package.
     const QDir tables(tablesFolder);
@@ -322,8 +312,8 @@ bool PackTransferFolder(const QString &startDate, const QString &endDate, const 
         removeFiles(tablesFolder);
         return false;
     }
-    const int packed = quarnpub::PackArchive(tablesFolder, QDir(sendFolder).filePath(kTransferPackageBase),
-                                             2000000, QStringLiteral("正在压缩..."), 1);
+    const int packed = quarnpub::PackArchive(tablesFolder, QDir(sendFolder).filePath(kTransferPackageBase), 2000000,
+                                             QStringLiteral("正在压缩..."), 1);
     removeFiles(tablesFolder);
     // The library has shown why; a package that was not made is not reported as made.
     if (packed != 0) {
@@ -334,8 +324,7 @@ bool PackTransferFolder(const QString &startDate, const QString &endDate, const 
     return true;
 }
 
-TransferResult BuildTransferPackage(const QString &startDate, const QString &endDate,
-                                    const QString &tableList, const QString &tablesFolder,
+TransferResult BuildTransferPackage(const QString &startDate, const QString &endDate, const QString &tableList, const QString &tablesFolder,
                                     const QString &sendFolder, mv::Connection &conn)
 {
     TransferResult r;
@@ -351,8 +340,7 @@ TransferResult BuildTransferPackage(const QString &startDate, const QString &end
 
     if (tableList.isEmpty()) {
         QString error;
-        if (!saveRows(conn, QStringLiteral("select * from TbSysMsg"), {}, tablesFolder, kSysMsgFile,
-                      &written, &error))
+        if (!saveRows(conn, QStringLiteral("select * from TbSysMsg"), {}, tablesFolder, kSysMsgFile, &written, &error))
             return failed(error);
         r.ok = PackTransferFolder(startDate, endDate, tablesFolder, sendFolder, written, &r.error);
         return r;
@@ -395,9 +383,8 @@ TransferResult BuildTransferPackage(const QString &startDate, const QString &end
             else if (isSuffix(suffix, "clrk") || isSuffix(suffix, "clck"))
                 ok = SaveBillsForTransfer(period, startDate, endDate, suffix, tablesFolder, conn, &written, &error);
             else
-                ok = saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix), {},
-                              tablesFolder, QStringLiteral("tb") + period + QLatin1Char('_') + suffix,
-                              &written, &error);
+                ok = saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix), {}, tablesFolder,
+                              QStringLiteral("tb") + period + QLatin1Char('_') + suffix, &written, &error);
             if (!ok)
                 return failed(error);
         }
@@ -427,8 +414,7 @@ TransferResult UnpackTransferPackage(const QString &packageFolder, const QString
     return r;
 }
 
-void MergeTotalsTable(const QString &period, const QString &fileName, const QString &folder,
-                      mv::Connection &conn)
+void MergeTotalsTable(const QString &period, const QString &fileName, const QString &folder, mv::Connection &conn)
 {
     const TransferName name = requireTransferName(fileName);
     if (name.period != period)
@@ -455,20 +441,16 @@ void MergeTotalsTable(const QString &period, const QString &fileName, const QStr
     mergeRows(conn, mv::periodTable(period, companion), batches, key);
 }
 
-bool LoadInStoreBillsFromPackage(const QString &storeCode, const QString &fileName,
-                                 const QString &startDate, const QString &endDate,
+bool LoadInStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,
                                  const QString &folder, QStringList &log, mv::Connection &conn)
 {
-    return loadBillsFromPackage("f_rkrq", QStringLiteral("入库单号"), storeCode, fileName, startDate,
-                                endDate, folder, log, conn);
+    return loadBillsFromPackage("f_rkrq", QStringLiteral("入库单号"), storeCode, fileName, startDate, endDate, folder, log, conn);
 }
 
-bool LoadOutStoreBillsFromPackage(const QString &storeCode, const QString &fileName,
-                                  const QString &startDate, const QString &endDate,
+bool LoadOutStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,
                                   const QString &folder, QStringList &log, mv::Connection &conn)
 {
-    return loadBillsFromPackage("f_ckrq", QStringLiteral("出库单号"), storeCode, fileName, startDate,
-                                endDate, folder, log, conn);
+    return loadBillsFromPackage("f_ckrq", QStringLiteral("出库单号"), storeCode, fileName, startDate, endDate, folder, log, conn);
 }
 
 void ImportTransferTable(const QString &tableName, const QString &filePath, mv::Connection &conn)
@@ -501,11 +483,10 @@ void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::C
         from.append(at);
         fills.append(mv::fillForNull(local.field(i).metaType()));
     }
-    TNameIndexPause nameIndex(conn, table);   // the whole table is replaced
+    TNameIndexPause nameIndex(conn, table); // the whole table is replaced
     conn.run(QStringLiteral("delete from ") + table);
-    QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (")
-                                     + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
-                                     + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+    QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(QLatin1Char(','))
+                                     + QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
     QVariantList row, values;
     if (!rows.rewind())
         throw mv::DbError(rows.error());
@@ -582,7 +563,7 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
                     else if (t.suffix == QLatin1String("clck"))
                         ok = LoadOutStoreBillsFromPackage(storeCode, file, startDate, endDate, folder, r.log, c);
                     else if (t.suffix == kDailyBatch || t.suffix == kPeriodBatch)
-                        continue;   // merged with their totals
+                        continue; // merged with their totals
                     else
                         ImportTransferTable(file, QDir(folder).filePath(file), c);
                     // The log says which bill is there already; everything goes back.

@@ -23,21 +23,20 @@
 
 struct TransferResult {
     bool ok = false;
-    QStringList log;    // lines for the exchange log (a bill-number clash, skipped files)
-    QString error;      // why it failed, when there is more to say than the log holds
+    QStringList log; // lines for the exchange log (a bill-number clash, skipped files)
+    QString error;   // why it failed, when there is more to say than the log holds
 };
 
 // The name of the package file, without and with its extension.
-extern const QString kTransferPackageBase;     // "SendDataFile"
-extern const QString kTransferPackageFile;     // "SendDataFile.QRC"
-extern const QString kTransferIndexFile;       // "ddd.txt"
+extern const QString kTransferPackageBase; // "SendDataFile"
+extern const QString kTransferPackageFile; // "SendDataFile.QRC"
+extern const QString kTransferIndexFile;   // "ddd.txt"
 
 // How often the character occurs in the text; 0 for an empty text.
 int CountCharOccurrences(const QString &text, const QString &oneChar);
 
 // The periods of TbXtJzq whose range overlaps the date range, each followed by ";".
-QString GetTransferPeriods(const QString &startDate, const QString &endDate,
-                           mv::Connection &conn = MainConnection());
+QString GetTransferPeriods(const QString &startDate, const QString &endDate, mv::Connection &conn = MainConnection());
 
 // True for the suffixes a package may carry (the 15 tables of the exchange lists), without
 // regard to case.
@@ -47,24 +46,21 @@ bool IsTransferTableSuffix(const QString &suffix);
 // by ";") for the periods of the range; an empty list packs every row of TbSysMsg as
 // "tbsysmsg". Whatever happens, the tables folder is left without table files; files
 // placed there for the package (Setup.Cfg, a probe) travel with it.
-TransferResult BuildTransferPackage(const QString &startDate, const QString &endDate,
-                                    const QString &tableList, const QString &tablesFolder,
+TransferResult BuildTransferPackage(const QString &startDate, const QString &endDate, const QString &tableList, const QString &tablesFolder,
                                     const QString &sendFolder, mv::Connection &conn = MainConnection());
 
 // The two special savers of a build: the stock totals (with their batch companions) and the
 // live in-store and out-store lines of the range. The names of the files written are added
 // to written. False with a message on any error.
-bool SaveTotalsForTransfer(const QString &period, const QString &startDate, const QString &endDate,
-                           const QString &suffix, const QString &tablesFolder, mv::Connection &conn,
-                           QStringList *written, QString *error);
-bool SaveBillsForTransfer(const QString &period, const QString &startDate, const QString &endDate,
-                          const QString &suffix, const QString &tablesFolder, mv::Connection &conn,
-                          QStringList *written, QString *error);
+bool SaveTotalsForTransfer(const QString &period, const QString &startDate, const QString &endDate, const QString &suffix,
+                           const QString &tablesFolder, mv::Connection &conn, QStringList *written, QString *error);
+bool SaveBillsForTransfer(const QString &period, const QString &startDate, const QString &endDate, const QString &suffix,
+                          const QString &tablesFolder, mv::Connection &conn, QStringList *written, QString *error);
 
 // The last step of a build: the index, the archive, the emptied tables folder. Table files
 // that this build did not write are removed first, so they never travel.
-bool PackTransferFolder(const QString &startDate, const QString &endDate, const QString &tablesFolder,
-                        const QString &sendFolder, const QStringList &written, QString *error);
+bool PackTransferFolder(const QString &startDate, const QString &endDate, const QString &tablesFolder, const QString &sendFolder,
+                        const QStringList &written, QString *error);
 
 // Unpacks packageFolder/SendDataFile.QRC into the target folder, emptied (or made) first.
 // A missing or damaged package leaves the target folder empty (the archive library shows
@@ -77,32 +73,24 @@ TransferResult UnpackTransferPackage(const QString &packageFolder, const QString
 // be read, the database layer's words for a failure it recognises (a full disk, a file that
 // cannot be written, the server gone), else "加载数据包时出错，没有加载任何数据！"; a bill
 // already there is said in the log.
-TransferResult LoadTransferPackage(const QString &storeCode, const QString &folder,
-                                   mv::Connection &conn = MainConnection());
+TransferResult LoadTransferPackage(const QString &storeCode, const QString &folder, mv::Connection &conn = MainConnection());
 
 // The special loaders. fileName is a name of the package index ("tb" + period + "_" +
 // suffix); a name of any other form throws. Database and file errors throw mv::DbError;
 // the line loaders give false (with the log line) when a received line's bill and line
 // number belong to a live line already there.
-void MergeTotalsTable(const QString &period, const QString &fileName, const QString &folder,
-                      mv::Connection &conn = MainConnection());
-bool LoadInStoreBillsFromPackage(const QString &storeCode, const QString &fileName,
-                                 const QString &startDate, const QString &endDate,
-                                 const QString &folder, QStringList &log,
-                                 mv::Connection &conn = MainConnection());
-bool LoadOutStoreBillsFromPackage(const QString &storeCode, const QString &fileName,
-                                  const QString &startDate, const QString &endDate,
-                                  const QString &folder, QStringList &log,
-                                  mv::Connection &conn = MainConnection());
+void MergeTotalsTable(const QString &period, const QString &fileName, const QString &folder, mv::Connection &conn = MainConnection());
+bool LoadInStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,
+                                 const QString &folder, QStringList &log, mv::Connection &conn = MainConnection());
+bool LoadOutStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,
+                                  const QString &folder, QStringList &log, mv::Connection &conn = MainConnection());
 
 // Replaces every row of the table by the received ones when the file holds rows; an empty
 // file leaves the table as it is. tableName is an index name as above.
-void ImportTransferTable(const QString &tableName, const QString &filePath,
-                         mv::Connection &conn = MainConnection());
+void ImportTransferTable(const QString &tableName, const QString &filePath, mv::Connection &conn = MainConnection());
 // Deletes every row of the table, then inserts the received rows: the table's columns in
 // their order, as many as the received file has, each from the received column of the same
 // name; a NULL becomes an empty text in a text column, 0 in a number column and stays NULL
 // otherwise. A received file without one of those columns throws. The rows are read from the
 // reader's first as they come.
-void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows,
-                      mv::Connection &conn = MainConnection());
+void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::Connection &conn = MainConnection());

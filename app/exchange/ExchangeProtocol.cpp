@@ -5,9 +5,8 @@ using F = ExchangeFile;
 
 bool ExchangeAction::operator==(const ExchangeAction &o) const
 {
-    return kind == o.kind && text == o.text && file == o.file && state == o.state && channel == o.channel
-           && toLinkPeer == o.toLinkPeer && unpacked == o.unpacked && checkStoreCode == o.checkStoreCode
-           && setDone == o.setDone && onFailure == o.onFailure;
+    return kind == o.kind && text == o.text && file == o.file && state == o.state && channel == o.channel && toLinkPeer == o.toLinkPeer
+           && unpacked == o.unpacked && checkStoreCode == o.checkStoreCode && setDone == o.setDone && onFailure == o.onFailure;
 }
 
 QString ExchangeLogLine(const QString &text)
@@ -137,8 +136,7 @@ ExchangeActions reactZDAnswer(const QString &w)
 {
     const int ch = 0;
     if (w == QLatin1String("ZD_RECVTEST"))
-        return {log(QStringLiteral("尝试接收，获取对方IP地址")), receive(F::ProbeInbox, 1, ch),
-                word("FD_SENDTEST@", ch)};
+        return {log(QStringLiteral("尝试接收，获取对方IP地址")), receive(F::ProbeInbox, 1, ch), word("FD_SENDTEST@", ch)};
     if (w == QLatin1String("ZD_SENDCFG"))
         return {log(QStringLiteral("发送CFG文件")), send(F::SetupCfg, true, ch)};
     if (w == QLatin1String("FD_RECVCFGOK"))
@@ -146,13 +144,11 @@ ExchangeActions reactZDAnswer(const QString &w)
     if (w == QLatin1String("ZD_RECV"))
         return {log(QStringLiteral("接收文件")), receive(F::Receive, 2, ch), word("FD_SEND@", ch)};
     if (w == QLatin1String("ZD_DOWN"))
-        return {log(QStringLiteral("数据下载打包")), buildTcp("archive", QStringLiteral("数据打包失败"), ch),
-                word("FD_RECV@", ch)};
+        return {log(QStringLiteral("数据下载打包")), buildTcp("archive", QStringLiteral("数据打包失败"), ch), word("FD_RECV@", ch)};
     if (w == QLatin1String("ZD_SEND"))
         return {log(QStringLiteral("发送文件")), send(F::Package, true, ch)};
     if (w == QLatin1String("FD_RECVOK"))
-        return {word("FD_LOAD@", ch), log(QStringLiteral("加载数据")), load(false), make(A::EnableAnswer),
-                make(A::End)};
+        return {word("FD_LOAD@", ch), log(QStringLiteral("加载数据")), load(false), make(A::EnableAnswer), make(A::End)};
     return {};
 }
 
@@ -176,14 +172,16 @@ ExchangeActions reactFDAnswer(const QString &w)
     if (w == QLatin1String("FD_RECV"))
         return {log(QStringLiteral("正在接收文件......")), receive(F::Receive, 1, ch), word("ZD_SEND@", ch)};
     if (w == QLatin1String("FD_DOWN"))
-        return {log(QStringLiteral("正在解包")), make(A::Unpack), withFile(A::ReadSetupCfg, F::RecvTablesSetupCfg),
-                log(QStringLiteral("数据下载打包")), buildTcp("business", QStringLiteral("数据打包失败"), ch),
+        return {log(QStringLiteral("正在解包")),
+                make(A::Unpack),
+                withFile(A::ReadSetupCfg, F::RecvTablesSetupCfg),
+                log(QStringLiteral("数据下载打包")),
+                buildTcp("business", QStringLiteral("数据打包失败"), ch),
                 word("ZD_RECV@", ch)};
     if (w == QLatin1String("FD_SEND"))
         return {log(QStringLiteral("发送文件")), send(F::Package, true, ch)};
     if (w == QLatin1String("ZD_RECVOK"))
-        return {word("ZD_LOAD@", ch), log(QStringLiteral("加载数据")), load(true, true), make(A::EnableAnswer),
-                make(A::End)};
+        return {word("ZD_LOAD@", ch), log(QStringLiteral("加载数据")), load(true, true), make(A::EnableAnswer), make(A::End)};
     return {};
 }
 
@@ -210,14 +208,11 @@ std::optional<QString> ExchangeCommandWord(const QString &text)
 ExchangeActions ExchangeOpening(ExchangeThreadKind kind)
 {
     switch (kind) {
-    case ExchangeThreadKind::FDSend:
-        return {withFile(A::WriteProbe, F::Probe), word("ZD_RECVTEST@", 1)};
+    case ExchangeThreadKind::FDSend: return {withFile(A::WriteProbe, F::Probe), word("ZD_RECVTEST@", 1)};
     case ExchangeThreadKind::ZDSend:
-        return {withFile(A::ReadSetupCfg, F::SetupCfg), withFile(A::CopySetupCfg, F::SendTablesSetupCfg),
-                log(QStringLiteral("下载打包")), buildTcp("archive", QStringLiteral("数据打包失败"), 1),
-                word("FD_RECV@", 1)};
-    default:
-        return {};
+        return {withFile(A::ReadSetupCfg, F::SetupCfg), withFile(A::CopySetupCfg, F::SendTablesSetupCfg), log(QStringLiteral("下载打包")),
+                buildTcp("archive", QStringLiteral("数据打包失败"), 1), word("FD_RECV@", 1)};
+    default: return {};
     }
 }
 
@@ -269,8 +264,7 @@ ExchangeActions ExchangeCompletion(const QString &role, bool answerMode, int rec
 ExchangeActions ModemHeadOfficeStart(bool allStores)
 {
     return {log(allStores ? QStringLiteral("下载打包数据") : QStringLiteral("数据下载打包")),
-            withFile(A::CopySetupCfg, F::SendTablesSetupCfg),
-            build("archive", {log(QStringLiteral("数据打包失败")), make(A::End)}),
+            withFile(A::CopySetupCfg, F::SendTablesSetupCfg), build("archive", {log(QStringLiteral("数据打包失败")), make(A::End)}),
             log(QStringLiteral("开始拨号......")), make(A::ModemDial)};
 }
 
@@ -291,8 +285,7 @@ ExchangeActions ModemReact(ModemState &s, unsigned message, const QString &text)
 {
     const bool headOffice = s.role == QLatin1String("0");
     switch (message) {
-    case 2036:
-        return {panel(1, text)};
+    case 2036: return {panel(1, text)};
     case 2037: {
         ExchangeActions list{withState(A::Light, 1), panel(3, QStringLiteral(" 连接成功"))};
         if (headOffice && s.answerMode)
@@ -307,34 +300,30 @@ ExchangeActions ModemReact(ModemState &s, unsigned message, const QString &text)
         s.talkState = 2;
         return {log(QStringLiteral("数据通讯中......"))};
     case 2043:
-        return {make(A::ModemDisconnect), withState(A::Light, 0), panel(3, QStringLiteral(" 连接断开")),
-                log(QStringLiteral("通讯中断")), make(A::End)};
+        return {make(A::ModemDisconnect), withState(A::Light, 0), panel(3, QStringLiteral(" 连接断开")), log(QStringLiteral("通讯中断")),
+                make(A::End)};
     case 2041: {
         s.talkState = 1;
         ExchangeActions list{log(QStringLiteral("数据接收完毕"))};
         const A sendPackage = withFile(A::ModemSendFile, F::Package);
         if (headOffice && s.answerMode) {
-            list << log(QStringLiteral("数据下载打包")) << make(A::Unpack)
-                 << withFile(A::ReadProbe, F::RecvTablesProbe)
-                 << build("archive", hangUp({"数据打包失败", "断开连接重新通讯"}))
-                 << log(QStringLiteral("发送文件")) << sendPackage << make(A::SetPackageSent);
+            list << log(QStringLiteral("数据下载打包")) << make(A::Unpack) << withFile(A::ReadProbe, F::RecvTablesProbe)
+                 << build("archive", hangUp({"数据打包失败", "断开连接重新通讯"})) << log(QStringLiteral("发送文件")) << sendPackage
+                 << make(A::SetPackageSent);
         } else if (headOffice) {
-            list << make(A::SetDone) << hangUp({"通讯完毕，拆除连接"}).mid(0, 3)
-                 << log(QStringLiteral("加载数据")) << load(false) << make(A::End);
+            list << make(A::SetDone) << hangUp({"通讯完毕，拆除连接"}).mid(0, 3) << log(QStringLiteral("加载数据")) << load(false)
+                 << make(A::End);
         } else if (s.answerMode) {
-            list << log(QStringLiteral("正在解包")) << make(A::Unpack)
-                 << withFile(A::ReadSetupCfg, F::RecvTablesSetupCfg) << log(QStringLiteral("数据下载打包"))
-                 << build("business", hangUp({"没有数据打包或打包失败，请检查",
-                                              "通讯完毕，拆除连接"}))
-                 << log(QStringLiteral("发送文件")) << sendPackage << make(A::SetPackageSent);
+            list << log(QStringLiteral("正在解包")) << make(A::Unpack) << withFile(A::ReadSetupCfg, F::RecvTablesSetupCfg)
+                 << log(QStringLiteral("数据下载打包"))
+                 << build("business", hangUp({"没有数据打包或打包失败，请检查", "通讯完毕，拆除连接"})) << log(QStringLiteral("发送文件"))
+                 << sendPackage << make(A::SetPackageSent);
         } else if (s.modemStep == 1) {
             list << withFile(A::ReadSetupCfg, F::ReceiveSetupCfg) << log(QStringLiteral("数据下载打包"))
-                 << withFile(A::WriteProbe, F::SendTablesProbe)
-                 << build("business", hangUp({"数据打包失败", "断开连接重新通讯"}))
+                 << withFile(A::WriteProbe, F::SendTablesProbe) << build("business", hangUp({"数据打包失败", "断开连接重新通讯"}))
                  << log(QStringLiteral("发送文件")) << sendPackage << withState(A::SetModemStep, 2);
         } else {
-            list << hangUp({"通讯完毕，拆除连接"}).mid(0, 3) << log(QStringLiteral("加载数据"))
-                 << load(false) << make(A::End);
+            list << hangUp({"通讯完毕，拆除连接"}).mid(0, 3) << log(QStringLiteral("加载数据")) << load(false) << make(A::End);
         }
         return list;
     }
@@ -342,13 +331,12 @@ ExchangeActions ModemReact(ModemState &s, unsigned message, const QString &text)
         s.talkState = 1;
         ExchangeActions list{log(QStringLiteral("发送完毕"))};
         if (s.answerMode && s.packageSent) {
-            list << log(QStringLiteral("通讯完毕，拆除连接")) << withState(A::Delay, 1000)
-                 << make(A::ModemDisconnect) << withState(A::Light, 0) << log(QStringLiteral("加载数据"))
-                 << (headOffice ? load(false) : load(true, true)) << make(A::EnableAnswer) << make(A::End);
+            list << log(QStringLiteral("通讯完毕，拆除连接")) << withState(A::Delay, 1000) << make(A::ModemDisconnect)
+                 << withState(A::Light, 0) << log(QStringLiteral("加载数据")) << (headOffice ? load(false) : load(true, true))
+                 << make(A::EnableAnswer) << make(A::End);
         }
         return list;
     }
-    default:
-        return {};
+    default: return {};
     }
 }

@@ -14,22 +14,22 @@
 // The files and folders of an exchange, below the program's data folder.
 enum class ExchangeFile {
     None,
-    SetupCfg,          // "Setup.Cfg"
-    Probe,             // "zeb.txt", a branch's probe before it is sent
-    SendFolder,        // "SendFile"
-    SendTables,        // "SendFile/Tables"
-    Package,           // "SendFile/SendDataFile.QRC"
-    Receive,           // "Receive"
-    RecvFile,          // "RecvFile"
-    RecvTables,        // "RecvFile/Tables"
-    RecvSetupCfg,      // "RecvFile/Setup.Cfg"
-    RecvTablesSetupCfg,// "RecvFile/Tables/Setup.Cfg"
-    RecvTablesProbe,   // "RecvFile/Tables/zeb.txt"
-    ReceiveSetupCfg,   // "Receive/Setup.Cfg"
-    ProbeInbox,        // "ProbeInbox": where a head office receives a branch's probe
-    ProbeInboxFile,    // "ProbeInbox/zeb.txt"
-    SendTablesSetupCfg,// "SendFile/Tables/Setup.Cfg"
-    SendTablesProbe,   // "SendFile/Tables/zeb.txt"
+    SetupCfg,           // "Setup.Cfg"
+    Probe,              // "zeb.txt", a branch's probe before it is sent
+    SendFolder,         // "SendFile"
+    SendTables,         // "SendFile/Tables"
+    Package,            // "SendFile/SendDataFile.QRC"
+    Receive,            // "Receive"
+    RecvFile,           // "RecvFile"
+    RecvTables,         // "RecvFile/Tables"
+    RecvSetupCfg,       // "RecvFile/Setup.Cfg"
+    RecvTablesSetupCfg, // "RecvFile/Tables/Setup.Cfg"
+    RecvTablesProbe,    // "RecvFile/Tables/zeb.txt"
+    ReceiveSetupCfg,    // "Receive/Setup.Cfg"
+    ProbeInbox,         // "ProbeInbox": where a head office receives a branch's probe
+    ProbeInboxFile,     // "ProbeInbox/zeb.txt"
+    SendTablesSetupCfg, // "SendFile/Tables/Setup.Cfg"
+    SendTablesProbe,    // "SendFile/Tables/zeb.txt"
 };
 
 struct ExchangeAction {
@@ -51,15 +51,15 @@ struct ExchangeAction {
         EnableAnswer,
         SetDone,
         // modem
-        ModemSendFile,   // file
+        ModemSendFile, // file
         ModemDisconnect,
-        Light,           // state: 1 green, 0 red
-        Panel,           // state: panel number; text
+        Light, // state: 1 green, 0 red
+        Panel, // state: panel number; text
         SetPackageSent,
-        SetModemStep,    // state
-        Delay,           // state: milliseconds before the rest runs
-        ModemDial,       // dial PeerPhone
-        End,             // the conversation is over on this side
+        SetModemStep, // state
+        Delay,        // state: milliseconds before the rest runs
+        ModemDial,    // dial PeerPhone
+        End,          // the conversation is over on this side
     };
     Kind kind = Log;
     QString text;
@@ -83,10 +83,10 @@ QString ExchangeLogLine(const QString &text);
 // TCP: the four threads.
 
 enum class ExchangeThreadKind {
-    FDSend,     // branch, starting: conversation A, channel 1
-    ZDAnswer,   // head office, answering: conversation A, channel 0
-    ZDSend,     // head office, starting: conversation B, channel 1
-    FDAnswer,   // branch, answering: conversation B, channel 0
+    FDSend,   // branch, starting: conversation A, channel 1
+    ZDAnswer, // head office, answering: conversation A, channel 0
+    ZDSend,   // head office, starting: conversation B, channel 1
+    FDAnswer, // branch, answering: conversation B, channel 0
 };
 bool IsAnsweringThread(ExchangeThreadKind kind);
 int ThreadChannel(ExchangeThreadKind kind);

@@ -50,8 +50,8 @@ QString TransferPercentText(const QString &prefix, qint64 count, qint64 size)
     return prefix + QString::number(percent) + QLatin1Char('%');
 }
 
-QByteArray MakeSetupCfg(const QString &startDate, const QString &endDate, const QString &storeCode,
-                        const QString &storeName, const QString &businessList, const QString &archiveList)
+QByteArray MakeSetupCfg(const QString &startDate, const QString &endDate, const QString &storeCode, const QString &storeName,
+                        const QString &businessList, const QString &archiveList)
 {
     QByteArray record(kSetupCfgSize, '\0');
     putField(record, kStart, startDate);
@@ -67,8 +67,8 @@ SetupCfgValues ParseSetupCfg(const QByteArray &data)
 {
     QByteArray record = data.left(kSetupCfgSize);
     record.append(QByteArray(kSetupCfgSize - record.size(), '\0'));
-    return {getField(record, kStart), getField(record, kEnd), getField(record, kCode),
-            getField(record, kBusiness), getField(record, kArchive)};
+    return {getField(record, kStart), getField(record, kEnd), getField(record, kCode), getField(record, kBusiness),
+            getField(record, kArchive)};
 }
 
 QByteArray MakeProbe(const QString &storeCode)
@@ -130,16 +130,16 @@ QString ExchangeSession::path(ExchangeFile file) const
 
 void ExchangeSession::makeFolders()
 {
-    for (ExchangeFile f : {ExchangeFile::SendFolder, ExchangeFile::RecvFile, ExchangeFile::SendTables,
-                           ExchangeFile::RecvTables, ExchangeFile::Receive, ExchangeFile::ProbeInbox})
+    for (ExchangeFile f : {ExchangeFile::SendFolder, ExchangeFile::RecvFile, ExchangeFile::SendTables, ExchangeFile::RecvTables,
+                           ExchangeFile::Receive, ExchangeFile::ProbeInbox})
         QDir().mkpath(path(f));
     QFile::remove(QDir(path(ExchangeFile::RecvTables)).filePath(kTransferIndexFile));
 }
 
 void ExchangeSession::removeFolders()
 {
-    for (ExchangeFile f : {ExchangeFile::RecvTables, ExchangeFile::SendTables, ExchangeFile::SendFolder,
-                           ExchangeFile::RecvFile, ExchangeFile::Receive, ExchangeFile::ProbeInbox})
+    for (ExchangeFile f : {ExchangeFile::RecvTables, ExchangeFile::SendTables, ExchangeFile::SendFolder, ExchangeFile::RecvFile,
+                           ExchangeFile::Receive, ExchangeFile::ProbeInbox})
         DeleteFolderTree(path(f));
     QFile::remove(path(ExchangeFile::Probe));
 }
@@ -245,9 +245,7 @@ bool ExchangeSession::runOne(const ExchangeAction &a, bool &ended)
 {
     using A = ExchangeAction;
     switch (a.kind) {
-    case A::Log:
-        emit logLine(a.text);
-        return true;
+    case A::Log: emit logLine(a.text); return true;
     case A::SendWord:
         m_currentChannel = a.channel;
         TcpSendX(a.channel, a.text);
@@ -261,8 +259,7 @@ bool ExchangeSession::runOne(const ExchangeAction &a, bool &ended)
         return TcpSendData(m_handle, kExchangeFilePort, a.toLinkPeer ? linkPeerAddress : PeerAddress, path(a.file)) == 0;
     case A::Build: {
         const QString list = a.text == QLatin1String("archive") ? ArchiveTableList : BusinessTableList;
-        const TransferResult r = BuildTransferPackage(ExchangeStartDate, ExchangeEndDate, list,
-                                                      path(ExchangeFile::SendTables),
+        const TransferResult r = BuildTransferPackage(ExchangeStartDate, ExchangeEndDate, list, path(ExchangeFile::SendTables),
                                                       path(ExchangeFile::SendFolder), conn());
         for (const QString &l : r.log)
             emit logLine(l);
@@ -276,9 +273,7 @@ bool ExchangeSession::runOne(const ExchangeAction &a, bool &ended)
             emit logLine(l);
         return true;
     }
-    case A::ReadSetupCfg:
-        readSetupCfg(path(a.file));
-        return true;
+    case A::ReadSetupCfg: readSetupCfg(path(a.file)); return true;
     case A::CopySetupCfg:
         QFile::remove(path(a.file));
         QFile::copy(path(ExchangeFile::SetupCfg), path(a.file));
@@ -303,46 +298,23 @@ bool ExchangeSession::runOne(const ExchangeAction &a, bool &ended)
             exchangeDone = true;
         return true;
     }
-    case A::SetReceiveState:
-        receiveState.store(a.state);
-        return true;
-    case A::CloseServer:
-        TcpCloseServer();
-        return true;
-    case A::CloseClient:
-        TcpCloseClient();
-        return true;
-    case A::EnableAnswer:
-        emit answerEnabled();
-        return true;
-    case A::SetDone:
-        exchangeDone = true;
-        return true;
-    case A::ModemSendFile:
-        theModem().newSendFile(path(a.file), 0);
-        return true;
-    case A::ModemDisconnect:
-        theModem().Disconnect();
-        return true;
+    case A::SetReceiveState: receiveState.store(a.state); return true;
+    case A::CloseServer: TcpCloseServer(); return true;
+    case A::CloseClient: TcpCloseClient(); return true;
+    case A::EnableAnswer: emit answerEnabled(); return true;
+    case A::SetDone: exchangeDone = true; return true;
+    case A::ModemSendFile: theModem().newSendFile(path(a.file), 0); return true;
+    case A::ModemDisconnect: theModem().Disconnect(); return true;
     case A::ModemDial:
         m_modemUsed = true;
         theModem().setReceiveFolder(path(ExchangeFile::Receive));
         theModem().newDial(PeerPhone, 0, m_handle);
         return true;
-    case A::Light:
-        emit lightChanged(a.state != 0);
-        return true;
-    case A::Panel:
-        emit panelText(a.state, a.text);
-        return true;
-    case A::SetPackageSent:
-        modemState.packageSent = true;
-        return true;
-    case A::SetModemStep:
-        modemState.modemStep = a.state;
-        return true;
-    case A::Delay:
-        return true;
+    case A::Light: emit lightChanged(a.state != 0); return true;
+    case A::Panel: emit panelText(a.state, a.text); return true;
+    case A::SetPackageSent: modemState.packageSent = true; return true;
+    case A::SetModemStep: modemState.modemStep = a.state; return true;
+    case A::Delay: return true;
     case A::End:
         ended = true;
         endConversation();
@@ -392,8 +364,7 @@ struct ExchangeThreadLink {
 };
 
 ExchangeThread::ExchangeThread(ExchangeSession *session, ExchangeThreadKind kind, int silenceLimitMs)
-    : m_session(session), m_kind(kind), m_silenceLimitMs(silenceLimitMs),
-      m_link(std::make_shared<ExchangeThreadLink>())
+    : m_session(session), m_kind(kind), m_silenceLimitMs(silenceLimitMs), m_link(std::make_shared<ExchangeThreadLink>())
 {
 }
 

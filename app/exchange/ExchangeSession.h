@@ -23,7 +23,7 @@
 namespace mv {
 class Connection;
 class HaldenModem;
-}
+} // namespace mv
 
 constexpr int kExchangeCommandPort = 6311;
 constexpr int kExchangeFilePort = 6001;
@@ -33,8 +33,8 @@ constexpr int kExchangeFilePort = 6001;
 QString TransferPercentText(const QString &prefix, qint64 count, qint64 size);
 
 // The 451-byte settings record Setup.Cfg, its texts GBK.
-QByteArray MakeSetupCfg(const QString &startDate, const QString &endDate, const QString &storeCode,
-                        const QString &storeName, const QString &businessList, const QString &archiveList);
+QByteArray MakeSetupCfg(const QString &startDate, const QString &endDate, const QString &storeCode, const QString &storeName,
+                        const QString &businessList, const QString &archiveList);
 struct SetupCfgValues {
     QString startDate, endDate, storeCode, businessList, archiveList;
 };
@@ -65,9 +65,9 @@ public:
 
     // What the session works with; the defaults are the program's.
     QString ownStoreCode;
-    TLsdRecords *stores = nullptr;          // head office: the store list
-    mv::Connection *connection = nullptr;   // nullptr: the main connection
-    mv::HaldenModem *modem = nullptr;       // nullptr: the program's modem
+    TLsdRecords *stores = nullptr;        // head office: the store list
+    mv::Connection *connection = nullptr; // nullptr: the main connection
+    mv::HaldenModem *modem = nullptr;     // nullptr: the program's modem
     // A peer that sends no command and moves no file this long ends the conversation; a
     // package of a million lines takes minutes to build or load.
     int silenceLimitMs = 600000;

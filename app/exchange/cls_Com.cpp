@@ -60,11 +60,10 @@ const QString kStoreColumns = QStringLiteral("select f_ckbm,f_ckmc,f_fzr,f_dh,f_
 QList<TLsdRecord> ReadStoreRooms(const QString &ownCode, mv::Connection &conn)
 {
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("ckda"));
-    QSqlQuery q = ownCode.isEmpty()
-        ? conn.query(kStoreColumns + table + QStringLiteral(" order by f_ckbm"))
-        : conn.query(kStoreColumns + table + QStringLiteral(" where not (")
-                         + mv::textLike(QStringLiteral("f_ckbm")) + QStringLiteral(") order by f_ckbm"),
-                     {mv::likePattern(ownCode, mv::LikeMode::Contains)});
+    QSqlQuery q = ownCode.isEmpty() ? conn.query(kStoreColumns + table + QStringLiteral(" order by f_ckbm"))
+                                    : conn.query(kStoreColumns + table + QStringLiteral(" where not (")
+                                                     + mv::textLike(QStringLiteral("f_ckbm")) + QStringLiteral(") order by f_ckbm"),
+                                                 {mv::likePattern(ownCode, mv::LikeMode::Contains)});
     QList<TLsdRecord> out;
     while (q.next())
         out.append(recordOf(q));
@@ -94,14 +93,11 @@ void LoadStoreList(const QString &ownCode, TLsdRecords &list, mv::Connection &co
 const QList<CommTableChoice> &CommTableChoices()
 {
     static const QList<CommTableChoice> choices = {
-        {0, "clda", "全部材料档案", false},  {0, "gysda", "供应商档案", false},
-        {0, "khda", "客户档案", false},      {0, "bmda", "部门档案", false},
-        {0, "ckda", "仓库档案", false},      {0, "cwda", "仓位档案", false},
-        {0, "clyda", "材料员档案", false},   {0, "tcda", "套餐档案", false},
-        {1, "clrk", "材料入库明细", true},   {1, "clck", "材料出库明细", true},
-        {1, "clyk", "材料移库明细", false},  {1, "cgddmx", "采购定单明细", false},
-        {1, "clsy", "材料损溢明细", false},  {1, "clrhj", "材料日合计", true},
-        {1, "clyhj", "材料期初", true},
+        {0, "clda", "全部材料档案", false}, {0, "gysda", "供应商档案", false},  {0, "khda", "客户档案", false},
+        {0, "bmda", "部门档案", false},     {0, "ckda", "仓库档案", false},     {0, "cwda", "仓位档案", false},
+        {0, "clyda", "材料员档案", false},  {0, "tcda", "套餐档案", false},     {1, "clrk", "材料入库明细", true},
+        {1, "clck", "材料出库明细", true},  {1, "clyk", "材料移库明细", false}, {1, "cgddmx", "采购定单明细", false},
+        {1, "clsy", "材料损溢明细", false}, {1, "clrhj", "材料日合计", true},   {1, "clyhj", "材料期初", true},
     };
     return choices;
 }
@@ -159,8 +155,7 @@ bool WriteCommChecks(const QString &path, const QList<QPair<QString, bool>> &che
             if (CommSectionName(c).compare(section, Qt::CaseInsensitive) == 0)
                 merged = c.merged;
         ini.writeInteger(section, QStringLiteral("HB"), merged ? 1 : 0);
-        ini.writeString(section, QStringLiteral("TableName"),
-                        section.mid(int(QStringLiteral("chbox_").size())));
+        ini.writeString(section, QStringLiteral("TableName"), section.mid(int(QStringLiteral("chbox_").size())));
         ini.writeBool(section, QStringLiteral("Checked"), check.second);
     }
     return ini.save();
@@ -203,6 +198,5 @@ int DeleteFolderTree(const QString &folder)
 bool IsProtectedFolder(const QString &folder)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() || canonical == QFileInfo(QDir::tempPath()).canonicalFilePath()
-           || canonical == QDir::rootPath();
+    return canonical.isEmpty() || canonical == QFileInfo(QDir::tempPath()).canonicalFilePath() || canonical == QDir::rootPath();
 }

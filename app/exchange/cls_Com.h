@@ -15,12 +15,12 @@
 // Exchange values: what an exchange runs with, shared by the exchange window, its threads
 // and the settings window.
 
-extern QString ExchangeStartDate;     // "YYYYMMDD"
+extern QString ExchangeStartDate; // "YYYYMMDD"
 extern QString ExchangeEndDate;
 extern QString PeerStoreCode;
 extern QString PeerAddress;
 extern QString PeerPhone;
-extern QString ArchiveTableList;      // suffixes, each followed by ";"
+extern QString ArchiveTableList; // suffixes, each followed by ";"
 extern QString BusinessTableList;
 
 // ---------------------------------------------------------------------------------------
@@ -50,8 +50,8 @@ private:
 // What the exchange window holds and the settings window reads and sets.
 struct TExchangeState {
     TLsdRecords Stores;
-    QString Role = QStringLiteral("0");        // "0" head office, "1" branch
-    QString Transport = QStringLiteral("0");   // "0" modem, "1" TCP
+    QString Role = QStringLiteral("0");      // "0" head office, "1" branch
+    QString Transport = QStringLiteral("0"); // "0" modem, "1" TCP
     bool AllStores = false;
     bool isBranch() const { return Role == QLatin1String("1"); }
 };
@@ -69,10 +69,10 @@ void LoadStoreList(const QString &ownCode, TLsdRecords &list, mv::Connection &co
 // The table choice "Comm.ini".
 
 struct CommTableChoice {
-    int kind;              // 0 archives sent down by the head office, 1 business tables sent up
-    const char *suffix;    // "clda"; the section is "chbox_" + suffix
+    int kind;           // 0 archives sent down by the head office, 1 business tables sent up
+    const char *suffix; // "clda"; the section is "chbox_" + suffix
     const char *caption;
-    bool merged;           // "HB" 1: a load merges these
+    bool merged; // "HB" 1: a load merges these
 };
 // The 15 tables in the order the lists read them.
 const QList<CommTableChoice> &CommTableChoices();
@@ -98,9 +98,9 @@ bool WriteCommChecks(const QString &path, const QList<QPair<QString, bool>> &che
 
 class ERegistryError : public std::runtime_error {
 public:
-    explicit ERegistryError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ERegistryError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
+
 private:
     QString m_message;
 };

@@ -22,8 +22,7 @@ QString g_path;
 
 QString defaultPath()
 {
-    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                        : QDir::currentPath();
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir(folder).filePath(QString::fromLatin1(kLibraryName));
 }
 
@@ -78,8 +77,7 @@ int TcpCloseServer()
 int TcpSendData(TcpWindow window, int port, const QString &host, const QString &filePath)
 {
     auto fn = lookup<TellanSendDataFn>("SendData");
-    return fn ? fn(window, port, host.toLatin1().constData(), pathArg(filePath).constData())
-              : kTellanMissing;
+    return fn ? fn(window, port, host.toLatin1().constData(), pathArg(filePath).constData()) : kTellanMissing;
 }
 
 int TcpCloseClient()

@@ -42,7 +42,8 @@ qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix
 qint64 StockLockKey(mv::DbKind kind, const QString &period, const QString &store, const QString &material, const QString &batch)
 {
     // A suffix no bill table has keeps these apart from the bill locks.
-    return lockKey({period, QStringLiteral("stock"), mv::compareKey(store, kind), mv::compareKey(material, kind), mv::compareKey(batch, kind)});
+    return lockKey(
+        {period, QStringLiteral("stock"), mv::compareKey(store, kind), mv::compareKey(material, kind), mv::compareKey(batch, kind)});
 }
 
 void LockStocks(mv::Connection &conn, const QString &period, const QList<TStockLockKey> &stocks)
@@ -75,6 +76,7 @@ public:
     explicit TNativeLine(const TNativeRead &read) : m_read(read) {}
     QString text(int column) const override { return m_read.text(column); }
     double real(int column) const override { return m_read.real(column); }
+
 private:
     const TNativeRead &m_read;
 };
@@ -85,6 +87,7 @@ public:
     void setRow(const QVariantList *row) { m_row = row; }
     QString text(int column) const override { return (*m_row)[m_at[column]].toString(); }
     double real(int column) const override { return (*m_row)[m_at[column]].toDouble(); }
+
 private:
     const QList<int> &m_at;
     const QVariantList *m_row = nullptr;
@@ -92,12 +95,13 @@ private:
 
 } // namespace
 
-bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &table, const QStringList &columns,
-                     const QString &number, const std::function<void(const TStoredLine &row)> &queue)
+bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &table, const QStringList &columns, const QString &number,
+                     const std::function<void(const TStoredLine &row)> &queue)
 {
     // Read as the rows come: queue only queues, nothing else runs on the connection meanwhile.
-    TNativeRead q(conn, QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
-                            + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" order by f_dnxh"),
+    TNativeRead q(conn,
+                  QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table + QStringLiteral(" where ")
+                      + mv::liveBillRows() + QStringLiteral(" order by f_dnxh"),
                   {number});
     const TNativeLine line(q);
     bool any = false;
@@ -109,8 +113,8 @@ bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &
     return any;
 }
 
-bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const QList<QVariantList> &rows,
-                     const QStringList &columns, const std::function<void(const TStoredLine &row)> &queue)
+bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const QList<QVariantList> &rows, const QStringList &columns,
+                     const std::function<void(const TStoredLine &row)> &queue)
 {
     QList<int> at;
     for (const QString &c : columns) {

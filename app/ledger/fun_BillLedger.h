@@ -12,7 +12,7 @@ class TStockPoster;
 namespace mv {
 class Connection;
 enum class DbKind;
-}
+} // namespace mv
 
 // The bill lock: taken before the first read of a stored bill by everything that changes it
 // (save over it, delete, confirm) and by a save under a new number, held until the
@@ -65,10 +65,10 @@ public:
 // which queues its take-back on the poster (and runs nothing on the connection while the rows
 // are read), then flushes the poster (a poster deferring take-backs keeps them for the
 // postings of the new lines). False when the bill has no live row.
-bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &table, const QStringList &columns,
-                     const QString &number, const std::function<void(const TStoredLine &row)> &queue);
+bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &table, const QStringList &columns, const QString &number,
+                     const std::function<void(const TStoredLine &row)> &queue);
 // The same for live rows read already (a save reads the stored bill once, under its lock, for
 // its stock check, its take-back and its comparison): rows hold every column of the table
 // (tableColumns, in order) in line order; queue sees the named columns.
-bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const QList<QVariantList> &rows,
-                     const QStringList &columns, const std::function<void(const TStoredLine &row)> &queue);
+bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const QList<QVariantList> &rows, const QStringList &columns,
+                     const std::function<void(const TStoredLine &row)> &queue);

@@ -18,8 +18,8 @@ namespace {
 struct TableInfo {
     const char *suffix;
     QStringList keys;
-    int scope;           // the key column whose rows are read at once
-    bool dates;          // the period batch totals keep in-store date, production date, shelf life
+    int scope;  // the key column whose rows are read at once
+    bool dates; // the period batch totals keep in-store date, production date, shelf life
 };
 
 const TableInfo &info(TTotalsTable t)
@@ -29,7 +29,8 @@ const TableInfo &info(TTotalsTable t)
         {"_clyhj", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}, 0, false},
         {"_clrpc",
          {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")},
-         1, false},
+         1,
+         false},
         {"_clypc", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}, 0, true},
         {"_yfrhj", {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}, 2, false},
         {"_yfyhj", {QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}, 1, false},
@@ -47,8 +48,8 @@ constexpr int kChain = 40;
 
 } // namespace
 
-QStringList StockKey(TTotalsTable table, const QString &date, const QString &store, const QString &position,
-                     const QString &material, const QString &batch)
+QStringList StockKey(TTotalsTable table, const QString &date, const QString &store, const QString &position, const QString &material,
+                     const QString &batch)
 {
     switch (table) {
     case ttDay: return {date, store, position, material};
@@ -80,8 +81,8 @@ QString TotalsTableName(const QString &period, TTotalsTable table)
 struct TStockPoster::Op {
     int key = 0;
     bool create = true;
-    int dates = -1;   // in Table::dates
-    int first = 0;    // in Table::values
+    int dates = -1; // in Table::dates
+    int first = 0;  // in Table::values
     int count = 0;
 };
 
@@ -102,13 +103,13 @@ struct TStockPoster::Table {
     QHash<QString, int> keyIndex;
     std::vector<Key> keys;
     std::vector<Op> pending;
-    std::vector<std::pair<int, double>> values;   // column (in columns) and addition
+    std::vector<std::pair<int, double>> values; // column (in columns) and addition
     std::vector<TBatchDates> dates;
     bool anyCreate = false;
     QStringList columns;
     QString canonBuffer;
     std::map<QString, std::unique_ptr<TBulkStatement>> statements;
-    QHash<QString, QString> settleSql;   // the statements writing settled rows, by shape
+    QHash<QString, QString> settleSql; // the statements writing settled rows, by shape
     // Where the transaction writes alone: the figures of the stored rows as this flush found
     // them, by the stored key joined, the columns (as in columns) up to figureColumns, then
     // the dates of the batch totals.
@@ -198,8 +199,8 @@ const QPair<QString, QString> &pairColumns(const QString &pair)
 
 } // namespace
 
-void TStockPoster::queue(TTotalsTable t, const QStringList &key, const std::pair<const QString *, double> *values, int count,
-                         bool create, const TBatchDates *dates)
+void TStockPoster::queue(TTotalsTable t, const QStringList &key, const std::pair<const QString *, double> *values, int count, bool create,
+                         const TBatchDates *dates)
 {
     if (key.size() != info(t).keys.size())
         throw mv::DbError(QStringLiteral("合计表“%1”的关键字不完整").arg(QString::fromLatin1(info(t).suffix)));
@@ -300,14 +301,14 @@ struct TStockPoster::Creation {
     const Table::Key *key;
     std::vector<std::pair<int, double>> values;
     const TBatchDates *dates;
-    size_t index;   // the key's
-    int firstOp;    // the posting that creates the row, in the key's postings
+    size_t index; // the key's
+    int firstOp;  // the posting that creates the row, in the key's postings
 };
 
 namespace {
 
 struct Row {
-    QString order;           // the key joined, for sorting
+    QString order; // the key joined, for sorting
     QStringList key;
     const std::vector<std::pair<int, double>> *values;
     const TBatchDates *dates;
@@ -404,8 +405,8 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
             QStringList insertColumns = ti.keys + columnNames;
             if (ti.dates)
                 insertColumns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
-            const QString shape = insertColumns.join(QLatin1Char(',')) + (withDates ? QStringLiteral("+d") : QString())
-                                  + QLatin1Char('#') + QString::number(n);
+            const QString shape = insertColumns.join(QLatin1Char(',')) + (withDates ? QStringLiteral("+d") : QString()) + QLatin1Char('#')
+                                  + QString::number(n);
             auto st = t.statements.find(shape);
             if (st == t.statements.end()) {
                 const QString one = QLatin1Char('(') + QStringList(insertColumns.size(), QStringLiteral("?")).join(QLatin1Char(','))
@@ -464,10 +465,10 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
 
 // A run of postings to a row that is there, one entry of a chain update.
 struct TStockPoster::Chain {
-    QString order;                   // the stored key joined, for sorting
+    QString order; // the stored key joined, for sorting
     const QStringList *stored;
-    const std::vector<std::pair<int, std::vector<double>>> *additions;   // per column, in the order they are made
-    const TBatchDates *dated;        // the dates of the last posting that brings them
+    const std::vector<std::pair<int, std::vector<double>>> *additions; // per column, in the order they are made
+    const TBatchDates *dated;                                          // the dates of the last posting that brings them
     const QString *shape;
 };
 
@@ -535,10 +536,10 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
 // A stored row with its figures as its postings leave them (columns in Table::columns) and
 // the dates of the last posting that brings them.
 struct TStockPoster::Settled {
-    QString order;   // the stored key joined, for sorting
+    QString order; // the stored key joined, for sorting
     QStringList stored;
     std::vector<std::pair<int, double>> figures;
-    std::vector<double> before;   // the figures as read, in the same order
+    std::vector<double> before; // the figures as read, in the same order
     const TBatchDates *dated;
     size_t key;
 };
@@ -597,8 +598,8 @@ QSet<QString> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, b
                 if (checked) {
                     for (const auto &f : first.figures) {
                         one << QStringLiteral("cast(? as double precision)");
-                        where << QStringLiteral("float8send(") + t.name + QLatin1Char('.') + t.columns[f.first] + QStringLiteral(")=float8send(v.column")
-                                     + QString::number(++column) + QLatin1Char(')');
+                        where << QStringLiteral("float8send(") + t.name + QLatin1Char('.') + t.columns[f.first]
+                                     + QStringLiteral(")=float8send(v.column") + QString::number(++column) + QLatin1Char(')');
                     }
                 }
                 const QString row = QLatin1Char('(') + one.join(QLatin1Char(',')) + QLatin1Char(')');
@@ -700,8 +701,11 @@ void TStockPoster::flushTable(Table &t)
             ++i;
         if (i < end) {
             const Op &op = ops[size_t(byKey[size_t(i)])];
-            Creation c{&keys[k], {values.begin() + op.first, values.begin() + op.first + op.count},
-                       op.dates >= 0 ? &dates[size_t(op.dates)] : nullptr, k, i};
+            Creation c{&keys[k],
+                       {values.begin() + op.first, values.begin() + op.first + op.count},
+                       op.dates >= 0 ? &dates[size_t(op.dates)] : nullptr,
+                       k,
+                       i};
             ++i;
             for (; i < end; ++i) {
                 const Op &later = ops[size_t(byKey[size_t(i)])];

@@ -35,14 +35,14 @@ class Connection;
 
 // The totals tables and their keys (columns in this order):
 enum TTotalsTable {
-    ttDay = 0,           // "_clrhj": f_rq, f_ckbm, f_cwbm, f_clbm
-    ttPeriod,            // "_clyhj": f_ckbm, f_cwbm, f_clbm
-    ttDayBatch,          // "_clrpc": f_rq, f_ckbm, f_cwbm, f_clbm, f_pc
-    ttPeriodBatch,       // "_clypc": f_ckbm, f_cwbm, f_clbm, f_pc
-    ttDayPayable,        // "_yfrhj": f_rq, f_bmbm, f_gysbm
-    ttPeriodPayable,     // "_yfyhj": f_bmbm, f_gysbm
-    ttDayReceivable,     // "_ysrhj": f_rq, f_bmbm, f_khbm
-    ttPeriodReceivable,  // "_ysyhj": f_bmbm, f_khbm
+    ttDay = 0,          // "_clrhj": f_rq, f_ckbm, f_cwbm, f_clbm
+    ttPeriod,           // "_clyhj": f_ckbm, f_cwbm, f_clbm
+    ttDayBatch,         // "_clrpc": f_rq, f_ckbm, f_cwbm, f_clbm, f_pc
+    ttPeriodBatch,      // "_clypc": f_ckbm, f_cwbm, f_clbm, f_pc
+    ttDayPayable,       // "_yfrhj": f_rq, f_bmbm, f_gysbm
+    ttPeriodPayable,    // "_yfyhj": f_bmbm, f_gysbm
+    ttDayReceivable,    // "_ysrhj": f_rq, f_bmbm, f_khbm
+    ttPeriodReceivable, // "_ysyhj": f_bmbm, f_khbm
     ttTableCount
 };
 
@@ -111,8 +111,8 @@ private:
 
 // The key of a stock totals table (day, period, day batch, period batch) for a line of that
 // date, store room, position, material and batch.
-QStringList StockKey(TTotalsTable table, const QString &date, const QString &store, const QString &position,
-                     const QString &material, const QString &batch);
+QStringList StockKey(TTotalsTable table, const QString &date, const QString &store, const QString &position, const QString &material,
+                     const QString &batch);
 
 // The key of a payable or receivable totals table (day or period) for a bill of that date,
 // department and supplier or client; the period tables have no date.

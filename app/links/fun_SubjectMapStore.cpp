@@ -12,7 +12,7 @@ QString SubjectPageCaption(int kind)
 
 QString SubjectPrintTitle(int kind)
 {
-    static const char *const titles[] = {"银行存款科目对照", "应付账款科目对照", "原材料科目对照", "应交税金科目对照",
+    static const char *const titles[] = {"银行存款科目对照", "应付账款科目对照",       "原材料科目对照", "应交税金科目对照",
                                          "生产成本科目对照", "待处理财产损溢科目对照", "现金科目对照"};
     return kind >= 0 && kind < 7 ? QString::fromUtf8(titles[kind]) : QString();
 }
@@ -155,7 +155,7 @@ SubjectSaveResult SubjectMapStore::Save(int kind, const SubjectMapKey &old, cons
         return r;
     }
     if (row.subject.isEmpty())
-        return r;   // nothing to store; an old row stays until the key is saved again
+        return r; // nothing to store; an old row stays until the key is saved again
     mv::Transaction tx(m_conn);
     const bool moved = (!old.dept.isEmpty() || !old.code.isEmpty()) && (old.dept != row.dept || old.code != row.code);
     if (moved)

@@ -20,14 +20,14 @@ struct SubjectMapRow {
 };
 
 struct SubjectMapKey {
-    QString dept, code;     // the stored row's key; both empty for a row never stored
+    QString dept, code; // the stored row's key; both empty for a row never stored
 };
 
 struct SubjectSaveResult {
-    bool saved = false;     // false also when the subject is empty: nothing written
-    QString message;        // the refusal shown to the user
-    QString caption;        // its caption
-    int column = -1;        // the grid column that becomes current
+    bool saved = false; // false also when the subject is empty: nothing written
+    QString message;    // the refusal shown to the user
+    QString caption;    // its caption
+    int column = -1;    // the grid column that becomes current
 };
 
 // The page's caption ("银行存款" ...) and the print title ("银行存款科目对照" ...).

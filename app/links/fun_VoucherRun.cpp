@@ -24,7 +24,11 @@ QString key(std::initializer_list<QString> parts)
 
 // Sums of one voucher side, ordered by their grouping key.
 struct VoucherRun::Side {
-    struct Sum { QString subject; QString word; double amount = 0; };
+    struct Sum {
+        QString subject;
+        QString word;
+        double amount = 0;
+    };
     QMap<QString, Sum> sums;
     void add(const QString &k, const QString &word, const QString &subject, double amount)
     {
@@ -42,9 +46,8 @@ struct VoucherRun::Draft {
 
 QString VoucherRangeTag(const QString &b, const QString &e)
 {
-    return QStringLiteral("{") + b.left(4) + QLatin1Char('.') + b.mid(4, 2) + QLatin1Char('.') + b.mid(6, 2)
-           + QLatin1Char('-') + e.left(4) + QLatin1Char('.') + e.mid(4, 2) + QLatin1Char('.') + e.mid(6, 2)
-           + QLatin1Char('}');
+    return QStringLiteral("{") + b.left(4) + QLatin1Char('.') + b.mid(4, 2) + QLatin1Char('.') + b.mid(6, 2) + QLatin1Char('-') + e.left(4)
+           + QLatin1Char('.') + e.mid(4, 2) + QLatin1Char('.') + e.mid(6, 2) + QLatin1Char('}');
 }
 
 QString VoucherAmountText(double value)
@@ -166,8 +169,7 @@ void VoucherRun::WriteVoucher(Voucher &v)
                   {v.number, m_year, m_month, l.summary, l.subject, page, line, flag, VoucherAmountText(l.amount)});
         ++line;
     }
-    const QString date = QString::number(m_year) + QLatin1Char('.') + PadWithZeros(2, QString::number(m_month))
-                         + QStringLiteral(".01");
+    const QString date = QString::number(m_year) + QLatin1Char('.') + PadWithZeros(2, QString::number(m_month)) + QStringLiteral(".01");
     m_acc.run(QStringLiteral("insert into ") + head
                   + QStringLiteral(" (PZLX,PZH,PZRQ,KJN,KJY,YSPZZS,PZZT,ZZR,SHR,ZGR,DZR,PZBZ)"
                                    " values ('', ?, ?, ?, ?, 1, '0', ?, '', '', '', 0)"),
@@ -215,14 +217,14 @@ bool VoucherRun::ConvertInStore()
     const QString table = mv::periodTable(m_r.period, invoice ? QStringLiteral("_jhfp") : QStringLiteral("_clrk"));
     const QString date = invoice ? QStringLiteral("f_djrq") : QStringLiteral("f_rkrq");
     const QString tax = invoice ? QStringLiteral("f_jxsj") : QStringLiteral("f_sj");
-    QSqlQuery q = m_main.query(
-        QStringLiteral("select coalesce(f_bmbm,''), coalesce(f_gysbm,''), coalesce(f_clbm,''), coalesce(f_clsl,0), "
-                       "sum(f_je), sum(coalesce(") + tax + QStringLiteral(",0)) from ") + table
-            + QStringLiteral(" where ") + date + QStringLiteral(">=? and ") + date
-            + QStringLiteral("<=? and f_scbz='0' and abs(f_je)>0 group by f_bmbm, f_gysbm, f_clbm, f_clsl"),
-        {m_begin, m_end});
+    QSqlQuery q = m_main.query(QStringLiteral("select coalesce(f_bmbm,''), coalesce(f_gysbm,''), coalesce(f_clbm,''), coalesce(f_clsl,0), "
+                                              "sum(f_je), sum(coalesce(")
+                                   + tax + QStringLiteral(",0)) from ") + table + QStringLiteral(" where ") + date
+                                   + QStringLiteral(">=? and ") + date
+                                   + QStringLiteral("<=? and f_scbz='0' and abs(f_je)>0 group by f_bmbm, f_gysbm, f_clbm, f_clsl"),
+                               {m_begin, m_end});
     QMap<QString, Draft> drafts;
-    QMap<QString, QMap<QString, double>> rates;   // the input-tax groups' rates
+    QMap<QString, QMap<QString, double>> rates; // the input-tax groups' rates
     while (q.next()) {
         const QString dept = q.value(0).toString().trimmed(), sup = q.value(1).toString().trimmed();
         const QString mat = q.value(2).toString().trimmed();
@@ -296,13 +298,12 @@ bool VoucherRun::ConvertPayment()
     if (!HasKinds({0, 1, 6}))
         return false;
     const QString cash = FirstSubject(6);
-    QSqlQuery q = m_main.query(
-        QStringLiteral("select coalesce(f_fkbm,''), coalesce(f_gysbm,''), coalesce(f_skzh,''), "
-                       "case when f_fkfs=0 then 0 else 1 end, sum(f_fkje) from ")
-            + mv::periodTable(m_r.period, QStringLiteral("_fkmx"))
-            + QStringLiteral(" where f_djrq>=? and f_djrq<=? and f_scbz='0' and abs(f_fkje)>0 "
-                             "group by f_fkbm, f_gysbm, f_skzh, case when f_fkfs=0 then 0 else 1 end"),
-        {m_begin, m_end});
+    QSqlQuery q = m_main.query(QStringLiteral("select coalesce(f_fkbm,''), coalesce(f_gysbm,''), coalesce(f_skzh,''), "
+                                              "case when f_fkfs=0 then 0 else 1 end, sum(f_fkje) from ")
+                                   + mv::periodTable(m_r.period, QStringLiteral("_fkmx"))
+                                   + QStringLiteral(" where f_djrq>=? and f_djrq<=? and f_scbz='0' and abs(f_fkje)>0 "
+                                                    "group by f_fkbm, f_gysbm, f_skzh, case when f_fkfs=0 then 0 else 1 end"),
+                               {m_begin, m_end});
     QMap<QString, Draft> drafts;
     while (q.next()) {
         const QString dept = q.value(0).toString().trimmed(), sup = q.value(1).toString().trimmed();
@@ -316,8 +317,7 @@ bool VoucherRun::ConvertPayment()
         d.lead.add(key({dept, sup, lead->subject}), QStringLiteral("应付帐款"), lead->subject, je);
         if (bank) {
             const MapRow *b = Best(0, dept, account);
-            d.second.add(key({dept, sup, account, b ? b->subject : QString()}), QStringLiteral("银行"),
-                         b ? b->subject : QString(), je);
+            d.second.add(key({dept, sup, account, b ? b->subject : QString()}), QStringLiteral("银行"), b ? b->subject : QString(), je);
         } else {
             d.third.add(key({dept, sup}), QStringLiteral("现金"), cash, je);
         }
@@ -369,7 +369,8 @@ VoucherResult VoucherRun::Run(const VoucherRequest &r)
     }
     try {
         m_map.clear();
-        QSqlQuery mq = m_main.query(QStringLiteral("select f_lb, f_bmbm, f_xtbm, f_kmdm from tbkjkmdz order by f_lb, f_bmbm, f_xtbm, f_kmdm"));
+        QSqlQuery mq = m_main.query(
+            QStringLiteral("select f_lb, f_bmbm, f_xtbm, f_kmdm from tbkjkmdz order by f_lb, f_bmbm, f_xtbm, f_kmdm"));
         while (mq.next())
             m_map.append({mq.value(0).toInt(), mq.value(1).toString().trimmed(), mq.value(2).toString().trimmed(),
                           mq.value(3).toString().trimmed()});

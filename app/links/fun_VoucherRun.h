@@ -21,17 +21,17 @@
 namespace links {
 
 struct VoucherRequest {
-    QString beginText, endText;     // the date edits' texts, "YYYY.MM.DD"
-    int mode = -1;                  // transfer mode: 0 "实物", 1 "结算", -1 none chosen
+    QString beginText, endText; // the date edits' texts, "YYYY.MM.DD"
+    int mode = -1;              // transfer mode: 0 "实物", 1 "结算", -1 none chosen
     bool inStore = false, requisition = false, payment = false;
     QString preparer;
-    QString period;                 // our current period code
+    QString period; // our current period code
 };
 
 struct VoucherLine {
     QString summary, subject;
     bool debit = true;
-    double amount = 0;              // rounded to cents
+    double amount = 0; // rounded to cents
 };
 
 struct Voucher {
@@ -41,8 +41,8 @@ struct Voucher {
 
 struct VoucherResult {
     bool done = false;
-    QStringList messages;           // in the order the window shows them
-    QList<Voucher> vouchers;        // written vouchers
+    QStringList messages;    // in the order the window shows them
+    QList<Voucher> vouchers; // written vouchers
 };
 
 // The range tag "{2003.05.01-2003.05.31}" of two "YYYYMMDD" texts.
@@ -68,7 +68,10 @@ public:
 
 private:
     void WriteDebitVouchers(QMap<QString, Draft> &drafts);
-    struct MapRow { int kind; QString dept, code, subject; };
+    struct MapRow {
+        int kind;
+        QString dept, code, subject;
+    };
     void IndexMap();
     const MapRow *Best(int kind, const QString &dept, const QString &code) const;
     const MapRow *BestDept(int kind, const QString &dept) const;
@@ -86,8 +89,8 @@ private:
     QString m_begin, m_end, m_tag;
     int m_year = 0, m_month = 0, m_next = 1;
     QList<MapRow> m_map;
-    QHash<QString, int> m_index;    // kind, department, code -> first map row
-    QHash<QString, int> m_depts;    // kind, department -> first map row
+    QHash<QString, int> m_index; // kind, department, code -> first map row
+    QHash<QString, int> m_depts; // kind, department -> first map row
     VoucherResult *m_result = nullptr;
 };
 

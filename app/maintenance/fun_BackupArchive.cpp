@@ -90,7 +90,7 @@ int RemoveStalePackFolders(const QString &folder)
         if (ownerInfo.exists() || ownerInfo.isSymLink()) {
             fd = lockOwnerFile(owner, false);
             if (fd < 0)
-                continue;   // a pack at work owns it
+                continue; // a pack at work owns it
         } else if (info.lastModified().secsTo(QDateTime::currentDateTime()) < kOwnerlessStaleSeconds) {
             continue;
         }
@@ -154,8 +154,7 @@ bool ReadListFile(const QString &path, QStringList &lines)
     return true;
 }
 
-bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base,
-                         int volumeLimit, QString *error)
+bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base, int volumeLimit, QString *error)
 {
     auto fail = [&](const QString &message) {
         if (error)
@@ -170,8 +169,7 @@ bool PackFolderReplacing(const QString &source, const QString &targetFolder, con
     TPackFolder work(targetFolder);
     if (!work.isValid())
         return fail(failed);
-    const int code = quarnpub::PackArchive(source, QDir(work.path()).filePath(base), volumeLimit,
-                                           QStringLiteral("正在压缩..."), 1);
+    const int code = quarnpub::PackArchive(source, QDir(work.path()).filePath(base), volumeLimit, QStringLiteral("正在压缩..."), 1);
     QStringList volumes = QDir(work.path()).entryList(QDir::Files, QDir::Name);
     volumes.removeAll(TPackFolder::ownerFileName());
     if (code != 0 || !volumes.contains(base + QStringLiteral(".QRC")))

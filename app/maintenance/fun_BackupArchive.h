@@ -31,9 +31,10 @@ public:
     QString path() const { return m_dir.path(); }
     // The name of the owner file inside the folder.
     static QString ownerFileName();
+
 private:
     QTemporaryDir m_dir;
-    int m_owner = -1;   // the locked owner file
+    int m_owner = -1; // the locked owner file
 };
 
 // Removes the pack folders a pack that was killed left in the folder: ".pack-" folders whose
@@ -49,8 +50,7 @@ void RemoveStaleBackupLeftovers();
 // it). The archive is written in a private folder first (a TPackFolder; stale ones a killed
 // pack left are removed first) and moved into place only after the archive library reported
 // success, so a failed pack leaves an old archive as it was.
-bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base,
-                         int volumeLimit, QString *error);
+bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base, int volumeLimit, QString *error);
 // Unpacks archiveBase + ".QRC" into the (private, empty) target folder.
 bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QString *error);
 

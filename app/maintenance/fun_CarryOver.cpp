@@ -56,8 +56,7 @@ QString NextDayText(const QString &date)
     return d.isValid() ? d.addDays(1).toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 
-bool ValidateCarryDate(const QString &date, const QString &currentPeriod, const QString &today,
-                       mv::Connection &conn)
+bool ValidateCarryDate(const QString &date, const QString &currentPeriod, const QString &today, mv::Connection &conn)
 {
     const QVariant start = conn.scalar(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq=?"), {currentPeriod});
     if (!start.isValid() || !dateOf(date).isValid())
@@ -110,8 +109,7 @@ void report(const TCarryProgress &progress, int position, const QString &status 
 
 bool periodListed(mv::Connection &conn, const QString &period)
 {
-    return mv::isPeriodCode(period)
-           && conn.scalar(QStringLiteral("select f_jzq from tbxtjzq where f_jzq=?"), {period}).isValid();
+    return mv::isPeriodCode(period) && conn.scalar(QStringLiteral("select f_jzq from tbxtjzq where f_jzq=?"), {period}).isValid();
 }
 
 // Copies a whole table of the old period into the same table of the new one.
@@ -121,14 +119,12 @@ void copyWhole(mv::Connection &conn, const QString &suffix, const QString &from,
 }
 
 // Moves the rows dated after the carry date from the old period's table to the new one's.
-void MoveRowsToPeriod(mv::Connection &conn, const QString &suffix, const QString &oldPeriod,
-                      const QString &dateColumn, const QString &newPeriod, const QString &carryDate)
+void MoveRowsToPeriod(mv::Connection &conn, const QString &suffix, const QString &oldPeriod, const QString &dateColumn,
+                      const QString &newPeriod, const QString &carryDate)
 {
     const QString condition = dateColumn + QStringLiteral(">?");
-    CopyTableRows(conn, mv::periodTable(oldPeriod, suffix), mv::periodTable(newPeriod, suffix), condition,
-                  {carryDate});
-    RunMaintenanceStep(conn, QStringLiteral(" delete from ") + mv::periodTable(oldPeriod, suffix)
-                                 + QStringLiteral(" where ") + condition,
+    CopyTableRows(conn, mv::periodTable(oldPeriod, suffix), mv::periodTable(newPeriod, suffix), condition, {carryDate});
+    RunMaintenanceStep(conn, QStringLiteral(" delete from ") + mv::periodTable(oldPeriod, suffix) + QStringLiteral(" where ") + condition,
                        {carryDate});
 }
 
@@ -148,19 +144,13 @@ QList<ArchiveGroup> archiveGroups(bool jet)
 {
     QList<ArchiveGroup> groups;
     if (jet)
-        groups = {{"正在初始化操作员档案...", {"_czyda", "_tcda", "_tcnr"}},
-                  {"正在初始化客户档案...", {"_khda", "_xmcbda", "_bmyhda"}}};
+        groups = {{"正在初始化操作员档案...", {"_czyda", "_tcda", "_tcnr"}}, {"正在初始化客户档案...", {"_khda", "_xmcbda", "_bmyhda"}}};
     else
-        groups = {{"正在初始化操作员档案...", {"_czyda", "_xmcbda"}},
-                  {"正在初始化客户档案...", {"_khda", "_bmyhda"}}};
-    groups += QList<ArchiveGroup>{{"正在初始化供应商档案...", {"_gysda"}},
-                                  {"正在初始化材料档案...", {"_clda"}},
-                                  {"正在初始化部门档案...", {"_bmda"}},
-                                  {"正在初始化仓库档案...", {"_ckda"}},
-                                  {"正在初始化入库类型档案...", {"_rklxda"}},
-                                  {"正在初始化出库类型档案...", {"_cklxda"}},
-                                  {"正在初始化材料员档案...", {"_clyda"}},
-                                  {"正在初始化仓位档案...", {"_cwda"}}};
+        groups = {{"正在初始化操作员档案...", {"_czyda", "_xmcbda"}}, {"正在初始化客户档案...", {"_khda", "_bmyhda"}}};
+    groups += QList<ArchiveGroup>{{"正在初始化供应商档案...", {"_gysda"}},    {"正在初始化材料档案...", {"_clda"}},
+                                  {"正在初始化部门档案...", {"_bmda"}},       {"正在初始化仓库档案...", {"_ckda"}},
+                                  {"正在初始化入库类型档案...", {"_rklxda"}}, {"正在初始化出库类型档案...", {"_cklxda"}},
+                                  {"正在初始化材料员档案...", {"_clyda"}},    {"正在初始化仓位档案...", {"_cwda"}}};
     return groups;
 }
 
@@ -186,10 +176,9 @@ struct DatedTable {
     const char *dateColumn;
 };
 
-const DatedTable kMovedTables[] = {
-    {"_cgddmx", "f_ddrq"}, {"_clck", "f_ckrq"}, {"_clpd", "f_lrrq"}, {"_clrk", "f_rkrq"},
-    {"_clsy", "f_syrq"},   {"_clyk", "f_ykrq"}, {"_czrz", "f_jrsj"}, {"_fkmx", "f_djrq"},
-    {"_jhfp", "f_djrq"},   {"_pdsy", "f_pdrq"}, {"_pdxz", "f_pdrq"}, {"_skmx", "f_djrq"}};
+const DatedTable kMovedTables[] = {{"_cgddmx", "f_ddrq"}, {"_clck", "f_ckrq"}, {"_clpd", "f_lrrq"}, {"_clrk", "f_rkrq"},
+                                   {"_clsy", "f_syrq"},   {"_clyk", "f_ykrq"}, {"_czrz", "f_jrsj"}, {"_fkmx", "f_djrq"},
+                                   {"_jhfp", "f_djrq"},   {"_pdsy", "f_pdrq"}, {"_pdxz", "f_pdrq"}, {"_skmx", "f_djrq"}};
 
 // Opening entries move on the server kind only; with the file kind they stay in the old
 // period, as the two forms of the carry always did.
@@ -281,12 +270,10 @@ TCarryResult CarryOverPeriod(const QString &currentPeriod, const QString &nextPe
         }
 
         for (const DatedTable &t : kMovedTables)
-            MoveRowsToPeriod(conn, QString::fromLatin1(t.suffix), cur, QString::fromLatin1(t.dateColumn), next,
-                             carryDate);
+            MoveRowsToPeriod(conn, QString::fromLatin1(t.suffix), cur, QString::fromLatin1(t.dateColumn), next, carryDate);
         if (!jet) {
             for (const DatedTable &t : kServerMovedOpenings)
-                MoveRowsToPeriod(conn, QString::fromLatin1(t.suffix), cur, QString::fromLatin1(t.dateColumn), next,
-                                 carryDate);
+                MoveRowsToPeriod(conn, QString::fromLatin1(t.suffix), cur, QString::fromLatin1(t.dateColumn), next, carryDate);
             copyWhole(conn, QStringLiteral("_tcda"), cur, next);
             copyWhole(conn, QStringLiteral("_tcnr"), cur, next);
         }
@@ -313,8 +300,7 @@ TCarryResult CarryOverPeriod(const QString &currentPeriod, const QString &nextPe
 
 QString PreviousPeriod(const QString &currentPeriod, mv::Connection &conn)
 {
-    QSqlQuery q = conn.query(QStringLiteral("select f_jzq from tbxtjzq where f_jzq < ? order by f_jzq Desc"),
-                             {currentPeriod});
+    QSqlQuery q = conn.query(QStringLiteral("select f_jzq from tbxtjzq where f_jzq < ? order by f_jzq Desc"), {currentPeriod});
     if (!q.next())
         return QString();
     return q.value(0).toString().trimmed();
@@ -328,36 +314,39 @@ QString CarryBackQuestion(const QString &previousPeriod)
 
 namespace {
 
-const char *const kAppendedBack[] = {"_clpd", "_clsy", "_clrhj", "_clrpc", "_czrz", "_clrk", "_clck", "_clyk",
+const char *const kAppendedBack[] = {"_clpd", "_clsy", "_clrhj", "_clrpc", "_czrz",   "_clrk", "_clck", "_clyk",
                                      "_pdxz", "_pdsy", "_yfrhj", "_ysrhj", "_cgddmx", "_jhfp", "_fkmx", "_skmx"};
 const char *const kOpeningEntries[] = {"_clkccsh", "_ztclcsh", "_zgclcsh", "_yfzkcsh"};
-const char *const kReplacedBack[] = {"_clda", "_clyda", "_bmyhda", "_bmda", "_ckda", "_cwda", "_czyda",
-                                     "_rklxda", "_cklxda", "_gysda", "_khda", "_tcda", "_tcnr"};
+const char *const kReplacedBack[] = {"_clda",   "_clyda",  "_bmyhda", "_bmda", "_ckda", "_cwda", "_czyda",
+                                     "_rklxda", "_cklxda", "_gysda",  "_khda", "_tcda", "_tcnr"};
 
 struct KeyedTotals {
     const char *suffix;
     QStringList keys;
-    QStringList kept;          // columns taken from the current row
-    QStringList zeroed;        // columns that start at 0
+    QStringList kept;   // columns taken from the current row
+    QStringList zeroed; // columns that start at 0
 };
 
 const QList<KeyedTotals> &keyedTotals()
 {
     static const QList<KeyedTotals> tables = {
-        {"_clyhj", {"f_ckbm", "f_cwbm", "f_clbm"}, {"f_qcsl", "f_qcje"},
-         {"f_rksl", "f_rkje", "f_cksl", "f_ckje", "f_ycsl", "f_ycje", "f_yrsl", "f_yrje", "f_qtzcsl", "f_qtzcje",
-          "f_qtsrsl", "f_qtsrje", "f_sysl", "f_syje", "f_shsl", "f_shje"}},
-        {"_clypc", {"f_ckbm", "f_cwbm", "f_clbm", "f_pc"}, {"f_qcsl", "f_qcje", "f_scrq", "f_bzq"},
-         {"f_rksl", "f_rkje", "f_cksl", "f_ckje", "f_ycsl", "f_ycje", "f_yrsl", "f_yrje", "f_sysl", "f_syje",
-          "f_shsl", "f_shje"}},
+        {"_clyhj",
+         {"f_ckbm", "f_cwbm", "f_clbm"},
+         {"f_qcsl", "f_qcje"},
+         {"f_rksl", "f_rkje", "f_cksl", "f_ckje", "f_ycsl", "f_ycje", "f_yrsl", "f_yrje", "f_qtzcsl", "f_qtzcje", "f_qtsrsl", "f_qtsrje",
+          "f_sysl", "f_syje", "f_shsl", "f_shje"}},
+        {"_clypc",
+         {"f_ckbm", "f_cwbm", "f_clbm", "f_pc"},
+         {"f_qcsl", "f_qcje", "f_scrq", "f_bzq"},
+         {"f_rksl", "f_rkje", "f_cksl", "f_ckje", "f_ycsl", "f_ycje", "f_yrsl", "f_yrje", "f_sysl", "f_syje", "f_shsl", "f_shje"}},
         {"_yfyhj", {"f_bmbm", "f_gysbm"}, {"f_qcswje", "f_qcjsje", "f_rkje", "f_jhfpje", "f_fkje"}, {}},
         {"_ysyhj", {"f_bmbm", "f_khbm"}, {"f_qcswje", "f_qcjsje", "f_bqswxsje", "f_bqkpje", "f_skje"}, {}},
     };
     return tables;
 }
 
-void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, const QString &previous,
-                                  bool emptyFirst, const QString &suffix)
+void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, const QString &previous, bool emptyFirst,
+                                  const QString &suffix)
 {
     const QString target = mv::periodTable(previous, suffix);
     try {
@@ -435,16 +424,16 @@ void AddMissingTotals(mv::Connection &conn, const QString &current, const QStrin
 
 } // namespace
 
-TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previousPeriod,
-                             const TCarryProgress &progress, mv::Connection &conn)
+TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previousPeriod, const TCarryProgress &progress,
+                             mv::Connection &conn)
 {
     TCarryResult result;
     result.period = currentPeriod;
     result.status = g_sCarryFailed;
     const bool ok = runCarry(conn, result, [&](mv::Connection &conn) {
         report(progress, 0, QStringLiteral("正在结转回上期..."));
-        if (!periodListed(conn, currentPeriod) || previousPeriod.isEmpty()
-            || PreviousPeriod(currentPeriod, conn) != previousPeriod || !mv::isPeriodCode(previousPeriod))
+        if (!periodListed(conn, currentPeriod) || previousPeriod.isEmpty() || PreviousPeriod(currentPeriod, conn) != previousPeriod
+            || !mv::isPeriodCode(previousPeriod))
             throw mv::DbError(QStringLiteral("上期“%1”不在会计期间表中").arg(previousPeriod));
         QStringList appended;
         for (const char *s : kOpeningEntries)
@@ -470,8 +459,7 @@ TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previo
         SetSysParam(QStringLiteral("DQYWQ"), previousPeriod, conn);
         DropMaterialNameIndex(currentPeriod, conn);
         EnsureMaterialNameIndex(previousPeriod, conn);
-        RunMaintenanceStep(conn, QStringLiteral(" update tbxtjzq set  f_jsrq='99999999' where f_jzq=?"),
-                           {previousPeriod});
+        RunMaintenanceStep(conn, QStringLiteral(" update tbxtjzq set  f_jsrq='99999999' where f_jzq=?"), {previousPeriod});
         RunMaintenanceStep(conn, QStringLiteral(" delete from tbxtjzq where f_jzq>?"), {previousPeriod});
         RebuildMonthlyTotals(previousPeriod, conn);
     });

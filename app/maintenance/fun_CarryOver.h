@@ -31,8 +31,7 @@ bool ShownPeriodsPassTwelve(const QString &shownCurrent, const QString &shownNex
 QString NextDayText(const QString &date);
 // A real calendar date, not before the current period's start and not after today (texts
 // compared as "YYYYMMDD"). False as well when the period is not in TbXtJzq.
-bool ValidateCarryDate(const QString &date, const QString &currentPeriod, const QString &today,
-                       mv::Connection &conn = MainConnection());
+bool ValidateCarryDate(const QString &date, const QString &currentPeriod, const QString &today, mv::Connection &conn = MainConnection());
 // The carry date the window proposes ("YYYYMMDD"): the last day of the period's month
 // (period number taken as the month) once that day has passed, so a period carried a few
 // days late still closes on its own last day; today while the period's month runs, when
@@ -53,12 +52,12 @@ using TCarryProgress = std::function<void(int position, const QString &status)>;
 
 struct TCarryResult {
     bool ok = false;
-    QString period;          // the period that is current afterwards
+    QString period; // the period that is current afterwards
     // "成功结转到…期"; after a failure the database layer's words for what it recognises
     // ("磁盘空间不足…", "与数据库服务器的连接已断开…", …), else "结转失败,请稍侯重试!"
     QString status;
-    QString tableMessage;    // carry-back: the table that could not go back, shown first
-    QString error;           // the database's own text of a failure, for the log
+    QString tableMessage; // carry-back: the table that could not go back, shown first
+    QString error;        // the database's own text of a failure, for the log
 };
 
 extern const QString g_sCarryFailed;
@@ -81,5 +80,5 @@ QString CarryBackQuestion(const QString &previousPeriod);
 // archive excepted), period-total keys the previous period lacks added, the previous period
 // open again and current, and its totals rebuilt; all in one transaction. The current
 // period's tables stay as they are. On success g_sCurPeriod is the previous period.
-TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previousPeriod,
-                             const TCarryProgress &progress = {}, mv::Connection &conn = MainConnection());
+TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previousPeriod, const TCarryProgress &progress = {},
+                             mv::Connection &conn = MainConnection());

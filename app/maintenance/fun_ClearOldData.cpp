@@ -13,19 +13,16 @@ QString ClearCutoffDate(const QDate &today)
 
 QString ClearListDate(const QString &date)
 {
-    return date.left(4) + QStringLiteral("年") + date.mid(4, 2) + QStringLiteral("月") + date.mid(6, 2)
-           + QStringLiteral("日");
+    return date.left(4) + QStringLiteral("年") + date.mid(4, 2) + QStringLiteral("月") + date.mid(6, 2) + QStringLiteral("日");
 }
 
 QList<TOldPeriod> ListOldPeriods(const QString &cutoffDate, mv::Connection &conn)
 {
     QList<TOldPeriod> periods;
     // The tick rule of the list runs from the top, so the oldest period comes first.
-    QSqlQuery q = conn.query(
-        QStringLiteral(" select f_jzq,f_qsrq,f_jsrq from tbXtJzq where f_jsrq <=? order by f_jzq"), {cutoffDate});
+    QSqlQuery q = conn.query(QStringLiteral(" select f_jzq,f_qsrq,f_jsrq from tbXtJzq where f_jsrq <=? order by f_jzq"), {cutoffDate});
     while (q.next())
-        periods.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
-                        q.value(2).toString().trimmed()});
+        periods.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()});
     return periods;
 }
 

@@ -15,9 +15,9 @@
 #include <functional>
 
 struct TOldPeriod {
-    QString period;     // f_jzq
-    QString start;      // f_qsrq, "YYYYMMDD"
-    QString end;        // f_jsrq
+    QString period; // f_jzq
+    QString start;  // f_qsrq, "YYYYMMDD"
+    QString end;    // f_jsrq
 };
 
 // Now less 183 days, "YYYYMMDD".

@@ -55,12 +55,11 @@ QStringList SharedColumns(mv::Connection &conn, const QString &target, const QSt
     return shared;
 }
 
-void CopyTableRows(mv::Connection &conn, const QString &source, const QString &target, const QString &condition,
-                   const QVariantList &values)
+void CopyTableRows(mv::Connection &conn, const QString &source, const QString &target, const QString &condition, const QVariantList &values)
 {
     const QString columns = SharedColumns(conn, target, source).join(QLatin1Char(','));
-    QString sql = QStringLiteral(" insert into ") + target + QStringLiteral("(") + columns + QStringLiteral(") select ")
-                  + columns + QStringLiteral(" from ") + source;
+    QString sql = QStringLiteral(" insert into ") + target + QStringLiteral("(") + columns + QStringLiteral(") select ") + columns
+                  + QStringLiteral(" from ") + source;
     if (!condition.isEmpty())
         sql += QStringLiteral(" where ") + condition;
     RunMaintenanceStep(conn, sql, values);

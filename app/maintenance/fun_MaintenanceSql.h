@@ -32,8 +32,8 @@ QStringList SharedColumns(mv::Connection &conn, const QString &target, const QSt
 
 // "insert into target(cols) select cols from source [where condition]" over the shared
 // columns, the condition's values bound.
-void CopyTableRows(mv::Connection &conn, const QString &source, const QString &target,
-                   const QString &condition = QString(), const QVariantList &values = {});
+void CopyTableRows(mv::Connection &conn, const QString &source, const QString &target, const QString &condition = QString(),
+                   const QVariantList &values = {});
 
 // A table name as an identifier in SQL, quoted so that the name from the catalogue is taken
 // exactly as it stands.

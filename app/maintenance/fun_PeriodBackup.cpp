@@ -11,23 +11,21 @@
 
 const QString kBackupManifestHeader = QStringLiteral("Quarn数据备份");
 
-const QStringList g_slBackupPeriodKinds = {
-    "CLPD", "CLSY", "CLRHJ", "CLYHJ", "CLRPC", "CLYPC", "CLDA", "CLYDA", "CZRZ", "CLRK",
-    "BMDA", "CKDA", "CWDA", "CZYDA", "CLCK", "CLYK", "RKLXDA", "CKLXDA", "PDXZ", "PDSY",
-    "YFRHJ", "YFYHJ", "GYSDA", "KHDA", "SKMX", "FKMX", "JHFP", "CGDDMX", "YSRHJ", "YSYHJ",
-    "CLKCCSH", "ZGCLCSH", "ZTCLCSH", "YFZKCSH", "TCDA", "TCNR", "XMCBDA",
-    // The departments' bank accounts: a restore into a new database would lose them.
-    "BMYHDA"};
+const QStringList g_slBackupPeriodKinds = {"CLPD", "CLSY", "CLRHJ", "CLYHJ", "CLRPC", "CLYPC", "CLDA", "CLYDA", "CZRZ", "CLRK", "BMDA",
+                                           "CKDA", "CWDA", "CZYDA", "CLCK", "CLYK", "RKLXDA", "CKLXDA", "PDXZ", "PDSY", "YFRHJ", "YFYHJ",
+                                           "GYSDA", "KHDA", "SKMX", "FKMX", "JHFP", "CGDDMX", "YSRHJ", "YSYHJ", "CLKCCSH", "ZGCLCSH",
+                                           "ZTCLCSH", "YFZKCSH", "TCDA", "TCNR", "XMCBDA",
+                                           // The departments' bank accounts: a restore into a new database would lose them.
+                                           "BMYHDA"};
 
 namespace {
 
-const QStringList kSharedTables = {
-    "TBCZYQX", "TBKJKMDZ", "TBPRNCELL", "TBPRNCELLDATA", "TBPRNFORMCOL", "TBPRNFORMDATA",
-    "TBPRNINV", "TBPRNLABEL", "TBPRNLINE", "TBPRNPROJECT", "TBPRNSOURCENAME", "TBQX",
-    "TBQXDZ", "TBSTDPRNCOL", "TBSTDPRNFOOT", "TBSTDPRNHEAD", "TBSTDPRNPRJ", "TBSYSMSG",
-    "TBXTJZQ", "TBZGMX", "TBZTMX", "TB_CONTRACT", "TB_CONTRACTTYPE", "TB_TEMPLATE",
-    // The lines of the provisionally valued goods, which belong with TBZGMX.
-    "TBZGMXMX"};
+const QStringList kSharedTables = {"TBCZYQX", "TBKJKMDZ", "TBPRNCELL", "TBPRNCELLDATA", "TBPRNFORMCOL", "TBPRNFORMDATA", "TBPRNINV",
+                                   "TBPRNLABEL", "TBPRNLINE", "TBPRNPROJECT", "TBPRNSOURCENAME", "TBQX", "TBQXDZ", "TBSTDPRNCOL",
+                                   "TBSTDPRNFOOT", "TBSTDPRNHEAD", "TBSTDPRNPRJ", "TBSYSMSG", "TBXTJZQ", "TBZGMX", "TBZTMX", "TB_CONTRACT",
+                                   "TB_CONTRACTTYPE", "TB_TEMPLATE",
+                                   // The lines of the provisionally valued goods, which belong with TBZGMX.
+                                   "TBZGMXMX"};
 
 bool readCode(const QString &code, int &year, int &number)
 {
@@ -91,8 +89,8 @@ bool PeriodExists(const QString &period, mv::Connection &conn)
     return conn.scalar(QStringLiteral("select count(*) from tbxtjzq where f_jzq = ?"), {period}).toInt() > 0;
 }
 
-void StageBackupPeriod(const QString &period, const QStringList &tableNames, const QString &folder,
-                       const std::function<void()> &step, mv::Connection &conn)
+void StageBackupPeriod(const QString &period, const QStringList &tableNames, const QString &folder, const std::function<void()> &step,
+                       mv::Connection &conn)
 {
     if (!mv::isPeriodCode(period))
         throw mv::DbError(QStringLiteral("业务期“%1”不对").arg(period));
@@ -102,8 +100,7 @@ void StageBackupPeriod(const QString &period, const QStringList &tableNames, con
     for (const QString &name : tableNames) {
         const QString upper = name.toUpper();
         if (upper.contains(QLatin1String("TBXTJZQ")) && IsSharedBackupTable(upper)) {
-            QSqlQuery q = conn.query(QStringLiteral("select * from ") + name + QStringLiteral(" where f_jzq <= ?"),
-                                     {period});
+            QSqlQuery q = conn.query(QStringLiteral("select * from ") + name + QStringLiteral(" where f_jzq <= ?"), {period});
             saveOrThrow(mv::saveTableFile(q, dir.filePath(QStringLiteral("tbxtjzq")), &error), error);
             manifest.append(name);
         } else if (upper.contains(QLatin1String("TBSYSMSG")) && IsSharedBackupTable(upper)) {
@@ -136,9 +133,8 @@ void StageBackupPeriod(const QString &period, const QStringList &tableNames, con
     saveOrThrow(WriteListFile(dir.filePath(period + QStringLiteral(".Txt")), manifest, &error), error);
 }
 
-TBackupResult BackupPeriodData(const QString &folder, const QString &start, const QString &end,
-                               const TOverwriteQuestion &overwrite, const TBackupProgress &progress,
-                               mv::Connection &conn)
+TBackupResult BackupPeriodData(const QString &folder, const QString &start, const QString &end, const TOverwriteQuestion &overwrite,
+                               const TBackupProgress &progress, mv::Connection &conn)
 {
     TBackupResult r;
     const QString target = folder.trimmed();
@@ -173,10 +169,13 @@ TBackupResult BackupPeriodData(const QString &folder, const QString &start, cons
         }
         int position = 0;
         try {
-            StageBackupPeriod(period, tableNames, staging.path(), [&] {
-                if (progress)
-                    progress(++position, int(tableNames.size()));
-            }, conn);
+            StageBackupPeriod(
+                period, tableNames, staging.path(),
+                [&] {
+                    if (progress)
+                        progress(++position, int(tableNames.size()));
+                },
+                conn);
         } catch (const mv::DbError &e) {
             r.message = MaintenanceFailureText(e, failed);
             return r;

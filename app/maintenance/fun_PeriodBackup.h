@@ -13,7 +13,7 @@
 #include <functional>
 
 // The manifest's first line.
-extern const QString kBackupManifestHeader;     // "Quarn数据备份"
+extern const QString kBackupManifestHeader; // "Quarn数据备份"
 // The 38 kinds of period table a backup keeps, in the order they are compared.
 extern const QStringList g_slBackupPeriodKinds;
 
@@ -31,13 +31,13 @@ QStringList BuildBackupPeriodList(const QString &start, const QString &end, QStr
 bool PeriodExists(const QString &period, mv::Connection &conn = MainConnection());
 
 // Writes the manifest and the members of one period into the folder. Throws mv::DbError.
-void StageBackupPeriod(const QString &period, const QStringList &tableNames, const QString &folder,
-                       const std::function<void()> &step = {}, mv::Connection &conn = MainConnection());
+void StageBackupPeriod(const QString &period, const QStringList &tableNames, const QString &folder, const std::function<void()> &step = {},
+                       mv::Connection &conn = MainConnection());
 
 struct TBackupResult {
-    int code = 2;           // 0 at least one period backed up, 1 every overwrite declined, 2 failed
-    QString message;        // shown when not empty (a refusal or why it failed)
-    QStringList written;    // the periods whose archives were written
+    int code = 2;        // 0 at least one period backed up, 1 every overwrite declined, 2 failed
+    QString message;     // shown when not empty (a refusal or why it failed)
+    QStringList written; // the periods whose archives were written
 };
 
 // Asked for a period whose archive exists: true to overwrite it.
@@ -47,6 +47,5 @@ using TBackupProgress = std::function<void(int position, int maximum)>;
 
 // Backs up the periods start to end into the folder. A period is counted only once its
 // archive is written; a failure stops the run, and archives of earlier periods remain.
-TBackupResult BackupPeriodData(const QString &folder, const QString &start, const QString &end,
-                               const TOverwriteQuestion &overwrite, const TBackupProgress &progress = {},
-                               mv::Connection &conn = MainConnection());
+TBackupResult BackupPeriodData(const QString &folder, const QString &start, const QString &end, const TOverwriteQuestion &overwrite,
+                               const TBackupProgress &progress = {}, mv::Connection &conn = MainConnection());

@@ -22,18 +22,15 @@ struct TCreatorEntry {
 };
 
 const TCreatorEntry kCreators[] = {
-    {"xmcbda", CreateXmcbdaTable}, {"tcnr", CreateTcnrTable}, {"tcda", CreateTcdaTable},
-    {"clpd", CreateClpdTable}, {"clsy", CreateClsyTable}, {"clrhj", CreateClrhjTable},
-    {"clyhj", CreateClyhjTable}, {"clrpc", CreateClrpcTable}, {"clypc", CreateClypcTable},
-    {"clda", CreateCldaTable}, {"ckda", CreateCkdaTable}, {"Clyda", CreateClydaTable},
-    {"Czrz", CreateCzrzTable}, {"clrk", CreateClrkTable}, {"bmda", CreateBmdaTable},
-    {"cwda", CreateCwdaTable}, {"czyda", CreateCzydaTable}, {"clck", CreateClckTable},
-    {"clyk", CreateClykTable}, {"rklx", CreateRklxdaTable}, {"cklx", CreateCklxdaTable},
-    {"pdxz", CreatePdxzTable}, {"pdsy", CreatePdsyTable}, {"gysda", CreateGysdaTable},
-    {"yfyhj", CreateYfyhjTable}, {"yfrhj", CreateYfrhjTable}, {"khda", CreateKhdaTable},
-    {"skmx", CreateSkmxTable}, {"fkmx", CreateFkmxTable}, {"jhfp", CreateJhfpTable},
-    {"cgddmx", CreateCgddmxTable}, {"ysrhj", CreateYsrhjTable}, {"ysyhj", CreateYsyhjTable},
-    {"clkccsh", CreateClkccshTable}, {"ztclcsh", CreateZtclcshTable}, {"yfzkcsh", CreateYfzkcshTable},
+    {"xmcbda", CreateXmcbdaTable},   {"tcnr", CreateTcnrTable},       {"tcda", CreateTcdaTable},       {"clpd", CreateClpdTable},
+    {"clsy", CreateClsyTable},       {"clrhj", CreateClrhjTable},     {"clyhj", CreateClyhjTable},     {"clrpc", CreateClrpcTable},
+    {"clypc", CreateClypcTable},     {"clda", CreateCldaTable},       {"ckda", CreateCkdaTable},       {"Clyda", CreateClydaTable},
+    {"Czrz", CreateCzrzTable},       {"clrk", CreateClrkTable},       {"bmda", CreateBmdaTable},       {"cwda", CreateCwdaTable},
+    {"czyda", CreateCzydaTable},     {"clck", CreateClckTable},       {"clyk", CreateClykTable},       {"rklx", CreateRklxdaTable},
+    {"cklx", CreateCklxdaTable},     {"pdxz", CreatePdxzTable},       {"pdsy", CreatePdsyTable},       {"gysda", CreateGysdaTable},
+    {"yfyhj", CreateYfyhjTable},     {"yfrhj", CreateYfrhjTable},     {"khda", CreateKhdaTable},       {"skmx", CreateSkmxTable},
+    {"fkmx", CreateFkmxTable},       {"jhfp", CreateJhfpTable},       {"cgddmx", CreateCgddmxTable},   {"ysrhj", CreateYsrhjTable},
+    {"ysyhj", CreateYsyhjTable},     {"clkccsh", CreateClkccshTable}, {"ztclcsh", CreateZtclcshTable}, {"yfzkcsh", CreateYfzkcshTable},
     {"zgclcsh", CreateZgclcshTable}, {"bmyhda", CreateBmyhdaTable}};
 
 // An unpacked archive in a folder of its own, removed with everything in it at the end.
@@ -53,8 +50,8 @@ void unpack(TUnpacked &u, const QString &archiveBase, const QString &period)
         throw mv::DbError(QStringLiteral("无法建立临时文件夹"));
     if (!UnpackArchiveInto(archiveBase, u.dir.path(), &error))
         throw mv::DbError(error);
-    if (!ReadListFile(FindFileNoCase(u.dir.path(), period + QStringLiteral(".txt")), u.manifest)
-        || u.manifest.isEmpty() || u.manifest.first() != kBackupManifestHeader)
+    if (!ReadListFile(FindFileNoCase(u.dir.path(), period + QStringLiteral(".txt")), u.manifest) || u.manifest.isEmpty()
+        || u.manifest.first() != kBackupManifestHeader)
         throw mv::DbError(QStringLiteral("备份数据不正确，请检查！"));
 }
 
@@ -80,7 +77,8 @@ void createFromSaved(const QString &table, const QString &memberFile, mv::Connec
             throw mv::DbError(QStringLiteral("备份数据不正确，请检查！"));
         QString type;
         switch (c.type) {
-        case mv::ColumnType::Integer: case mv::ColumnType::Bool: type = QStringLiteral("integer"); break;
+        case mv::ColumnType::Integer:
+        case mv::ColumnType::Bool: type = QStringLiteral("integer"); break;
         case mv::ColumnType::Float: type = mv::floatTypeName(conn.kind()); break;
         case mv::ColumnType::Blob: type = mv::blobTypeName(conn.kind()); break;
         default: type = QStringLiteral("varchar(255)"); break;
@@ -104,8 +102,8 @@ QString missingArchive(const QString &period)
     return QStringLiteral("没有业务期") + period + QStringLiteral("的备份数据，无法恢复！");
 }
 
-void restorePeriod(const QString &folder, const QString &period, bool current, bool environment,
-                   const TRestoreStep &step, mv::Connection &conn)
+void restorePeriod(const QString &folder, const QString &period, bool current, bool environment, const TRestoreStep &step,
+                   mv::Connection &conn)
 {
     const QString archive = QDir(folder).filePath(period);
     if (folder.isEmpty() || !QFileInfo::exists(archive + QStringLiteral(".QRC")))
@@ -117,7 +115,7 @@ void restorePeriod(const QString &folder, const QString &period, bool current, b
         if (step)
             step(line);
         if (i == 1)
-            continue;   // the version line
+            continue; // the version line
         const QString upper = line.toUpper();
         const bool ofPeriod = line.contains(period);
         const bool shared = (!line.contains(QLatin1Char('_')) && upper.contains(QLatin1String("TB")))
@@ -189,8 +187,7 @@ void MergeSysMsgFromBackup(const QString &memberFile, mv::Connection &conn)
     for (const QVariantList &row : data.rows) {
         if (row.size() < 2 || !row[0].toString().toUpper().contains(QLatin1String("JB")))
             continue;
-        conn.run(QStringLiteral("update tbsysmsg set f_csz = ? where f_csmc = ?"),
-                 {row[1].toString(), row[0].toString()});
+        conn.run(QStringLiteral("update tbsysmsg set f_csz = ? where f_csmc = ?"), {row[1].toString(), row[0].toString()});
     }
 }
 
@@ -288,8 +285,7 @@ TRestoreResult RestorePeriodData(const QString &folder, const QString &start, co
     return r;
 }
 
-TRestoreResult RestoreArchiveOnly(const QString &archiveFile, const QString &currentPeriod, const TRestoreStep &step,
-                                  mv::Connection &conn)
+TRestoreResult RestoreArchiveOnly(const QString &archiveFile, const QString &currentPeriod, const TRestoreStep &step, mv::Connection &conn)
 {
     TRestoreResult r;
     QString archive;
@@ -313,8 +309,7 @@ TRestoreResult RestoreArchiveOnly(const QString &archiveFile, const QString &cur
             // The master-data kinds of the current period: "tb" + period + "_" + kind.
             QStringList kinds;
             for (const QString &name : GetTableNames(c)) {
-                if (name.contains(currentPeriod) && name.contains(QLatin1Char('_'))
-                    && name.toUpper().contains(QLatin1String("DA")))
+                if (name.contains(currentPeriod) && name.contains(QLatin1Char('_')) && name.toUpper().contains(QLatin1String("DA")))
                     kinds.append(name.mid(9, 30));
             }
             mergeArchiveOnly(u, currentPeriod, kinds, step, c);

@@ -23,8 +23,8 @@
 
 struct TRestoreResult {
     bool ok = false;
-    QString message;            // why it failed, shown before "恢复数据失败！"; may be empty
-    QString newCurrentPeriod;   // the period that became the current one; empty when none
+    QString message;          // why it failed, shown before "恢复数据失败！"; may be empty
+    QString newCurrentPeriod; // the period that became the current one; empty when none
 };
 
 // Called before each manifest line is worked on, with the line; what it throws rolls the
@@ -52,7 +52,6 @@ bool ArchiveOnlySource(const QString &archiveFile, QString *archiveBase, QString
 QString ArchiveOnlyQuestion(const QString &archiveFile, const QString &currentPeriod);
 
 TRestoreResult RestorePeriodData(const QString &folder, const QString &start, const QString &end, bool environment,
-                                 const QString &currentPeriod, const TRestoreStep &step = {},
-                                 mv::Connection &conn = MainConnection());
-TRestoreResult RestoreArchiveOnly(const QString &archiveFile, const QString &currentPeriod,
-                                  const TRestoreStep &step = {}, mv::Connection &conn = MainConnection());
+                                 const QString &currentPeriod, const TRestoreStep &step = {}, mv::Connection &conn = MainConnection());
+TRestoreResult RestoreArchiveOnly(const QString &archiveFile, const QString &currentPeriod, const TRestoreStep &step = {},
+                                  mv::Connection &conn = MainConnection());

@@ -15,9 +15,9 @@ using Columns = QList<QPair<QString, QString>>;
 struct TotalsTable {
     QString periodSuffix;
     QString dailySuffix;
-    QString dailyAlias;       // alias of the summed rows
+    QString dailyAlias; // alias of the summed rows
     QStringList keys;
-    Columns movements;        // period column, daily column
+    Columns movements; // period column, daily column
     QString sumName(const QPair<QString, QString> &m) const
     {
         // The payables sums keep the daily names, the others the names they set.
@@ -33,28 +33,35 @@ Columns sameNames(const QStringList &names)
     return c;
 }
 
-const QStringList kStockPairs = {
-    QStringLiteral("f_rksl"), QStringLiteral("f_rkje"), QStringLiteral("f_sysl"), QStringLiteral("f_syje"),
-    QStringLiteral("f_shsl"), QStringLiteral("f_shje"), QStringLiteral("f_cksl"), QStringLiteral("f_ckje"),
-    QStringLiteral("f_yrsl"), QStringLiteral("f_yrje"), QStringLiteral("f_ycsl"), QStringLiteral("f_ycje")};
+const QStringList kStockPairs = {QStringLiteral("f_rksl"), QStringLiteral("f_rkje"), QStringLiteral("f_sysl"), QStringLiteral("f_syje"),
+                                 QStringLiteral("f_shsl"), QStringLiteral("f_shje"), QStringLiteral("f_cksl"), QStringLiteral("f_ckje"),
+                                 QStringLiteral("f_yrsl"), QStringLiteral("f_yrje"), QStringLiteral("f_ycsl"), QStringLiteral("f_ycje")};
 const QStringList kOtherPairs = {QStringLiteral("f_qtsrsl"), QStringLiteral("f_qtsrje"), QStringLiteral("f_qtzcsl"),
                                  QStringLiteral("f_qtzcje")};
 
 const QList<TotalsTable> &totalsTables()
 {
     static const QList<TotalsTable> tables = {
-        {QStringLiteral("_clyhj"), QStringLiteral("_clrhj"), QStringLiteral("rhj"),
+        {QStringLiteral("_clyhj"),
+         QStringLiteral("_clrhj"),
+         QStringLiteral("rhj"),
          {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")},
          sameNames(kStockPairs + kOtherPairs)},
-        {QStringLiteral("_clypc"), QStringLiteral("_clrpc"), QStringLiteral("rhj"),
+        {QStringLiteral("_clypc"),
+         QStringLiteral("_clrpc"),
+         QStringLiteral("rhj"),
          {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")},
          sameNames(kStockPairs)},
-        {QStringLiteral("_yfyhj"), QStringLiteral("_yfrhj"), QStringLiteral("tmp"),
+        {QStringLiteral("_yfyhj"),
+         QStringLiteral("_yfrhj"),
+         QStringLiteral("tmp"),
          {QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")},
          {{QStringLiteral("f_rkje"), QStringLiteral("f_brrkje")},
           {QStringLiteral("f_jhfpje"), QStringLiteral("f_brfpje")},
           {QStringLiteral("f_fkje"), QStringLiteral("f_brfk")}}},
-        {QStringLiteral("_ysyhj"), QStringLiteral("_ysrhj"), QStringLiteral("tmp"),
+        {QStringLiteral("_ysyhj"),
+         QStringLiteral("_ysrhj"),
+         QStringLiteral("tmp"),
          {QStringLiteral("f_bmbm"), QStringLiteral("f_khbm")},
          {{QStringLiteral("f_bqswxsje"), QStringLiteral("f_rswxsje")},
           {QStringLiteral("f_bqkpje"), QStringLiteral("f_rkpje")},
@@ -69,25 +76,33 @@ struct OpeningCarry {
     QString newAlias;
     QString oldAlias;
     QStringList keys;
-    Columns formulas;         // opening column, closing expression over the old row
+    Columns formulas; // opening column, closing expression over the old row
 };
 
 const QList<OpeningCarry> &openingCarries()
 {
     static const QList<OpeningCarry> carries = {
-        {QStringLiteral("_clyhj"), QStringLiteral("yhj"), QStringLiteral("old"),
+        {QStringLiteral("_clyhj"),
+         QStringLiteral("yhj"),
+         QStringLiteral("old"),
          {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")},
          {{QStringLiteral("f_qcsl"), QStringLiteral("f_qcsl+f_rksl+f_yrsl+f_sysl+f_qtsrsl-f_qtzcsl-f_cksl-f_ycsl-f_shsl")},
           {QStringLiteral("f_qcje"), QStringLiteral("f_qcje+f_rkje+f_yrje+f_syje+f_qtsrje-f_qtzcje-f_ckje-f_ycje-f_shje")}}},
-        {QStringLiteral("_clypc"), QStringLiteral("yhj"), QStringLiteral("old"),
+        {QStringLiteral("_clypc"),
+         QStringLiteral("yhj"),
+         QStringLiteral("old"),
          {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")},
          {{QStringLiteral("f_qcsl"), QStringLiteral("f_qcsl+f_rksl+f_yrsl+f_sysl-f_cksl-f_ycsl-f_shsl")},
           {QStringLiteral("f_qcje"), QStringLiteral("f_qcje+f_rkje+f_yrje+f_syje-f_ckje-f_ycje-f_shje")}}},
-        {QStringLiteral("_yfyhj"), QStringLiteral("yhj"), QStringLiteral("tmp"),
+        {QStringLiteral("_yfyhj"),
+         QStringLiteral("yhj"),
+         QStringLiteral("tmp"),
          {QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")},
          {{QStringLiteral("f_qcswje"), QStringLiteral("f_qcswje+f_rkje-f_fkje")},
           {QStringLiteral("f_qcjsje"), QStringLiteral("f_qcjsje+f_jhfpje-f_fkje")}}},
-        {QStringLiteral("_ysyhj"), QStringLiteral("yhj"), QStringLiteral("tmp"),
+        {QStringLiteral("_ysyhj"),
+         QStringLiteral("yhj"),
+         QStringLiteral("tmp"),
          {QStringLiteral("f_bmbm"), QStringLiteral("f_khbm")},
          {{QStringLiteral("f_qcswje"), QStringLiteral("f_qcswje+f_bqswxsje-f_skje")},
           {QStringLiteral("f_qcjsje"), QStringLiteral("f_qcjsje+f_bqkpje-f_skje")}}},
@@ -104,8 +119,8 @@ void RebuildMonthlyTotals(const QString &period, mv::Connection &conn)
         QStringList zeros;
         for (const auto &m : t.movements)
             zeros.append(m.first + QStringLiteral("=0"));
-        RunMaintenanceStep(conn, QStringLiteral(" update ") + mv::periodTable(period, t.periodSuffix)
-                                     + QStringLiteral(" set ") + zeros.join(QLatin1Char(',')));
+        RunMaintenanceStep(conn, QStringLiteral(" update ") + mv::periodTable(period, t.periodSuffix) + QStringLiteral(" set ")
+                                     + zeros.join(QLatin1Char(',')));
     }
     for (const TotalsTable &t : tables) {
         QStringList sums;
@@ -120,9 +135,8 @@ void RebuildMonthlyTotals(const QString &period, mv::Connection &conn)
         }
         const QString keys = t.keys.join(QLatin1Char(','));
         UpdateFromSelect(conn, update,
-                         QStringLiteral("select ") + keys + QLatin1Char(',') + sums.join(QLatin1Char(','))
-                             + QStringLiteral(" from ") + mv::periodTable(period, t.dailySuffix)
-                             + QStringLiteral(" group by ") + keys);
+                         QStringLiteral("select ") + keys + QLatin1Char(',') + sums.join(QLatin1Char(',')) + QStringLiteral(" from ")
+                             + mv::periodTable(period, t.dailySuffix) + QStringLiteral(" group by ") + keys);
     }
 }
 
@@ -140,8 +154,7 @@ void CarryOpeningBalances(const QString &oldPeriod, const QString &newPeriod, mv
             update.assignments.append({f.first, f.first});
         }
         UpdateFromSelect(conn, update,
-                         QStringLiteral("select ") + c.keys.join(QLatin1Char(',')) + QLatin1Char(',')
-                             + closing.join(QLatin1Char(',')) + QStringLiteral(" from ")
-                             + mv::periodTable(oldPeriod, c.suffix));
+                         QStringLiteral("select ") + c.keys.join(QLatin1Char(',')) + QLatin1Char(',') + closing.join(QLatin1Char(','))
+                             + QStringLiteral(" from ") + mv::periodTable(oldPeriod, c.suffix));
     }
 }

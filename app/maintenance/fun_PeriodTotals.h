@@ -21,5 +21,4 @@
 #include <QString>
 
 void RebuildMonthlyTotals(const QString &period, mv::Connection &conn = MainConnection());
-void CarryOpeningBalances(const QString &oldPeriod, const QString &newPeriod,
-                          mv::Connection &conn = MainConnection());
+void CarryOpeningBalances(const QString &oldPeriod, const QString &newPeriod, mv::Connection &conn = MainConnection());

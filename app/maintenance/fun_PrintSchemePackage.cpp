@@ -12,8 +12,7 @@
 
 QString PrintSchemePackageName(int kind, const QDate &date)
 {
-    return (kind == 0 ? QStringLiteral("单据打印方案") : QStringLiteral("报表打印方案"))
-           + date.toString(QStringLiteral("yyyy-MM-dd"));
+    return (kind == 0 ? QStringLiteral("单据打印方案") : QStringLiteral("报表打印方案")) + date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 TSchemePackageResult ExportPrintSchemePackage(int kind, const QString &folder, const QDate &date, mv::Connection &conn)

@@ -16,20 +16,21 @@ const QString kPresetOperator = QStringLiteral("739");
 
 // The global tables as the releases that introduced them made them; later steps change
 // them into their present form (the remarks of 8.1.12).
-const schema::TableDef kTbzgmx1 = {
-    "tbzgmx",
-    "f_djh varchar(12); f_gysbm varchar(20); f_djrq varchar(8); f_zdrbm varchar(12) default ''; "
-    "f_bmbm varchar(12); f_gjje float; f_jxsj float; f_bz varchar(60)",
-    "pTbZgMx", "f_djh", {}};
-const schema::TableDef kTbztmx1 = {
-    "tbztmx",
-    "f_djh varchar(12); f_gysbm varchar(20); f_djrq varchar(8); f_zdrbm varchar(12) default ''; "
-    "f_bmbm varchar(12); f_gjje float; f_jxsj float; f_bz varchar(60)",
-    "pTbZtmx", "f_djh", {}};
+const schema::TableDef kTbzgmx1 = {"tbzgmx",
+                                   "f_djh varchar(12); f_gysbm varchar(20); f_djrq varchar(8); f_zdrbm varchar(12) default ''; "
+                                   "f_bmbm varchar(12); f_gjje float; f_jxsj float; f_bz varchar(60)",
+                                   "pTbZgMx",
+                                   "f_djh",
+                                   {}};
+const schema::TableDef kTbztmx1 = {"tbztmx",
+                                   "f_djh varchar(12); f_gysbm varchar(20); f_djrq varchar(8); f_zdrbm varchar(12) default ''; "
+                                   "f_bmbm varchar(12); f_gjje float; f_jxsj float; f_bz varchar(60)",
+                                   "pTbZtmx",
+                                   "f_djh",
+                                   {}};
 const schema::TableDef kTbQxdz = {"tbQXDZ", "f_qxbm varchar(12); f_Memu varchar(12)", "pTbqxdz", "f_qxbm", {}};
 const schema::TableDef kTbkjkmdz = {
-    "Tbkjkmdz", "f_lb int; f_bmbm varchar(20); f_xtbm varchar(20); f_kmdm varchar(60)",
-    "pTbkjkmdz", "f_lb,f_bmBm,f_xtbm,f_kmdm", {}};
+    "Tbkjkmdz", "f_lb int; f_bmbm varchar(20); f_xtbm varchar(20); f_kmdm varchar(60)", "pTbkjkmdz", "f_lb,f_bmBm,f_xtbm,f_kmdm", {}};
 const schema::TableDef kTbzgmxmx = {
     "tbzgmxmx",
     "f_rkrq varchar(12); f_bmbm varchar(20); f_clbm varchar(20); f_rklxbm int default 0; f_gysbm varchar(20); "
@@ -38,7 +39,8 @@ const schema::TableDef kTbzgmxmx = {
     "f_je float default 0; f_clsl float default 0; f_scrq varchar(12) default ''; f_bzq int default 0; "
     "f_bz varchar(200) default ''; f_zdrbm varchar(12) default ''; f_ywybm varchar(20) default ''; "
     "f_scbz varchar(1) default '0'; f_sj float default 0; f_gdje float default 0; f_sfgd int default 0",
-    "ptbzgmxmx", "f_djh,f_rkrq,f_dnxh,f_scbz",
+    "ptbzgmxmx",
+    "f_djh,f_rkrq,f_dnxh,f_scbz",
     {{"ix_tbzgmxmx1", "f_rkrq,f_clbm"}, {"ix_tbzgmxmx2", "f_rkrq,f_ckbm,f_cwbm"}, {"ix_tbzgmxmx3", "f_rkrq,f_zdrbm"}}};
 
 struct TRightRow {
@@ -48,30 +50,25 @@ struct TRightRow {
     int leaf;
 };
 
-const TRightRow kRights812[] = {
-    {"0204", "材料采购订单", 2, 1},   {"020401", "采购订单录入", 3, 0}, {"020402", "采购订单查询", 3, 0},
-    {"020403", "采购单明细查询", 3, 0}, {"0205", "进货发票处理", 2, 1}, {"020501", "进货发票录入", 3, 0},
-    {"020502", "进货发票查询", 3, 0}, {"020503", "进货发票明细查询", 3, 0}, {"0206", "在途暂估勾兑", 2, 1},
-    {"0207", "在途明细查询", 2, 1},   {"0208", "暂估明细查询", 2, 1},   {"08", "应收应付", 1, 1},
-    {"0801", "付款处理", 2, 1},       {"080101", "付款单录入", 3, 0},   {"080102", "付款单查询", 3, 0},
-    {"080103", "付款单明细查询", 3, 0}, {"0802", "应付帐款明细帐", 2, 1}};
-const TRightRow kRights813[] = {{"0610", "暂估商品初始化", 2, 0}, {"0611", "在途商品初始化", 2, 0},
-                                {"0612", "应付帐款初始化", 2, 0}, {"0613", "系统数据初始化", 2, 0}};
-const TRightRow kRights814[] = {
-    {"10", "应付帐款统计", 1, 1}, {"11", "合同管理", 1, 1},       {"1101", "合同模板管理", 1, 1},
-    {"1102", "合同制作", 1, 1},   {"1103", "合同查询", 1, 1},     {"12", "自动生成凭证", 1, 1},
-    {"1201", "财务系统路径设置", 1, 1}, {"1202", "会计科目设置", 1, 1}, {"1203", "会计凭证制作", 1, 1},
-    {"13", "图表分析", 1, 1},     {"1301", "材料进出存分析", 1, 1}, {"1302", "应付帐款分析", 1, 1}};
+const TRightRow kRights812[] = {{"0204", "材料采购订单", 2, 1},     {"020401", "采购订单录入", 3, 0},     {"020402", "采购订单查询", 3, 0},
+                                {"020403", "采购单明细查询", 3, 0}, {"0205", "进货发票处理", 2, 1},       {"020501", "进货发票录入", 3, 0},
+                                {"020502", "进货发票查询", 3, 0},   {"020503", "进货发票明细查询", 3, 0}, {"0206", "在途暂估勾兑", 2, 1},
+                                {"0207", "在途明细查询", 2, 1},     {"0208", "暂估明细查询", 2, 1},       {"08", "应收应付", 1, 1},
+                                {"0801", "付款处理", 2, 1},         {"080101", "付款单录入", 3, 0},       {"080102", "付款单查询", 3, 0},
+                                {"080103", "付款单明细查询", 3, 0}, {"0802", "应付帐款明细帐", 2, 1}};
+const TRightRow kRights813[] = {
+    {"0610", "暂估商品初始化", 2, 0}, {"0611", "在途商品初始化", 2, 0}, {"0612", "应付帐款初始化", 2, 0}, {"0613", "系统数据初始化", 2, 0}};
+const TRightRow kRights814[] = {{"10", "应付帐款统计", 1, 1},       {"11", "合同管理", 1, 1},         {"1101", "合同模板管理", 1, 1},
+                                {"1102", "合同制作", 1, 1},         {"1103", "合同查询", 1, 1},       {"12", "自动生成凭证", 1, 1},
+                                {"1201", "财务系统路径设置", 1, 1}, {"1202", "会计科目设置", 1, 1},   {"1203", "会计凭证制作", 1, 1},
+                                {"13", "图表分析", 1, 1},           {"1301", "材料进出存分析", 1, 1}, {"1302", "应付帐款分析", 1, 1}};
 
 struct TRun {
     mv::Connection &conn;
     QStringList periods;
     TUpgradeProgress progress;
 
-    QString table(const QString &period, const char *suffix) const
-    {
-        return mv::periodTable(period, QString::fromLatin1(suffix));
-    }
+    QString table(const QString &period, const char *suffix) const { return mv::periodTable(period, QString::fromLatin1(suffix)); }
     void sql(const QString &statement) { RunMaintenanceStep(conn, statement); }
     // A routine of the core: the seam sees its name first, so a test can make it fail.
     template <class F>
@@ -97,8 +94,7 @@ struct TRun {
     {
         for (size_t i = 0; i < n; ++i)
             call(QStringLiteral("AddRight ") + QString::fromLatin1(rows[i].code), [&] {
-                AddRight(QString::fromLatin1(rows[i].code), QString::fromUtf8(rows[i].caption), rows[i].level,
-                         rows[i].leaf, conn);
+                AddRight(QString::fromLatin1(rows[i].code), QString::fromUtf8(rows[i].caption), rows[i].level, rows[i].leaf, conn);
             });
     }
     void grants(const TRightRow *rows, size_t n)
@@ -230,8 +226,8 @@ void step8111(TRun &r)
 void step8112(TRun &r)
 {
     for (const QString &p : r.periods)
-        for (const char *suffix : {"_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd", "_clsy", "_czrz", "_clrk", "_cwda", "_clck",
-                                   "_clyk", "_rklxda", "_cklxda", "_cgddmx", "_jhfp", "_fkmx", "_skmx"})
+        for (const char *suffix : {"_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd", "_clsy", "_czrz", "_clrk", "_cwda", "_clck", "_clyk",
+                                   "_rklxda", "_cklxda", "_cgddmx", "_jhfp", "_fkmx", "_skmx"})
             WidenRemarkColumn(r.conn, r.table(p, suffix));
     for (const char *t : {"tbxtjzq", "tbzgmx", "tbztmx"})
         WidenRemarkColumn(r.conn, QString::fromLatin1(t));
@@ -330,16 +326,15 @@ void step8120(TRun &r)
 
 struct TUpgradeStep {
     const char *release;
-    int group;   // steps of one group share one transaction
+    int group; // steps of one group share one transaction
     void (*run)(TRun &);
 };
 
 const TUpgradeStep kSteps[] = {
-    {"8.1.1", 1, step811},   {"8.1.2", 1, step812},   {"8.1.3", 1, step813},   {"8.1.4", 1, step814},
-    {"8.1.5", 1, step815},   {"8.1.6", 1, step816},   {"8.1.7", 1, step817},   {"8.1.8", 1, step818},
-    {"8.1.9", 1, step819},   {"8.1.10", 1, step8110}, {"8.1.11", 1, step8111}, {"8.1.12", 1, step8112},
-    {"8.1.13", 1, step8113}, {"8.1.14", 1, step8114}, {"8.1.15", 1, step8115}, {"8.1.16", 1, step8116},
-    {"8.1.17", 1, step8117}, {"8.1.18", 1, step8118}, {"8.1.19", 2, step8119}, {"8.1.20", 3, step8120},
+    {"8.1.1", 1, step811},   {"8.1.2", 1, step812},   {"8.1.3", 1, step813},   {"8.1.4", 1, step814},   {"8.1.5", 1, step815},
+    {"8.1.6", 1, step816},   {"8.1.7", 1, step817},   {"8.1.8", 1, step818},   {"8.1.9", 1, step819},   {"8.1.10", 1, step8110},
+    {"8.1.11", 1, step8111}, {"8.1.12", 1, step8112}, {"8.1.13", 1, step8113}, {"8.1.14", 1, step8114}, {"8.1.15", 1, step8115},
+    {"8.1.16", 1, step8116}, {"8.1.17", 1, step8117}, {"8.1.18", 1, step8118}, {"8.1.19", 2, step8119}, {"8.1.20", 3, step8120},
 };
 
 } // namespace
@@ -364,7 +359,7 @@ void FixInStoreTaxAmounts(mv::Connection &conn, const QString &period)
     // Rounded as decimal text, so a half cent goes up on both kinds of database. Where the
     // in-store table's rebuild waits, the amounts are computed in its copy.
     mv::UpdateColumn(conn, mv::periodTable(period, QStringLiteral("_clrk")), QStringLiteral("f_sj"),
-                 QStringLiteral("round(cast(f_je * f_clsl / 100 as numeric), 2)"), true);
+                     QStringLiteral("round(cast(f_je * f_clsl / 100 as numeric), 2)"), true);
 }
 
 QStringList SchemaUpgradeReleases()

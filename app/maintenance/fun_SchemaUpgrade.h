@@ -27,21 +27,20 @@ void FixInStoreTaxAmounts(mv::Connection &conn, const QString &period);
 // The releases of the steps, in the order they run.
 QStringList SchemaUpgradeReleases();
 
-extern const QString g_sUpgradeFailed;   // "升级失败！"
+extern const QString g_sUpgradeFailed; // "升级失败！"
 
 struct TSchemaUpgradeResult {
     bool ok = false;
-    QString version;   // SJKBBH after the run
+    QString version; // SJKBBH after the run
     // What the window says of a failed run: the database layer's words for what it
     // recognises (a full disk, a file that cannot be written, the server gone, ...), else
     // g_sUpgradeFailed.
     QString message;
-    QString error;     // the database's message of a failed run, for the log
+    QString error; // the database's message of a failed run, for the log
 };
 
 // Progress over the periods: position and maximum.
 using TUpgradeProgress = std::function<void(int position, int maximum)>;
 
 // Runs every step above dataVersion (read once by the caller when the window showed).
-TSchemaUpgradeResult RunSchemaUpgrade(mv::Connection &conn, const QString &dataVersion,
-                                      const TUpgradeProgress &progress = {});
+TSchemaUpgradeResult RunSchemaUpgrade(mv::Connection &conn, const QString &dataVersion, const TUpgradeProgress &progress = {});

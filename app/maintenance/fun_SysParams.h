@@ -19,9 +19,9 @@ struct TSysMsgValues {
     int periodYear = 0, periodNo = 0;
     int startYear = 0, startMonth = 0, startDay = 0;
     QString SJKBBH, CLJB, BMJB, GYSJB, XMCBJB, KHJB;
-    int QSSL = 17;         // percent
+    int QSSL = 17; // percent
     int SLJD = 2, DJJD = 2, HSDJJD = 0, YXJD = 2;
-    int CBHSFF = -1, JJLX = -1;   // item index, -1 when nothing is selected
+    int CBHSFF = -1, JJLX = -1; // item index, -1 when nothing is selected
     // Page "其他": true for "是".
     bool PCHS = false, CWGL = false, SaveBeforePrint = false, XGCKDJ = false, RKQRSX = false;
     bool YXJY = false, FKCXS = false, FDJCL = true, CBHS = false;
@@ -39,8 +39,8 @@ QList<QPair<QString, QString>> SysMsgWrites(const TSysMsgValues &values);
 QString CheckPriceDifference(const QString &cj);
 
 struct TSysMsgSaveResult {
-    bool written = false;    // every write of the chain went in
-    QString message;         // what the window shows; empty when all went well
+    bool written = false; // every write of the chain went in
+    QString message;      // what the window shows; empty when all went well
 };
 
 // Saves the values: refuses a CJ that is no number before anything is written; then writes
@@ -56,10 +56,10 @@ TSysMsgSaveResult SaveSysMsgValues(mv::Connection &conn, const TSysMsgValues &va
 constexpr int kMaxLevels = 7;
 
 struct TLevelScheme {
-    std::array<int, kMaxLevels> levels{};      // digits of levels 1 to 7
-    std::array<bool, kMaxLevels> enabled{};    // whether each level may be changed
-    int locked = 0;                            // levels 1..locked carry codes already
-    int maximum = 20;                          // most digits of a whole code
+    std::array<int, kMaxLevels> levels{};   // digits of levels 1 to 7
+    std::array<bool, kMaxLevels> enabled{}; // whether each level may be changed
+    int locked = 0;                         // levels 1..locked carry codes already
+    int maximum = 20;                       // most digits of a whole code
 
     int sum() const;
     int remaining() const { return maximum - sum(); }

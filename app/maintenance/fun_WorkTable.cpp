@@ -12,8 +12,7 @@ void DropWorkTable(mv::Connection &conn)
 void FillWorkTable(mv::Connection &conn, const QString &select, const QVariantList &values)
 {
     DropWorkTable(conn);
-    RunMaintenanceStep(conn, QStringLiteral("create temp table ") + g_sWorkTable + QStringLiteral(" as ") + select,
-                       values);
+    RunMaintenanceStep(conn, QStringLiteral("create temp table ") + g_sWorkTable + QStringLiteral(" as ") + select, values);
 }
 
 QString UpdateFromStatement(const TUpdateFrom &update, const QString &source)
@@ -25,8 +24,8 @@ QString UpdateFromStatement(const TUpdateFrom &update, const QString &source)
     for (const QString &k : update.keys)
         joins.append(update.alias + QLatin1Char('.') + k + QStringLiteral(" = ") + update.workAlias + QLatin1Char('.') + k);
     return QStringLiteral("update ") + update.table + QStringLiteral(" as ") + update.alias + QStringLiteral(" set ")
-           + sets.join(QStringLiteral(", ")) + QStringLiteral(" from ") + source + QStringLiteral(" as ")
-           + update.workAlias + QStringLiteral(" where ") + joins.join(QStringLiteral(" and "));
+           + sets.join(QStringLiteral(", ")) + QStringLiteral(" from ") + source + QStringLiteral(" as ") + update.workAlias
+           + QStringLiteral(" where ") + joins.join(QStringLiteral(" and "));
 }
 
 void UpdateFromWorkTable(mv::Connection &conn, const TUpdateFrom &update)
@@ -34,8 +33,7 @@ void UpdateFromWorkTable(mv::Connection &conn, const TUpdateFrom &update)
     RunMaintenanceStep(conn, UpdateFromStatement(update, g_sWorkTable));
 }
 
-void UpdateFromSelect(mv::Connection &conn, const TUpdateFrom &update, const QString &select,
-                      const QVariantList &values)
+void UpdateFromSelect(mv::Connection &conn, const TUpdateFrom &update, const QString &select, const QVariantList &values)
 {
     if (conn.kind() == mv::DbKind::Jet) {
         FillWorkTable(conn, select, values);
@@ -56,7 +54,7 @@ void InsertMissingKeys(mv::Connection &conn, const QString &table, const QString
     for (const QString &k : keys)
         match.append(QStringLiteral("p.") + k + QStringLiteral("=c.") + k);
     RunMaintenanceStep(conn, QStringLiteral(" insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(','))
-                                 + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from ")
-                                 + source + QStringLiteral(" c where Not Exists (select 1 from ") + table
-                                 + QStringLiteral(" p where ") + match.join(QStringLiteral(" and ")) + QLatin1Char(')'));
+                                 + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from ") + source
+                                 + QStringLiteral(" c where Not Exists (select 1 from ") + table + QStringLiteral(" p where ")
+                                 + match.join(QStringLiteral(" and ")) + QLatin1Char(')'));
 }

@@ -24,11 +24,11 @@ extern const QString g_sWorkTable;
 
 // One update of a table from computed rows.
 struct TUpdateFrom {
-    QString table;                                  // the table updated
-    QString alias;                                  // its alias in the statement
-    QString workAlias;                              // the computed rows' alias
-    QStringList keys;                               // key columns, named alike on both sides
-    QList<QPair<QString, QString>> assignments;     // column of the table := column of the rows
+    QString table;                              // the table updated
+    QString alias;                              // its alias in the statement
+    QString workAlias;                          // the computed rows' alias
+    QStringList keys;                           // key columns, named alike on both sides
+    QList<QPair<QString, QString>> assignments; // column of the table := column of the rows
 };
 
 // Drops the work table when it exists.
@@ -46,5 +46,4 @@ void UpdateFromWorkTable(mv::Connection &conn, const TUpdateFrom &update);
 void InsertMissingKeys(mv::Connection &conn, const QString &table, const QString &source, const QStringList &keys,
                        const QList<QPair<QString, QString>> &columns);
 // Updates the table from the rows of the select, in the form of the connection's kind.
-void UpdateFromSelect(mv::Connection &conn, const TUpdateFrom &update, const QString &select,
-                      const QVariantList &values = {});
+void UpdateFromSelect(mv::Connection &conn, const TUpdateFrom &update, const QString &select, const QVariantList &values = {});

@@ -407,7 +407,11 @@ void SetOrderTaxFields(TInStoreRecord &line)
 QStringList OrderRowTexts(const TInStoreRecord &l)
 {
     const bool priced = l.f_dj != 0 || l.f_je != 0;
-    return {l.f_clmc, l.f_ggxh, l.f_jldw, FormatDecimal(Q, l.f_sl), priced ? FormatDecimal(P, l.f_dj) : QString(),
+    return {l.f_clmc,
+            l.f_ggxh,
+            l.f_jldw,
+            FormatDecimal(Q, l.f_sl),
+            priced ? FormatDecimal(P, l.f_dj) : QString(),
             priced ? FormatDecimal(A, l.f_je) : QString()};
 }
 
@@ -415,8 +419,12 @@ QStringList InvoiceRowTexts(const TInStoreRecord &l, const TPurchaseLineCalc &ca
 {
     TLineCells cells;
     calc.PriceCells(l, cells);
-    return {l.f_clmc,     l.f_ggxh,     l.f_jldw,
-            FormatDecimal(Q, l.f_sl),   cells.price,  cells.amount,
+    return {l.f_clmc,
+            l.f_ggxh,
+            l.f_jldw,
+            FormatDecimal(Q, l.f_sl),
+            cells.price,
+            cells.amount,
             wholeRate ? FormatDecimal(TDecimalKind::None, l.f_clsl) : PlainNumber(l.f_clsl),
             FormatDecimal(A, l.f_sj)};
 }

@@ -84,10 +84,10 @@ QStringList InvoiceRowTexts(const TInStoreRecord &line, const TPurchaseLineCalc 
 
 // The totals under the invoice grid.
 struct TInvoiceTotals {
-    QString quantity;    // labslsum
-    QString amount;      // labjesum
-    QString tax;         // labsjsum
-    QString total;       // labjshjsmallsum: price and tax
-    QString upper;       // labjshjbigsum
+    QString quantity; // labslsum
+    QString amount;   // labjesum
+    QString tax;      // labsjsum
+    QString total;    // labjshjsmallsum: price and tax
+    QString upper;    // labjshjbigsum
 };
 TInvoiceTotals InvoiceTotalsOf(const QList<TLineCells> &rows, int priceMode);

@@ -167,18 +167,19 @@ bool LoadMoneyBill(int kind, const QString &period, const QString &number, const
         return QStringLiteral(" left join ") + mv::periodTable(period, QString::fromLatin1(suffix)) + QLatin1Char(' ')
                + QString::fromLatin1(alias) + QStringLiteral(" on ") + mv::textKey(archiveCode) + QLatin1Char('=') + mv::textKey(billCode);
     };
-    const QString columns = receipt ? QStringLiteral("b.f_djh,b.f_djrq,b.f_skbm,b.f_skjbr,b.f_skyh,b.f_skzh,b.f_khbm,b.f_fkyh,b.f_fkzh,"
-                                                     "b.f_zdr,b.f_skfs,b.f_skje,b.f_skzl,b.f_bz,d.f_bmmc,c.f_clymc,c.f_clybm,p.f_mc,o.f_czymc")
-                                    : QStringLiteral("b.f_djh,b.f_djrq,b.f_fkbm,b.f_fkjbr,b.f_fkyh,b.f_fkzh,b.f_gysbm,b.f_skyh,b.f_skzh,"
-                                                     "b.f_zdr,b.f_fkfs,b.f_fkje,b.f_fkzl,b.f_bz,d.f_bmmc,c.f_clymc,c.f_clybm,p.f_gysmc,o.f_czymc");
+    const QString columns = receipt
+                                ? QStringLiteral("b.f_djh,b.f_djrq,b.f_skbm,b.f_skjbr,b.f_skyh,b.f_skzh,b.f_khbm,b.f_fkyh,b.f_fkzh,"
+                                                 "b.f_zdr,b.f_skfs,b.f_skje,b.f_skzl,b.f_bz,d.f_bmmc,c.f_clymc,c.f_clybm,p.f_mc,o.f_czymc")
+                                : QStringLiteral(
+                                    "b.f_djh,b.f_djrq,b.f_fkbm,b.f_fkjbr,b.f_fkyh,b.f_fkzh,b.f_gysbm,b.f_skyh,b.f_skzh,"
+                                    "b.f_zdr,b.f_fkfs,b.f_fkje,b.f_fkzl,b.f_bz,d.f_bmmc,c.f_clymc,c.f_clybm,p.f_gysmc,o.f_czymc");
     QString sql = QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(period, k.suffix) + QStringLiteral(" b")
                   + join("_bmda", "d", QStringLiteral("d.f_bmbm"), QStringLiteral("b.") + k.filterColumn)
                   + join("_clyda", "c", QStringLiteral("c.f_clybm"), receipt ? QStringLiteral("b.f_skjbr") : QStringLiteral("b.f_fkjbr"))
                   + (receipt ? join("_khda", "p", QStringLiteral("p.f_bm"), QStringLiteral("b.f_khbm"))
                              : join("_gysda", "p", QStringLiteral("p.f_gysbm"), QStringLiteral("b.f_gysbm")))
                   + join("_czyda", "o", QStringLiteral("o.f_czybm"), QStringLiteral("b.f_zdr")) + QStringLiteral(" where ")
-                  + mv::liveBillRows(QStringLiteral("b")) + QStringLiteral(" and ")
-                  + mv::textLike(QStringLiteral("b.") + k.filterColumn);
+                  + mv::liveBillRows(QStringLiteral("b")) + QStringLiteral(" and ") + mv::textLike(QStringLiteral("b.") + k.filterColumn);
     QVariantList values{number, mv::likePattern(filter, mv::LikeMode::Prefix)};
     const QString date = mv::textOrder(QStringLiteral("b.f_djrq"), conn.kind());
     if (!dateFrom.isEmpty()) {
@@ -252,9 +253,9 @@ void ReadCompanyBankAccount(QString *bank, QString *account)
 
 bool ReadDepartmentBankAccount(const QString &department, QString *bank, QString *account)
 {
-    QSqlQuery q = MainConnection().query(QStringLiteral("select f_khh,f_zh from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_Bmyhda"))
-                                             + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm"))
-                                             + QStringLiteral(" order by f_khh,f_zh"),
+    QSqlQuery q = MainConnection().query(QStringLiteral("select f_khh,f_zh from ")
+                                             + mv::periodTable(g_sCurPeriod, QStringLiteral("_Bmyhda")) + QStringLiteral(" where ")
+                                             + mv::textEquals(QStringLiteral("f_bmbm")) + QStringLiteral(" order by f_khh,f_zh"),
                                          {department});
     if (!q.next())
         return false;

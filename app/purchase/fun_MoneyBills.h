@@ -17,25 +17,25 @@
 // What one kind shows and says. Kind pkPayment or pkGathering.
 struct TMoneyBillTexts {
     int kind;
-    QString entryCaption;         // "付款单录入"
-    QString queryCaption;         // "付款单查询"
-    QString title;                // "付款单": heading, print title, number dialog caption
-    QString numberLabel;          // "付款单号："
-    QString departmentLabel;      // "付款部门"
-    QString partnerLabel;         // "供 应 商"
-    QString balanceLabel;         // "应付帐款余额"
-    QString methodLabel;          // "付款方式"
-    QString amountLabel;          // "付款金额"
-    QString kindLabel;            // "付款种类"
-    QString partnerEmpty;         // "供应商不能为空"
-    QString amountEmpty;          // "付款金额不能为空"
-    QString amountNotNumber;      // the typed amount does not read as a number
-    QString partnerMismatch;      // "供应商编码和供应商名称不一致，请重新录入"
-    QString notInPeriod;          // "当前期中没有该付款单！" (修改 on a number without a live bill)
-    QString entryNothingFound;    // the entry window's load finds no bill
-    QString deleteOutsidePeriod;  // 删单 on a bill of another period
-    bool deleteByMakerOnly;       // only the maker deletes (payments)
-    QString nothingLeft;          // the browse after deleting the last bill of its range
+    QString entryCaption;        // "付款单录入"
+    QString queryCaption;        // "付款单查询"
+    QString title;               // "付款单": heading, print title, number dialog caption
+    QString numberLabel;         // "付款单号："
+    QString departmentLabel;     // "付款部门"
+    QString partnerLabel;        // "供 应 商"
+    QString balanceLabel;        // "应付帐款余额"
+    QString methodLabel;         // "付款方式"
+    QString amountLabel;         // "付款金额"
+    QString kindLabel;           // "付款种类"
+    QString partnerEmpty;        // "供应商不能为空"
+    QString amountEmpty;         // "付款金额不能为空"
+    QString amountNotNumber;     // the typed amount does not read as a number
+    QString partnerMismatch;     // "供应商编码和供应商名称不一致，请重新录入"
+    QString notInPeriod;         // "当前期中没有该付款单！" (修改 on a number without a live bill)
+    QString entryNothingFound;   // the entry window's load finds no bill
+    QString deleteOutsidePeriod; // 删单 on a bill of another period
+    bool deleteByMakerOnly;      // only the maker deletes (payments)
+    QString nothingLeft;         // the browse after deleting the last bill of its range
 };
 const TMoneyBillTexts &MoneyBillTexts(int kind);
 
@@ -47,18 +47,18 @@ QString MoneyListText(const QStringList &list, int index);
 
 // What the entry window holds when the user saves.
 struct TMoneyBillInput {
-    QString date;                 // "YYYYMMDD", empty when none
+    QString date; // "YYYYMMDD", empty when none
     QString number;
     QString departmentCode, departmentName;
     QString clerkCode, clerkName;
     QString partnerCode, partnerName;
-    QString ownBank, ownAccount;  // payment: the company's (KHH, ZH); receipt: as typed
+    QString ownBank, ownAccount; // payment: the company's (KHH, ZH); receipt: as typed
     QString partnerBank, partnerAccount;
     QString amountText;
     int method = 0;
     int kind = 0;
-    QString remark;               // as typed
-    QString maker;                // operator code
+    QString remark; // as typed
+    QString maker;  // operator code
 };
 
 enum TMoneyField { mfNone, mfNumber, mfDepartment, mfClerk, mfPartner, mfAmount };
@@ -66,7 +66,7 @@ enum TMoneyField { mfNone, mfNumber, mfDepartment, mfClerk, mfPartner, mfAmount 
 struct TMoneyCheck {
     bool ok = true;
     QString message;
-    QString caption;              // "警告" (error icon) or "提示" (information icon)
+    QString caption; // "警告" (error icon) or "提示" (information icon)
     bool errorIcon = false;
     TMoneyField focus = mfNone;
 };
@@ -112,9 +112,9 @@ struct TMoneyPrintItems {
     QString departmentCode, departmentName, clerkName;
     QString ownAccount, ownBank;
     QString partnerCode, partnerName, partnerBank, partnerAccount;
-    QString amount;               // as shown
+    QString amount; // as shown
     int method = 0, kind = 0;
     QString makerCode, makerName, remark;
-    QString balance;              // as shown
+    QString balance; // as shown
 };
 QStringList MoneyPrintHeadRows(const TMoneyPrintItems &items);

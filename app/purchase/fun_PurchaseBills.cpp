@@ -63,7 +63,7 @@ TServiceResult runLocked(int kind, const QStringList &numbers, const std::functi
 // takenMessage), both read only once no other desktop can change either. A saved bill gives
 // back its new stamp.
 TServiceResult runLockedSave(int kind, const QString &number, const TPurchaseEditState &edit, const QString &takenMessage,
-                              const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
+                             const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
 {
     QStringList numbers{number};
     if (edit.editing)
@@ -93,8 +93,9 @@ TServiceResult runLockedSave(int kind, const QString &number, const TPurchaseEdi
 TServiceResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit)
 {
     const bool receipt = kind == pkGathering;
-    const QString columns = receipt ? QStringLiteral("f_djh,f_djrq,f_skbm,f_skjbr,f_skyh,f_skzh,f_khbm,f_fkyh,f_fkzh,f_zdr,f_skfs,f_skje,f_skzl,f_bz,f_scbz")
-                                    : QStringLiteral("f_djh,f_djrq,f_fkbm,f_fkjbr,f_fkyh,f_fkzh,f_gysbm,f_skyh,f_skzh,f_zdr,f_fkfs,f_fkje,f_fkzl,f_bz,f_scbz");
+    const QString columns =
+        receipt ? QStringLiteral("f_djh,f_djrq,f_skbm,f_skjbr,f_skyh,f_skzh,f_khbm,f_fkyh,f_fkzh,f_zdr,f_skfs,f_skje,f_skzl,f_bz,f_scbz")
+                : QStringLiteral("f_djh,f_djrq,f_fkbm,f_fkjbr,f_fkyh,f_fkzh,f_gysbm,f_skyh,f_skzh,f_zdr,f_fkfs,f_fkje,f_fkzl,f_bz,f_scbz");
     return runLockedSave(
         kind, bill.f_djh, edit, QStringLiteral("已经有此单据"),
         [&](mv::Connection &conn, QString *) {
@@ -139,16 +140,34 @@ TServiceResult SaveIndentBill(const TInStoreRecords &lines, const TPurchaseEditS
             QList<QVariantList> rows;
             for (int i = 0; i < lines.GetCount(); ++i) {
                 const TInStoreRecord &l = *lines.GetItem(i);
-                rows.append({l.f_djh, i + 1, l.f_gysbm, l.f_ddrq, l.f_dhrq, l.f_ckbm, l.f_bmbm, l.f_clbm, QString(QLatin1String("")),
-                             QString(QLatin1String("")), l.f_sl, l.f_bzsl, l.f_jldw, l.f_dj, l.f_je, l.f_clsl,
-                             taken.value(i + 1, orderTaken), l.f_zdrbm, l.f_ywybm, l.f_bz, QStringLiteral("0")});
+                rows.append({l.f_djh,
+                             i + 1,
+                             l.f_gysbm,
+                             l.f_ddrq,
+                             l.f_dhrq,
+                             l.f_ckbm,
+                             l.f_bmbm,
+                             l.f_clbm,
+                             QString(QLatin1String("")),
+                             QString(QLatin1String("")),
+                             l.f_sl,
+                             l.f_bzsl,
+                             l.f_jldw,
+                             l.f_dj,
+                             l.f_je,
+                             l.f_clsl,
+                             taken.value(i + 1, orderTaken),
+                             l.f_zdrbm,
+                             l.f_ywybm,
+                             l.f_bz,
+                             QStringLiteral("0")});
             }
             InsertBillRows(conn, table,
-                           {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_gysbm"), QStringLiteral("f_ddrq"),
-                            QStringLiteral("f_dhrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_bmbm"), QStringLiteral("f_clbm"),
-                            QStringLiteral("f_rklxbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_sl"), QStringLiteral("f_bzsl"),
-                            QStringLiteral("f_jldw"), QStringLiteral("f_dj"), QStringLiteral("f_je"), QStringLiteral("f_clsl"),
-                            QStringLiteral("f_rkbz"), QStringLiteral("f_zdrbm"), QStringLiteral("f_ywybm"), QStringLiteral("f_bz"),
+                           {QStringLiteral("f_djh"),    QStringLiteral("f_dnxh"),  QStringLiteral("f_gysbm"), QStringLiteral("f_ddrq"),
+                            QStringLiteral("f_dhrq"),   QStringLiteral("f_ckbm"),  QStringLiteral("f_bmbm"),  QStringLiteral("f_clbm"),
+                            QStringLiteral("f_rklxbm"), QStringLiteral("f_cwbm"),  QStringLiteral("f_sl"),    QStringLiteral("f_bzsl"),
+                            QStringLiteral("f_jldw"),   QStringLiteral("f_dj"),    QStringLiteral("f_je"),    QStringLiteral("f_clsl"),
+                            QStringLiteral("f_rkbz"),   QStringLiteral("f_zdrbm"), QStringLiteral("f_ywybm"), QStringLiteral("f_bz"),
                             QStringLiteral("f_scbz")},
                            rows);
             return true;
@@ -160,7 +179,8 @@ TInStoreRecords ReadStoredInvoice(mv::Connection &conn, const QString &period, c
 {
     TInStoreRecords bill;
     QSqlQuery q = conn.query(
-        QStringLiteral("select f_djh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_jxsj,f_zdrbm,f_ywybm,f_bz from ")
+        QStringLiteral(
+            "select f_djh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_jxsj,f_zdrbm,f_ywybm,f_bz from ")
             + mv::periodTable(period, QStringLiteral("_jhfp")) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
             + QStringLiteral(" and f_scbz=? order by f_dnxh"),
         {number, generation});
@@ -195,7 +215,7 @@ bool takeBackInvoice(mv::Connection &conn, const QString &number, QString *messa
 {
     const TInStoreRecords stored = ReadStoredInvoice(conn, g_sCurPeriod, number, QStringLiteral("1"));
     if (stored.GetCount() == 0)
-        return true;   // nothing was stored under the number: nothing to take back
+        return true; // nothing was stored under the number: nothing to take back
     return DeleteInTransitEntries(conn, stored) && UnpostInvoicePeriodTotal(conn, stored, message)
            && UnpostInvoiceDayTotal(conn, stored, message);
 }
@@ -236,8 +256,7 @@ TServiceResult SaveStockInvoice(const TInStoreRecords &lines, const TPurchaseEdi
 TServiceResult DeletePurchaseBill(int kind, const QString &number, const QByteArray &stamp)
 {
     return runLocked(
-        kind, {number},
-        [&](mv::Connection &conn) { return storedAsLoaded(conn, kind, number, stamp) ? QString() : StaleRecordMessage(); },
+        kind, {number}, [&](mv::Connection &conn) { return storedAsLoaded(conn, kind, number, stamp) ? QString() : StaleRecordMessage(); },
         [&](mv::Connection &conn, QString *message) {
             RetirePurchaseBill(conn, kind, number);
             switch (kind) {

@@ -25,7 +25,7 @@ using TPurchaseEditState = TBillEditState;
 // and the partner the supplier.
 struct TMoneyBill {
     QString f_djh;
-    QString f_djrq;          // "YYYYMMDD"
+    QString f_djrq; // "YYYYMMDD"
     QString department;
     QString clerk;
     QString ownBank;
@@ -34,10 +34,10 @@ struct TMoneyBill {
     QString partnerBank;
     QString partnerAccount;
     QString maker;
-    int method = 0;          // 0 "现金", 1 "支票", 2 "汇票", 3 "其他"
+    int method = 0; // 0 "现金", 1 "支票", 2 "汇票", 3 "其他"
     double amount = 0;
-    int kind = 0;            // 0 "货款", 1 "欠款", 2 "预收款"
-    QString remark;          // as stored (CleanRemark, TRemarkQuote::Typographic)
+    int kind = 0;   // 0 "货款", 1 "欠款", 2 "预收款"
+    QString remark; // as stored (CleanRemark, TRemarkQuote::Typographic)
 };
 
 // kind pkGathering or pkPayment. Refused "已经有此单据" for a new bill on a live number.

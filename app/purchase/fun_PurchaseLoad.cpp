@@ -114,8 +114,8 @@ QString linesSelect(const QString &period, const char *bill, const QString &more
 {
     const QString b = QString::fromLatin1(bill);
     return QStringLiteral("select ") + b + QStringLiteral(".*,") + QString::fromLatin1(kNames) + more + QStringLiteral(" from ")
-           + mv::periodTable(period, QLatin1Char('_') + b) + QStringLiteral(" as ") + b + joins(period, bill)
-           + QStringLiteral(" where ") + mv::liveBillRows(b);
+           + mv::periodTable(period, QLatin1Char('_') + b) + QStringLiteral(" as ") + b + joins(period, bill) + QStringLiteral(" where ")
+           + mv::liveBillRows(b);
 }
 
 // The lines in line order, each filled alike and then with the fields of its kind of bill;
@@ -150,12 +150,15 @@ bool LoadIndentLines(const QString &period, const QString &number, const QString
     QString sql = linesSelect(period, "cgddmx", QStringLiteral(",clda.f_clsl as f_cldasl"));
     QVariantList values{number};
     addLimits(sql, values, "cgddmx.f_ddrq", storeFilter, dateFrom, dateTo, conn.kind());
-    return readLines(conn, sql, "cgddmx", values, [](const QSqlQuery &q, TInStoreRecord *l) {
-        l->f_ddrq = text(q, "f_ddrq");
-        l->f_dhrq = text(q, "f_dhrq");
-        l->f_clsl = numberOf(q, "f_cldasl");
-        SetOrderTaxFields(*l);
-    }, lines, [&] { return PurchaseBillStamp(conn, pkIndent, period, number); }, stamp);
+    return readLines(
+        conn, sql, "cgddmx", values,
+        [](const QSqlQuery &q, TInStoreRecord *l) {
+            l->f_ddrq = text(q, "f_ddrq");
+            l->f_dhrq = text(q, "f_dhrq");
+            l->f_clsl = numberOf(q, "f_cldasl");
+            SetOrderTaxFields(*l);
+        },
+        lines, [&] { return PurchaseBillStamp(conn, pkIndent, period, number); }, stamp);
 }
 
 bool LoadInvoiceLines(const QString &period, const QString &number, const QString &storeFilter, const QString &dateFrom,
@@ -165,21 +168,27 @@ bool LoadInvoiceLines(const QString &period, const QString &number, const QStrin
     QString sql = linesSelect(period, "jhfp");
     QVariantList values{number};
     addLimits(sql, values, "jhfp.f_djrq", storeFilter, dateFrom, dateTo, conn.kind());
-    return readLines(conn, sql, "jhfp", values, [](const QSqlQuery &q, TInStoreRecord *l) {
-        l->f_rkrq = text(q, "f_djrq");
-        l->f_clsl = numberOf(q, "f_clsl");
-        l->f_sj = numberOf(q, "f_jxsj");
-        withTax(l);
-    }, lines, [&] { return PurchaseBillStamp(conn, pkInvoice, period, number); }, stamp);
+    return readLines(
+        conn, sql, "jhfp", values,
+        [](const QSqlQuery &q, TInStoreRecord *l) {
+            l->f_rkrq = text(q, "f_djrq");
+            l->f_clsl = numberOf(q, "f_clsl");
+            l->f_sj = numberOf(q, "f_jxsj");
+            withTax(l);
+        },
+        lines, [&] { return PurchaseBillStamp(conn, pkInvoice, period, number); }, stamp);
 }
 
 bool LoadInStoreBillForInvoice(const QString &number, TInStoreRecords *lines)
 {
     const QString sql = linesSelect(g_sCurPeriod, "clrk") + QStringLiteral(" and (clrk.f_qrbz='0' or clrk.f_qrbz is null)");
-    return readLines(MainConnection(), sql, "clrk", {number}, [](const QSqlQuery &q, TInStoreRecord *l) {
-        l->f_cwbm = text(q, "f_cwbm");
-        l->f_clsl = numberOf(q, "f_clsl");
-        l->f_sj = RoundTo(l->f_je * l->f_clsl / 100, TDecimalKind::Amount);
-        withTax(l);
-    }, lines);
+    return readLines(
+        MainConnection(), sql, "clrk", {number},
+        [](const QSqlQuery &q, TInStoreRecord *l) {
+            l->f_cwbm = text(q, "f_cwbm");
+            l->f_clsl = numberOf(q, "f_clsl");
+            l->f_sj = RoundTo(l->f_je * l->f_clsl / 100, TDecimalKind::Amount);
+            withTax(l);
+        },
+        lines);
 }

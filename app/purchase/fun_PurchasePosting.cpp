@@ -22,8 +22,9 @@ bool readMoneyRow(mv::Connection &conn, int kind, const QString &number, const c
 {
     const bool receipt = kind == pkGathering;
     const QString columns = receipt ? QStringLiteral("f_skbm,f_khbm,f_djrq,f_skje") : QStringLiteral("f_fkbm,f_gysbm,f_djrq,f_fkje");
-    QSqlQuery q = conn.query(QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix)
-                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz=?"),
+    QSqlQuery q = conn.query(QStringLiteral("select ") + columns + QStringLiteral(" from ")
+                                 + mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix) + QStringLiteral(" where ")
+                                 + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz=?"),
                              {number, QString::fromLatin1(generation)});
     if (!q.next())
         return false;
@@ -118,14 +119,38 @@ bool QueueMoneyBillTotals(mv::Connection &conn, TStockPoster &poster, int kind, 
     return queueMoneyStep(conn, poster, kind, number, true, post) && period;
 }
 
-bool PostReceiptPeriodTotal(const QString &number) { return moneyStep(pkGathering, number, false, true); }
-bool PostReceiptDayTotal(const QString &number) { return moneyStep(pkGathering, number, true, true); }
-void UnpostReceiptPeriodTotal(const QString &number) { moneyStep(pkGathering, number, false, false); }
-void UnpostReceiptDayTotal(const QString &number) { moneyStep(pkGathering, number, true, false); }
-bool PostPaymentPeriodTotal(const QString &number) { return moneyStep(pkPayment, number, false, true); }
-bool PostPaymentDayTotal(const QString &number) { return moneyStep(pkPayment, number, true, true); }
-void UnpostPaymentPeriodTotal(const QString &number) { moneyStep(pkPayment, number, false, false); }
-void UnpostPaymentDayTotal(const QString &number) { moneyStep(pkPayment, number, true, false); }
+bool PostReceiptPeriodTotal(const QString &number)
+{
+    return moneyStep(pkGathering, number, false, true);
+}
+bool PostReceiptDayTotal(const QString &number)
+{
+    return moneyStep(pkGathering, number, true, true);
+}
+void UnpostReceiptPeriodTotal(const QString &number)
+{
+    moneyStep(pkGathering, number, false, false);
+}
+void UnpostReceiptDayTotal(const QString &number)
+{
+    moneyStep(pkGathering, number, true, false);
+}
+bool PostPaymentPeriodTotal(const QString &number)
+{
+    return moneyStep(pkPayment, number, false, true);
+}
+bool PostPaymentDayTotal(const QString &number)
+{
+    return moneyStep(pkPayment, number, true, true);
+}
+void UnpostPaymentPeriodTotal(const QString &number)
+{
+    moneyStep(pkPayment, number, false, false);
+}
+void UnpostPaymentDayTotal(const QString &number)
+{
+    moneyStep(pkPayment, number, true, false);
+}
 
 double InvoiceTotal(const TInStoreRecords &bill)
 {
@@ -135,8 +160,14 @@ double InvoiceTotal(const TInStoreRecords &bill)
     return amounts + taxes;
 }
 
-bool PostInvoicePeriodTotal(mv::Connection &conn, const TInStoreRecords &bill) { return invoiceStep(conn, bill, false, true, nullptr); }
-bool PostInvoiceDayTotal(mv::Connection &conn, const TInStoreRecords &bill) { return invoiceStep(conn, bill, true, true, nullptr); }
+bool PostInvoicePeriodTotal(mv::Connection &conn, const TInStoreRecords &bill)
+{
+    return invoiceStep(conn, bill, false, true, nullptr);
+}
+bool PostInvoiceDayTotal(mv::Connection &conn, const TInStoreRecords &bill)
+{
+    return invoiceStep(conn, bill, true, true, nullptr);
+}
 bool UnpostInvoicePeriodTotal(mv::Connection &conn, const TInStoreRecords &bill, QString *message)
 {
     return invoiceStep(conn, bill, false, false, message);

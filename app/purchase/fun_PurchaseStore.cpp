@@ -26,8 +26,9 @@ QString findPurchaseBill(int kind, const QString &period, bool highest, const QS
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
     mv::Connection &conn = MainConnection();
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
-    QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number + QStringLiteral(") from ")
-                  + mv::periodTable(period, k.suffix) + QStringLiteral(" where f_scbz='0' and ") + mv::textLike(k.filterColumn);
+    QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number
+                  + QStringLiteral(") from ") + mv::periodTable(period, k.suffix) + QStringLiteral(" where f_scbz='0' and ")
+                  + mv::textLike(k.filterColumn);
     QVariantList values{mv::likePattern(filter, mv::LikeMode::Prefix)};
     if (dateFrom && dateTo) {
         const QString date = mv::textOrder(k.dateColumn, conn.kind());
@@ -170,8 +171,8 @@ int CheckPurchaseBillEditable(int kind, const QString &number, const QString &op
     const QString table = mv::periodTable(g_sCurPeriod, k.suffix);
     if (!mv::liveBillExists(conn, table, number))
         return -1;
-    if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" and ")
-                        + mv::textEquals(k.makerColumn),
+    if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::liveBillRows()
+                        + QStringLiteral(" and ") + mv::textEquals(k.makerColumn),
                     {number, operatorCode})
             .toInt()
         > 0)

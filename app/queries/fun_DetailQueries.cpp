@@ -27,14 +27,14 @@ TClauseRow row(const char *key, const char *label, const QString &column, TClaus
 
 TClauseRow storeNameRow(const char *key, const char *label)
 {
-    return {QLatin1String(key), QString::fromUtf8(label), QStringLiteral("ckda.f_ckmc"), TClauseForm::StoreName, true,
+    return {QLatin1String(key),           QString::fromUtf8(label), QStringLiteral("ckda.f_ckmc"), TClauseForm::StoreName, true,
             QStringLiteral("ckda.f_ckbm")};
 }
 
 TClauseRow categoryRow(const QString &alias, const QString &amountColumn)
 {
-    return {QString(), QStringLiteral("查询类别："), alias + QStringLiteral(".f_scbz"), TClauseForm::Category, false,
-            alias + QLatin1Char('.') + amountColumn};
+    return {QString(), QStringLiteral("查询类别："),           alias + QStringLiteral(".f_scbz"), TClauseForm::Category,
+            false,     alias + QLatin1Char('.') + amountColumn};
 }
 
 // The same column of an alias under its own name.
@@ -153,7 +153,8 @@ TQueryDef InStoreQueryDef(int preset)
             "clda.f_ggxh,clrk.f_gysbm,clda.f_Clcd");
         def.wrap = [=](const QString &sql) {
             return QStringLiteral("select f_rkrq,f_bmbm,f_bmmc,f_clbm,f_clmc,f_djh,f_ckbm,f_ckmc,f_cwbm,f_pc,sum(f_sl1) as f_sl,"
-                                  "sum(f_je1)/") + g1 + QStringLiteral(" as f_dj,sum(f_je1) as f_je,f_clsl,sum(f_je1)/") + g1
+                                  "sum(f_je1)/")
+                   + g1 + QStringLiteral(" as f_dj,sum(f_je1) as f_je,f_clsl,sum(f_je1)/") + g1
                    + QStringLiteral("*(1+f_clsl/100) as f_hsdj,sum(f_je1)*(1+f_clsl/100) as f_hsje,f_scrq,f_bzq,f_bz,f_zdrbm,"
                                     "f_czymc,f_ywybm,f_clymc,f_rklxmc,f_bzsl,f_jldw, f_clhh,f_ggxh,f_cltm,f_clcd,f_gysbm,"
                                     "f_gysmc,sum(f_je1)*(1+f_clsl/100)-sum(f_je1)  as f_sj from(")
@@ -164,18 +165,16 @@ TQueryDef InStoreQueryDef(int preset)
         def.groupBy = QStringLiteral(" group by gysda.f_gysmc,clrk.f_gysbm,f_clsl");
         def.wrap = [=](const QString &sql) {
             return QStringLiteral("select f_rkrq,f_bmbm,f_bmmc,f_clbm,f_clmc,f_djh,f_ckbm,f_ckmc,f_cwbm,f_pc,sum(f_sl1) as f_sl,"
-                                  "sum(f_je1)/") + g1
+                                  "sum(f_je1)/")
+                   + g1
                    + QStringLiteral(" as f_dj,sum(f_je1) as f_je,f_clsl,f_hsdj,sum(f_hsje1) as f_hsje,f_scrq,f_bzq,f_bz,f_zdrbm,"
                                     "f_czymc,f_ywybm,f_clymc,f_rklxmc,f_bzsl,f_jldw, f_clhh,f_ggxh,f_cltm,f_clcd,f_gysbm,"
                                     "f_gysmc,sum(f_sj1) as f_sj from(")
                    + sql + QStringLiteral(") t") + outerGroup + QStringLiteral(",f_hsdj order by f_gysmc");
         };
         break;
-    case psSort:
-        def.wrap = [](const QString &sql) { return sql + QStringLiteral(" order by f_gysmc,f_clmc"); };
-        break;
-    default:
-        break;
+    case psSort: def.wrap = [](const QString &sql) { return sql + QStringLiteral(" order by f_gysmc,f_clmc"); }; break;
+    default: break;
     }
     return def;
 }
@@ -189,13 +188,31 @@ TQueryDef OutStoreQueryDef(bool costWithTax)
     def.dateColumn = QStringLiteral("clck.f_ckrq");
     def.outputList = outputList({
         {DateText(QStringLiteral("clck.f_ckrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_ckrq")},
-        col(c, "f_bmbm"), col(QStringLiteral("bmda"), "f_bmmc"), col(c, "f_clbm"), col(QStringLiteral("clda"), "f_clmc"),
-        col(c, "f_djh"), col(c, "f_ckbm"), col(QStringLiteral("ckda"), "f_ckmc"), col(c, "f_cwbm"), col(c, "f_pc"),
-        col(c, "f_sl"), {taxed(QStringLiteral("clck.f_cb"), costWithTax), QStringLiteral("f_cb")}, col(c, "f_zdrbm"),
-        col(QStringLiteral("czyda"), "f_czymc"), col(c, "f_clybm"), col(QStringLiteral("clyda"), "f_clymc"), col(c, "f_bz"),
-        col(c, "f_bzsl"), col(QStringLiteral("cklxda"), "f_cklxmc"), col(c, "f_jldw"), col(QStringLiteral("clda"), "f_clhh"),
-        col(QStringLiteral("clda"), "f_cltm"), col(QStringLiteral("clda"), "f_ggxh"), col(QStringLiteral("clda"), "f_clcd"),
-        {taxed(QStringLiteral("clck.f_dj"), costWithTax), QStringLiteral("f_dj")}, col(QStringLiteral("xmcbda"), "f_xmmc"),
+        col(c, "f_bmbm"),
+        col(QStringLiteral("bmda"), "f_bmmc"),
+        col(c, "f_clbm"),
+        col(QStringLiteral("clda"), "f_clmc"),
+        col(c, "f_djh"),
+        col(c, "f_ckbm"),
+        col(QStringLiteral("ckda"), "f_ckmc"),
+        col(c, "f_cwbm"),
+        col(c, "f_pc"),
+        col(c, "f_sl"),
+        {taxed(QStringLiteral("clck.f_cb"), costWithTax), QStringLiteral("f_cb")},
+        col(c, "f_zdrbm"),
+        col(QStringLiteral("czyda"), "f_czymc"),
+        col(c, "f_clybm"),
+        col(QStringLiteral("clyda"), "f_clymc"),
+        col(c, "f_bz"),
+        col(c, "f_bzsl"),
+        col(QStringLiteral("cklxda"), "f_cklxmc"),
+        col(c, "f_jldw"),
+        col(QStringLiteral("clda"), "f_clhh"),
+        col(QStringLiteral("clda"), "f_cltm"),
+        col(QStringLiteral("clda"), "f_ggxh"),
+        col(QStringLiteral("clda"), "f_clcd"),
+        {taxed(QStringLiteral("clck.f_dj"), costWithTax), QStringLiteral("f_dj")},
+        col(QStringLiteral("xmcbda"), "f_xmmc"),
     });
     def.joins = {
         {QStringLiteral("_clda"), QStringLiteral("clda"), QStringLiteral("clck.f_clbm=clda.f_clbm")},
@@ -237,13 +254,27 @@ TQueryDef MoveStoreQueryDef(bool costWithTax)
     def.dateColumn = QStringLiteral("clyk.f_ykrq");
     def.outputList = outputList({
         {DateText(QStringLiteral("clyk.f_ykrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_ykrq")},
-        col(c, "f_clbm"), col(QStringLiteral("clda"), "f_clmc"), col(c, "f_djh"), col(c, "f_yrck"),
-        {QStringLiteral("yrckda.f_ckmc"), QStringLiteral("f_yrckmc")}, col(c, "f_ycck"),
-        {QStringLiteral("ycckda.f_ckmc"), QStringLiteral("f_ycckmc")}, col(c, "f_yccw"), col(c, "f_yrcw"), col(c, "f_pc"),
-        col(c, "f_sl"), {taxed(QStringLiteral("clyk.f_dj"), costWithTax), QStringLiteral("f_dj")},
-        {taxed(QStringLiteral("clyk.f_je"), costWithTax), QStringLiteral("f_je")}, col(c, "f_zdrbm"),
-        col(QStringLiteral("czyda"), "f_czymc"), col(c, "f_bz"), col(c, "f_bzsl"), col(c, "f_jldw"),
-        col(QStringLiteral("clda"), "f_clhh"), col(QStringLiteral("clda"), "f_cltm"), col(QStringLiteral("clda"), "f_ggxh"),
+        col(c, "f_clbm"),
+        col(QStringLiteral("clda"), "f_clmc"),
+        col(c, "f_djh"),
+        col(c, "f_yrck"),
+        {QStringLiteral("yrckda.f_ckmc"), QStringLiteral("f_yrckmc")},
+        col(c, "f_ycck"),
+        {QStringLiteral("ycckda.f_ckmc"), QStringLiteral("f_ycckmc")},
+        col(c, "f_yccw"),
+        col(c, "f_yrcw"),
+        col(c, "f_pc"),
+        col(c, "f_sl"),
+        {taxed(QStringLiteral("clyk.f_dj"), costWithTax), QStringLiteral("f_dj")},
+        {taxed(QStringLiteral("clyk.f_je"), costWithTax), QStringLiteral("f_je")},
+        col(c, "f_zdrbm"),
+        col(QStringLiteral("czyda"), "f_czymc"),
+        col(c, "f_bz"),
+        col(c, "f_bzsl"),
+        col(c, "f_jldw"),
+        col(QStringLiteral("clda"), "f_clhh"),
+        col(QStringLiteral("clda"), "f_cltm"),
+        col(QStringLiteral("clda"), "f_ggxh"),
         col(QStringLiteral("clda"), "f_clcd"),
     });
     def.joins = {
@@ -277,12 +308,24 @@ TQueryDef ProfitAndLossQueryDef(bool costWithTax)
     def.dateColumn = QStringLiteral("clsy.f_syrq");
     def.outputList = outputList({
         {DateText(QStringLiteral("clsy.f_syrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_syrq")},
-        col(c, "f_clbm"), col(QStringLiteral("clda"), "f_clmc"), col(c, "f_djh"), col(c, "f_ckbm"),
-        col(QStringLiteral("ckda"), "f_ckmc"), col(c, "f_cwbm"), col(c, "f_pc"), col(c, "f_sl"),
+        col(c, "f_clbm"),
+        col(QStringLiteral("clda"), "f_clmc"),
+        col(c, "f_djh"),
+        col(c, "f_ckbm"),
+        col(QStringLiteral("ckda"), "f_ckmc"),
+        col(c, "f_cwbm"),
+        col(c, "f_pc"),
+        col(c, "f_sl"),
         {taxed(QStringLiteral("clsy.f_dj"), costWithTax), QStringLiteral("f_dj")},
-        {taxed(QStringLiteral("clsy.f_je"), costWithTax), QStringLiteral("f_je")}, col(c, "f_zdrbm"),
-        col(QStringLiteral("czyda"), "f_czymc"), col(c, "f_bz"), col(c, "f_bzsl"), col(c, "f_jldw"),
-        col(QStringLiteral("clda"), "f_clhh"), col(QStringLiteral("clda"), "f_cltm"), col(QStringLiteral("clda"), "f_ggxh"),
+        {taxed(QStringLiteral("clsy.f_je"), costWithTax), QStringLiteral("f_je")},
+        col(c, "f_zdrbm"),
+        col(QStringLiteral("czyda"), "f_czymc"),
+        col(c, "f_bz"),
+        col(c, "f_bzsl"),
+        col(c, "f_jldw"),
+        col(QStringLiteral("clda"), "f_clhh"),
+        col(QStringLiteral("clda"), "f_cltm"),
+        col(QStringLiteral("clda"), "f_ggxh"),
         col(QStringLiteral("clda"), "f_clcd"),
     });
     def.joins = {
@@ -317,11 +360,23 @@ TQueryDef BookStockQueryDef()
     def.outputList = outputList({
         {DateText(QStringLiteral("pdxz.f_pdrq"), QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日")),
          QStringLiteral("f_pdrq")},
-        col(c, "f_ckbm"), col(c, "f_cwbm"), col(QStringLiteral("ckda"), "f_ckmc"), col(c, "f_clbm"),
-        col(QStringLiteral("clda"), "f_clmc"), col(c, "f_czy"), col(c, "f_zmsl"), col(c, "f_zmdj"), col(c, "f_zmje"),
-        col(c, "f_pc"), {QStringLiteral("''"), QStringLiteral("f_spsl")}, {QStringLiteral("''"), QStringLiteral("f_spje")},
-        {QStringLiteral("''"), QStringLiteral("f_spdj")}, col(QStringLiteral("clda"), "f_jldw1"),
-        col(QStringLiteral("clda"), "f_clhh"), col(QStringLiteral("clda"), "f_cltm"), col(QStringLiteral("clda"), "f_ggxh"),
+        col(c, "f_ckbm"),
+        col(c, "f_cwbm"),
+        col(QStringLiteral("ckda"), "f_ckmc"),
+        col(c, "f_clbm"),
+        col(QStringLiteral("clda"), "f_clmc"),
+        col(c, "f_czy"),
+        col(c, "f_zmsl"),
+        col(c, "f_zmdj"),
+        col(c, "f_zmje"),
+        col(c, "f_pc"),
+        {QStringLiteral("''"), QStringLiteral("f_spsl")},
+        {QStringLiteral("''"), QStringLiteral("f_spje")},
+        {QStringLiteral("''"), QStringLiteral("f_spdj")},
+        col(QStringLiteral("clda"), "f_jldw1"),
+        col(QStringLiteral("clda"), "f_clhh"),
+        col(QStringLiteral("clda"), "f_cltm"),
+        col(QStringLiteral("clda"), "f_ggxh"),
         col(QStringLiteral("clda"), "f_clcd"),
     });
     def.joins = {
@@ -355,10 +410,23 @@ TQueryDef StocktakingQueryDef(const QString &date)
     def.dateColumn = QStringLiteral("clpd.f_lrrq");
     def.outputList = outputList({
         {DateText(QStringLiteral("clpd.f_pdrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_pdrq")},
-        col(c, "f_ckbm"), col(QStringLiteral("ckda"), "f_ckmc"), col(c, "f_clbm"), col(QStringLiteral("clda"), "f_clmc"),
-        col(c, "f_zdrbm"), col(c, "f_djh"), col(c, "f_cwbm"), col(c, "f_sl"), col(c, "f_dj"), col(c, "f_bz"), col(c, "f_je"),
-        col(QStringLiteral("czyda"), "f_czymc"), col(QStringLiteral("clda"), "f_clhh"), col(QStringLiteral("clda"), "f_cltm"),
-        col(QStringLiteral("clda"), "f_ggxh"), col(QStringLiteral("clda"), "f_clcd"), col(QStringLiteral("clda"), "f_jldw1"),
+        col(c, "f_ckbm"),
+        col(QStringLiteral("ckda"), "f_ckmc"),
+        col(c, "f_clbm"),
+        col(QStringLiteral("clda"), "f_clmc"),
+        col(c, "f_zdrbm"),
+        col(c, "f_djh"),
+        col(c, "f_cwbm"),
+        col(c, "f_sl"),
+        col(c, "f_dj"),
+        col(c, "f_bz"),
+        col(c, "f_je"),
+        col(QStringLiteral("czyda"), "f_czymc"),
+        col(QStringLiteral("clda"), "f_clhh"),
+        col(QStringLiteral("clda"), "f_cltm"),
+        col(QStringLiteral("clda"), "f_ggxh"),
+        col(QStringLiteral("clda"), "f_clcd"),
+        col(QStringLiteral("clda"), "f_jldw1"),
     });
     def.joins = {
         {QStringLiteral("_ckda"), QStringLiteral("ckda"), QStringLiteral("clpd.f_ckbm=ckda.f_ckbm")},
@@ -391,10 +459,22 @@ TQueryDef StocktakingProfitLossQueryDef(const QString &date)
     def.outputList = outputList({
         {DateText(QStringLiteral("pdsy.f_pdrq"), QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日")),
          QStringLiteral("f_pdrq")},
-        col(c, "f_ckbm"), col(QStringLiteral("ckda"), "f_ckmc"), col(c, "f_cwbm"), col(c, "f_czy"),
-        col(QStringLiteral("czyda"), "f_czymc"), col(c, "f_clbm"), col(QStringLiteral("clda"), "f_clmc"), col(c, "f_zmsl"),
-        col(c, "f_dj"), col(c, "f_zmje"), col(c, "f_spsl"), col(c, "f_spje"), col(QStringLiteral("clda"), "f_clhh"),
-        col(QStringLiteral("clda"), "f_cltm"), col(QStringLiteral("clda"), "f_ggxh"), col(QStringLiteral("clda"), "f_clcd"),
+        col(c, "f_ckbm"),
+        col(QStringLiteral("ckda"), "f_ckmc"),
+        col(c, "f_cwbm"),
+        col(c, "f_czy"),
+        col(QStringLiteral("czyda"), "f_czymc"),
+        col(c, "f_clbm"),
+        col(QStringLiteral("clda"), "f_clmc"),
+        col(c, "f_zmsl"),
+        col(c, "f_dj"),
+        col(c, "f_zmje"),
+        col(c, "f_spsl"),
+        col(c, "f_spje"),
+        col(QStringLiteral("clda"), "f_clhh"),
+        col(QStringLiteral("clda"), "f_cltm"),
+        col(QStringLiteral("clda"), "f_ggxh"),
+        col(QStringLiteral("clda"), "f_clcd"),
         col(QStringLiteral("clda"), "f_jldw1"),
         // Counted less book: a surplus is positive, a loss negative.
         {QStringLiteral("pdsy.f_spsl-pdsy.f_zmsl"), QStringLiteral("f_sysl")},
@@ -441,10 +521,17 @@ TQueryDef goodsNotMetDef(const char *alias, const char *table)
     def.globalTable = QLatin1String(table);
     const QString t = def.lineAlias;
     def.outputList = outputList({
-        col(t, "f_djh"), col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"),
+        col(t, "f_djh"),
+        col(t, "f_gysbm"),
+        col(QStringLiteral("gysda"), "f_gysmc"),
         {DateText(t + QStringLiteral(".f_djrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_djrq")},
-        col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"), col(t, "f_bmbm"), col(QStringLiteral("bmda"), "f_bmmc"),
-        col(t, "f_gjje"), col(t, "f_jxsj"), col(t, "f_bz"),
+        col(t, "f_zdrbm"),
+        col(QStringLiteral("czyda"), "f_czymc"),
+        col(t, "f_bmbm"),
+        col(QStringLiteral("bmda"), "f_bmmc"),
+        col(t, "f_gjje"),
+        col(t, "f_jxsj"),
+        col(t, "f_bz"),
     });
     def.joins = {join("_gysda", "gysda", t + QStringLiteral(".f_gysbm=gysda.f_gysbm")),
                  join("_bmda", "bmda", t + QStringLiteral(".f_bmbm=bmda.f_bmbm")),
@@ -470,10 +557,17 @@ TQueryDef openingGoodsDef(const char *alias, const char *suffix, const char *num
     def.outputList = outputList({
         col(t, "f_djh"),
         {DateText(t + QStringLiteral(".f_cshrq"), QStringLiteral("."), QStringLiteral(".")), QStringLiteral("f_cshrq")},
-        col(t, "f_bmbm"), col(QStringLiteral("bmda"), "f_bmmc"), col(t, number),
+        col(t, "f_bmbm"),
+        col(QStringLiteral("bmda"), "f_bmmc"),
+        col(t, number),
         {DateText(t + QLatin1Char('.') + QLatin1String(date), QStringLiteral("."), QStringLiteral(".")), QLatin1String(date)},
-        col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"), col(t, "f_je"), col(t, "f_jxsj"), col(t, "f_bz"),
-        col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"),
+        col(t, "f_gysbm"),
+        col(QStringLiteral("gysda"), "f_gysmc"),
+        col(t, "f_je"),
+        col(t, "f_jxsj"),
+        col(t, "f_bz"),
+        col(t, "f_zdrbm"),
+        col(QStringLiteral("czyda"), "f_czymc"),
     });
     def.joins = {join("_bmda", "bmda", t + QStringLiteral(".f_bmbm=bmda.f_bmbm")),
                  join("_gysda", "gysda", t + QStringLiteral(".f_gysbm=gysda.f_gysbm")),
@@ -560,12 +654,24 @@ TQueryDef PaymentQueryDef()
     TQueryDef def = lineDef("fkmx", "_fkmx", "f_djrq");
     const QString t = def.lineAlias;
     def.outputList = outputList({
-        col(t, "f_djh"), {DateText(QStringLiteral("fkmx.f_djrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_djrq")},
-        col(t, "f_fkbm"), col(QStringLiteral("bmda"), "f_bmmc"), col(t, "f_fkjbr"), col(QStringLiteral("clyda"), "f_clymc"),
-        col(t, "f_fkyh"), col(t, "f_fkzh"), col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"), col(t, "f_skyh"),
-        col(t, "f_skzh"), col(t, "f_zdr"), col(QStringLiteral("czyda"), "f_czymc"),
-        {captionCase(QStringLiteral("fkmx.f_fkfs"), PaymentMethods()), QStringLiteral("f_fkfs")}, col(t, "f_fkje"),
-        {captionCase(QStringLiteral("fkmx.f_fkzl"), PaymentKinds()), QStringLiteral("f_fkzl")}, col(t, "f_bz"),
+        col(t, "f_djh"),
+        {DateText(QStringLiteral("fkmx.f_djrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_djrq")},
+        col(t, "f_fkbm"),
+        col(QStringLiteral("bmda"), "f_bmmc"),
+        col(t, "f_fkjbr"),
+        col(QStringLiteral("clyda"), "f_clymc"),
+        col(t, "f_fkyh"),
+        col(t, "f_fkzh"),
+        col(t, "f_gysbm"),
+        col(QStringLiteral("gysda"), "f_gysmc"),
+        col(t, "f_skyh"),
+        col(t, "f_skzh"),
+        col(t, "f_zdr"),
+        col(QStringLiteral("czyda"), "f_czymc"),
+        {captionCase(QStringLiteral("fkmx.f_fkfs"), PaymentMethods()), QStringLiteral("f_fkfs")},
+        col(t, "f_fkje"),
+        {captionCase(QStringLiteral("fkmx.f_fkzl"), PaymentKinds()), QStringLiteral("f_fkzl")},
+        col(t, "f_bz"),
     });
     def.joins = {join("_bmda", "bmda", QStringLiteral("fkmx.f_fkbm=bmda.f_bmbm")),
                  join("_clyda", "clyda", QStringLiteral("fkmx.f_fkjbr=clyda.f_clybm")),
@@ -592,30 +698,69 @@ TQueryDef PaymentQueryDef()
 TQueryDef IndentBillQueryDef()
 {
     const QString t = QStringLiteral("cgddmx");
-    return purchaseLineDef("cgddmx", "_cgddmx", "f_ddrq", {
-        col(t, "f_djh"), col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"),
-        {DateText(QStringLiteral("cgddmx.f_ddrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_ddrq")},
-        {DateText(QStringLiteral("cgddmx.f_dhrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_dhrq")},
-        col(t, "f_ckbm"), col(QStringLiteral("ckda"), "f_ckmc"), col(t, "f_bmbm"), col(QStringLiteral("bmda"), "f_bmmc"),
-        col(t, "f_clbm"), col(QStringLiteral("clda"), "f_clmc"), col(t, "f_sl"), col(t, "f_bzsl"), col(t, "f_jldw"),
-        col(t, "f_dj"), col(t, "f_je"), col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"), col(t, "f_ywybm"),
-        col(QStringLiteral("clyda"), "f_clymc"), col(t, "f_bz"), col(QStringLiteral("clda"), "f_clhh"),
-        col(QStringLiteral("clda"), "f_cltm"), col(QStringLiteral("clda"), "f_ggxh"), col(QStringLiteral("clda"), "f_clcd"),
-    });
+    return purchaseLineDef(
+        "cgddmx", "_cgddmx", "f_ddrq",
+        {
+            col(t, "f_djh"),
+            col(t, "f_gysbm"),
+            col(QStringLiteral("gysda"), "f_gysmc"),
+            {DateText(QStringLiteral("cgddmx.f_ddrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_ddrq")},
+            {DateText(QStringLiteral("cgddmx.f_dhrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_dhrq")},
+            col(t, "f_ckbm"),
+            col(QStringLiteral("ckda"), "f_ckmc"),
+            col(t, "f_bmbm"),
+            col(QStringLiteral("bmda"), "f_bmmc"),
+            col(t, "f_clbm"),
+            col(QStringLiteral("clda"), "f_clmc"),
+            col(t, "f_sl"),
+            col(t, "f_bzsl"),
+            col(t, "f_jldw"),
+            col(t, "f_dj"),
+            col(t, "f_je"),
+            col(t, "f_zdrbm"),
+            col(QStringLiteral("czyda"), "f_czymc"),
+            col(t, "f_ywybm"),
+            col(QStringLiteral("clyda"), "f_clymc"),
+            col(t, "f_bz"),
+            col(QStringLiteral("clda"), "f_clhh"),
+            col(QStringLiteral("clda"), "f_cltm"),
+            col(QStringLiteral("clda"), "f_ggxh"),
+            col(QStringLiteral("clda"), "f_clcd"),
+        });
 }
 
 TQueryDef BuyInvoiceQueryDef()
 {
     const QString t = QStringLiteral("jhfp");
-    return purchaseLineDef("jhfp", "_jhfp", "f_djrq", {
-        col(t, "f_djh"), col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"),
-        {DateText(QStringLiteral("jhfp.f_djrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_djrq")},
-        col(t, "f_ckbm"), col(QStringLiteral("ckda"), "f_ckmc"), col(t, "f_bmbm"), col(QStringLiteral("bmda"), "f_bmmc"),
-        col(t, "f_clbm"), col(QStringLiteral("clda"), "f_clmc"), col(t, "f_sl"), col(t, "f_bzsl"), col(t, "f_jldw"),
-        col(t, "f_dj"), col(t, "f_je"), col(t, "f_jxsj"), col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"),
-        col(t, "f_ywybm"), col(QStringLiteral("clyda"), "f_clymc"), col(t, "f_bz"), col(QStringLiteral("clda"), "f_clhh"),
-        col(QStringLiteral("clda"), "f_cltm"), col(QStringLiteral("clda"), "f_ggxh"), col(QStringLiteral("clda"), "f_clcd"),
-    });
+    return purchaseLineDef(
+        "jhfp", "_jhfp", "f_djrq",
+        {
+            col(t, "f_djh"),
+            col(t, "f_gysbm"),
+            col(QStringLiteral("gysda"), "f_gysmc"),
+            {DateText(QStringLiteral("jhfp.f_djrq"), QStringLiteral("-"), QStringLiteral("-")), QStringLiteral("f_djrq")},
+            col(t, "f_ckbm"),
+            col(QStringLiteral("ckda"), "f_ckmc"),
+            col(t, "f_bmbm"),
+            col(QStringLiteral("bmda"), "f_bmmc"),
+            col(t, "f_clbm"),
+            col(QStringLiteral("clda"), "f_clmc"),
+            col(t, "f_sl"),
+            col(t, "f_bzsl"),
+            col(t, "f_jldw"),
+            col(t, "f_dj"),
+            col(t, "f_je"),
+            col(t, "f_jxsj"),
+            col(t, "f_zdrbm"),
+            col(QStringLiteral("czyda"), "f_czymc"),
+            col(t, "f_ywybm"),
+            col(QStringLiteral("clyda"), "f_clymc"),
+            col(t, "f_bz"),
+            col(QStringLiteral("clda"), "f_clhh"),
+            col(QStringLiteral("clda"), "f_cltm"),
+            col(QStringLiteral("clda"), "f_ggxh"),
+            col(QStringLiteral("clda"), "f_clcd"),
+        });
 }
 
 TQueryDef InitPaymentQueryDef()
@@ -625,8 +770,14 @@ TQueryDef InitPaymentQueryDef()
     def.outputList = outputList({
         col(t, "f_djh"),
         {DateText(QStringLiteral("yfzkcsh.f_cshrq"), QStringLiteral("."), QStringLiteral(".")), QStringLiteral("f_cshrq")},
-        col(t, "f_bmbm"), col(QStringLiteral("bmda"), "f_bmmc"), col(t, "f_gysbm"), col(QStringLiteral("gysda"), "f_gysmc"),
-        col(t, "f_yfje"), col(t, "f_bz"), col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"),
+        col(t, "f_bmbm"),
+        col(QStringLiteral("bmda"), "f_bmmc"),
+        col(t, "f_gysbm"),
+        col(QStringLiteral("gysda"), "f_gysmc"),
+        col(t, "f_yfje"),
+        col(t, "f_bz"),
+        col(t, "f_zdrbm"),
+        col(QStringLiteral("czyda"), "f_czymc"),
     });
     def.joins = {join("_bmda", "bmda", QStringLiteral("yfzkcsh.f_bmbm=bmda.f_bmbm")),
                  join("_gysda", "gysda", QStringLiteral("yfzkcsh.f_gysbm=gysda.f_gysbm")),
@@ -649,15 +800,32 @@ TQueryDef InitStockQueryDef()
     TQueryDef def = lineDef("clkccsh", "_clkccsh", "f_cshrq");
     const QString t = def.lineAlias;
     auto dotted = [](const char *field) {
-        return QPair<QString, QString>{DateText(QStringLiteral("clkccsh.") + QLatin1String(field), QStringLiteral("."), QStringLiteral(".")),
-                                       QLatin1String(field)};
+        return QPair<QString, QString>{
+            DateText(QStringLiteral("clkccsh.") + QLatin1String(field), QStringLiteral("."), QStringLiteral(".")), QLatin1String(field)};
     };
     def.outputList = outputList({
-        col(t, "f_djh"), dotted("f_cshrq"), col(t, "f_ckbm"), col(QStringLiteral("ckda"), "f_ckmc"), col(t, "f_cwbm"),
-        col(t, "f_clbm"), col(QStringLiteral("clda"), "f_clmc"), col(t, "f_jldw"), col(t, "f_pc"), col(t, "f_bzsl"),
-        col(t, "f_sl"), col(t, "f_dj"), col(t, "f_je"), dotted("f_rkrq"), dotted("f_scrq"), col(t, "f_bzq"),
-        col(t, "f_zdrbm"), col(QStringLiteral("czyda"), "f_czymc"), col(QStringLiteral("clda"), "f_clhh"),
-        col(QStringLiteral("clda"), "f_cltm"), col(QStringLiteral("clda"), "f_ggxh"), col(QStringLiteral("clda"), "f_clcd"),
+        col(t, "f_djh"),
+        dotted("f_cshrq"),
+        col(t, "f_ckbm"),
+        col(QStringLiteral("ckda"), "f_ckmc"),
+        col(t, "f_cwbm"),
+        col(t, "f_clbm"),
+        col(QStringLiteral("clda"), "f_clmc"),
+        col(t, "f_jldw"),
+        col(t, "f_pc"),
+        col(t, "f_bzsl"),
+        col(t, "f_sl"),
+        col(t, "f_dj"),
+        col(t, "f_je"),
+        dotted("f_rkrq"),
+        dotted("f_scrq"),
+        col(t, "f_bzq"),
+        col(t, "f_zdrbm"),
+        col(QStringLiteral("czyda"), "f_czymc"),
+        col(QStringLiteral("clda"), "f_clhh"),
+        col(QStringLiteral("clda"), "f_cltm"),
+        col(QStringLiteral("clda"), "f_ggxh"),
+        col(QStringLiteral("clda"), "f_clcd"),
     });
     def.joins = {join("_ckda", "ckda", QStringLiteral("clkccsh.f_ckbm=ckda.f_ckbm")),
                  join("_clda", "clda", QStringLiteral("clkccsh.f_clbm=clda.f_clbm")),
@@ -688,8 +856,11 @@ QList<QPair<QString, int>> PaymentKinds()
 
 QList<QPair<QString, int>> ProfitLossTypes()
 {
-    return {{QStringLiteral("盘点损溢"), 0}, {QStringLiteral("进货损溢"), 1}, {QStringLiteral("加工损溢"), 2},
-            {QStringLiteral("其它"), 3}, {QStringLiteral("盘点转损溢"), 9}};
+    return {{QStringLiteral("盘点损溢"), 0},
+            {QStringLiteral("进货损溢"), 1},
+            {QStringLiteral("加工损溢"), 2},
+            {QStringLiteral("其它"), 3},
+            {QStringLiteral("盘点转损溢"), 9}};
 }
 
 QString CategoryCodeOf(const QString &caption)

@@ -24,8 +24,8 @@ TQueryDef LogQueryDef()
     def.lineAlias = QStringLiteral("czrz");
     def.dateColumn = QStringLiteral("czrz.f_jrsj");
     def.outputList = QStringLiteral("czrz.f_czybm as f_czybm,czyda.f_czymc as f_czymc,czrz.f_qxbm as f_qxbm,qx.f_qxmc as f_qxmc,")
-                     + stampText(QStringLiteral("czrz.f_jrsj")) + QStringLiteral(" as f_jrsj,")
-                     + stampText(QStringLiteral("czrz.f_tcsj")) + QStringLiteral(" as f_tcsj,czrz.f_bz as f_bz");
+                     + stampText(QStringLiteral("czrz.f_jrsj")) + QStringLiteral(" as f_jrsj,") + stampText(QStringLiteral("czrz.f_tcsj"))
+                     + QStringLiteral(" as f_tcsj,czrz.f_bz as f_bz");
     def.joins = {{QStringLiteral("_czyda"), QStringLiteral("czyda"), QStringLiteral("czrz.f_czybm=czyda.f_czybm")},
                  {QStringLiteral("tbqx"), QStringLiteral("qx"), QStringLiteral("czrz.f_qxbm=qx.f_qxbm")}};
     // Entered within the range, left within it, or open across all of it.
@@ -33,8 +33,10 @@ TQueryDef LogQueryDef()
                                    " or (czrz.f_jrsj<=? and czrz.f_tcsj>=?))");
     def.dateBinds = QStringLiteral("BEBEBE");
     def.clauses = {
-        {QStringLiteral("czybm"), QStringLiteral("操作员编码："), QStringLiteral("czrz.f_czybm"), TClauseForm::BeginsWith, false, QString()},
-        {QStringLiteral("czymc"), QStringLiteral("操作员名称："), QStringLiteral("czyda.f_czymc"), TClauseForm::BeginsWith, false, QString()},
+        {QStringLiteral("czybm"), QStringLiteral("操作员编码："), QStringLiteral("czrz.f_czybm"), TClauseForm::BeginsWith, false,
+         QString()},
+        {QStringLiteral("czymc"), QStringLiteral("操作员名称："), QStringLiteral("czyda.f_czymc"), TClauseForm::BeginsWith, false,
+         QString()},
         {QStringLiteral("qxbm"), QStringLiteral("权限编码："), QStringLiteral("czrz.f_qxbm"), TClauseForm::BeginsWith, false, QString()},
         {QStringLiteral("qxmc"), QStringLiteral("权限名称："), QStringLiteral("qx.f_qxmc"), TClauseForm::BeginsWith, false, QString()},
     };

@@ -27,12 +27,8 @@ QString valueClause(const TClauseRow &row, const QString &value, mv::DbKind kind
     case TClauseForm::Pattern:
         values << mv::likePattern(value, mv::LikeMode::Exact);
         return QStringLiteral(" and ") + mv::textLike(row.column);
-    case TClauseForm::Equals:
-        values << value;
-        return QStringLiteral(" and ") + mv::textEquals(row.column);
-    default:
-        values << mv::likePattern(value, mv::LikeMode::Prefix);
-        return QStringLiteral(" and ") + mv::textPrefixLike(row.column, kind);
+    case TClauseForm::Equals: values << value; return QStringLiteral(" and ") + mv::textEquals(row.column);
+    default: values << mv::likePattern(value, mv::LikeMode::Prefix); return QStringLiteral(" and ") + mv::textPrefixLike(row.column, kind);
     }
 }
 
@@ -43,8 +39,8 @@ QString operatorStoreClause(const QString &column, mv::DbKind kind, QVariantList
     return QStringLiteral(" and ") + mv::textPrefixLike(column, kind);
 }
 
-void appendClause(const TClauseRow &row, const TQueryConditions &conds, mv::DbKind kind, QString &sql,
-                  QVariantList &values, QStringList &memo)
+void appendClause(const TClauseRow &row, const TQueryConditions &conds, mv::DbKind kind, QString &sql, QVariantList &values,
+                  QStringList &memo)
 {
     const THeldValue held = conds.get(row.key);
     const bool applies = held.on && !held.value.isEmpty();
@@ -119,8 +115,7 @@ void appendClause(const TClauseRow &row, const TQueryConditions &conds, mv::DbKi
 
 QString DateText(const QString &column, const QString &afterYear, const QString &afterMonth, const QString &afterDay)
 {
-    QString text = QStringLiteral("substr(%1,1,4)||'%2'||substr(%1,5,2)||'%3'||substr(%1,7,2)")
-                       .arg(column, afterYear, afterMonth);
+    QString text = QStringLiteral("substr(%1,1,4)||'%2'||substr(%1,5,2)||'%3'||substr(%1,7,2)").arg(column, afterYear, afterMonth);
     if (!afterDay.isEmpty())
         text += QStringLiteral("||'") + afterDay + QLatin1Char('\'');
     return BlankWhenEmpty(column, text);
@@ -132,21 +127,18 @@ QString BlankWhenEmpty(const QString &column, const QString &text)
     return QStringLiteral("(case when coalesce(%1,'')='' then '' else %2 end)").arg(column, text);
 }
 
-TQueryStatement BuildPeriodSelect(const TQueryDef &def, const QString &period, const TQueryConditions &conds,
-                                  mv::DbKind kind)
+TQueryStatement BuildPeriodSelect(const TQueryDef &def, const QString &period, const TQueryConditions &conds, mv::DbKind kind)
 {
     TQueryStatement st;
     QString &sql = st.sql;
     const QString lineTable = def.globalTable.isEmpty() ? mv::periodTable(period, def.lineSuffix) : def.globalTable;
-    sql = QStringLiteral("select ") + def.outputList + QStringLiteral(" from ") + lineTable + QLatin1Char(' ')
-          + def.lineAlias;
+    sql = QStringLiteral("select ") + def.outputList + QStringLiteral(" from ") + lineTable + QLatin1Char(' ') + def.lineAlias;
     for (const TJoin &j : def.joins) {
         const QString table = j.suffix.startsWith(QLatin1Char('_')) ? mv::periodTable(period, j.suffix) : j.suffix;
         sql += QStringLiteral(" left join ") + table + QLatin1Char(' ') + j.alias + QStringLiteral(" on ") + j.on;
     }
     if (def.dateWhere.isEmpty()) {
-        sql += QStringLiteral(" where  ") + def.dateColumn + QStringLiteral(">=? and ") + def.dateColumn
-               + QStringLiteral("<=?");
+        sql += QStringLiteral(" where  ") + def.dateColumn + QStringLiteral(">=? and ") + def.dateColumn + QStringLiteral("<=?");
         st.values << conds.beginDate << conds.endDate;
     } else {
         sql += QStringLiteral(" where  ") + def.dateWhere;
@@ -161,8 +153,7 @@ TQueryStatement BuildPeriodSelect(const TQueryDef &def, const QString &period, c
     return st;
 }
 
-TQueryStatement BuildQueryStatement(const TQueryDef &def, const QStringList &periods, const TQueryConditions &conds,
-                                    mv::DbKind kind)
+TQueryStatement BuildQueryStatement(const TQueryDef &def, const QStringList &periods, const TQueryConditions &conds, mv::DbKind kind)
 {
     TQueryStatement st;
     QStringList selects;

@@ -25,49 +25,49 @@
 namespace query {
 
 enum class TClauseForm {
-    BeginsWith,     // like 'v%'
-    Contains,       // like '%v%'
-    Pattern,        // like 'v': the typed text alone
-    Equals,         // = 'v'
-    TypeCode,       // = the held type code, when the type's box is ticked
-    AllTypes,       // = the held type code when a type is held; the memo says "全部" otherwise
-    StoreRoom,      // the store-room row: always one clause, the operator's store room ruling
-    StoreName,      // a store-room name, followed by the operator's store-room prefix
-    Category,       // "0"/"1" the deleted flag, "2" a negative amount
-    Coded,          // = the number of a box's caption (payment method), when one is held
-    CodedUnlessRed  // the same, left out under "红冲", which the negative amount already says
+    BeginsWith,    // like 'v%'
+    Contains,      // like '%v%'
+    Pattern,       // like 'v': the typed text alone
+    Equals,        // = 'v'
+    TypeCode,      // = the held type code, when the type's box is ticked
+    AllTypes,      // = the held type code when a type is held; the memo says "全部" otherwise
+    StoreRoom,     // the store-room row: always one clause, the operator's store room ruling
+    StoreName,     // a store-room name, followed by the operator's store-room prefix
+    Category,      // "0"/"1" the deleted flag, "2" a negative amount
+    Coded,         // = the number of a box's caption (payment method), when one is held
+    CodedUnlessRed // the same, left out under "红冲", which the negative amount already says
 };
 
 struct TClauseRow {
-    QString key;            // the held condition it reads
-    QString memoLabel;      // "部门编码："
-    QString column;         // alias.column the clause tests
+    QString key;       // the held condition it reads
+    QString memoLabel; // "部门编码："
+    QString column;    // alias.column the clause tests
     TClauseForm form = TClauseForm::BeginsWith;
-    bool listForm = false;  // "a,b" and "a|b" become BuildCodeCondition over the column
-    QString extra;          // StoreName: the store code column; Category: the amount column
+    bool listForm = false; // "a,b" and "a|b" become BuildCodeCondition over the column
+    QString extra;         // StoreName: the store code column; Category: the amount column
 };
 
 struct TJoin {
-    QString suffix;         // "_clda"; a name without "_" first is a table of all periods ("tbqx")
-    QString alias;          // "clda"
-    QString on;             // "clrk.f_clbm=clda.f_clbm"
+    QString suffix; // "_clda"; a name without "_" first is a table of all periods ("tbqx")
+    QString alias;  // "clda"
+    QString on;     // "clrk.f_clbm=clda.f_clbm"
 };
 
 struct TQueryDef {
-    QString lineSuffix;     // "_clrk"
+    QString lineSuffix; // "_clrk"
     // A table of all periods ("tbztmx") read in place of a period's line table: one SELECT,
     // its rows named from the archives of the range's last period.
     QString globalTable;
-    QString lineAlias;      // "clrk"
-    QString dateColumn;     // "clrk.f_rkrq"
+    QString lineAlias;  // "clrk"
+    QString dateColumn; // "clrk.f_rkrq"
     // In place of "date between begin and end": a condition with a "?" for every letter of
     // dateBinds, "B" binding the begin and "E" the end.
     QString dateWhere;
     QString dateBinds;
-    QString outputList;     // what follows "select "
+    QString outputList; // what follows "select "
     QList<TJoin> joins;
     QList<TClauseRow> clauses;
-    QString groupBy;        // a period's " group by ..." of a summary shape
+    QString groupBy; // a period's " group by ..." of a summary shape
     // Wraps the union of the periods once (summaries across periods, order); none leaves it.
     std::function<QString(const QString &unionSql)> wrap;
     // Memo: a first entry before the conditions (the count date), empty for none.
@@ -76,17 +76,17 @@ struct TQueryDef {
 
 struct THeldValue {
     QString value;
-    bool on = false;        // the box was ticked
+    bool on = false; // the box was ticked
 };
 
 // What the user chose, as the result window holds it.
 struct TQueryConditions {
-    QString beginDate;      // "YYYYMMDD"
+    QString beginDate; // "YYYYMMDD"
     QString endDate;
     QMap<QString, THeldValue> values;
-    QString categoryCode;   // "0", "1", "2" or empty
+    QString categoryCode; // "0", "1", "2" or empty
     QString categoryCaption;
-    int typeCode = -1;      // in-store, out-store or profit-and-loss type
+    int typeCode = -1; // in-store, out-store or profit-and-loss type
     QString typeName;
     // Boxes of captions that stand for numbers (payment method and kind): key to number
     // and caption; no entry, or an empty caption, for none.
@@ -106,20 +106,17 @@ struct TQueryStatement {
 
 // One period's SELECT with its bound values and memo entries. Throws mv::DbError for a
 // period that is not six digits.
-TQueryStatement BuildPeriodSelect(const TQueryDef &def, const QString &period, const TQueryConditions &conds,
-                                  mv::DbKind kind);
+TQueryStatement BuildPeriodSelect(const TQueryDef &def, const QString &period, const TQueryConditions &conds, mv::DbKind kind);
 // Every period's SELECT joined by " union all ", wrapped once; empty SQL for no period.
 // The memo entries are those of the first period.
-TQueryStatement BuildQueryStatement(const TQueryDef &def, const QStringList &periods, const TQueryConditions &conds,
-                                    mv::DbKind kind);
+TQueryStatement BuildQueryStatement(const TQueryDef &def, const QStringList &periods, const TQueryConditions &conds, mv::DbKind kind);
 // The memo lines of the entries: two to a line, each line's first entry after five blanks
 // and the second at position 75 (a Chinese character counting two); an odd last one alone.
 QStringList FormatConditionMemo(const QStringList &entries);
 // "substr(col,1,4)||a||substr(col,5,2)||b||substr(col,7,2)||c": a "YYYYMMDD" column shown
 // with separators, alike on both kinds.
 // An empty or null column gives an empty text.
-QString DateText(const QString &column, const QString &afterYear, const QString &afterMonth,
-                 const QString &afterDay = QString());
+QString DateText(const QString &column, const QString &afterYear, const QString &afterMonth, const QString &afterDay = QString());
 // The text, or an empty text where the column is empty or null.
 QString BlankWhenEmpty(const QString &column, const QString &text);
 

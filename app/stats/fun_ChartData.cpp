@@ -15,28 +15,32 @@ namespace stats {
 
 const QStringList &ChartSeriesNames(TChartKind kind)
 {
-    static const QStringList stock = {QStringLiteral("入库数量"), QStringLiteral("入库金额"), QStringLiteral("出库数量"), QStringLiteral("出库金额"),
-                                      QStringLiteral("损溢数量"), QStringLiteral("损溢金额"), QStringLiteral("损耗数量"), QStringLiteral("损耗金额"),
-                                      QStringLiteral("移入数量"), QStringLiteral("移入金额"), QStringLiteral("移出数量"), QStringLiteral("移出金额"),
-                                      QStringLiteral("其它支出数量"), QStringLiteral("其它支出金额"), QStringLiteral("其它收入数量"),
-                                      QStringLiteral("其它收入金额")};
+    static const QStringList stock = {
+        QStringLiteral("入库数量"),     QStringLiteral("入库金额"),     QStringLiteral("出库数量"),     QStringLiteral("出库金额"),
+        QStringLiteral("损溢数量"),     QStringLiteral("损溢金额"),     QStringLiteral("损耗数量"),     QStringLiteral("损耗金额"),
+        QStringLiteral("移入数量"),     QStringLiteral("移入金额"),     QStringLiteral("移出数量"),     QStringLiteral("移出金额"),
+        QStringLiteral("其它支出数量"), QStringLiteral("其它支出金额"), QStringLiteral("其它收入数量"), QStringLiteral("其它收入金额")};
     static const QStringList payable = {QStringLiteral("本日入库金额"), QStringLiteral("本日付款"), QStringLiteral("本日发票金额")};
     return kind == TChartKind::Stock ? stock : payable;
 }
 
 const QStringList &ChartSeriesColumns(TChartKind kind)
 {
-    static const QStringList stock = {QStringLiteral("f_rksl"), QStringLiteral("f_rkje"), QStringLiteral("f_cksl"), QStringLiteral("f_ckje"),
-                                      QStringLiteral("f_sysl"), QStringLiteral("f_syje"), QStringLiteral("f_shsl"), QStringLiteral("f_shje"),
-                                      QStringLiteral("f_yrsl"), QStringLiteral("f_yrje"), QStringLiteral("f_ycsl"), QStringLiteral("f_ycje"),
-                                      QStringLiteral("f_qtzcsl"), QStringLiteral("f_qtzcje"), QStringLiteral("f_qtsrsl"), QStringLiteral("f_qtsrje")};
+    static const QStringList stock = {
+        QStringLiteral("f_rksl"),   QStringLiteral("f_rkje"),   QStringLiteral("f_cksl"),   QStringLiteral("f_ckje"),
+        QStringLiteral("f_sysl"),   QStringLiteral("f_syje"),   QStringLiteral("f_shsl"),   QStringLiteral("f_shje"),
+        QStringLiteral("f_yrsl"),   QStringLiteral("f_yrje"),   QStringLiteral("f_ycsl"),   QStringLiteral("f_ycje"),
+        QStringLiteral("f_qtzcsl"), QStringLiteral("f_qtzcje"), QStringLiteral("f_qtsrsl"), QStringLiteral("f_qtsrje")};
     static const QStringList payable = {QStringLiteral("f_brrkje"), QStringLiteral("f_brfk"), QStringLiteral("f_brfpje")};
     return kind == TChartKind::Stock ? stock : payable;
 }
 
 namespace {
 
-QString chartKey(TChartKind kind) { return kind == TChartKind::Stock ? QStringLiteral("JCCChart") : QStringLiteral("PayChart"); }
+QString chartKey(TChartKind kind)
+{
+    return kind == TChartKind::Stock ? QStringLiteral("JCCChart") : QStringLiteral("PayChart");
+}
 
 } // namespace
 
@@ -94,7 +98,8 @@ QByteArray ChartFileText(TChartKind kind, const TChartConditions &c, const QList
     return mv::toGbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-TChartData BuildChartData(mv::Connection &conn, TChartKind kind, const TChartConditions &c, const QString &currentPeriod, const QString &workBase)
+TChartData BuildChartData(mv::Connection &conn, TChartKind kind, const TChartConditions &c, const QString &currentPeriod,
+                          const QString &workBase)
 {
     TChartData result;
     const QString year = QString::number(c.year).rightJustified(4, QLatin1Char('0'));
@@ -145,8 +150,8 @@ TChartData BuildChartData(mv::Connection &conn, TChartKind kind, const TChartCon
     for (int s : c.series)
         terms.append(TStatSql::NullSum(alias + QLatin1Char('.') + columns[s]));
     QVariantList values;
-    QString s = QStringLiteral("select ") + point + QStringLiteral(" as x, ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" from ") + table
-                + QLatin1Char(' ') + alias;
+    QString s = QStringLiteral("select ") + point + QStringLiteral(" as x, ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+                + table + QLatin1Char(' ') + alias;
     if (stock) {
         s += QStringLiteral(" left join %1 ckda on ckda.f_ckbm = rhj.f_ckbm left join %2 clda on clda.f_clbm = rhj.f_clbm where 1=1")
                  .arg(mv::periodTable(currentPeriod, QStringLiteral("ckda")), mv::periodTable(currentPeriod, QStringLiteral("clda")));
@@ -184,7 +189,10 @@ TChartData BuildChartData(mv::Connection &conn, TChartKind kind, const TChartCon
     return result;
 }
 
-QString GetChartDataFileName() { return QDir(QDir::tempPath()).filePath(QStringLiteral("cyc.txt")); }
+QString GetChartDataFileName()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("cyc.txt"));
+}
 
 bool WriteChartDataFile(const QByteArray &text)
 {

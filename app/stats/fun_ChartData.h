@@ -16,8 +16,8 @@ const QStringList &ChartSeriesColumns(TChartKind kind);
 
 struct TChartConditions {
     int year = 0;
-    int month = 0;                 // 1..12: one point per day of that month; 0: per month
-    QList<int> series;             // indexes into the series, in series order
+    int month = 0;     // 1..12: one point per day of that month; 0: per month
+    QList<int> series; // indexes into the series, in series order
     // Stock: store room, store-room name, position, material, material name.
     // Payables: supplier, department.
     TStatCondition store, storeName, position, material, materialName, supplier, department;
@@ -25,7 +25,7 @@ struct TChartConditions {
 
 // What a run gives: the refusal to show, or the file's text.
 struct TChartData {
-    QString refusal;               // empty when the file text was made
+    QString refusal; // empty when the file text was made
     QByteArray fileText;
     // The year has periods but the query found no row: the file is emptied all the same.
     bool emptyFile = false;

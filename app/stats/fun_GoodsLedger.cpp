@@ -24,8 +24,10 @@ struct TLedgerKind {
 const TLedgerKind kKinds[] = {
     {1, "_clrk", "clrk", "f_rkrq", "入库 ", "入库", true, true, "f_bzsl", "f_je", "f_ckbm", "f_cwbm", ""},
     {2, "_clck", "clck", "f_ckrq", "出库 ", "出库", true, false, "f_bzsl", "f_cb", "f_ckbm", "f_cwbm", ""},
-    {3, "_clsy", "clsy", "f_syrq", "损溢(溢) ", "损溢(溢) ", true, true, "f_bzsl", "f_je", "f_ckbm", "f_cwbm", "(clsy.f_sl > 0 or clsy.f_je > 0)"},
-    {4, "_clsy", "clsy", "f_syrq", "损溢(损) ", "损溢(损) ", true, false, "-f_bzsl", "-f_je", "f_ckbm", "f_cwbm", "(clsy.f_sl < 0 or clsy.f_je < 0)"},
+    {3, "_clsy", "clsy", "f_syrq", "损溢(溢) ", "损溢(溢) ", true, true, "f_bzsl", "f_je", "f_ckbm", "f_cwbm",
+     "(clsy.f_sl > 0 or clsy.f_je > 0)"},
+    {4, "_clsy", "clsy", "f_syrq", "损溢(损) ", "损溢(损) ", true, false, "-f_bzsl", "-f_je", "f_ckbm", "f_cwbm",
+     "(clsy.f_sl < 0 or clsy.f_je < 0)"},
     {5, "_clyk", "clyk", "f_ykrq", "移库(移入) ", "移库(移入) ", false, true, "f_bzsl", "f_je", "f_yrck", "f_yrcw", ""},
     {6, "_clyk", "clyk", "f_ykrq", "移库(移出) ", "移库(移出) ", false, false, "f_bzsl", "f_je", "f_ycck", "f_yccw", ""},
 };
@@ -51,22 +53,20 @@ public:
     }
     // A figure as the ledger reads it: a float on the server (whose sums of a float column may
     // otherwise come as another type), as it is on the file database.
-    QString figure(const QString &expression) const
-    {
-        return mv::floatValue(expression, m_sql.kind());
-    }
+    QString figure(const QString &expression) const { return mv::floatValue(expression, m_sql.kind()); }
     // Where a part's rows stand among lines of the same date and kind: the part's number,
     // then the row's place in its table (none for a part of sums).
     QString place(const QString &alias) const
     {
         return QString::number(m_parts.size()) + QStringLiteral(" as f_part, ") + mv::rowPlace(alias, m_sql.kind())
-            + QStringLiteral(" as f_row");
+               + QStringLiteral(" as f_row");
     }
     QString source(const QString &period, const QString &suffix, const QString &alias) const
     {
         QString s = mv::periodTable(period, suffix.mid(1)) + QLatin1Char(' ') + alias;
         if (m_c.costWithTax)
-            s += QStringLiteral(" left join %1 clda on %2.f_clbm = clda.f_clbm").arg(mv::periodTable(period, QStringLiteral("clda")), alias);
+            s += QStringLiteral(" left join %1 clda on %2.f_clbm = clda.f_clbm")
+                     .arg(mv::periodTable(period, QStringLiteral("clda")), alias);
         return s;
     }
     // The store and position conditions of every kind.
@@ -101,10 +101,12 @@ public:
     void opening(const QString &periodStart, const QString &period, const QString &materialCondition, const QVariantList &materialValues)
     {
         QVariantList values = {periodStart, period};
-        QString sql = QStringLiteral("select cast(? as varchar(8)) as f_rq, cast(? as varchar(20)) as f_djh, 0 as f_flag, '期初余额' as f_zy, "
-                                     "%1 as f_sl, %2 as f_je, %3 from %4 where 1=1")
-                          .arg(figure(QStringLiteral("sum(clyhj.f_qcsl)")), figure(QStringLiteral("sum(") + amount(QStringLiteral("clyhj.f_qcje")) + QLatin1Char(')')),
-                               place(QString()), source(period, QStringLiteral("_clyhj"), QStringLiteral("clyhj")));
+        QString sql = QStringLiteral(
+                          "select cast(? as varchar(8)) as f_rq, cast(? as varchar(20)) as f_djh, 0 as f_flag, '期初余额' as f_zy, "
+                          "%1 as f_sl, %2 as f_je, %3 from %4 where 1=1")
+                          .arg(figure(QStringLiteral("sum(clyhj.f_qcsl)")),
+                               figure(QStringLiteral("sum(") + amount(QStringLiteral("clyhj.f_qcje")) + QLatin1Char(')')), place(QString()),
+                               source(period, QStringLiteral("_clyhj"), QStringLiteral("clyhj")));
         sql += materialCondition;
         values += materialValues;
         sql += storePlace(QStringLiteral("clyhj"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), values);
@@ -154,8 +156,8 @@ public:
                 values += part.values;
             }
         // The row's place is read along to order the lines of one date and part by.
-        return QStringLiteral("select f_rq, f_djh, f_flag, f_zy, f_sl, f_je, f_part, f_row from (") + parts.join(QStringLiteral(" union all "))
-               + QStringLiteral(") lines order by f_rq, f_flag, f_part");
+        return QStringLiteral("select f_rq, f_djh, f_flag, f_zy, f_sl, f_je, f_part, f_row from (")
+               + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") lines order by f_rq, f_flag, f_part");
     }
 
 private:
@@ -178,7 +180,7 @@ bool PeriodsApart(mv::Connection &conn, const QStringList &periods, const QStrin
     for (int i = 0; i < periods.size(); ++i)
         for (const TLedgerKind &k : kKinds) {
             if (k.flag == 4 || k.flag == 6)
-                continue;   // the same table as the kind before
+                continue; // the same table as the kind before
             const QString table = mv::periodTable(periods[i], QLatin1String(k.suffix).mid(1));
             const QString date = QLatin1String(k.date);
             parts.append(QStringLiteral("select %1, min(%2), max(%2), (select count(*) from %3 where %2 is null) from %3")
@@ -202,7 +204,7 @@ bool PeriodsApart(mv::Connection &conn, const QStringList &periods, const QStrin
         if (q.value(3).toLongLong() > 0)
             return false;
         if (q.isNull(1))
-            continue;   // no lines
+            continue; // no lines
         const QString first = q.value(1).toString(), last = q.value(2).toString();
         if (!plainDate(first) || !plainDate(last))
             return false;
@@ -216,7 +218,10 @@ bool PeriodsApart(mv::Connection &conn, const QStringList &periods, const QStrin
 }
 
 // Kinds 1, 3 and 5 add to the stock.
-bool IsIncrease(int kind) { return kind >= 1 && kind <= 6 && kKinds[kind - 1].increase; }
+bool IsIncrease(int kind)
+{
+    return kind >= 1 && kind <= 6 && kKinds[kind - 1].increase;
+}
 
 // The value of a number as the grid shows it (plain digits, a sign and a point, as
 // FormatWithDecimals writes them): what QString::toDouble gives, read without a detour.
@@ -382,10 +387,11 @@ void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c,
 
 TGoodsLedgerGridFill::TGoodsLedgerGridFill(const QString &year, bool negativePrice) : m_negativePrice(negativePrice)
 {
-    m_grid.titles = QStringList{year + QStringLiteral("年|月"), year + QStringLiteral("年|日"), QStringLiteral("单据号"), QStringLiteral("摘要"),
-                                QStringLiteral("增加|数量"), QStringLiteral("增加|单价"), QStringLiteral("增加|金额"),
-                                QStringLiteral("减少|数量"), QStringLiteral("减少|单价"), QStringLiteral("减少|金额　"),
-                                QStringLiteral("结余|数量"), QStringLiteral("结余|单价"), QStringLiteral("结余|金额")};
+    m_grid.titles = QStringList{year + QStringLiteral("年|月"), year + QStringLiteral("年|日"), QStringLiteral("单据号"),
+                                QStringLiteral("摘要"),         QStringLiteral("增加|数量"),    QStringLiteral("增加|单价"),
+                                QStringLiteral("增加|金额"),    QStringLiteral("减少|数量"),    QStringLiteral("减少|单价"),
+                                QStringLiteral("减少|金额　"),  QStringLiteral("结余|数量"),    QStringLiteral("结余|单价"),
+                                QStringLiteral("结余|金额")};
 }
 
 void TGoodsLedgerGridFill::Add(const TGoodsLedgerLine &l)

@@ -11,12 +11,12 @@
 namespace stats {
 
 struct TGoodsLedgerConditions {
-    QStringList materialCodes;     // an empty code stands for all materials
-    QStringList periods;           // earliest first
-    QString storeCode;             // prefix; the operator's own store room as the frame says
-    QString positionCode;          // prefix; empty: every position
-    bool allDetails = false;       // "所有明细": every line of all materials
-    bool costWithTax = false;      // g_bCostWithTax
+    QStringList materialCodes; // an empty code stands for all materials
+    QStringList periods;       // earliest first
+    QString storeCode;         // prefix; the operator's own store room as the frame says
+    QString positionCode;      // prefix; empty: every position
+    bool allDetails = false;   // "所有明细": every line of all materials
+    bool costWithTax = false;  // g_bCostWithTax
 };
 
 // One line of the ledger as it comes from the database: kind 0 is a period's opening (its
@@ -34,8 +34,7 @@ struct TGoodsLedgerLine {
 // print shows: left as it was for all materials with all details. No period: no lines.
 // isLeaf tells a leaf material from a class (IsLeafMaterial). Throws mv::DbError.
 void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &conditions, QString &currentCode,
-                          const std::function<bool(const QString &)> &isLeaf,
-                          const std::function<void(const TGoodsLedgerLine &)> &take);
+                          const std::function<bool(const QString &)> &isLeaf, const std::function<void(const TGoodsLedgerLine &)> &take);
 
 // The grid of the lines, filled one line at a time: year is characters 1-4 of the first
 // period's start date.

@@ -41,8 +41,8 @@ QStringList LedgerPeriodStartDates(mv::Connection &conn, const QStringList &peri
         values.append(p);
     }
     QHash<QString, QString> starts;
-    QSqlQuery q = conn.query(QStringLiteral("select f_jzq, f_qsrq from tbxtjzq where f_jzq in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                             values);
+    QSqlQuery q = conn.query(
+        QStringLiteral("select f_jzq, f_qsrq from tbxtjzq where f_jzq in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
     while (q.next()) {
         const QString period = q.value(0).toString();
         if (!starts.contains(period))

@@ -9,8 +9,8 @@ TStatRows BuildPayableLedgerRows(mv::Connection &conn, const TPayableLedgerCondi
 {
     TStatWorkTables work(conn, workBase);
     const QString table = work.Create(QStringLiteral("_yfmxz"), QStringLiteral("f_rq varchar(8) not null, f_djh varchar(20) not null, "
-                                                                              "f_flag int not null, f_zy varchar(255) not null, "
-                                                                              "f_zjje float, f_jsje float, f_jyje float"));
+                                                                               "f_flag int not null, f_zy varchar(255) not null, "
+                                                                               "f_zjje float, f_jsje float, f_jyje float"));
     const TStatSql sql(conn.kind());
     const bool leaf = !c.supplierCode.isEmpty() && isLeaf(c.supplierCode);
     const QString head = QStringLiteral("insert into ") + table + QStringLiteral(" (f_rq, f_djh, f_flag, f_zy, f_zjje, f_jsje, f_jyje) ");
@@ -47,7 +47,8 @@ TStatRows BuildPayableLedgerRows(mv::Connection &conn, const TPayableLedgerCondi
         s = head + QStringLiteral("select ") + date + (leaf ? QStringLiteral(", f_djh") : QStringLiteral(", ''"))
             + QStringLiteral(", 1, '入库', sum(coalesce(f_je,0) + coalesce(") + tax + QStringLiteral(",0)), 0, 0 from ")
             + mv::periodTable(p, c.basis == 0 ? QStringLiteral("clrk") : QStringLiteral("jhfp"));
-        s += supplier(v, department) + QStringLiteral(" and f_scbz = '0' group by ") + (leaf ? QStringLiteral("f_djh, ") : QString()) + date;
+        s += supplier(v, department) + QStringLiteral(" and f_scbz = '0' group by ") + (leaf ? QStringLiteral("f_djh, ") : QString())
+             + date;
         conn.run(s, v);
 
         // Non-cash payments: per line for a supplier, per day for a class.
@@ -75,8 +76,9 @@ TStatRows BuildPayableLedgerRows(mv::Connection &conn, const TPayableLedgerCondi
 TLedgerGrid FillPayableLedgerGrid(const TStatRows &rows, const QString &year)
 {
     TLedgerGrid g;
-    g.titles = QStringList{year + QStringLiteral("年|月"), year + QStringLiteral("年|日"), QStringLiteral("单据号"), QStringLiteral("摘要"),
-                           QStringLiteral("增加金额"), QStringLiteral("减少金额"), QStringLiteral("结余金额")};
+    g.titles = QStringList{year + QStringLiteral("年|月"), year + QStringLiteral("年|日"), QStringLiteral("单据号"),
+                           QStringLiteral("摘要"),         QStringLiteral("增加金额"),     QStringLiteral("减少金额"),
+                           QStringLiteral("结余金额")};
     TRunningBalance run;
     for (int i = 0; i < rows.rows.size(); ++i) {
         const int kind = rows.value(i, QStringLiteral("f_flag")).toInt();

@@ -11,10 +11,10 @@
 namespace stats {
 
 struct TPayableLedgerConditions {
-    QStringList periods;        // earliest first
-    int basis = 0;              // 0 by goods received, 1 by settlement
-    QString supplierCode;       // empty: all suppliers
-    QString departmentCode;     // narrows the openings, purchases and payments alike
+    QStringList periods;    // earliest first
+    int basis = 0;          // 0 by goods received, 1 by settlement
+    QString supplierCode;   // empty: all suppliers
+    QString departmentCode; // narrows the openings, purchases and payments alike
 };
 
 // Rows ordered by date, kind and bill number (f_rq, f_djh, f_flag, f_zy, f_zjje, f_jsje,

@@ -31,12 +31,13 @@ TStatRows SearchPayableStat(mv::Connection &conn, const TPayableStatConditions &
     // A copy that fails is a work table not filled: the window says so in its own words.
     auto copy = [&](const QString &into, const QString &period, const QString &condition, const QVariantList &values) {
         try {
-            conn.run(QStringLiteral("insert into ") + into + QStringLiteral(" (f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) select "
-                                                                      "coalesce(f_bmbm,''),coalesce(f_gysbm,''),coalesce(sum(f_brrkje),0),"
-                                                                      "coalesce(sum(f_brfpje),0),coalesce(sum(f_brfk),0) from ")
-                     + mv::periodTable(period, QStringLiteral("yfrhj")) + QStringLiteral(" where ") + condition
-                     + QStringLiteral(" group by f_bmbm,f_gysbm"),
-                 values);
+            conn.run(QStringLiteral("insert into ") + into
+                         + QStringLiteral(" (f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) select "
+                                          "coalesce(f_bmbm,''),coalesce(f_gysbm,''),coalesce(sum(f_brrkje),0),"
+                                          "coalesce(sum(f_brfpje),0),coalesce(sum(f_brfk),0) from ")
+                         + mv::periodTable(period, QStringLiteral("yfrhj")) + QStringLiteral(" where ") + condition
+                         + QStringLiteral(" group by f_bmbm,f_gysbm"),
+                     values);
         } catch (const mv::DbError &e) {
             throw TStatFillError(e.message());
         }
@@ -62,22 +63,24 @@ TStatRows SearchPayableStat(mv::Connection &conn, const TPayableStatConditions &
     const TStatSql sql(conn.kind());
     const QString o = c.basis == 0 ? QStringLiteral("f_qcswje") : QStringLiteral("f_qcjsje");
     const QString g = c.basis == 0 ? QStringLiteral("f_brrkje") : QStringLiteral("f_brfpje");
-    const QString qc = TStatSql::NullSum(QStringLiteral("yfye.") + o) + QStringLiteral(" + ") + TStatSql::NullSum(QStringLiteral("qcyfrhj.") + g)
-                       + QStringLiteral(" - ") + TStatSql::NullSum(QStringLiteral("qcyfrhj.f_brfk"));
+    const QString qc = TStatSql::NullSum(QStringLiteral("yfye.") + o) + QStringLiteral(" + ")
+                       + TStatSql::NullSum(QStringLiteral("qcyfrhj.") + g) + QStringLiteral(" - ")
+                       + TStatSql::NullSum(QStringLiteral("qcyfrhj.f_brfk"));
     const QString in = TStatSql::NullSum(QStringLiteral("yfrhj.") + g), paid = TStatSql::NullSum(QStringLiteral("yfrhj.f_brfk"));
-    const QString moves = QStringLiteral("(select f_bmbm,f_gysbm, sum(f_brrkje) as f_brrkje, sum(f_brfpje) as f_brfpje, sum(f_brfk) as f_brfk "
-                                         "from %1 group by f_bmbm,f_gysbm)");
+    const QString moves = QStringLiteral(
+        "(select f_bmbm,f_gysbm, sum(f_brrkje) as f_brrkje, sum(f_brfpje) as f_brfpje, sum(f_brfk) as f_brfk "
+        "from %1 group by f_bmbm,f_gysbm)");
     QVariantList values;
-    QString s = QStringLiteral("select gysda.f_gysbm, gysda.f_gysmc, ") + qc + QStringLiteral(" as f_qcyf, ") + in + QStringLiteral(" as f_bqgj, ")
-                + paid + QStringLiteral(" as f_bqfk, ") + qc + QStringLiteral(" + ") + in + QStringLiteral(" - ") + paid
-                + QStringLiteral(" as f_qmyf from ") + pairs
+    QString s = QStringLiteral("select gysda.f_gysbm, gysda.f_gysmc, ") + qc + QStringLiteral(" as f_qcyf, ") + in
+                + QStringLiteral(" as f_bqgj, ") + paid + QStringLiteral(" as f_bqfk, ") + qc + QStringLiteral(" + ") + in
+                + QStringLiteral(" - ") + paid + QStringLiteral(" as f_qmyf from ") + pairs
                 + QStringLiteral(" left join (select f_bmbm,f_gysbm, sum(f_qcswje) as f_qcswje, sum(f_qcjsje) as f_qcjsje from ")
                 + mv::periodTable(opening, QStringLiteral("yfyhj"))
                 + QStringLiteral(" group by f_bmbm,f_gysbm) yfye on yfye.f_gysbm = pairs.f_gysbm and yfye.f_bmbm = pairs.f_bmbm left join ")
                 + mv::periodTable(currentPeriod, QStringLiteral("gysda"))
                 + QStringLiteral(" gysda on substr(pairs.f_gysbm,1,length(gysda.f_gysbm)) = gysda.f_gysbm left join ") + moves.arg(before)
-                + QStringLiteral(" qcyfrhj on qcyfrhj.f_gysbm = pairs.f_gysbm and qcyfrhj.f_bmbm = pairs.f_bmbm left join ") + moves.arg(within)
-                + QStringLiteral(" yfrhj on yfrhj.f_gysbm = pairs.f_gysbm and yfrhj.f_bmbm = pairs.f_bmbm");
+                + QStringLiteral(" qcyfrhj on qcyfrhj.f_gysbm = pairs.f_gysbm and qcyfrhj.f_bmbm = pairs.f_bmbm left join ")
+                + moves.arg(within) + QStringLiteral(" yfrhj on yfrhj.f_gysbm = pairs.f_gysbm and yfrhj.f_bmbm = pairs.f_bmbm");
     if (c.resultKind == 0) {
         s += QStringLiteral(" where gysda.f_gysbm = pairs.f_gysbm");
     } else {

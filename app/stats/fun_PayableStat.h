@@ -10,11 +10,11 @@
 namespace stats {
 
 struct TPayableStatConditions {
-    QString beginDate, endDate;    // "YYYYMMDD"
-    TStatCondition department;     // the operator's own code applies as the frame says
+    QString beginDate, endDate; // "YYYYMMDD"
+    TStatCondition department;  // the operator's own code applies as the frame says
     TStatCondition supplier;
-    int resultKind = 0;            // 0 per supplier, 1 per class
-    int basis = 0;                 // 0 by goods received, 1 by settlement
+    int resultKind = 0; // 0 per supplier, 1 per class
+    int basis = 0;      // 0 by goods received, 1 by settlement
 };
 
 // Fields f_gysbm, f_gysmc, f_qcyf, f_bqgj, f_bqfk, f_qmyf, by supplier code. Throws.

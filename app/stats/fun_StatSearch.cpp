@@ -4,7 +4,6 @@
 #include "fun_SearchHelpers.h"
 #include "var_GlobeUnit.h"
 
-
 #include <QDebug>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,7 +26,10 @@ QVariant TStatRows::value(int row, const QString &name) const
     return rows[row][f];
 }
 
-double TStatRows::number(int row, const QString &name) const { return value(row, name).toDouble(); }
+double TStatRows::number(int row, const QString &name) const
+{
+    return value(row, name).toDouble();
+}
 
 QString TStatRows::text(int row, const QString &name) const
 {
@@ -68,7 +70,10 @@ TStatRows ReadRows(mv::Connection &conn, const TStatStatement &statement)
     return result;
 }
 
-QString TStatSql::NullSum(const QString &x) { return QStringLiteral("coalesce(sum(") + x + QStringLiteral("),0)"); }
+QString TStatSql::NullSum(const QString &x)
+{
+    return QStringLiteral("coalesce(sum(") + x + QStringLiteral("),0)");
+}
 
 QString TStatSql::PrefixLike(const QString &column, const QString &text, QVariantList &values) const
 {
@@ -178,7 +183,8 @@ QString TStatWorkTables::Create(const QString &suffix, const QString &columns)
 
 void TStatWorkTables::Index(const QString &table, const QString &columns)
 {
-    m_conn.run(QStringLiteral("create index ") + table + QStringLiteral("_k on ") + table + QStringLiteral(" (") + columns + QStringLiteral(")"));
+    m_conn.run(QStringLiteral("create index ") + table + QStringLiteral("_k on ") + table + QStringLiteral(" (") + columns
+               + QStringLiteral(")"));
 }
 
 } // namespace stats

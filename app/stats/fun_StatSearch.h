@@ -45,7 +45,7 @@ struct TStatRows {
     // none of them is left.
     QString workBase;
 
-    int field(const QString &name) const;          // -1 when absent (case ignored)
+    int field(const QString &name) const; // -1 when absent (case ignored)
     QVariant value(int row, const QString &name) const;
     double number(int row, const QString &name) const;
     QString text(int row, const QString &name) const;
@@ -124,7 +124,7 @@ public:
 // the whole search; outside one, each statement holds the file only while it reads.
 class TStatWorkTables {
 public:
-    TStatWorkTables(mv::Connection &conn, const QString &workBase);   // throws mv::DbError
+    TStatWorkTables(mv::Connection &conn, const QString &workBase); // throws mv::DbError
     ~TStatWorkTables();
     TStatWorkTables(const TStatWorkTables &) = delete;
     TStatWorkTables &operator=(const TStatWorkTables &) = delete;
@@ -140,7 +140,7 @@ private:
     mv::Connection &m_conn;
     QString m_base;
     std::optional<mv::Transaction> m_transaction;
-    QStringList m_made;   // the tables made outside a transaction, dropped at the end
+    QStringList m_made; // the tables made outside a transaction, dropped at the end
 };
 
 } // namespace stats

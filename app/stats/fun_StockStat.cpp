@@ -22,12 +22,14 @@ QString movementTableColumns()
 // The key columns of a totals table as the work tables hold them (no nulls).
 QString sourceKeys(TStockGrain grain)
 {
-    return QStringLiteral("f_ckbm,coalesce(f_cwbm,''),f_clbm,") + (grain == TStockGrain::Batch ? QStringLiteral("coalesce(f_pc,'')") : QStringLiteral("''"));
+    return QStringLiteral("f_ckbm,coalesce(f_cwbm,''),f_clbm,")
+           + (grain == TStockGrain::Batch ? QStringLiteral("coalesce(f_pc,'')") : QStringLiteral("''"));
 }
 
 QString sourceGroup(TStockGrain grain)
 {
-    return QStringLiteral(" group by f_ckbm,coalesce(f_cwbm,''),f_clbm") + (grain == TStockGrain::Batch ? QStringLiteral(",coalesce(f_pc,'')") : QString());
+    return QStringLiteral(" group by f_ckbm,coalesce(f_cwbm,''),f_clbm")
+           + (grain == TStockGrain::Batch ? QStringLiteral(",coalesce(f_pc,'')") : QString());
 }
 
 // The sixteen sums of a day table; the batch tables have no other income or expense.
@@ -63,7 +65,8 @@ QString net(const QString &alias, const QString &unit)
 
 QString joinOnKeys(const QString &alias)
 {
-    return QStringLiteral(" on %1.f_ckbm = yhj.f_ckbm and %1.f_cwbm = yhj.f_cwbm and %1.f_clbm = yhj.f_clbm and %1.f_pc = yhj.f_pc").arg(alias);
+    return QStringLiteral(" on %1.f_ckbm = yhj.f_ckbm and %1.f_cwbm = yhj.f_cwbm and %1.f_clbm = yhj.f_clbm and %1.f_pc = yhj.f_pc")
+        .arg(alias);
 }
 
 } // namespace
@@ -92,15 +95,17 @@ TStatRows SearchStockRange(mv::Connection &conn, const TStockRangeConditions &c,
     result.workBase = work.base();
     const QString before = work.Create(QStringLiteral("qc_kcrhj"), movementTableColumns());
     const QString range = work.Create(QStringLiteral("_kcrhj"), movementTableColumns());
-    const QString opening = work.Create(QStringLiteral("_kcyhj"),
-                                        QStringLiteral("f_ckbm varchar(12) not null, f_cwbm varchar(12) not null, f_clbm varchar(20) not null, "
-                                                       "f_pc varchar(20) not null, f_qcsl float not null default 0, f_qcje float not null default 0"));
+    const QString opening = work.Create(
+        QStringLiteral("_kcyhj"),
+        QStringLiteral("f_ckbm varchar(12) not null, f_cwbm varchar(12) not null, f_clbm varchar(20) not null, "
+                       "f_pc varchar(20) not null, f_qcsl float not null default 0, f_qcje float not null default 0"));
     // Each period looks its keys up in the opening table.
     work.Index(opening, kKeys);
     const QString dayTable = grain == TStockGrain::Batch ? QStringLiteral("_clrpc") : QStringLiteral("_clrhj");
     const QString periodTable = grain == TStockGrain::Batch ? QStringLiteral("_clypc") : QStringLiteral("_clyhj");
     const QString movementInsert = QStringLiteral(" (") + kKeys + QLatin1Char(',') + MovementColumns().join(QLatin1Char(','))
-                                   + QStringLiteral(") select ") + sourceKeys(grain) + QLatin1Char(',') + movementSums(grain) + QStringLiteral(" from ");
+                                   + QStringLiteral(") select ") + sourceKeys(grain) + QLatin1Char(',') + movementSums(grain)
+                                   + QStringLiteral(" from ");
     for (int i = 0; i < periods.size(); ++i) {
         const QString days = mv::periodTable(periods[i], dayTable);
         const QString totals = mv::periodTable(periods[i], periodTable);
@@ -108,16 +113,18 @@ TStatRows SearchStockRange(mv::Connection &conn, const TStockRangeConditions &c,
                      + sourceGroup(grain),
                  {c.beginDate, c.endDate});
         if (i == 0) {
-            conn.run(QStringLiteral("insert into ") + before + movementInsert + days + QStringLiteral(" where f_rq < ?") + sourceGroup(grain),
+            conn.run(QStringLiteral("insert into ") + before + movementInsert + days + QStringLiteral(" where f_rq < ?")
+                         + sourceGroup(grain),
                      {c.beginDate});
             conn.run(QStringLiteral("insert into ") + opening + QStringLiteral(" (") + kKeys + QStringLiteral(",f_qcsl,f_qcje) select ")
                      + sourceKeys(grain) + QStringLiteral(",coalesce(f_qcsl,0),coalesce(f_qcje,0) from ") + totals);
         }
         // Keys of this period that have no opening row yet start from zero.
-        conn.run(QStringLiteral("insert into ") + opening + QStringLiteral(" (") + kKeys + QStringLiteral(",f_qcsl,f_qcje) select distinct ")
-                 + sourceKeys(grain) + QStringLiteral(",0,0 from ") + totals + QStringLiteral(" yhj where not exists (select 1 from ") + opening
-                 + QStringLiteral(" yhj1 where yhj1.f_ckbm = yhj.f_ckbm and yhj1.f_cwbm = coalesce(yhj.f_cwbm,'') and yhj1.f_clbm = yhj.f_clbm")
-                 + (grain == TStockGrain::Batch ? QStringLiteral(" and yhj1.f_pc = coalesce(yhj.f_pc,''))") : QStringLiteral(")")));
+        conn.run(
+            QStringLiteral("insert into ") + opening + QStringLiteral(" (") + kKeys + QStringLiteral(",f_qcsl,f_qcje) select distinct ")
+            + sourceKeys(grain) + QStringLiteral(",0,0 from ") + totals + QStringLiteral(" yhj where not exists (select 1 from ") + opening
+            + QStringLiteral(" yhj1 where yhj1.f_ckbm = yhj.f_ckbm and yhj1.f_cwbm = coalesce(yhj.f_cwbm,'') and yhj1.f_clbm = yhj.f_clbm")
+            + (grain == TStockGrain::Batch ? QStringLiteral(" and yhj1.f_pc = coalesce(yhj.f_pc,''))") : QStringLiteral(")")));
     }
 
     const QString qcsl = TStatSql::NullSum(QStringLiteral("yhj.f_qcsl")) + net(QStringLiteral("qckcrhj"), QStringLiteral("sl"));
@@ -131,11 +138,12 @@ TStatRows SearchStockRange(mv::Connection &conn, const TStockRangeConditions &c,
     const QString clda = mv::periodTable(currentPeriod, QStringLiteral("_clda"));
 
     TStatStatement s;
-    s.sql = QStringLiteral("select yhj.f_ckbm, max(ckda.f_ckmc) as f_ckmc, yhj.f_cwbm, yhj.f_pc, yhj.f_clbm, max(clda.f_clmc) as f_clmc,"
-                           " max(clda.f_clhh) as f_clhh, max(clda.f_cltm) as f_cltm, max(clda.f_ggxh) as f_ggxh, max(clda.f_clcd) as f_clcd,"
-                           " max(clda.f_jldw1) as f_jldw, max(clda.f_clsl) as f_clsl, max(clda.f_zhjj) as f_zhjj, max(clda.f_jhcb) as f_jhcb, ")
-            + qcsl + QStringLiteral(" as f_qcsl, ") + qcje + QStringLiteral(" as f_qcje, ") + movements.join(QStringLiteral(", ")) + QStringLiteral(", ")
-            + qmsl + QStringLiteral(" as f_qmsl, ") + qmje + QStringLiteral(" as f_qmje, (case when abs(") + qmsl
+    s.sql = QStringLiteral(
+                "select yhj.f_ckbm, max(ckda.f_ckmc) as f_ckmc, yhj.f_cwbm, yhj.f_pc, yhj.f_clbm, max(clda.f_clmc) as f_clmc,"
+                " max(clda.f_clhh) as f_clhh, max(clda.f_cltm) as f_cltm, max(clda.f_ggxh) as f_ggxh, max(clda.f_clcd) as f_clcd,"
+                " max(clda.f_jldw1) as f_jldw, max(clda.f_clsl) as f_clsl, max(clda.f_zhjj) as f_zhjj, max(clda.f_jhcb) as f_jhcb, ")
+            + qcsl + QStringLiteral(" as f_qcsl, ") + qcje + QStringLiteral(" as f_qcje, ") + movements.join(QStringLiteral(", "))
+            + QStringLiteral(", ") + qmsl + QStringLiteral(" as f_qmsl, ") + qmje + QStringLiteral(" as f_qmje, (case when abs(") + qmsl
             + QStringLiteral(") < 0.0001 then 0 else (") + qmje + QStringLiteral(") / (") + qmsl + QStringLiteral(") end) as f_cbdj")
             + QStringLiteral(" from (select ") + kKeys + QStringLiteral(", sum(f_qcsl) as f_qcsl, sum(f_qcje) as f_qcje from ") + opening
             + QStringLiteral(" group by ") + kKeys + QStringLiteral(") yhj") + QStringLiteral(" left join ") + ckda
@@ -157,7 +165,7 @@ TStatRows SearchStockRange(mv::Connection &conn, const TStockRangeConditions &c,
 
     TStatRows rows = ReadRows(conn, s);
     rows.workBase = result.workBase;
-    return rows;   // the work tables go with the rollback
+    return rows; // the work tables go with the rollback
 }
 
 bool HasClosingStock(const TStatRows &rows, int row)

@@ -19,9 +19,9 @@
 namespace stats {
 
 struct TStockRangeConditions {
-    QString beginDate;    // "YYYYMMDD"
+    QString beginDate; // "YYYYMMDD"
     QString endDate;
-    TStatCondition store;          // the operator's store room applies when it is not in force
+    TStatCondition store; // the operator's store room applies when it is not in force
     TStatCondition storeName;
     TStatCondition position;
     TStatCondition batch;
@@ -42,8 +42,8 @@ const QStringList &MovementColumns();
 // Fields: f_ckbm, f_ckmc, f_cwbm, f_pc, f_clbm, f_clmc, f_clhh, f_cltm, f_ggxh, f_clcd,
 // f_jldw, f_clsl, f_zhjj, f_jhcb, f_qcsl, f_qcje, the sixteen movements, f_qmsl, f_qmje,
 // f_cbdj; ordered by store room. workBase names the work tables (MakeWorkBase).
-TStatRows SearchStockRange(mv::Connection &conn, const TStockRangeConditions &conditions, TStockGrain grain,
-                           const QString &currentPeriod, const QString &workBase);
+TStatRows SearchStockRange(mv::Connection &conn, const TStockRangeConditions &conditions, TStockGrain grain, const QString &currentPeriod,
+                           const QString &workBase);
 
 // The stock on hand query's rows: those whose closing quantity or amount is not zero.
 bool HasClosingStock(const TStatRows &rows, int row);

@@ -19,7 +19,8 @@ QString materialExtras(const QString &alias)
 }
 
 // The store rooms of the archive whose name begins with the condition's text.
-QString storeNameIn(const TStatSql &sql, const QString &codeColumn, const QString &archive, const TStatCondition &name, QVariantList &values)
+QString storeNameIn(const TStatSql &sql, const QString &codeColumn, const QString &archive, const TStatCondition &name,
+                    QVariantList &values)
 {
     if (!name.inForce())
         return QString();
@@ -48,15 +49,17 @@ TStatStatement BuildDepartGetStatSql(mv::DbKind kind, const TDepartGetConditions
         keys += QStringLiteral("coalesce(clck.f_xmbm,'') as f_xmbm, max(xmda.f_xmmc) as f_xmmc, ");
         group += (group.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("coalesce(clck.f_xmbm,'')");
     }
-    const QString cost = costWithTax ? QStringLiteral("coalesce(clck.f_cb*(1+clda.f_clsl/100.0),0)") : QStringLiteral("coalesce(clck.f_cb,0)");
+    const QString cost = costWithTax ? QStringLiteral("coalesce(clck.f_cb*(1+clda.f_clsl/100.0),0)")
+                                     : QStringLiteral("coalesce(clck.f_cb,0)");
     const QString quantity = QStringLiteral("sum(coalesce(clck.f_bzsl,0))");
 
     TStatStatement s;
     QStringList parts;
     for (const QString &p : periods) {
-        QString part = QStringLiteral("select ") + keys + quantity + QStringLiteral(" as f_cksl, sum(") + cost + QStringLiteral(") as f_ckcb, sum(")
-                       + cost + QStringLiteral(") / (case when ") + quantity + QStringLiteral(" = 0 then 1 else ") + quantity
-                       + QStringLiteral(" end) as f_cbdj from ") + mv::periodTable(p, QStringLiteral("_clck")) + QStringLiteral(" clck left join ")
+        QString part = QStringLiteral("select ") + keys + quantity + QStringLiteral(" as f_cksl, sum(") + cost
+                       + QStringLiteral(") as f_ckcb, sum(") + cost + QStringLiteral(") / (case when ") + quantity
+                       + QStringLiteral(" = 0 then 1 else ") + quantity + QStringLiteral(" end) as f_cbdj from ")
+                       + mv::periodTable(p, QStringLiteral("_clck")) + QStringLiteral(" clck left join ")
                        + mv::periodTable(p, QStringLiteral("_bmda")) + QStringLiteral(" bmda on bmda.f_bmbm = clck.f_bmbm left join ")
                        + mv::periodTable(p, QStringLiteral("_clda")) + QStringLiteral(" clda on clda.f_clbm = clck.f_clbm left join ")
                        + mv::periodTable(p, QStringLiteral("_xmcbda")) + QStringLiteral(" xmda on xmda.f_xmbm = clck.f_xmbm")
@@ -108,14 +111,16 @@ TStatRows SearchStockWarning(mv::Connection &conn, const TStockWarningConditions
         rhjSums << QStringLiteral("sum(f_%1sl) as f_%1sl").arg(QLatin1String(k));
 
     TStatStatement s;
-    s.sql = QStringLiteral("select yhj.f_ckbm, max(ckda.f_ckmc) as f_ckmc, yhj.f_clbm, max(clda.f_clmc) as f_clmc, ") + materialExtras(QStringLiteral("clda"))
-            + QStringLiteral(", ") + onHand + QStringLiteral(" as f_dqkc, ") + limit
+    s.sql = QStringLiteral("select yhj.f_ckbm, max(ckda.f_ckmc) as f_ckmc, yhj.f_clbm, max(clda.f_clmc) as f_clmc, ")
+            + materialExtras(QStringLiteral("clda")) + QStringLiteral(", ") + onHand + QStringLiteral(" as f_dqkc, ") + limit
             + (maximum ? QStringLiteral(" as f_zgkc, ") + onHand + QStringLiteral(" - clda.f_zgkc as f_ccsl")
                        : QStringLiteral(" as f_zdkc, clda.f_zdkc - ") + onHand + QStringLiteral(" as f_qssl"))
-            + QStringLiteral(" from ") + mv::periodTable(P, QStringLiteral("_clyhj")) + QStringLiteral(" yhj left join (select f_ckbm, coalesce(f_cwbm,'') as f_cwbm, f_clbm, ")
-            + rhjSums.join(QStringLiteral(", ")) + QStringLiteral(" from ") + mv::periodTable(P, QStringLiteral("_clrhj"))
-            + QStringLiteral(" group by f_ckbm, coalesce(f_cwbm,''), f_clbm) rhj on rhj.f_ckbm = yhj.f_ckbm and rhj.f_cwbm = coalesce(yhj.f_cwbm,'')"
-                             " and rhj.f_clbm = yhj.f_clbm left join ")
+            + QStringLiteral(" from ") + mv::periodTable(P, QStringLiteral("_clyhj"))
+            + QStringLiteral(" yhj left join (select f_ckbm, coalesce(f_cwbm,'') as f_cwbm, f_clbm, ") + rhjSums.join(QStringLiteral(", "))
+            + QStringLiteral(" from ") + mv::periodTable(P, QStringLiteral("_clrhj"))
+            + QStringLiteral(
+                " group by f_ckbm, coalesce(f_cwbm,''), f_clbm) rhj on rhj.f_ckbm = yhj.f_ckbm and rhj.f_cwbm = coalesce(yhj.f_cwbm,'')"
+                " and rhj.f_clbm = yhj.f_clbm left join ")
             + mv::periodTable(P, QStringLiteral("_ckda")) + QStringLiteral(" ckda on ckda.f_ckbm = yhj.f_ckbm left join ")
             + mv::periodTable(P, QStringLiteral("_clda")) + QStringLiteral(" clda on clda.f_clbm = yhj.f_clbm where 1 = 1");
     s.sql += StoreRoomFilter(sql, QStringLiteral("yhj.f_ckbm"), c.store, s.values);
@@ -136,11 +141,12 @@ TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &c, c
 {
     const TStatSql sql(conn.kind());
     TStatWorkTables work(conn, workBase);
-    static const QStringList kFigures = {QStringLiteral("f_qcsl"), QStringLiteral("f_qcje"), QStringLiteral("f_rksl"), QStringLiteral("f_rkje"),
-                                         QStringLiteral("f_cksl"), QStringLiteral("f_ckje"), QStringLiteral("f_yrsl"), QStringLiteral("f_yrje"),
-                                         QStringLiteral("f_ycsl"), QStringLiteral("f_ycje"), QStringLiteral("f_sysl"), QStringLiteral("f_syje"),
-                                         QStringLiteral("f_shsl"), QStringLiteral("f_shje")};
-    QString columns = QStringLiteral("f_ckbm varchar(12) not null, f_cwbm varchar(12) not null, f_clbm varchar(20) not null, f_pc varchar(20) not null");
+    static const QStringList kFigures = {
+        QStringLiteral("f_qcsl"), QStringLiteral("f_qcje"), QStringLiteral("f_rksl"), QStringLiteral("f_rkje"), QStringLiteral("f_cksl"),
+        QStringLiteral("f_ckje"), QStringLiteral("f_yrsl"), QStringLiteral("f_yrje"), QStringLiteral("f_ycsl"), QStringLiteral("f_ycje"),
+        QStringLiteral("f_sysl"), QStringLiteral("f_syje"), QStringLiteral("f_shsl"), QStringLiteral("f_shje")};
+    QString columns = QStringLiteral(
+        "f_ckbm varchar(12) not null, f_cwbm varchar(12) not null, f_clbm varchar(20) not null, f_pc varchar(20) not null");
     QStringList copied;
     for (const QString &f : kFigures) {
         columns += QStringLiteral(", ") + f + QStringLiteral(" float not null default 0");
@@ -156,10 +162,10 @@ TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &c, c
         digits = QStringLiteral("replace(%1,'%2','')").arg(digits).arg(QLatin1Char(d));
     try {
         conn.run(QStringLiteral("insert into ") + table + QStringLiteral(" (f_ckbm,f_cwbm,f_clbm,f_pc,") + kFigures.join(QLatin1Char(','))
-                 + QStringLiteral(",f_rkrq,f_scrq,f_bzq) select f_ckbm,coalesce(f_cwbm,''),f_clbm,coalesce(f_pc,''),") + copied.join(QLatin1Char(','))
-                 + QStringLiteral(",coalesce(f_rkrq,''),f_scrq,f_bzq from ") + mv::periodTable(P, QStringLiteral("_clypc"))
-                 + QStringLiteral(" where f_scrq <> '99999999' and length(f_scrq) = 8 and ") + digits
-                 + QStringLiteral(" = '' and f_bzq > 0 and f_ckbm is not null and f_clbm is not null"));
+                 + QStringLiteral(",f_rkrq,f_scrq,f_bzq) select f_ckbm,coalesce(f_cwbm,''),f_clbm,coalesce(f_pc,''),")
+                 + copied.join(QLatin1Char(',')) + QStringLiteral(",coalesce(f_rkrq,''),f_scrq,f_bzq from ")
+                 + mv::periodTable(P, QStringLiteral("_clypc")) + QStringLiteral(" where f_scrq <> '99999999' and length(f_scrq) = 8 and ")
+                 + digits + QStringLiteral(" = '' and f_bzq > 0 and f_ckbm is not null and f_clbm is not null"));
         // Eight digits that name no day ("20230231") have no expiry; the server would refuse
         // the whole search over them.
         QStringList invalid;
@@ -188,19 +194,22 @@ TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &c, c
         onHand += QStringLiteral(" - ") + TStatSql::NullSum(QStringLiteral("rpc.f_%1sl").arg(QLatin1String(k)));
 
     TStatStatement s;
-    s.sql = QStringLiteral("select ypc.f_ckbm, ypc.f_cwbm, ypc.f_clbm, max(clda.f_clmc) as f_clmc, ") + materialExtras(QStringLiteral("clda"))
-            + QStringLiteral(", ypc.f_pc, ") + onHand + QStringLiteral(" as f_dqkc, ") + dashed(QStringLiteral("ypc.f_rkrq"))
-            + QStringLiteral(" as f_rkrq, ") + dashed(QStringLiteral("ypc.f_scrq")) + QStringLiteral(" as f_scrq, ypc.f_bzq, ")
-            + sql.DayText(sql.DayValue(QStringLiteral("ypc.f_scrq")), QStringLiteral("ypc.f_bzq")) + QStringLiteral(" as f_dqrq, ") + daysLeft
-            + QStringLiteral(" as f_jdqts from ") + table + QStringLiteral(" ypc left join (select f_ckbm, coalesce(f_cwbm,'') as f_cwbm, f_clbm,"
-                                                                            " coalesce(f_pc,'') as f_pc, sum(f_rksl) as f_rksl, sum(f_yrsl) as f_yrsl,"
-                                                                            " sum(f_sysl) as f_sysl, sum(f_cksl) as f_cksl, sum(f_ycsl) as f_ycsl,"
-                                                                            " sum(f_shsl) as f_shsl from ")
-            + mv::periodTable(P, QStringLiteral("_clrpc"))
-            + QStringLiteral(" group by f_ckbm, coalesce(f_cwbm,''), f_clbm, coalesce(f_pc,'')) rpc on rpc.f_ckbm = ypc.f_ckbm and rpc.f_cwbm = ypc.f_cwbm"
-                             " and rpc.f_clbm = ypc.f_clbm and rpc.f_pc = ypc.f_pc left join ")
-            + mv::periodTable(P, QStringLiteral("_clda")) + QStringLiteral(" clda on clda.f_clbm = ypc.f_clbm where ") + daysLeft
-            + QStringLiteral(" <= ?");
+    s.sql =
+        QStringLiteral("select ypc.f_ckbm, ypc.f_cwbm, ypc.f_clbm, max(clda.f_clmc) as f_clmc, ") + materialExtras(QStringLiteral("clda"))
+        + QStringLiteral(", ypc.f_pc, ") + onHand + QStringLiteral(" as f_dqkc, ") + dashed(QStringLiteral("ypc.f_rkrq"))
+        + QStringLiteral(" as f_rkrq, ") + dashed(QStringLiteral("ypc.f_scrq")) + QStringLiteral(" as f_scrq, ypc.f_bzq, ")
+        + sql.DayText(sql.DayValue(QStringLiteral("ypc.f_scrq")), QStringLiteral("ypc.f_bzq")) + QStringLiteral(" as f_dqrq, ") + daysLeft
+        + QStringLiteral(" as f_jdqts from ") + table
+        + QStringLiteral(" ypc left join (select f_ckbm, coalesce(f_cwbm,'') as f_cwbm, f_clbm,"
+                         " coalesce(f_pc,'') as f_pc, sum(f_rksl) as f_rksl, sum(f_yrsl) as f_yrsl,"
+                         " sum(f_sysl) as f_sysl, sum(f_cksl) as f_cksl, sum(f_ycsl) as f_ycsl,"
+                         " sum(f_shsl) as f_shsl from ")
+        + mv::periodTable(P, QStringLiteral("_clrpc"))
+        + QStringLiteral(
+            " group by f_ckbm, coalesce(f_cwbm,''), f_clbm, coalesce(f_pc,'')) rpc on rpc.f_ckbm = ypc.f_ckbm and rpc.f_cwbm = ypc.f_cwbm"
+            " and rpc.f_clbm = ypc.f_clbm and rpc.f_pc = ypc.f_pc left join ")
+        + mv::periodTable(P, QStringLiteral("_clda")) + QStringLiteral(" clda on clda.f_clbm = ypc.f_clbm where ") + daysLeft
+        + QStringLiteral(" <= ?");
     s.values << today << today << c.warningDays;
     s.sql += StoreRoomFilter(sql, QStringLiteral("ypc.f_ckbm"), c.store, s.values);
     s.sql += storeNameIn(sql, QStringLiteral("ypc.f_ckbm"), mv::periodTable(P, QStringLiteral("_ckda")), c.storeName, s.values);
@@ -212,7 +221,8 @@ TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &c, c
                                {QStringLiteral("clda.f_clhh"), &c.itemNumber},
                                {QStringLiteral("ypc.f_cwbm"), &c.position}},
                               s.values);
-    s.sql += QStringLiteral(" group by ypc.f_ckbm, ypc.f_cwbm, ypc.f_clbm, ypc.f_pc, ypc.f_rkrq, ypc.f_scrq, ypc.f_bzq order by ypc.f_clbm");
+    s.sql += QStringLiteral(
+        " group by ypc.f_ckbm, ypc.f_cwbm, ypc.f_clbm, ypc.f_pc, ypc.f_rkrq, ypc.f_scrq, ypc.f_bzq order by ypc.f_clbm");
     TStatRows rows = ReadRows(conn, s);
     rows.workBase = work.base();
     rows.filter([](const TStatRows &r, int i) { return r.number(i, QStringLiteral("f_dqkc")) != 0; });

@@ -16,7 +16,7 @@
 namespace stats {
 
 // The text of the project lookup's entry for lines of no cost item.
-extern const QString kNoProjectText;   // "不属于任何项目"
+extern const QString kNoProjectText; // "不属于任何项目"
 
 struct TDepartGetConditions {
     QString beginDate;
@@ -28,10 +28,8 @@ struct TDepartGetConditions {
 
 // Fields: the grouping's keys (f_bmbm, f_bmmc; f_xmbm, f_xmmc; in detail also f_clbm,
 // f_clmc), then f_cksl, f_ckcb, f_cbdj. Cost with tax adds the material's tax rate.
-TStatStatement BuildDepartGetStatSql(mv::DbKind kind, const TDepartGetConditions &conditions, const QStringList &periods,
-                                     bool costWithTax);
-TStatRows SearchDepartGetStat(mv::Connection &conn, const TDepartGetConditions &conditions, const QString &currentPeriod,
-                              bool costWithTax);
+TStatStatement BuildDepartGetStatSql(mv::DbKind kind, const TDepartGetConditions &conditions, const QStringList &periods, bool costWithTax);
+TStatRows SearchDepartGetStat(mv::Connection &conn, const TDepartGetConditions &conditions, const QString &currentPeriod, bool costWithTax);
 
 struct TStockWarningConditions {
     TStatCondition store, storeName, material, materialName, itemNumber, position;
@@ -39,8 +37,7 @@ struct TStockWarningConditions {
 
 // Fields: f_ckbm, f_ckmc, f_clbm, f_clmc, f_clhh, f_cltm, f_ggxh, f_clcd, f_jldw, f_clsl,
 // f_dqkc, and f_zgkc, f_ccsl (maximum) or f_zdkc, f_qssl (minimum).
-TStatRows SearchStockWarning(mv::Connection &conn, const TStockWarningConditions &conditions, const QString &currentPeriod,
-                             bool maximum);
+TStatRows SearchStockWarning(mv::Connection &conn, const TStockWarningConditions &conditions, const QString &currentPeriod, bool maximum);
 
 struct TShelfLifeConditions {
     TStatCondition store, storeName, position, material, materialName, itemNumber;
@@ -51,7 +48,7 @@ struct TShelfLifeConditions {
 // f_clsl, f_dqkc, f_rkrq and f_scrq ("YYYY-MM-DD"; f_rkrq empty when the batch has none),
 // f_bzq, f_dqrq ("YYYY-MM-DD"), f_jdqts; batches without stock left out. today is
 // "yyyy-mm-dd".
-TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &conditions, const QString &currentPeriod,
-                          const QString &today, const QString &workBase);
+TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &conditions, const QString &currentPeriod, const QString &today,
+                          const QString &workBase);
 
 } // namespace stats

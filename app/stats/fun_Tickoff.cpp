@@ -17,14 +17,15 @@ QList<TTickoffDocument> LoadTickoffDocuments(mv::Connection &conn, bool invoices
     const QString sql = QStringLiteral("select * from ") + (invoices ? QStringLiteral("tbztmx") : QStringLiteral("tbzgmx"))
                         + QStringLiteral(" where ") + mv::textPrefixLike(QStringLiteral("f_gysbm"), conn.kind()) + QStringLiteral(" and ")
                         + mv::textPrefixLike(QStringLiteral("f_bmbm"), conn.kind()) + QStringLiteral(" order by f_djrq, f_djh");
-    QSqlQuery q = conn.query(sql, {mv::likePattern(supplierPrefix, mv::LikeMode::Prefix), mv::likePattern(departmentPrefix, mv::LikeMode::Prefix)});
+    QSqlQuery q = conn.query(
+        sql, {mv::likePattern(supplierPrefix, mv::LikeMode::Prefix), mv::likePattern(departmentPrefix, mv::LikeMode::Prefix)});
     QList<TTickoffDocument> list;
     while (q.next()) {
         mv::RowsStamp stamp;
         stamp.add(q);
         list.append({q.value(QStringLiteral("f_djrq")).toString(), q.value(QStringLiteral("f_djh")).toString(),
-                     FormatDecimal(DecimalKind::Amount, q.value(QStringLiteral("f_gjje")).toDouble()), q.value(QStringLiteral("f_zdrbm")).toString(),
-                     q.value(QStringLiteral("f_bz")).toString(), stamp.result()});
+                     FormatDecimal(DecimalKind::Amount, q.value(QStringLiteral("f_gjje")).toDouble()),
+                     q.value(QStringLiteral("f_zdrbm")).toString(), q.value(QStringLiteral("f_bz")).toString(), stamp.result()});
     }
     return list;
 }
@@ -44,7 +45,8 @@ QStringList codeNames(mv::Connection &conn, const QString &sql)
 
 QStringList TickoffDepartments(mv::Connection &conn, const QString &currentPeriod)
 {
-    return codeNames(conn, QStringLiteral("select f_bmbm, f_bmmc from ") + mv::periodTable(currentPeriod, QStringLiteral("bmda")) + QStringLiteral(" order by f_bmbm"));
+    return codeNames(conn, QStringLiteral("select f_bmbm, f_bmmc from ") + mv::periodTable(currentPeriod, QStringLiteral("bmda"))
+                               + QStringLiteral(" order by f_bmbm"));
 }
 
 QStringList TickoffSuppliers(mv::Connection &conn, const QString &currentPeriod)
@@ -74,7 +76,8 @@ TTickoffVerdict CheckTickedSums(const QStringList &invoiceAmounts, const QString
         return v;
     }
     v.check = TTickoffCheck::SumsDiffer;
-    v.message = QStringLiteral("选定的进货发票金额与入库单金额不一致，\r相差") + GeneralNumberText(std::llabs(difference) / unit) + QStringLiteral("元！");
+    v.message = QStringLiteral("选定的进货发票金额与入库单金额不一致，\r相差") + GeneralNumberText(std::llabs(difference) / unit)
+                + QStringLiteral("元！");
     return v;
 }
 
@@ -102,7 +105,8 @@ TServiceResult DeleteTickedDocuments(mv::Connection &conn, const QString &period
             LockBills(c, period, QStringLiteral("_clrk"), numbersOf(bills));
             auto storedAsListed = [&](const QString &table, const QList<TTickoffDocument> &documents) {
                 for (const TTickoffDocument &d : documents)
-                    if (mv::rowsStamp(c, QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=?"), {d.number}) != d.stamp)
+                    if (mv::rowsStamp(c, QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=?"), {d.number})
+                        != d.stamp)
                         return false;
                 return true;
             };
@@ -116,7 +120,8 @@ TServiceResult DeleteTickedDocuments(mv::Connection &conn, const QString &period
                     values.append(d.number);
                 }
                 if (!marks.isEmpty())
-                    c.run(QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                    c.run(QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh in (") + marks.join(QLatin1Char(','))
+                              + QLatin1Char(')'),
                           values);
             };
             remove(QStringLiteral("tbztmx"), invoices);

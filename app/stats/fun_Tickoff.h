@@ -13,7 +13,7 @@ namespace stats {
 // One document of either list, as the list shows it, and the stamp of its row as listed
 // (mv::rowsStamp of "select *" of the number), which the tick-off hands back.
 struct TTickoffDocument {
-    QString date, number, amount, maker, remark;   // amount with the amount decimals
+    QString date, number, amount, maker, remark; // amount with the amount decimals
     QByteArray stamp;
 };
 
@@ -29,7 +29,7 @@ QStringList TickoffSuppliers(mv::Connection &conn, const QString &currentPeriod)
 enum class TTickoffCheck { NothingTicked, SumsAgree, SumsDiffer };
 struct TTickoffVerdict {
     TTickoffCheck check = TTickoffCheck::NothingTicked;
-    QString message;   // the question or the warning to show
+    QString message; // the question or the warning to show
 };
 // The ticked amounts as the lists show them. The sums compare in whole minor units of the
 // amount decimals, so sums that agree as shown are accepted, and a difference is shown

@@ -13,30 +13,72 @@ namespace {
 
 // One kind of movement as its bill table gives it.
 struct TSource {
-    QString suffix;          // line table
+    QString suffix; // line table
     QString dateColumn;
     QString storeColumn, positionColumn;
     QString quantity, amount;
-    QString condition;       // further condition, or empty
-    QString pair;            // "rk": f_rksl and f_rkje
-    int gauge[4];            // gauge after the day, day batch, period, period batch steps (0: unchanged)
+    QString condition; // further condition, or empty
+    QString pair;      // "rk": f_rksl and f_rkje
+    int gauge[4];      // gauge after the day, day batch, period, period batch steps (0: unchanged)
 };
 
 const QList<TSource> &sources()
 {
     static const QList<TSource> list = {
-        {QStringLiteral("_clrk"), QStringLiteral("f_rkrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_bzsl"),
-         QStringLiteral("f_je"), QStringLiteral("(f_qrbz<>'1' or f_qrbz is null)"), QStringLiteral("rk"), {10, 15, 20, 25}},
-        {QStringLiteral("_clyk"), QStringLiteral("f_ykrq"), QStringLiteral("f_yrck"), QStringLiteral("f_yrcw"), QStringLiteral("f_bzsl"),
-         QStringLiteral("f_je"), QString(), QStringLiteral("yr"), {30, 35, 40, 45}},
-        {QStringLiteral("_clyk"), QStringLiteral("f_ykrq"), QStringLiteral("f_ycck"), QStringLiteral("f_yccw"), QStringLiteral("f_bzsl"),
-         QStringLiteral("f_je"), QString(), QStringLiteral("yc"), {50, 55, 60, 65}},
-        {QStringLiteral("_clsy"), QStringLiteral("f_syrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("-f_bzsl"),
-         QStringLiteral("-f_je"), QStringLiteral("f_sl<0"), QStringLiteral("sh"), {70, 0, 0, 75}},
-        {QStringLiteral("_clsy"), QStringLiteral("f_syrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_bzsl"),
-         QStringLiteral("f_je"), QStringLiteral("f_sl>0"), QStringLiteral("sy"), {0, 0, 0, 0}},
-        {QStringLiteral("_clck"), QStringLiteral("f_ckrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_bzsl"),
-         QStringLiteral("f_cb"), QString(), QStringLiteral("ck"), {80, 85, 90, 95}},
+        {QStringLiteral("_clrk"),
+         QStringLiteral("f_rkrq"),
+         QStringLiteral("f_ckbm"),
+         QStringLiteral("f_cwbm"),
+         QStringLiteral("f_bzsl"),
+         QStringLiteral("f_je"),
+         QStringLiteral("(f_qrbz<>'1' or f_qrbz is null)"),
+         QStringLiteral("rk"),
+         {10, 15, 20, 25}},
+        {QStringLiteral("_clyk"),
+         QStringLiteral("f_ykrq"),
+         QStringLiteral("f_yrck"),
+         QStringLiteral("f_yrcw"),
+         QStringLiteral("f_bzsl"),
+         QStringLiteral("f_je"),
+         QString(),
+         QStringLiteral("yr"),
+         {30, 35, 40, 45}},
+        {QStringLiteral("_clyk"),
+         QStringLiteral("f_ykrq"),
+         QStringLiteral("f_ycck"),
+         QStringLiteral("f_yccw"),
+         QStringLiteral("f_bzsl"),
+         QStringLiteral("f_je"),
+         QString(),
+         QStringLiteral("yc"),
+         {50, 55, 60, 65}},
+        {QStringLiteral("_clsy"),
+         QStringLiteral("f_syrq"),
+         QStringLiteral("f_ckbm"),
+         QStringLiteral("f_cwbm"),
+         QStringLiteral("-f_bzsl"),
+         QStringLiteral("-f_je"),
+         QStringLiteral("f_sl<0"),
+         QStringLiteral("sh"),
+         {70, 0, 0, 75}},
+        {QStringLiteral("_clsy"),
+         QStringLiteral("f_syrq"),
+         QStringLiteral("f_ckbm"),
+         QStringLiteral("f_cwbm"),
+         QStringLiteral("f_bzsl"),
+         QStringLiteral("f_je"),
+         QStringLiteral("f_sl>0"),
+         QStringLiteral("sy"),
+         {0, 0, 0, 0}},
+        {QStringLiteral("_clck"),
+         QStringLiteral("f_ckrq"),
+         QStringLiteral("f_ckbm"),
+         QStringLiteral("f_cwbm"),
+         QStringLiteral("f_bzsl"),
+         QStringLiteral("f_cb"),
+         QString(),
+         QStringLiteral("ck"),
+         {80, 85, 90, 95}},
     };
     return list;
 }
@@ -167,8 +209,8 @@ QString BuildPriorClosingSql(mv::Connection &conn, const QString &suffix, const 
     const QString keys = batch ? QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_cwbm,f_clbm");
     const QString q = previousPeriod(conn, period);
     if (q.isEmpty())
-        return QStringLiteral("select ") + keys + QStringLiteral(",f_qcsl as f_qmsl,f_qcje as f_qmje from ") + mv::periodTable(period, suffix)
-               + QStringLiteral(" where 1<>1");
+        return QStringLiteral("select ") + keys + QStringLiteral(",f_qcsl as f_qmsl,f_qcje as f_qmje from ")
+               + mv::periodTable(period, suffix) + QStringLiteral(" where 1<>1");
     const QString daily = batch ? QStringLiteral("_clrpc") : QStringLiteral("_clrhj");
     const QString net = batch ? QStringLiteral("f_rk%1+f_yr%1+f_sy%1-f_ck%1-f_yc%1-f_sh%1")
                               : QStringLiteral("f_rk%1+f_yr%1+f_sy%1+f_qtsr%1-f_ck%1-f_yc%1-f_sh%1-f_qtzc%1");
@@ -179,10 +221,11 @@ QString BuildPriorClosingSql(mv::Connection &conn, const QString &suffix, const 
     yKeys.replace(QStringLiteral("f_"), QStringLiteral("y.f_"));
     return QStringLiteral("select ") + yKeys
            + QStringLiteral(",y.f_qcsl+coalesce(r.f_fssl,0) as f_qmsl,y.f_qcje+coalesce(r.f_fsje,0) as f_qmje from (select ") + keys
-           + QStringLiteral(",sum(f_qcsl) as f_qcsl,sum(f_qcje) as f_qcje from ") + mv::periodTable(q, suffix) + QStringLiteral(" group by ")
-           + keys + QStringLiteral(") y left join (select ") + keys + QStringLiteral(",sum(") + net.arg(QStringLiteral("sl"))
-           + QStringLiteral(") as f_fssl,sum(") + net.arg(QStringLiteral("je")) + QStringLiteral(") as f_fsje from ") + mv::periodTable(q, daily)
-           + QStringLiteral(" group by ") + keys + QStringLiteral(") r on ") + join.join(QStringLiteral(" and "));
+           + QStringLiteral(",sum(f_qcsl) as f_qcsl,sum(f_qcje) as f_qcje from ") + mv::periodTable(q, suffix)
+           + QStringLiteral(" group by ") + keys + QStringLiteral(") y left join (select ") + keys + QStringLiteral(",sum(")
+           + net.arg(QStringLiteral("sl")) + QStringLiteral(") as f_fssl,sum(") + net.arg(QStringLiteral("je"))
+           + QStringLiteral(") as f_fsje from ") + mv::periodTable(q, daily) + QStringLiteral(" group by ") + keys
+           + QStringLiteral(") r on ") + join.join(QStringLiteral(" and "));
 }
 
 TServiceResult RebuildPeriodTotals(const QString &period, int kinds, const TRepostProgress &progress)
@@ -220,11 +263,15 @@ TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, 
                     // The opening stock lines, the previous closing, and the stock-take differences
                     // the adjustment put into the opening ("转期初库存"): the opening is where
                     // those live, so a rebuild without them would lose them for good.
-                    const QString select = QStringLiteral("select ") + keys + QStringLiteral(",coalesce(sum(f_sl),0) as f_sl,coalesce(sum(f_je),0) as f_je from (select ") + keys
-                                           + QStringLiteral(",f_bzsl as f_sl,f_je from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
-                                           + QStringLiteral(" where f_scbz='0' union all select ") + keys + QStringLiteral(",f_qmsl,f_qmje from (")
-                                           + BuildPriorClosingSql(conn, t.suffix, period) + QStringLiteral(") qm union all select ") + keys
-                                           + QStringLiteral(",f_spsl-f_zmsl,f_spje-f_zmje from ") + mv::periodTable(period, QStringLiteral("_pdsy"))
+                    const QString select = QStringLiteral("select ") + keys
+                                           + QStringLiteral(",coalesce(sum(f_sl),0) as f_sl,coalesce(sum(f_je),0) as f_je from (select ")
+                                           + keys + QStringLiteral(",f_bzsl as f_sl,f_je from ")
+                                           + mv::periodTable(period, QStringLiteral("_clkccsh"))
+                                           + QStringLiteral(" where f_scbz='0' union all select ") + keys
+                                           + QStringLiteral(",f_qmsl,f_qmje from (") + BuildPriorClosingSql(conn, t.suffix, period)
+                                           + QStringLiteral(") qm union all select ") + keys
+                                           + QStringLiteral(",f_spsl-f_zmsl,f_spje-f_zmje from ")
+                                           + mv::periodTable(period, QStringLiteral("_pdsy"))
                                            + QStringLiteral(" where f_jzbz=1 and f_jzfa=1) u group by ") + keys;
                     rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), QStringLiteral("qc"), select);
                     gauge(step++ == 0 ? 97 : 99);

@@ -21,11 +21,11 @@ class Connection;
 
 // The boxes of the dialog.
 enum TRepostKind {
-    rkInStore = 1,         // 入库
-    rkRequisition = 2,     // 领料
-    rkMove = 4,            // 移库: moved in and moved out
-    rkProfitLoss = 8,      // 损溢: loss and surplus
-    rkOpening = 16,        // 库存材料初始化
+    rkInStore = 1,     // 入库
+    rkRequisition = 2, // 领料
+    rkMove = 4,        // 移库: moved in and moved out
+    rkProfitLoss = 8,  // 损溢: loss and surplus
+    rkOpening = 16,    // 库存材料初始化
     rkAll = 31
 };
 

@@ -24,16 +24,17 @@ QString prefixTerm(const QString &column, const QString &prefix, mv::DbKind kind
 
 // The grouped rows of one side: key, summed quantity and amount, and the price and batch of
 // the key's first row in the given order.
-QString groupedSide(const QString &table, const QString &quantity, const QString &amount, const QString &price,
-                    const QString &order, const QString &condition, bool batch)
+QString groupedSide(const QString &table, const QString &quantity, const QString &amount, const QString &price, const QString &order,
+                    const QString &condition, bool batch)
 {
     const QString keys = batch ? QStringLiteral("f_clbm,f_cwbm,f_pc") : QStringLiteral("f_clbm,f_cwbm");
-    return QStringLiteral("(select ") + keys + QStringLiteral(",sum(x_sl) as x_sl,sum(x_je) as x_je,max(case when rn=1 then x_dj end) as x_dj")
-           + (batch ? QString() : QStringLiteral(",max(case when rn=1 then f_pc end) as f_pc")) + QStringLiteral(" from (select f_clbm,f_cwbm,f_pc,")
-           + quantity + QStringLiteral(" as x_sl,") + amount + QStringLiteral(" as x_je,coalesce(") + price
-           + QStringLiteral(",0) as x_dj,row_number() over (partition by ") + keys + QStringLiteral(" order by ") + order
-           + QStringLiteral(") as rn from ") + table + QStringLiteral(" where ") + condition + QStringLiteral(") t group by ") + keys
-           + QLatin1Char(')');
+    return QStringLiteral("(select ") + keys
+           + QStringLiteral(",sum(x_sl) as x_sl,sum(x_je) as x_je,max(case when rn=1 then x_dj end) as x_dj")
+           + (batch ? QString() : QStringLiteral(",max(case when rn=1 then f_pc end) as f_pc"))
+           + QStringLiteral(" from (select f_clbm,f_cwbm,f_pc,") + quantity + QStringLiteral(" as x_sl,") + amount
+           + QStringLiteral(" as x_je,coalesce(") + price + QStringLiteral(",0) as x_dj,row_number() over (partition by ") + keys
+           + QStringLiteral(" order by ") + order + QStringLiteral(") as rn from ") + table + QStringLiteral(" where ") + condition
+           + QStringLiteral(") t group by ") + keys + QLatin1Char(')');
 }
 
 QString keyMatch(const QString &a, const QString &b, bool batch)
@@ -55,15 +56,16 @@ void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &r)
 
     // The flags each key had, kept through the rebuild.
     QVariantList flagValues{r.date, r.store};
-    const QString scope = QStringLiteral(" where f_pdrq=? and f_ckbm=?") + prefixTerm(QStringLiteral("f_clbm"), r.materialPrefix, kind, flagValues);
+    const QString scope = QStringLiteral(" where f_pdrq=? and f_ckbm=?")
+                          + prefixTerm(QStringLiteral("f_clbm"), r.materialPrefix, kind, flagValues);
     // The server cannot prepare a "create … as select" with bound values: the work table is
     // made first and filled by an insert.
     DropWorkTable(conn);
     RunMaintenanceStep(conn, QStringLiteral("create temp table ") + g_sWorkTable
                                  + QStringLiteral("(f_clbm varchar(20),f_cwbm varchar(20),f_pc varchar(20),f_jzbz int,f_jzfa int)"));
     RunMaintenanceStep(conn,
-                       QStringLiteral("insert into ") + g_sWorkTable + QLatin1Char('(') + keys + QStringLiteral(",f_jzbz,f_jzfa) select ") + keys
-                           + QStringLiteral(",max(f_jzbz),max(f_jzfa) from ") + pdsy + scope + QStringLiteral(" group by ") + keys,
+                       QStringLiteral("insert into ") + g_sWorkTable + QLatin1Char('(') + keys + QStringLiteral(",f_jzbz,f_jzfa) select ")
+                           + keys + QStringLiteral(",max(f_jzbz),max(f_jzfa) from ") + pdsy + scope + QStringLiteral(" group by ") + keys,
                        flagValues);
     RunMaintenanceStep(conn, QStringLiteral("delete from ") + pdsy + scope, flagValues);
 
@@ -73,7 +75,8 @@ void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &r)
     const QString countCondition = QStringLiteral("f_pdrq=? and f_ckbm=? and f_scbz='0'")
                                    + prefixTerm(QStringLiteral("f_clbm"), r.materialPrefix, kind, countValues);
     QVariantList bookValues{r.date, r.store};
-    const QString bookCondition = QStringLiteral("f_pdrq=? and f_ckbm=?") + prefixTerm(QStringLiteral("f_clbm"), r.materialPrefix, kind, bookValues);
+    const QString bookCondition = QStringLiteral("f_pdrq=? and f_ckbm=?")
+                                  + prefixTerm(QStringLiteral("f_clbm"), r.materialPrefix, kind, bookValues);
     const QString counted = groupedSide(mv::periodTable(r.period, QStringLiteral("_clpd")), QStringLiteral("f_sl"), QStringLiteral("f_je"),
                                         QStringLiteral("f_dj"), mv::textOrder(QStringLiteral("f_djh"), kind) + QStringLiteral(",f_dnxh"),
                                         countCondition, batch);
@@ -88,11 +91,13 @@ void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &r)
     const QString side = QStringLiteral("max(case when u.side=%1 then u.%2 end)");
     const QString sql =
         QStringLiteral("insert into ") + pdsy
-        + QStringLiteral("(f_pdrq,f_ckbm,f_cwbm,f_czy,f_clbm,f_pc,f_zmsl,f_dj,f_zmje,f_spsl,f_spje,f_jzbz,f_jzfa) "
-                         "select ?,?,r.f_cwbm,?,r.f_clbm,r.f_pc,r.zmsl,r.dj,r.zmje,r.spsl,r.spje,coalesce(w.f_jzbz,0),coalesce(w.f_jzfa,0) from ("
-                         "select u.f_clbm,u.f_cwbm,")
-        + (batch ? QStringLiteral("u.f_pc") : QStringLiteral("coalesce(") + side.arg(QStringLiteral("0"), QStringLiteral("pc")) + QLatin1Char(',')
-                                                  + side.arg(QStringLiteral("1"), QStringLiteral("pc")) + QStringLiteral(") as f_pc"))
+        + QStringLiteral(
+            "(f_pdrq,f_ckbm,f_cwbm,f_czy,f_clbm,f_pc,f_zmsl,f_dj,f_zmje,f_spsl,f_spje,f_jzbz,f_jzfa) "
+            "select ?,?,r.f_cwbm,?,r.f_clbm,r.f_pc,r.zmsl,r.dj,r.zmje,r.spsl,r.spje,coalesce(w.f_jzbz,0),coalesce(w.f_jzfa,0) from ("
+            "select u.f_clbm,u.f_cwbm,")
+        + (batch ? QStringLiteral("u.f_pc")
+                 : QStringLiteral("coalesce(") + side.arg(QStringLiteral("0"), QStringLiteral("pc")) + QLatin1Char(',')
+                       + side.arg(QStringLiteral("1"), QStringLiteral("pc")) + QStringLiteral(") as f_pc"))
         + QStringLiteral(",sum(u.zmsl) as zmsl,sum(u.zmje) as zmje,sum(u.spsl) as spsl,sum(u.spje) as spje,coalesce(")
         + side.arg(QStringLiteral("0"), QStringLiteral("dj")) + QLatin1Char(',') + side.arg(QStringLiteral("1"), QStringLiteral("dj"))
         + QStringLiteral(") as dj from (select f_clbm,f_cwbm,") + (batch ? QStringLiteral("f_pc,") : QString())
@@ -131,7 +136,7 @@ QString CountDateOfText(const QString &typed)
 
 int GaugeInterval(double rows, double divisor)
 {
-    double a = std::nearbyint(rows / divisor);   // the default rounding mode: half to even
+    double a = std::nearbyint(rows / divisor); // the default rounding mode: half to even
     if (a == 0)
         a = 1;
     return a == 1 ? 5 : int(10 * a);
@@ -144,7 +149,8 @@ int countRows(const QString &suffix, const QString &date, const QString &store, 
     mv::Connection &conn = MainConnection();
     QVariantList values{date, store};
     const QString sql = QStringLiteral("select count(*) from ") + mv::periodTable(g_sCurPeriod, suffix)
-                        + QStringLiteral(" where f_pdrq=? and f_ckbm=?") + prefixTerm(QStringLiteral("f_clbm"), prefix, conn.kind(), values);
+                        + QStringLiteral(" where f_pdrq=? and f_ckbm=?")
+                        + prefixTerm(QStringLiteral("f_clbm"), prefix, conn.kind(), values);
     return conn.scalar(sql, values).toInt();
 }
 

@@ -17,11 +17,11 @@ class Connection;
 }
 
 struct TCheckRequest {
-    QString period;            // the current period
-    QString date;              // "YYYYMMDD"
-    QString store;             // store room code
-    QString materialPrefix;    // empty: the whole store room
-    QString operatorCode;      // written as f_czy
+    QString period;         // the current period
+    QString date;           // "YYYYMMDD"
+    QString store;          // store room code
+    QString materialPrefix; // empty: the whole store room
+    QString operatorCode;   // written as f_czy
     bool batchAccounting = false;
 };
 

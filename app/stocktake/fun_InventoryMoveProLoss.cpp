@@ -61,8 +61,9 @@ void removeEarlierAutomaticLines(mv::Connection &conn, const TAdjustRequest &r, 
     }
     RunMaintenanceStep(conn, QStringLiteral("delete from ") + clsy + lines.sql + auto9, lines.values);
     const TScope rows = scopeOf(conn, r, QStringLiteral("f_pdrq"));
-    RunMaintenanceStep(conn, QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=0") + rows.sql + QStringLiteral(" and f_jzbz=1 and f_jzfa=0"),
-                       rows.values);
+    RunMaintenanceStep(
+        conn, QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=0") + rows.sql + QStringLiteral(" and f_jzbz=1 and f_jzfa=0"),
+        rows.values);
 }
 
 // The next number after the given one that no live bill of the period's "_clsy" holds: the
@@ -99,15 +100,16 @@ void rebuildDifferences(mv::Connection &conn, const TAdjustRequest &r)
 bool readUnpostedDifferences(mv::Connection &conn, const TAdjustRequest &r, const QString &pdsy, QList<TDifference> &differences)
 {
     const TScope rows = scopeOf(conn, r, QStringLiteral("f_pdrq"), QStringLiteral("p."));
-    const QString sql = QStringLiteral("select p.f_cwbm,p.f_clbm,p.f_pc,p.f_spsl-p.f_zmsl,p.f_spje-p.f_zmje,coalesce(d.f_jldw1,'') from ") + pdsy
-                        + QStringLiteral(" p left join ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
-                        + QStringLiteral(" d on d.f_clbm=p.f_clbm") + rows.sql + QStringLiteral(" and p.f_jzbz=0 order by p.f_clbm,p.f_cwbm,p.f_pc");
+    const QString sql = QStringLiteral("select p.f_cwbm,p.f_clbm,p.f_pc,p.f_spsl-p.f_zmsl,p.f_spje-p.f_zmje,coalesce(d.f_jldw1,'') from ")
+                        + pdsy + QStringLiteral(" p left join ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
+                        + QStringLiteral(" d on d.f_clbm=p.f_clbm") + rows.sql
+                        + QStringLiteral(" and p.f_jzbz=0 order by p.f_clbm,p.f_cwbm,p.f_pc");
     bool anyRow = false;
     QSqlQuery q = conn.query(sql, rows.values);
     while (q.next()) {
         anyRow = true;
-        TDifference d{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(5).toString(),
-                      q.value(3).toDouble(), q.value(4).toDouble()};
+        TDifference d{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                      q.value(5).toString(), q.value(3).toDouble(), q.value(4).toDouble()};
         if (d.quantity != 0)
             differences << d;
     }
@@ -236,7 +238,7 @@ TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &r)
             QList<TDifference> differences;
             if (!readUnpostedDifferences(conn, r, pdsy, differences)) {
                 nothing = true;
-                return TServiceResult::refused(kNothing);   // rolled back: nothing was changed
+                return TServiceResult::refused(kNothing); // rolled back: nothing was changed
             }
             poster.emplace(conn, g_sCurPeriod);
             if (r.scheme == asProfitLossBills)

@@ -19,21 +19,21 @@ enum TAdjustScheme { asProfitLossBills = 0, asOpeningStock = 1 };
 
 struct TAdjustRequest {
     int scheme = asProfitLossBills;
-    int linesPerBill = 20;     // 1 or more
-    QString date;              // "YYYYMMDD"
+    int linesPerBill = 20; // 1 or more
+    QString date;          // "YYYYMMDD"
     QString store;
-    QString materialPrefix;    // empty: the whole store room
+    QString materialPrefix; // empty: the whole store room
 };
 
 struct TAdjustResult {
     enum Status { Done, NothingToPost, Failed };
     Status status = Done;
     QString message;
-    QStringList bills;         // the numbers of the automatic bills written
+    QStringList bills; // the numbers of the automatic bills written
     int postedRows = 0;
 };
 
-extern const QString g_sAutoProfitLossRemark;   // "由盘点损溢表转"
+extern const QString g_sAutoProfitLossRemark; // "由盘点损溢表转"
 
 // The lines per bill typed: a message for the user, or empty with *lines set.
 QString CheckLinesPerBillText(const QString &typed, int *lines);

@@ -86,7 +86,8 @@ TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit,
         [&](mv::Connection &conn) {
             LockBill(conn, g_sCurPeriod, kSheetSuffix, number);
             const QString ofNumber = QStringLiteral(" where ") + mv::liveBillRows();
-            if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt() > 0) {
+            if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt()
+                > 0) {
                 return TServiceResult::refused(kReconciled);
             }
             // Only the sheet that was loaded may be replaced, and only as it was loaded: read
@@ -95,11 +96,12 @@ TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit,
             if (ownNumber && mv::liveBillStamp(conn, table, number) != edit.stamp) {
                 return TServiceResult::refused(StaleRecordMessage());
             }
-            const int open = conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number}).toInt();
+            const int open =
+                conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number}).toInt();
             if (open > 0) {
                 // Any other number in use is refused.
                 if (!ownNumber) {
-                        return TServiceResult::refused(kDuplicate);
+                    return TServiceResult::refused(kDuplicate);
                 }
                 conn.run(QStringLiteral("delete from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number});
             }
@@ -111,8 +113,8 @@ TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit,
                 const double price = (l.f_dwxh == 2 || l.f_dwxh == 3) && ratio != 0 ? l.f_dj / ratio : l.f_dj;
                 const double quantity = l.f_sl * (ratio != 0 ? ratio : 1);
                 rows.append({l.f_pdrq, l.f_lrrq.isEmpty() ? l.f_pdrq : l.f_lrrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_djh, i + 1, l.f_zdrbm,
-                             batchAccounting ? l.f_pc : QString(QLatin1String("")), quantity, price, l.f_je, l.f_bz,
-                             QStringLiteral("0"), 0});
+                             batchAccounting ? l.f_pc : QString(QLatin1String("")), quantity, price, l.f_je, l.f_bz, QStringLiteral("0"),
+                             0});
             }
             InsertBillRows(conn, table,
                            {QStringLiteral("f_pdrq"), QStringLiteral("f_lrrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"),
@@ -233,9 +235,8 @@ TServiceResult DeleteSheet(const QString &period, const QString &number, const Q
 QString GetSheetDate(const QString &period, const QString &number)
 {
     mv::Connection &conn = MainConnection();
-    const QVariant v = conn.scalar(QStringLiteral("select f_pdrq from ") + sheetTable(period) + QStringLiteral(" where ")
-                                       + mv::liveBillRows(),
-                                   {number});
+    const QVariant v = conn.scalar(
+        QStringLiteral("select f_pdrq from ") + sheetTable(period) + QStringLiteral(" where ") + mv::liveBillRows(), {number});
     return v.isNull() ? QString(QLatin1String("")) : v.toString();
 }
 
@@ -272,8 +273,9 @@ TBatchInfo ReadBatchInfo(const QString &store, const QString &position, const QS
     mv::Connection &conn = MainConnection();
     QSqlQuery q = conn.query(QStringLiteral("select f_scrq,f_bzq from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clypc"))
                                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")
-                                 + mv::textEquals(QStringLiteral("f_clbm")) + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc"))
-                                 + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_cwbm")),
+                                 + mv::textEquals(QStringLiteral("f_clbm")) + QStringLiteral(" and ")
+                                 + mv::textEquals(QStringLiteral("f_pc")) + QStringLiteral(" and ")
+                                 + mv::textEquals(QStringLiteral("f_cwbm")),
                              {store, material, batch, position});
     if (q.next()) {
         info.productionDate = q.value(0).toString();

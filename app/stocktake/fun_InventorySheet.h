@@ -55,8 +55,8 @@ TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit,
 // when that is not empty (an operator bound to a store room modifies only own sheets).
 // *reconciled tells whether a row of the sheet is reconciled. *stamp takes the stamp of the
 // sheet's live rows, read before the lines, for a change or delete to hand back.
-int LoadSheet(const QString &period, const QString &number, bool forModify, const QString &boundMaker,
-              TInventoryRecords &lines, bool *reconciled = nullptr, QByteArray *stamp = nullptr);
+int LoadSheet(const QString &period, const QString &number, bool forModify, const QString &boundMaker, TInventoryRecords &lines,
+              bool *reconciled = nullptr, QByteArray *stamp = nullptr);
 
 // --- browse ----------------------------------------------------------------------------------
 // Marks the live open rows of the sheet (number and store room) deleted in the current

@@ -101,13 +101,15 @@ QString BuildSnapshotInsertSql(const QString &period, const TSnapshotRequest &re
                                 : QStringLiteral("case when s.zmsl=0 then 0.0 when s.zmje/s.zmsl<0 then s.zhjj else s.zmje/s.zmsl end");
     values << request.date << request.operatorCode << request.date;
     QString sql = QStringLiteral("insert into ") + mv::periodTable(period, QStringLiteral("_pdxz"))
-                  + QStringLiteral("(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_czy,f_zmsl,f_zmje,f_zmdj,f_zhjj,f_pc) select ?,s.f_ckbm,s.f_cwbm,s.f_clbm,?,"
-                                   "s.zmsl,s.zmje,")
+                  + QStringLiteral(
+                      "(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_czy,f_zmsl,f_zmje,f_zmdj,f_zhjj,f_pc) select ?,s.f_ckbm,s.f_cwbm,s.f_clbm,?,"
+                      "s.zmsl,s.zmje,")
                   + price + QStringLiteral(",s.zhjj,s.f_pc from (select o.f_ckbm,o.f_cwbm,o.f_clbm,")
                   + (batch ? QStringLiteral("o.f_pc") : QStringLiteral("'' as f_pc")) + QLatin1Char(',') + quantity.join(QString())
-                  + QStringLiteral(" as zmsl,") + amount.join(QString()) + QStringLiteral(" as zmje,coalesce(clda.f_zhjj,0) as zhjj from (select ")
-                  + keyList + QStringLiteral(",sum(f_qcsl) as f_qcsl,sum(f_qcje) as f_qcje from ") + opening + QStringLiteral(" group by ")
-                  + keyList + QStringLiteral(") o left join (select ") + keyList + QLatin1Char(',') + sums.join(QLatin1Char(','))
+                  + QStringLiteral(" as zmsl,") + amount.join(QString())
+                  + QStringLiteral(" as zmje,coalesce(clda.f_zhjj,0) as zhjj from (select ") + keyList
+                  + QStringLiteral(",sum(f_qcsl) as f_qcsl,sum(f_qcje) as f_qcje from ") + opening + QStringLiteral(" group by ") + keyList
+                  + QStringLiteral(") o left join (select ") + keyList + QLatin1Char(',') + sums.join(QLatin1Char(','))
                   + QStringLiteral(" from ") + daily + QStringLiteral(" where f_rq<=? group by ") + keyList + QStringLiteral(") m on ")
                   + join.join(QStringLiteral(" and ")) + QStringLiteral(" left join ") + mv::periodTable(period, QStringLiteral("_clda"))
                   + QStringLiteral(" clda on clda.f_clbm=o.f_clbm where 1=1");

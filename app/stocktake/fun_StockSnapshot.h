@@ -19,10 +19,10 @@ class Connection;
 }
 
 struct TSnapshotRequest {
-    QString date;              // count date "YYYYMMDD"
-    QString storeFilter;       // empty: every store room
-    QString materialFilter;    // empty: every material
-    QString operatorCode;      // written as f_czy
+    QString date;           // count date "YYYYMMDD"
+    QString storeFilter;    // empty: every store room
+    QString materialFilter; // empty: every material
+    QString operatorCode;   // written as f_czy
     bool batchAccounting = false;
 };
 

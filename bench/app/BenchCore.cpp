@@ -96,9 +96,8 @@ void createDatabase(benchmark::State &state, mv::DbKind kind)
     }
 }
 
-const char *const kDropUpgradeColumns[][2] = {
-    {"_clda", "f_zp"}, {"_czyda", "f_ck"}, {"_czyda", "f_rk"},
-    {"_clrk", "f_qrr"}, {"_clrk", "f_qrrq"}, {"_clrk", "f_qrbz"}};
+const char *const kDropUpgradeColumns[][2] = {{"_clda", "f_zp"},  {"_czyda", "f_ck"},  {"_czyda", "f_rk"},
+                                              {"_clrk", "f_qrr"}, {"_clrk", "f_qrrq"}, {"_clrk", "f_qrbz"}};
 
 // A new database from period 202201 on with count periods in all, each with the preset
 // operator, brought up to date once; the periods in order.
@@ -192,21 +191,57 @@ void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, bool flo
     }
 }
 
-void BM_CreateDatabaseSqlite(benchmark::State &state) { createDatabase(state, mv::DbKind::Jet); }
-void BM_CreateDatabasePostgres(benchmark::State &state) { createDatabase(state, mv::DbKind::SqlServer); }
-void BM_UpgradeSchema24PeriodsSqlite(benchmark::State &state) { upgradeSchema(state, mv::DbKind::Jet, false); }
-void BM_UpgradeSchema24PeriodsPostgres(benchmark::State &state) { upgradeSchema(state, mv::DbKind::SqlServer, false); }
-void BM_UpgradeOlderSchema24PeriodsSqlite(benchmark::State &state) { upgradeSchema(state, mv::DbKind::Jet, true); }
-void BM_UpgradeOlderSchema24PeriodsPostgres(benchmark::State &state) { upgradeSchema(state, mv::DbKind::SqlServer, true); }
+void BM_CreateDatabaseSqlite(benchmark::State &state)
+{
+    createDatabase(state, mv::DbKind::Jet);
+}
+void BM_CreateDatabasePostgres(benchmark::State &state)
+{
+    createDatabase(state, mv::DbKind::SqlServer);
+}
+void BM_UpgradeSchema24PeriodsSqlite(benchmark::State &state)
+{
+    upgradeSchema(state, mv::DbKind::Jet, false);
+}
+void BM_UpgradeSchema24PeriodsPostgres(benchmark::State &state)
+{
+    upgradeSchema(state, mv::DbKind::SqlServer, false);
+}
+void BM_UpgradeOlderSchema24PeriodsSqlite(benchmark::State &state)
+{
+    upgradeSchema(state, mv::DbKind::Jet, true);
+}
+void BM_UpgradeOlderSchema24PeriodsPostgres(benchmark::State &state)
+{
+    upgradeSchema(state, mv::DbKind::SqlServer, true);
+}
 
 } // namespace
 
-void BM_StartUpEmptySqlite(benchmark::State &state) { startUp(state, mv::DbKind::Jet, 1); }
-void BM_StartUp24PeriodsSqlite(benchmark::State &state) { startUp(state, mv::DbKind::Jet, 24); }
-void BM_StartUpEmptyPostgres(benchmark::State &state) { startUp(state, mv::DbKind::SqlServer, 1); }
-void BM_StartUp24PeriodsPostgres(benchmark::State &state) { startUp(state, mv::DbKind::SqlServer, 24); }
-void BM_StartUpFloor24PeriodsSqlite(benchmark::State &state) { startUp(state, mv::DbKind::Jet, 24, true); }
-void BM_StartUpFloor24PeriodsPostgres(benchmark::State &state) { startUp(state, mv::DbKind::SqlServer, 24, true); }
+void BM_StartUpEmptySqlite(benchmark::State &state)
+{
+    startUp(state, mv::DbKind::Jet, 1);
+}
+void BM_StartUp24PeriodsSqlite(benchmark::State &state)
+{
+    startUp(state, mv::DbKind::Jet, 24);
+}
+void BM_StartUpEmptyPostgres(benchmark::State &state)
+{
+    startUp(state, mv::DbKind::SqlServer, 1);
+}
+void BM_StartUp24PeriodsPostgres(benchmark::State &state)
+{
+    startUp(state, mv::DbKind::SqlServer, 24);
+}
+void BM_StartUpFloor24PeriodsSqlite(benchmark::State &state)
+{
+    startUp(state, mv::DbKind::Jet, 24, true);
+}
+void BM_StartUpFloor24PeriodsPostgres(benchmark::State &state)
+{
+    startUp(state, mv::DbKind::SqlServer, 24, true);
+}
 
 BENCHMARK(BM_StartUpEmptySqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartUpFloor24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -144,8 +144,8 @@ int main(int argc, char **argv)
     const auto rtf = reporter.times.find("BM_RtfWriteRead");
     const auto html = reporter.times.find("BM_HtmlWriteRead");
     if (rtf != reporter.times.end() && html != reporter.times.end() && rtf->second > 0)
-        std::printf("CPU time: RTF write+read takes %.2f of the HTML round trip's (HTML / RTF = %.2f)\n",
-                    rtf->second / html->second, html->second / rtf->second);
+        std::printf("CPU time: RTF write+read takes %.2f of the HTML round trip's (HTML / RTF = %.2f)\n", rtf->second / html->second,
+                    html->second / rtf->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -81,7 +81,7 @@ void BM_CheckAndSave(benchmark::State &state)
         ok = dorvell::ContractStore(db.conn)
                  .SaveTemplate(db.id, QStringLiteral("bench"), dorvell::PageSettings{}, mv::documentToRtf(doc.get()))
                  .ok
-          && ok;
+             && ok;
     }
     state.counters["chars"] = double(original->characterCount());
     if (!ok)

@@ -27,7 +27,7 @@ constexpr int kSubgroups = 10;
 constexpr int kLeaves = 100;
 
 QTemporaryDir *g_work = nullptr;
-QMap<long, QString> g_pgDatabases;   // by size
+QMap<long, QString> g_pgDatabases; // by size
 
 void fillMaterials(mv::Connection &conn, long materials)
 {
@@ -38,11 +38,11 @@ void fillMaterials(mv::Connection &conn, long materials)
     CreatePeriodTables(g_sCurPeriod, conn);
     SetSysParam(QStringLiteral("CLJB"), QStringLiteral("333"), conn);
     mv::Transaction tx(conn);
-    QSqlQuery insert = conn.prepared(QStringLiteral(
-        "insert into tb202401_clda (f_clbm,f_clmc,f_ggxh,f_cltm,f_clhh,f_jb,f_mj,f_jldw1) values (?,?,?,?,?,?,?,?)"));
+    QSqlQuery insert = conn.prepared(
+        QStringLiteral("insert into tb202401_clda (f_clbm,f_clmc,f_ggxh,f_cltm,f_clhh,f_jb,f_mj,f_jldw1) values (?,?,?,?,?,?,?,?)"));
     auto add = [&](const QString &code, const QString &name, int level, int leaf) {
-        conn.execPrepared(insert, {code, name, leaf ? QStringLiteral("规格") + code.right(3) : QString(), code,
-                                   QStringLiteral("HH") + code, level, leaf, QStringLiteral("个")});
+        conn.execPrepared(insert, {code, name, leaf ? QStringLiteral("规格") + code.right(3) : QString(), code, QStringLiteral("HH") + code,
+                                   level, leaf, QStringLiteral("个")});
     };
     int n = 0;
     for (int g = 1; g <= groups; ++g) {
@@ -52,8 +52,8 @@ void fillMaterials(mv::Connection &conn, long materials)
             const QString sub = group + QStringLiteral("%1").arg(s, 3, 10, QLatin1Char('0'));
             add(sub, QStringLiteral("小类") + sub, 2, 0);
             for (int l = 1; l <= kLeaves; ++l, ++n)
-                add(sub + QStringLiteral("%1").arg(l, 3, 10, QLatin1Char('0')),
-                    QStringLiteral("材料%1").arg(n, 7, 10, QLatin1Char('0')), 3, 1);
+                add(sub + QStringLiteral("%1").arg(l, 3, 10, QLatin1Char('0')), QStringLiteral("材料%1").arg(n, 7, 10, QLatin1Char('0')), 3,
+                    1);
         }
     }
     tx.commit();
@@ -164,7 +164,13 @@ int main(int argc, char **argv)
         g_notices.append(r.text);
         return mv::DialogReply{mv::IDOK, {}};
     });
-    struct Search { const char *name; quint8 mode; const char *text; bool listed; const char *notice; };
+    struct Search {
+        const char *name;
+        quint8 mode;
+        const char *text;
+        bool listed;
+        const char *notice;
+    };
     // Names "材料0000000".. are numbered through all groups; the codes lie in the first group,
     // so every size finds the same rows.
     const Search searches[] = {
@@ -176,7 +182,7 @@ int main(int argc, char **argv)
     for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
         for (const Search &s : searches) {
             auto *b = benchmark::RegisterBenchmark((std::string("BM_") + s.name + kindName).c_str(), lookup, kind, s.mode,
-                                                  QString::fromUtf8(s.text), s.listed, QString::fromUtf8(s.notice));
+                                                   QString::fromUtf8(s.text), s.listed, QString::fromUtf8(s.notice));
             for (long n : sizes)
                 b->Arg(n);
             b->Unit(benchmark::kMillisecond)->UseRealTime();

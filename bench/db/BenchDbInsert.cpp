@@ -18,10 +18,9 @@
 
 namespace {
 
-const char *kCreate =
-    "create table tb202612_clrk (f_djh varchar(20), f_dnxh integer, f_clbm varchar(30), f_ckbm varchar(10), "
-    "f_sl double precision, f_dj double precision, f_je double precision, f_rkrq varchar(8), f_bz varchar(100), "
-    "f_scbz varchar(1))";
+const char *kCreate = "create table tb202612_clrk (f_djh varchar(20), f_dnxh integer, f_clbm varchar(30), f_ckbm varchar(10), "
+                      "f_sl double precision, f_dj double precision, f_je double precision, f_rkrq varchar(8), f_bz varchar(100), "
+                      "f_scbz varchar(1))";
 
 std::unique_ptr<mv::Connection> open(mv::DbKind kind, QTemporaryDir &dir, benchmark::State &state)
 {
@@ -52,14 +51,21 @@ void insertRows(benchmark::State &state, mv::DbKind kind)
     c->run(QString::fromLatin1(kCreate));
     const int n = int(state.range(0));
     auto row = [](int i) {
-        return QVariantList{QStringLiteral("00000001"), i, QStringLiteral("0101%1").arg(i), QStringLiteral("01"), 1.5, 2.25, 3.375,
-                            QStringLiteral("20261212"), QStringLiteral("备注"), QStringLiteral("0")};
+        return QVariantList{QStringLiteral("00000001"),
+                            i,
+                            QStringLiteral("0101%1").arg(i),
+                            QStringLiteral("01"),
+                            1.5,
+                            2.25,
+                            3.375,
+                            QStringLiteral("20261212"),
+                            QStringLiteral("备注"),
+                            QStringLiteral("0")};
     };
     benchfloor::Rows rows;
     for (int i = 0; i < n; ++i)
         rows.add(row(i));
-    const QStringList columns =
-        QStringLiteral("f_djh,f_dnxh,f_clbm,f_ckbm,f_sl,f_dj,f_je,f_rkrq,f_bz,f_scbz").split(QLatin1Char(','));
+    const QStringList columns = QStringLiteral("f_djh,f_dnxh,f_clbm,f_ckbm,f_sl,f_dj,f_je,f_rkrq,f_bz,f_scbz").split(QLatin1Char(','));
     std::vector<double> bound, floors;
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
@@ -94,8 +100,14 @@ void insertRows(benchmark::State &state, mv::DbKind kind)
     c->execIgnoringErrors(QStringLiteral("drop table tb202612_clrk"));
 }
 
-void BM_InsertSqlite(benchmark::State &state) { insertRows(state, mv::DbKind::Jet); }
-void BM_InsertPostgres(benchmark::State &state) { insertRows(state, mv::DbKind::SqlServer); }
+void BM_InsertSqlite(benchmark::State &state)
+{
+    insertRows(state, mv::DbKind::Jet);
+}
+void BM_InsertPostgres(benchmark::State &state)
+{
+    insertRows(state, mv::DbKind::SqlServer);
+}
 
 } // namespace
 

@@ -43,9 +43,8 @@ TAdvStringGrid *makeGrid(QWidget *window)
     g->SetTitle3D(false);
     g->SetLineColor(QColor(0, 128, 0));
     g->SetOptions(g->Options() | goEditing);
-    const char *captions[Columns] = {"材料编码", "材料名称", "规格型号", "计量单位", "仓位",
-                                     "批次",     "入库|数量", "入库|单价", "入库|金额",
-                                     "出库|数量", "出库|金额", "备注"};
+    const char *captions[Columns] = {"材料编码",  "材料名称",  "规格型号",  "计量单位",  "仓位",      "批次",
+                                     "入库|数量", "入库|单价", "入库|金额", "出库|数量", "出库|金额", "备注"};
     for (int c = 0; c < Columns; ++c) {
         TColumn *col = g->Columns()->Add();
         col->Title()->SetCaption(QString::fromUtf8(captions[c]));

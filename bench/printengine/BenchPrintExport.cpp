@@ -30,7 +30,7 @@ std::shared_ptr<FlexGrid> benchGrid()
     grid->setRows(kRows + 1);
     grid->setFixedRows(1);
     grid->setFixedCols(0);
-    const char *titles[] = {"编码", "名称", "规格", "单位", "期初数量", "期初金额",
+    const char *titles[] = {"编码",     "名称",     "规格",     "单位",     "期初数量", "期初金额",
                             "入库数量", "入库金额", "出库数量", "出库金额", "结存数量", "结存金额"};
     for (int c = 0; c < kCols; ++c)
         grid->setTextMatrix(0, c, QString::fromUtf8(titles[c]));
@@ -79,8 +79,7 @@ void BM_WorkbookDirect(benchmark::State &state)
     benchGrid();
     for (auto _ : state)
         writeDirect(outFile("lantra-bench-direct.xlsx"));
-    state.counters["cells"] = benchmark::Counter(double(kRows + 1) * kCols * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
+    state.counters["cells"] = benchmark::Counter(double(kRows + 1) * kCols * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_WorkbookExport(benchmark::State &state)
@@ -101,8 +100,7 @@ void BM_WorkbookExport(benchmark::State &state)
         ratio = std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t2 - t1).count();
         state.ResumeTiming();
     }
-    state.counters["cells"] = benchmark::Counter(double(kRows + 1) * kCols * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
+    state.counters["cells"] = benchmark::Counter(double(kRows + 1) * kCols * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["ratio_to_direct"] = ratio;
 }
 

@@ -24,7 +24,7 @@ std::shared_ptr<FlexGrid> benchGrid()
     grid->setRows(rows + 1);
     grid->setFixedRows(1);
     grid->setFixedCols(0);
-    const char *titles[] = {"编码", "名称", "规格", "单位", "期初数量", "期初金额",
+    const char *titles[] = {"编码",     "名称",     "规格",     "单位",     "期初数量", "期初金额",
                             "入库数量", "入库金额", "出库数量", "出库金额", "结存数量", "结存金额"};
     for (int c = 0; c < cols; ++c) {
         grid->setColWidth(c, c == 1 ? 2400 : 1100);
@@ -68,8 +68,7 @@ void BM_RenderGridToPdf(benchmark::State &state)
             print.AddColAttr(grid->ColWidth(c) / kTwipsPerMm, qint16(grid->ColAlignment(c)), 4, 1);
         print.SetColPageCount(1);
         print.BuildRowList();
-        print.FitColumnsToWidth(PaperWidthByOrientation(print.PaperWidth(), print.PaperHeight(), print.Orientation())
-                                - 40);
+        print.FitColumnsToWidth(PaperWidthByOrientation(print.PaperWidth(), print.PaperHeight(), print.Orientation()) - 40);
         const qint16 total = print.CountRowPages();
         PrinterTarget target;
         print.DrawPages(target, 1, total, total, 1.0);
@@ -116,7 +115,7 @@ void BM_StartPrintToPdf(benchmark::State &state)
         clsPrint print;
         print.setDataSource(grid);
         print.setSpRow(false);
-        print.setMr(true);                  // no scheme tables: the caller's settings
+        print.setMr(true); // no scheme tables: the caller's settings
         print.setShowPrintParaDialog(false);
         addLines(print);
         if (!print.StartPrint()) {

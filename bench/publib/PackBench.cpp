@@ -37,7 +37,7 @@ double seconds(Clock::time_point from)
 QByteArray mixedData(qsizetype size)
 {
     std::mt19937 rng(64);
-    static const char *words[] = {"material ", "0001 ", "12.50\t", "\r\n", "supplier ",
+    static const char *words[] = {"material ",   "0001 ",       "12.50\t",   "\r\n",   "supplier ",
                                   "2003-01-15 ", "store room ", "quantity ", "BATCH-", "KT571 "};
     QByteArray out;
     out.reserve(size);
@@ -86,7 +86,7 @@ qint64 zlibFile(const QString &from, const QString &to, bool pack)
     QFile in(from);
     QFile plain(to);
     QSaveFile saved(to);
-    QFileDevice &out = pack ? static_cast<QFileDevice &>(plain) : saved;   // a volume is written in place
+    QFileDevice &out = pack ? static_cast<QFileDevice &>(plain) : saved; // a volume is written in place
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return -1;
     z_stream z{};
@@ -134,20 +134,19 @@ QByteArray tableFileData(qsizetype size, const QString &dir)
         if (!db.open())
             return {};
         QSqlQuery q(db);
-        q.exec(QStringLiteral(
-            "create table clrk (f_rkrq varchar(12), f_bmbm varchar(20), f_clbm varchar(20), f_rklxbm int default 0, "
-            "f_gysbm varchar(20), f_djh varchar(12), f_dnxh int, f_ckbm varchar(12), f_cwbm varchar(12), "
-            "f_pc varchar(20) default '', f_sl float default 0, f_bzsl float default 0, f_jldw varchar(10) default '', "
-            "f_dj float default 0, f_je float default 0, f_clsl float default 0, f_scrq varchar(12) default '', "
-            "f_bzq int default 0, f_bz varchar(200) default '', f_zdrbm varchar(12) default '', "
-            "f_ywybm varchar(20) default '', f_scbz varchar(1) default '0', f_sj float default 0, "
-            "f_gdje float default 0, f_sfgd int default 0)"));
+        q.exec(QStringLiteral("create table clrk (f_rkrq varchar(12), f_bmbm varchar(20), f_clbm varchar(20), f_rklxbm int default 0, "
+                              "f_gysbm varchar(20), f_djh varchar(12), f_dnxh int, f_ckbm varchar(12), f_cwbm varchar(12), "
+                              "f_pc varchar(20) default '', f_sl float default 0, f_bzsl float default 0, f_jldw varchar(10) default '', "
+                              "f_dj float default 0, f_je float default 0, f_clsl float default 0, f_scrq varchar(12) default '', "
+                              "f_bzq int default 0, f_bz varchar(200) default '', f_zdrbm varchar(12) default '', "
+                              "f_ywybm varchar(20) default '', f_scbz varchar(1) default '0', f_sj float default 0, "
+                              "f_gdje float default 0, f_sfgd int default 0)"));
         q.exec(QStringLiteral("begin"));
         q.prepare(QStringLiteral("insert into clrk (f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_pc,f_sl,"
                                  "f_dj,f_je,f_sj,f_bz,f_jldw,f_zdrbm) values (?,'01',?,'G001',?,?,'02','A-01','P1',?,?,?,?,"
                                  "'入库',?,'001')"));
         // The lines of the backup benchmark: few materials, bills of 500 lines, day by day.
-        const qsizetype lines = size / 230 + 1;   // about 230 bytes a line in the file
+        const qsizetype lines = size / 230 + 1; // about 230 bytes a line in the file
         for (qsizetype i = 0; i < lines; ++i) {
             const double qty = 1 + double(i % 17);
             q.addBindValue(QStringLiteral("202401%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')));
@@ -218,8 +217,7 @@ bool compare(const char *label, const QByteArray &data, const QTemporaryDir &dir
     std::size_t at = 0;
     for (qsizetype off = 0; off < size; off += quarnpub::kBlockSize) {
         const int n = int(std::min<qsizetype>(quarnpub::kBlockSize, size - off));
-        const int c = encoder.EncodeBlock(reinterpret_cast<const std::uint8_t *>(data.constData() + off),
-                                          n, coded.data() + at);
+        const int c = encoder.EncodeBlock(reinterpret_cast<const std::uint8_t *>(data.constData() + off), n, coded.data() + at);
         lengths.push_back(c);
         at += std::size_t(c);
     }
@@ -275,8 +273,7 @@ bool compare(const char *label, const QByteArray &data, const QTemporaryDir &dir
     // Speed against zlib's speed: above 1 is faster than zlib.
     std::printf("%s: pack %.2fx zlib level 1 (floor 0.6), unpack %.2fx (floor 1); in memory encode %.2fx, "
                 "decode %.2fx\n\n",
-                label, zpackSecs / packSecs, zunpackSecs / unpackSecs, zencodeSecs / encodeSecs,
-                zdecodeSecs / decodeSecs);
+                label, zpackSecs / packSecs, zunpackSecs / unpackSecs, zencodeSecs / encodeSecs, zdecodeSecs / decodeSecs);
     return true;
 }
 
@@ -295,8 +292,7 @@ int main(int argc, char **argv)
     const QByteArray table = tableFileData(size, dir.path());
     if (table.isEmpty())
         return 1;
-    if (!compare("mixed data (text, zeros, random)", mixedData(size), dir)
-        || !compare("table file (in-store lines)", table, dir))
+    if (!compare("mixed data (text, zeros, random)", mixedData(size), dir) || !compare("table file (in-store lines)", table, dir))
         return 1;
     return 0;
 }

@@ -68,7 +68,7 @@ bool makeSource()
 
 long long fileSize(const QString &path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.toUtf8().constData(), &st) == 0 ? st.st_size : -1;
 }
 

@@ -58,7 +58,7 @@ private:
     // connection's prepared query.
     pg_conn *m_pg = nullptr;
     QByteArray m_serverSql;
-    QByteArray m_serverName;   // the server's prepared statement, made at the first run
+    QByteArray m_serverName; // the server's prepared statement, made at the first run
     std::vector<QByteArray> m_texts;
     std::vector<bool> m_nulls;
     QSqlQuery m_query;

@@ -39,11 +39,16 @@ ServerParams ServerParams::fromDsn(const QString &dsn)
             continue;
         QString key = part.left(eq).toLower();
         QString value = part.mid(eq + 1);
-        if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) p.host = value;
-        else if (key == QLatin1String("port")) p.port = value.toInt();
-        else if (key == QLatin1String("user")) p.user = value;
-        else if (key == QLatin1String("password")) p.password = value;
-        else if (key == QLatin1String("dbname")) p.database = value;
+        if (key == QLatin1String("host") || key == QLatin1String("hostaddr"))
+            p.host = value;
+        else if (key == QLatin1String("port"))
+            p.port = value.toInt();
+        else if (key == QLatin1String("user"))
+            p.user = value;
+        else if (key == QLatin1String("password"))
+            p.password = value;
+        else if (key == QLatin1String("dbname"))
+            p.database = value;
     }
     return p;
 }
@@ -89,16 +94,16 @@ DbFailure classifyError(const QSqlError &error, DbKind kind)
         const int result = code.toInt(&ok) & 0xff;
         if (ok) {
             switch (result) {
-            case 5:   // SQLITE_BUSY
-            case 6:   // SQLITE_LOCKED
+            case 5: // SQLITE_BUSY
+            case 6: // SQLITE_LOCKED
                 return DbFailure::Busy;
-            case 13: return DbFailure::DiskFull;   // SQLITE_FULL
-            case 8:                                // SQLITE_READONLY
-            case 23:                               // SQLITE_AUTH
+            case 13: return DbFailure::DiskFull; // SQLITE_FULL
+            case 8:                              // SQLITE_READONLY
+            case 23:                             // SQLITE_AUTH
                 return DbFailure::ReadOnly;
             case 10: // SQLITE_IOERR: a disk that cannot take the write
                 return error.text().contains(QLatin1String("full"), Qt::CaseInsensitive) ? DbFailure::DiskFull : DbFailure::Other;
-            case 19: return DbFailure::Constraint;   // SQLITE_CONSTRAINT
+            case 19: return DbFailure::Constraint; // SQLITE_CONSTRAINT
             default: break;
             }
         }
@@ -498,7 +503,7 @@ void Connection::beginTransaction()
         // the session is opened again, once.
         QString reopenError;
         if (classifyError(error, m_kind) == DbFailure::ConnectionLost && m_server) {
-            d = QSqlDatabase();   // the old connection goes with nothing holding it
+            d = QSqlDatabase(); // the old connection goes with nothing holding it
             if (!reopenServer(&reopenError)) {
                 m_reopenFailed = std::chrono::steady_clock::now();
                 throw DbError(reopenError, DbFailure::ConnectionLost, QStringLiteral("BEGIN"));
@@ -548,7 +553,7 @@ void Connection::rollback()
         return;
     m_txDepth = 0;
     if (m_abandoned)
-        m_abandoned = false;   // rolled back when the server ended it
+        m_abandoned = false; // rolled back when the server ended it
     else
         db().rollback();
     endTurn();
@@ -568,11 +573,10 @@ bool Connection::tableExists(const QString &table)
     if (!isOpen() || !isPlainName(table))
         return false;
     QSqlQuery q(statementDb());
-    const QString sql = m_kind == DbKind::Jet
-                            ? QStringLiteral("select 1 from sqlite_master where type in ('table', 'view') "
-                                             "and upper(name) = upper(?)")
-                            : QStringLiteral("select 1 from information_schema.tables where table_schema = "
-                                             "current_schema() and upper(table_name) = upper(?)");
+    const QString sql = m_kind == DbKind::Jet ? QStringLiteral("select 1 from sqlite_master where type in ('table', 'view') "
+                                                               "and upper(name) = upper(?)")
+                                              : QStringLiteral("select 1 from information_schema.tables where table_schema = "
+                                                               "current_schema() and upper(table_name) = upper(?)");
     q.prepare(sql);
     q.addBindValue(table);
     // A catalogue that cannot be read is a failure, never a missing table: the caller would
@@ -591,7 +595,7 @@ QStringList Connection::columnNames(const QString &table)
     try {
         d = statementDb();
     } catch (const DbError &) {
-        return names;   // as for a catalogue that cannot be read
+        return names; // as for a catalogue that cannot be read
     }
     QSqlQuery q(d);
     if (m_kind == DbKind::Jet) {
@@ -681,9 +685,8 @@ QStringList Connection::otherSessionNames()
     QStringList names;
     if (m_kind == DbKind::Jet)
         return names;
-    QSqlQuery q = query(QStringLiteral(
-        "select application_name from pg_stat_activity where datname = current_database() "
-        "and pid <> pg_backend_pid() and backend_type = 'client backend' order by backend_start, pid"));
+    QSqlQuery q = query(QStringLiteral("select application_name from pg_stat_activity where datname = current_database() "
+                                       "and pid <> pg_backend_pid() and backend_type = 'client backend' order by backend_start, pid"));
     while (q.next())
         names.append(q.value(0).toString());
     return names;
@@ -701,8 +704,8 @@ void Connection::moveIdentitiesPastRows(const QString &table)
     while (q.next())
         columns.append(q.value(0).toString());
     for (const QString &column : columns)
-        run(QStringLiteral("select setval(pg_get_serial_sequence(?, ?), coalesce(max(") + column
-                + QStringLiteral("), 0) + 1, false) from ") + table,
+        run(QStringLiteral("select setval(pg_get_serial_sequence(?, ?), coalesce(max(") + column + QStringLiteral("), 0) + 1, false) from ")
+                + table,
             {table, column});
 }
 
@@ -840,8 +843,7 @@ QString textEquals(const QString &column, const QString &placeholder)
 
 QString textLike(const QString &column, const QString &placeholder)
 {
-    return QStringLiteral("upper(") + column + QStringLiteral(") LIKE upper(") + placeholder
-           + QStringLiteral(") ESCAPE '\\'");
+    return QStringLiteral("upper(") + column + QStringLiteral(") LIKE upper(") + placeholder + QStringLiteral(") ESCAPE '\\'");
 }
 
 QString compareKey(const QString &text, DbKind kind)

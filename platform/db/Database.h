@@ -49,13 +49,13 @@ QString connectionApplicationName();
 
 // What went wrong in a failed statement, as far as it matters to the user or to a retry.
 enum class DbFailure {
-    Other,            // a fault of the statement or the program: the step's own message
-    Constraint,       // a key or unique index refused the row
-    Busy,             // the file database stayed locked by another program past the wait
-    DiskFull,         // no room left on the disk (or the file's size limit)
-    ReadOnly,         // the file (or the database) cannot be written
-    ConnectionLost,   // the connection to the server is gone
-    Conflict,         // the server ended the transaction as a deadlock or serialization failure
+    Other,          // a fault of the statement or the program: the step's own message
+    Constraint,     // a key or unique index refused the row
+    Busy,           // the file database stayed locked by another program past the wait
+    DiskFull,       // no room left on the disk (or the file's size limit)
+    ReadOnly,       // the file (or the database) cannot be written
+    ConnectionLost, // the connection to the server is gone
+    Conflict,       // the server ended the transaction as a deadlock or serialization failure
 };
 
 // A failed statement. what() and message() hold the database's own words only, so whatever a
@@ -73,6 +73,7 @@ public:
     // What the user reads of this failure (see failureMessage()); empty when only the step
     // that failed can say something useful.
     QString userMessage() const;
+
 private:
     QString m_message;
     QString m_sql;
@@ -202,7 +203,7 @@ private:
     // IMMEDIATE: it takes the write lock first, so that a second program writing makes it
     // wait instead of failing at its first write after a read. Throws DbError.
     void beginTransaction();
-    void commit();     // throws DbError; a failed commit has rolled everything back
+    void commit(); // throws DbError; a failed commit has rolled everything back
     void rollback();
     QSqlQuery prepare(const QString &sql, const QVariantList &values);
     // The connection a statement runs on: outside a transaction a lost server connection is
@@ -221,9 +222,9 @@ private:
     int m_savepoint = 0;
     // The server connection's settings, kept to open it again; set while it is open (or lost).
     std::unique_ptr<ServerParams> m_server;
-    bool m_lost = false;        // the server connection is gone and not yet opened again
-    std::chrono::steady_clock::time_point m_reopenFailed;   // the last try to open it again that failed
-    bool m_abandoned = false;   // the server ended the transaction; it is rolled back already
+    bool m_lost = false;                                  // the server connection is gone and not yet opened again
+    std::chrono::steady_clock::time_point m_reopenFailed; // the last try to open it again that failed
+    bool m_abandoned = false;                             // the server ended the transaction; it is rolled back already
     std::unique_ptr<WriteTurns> m_turns;
     std::chrono::milliseconds m_writeWait{30000};
 };
@@ -235,21 +236,22 @@ private:
 // the outer transaction to commit, its rollback takes back its own work only.
 class Transaction {
 public:
-    explicit Transaction(Connection &conn);   // throws DbError when it cannot begin
+    explicit Transaction(Connection &conn); // throws DbError when it cannot begin
     // The outermost unit of work of a service a window calls: a transaction that an earlier
     // failure left open on the connection is rolled back first, then a new one begins.
     static Transaction afresh(Connection &conn);
     ~Transaction();
-    void commit();                            // throws DbError when the commit fails
+    void commit(); // throws DbError when the commit fails
     void rollback();
     bool joined() const { return !m_savepoint.isEmpty(); }
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
+
 private:
     struct Afresh {};
     Transaction(Connection &conn, Afresh);
     Connection &m_conn;
-    QString m_savepoint;   // the inner guard's savepoint; empty for the outermost
+    QString m_savepoint; // the inner guard's savepoint; empty for the outermost
     bool m_done = false;
 };
 
@@ -338,6 +340,7 @@ public:
     static QByteArray rowPart(const QVariantList &values);
     void addPart(const QByteArray &part) { m_rows.append(part); }
     QByteArray result() const;
+
 private:
     QList<QByteArray> m_rows;
 };

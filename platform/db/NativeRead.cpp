@@ -38,15 +38,15 @@ QByteArray mvnative::numberedMarks(const QString &sql)
 struct TNativeRead::Source {
     mv::Connection &conn;
     QList<Statement> statements;
-    int taken = 0;   // statements whose rows are in hand or read
-    QString sql;     // the statement whose rows are being read, for the log
+    int taken = 0; // statements whose rows are in hand or read
+    QString sql;   // the statement whose rows are being read, for the log
     // The file database.
     sqlite3 *db = nullptr;
     sqlite3_stmt *stmt = nullptr;
     bool done = false;
     // The server.
     PGconn *pg = nullptr;
-    bool sent = false;   // a statement sent whose results are not yet taken
+    bool sent = false; // a statement sent whose results are not yet taken
     PGresult *result = nullptr;
     int row = -1, rows = 0;
 
@@ -71,10 +71,7 @@ struct TNativeRead::Source {
         throw mv::DbError(text, mv::classifyError(error, conn.kind()), sql);
     }
 
-    [[noreturn]] void failSqlite()
-    {
-        fail(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)));
-    }
+    [[noreturn]] void failSqlite() { fail(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db))); }
 
     // The conversions of Qt's SQLite driver: texts as UTF-16, whole numbers as integers,
     // doubles as doubles, a null text as an empty one (as the connection binds it).
@@ -144,7 +141,8 @@ struct TNativeRead::Source {
         const QByteArray text = mvnative::numberedMarks(s.sql);
         if (!PQsendQueryParams(pg, text.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 0)) {
             sql = s.sql;
-            conn.failStatement(QSqlError(QString(), QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QSqlError::StatementError, QString()), sql);
+            conn.failStatement(QSqlError(QString(), QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QSqlError::StatementError, QString()),
+                               sql);
         }
         sent = true;
     }
@@ -193,8 +191,7 @@ TNativeRead::TNativeRead(mv::Connection &conn, const QString &sql, const QVarian
 {
 }
 
-TNativeRead::TNativeRead(mv::Connection &conn, const QList<Statement> &statements)
-    : m_source(std::make_unique<Source>(conn, statements))
+TNativeRead::TNativeRead(mv::Connection &conn, const QList<Statement> &statements) : m_source(std::make_unique<Source>(conn, statements))
 {
     Source &s = *m_source;
     if (!statements.isEmpty())
@@ -306,20 +303,21 @@ QVariant TNativeRead::value(int column) const
         case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(s.stmt, column)));
         case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s.stmt, column));
         case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(s.stmt, column)), sqlite3_column_bytes(s.stmt, column)));
+            return QVariant(
+                QByteArray(static_cast<const char *>(sqlite3_column_blob(s.stmt, column)), sqlite3_column_bytes(s.stmt, column)));
         default: return QVariant(text(column));
         }
     }
     if (PQgetisnull(s.result, s.row, column))
         return QVariant();
     switch (PQftype(s.result, column)) {
-    case 16: return QVariant(PQgetvalue(s.result, s.row, column)[0] == 't');   // bool
-    case 20: return QVariant(qlonglong(integer(column)));                       // int8
-    case 21:                                                                     // int2
-    case 23: return QVariant(int(integer(column)));                              // int4
-    case 700:                                                                    // float4
-    case 701:                                                                    // float8
-    case 1700: return QVariant(real(column));                                    // numeric
+    case 16: return QVariant(PQgetvalue(s.result, s.row, column)[0] == 't'); // bool
+    case 20: return QVariant(qlonglong(integer(column)));                    // int8
+    case 21:                                                                 // int2
+    case 23: return QVariant(int(integer(column)));                          // int4
+    case 700:                                                                // float4
+    case 701:                                                                // float8
+    case 1700: return QVariant(real(column));                                // numeric
     default: return QVariant(text(column));
     }
 }

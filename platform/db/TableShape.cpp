@@ -14,7 +14,6 @@ StepHook &stepHook()
     return hook;
 }
 
-
 void requirePlain(const QString &name)
 {
     if (!isPlainName(name))
@@ -51,8 +50,7 @@ TTableShape readFileShape(Connection &conn, const QString &table)
     const QString createSql = shape.createSql;
     QList<QPair<int, QString>> key;
     {
-        QSqlQuery q = conn.query(QStringLiteral("select name, type, \"notnull\", dflt_value, pk from pragma_table_info(?)"),
-                                 {shape.name});
+        QSqlQuery q = conn.query(QStringLiteral("select name, type, \"notnull\", dflt_value, pk from pragma_table_info(?)"), {shape.name});
         while (q.next()) {
             TColumnShape c;
             c.name = q.value(0).toString();
@@ -87,11 +85,10 @@ TTableShape readServerShape(Connection &conn, const QString &table)
         shape.name = q.value(0).toString();
     }
     {
-        QSqlQuery q = conn.query(
-            QStringLiteral("select column_name, data_type, character_maximum_length, is_nullable, column_default "
-                           "from information_schema.columns where table_schema = current_schema() and table_name = ? "
-                           "order by ordinal_position"),
-            {shape.name});
+        QSqlQuery q = conn.query(QStringLiteral("select column_name, data_type, character_maximum_length, is_nullable, column_default "
+                                                "from information_schema.columns where table_schema = current_schema() and table_name = ? "
+                                                "order by ordinal_position"),
+                                 {shape.name});
         while (q.next()) {
             TColumnShape c;
             c.name = q.value(0).toString();
@@ -104,13 +101,12 @@ TTableShape readServerShape(Connection &conn, const QString &table)
         }
     }
     {
-        QSqlQuery q = conn.query(
-            QStringLiteral("select tc.constraint_name, kcu.column_name from information_schema.table_constraints tc "
-                           "join information_schema.key_column_usage kcu on kcu.constraint_name = tc.constraint_name "
-                           "and kcu.table_schema = tc.table_schema and kcu.table_name = tc.table_name "
-                           "where tc.table_schema = current_schema() and tc.table_name = ? and tc.constraint_type = "
-                           "'PRIMARY KEY' order by kcu.ordinal_position"),
-            {shape.name});
+        QSqlQuery q = conn.query(QStringLiteral("select tc.constraint_name, kcu.column_name from information_schema.table_constraints tc "
+                                                "join information_schema.key_column_usage kcu on kcu.constraint_name = tc.constraint_name "
+                                                "and kcu.table_schema = tc.table_schema and kcu.table_name = tc.table_name "
+                                                "where tc.table_schema = current_schema() and tc.table_name = ? and tc.constraint_type = "
+                                                "'PRIMARY KEY' order by kcu.ordinal_position"),
+                                 {shape.name});
         while (q.next()) {
             shape.keyName = q.value(0).toString();
             shape.keyColumns.append(q.value(1).toString());
@@ -133,7 +129,7 @@ struct TPendingRebuilds {
     Connection *conn = nullptr;
     QList<TTableShape> shapes;
     Connection scratch{QStringLiteral("mv_shape_scratch")};
-    QList<int> cacheSizes;   // the connection's page caches before, main and temp
+    QList<int> cacheSizes; // the connection's page caches before, main and temp
 
     TTableShape *find(const QString &table)
     {
@@ -188,8 +184,8 @@ void rebuildNow(Connection &conn, const TTableShape &shape)
                       + QStringLiteral(" from ") + shape.name);
     runStep(conn, QStringLiteral("drop table ") + shape.name);
     runStep(conn, shape.createSql.isEmpty() ? shapeStatement(shape) : shape.createSql);
-    runStep(conn, QStringLiteral("insert into ") + shape.name + QStringLiteral(" (") + columns + QStringLiteral(") select ")
-                      + columns + QStringLiteral(" from ") + work);
+    runStep(conn, QStringLiteral("insert into ") + shape.name + QStringLiteral(" (") + columns + QStringLiteral(") select ") + columns
+                      + QStringLiteral(" from ") + work);
     for (const QString &index : shape.indexStatements)
         runStep(conn, index);
     runStep(conn, QStringLiteral("drop table ") + work);
@@ -231,8 +227,8 @@ QString statementWithColumn(const QString &statement, const QString &table, cons
     scratch.run(QStringLiteral("drop table if exists ") + table);
     scratch.run(statement);
     scratch.run(QStringLiteral("alter table ") + table + QStringLiteral(" add ") + column);
-    const QString sql =
-        scratch.scalar(QStringLiteral("select sql from sqlite_master where type = 'table' and name = ?"), {table}).toString();
+    const QString sql = scratch.scalar(QStringLiteral("select sql from sqlite_master where type = 'table' and name = ?"), {table})
+                            .toString();
     scratch.run(QStringLiteral("drop table ") + table);
     return sql;
 }
@@ -259,8 +255,7 @@ void flushTable(Connection &conn, const QString &table)
 
 // Gives the shape the named primary key on the columns, each of which it must have, and
 // rebuilds the table in it.
-void rebuildWithKey(Connection &conn, const QString &table, TTableShape shape, const QString &name,
-                    const QStringList &columns)
+void rebuildWithKey(Connection &conn, const QString &table, TTableShape shape, const QString &name, const QStringList &columns)
 {
     for (const QString &c : columns)
         if (shape.columnIndex(c) < 0)
@@ -406,7 +401,8 @@ void AlterColumn(Connection &conn, const QString &table, const QString &column, 
     actions.append(QStringLiteral("alter column ") + c.name + QStringLiteral(" type ") + d.type);
     if (!d.defaultText.isEmpty())
         actions.append(QStringLiteral("alter column ") + c.name + QStringLiteral(" set default ") + d.defaultText);
-    actions.append(QStringLiteral("alter column ") + c.name + (d.notNull ? QStringLiteral(" set not null") : QStringLiteral(" drop not null")));
+    actions.append(QStringLiteral("alter column ") + c.name
+                   + (d.notNull ? QStringLiteral(" set not null") : QStringLiteral(" drop not null")));
     runStep(conn, QStringLiteral("alter table ") + shape.name + QLatin1Char(' ') + actions.join(QStringLiteral(", ")));
 }
 
@@ -431,8 +427,8 @@ void AddPrimaryKey(Connection &conn, const QString &table, const QString &name, 
     for (const QString &c : columns)
         requirePlain(c);
     if (conn.kind() != DbKind::Jet) {
-        runStep(conn, QStringLiteral(" Alter Table ") + table + QStringLiteral(" add Constraint ") + name
-                          + QStringLiteral(" Primary Key(") + columns.join(QLatin1Char(',')) + QLatin1Char(')'));
+        runStep(conn, QStringLiteral(" Alter Table ") + table + QStringLiteral(" add Constraint ") + name + QStringLiteral(" Primary Key(")
+                          + columns.join(QLatin1Char(',')) + QLatin1Char(')'));
         return;
     }
     TTableShape shape = ReadTableShape(conn, table);
@@ -528,7 +524,8 @@ TDeferredRebuilds::~TDeferredRebuilds()
     g_pending = nullptr;
     int i = 0;
     for (const char *schema : {"main", "temp"})
-        conn.execIgnoringErrors(QStringLiteral("pragma ") + QLatin1String(schema) + QStringLiteral(".cache_size=") + QString::number(sizes.value(i++)));
+        conn.execIgnoringErrors(QStringLiteral("pragma ") + QLatin1String(schema) + QStringLiteral(".cache_size=")
+                                + QString::number(sizes.value(i++)));
 }
 
 void TDeferredRebuilds::flush()
@@ -540,8 +537,7 @@ void TDeferredRebuilds::flush()
         flushTable(conn, g_pending->shapes.first().name);
 }
 
-QList<QPair<QString, QString>> catalogueNames(Connection &conn, const QStringList &relationPatterns,
-                                              const QStringList &tablePatterns)
+QList<QPair<QString, QString>> catalogueNames(Connection &conn, const QStringList &relationPatterns, const QStringList &tablePatterns)
 {
     const bool file = conn.kind() == DbKind::Jet;
     const QString like = file ? QStringLiteral("%1 like ? escape '\\'") : QStringLiteral("%1::text like ?");
@@ -555,20 +551,23 @@ QList<QPair<QString, QString>> catalogueNames(Connection &conn, const QStringLis
         tables.append(like.arg(file ? QStringLiteral("m.name") : QStringLiteral("c.relname")));
         values.append(pattern);
     }
-    const QString sql =
-        file ? QStringLiteral("select lower(name), '' from sqlite_master where type in ('table', 'index') and (")
-                   + relations.join(QStringLiteral(" or ")) + QStringLiteral(") union all "
-                   "select lower(m.name), lower(p.name) from sqlite_master m join pragma_table_info(m.name) p "
-                   "where m.type = 'table' and (")
-                   + tables.join(QStringLiteral(" or ")) + QLatin1Char(')')
-             : QStringLiteral("select lower(c.relname::text), '' from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-                              "where n.nspname = current_schema() and c.relkind in ('r', 'i', 'v') and (")
-                   + relations.join(QStringLiteral(" or ")) + QStringLiteral(") union all "
-                   "select lower(c.relname::text), lower(a.attname::text) from pg_attribute a "
-                   "join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
-                   "where n.nspname = current_schema() and c.relkind = 'r' and a.attnum > 0 "
-                   "and not a.attisdropped and (")
-                   + tables.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    const QString sql = file ? QStringLiteral("select lower(name), '' from sqlite_master where type in ('table', 'index') and (")
+                                   + relations.join(QStringLiteral(" or "))
+                                   + QStringLiteral(
+                                       ") union all "
+                                       "select lower(m.name), lower(p.name) from sqlite_master m join pragma_table_info(m.name) p "
+                                       "where m.type = 'table' and (")
+                                   + tables.join(QStringLiteral(" or ")) + QLatin1Char(')')
+                             : QStringLiteral(
+                                   "select lower(c.relname::text), '' from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                   "where n.nspname = current_schema() and c.relkind in ('r', 'i', 'v') and (")
+                                   + relations.join(QStringLiteral(" or "))
+                                   + QStringLiteral(") union all "
+                                                    "select lower(c.relname::text), lower(a.attname::text) from pg_attribute a "
+                                                    "join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
+                                                    "where n.nspname = current_schema() and c.relkind = 'r' and a.attnum > 0 "
+                                                    "and not a.attisdropped and (")
+                                   + tables.join(QStringLiteral(" or ")) + QLatin1Char(')');
     QList<QPair<QString, QString>> names;
     QSqlQuery q = conn.query(sql, values);
     while (q.next())

@@ -37,20 +37,20 @@ QString columnDefinition(const QString &columnText, DbKind kind);
 
 struct TColumnShape {
     QString name;
-    QString type;         // as the catalogue gives it ("varchar(200)", "double precision")
+    QString type; // as the catalogue gives it ("varchar(200)", "double precision")
     bool notNull = false;
-    QString defaultText;  // the default's SQL text; empty when the column has none
+    QString defaultText; // the default's SQL text; empty when the column has none
     // While rebuilds wait: the value the rows will have, as an expression over the table's
     // present columns; empty for the column's own value.
     QString source;
 };
 
 struct TTableShape {
-    QString name;                 // as the catalogue spells it
-    QList<TColumnShape> columns;  // in table order
-    QString keyName;              // empty when the table has no primary key
+    QString name;                // as the catalogue spells it
+    QList<TColumnShape> columns; // in table order
+    QString keyName;             // empty when the table has no primary key
     QStringList keyColumns;
-    QStringList indexStatements;  // "create index ..." of the indexes other than the key
+    QStringList indexStatements; // "create index ..." of the indexes other than the key
     QStringList indexNames;
     // The file database's stored statement; while rebuilds wait, the statement the table will
     // be made with when only columns were added since it was read, empty when the shape
@@ -85,8 +85,7 @@ void AddColumn(mv::Connection &conn, const QString &table, const QString &defini
 // the expression names the table's columns. Where the table's rebuild waits, the values are
 // given in the rebuild's copy: a statement on the table before the flush sees the rows as
 // they were.
-void UpdateColumn(mv::Connection &conn, const QString &table, const QString &column, const QString &expression,
-                  bool onlyNulls);
+void UpdateColumn(mv::Connection &conn, const QString &table, const QString &column, const QString &expression, bool onlyNulls);
 
 // While one lives, the file database's changes of a table on its connection wait: each table
 // changed is rebuilt once, when flush() runs, in the shape all the changes give it, with the
@@ -113,7 +112,6 @@ private:
 // also each view) whose name matches one of the relation patterns, with an empty column; and
 // each column of the tables whose names match one of the table patterns, as (table, column).
 // The patterns are LIKE patterns, a backslash escaping the character after it.
-QList<QPair<QString, QString>> catalogueNames(Connection &conn, const QStringList &relationPatterns,
-                                              const QStringList &tablePatterns);
+QList<QPair<QString, QString>> catalogueNames(Connection &conn, const QStringList &relationPatterns, const QStringList &tablePatterns);
 
 } // namespace mv

@@ -43,7 +43,7 @@ bool byteHeld(int fd, off_t at)
     lock.l_start = at;
     lock.l_len = 1;
     if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
-        return false;   // no telling: the database's own lock still keeps writers apart
+        return false; // no telling: the database's own lock still keeps writers apart
     return lock.l_type != F_UNLCK;
 }
 
@@ -97,7 +97,7 @@ bool WriteTurns::take(std::chrono::milliseconds wait)
     const bool queued = ::pwrite(m_fd, count, sizeof count, 0) == sizeof count && lockByte(m_fd, F_WRLCK, turnByte(ticket), false);
     lockByte(m_fd, F_UNLCK, kCounter, false);
     if (!queued)
-        return true;   // a queue that cannot be used: the database's lock alone, as before
+        return true; // a queue that cannot be used: the database's lock alone, as before
     m_slot = turnByte(ticket);
     // The writer before goes first. It holds its turn while it waits itself and while it
     // writes; looking every millisecond at most costs nothing next to a transaction.

@@ -40,9 +40,9 @@ public:
     void release();
 
 private:
-    QString m_database;   // the database file; empty once the queue was opened, or without one
+    QString m_database; // the database file; empty once the queue was opened, or without one
     int m_fd = -1;
-    long long m_slot = -1;   // the byte of the turn held; -1 when none is
+    long long m_slot = -1; // the byte of the turn held; -1 when none is
 };
 
 } // namespace mv

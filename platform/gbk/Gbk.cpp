@@ -12,8 +12,7 @@ namespace {
 
 // One conversion with iconv; on a character the target cannot hold (or a byte sequence the
 // source does not allow) the replacement goes out and the input moves on by `skip` bytes.
-QByteArray convert(const char *to, const char *from, const QByteArray &in,
-                   const QByteArray &replacement, size_t unitSize)
+QByteArray convert(const char *to, const char *from, const QByteArray &in, const QByteArray &replacement, size_t unitSize)
 {
     QByteArray out;
     if (in.isEmpty())
@@ -57,8 +56,7 @@ QByteArray toGbk(const QString &text)
 {
     // UTF-32 input moves one character at a time past what GBK cannot hold.
     QList<uint> ucs4 = text.toUcs4();
-    QByteArray in(reinterpret_cast<const char *>(ucs4.constData()),
-                  ucs4.size() * qsizetype(sizeof(uint)));
+    QByteArray in(reinterpret_cast<const char *>(ucs4.constData()), ucs4.size() * qsizetype(sizeof(uint)));
     return convert("GBK", "UTF-32LE", in, QByteArray("?"), 4);
 }
 

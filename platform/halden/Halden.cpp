@@ -29,7 +29,8 @@ constexpr char kFrameBye = 'B';
 
 // The whole buffer through one socket call (send or receive), going on after a signal;
 // false when the line is gone.
-template <typename Byte, typename Call> bool wholeBuffer(Byte *data, size_t size, Call call)
+template <typename Byte, typename Call>
+bool wholeBuffer(Byte *data, size_t size, Call call)
 {
     while (size > 0) {
         const ssize_t n = call(data, size);
@@ -53,7 +54,8 @@ bool readAll(int fd, char *data, size_t size)
     return wholeBuffer(data, size, [fd](char *at, size_t left) { return ::recv(fd, at, left, 0); });
 }
 
-template <typename T> bool readNumber(int fd, T &value)
+template <typename T>
+bool readNumber(int fd, T &value)
 {
     unsigned char bytes[sizeof(T)];
     if (!readAll(fd, reinterpret_cast<char *>(bytes), sizeof(T)))
@@ -64,7 +66,8 @@ template <typename T> bool readNumber(int fd, T &value)
     return true;
 }
 
-template <typename T> void putNumber(QByteArray &out, T value)
+template <typename T>
+void putNumber(QByteArray &out, T value)
 {
     for (size_t i = 0; i < sizeof(T); ++i)
         out.append(char((value >> (8 * i)) & 0xFF));
@@ -103,10 +106,7 @@ struct HaldenModem::Line {
     std::thread reader;
     std::thread sender;
 
-    void post(unsigned msg, const QString &text = QString()) const
-    {
-        postMessage(window, msg, 0, 0, text);
-    }
+    void post(unsigned msg, const QString &text = QString()) const { postMessage(window, msg, 0, 0, text); }
 
     bool writeFrame(const QByteArray &frame)
     {
@@ -204,9 +204,18 @@ HaldenModem &HaldenModem::instance()
     return modem;
 }
 
-void HaldenModem::setReceiveFolder(const QString &folder) { m_receiveFolder = folder; }
-void HaldenModem::setAnswerPort(int port) { m_answerPort = port; }
-void HaldenModem::setPhoneBook(const QHash<QString, QString> &numbers) { m_phoneBook = numbers; }
+void HaldenModem::setReceiveFolder(const QString &folder)
+{
+    m_receiveFolder = folder;
+}
+void HaldenModem::setAnswerPort(int port)
+{
+    m_answerPort = port;
+}
+void HaldenModem::setPhoneBook(const QHash<QString, QString> &numbers)
+{
+    m_phoneBook = numbers;
+}
 
 int HaldenModem::answerPort() const
 {

@@ -46,9 +46,9 @@ public:
     int Disconnect();
 
     void setReceiveFolder(const QString &folder);
-    void setAnswerPort(int port);           // 0: the default; below 0: any free port
+    void setAnswerPort(int port); // 0: the default; below 0: any free port
     int answerPort() const;
-    int boundPort() const;                  // the port listened on by the last newAnswer
+    int boundPort() const; // the port listened on by the last newAnswer
     void setPhoneBook(const QHash<QString, QString> &numbers);
 
     static HaldenModem &instance();

@@ -20,7 +20,7 @@ int g_calls = 0;
 
 struct ChartData {
     QStringList labels, names;
-    QList<QList<double>> values;   // per series, per point
+    QList<QList<double>> values; // per series, per point
 };
 
 bool readChartFile(ChartData &data)
@@ -93,4 +93,7 @@ int DisplayChart(const char *)
     return 0;
 }
 
-int LinnetCallCount() { return g_calls; }
+int LinnetCallCount()
+{
+    return g_calls;
+}

@@ -47,8 +47,7 @@ int defaultAnswer(int buttons)
 
 void logUnshown(const QString &caption, const QString &text)
 {
-    std::fprintf(stderr, "[%s] %s\n", caption.toLocal8Bit().constData(),
-                 text.toLocal8Bit().constData());
+    std::fprintf(stderr, "[%s] %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
 }
 
 QMessageBox::Icon toQtIcon(int icon)
@@ -62,26 +61,26 @@ QMessageBox::Icon toQtIcon(int icon)
     }
 }
 
-struct ButtonDef { int id; const char *text; QMessageBox::ButtonRole role; };
+struct ButtonDef {
+    int id;
+    const char *text;
+    QMessageBox::ButtonRole role;
+};
 
 QList<ButtonDef> buttonsFor(int buttons)
 {
     // Chinese button texts, as users of the program expect.
     switch (buttons & 0x0F) {
-    case MB_OKCANCEL:
-        return {{IDOK, "确定", QMessageBox::AcceptRole}, {IDCANCEL, "取消", QMessageBox::RejectRole}};
+    case MB_OKCANCEL: return {{IDOK, "确定", QMessageBox::AcceptRole}, {IDCANCEL, "取消", QMessageBox::RejectRole}};
     case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, "中止", QMessageBox::RejectRole}, {IDRETRY, "重试", QMessageBox::AcceptRole},
+        return {{IDABORT, "中止", QMessageBox::RejectRole},
+                {IDRETRY, "重试", QMessageBox::AcceptRole},
                 {IDIGNORE, "忽略", QMessageBox::DestructiveRole}};
     case MB_YESNOCANCEL:
-        return {{IDYES, "是", QMessageBox::YesRole}, {IDNO, "否", QMessageBox::NoRole},
-                {IDCANCEL, "取消", QMessageBox::RejectRole}};
-    case MB_YESNO:
-        return {{IDYES, "是", QMessageBox::YesRole}, {IDNO, "否", QMessageBox::NoRole}};
-    case MB_RETRYCANCEL:
-        return {{IDRETRY, "重试", QMessageBox::AcceptRole}, {IDCANCEL, "取消", QMessageBox::RejectRole}};
-    default:
-        return {{IDOK, "确定", QMessageBox::AcceptRole}};
+        return {{IDYES, "是", QMessageBox::YesRole}, {IDNO, "否", QMessageBox::NoRole}, {IDCANCEL, "取消", QMessageBox::RejectRole}};
+    case MB_YESNO: return {{IDYES, "是", QMessageBox::YesRole}, {IDNO, "否", QMessageBox::NoRole}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "重试", QMessageBox::AcceptRole}, {IDCANCEL, "取消", QMessageBox::RejectRole}};
+    default: return {{IDOK, "确定", QMessageBox::AcceptRole}};
     }
 }
 
@@ -105,8 +104,7 @@ void keepCaptionWhole(QMessageBox &box, const QString &caption)
     if (!program.isEmpty() && program != caption)
         shown += QStringLiteral(" \u2014 ") + program;
     const int width = QFontMetrics(title).horizontalAdvance(shown) + kTitleBarRoom;
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                  grid->columnCount());
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 } // namespace
@@ -202,9 +200,8 @@ int execDialog(QDialog *dialog)
 
 namespace {
 
-QString askThroughSeam(DialogKind kind, QWidget *owner, const QString &caption,
-                       const QString &text, const QString &initial, const QStringList &options,
-                       bool *ok, const std::function<QString(bool *)> &show)
+QString askThroughSeam(DialogKind kind, QWidget *owner, const QString &caption, const QString &text, const QString &initial,
+                       const QStringList &options, bool *ok, const std::function<QString(bool *)> &show)
 {
     if (auto answerer = currentAnswerer()) {
         DialogRequest req;
@@ -236,65 +233,50 @@ QString askThroughSeam(DialogKind kind, QWidget *owner, const QString &caption,
 
 } // namespace
 
-QString askOpenFileName(QWidget *owner, const QString &caption, const QString &dir,
-                        const QString &filter)
+QString askOpenFileName(QWidget *owner, const QString &caption, const QString &dir, const QString &filter)
 {
-    return askThroughSeam(DialogKind::OpenFile, owner, caption, filter, dir, {}, nullptr,
-                          [&](bool *ok) {
-                              QString f = QFileDialog::getOpenFileName(owner, caption, dir, filter);
-                              *ok = !f.isEmpty();
-                              return f;
-                          });
+    return askThroughSeam(DialogKind::OpenFile, owner, caption, filter, dir, {}, nullptr, [&](bool *ok) {
+        QString f = QFileDialog::getOpenFileName(owner, caption, dir, filter);
+        *ok = !f.isEmpty();
+        return f;
+    });
 }
 
-QString askSaveFileName(QWidget *owner, const QString &caption, const QString &dir,
-                        const QString &filter)
+QString askSaveFileName(QWidget *owner, const QString &caption, const QString &dir, const QString &filter)
 {
     return askSaveFileName(owner, caption, dir, filter, true);
 }
 
-QString askSaveFileName(QWidget *owner, const QString &caption, const QString &dir,
-                        const QString &filter, bool confirmOverwrite)
+QString askSaveFileName(QWidget *owner, const QString &caption, const QString &dir, const QString &filter, bool confirmOverwrite)
 {
-    return askThroughSeam(DialogKind::SaveFile, owner, caption, filter, dir, {}, nullptr,
-                          [&](bool *ok) {
-                              const QFileDialog::Options options = confirmOverwrite
-                                  ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-                              QString f = QFileDialog::getSaveFileName(owner, caption, dir, filter,
-                                                                       nullptr, options);
-                              *ok = !f.isEmpty();
-                              return f;
-                          });
+    return askThroughSeam(DialogKind::SaveFile, owner, caption, filter, dir, {}, nullptr, [&](bool *ok) {
+        const QFileDialog::Options options = confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+        QString f = QFileDialog::getSaveFileName(owner, caption, dir, filter, nullptr, options);
+        *ok = !f.isEmpty();
+        return f;
+    });
 }
 
 QString askFolder(QWidget *owner, const QString &caption, const QString &dir)
 {
-    return askThroughSeam(DialogKind::Folder, owner, caption, QString(), dir, {}, nullptr,
-                          [&](bool *ok) {
-                              QString f = QFileDialog::getExistingDirectory(owner, caption, dir);
-                              *ok = !f.isEmpty();
-                              return f;
-                          });
+    return askThroughSeam(DialogKind::Folder, owner, caption, QString(), dir, {}, nullptr, [&](bool *ok) {
+        QString f = QFileDialog::getExistingDirectory(owner, caption, dir);
+        *ok = !f.isEmpty();
+        return f;
+    });
 }
 
-QString askText(QWidget *owner, const QString &caption, const QString &prompt,
-                const QString &initial, bool *ok)
+QString askText(QWidget *owner, const QString &caption, const QString &prompt, const QString &initial, bool *ok)
 {
-    return askThroughSeam(DialogKind::Text, owner, caption, prompt, initial, {}, ok,
-                          [&](bool *accepted) {
-                              return QInputDialog::getText(owner, caption, prompt,
-                                                           QLineEdit::Normal, initial, accepted);
-                          });
+    return askThroughSeam(DialogKind::Text, owner, caption, prompt, initial, {}, ok, [&](bool *accepted) {
+        return QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, initial, accepted);
+    });
 }
 
-QString askItem(QWidget *owner, const QString &caption, const QString &prompt,
-                const QStringList &items, int current, bool *ok)
+QString askItem(QWidget *owner, const QString &caption, const QString &prompt, const QStringList &items, int current, bool *ok)
 {
-    return askThroughSeam(DialogKind::Item, owner, caption, prompt,
-                          items.value(current), items, ok, [&](bool *accepted) {
-                              return QInputDialog::getItem(owner, caption, prompt, items, current,
-                                                           false, accepted);
-                          });
+    return askThroughSeam(DialogKind::Item, owner, caption, prompt, items.value(current), items, ok,
+                          [&](bool *accepted) { return QInputDialog::getItem(owner, caption, prompt, items, current, false, accepted); });
 }
 
 } // namespace mv

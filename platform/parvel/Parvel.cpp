@@ -17,12 +17,11 @@
 
 namespace {
 
-QString g_programText;   // what the program handed over last: its name and version
+QString g_programText; // what the program handed over last: its name and version
 
 class FeedbackForm : public QDialog {
 public:
-    explicit FeedbackForm(QWidget *owner)
-        : QDialog(owner)
+    explicit FeedbackForm(QWidget *owner) : QDialog(owner)
     {
         setObjectName(QStringLiteral("ParvelFeedbackForm"));
         setWindowTitle(QStringLiteral("反馈信息"));
@@ -73,8 +72,7 @@ private:
             return;
         }
         QTextStream out(&file);
-        out << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "  "
-            << m_head->text() << '\n'
+        out << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "  " << m_head->text() << '\n'
             << remark << "\n\n";
         out.flush();
         if (file.error() != QFileDevice::NoError) {

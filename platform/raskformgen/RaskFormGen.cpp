@@ -105,14 +105,12 @@ extern "C" int GenerateRaskFormatForm(const char *parameterPath, const char *con
 
     const QString taskPath = QFileInfo(path).dir().filePath(QStringLiteral("Rask%1.task").arg(task));
     QStringList out;
-    out << QStringLiteral("任务=") + task << QStringLiteral("标题=") + title
-        << QStringLiteral("期间=") + period.left(6) << QStringLiteral("单位=") + period.mid(16)
-        << QStringLiteral("参数文件=") + path
-        << QStringLiteral("连接=") + (connection ? mv::fromGbk(connection) : QString())
-        << QStringLiteral("表头=") + head << QStringLiteral("表尾=") + foot;
+    out << QStringLiteral("任务=") + task << QStringLiteral("标题=") + title << QStringLiteral("期间=") + period.left(6)
+        << QStringLiteral("单位=") + period.mid(16) << QStringLiteral("参数文件=") + path
+        << QStringLiteral("连接=") + (connection ? mv::fromGbk(connection) : QString()) << QStringLiteral("表头=") + head
+        << QStringLiteral("表尾=") + foot;
     for (int c = 0; c < columns.size(); ++c)
-        out << QStringLiteral("列=%1\t%2\t%3\t%4").arg(c + 1).arg(columns.at(c).kind, columns.at(c).width,
-                                                            cleanCell(columns.at(c).title));
+        out << QStringLiteral("列=%1\t%2\t%3\t%4").arg(c + 1).arg(columns.at(c).kind, columns.at(c).width, cleanCell(columns.at(c).title));
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it)
         out << QStringLiteral("行=%1\t").arg(it.key()) + it.value().join(QLatin1Char('\t'));
 

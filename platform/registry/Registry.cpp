@@ -33,7 +33,7 @@ struct Value {
 };
 
 struct Key {
-    QString path;            // below the root, levels joined by "\", "" for the root
+    QString path; // below the root, levels joined by "\", "" for the root
     QList<Value> values;
 };
 
@@ -85,11 +85,16 @@ QString escape(const QString &s)
     QString out;
     out.reserve(s.size() + 2);
     for (QChar c : s) {
-        if (c == '\\') out += QStringLiteral("\\\\");
-        else if (c == '"') out += QStringLiteral("\\\"");
-        else if (c == '\n') out += QStringLiteral("\\n");
-        else if (c == '\r') out += QStringLiteral("\\r");
-        else out += c;
+        if (c == '\\')
+            out += QStringLiteral("\\\\");
+        else if (c == '"')
+            out += QStringLiteral("\\\"");
+        else if (c == '\n')
+            out += QStringLiteral("\\n");
+        else if (c == '\r')
+            out += QStringLiteral("\\r");
+        else
+            out += c;
     }
     return out;
 }
@@ -132,7 +137,7 @@ Store load()
         if (line.startsWith('[') && line.endsWith(']')) {
             QString full = line.mid(1, line.size() - 2);
             if (!full.startsWith(prefix, Qt::CaseInsensitive)) {
-                current = -1;       // not ours: ignored
+                current = -1; // not ours: ignored
                 continue;
             }
             current = store.ensure(canonical(full.mid(prefix.size())));
@@ -212,6 +217,7 @@ public:
         m_lock.setStaleLockTime(10000);
         m_lock.tryLock(10000);
     }
+
 private:
     QLockFile m_lock;
 };
@@ -274,16 +280,14 @@ bool Registry::deleteKey(const QString &path)
 {
     QString p = canonical(path);
     if (p.isEmpty())
-        return false;       // the root itself stays
+        return false; // the root itself stays
     Locked lock;
     Store store = load();
     if (store.find(p) < 0)
         return false;
     const QString below = p + '\\';
-    store.keys.removeIf([&](const Key &k) {
-        return k.path.compare(p, Qt::CaseInsensitive) == 0
-               || k.path.startsWith(below, Qt::CaseInsensitive);
-    });
+    store.keys.removeIf(
+        [&](const Key &k) { return k.path.compare(p, Qt::CaseInsensitive) == 0 || k.path.startsWith(below, Qt::CaseInsensitive); });
     return save(store);
 }
 
@@ -392,7 +396,7 @@ bool writeValue(const QString &keyPath, const Value &value)
     int v = findValue(k, value.name);
     if (v >= 0) {
         Value updated = value;
-        updated.name = k.values[v].name;    // the name keeps its first spelling
+        updated.name = k.values[v].name; // the name keeps its first spelling
         k.values[v] = updated;
     } else {
         k.values.append(value);

@@ -20,8 +20,8 @@ class Registry {
 public:
     // The program's root key; paths given to openKey() are relative to it
     // ("DBConfig", "Columns\\Rkdmx\\ColWidths"); "\" and "/" both separate levels.
-    static QString rootPath();      // "\Software\Quarn\Morvane\"
-    static QString filePath();      // the file that holds the values
+    static QString rootPath(); // "\Software\Quarn\Morvane\"
+    static QString filePath(); // the file that holds the values
 
     Registry() = default;
 
@@ -31,10 +31,10 @@ public:
     void closeKey();
     QString currentPath() const { return m_path; }
 
-    bool keyExists(const QString &path) const;      // relative to the root
-    bool deleteKey(const QString &path);            // relative to the root; with its subkeys
-    QStringList getKeyNames() const;                // subkeys of the open key
-    QStringList getValueNames() const;              // values of the open key
+    bool keyExists(const QString &path) const; // relative to the root
+    bool deleteKey(const QString &path);       // relative to the root; with its subkeys
+    QStringList getKeyNames() const;           // subkeys of the open key
+    QStringList getValueNames() const;         // values of the open key
     bool valueExists(const QString &name) const;
     bool deleteValue(const QString &name);
 
@@ -45,7 +45,7 @@ public:
     bool writeInteger(const QString &name, int value);
 
 private:
-    QString m_path;     // canonical path of the open key, "" for the root; null when closed
+    QString m_path; // canonical path of the open key, "" for the root; null when closed
     bool m_open = false;
 };
 

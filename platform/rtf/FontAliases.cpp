@@ -9,7 +9,7 @@ namespace {
 
 struct Alias {
     const char *face;
-    const char *serif;   // the installed faces it stands for, best first
+    const char *serif; // the installed faces it stands for, best first
     const char *fallback;
 };
 

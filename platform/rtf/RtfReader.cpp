@@ -55,7 +55,7 @@ CodePage codePageOfCharset(int charset, CodePage ansi)
     case 128: return CodePage::ShiftJis;
     case 129: return CodePage::Korean;
     case 0: return CodePage::Ansi;
-    case 1: return ansi;       // the default character set: the document's code page
+    case 1: return ansi; // the default character set: the document's code page
     default: return CodePage::Latin1;
     }
 }
@@ -107,12 +107,43 @@ struct State {
 // Destinations whose content is not text of the document.
 bool isSkippedDestination(QByteArrayView word)
 {
-    static const char *const names[] = {
-        "info", "stylesheet", "pict", "object", "header", "headerl", "headerr", "headerf", "footer",
-        "footerl", "footerr", "footerf", "footnote", "listtable", "listoverridetable", "pntext",
-        "pntxta", "pntxtb", "fldinst", "revtbl", "rsidtbl", "xe", "tc", "filetbl", "themedata",
-        "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "generator", "pgdsctbl",
-        "bkmkstart", "bkmkend", "annotation", "atnid", "atnauthor", "field_instructions"};
+    static const char *const names[] = {"info",
+                                        "stylesheet",
+                                        "pict",
+                                        "object",
+                                        "header",
+                                        "headerl",
+                                        "headerr",
+                                        "headerf",
+                                        "footer",
+                                        "footerl",
+                                        "footerr",
+                                        "footerf",
+                                        "footnote",
+                                        "listtable",
+                                        "listoverridetable",
+                                        "pntext",
+                                        "pntxta",
+                                        "pntxtb",
+                                        "fldinst",
+                                        "revtbl",
+                                        "rsidtbl",
+                                        "xe",
+                                        "tc",
+                                        "filetbl",
+                                        "themedata",
+                                        "colorschememapping",
+                                        "latentstyles",
+                                        "datastore",
+                                        "xmlnstbl",
+                                        "generator",
+                                        "pgdsctbl",
+                                        "bkmkstart",
+                                        "bkmkend",
+                                        "annotation",
+                                        "atnid",
+                                        "atnauthor",
+                                        "field_instructions"};
     for (const char *n : names)
         if (word == QByteArrayView(n))
             return true;
@@ -132,8 +163,8 @@ Look lookOf(const State &s)
 {
     if (!s.doubleByte)
         return {s.font, s.halfPoints, s.bold, s.italic};
-    return {s.assocFont >= 0 ? s.assocFont : s.font, s.assocHalfPoints > 0 ? s.assocHalfPoints : s.halfPoints,
-            s.bold || s.assocBold, s.italic || s.assocItalic};
+    return {s.assocFont >= 0 ? s.assocFont : s.font, s.assocHalfPoints > 0 ? s.assocHalfPoints : s.halfPoints, s.bold || s.assocBold,
+            s.italic || s.assocItalic};
 }
 
 int hexDigit(char c)
@@ -159,7 +190,7 @@ public:
         m_stack.push_back(State());
         const qsizetype n = m_in.size();
         qsizetype i = 0;
-        bool destinationMark = false;   // "\*" seen: the group is skipped unless known
+        bool destinationMark = false; // "\*" seen: the group is skipped unless known
         while (i < n) {
             const char c = m_in[i];
             if (c == '{') {
@@ -199,7 +230,7 @@ private:
     void endGroup()
     {
         flushBytes();
-        m_skip = 0;   // the fallback of \uN never reaches past its group
+        m_skip = 0; // the fallback of \uN never reaches past its group
         if (m_stack.size() > 1) {
             const State closing = m_stack.back();
             m_stack.pop_back();
@@ -232,23 +263,15 @@ private:
                 }
                 break;
             }
-            case '\\': case '{': case '}':
-                textByte(c);
-                break;
-            case '~':
-                textChar(QChar(0x00A0));
-                break;
-            case '_':
-                textChar(QChar(0x2011));
-                break;
-            case '*':
-                destinationMark = true;
-                break;
-            case '\r': case '\n':
-                paragraph();
-                break;
-            default:
-                break;   // \- (optional hyphen), \: and the like
+            case '\\':
+            case '{':
+            case '}': textByte(c); break;
+            case '~': textChar(QChar(0x00A0)); break;
+            case '_': textChar(QChar(0x2011)); break;
+            case '*': destinationMark = true; break;
+            case '\r':
+            case '\n': paragraph(); break;
+            default: break; // \- (optional hyphen), \: and the like
             }
             return i;
         }
@@ -311,9 +334,12 @@ private:
             return;
         }
         if (s.dest == State::ColourTable) {
-            if (w == "red") m_red = v;
-            else if (w == "green") m_green = v;
-            else if (w == "blue") m_blue = v;
+            if (w == "red")
+                m_red = v;
+            else if (w == "green")
+                m_green = v;
+            else if (w == "blue")
+                m_blue = v;
             return;
         }
         if (w == "u") {
@@ -323,37 +349,104 @@ private:
             m_skip = s.unicodeSkip;
             return;
         }
-        if (w == "fonttbl") { flushBytes(); s.dest = State::FontTable; return; }
-        if (w == "colortbl") { flushBytes(); s.dest = State::ColourTable; m_red = m_green = m_blue = -1; return; }
-        if (isSkippedDestination(w)) { flushBytes(); s.dest = State::Skip; return; }
+        if (w == "fonttbl") {
+            flushBytes();
+            s.dest = State::FontTable;
+            return;
+        }
+        if (w == "colortbl") {
+            flushBytes();
+            s.dest = State::ColourTable;
+            m_red = m_green = m_blue = -1;
+            return;
+        }
+        if (isSkippedDestination(w)) {
+            flushBytes();
+            s.dest = State::Skip;
+            return;
+        }
         if (m_skip > 0) {
             // A control word stands for one character of the fallback after \uN.
             --m_skip;
             return;
         }
         if (w == "ansicpg") {
-            m_ansi = v == 936 ? CodePage::Gbk : v == 950 ? CodePage::Big5 : v == 932 ? CodePage::ShiftJis
-                   : v == 949 ? CodePage::Korean : CodePage::Ansi;
+            m_ansi = v == 936   ? CodePage::Gbk
+                     : v == 950 ? CodePage::Big5
+                     : v == 932 ? CodePage::ShiftJis
+                     : v == 949 ? CodePage::Korean
+                                : CodePage::Ansi;
             return;
         }
-        if (w == "deff") { m_defaultFont = v; return; }
-        if (w == "uc") { s.unicodeSkip = qMax(0, v); return; }
-        if (w == "par") { paragraph(); return; }
-        if (w == "line") { textChar(QChar::LineSeparator); return; }
-        if (w == "tab") { textChar(QLatin1Char('\t')); return; }
-        if (w == "emdash") { textChar(QChar(0x2014)); return; }
-        if (w == "endash") { textChar(QChar(0x2013)); return; }
-        if (w == "lquote") { textChar(QChar(0x2018)); return; }
-        if (w == "rquote") { textChar(QChar(0x2019)); return; }
-        if (w == "ldblquote") { textChar(QChar(0x201C)); return; }
-        if (w == "rdblquote") { textChar(QChar(0x201D)); return; }
-        if (w == "bullet") { textChar(QChar(0x2022)); return; }
+        if (w == "deff") {
+            m_defaultFont = v;
+            return;
+        }
+        if (w == "uc") {
+            s.unicodeSkip = qMax(0, v);
+            return;
+        }
+        if (w == "par") {
+            paragraph();
+            return;
+        }
+        if (w == "line") {
+            textChar(QChar::LineSeparator);
+            return;
+        }
+        if (w == "tab") {
+            textChar(QLatin1Char('\t'));
+            return;
+        }
+        if (w == "emdash") {
+            textChar(QChar(0x2014));
+            return;
+        }
+        if (w == "endash") {
+            textChar(QChar(0x2013));
+            return;
+        }
+        if (w == "lquote") {
+            textChar(QChar(0x2018));
+            return;
+        }
+        if (w == "rquote") {
+            textChar(QChar(0x2019));
+            return;
+        }
+        if (w == "ldblquote") {
+            textChar(QChar(0x201C));
+            return;
+        }
+        if (w == "rdblquote") {
+            textChar(QChar(0x201D));
+            return;
+        }
+        if (w == "bullet") {
+            textChar(QChar(0x2022));
+            return;
+        }
         flushBytes();
-        if (w == "pard") { s.alignment = Qt::AlignLeft; return; }
-        if (w == "ql") { s.alignment = Qt::AlignLeft; return; }
-        if (w == "qc") { s.alignment = Qt::AlignHCenter; return; }
-        if (w == "qr") { s.alignment = Qt::AlignRight; return; }
-        if (w == "qj") { s.alignment = Qt::AlignJustify; return; }
+        if (w == "pard") {
+            s.alignment = Qt::AlignLeft;
+            return;
+        }
+        if (w == "ql") {
+            s.alignment = Qt::AlignLeft;
+            return;
+        }
+        if (w == "qc") {
+            s.alignment = Qt::AlignHCenter;
+            return;
+        }
+        if (w == "qr") {
+            s.alignment = Qt::AlignRight;
+            return;
+        }
+        if (w == "qj") {
+            s.alignment = Qt::AlignJustify;
+            return;
+        }
         if (w == "plain") {
             const Qt::Alignment a = s.alignment;
             const int uc = s.unicodeSkip;
@@ -364,23 +457,73 @@ private:
             s.dest = d;
             return;
         }
-        if (w == "f") { s.font = v; return; }
-        if (w == "fs") { s.halfPoints = v > 0 ? v : 24; return; }
-        if (w == "af") { s.assocFont = v; return; }
-        if (w == "afs") { s.assocHalfPoints = v > 0 ? v : 0; return; }
-        if (w == "ab") { s.assocBold = v != 0; return; }
-        if (w == "ai") { s.assocItalic = v != 0; return; }
-        if (w == "dbch") { s.doubleByte = true; return; }
-        if (w == "loch" || w == "hich") { s.doubleByte = false; return; }
-        if (w == "cf") { s.colour = v; return; }
-        if (w == "b") { s.bold = v != 0; return; }
-        if (w == "i") { s.italic = v != 0; return; }
-        if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "uldash") { s.underline = v != 0; return; }
-        if (w == "ulnone") { s.underline = false; return; }
-        if (w == "strike" || w == "striked") { s.strike = v != 0; return; }
-        if (w == "up") { s.raise = p.value_or(6); return; }
-        if (w == "dn") { s.raise = -p.value_or(6); return; }
-        if (w == "super" || w == "sub" || w == "nosupersub") { return; }
+        if (w == "f") {
+            s.font = v;
+            return;
+        }
+        if (w == "fs") {
+            s.halfPoints = v > 0 ? v : 24;
+            return;
+        }
+        if (w == "af") {
+            s.assocFont = v;
+            return;
+        }
+        if (w == "afs") {
+            s.assocHalfPoints = v > 0 ? v : 0;
+            return;
+        }
+        if (w == "ab") {
+            s.assocBold = v != 0;
+            return;
+        }
+        if (w == "ai") {
+            s.assocItalic = v != 0;
+            return;
+        }
+        if (w == "dbch") {
+            s.doubleByte = true;
+            return;
+        }
+        if (w == "loch" || w == "hich") {
+            s.doubleByte = false;
+            return;
+        }
+        if (w == "cf") {
+            s.colour = v;
+            return;
+        }
+        if (w == "b") {
+            s.bold = v != 0;
+            return;
+        }
+        if (w == "i") {
+            s.italic = v != 0;
+            return;
+        }
+        if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "uldash") {
+            s.underline = v != 0;
+            return;
+        }
+        if (w == "ulnone") {
+            s.underline = false;
+            return;
+        }
+        if (w == "strike" || w == "striked") {
+            s.strike = v != 0;
+            return;
+        }
+        if (w == "up") {
+            s.raise = p.value_or(6);
+            return;
+        }
+        if (w == "dn") {
+            s.raise = -p.value_or(6);
+            return;
+        }
+        if (w == "super" || w == "sub" || w == "nosupersub") {
+            return;
+        }
     }
 
     // The font table: the name runs up to ";".
@@ -401,10 +544,7 @@ private:
         m_skip = st().unicodeSkip;
     }
 
-    CodePage fontPage() const
-    {
-        return m_fontCharset < 0 ? m_ansi : codePageOfCharset(m_fontCharset, m_ansi);
-    }
+    CodePage fontPage() const { return m_fontCharset < 0 ? m_ansi : codePageOfCharset(m_fontCharset, m_ansi); }
 
     void endFont()
     {
@@ -503,8 +643,7 @@ private:
 
     static bool sameLook(const State &a, const State &b)
     {
-        return lookOf(a) == lookOf(b) && a.colour == b.colour && a.underline == b.underline && a.strike == b.strike
-            && a.raise == b.raise;
+        return lookOf(a) == lookOf(b) && a.colour == b.colour && a.underline == b.underline && a.strike == b.strike && a.raise == b.raise;
     }
 
     void addText(QStringView text)

@@ -61,7 +61,7 @@ void appendChar(QByteArray &out, char16_t u)
     case u'\t': out += "\\tab "; return;
     case 0x2028: out += "\\line "; return;
     case 0x00A0: out += "\\~"; return;
-    case 0xFFFC: return;   // an embedded object: not part of a contract's text
+    case 0xFFFC: return; // an embedded object: not part of a contract's text
     default: break;
     }
     if (u < 0x20)
@@ -126,7 +126,7 @@ QByteArray documentToRtf(const QTextDocument *doc)
     out += "}\n{\\colortbl ;";
     for (QRgb rgb : colours)
         out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue"
-             + QByteArray::number(qBlue(rgb)) + ';';
+               + QByteArray::number(qBlue(rgb)) + ';';
     out += "}\n";
 
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {

@@ -32,7 +32,7 @@ namespace {
 
 constexpr double kMarginPx = 16;
 constexpr double kHandlePx = 7;
-constexpr double kMinSize = 2;    // mm
+constexpr double kMinSize = 2; // mm
 
 double snap(double v)
 {
@@ -571,9 +571,8 @@ void SorrelDesigner::buildUi()
         }
         loadProject(prjNo);
     });
-    connect(m_zoomBox, &QComboBox::currentIndexChanged, this, [this](int) {
-        m_canvas->setZoom(logicalDpiX() / 25.4 * m_zoomBox->currentData().toDouble());
-    });
+    connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
+            [this](int) { m_canvas->setZoom(logicalDpiX() / 25.4 * m_zoomBox->currentData().toDouble()); });
     connect(m_newProject, &QPushButton::clicked, this, [this] { newProject(); });
     connect(m_deleteProject, &QPushButton::clicked, this, [this] { deleteShownProject(); });
     connect(m_currentProject, &QPushButton::clicked, this, [this] { makeShownProjectCurrent(); });
@@ -707,8 +706,7 @@ void SorrelDesigner::fillProjectBox(int prjNo)
     m_filling = true;
     m_projectBox->clear();
     for (const ProjectInfo &p : m_projects)
-        m_projectBox->addItem(QStringLiteral("%1 %2%3").arg(p.prjNo).arg(p.name, p.current ? QStringLiteral("（当前）")
-                                                                                              : QString()));
+        m_projectBox->addItem(QStringLiteral("%1 %2%3").arg(p.prjNo).arg(p.name, p.current ? QStringLiteral("（当前）") : QString()));
     for (int i = 0; i < m_projects.size(); ++i)
         if (m_projects[i].prjNo == prjNo)
             m_projectBox->setCurrentIndex(i);
@@ -775,15 +773,14 @@ void SorrelDesigner::showSelection()
     m_rows->setVisible(s.type == T::Table);
     m_font->setVisible(rectItem);
     m_itemPkg->setVisible(s.type != T::None);
-    for (QWidget *w : {static_cast<QWidget *>(m_x), static_cast<QWidget *>(m_y), static_cast<QWidget *>(m_w),
-                       static_cast<QWidget *>(m_h), static_cast<QWidget *>(m_capX), static_cast<QWidget *>(m_capY),
-                       static_cast<QWidget *>(m_capW), static_cast<QWidget *>(m_capH)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_x), static_cast<QWidget *>(m_y), static_cast<QWidget *>(m_w), static_cast<QWidget *>(m_h),
+          static_cast<QWidget *>(m_capX), static_cast<QWidget *>(m_capY), static_cast<QWidget *>(m_capW), static_cast<QWidget *>(m_capH)})
         w->setVisible(s.type != T::None);
     // The form's own captions follow their fields' visibility.
     if (auto *form = qobject_cast<QFormLayout *>(m_itemData->parentWidget()->layout())) {
-        for (QWidget *field : {static_cast<QWidget *>(m_itemData), static_cast<QWidget *>(m_itemText),
-                               static_cast<QWidget *>(m_align), static_cast<QWidget *>(m_lineWidth),
-                               static_cast<QWidget *>(m_rows)})
+        for (QWidget *field : {static_cast<QWidget *>(m_itemData), static_cast<QWidget *>(m_itemText), static_cast<QWidget *>(m_align),
+                               static_cast<QWidget *>(m_lineWidth), static_cast<QWidget *>(m_rows)})
             if (QWidget *caption = form->labelForField(field))
                 caption->setVisible(field->isVisibleTo(m_itemData->parentWidget()));
     }
@@ -863,9 +860,8 @@ void SorrelDesigner::showColumns()
     }
     m_columns->setEnabled(hasItems);
     m_colAdd->setEnabled(hasItems);
-    for (QWidget *w : {static_cast<QWidget *>(m_colRemove), static_cast<QWidget *>(m_colUp),
-                       static_cast<QWidget *>(m_colDown), static_cast<QWidget *>(m_colWidth),
-                       static_cast<QWidget *>(m_colAlign)})
+    for (QWidget *w : {static_cast<QWidget *>(m_colRemove), static_cast<QWidget *>(m_colUp), static_cast<QWidget *>(m_colDown),
+                       static_cast<QWidget *>(m_colWidth), static_cast<QWidget *>(m_colAlign)})
         w->setEnabled(hasItems && row >= 0);
     m_filling = false;
 }
@@ -891,8 +887,8 @@ bool SorrelDesigner::confirmDiscard()
 {
     if (!m_modified)
         return true;
-    const int answer = mv::messageBox(QStringLiteral("打印格式已修改，是否保存？"), QStringLiteral("询问"),
-                                      mv::MB_YESNOCANCEL, mv::MB_ICONQUESTION, this);
+    const int answer = mv::messageBox(QStringLiteral("打印格式已修改，是否保存？"), QStringLiteral("询问"), mv::MB_YESNOCANCEL,
+                                      mv::MB_ICONQUESTION, this);
     if (answer == mv::IDYES)
         return save();
     if (answer == mv::IDNO) {
@@ -1271,9 +1267,8 @@ bool SorrelDesigner::newProject()
         return false;
     const int prjNo = nextProjectNo(m_conn, m_job.kind.invKind);
     bool ok = false;
-    const QString name = mv::askText(this, QStringLiteral("新建方案"), QStringLiteral("方案名称："),
-                                     QStringLiteral("方案%1").arg(prjNo), &ok)
-                             .trimmed();
+    const QString name =
+        mv::askText(this, QStringLiteral("新建方案"), QStringLiteral("方案名称："), QStringLiteral("方案%1").arg(prjNo), &ok).trimmed();
     if (!ok || name.isEmpty())
         return false;
     BillLayout L;

@@ -52,14 +52,12 @@ QString SorrelPrintDialog::safeFileName(QString name)
     return name;
 }
 
-SorrelPrintDialog::SorrelPrintDialog(const QString &title, int pages, const QString &pdfPath, QWidget *parent)
-    : QDialog(parent)
+SorrelPrintDialog::SorrelPrintDialog(const QString &title, int pages, const QString &pdfPath, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("票据打印"));
     setObjectName(QStringLiteral("SorrelPrintDialog"));
 
-    auto *info = new QLabel(QStringLiteral("%1，共 %2 页").arg(title.isEmpty() ? QStringLiteral("票据") : title).arg(pages),
-                            this);
+    auto *info = new QLabel(QStringLiteral("%1，共 %2 页").arg(title.isEmpty() ? QStringLiteral("票据") : title).arg(pages), this);
     m_printer = new QComboBox(this);
     m_printer->setObjectName(QStringLiteral("printer"));
     const QStringList printers = QPrinterInfo::availablePrinterNames();
@@ -157,8 +155,7 @@ void SorrelPrintDialog::updateState()
 
 void SorrelPrintDialog::browse()
 {
-    const QString path = mv::askSaveFileName(this, QStringLiteral("保存为 PDF 文件"), pdfPath(),
-                                             QStringLiteral("PDF 文件 (*.pdf)"));
+    const QString path = mv::askSaveFileName(this, QStringLiteral("保存为 PDF 文件"), pdfPath(), QStringLiteral("PDF 文件 (*.pdf)"));
     if (!path.isEmpty())
         m_pdf->setText(path);
 }
@@ -202,8 +199,8 @@ SorrelPreviewDialog::SorrelPreviewDialog(const BillJob &job, QWidget *parent) : 
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
 
     auto *bar = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(m_first), static_cast<QWidget *>(m_prior), static_cast<QWidget *>(m_next),
-                       static_cast<QWidget *>(m_last)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_first), static_cast<QWidget *>(m_prior), static_cast<QWidget *>(m_next), static_cast<QWidget *>(m_last)})
         bar->addWidget(w);
     bar->addWidget(m_pageLabel);
     bar->addStretch(1);
@@ -228,8 +225,7 @@ SorrelPreviewDialog::SorrelPreviewDialog(const BillJob &job, QWidget *parent) : 
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
     connect(m_last, &QPushButton::clicked, this, [this] { showPage(pageCount() - 1); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
-            [this](int) { setZoom(m_zoomBox->currentData().toDouble()); });
+    connect(m_zoomBox, &QComboBox::currentIndexChanged, this, [this](int) { setZoom(m_zoomBox->currentData().toDouble()); });
     refresh();
 }
 

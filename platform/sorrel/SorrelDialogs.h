@@ -31,7 +31,7 @@ public:
     static QString defaultPdfPath(const QString &title, const QString &billNo);
 
     bool toPdf() const;
-    QString printerName() const;      // empty for a PDF
+    QString printerName() const; // empty for a PDF
     QString pdfPath() const;
     int copies() const;
     void setPdfPath(const QString &path);

@@ -9,10 +9,7 @@
 
 namespace sorrel {
 
-SorrelError::SorrelError(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
+SorrelError::SorrelError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
 // ---------------------------------------------------------------------------------------
 // Fonts
@@ -178,9 +175,9 @@ QStringList loadItems(mv::Connection &conn, const QString &table, const QString 
 {
     // Item numbers index the grids; a gap in the numbering leaves an empty name.
     QStringList items;
-    QSqlQuery q = conn.query(QStringLiteral("select DataNo, DataName from %1 where %2 order by DataNo")
-                                 .arg(table, mv::textEquals(QStringLiteral("SourceName"))),
-                             {source});
+    QSqlQuery q = conn.query(
+        QStringLiteral("select DataNo, DataName from %1 where %2 order by DataNo").arg(table, mv::textEquals(QStringLiteral("SourceName"))),
+        {source});
     while (q.next()) {
         const int no = q.value(0).toInt();
         if (no < 0 || no > 9999)
@@ -249,8 +246,7 @@ std::optional<BillKind> findKind(mv::Connection &conn, const QString &title)
 QList<ProjectInfo> loadProjects(mv::Connection &conn, const QString &invKind)
 {
     QList<ProjectInfo> list;
-    QSqlQuery q = conn.query(QStringLiteral("select PrjNo, PrjName, CurPrj from tbPrnProject where InvKind = ? order by PrjNo"),
-                             {invKind});
+    QSqlQuery q = conn.query(QStringLiteral("select PrjNo, PrjName, CurPrj from tbPrnProject where InvKind = ? order by PrjNo"), {invKind});
     while (q.next())
         list.append(ProjectInfo{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() == 1});
     return list;
@@ -367,8 +363,7 @@ void deleteRows(mv::Connection &conn, const QString &invKind, int prjNo, bool pr
 {
     static const char *tables[] = {"tbPrnCell", "tbPrnFormCol", "tbPrnLine", "tbPrnLabel"};
     for (const char *t : tables)
-        conn.run(QStringLiteral("delete from %1 where InvKind = ? and PrjNo = ?").arg(QLatin1String(t)),
-                 {invKind, prjNo});
+        conn.run(QStringLiteral("delete from %1 where InvKind = ? and PrjNo = ?").arg(QLatin1String(t)), {invKind, prjNo});
     if (project)
         conn.run(QStringLiteral("delete from tbPrnProject where InvKind = ? and PrjNo = ?"), {invKind, prjNo});
 }
@@ -396,40 +391,49 @@ void saveLayout(mv::Connection &conn, const BillLayout &L)
         deleteRows(conn, L.invKind, L.prjNo, true);
         conn.run(QStringLiteral("insert into tbPrnProject (InvKind, PrjNo, CurPrj, PrjName, InvWidth, InvHeight, "
                                 "InvPaperSize, InvOrientation, InvTop, InvLeft, InvPkg) values (?,?,?,?,?,?,?,?,?,?,?)"),
-                 {L.invKind, L.prjNo, L.current ? 1 : 0, L.prjName.left(60), L.width, L.height, L.paperSize,
-                  L.orientation, L.top, L.left, L.pkg ? 1 : 0});
+                 {L.invKind, L.prjNo, L.current ? 1 : 0, L.prjName.left(60), L.width, L.height, L.paperSize, L.orientation, L.top, L.left,
+                  L.pkg ? 1 : 0});
         if (L.current)
-            conn.run(QStringLiteral("update tbPrnProject set CurPrj = 0 where InvKind = ? and PrjNo <> ?"),
-                     {L.invKind, L.prjNo});
+            conn.run(QStringLiteral("update tbPrnProject set CurPrj = 0 where InvKind = ? and PrjNo <> ?"), {L.invKind, L.prjNo});
         insertAll(QStringLiteral("insert into tbPrnCell (InvKind, PrjNo, CellNo, DataNo, CellLTX, CellLTY, CellRBX, "
                                  "CellRBY, CellAlign, CellPkg, CellFont) values (?,?,?,?,?,?,?,?,?,?,?)"),
                   L.cells.size(), [&](int i) -> QVariantList {
                       const LayoutCell &c = L.cells[i];
-                      return {L.invKind, L.prjNo, i, c.dataNo, c.rect.left(), c.rect.top(), c.rect.right(),
-                              c.rect.bottom(), c.align, c.pkg ? 1 : 0, c.font.left(255)};
+                      return {L.invKind,      L.prjNo,         i,       c.dataNo,      c.rect.left(),   c.rect.top(),
+                              c.rect.right(), c.rect.bottom(), c.align, c.pkg ? 1 : 0, c.font.left(255)};
                   });
         insertAll(QStringLiteral("insert into tbPrnLabel (InvKind, PrjNo, LabelNo, LabelText, LabelLTX, LabelLTY, "
                                  "LabelRBX, LabelRBY, LabelAlign, LabelPkg, LabelFont) values (?,?,?,?,?,?,?,?,?,?,?)"),
                   L.labels.size(), [&](int i) -> QVariantList {
                       const LayoutLabel &l = L.labels[i];
-                      return {L.invKind, L.prjNo, i, l.text.left(255), l.rect.left(), l.rect.top(), l.rect.right(),
-                              l.rect.bottom(), l.align, l.pkg ? 1 : 0, l.font.left(255)};
+                      return {L.invKind,      L.prjNo,         i,       l.text.left(255), l.rect.left(),   l.rect.top(),
+                              l.rect.right(), l.rect.bottom(), l.align, l.pkg ? 1 : 0,    l.font.left(255)};
                   });
         insertAll(QStringLiteral("insert into tbPrnLine (InvKind, PrjNo, PrnLineNo, BeginX, BeginY, EndX, EndY, "
                                  "LineWidth, LineColor, LinePkg) values (?,?,?,?,?,?,?,?,?,?)"),
                   L.lines.size(), [&](int i) -> QVariantList {
                       const LayoutLine &l = L.lines[i];
-                      return {L.invKind, L.prjNo, i, l.begin.x(), l.begin.y(), l.end.x(), l.end.y(), l.width,
-                              qint64(l.color), l.pkg ? 1 : 0};
+                      return {L.invKind, L.prjNo,   i,       l.begin.x(),     l.begin.y(),
+                              l.end.x(), l.end.y(), l.width, qint64(l.color), l.pkg ? 1 : 0};
                   });
         insertAll(QStringLiteral("insert into tbPrnFormCol (InvKind, PrjNo, ColNo, DataNo, FormLTX, FormLTY, FormRBX, "
                                  "FormRBY, FormRows, ColLeft, ColAlign, ColPkg, ColFont) "
                                  "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                   L.columns.size(), [&](int i) -> QVariantList {
                       const LayoutColumn &c = L.columns[i];
-                      return {L.invKind, L.prjNo, i, c.dataNo, L.tableRect.left(), L.tableRect.top(),
-                              L.tableRect.right(), L.tableRect.bottom(), L.tableRows, c.left, c.align,
-                              c.pkg ? 1 : 0, c.font.left(255)};
+                      return {L.invKind,
+                              L.prjNo,
+                              i,
+                              c.dataNo,
+                              L.tableRect.left(),
+                              L.tableRect.top(),
+                              L.tableRect.right(),
+                              L.tableRect.bottom(),
+                              L.tableRows,
+                              c.left,
+                              c.align,
+                              c.pkg ? 1 : 0,
+                              c.font.left(255)};
                   });
     });
 }
@@ -439,14 +443,12 @@ void deleteProject(mv::Connection &conn, const QString &invKind, int prjNo)
     inTransaction(conn, [&] {
         deleteRows(conn, invKind, prjNo, true);
         // A kind keeps a current project while it has any.
-        const QVariant current = conn.scalar(
-            QStringLiteral("select count(*) from tbPrnProject where InvKind = ? and CurPrj = 1"), {invKind});
+        const QVariant current = conn.scalar(QStringLiteral("select count(*) from tbPrnProject where InvKind = ? and CurPrj = 1"),
+                                             {invKind});
         if (current.toInt() == 0) {
-            const QVariant first = conn.scalar(QStringLiteral("select min(PrjNo) from tbPrnProject where InvKind = ?"),
-                                               {invKind});
+            const QVariant first = conn.scalar(QStringLiteral("select min(PrjNo) from tbPrnProject where InvKind = ?"), {invKind});
             if (first.isValid() && !first.isNull())
-                conn.run(QStringLiteral("update tbPrnProject set CurPrj = 1 where InvKind = ? and PrjNo = ?"),
-                         {invKind, first.toInt()});
+                conn.run(QStringLiteral("update tbPrnProject set CurPrj = 1 where InvKind = ? and PrjNo = ?"), {invKind, first.toInt()});
         }
     });
 }

@@ -33,6 +33,7 @@ class SorrelError : public std::runtime_error {
 public:
     explicit SorrelError(const QString &message);
     QString message() const { return m_message; }
+
 private:
     QString m_message;
 };
@@ -59,7 +60,7 @@ struct FontSpec {
 };
 
 struct LayoutCell {
-    int dataNo = 0;          // head item: row of the head grid
+    int dataNo = 0; // head item: row of the head grid
     QRectF rect;
     int align = AlignLeft;
     bool pkg = true;
@@ -77,14 +78,14 @@ struct LayoutLabel {
 struct LayoutLine {
     QPointF begin;
     QPointF end;
-    int width = 2;           // tenths of a millimetre; 0 the thinnest line the device draws
+    int width = 2; // tenths of a millimetre; 0 the thinnest line the device draws
     quint32 color = 0;
     bool pkg = false;
 };
 
 struct LayoutColumn {
-    int dataNo = 0;          // line item: column of the line grid
-    double left = 0;         // left edge on the paper; the column ends where the next begins
+    int dataNo = 0;  // line item: column of the line grid
+    double left = 0; // left edge on the paper; the column ends where the next begins
     int align = AlignLeft;
     bool pkg = true;
     QString font;
@@ -100,7 +101,7 @@ struct BillLayout {
     double height = 297;
     int paperSize = PaperA4;
     int orientation = Portrait;
-    double top = 0;          // offsets added to every item when printing
+    double top = 0; // offsets added to every item when printing
     double left = 0;
     bool pkg = false;
 
@@ -141,7 +142,7 @@ struct BillKind {
     QString invKind;
     QString invName;
     QString sourceName;
-    QStringList headItems;   // by item number
+    QStringList headItems; // by item number
     QStringList lineItems;
     QString headItem(int no) const { return no >= 0 && no < headItems.size() ? headItems[no] : QString(); }
     QString lineItem(int no) const { return no >= 0 && no < lineItems.size() ? lineItems[no] : QString(); }

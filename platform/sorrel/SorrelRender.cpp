@@ -49,19 +49,14 @@ public:
 
     QRectF map(const QRectF &mm) const
     {
-        return QRectF((mm.left() + m_origin.x()) * m_dpmm, (mm.top() + m_origin.y()) * m_dpmm,
-                      mm.width() * m_dpmm, mm.height() * m_dpmm);
+        return QRectF((mm.left() + m_origin.x()) * m_dpmm, (mm.top() + m_origin.y()) * m_dpmm, mm.width() * m_dpmm, mm.height() * m_dpmm);
     }
-    QPointF map(const QPointF &mm) const
-    {
-        return QPointF((mm.x() + m_origin.x()) * m_dpmm, (mm.y() + m_origin.y()) * m_dpmm);
-    }
+    QPointF map(const QPointF &mm) const { return QPointF((mm.x() + m_origin.x()) * m_dpmm, (mm.y() + m_origin.y()) * m_dpmm); }
     double mm(double v) const { return v * m_dpmm; }
 
     // One line of text in the box; a text too wide wraps when the box has room for more
     // lines, else shrinks a little; what still does not fit is cut at the box's edge.
-    void text(const QRectF &mmRect, const QString &text, int align, const FontSpec &spec, double padMm,
-              const QColor &color = QColor())
+    void text(const QRectF &mmRect, const QString &text, int align, const FontSpec &spec, double padMm, const QColor &color = QColor())
     {
         if (text.isEmpty() || mmRect.width() <= 0 || mmRect.height() <= 0)
             return;
@@ -181,8 +176,7 @@ void renderPage(QPainter &painter, double dpmm, const BillJob &job, int page, co
             continue;
         if (design) {
             pg.frame(c.rect, 0.15, kDesignInk, Qt::DashLine);
-            pg.text(c.rect, QStringLiteral("〈%1〉").arg(job.kind.headItem(c.dataNo)), c.align, FontSpec::parse(c.font), 0.5,
-                    kDesignInk);
+            pg.text(c.rect, QStringLiteral("〈%1〉").arg(job.kind.headItem(c.dataNo)), c.align, FontSpec::parse(c.font), 0.5, kDesignInk);
         } else {
             pg.text(c.rect, job.headValue(c.dataNo, page), c.align, FontSpec::parse(c.font), 0.5);
         }
@@ -235,9 +229,8 @@ bool printJob(const BillJob &job, QPrinter &printer, int copies, QString *error)
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
-            *error = printer.outputFormat() == QPrinter::PdfFormat
-                         ? QStringLiteral("无法写入文件“%1”").arg(printer.outputFileName())
-                         : QStringLiteral("无法使用打印机“%1”").arg(printer.printerName());
+            *error = printer.outputFormat() == QPrinter::PdfFormat ? QStringLiteral("无法写入文件“%1”").arg(printer.outputFileName())
+                                                                   : QStringLiteral("无法使用打印机“%1”").arg(printer.printerName());
         return false;
     }
     const double dpmm = printer.resolution() / 25.4;
@@ -276,7 +269,10 @@ void ensureFontSubstitutes()
     const QString serif = QStringLiteral("Noto Serif CJK SC");
     const QString sans = QStringLiteral("Noto Sans CJK SC");
     const QStringList families = QFontDatabase::families();
-    struct Sub { const char *name; QStringList alternatives; };
+    struct Sub {
+        const char *name;
+        QStringList alternatives;
+    };
     const Sub subs[] = {
         {"宋体", {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), wqy, serif, sans}},
         {"新宋体", {QStringLiteral("NSimSun"), QStringLiteral("SimSun"), wqy, serif, sans}},

@@ -28,8 +28,8 @@ struct BillJob {
 };
 
 struct RenderOptions {
-    bool design = false;     // item names in place of values, every item shown, frames
-    bool offsets = true;     // apply the project's top and left offsets
+    bool design = false; // item names in place of values, every item shown, frames
+    bool offsets = true; // apply the project's top and left offsets
 };
 
 // Draws page `page` (from 0) with the paper's top-left corner at the painter's origin,

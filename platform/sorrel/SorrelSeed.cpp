@@ -11,7 +11,7 @@ namespace {
 struct SeedColumn {
     const char *name;
     mv::ColumnType type;
-    int length;              // texts: the column's varchar length
+    int length; // texts: the column's varchar length
 };
 
 struct SeedTable {
@@ -27,30 +27,68 @@ const QList<SeedTable> &tables()
         {"tbPrnSourceName", {{"SourceName", T::Text, 60}}},
         {"tbPrnInv", {{"InvKind", T::Text, 3}, {"InvName", T::Text, 60}, {"SourceName", T::Text, 60}}},
         {"tbPrnProject",
-         {{"InvKind", T::Text, 3}, {"PrjNo", T::Integer, 0}, {"CurPrj", T::Integer, 0}, {"PrjName", T::Text, 60},
-          {"InvWidth", T::Float, 0}, {"InvHeight", T::Float, 0}, {"InvPaperSize", T::Integer, 0},
-          {"InvOrientation", T::Integer, 0}, {"InvTop", T::Float, 0}, {"InvLeft", T::Float, 0},
+         {{"InvKind", T::Text, 3},
+          {"PrjNo", T::Integer, 0},
+          {"CurPrj", T::Integer, 0},
+          {"PrjName", T::Text, 60},
+          {"InvWidth", T::Float, 0},
+          {"InvHeight", T::Float, 0},
+          {"InvPaperSize", T::Integer, 0},
+          {"InvOrientation", T::Integer, 0},
+          {"InvTop", T::Float, 0},
+          {"InvLeft", T::Float, 0},
           {"InvPkg", T::Integer, 0}}},
         {"tbPrnCellData", {{"SourceName", T::Text, 60}, {"DataNo", T::Integer, 0}, {"DataName", T::Text, 60}}},
         {"tbPrnFormData", {{"SourceName", T::Text, 60}, {"DataNo", T::Integer, 0}, {"DataName", T::Text, 60}}},
         {"tbPrnCell",
-         {{"InvKind", T::Text, 3}, {"PrjNo", T::Integer, 0}, {"CellNo", T::Integer, 0}, {"DataNo", T::Integer, 0},
-          {"CellLTX", T::Float, 0}, {"CellLTY", T::Float, 0}, {"CellRBX", T::Float, 0}, {"CellRBY", T::Float, 0},
-          {"CellAlign", T::Integer, 0}, {"CellPkg", T::Integer, 0}, {"CellFont", T::Text, 255}}},
+         {{"InvKind", T::Text, 3},
+          {"PrjNo", T::Integer, 0},
+          {"CellNo", T::Integer, 0},
+          {"DataNo", T::Integer, 0},
+          {"CellLTX", T::Float, 0},
+          {"CellLTY", T::Float, 0},
+          {"CellRBX", T::Float, 0},
+          {"CellRBY", T::Float, 0},
+          {"CellAlign", T::Integer, 0},
+          {"CellPkg", T::Integer, 0},
+          {"CellFont", T::Text, 255}}},
         {"tbPrnFormCol",
-         {{"InvKind", T::Text, 3}, {"PrjNo", T::Integer, 0}, {"ColNo", T::Integer, 0}, {"DataNo", T::Integer, 0},
-          {"FormLTX", T::Float, 0}, {"FormLTY", T::Float, 0}, {"FormRBX", T::Float, 0}, {"FormRBY", T::Float, 0},
-          {"FormRows", T::Integer, 0}, {"ColLeft", T::Float, 0}, {"ColAlign", T::Integer, 0},
-          {"ColPkg", T::Integer, 0}, {"ColFont", T::Text, 255}}},
+         {{"InvKind", T::Text, 3},
+          {"PrjNo", T::Integer, 0},
+          {"ColNo", T::Integer, 0},
+          {"DataNo", T::Integer, 0},
+          {"FormLTX", T::Float, 0},
+          {"FormLTY", T::Float, 0},
+          {"FormRBX", T::Float, 0},
+          {"FormRBY", T::Float, 0},
+          {"FormRows", T::Integer, 0},
+          {"ColLeft", T::Float, 0},
+          {"ColAlign", T::Integer, 0},
+          {"ColPkg", T::Integer, 0},
+          {"ColFont", T::Text, 255}}},
         {"tbPrnLine",
-         {{"InvKind", T::Text, 3}, {"PrjNo", T::Integer, 0}, {"PrnLineNo", T::Integer, 0}, {"BeginX", T::Float, 0},
-          {"BeginY", T::Float, 0}, {"EndX", T::Float, 0}, {"EndY", T::Float, 0}, {"LineWidth", T::Integer, 0},
-          {"LineColor", T::Integer, 0}, {"LinePkg", T::Integer, 0}}},
+         {{"InvKind", T::Text, 3},
+          {"PrjNo", T::Integer, 0},
+          {"PrnLineNo", T::Integer, 0},
+          {"BeginX", T::Float, 0},
+          {"BeginY", T::Float, 0},
+          {"EndX", T::Float, 0},
+          {"EndY", T::Float, 0},
+          {"LineWidth", T::Integer, 0},
+          {"LineColor", T::Integer, 0},
+          {"LinePkg", T::Integer, 0}}},
         {"tbPrnLabel",
-         {{"InvKind", T::Text, 3}, {"PrjNo", T::Integer, 0}, {"LabelNo", T::Integer, 0},
-          {"LabelText", T::Text, 255}, {"LabelLTX", T::Float, 0}, {"LabelLTY", T::Float, 0},
-          {"LabelRBX", T::Float, 0}, {"LabelRBY", T::Float, 0}, {"LabelAlign", T::Integer, 0},
-          {"LabelPkg", T::Integer, 0}, {"LabelFont", T::Text, 255}}},
+         {{"InvKind", T::Text, 3},
+          {"PrjNo", T::Integer, 0},
+          {"LabelNo", T::Integer, 0},
+          {"LabelText", T::Text, 255},
+          {"LabelLTX", T::Float, 0},
+          {"LabelLTY", T::Float, 0},
+          {"LabelRBX", T::Float, 0},
+          {"LabelRBY", T::Float, 0},
+          {"LabelAlign", T::Integer, 0},
+          {"LabelPkg", T::Integer, 0},
+          {"LabelFont", T::Text, 255}}},
     };
     return all;
 }
@@ -66,8 +104,8 @@ bool fail(QString *error, const QString &message)
 
 QStringList seedTableNames()
 {
-    return {QStringLiteral("tbPrnCell"), QStringLiteral("tbPrnFormCol"), QStringLiteral("tbPrnLabel"),
-            QStringLiteral("tbPrnLine"), QStringLiteral("tbPrnProject")};
+    return {QStringLiteral("tbPrnCell"), QStringLiteral("tbPrnFormCol"), QStringLiteral("tbPrnLabel"), QStringLiteral("tbPrnLine"),
+            QStringLiteral("tbPrnProject")};
 }
 
 bool ReadSeedTsv(const QString &path, mv::TableData &out, QString *error)

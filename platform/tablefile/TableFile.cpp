@@ -60,7 +60,11 @@ public:
     void u8(quint8 v) { buf.append(char(v)); }
     void u32(quint32 v) { little(v, 4); }
     void u64(quint64 v) { little(v, 8); }
-    void bytes(const QByteArray &b) { u32(quint32(b.size())); buf.append(b); }
+    void bytes(const QByteArray &b)
+    {
+        u32(quint32(b.size()));
+        buf.append(b);
+    }
     // A text as UTF-8. Codes, dates and numbers are plain ASCII, whose UTF-8 is the
     // characters themselves: those are copied across without a converted copy of their own.
     void text(const QString &s)
@@ -81,6 +85,7 @@ public:
         for (qsizetype i = 0; i < n; ++i)
             to[i] = char(from[i]);
     }
+
 private:
     void little(quint64 v, int n)
     {
@@ -94,27 +99,38 @@ private:
 class Reader {
 public:
     Reader(const QByteArray &b, qsizetype end) : m_b(b), m_end(end) {}
-    bool u8(quint8 &v) { if (!need(1)) return false; v = quint8(m_b[m_pos++]); return true; }
+    bool u8(quint8 &v)
+    {
+        if (!need(1))
+            return false;
+        v = quint8(m_b[m_pos++]);
+        return true;
+    }
     bool u32(quint32 &v)
     {
-        if (!need(4)) return false;
+        if (!need(4))
+            return false;
         v = 0;
-        for (int i = 0; i < 4; ++i) v |= quint32(quint8(m_b[m_pos + i])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= quint32(quint8(m_b[m_pos + i])) << (8 * i);
         m_pos += 4;
         return true;
     }
     bool u64(quint64 &v)
     {
-        if (!need(8)) return false;
+        if (!need(8))
+            return false;
         v = 0;
-        for (int i = 0; i < 8; ++i) v |= quint64(quint8(m_b[m_pos + i])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            v |= quint64(quint8(m_b[m_pos + i])) << (8 * i);
         m_pos += 8;
         return true;
     }
     bool bytes(QByteArray &out)
     {
         quint32 n;
-        if (!u32(n) || !need(qsizetype(n))) return false;
+        if (!u32(n) || !need(qsizetype(n)))
+            return false;
         out = m_b.mid(m_pos, qsizetype(n));
         m_pos += qsizetype(n);
         return true;
@@ -122,6 +138,7 @@ public:
     qsizetype remaining() const { return m_end - m_pos; }
     qsizetype pos() const { return m_pos; }
     bool atEnd() const { return m_pos == m_end; }
+
 private:
     bool need(qsizetype n) const { return n >= 0 && m_end - m_pos >= n; }
     const QByteArray &m_b;
@@ -132,18 +149,19 @@ private:
 ColumnType typeOf(QMetaType type)
 {
     switch (type.id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong:
-        return ColumnType::Integer;
-    case QMetaType::Double: case QMetaType::Float:
-        return ColumnType::Float;
-    case QMetaType::QByteArray:
-        return ColumnType::Blob;
-    case QMetaType::Bool:
-        return ColumnType::Bool;
-    default:
-        return ColumnType::Text;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: return ColumnType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return ColumnType::Float;
+    case QMetaType::QByteArray: return ColumnType::Blob;
+    case QMetaType::Bool: return ColumnType::Bool;
+    default: return ColumnType::Text;
     }
 }
 
@@ -154,13 +172,19 @@ void writeValue(Writer &w, const QVariant &v)
         return;
     }
     switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         w.u8(TagInt);
         w.u64(quint64(v.toLongLong()));
         return;
-    case QMetaType::Double: case QMetaType::Float: {
+    case QMetaType::Double:
+    case QMetaType::Float: {
         w.u8(TagFloat);
         double d = v.toDouble();
         quint64 bits;
@@ -211,9 +235,11 @@ qsizetype skipValue(const char *b, qsizetype pos, qsizetype end)
     const quint8 tag = quint8(b[pos++]);
     switch (tag) {
     case TagNull: return pos;
-    case TagInt: case TagFloat: return end - pos >= 8 ? pos + 8 : -1;
+    case TagInt:
+    case TagFloat: return end - pos >= 8 ? pos + 8 : -1;
     case TagBool: return pos < end && quint8(b[pos]) <= 1 ? pos + 1 : -1;
-    case TagText: case TagBlob: {
+    case TagText:
+    case TagBlob: {
         if (end - pos < 4)
             return -1;
         const qsizetype n = qsizetype(le32(b + pos));
@@ -242,7 +268,8 @@ QVariant decodeValue(const char *b, qsizetype &pos)
         return d;
     }
     case TagBool: return bool(b[pos++]);
-    case TagText: case TagBlob: {
+    case TagText:
+    case TagBlob: {
         const qsizetype n = qsizetype(le32(b + pos));
         pos += 4;
         const char *at = b + pos;
@@ -437,18 +464,21 @@ TableRows::const_iterator &TableRows::const_iterator::operator++()
     return *this;
 }
 
-int TableData::columnIndex(const QString &name) const { return columnIndexIn(columns, name); }
+int TableData::columnIndex(const QString &name) const
+{
+    return columnIndexIn(columns, name);
+}
 
 // A window on the rows of a table file: the bytes from one position on, read a piece at a
 // time and never past the checksum.
 struct TableFileReader::Piece {
     static constexpr qint64 kSize = 1 << 20;
     QFile file;
-    qint64 end = 0;             // where the checksum starts
-    qint64 next = 0;            // where the next read starts
+    qint64 end = 0;  // where the checksum starts
+    qint64 next = 0; // where the next read starts
     QByteArray bytes;
     qsizetype pos = 0;
-    quint32 crc = 0;            // of every byte read so far, when counting
+    quint32 crc = 0; // of every byte read so far, when counting
     bool counting = false;
 
     bool seek(qint64 at)
@@ -513,9 +543,29 @@ struct TableFileReader::Piece {
                 return -1;
         }
     }
-    bool u8(quint8 &v) { if (!need(1)) return false; v = quint8(bytes[pos++]); return true; }
-    bool u32(quint32 &v) { if (!need(4)) return false; v = le32(bytes.constData() + pos); pos += 4; return true; }
-    bool u64(quint64 &v) { if (!need(8)) return false; v = le64(bytes.constData() + pos); pos += 8; return true; }
+    bool u8(quint8 &v)
+    {
+        if (!need(1))
+            return false;
+        v = quint8(bytes[pos++]);
+        return true;
+    }
+    bool u32(quint32 &v)
+    {
+        if (!need(4))
+            return false;
+        v = le32(bytes.constData() + pos);
+        pos += 4;
+        return true;
+    }
+    bool u64(quint64 &v)
+    {
+        if (!need(8))
+            return false;
+        v = le64(bytes.constData() + pos);
+        pos += 8;
+        return true;
+    }
 };
 
 TableFileReader::TableFileReader() = default;
@@ -587,7 +637,10 @@ bool TableFileReader::open(const QString &path, QString *error)
     return true;
 }
 
-int TableFileReader::columnIndex(const QString &name) const { return columnIndexIn(m_columns, name); }
+int TableFileReader::columnIndex(const QString &name) const
+{
+    return columnIndexIn(m_columns, name);
+}
 
 bool TableFileReader::rewind()
 {
@@ -689,8 +742,8 @@ bool saveTableFile(QSqlQuery &query, const QString &path, QString *error)
     const uLong crc = crc32_combine(crc32Of(header.constData(), header.size()), rowsCrc, z_off_t(rowsLength));
     QByteArray trailer;
     Writer(trailer).u32(quint32(crc));
-    if (!f.seek(0) || f.write(header) != header.size() || !f.seek(header.size() + rowsLength)
-        || f.write(trailer) != trailer.size() || !f.commit())
+    if (!f.seek(0) || f.write(header) != header.size() || !f.seek(header.size() + rowsLength) || f.write(trailer) != trailer.size()
+        || !f.commit())
         return fail(error, writeFailed.arg(path, f.errorString()));
     return true;
 }
@@ -753,8 +806,7 @@ bool readTableFile(const QString &path, TableData &data, QString *error)
             out.columns.append(TableColumn{QString::fromUtf8(name), ColumnType(type)});
         }
         // Each value takes at least one byte, so the count can be checked before anything grows.
-        if (!r.u64(nrows) || (ncols > 0 && nrows > quint64(r.remaining()) / ncols)
-            || (ncols == 0 && nrows > 0))
+        if (!r.u64(nrows) || (ncols > 0 && nrows > quint64(r.remaining()) / ncols) || (ncols == 0 && nrows > 0))
             return fail(error, damaged);
         rowsStart = r.pos();
     }
@@ -807,8 +859,7 @@ bool insertRows(Connection &conn, const QString &table, const std::function<int(
     QStringList marks;
     for (int i = 0; i < names.size(); ++i)
         marks.append(QStringLiteral("?"));
-    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(table, names.join(','), marks.join(','));
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(','), marks.join(','));
     const bool own = !conn.inTransaction();
     try {
         std::optional<Transaction> tx;

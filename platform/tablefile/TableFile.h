@@ -59,6 +59,7 @@ public:
         const_iterator &operator++();
         bool operator==(const const_iterator &o) const { return m_index == o.m_index; }
         bool operator!=(const const_iterator &o) const { return m_index != o.m_index; }
+
     private:
         friend class TableRows;
         const TableRows *m_rows = nullptr;
@@ -69,14 +70,14 @@ public:
     const_iterator end() const;
 
 private:
-    friend struct TableRowsAccess;   // the file reader and writer, in TableFile.cpp
+    friend struct TableRowsAccess; // the file reader and writer, in TableFile.cpp
     qsizetype offsetOf(qsizetype index) const;
     qsizetype skipRow(qsizetype offset) const;
     QVariantList decodeRow(qsizetype offset) const;
 
-    static constexpr qsizetype kStride = 16;   // one index entry per this many rows
-    QByteArray m_bytes;         // the values of every row, coded as in the file
-    QList<qint64> m_index;      // offset of rows 0, kStride, 2 kStride, ...
+    static constexpr qsizetype kStride = 16; // one index entry per this many rows
+    QByteArray m_bytes;                      // the values of every row, coded as in the file
+    QList<qint64> m_index;                   // offset of rows 0, kStride, 2 kStride, ...
     qsizetype m_count = 0;
     int m_width = -1;
 };
@@ -86,7 +87,7 @@ private:
 struct TableData {
     QList<TableColumn> columns;
     TableRows rows;
-    int columnIndex(const QString &name) const;   // without regard to case; -1 if missing
+    int columnIndex(const QString &name) const; // without regard to case; -1 if missing
 };
 
 // A table file read a row at a time: the file is checked whole when it is opened (checksum
@@ -104,7 +105,7 @@ public:
     // is refused: false and a message.
     bool open(const QString &path, QString *error = nullptr);
     const QList<TableColumn> &columns() const { return m_columns; }
-    int columnIndex(const QString &name) const;   // without regard to case; -1 if missing
+    int columnIndex(const QString &name) const; // without regard to case; -1 if missing
     qint64 rowCount() const { return m_rows; }
     bool isEmpty() const { return m_rows == 0; }
     // The next row into row; false after the last one, or when the file can no longer be
@@ -121,9 +122,9 @@ private:
     QString m_path;
     QList<TableColumn> m_columns;
     qint64 m_rows = 0;
-    qint64 m_read = 0;          // rows handed out since the first
-    qint64 m_rowsStart = 0;     // where the first row stands in the file
-    quint32 m_trailer = 0;      // the checksum the file held when it was opened
+    qint64 m_read = 0;      // rows handed out since the first
+    qint64 m_rowsStart = 0; // where the first row stands in the file
+    quint32 m_trailer = 0;  // the checksum the file held when it was opened
     std::unique_ptr<Piece> m_piece;
     QString m_error;
 };
@@ -136,8 +137,7 @@ bool saveTableFile(const TableData &data, const QString &path, QString *error = 
 // Saves "select * from table" on the connection: false with a message when the table is
 // missing or the file cannot be written; a failure of the database (the select, or a read
 // that breaks off) throws DbError with its kind, so the caller says why in the user's words.
-bool saveTable(Connection &conn, const QString &table, const QString &path,
-               QString *error = nullptr);
+bool saveTable(Connection &conn, const QString &table, const QString &path, QString *error = nullptr);
 
 // Reads a table file whole. A damaged or foreign file is refused: false, a message, and
 // data left empty.
@@ -147,11 +147,9 @@ bool readTableFile(const QString &path, TableData &data, QString *error = nullpt
 // case); file columns the table lacks are skipped. All rows or none: runs in one
 // transaction of its own (a failure: false and a message), or inside the caller's when one
 // is open, where a failure of the database throws DbError for the caller's unit of work.
-bool insertTableRows(Connection &conn, const QString &table, const TableData &data,
-                     QString *error = nullptr);
+bool insertTableRows(Connection &conn, const QString &table, const TableData &data, QString *error = nullptr);
 // The same with the rows of a reader, from where it stands to its last.
-bool insertTableRows(Connection &conn, const QString &table, TableFileReader &reader,
-                     QString *error = nullptr);
+bool insertTableRows(Connection &conn, const QString &table, TableFileReader &reader, QString *error = nullptr);
 
 // What a live column takes in place of a null: an empty text in a text column, 0 in a
 // number column; an invalid QVariant (the column stays null) for any other type.

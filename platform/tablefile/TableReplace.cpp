@@ -10,15 +10,18 @@ namespace mv {
 QVariant fillForNull(QMetaType type)
 {
     switch (type.id()) {
-    case QMetaType::QString:
-        return QString(QLatin1String(""));
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
-        return qint64(0);
-    case QMetaType::Double: case QMetaType::Float:
-        return 0.0;
-    default:
-        return QVariant();
+    case QMetaType::QString: return QString(QLatin1String(""));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong: return qint64(0);
+    case QMetaType::Double:
+    case QMetaType::Float: return 0.0;
+    default: return QVariant();
     }
 }
 
@@ -47,9 +50,8 @@ void replaceTableRows(Connection &conn, const QString &table, const TableData &d
     conn.run(QStringLiteral("delete from ") + table);
     if (data.rows.isEmpty() || names.isEmpty())
         return;
-    QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (")
-                                     + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
-                                     + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+    QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(QLatin1Char(','))
+                                     + QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
     QVariantList values;
     for (const QVariantList &row : data.rows) {
         values.clear();

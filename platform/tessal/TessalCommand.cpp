@@ -19,9 +19,12 @@ QStringList tessalArguments(const QString &document, const QString &modeSwitch, 
 {
     return {document,
             modeSwitch,
-            QStringLiteral("/L"), tessalNumber(margins.left),
-            QStringLiteral("/T"), tessalNumber(margins.top),
-            QStringLiteral("/R"), tessalNumber(margins.right) + QStringLiteral("/B"),
+            QStringLiteral("/L"),
+            tessalNumber(margins.left),
+            QStringLiteral("/T"),
+            tessalNumber(margins.top),
+            QStringLiteral("/R"),
+            tessalNumber(margins.right) + QStringLiteral("/B"),
             tessalNumber(margins.bottom)};
 }
 
@@ -75,10 +78,10 @@ TessalCommand parseTessalArguments(const QStringList &arguments)
             continue;
         }
         double *target = name == QStringLiteral("l")   ? &command.margins.left
-                       : name == QStringLiteral("t") ? &command.margins.top
-                       : name == QStringLiteral("r") ? &command.margins.right
-                       : name == QStringLiteral("b") ? &command.margins.bottom
-                                                     : nullptr;
+                         : name == QStringLiteral("t") ? &command.margins.top
+                         : name == QStringLiteral("r") ? &command.margins.right
+                         : name == QStringLiteral("b") ? &command.margins.bottom
+                                                       : nullptr;
         if (!target) {
             command.error = QStringLiteral("无法识别的参数：/") + m.captured(1);
             return command;

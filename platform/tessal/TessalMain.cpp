@@ -41,8 +41,7 @@ QString pdfFileFor(const QString &document)
     QDir dir(QDir::currentPath());
     dir.mkpath(QStringLiteral("printout"));
     return dir.filePath(QStringLiteral("printout/%1-%2.pdf")
-                            .arg(QFileInfo(document).fileName(),
-                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+                            .arg(QFileInfo(document).fileName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
 }
 
 void setUpPrinter(QPrinter &printer, const mv::TessalMargins &margins, const QString &document, bool toPdf)
@@ -95,8 +94,7 @@ int main(int argc, char **argv)
             return fail(error + QStringLiteral("：") + command.document);
     }
     const QString title = QFileInfo(command.document).fileName();
-    const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty()
-                        || !qEnvironmentVariableIsEmpty("MORVANE_TESSAL_PDF");
+    const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty() || !qEnvironmentVariableIsEmpty("MORVANE_TESSAL_PDF");
 
     if (command.mode == mv::TessalMode::Print) {
         QPrinter printer(QPrinter::HighResolution);

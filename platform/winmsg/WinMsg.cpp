@@ -72,8 +72,7 @@ MsgHandle registerReceiver(std::function<void(const WinMessage &)> callback, QOb
 {
     auto *r = new MessageReceiver();
     QThread *home = context ? context->thread()
-                            : (QCoreApplication::instance() ? QCoreApplication::instance()->thread()
-                                                            : QThread::currentThread());
+                            : (QCoreApplication::instance() ? QCoreApplication::instance()->thread() : QThread::currentThread());
     if (r->thread() != home)
         r->moveToThread(home);
     QObject::connect(r, &MessageReceiver::received, r, std::move(callback));
@@ -95,16 +94,14 @@ void unregisterReceiver(MsgHandle handle)
     r->deleteLater();
 }
 
-bool postMessage(MsgHandle handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam,
-                 const QString &text)
+bool postMessage(MsgHandle handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam, const QString &text)
 {
     if (handle == 0)
         return false;
     return deliver(handle, WinMessage{msg, wParam, lParam, text}, Qt::QueuedConnection);
 }
 
-bool sendMessage(MsgHandle handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam,
-                 const QString &text)
+bool sendMessage(MsgHandle handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam, const QString &text)
 {
     if (handle == 0)
         return false;

@@ -20,7 +20,7 @@ struct WinMessage {
     unsigned msg = 0;
     std::intptr_t wParam = 0;
     std::intptr_t lParam = 0;
-    QString text;   // where the original passed a pointer to a text, the text itself
+    QString text; // where the original passed a pointer to a text, the text itself
 };
 
 // A QObject that receives messages on its own thread and hands them on.
@@ -42,19 +42,16 @@ private:
 // Registers a plain callback as a receiver living on the calling thread's QObject context
 // (the context object decides the thread; nullptr means the application object's thread).
 // Returns its handle; unregisterReceiver() forgets it.
-MsgHandle registerReceiver(std::function<void(const WinMessage &)> callback,
-                           QObject *context = nullptr);
+MsgHandle registerReceiver(std::function<void(const WinMessage &)> callback, QObject *context = nullptr);
 void unregisterReceiver(MsgHandle handle);
 
 // Posts a message to a receiver; returns false when the handle names no receiver.
 // Safe from any thread; the receiver gets it on its own thread.
-bool postMessage(MsgHandle handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam,
-                 const QString &text = QString());
+bool postMessage(MsgHandle handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam, const QString &text = QString());
 
 // Delivers the message at once when called on the receiver's thread, else queues it and
 // waits until it was delivered (what a blocking send did).
-bool sendMessage(MsgHandle handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam,
-                 const QString &text = QString());
+bool sendMessage(MsgHandle handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam, const QString &text = QString());
 
 } // namespace mv
 

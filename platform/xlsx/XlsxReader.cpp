@@ -34,10 +34,7 @@ public:
             zip_discard(m_zip);
     }
     bool isOpen() const { return m_zip != nullptr; }
-    bool has(const QString &name) const
-    {
-        return m_zip && zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
-    }
+    bool has(const QString &name) const { return m_zip && zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0; }
     // The part's bytes; false when it is missing, cannot be read whole, or would take the
     // bytes unpacked so far past the workbook's limit (then overLimit() says so).
     bool read(const QString &name, QByteArray &out)
@@ -66,6 +63,7 @@ public:
         return got == zip_int64_t(st.size);
     }
     bool overLimit() const { return m_overLimit; }
+
 private:
     zip_t *m_zip = nullptr;
     qint64 m_left = 0;
@@ -119,8 +117,7 @@ bool isDateFormatCode(QString code)
 
 bool isBuiltinDateFormat(int id)
 {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
-           || (id >= 50 && id <= 58);
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
 
 QVariant fromSerial(double serial, bool date1904)
@@ -164,7 +161,7 @@ bool readWorkbookIndex(const QByteArray &bytes, WorkbookIndex &book)
         if (x.name() == QLatin1String("sheet")) {
             QString rid;
             for (const QXmlStreamAttribute &a : x.attributes())
-                if (a.name() == QLatin1String("id"))   // r:id, whatever its prefix
+                if (a.name() == QLatin1String("id")) // r:id, whatever its prefix
                     rid = a.value().toString();
             book.refs.append({x.attributes().value(QLatin1String("name")).toString(), rid});
         } else if (x.name() == QLatin1String("workbookPr")) {
@@ -291,8 +288,7 @@ bool cellValue(const RawCell &c, const CellContext &book, QVariant &value)
         double d = c.raw.toDouble(&ok);
         if (!ok)
             return false;
-        value = (c.style >= 0 && c.style < book.dateStyles.size() && book.dateStyles[c.style]) ? fromSerial(d, book.date1904)
-                                                                                                 : QVariant(d);
+        value = (c.style >= 0 && c.style < book.dateStyles.size() && book.dateStyles[c.style]) ? fromSerial(d, book.date1904) : QVariant(d);
     }
     return true;
 }

@@ -31,7 +31,7 @@ private:
     QString m_name;
     int m_rows = 0;
     int m_cols = 0;
-    QHash<quint64, QVariant> m_cells;   // key: row << 20 | col
+    QHash<quint64, QVariant> m_cells; // key: row << 20 | col
 };
 
 class XlsxBook {

@@ -3,8 +3,6 @@
 
 namespace contracttest {
 
-void closePrintProgram()
-{
-}
+void closePrintProgram() {}
 
 } // namespace contracttest

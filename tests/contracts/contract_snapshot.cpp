@@ -31,8 +31,10 @@ int main(int argc, char **argv)
     CreatePrintTables(conn);
     const char *types[] = {"购销合同", "运输合同"};
     const char *templates[] = {"钢材购销合同", "木材购销合同", "公路运输合同"};
-    const char *parties[][2] = {{"北京材料有限公司", "上海钢铁供应站"}, {"天津机械厂", "河北木材公司"},
-                                {"北京材料有限公司", "华北运输公司"}, {"广州五金商行", "深圳物流公司"}};
+    const char *parties[][2] = {{"北京材料有限公司", "上海钢铁供应站"},
+                                {"天津机械厂", "河北木材公司"},
+                                {"北京材料有限公司", "华北运输公司"},
+                                {"广州五金商行", "深圳物流公司"}};
     for (const char *t : types)
         conn.run(QStringLiteral("insert into tb_ContractType (ct_ContractTypeName) values (?)"), {QString::fromUtf8(t)});
     for (int i = 0; i < 3; ++i)
@@ -67,8 +69,8 @@ int main(int argc, char **argv)
         }
         return reply;
     });
-    dorvell::CreateContractObject()->ShowQuery(conn, QStringLiteral("北京材料有限公司"), QStringLiteral("张三"), 40, 40,
-                                               900, 560, QStringLiteral("tbStdPrnPrj"), QStringLiteral("tbStdPrnHead"),
+    dorvell::CreateContractObject()->ShowQuery(conn, QStringLiteral("北京材料有限公司"), QStringLiteral("张三"), 40, 40, 900, 560,
+                                               QStringLiteral("tbStdPrnPrj"), QStringLiteral("tbStdPrnHead"),
                                                QStringLiteral("tbStdPrnFoot"), QStringLiteral("tbStdPrnCol"), -7906);
     return 0;
 }

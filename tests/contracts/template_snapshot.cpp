@@ -132,8 +132,9 @@ int main(int argc, char **argv)
     editor.reject();
     editor.hide();
 
-    const qint64 contract = store.NewContract(steel, QStringLiteral("钢材购销合同"), QStringLiteral("北京材料有限公司"),
-                                              QStringLiteral("上海钢铁供应站"), QStringLiteral("20240315"))
+    const qint64 contract = store
+                                .NewContract(steel, QStringLiteral("钢材购销合同"), QStringLiteral("北京材料有限公司"),
+                                             QStringLiteral("上海钢铁供应站"), QStringLiteral("20240315"))
                                 .id;
     store.TakeEditClaim(contract, QStringLiteral("张三"), QString());
     {

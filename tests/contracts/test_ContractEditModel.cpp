@@ -134,10 +134,10 @@ TEST(ContractEditModel, EditsTable)
         const char *what;
         const char *pattern;
         int area;
-        int from, to;      // relative to the area's start in the visible copy
+        int from, to; // relative to the area's start in the visible copy
         const char *text;
-        const char *body;  // the area's content afterwards
-        int caret;         // relative to the area's start
+        const char *body; // the area's content afterwards
+        int caret;        // relative to the area's start
     } cases[] = {
         {"typing in a fixed area pushes out its end", "x[02    ]y", 0, 0, 0, "z", "z   ", 1},
         {"deleting in a fixed area pads its end", "x[02ab  ]y", 0, 0, 1, "", "b   ", 0},
@@ -224,8 +224,9 @@ TEST(ContractEditModel, AnyRunOfEditsKeepsTheFixedTextAndTheCopyInStep)
 {
     QRandomGenerator random(7);
     const QString pattern = QStringLiteral("标题*|甲方[40 ]乙方[22    ]，[[备注]]|日期[10  ]*结尾[01abc]。");
-    const QStringList texts = {QStringLiteral("x"), QStringLiteral("北京"), QString(), QStringLiteral("a【b"),
-                               QStringLiteral("\n"), QStringLiteral("很长的一段文字很长的一段文字"), QStringLiteral(" ")};
+    const QStringList texts = {QStringLiteral("x"),    QStringLiteral("北京"), QString(),
+                               QStringLiteral("a【b"), QStringLiteral("\n"),   QStringLiteral("很长的一段文字很长的一段文字"),
+                               QStringLiteral(" ")};
     for (int run = 0; run < 30; ++run) {
         Fixture f(pattern);
         const QString fixed = skeleton(f.doc);
@@ -241,8 +242,7 @@ TEST(ContractEditModel, AnyRunOfEditsKeepsTheFixedTextAndTheCopyInStep)
                 const auto key = ContractEditModel::Key(random.bounded(9));
                 f.model.KeyPress(key, caret, caret, qMin(length, caret + int(random.bounded(2))));
             } else {
-                f.model.FillAreaValues(QStringLiteral("名称"), QStringLiteral("甲"), QStringLiteral("乙"),
-                                       QStringLiteral("日期"));
+                f.model.FillAreaValues(QStringLiteral("名称"), QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("日期"));
             }
             ASSERT_EQ(skeleton(f.doc), fixed) << "run " << run << " step " << step;
             ASSERT_EQ(stripped(f.doc), f.view.toPlainText()) << "run " << run << " step " << step;

@@ -54,8 +54,8 @@ protected:
     }
 
     // Runs ShowQuery; the condition dialog gets the input, the result window the handler.
-    void showQuery(const ConditionInput &input, const std::function<void(frmContractQuery &)> &onResult,
-                   mvtest::DialogScript &script, int width = 800)
+    void showQuery(const ConditionInput &input, const std::function<void(frmContractQuery &)> &onResult, mvtest::DialogScript &script,
+                   int width = 800)
     {
         script.answerWith(fillCondition(input));
         if (onResult)
@@ -121,8 +121,7 @@ using K = ContractCondition::Kind;
 TEST_P(ContractQueryTest, StoreListsTheSelectedContractsInOrder)
 {
     EXPECT_EQ(ids({}), (QList<qint64>{c3, c6, c1, c5, c2, c4})) << "type, template, party A, party B, date";
-    EXPECT_EQ(ids(condition({{K::TemplatePrefix, QStringLiteral("100%_")}})), (QList<qint64>{c3}))
-        << "% and _ stand for themselves";
+    EXPECT_EQ(ids(condition({{K::TemplatePrefix, QStringLiteral("100%_")}})), (QList<qint64>{c3})) << "% and _ stand for themselves";
     EXPECT_EQ(ids(condition({{K::TemplatePrefix, QStringLiteral("材合同")}})), QList<qint64>{}) << "a prefix, not a substring";
     EXPECT_EQ(ids(condition({{K::PartyAPrefix, QStringLiteral("o'brien")}})), (QList<qint64>{c1}))
         << "a quote is a character; case does not count";
@@ -131,8 +130,7 @@ TEST_P(ContractQueryTest, StoreListsTheSelectedContractsInOrder)
                              {K::DateFrom, QStringLiteral("20230201")},
                              {K::DateTo, QStringLiteral("20230301")}})),
               (QList<qint64>{c5, c2}));
-    EXPECT_EQ(ids(condition({{K::PartyBPrefix, QStringLiteral("乙一")}, {K::DateTo, QStringLiteral("20230105")}})),
-              (QList<qint64>{c1}));
+    EXPECT_EQ(ids(condition({{K::PartyBPrefix, QStringLiteral("乙一")}, {K::DateTo, QStringLiteral("20230105")}})), (QList<qint64>{c1}));
 }
 
 TEST_P(ContractQueryTest, StoreGivesAContractForThePrintProgram)
@@ -165,9 +163,8 @@ TEST_P(ContractQueryTest, CancelledConditionOpensNoResultWindow)
 {
     mvtest::DialogScript script;
     script.answer(QDialog::Rejected);
-    CreateContractObject()->ShowQuery(conn(), QStringLiteral("测试单位"), QStringLiteral("张三"), 0, 0, 0, 0,
-                                      QStringLiteral("P"), QStringLiteral("H"), QStringLiteral("F"), QStringLiteral("C"),
-                                      qint16(-7906));
+    CreateContractObject()->ShowQuery(conn(), QStringLiteral("测试单位"), QStringLiteral("张三"), 0, 0, 0, 0, QStringLiteral("P"),
+                                      QStringLiteral("H"), QStringLiteral("F"), QStringLiteral("C"), qint16(-7906));
     EXPECT_EQ(script.count(), 1) << "only the condition dialog";
     EXPECT_FALSE(gsQueryCondition.has_value());
     EXPECT_EQ(gsPrnPrj, QStringLiteral("P"));
@@ -184,62 +181,65 @@ TEST_P(ContractQueryTest, ResultWindowListsAndAsksAgain)
     input.byPartyA = true;
     input.partyA = QStringLiteral(" 甲二");
     bool ran = false;
-    showQuery(input, [&](frmContractQuery &form) {
-        ran = true;
-        EXPECT_EQ(form.windowTitle(), QStringLiteral("测试单位合同查询"));
-        EXPECT_EQ(form.geometry().topLeft(), QPoint(100, 50)) << "placed on the caller's rectangle";
-        EXPECT_EQ(form.geometry().size(), QSize(800, 600));
-        EXPECT_EQ(form.start.iStartLeft, 1500);
-        EXPECT_EQ(form.gsOperator, QStringLiteral("张三"));
-        EXPECT_EQ(column(form, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-        EXPECT_EQ(column(form, 1), (QStringList{QStringLiteral("A类"), QStringLiteral("A类")}));
-        EXPECT_EQ(column(form, 2), (QStringList{QStringLiteral("钢材合同"), QStringLiteral("钢材合同")}));
-        EXPECT_EQ(column(form, 5), (QStringList{QStringLiteral("2023年02月01日"), QStringLiteral("2023年03月01日")}));
-        // The spare width goes to the name and the parties.
-        const int names = form.flgResult->columnWidth(2);
-        EXPECT_GT(names, form.flgResult->columnWidth(0) * 3);
+    showQuery(
+        input,
+        [&](frmContractQuery &form) {
+            ran = true;
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("测试单位合同查询"));
+            EXPECT_EQ(form.geometry().topLeft(), QPoint(100, 50)) << "placed on the caller's rectangle";
+            EXPECT_EQ(form.geometry().size(), QSize(800, 600));
+            EXPECT_EQ(form.start.iStartLeft, 1500);
+            EXPECT_EQ(form.gsOperator, QStringLiteral("张三"));
+            EXPECT_EQ(column(form, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+            EXPECT_EQ(column(form, 1), (QStringList{QStringLiteral("A类"), QStringLiteral("A类")}));
+            EXPECT_EQ(column(form, 2), (QStringList{QStringLiteral("钢材合同"), QStringLiteral("钢材合同")}));
+            EXPECT_EQ(column(form, 5), (QStringList{QStringLiteral("2023年02月01日"), QStringLiteral("2023年03月01日")}));
+            // The spare width goes to the name and the parties.
+            const int names = form.flgResult->columnWidth(2);
+            EXPECT_GT(names, form.flgResult->columnWidth(0) * 3);
 
-        // "查询" cancelled: the list stays.
-        script.answer(QDialog::Rejected);
-        form.Toolbar1ButtonClick(QStringLiteral("Query"));
-        EXPECT_EQ(form.Rows().size(), 2);
-        // A date that does not read: the warning, the dialog stays; then corrected.
-        ConditionInput dates;
-        dates.byDate = true;
-        dates.dateFrom = QStringLiteral("2023年1月1日");
-        dates.dateTo = QStringLiteral("2023-1-32");
-        script.answerWith([&script, dates](const mv::DialogRequest &request) {
-            auto *dialog = qobject_cast<frmQuerySet *>(request.dialog);
-            EXPECT_NE(dialog, nullptr);
-            if (!dialog)
-                return mv::DialogReply{};
-            dialog->chkDate->setChecked(true);
-            dialog->txtDate1->setText(dates.dateFrom);
-            dialog->txtDate2->setText(dates.dateTo);
-            script.answer(mv::IDOK);
-            dialog->cmdOKClick();
-            EXPECT_EQ(dialog->result(), 0) << "still open";
-            dialog->txtDate2->setText(QStringLiteral("2023年01月31日"));
-            dialog->cmdOKClick();
-            return mv::DialogReply{dialog->result(), {}};
-        });
-        form.Toolbar1ButtonClick(QStringLiteral("Query"));
-        ASSERT_EQ(form.Rows().size(), 3);
-        EXPECT_EQ(form.Rows()[0].id, c6);
-        EXPECT_EQ(form.Rows()[1].id, c1);
-        EXPECT_EQ(form.Rows()[2].id, c4);
-        // Nothing matches: one empty line, and nothing to print.
-        ConditionInput none;
-        none.byName = true;
-        none.name = QStringLiteral("无此合同");
-        script.answerWith(fillCondition(none));
-        form.Toolbar1ButtonClick(QStringLiteral("Query"));
-        EXPECT_EQ(form.flgResult->rowCount(), 1);
-        EXPECT_TRUE(form.Rows().isEmpty());
-        script.answer(mv::IDOK).answer(mv::IDOK);
-        form.Toolbar1ButtonClick(QStringLiteral("Preview"));
-        form.Toolbar1ButtonClick(QStringLiteral("Print"));
-    }, script);
+            // "查询" cancelled: the list stays.
+            script.answer(QDialog::Rejected);
+            form.Toolbar1ButtonClick(QStringLiteral("Query"));
+            EXPECT_EQ(form.Rows().size(), 2);
+            // A date that does not read: the warning, the dialog stays; then corrected.
+            ConditionInput dates;
+            dates.byDate = true;
+            dates.dateFrom = QStringLiteral("2023年1月1日");
+            dates.dateTo = QStringLiteral("2023-1-32");
+            script.answerWith([&script, dates](const mv::DialogRequest &request) {
+                auto *dialog = qobject_cast<frmQuerySet *>(request.dialog);
+                EXPECT_NE(dialog, nullptr);
+                if (!dialog)
+                    return mv::DialogReply{};
+                dialog->chkDate->setChecked(true);
+                dialog->txtDate1->setText(dates.dateFrom);
+                dialog->txtDate2->setText(dates.dateTo);
+                script.answer(mv::IDOK);
+                dialog->cmdOKClick();
+                EXPECT_EQ(dialog->result(), 0) << "still open";
+                dialog->txtDate2->setText(QStringLiteral("2023年01月31日"));
+                dialog->cmdOKClick();
+                return mv::DialogReply{dialog->result(), {}};
+            });
+            form.Toolbar1ButtonClick(QStringLiteral("Query"));
+            ASSERT_EQ(form.Rows().size(), 3);
+            EXPECT_EQ(form.Rows()[0].id, c6);
+            EXPECT_EQ(form.Rows()[1].id, c1);
+            EXPECT_EQ(form.Rows()[2].id, c4);
+            // Nothing matches: one empty line, and nothing to print.
+            ConditionInput none;
+            none.byName = true;
+            none.name = QStringLiteral("无此合同");
+            script.answerWith(fillCondition(none));
+            form.Toolbar1ButtonClick(QStringLiteral("Query"));
+            EXPECT_EQ(form.flgResult->rowCount(), 1);
+            EXPECT_TRUE(form.Rows().isEmpty());
+            script.answer(mv::IDOK).answer(mv::IDOK);
+            form.Toolbar1ButtonClick(QStringLiteral("Preview"));
+            form.Toolbar1ButtonClick(QStringLiteral("Print"));
+        },
+        script);
     EXPECT_TRUE(ran);
     const QStringList texts = script.texts();
     ASSERT_EQ(texts.size(), 8);
@@ -257,36 +257,39 @@ TEST_P(ContractQueryTest, ListPrintsAndPreviewsThroughThePrintEngine)
     const QString pdf = path(QStringLiteral("list.pdf"));
     lantra::Printer::setPdfOutputFile(pdf);
     mvtest::DialogScript script;
-    showQuery({}, [&](frmContractQuery &form) {
-        script.answerWith([](const mv::DialogRequest &request) {
-            auto *dialog = qobject_cast<lantra::frmPrn *>(request.dialog);
-            EXPECT_NE(dialog, nullptr) << "expected the print dialog";
-            if (!dialog)
-                return mv::DialogReply{};
-            dialog->cmdOK_Click();
-            return mv::DialogReply{dialog->result(), {}};
-        });
-        script.answerWith(printtest::runPrintWait);
-        form.Toolbar1ButtonClick(QStringLiteral("Print"));
-        ASSERT_NE(form.msfPreview, nullptr);
-        EXPECT_EQ(form.msfPreview->Rows(), 7);
-        EXPECT_EQ(form.msfPreview->TextMatrix(0, 2), QStringLiteral("合同名称"));
-        EXPECT_EQ(form.msfPreview->ColAlignment(0), lantra::flexAlignRightCenter);
+    showQuery(
+        {},
+        [&](frmContractQuery &form) {
+            script.answerWith([](const mv::DialogRequest &request) {
+                auto *dialog = qobject_cast<lantra::frmPrn *>(request.dialog);
+                EXPECT_NE(dialog, nullptr) << "expected the print dialog";
+                if (!dialog)
+                    return mv::DialogReply{};
+                dialog->cmdOK_Click();
+                return mv::DialogReply{dialog->result(), {}};
+            });
+            script.answerWith(printtest::runPrintWait);
+            form.Toolbar1ButtonClick(QStringLiteral("Print"));
+            ASSERT_NE(form.msfPreview, nullptr);
+            EXPECT_EQ(form.msfPreview->Rows(), 7);
+            EXPECT_EQ(form.msfPreview->TextMatrix(0, 2), QStringLiteral("合同名称"));
+            EXPECT_EQ(form.msfPreview->ColAlignment(0), lantra::flexAlignRightCenter);
 
-        int pages = 0;
-        script.answerWith([&pages](const mv::DialogRequest &request) {
-            auto *preview = qobject_cast<lantra::frmPreview *>(request.dialog);
-            EXPECT_NE(preview, nullptr) << "expected the preview window";
-            if (preview)
-                pages = preview->totalPages();
-            return mv::DialogReply{QDialog::Accepted, {}};
-        });
-        form.Toolbar1ButtonClick(QStringLiteral("Preview"));
-        EXPECT_EQ(pages, 1);
-        // The list's columns print as wide as their texts, not with the window's spare width.
-        EXPECT_LT(form.msfPreview->ColWidth(2), form.flgResult->columnWidth(2) * 15);
-        EXPECT_EQ(form.msfPreview->ColWidth(5), form.flgResult->columnWidth(5) * 15);
-    }, script, 1400);   // a window wider than the paper
+            int pages = 0;
+            script.answerWith([&pages](const mv::DialogRequest &request) {
+                auto *preview = qobject_cast<lantra::frmPreview *>(request.dialog);
+                EXPECT_NE(preview, nullptr) << "expected the preview window";
+                if (preview)
+                    pages = preview->totalPages();
+                return mv::DialogReply{QDialog::Accepted, {}};
+            });
+            form.Toolbar1ButtonClick(QStringLiteral("Preview"));
+            EXPECT_EQ(pages, 1);
+            // The list's columns print as wide as their texts, not with the window's spare width.
+            EXPECT_LT(form.msfPreview->ColWidth(2), form.flgResult->columnWidth(2) * 15);
+            EXPECT_EQ(form.msfPreview->ColWidth(5), form.flgResult->columnWidth(5) * 15);
+        },
+        script, 1400); // a window wider than the paper
     lantra::Printer::setPdfOutputFile(QString());
 
     const QString page = printtest::pdfText(pdf);
@@ -312,18 +315,21 @@ void insertListScheme(mv::Connection &conn, int form, int rows, int orientation 
 
 TEST_P(ContractQueryTest, ListSchemesAreKeptUnderTheSignedFormNumber)
 {
-    insertListScheme(conn(), 57630, 1);   // the unsigned reading: not the list's
+    insertListScheme(conn(), 57630, 1); // the unsigned reading: not the list's
     insertListScheme(conn(), -7906, 2);
     mvtest::DialogScript script;
     int pages = 0;
-    showQuery({}, [&](frmContractQuery &form) {
-        script.answerWith([&pages](const mv::DialogRequest &request) {
-            if (auto *preview = qobject_cast<lantra::frmPreview *>(request.dialog))
-                pages = preview->totalPages();
-            return mv::DialogReply{QDialog::Accepted, {}};
-        });
-        form.PrintQueryList(0);
-    }, script);
+    showQuery(
+        {},
+        [&](frmContractQuery &form) {
+            script.answerWith([&pages](const mv::DialogRequest &request) {
+                if (auto *preview = qobject_cast<lantra::frmPreview *>(request.dialog))
+                    pages = preview->totalPages();
+                return mv::DialogReply{QDialog::Accepted, {}};
+            });
+            form.PrintQueryList(0);
+        },
+        script);
     EXPECT_EQ(pages, 3) << "six contracts, two rows a page";
 }
 
@@ -333,10 +339,13 @@ TEST_P(ContractQueryTest, PrintEngineErrorsAreShown)
     // before its window, and the list says why.
     insertListScheme(conn(), -7906, 30, 70000);
     mvtest::DialogScript script;
-    showQuery({}, [&](frmContractQuery &form) {
-        script.always(mv::IDOK);
-        form.PrintQueryList(0);
-    }, script);
+    showQuery(
+        {},
+        [&](frmContractQuery &form) {
+            script.always(mv::IDOK);
+            form.PrintQueryList(0);
+        },
+        script);
     const QStringList texts = script.texts();
     ASSERT_EQ(texts.size(), 3) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts[2].startsWith(QStringLiteral("打印出错："))) << texts[2].toStdString();

@@ -31,8 +31,8 @@ TEST_P(ContractStoreTest, ANewContractCopiesItsTemplateInOneStep)
     conn().run(QStringLiteral("update tb_Template set t_PaperOrientation = null, t_PaperWidth = null, "
                               "t_PaperHeight = null, t_LeftMargin = 2.5, t_Template = ? where t_pkid = ?"),
                {QByteArray("{\\rtf1 body}"), steel});
-    const IdResult made = store().NewContract(steel, QStringLiteral("钢材"), QStringLiteral(" O'Brien "),
-                                              QStringLiteral("乙方"), QStringLiteral("20240315"));
+    const IdResult made = store().NewContract(steel, QStringLiteral("钢材"), QStringLiteral(" O'Brien "), QStringLiteral("乙方"),
+                                              QStringLiteral("20240315"));
     ASSERT_TRUE(made.ok) << made.message.toStdString();
     const ContractRecord c = store().LoadContract(made.id);
     EXPECT_EQ(c.partyA, QStringLiteral("O'Brien"));
@@ -79,19 +79,17 @@ TEST_P(ContractStoreTest, AFailedNewContractLeavesNoRowAndTheRetryWorks)
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.message.startsWith(QStringLiteral("合同添加失败。"))) << failed.message.toStdString();
     EXPECT_EQ(column(QStringLiteral("select count(*) from tb_Contract")).toInt(), 0);
-    conn().run(kind() == mv::DbKind::Jet ? QStringLiteral("drop trigger refuse")
-                                         : QStringLiteral("drop trigger refuse on tb_Contract"));
-    EXPECT_TRUE(store().NewContract(steel, QStringLiteral("钢材"), QStringLiteral("甲"), QStringLiteral("乙"),
-                                    QStringLiteral("20240101"))
-                    .ok);
+    conn().run(kind() == mv::DbKind::Jet ? QStringLiteral("drop trigger refuse") : QStringLiteral("drop trigger refuse on tb_Contract"));
+    EXPECT_TRUE(
+        store().NewContract(steel, QStringLiteral("钢材"), QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("20240101")).ok);
 }
 
 TEST_P(ContractStoreTest, TheHeaderChangesOnlyUnderTheClaimAndGivesItUp)
 {
     const qint64 c = addContract(steel, QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("20240101"));
     addContract(steel, QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("20240202"));
-    HeaderResult r = store().ChangeHeader(c, QStringLiteral("A"), QStringLiteral("钢材"), QStringLiteral("甲"),
-                                          QStringLiteral("乙"), QStringLiteral("20240101"));
+    HeaderResult r = store().ChangeHeader(c, QStringLiteral("A"), QStringLiteral("钢材"), QStringLiteral("甲"), QStringLiteral("乙"),
+                                          QStringLiteral("20240101"));
     EXPECT_EQ(r.message, QStringLiteral("合同已被其他用户编辑保存。"));
     EXPECT_TRUE(r.disableOk);
     ASSERT_TRUE(store().TakeEditClaim(c, QStringLiteral("A"), QStringLiteral("node")).taken);
@@ -102,8 +100,8 @@ TEST_P(ContractStoreTest, TheHeaderChangesOnlyUnderTheClaimAndGivesItUp)
     r = store().ChangeHeader(c, QStringLiteral("B"), QStringLiteral("钢材"), QStringLiteral("甲"), QStringLiteral("乙"),
                              QStringLiteral("20240101"));
     EXPECT_EQ(r.message, QStringLiteral("合同正在被A编辑,无法保存。"));
-    r = store().ChangeHeader(c, QStringLiteral("A"), QStringLiteral("钢材"), QStringLiteral("甲'"),
-                             QStringLiteral(" 乙 "), QStringLiteral("20240101"));
+    r = store().ChangeHeader(c, QStringLiteral("A"), QStringLiteral("钢材"), QStringLiteral("甲'"), QStringLiteral(" 乙 "),
+                             QStringLiteral("20240101"));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     const ContractRecord after = store().LoadContract(c);
     EXPECT_EQ(after.partyA, QStringLiteral("甲'"));
@@ -163,14 +161,14 @@ TEST_P(ContractStoreTest, LockClaimAndDeleteRefuseEachOther)
     EXPECT_EQ(store().DeleteContract(c).message, QStringLiteral("合同已被锁定，请先解除锁定或刷新后再试。"));
     conn().run(QStringLiteral("update tb_Contract set c_BeingEdit = '1', c_EditPerson = 'A'"));
     EXPECT_EQ(store().SaveContract(c, QStringLiteral("A"), PageSettings{}, "x").message,
-              QStringLiteral("合同已被其他用户锁定，请选择其他方式保存。")) << "the lock is tested before the claim";
+              QStringLiteral("合同已被其他用户锁定，请选择其他方式保存。"))
+        << "the lock is tested before the claim";
     conn().run(QStringLiteral("update tb_Contract set c_BeingEdit = '0', c_EditPerson = ''"));
     ASSERT_TRUE(store().SetContractLock(c, false).ok);
     EXPECT_TRUE(store().DeleteContract(c).ok);
     EXPECT_EQ(store().DeleteContract(c).message, QStringLiteral("合同可能已被其他用户删除，请刷新后再试。"));
     EXPECT_EQ(store().SetContractLock(c, true).message, QStringLiteral("访问出错，请刷新后再试。"));
-    EXPECT_EQ(store().TakeEditClaim(c, QStringLiteral("A"), QStringLiteral("n")).message,
-              QStringLiteral("无法修改合同，请刷新后再试。"));
+    EXPECT_EQ(store().TakeEditClaim(c, QStringLiteral("A"), QStringLiteral("n")).message, QStringLiteral("无法修改合同，请刷新后再试。"));
 }
 
 TEST_P(ContractStoreTest, SavingKeepsTheOrientationAndWritesTwoDecimals)

@@ -237,14 +237,12 @@ TEST_P(ContractWindowTest, LockDeleteAndTheirRefusals)
     select(w, QStringLiteral("C%1").arg(id));
     script.answer(mv::IDYES);
     w.ButtonClick(QStringLiteral("KeyDelete"));
-    EXPECT_EQ(script.texts(),
-              (QStringList{QStringLiteral("您确实要删除甲--乙--2024年01月01日吗？"),
-                           QStringLiteral("合同已被锁定，请先解除锁定或刷新后再试。"),
-                           QStringLiteral("合同甲--乙--2024年01月01日已被锁定,无法修改，请先解除锁定或刷新后再试。"),
-                           QStringLiteral("合同正在被李四编辑,无法锁定，请稍后再试。"),
-                           QStringLiteral("您确实要删除钢材吗？"),
-                           QStringLiteral("合同库里还有钢材的合同，不能删除合同。"),
-                           QStringLiteral("您确实要删除甲--乙--2024年01月01日吗？")}));
+    EXPECT_EQ(
+        script.texts(),
+        (QStringList{QStringLiteral("您确实要删除甲--乙--2024年01月01日吗？"), QStringLiteral("合同已被锁定，请先解除锁定或刷新后再试。"),
+                     QStringLiteral("合同甲--乙--2024年01月01日已被锁定,无法修改，请先解除锁定或刷新后再试。"),
+                     QStringLiteral("合同正在被李四编辑,无法锁定，请稍后再试。"), QStringLiteral("您确实要删除钢材吗？"),
+                     QStringLiteral("合同库里还有钢材的合同，不能删除合同。"), QStringLiteral("您确实要删除甲--乙--2024年01月01日吗？")}));
     EXPECT_EQ(store().LoadContract(id).found, false);
     EXPECT_EQ(w.tvTemplate->currentItem(), w.Node(QStringLiteral("G%1").arg(steel)));
     EXPECT_TRUE(w.PICBack->isHidden());
@@ -260,8 +258,8 @@ TEST_P(ContractWindowTest, ThePageViewDropsTheMarks)
 
 TEST_P(ContractWindowTest, UpdateExportPreviewAndPrintFromTheEditor)
 {
-    const qint64 id = addContract(steel, QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("20240101"),
-                                  {1, 1, 1, 1}, rtfOf(QStringLiteral("旧文本【00 】")));
+    const qint64 id = addContract(steel, QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("20240101"), {1, 1, 1, 1},
+                                  rtfOf(QStringLiteral("旧文本【00 】")));
     ASSERT_TRUE(store().TakeEditClaim(id, QStringLiteral("张三"), QString()).taken);
     contracttest::StandIn standIn(path(QStringLiteral("bin")));
     // These programs need not stay: nothing here waits for one to end.

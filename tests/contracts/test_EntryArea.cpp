@@ -139,15 +139,9 @@ TEST(EntryAreaCheck, RepairsAndResults)
         const char *after;
         int messages;
     } cases[] = {
-        {"x[]y", true, "x[00 ]y", 2},
-        {"[0a__]", true, "[00   ]", 1},
-        {"[5__]", true, "[50  ]", 1},
-        {"plain text", true, "plain text", 0},
-        {"[[ pairs ]]", true, "[[ pairs ]]", 0},
-        {"[00ab[00c]", false, "[00ab[00c]", 0},
-        {"a]b[00_]", false, "a]b[00_]", 0},
-        {"[00___", false, "[00___", 0},
-        {"ab[", false, "ab[", 0},
+        {"x[]y", true, "x[00 ]y", 2},          {"[0a__]", true, "[00   ]", 1},          {"[5__]", true, "[50  ]", 1},
+        {"plain text", true, "plain text", 0}, {"[[ pairs ]]", true, "[[ pairs ]]", 0}, {"[00ab[00c]", false, "[00ab[00c]", 0},
+        {"a]b[00_]", false, "a]b[00_]", 0},    {"[00___", false, "[00___", 0},          {"ab[", false, "ab[", 0},
         {"[01xy][4", false, "[01  ][40", 1},
     };
     for (const auto &c : cases) {

@@ -49,8 +49,8 @@ protected:
             return mv::DialogReply{QDialog::Rejected, {}};
         });
         CreateContractObject()->ShowQuery(conn(), QStringLiteral("测试单位"), QStringLiteral("张三"), 0, 0, 900, 600,
-                                          QStringLiteral("tbStdPrnPrj"), QStringLiteral("tbStdPrnHead"),
-                                          QStringLiteral("tbStdPrnFoot"), QStringLiteral("tbStdPrnCol"), -7906);
+                                          QStringLiteral("tbStdPrnPrj"), QStringLiteral("tbStdPrnHead"), QStringLiteral("tbStdPrnFoot"),
+                                          QStringLiteral("tbStdPrnCol"), -7906);
     }
 
     qint64 steel = 0, wood = 0;
@@ -66,7 +66,7 @@ TEST_P(PrintProgramTest, PreviewGetsTheCommandLineAndASecondEndsTheFirst)
     QString firstFile, secondFile;
     withResultWindow(script, [&](frmContractQuery &form) {
         ASSERT_EQ(form.Rows().size(), 2);
-        form.flgResult->setCurrentCell(1, 3);   // 钢材 合同 sorts after 木材/合同:2023
+        form.flgResult->setCurrentCell(1, 3); // 钢材 合同 sorts after 木材/合同:2023
         ASSERT_EQ(form.Rows()[1].id, steel);
         form.Toolbar1ButtonClick(QStringLiteral("KeyContractPreview"));
         ASSERT_TRUE(standIn.waitForStarts(1));
@@ -75,13 +75,12 @@ TEST_P(PrintProgramTest, PreviewGetsTheCommandLineAndASecondEndsTheFirst)
         const QStringList start = standIn.starts().at(0);
         firstFile = start.value(0);
         EXPECT_EQ(start.mid(1), (QStringList{QStringLiteral("/Preview"), QStringLiteral("/L"), QStringLiteral("1.2346"),
-                                             QStringLiteral("/T"), QStringLiteral("0"), QStringLiteral("/R"),
-                                             QStringLiteral("2.5/B"), QStringLiteral("0.1"), QStringLiteral("size=13")}));
+                                             QStringLiteral("/T"), QStringLiteral("0"), QStringLiteral("/R"), QStringLiteral("2.5/B"),
+                                             QStringLiteral("0.1"), QStringLiteral("size=13")}));
         EXPECT_EQ(QFileInfo(firstFile).fileName(), QStringLiteral("钢材 合同")) << "the name stays the title";
         EXPECT_EQ(QFileInfo(firstFile).absolutePath(), PrintFileFolder());
         EXPECT_TRUE(QFileInfo(PrintFileFolder()).fileName().startsWith(QStringLiteral("Dorvell-")));
-        EXPECT_EQ(QFile(PrintFileFolder()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
-            << "a folder of this user's own";
+        EXPECT_EQ(QFile(PrintFileFolder()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0) << "a folder of this user's own";
         EXPECT_TRUE(QFile::exists(firstFile)) << "kept while its program runs";
 
         // The other line: its program replaces the first.
@@ -95,9 +94,8 @@ TEST_P(PrintProgramTest, PreviewGetsTheCommandLineAndASecondEndsTheFirst)
         const QStringList next = standIn.starts().at(1);
         secondFile = next.value(0);
         EXPECT_EQ(QFileInfo(secondFile).fileName(), QStringLiteral("木材_合同_2023"));
-        EXPECT_EQ(next.mid(1, 8), (QStringList{QStringLiteral("/Preview"), QStringLiteral("/L"), QStringLiteral("2"),
-                                               QStringLiteral("/T"), QStringLiteral("2"), QStringLiteral("/R"),
-                                               QStringLiteral("2/B"), QStringLiteral("2")}));
+        EXPECT_EQ(next.mid(1, 8), (QStringList{QStringLiteral("/Preview"), QStringLiteral("/L"), QStringLiteral("2"), QStringLiteral("/T"),
+                                               QStringLiteral("2"), QStringLiteral("/R"), QStringLiteral("2/B"), QStringLiteral("2")}));
         EXPECT_EQ(next.value(9), QStringLiteral("size=17"));
         EXPECT_TRUE(IsPrintProgramRunning(second));
     });
@@ -117,8 +115,7 @@ TEST_P(PrintProgramTest, MissingProgramIsSaidAndNothingStarts)
         form.ShowSelectedContract();
     });
     ASSERT_EQ(script.count(), 3);
-    EXPECT_EQ(script.texts()[2],
-              QStringLiteral("打印组件Tessal.exe文件无法访问，\n请确认此文件与Dorvell.dll在同一目录。"));
+    EXPECT_EQ(script.texts()[2], QStringLiteral("打印组件Tessal.exe文件无法访问，\n请确认此文件与Dorvell.dll在同一目录。"));
     EXPECT_EQ(script.captions()[2], QStringLiteral("提示"));
     EXPECT_EQ(script.shown()[2].icon, mv::MB_ICONWARNING);
     EXPECT_EQ(gdPrintTaskID, 0);
@@ -128,15 +125,14 @@ TEST_P(PrintProgramTest, PrintedDocumentStaysUntilItsProgramIsDone)
 {
     contracttest::StandIn standIn(path(QStringLiteral("bin")));
     qputenv("TESSAL_STAY", "1");
-    const PrintProgramStart start = StartPrintProgram(QStringLiteral("  打印:测试.  "), QByteArray("{\\rtf1 x}"),
-                                                      kPrintSwitch, {0, 0, 0, 0});
+    const PrintProgramStart start = StartPrintProgram(QStringLiteral("  打印:测试.  "), QByteArray("{\\rtf1 x}"), kPrintSwitch,
+                                                      {0, 0, 0, 0});
     qunsetenv("TESSAL_STAY");
     ASSERT_TRUE(start.ok);
     EXPECT_EQ(gdPrintTaskID, 0) << "a print is not a preview";
     EXPECT_EQ(QFileInfo(start.file).fileName(), QStringLiteral("打印_测试"));
-    EXPECT_EQ(start.arguments.mid(1), (QStringList{QStringLiteral("/p"), QStringLiteral("/L"), QStringLiteral("0"),
-                                                   QStringLiteral("/T"), QStringLiteral("0"), QStringLiteral("/R"),
-                                                   QStringLiteral("0/B"), QStringLiteral("0")}));
+    EXPECT_EQ(start.arguments.mid(1), (QStringList{QStringLiteral("/p"), QStringLiteral("/L"), QStringLiteral("0"), QStringLiteral("/T"),
+                                                   QStringLiteral("0"), QStringLiteral("/R"), QStringLiteral("0/B"), QStringLiteral("0")}));
     ReleasePrintFiles();
     EXPECT_TRUE(QFile::exists(start.file)) << "its program still runs";
     ASSERT_TRUE(standIn.waitForStarts(1));

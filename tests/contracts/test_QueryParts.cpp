@@ -36,20 +36,31 @@ const QList<ConditionCase> &conditionCases()
             {"texts_typed_but_unchecked_are_ignored",
              {false, QStringLiteral("购"), false, QStringLiteral("甲"), false, QStringLiteral("乙"), false, QStringLiteral("x"),
               QStringLiteral("y")},
-             QString(), {}, 0},
+             QString(),
+             {},
+             0},
             {"checked_but_blank_adds_nothing", {true, QStringLiteral("   "), true, QString(), false, {}, true, {}, {}}, QString(), {}, 0},
             {"name_and_parties_match_a_trimmed_prefix_with_literal_wildcards",
              {true, QStringLiteral(" 购销 "), true, QStringLiteral("100%_公司"), true, QStringLiteral("O'Brien"), false, {}, {}},
              nameLike + aLike + bLike,
-             {QStringLiteral("购销%"), QStringLiteral("100\\%\\_公司%"), QStringLiteral("O'Brien%")}, 0},
+             {QStringLiteral("购销%"), QStringLiteral("100\\%\\_公司%"), QStringLiteral("O'Brien%")},
+             0},
             {"both_dates_follow_each_other",
              {false, {}, false, {}, false, {}, true, QStringLiteral("2023年01月05日"), QStringLiteral("2023-2-1")},
-             QStringLiteral(" and c_Date >= ? and c_Date <= ?"), {QStringLiteral("20230105"), QStringLiteral("20230201")}, 0},
-            {"only_the_second_date", {false, {}, false, {}, false, {}, true, {}, QStringLiteral("20231231")},
-             QStringLiteral(" and c_Date <= ?"), {QStringLiteral("20231231")}, 0},
+             QStringLiteral(" and c_Date >= ? and c_Date <= ?"),
+             {QStringLiteral("20230105"), QStringLiteral("20230201")},
+             0},
+            {"only_the_second_date",
+             {false, {}, false, {}, false, {}, true, {}, QStringLiteral("20231231")},
+             QStringLiteral(" and c_Date <= ?"),
+             {QStringLiteral("20231231")},
+             0},
             {"an_unreadable_first_date", {false, {}, false, {}, false, {}, true, QStringLiteral("明天"), {}}, {}, {}, 1},
             {"an_unreadable_second_date_stops_a_valid_first",
-             {false, {}, false, {}, false, {}, true, QStringLiteral("2023.1.5"), QStringLiteral("2023-02-30")}, {}, {}, 2},
+             {false, {}, false, {}, false, {}, true, QStringLiteral("2023.1.5"), QStringLiteral("2023-02-30")},
+             {},
+             {},
+             2},
         };
     }();
     return cases;
@@ -82,17 +93,16 @@ TEST(QueryCondition, DatesReadInTheUsualForms)
         {QStringLiteral("2023.07.08"), QDate(2023, 7, 8)},     {QStringLiteral(" 20230105 "), QDate(2023, 1, 5)}};
     for (const auto &[text, date] : good)
         EXPECT_EQ(ReadConditionDate(text), date) << text.toStdString();
-    for (const QString &text : {QStringLiteral(""), QStringLiteral("2023-13-01"), QStringLiteral("2023-02-29"),
-                                QStringLiteral("2023年"), QStringLiteral("05/01/2023x"), QStringLiteral("2023-1-5'--")})
+    for (const QString &text : {QStringLiteral(""), QStringLiteral("2023-13-01"), QStringLiteral("2023-02-29"), QStringLiteral("2023年"),
+                                QStringLiteral("05/01/2023x"), QStringLiteral("2023-1-5'--")})
         EXPECT_FALSE(ReadConditionDate(text).has_value()) << text.toStdString();
 }
 
 TEST(QueryList, ColumnsFitTheirTextsAndShareTheSpareWidth)
 {
     // Title row and two lines, text widths in twips.
-    const QList<QList<int>> texts = {{400, 400, 800, 400, 400, 800}, {100, 600, 1000, 2000, 300, 1300},
-                                     {200, 500, 900, 100, 1800, 1200}};
-    const QList<int> fitted = {520, 720, 1120, 2120, 1920, 1420};   // widest + 120
+    const QList<QList<int>> texts = {{400, 400, 800, 400, 400, 800}, {100, 600, 1000, 2000, 300, 1300}, {200, 500, 900, 100, 1800, 1200}};
+    const QList<int> fitted = {520, 720, 1120, 2120, 1920, 1420}; // widest + 120
     const int sum = 7820;
     EXPECT_EQ(FitColumnWidths(texts, 6, sum + 300), fitted) << "no wider than columns + 300: as fitted";
     EXPECT_EQ(FitColumnWidths(texts, 6, 1000), fitted);
@@ -110,11 +120,10 @@ TEST(QueryList, LineTextsAndTitles)
 {
     EXPECT_EQ(QueryListTitles(), (QStringList{QStringLiteral("序号"), QStringLiteral("类别"), QStringLiteral("合同名称"),
                                               QStringLiteral("甲方"), QStringLiteral("乙方"), QStringLiteral("订立时间")}));
-    ContractListRow row{7, QStringLiteral("购销"), QStringLiteral("钢材"), QStringLiteral("甲"), QStringLiteral("乙"),
-                        QStringLiteral("20230105")};
+    ContractListRow row{
+        7, QStringLiteral("购销"), QStringLiteral("钢材"), QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("20230105")};
     EXPECT_EQ(QueryListCells(3, row), (QStringList{QStringLiteral("3"), QStringLiteral("购销"), QStringLiteral("钢材"),
-                                                   QStringLiteral("甲"), QStringLiteral("乙"),
-                                                   QStringLiteral("2023年01月05日")}));
+                                                   QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("2023年01月05日")}));
     EXPECT_EQ(SigningDateText(QStringLiteral("2023")), QStringLiteral("2023年月日"));
 }
 
@@ -137,9 +146,8 @@ TEST(ContractModule, RectanglesInTwipsAreThirtyTwoBit)
 
 TEST(ContractModule, HexDigitsOfControlWords)
 {
-    const QList<std::pair<qint16, QString>> hex = {{0, QStringLiteral("0")}, {16, QStringLiteral("10")},
-                                                   {255, QStringLiteral("FF")}, {3, QStringLiteral("3")},
-                                                   {0x7FFF, QStringLiteral("7FFF")}, {-1, QStringLiteral("F")},
+    const QList<std::pair<qint16, QString>> hex = {{0, QStringLiteral("0")},  {16, QStringLiteral("10")},       {255, QStringLiteral("FF")},
+                                                   {3, QStringLiteral("3")},  {0x7FFF, QStringLiteral("7FFF")}, {-1, QStringLiteral("F")},
                                                    {-16, QStringLiteral("0")}};
     for (const auto &[n, text] : hex)
         EXPECT_EQ(IntToHex(n), text) << n;

@@ -65,16 +65,14 @@ TEST_P(TemplateStoreTest, TemplatesStartWithTheDefaultPageAndKeepTheirNamesUniqu
 
     const IdResult again = store().AddTemplate(rent, QStringLiteral("租赁"), QStringLiteral("钢材'a'"));
     EXPECT_EQ(again.message, QStringLiteral("模板名称重复，请重新命名。")) << "unique among all types";
-    EXPECT_EQ(store().AddTemplate(rent, QStringLiteral("租赁"), QStringLiteral(" ")).message,
-              QStringLiteral("模板名称不能为空。"));
+    EXPECT_EQ(store().AddTemplate(rent, QStringLiteral("租赁"), QStringLiteral(" ")).message, QStringLiteral("模板名称不能为空。"));
     conn().run(QStringLiteral("delete from tb_ContractType where ct_pkid = ?"), {rent});
     const IdResult gone = store().AddTemplate(rent, QStringLiteral("租赁"), QStringLiteral("房屋"));
     EXPECT_TRUE(gone.closeDialog);
     EXPECT_EQ(gone.message, QStringLiteral("租赁\n类已经被删除，请刷新后再试。"));
 
     addContract(t.id, QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("20240101"));
-    EXPECT_EQ(store().DeleteTemplate(t.id, QStringLiteral("钢材'A'")).message,
-              QStringLiteral("合同库里还有钢材'A'的合同，不能删除模板。"));
+    EXPECT_EQ(store().DeleteTemplate(t.id, QStringLiteral("钢材'A'")).message, QStringLiteral("合同库里还有钢材'A'的合同，不能删除模板。"));
     EXPECT_EQ(store().DeleteTemplate(t.id, QStringLiteral("钢材'A'"), true).message,
               QStringLiteral("合同库里还有钢材'A'的合同，不能删除合同。"));
     const qint64 empty = addTemplate(sales, QStringLiteral("空"));
@@ -130,8 +128,7 @@ TEST_P(TemplateStoreTest, AForcedTakeOverOutlivesTheFirstEditorsClosing)
     conn().run(QStringLiteral("delete from tb_Template"));
     EXPECT_EQ(b.SaveTemplate(t, QStringLiteral("B"), PageSettings{}, QByteArray("x")).message,
               QStringLiteral("您所编辑的模板已被其他用户删除。请选择其他方式保存。"));
-    EXPECT_EQ(b.TakeTemplateLock(t, QStringLiteral("B")).message,
-              QStringLiteral("访问错误。模板可能已被其他用户删除。请刷新后再试。"));
+    EXPECT_EQ(b.TakeTemplateLock(t, QStringLiteral("B")).message, QStringLiteral("访问错误。模板可能已被其他用户删除。请刷新后再试。"));
 }
 
 MORVANE_DB_SUITE(TemplateStoreTest);

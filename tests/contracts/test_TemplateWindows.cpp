@@ -101,7 +101,7 @@ TEST_P(TemplateWindowTest, TypesAndTemplatesAreAddedFromTheTreeAndTheEditorOpens
         d->cmdAddClick();
         return accepted();
     });
-    script.answer(mv::IDOK);   // 类别名称没有输入。
+    script.answer(mv::IDOK); // 类别名称没有输入。
     w.ButtonClick(QStringLiteral("KeyAdd"));
     EXPECT_EQ(script.texts().at(1), QStringLiteral("类别名称没有输入。"));
     const qint64 type = lastId(QStringLiteral("tb_ContractType"), QStringLiteral("ct_pkid"));
@@ -168,10 +168,9 @@ TEST_P(TemplateWindowTest, DeletingKeepsItsRulesAndALockedTemplateAsksFirst)
     select(w, QStringLiteral("C%1").arg(spare));
     script.answer(mv::IDYES);
     w.ButtonClick(QStringLiteral("KeyDelete"));
-    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("模板库里还有购销的模板，不能删除分类。"),
-                                           QStringLiteral("您确实要删除模板钢材吗？"),
-                                           QStringLiteral("合同库里还有钢材的合同，不能删除模板。"),
-                                           QStringLiteral("您确实要删除模板木材吗？")}));
+    EXPECT_EQ(script.texts(),
+              (QStringList{QStringLiteral("模板库里还有购销的模板，不能删除分类。"), QStringLiteral("您确实要删除模板钢材吗？"),
+                           QStringLiteral("合同库里还有钢材的合同，不能删除模板。"), QStringLiteral("您确实要删除模板木材吗？")}));
     EXPECT_EQ(w.Node(QStringLiteral("C%1").arg(spare)), nullptr);
     EXPECT_EQ(w.tvTemplate->currentItem(), w.Node(QStringLiteral("T%1").arg(type)));
     EXPECT_TRUE(w.PICBack->isHidden());
@@ -320,7 +319,9 @@ TEST_P(TemplateWindowTest, ImportExportPageSettingsPreviewAndPrint)
     // A binary .doc and a folder that cannot be read are refused with a message.
     QFile doc(path(QStringLiteral("word.doc")));
     ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
-    doc.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" "binary", 14));
+    doc.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+                         "binary",
+                         14));
     doc.close();
     script.answer(mv::IDOK, path(QStringLiteral("word.doc"))).answer(mv::IDOK);
     e.edit.ButtonClick(QStringLiteral("KeyInput"));
@@ -353,8 +354,7 @@ TEST_P(TemplateWindowTest, ImportExportPageSettingsPreviewAndPrint)
     e.edit.ButtonClick(QStringLiteral("KeyPrint"));
     ASSERT_TRUE(standIn.waitForStarts(2));
     const QList<QStringList> starts = standIn.starts();
-    EXPECT_EQ(starts[0].mid(1, 3), (QStringList{QStringLiteral("/preview"), QStringLiteral("/L"),
-                                                 mv::tessalNumber(1418 / 567.0)}));
+    EXPECT_EQ(starts[0].mid(1, 3), (QStringList{QStringLiteral("/preview"), QStringLiteral("/L"), mv::tessalNumber(1418 / 567.0)}));
     EXPECT_EQ(starts[1].at(1), QStringLiteral("/p"));
     EXPECT_EQ(QFileInfo(starts[0].at(0)).fileName(), QStringLiteral("钢材 合同"));
 
@@ -370,8 +370,7 @@ TEST_P(TemplateWindowTest, ThePickerCopiesAnotherTemplatesTextAndThePageDialogRe
     const qint64 other = addTemplate(type, QStringLiteral("木材"));
     QTextDocument source;
     source.setPlainText(QStringLiteral("木材的条款【00 】"));
-    conn().run(QStringLiteral("update tb_Template set t_Template = ? where t_pkid = ?"),
-               {mv::documentToRtf(&source), other});
+    conn().run(QStringLiteral("update tb_Template set t_Template = ? where t_pkid = ?"), {mv::documentToRtf(&source), other});
     mvtest::DialogScript script;
     Editor e(conn(), t);
     e.edit.modified = false;

@@ -88,8 +88,7 @@ std::atomic<int> g_counter{0};
 
 QString uniqueName(const char *prefix)
 {
-    return QStringLiteral("%1_%2_%3").arg(QLatin1String(prefix))
-        .arg(QCoreApplication::applicationPid()).arg(++g_counter);
+    return QStringLiteral("%1_%2_%3").arg(QLatin1String(prefix)).arg(QCoreApplication::applicationPid()).arg(++g_counter);
 }
 
 } // namespace
@@ -189,9 +188,7 @@ std::unique_ptr<mv::Connection> DatabaseTest::openSecond(const QString &name)
 void DatabaseTest::makeFailure(mv::Connection &victim, mv::DbFailure failure)
 {
     switch (failure) {
-    case mv::DbFailure::ReadOnly:
-        victim.run(QStringLiteral("pragma query_only=1"));
-        return;
+    case mv::DbFailure::ReadOnly: victim.run(QStringLiteral("pragma query_only=1")); return;
     case mv::DbFailure::DiskFull:
         victim.run(QStringLiteral("pragma max_page_count=%1").arg(victim.scalar(QStringLiteral("pragma page_count")).toInt()));
         return;
@@ -201,8 +198,7 @@ void DatabaseTest::makeFailure(mv::Connection &victim, mv::DbFailure failure)
         m_gone = std::make_unique<ServerGone>(m_dbName, victim.scalar(QStringLiteral("select pg_backend_pid()")).toInt());
         return;
     }
-    default:
-        ADD_FAILURE() << "no way to make this failure";
+    default: ADD_FAILURE() << "no way to make this failure";
     }
 }
 

@@ -29,7 +29,7 @@ protected:
     void TearDown() override;
     QString workDir() const;
     QString registryPath() const;
-    QString path(const QString &relative) const;   // inside the working folder
+    QString path(const QString &relative) const; // inside the working folder
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_oldCwd;
@@ -70,8 +70,9 @@ protected:
     // The row of a MORVANE_DB_ROWS_BY_KIND(Suite, mvtest::kFileFailureRows,
     // mvtest::kServerFailureRows) suite the running test was made for.
     const TFailureRow &failureRow() const;
+
 public:
-    static QString serverDsn();     // MORVANE_PG_DSN, empty when unset
+    static QString serverDsn(); // MORVANE_PG_DSN, empty when unset
 private:
     std::unique_ptr<mv::Connection> m_conn;
     QString m_dbName;
@@ -106,8 +107,8 @@ private:
 
 std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info);
 
-#define MORVANE_DB_SUITE(Suite)                                                          \
-    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::Values(mv::DbKind::Jet));          \
+#define MORVANE_DB_SUITE(Suite)                                                                                                            \
+    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::Values(mv::DbKind::Jet));                                                           \
     INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::Values(mv::DbKind::SqlServer))
 
 // A table of named cases as test rows: a row is anything with a `name`; gtest allows only
@@ -150,23 +151,19 @@ const auto &currentRow(const Table &table)
 // A database suite whose tests run once for every row of a table of named cases on each kind
 // ("Sqlite/Suite.Test/<row>", "Postgres/Suite.Test/<row>"), so a failing row names itself and
 // the other rows still run; a test finds its row with mvtest::currentRow(table).
-#define MORVANE_DB_ROWS(Suite, table)                                                                                  \
-    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite,                                                                            \
-                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::Jet)),          \
-                             ::mvtest::rowNames(table));                                                               \
-    INSTANTIATE_TEST_SUITE_P(Postgres, Suite,                                                                          \
-                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::SqlServer)),    \
+#define MORVANE_DB_ROWS(Suite, table)                                                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::Jet)),               \
+                             ::mvtest::rowNames(table));                                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::SqlServer)),       \
                              ::mvtest::rowNames(table))
 
 // The same with a table of its own for each kind, where the rows differ by what the kind can
 // make happen (a read-only file on the file database, a session ended on the server); a test
 // finds its row with mvtest::currentRow(kind() == mv::DbKind::Jet ? fileTable : serverTable).
-#define MORVANE_DB_ROWS_BY_KIND(Suite, fileTable, serverTable)                                                        \
-    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite,                                                                            \
-                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(fileTable), mv::DbKind::Jet)),      \
-                             ::mvtest::rowNames(fileTable));                                                           \
-    INSTANTIATE_TEST_SUITE_P(Postgres, Suite,                                                                          \
-                             ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(serverTable), mv::DbKind::SqlServer)), \
+#define MORVANE_DB_ROWS_BY_KIND(Suite, fileTable, serverTable)                                                                             \
+    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(fileTable), mv::DbKind::Jet)),           \
+                             ::mvtest::rowNames(fileTable));                                                                               \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(serverTable), mv::DbKind::SqlServer)), \
                              ::mvtest::rowNames(serverTable))
 
 } // namespace mvtest

@@ -7,13 +7,12 @@ namespace mvtest {
 
 mv::DialogReply failOnDialog(const mv::DialogRequest &request)
 {
-    ADD_FAILURE() << "unexpected dialog \"" << request.caption.toStdString() << "\": "
-                  << request.text.toStdString();
+    ADD_FAILURE() << "unexpected dialog \"" << request.caption.toStdString() << "\": " << request.text.toStdString();
     mv::DialogReply reply;
-    reply.code = request.kind == mv::DialogKind::Modal ? int(QDialog::Rejected)
+    reply.code = request.kind == mv::DialogKind::Modal            ? int(QDialog::Rejected)
                  : mv::buttonSet(request.buttons) == mv::MB_YESNO ? int(mv::IDNO)
                  : mv::buttonSet(request.buttons) == mv::MB_OK    ? int(mv::IDOK)
-                                                     : int(mv::IDCANCEL);
+                                                                  : int(mv::IDCANCEL);
     return reply;
 }
 

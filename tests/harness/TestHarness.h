@@ -35,7 +35,7 @@ public:
     DialogScript &always(int code, const QString &text = QString());
 
     QList<mv::DialogRequest> shown() const { return m_shown; }
-    QStringList texts() const;        // the text of every dialog, in order
+    QStringList texts() const; // the text of every dialog, in order
     QStringList captions() const;
     int count() const { return m_shown.size(); }
     bool empty() const { return m_shown.isEmpty(); }

@@ -58,13 +58,16 @@ TEST_P(DbLayer, TextComparisonIgnoresCaseAndTrailingBlanks)
     const QString byCode = QStringLiteral("select f_Qxmc from TbQx where ") + mv::textEquals(QStringLiteral("f_Qxbm"));
     EXPECT_EQ(conn().scalar(byCode, {QStringLiteral("AB01")}).toString(), QStringLiteral("材料档案"));
     EXPECT_EQ(conn().scalar(byCode, {QStringLiteral("Ab01  ")}).toString(), QStringLiteral("材料档案"));
-    EXPECT_FALSE(conn().scalar(byCode, {QStringLiteral(" ab01")}).isValid());   // leading blanks count
+    EXPECT_FALSE(conn().scalar(byCode, {QStringLiteral(" ab01")}).isValid()); // leading blanks count
 
     // A code kept in a numeric column compares the same way.
     conn().run(QStringLiteral("create table tbNum (f_lxbm integer)"));
     conn().run(QStringLiteral("insert into tbNum values (5)"));
-    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbNum where ") + mv::textEquals(QStringLiteral("f_lxbm")),
-                            {QStringLiteral("5 ")}).toInt(), 1);
+    EXPECT_EQ(
+        conn()
+            .scalar(QStringLiteral("select count(*) from tbNum where ") + mv::textEquals(QStringLiteral("f_lxbm")), {QStringLiteral("5 ")})
+            .toInt(),
+        1);
 }
 
 TEST_P(DbLayer, LikePatternsMatchTypedWildcardsLiterally)
@@ -98,18 +101,20 @@ TEST_P(DbLayer, TransactionGuardRollsBackOnEarlyReturnAndException)
     auto earlyReturn = [&] {
         mv::Transaction tx(conn());
         conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
-        return;   // no commit
+        return; // no commit
     };
     earlyReturn();
     EXPECT_FALSE(conn().inTransaction());
     EXPECT_EQ(count(), 0);
 
-    EXPECT_THROW({
-        mv::Transaction tx(conn());
-        conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
-        conn().run(QStringLiteral("insert into NoSuchTable values (1)"));
-        tx.commit();
-    }, mv::DbError);
+    EXPECT_THROW(
+        {
+            mv::Transaction tx(conn());
+            conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
+            conn().run(QStringLiteral("insert into NoSuchTable values (1)"));
+            tx.commit();
+        },
+        mv::DbError);
     EXPECT_EQ(count(), 0);
 
     {
@@ -126,18 +131,20 @@ TEST_P(DbLayer, InnerGuardsJoinTheOuterTransactionAndTakeBackOnlyTheirOwnWork)
         mv::Transaction outer(conn());
         conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
         {
-            mv::Transaction inner(conn());   // a service called from another service
+            mv::Transaction inner(conn()); // a service called from another service
             EXPECT_TRUE(inner.joined());
             conn().run(QStringLiteral("insert into TbQx values ('02', 'b', 0)"));
             inner.commit();
         }
         EXPECT_TRUE(conn().inTransaction());
-        EXPECT_THROW({
-            mv::Transaction inner(conn());
-            conn().run(QStringLiteral("insert into TbQx values ('03', 'c', 0)"));
-            conn().run(QStringLiteral("insert into NoSuchTable values (1)"));
-            inner.commit();
-        }, mv::DbError);
+        EXPECT_THROW(
+            {
+                mv::Transaction inner(conn());
+                conn().run(QStringLiteral("insert into TbQx values ('03', 'c', 0)"));
+                conn().run(QStringLiteral("insert into NoSuchTable values (1)"));
+                inner.commit();
+            },
+            mv::DbError);
         // The failed inner work is gone, the rest goes on (on the server too).
         conn().run(QStringLiteral("insert into TbQx values ('04', 'd', 0)"));
         outer.commit();
@@ -176,10 +183,13 @@ TEST_P(DbLayer, FailuresAreToldApartAndRetriedOnlyWhenTheServerEndedTheTransacti
     EXPECT_EQ(failureOf(QStringLiteral("select * from NoSuchTable")), mv::DbFailure::Other);
 
     int attempts = 0;
-    EXPECT_THROW(mv::retryOnConflict([&] {
-        ++attempts;
-        throw mv::DbError(QStringLiteral("deadlock detected"), mv::DbFailure::Conflict);
-    }, 3), mv::DbError);
+    EXPECT_THROW(mv::retryOnConflict(
+                     [&] {
+                         ++attempts;
+                         throw mv::DbError(QStringLiteral("deadlock detected"), mv::DbFailure::Conflict);
+                     },
+                     3),
+                 mv::DbError);
     EXPECT_EQ(attempts, 3);
     attempts = 0;
     mv::retryOnConflict([&] {
@@ -189,9 +199,10 @@ TEST_P(DbLayer, FailuresAreToldApartAndRetriedOnlyWhenTheServerEndedTheTransacti
     EXPECT_EQ(attempts, 2);
     attempts = 0;
     EXPECT_THROW(mv::retryOnConflict([&] {
-        ++attempts;
-        throw mv::DbError(QStringLiteral("disk full"), mv::DbFailure::DiskFull);
-    }), mv::DbError);
+                     ++attempts;
+                     throw mv::DbError(QStringLiteral("disk full"), mv::DbFailure::DiskFull);
+                 }),
+                 mv::DbError);
     EXPECT_EQ(attempts, 1);
 }
 
@@ -216,7 +227,7 @@ TEST_P(DbLayer, SecondConnectionSeesOnlyCommittedRows)
     {
         mv::Transaction tx(conn());
         conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
-        if (kind() == mv::DbKind::SqlServer) {   // the file database locks readers out instead
+        if (kind() == mv::DbKind::SqlServer) { // the file database locks readers out instead
             EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from TbQx")).toInt(), 0);
         }
         tx.commit();
@@ -293,7 +304,7 @@ TEST(DbOpen, UnopenableDatabaseGivesAMessage)
     EXPECT_THROW(c.query(QStringLiteral("select 1")), mv::DbError);
 
     mv::ServerParams p;
-    p.port = 1;   // nothing listens there
+    p.port = 1; // nothing listens there
     p.user = QStringLiteral("nobody");
     error.clear();
     EXPECT_FALSE(c.openServer(p, &error));

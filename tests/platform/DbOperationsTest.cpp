@@ -40,49 +40,68 @@ struct OperationRow {
 };
 
 const OperationRow kOperations[] = {
-    {"text head", [](mv::Connection &c) {
-         return c.scalar(QStringLiteral("select ") + mv::textHead(QStringLiteral("cast(? as varchar(20))"), 3, c.kind()), {QStringLiteral("材料0102")})
+    {"text head",
+     [](mv::Connection &c) {
+         return c
+             .scalar(QStringLiteral("select ") + mv::textHead(QStringLiteral("cast(? as varchar(20))"), 3, c.kind()),
+                     {QStringLiteral("材料0102")})
              .toString();
-     }, "材料0"},
-    {"days between dates kept as text", [](mv::Connection &c) {
+     },
+     "材料0"},
+    {"days between dates kept as text",
+     [](mv::Connection &c) {
          // The bound day comes first in the statement, the text date in the select below it.
-         return c.scalar(QStringLiteral("select ") + mv::daysBetween(mv::dayOfText(QStringLiteral("x.d"), c.kind()), mv::boundDay(c.kind()), c.kind())
-                             + QStringLiteral(" from (select cast(? as varchar(8)) as d) x"),
-                         {QStringLiteral("2026-02-01"), QStringLiteral("20260301")})
+         return c
+             .scalar(QStringLiteral("select ")
+                         + mv::daysBetween(mv::dayOfText(QStringLiteral("x.d"), c.kind()), mv::boundDay(c.kind()), c.kind())
+                         + QStringLiteral(" from (select cast(? as varchar(8)) as d) x"),
+                     {QStringLiteral("2026-02-01"), QStringLiteral("20260301")})
              .toString();
-     }, "28"},
-    {"a day plus days as text", [](mv::Connection &c) {
-         return c.scalar(QStringLiteral("select ") + mv::dayText(mv::dayOfText(QStringLiteral("x.d"), c.kind()), QStringLiteral("30"), c.kind())
-                             + QStringLiteral(" from (select cast(? as varchar(8)) as d) x"),
-                         {QStringLiteral("20240201")})
+     },
+     "28"},
+    {"a day plus days as text",
+     [](mv::Connection &c) {
+         return c
+             .scalar(QStringLiteral("select ") + mv::dayText(mv::dayOfText(QStringLiteral("x.d"), c.kind()), QStringLiteral("30"), c.kind())
+                         + QStringLiteral(" from (select cast(? as varchar(8)) as d) x"),
+                     {QStringLiteral("20240201")})
              .toString();
-     }, "2024-03-02"},
-    {"float and blob columns keep their values", [](mv::Connection &c) {
+     },
+     "2024-03-02"},
+    {"float and blob columns keep their values",
+     [](mv::Connection &c) {
          c.run(QStringLiteral("create table tbTyped (f_je ") + mv::floatTypeName(c.kind()) + QStringLiteral(", f_tp ")
                + mv::blobTypeName(c.kind()) + QLatin1Char(')'));
          c.run(QStringLiteral("insert into tbTyped values (?, ?)"), {0.1 + 0.2, QByteArray("\x00\xff\x01", 3)});
          QSqlQuery q = c.query(QStringLiteral("select f_je, f_tp from tbTyped"));
          q.next();
-         return QString::number(q.value(0).toDouble() == 0.1 + 0.2) + QLatin1Char('|') + QString::fromLatin1(q.value(1).toByteArray().toHex());
-     }, "1|00ff01"},
-    {"temporary table goes, the table of that name stays", [](mv::Connection &c) {
+         return QString::number(q.value(0).toDouble() == 0.1 + 0.2) + QLatin1Char('|')
+                + QString::fromLatin1(q.value(1).toByteArray().toHex());
+     },
+     "1|00ff01"},
+    {"temporary table goes, the table of that name stays",
+     [](mv::Connection &c) {
          c.run(QStringLiteral("create table Temptable (a integer)"));
          c.run(QStringLiteral("create temp table Temptable (a integer)"));
          c.run(QStringLiteral("insert into Temptable values (1)"));
          c.dropTempTable(QStringLiteral("Temptable"));
-         c.dropTempTable(QStringLiteral("Temptable"));   // none left: no error
+         c.dropTempTable(QStringLiteral("Temptable")); // none left: no error
          c.run(QStringLiteral("insert into Temptable values (2)"));
          return rowsOf(c.query(QStringLiteral("select a from ") + QStringLiteral("Temptable")));
-     }, "2"},
-    {"live rows of a bill", [](mv::Connection &c) {
+     },
+     "2"},
+    {"live rows of a bill",
+     [](mv::Connection &c) {
          makeBillTable(c);
          return rowsOf(c.query(QStringLiteral("select r.f_dnxh from tb202601_clrk r where ") + mv::liveBillRows(QStringLiteral("r"))
                                    + QStringLiteral(" order by r.f_dnxh"),
                                {QStringLiteral("r001 ")}))
                 + QLatin1Char('/') + QString::number(mv::liveBillExists(c, QStringLiteral("tb202601_clrk"), QStringLiteral("R002")))
                 + QString::number(mv::liveBillExists(c, QStringLiteral("tb202601_clrk"), QStringLiteral("R001")));
-     }, "1;2/01"},
-    {"a bill's stamp changes with its live rows only, not with their order", [](mv::Connection &c) {
+     },
+     "1;2/01"},
+    {"a bill's stamp changes with its live rows only, not with their order",
+     [](mv::Connection &c) {
          makeBillTable(c);
          const QString t = QStringLiteral("tb202601_clrk");
          const QByteArray loaded = mv::liveBillStamp(c, t, QStringLiteral("R001"));
@@ -103,22 +122,28 @@ const OperationRow kOperations[] = {
          c.run(QStringLiteral("update tb202601_clrk set f_scbz = '2' where f_scbz = '0'"));
          out += mv::liveBillStamp(c, t, QStringLiteral("R001")).isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
          return out;
-     }, "==!0"},
-    {"table names in lower-case order", [](mv::Connection &c) {
+     },
+     "==!0"},
+    {"table names in lower-case order",
+     [](mv::Connection &c) {
          c.run(QStringLiteral("create table tbB (a integer)"));
          c.run(QStringLiteral("create table TBa (a integer)"));
          c.run(QStringLiteral("create view tbC as select a from tbB"));
          return c.tableNames().join(QLatin1Char(',')).toLower();
-     }, "tba,tbb,tbc"},
-    {"a table or a view is there in any case; a missing or unsafe name is not", [](mv::Connection &c) {
+     },
+     "tba,tbb,tbc"},
+    {"a table or a view is there in any case; a missing or unsafe name is not",
+     [](mv::Connection &c) {
          c.run(QStringLiteral("create table tbB (a integer)"));
          c.run(QStringLiteral("create view tbC as select a from tbB"));
          QString out;
          for (const char *name : {"tbB", "TBB", "tbc", "TbC", "tbNone", "tbB; drop table tbB", "tb%", "tb_", ""})
              out += c.tableExists(QString::fromLatin1(name)) ? QLatin1Char('1') : QLatin1Char('0');
          return out + QLatin1Char('/') + c.scalar(QStringLiteral("select count(*) from tbB")).toString();
-     }, "111100000/0"},
-    {"primary keys in key order", [](mv::Connection &c) {
+     },
+     "111100000/0"},
+    {"primary keys in key order",
+     [](mv::Connection &c) {
          makeBillTable(c);
          c.run(QStringLiteral("create table tbNoKey (a integer)"));
          c.run(QStringLiteral("create table tbOneKey (b integer, a integer primary key)"));
@@ -127,8 +152,10 @@ const OperationRow kOperations[] = {
          for (auto it = keys.begin(); it != keys.end(); ++it)
              out << it.key() + QLatin1Char('=') + it.value().join(QLatin1Char(',')).toLower();
          return out.join(QLatin1Char(';'));
-     }, "tb202601_clrk=f_djh,f_dnxh,f_scbz;tbonekey=a"},
-    {"statistics, locks and sequences leave the rows as they are", [](mv::Connection &c) {
+     },
+     "tb202601_clrk=f_djh,f_dnxh,f_scbz;tbonekey=a"},
+    {"statistics, locks and sequences leave the rows as they are",
+     [](mv::Connection &c) {
          makeBillTable(c);
          mv::Transaction tx(c);
          c.updateStatistics(QStringLiteral("tb202601_clrk"));
@@ -136,7 +163,8 @@ const OperationRow kOperations[] = {
          c.moveIdentitiesPastRows(QStringLiteral("tb202601_clrk"));
          tx.commit();
          return c.scalar(QStringLiteral("select count(*) from tb202601_clrk")).toString();
-     }, "4"},
+     },
+     "4"},
 };
 
 class DbOperations : public mvtest::DatabaseTest {};
@@ -204,26 +232,31 @@ struct FailureRow {
 };
 
 const FailureRow kFailures[] = {
-    {"constraint violation", [](mv::Connection &, mv::Connection &main) {
+    {"constraint violation",
+     [](mv::Connection &, mv::Connection &main) {
          main.run(QStringLiteral("create table tbKey (k varchar(4) primary key)"));
          main.run(QStringLiteral("insert into tbKey values ('01')"));
          return QStringLiteral("insert into tbKey values ('01')");
-     }, mv::DbFailure::Constraint},
-    {"not null violation", [](mv::Connection &, mv::Connection &main) {
+     },
+     mv::DbFailure::Constraint},
+    {"not null violation",
+     [](mv::Connection &, mv::Connection &main) {
          main.run(QStringLiteral("create table tbKey (k varchar(4) not null)"));
          return QStringLiteral("insert into tbKey values (null)");
-     }, mv::DbFailure::Constraint},
-    {"lost connection", [](mv::Connection &victim, mv::Connection &) {
+     },
+     mv::DbFailure::Constraint},
+    {"lost connection",
+     [](mv::Connection &victim, mv::Connection &) {
          // A session found ended before a statement is opened again; one that ends under a
          // statement fails it.
          if (victim.kind() == mv::DbKind::SqlServer)
              return QStringLiteral("select pg_terminate_backend(pg_backend_pid())");
-         victim.close();   // the file closed under the desktop
+         victim.close(); // the file closed under the desktop
          return QStringLiteral("select 1");
-     }, mv::DbFailure::ConnectionLost},
-    {"mistake in the statement", [](mv::Connection &, mv::Connection &) {
-         return QStringLiteral("select nothing from nowhere");
-     }, mv::DbFailure::Other},
+     },
+     mv::DbFailure::ConnectionLost},
+    {"mistake in the statement", [](mv::Connection &, mv::Connection &) { return QStringLiteral("select nothing from nowhere"); },
+     mv::DbFailure::Other},
 };
 
 class DbFailures : public mvtest::DatabaseTest {};
@@ -284,8 +317,7 @@ QByteArray spelledRowPart(const QVariantList &values)
 {
     QCryptographicHash row(QCryptographicHash::Sha1);
     for (const QVariant &v : values) {
-        const QByteArray part = v.isNull() ? QByteArray("n")
-                                           : QByteArray::number(v.metaType().id()) + ':' + v.toString().toUtf8();
+        const QByteArray part = v.isNull() ? QByteArray("n") : QByteArray::number(v.metaType().id()) + ':' + v.toString().toUtf8();
         row.addData(QByteArray::number(part.size()) + '|' + part);
     }
     return row.result();

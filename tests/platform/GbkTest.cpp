@@ -14,8 +14,7 @@ TEST(Gbk, RoundTripKeepsChineseText)
 
 TEST(Gbk, MixedTextAndEdges)
 {
-    for (const QString &t : {QString(), QStringLiteral("ABC 123"), QStringLiteral("材料编码：A-01，数量"),
-                             QStringLiteral("全角＇，")})
+    for (const QString &t : {QString(), QStringLiteral("ABC 123"), QStringLiteral("材料编码：A-01，数量"), QStringLiteral("全角＇，")})
         EXPECT_EQ(mv::fromGbk(mv::toGbk(t)), t) << t.toStdString();
     EXPECT_EQ(mv::fromGbk(static_cast<const char *>(nullptr)), QString());
 }

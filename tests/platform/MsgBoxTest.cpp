@@ -22,10 +22,8 @@ TEST(MsgBox, ScriptAnswersQuestionAndRecordsTexts)
     EXPECT_FALSE(mv::askYesNo(QStringLiteral("是否保存？"), QStringLiteral("问题")));
     mv::showInfo(QStringLiteral("保存成功"));
     ASSERT_EQ(script.count(), 3);
-    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请确认是否删除？"), QStringLiteral("是否保存？"),
-                                           QStringLiteral("保存成功")}));
-    EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("询问"), QStringLiteral("问题"),
-                                              QStringLiteral("提示")}));
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请确认是否删除？"), QStringLiteral("是否保存？"), QStringLiteral("保存成功")}));
+    EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("询问"), QStringLiteral("问题"), QStringLiteral("提示")}));
     EXPECT_EQ(script.shown()[0].buttons, mv::MB_YESNO);
     EXPECT_EQ(script.shown()[0].icon, mv::MB_ICONQUESTION);
     EXPECT_EQ(script.shown()[2].icon, mv::MB_ICONINFORMATION);
@@ -37,11 +35,10 @@ TEST(MsgBox, UnscriptedDialogFailsInsteadOfBlocking)
 {
     testing::TestPartResultArray failures;
     {
-        testing::ScopedFakeTestPartResultReporter reporter(
-            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        testing::ScopedFakeTestPartResultReporter reporter(testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                                                           &failures);
         DialogScript script;
-        int r = mv::messageBox(QStringLiteral("数据库错误！"), QStringLiteral("错误"), mv::MB_OKCANCEL,
-                               mv::MB_ICONERROR);
+        int r = mv::messageBox(QStringLiteral("数据库错误！"), QStringLiteral("错误"), mv::MB_OKCANCEL, mv::MB_ICONERROR);
         EXPECT_EQ(r, mv::IDCANCEL);
     }
     ASSERT_EQ(failures.size(), 1);
@@ -57,8 +54,8 @@ TEST(MsgBox, CommonShapesUseTheirCaptionsAndIcons)
     mv::messageBox(QStringLiteral("c"), QStringLiteral("致命错误"), mv::MB_OK, mv::MB_ICONSTOP);
     mv::showInfo(QStringLiteral("d"), QStringLiteral("信息"));
     ASSERT_EQ(script.count(), 4);
-    EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("错误"), QStringLiteral("警告"),
-                                              QStringLiteral("致命错误"), QStringLiteral("信息")}));
+    EXPECT_EQ(script.captions(),
+              (QStringList{QStringLiteral("错误"), QStringLiteral("警告"), QStringLiteral("致命错误"), QStringLiteral("信息")}));
     EXPECT_EQ(script.shown()[0].icon, mv::MB_ICONERROR);
     EXPECT_EQ(script.shown()[1].icon, mv::MB_ICONWARNING);
     EXPECT_EQ(script.shown()[2].icon, mv::MB_ICONERROR);

@@ -22,9 +22,10 @@ protected:
         DatabaseTest::SetUp();
         conn().run(QStringLiteral("create table tbRead (f_rq varchar(8), f_djh varchar(20), f_flag integer, f_zy varchar(40), f_sl ")
                    + mv::floatTypeName(kind()) + QStringLiteral(")"));
-        conn().run(QStringLiteral("insert into tbRead values ('20240105', 'R001', 1, '入库 螺丝?', 1.1), ('20240105', 'R002', 2, '', -0.3), "
-                                  "('20240106', null, 0, null, null), ('20240107', 'R003', 6, '移库(移出) ', 123456789.125), "
-                                  "('20240107', 'R004', 1, 'x', 1e-7)"));
+        conn().run(
+            QStringLiteral("insert into tbRead values ('20240105', 'R001', 1, '入库 螺丝?', 1.1), ('20240105', 'R002', 2, '', -0.3), "
+                           "('20240106', null, 0, null, null), ('20240107', 'R003', 6, '移库(移出) ', 123456789.125), "
+                           "('20240107', 'R004', 1, 'x', 1e-7)"));
     }
 };
 
@@ -99,7 +100,8 @@ TEST_P(NativeRead, ASeriesReadsItsStatementsRowsOneAfterTheOther)
     QStringList expected;
     for (const TNativeRead::Statement &s : series)
         expected += firstColumn(conn(), s.sql, s.values);
-    ASSERT_EQ(expected, (QStringList{QStringLiteral("R001"), QStringLiteral("R004"), QStringLiteral("R003"), QString(), QStringLiteral("R002")}));
+    ASSERT_EQ(expected,
+              (QStringList{QStringLiteral("R001"), QStringLiteral("R004"), QStringLiteral("R003"), QString(), QStringLiteral("R002")}));
     TNativeRead r(conn(), series);
     QStringList read;
     while (r.next())

@@ -52,8 +52,8 @@ TEST_F(RegistryTest, SubkeysListAndDeleteWithTheirChildren)
 TEST_F(RegistryTest, ValueWrittenInAnotherProcessIsReadHereAndBack)
 {
     QProcess p;
-    p.start(QStringLiteral(MVREGTOOL), {QStringLiteral("write"), QStringLiteral("BillId"),
-                                        QStringLiteral("inputbillno"), QStringLiteral("00000012")});
+    p.start(QStringLiteral(MVREGTOOL),
+            {QStringLiteral("write"), QStringLiteral("BillId"), QStringLiteral("inputbillno"), QStringLiteral("00000012")});
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0);
 
@@ -62,8 +62,7 @@ TEST_F(RegistryTest, ValueWrittenInAnotherProcessIsReadHereAndBack)
     EXPECT_EQ(reg.readString(QStringLiteral("InputBillNo")), QStringLiteral("00000012"));
     ASSERT_TRUE(reg.writeString(QStringLiteral("outputbillno"), QStringLiteral("出库0001")));
 
-    p.start(QStringLiteral(MVREGTOOL), {QStringLiteral("read"), QStringLiteral("BillId"),
-                                        QStringLiteral("OUTPUTBILLNO")});
+    p.start(QStringLiteral(MVREGTOOL), {QStringLiteral("read"), QStringLiteral("BillId"), QStringLiteral("OUTPUTBILLNO")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("出库0001"));

@@ -19,7 +19,8 @@ protected:
         const QString blob = kind() == mv::DbKind::Jet ? QStringLiteral("blob") : QStringLiteral("bytea");
         for (const char *t : {"tbPrnCell", "tbPrnCellCopy"})
             conn().run(QStringLiteral("create table %1 (f_Id integer, f_Text varchar(100), f_Num double precision, "
-                                      "f_Pic %2)").arg(QLatin1String(t), blob));
+                                      "f_Pic %2)")
+                           .arg(QLatin1String(t), blob));
         conn().run(QStringLiteral("insert into tbPrnCell values (?, ?, ?, ?)"),
                    {1, QStringLiteral("原材料 入库单,'逗号＇"), 0.1 + 0.2, QByteArray("\x00\x01\xFF", 3)});
         conn().run(QStringLiteral("insert into tbPrnCell values (?, ?, ?, ?)"), {2, QVariant(), -1e300, QVariant()});
@@ -46,11 +47,11 @@ TEST_P(TableFileDb, TableRoundTripsExactlyIntoAnotherTable)
     EXPECT_EQ(q.value(2).toDouble(), 0.1 + 0.2);
     EXPECT_EQ(q.value(3).toByteArray(), QByteArray("\x00\x01\xFF", 3));
     ASSERT_TRUE(q.next());
-    EXPECT_TRUE(q.isNull(1));        // NULL stays NULL
+    EXPECT_TRUE(q.isNull(1)); // NULL stays NULL
     EXPECT_EQ(q.value(2).toDouble(), -1e300);
     EXPECT_TRUE(q.isNull(3));
     ASSERT_TRUE(q.next());
-    EXPECT_FALSE(q.isNull(1));       // and an empty text stays empty
+    EXPECT_FALSE(q.isNull(1)); // and an empty text stays empty
     EXPECT_EQ(q.value(1).toString(), QString());
     EXPECT_FALSE(q.next());
 }
@@ -76,7 +77,8 @@ TEST_P(TableFileDb, SavedTableKeepsItsBytes)
 {
     const QString blob = kind() == mv::DbKind::Jet ? QStringLiteral("blob") : QStringLiteral("bytea");
     conn().run(QStringLiteral("create table tbMany (f_Id integer, f_Code varchar(20), f_Qty double precision, "
-                              "f_Note varchar(200), f_Pic %1, f_Flag varchar(1))").arg(blob));
+                              "f_Note varchar(200), f_Pic %1, f_Flag varchar(1))")
+                   .arg(blob));
     {
         mv::Transaction tx(conn());
         QSqlQuery ins = conn().prepared(QStringLiteral("insert into tbMany values (?, ?, ?, ?, ?, ?)"));
@@ -84,8 +86,7 @@ TEST_P(TableFileDb, SavedTableKeepsItsBytes)
             conn().execPrepared(ins, {i, i < 3 ? QVariant() : QVariant(QStringLiteral("%1").arg(i % 977, 9, 10, QLatin1Char('0'))),
                                       i < 5 ? QVariant() : QVariant(double(i % 17) * 0.1 - 0.5),
                                       i % 5 ? QVariant(QStringLiteral("备注，第%1行'").arg(i)) : QVariant(QString()),
-                                      i % 7 ? QVariant() : QVariant(QByteArray(i % 11, char(i))),
-                                      QStringLiteral("0")});
+                                      i % 7 ? QVariant() : QVariant(QByteArray(i % 11, char(i))), QStringLiteral("0")});
         tx.commit();
     }
     const QString file = path(QStringLiteral("tbMany"));
@@ -94,9 +95,8 @@ TEST_P(TableFileDb, SavedTableKeepsItsBytes)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray digest = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
-    EXPECT_EQ(digest.toStdString(), kind() == mv::DbKind::Jet
-                                      ? "0d773e84ced46d15d464f429cd1fa0fa3eeedc84d853fa6e32d422f6bd5c3534"
-                                      : "48cb6f398dd7428c37a13dd82d5203d3644a0c6caef2f2abcbfba5c41e1ed254");
+    EXPECT_EQ(digest.toStdString(), kind() == mv::DbKind::Jet ? "0d773e84ced46d15d464f429cd1fa0fa3eeedc84d853fa6e32d422f6bd5c3534"
+                                                              : "48cb6f398dd7428c37a13dd82d5203d3644a0c6caef2f2abcbfba5c41e1ed254");
     mv::TableData back;
     ASSERT_TRUE(mv::readTableFile(file, back, &error)) << error.toStdString();
     ASSERT_EQ(back.rows.size(), 60000);
@@ -144,8 +144,10 @@ protected:
     QByteArray sample()
     {
         mv::TableData data;
-        data.columns = {{QStringLiteral("f_clbm"), mv::ColumnType::Text}, {QStringLiteral("f_sl"), mv::ColumnType::Float},
-                        {QStringLiteral("f_n"), mv::ColumnType::Integer}, {QStringLiteral("f_b"), mv::ColumnType::Bool}};
+        data.columns = {{QStringLiteral("f_clbm"), mv::ColumnType::Text},
+                        {QStringLiteral("f_sl"), mv::ColumnType::Float},
+                        {QStringLiteral("f_n"), mv::ColumnType::Integer},
+                        {QStringLiteral("f_b"), mv::ColumnType::Bool}};
         data.rows = {{QStringLiteral("0101"), 1.5, qint64(7), true}, {QStringLiteral("材料"), QVariant(), qint64(-1), false}};
         EXPECT_TRUE(mv::saveTableFile(data, path(QStringLiteral("t")), nullptr));
         QFile f(path(QStringLiteral("t")));
@@ -194,7 +196,9 @@ TEST_F(TableFileDamage, DamagedFilesAreRefusedWhole)
     const QByteArray good = sample();
     QList<QByteArray> bad;
     bad << QByteArray() << good.left(5) << good.left(good.size() - 1) << good.left(good.size() / 2) << good + "x";
-    QByteArray magic = good; magic[0] = 'X'; bad << magic;
+    QByteArray magic = good;
+    magic[0] = 'X';
+    bad << magic;
     // Every single flipped byte is caught.
     for (int i = 6; i < good.size(); ++i) {
         QByteArray b = good;
@@ -258,11 +262,12 @@ TEST_F(TableFileDamage, CountsBeyondTheFileAreRefused)
 TEST_F(TableFileDamage, LoadedTableStaysNearTheSizeOfItsFile)
 {
     mv::TableData data;
-    data.columns = {{QStringLiteral("f_Id"), mv::ColumnType::Integer}, {QStringLiteral("f_Mark"), mv::ColumnType::Bool},
-                    {QStringLiteral("f_Note"), mv::ColumnType::Text}, {QStringLiteral("f_Pic"), mv::ColumnType::Blob}};
+    data.columns = {{QStringLiteral("f_Id"), mv::ColumnType::Integer},
+                    {QStringLiteral("f_Mark"), mv::ColumnType::Bool},
+                    {QStringLiteral("f_Note"), mv::ColumnType::Text},
+                    {QStringLiteral("f_Pic"), mv::ColumnType::Blob}};
     for (int i = 0; i < 20000; ++i)
-        data.rows.append({qint64(i), i % 2 == 0, i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("备注%1").arg(i)),
-                          QVariant()});
+        data.rows.append({qint64(i), i % 2 == 0, i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("备注%1").arg(i)), QVariant()});
     const QString file = path(QStringLiteral("big.tbl"));
     QString error;
     ASSERT_TRUE(mv::saveTableFile(data, file, &error)) << error.toStdString();
@@ -285,7 +290,6 @@ TEST_F(TableFileDamage, LoadedTableStaysNearTheSizeOfItsFile)
     EXPECT_EQ(ragged[1], (QVariantList{qint64(3), QVariant()}));
 }
 
-
 // A file that changes under an open reader: cut short, it ends the rows with an error (it
 // never waits for bytes that will not come); changed in a value, the checksum over the rows
 // read refuses its last row. Either way no read passes for a whole one.
@@ -300,7 +304,8 @@ const TChangedFileCase kChangedFiles[] = {
     {"cut_to_the_header", [](QByteArray &b) { b.truncate(20); }},
     {"emptied", [](QByteArray &b) { b.clear(); }},
     // "第1234行" becomes "第1235行": every value still reads, only the checksum tells.
-    {"value_changed", [](QByteArray &b) {
+    {"value_changed",
+     [](QByteArray &b) {
          const QByteArray from = QStringLiteral("第1234行").toUtf8();
          const qsizetype at = b.indexOf(from);
          ASSERT_GE(at, 0);

@@ -8,7 +8,8 @@
 namespace {
 
 // Runs the event loop until the condition holds or a few seconds pass.
-template <class F> bool waitFor(F cond)
+template <class F>
+bool waitFor(F cond)
 {
     QElapsedTimer t;
     t.start();

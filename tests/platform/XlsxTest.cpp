@@ -14,7 +14,7 @@ protected:
     {
         const QByteArray file = path(QStringLiteral("book.xlsx")).toUtf8();
         lxw_workbook_options options = {};
-        options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;   // inline strings
+        options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE; // inline strings
         lxw_workbook *wb = workbook_new_opt(file.constData(), &options);
         lxw_worksheet *other = workbook_add_worksheet(wb, "其他");
         lxw_worksheet *ws = workbook_add_worksheet(wb, "材料");
@@ -33,7 +33,7 @@ protected:
         lxw_datetime dt = {2026, 12, 12, 0, 0, 0};
         worksheet_write_datetime(ws, 3, 1, &dt, date);
         worksheet_write_number(ws, 3, 2, 3.14159265358979, nullptr);
-        worksheet_write_number(ws, 9, 25, 1e20, nullptr);   // Z10
+        worksheet_write_number(ws, 9, 25, 1e20, nullptr); // Z10
         worksheet_activate(ws);
         EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
         return path(QStringLiteral("book.xlsx"));
@@ -61,11 +61,14 @@ TEST_P(XlsxStringModes, CellsReadAsASpreadsheetProgramGivesThem)
     const mv::XlsxSheet &s = book.activeSheet();
     EXPECT_EQ(s.rowCount(), 10);
     EXPECT_EQ(s.columnCount(), 26);
-    struct Case { int row, col; const char *text; };
+    struct Case {
+        int row, col;
+        const char *text;
+    };
     const Case cases[] = {
-        {1, 1, "材料编码"}, {1, 7, "货物税率"}, {2, 1, "0101"}, {2, 2, " 钢材 "}, {2, 7, "17"},
-        {3, 1, "101"}, {3, 7, "0.17"}, {4, 1, "True"}, {4, 2, "2026-12-12"},
-        {4, 3, "3.14159265358979"}, {10, 26, "1e+20"}, {2, 3, ""}, {99, 99, ""}, {0, 1, ""},
+        {1, 1, "材料编码"}, {1, 7, "货物税率"}, {2, 1, "0101"}, {2, 2, " 钢材 "},     {2, 7, "17"},
+        {3, 1, "101"},      {3, 7, "0.17"},     {4, 1, "True"}, {4, 2, "2026-12-12"}, {4, 3, "3.14159265358979"},
+        {10, 26, "1e+20"},  {2, 3, ""},         {99, 99, ""},   {0, 1, ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(s.text(c.row, c.col), QString::fromUtf8(c.text)) << c.row << "," << c.col;
@@ -124,8 +127,8 @@ QByteArray sheetXml(int rows)
 {
     QByteArray xml = "<worksheet><sheetData>";
     for (int r = 1; r <= rows; ++r)
-        xml += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>"
-               + QByteArray::number(r) + "</v></c></row>";
+        xml += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r)
+               + "</v></c></row>";
     return xml + "</sheetData></worksheet>";
 }
 
@@ -134,8 +137,8 @@ QByteArray workbookXml(const QList<QByteArray> &sheetIds, int activeTab)
     QByteArray xml = "<workbook xmlns:r=\"r\"><bookViews><workbookView activeTab=\"" + QByteArray::number(activeTab)
                      + "\"/></bookViews><sheets>";
     for (int i = 0; i < sheetIds.size(); ++i)
-        xml += "<sheet name=\"S" + QByteArray::number(i + 1) + "\" sheetId=\"" + QByteArray::number(i + 1)
-               + "\" r:id=\"" + sheetIds[i] + "\"/>";
+        xml += "<sheet name=\"S" + QByteArray::number(i + 1) + "\" sheetId=\"" + QByteArray::number(i + 1) + "\" r:id=\"" + sheetIds[i]
+               + "\"/>";
     return xml + "</sheets></workbook>";
 }
 
@@ -179,9 +182,8 @@ TEST_F(XlsxTest, WorkbooksUnpackingPastTheLimitAreRefused)
 {
     const QByteArray part = sheetXml(2000);
     const QString file = path(QStringLiteral("big.xlsx"));
-    ASSERT_TRUE(writeParts(file, {{"xl/workbook.xml", workbookXml({"rId1"}, 0)},
-                                  {"xl/_rels/workbook.xml.rels", kRels},
-                                  {"xl/worksheets/sheet1.xml", part}}));
+    ASSERT_TRUE(writeParts(
+        file, {{"xl/workbook.xml", workbookXml({"rId1"}, 0)}, {"xl/_rels/workbook.xml.rels", kRels}, {"xl/worksheets/sheet1.xml", part}}));
     ASSERT_LT(QFileInfo(file).size(), part.size() / 4) << "the part packs small";
     mv::XlsxBook book;
     QString error;
@@ -199,11 +201,14 @@ TEST_F(XlsxTest, WorkbooksUnpackingPastTheLimitAreRefused)
 
 TEST(XlsxRef, CellReferences)
 {
-    struct Case { const char *ref; bool ok; int row, col; };
-    const Case cases[] = {{"A1", true, 1, 1}, {"Z10", true, 10, 26}, {"AA3", true, 3, 27},
-                          {"XFD1048576", true, 1048576, 16384}, {"a2", true, 2, 1},
-                          {"1A", false, 0, 0}, {"A0", false, 0, 0}, {"A", false, 0, 0},
-                          {"", false, 0, 0}, {"XFE1", false, 0, 0}, {"A1048577", false, 0, 0}};
+    struct Case {
+        const char *ref;
+        bool ok;
+        int row, col;
+    };
+    const Case cases[] = {{"A1", true, 1, 1}, {"Z10", true, 10, 26}, {"AA3", true, 3, 27},     {"XFD1048576", true, 1048576, 16384},
+                          {"a2", true, 2, 1}, {"1A", false, 0, 0},   {"A0", false, 0, 0},      {"A", false, 0, 0},
+                          {"", false, 0, 0},  {"XFE1", false, 0, 0}, {"A1048577", false, 0, 0}};
     for (const Case &c : cases) {
         int row = 0, col = 0;
         EXPECT_EQ(mv::parseCellRef(QString::fromLatin1(c.ref), row, col), c.ok) << c.ref;

@@ -55,7 +55,7 @@ protected:
     static std::unique_ptr<TAdvStringGrid> ledgerGrid(int rows)
     {
         auto grid = std::make_unique<TAdvStringGrid>();
-        const QStringList titles = {"2023年|月", "2023年|日", "凭证号", "摘要", "增加|数量", "增加|单价", "增加|金额",
+        const QStringList titles = {"2023年|月", "2023年|日", "凭证号",    "摘要",      "增加|数量", "增加|单价", "增加|金额",
                                     "减少|数量", "减少|单价", "减少|金额", "结余|数量", "结余|单价", "结余|金额"};
         for (const QString &t : titles) {
             TColumn *c = grid->Columns()->Add();
@@ -354,7 +354,8 @@ TEST_P(BridgeTest, AMakerLineInTheHeadStandsUnderTheTitle)
     print.answerWith(printtest::runPrintWait);
     bridge.PrintDBGridEh(&view, 1);
     const QStringList lines = printtest::pdfText(pdfPath()).split(QLatin1Char('\n'));
-    const auto title = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return l.contains(QStringLiteral("最高库存报警")); });
+    const auto title = std::find_if(lines.begin(), lines.end(),
+                                    [](const QString &l) { return l.contains(QStringLiteral("最高库存报警")); });
     ASSERT_NE(title, lines.end());
     EXPECT_FALSE(title->contains(QStringLiteral("制表"))) << title->toStdString();
 

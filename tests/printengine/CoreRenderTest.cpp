@@ -53,10 +53,10 @@ int pdfPageCount(const QString &path)
 
 struct ProgressCase {
     const char *name;
-    qint16 pageFilter;      // 0 all pages, 1 odd, 2 even
-    int cancelAt;           // the callback refuses this page; 0 never
-    QList<int> announced;   // the pages the callback sees, in order
-    int pdfPages;           // pages of the file; 0: no file is written
+    qint16 pageFilter;    // 0 all pages, 1 odd, 2 even
+    int cancelAt;         // the callback refuses this page; 0 never
+    QList<int> announced; // the pages the callback sees, in order
+    int pdfPages;         // pages of the file; 0: no file is written
 };
 
 void PrintTo(const ProgressCase &c, std::ostream *os)
@@ -86,7 +86,7 @@ TEST_P(CoreProgressTest, EachPageIsAnnouncedAndARefusalCancelsTheRun)
     }
     clsPrintCore engine;
     engine.setDataSource(rowsGrid(100));
-    engine.setMr(true);   // the caller's settings: no scheme tables needed
+    engine.setMr(true); // the caller's settings: no scheme tables needed
     ASSERT_EQ(engine.LayOut(), 4);
     engine.SetOE(c.pageFilter);
 
@@ -115,15 +115,13 @@ TEST_P(CoreProgressTest, EachPageIsAnnouncedAndARefusalCancelsTheRun)
         << "no temporary file is left beside it";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, CoreProgressTest,
-    ::testing::Values(ProgressCase{"AllPages", 0, 0, {1, 2, 3, 4}, 4},
-                      ProgressCase{"OddPagesOnly", 1, 0, {1, 3}, 2},
-                      ProgressCase{"EvenPagesOnly", 2, 0, {2, 4}, 2},
-                      ProgressCase{"CancelledBeforeTheThirdPage", 0, 3, {1, 2, 3}, 0},
-                      ProgressCase{"CancelledBeforeTheFirstPage", 0, 1, {1}, 0},
-                      ProgressCase{"CancelledOnTheLastOddPage", 1, 3, {1, 3}, 0}),
-    [](const ::testing::TestParamInfo<ProgressCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, CoreProgressTest,
+                         ::testing::Values(ProgressCase{"AllPages", 0, 0, {1, 2, 3, 4}, 4}, ProgressCase{"OddPagesOnly", 1, 0, {1, 3}, 2},
+                                           ProgressCase{"EvenPagesOnly", 2, 0, {2, 4}, 2},
+                                           ProgressCase{"CancelledBeforeTheThirdPage", 0, 3, {1, 2, 3}, 0},
+                                           ProgressCase{"CancelledBeforeTheFirstPage", 0, 1, {1}, 0},
+                                           ProgressCase{"CancelledOnTheLastOddPage", 1, 3, {1, 3}, 0}),
+                         [](const ::testing::TestParamInfo<ProgressCase> &info) { return std::string(info.param.name); });
 
 // A file that cannot be made is an error of the run, handed back with its reason.
 TEST_F(CoreProgressTest, AnUnwritableFileComesBackAsAnError)
@@ -167,8 +165,7 @@ TEST_F(CoreExportMarksTest, WorkbookCellsHoldThePageOfOnePage)
 {
     const QString file = path(QStringLiteral("report.xlsx"));
     QString error;
-    ASSERT_EQ(WriteExcelWorkbook(BuildExcelSheet(engine), file, &error), ExcelWriteResult::Written)
-        << error.toStdString();
+    ASSERT_EQ(WriteExcelWorkbook(BuildExcelSheet(engine), file, &error), ExcelWriteResult::Written) << error.toStdString();
     mv::XlsxBook reader;
     ASSERT_TRUE(reader.open(file, &error)) << error.toStdString();
     const mv::XlsxSheet &sheet = reader.activeSheet();

@@ -37,8 +37,8 @@ TEST(ExportMarks, VariableMarksAndTheirTexts)
         {"kvt001", true, "可变标题001", "可变页尾001"},
         {"KVT003", true, "可变标题003", "可变页尾003"},
         {"KvT120", true, "可变标题120", "可变页尾120"},
-        {"kvt12a", false, "kvt12a", "kvt12a"},      // last three no number
-        {"kvt0012", false, "kvt0012", "kvt0012"},   // seven characters
+        {"kvt12a", false, "kvt12a", "kvt12a"},    // last three no number
+        {"kvt0012", false, "kvt0012", "kvt0012"}, // seven characters
         {"kvt01", false, "kvt01", "kvt01"},
         {"kvtabc", false, "kvtabc", "kvtabc"},
         {"abc001", false, "abc001", "abc001"},
@@ -55,8 +55,8 @@ TEST(ExportMarks, VariableMarksAndTheirTexts)
 
 TEST(ExportMarks, ColumnLetters)
 {
-    const std::pair<int, const char *> cases[] = {{-1, ""}, {0, ""}, {1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"},
-                                                  {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
+    const std::pair<int, const char *> cases[] = {{-1, ""},   {0, ""},    {1, "A"},    {26, "Z"},    {27, "AA"},
+                                                  {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
     for (const auto &[n, letters] : cases)
         EXPECT_EQ(ColumnLetters(n), QLatin1String(letters)) << n;
 }
@@ -68,11 +68,10 @@ TEST(ExportMarks, AlignmentCodesGiveTheCellStyle)
         HAlign h;
         VAlign v;
     };
-    const Case cases[] = {{0, HAlign::Left, VAlign::Top},      {1, HAlign::Left, VAlign::Middle},
-                          {2, HAlign::Left, VAlign::Bottom},   {3, HAlign::Centre, VAlign::Top},
-                          {4, HAlign::Centre, VAlign::Middle}, {5, HAlign::Centre, VAlign::Bottom},
-                          {6, HAlign::Right, VAlign::Top},     {7, HAlign::Right, VAlign::Middle},
-                          {8, HAlign::Right, VAlign::Bottom},  {9, HAlign::General, VAlign::Middle}};
+    const Case cases[] = {{0, HAlign::Left, VAlign::Top},      {1, HAlign::Left, VAlign::Middle},   {2, HAlign::Left, VAlign::Bottom},
+                          {3, HAlign::Centre, VAlign::Top},    {4, HAlign::Centre, VAlign::Middle}, {5, HAlign::Centre, VAlign::Bottom},
+                          {6, HAlign::Right, VAlign::Top},     {7, HAlign::Right, VAlign::Middle},  {8, HAlign::Right, VAlign::Bottom},
+                          {9, HAlign::General, VAlign::Middle}};
     for (const Case &c : cases) {
         const ExcelCellStyle s = ExcelStyleOf(kDefaultFontSpec, c.code);
         EXPECT_EQ(s.horizontal, c.h) << c.code;
@@ -117,8 +116,7 @@ TEST_F(ExcelExportTest, WorkbookHoldsTheReportWithItsVariableColumns)
     const ExcelSheet sheet = BuildExcelSheet(print, [&](int v) { steps << v; });
     EXPECT_EQ(steps, (QList<int>{1, 3, 5, 10, 15, 32, 50, 67, 85, 88, 90, 95, 98}));
     QString error;
-    ASSERT_EQ(WriteExcelWorkbook(sheet, path(QStringLiteral("report.xlsx")), &error), ExcelWriteResult::Written)
-        << error.toStdString();
+    ASSERT_EQ(WriteExcelWorkbook(sheet, path(QStringLiteral("report.xlsx")), &error), ExcelWriteResult::Written) << error.toStdString();
     const QString file = path(QStringLiteral("report.xlsx"));
     EXPECT_TRUE(strayFiles(workDir(), {QStringLiteral("report.xlsx")}).isEmpty()) << "no temporary file stays";
 
@@ -175,13 +173,13 @@ TEST_F(ExcelExportTest, WorkbookHoldsTheReportWithItsVariableColumns)
     const Style styles[] = {
         {"A1", "黑体", 16, true, false, false, false, "FFFF0000", "center", "center", false},
         {"A2", "宋体", 10, false, true, false, false, "FF000000", "left", "", false},
-        {"A3", "宋体", 10, true, false, false, false, "FF000000", "center", "center", true},   // first attribute
+        {"A3", "宋体", 10, true, false, false, false, "FF000000", "center", "center", true}, // first attribute
         {"C3", "宋体", 10, true, false, false, false, "FF000000", "center", "center", true},
-        {"E4", "宋体", 10, true, false, false, false, "FF000000", "center", "top", true},      // hidden, own style
-        {"F3", "宋体", 10, true, false, false, false, "FF000000", "center", "top", true},      // last attribute
+        {"E4", "宋体", 10, true, false, false, false, "FF000000", "center", "top", true}, // hidden, own style
+        {"F3", "宋体", 10, true, false, false, false, "FF000000", "center", "top", true}, // last attribute
         {"A5", "仿宋", 9, false, false, false, true, "FF000000", "left", "center", true},
         {"C5", "仿宋", 9, false, false, false, true, "FF000000", "right", "center", true},
-        {"D6", "仿宋", 9, false, false, false, true, "FF000000", "", "center", true},         // code 9: general
+        {"D6", "仿宋", 9, false, false, false, true, "FF000000", "", "center", true}, // code 9: general
         {"F7", "仿宋", 9, false, false, false, true, "FF000000", "right", "top", true},
         {"A8", "宋体", 9, false, false, true, false, "FF0000FF", "left", "top", false},
     };
@@ -261,15 +259,13 @@ TEST_F(ExcelExportTest, FailuresWriteNoFileAndKeepAnExistingOne)
     struct Case {
         const char *what;
         std::function<void(clsPrint &)> setUp;
-        const char *error;      // a refused layout raises instead when empty
+        const char *error; // a refused layout raises instead when empty
     };
     const Case cases[] = {
-        {"a sheet name over 31 characters",
-         [](clsPrint &p) { p.AddHead(QString(32, QChar(0x8868))); }, "工作表名称不能超过31个字符。"},
+        {"a sheet name over 31 characters", [](clsPrint &p) { p.AddHead(QString(32, QChar(0x8868))); }, "工作表名称不能超过31个字符。"},
         {"a sheet name with a question mark", [](clsPrint &p) { p.AddHead(QStringLiteral("月报?")); },
          "工作表名称不能含有字符 [ ] : * ? / \\ 。"},
-        {"a first head of removed characters only", [](clsPrint &p) { p.AddHead(QStringLiteral("::")); },
-         "工作表名称不能为空。"},
+        {"a first head of removed characters only", [](clsPrint &p) { p.AddHead(QStringLiteral("::")); }, "工作表名称不能为空。"},
         {"a mark naming a column the head grid lacks", [](clsPrint &p) { p.AddHead(QStringLiteral("kvt009")); }, ""},
         {"a variable column without a head grid",
          [](clsPrint &p) {
@@ -302,8 +298,7 @@ TEST_F(ExcelExportTest, FailuresWriteNoFileAndKeepAnExistingOne)
     print.setDataSource(printtest::makeGrid({{"编码"}}, 1));
     print.AddColAttr(20, 0, 4, 1);
     QString error;
-    EXPECT_EQ(WriteExcelWorkbook(BuildExcelSheet(print), path(QStringLiteral("no/such/folder/a.xlsx")), &error),
-              ExcelWriteResult::Failed);
+    EXPECT_EQ(WriteExcelWorkbook(BuildExcelSheet(print), path(QStringLiteral("no/such/folder/a.xlsx")), &error), ExcelWriteResult::Failed);
     EXPECT_TRUE(error.startsWith(QStringLiteral("不能在文件夹"))) << error.toStdString();
 }
 
@@ -339,7 +334,7 @@ TEST_F(ExcelExportTest, OverlappingMergesBecomeOneBlock)
         print.AddColAttr(20, 0, 4, 1);
     print.AddMeger(1, 0, 1, 1);
     print.AddMeger(1, 1, 2, 2);
-    print.AddMeger(0, 0, 0, 0);     // one cell: nothing to merge
+    print.AddMeger(0, 0, 0, 0); // one cell: nothing to merge
     const ExcelSheet sheet = BuildExcelSheet(print);
     ASSERT_EQ(sheet.merges.size(), 3);
     EXPECT_EQ(sheet.merges.last(), (ExcelRange{4, 1, 5, 3}));

@@ -133,7 +133,7 @@ bool SheetLayout::read(const QString &path)
         return false;
 
     QList<Font> fonts;
-    QList<bool> thin;           // per border entry: all four edges thin
+    QList<bool> thin; // per border entry: all four edges thin
     QList<CellFormat> xfs;
     {
         QXmlStreamReader x(styles);
@@ -145,8 +145,8 @@ bool SheetLayout::read(const QString &path)
             const QString name = x.name().toString();
             if (x.isStartElement()) {
                 const auto a = x.attributes();
-                if (name == QLatin1String("fonts") || name == QLatin1String("borders")
-                    || name == QLatin1String("cellXfs") || name == QLatin1String("cellStyleXfs")) {
+                if (name == QLatin1String("fonts") || name == QLatin1String("borders") || name == QLatin1String("cellXfs")
+                    || name == QLatin1String("cellStyleXfs")) {
                     section = name;
                 } else if (section == QLatin1String("fonts")) {
                     if (name == QLatin1String("font"))
@@ -169,8 +169,9 @@ bool SheetLayout::read(const QString &path)
                     if (name == QLatin1String("border")) {
                         inBorder = true;
                         thinEdges = 0;
-                    } else if (inBorder && (name == QLatin1String("left") || name == QLatin1String("right")
-                                            || name == QLatin1String("top") || name == QLatin1String("bottom"))) {
+                    } else if (inBorder
+                               && (name == QLatin1String("left") || name == QLatin1String("right") || name == QLatin1String("top")
+                                   || name == QLatin1String("bottom"))) {
                         if (a.value(QLatin1String("style")) == QLatin1String("thin"))
                             ++thinEdges;
                     }

@@ -34,19 +34,19 @@ struct CellFormat {
     QString fontName;
     double fontSize = 0;
     bool bold = false, italic = false, underline = false, strike = false;
-    QString colour;                 // "FFRRGGBB" as written, empty when none
-    QString horizontal;             // "left", "center", "right" or empty (general)
-    QString vertical;               // "top", "center" or empty (bottom)
-    bool thinBorders = false;       // all four edges thin
+    QString colour;           // "FFRRGGBB" as written, empty when none
+    QString horizontal;       // "left", "center", "right" or empty (general)
+    QString vertical;         // "top", "center" or empty (bottom)
+    bool thinBorders = false; // all four edges thin
 };
 
 // The first worksheet's layout.
 struct SheetLayout {
-    QStringList merges;             // "A1:F1", in file order
-    QMap<int, double> widths;       // column (from 1) -> width
+    QStringList merges;       // "A1:F1", in file order
+    QMap<int, double> widths; // column (from 1) -> width
     QList<int> hiddenColumns;
-    QMap<int, double> heights;      // row -> height
-    QMap<QString, CellFormat> formats;   // "B3" -> format, for cells that have a style
+    QMap<int, double> heights;         // row -> height
+    QMap<QString, CellFormat> formats; // "B3" -> format, for cells that have a style
     bool read(const QString &path);
 };
 

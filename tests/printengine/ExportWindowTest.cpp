@@ -187,8 +187,7 @@ TEST_P(ExportWindowTest, TransferChoosesATaskAndCallsTheGenerator)
     createTasks();
     clsPrint print;
     setUpPrint(print);
-    print.SetRaskPara(QString(), 2003, 5, QStringLiteral("甲公司"), QStringLiteral("srv"), QStringLiteral("sa"),
-                      QStringLiteral("pw"));
+    print.SetRaskPara(QString(), 2003, 5, QStringLiteral("甲公司"), QStringLiteral("srv"), QStringLiteral("sa"), QStringLiteral("pw"));
     mvtest::DialogScript script;
     frmPreview *window = nullptr;
 
@@ -213,14 +212,14 @@ TEST_P(ExportWindowTest, TransferChoosesATaskAndCallsTheGenerator)
                 if (cancelPassword) {
                     password->cmdCancel_Click();
                 } else {
-                    script.answer(mv::IDOK);    // "口令错误！"
+                    script.answer(mv::IDOK); // "口令错误！"
                     password->txtPassword->setText(QStringLiteral("ABC"));
                     password->cmdOK_Click();
                     EXPECT_FALSE(password->bRet) << "another case is another password";
                     password->txtPassword->setText(QStringLiteral("  abc"));
                     password->cmdOK_Click();
                     EXPECT_TRUE(password->bRet) << "blanks around it do not count";
-                    script.answerWith(message(window));     // the notice at the end
+                    script.answerWith(message(window)); // the notice at the end
                 }
                 return mv::DialogReply{password->result(), QString()};
             });
@@ -277,16 +276,15 @@ TEST_P(ExportWindowTest, TransferWithoutTasksOrWithItsOwnTask)
     frmPreview *window = nullptr;
     onPreview(script, [&](frmPreview &p) {
         window = &p;
-        script.answer(mv::IDOK);    // "连接报表系统错误！": no task table
+        script.answer(mv::IDOK); // "连接报表系统错误！": no task table
         p.key(QStringLiteral("keyRask"))->trigger();
         createTasks(false);
-        script.answer(mv::IDOK);    // "系统中没有任何报表任务！"
+        script.answer(mv::IDOK); // "系统中没有任何报表任务！"
         p.key(QStringLiteral("keyRask"))->trigger();
         EXPECT_FALSE(QFile::exists(raskFile()));
 
         // A task number from the caller needs no choice; empty parameters stay empty.
-        p.PrintObject()->SetRaskPara(QStringLiteral("9"), 0, 0, QString(), QString(), QStringLiteral("sa"),
-                                     QString(), QString());
+        p.PrintObject()->SetRaskPara(QStringLiteral("9"), 0, 0, QString(), QString(), QStringLiteral("sa"), QString(), QString());
         script.answerWith(message(window));
         p.key(QStringLiteral("keyRask"))->trigger();
     });

@@ -56,7 +56,7 @@ TEST_F(HelpersTest, ParseFontSpecReadsFieldsUpToTheLastComma)
 
 TEST_F(HelpersTest, DrawCellTextWrapsAlignsAndInsets)
 {
-    RecordingTarget target;   // pixels are twips
+    RecordingTarget target; // pixels are twips
     target.setFont(FontAttr(), 9);
     const double cw = target.textWidth(QStringLiteral("中"));
     const double lineH = target.textHeight(QStringLiteral("中"));
@@ -66,8 +66,7 @@ TEST_F(HelpersTest, DrawCellTextWrapsAlignsAndInsets)
 
     DrawCellText(target, twenty, RectL{1000, 2000, 1000 + width, 2000 + qint32(10 * lineH)}, 0, 1.0);
     ASSERT_EQ(target.texts.size(), 1);
-    EXPECT_EQ(target.texts[0].text, QString(8, QChar(0x4E2D)) + '\n' + QString(8, QChar(0x4E2D)) + '\n'
-                                        + QString(4, QChar(0x4E2D)));
+    EXPECT_EQ(target.texts[0].text, QString(8, QChar(0x4E2D)) + '\n' + QString(8, QChar(0x4E2D)) + '\n' + QString(4, QChar(0x4E2D)));
     EXPECT_EQ(target.texts[0].rect.top(), 2015) << "code 0 starts at the inner top";
     EXPECT_EQ(target.texts[0].rect.left(), 1015);
     EXPECT_EQ(target.texts[0].flag, int(Qt::AlignLeft));

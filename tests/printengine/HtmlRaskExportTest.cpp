@@ -61,10 +61,8 @@ void keepPicture(QTextDocument &doc, const QString &name)
 
 void setUpHtmlReport(clsPrint &print)
 {
-    print.setDataSource(printtest::makeGrid({{"材料", "数量", "隐藏", "金额"},
-                                             {"钢材", "12", "x", "<i>34.5</i>"},
-                                             {"水泥", "", "y", "8"}},
-                                            1));
+    print.setDataSource(
+        printtest::makeGrid({{"材料", "数量", "隐藏", "金额"}, {"钢材", "12", "x", "<i>34.5</i>"}, {"水泥", "", "y", "8"}}, 1));
     auto heads = std::make_shared<FlexGrid>();
     heads->setRows(3);
     heads->setCols(3);
@@ -123,15 +121,13 @@ TEST_F(HtmlExportTest, ReportsWithoutHeadsFootsOrRows)
     print.AddColAttr(10, 0, 0, 1);
     QStringList lines;
     BuildHtmlLines(print, kTwips, [&](const QString &l) { lines << l; });
-    EXPECT_EQ(lines, (QStringList{
-                         "<HTML>", "<HEAD>", "<META http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">",
-                         "<TITLE>HTML 文件</TITLE>", "</HEAD>", "<BODY>", "<PRE>",
-                         "<TABLE BORDER=1 BGCOLOR=WHITE BORDERCOLOR=WHITE WIDTH=38>", "<TR>",
-                         "<table border=1 width= 38 style=\"font-family: 宋体; font-size: 9pt; color: #000000\" "
-                         "cellspacing = 0; cellpadding = 0 bgcolor=\"#FFFFFF\" bordercolor=0 bordercolorlight=0  "
-                         "bordercolordark=\"#FFFFFF\">",
-                         "</table>", "<TABLE BORDER=1 BGCOLOR=WHITE BORDERCOLOR=WHITE WIDTH=38>", "<TR>",
-                         "</body></html>"}));
+    EXPECT_EQ(lines, (QStringList{"<HTML>", "<HEAD>", "<META http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">",
+                                  "<TITLE>HTML 文件</TITLE>", "</HEAD>", "<BODY>", "<PRE>",
+                                  "<TABLE BORDER=1 BGCOLOR=WHITE BORDERCOLOR=WHITE WIDTH=38>", "<TR>",
+                                  "<table border=1 width= 38 style=\"font-family: 宋体; font-size: 9pt; color: #000000\" "
+                                  "cellspacing = 0; cellpadding = 0 bgcolor=\"#FFFFFF\" bordercolor=0 bordercolorlight=0  "
+                                  "bordercolordark=\"#FFFFFF\">",
+                                  "</table>", "<TABLE BORDER=1 BGCOLOR=WHITE BORDERCOLOR=WHITE WIDTH=38>", "<TR>", "</body></html>"}));
 
     lines.clear();
     print.AddHead(QStringLiteral("只有一行"));
@@ -203,11 +199,9 @@ TEST(HtmlTags, FontSizesColoursAndAlignments)
 
 void setUpRaskReport(clsPrint &print)
 {
-    const QString long90 = QString(90, QChar(0x6750));   // 材
-    print.setDataSource(printtest::makeGrid({{"材料名称", "数量", "隐藏", "金额"},
-                                             {"A\r\nB", "12", "x", "34.5"},
-                                             {long90, "", "y", "8"}},
-                                            1));
+    const QString long90 = QString(90, QChar(0x6750)); // 材
+    print.setDataSource(
+        printtest::makeGrid({{"材料名称", "数量", "隐藏", "金额"}, {"A\r\nB", "12", "x", "34.5"}, {long90, "", "y", "8"}}, 1));
     print.setHeadDataSource(printtest::makeGrid({{"", "h0", "f0"}, {"", "h1", "f1"}, {"", "h2", "f2"}}, 1));
     print.AddHead(QStringLiteral("月报"));
     print.AddHead(QStringLiteral("KVT002"));
@@ -233,8 +227,9 @@ TEST(RaskParFile, MatchesTheHandWrittenOne)
     setUpRaskReport(print);
     QByteArray bytes;
     QList<int> steps;
-    BuildRaskParLines(print, RaskPeriod{QStringLiteral("0012"), 2003, 5, QStringLiteral("甲公司")},
-                      [&](const QByteArray &l) { bytes += l + "\r\n"; }, [&](int v) { steps << v; });
+    BuildRaskParLines(
+        print, RaskPeriod{QStringLiteral("0012"), 2003, 5, QStringLiteral("甲公司")}, [&](const QByteArray &l) { bytes += l + "\r\n"; },
+        [&](int v) { steps << v; });
     const QByteArray expected = golden("RaskPar.txt");
     EXPECT_EQ(bytes, expected) << firstDifference(bytes, expected);
     EXPECT_EQ(steps, (QList<int>{1, 3, 5, 7, 33, 60}));

@@ -42,8 +42,12 @@ TEST_F(LayoutTest, FitColumnsToWidthKeepsProportionsAndFillsTheFullestColumnPage
     };
     const double a4 = 11906 / kTwipsPerMm - 40;
     const QList<Case> cases = {
-        {"four columns on A4", {1000 / kTwipsPerMm, 2000 / kTwipsPerMm, 1000 / kTwipsPerMm, 2000 / kTwipsPerMm},
-         {1, 1, 1, 1}, 0, a4, {28.34, 56.68, 28.34, 56.68}},
+        {"four columns on A4",
+         {1000 / kTwipsPerMm, 2000 / kTwipsPerMm, 1000 / kTwipsPerMm, 2000 / kTwipsPerMm},
+         {1, 1, 1, 1},
+         0,
+         a4,
+         {28.34, 56.68, 28.34, 56.68}},
         // One factor for every column: the fuller page (10 + 30) fills the width, the other
         // keeps its proportions instead of stretching its one column over the page.
         {"a fixed column on two column pages", {10, 20, 30}, {-1, 1, 2}, 1, 100, {25, 50, 75}},
@@ -91,8 +95,8 @@ TEST_F(LayoutTest, FitColumnsToWidthKeepsProportionsAndFillsTheFullestColumnPage
 
 TEST_F(LayoutTest, ColumnPagesCountTheChangesAlongTheList)
 {
-    const QList<QPair<QList<int>, int>> cases = {
-        {{-1, 1, 2}, 2}, {{1, 2, 1}, 3}, {{-1, -1, 1, 1}, 1}, {{-1, -1}, 0}, {{}, 0}, {{2, 2, 3}, 2}};
+    const QList<QPair<QList<int>, int>> cases = {{{-1, 1, 2}, 2}, {{1, 2, 1}, 3}, {{-1, -1, 1, 1}, 1},
+                                                 {{-1, -1}, 0},   {{}, 0},        {{2, 2, 3}, 2}};
     clsPrint print;
     for (const auto &c : cases) {
         QList<double> widths(c.first.size(), 10.0);
@@ -111,8 +115,8 @@ TEST_F(LayoutTest, RowListCarriesForwardAndCountsRowPages)
     auto print = engineFor(twelve, 5);
     print->setPreNext(true);
     print->BuildRowList();
-    const QStringList expected = {QStringLiteral("标题"), "r1", "r2", "r3", "r4", to, from, "r5", "r6", "r7", to,
-                                  from, "r8", "r9", "r10", to, from, "r11", "r12"};
+    const QStringList expected = {
+        QStringLiteral("标题"), "r1", "r2", "r3", "r4", to, from, "r5", "r6", "r7", to, from, "r8", "r9", "r10", to, from, "r11", "r12"};
     EXPECT_EQ(print->RowList(), expected);
     EXPECT_EQ(print->CountRowPages(), 4);
     print->setForms(2);
@@ -148,15 +152,18 @@ TEST_F(LayoutTest, TablesOfAPageFollowTheRowSlots)
         qint16 rows, forms;
         bool spaceRowIsNewPage;
         int tablesOnPage1;
-        QList<Table> tables;     // cur/total checked only with blank-row groups
+        QList<Table> tables; // cur/total checked only with blank-row groups
     };
     const QList<Case> cases = {
-        {"blank row starts the next table", {"A", "B", "C", "", "D", "E"}, 3, 2, true, 2,
-         {{2, 4, 1, 3, 1, 1}, {6, 7, 5, 6, 1, 1}}},
+        {"blank row starts the next table", {"A", "B", "C", "", "D", "E"}, 3, 2, true, 2, {{2, 4, 1, 3, 1, 1}, {6, 7, 5, 6, 1, 1}}},
         {"the same list, three tables a page", {"A", "B", "C", "", "D", "E"}, 3, 3, true, 2, {}},
-        {"blank row printed as a row", {"A", "B", "C", "", "D", "E"}, 3, 2, false, 2,
-         {{2, 4, 1, 3, 0, 0}, {5, 7, 4, 6, 0, 0}}},
-        {"groups of one and two tables", {"A", "", "B", "C", "D", "E"}, 3, 3, true, 3,
+        {"blank row printed as a row", {"A", "B", "C", "", "D", "E"}, 3, 2, false, 2, {{2, 4, 1, 3, 0, 0}, {5, 7, 4, 6, 0, 0}}},
+        {"groups of one and two tables",
+         {"A", "", "B", "C", "D", "E"},
+         3,
+         3,
+         true,
+         3,
          {{2, 2, 1, 1, 1, 1}, {4, 6, 3, 5, 1, 2}, {7, 7, 6, 6, 2, 2}}},
     };
     for (const Case &c : cases) {

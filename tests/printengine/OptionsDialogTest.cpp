@@ -70,8 +70,7 @@ TEST_F(OptionsDialogTest, CtrlTabStepsThroughTheTabsAndOnlyTheShownPageIsEnabled
     EXPECT_EQ(captions, (QStringList{"页面", "标题", "页尾", "表格", "列属性"}));
     EXPECT_EQ(d->tbsOptions->tabToolTip(3), QStringLiteral("设置表格参数"));
     for (int step = 1; step <= 6; ++step) {
-        QTest::keyClick(step % 2 ? static_cast<QWidget *>(d->txtFormRows) : d->fgColAttr, Qt::Key_Tab,
-                        Qt::ControlModifier);
+        QTest::keyClick(step % 2 ? static_cast<QWidget *>(d->txtFormRows) : d->fgColAttr, Qt::Key_Tab, Qt::ControlModifier);
         const int current = step % 5;
         EXPECT_EQ(d->tbsOptions->currentIndex(), current) << step;
         for (int i = 0; i < 5; ++i)
@@ -107,7 +106,7 @@ TEST_F(OptionsDialogTest, TheLineNumberBoxClampsAndEditsReachTheEngineOnApply)
     d->cmbAlign_Click(h);
     EXPECT_FALSE(h.txtLeftRight->isEnabled());
     h.txtLeftRight->setText(QStringLiteral("7.5"));
-    h.udIndex->stepDown();   // to line 1, keeping line 2's edits
+    h.udIndex->stepDown(); // to line 1, keeping line 2's edits
     EXPECT_EQ(h.cur, 1);
     d->setLineContentText(h, QStringLiteral("变动页头002"));
     h.txtTop->setText(QStringLiteral("15"));

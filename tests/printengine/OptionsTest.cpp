@@ -17,9 +17,8 @@ TEST_F(OptionsTest, BoxesReadNumbersFromTheirStartWithHalvesToEven)
         double number;
         double whole;
     };
-    for (const Case &c : {Case{"12abc", 12, 12}, Case{"abc", 0, 0}, Case{"", 0, 0}, Case{"2.5", 2.5, 2},
-                          Case{"3.5", 3.5, 4}, Case{"-0.5", -0.5, -0}, Case{" 499.5", 499.5, 500},
-                          Case{"1e2x", 100, 100}}) {
+    for (const Case &c : {Case{"12abc", 12, 12}, Case{"abc", 0, 0}, Case{"", 0, 0}, Case{"2.5", 2.5, 2}, Case{"3.5", 3.5, 4},
+                          Case{"-0.5", -0.5, -0}, Case{" 499.5", 499.5, 500}, Case{"1e2x", 100, 100}}) {
         EXPECT_EQ(BoxNumber(QString::fromUtf8(c.text)), c.number) << c.text;
         EXPECT_EQ(BoxWholeNumber(QString::fromUtf8(c.text)), c.whole) << c.text;
     }
@@ -50,22 +49,46 @@ TEST_F(OptionsTest, ValidateSettingsRefusesTheFirstValueOutOfRange)
         {[](TableSettings &s) { s.rows = "501"; }, 4, rows},
         {[](TableSettings &s) { s.rows = "0"; }, 4, rows},
         {[](TableSettings &s) { s.rows = "行"; }, 4, rows},
-        {[](TableSettings &s) { s.rows = "0"; s.forms = "0"; }, 4, rows},
+        {[](TableSettings &s) {
+             s.rows = "0";
+             s.forms = "0";
+         },
+         4, rows},
         {[](TableSettings &s) { s.forms = "100"; }, 4, ""},
         {[](TableSettings &s) { s.forms = "101"; }, 4, forms},
         {[](TableSettings &s) { s.fixHeight = "-0.0000001"; }, 4, ""},
         {[](TableSettings &s) { s.fixHeight = "1000"; }, 4, ""},
         {[](TableSettings &s) { s.fixHeight = "1000.01"; }, 4, height},
-        {[](TableSettings &s) { s.fixHeight = "-0.001"; s.fixHeightTicked = false; }, 4, height},
+        {[](TableSettings &s) {
+             s.fixHeight = "-0.001";
+             s.fixHeightTicked = false;
+         },
+         4, height},
         {[](TableSettings &s) { s.fixCols = "3"; }, 4, ""},
         {[](TableSettings &s) { s.fixCols = "4"; }, 4, fixed},
         {[](TableSettings &s) { s.fixCols = "-1"; }, 4, fixed},
         {[](TableSettings &s) { s.fixCols = "0"; }, 1, ""},
         {[](TableSettings &s) { s.fixCols = "1"; }, 1, fixed},
-        {[](TableSettings &s) { s.preNext = true; s.preNextCol = ""; }, 4, carry},
-        {[](TableSettings &s) { s.preNext = true; s.preNextCol = "4"; }, 4, ""},
-        {[](TableSettings &s) { s.preNext = true; s.preNextCol = "5"; }, 4, carry},
-        {[](TableSettings &s) { s.preNext = false; s.preNextCol = "99999"; }, 4, ""},
+        {[](TableSettings &s) {
+             s.preNext = true;
+             s.preNextCol = "";
+         },
+         4, carry},
+        {[](TableSettings &s) {
+             s.preNext = true;
+             s.preNextCol = "4";
+         },
+         4, ""},
+        {[](TableSettings &s) {
+             s.preNext = true;
+             s.preNextCol = "5";
+         },
+         4, carry},
+        {[](TableSettings &s) {
+             s.preNext = false;
+             s.preNextCol = "99999";
+         },
+         4, ""},
     };
     for (int i = 0; i < cases.size(); ++i) {
         TableSettings s = base;
@@ -148,12 +171,10 @@ TEST_F(OptionsTest, VariableLinesShowTheirMarkAndAreStoredAsKvt)
         const char *foot;
         bool readOnly;
     };
-    for (const Show &c : {Show{"KVT007", true, "变动页头007", "变动页尾007", true},
-                          Show{"  kvt007 ", true, "变动页头007", "变动页尾007", true},
-                          Show{"kVt12a", true, "kVt12a", "kVt12a", false},
-                          Show{"kvt12", false, "kvt12", "kvt12", true},
-                          Show{"kvt0071", true, "kvt0071", "kvt0071", false},
-                          Show{"普通", false, "普通", "普通", true}}) {
+    for (const Show &c :
+         {Show{"KVT007", true, "变动页头007", "变动页尾007", true}, Show{"  kvt007 ", true, "变动页头007", "变动页尾007", true},
+          Show{"kVt12a", true, "kVt12a", "kVt12a", false}, Show{"kvt12", false, "kvt12", "kvt12", true},
+          Show{"kvt0071", true, "kvt0071", "kvt0071", false}, Show{"普通", false, "普通", "普通", true}}) {
         clsHeadFoot line;
         line.sContent = QString::fromUtf8(c.content);
         line.bReplaceContent = c.replace;
@@ -166,10 +187,10 @@ TEST_F(OptionsTest, VariableLinesShowTheirMarkAndAreStoredAsKvt)
         bool head;
         const char *stored;
     };
-    for (const Store &c : {Store{"变动页头007", true, "kvt007"}, Store{"变动页头123", true, "kvt123"},
-                           Store{"变动页尾045", false, "kvt045"}, Store{"变动页尾045", true, "变动页尾045"},
-                           Store{"变动页头12", true, "变动页头12"}, Store{"变动页头1234", true, "变动页头1234"},
-                           Store{"变动页头abc", true, "变动页头abc"}, Store{"It's", true, "It's"}})
+    for (const Store &c :
+         {Store{"变动页头007", true, "kvt007"}, Store{"变动页头123", true, "kvt123"}, Store{"变动页尾045", false, "kvt045"},
+          Store{"变动页尾045", true, "变动页尾045"}, Store{"变动页头12", true, "变动页头12"}, Store{"变动页头1234", true, "变动页头1234"},
+          Store{"变动页头abc", true, "变动页头abc"}, Store{"It's", true, "It's"}})
         EXPECT_EQ(StoredLineContent(QString::fromUtf8(c.box), c.head), QString::fromUtf8(c.stored)) << c.box;
 }
 
@@ -194,22 +215,21 @@ TEST_F(OptionsTest, TheColumnGridShowsAndStoresColumnPages)
         double fix;
         bool toggles;
     };
-    for (const Toggle &t : {Toggle{1, 2, false}, Toggle{2, 2, false}, Toggle{3, 2, false}, Toggle{4, 2, true},
-                            Toggle{1, 0, false}, Toggle{2, 0, true}})
+    for (const Toggle &t :
+         {Toggle{1, 2, false}, Toggle{2, 2, false}, Toggle{3, 2, false}, Toggle{4, 2, true}, Toggle{1, 0, false}, Toggle{2, 0, true}})
         EXPECT_EQ(PageBreakToggles(t.row, t.fix), t.toggles) << t.row << " " << t.fix;
 
     struct Store {
         QStringList pages;
         QList<qint16> inPage;
     };
-    for (const Store &s : {Store{{"", "", kPageBreakText, ""}, {1, 1, 2, 2}},
-                           Store{{"", "", kPageBreakText, kPageBreakText}, {1, 1, 2, 3}},
+    for (const Store &s : {Store{{"", "", kPageBreakText, ""}, {1, 1, 2, 2}}, Store{{"", "", kPageBreakText, kPageBreakText}, {1, 1, 2, 3}},
                            Store{{kFixedColumnText, kFixedColumnText, "", ""}, {-1, -1, 1, 1}},
                            Store{{kFixedColumnText, "", "", kPageBreakText}, {-1, 1, 1, 2}}}) {
         QList<ColumnRow> in;
         for (int i = 0; i < 4; ++i)
-            in.append({QString::number(i + 1), QString(), i == 1 ? QStringLiteral("宽") : QStringLiteral("5"),
-                       QStringLiteral("7.右中对齐"), QStringLiteral("x"), s.pages[i]});
+            in.append({QString::number(i + 1), QString(), i == 1 ? QStringLiteral("宽") : QStringLiteral("5"), QStringLiteral("7.右中对齐"),
+                       QStringLiteral("x"), s.pages[i]});
         const ColAttrList out = StoreColumnGrid(in);
         QList<qint16> got;
         for (const clsColAttr &a : out)
@@ -262,9 +282,9 @@ TEST_F(OptionsTest, PapersAreMatchedByCodeOrBySizeWithinTheirTolerance)
         double w, h, tolerance;
         int index;
     };
-    for (const Typed &t : {Typed{211, 297, kWidthTolerance, a4}, Typed{212, 297, kWidthTolerance, user},
-                           Typed{210, 300, kHeightTolerance, a4}, Typed{210, 300, kWidthTolerance, user},
-                           Typed{241.5, 140, kWidthTolerance, 0}})
+    for (const Typed &t :
+         {Typed{211, 297, kWidthTolerance, a4}, Typed{212, 297, kWidthTolerance, user}, Typed{210, 300, kHeightTolerance, a4},
+          Typed{210, 300, kWidthTolerance, user}, Typed{241.5, 140, kWidthTolerance, 0}})
         EXPECT_EQ(MatchTypedPaper(papers, t.w, t.h, t.tolerance), t.index) << t.w << "x" << t.h;
 
     ApplyPaper(print, 256, 100, 150, false);
@@ -279,10 +299,8 @@ TEST_F(OptionsTest, PapersAreMatchedByCodeOrBySizeWithinTheirTolerance)
 
 TEST_F(OptionsTest, FontSpecsKeepFractionalSizesAndColours)
 {
-    EXPECT_EQ(MakeFontSpec(true, false, QStringLiteral("宋体"), 10.5, false, true, 255),
-              QStringLiteral("1,0,宋体,10.5,0,1,255,"));
-    EXPECT_EQ(MakeFontSpec(false, true, QStringLiteral("黑体"), 9, true, false, 16711680),
-              QStringLiteral("0,1,黑体,9,1,0,16711680,"));
+    EXPECT_EQ(MakeFontSpec(true, false, QStringLiteral("宋体"), 10.5, false, true, 255), QStringLiteral("1,0,宋体,10.5,0,1,255,"));
+    EXPECT_EQ(MakeFontSpec(false, true, QStringLiteral("黑体"), 9, true, false, 16711680), QStringLiteral("0,1,黑体,9,1,0,16711680,"));
     EXPECT_EQ(FontSpecSize(QStringLiteral("1,0,宋体,10.5,0,1,255,")), 10.5);
     EXPECT_EQ(FontSpecSize(QStringLiteral("1,0,宋体")), 9);
 }

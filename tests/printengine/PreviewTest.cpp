@@ -33,8 +33,7 @@ protected:
     }
 
     // Runs the check on the preview window and closes it.
-    static std::function<mv::DialogReply(const mv::DialogRequest &)>
-    onPreview(std::function<void(frmPreview &)> check)
+    static std::function<mv::DialogReply(const mv::DialogRequest &)> onPreview(std::function<void(frmPreview &)> check)
     {
         return [check](const mv::DialogRequest &request) {
             mv::DialogReply reply;
@@ -118,8 +117,8 @@ TEST_P(PreviewTest, ShowsThePagesAndStepsThroughThem)
             const char *key;
             int page;
         };
-        for (const Step &s : {Step{"keyNext", 2}, Step{"keyLast", 3}, Step{"keyNext", 3}, Step{"keyPrevious", 2},
-                              Step{"keyFirst", 1}, Step{"keyPrevious", 1}}) {
+        for (const Step &s : {Step{"keyNext", 2}, Step{"keyLast", 3}, Step{"keyNext", 3}, Step{"keyPrevious", 2}, Step{"keyFirst", 1},
+                              Step{"keyPrevious", 1}}) {
             p.tlbPreview_ButtonClick(QLatin1String(s.key));
             EXPECT_EQ(p.currentPage(), s.page) << s.key;
             EXPECT_EQ(p.panelText(1), QStringLiteral("当前页为第%1/3页").arg(s.page)) << s.key;
@@ -161,8 +160,8 @@ TEST_P(PreviewTest, PrintsOddOrEvenPagesAndStepsByTwoAfterwards)
             const char *key;
             int page;
         };
-        for (const Step &s : {Step{"keyFirst", 2}, Step{"keyLast", 4}, Step{"keyNext", 4}, Step{"keyPrevious", 2},
-                              Step{"keyPrevious", 2}}) {
+        for (const Step &s :
+             {Step{"keyFirst", 2}, Step{"keyLast", 4}, Step{"keyNext", 4}, Step{"keyPrevious", 2}, Step{"keyPrevious", 2}}) {
             p.tlbPreview_ButtonClick(QLatin1String(s.key));
             EXPECT_EQ(p.currentPage(), s.page) << s.key;
         }
@@ -321,7 +320,7 @@ TEST_P(PreviewTest, PagesShowWithoutAConnectionForTheSchemes)
 {
     clsPrint print;
     setUpPrint(print, 20);
-    print.setAdoDBConnect(nullptr);   // the program's database is gone
+    print.setAdoDBConnect(nullptr); // the program's database is gone
     expectPagesWithoutSchemes(print, QStringLiteral("没有连接数据库"));
 }
 

@@ -54,7 +54,7 @@ TEST_F(PrintDialogsTest, TabWalksTheControlsInTheOrderTheyStand)
 struct EntryCase {
     const char *name;
     const char *from, *to, *copies;
-    const char *message;      // empty: taken
+    const char *message; // empty: taken
     qint16 fromPage, toPage, copyCount;
 };
 
@@ -90,15 +90,14 @@ TEST_P(PreviewPrintEntries, AreCheckedThenTakenRounded)
     EXPECT_EQ(dialog.Copies, c.copyCount);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PreviewPrintEntries,
-    ::testing::Values(EntryCase{"whole", "1", "5", "1", "", 1, 5, 1},
-                      EntryCase{"rounded", "1.6", "4.4", "2.5", "", 2, 4, 2},
-                      EntryCase{"from_zero", "0", "5", "1", "起始页号必须在1~5之间!", 0, 0, 0},
-                      EntryCase{"from_past_end", "6", "6", "1", "起始页号必须在1~5之间!", 0, 0, 0},
-                      EntryCase{"to_before_from", "3", "2", "1", "终止页号必须在1~5之间,且大于等于起始页号!", 0, 0, 0},
-                      EntryCase{"no_number", "1", "五", "1", "终止页号必须在1~5之间,且大于等于起始页号!", 0, 0, 0},
-                      EntryCase{"too_many_copies", "1", "5", "101", "份数必须在1~100之间!", 0, 0, 0}),
-    [](const ::testing::TestParamInfo<EntryCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewPrintEntries,
+                         ::testing::Values(EntryCase{"whole", "1", "5", "1", "", 1, 5, 1},
+                                           EntryCase{"rounded", "1.6", "4.4", "2.5", "", 2, 4, 2},
+                                           EntryCase{"from_zero", "0", "5", "1", "起始页号必须在1~5之间!", 0, 0, 0},
+                                           EntryCase{"from_past_end", "6", "6", "1", "起始页号必须在1~5之间!", 0, 0, 0},
+                                           EntryCase{"to_before_from", "3", "2", "1", "终止页号必须在1~5之间,且大于等于起始页号!", 0, 0, 0},
+                                           EntryCase{"no_number", "1", "五", "1", "终止页号必须在1~5之间,且大于等于起始页号!", 0, 0, 0},
+                                           EntryCase{"too_many_copies", "1", "5", "101", "份数必须在1~100之间!", 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<EntryCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -22,11 +22,10 @@ protected:
     // A stock list of 75 rows under two title rows; columns 2 to 4 share their upper title.
     std::shared_ptr<FlexGrid> stockGrid(int rows = 75)
     {
-        QList<QStringList> cells = {{"编码", "名称", "入库", "入库", "入库", "备注"},
-                                    {"", "", "数量", "单价", "金额", ""}};
+        QList<QStringList> cells = {{"编码", "名称", "入库", "入库", "入库", "备注"}, {"", "", "数量", "单价", "金额", ""}};
         for (int r = 1; r <= rows; ++r)
-            cells.append({QStringLiteral("%1").arg(r, 4, 10, QChar('0')), QStringLiteral("材料%1").arg(r),
-                          QString::number(r * 10), QStringLiteral("2.50"), QString::number(r * 25), ""});
+            cells.append({QStringLiteral("%1").arg(r, 4, 10, QChar('0')), QStringLiteral("材料%1").arg(r), QString::number(r * 10),
+                          QStringLiteral("2.50"), QString::number(r * 25), ""});
         return printtest::makeGrid(cells, 2, {900, 2000, 1000, 1000, 1200, 1500});
     }
 
@@ -77,8 +76,7 @@ TEST_P(PrintPdfTest, WholeGridPrintsWithoutTheDialog)
 
 TEST_P(PrintPdfTest, StoredDefaultSchemeIsApplied)
 {
-    printtest::insertScheme(conn(), 0, 1, QStringLiteral("月报"), true,
-                            {{"F_Rows", 20}, {"F_Thousand", 1}, {"F_SpRow", 0}});
+    printtest::insertScheme(conn(), 0, 1, QStringLiteral("月报"), true, {{"F_Rows", 20}, {"F_Thousand", 1}, {"F_SpRow", 0}});
     printtest::insertHead(conn(), true, 0, 1, 1, QStringLiteral("不替换"), QStringLiteral("1,0,黑体,16,0,0,0,"), 1, 16);
     for (int c = 1; c <= 6; ++c)
         printtest::insertColumn(conn(), 0, 1, c, c == 2 ? 60 : 20);
@@ -293,13 +291,15 @@ TEST_P(PrintPdfTest, StartFailuresComeBackToTheCaller)
     };
     const QList<Case> cases = {
         {"no grid", [](clsPrint &p) { p.setDataSource(nullptr); }, 91},
-        {"columns of no width", [](clsPrint &p) {
+        {"columns of no width",
+         [](clsPrint &p) {
              auto g = std::make_shared<FlexGrid>();
              g->setCols(2);
              g->setColWidth(0, 0);
              g->setColWidth(1, 0);
              p.setDataSource(g);
-         }, errDivisionByZero},
+         },
+         errDivisionByZero},
         {"every column fixed", [](clsPrint &p) { p.setFixCols(6); }, errDivisionByZero},
         {"no rows per table", [](clsPrint &p) { p.setRows(0); }, errDivisionByZero},
     };

@@ -200,12 +200,10 @@ void layOut(lantra::clsPrint &print)
 {
     const lantra::FlexGrid &g = *print.DataSource();
     for (int c = 0; c < g.Cols(); ++c)
-        print.AddColAttr(g.ColWidth(c) / lantra::kTwipsPerMm, qint16(g.ColAlignment(c)), 4,
-                         c < print.FixCols() ? qint16(-1) : qint16(1));
+        print.AddColAttr(g.ColWidth(c) / lantra::kTwipsPerMm, qint16(g.ColAlignment(c)), 4, c < print.FixCols() ? qint16(-1) : qint16(1));
     print.SetColPageCount(print.CountColPages(print.GetColAttrs()));
     print.BuildRowList();
-    print.FitColumnsToWidth(lantra::PaperWidthByOrientation(print.PaperWidth(), print.PaperHeight(),
-                                                            print.Orientation())
+    print.FitColumnsToWidth(lantra::PaperWidthByOrientation(print.PaperWidth(), print.PaperHeight(), print.Orientation())
                             - (print.FormLeft() + print.FormRight()));
 }
 
@@ -236,42 +234,85 @@ void createSchemeTables(mv::Connection &conn)
         return QString::fromLatin1(n) + QStringLiteral(" varchar(%1) not null").arg(len)
                + (def ? QStringLiteral(" default ") + QLatin1String(def) : QString());
     };
-    QStringList prj = {i("F_FormID"), i("F_PrjID"), v("F_PrjName", 100), i("F_DefPrj"), i("F_Rows"),
-                       i("F_SpRow"), f("F_FixHeight"), i("F_Forms"), f("F_FormDist"), i("F_FixCols"),
-                       i("F_PageHead"), i("F_PageFoot"), i("F_PreNext"), i("F_PreNextCol"), i("F_Zero"),
-                       i("F_Thousand"), f("F_FormTop"), f("F_FormBottom"), f("F_FormLeft"), f("F_FormRight"),
-                       v("F_ColHeadFont", 255), v("F_DataFont", 255), i("F_Pkg"), f("F_SalaryHeight", "2"),
-                       f("F_dPara1", "0"), f("F_dPara2", "0"), i("F_iPara3") + QStringLiteral(" default 0"),
-                       i("F_iPara4") + QStringLiteral(" default 0"), v("F_sPara5", 50, "''"), v("F_sPara6", 50, "''")};
+    QStringList prj = {i("F_FormID"),
+                       i("F_PrjID"),
+                       v("F_PrjName", 100),
+                       i("F_DefPrj"),
+                       i("F_Rows"),
+                       i("F_SpRow"),
+                       f("F_FixHeight"),
+                       i("F_Forms"),
+                       f("F_FormDist"),
+                       i("F_FixCols"),
+                       i("F_PageHead"),
+                       i("F_PageFoot"),
+                       i("F_PreNext"),
+                       i("F_PreNextCol"),
+                       i("F_Zero"),
+                       i("F_Thousand"),
+                       f("F_FormTop"),
+                       f("F_FormBottom"),
+                       f("F_FormLeft"),
+                       f("F_FormRight"),
+                       v("F_ColHeadFont", 255),
+                       v("F_DataFont", 255),
+                       i("F_Pkg"),
+                       f("F_SalaryHeight", "2"),
+                       f("F_dPara1", "0"),
+                       f("F_dPara2", "0"),
+                       i("F_iPara3") + QStringLiteral(" default 0"),
+                       i("F_iPara4") + QStringLiteral(" default 0"),
+                       v("F_sPara5", 50, "''"),
+                       v("F_sPara6", 50, "''")};
     conn.run(QStringLiteral("create table tbStdPrnPrj (") + prj.join(',')
              + QStringLiteral(", constraint pkPrnPrj primary key (F_FormID, F_PrjID))"));
     for (const char *table : {"tbStdPrnHead", "tbStdPrnFoot"}) {
         const bool head = QLatin1String(table) == QLatin1String("tbStdPrnHead");
-        QStringList cols = {i("F_FormID"), i("F_PrjID"), i("F_Index"), i("F_Visible"), i("F_Pkg"),
-                            v("F_Font", 255), i("F_Align"), f("F_LRDist"), f(head ? "F_TopDist" : "F_BottomDist"),
+        QStringList cols = {i("F_FormID"),      i("F_PrjID"),  i("F_Index"),
+                            i("F_Visible"),     i("F_Pkg"),    v("F_Font", 255),
+                            i("F_Align"),       f("F_LRDist"), f(head ? "F_TopDist" : "F_BottomDist"),
                             v("F_Content", 255)};
-        conn.run(QStringLiteral("create table ") + QLatin1String(table) + " (" + cols.join(',')
-                 + QStringLiteral(", constraint ") + (head ? QStringLiteral("pkPrnHead") : QStringLiteral("pkPrnFoot"))
+        conn.run(QStringLiteral("create table ") + QLatin1String(table) + " (" + cols.join(',') + QStringLiteral(", constraint ")
+                 + (head ? QStringLiteral("pkPrnHead") : QStringLiteral("pkPrnFoot"))
                  + QStringLiteral(" primary key (F_FormID, F_PrjID, F_Index))"));
     }
-    QStringList col = {i("F_FormID"), i("F_PrjID"), i("F_Col"), f("F_ColWidth"), i("F_ColAlign"),
-                       i("F_HeadColAlign"), i("F_InPage")};
+    QStringList col = {i("F_FormID"), i("F_PrjID"), i("F_Col"), f("F_ColWidth"), i("F_ColAlign"), i("F_HeadColAlign"), i("F_InPage")};
     conn.run(QStringLiteral("create table tbStdPrnCol (") + col.join(',')
              + QStringLiteral(", constraint pkPrnCol primary key (F_FormID, F_PrjID, F_Col))"));
 }
 
-void insertScheme(mv::Connection &conn, int form, int prjID, const QString &name, bool isDefault,
-                  const QVariantMap &changes)
+void insertScheme(mv::Connection &conn, int form, int prjID, const QString &name, bool isDefault, const QVariantMap &changes)
 {
-    QVariantMap row = {{"F_FormID", form}, {"F_PrjID", prjID}, {"F_PrjName", name},
-                       {"F_DefPrj", isDefault ? 1 : 0}, {"F_Rows", 30}, {"F_SpRow", 1}, {"F_FixHeight", 0.0},
-                       {"F_Forms", 1}, {"F_FormDist", 20.0}, {"F_FixCols", 0}, {"F_PageHead", 1},
-                       {"F_PageFoot", 1}, {"F_PreNext", 0}, {"F_PreNextCol", 0}, {"F_Zero", 1},
-                       {"F_Thousand", 0}, {"F_FormTop", 30.0}, {"F_FormBottom", 20.0}, {"F_FormLeft", 20.0},
-                       {"F_FormRight", 20.0}, {"F_ColHeadFont", QStringLiteral("0,0,宋体,9,0,0,0,")},
-                       {"F_DataFont", QStringLiteral("0,0,宋体,9,0,0,0,")}, {"F_Pkg", 0},
-                       {"F_SalaryHeight", 2.0}, {"F_dPara1", 210.0}, {"F_dPara2", 297.0}, {"F_iPara3", 9},
-                       {"F_iPara4", 1}, {"F_sPara5", QStringLiteral(" ")}, {"F_sPara6", QStringLiteral(" ")}};
+    QVariantMap row = {{"F_FormID", form},
+                       {"F_PrjID", prjID},
+                       {"F_PrjName", name},
+                       {"F_DefPrj", isDefault ? 1 : 0},
+                       {"F_Rows", 30},
+                       {"F_SpRow", 1},
+                       {"F_FixHeight", 0.0},
+                       {"F_Forms", 1},
+                       {"F_FormDist", 20.0},
+                       {"F_FixCols", 0},
+                       {"F_PageHead", 1},
+                       {"F_PageFoot", 1},
+                       {"F_PreNext", 0},
+                       {"F_PreNextCol", 0},
+                       {"F_Zero", 1},
+                       {"F_Thousand", 0},
+                       {"F_FormTop", 30.0},
+                       {"F_FormBottom", 20.0},
+                       {"F_FormLeft", 20.0},
+                       {"F_FormRight", 20.0},
+                       {"F_ColHeadFont", QStringLiteral("0,0,宋体,9,0,0,0,")},
+                       {"F_DataFont", QStringLiteral("0,0,宋体,9,0,0,0,")},
+                       {"F_Pkg", 0},
+                       {"F_SalaryHeight", 2.0},
+                       {"F_dPara1", 210.0},
+                       {"F_dPara2", 297.0},
+                       {"F_iPara3", 9},
+                       {"F_iPara4", 1},
+                       {"F_sPara5", QStringLiteral(" ")},
+                       {"F_sPara6", QStringLiteral(" ")}};
     for (auto it = changes.begin(); it != changes.end(); ++it)
         row[it.key()] = it.value();
     QStringList names, marks;
@@ -281,13 +322,11 @@ void insertScheme(mv::Connection &conn, int form, int prjID, const QString &name
         marks << QStringLiteral("?");
         values << it.value();
     }
-    conn.run(QStringLiteral("insert into tbStdPrnPrj (") + names.join(',') + QStringLiteral(") values (")
-                 + marks.join(',') + ')',
-             values);
+    conn.run(QStringLiteral("insert into tbStdPrnPrj (") + names.join(',') + QStringLiteral(") values (") + marks.join(',') + ')', values);
 }
 
-void insertHead(mv::Connection &conn, bool head, int form, int prjID, int index, const QString &content,
-                const QString &font, int align, double dist)
+void insertHead(mv::Connection &conn, bool head, int form, int prjID, int index, const QString &content, const QString &font, int align,
+                double dist)
 {
     conn.run(QStringLiteral("insert into ") + (head ? QStringLiteral("tbStdPrnHead") : QStringLiteral("tbStdPrnFoot"))
                  + QStringLiteral(" (F_FormID,F_PrjID,F_Index,F_Visible,F_Pkg,F_Font,F_Align,F_LRDist,")

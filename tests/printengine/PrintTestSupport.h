@@ -17,7 +17,7 @@
 namespace lantra {
 class frmPrnWait;
 class frmPreview;
-}
+} // namespace lantra
 
 namespace printtest {
 
@@ -51,10 +51,10 @@ public:
     QList<Line> lines;
     QList<Box> boxes;
     int clears = 0;
-    int opens = 0;                         // calls that opened (or found open) the document
+    int opens = 0; // calls that opened (or found open) the document
     int spaces = 0;
-    int pages = 0;                         // pages the printer started (newPage calls)
-    std::function<void()> onNewPage;       // runs at the end of every printed page
+    int pages = 0;                   // pages the printer started (newPage calls)
+    std::function<void()> onNewPage; // runs at the end of every printed page
 
     QList<Text> textsOn(int page) const;
     QStringList textStrings(int page = -1) const;
@@ -103,8 +103,7 @@ protected:
 };
 
 // A grid with the given fixed rows; column c is 1000 twips wide unless widths are given.
-std::shared_ptr<lantra::FlexGrid> makeGrid(const QList<QStringList> &rows, int fixedRows = 1,
-                                           const QList<int> &widths = {});
+std::shared_ptr<lantra::FlexGrid> makeGrid(const QList<QStringList> &rows, int fixedRows = 1, const QList<int> &widths = {});
 // A grid of n data rows under one title row: cell (r, c) holds "r-c", column 0 the row number.
 std::shared_ptr<lantra::FlexGrid> numberedGrid(int dataRows, int cols);
 
@@ -118,8 +117,7 @@ double tableTop(const lantra::clsPrint &print, int t);
 // The four scheme tables with the columns and types of the application's schema.
 void createSchemeTables(mv::Connection &conn);
 // Inserts a scheme row with the engine's defaults, changed by the given columns.
-void insertScheme(mv::Connection &conn, int form, int prjID, const QString &name, bool isDefault,
-                  const QVariantMap &changes = {});
+void insertScheme(mv::Connection &conn, int form, int prjID, const QString &name, bool isDefault, const QVariantMap &changes = {});
 void insertHead(mv::Connection &conn, bool head, int form, int prjID, int index, const QString &content,
                 const QString &font = QStringLiteral("1,0,宋体,12,0,0,0,"), int align = 1, double dist = 5);
 void insertColumn(mv::Connection &conn, int form, int prjID, int col, double width, int page = 1);

@@ -5,9 +5,9 @@
 #include <cmath>
 
 using namespace lantra;
-using printtest::RecordingTarget;
 using printtest::layOut;
 using printtest::numberedGrid;
+using printtest::RecordingTarget;
 using printtest::tableHeight;
 using printtest::tableTop;
 
@@ -92,8 +92,7 @@ void twoColumnPages(clsPrint &print)
     for (int c = 0; c < 6; ++c)
         print.GetColAttrs()[c].iInPage = c < 3 ? 1 : 2;
     print.SetColPageCount(print.CountColPages(print.GetColAttrs()));
-    print.FitColumnsToWidth(PaperWidthByOrientation(print.PaperWidth(), print.PaperHeight(), print.Orientation())
-                            - 40);
+    print.FitColumnsToWidth(PaperWidthByOrientation(print.PaperWidth(), print.PaperHeight(), print.Orientation()) - 40);
 }
 
 TEST_F(RenderTest, PagesRunOverColumnPagesFirstAndFollowTheOddEvenFilter)
@@ -281,9 +280,14 @@ TEST_F(RenderTest, NumbersFollowTheZeroAndThousandsSettings)
     EXPECT_EQ(print.FormatCellNumber(QStringLiteral("0.000001")), QStringLiteral("0.000001"));
     print.setZero(true);
     print.setThousand(true);
-    const QList<QPair<QString, QString>> cases = {
-        {"12345", "12,345"}, {"1234.50", "1,234.50"}, {"-1234567", "-1,234,567"}, {"-0.5", "-0.5"},
-        {"abc", "abc"}, {"", ""}, {"12a", "12a"}, {"0", "0"}};
+    const QList<QPair<QString, QString>> cases = {{"12345", "12,345"},
+                                                  {"1234.50", "1,234.50"},
+                                                  {"-1234567", "-1,234,567"},
+                                                  {"-0.5", "-0.5"},
+                                                  {"abc", "abc"},
+                                                  {"", ""},
+                                                  {"12a", "12a"},
+                                                  {"0", "0"}};
     for (const auto &c : cases)
         EXPECT_EQ(print.FormatCellNumber(c.first), c.second) << c.first.toStdString();
 }

@@ -53,12 +53,17 @@ protected:
     void storeMonthly(int form = 0, int prjID = 1, const QString &name = QStringLiteral("月报"))
     {
         printtest::insertScheme(conn(), form, prjID, name, true,
-                                {{"F_Rows", 25}, {"F_FixHeight", 7.25}, {"F_FormLeft", 12.5}, {"F_Thousand", 1},
-                                 {"F_sPara5", QStringLiteral("备用")}, {"F_dPara1", 241.0}, {"F_dPara2", 140.0},
+                                {{"F_Rows", 25},
+                                 {"F_FixHeight", 7.25},
+                                 {"F_FormLeft", 12.5},
+                                 {"F_Thousand", 1},
+                                 {"F_sPara5", QStringLiteral("备用")},
+                                 {"F_dPara1", 241.0},
+                                 {"F_dPara2", 140.0},
                                  {"F_iPara3", -2}});
         printtest::insertHead(conn(), true, form, prjID, 1, QStringLiteral("第一行\r\n第二行"));
-        printtest::insertHead(conn(), true, form, prjID, 2, QStringLiteral("O'Brien的'报表'"),
-                              QStringLiteral("0,1,黑体,11,0,1,255,"), 2, 3.5);
+        printtest::insertHead(conn(), true, form, prjID, 2, QStringLiteral("O'Brien的'报表'"), QStringLiteral("0,1,黑体,11,0,1,255,"), 2,
+                              3.5);
         printtest::insertHead(conn(), false, form, prjID, 1, QStringLiteral("第<当前页号>页"));
         for (int c = 1; c <= 4; ++c)
             printtest::insertColumn(conn(), form, prjID, c, 10.125 * c, c == 4 ? 2 : 1);
@@ -77,11 +82,10 @@ protected:
     QList<QVariantList> schemeRows(int form, int prjID)
     {
         QList<QVariantList> rows;
-        const QList<QPair<QString, QString>> tables = {
-            {QStringLiteral("tbStdPrnPrj"), QStringLiteral("F_PrjID")},
-            {QStringLiteral("tbStdPrnHead"), QStringLiteral("F_Index")},
-            {QStringLiteral("tbStdPrnFoot"), QStringLiteral("F_Index")},
-            {QStringLiteral("tbStdPrnCol"), QStringLiteral("F_Col")}};
+        const QList<QPair<QString, QString>> tables = {{QStringLiteral("tbStdPrnPrj"), QStringLiteral("F_PrjID")},
+                                                       {QStringLiteral("tbStdPrnHead"), QStringLiteral("F_Index")},
+                                                       {QStringLiteral("tbStdPrnFoot"), QStringLiteral("F_Index")},
+                                                       {QStringLiteral("tbStdPrnCol"), QStringLiteral("F_Col")}};
         for (const auto &t : tables) {
             QSqlQuery q = conn().query(QStringLiteral("select * from ") + t.first
                                            + QStringLiteral(" where F_FormID=? and F_PrjID=? order by ") + t.second,
@@ -90,8 +94,8 @@ protected:
                 QVariantList row;
                 for (int i = 0; i < q.record().count(); ++i) {
                     const QString name = q.record().fieldName(i).toLower();
-                    if (name == QLatin1String("f_formid") || name == QLatin1String("f_prjid")
-                        || name == QLatin1String("f_prjname") || name == QLatin1String("f_defprj"))
+                    if (name == QLatin1String("f_formid") || name == QLatin1String("f_prjid") || name == QLatin1String("f_prjname")
+                        || name == QLatin1String("f_defprj"))
                         continue;
                     row << q.value(i).toString();
                 }
@@ -160,8 +164,8 @@ TEST_P(SchemeFileTest, SavedSchemesGoToTheFileAndComeBackUnchanged)
         QStringList list;
         for (int i = 0; i < p.cmbProject->count(); ++i)
             list << p.cmbProject->itemText(i);
-        EXPECT_EQ(list, (QStringList{QStringLiteral("月报"), QStringLiteral("周报"), QStringLiteral("月报~~1"),
-                                     QStringLiteral("周报~~1"), kOwnSettingsName}));
+        EXPECT_EQ(list, (QStringList{QStringLiteral("月报"), QStringLiteral("周报"), QStringLiteral("月报~~1"), QStringLiteral("周报~~1"),
+                                     kOwnSettingsName}));
     });
 
     QFile file(path(QStringLiteral("方案.txt")));
@@ -267,8 +271,7 @@ TEST_P(SchemeFileTest, ImportedNamesAreMadeUnique)
                                     QStringLiteral("季报~~32767"), QStringLiteral("日报"), QStringLiteral("月报")}));
     EXPECT_EQ(conn().scalar(QStringLiteral("select max(F_PrjID) from tbStdPrnPrj where F_FormID=7")).toInt(), 3)
         << "fresh numbers after the report's largest";
-    EXPECT_TRUE(m_script.texts().last().startsWith(QStringLiteral("导入过程中错误！\r\n")))
-        << "季报 would need the number 32768";
+    EXPECT_TRUE(m_script.texts().last().startsWith(QStringLiteral("导入过程中错误！\r\n"))) << "季报 would need the number 32768";
 }
 
 TEST_P(SchemeFileTest, DamagedFilesAreRefusedWhole)
@@ -363,8 +366,7 @@ TEST_P(SchemeFileTest, TheCoreHandsBackTheMessageAndThePreviewShowsIt)
     EXPECT_EQ(unwritable.message, QStringLiteral("导出过程中错误！\r\n无法创建文件 ") + nowhere);
     EXPECT_EQ(unwritable.caption, QStringLiteral("错误"));
 
-    const SchemeFileResult written =
-        core.WriteSchemeFile(path(QStringLiteral("out.txt")), core.CurrentSchemeText(QStringLiteral("甲")));
+    const SchemeFileResult written = core.WriteSchemeFile(path(QStringLiteral("out.txt")), core.CurrentSchemeText(QStringLiteral("甲")));
     EXPECT_EQ(written.message, QStringLiteral("方案导出完毕！"));
     EXPECT_EQ(written.caption, QStringLiteral("信息"));
     QFile out(path(QStringLiteral("out.txt")));

@@ -19,8 +19,8 @@ using namespace lantra;
 
 namespace {
 
-const QStringList kTables = {QStringLiteral("tbStdPrnPrj"), QStringLiteral("tbStdPrnHead"),
-                             QStringLiteral("tbStdPrnFoot"), QStringLiteral("tbStdPrnCol")};
+const QStringList kTables = {QStringLiteral("tbStdPrnPrj"), QStringLiteral("tbStdPrnHead"), QStringLiteral("tbStdPrnFoot"),
+                             QStringLiteral("tbStdPrnCol")};
 
 class SchemeSaveTest : public printtest::PrintDbTest {
 protected:
@@ -66,8 +66,7 @@ protected:
 
     int defaultFlag(int form, int id)
     {
-        return conn().scalar(QStringLiteral("select F_DefPrj from tbStdPrnPrj where F_FormID=? and F_PrjID=?"),
-                             {form, id}).toInt();
+        return conn().scalar(QStringLiteral("select F_DefPrj from tbStdPrnPrj where F_FormID=? and F_PrjID=?"), {form, id}).toInt();
     }
 
     // A statement of the given kind on the table fails (for inserts, only the row whose
@@ -302,10 +301,14 @@ TEST_P(SchemeSaveTest, AFailedSaveOrDeleteChangesNoTable)
         const char *what;
         const char *when;
     };
-    const Case saves[] = {{"tbStdPrnPrj", "delete", ""},       {"tbStdPrnPrj", "update", ""},
-                          {"tbStdPrnPrj", "insert", ""},       {"tbStdPrnHead", "delete", ""},
-                          {"tbStdPrnHead", "insert", "new.F_Index=2"}, {"tbStdPrnFoot", "delete", ""},
-                          {"tbStdPrnFoot", "insert", "new.F_Index=1"}, {"tbStdPrnCol", "delete", ""},
+    const Case saves[] = {{"tbStdPrnPrj", "delete", ""},
+                          {"tbStdPrnPrj", "update", ""},
+                          {"tbStdPrnPrj", "insert", ""},
+                          {"tbStdPrnHead", "delete", ""},
+                          {"tbStdPrnHead", "insert", "new.F_Index=2"},
+                          {"tbStdPrnFoot", "delete", ""},
+                          {"tbStdPrnFoot", "insert", "new.F_Index=1"},
+                          {"tbStdPrnCol", "delete", ""},
                           {"tbStdPrnCol", "insert", "new.F_Col=4"}};
     for (const Case &c : saves) {
         SCOPED_TRACE(std::string(c.what) + " on " + c.table);
@@ -327,8 +330,8 @@ TEST_P(SchemeSaveTest, AFailedSaveOrDeleteChangesNoTable)
         clearFailure();
     }
 
-    const Case deletes[] = {{"tbStdPrnPrj", "delete", ""}, {"tbStdPrnHead", "delete", ""},
-                            {"tbStdPrnFoot", "delete", ""}, {"tbStdPrnCol", "delete", ""}};
+    const Case deletes[] = {
+        {"tbStdPrnPrj", "delete", ""}, {"tbStdPrnHead", "delete", ""}, {"tbStdPrnFoot", "delete", ""}, {"tbStdPrnCol", "delete", ""}};
     for (const Case &c : deletes) {
         SCOPED_TRACE(std::string("removing, ") + c.what + " on " + c.table);
         failOn(QLatin1String(c.table), QLatin1String(c.what));
@@ -456,8 +459,7 @@ TEST_P(SchemeSaveTest, ChangedSettingsAreSavedFromThePreviewFoundNextTimeAndDele
             save->cmdSave_Click();
             save->cmbProject->setEditText(QStringLiteral(" 默认值 "));
             save->cmdSave_Click();
-            EXPECT_EQ(refusals.texts(),
-                      (QStringList{QStringLiteral("方案名称不能为空！"), QStringLiteral("方案名称不能叫'默认值'")}));
+            EXPECT_EQ(refusals.texts(), (QStringList{QStringLiteral("方案名称不能为空！"), QStringLiteral("方案名称不能叫'默认值'")}));
             EXPECT_EQ(refusals.captions(), (QStringList{QStringLiteral("警告"), QStringLiteral("警告")}));
             save->cmbProject->setEditText(QStringLiteral("  我的方案 "));
             save->cmdSave_Click();
@@ -467,8 +469,7 @@ TEST_P(SchemeSaveTest, ChangedSettingsAreSavedFromThePreviewFoundNextTimeAndDele
         preview.tlbPreview_ButtonClick(QStringLiteral("keySave"));
         EXPECT_EQ(entries(preview.cmbProject), (QStringList{QStringLiteral("我的方案"), kOwnSettingsName}));
         EXPECT_EQ(preview.cmbProject->currentText(), QStringLiteral("我的方案"));
-        EXPECT_EQ(conn().scalar(QStringLiteral("select F_PrjName from tbStdPrnPrj")).toString(),
-                  QStringLiteral("我的方案"));
+        EXPECT_EQ(conn().scalar(QStringLiteral("select F_PrjName from tbStdPrnPrj")).toString(), QStringLiteral("我的方案"));
         EXPECT_EQ(preview.totalPages(), 4) << "saving changes no page";
 
         // A cancelled name dialog writes nothing.

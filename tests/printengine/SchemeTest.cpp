@@ -23,8 +23,7 @@ protected:
         return print;
     }
 
-    void storeScheme(int prjID, const QString &name, bool isDefault, int cols, int heads,
-                     const QVariantMap &changes = {})
+    void storeScheme(int prjID, const QString &name, bool isDefault, int cols, int heads, const QVariantMap &changes = {})
     {
         printtest::insertScheme(conn(), 0, prjID, name, isDefault, changes);
         for (int i = 1; i <= heads; ++i)
@@ -88,7 +87,7 @@ TEST_P(SchemeTest, SchemeWithoutPaperTakesThePrintersInPortraitSense)
 {
     storeScheme(1, QStringLiteral("月报"), true, 3, 0, {{"F_dPara1", 0.0}, {"F_dPara2", 0.0}, {"F_iPara3", 8}});
     Printer &printer = Printer::instance();
-    ASSERT_TRUE(SetPrinterPage(printer.DeviceName(), 11, 0, 0, 2));   // A5 across
+    ASSERT_TRUE(SetPrinterPage(printer.DeviceName(), 11, 0, 0, 2)); // A5 across
     auto print = engine(3);
     EXPECT_TRUE(print->LoadScheme(-1));
     EXPECT_EQ(print->PaperSize(), 11);

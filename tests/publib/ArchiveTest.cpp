@@ -72,8 +72,7 @@ QByteArray int32Bytes(qint32 v)
     return r;
 }
 
-QByteArray stagingEntry(const QByteArray &name, const QByteArray &bytes,
-                        std::optional<qint32> size = std::nullopt)
+QByteArray stagingEntry(const QByteArray &name, const QByteArray &bytes, std::optional<qint32> size = std::nullopt)
 {
     QByteArray padded = name.left(80);
     padded.append(80 - padded.size(), ' ');
@@ -84,8 +83,8 @@ QByteArray encodeBlock(const QByteArray &block)
 {
     BlockEncoder enc;
     QByteArray out(kMaxCodedSize, '\0');
-    const int n = enc.EncodeBlock(reinterpret_cast<const std::uint8_t *>(block.constData()),
-                                  int(block.size()), reinterpret_cast<std::uint8_t *>(out.data()));
+    const int n = enc.EncodeBlock(reinterpret_cast<const std::uint8_t *>(block.constData()), int(block.size()),
+                                  reinterpret_cast<std::uint8_t *>(out.data()));
     out.resize(n);
     return out;
 }
@@ -109,8 +108,8 @@ TEST(VolumeNames, FollowTheSuffixRuleFromVolumeToVolume)
     EXPECT_EQ(names[9], "BAK.009");
     EXPECT_EQ(names[10], "BAK.010");
     EXPECT_EQ(names[98], "BAK.098");
-    EXPECT_EQ(names[99], "BAK.99");    // volume 100
-    EXPECT_EQ(names[100], "BAK100");   // volume 101
+    EXPECT_EQ(names[99], "BAK.99");  // volume 100
+    EXPECT_EQ(names[100], "BAK100"); // volume 101
     EXPECT_EQ(names[101], "BAK101");
     EXPECT_EQ(nextVolumeName(QStringLiteral("/备份/数据.QRC"), 2), QStringLiteral("/备份/数据.001"));
     EXPECT_TRUE(isFloppyPath(QStringLiteral("a:/BAK")));
@@ -224,16 +223,15 @@ TEST_F(Archive, StagingEntriesHoldSizePaddedNameAndBytes)
     ASSERT_EQ(zip(path("src"), path("S"), 2000000, QString(), 1), 0);
     // Unpacked as a single file, the archive gives back the staging file itself.
     ASSERT_EQ(unzip(path("S"), path("staging.bin"), QString(), 2), 0);
-    EXPECT_EQ(readFile(path("staging.bin")),
-              stagingEntry("a.txt", "hello") + stagingEntry("b.txt", "xyz"));
+    EXPECT_EQ(readFile(path("staging.bin")), stagingEntry("a.txt", "hello") + stagingEntry("b.txt", "xyz"));
     EXPECT_TRUE(fileNames(tempDir()).isEmpty());
 }
 
 TEST_F(Archive, FolderWithChineseNamesRoundTripsThroughSeveralVolumes)
 {
     QDir().mkpath(path("账套/子目录"));
-    const QString longName = QString(45, QChar(0x5E93)) + QStringLiteral(".txt");      // 94 bytes
-    const QString cutName = QStringLiteral("a") + QString(45, QChar(0x5B58));          // 91 bytes
+    const QString longName = QString(45, QChar(0x5E93)) + QStringLiteral(".txt"); // 94 bytes
+    const QString cutName = QStringLiteral("a") + QString(45, QChar(0x5B58));     // 91 bytes
     const QList<QPair<QString, QByteArray>> files = {
         {QStringLiteral("报表一.txt"), mixedData(20000, 1)},
         {QStringLiteral("库存 数据.dat"), randomBytes(9000, 2)},
@@ -252,9 +250,8 @@ TEST_F(Archive, FolderWithChineseNamesRoundTripsThroughSeveralVolumes)
     ASSERT_EQ(unzip(path("备份"), path("恢复"), QStringLiteral("正在解压..."), 1), 0);
 
     QStringList expected = {QStringLiteral("报表一.txt"), QStringLiteral("库存 数据.dat"),
-                            QStringLiteral("空文件"), QStringLiteral(".隐藏"),
-                            QString(40, QChar(0x5E93)),
-                            QStringLiteral("a") + QString(39, QChar(0x5B58))};
+                            QStringLiteral("空文件"),     QStringLiteral(".隐藏"),
+                            QString(40, QChar(0x5E93)),   QStringLiteral("a") + QString(39, QChar(0x5B58))};
     expected.sort();
     EXPECT_EQ(fileNames(path("恢复")), expected);
     for (int i = 0; i < 4; ++i)
@@ -320,15 +317,13 @@ TEST_F(Archive, FloppyPathsPromptBeforeEveryVolume)
     mvtest::DialogScript script;
     script.always(mv::IDOK);
     ASSERT_EQ(zip(path("src.dat"), "a:/BAK", 0, QString(), 2), 0);
-    EXPECT_EQ(script.texts(), (QStringList{"请放入第1张软盘进行备份...", "请放入第2张软盘进行备份...",
-                                           "请放入第3张软盘进行备份..."}));
+    EXPECT_EQ(script.texts(), (QStringList{"请放入第1张软盘进行备份...", "请放入第2张软盘进行备份...", "请放入第3张软盘进行备份..."}));
     EXPECT_EQ(script.captions(), (QStringList{"信息", "信息", "信息"}));
 
     mvtest::DialogScript restore;
     restore.always(mv::IDOK);
     ASSERT_EQ(unzip("a:/BAK", path("out.dat"), QString(), 2), 0);
-    EXPECT_EQ(restore.texts(), (QStringList{"请放入第1张备份软盘...", "请放入第2张软盘进行恢复...",
-                                            "请放入第3张软盘进行恢复..."}));
+    EXPECT_EQ(restore.texts(), (QStringList{"请放入第1张备份软盘...", "请放入第2张软盘进行恢复...", "请放入第3张软盘进行恢复..."}));
     EXPECT_EQ(readFile(path("out.dat")), readFile(path("src.dat")));
 }
 
@@ -359,7 +354,7 @@ TEST_F(Archive, OverwriteQuestionsFollowTheMode)
         EXPECT_EQ(script.texts(), QStringList{"要恢复的文件已存在，是否覆盖?"});
         EXPECT_EQ(readFile(path("out.dat")), "keep me");
     }
-    EXPECT_EQ(unzip(path("O"), path("out.dat"), QString(), 2), 0);   // no question
+    EXPECT_EQ(unzip(path("O"), path("out.dat"), QString(), 2), 0); // no question
     EXPECT_EQ(readFile(path("out.dat")), "second");
 
     // Folder mode overwrites without asking.
@@ -371,21 +366,22 @@ TEST_F(Archive, OverwriteQuestionsFollowTheMode)
 
 TEST_F(Archive, MissingSourcesAndVolumesAreReported)
 {
-    struct Case { const char *what; std::function<int()> call; QString text; QString caption; int result; };
+    struct Case {
+        const char *what;
+        std::function<int()> call;
+        QString text;
+        QString caption;
+        int result;
+    };
     writeFile(path("src.dat"), randomBytes(3 * 4096, 4));
     ASSERT_EQ(zip(path("src.dat"), path("M"), 0, QString(), 0), 0);
     QFile::remove(path("M.001"));
     const QList<Case> cases = {
-        {"missing file", [&] { return zip(path("nothing.dat"), path("X"), 1, QString(), 0); },
-         "要备份文件不存在!", "信息", -1},
-        {"missing folder", [&] { return zip(path("nofolder"), path("X"), 1, QString(), 1); },
-         "要备份文件不存在!", "信息", -1},
-        {"missing archive", [&] { return unzip(path("nothing"), path("out"), QString(), 1); },
-         "要恢复的文件不存在！", "错误", -1},
-        {"missing second volume", [&] { return unzip(path("M"), path("out.dat"), QString(), 2); },
-         "要恢复的文件不存在！", "错误", -1},
-        {"archive folder missing", [&] { return zip(path("src.dat"), path("nodir/X"), 1, QString(), 0); },
-         "无法生成文件!", "信息", -2},
+        {"missing file", [&] { return zip(path("nothing.dat"), path("X"), 1, QString(), 0); }, "要备份文件不存在!", "信息", -1},
+        {"missing folder", [&] { return zip(path("nofolder"), path("X"), 1, QString(), 1); }, "要备份文件不存在!", "信息", -1},
+        {"missing archive", [&] { return unzip(path("nothing"), path("out"), QString(), 1); }, "要恢复的文件不存在！", "错误", -1},
+        {"missing second volume", [&] { return unzip(path("M"), path("out.dat"), QString(), 2); }, "要恢复的文件不存在！", "错误", -1},
+        {"archive folder missing", [&] { return zip(path("src.dat"), path("nodir/X"), 1, QString(), 0); }, "无法生成文件!", "信息", -2},
         {"target folder missing", [&] { return unzip(path("M"), path("nodir/out.dat"), QString(), 2); },
          "无法生成文件：" + path("nodir/out.dat"), "错误", -10},
     };
@@ -413,9 +409,13 @@ TEST_F(Archive, DamagedArchivesEndWithAnErrorAndChangeNothing)
 
     QByteArray farReference = header;
     farReference.replace(8, 4, int32Bytes(3));
-    farReference += record(QByteArray::fromHex("0141" "9005"));
+    farReference += record(QByteArray::fromHex("0141"
+                                               "9005"));
 
-    struct Case { const char *what; QByteArray archive; };
+    struct Case {
+        const char *what;
+        QByteArray archive;
+    };
     const QList<Case> cases = {
         {"short header", good.left(5)},
         {"cut inside a block", good.left(good.size() - 10)},
@@ -449,7 +449,7 @@ TEST_F(Archive, VolumeOfAnotherArchiveIsNotSplicedIn)
     ASSERT_EQ(zip(path("one.dat"), path("V"), 0, QString(), 0), 0);
     ASSERT_EQ(zip(path("two.dat"), path("W"), 0, QString(), 0), 0);
     ASSERT_TRUE(QFile::remove(path("V.001")));
-    ASSERT_TRUE(QFile::copy(path("W.QRC"), path("V.001")));   // volume number 1 in place of 2
+    ASSERT_TRUE(QFile::copy(path("W.QRC"), path("V.001"))); // volume number 1 in place of 2
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
     EXPECT_EQ(unzip(path("V"), path("out.dat"), QString(), 2), -2);
@@ -497,8 +497,8 @@ TEST_P(DamagedStagingEntries, DamagedStagingEntriesNeverWriteOutsideTheDestinati
     // The folder is replaced only by a whole archive: a damaged one leaves it as it was.
     EXPECT_EQ(fileNames(path("dest")), QStringList{"existing.txt"});
     EXPECT_EQ(readFile(path("dest/existing.txt")), "existing");
-    EXPECT_EQ(QDir(path("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"existing.txt"}) << "no work folder is left behind";
+    EXPECT_EQ(QDir(path("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"existing.txt"})
+        << "no work folder is left behind";
     EXPECT_EQ(script.texts(), QStringList{"文件格式不对！"});
     EXPECT_FALSE(QFile::exists(path("evil.txt")));
     EXPECT_FALSE(QFile::exists(path("dest/evil.txt")));
@@ -582,12 +582,10 @@ TEST_F(Archive, WorkerThreadsPackAndUnpackWithoutWindows)
     for (const char *folder : {"w1", "w2"}) {
         QDir().mkpath(path(folder));
         for (int i = 0; i < 5; ++i)
-            writeFile(path(QStringLiteral("%1/文件%2.dat").arg(folder).arg(i)),
-                      mixedData(30000 + i, uint(i) + (folder[1] - '0') * 10));
+            writeFile(path(QStringLiteral("%1/文件%2.dat").arg(folder).arg(i)), mixedData(30000 + i, uint(i) + (folder[1] - '0') * 10));
     }
     QList<int> percents;
-    const mv::MsgHandle receiver =
-        mv::registerReceiver([&](const mv::WinMessage &m) { percents << int(m.wParam); });
+    const mv::MsgHandle receiver = mv::registerReceiver([&](const mv::WinMessage &m) { percents << int(m.wParam); });
     int results[4] = {1, 1, 1, 1};
     std::atomic<int> finished{0};
     auto work = [&](const char *folder, int *out, bool report) {

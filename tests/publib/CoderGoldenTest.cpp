@@ -20,13 +20,11 @@ QByteArray tableFile()
     static const QByteArray bytes = [] {
         mv::TableData data;
         const char *names[] = {"f_rkrq", "f_bmbm", "f_clbm", "f_rklxbm", "f_gysbm", "f_djh", "f_dnxh", "f_ckbm",
-                               "f_cwbm", "f_pc", "f_sl", "f_dj", "f_je", "f_bz", "f_scbz", "f_sj"};
-        const mv::ColumnType types[] = {mv::ColumnType::Text, mv::ColumnType::Text, mv::ColumnType::Text,
-                                        mv::ColumnType::Integer, mv::ColumnType::Text, mv::ColumnType::Text,
-                                        mv::ColumnType::Integer, mv::ColumnType::Text, mv::ColumnType::Text,
-                                        mv::ColumnType::Text, mv::ColumnType::Float, mv::ColumnType::Float,
-                                        mv::ColumnType::Float, mv::ColumnType::Text, mv::ColumnType::Text,
-                                        mv::ColumnType::Float};
+                               "f_cwbm", "f_pc",   "f_sl",   "f_dj",     "f_je",    "f_bz",  "f_scbz", "f_sj"};
+        const mv::ColumnType types[] = {mv::ColumnType::Text,  mv::ColumnType::Text, mv::ColumnType::Text,    mv::ColumnType::Integer,
+                                        mv::ColumnType::Text,  mv::ColumnType::Text, mv::ColumnType::Integer, mv::ColumnType::Text,
+                                        mv::ColumnType::Text,  mv::ColumnType::Text, mv::ColumnType::Float,   mv::ColumnType::Float,
+                                        mv::ColumnType::Float, mv::ColumnType::Text, mv::ColumnType::Text,    mv::ColumnType::Float};
         for (int c = 0; c < 16; ++c)
             data.columns.append({QString::fromLatin1(names[c]), types[c]});
         std::mt19937 rng(4401);
@@ -34,10 +32,9 @@ QByteArray tableFile()
             const double qty = 1 + i % 17;
             const double price = i % 7 == 0 ? double(rng() % 100000) / 100.0 : 12.5;
             data.rows.append({QStringLiteral("202401%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')), QStringLiteral("01"),
-                              QStringLiteral("%1").arg(i % 5000 + 1, 9, 10, QLatin1Char('0')), qint64(0),
-                              QStringLiteral("G001"), QStringLiteral("%1").arg(i / 500 + 1, 8, 10, QLatin1Char('0')),
-                              qint64(i % 500 + 1), QStringLiteral("02"), QStringLiteral("A-01"),
-                              i % 3 ? QVariant(QStringLiteral("P1")) : QVariant(), qty, price, qty * price,
+                              QStringLiteral("%1").arg(i % 5000 + 1, 9, 10, QLatin1Char('0')), qint64(0), QStringLiteral("G001"),
+                              QStringLiteral("%1").arg(i / 500 + 1, 8, 10, QLatin1Char('0')), qint64(i % 500 + 1), QStringLiteral("02"),
+                              QStringLiteral("A-01"), i % 3 ? QVariant(QStringLiteral("P1")) : QVariant(), qty, price, qty * price,
                               QStringLiteral("入库"), QStringLiteral("0"), qty * price * 0.17});
         }
         QTemporaryDir dir;
@@ -54,7 +51,7 @@ QByteArray tableFile()
 QByteArray mixed()
 {
     std::mt19937 rng(64);
-    static const char *words[] = {"material ", "0001 ", "12.50\t", "\r\n", "supplier ",
+    static const char *words[] = {"material ",   "0001 ",       "12.50\t",   "\r\n",   "supplier ",
                                   "2003-01-15 ", "store room ", "quantity ", "BATCH-", "KT571 "};
     QByteArray out;
     int kind = 0;
@@ -113,7 +110,10 @@ struct GoldenCase {
     const char *digest;
 };
 
-void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const GoldenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CoderGolden : public ::testing::TestWithParam<GoldenCase> {};
 
@@ -127,12 +127,9 @@ TEST_P(CoderGolden, CodesEveryBlockAsBefore)
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, CoderGolden,
-    ::testing::Values(GoldenCase{"TableFile", tableFile, 888188,
-                                 "4f833b1675bc04a0ef8b3d8e1e94f98ca3b15f1b866da80a214329e7242e0138"},
-                      GoldenCase{"Mixed", mixed, 301429,
-                                 "feb74f3979e9817f6255e8ee0d8c7c77679332ddd7dcc2be30d5074f7a2615d0"},
-                      GoldenCase{"Periodic", periodic, 171000,
-                                 "fa02074aac361978e526c7b5bcae12249194a376f107920ec76c24dc010cb58d"}),
+    ::testing::Values(GoldenCase{"TableFile", tableFile, 888188, "4f833b1675bc04a0ef8b3d8e1e94f98ca3b15f1b866da80a214329e7242e0138"},
+                      GoldenCase{"Mixed", mixed, 301429, "feb74f3979e9817f6255e8ee0d8c7c77679332ddd7dcc2be30d5074f7a2615d0"},
+                      GoldenCase{"Periodic", periodic, 171000, "fa02074aac361978e526c7b5bcae12249194a376f107920ec76c24dc010cb58d"}),
     [](const ::testing::TestParamInfo<GoldenCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -91,14 +91,11 @@ TEST(BlockCoder, CodesTheDocumentedExamplesAndChoices)
          bytesOf({0x03, 'a', 'b', 'c', 0x43, 'Z', 0x80, 0x00, 'Y', 0x01, '!'})},
         {"two pending literals go out as a run before a match of 3", textBlock("abcZZZXYabc!"),
          bytesOf({0x03, 'a', 'b', 'c', 0x43, 'Z', 0x02, 'X', 'Y', 0x90, 0x00, 0x01, '!'})},
-        {"a match of 2 is never used", textBlock("abZZZab!"),
-         bytesOf({0x02, 'a', 'b', 0x43, 'Z', 0x03, 'a', 'b', '!'})},
-        {"a run reaching the end stops one byte short", textBlock("xQQQQ"),
-         bytesOf({0x01, 'x', 0x43, 'Q', 0x01, 'Q'})},
+        {"a match of 2 is never used", textBlock("abZZZab!"), bytesOf({0x02, 'a', 'b', 0x43, 'Z', 0x03, 'a', 'b', '!'})},
+        {"a run reaching the end stops one byte short", textBlock("xQQQQ"), bytesOf({0x01, 'x', 0x43, 'Q', 0x01, 'Q'})},
         {"two bytes: no run, only literals", textBlock("QQ"), bytesOf({0x02, 'Q', 'Q'})},
         {"of equal lengths the older position is the reference", textBlock("abcdZZZabcdYYYabcd"),
-         bytesOf({0x04, 'a', 'b', 'c', 'd', 0x43, 'Z', 0xA0, 0x00, 0x43, 'Y', 0x90, 0x00, 0x01,
-                  'd'})},
+         bytesOf({0x04, 'a', 'b', 'c', 'd', 0x43, 'Z', 0xA0, 0x00, 0x43, 'Y', 0x90, 0x00, 0x01, 'd'})},
     };
     for (const CodedExample &ex : examples) {
         EXPECT_EQ(encode(ex.block), ex.coded) << ex.what;
@@ -111,10 +108,11 @@ TEST(BlockCoder, CodesTheDocumentedExamplesAndChoices)
 
 TEST(BlockCoder, LongMatchLengthTakesTwoBytesFrom128On)
 {
-    struct Case { int length; std::vector<std::uint8_t> lengthBytes; };
-    const std::vector<Case> cases = {
-        {9, bytesOf({9})}, {127, bytesOf({0x7F})}, {128, bytesOf({0x80, 0x80})},
-        {255, bytesOf({0x80, 0xFF})}};
+    struct Case {
+        int length;
+        std::vector<std::uint8_t> lengthBytes;
+    };
+    const std::vector<Case> cases = {{9, bytesOf({9})}, {127, bytesOf({0x7F})}, {128, bytesOf({0x80, 0x80})}, {255, bytesOf({0x80, 0xFF})}};
     for (const Case &c : cases) {
         // A pattern of distinct bytes, the same pattern again, and an end byte that breaks
         // the match: one literal part, one long reference, one literal.
@@ -131,9 +129,7 @@ TEST(BlockCoder, LongMatchLengthTakesTwoBytesFrom128On)
         reference.push_back(0x01);
         reference.push_back(0xFF);
         ASSERT_GE(coded.size(), reference.size());
-        EXPECT_EQ(std::vector<std::uint8_t>(coded.end() - std::ptrdiff_t(reference.size()),
-                                            coded.end()),
-                  reference)
+        EXPECT_EQ(std::vector<std::uint8_t>(coded.end() - std::ptrdiff_t(reference.size()), coded.end()), reference)
             << "length " << c.length;
         std::vector<std::uint8_t> back;
         EXPECT_EQ(decode(coded, &back), DecodeStatus::Ok);
@@ -190,7 +186,7 @@ TEST(BlockCoder, RunAndMatchNeverCountTheLastByte)
     EXPECT_EQ(enc.CountRun(0), 6);
     EXPECT_EQ(enc.CountRun(5), 1);
     EXPECT_EQ(enc.CountRun(6), 0);
-    EXPECT_EQ(enc.MatchLength(3, 0), 3);   // overlapping, stops before position 6
+    EXPECT_EQ(enc.MatchLength(3, 0), 3); // overlapping, stops before position 6
     EXPECT_EQ(enc.MatchLength(6, 0), 0);
 
     std::vector<std::uint8_t> longRun(200, 7);
@@ -204,7 +200,7 @@ TEST(BlockCoder, BlockWithoutRepeatsCodesToTheLargestSize)
     const std::vector<std::uint8_t> coded = encode(block);
     EXPECT_EQ(int(coded.size()), kMaxCodedSize);
     EXPECT_EQ(coded[0], 63);
-    EXPECT_EQ(coded[64 * 65], 1);   // the last literal run holds one byte
+    EXPECT_EQ(coded[64 * 65], 1); // the last literal run holds one byte
     std::vector<std::uint8_t> back;
     EXPECT_EQ(decode(coded, &back), DecodeStatus::Ok);
     EXPECT_EQ(back, block);
@@ -238,14 +234,17 @@ TEST(BlockCoder, DecodingTheCoderOutputGivesTheBlockBack)
 
 TEST(BlockCoder, DecoderAcceptsTheTokensTheCoderNeverWrites)
 {
-    struct Case { std::vector<std::uint8_t> coded; std::string decoded; };
+    struct Case {
+        std::vector<std::uint8_t> coded;
+        std::string decoded;
+    };
     const std::vector<Case> cases = {
         {bytesOf({0x00}), ""},
         {bytesOf({0x40, 'x'}), ""},
         {bytesOf({0x41, 'x', 0x42, 'y'}), "xyy"},
         {bytesOf({0x01, 'a', 0xF0, 0x00, 0x80, 0x05}), "aaaaaa"},
-        {bytesOf({0x01, 'a', 0x80, 0x01, 'b'}), "abbbb"},   // copies the literal it carried
-        {bytesOf({0x02, 'a', 'b', 0xF0, 0x00, 0x00}), "ab"},   // a reference of length 0
+        {bytesOf({0x01, 'a', 0x80, 0x01, 'b'}), "abbbb"},    // copies the literal it carried
+        {bytesOf({0x02, 'a', 'b', 0xF0, 0x00, 0x00}), "ab"}, // a reference of length 0
     };
     for (const Case &c : cases) {
         std::vector<std::uint8_t> back;
@@ -267,26 +266,24 @@ TEST(BlockCoder, DecoderReportsDamagedBlocks)
     tooMany.push_back(0x01);
     tooMany.push_back(0x00);
 
-    struct Case { const char *what; std::vector<std::uint8_t> coded; DecodeStatus status; };
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> coded;
+        DecodeStatus status;
+    };
     const std::vector<Case> cases = {
-        {"coded length beyond 4162", std::vector<std::uint8_t>(kMaxCodedSize + 1, 0),
-         DecodeStatus::BadLength},
+        {"coded length beyond 4162", std::vector<std::uint8_t>(kMaxCodedSize + 1, 0), DecodeStatus::BadLength},
         {"literal run past the end", bytesOf({0x05, 1, 2}), DecodeStatus::Truncated},
         {"byte run without its value", bytesOf({0x41}), DecodeStatus::Truncated},
         {"reference without position", bytesOf({0x01, 'a', 0x90}), DecodeStatus::Truncated},
-        {"reference with literal, literal missing", bytesOf({0x01, 'a', 0x80, 0x00}),
-         DecodeStatus::Truncated},
-        {"long reference without length", bytesOf({0x01, 'a', 0xF0, 0x00}),
-         DecodeStatus::Truncated},
-        {"long reference, second length byte missing", bytesOf({0x01, 'a', 0xF0, 0x00, 0x81}),
-         DecodeStatus::Truncated},
+        {"reference with literal, literal missing", bytesOf({0x01, 'a', 0x80, 0x00}), DecodeStatus::Truncated},
+        {"long reference without length", bytesOf({0x01, 'a', 0xF0, 0x00}), DecodeStatus::Truncated},
+        {"long reference, second length byte missing", bytesOf({0x01, 'a', 0xF0, 0x00, 0x81}), DecodeStatus::Truncated},
         {"reference before anything decoded", bytesOf({0x90, 0x00}), DecodeStatus::BadReference},
-        {"reference to the next position", bytesOf({0x01, 'a', 0x90, 0x01}),
-         DecodeStatus::BadReference},
+        {"reference to the next position", bytesOf({0x01, 'a', 0x90, 0x01}), DecodeStatus::BadReference},
         {"reference far ahead", bytesOf({0x01, 'a', 0x9F, 0xFF}), DecodeStatus::BadReference},
         {"runs beyond 4096 bytes", tooMany, DecodeStatus::Overflow},
-        {"copy beyond 4096 bytes", bytesOf({0x01, 'a', 0xF0, 0x00, 0x90, 0x00}),
-         DecodeStatus::Overflow},
+        {"copy beyond 4096 bytes", bytesOf({0x01, 'a', 0xF0, 0x00, 0x90, 0x00}), DecodeStatus::Overflow},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(decode(c.coded, nullptr), c.status) << c.what;

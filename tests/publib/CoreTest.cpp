@@ -60,12 +60,9 @@ protected:
 TEST_F(ArchiveCore, PacksAndUnpacksWithoutAnyWindow)
 {
     write(QStringLiteral("src.dat"), data());
-    ASSERT_EQ(quarnpub::PackArchive(path(QStringLiteral("src.dat")), path(QStringLiteral("R")), 2000000,
-                                    QStringLiteral("正在压缩..."), 2),
+    ASSERT_EQ(quarnpub::PackArchive(path(QStringLiteral("src.dat")), path(QStringLiteral("R")), 2000000, QStringLiteral("正在压缩..."), 2),
               0);
-    ASSERT_EQ(quarnpub::UnpackArchive(path(QStringLiteral("R")), path(QStringLiteral("out.dat")),
-                                      QStringLiteral("正在解压..."), 2),
-              0);
+    ASSERT_EQ(quarnpub::UnpackArchive(path(QStringLiteral("R")), path(QStringLiteral("out.dat")), QStringLiteral("正在解压..."), 2), 0);
     EXPECT_EQ(read(QStringLiteral("out.dat")), data());
 }
 
@@ -76,13 +73,11 @@ TEST_F(ArchiveCore, SaysWhatItHasToSayThroughTheInstalledFace)
     write(QStringLiteral("out.dat"), "keep");
     {
         RecordingFace face(false);
-        EXPECT_EQ(quarnpub::UnpackArchive(path(QStringLiteral("R")), path(QStringLiteral("out.dat")),
-                                          QStringLiteral("正在解压..."), 0),
+        EXPECT_EQ(quarnpub::UnpackArchive(path(QStringLiteral("R")), path(QStringLiteral("out.dat")), QStringLiteral("正在解压..."), 0),
                   -4);
         EXPECT_EQ(quarnpub::UnpackArchive(path(QStringLiteral("none")), path(QStringLiteral("x.dat")), QString(), 2), -1);
-        const QList<std::pair<MessageKind, QString>> expected = {
-            {MessageKind::Question, QStringLiteral("要恢复的文件已存在，是否覆盖?")},
-            {MessageKind::Error, QStringLiteral("要恢复的文件不存在！")}};
+        const QList<std::pair<MessageKind, QString>> expected = {{MessageKind::Question, QStringLiteral("要恢复的文件已存在，是否覆盖?")},
+                                                                 {MessageKind::Error, QStringLiteral("要恢复的文件不存在！")}};
         EXPECT_EQ(face.shown, expected);
         EXPECT_EQ(face.captions, QStringList{QStringLiteral("正在解压...")});
     }

@@ -75,9 +75,8 @@ TEST_F(Dialogs, ChooserOtherOpensTheFolderBrowser)
     char buffer[260];
     fill(buffer, QStringLiteral("/预设"));
     mvtest::DialogScript script;
-    script.answerWith([](const mv::DialogRequest &r) {
-        return drive<CSelectDirDlg>(r, [](CSelectDirDlg *d) { d->otherButton()->click(); });
-    });
+    script.answerWith(
+        [](const mv::DialogRequest &r) { return drive<CSelectDirDlg>(r, [](CSelectDirDlg *d) { d->otherButton()->click(); }); });
     script.answerWith([](const mv::DialogRequest &r) {
         EXPECT_EQ(r.kind, mv::DialogKind::Folder);
         EXPECT_EQ(r.caption, QStringLiteral("请选择目录"));
@@ -125,9 +124,8 @@ TEST_F(Dialogs, CalendarReturnsOneOnlyForEnter)
         mvtest::DialogScript script;
         script.answerWith([](const mv::DialogRequest &r) {
             EXPECT_EQ(r.caption, QStringLiteral("日历"));
-            return drive<CCalendarDlg>(r, [](CCalendarDlg *d) {
-                QTest::keyClick(d->calendar()->findChild<QAbstractItemView *>(), Qt::Key_Return);
-            });
+            return drive<CCalendarDlg>(
+                r, [](CCalendarDlg *d) { QTest::keyClick(d->calendar()->findChild<QAbstractItemView *>(), Qt::Key_Return); });
         });
         EXPECT_EQ(ShowCalendar(3, 4), 1);
     }
@@ -143,9 +141,7 @@ TEST_F(Dialogs, CalendarReturnsOneOnlyForEnter)
     }
     {
         mvtest::DialogScript script;
-        script.answerWith([](const mv::DialogRequest &r) {
-            return drive<CCalendarDlg>(r, [](CCalendarDlg *d) { d->close(); });
-        });
+        script.answerWith([](const mv::DialogRequest &r) { return drive<CCalendarDlg>(r, [](CCalendarDlg *d) { d->close(); }); });
         EXPECT_EQ(ShowCalendar(0, 0), 0);
     }
 }

@@ -11,7 +11,10 @@ using namespace pubtest;
 
 namespace {
 
-struct Member { QByteArray name; qint64 size; };
+struct Member {
+    QByteArray name;
+    qint64 size;
+};
 
 QByteArray directoryArea(const QList<Member> &members)
 {
@@ -44,8 +47,7 @@ protected:
         const QByteArray area = directoryArea(members);
         int k = 1;
         for (qint64 at = 0; at < joined.size() || k == 1; at += perVolume, ++k)
-            writeFile(set + QStringLiteral(".%1").arg(k, 3, 10, QLatin1Char('0')),
-                      area + joined.mid(at, perVolume));
+            writeFile(set + QStringLiteral(".%1").arg(k, 3, 10, QLatin1Char('0')), area + joined.mid(at, perVolume));
         return joined;
     }
 };
@@ -53,8 +55,7 @@ protected:
 TEST_F(DosBackup, JoinsTheVolumesAndWritesTheFourDataFiles)
 {
     const QString set = path("ZW200301");
-    const QList<Member> members = {{"YE200301.LIB", 10}, {"OTHER.DAT", 1000},
-                                   {"pz200301.lib", 700}, {" YES.LIB", 5}, {"ZZ200301.LIB", 0}};
+    const QList<Member> members = {{"YE200301.LIB", 10}, {"OTHER.DAT", 1000}, {"pz200301.lib", 700}, {" YES.LIB", 5}, {"ZZ200301.LIB", 0}};
     const QByteArray joined = writeSet(set, members, 900);
     ASSERT_TRUE(QFile::exists(set + ".002"));
 
@@ -82,7 +83,11 @@ TEST_F(DosBackup, FailuresGiveTheirCodes)
     writeSet(path("CUT199903"), {{"YE199903.LIB", 2000}}, 900);
     writeFile(path("CUT199903.002"), QByteArray(100, ' '));
 
-    struct Case { const char *what; QString set; int result; };
+    struct Case {
+        const char *what;
+        QString set;
+        int result;
+    };
     const QList<Case> cases = {
         {"path shorter than 10", QStringLiteral("ZW2003"), -1},
         {"first volume missing", path("NONE200301"), -2},

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const int c = enc.EncodeBlock(out.get(), n, coded.get());
         std::unique_ptr<std::uint8_t[]> back(new std::uint8_t[quarnpub::kBlockSize]);
         int m = 0;
-        if (quarnpub::DecodeBlock(coded.get(), c, back.get(), &m) != quarnpub::DecodeStatus::Ok
-            || m != n)
+        if (quarnpub::DecodeBlock(coded.get(), c, back.get(), &m) != quarnpub::DecodeStatus::Ok || m != n)
             std::abort();
         for (int i = 0; i < n; ++i)
             if (back[i] != out[i])

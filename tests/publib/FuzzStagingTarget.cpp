@@ -11,8 +11,7 @@ class NullSink : public quarnpub::StagingSink {
 public:
     QIODevice *create(const QString &name) override
     {
-        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..")
-            || name == QLatin1String("."))
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..") || name == QLatin1String("."))
             std::abort();
         m_buffer = std::make_unique<QBuffer>();
         m_buffer->open(QIODevice::WriteOnly);

@@ -63,8 +63,7 @@ std::vector<std::uint8_t> randomTokens(std::mt19937 &rng)
     for (int t = 0; t < tokens; ++t) {
         const std::uint8_t first = std::uint8_t(rng());
         out.push_back(first);
-        const int extra = first < 0x40 ? first : first < 0x80 ? 1 : first < 0x90 ? 2
-                        : first < 0xF0 ? 1 : 2 + int(rng() % 2);
+        const int extra = first < 0x40 ? first : first < 0x80 ? 1 : first < 0x90 ? 2 : first < 0xF0 ? 1 : 2 + int(rng() % 2);
         for (int i = 0; i < extra; ++i)
             out.push_back(std::uint8_t(rng()));
     }
@@ -124,11 +123,10 @@ private:
 
 QByteArray randomName(std::mt19937 &rng)
 {
-    static const char *names[] = {"a.txt", "../up.txt", "sub/x.dat", "..", ".", "", "   ",
-                                  "\t name \t", "a\\b", "nul\0in", "/abs"};
+    static const char *names[] = {"a.txt", "../up.txt", "sub/x.dat", "..", ".", "", "   ", "\t name \t", "a\\b", "nul\0in", "/abs"};
     switch (rng() % 4) {
     case 0: return QByteArray(names[rng() % 11]);
-    case 1: return mv::toGbk(QString(int(1 + rng() % 50), QChar(0x5E93)));   // may be cut
+    case 1: return mv::toGbk(QString(int(1 + rng() % 50), QChar(0x5E93))); // may be cut
     case 2: {
         QByteArray b(int(rng() % 81), '\0');
         for (char &c : b)
@@ -147,7 +145,7 @@ QByteArray randomStaging(std::mt19937 &rng)
         const QByteArray bytes(int(rng() % 700), char(rng()));
         qint32 size = qint32(bytes.size());
         if (rng() % 5 == 0)
-            size = qint32(rng());   // wrong: negative, huge or just off
+            size = qint32(rng()); // wrong: negative, huge or just off
         char head[4];
         qToLittleEndian<qint32>(size, head);
         QByteArray name = randomName(rng).left(80);
@@ -182,9 +180,7 @@ TEST(Fuzz, DecoderNeverLeavesItsBuffers)
             coded = encode(original);
             mutate(coded, rng);
             break;
-        case 2:
-            coded = randomTokens(rng);
-            break;
+        case 2: coded = randomTokens(rng); break;
         default:
             original = randomBlock(rng);
             coded = encode(original);
@@ -207,8 +203,7 @@ TEST(Fuzz, DecoderNeverLeavesItsBuffers)
         if (round % 4 == 3) {
             ASSERT_EQ(status, DecodeStatus::Ok) << "round " << round;
             ASSERT_LE(int(coded.size()), kMaxCodedSize);
-            ASSERT_EQ(std::vector<std::uint8_t>(out.get(), out.get() + outLen), original)
-                << "round " << round;
+            ASSERT_EQ(std::vector<std::uint8_t>(out.get(), out.get() + outLen), original) << "round " << round;
         }
     }
     EXPECT_GT(decodedOk, n / 4);
@@ -226,8 +221,7 @@ TEST(Fuzz, StagingReaderKeepsNamesInsideAndSizesWithinTheFile)
         sink.failCreate = rng() % 20 == 0;
         QString failed;
         const int result = readStaging(device, sink, &failed);
-        ASSERT_TRUE(result == StagingOk || result == StagingDamaged
-                    || (sink.failCreate && result == StagingCannotCreate))
+        ASSERT_TRUE(result == StagingOk || result == StagingDamaged || (sink.failCreate && result == StagingCannotCreate))
             << "round " << round << " result " << result;
         ASSERT_LE(sink.written, staging.size());
     }

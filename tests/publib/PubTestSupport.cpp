@@ -30,17 +30,14 @@ void PubTest::TearDown()
     mvtest::WorkspaceTest::TearDown();
 }
 
-int zip(const QString &source, const QString &target, int limit, const QString &caption,
-        int mode)
+int zip(const QString &source, const QString &target, int limit, const QString &caption, int mode)
 {
-    return QuarnZip(mv::toGbk(source).constData(), mv::toGbk(target).constData(), limit,
-                    mv::toGbk(caption).constData(), mode);
+    return QuarnZip(mv::toGbk(source).constData(), mv::toGbk(target).constData(), limit, mv::toGbk(caption).constData(), mode);
 }
 
 int unzip(const QString &archive, const QString &target, const QString &caption, int mode)
 {
-    return QuarnUnZip(mv::toGbk(archive).constData(), mv::toGbk(target).constData(),
-                      mv::toGbk(caption).constData(), mode);
+    return QuarnUnZip(mv::toGbk(archive).constData(), mv::toGbk(target).constData(), mv::toGbk(caption).constData(), mode);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -77,8 +74,7 @@ QByteArray randomBytes(qsizetype size, std::uint32_t seed)
 QByteArray mixedData(qsizetype size, std::uint32_t seed)
 {
     std::mt19937 rng(seed);
-    static const char *words[] = {"库存", "material ", "0001 ", "入库单 ", "12.50\t", "\r\n",
-                                  "仓库", "supplier ", "2003-01-15 ", "数量 "};
+    static const char *words[] = {"库存", "material ", "0001 ", "入库单 ", "12.50\t", "\r\n", "仓库", "supplier ", "2003-01-15 ", "数量 "};
     QByteArray out;
     out.reserve(size);
     int kind = 0;

@@ -25,13 +25,12 @@ private:
     bool m_hadTmp = false;
 };
 
-int zip(const QString &source, const QString &target, int limit, const QString &caption,
-        int mode);
+int zip(const QString &source, const QString &target, int limit, const QString &caption, int mode);
 int unzip(const QString &archive, const QString &target, const QString &caption, int mode);
 
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
-QStringList fileNames(const QString &folder);   // plain files, sorted
+QStringList fileNames(const QString &folder); // plain files, sorted
 
 // Test data: text, zeros and random bytes in turn.
 QByteArray mixedData(qsizetype size, std::uint32_t seed);

@@ -23,10 +23,12 @@ protected:
     std::string receive(int channel, std::chrono::milliseconds timeout = 5s)
     {
         std::string text;
-        waitUntil([&] {
-            text = RecvX(channel);
-            return !text.empty();
-        }, timeout);
+        waitUntil(
+            [&] {
+                text = RecvX(channel);
+                return !text.empty();
+            },
+            timeout);
         return text;
     }
 };
@@ -45,7 +47,7 @@ TEST_F(CommandChannelTest, RecordsCrossWholeInBothDirections)
     ASSERT_TRUE(listening());
     ASSERT_EQ(ConnectX(port, "127.0.0.1"), 0);
     ASSERT_TRUE(accepted());
-    RecvX(0);   // the empty record that proved the channel
+    RecvX(0); // the empty record that proved the channel
 
     const std::string longest(255, 'x');
     const QByteArray chinese = gbk(QStringLiteral("总部数据@"));
@@ -124,7 +126,7 @@ TEST_F(CommandChannelTest, TextTooLongForARecordIsRefusedWhole)
     ASSERT_TRUE(listening());
     RawPeer peer = RawPeer::connectTo(port);
     ASSERT_TRUE(accepted());
-    EXPECT_EQ(peer.readExactly(256).size(), 256);   // the probe record
+    EXPECT_EQ(peer.readExactly(256).size(), 256); // the probe record
 
     EXPECT_EQ(SendX(0, std::string(256, 'a').c_str()), -1);
     EXPECT_EQ(SendX(0, nullptr), -1);
@@ -169,7 +171,7 @@ TEST_F(CommandChannelTest, OnlyTheFirstPeerIsEverAccepted)
     RawPeer first = RawPeer::connectTo(port);
     ASSERT_TRUE(accepted());
     EXPECT_EQ(first.readExactly(256).size(), 256);
-    RawPeer second = RawPeer::connectTo(port);   // held in the queue of the listener
+    RawPeer second = RawPeer::connectTo(port); // held in the queue of the listener
     ASSERT_TRUE(second.valid());
     pump(100ms);
     ASSERT_EQ(SendX(0, "to-first@"), 0);

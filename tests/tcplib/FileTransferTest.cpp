@@ -159,8 +159,7 @@ TEST_F(FileTransferTest, SenderWireFormatAndChunks)
         EXPECT_TRUE(peer.closedByPeer(2s)) << "the sender closes after the confirmation";
 
         std::vector<long long> sent = numbers(log.withCode(TCP_PROGRESS_SEND_COUNT));
-        std::vector<long long> expected = size == 1024 ? std::vector<long long>{1024}
-                                                       : std::vector<long long>{1024, 1025};
+        std::vector<long long> expected = size == 1024 ? std::vector<long long>{1024} : std::vector<long long>{1024, 1025};
         EXPECT_EQ(sent, expected);
         EXPECT_EQ(log.withCode(TCP_PROGRESS_SEND_SIZE).at(0).number, (long long)size);
         EXPECT_EQ(log.lastText(TCP_PROGRESS_SEND_DONE), kSent);
@@ -181,10 +180,10 @@ TEST_F(FileTransferTest, ReceiverAnswersHandshakesAndTakesAnAnnouncedFile)
         std::string answer;
     } cases[] = {
         {kHandshake, "SC@1@!1!"},
-        {"CS@0@" + std::string(45, ' ') + "MVRKQ", "SC@1@!0!"},          // short token
-        {"CS@0@" + std::string(45, ' ') + "MVRKQZMV", "SC@1@!0!"},       // long token
+        {"CS@0@" + std::string(45, ' ') + "MVRKQ", "SC@1@!0!"},    // short token
+        {"CS@0@" + std::string(45, ' ') + "MVRKQZMV", "SC@1@!0!"}, // long token
         {"CS@0@" + std::string(45, ' ') + "mvrkqz", "SC@1@!0!"},
-        {"CS@0@", "SC@1@!0!"},                                           // no payload
+        {"CS@0@", "SC@1@!0!"}, // no payload
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(peer.send(c.frame));
@@ -258,8 +257,8 @@ namespace {
 
 struct AnnouncedName {
     const char *name;
-    const char *announced;   // nullptr: the absolute path of abs.txt in the work folder
-    const char *storedAs;    // empty: refused
+    const char *announced; // nullptr: the absolute path of abs.txt in the work folder
+    const char *storedAs;  // empty: refused
 };
 
 const AnnouncedName kAnnouncedNames[] = {
@@ -273,7 +272,10 @@ const AnnouncedName kAnnouncedNames[] = {
     {"dot", ".", ""},
     {"empty", "", ""},
     {"folder_only", "inner/", ""},
-    {"control_character", "a\x01" "b", ""},
+    {"control_character",
+     "a\x01"
+     "b",
+     ""},
     {"carriage_return", "x.txt\r", ""},
 };
 
@@ -317,8 +319,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, AnnouncedNames, ::testing::ValuesIn(kAnnouncedNam
 TEST_F(FileTransferTest, ALinkStandingUnderTheNameIsReplacedNotFollowed)
 {
     ASSERT_TRUE(writeFile(path(QStringLiteral("target.txt")), "keep"));
-    ASSERT_EQ(::symlink(path(QStringLiteral("target.txt")).toUtf8().constData(),
-                        received(QStringLiteral("link.txt")).toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink(path(QStringLiteral("target.txt")).toUtf8().constData(), received(QStringLiteral("link.txt")).toUtf8().constData()),
+              0);
     ProgressLog log;
     RawPeer peer = startReceiveWithRawSender(log);
     ASSERT_TRUE(peer.send(std::string("CS@2@#link.txt#%3%")));
@@ -340,8 +342,8 @@ enum SenderStep { Silent, Refuse, NoResultThenClose, GarbageAfterData, CloseMidD
 struct SenderFailure {
     const char *name;
     SenderStep step;
-    bool bigFile;     // 4 MB, so that the receiver can close in the middle of it; else 3000 bytes
-    QString error;    // the code 8 text expected
+    bool bigFile;  // 4 MB, so that the receiver can close in the middle of it; else 3000 bytes
+    QString error; // the code 8 text expected
 };
 
 const SenderFailure kSenderFailures[] = {
@@ -370,11 +372,8 @@ TEST_P(SenderFailures, SenderFailuresEndWithTheirReports)
     ASSERT_TRUE(peer.valid());
     EXPECT_EQ(peer.readExactly(56).size(), 56);
     switch (c.step) {
-    case Silent:
-        break;
-    case Refuse:
-        peer.send(std::string("SC@1@!0!"));
-        break;
+    case Silent: break;
+    case Refuse: peer.send(std::string("SC@1@!0!")); break;
     case NoResultThenClose:
         peer.send(std::string("SC@1@"));
         EXPECT_TRUE(peer.readExactly(5, 2s).startsWith("CS@2@")) << "announce follows";
@@ -429,7 +428,7 @@ struct Unannounceable {
 
 const Unannounceable kUnannounceable[] = {
     {"missing_file", QStringLiteral("missing.QRC"), kMissing},
-    {"name_too_long", QString(38, QLatin1Char('n')), QStringLiteral("文件名太长，不能发送")},   // 38 + 4 digits > 41
+    {"name_too_long", QString(38, QLatin1Char('n')), QStringLiteral("文件名太长，不能发送")}, // 38 + 4 digits > 41
     {"hash_in_the_name", QStringLiteral("a#b.txt"), QStringLiteral("文件名含有不能发送的字符")},
     {"percent_in_the_name", QStringLiteral("50%.txt"), QStringLiteral("文件名含有不能发送的字符")},
 };

@@ -71,8 +71,7 @@ ProgressLog::ProgressLog()
     m_handle = mv::registerReceiver([reports = m_reports, caller](const mv::WinMessage &m) {
         if (m.msg != WM_TCPPROGRESS)
             return;
-        reports->push_back(Report{int(m.wParam), (long long)m.lParam, m.text,
-                                   QThread::currentThread() == caller});
+        reports->push_back(Report{int(m.wParam), (long long)m.lParam, m.text, QThread::currentThread() == caller});
     });
 }
 
@@ -156,8 +155,7 @@ QByteArray RawPeer::readExactly(std::size_t n, std::chrono::milliseconds timeout
     auto end = std::chrono::steady_clock::now() + timeout;
     char buf[65536];
     while (std::size_t(out.size()) < n) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !pollFor(m_fd, POLLIN, left))
             break;
         ssize_t got = ::recv(m_fd, buf, std::min(sizeof buf, n - std::size_t(out.size())), 0);
@@ -190,8 +188,7 @@ bool RawPeer::closedByPeer(std::chrono::milliseconds timeout)
     auto end = std::chrono::steady_clock::now() + timeout;
     char buf[65536];
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !pollFor(m_fd, POLLIN, left))
             return false;
         ssize_t got = ::recv(m_fd, buf, sizeof buf, 0);
@@ -215,8 +212,7 @@ RawListener::RawListener(int port, bool listen)
     int on = 1;
     ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in sa = loopback(port);
-    if (::bind(m_fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0
-        || (listen && ::listen(m_fd, 5) != 0)) {
+    if (::bind(m_fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 || (listen && ::listen(m_fd, 5) != 0)) {
         ::close(m_fd);
         m_fd = -1;
     }

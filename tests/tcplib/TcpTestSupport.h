@@ -65,7 +65,7 @@ public:
     RawPeer &operator=(RawPeer &&other) noexcept;
     ~RawPeer();
 
-    static RawPeer connectTo(int port);          // to 127.0.0.1
+    static RawPeer connectTo(int port); // to 127.0.0.1
     bool valid() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
 

@@ -31,14 +31,10 @@ std::string randomFrameBytes(std::mt19937 &rng, std::size_t maxSize)
 std::string shapedFrame(std::mt19937 &rng)
 {
     switch (rng() % 4) {
-    case 0:
-        return "CS@0@" + std::string(rng() % 60, ' ') + randomFrameBytes(rng, 10);
-    case 1:
-        return "CS@2@#" + randomFrameBytes(rng, 45) + "#%" + std::to_string(rng() % 3000) + "%";
-    case 2:
-        return "CS@2@#" + randomFrameBytes(rng, 20) + randomFrameBytes(rng, 20);
-    default:
-        return randomFrameBytes(rng, 120);
+    case 0: return "CS@0@" + std::string(rng() % 60, ' ') + randomFrameBytes(rng, 10);
+    case 1: return "CS@2@#" + randomFrameBytes(rng, 45) + "#%" + std::to_string(rng() % 3000) + "%";
+    case 2: return "CS@2@#" + randomFrameBytes(rng, 20) + randomFrameBytes(rng, 20);
+    default: return randomFrameBytes(rng, 120);
     }
 }
 
@@ -51,8 +47,7 @@ void checkSaveName(const std::string &announced)
     EXPECT_NE(*name, QStringLiteral("."));
     EXPECT_NE(*name, QStringLiteral(".."));
     for (QChar c : *name) {
-        EXPECT_FALSE(c == '/' || c == '\\' || c == ':' || c.unicode() < 0x20)
-            << "unsafe name " << name->toStdString();
+        EXPECT_FALSE(c == '/' || c == '\\' || c == ':' || c.unicode() < 0x20) << "unsafe name " << name->toStdString();
     }
 }
 
@@ -143,8 +138,7 @@ TEST_F(LiveFuzz, ReceiverTakesRandomFrames)
         EXPECT_GE(r.code, 1);
         EXPECT_LE(r.code, 8);
     }
-    EXPECT_EQ(QDir(path(QStringLiteral("save"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("inner")});
+    EXPECT_EQ(QDir(path(QStringLiteral("save"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("inner")});
     QStringList top = QDir(workDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     top.removeAll(QStringLiteral("registry.reg"));
     top.removeAll(QStringLiteral("tmp"));
@@ -184,12 +178,14 @@ TEST_F(LiveFuzz, CommandReaderTakesRecordsCutAtRandom)
                 got.push_back(t);
         }
     }
-    waitUntil([&] {
-        std::string t = RecvX(0);
-        if (!t.empty())
-            got.push_back(t);
-        return got.size() >= texts.size();
-    }, 5s);
+    waitUntil(
+        [&] {
+            std::string t = RecvX(0);
+            if (!t.empty())
+                got.push_back(t);
+            return got.size() >= texts.size();
+        },
+        5s);
     EXPECT_EQ(got, texts);
 
     for (int i = 0; i < 200; ++i) {

@@ -17,16 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)frame.code();
     (void)frame.size();
     if (std::optional<QString> name = saveNameFromAnnounce(frame.field('#'))) {
-        if (name->contains('/') || name->contains('\\') || name->contains(':')
-            || *name == QLatin1String("..") || *name == QLatin1String("."))
+        if (name->contains('/') || name->contains('\\') || name->contains(':') || *name == QLatin1String("..")
+            || *name == QLatin1String("."))
             std::abort();
     }
     std::string text = commandText(bytes, size);
     if (text.size() > size)
         std::abort();
     std::size_t total = 0;
-    forEachReceiverFrame(std::string_view(bytes, size),
-                         [&](std::string_view piece) { total += piece.size(); });
+    forEachReceiverFrame(std::string_view(bytes, size), [&](std::string_view piece) { total += piece.size(); });
     if (total != size)
         std::abort();
     return 0;

@@ -70,8 +70,7 @@ void TCodedTreeForm::buildControls(bool withImport)
     Tbnpreview = AddArchiveToolButton(ToolBar, QStringLiteral("预览"), QStringLiteral("Ctrl+Y"), 8, 8, "Tbnpreview", click);
     Tbnprint = AddArchiveToolButton(ToolBar, QStringLiteral("打印"), QStringLiteral("Ctrl+P"), 9, 9, "Tbnprint", click);
     if (withImport) {
-        btn_dr = AddArchiveToolButton(ToolBar, QStringLiteral("导入"), QString(), -1, -1, "btn_dr",
-                                      [this](QObject *) { btn_drClick(); });
+        btn_dr = AddArchiveToolButton(ToolBar, QStringLiteral("导入"), QString(), -1, -1, "btn_dr", [this](QObject *) { btn_drClick(); });
         btn_dr->setIcon(ToolPicture(btn_dr->text()));
     }
     TbnExit = AddArchiveToolButton(ToolBar, QStringLiteral("退出"), QStringLiteral("Ctrl+W"), 10, 10, "TbnExit", click);
@@ -158,11 +157,10 @@ void TCodedTreeForm::FormClose()
 
 bool TCodedTreeForm::FormKeyDown(QKeyEvent *event)
 {
-    const TShortcutTable keys = {
-        {Qt::Key_Escape, false, TbnExit}, {Qt::Key_PageUp, false, Tbnup}, {Qt::Key_PageDown, false, Tbndown},
-        {Qt::Key_O, true, TbnExpand},     {Qt::Key_E, true, TbnCollapse}, {Qt::Key_I, true, TbnAdd},
-        {Qt::Key_D, true, TbnDelete},     {Qt::Key_S, true, TbnSave},     {Qt::Key_R, true, TbnRefresh},
-        {Qt::Key_Y, true, Tbnpreview},    {Qt::Key_P, true, Tbnprint},    {Qt::Key_W, true, TbnExit}};
+    const TShortcutTable keys = {{Qt::Key_Escape, false, TbnExit}, {Qt::Key_PageUp, false, Tbnup}, {Qt::Key_PageDown, false, Tbndown},
+                                 {Qt::Key_O, true, TbnExpand},     {Qt::Key_E, true, TbnCollapse}, {Qt::Key_I, true, TbnAdd},
+                                 {Qt::Key_D, true, TbnDelete},     {Qt::Key_S, true, TbnSave},     {Qt::Key_R, true, TbnRefresh},
+                                 {Qt::Key_Y, true, Tbnpreview},    {Qt::Key_P, true, Tbnprint},    {Qt::Key_W, true, TbnExit}};
     return RunShortcut(keys, event);
 }
 
@@ -236,8 +234,9 @@ void TCodedTreeForm::LoadBelow(QTreeWidgetItem *node)
 {
     auto record = NewRecord();
     FlagScope filling(m_filling);
-    LoadTreeBranch(trvArchive, m_root, node, [&](int level, const QString &parent) { return record->ReadLevel(level, parent); },
-                   record->shape().codeLabel, record->shape().clearOnFill);
+    LoadTreeBranch(
+        trvArchive, m_root, node, [&](int level, const QString &parent) { return record->ReadLevel(level, parent); },
+        record->shape().codeLabel, record->shape().clearOnFill);
 }
 
 QString TCodedTreeForm::SelectedCode() const
@@ -297,28 +296,17 @@ void TCodedTreeForm::TbnExpandClick(QObject *sender)
         ClearFields();
         AddChild();
         break;
-    case 5:
-        DeleteArchive();
-        break;
+    case 5: DeleteArchive(); break;
     case 6:
         SaveArchive();
         if (g_bSaveConfirmed && SaveResult == 1)
             N1Click();
         break;
-    case 7:
-        RefreshTree();
-        break;
-    case 8:
-        PrintArchive(0);
-        break;
-    case 9:
-        PrintArchive(1);
-        break;
-    case 10:
-        CloseWorkWindow(this);
-        break;
-    default:
-        break;
+    case 7: RefreshTree(); break;
+    case 8: PrintArchive(0); break;
+    case 9: PrintArchive(1); break;
+    case 10: CloseWorkWindow(this); break;
+    default: break;
     }
 }
 

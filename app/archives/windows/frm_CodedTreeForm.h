@@ -34,16 +34,16 @@ class TCodedTreeForm : public TWorkWindow {
 public:
     // What the window says; the rest of its behaviour is the same for every archive.
     struct Texts {
-        QString rootCaption;      // "所有供应商"
-        QString schemeParam;      // "Gysjb"
-        QString schemeMissing;    // "商品供应商级别长度未定义！"
-        QString typedBadLevel;    // Enter on a code that fits no level
-        QString lastLevel;        // "增加" below the last level
-        QString childUsedUp;      // "增加": no free code one level down
-        QString siblingUsedUp;    // "增加同级别…": no free code on the level
-        QString deleteQuestion;   // "将删除选定的…！"
-        QString selectFirst;      // a print with nothing selected
-        QString siblingMenu;      // the pop-up menu's three items
+        QString rootCaption;    // "所有供应商"
+        QString schemeParam;    // "Gysjb"
+        QString schemeMissing;  // "商品供应商级别长度未定义！"
+        QString typedBadLevel;  // Enter on a code that fits no level
+        QString lastLevel;      // "增加" below the last level
+        QString childUsedUp;    // "增加": no free code one level down
+        QString siblingUsedUp;  // "增加同级别…": no free code on the level
+        QString deleteQuestion; // "将删除选定的…！"
+        QString selectFirst;    // a print with nothing selected
+        QString siblingMenu;    // the pop-up menu's three items
         QString childMenu;
         QString deleteMenu;
     };
@@ -71,19 +71,19 @@ public:
     QToolButton *TbnExit;
     QTreeWidget *trvArchive;
     QMenu *pmnuTree;
-    QAction *N1;    // a code on the same level
-    QAction *N2;    // a code one level down (tag 4)
-    QAction *N3;    // delete (tag 5)
-    QWidget *Panel1;    // the fields, laid out by the derived window
+    QAction *N1;     // a code on the same level
+    QAction *N2;     // a code one level down (tag 4)
+    QAction *N3;     // delete (tag 5)
+    QWidget *Panel1; // the fields, laid out by the derived window
 
     // Window state.
     QString Period;
-    std::optional<QString> RightCode;    // the opener's right code, for the exit time
-    QList<int> LevelLengths;             // cumulative code lengths by level
-    QList<bool> LevelFound;              // per level: the last walk found that ancestor
-    int CodeLevel = 0;                   // level of the code last tested
-    int SaveResult = 0;                  // 0 failed, 1 inserted, 2 updated, 3 code refused
-    bool Adding = false;                 // a proposed code is being entered under the selection
+    std::optional<QString> RightCode; // the opener's right code, for the exit time
+    QList<int> LevelLengths;          // cumulative code lengths by level
+    QList<bool> LevelFound;           // per level: the last walk found that ancestor
+    int CodeLevel = 0;                // level of the code last tested
+    int SaveResult = 0;               // 0 failed, 1 inserted, 2 updated, 3 code refused
+    bool Adding = false;              // a proposed code is being entered under the selection
     std::unique_ptr<TLantra> PrintBridge;
 
     // Handlers.

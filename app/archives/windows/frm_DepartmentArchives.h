@@ -27,8 +27,8 @@ public:
     // Controls.
     QTreeWidget *trvDepartment;
     QTabWidget *PageControl1;
-    QWidget *TabSheet1;    // 部门档案
-    QWidget *TabSheet2;    // 部门银行
+    QWidget *TabSheet1; // 部门档案
+    QWidget *TabSheet2; // 部门银行
     QLineEdit *edtBmbm;
     QLineEdit *edtBmmc;
     QLineEdit *edtFzr;
@@ -39,7 +39,7 @@ public:
     int BankRow = 1;
     int BankCol = 0;
     int BankVisibleRows = 0;
-    QString BankCode;    // the department whose accounts the grid shows
+    QString BankCode; // the department whose accounts the grid shows
     TDataSet adoDS;
 
     void FormShow() override;

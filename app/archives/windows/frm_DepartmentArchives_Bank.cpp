@@ -138,7 +138,8 @@ void TfrmDepartmentArchives::CommitCellEditor()
     if (!BankTypingAllowed())
         return;
     if ((BankCol == 0 || BankCol == 1) && BankAccountExists(BankRow)) {
-        mv::messageBox(QStringLiteral("存在同一银行相同帐号情况，请检查！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        mv::messageBox(QStringLiteral("存在同一银行相同帐号情况，请检查！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION,
+                       this);
         return;
     }
     sgdInput->SetCells(BankCol, BankRow, edtcells->text().trimmed());
@@ -189,8 +190,8 @@ bool TfrmDepartmentArchives::BankEnterKey()
     if (!BankTypingAllowed())
         return true;
     if ((BankCol == 0 || BankCol == 1) && BankAccountExists(BankRow)) {
-        mv::messageBox(QStringLiteral("存在同一银行相同帐号情况，请检查！"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+        mv::messageBox(QStringLiteral("存在同一银行相同帐号情况，请检查！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION,
+                       this);
         return true;
     }
     sgdInput->SetCells(BankCol, BankRow, edtcells->text().trimmed());

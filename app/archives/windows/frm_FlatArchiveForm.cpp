@@ -116,9 +116,7 @@ TFlatArchiveForm::TFlatArchiveForm(const Spec &spec, QWidget *parent) : TWorkWin
     layout->addWidget(ToolBar);
     layout->addWidget(Panel, 1);
 
-    Grid->OnSelectCell = [this](QObject *, int col, int row, bool &) {
-        GuardedCall([this, col, row] { GridSelectCell(col, row); }, this);
-    };
+    Grid->OnSelectCell = [this](QObject *, int col, int row, bool &) { GuardedCall([this, col, row] { GridSelectCell(col, row); }, this); };
     Grid->OnMouseDown = [this](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         CurCol = Grid->Col();
         CurRow = Grid->Row();
@@ -497,12 +495,10 @@ bool TFlatArchiveForm::GridKeyDown(int key, Qt::KeyboardModifiers)
         bool value;
         ~Restore() { flag = value; }
     } restore{m_busy, busy};
-    const TShortcutTable keys = {{Qt::Key_Return, false, nullptr, [this] { return EnterKey(); }},
-                                 {Qt::Key_Enter, false, nullptr, [this] { return EnterKey(); }},
-                                 {Qt::Key_Up, false, nullptr, [this] { return RowKey(-1); }},
-                                 {Qt::Key_Down, false, nullptr, [this] { return RowKey(+1); }},
-                                 {Qt::Key_Right, false, nullptr, [this] { return RightKey(); }},
-                                 {Qt::Key_Left, false, nullptr, [this] { return LeftKey(); }}};
+    const TShortcutTable keys = {
+        {Qt::Key_Return, false, nullptr, [this] { return EnterKey(); }}, {Qt::Key_Enter, false, nullptr, [this] { return EnterKey(); }},
+        {Qt::Key_Up, false, nullptr, [this] { return RowKey(-1); }},     {Qt::Key_Down, false, nullptr, [this] { return RowKey(+1); }},
+        {Qt::Key_Right, false, nullptr, [this] { return RightKey(); }},  {Qt::Key_Left, false, nullptr, [this] { return LeftKey(); }}};
     return RunShortcut(keys, key);
 }
 
@@ -609,7 +605,7 @@ bool TFlatArchiveForm::FormKeyDown(QKeyEvent *event)
     if (!m_spec.shortcuts)
         return false;
     const TShortcutTable keys = {{Qt::Key_Escape, false, tbExit}, {Qt::Key_I, true, tbAdd},   {Qt::Key_D, true, tbDelete},
-                                 {Qt::Key_Y, true, tbPreview},     {Qt::Key_P, true, tbPrint}, {Qt::Key_W, true, tbExit}};
+                                 {Qt::Key_Y, true, tbPreview},    {Qt::Key_P, true, tbPrint}, {Qt::Key_W, true, tbExit}};
     return RunShortcut(keys, event);
 }
 
@@ -632,8 +628,7 @@ bool TFlatArchiveForm::eventFilter(QObject *watched, QEvent *event)
         if (KeyPressed(watched, static_cast<QKeyEvent *>(event)))
             return true;
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -38,32 +38,32 @@ public:
     struct Column {
         QString title;
         int width = 100;
-        int editLimit = 0;      // the most characters the editor takes (0: no limit)
+        int editLimit = 0; // the most characters the editor takes (0: no limit)
     };
     struct Spec {
         QString caption;
-        QString gridName;       // "sgdStoreRoom"
-        QString editorName;     // "edtStoreRoom"
+        QString gridName;   // "sgdStoreRoom"
+        QString editorName; // "edtStoreRoom"
         QList<Column> columns;
         // Tool buttons beyond 增加, 删除 and 退出.
         bool hasPrint = true;
         bool hasRefresh = false;
         bool hasImport = false;
-        bool shortcuts = true;          // Ctrl+I, Ctrl+D, Ctrl+Y, Ctrl+P, Ctrl+W and Esc
-        bool codeDigitsOnly = true;     // the code column takes digits and backspace only
+        bool shortcuts = true;      // Ctrl+I, Ctrl+D, Ctrl+Y, Ctrl+P, Ctrl+W and Esc
+        bool codeDigitsOnly = true; // the code column takes digits and backspace only
         bool dropApostrophe = true;
-        bool padCode = true;            // codes are left-filled with "0" to four characters
+        bool padCode = true; // codes are left-filled with "0" to four characters
         // The type windows: Right and Left commit only with the caret at the end or start of
         // the text, and leaving the editor also saves the row.
         bool typeKeys = false;
         bool exitSavesRow = false;
-        bool trimOnClose = true;        // the editor's text is trimmed when the window closes
+        bool trimOnClose = true; // the editor's text is trimmed when the window closes
         bool fillsWorkArea = true;
-        QString label;                  // "仓库编码：", before the code in the in-use messages
-        QString deleteQuestion;         // "是否删除选定的仓库？"
-        QString duplicateMessage;       // "仓库编码：%1已经存在，请检查！"
-        QString replaceQuestion;        // "是否覆盖仓库编码：%1?"
-        QString printTitle;             // "仓库档案"
+        QString label;            // "仓库编码：", before the code in the in-use messages
+        QString deleteQuestion;   // "是否删除选定的仓库？"
+        QString duplicateMessage; // "仓库编码：%1已经存在，请检查！"
+        QString replaceQuestion;  // "是否覆盖仓库编码：%1?"
+        QString printTitle;       // "仓库档案"
         bool printPageLine = false;
         QStringList printCaptions;
     };
@@ -80,13 +80,13 @@ public:
     QToolButton *btnRefresh = nullptr;
     QToolButton *btn_dr = nullptr;
     QToolButton *tbExit;
-    QWidget *Panel;                 // holds the title boxes, the grid and the editor
-    QList<QLineEdit *> TitleBoxes;  // Edit1, Edit2, ...
+    QWidget *Panel;                // holds the title boxes, the grid and the editor
+    QList<QLineEdit *> TitleBoxes; // Edit1, Edit2, ...
     TAdvStringGrid *Grid;
     QLineEdit *Editor;
 
     // Window state.
-    QString Period;                 // the period of every table name, taken when shown
+    QString Period; // the period of every table name, taken when shown
     // The right code the opener passed: the exit time goes to the entry row it opened. A
     // window made without an opener finds its code by its caption.
     std::optional<QString> RightCode;
@@ -206,8 +206,8 @@ protected:
     // Lays out the title boxes and the grid on the panel; the position window puts its
     // store-room list above them.
     virtual void LayoutPanel();
-    int m_panelTop = 0;             // where the title boxes start on the panel
-    bool m_busy = false;            // a commit runs: focus changes do not commit again
+    int m_panelTop = 0;  // where the title boxes start on the panel
+    bool m_busy = false; // a commit runs: focus changes do not commit again
 
 private:
     QToolButton *addButton(const QString &caption, const QString &hint, int image, const char *name);
@@ -222,10 +222,10 @@ class TTypeArchiveForm : public TFlatArchiveForm {
     Q_OBJECT
 public:
     struct TypeTable {
-        QString archiveSuffix;  // "_rklxda"
-        QString codeColumn;     // "f_rklxbm"
-        QString nameColumn;     // "f_rklxmc"
-        QString linesSuffix;    // "_clrk": the stock lines whose type column is codeColumn
+        QString archiveSuffix; // "_rklxda"
+        QString codeColumn;    // "f_rklxbm"
+        QString nameColumn;    // "f_rklxmc"
+        QString linesSuffix;   // "_clrk": the stock lines whose type column is codeColumn
     };
     // The window's texts for the type word ("入库"): caption, titles, messages and print;
     // the object names are built from namePart ("InStoreRoomStyle").

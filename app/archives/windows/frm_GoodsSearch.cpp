@@ -46,8 +46,8 @@ TfrmGoodsSearch::TfrmGoodsSearch(QWidget *parent) : QDialog(parent)
 
     auto *group = new QGroupBox(QStringLiteral("查询条件"), this);
     auto *grid = new QGridLayout(group);
-    auto box = [this, grid](QCheckBox *&check, QLineEdit *&edit, const char *name, const QString &caption,
-                            const char *editName, int tag, int row) {
+    auto box = [this, grid](QCheckBox *&check, QLineEdit *&edit, const char *name, const QString &caption, const char *editName, int tag,
+                            int row) {
         check = new QCheckBox(caption, this);
         check->setObjectName(QString::fromLatin1(name));
         check->setProperty("tag", tag);
@@ -91,9 +91,8 @@ void TfrmGoodsSearch::FormShow()
 
 void TfrmGoodsSearch::BitBtn1Click()
 {
-    const QList<QPair<QCheckBox *, QLineEdit *>> boxes = {
-        {CheckBox1, EdtSpmc}, {CheckBox2, edtSphh}, {CheckBox4, edtSpbm},
-        {CheckBox5, edtsptm}, {CheckBox3, edtGysbm}, {CheckBox6, edtGysmc}};
+    const QList<QPair<QCheckBox *, QLineEdit *>> boxes = {{CheckBox1, EdtSpmc}, {CheckBox2, edtSphh},  {CheckBox4, edtSpbm},
+                                                          {CheckBox5, edtsptm}, {CheckBox3, edtGysbm}, {CheckBox6, edtGysmc}};
     QList<TMaterialSearchCondition> conditions;
     for (const auto &b : boxes)
         if (b.first->isChecked())
@@ -110,8 +109,7 @@ void TfrmGoodsSearch::BitBtn1Click()
 // ---------------------------------------------------------------------------------------
 // Result window
 
-TfrmGoodsSearchResult::TfrmGoodsSearchResult(QWidget *parent)
-    : QWidget(parent, Qt::Window), ADODataSet1(DM ? &DM->g_conn : nullptr)
+TfrmGoodsSearchResult::TfrmGoodsSearchResult(QWidget *parent) : QWidget(parent, Qt::Window), ADODataSet1(DM ? &DM->g_conn : nullptr)
 {
     setObjectName(QStringLiteral("frmGoodsSearchResult"));
     setWindowTitle(QStringLiteral("材料查询结果"));
@@ -179,7 +177,7 @@ void TfrmGoodsSearchResult::BitBtn1Click()
         LocatedLevel = ADODataSet1.value(QStringLiteral("f_jb")).toInt();
         // Only a window that is still open hears of it; it selects the material before
         // this returns.
-        QPointer<TMaterialTreeForm> target = SearchCaller == 1 ? MaterialLocateTarget
+        QPointer<TMaterialTreeForm> target = SearchCaller == 1   ? MaterialLocateTarget
                                              : SearchCaller == 2 ? ScanMaterialLocateTarget
                                                                  : QPointer<TMaterialTreeForm>();
         if (target)

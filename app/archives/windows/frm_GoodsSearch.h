@@ -18,32 +18,32 @@ class QPushButton;
 class QTableWidget;
 
 // The locate message the result window sends to the window that asked.
-constexpr unsigned WM_LOCATEMATERIAL = 1124;   // WM_USER + 100
+constexpr unsigned WM_LOCATEMATERIAL = 1124; // WM_USER + 100
 
 // What the search carries from the dialog to the window that asked.
-extern int SearchCaller;            // 1 the material archive window, 2 the browse window
-extern QString LocatedCode;         // the material chosen in the result window
-extern int LocatedLevel;            // its level (f_jb)
+extern int SearchCaller;    // 1 the material archive window, 2 the browse window
+extern QString LocatedCode; // the material chosen in the result window
+extern int LocatedLevel;    // its level (f_jb)
 
 class TfrmGoodsSearch : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmGoodsSearch(QWidget *parent = nullptr);
 
-    QCheckBox *CheckBox1;   // 材料名称 (tag 0)
-    QCheckBox *CheckBox2;   // 材料货号 (tag 2)
-    QCheckBox *CheckBox4;   // 材料编码 (tag 1)
-    QCheckBox *CheckBox5;   // 材料条码 (tag 3)
-    QCheckBox *CheckBox3;   // 材料产地 (tag 4)
-    QCheckBox *CheckBox6;   // 规格型号 (tag 5)
+    QCheckBox *CheckBox1; // 材料名称 (tag 0)
+    QCheckBox *CheckBox2; // 材料货号 (tag 2)
+    QCheckBox *CheckBox4; // 材料编码 (tag 1)
+    QCheckBox *CheckBox5; // 材料条码 (tag 3)
+    QCheckBox *CheckBox3; // 材料产地 (tag 4)
+    QCheckBox *CheckBox6; // 规格型号 (tag 5)
     QLineEdit *EdtSpmc;
     QLineEdit *edtSphh;
     QLineEdit *edtSpbm;
     QLineEdit *edtsptm;
     QLineEdit *edtGysbm;
     QLineEdit *edtGysmc;
-    QPushButton *BitBtn1;   // 确定
-    QPushButton *BitBtn2;   // 退出
+    QPushButton *BitBtn1; // 确定
+    QPushButton *BitBtn2; // 退出
 
     void FormShow();
     // Builds the statement from the ticked boxes in the window's order; with at least one
@@ -61,8 +61,8 @@ public:
 
     QTableWidget *DBGrid1;
     TDataSet ADODataSet1;
-    QPushButton *BitBtn1;   // 定位
-    QPushButton *BitBtn2;   // 退出
+    QPushButton *BitBtn1; // 定位
+    QPushButton *BitBtn2; // 退出
 
     void FormShow();
     void BitBtn1Click();

@@ -347,10 +347,11 @@ TShortcutTable TfrmGoodsSupplierArchives::FieldKeys(QWidget *field, int index)
                            {EdtFr, EdtYzbm, nullptr, true, true}};
     for (const Moves &m : moves)
         if (m.field == field)
-            return enterTo(next) + TShortcutTable{{Qt::Key_Up, false, nullptr, go(m.up)},
-                                                  {Qt::Key_Down, false, nullptr, go(m.down)},
-                                                  {Qt::Key_Left, false, nullptr, go(previous, m.leftBack && atStart)},
-                                                  {Qt::Key_Right, false, nullptr, go(next, m.rightOn && atEnd)}};
+            return enterTo(next)
+                   + TShortcutTable{{Qt::Key_Up, false, nullptr, go(m.up)},
+                                    {Qt::Key_Down, false, nullptr, go(m.down)},
+                                    {Qt::Key_Left, false, nullptr, go(previous, m.leftBack && atStart)},
+                                    {Qt::Key_Right, false, nullptr, go(next, m.rightOn && atEnd)}};
     // The plain text fields from name to e-mail.
     if (index >= 2 && field != CmbSnw && edit)
         return enterTo(next) + TShortcutTable{{Qt::Key_Down, false, nullptr, go(next)}, {Qt::Key_Up, false, nullptr, go(previous)}};

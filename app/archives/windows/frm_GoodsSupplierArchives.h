@@ -13,7 +13,7 @@ public:
     explicit TfrmGoodsSupplierArchives(QWidget *parent = nullptr);
 
     QLineEdit *EdtGysbm;
-    QComboBox *CmbGyslx;    // 厂商, 中间商, 进口, 其他
+    QComboBox *CmbGyslx; // 厂商, 中间商, 进口, 其他
     QLineEdit *EdtGysmc;
     QLineEdit *EdtGyslb;
     QLineEdit *EdtZjf;
@@ -28,7 +28,7 @@ public:
     QLineEdit *EdtDh;
     QLineEdit *EdtCz;
     QLineEdit *EdtYzbm;
-    QComboBox *CmbSnw;      // 省内, 省外
+    QComboBox *CmbSnw; // 省内, 省外
     QLineEdit *EdtFr;
     QLineEdit *EdtLxr;
 

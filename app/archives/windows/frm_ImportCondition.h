@@ -13,8 +13,8 @@ class TfrmImportCondition : public QDialog {
 public:
     explicit TfrmImportCondition(QWidget *parent = nullptr);
 
-    QRadioButton *rbSkip;    // 编号重复时跳过 (chosen when the dialog opens)
-    QRadioButton *rbCover;   // 编号重复时覆盖
-    QPushButton *btnOk;      // 确定: closes with the OK result
-    QPushButton *btnCancel;  // 取消: closes with the Cancel result
+    QRadioButton *rbSkip;   // 编号重复时跳过 (chosen when the dialog opens)
+    QRadioButton *rbCover;  // 编号重复时覆盖
+    QPushButton *btnOk;     // 确定: closes with the OK result
+    QPushButton *btnCancel; // 取消: closes with the Cancel result
 };

@@ -15,7 +15,7 @@ TFlatArchiveForm::Spec typeSpec()
 }
 
 const TTypeArchiveForm::TypeTable kTable = {QStringLiteral("_rklxda"), QStringLiteral("f_rklxbm"), QStringLiteral("f_rklxmc"),
-                                             QStringLiteral("_clrk")};
+                                            QStringLiteral("_clrk")};
 
 } // namespace
 
@@ -24,7 +24,8 @@ TfrmInStoreRoomStyleArchives::TfrmInStoreRoomStyleArchives(QWidget *parent) : TT
     setObjectName(QStringLiteral("frmInStoreRoomStyleArchives"));
 }
 
-std::unique_ptr<TTypeDocuments> TfrmInStoreRoomStyleArchives::NewRecord(const QString &number, const QString &name, const QString &remark) const
+std::unique_ptr<TTypeDocuments> TfrmInStoreRoomStyleArchives::NewRecord(const QString &number, const QString &name,
+                                                                        const QString &remark) const
 {
     auto record = std::make_unique<TInStoreRoomStyle>(&CreatePOSDM()->POSelect, Period);
     record->f_rklxbm = number;

@@ -8,8 +8,7 @@
 QPointer<TfrmInTransitGoodsInit> frmInTransitGoodsInit;
 
 TfrmGoodsOpeningBill::TfrmGoodsOpeningBill(TOpeningBillKind kind, const QString &caption, const char *documentCaption,
-                                           const char *dateCaption, const QString &missingText, const QString &badDateText,
-                                           QWidget *parent)
+                                           const char *dateCaption, const QString &missingText, const QString &badDateText, QWidget *parent)
     : TfrmOpeningBill(kind, caption,
                       {{documentCaption, 117, Qt::AlignLeft, TCellKind::Document, 8},
                        {dateCaption, 88, Qt::AlignLeft, TCellKind::Date, 10},
@@ -44,14 +43,9 @@ bool TfrmGoodsOpeningBill::CheckLines()
     if (CheckDuplicates(colDocument, m_documentCaption))
         return false;
     switch (CheckLinesComplete()) {
-    case 1:
-        info(QStringLiteral("有数据没有填写完整，请检查！"));
-        return false;
-    case 2:
-        info(m_missingText);
-        return false;
-    default:
-        return true;
+    case 1: info(QStringLiteral("有数据没有填写完整，请检查！")); return false;
+    case 2: info(m_missingText); return false;
+    default: return true;
     }
 }
 

@@ -138,19 +138,16 @@ void TfrmMaterialArchives::RunToolCommand(int tag)
             DeleteMaterial();
         break;
     }
-    case 6:
-        SaveAndContinue();
-        break;
-    default:
-        TMaterialTreeForm::RunToolCommand(tag);
-        break;
+    case 6: SaveAndContinue(); break;
+    default: TMaterialTreeForm::RunToolCommand(tag); break;
     }
 }
 
 TShortcutTable TfrmMaterialArchives::ShortcutKeys() const
 {
     return TMaterialTreeForm::ShortcutKeys()
-           + TShortcutTable{{Qt::Key_D, true, TbnDelete}, {Qt::Key_I, true, TbnAdd}, {Qt::Key_Q, true, tbnQuery}, {Qt::Key_S, true, TbnSave}};
+           + TShortcutTable{
+               {Qt::Key_D, true, TbnDelete}, {Qt::Key_I, true, TbnAdd}, {Qt::Key_Q, true, tbnQuery}, {Qt::Key_S, true, TbnSave}};
 }
 
 bool TfrmMaterialArchives::eventFilter(QObject *watched, QEvent *event)
@@ -450,9 +447,7 @@ void TfrmMaterialArchives::SaveMaterial()
             selected->setText(0, nodeText);
         Reselect(selected);
         break;
-    default:
-        notice(result.message, this);
-        break;
+    default: notice(result.message, this); break;
     }
 }
 
@@ -468,8 +463,7 @@ void TfrmMaterialArchives::SaveAndContinue()
 
 void TfrmMaterialArchives::Button1Click()
 {
-    const QString file = mv::askOpenFileName(this, QStringLiteral("打开"), QString(),
-                                             QStringLiteral("*.* (*.bmp *.jpg)"));
+    const QString file = mv::askOpenFileName(this, QStringLiteral("打开"), QString(), QStringLiteral("*.* (*.bmp *.jpg)"));
     if (file.isEmpty())
         return;
     QString error;
@@ -494,8 +488,7 @@ void TfrmMaterialArchives::btn_drClick()
         if (mv::execDialog(&options) == QDialog::Accepted && options.rbCover->isChecked())
             mode = imCover;
     }
-    const QString file = mv::askOpenFileName(this, QStringLiteral("Excel选择"), QString(),
-                                             ImportFileFilter());
+    const QString file = mv::askOpenFileName(this, QStringLiteral("Excel选择"), QString(), ImportFileFilter());
     if (file.isEmpty())
         return;
     TMaterialImportResult result;
@@ -515,8 +508,6 @@ void TfrmMaterialArchives::btn_drClick()
     case TMaterialImportResult::Problems:
         mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         break;
-    default:
-        mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, this);
-        break;
+    default: mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, this); break;
     }
 }

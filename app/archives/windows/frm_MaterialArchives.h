@@ -19,10 +19,10 @@ public:
     ~TfrmMaterialArchives() override;
 
     QMenu *pmnuMaterial;
-    QAction *N1;   // 增加同级别材料
-    QAction *N4;   // 增加并复制同级别材料
-    QAction *N2;   // 增加次级材料 (tag 4)
-    QAction *N3;   // 删除材料 (tag 5)
+    QAction *N1; // 增加同级别材料
+    QAction *N4; // 增加并复制同级别材料
+    QAction *N2; // 增加次级材料 (tag 4)
+    QAction *N3; // 删除材料 (tag 5)
     // The data set the import reads the stored codes with.
     TDataSet adods;
 

@@ -56,8 +56,7 @@ TfrmMaterialManArchives::TfrmMaterialManArchives(QWidget *parent) : TFlatArchive
     lsbMaterialMan->setObjectName(QStringLiteral("lsbMaterialMan"));
     lsbMaterialMan->hide();
     lsbMaterialMan->installEventFilter(this);
-    connect(lsbMaterialMan, &QListWidget::itemDoubleClicked, this,
-            [this] { GuardedCall([this] { lsbMaterialManDblClick(); }, this); });
+    connect(lsbMaterialMan, &QListWidget::itemDoubleClicked, this, [this] { GuardedCall([this] { lsbMaterialManDblClick(); }, this); });
 }
 
 void TfrmMaterialManArchives::FormShow()
@@ -89,10 +88,13 @@ void TfrmMaterialManArchives::GridSelectCell(int col, int row)
     // A click hands the focus to the grid once it is over, which would close a list opened
     // now at once: the list opens after the click.
     if (col == 2)
-        QMetaObject::invokeMethod(this, [this] {
-            if (!IsClosed() && CurCol == 2 && Editor->isVisible())
-                OpenList();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!IsClosed() && CurCol == 2 && Editor->isVisible())
+                    OpenList();
+            },
+            Qt::QueuedConnection);
 }
 
 void TfrmMaterialManArchives::CellEntered()

@@ -44,8 +44,7 @@ const char *const kNoQuotes = "mvNoQuotes";
 
 } // namespace
 
-TMaterialTreeForm::TMaterialTreeForm(bool editable, const QString &caption, QWidget *parent)
-    : TWorkWindow(parent), m_editable(editable)
+TMaterialTreeForm::TMaterialTreeForm(bool editable, const QString &caption, QWidget *parent) : TWorkWindow(parent), m_editable(editable)
 {
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -113,11 +112,10 @@ void TMaterialTreeForm::buildControls()
         btn_dr->setIcon(ToolPicture(btn_dr->text()));
     }
     TbnExit = AddToolButton(QStringLiteral("退出"), QStringLiteral("Ctrl+W"), 10, 10);
-    const char *const buttonNames[] = {"TbnExpand", "TbnCollapse", "Tbnup", "Tbndown", "TbnAdd", "TbnDelete",
-                                       "TbnSave", "tbnQuery", "TbnRefresh", "Tbnpreview", "Tbnprint", "btn_dr",
-                                       "TbnExit"};
-    const QToolButton *const buttons[] = {TbnExpand, TbnCollapse, Tbnup, Tbndown, TbnAdd, TbnDelete, TbnSave,
-                                          tbnQuery, TbnRefresh, Tbnpreview, Tbnprint, btn_dr, TbnExit};
+    const char *const buttonNames[] = {"TbnExpand", "TbnCollapse", "Tbnup",      "Tbndown",  "TbnAdd", "TbnDelete", "TbnSave",
+                                       "tbnQuery",  "TbnRefresh",  "Tbnpreview", "Tbnprint", "btn_dr", "TbnExit"};
+    const QToolButton *const buttons[] = {TbnExpand, TbnCollapse, Tbnup,      Tbndown,  TbnAdd, TbnDelete, TbnSave,
+                                          tbnQuery,  TbnRefresh,  Tbnpreview, Tbnprint, btn_dr, TbnExit};
     for (int i = 0; i < 13; ++i)
         if (buttons[i])
             const_cast<QToolButton *>(buttons[i])->setObjectName(QString::fromLatin1(buttonNames[i]));
@@ -174,12 +172,10 @@ void TMaterialTreeForm::buildControls()
     // The size-and-model field takes the whole line.
     m_fields->removeWidget(edtGgxh);
     m_fields->addWidget(edtGgxh, 3, 1, 1, 5);
-    const char *const names[] = {"edtClbm", "edtClhh", "edtclmc", "edtcltm", "edtclcd", "edtGgxh",
-                                 "edtClsl", "edtJldw1", "edtJldw2", "edtdwbl2", "edtJldw3", "edtdwbl3",
-                                 "edtZhjj", "edtJhcb", "edtZgkc", "edtZdkc", "edtBzq"};
-    const QList<QLineEdit *> edits = {edtClbm, edtClhh, edtclmc, edtcltm, edtclcd, edtGgxh,
-                                      edtClsl, edtJldw1, edtJldw2, edtdwbl2, edtJldw3, edtdwbl3,
-                                      edtZhjj, edtJhcb, edtZgkc, edtZdkc, edtBzq};
+    const char *const names[] = {"edtClbm",  "edtClhh",  "edtclmc",  "edtcltm", "edtclcd", "edtGgxh", "edtClsl", "edtJldw1", "edtJldw2",
+                                 "edtdwbl2", "edtJldw3", "edtdwbl3", "edtZhjj", "edtJhcb", "edtZgkc", "edtZdkc", "edtBzq"};
+    const QList<QLineEdit *> edits = {edtClbm,  edtClhh,  edtclmc,  edtcltm, edtclcd, edtGgxh, edtClsl, edtJldw1, edtJldw2,
+                                      edtdwbl2, edtJldw3, edtdwbl3, edtZhjj, edtJhcb, edtZgkc, edtZdkc, edtBzq};
     for (int i = 0; i < edits.size(); ++i)
         edits[i]->setObjectName(QString::fromLatin1(names[i]));
     for (QLineEdit *e : {edtClbm, edtClsl, edtdwbl2, edtdwbl3, edtZhjj, edtZgkc, edtZdkc, edtBzq})
@@ -237,7 +233,7 @@ void TMaterialTreeForm::buildControls()
 
     LayOutTreeWindow(this, ToolBar, trvMaterial, Panel1);
 
-    m_focusOrder = {edtClbm, edtClhh, edtclmc, edtcltm, edtclcd, edtGgxh, edtClsl, edtJldw1, edtJldw2,
+    m_focusOrder = {edtClbm,  edtClhh,  edtclmc,  edtcltm, edtclcd, edtGgxh, edtClsl, edtJldw1, edtJldw2,
                     edtdwbl2, edtJldw3, edtdwbl3, edtZhjj, edtJhcb, edtZgkc, edtZdkc, edtBzq};
     if (cmbCllb)
         m_focusOrder.insert(1, cmbCllb);
@@ -322,7 +318,7 @@ TShortcutTable TMaterialTreeForm::FieldKeys(QWidget *field)
         };
     };
     // The code and the shelf life act on Enter; elsewhere Enter goes on as Down does.
-    const std::function<bool()> enter = field == edtClbm ? guarded(&TMaterialTreeForm::CodeEditEnter)
+    const std::function<bool()> enter = field == edtClbm  ? guarded(&TMaterialTreeForm::CodeEditEnter)
                                         : field == edtBzq ? guarded(&TMaterialTreeForm::ShelfLifeEditEnter)
                                                           : step(true);
     return EnterKeys(enter) + TShortcutTable{{Qt::Key_Down, false, nullptr, step(true)}, {Qt::Key_Up, false, nullptr, step(false)}};
@@ -361,8 +357,8 @@ void TMaterialTreeForm::moveFocus(QWidget *from, bool forward)
 TShortcutTable TMaterialTreeForm::ShortcutKeys() const
 {
     return {{Qt::Key_Escape, false, TbnExit}, {Qt::Key_PageUp, false, Tbnup}, {Qt::Key_PageDown, false, Tbndown},
-            {Qt::Key_E, true, TbnCollapse},   {Qt::Key_O, true, TbnExpand},    {Qt::Key_P, true, Tbnprint},
-            {Qt::Key_R, true, TbnRefresh},    {Qt::Key_W, true, TbnExit},      {Qt::Key_Y, true, Tbnpreview}};
+            {Qt::Key_E, true, TbnCollapse},   {Qt::Key_O, true, TbnExpand},   {Qt::Key_P, true, Tbnprint},
+            {Qt::Key_R, true, TbnRefresh},    {Qt::Key_W, true, TbnExit},     {Qt::Key_Y, true, Tbnpreview}};
 }
 
 bool TMaterialTreeForm::FormKeyDown(QKeyEvent *event)
@@ -394,26 +390,17 @@ void TMaterialTreeForm::RunToolCommand(int tag)
     if (RunTreeNodeCommand(trvMaterial, tag))
         return;
     switch (tag) {
-    case 7:
-        RefreshTree();
-        break;
-    case 8:
-        PrintMaterials(0);
-        break;
-    case 9:
-        PrintMaterials(1);
-        break;
-    case 10:
-        CloseWorkWindow(this);
-        break;
+    case 7: RefreshTree(); break;
+    case 8: PrintMaterials(0); break;
+    case 9: PrintMaterials(1); break;
+    case 10: CloseWorkWindow(this); break;
     case 11: {
         SearchCaller = m_editable ? 1 : 2;
         TfrmGoodsSearch search(this);
         mv::execDialog(&search);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -447,8 +434,9 @@ void TMaterialTreeForm::trvMaterialExpanded(QTreeWidgetItem *node)
     ClearEdits();
     SelectNode(node);
     auto record = NewRecord();
-    LoadTreeBranch(trvMaterial, m_root, node, [&](int level, const QString &parent) { return record->ReadTreeLevel(level, parent); },
-                   QStringLiteral("材料编码："), false);
+    LoadTreeBranch(
+        trvMaterial, m_root, node, [&](int level, const QString &parent) { return record->ReadTreeLevel(level, parent); },
+        QStringLiteral("材料编码："), false);
     const QString code = NodeCode(node);
     if (!code.isEmpty()) {
         record->f_clbm = code;
@@ -518,9 +506,7 @@ void TMaterialTreeForm::ClearPicture()
 void TMaterialTreeForm::ShowMaterial(TMaterial &record)
 {
     // Zero values stay empty in the archive window, so that typing over them is easy.
-    auto shown = [this](const QString &text) {
-        return m_editable && text.trimmed() == QLatin1String("0") ? QString() : text;
-    };
+    auto shown = [this](const QString &text) { return m_editable && text.trimmed() == QLatin1String("0") ? QString() : text; };
     edtClbm->setText(record.f_clbm);
     edtClhh->setText(record.f_clhh);
     edtclmc->setText(record.f_clmc);
@@ -599,15 +585,17 @@ void TMaterialTreeForm::PrintMaterials(int mode)
         return;
     }
     const QStringList captions = {
-        QStringLiteral("材料编码"), QStringLiteral("材料货号"), QStringLiteral("材料名称"), QStringLiteral("材料条码"),
-        QStringLiteral("材料产地"), QStringLiteral("规格型号"), QStringLiteral("税率（%）"), QStringLiteral("小包装单位"),
+        QStringLiteral("材料编码"),   QStringLiteral("材料货号"),      QStringLiteral("材料名称"),   QStringLiteral("材料条码"),
+        QStringLiteral("材料产地"),   QStringLiteral("规格型号"),      QStringLiteral("税率（%）"),  QStringLiteral("小包装单位"),
         QStringLiteral("中包装单位"), QStringLiteral("中包装率（%）"), QStringLiteral("大包装单位"), QStringLiteral("大包装率（%）"),
-        QStringLiteral("最后进价"), QStringLiteral("计划成本"), QStringLiteral("最高库存"), QStringLiteral("最低库存")};
+        QStringLiteral("最后进价"),   QStringLiteral("计划成本"),      QStringLiteral("最高库存"),   QStringLiteral("最低库存")};
     const QString code = NodeCode(node);
     TDataSet *q = CreatePOSDM()->POSUpdate;
-    OpenBranchRows(q, mv::periodTable(ArchivePeriod, QStringLiteral("_clda")),
-                   QStringLiteral("f_clbm,f_clhh,f_clmc,f_cltm,f_clcd,f_ggxh,f_clsl,f_jldw1,f_jldw2,f_dwbl2,f_jldw3,f_dwbl3,f_zhjj,f_jhcb,f_zgkc,f_zdkc"),
-                   QStringLiteral("f_clbm"), code);
+    OpenBranchRows(
+        q, mv::periodTable(ArchivePeriod, QStringLiteral("_clda")),
+        QStringLiteral(
+            "f_clbm,f_clhh,f_clmc,f_cltm,f_clcd,f_ggxh,f_clsl,f_jldw1,f_jldw2,f_dwbl2,f_jldw3,f_dwbl3,f_zhjj,f_jhcb,f_zgkc,f_zdkc"),
+        QStringLiteral("f_clbm"), code);
     if (!PrintBridge)
         PrintBridge = std::make_unique<TLantra>();
     PrintBridge->AddHeadLine(QStringLiteral("材料档案"), 1, 1);

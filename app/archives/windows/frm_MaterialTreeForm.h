@@ -39,14 +39,14 @@ public:
     QToolButton *TbnCollapse;
     QToolButton *Tbnup;
     QToolButton *Tbndown;
-    QToolButton *TbnAdd = nullptr;      // the archive window only
-    QToolButton *TbnDelete = nullptr;   // the archive window only
-    QToolButton *TbnSave = nullptr;     // the archive window only
+    QToolButton *TbnAdd = nullptr;    // the archive window only
+    QToolButton *TbnDelete = nullptr; // the archive window only
+    QToolButton *TbnSave = nullptr;   // the archive window only
     QToolButton *tbnQuery;
     QToolButton *TbnRefresh;
     QToolButton *Tbnpreview;
     QToolButton *Tbnprint;
-    QToolButton *btn_dr = nullptr;      // the archive window only: import
+    QToolButton *btn_dr = nullptr; // the archive window only: import
     QToolButton *TbnExit;
     QTreeWidget *trvMaterial;
     QWidget *Panel1;
@@ -66,7 +66,7 @@ public:
     QLineEdit *edtJhcb;
     QLineEdit *edtZgkc;
     QLineEdit *edtZdkc;
-    QComboBox *cmbCllb = nullptr;   // the archive window only
+    QComboBox *cmbCllb = nullptr; // the archive window only
     QLineEdit *edtBzq;
     QLabel *imgZp;
     QLabel *Panel2;                 // "照片": shown while there is no photo

@@ -13,8 +13,8 @@ class TfrmNewSetMeal : public QDialog {
 public:
     explicit TfrmNewSetMeal(QWidget *parent = nullptr);
 
-    int FMode = 1;          // 1 a new kit, 2 a new name
-    QString FKitCode;       // in: the kit to rename; out: the code stored
+    int FMode = 1;    // 1 a new kit, 2 a new name
+    QString FKitCode; // in: the kit to rename; out: the code stored
     QString FKitName;
     bool FSaved = false;
     QString Period;

@@ -77,8 +77,8 @@ void TfrmOpeningBill::edtBmmcKeyDown(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
-    Link->LookupDepartment(0, edtBmmc->text().trimmed(), ScratchSet.get(), pnlInput, edtBmmc->x(), edtBmmc->y() + edtBmmc->height(),
-                           200, 200, DeptResult, edtBmmc, edtBmmc, kOpeningInfoBk);
+    Link->LookupDepartment(0, edtBmmc->text().trimmed(), ScratchSet.get(), pnlInput, edtBmmc->x(), edtBmmc->y() + edtBmmc->height(), 200,
+                           200, DeptResult, edtBmmc, edtBmmc, kOpeningInfoBk);
     auto apply = [this] {
         DeptCode = DeptResult.f_bmbm;
         DeptName = DeptResult.f_bmmc;
@@ -95,8 +95,9 @@ void TfrmOpeningBill::edtBmmcKeyDown(int key)
 
 bool TfrmOpeningBill::ProposeBillNumber()
 {
-    return ShowProposedNumber(ProposeOpeningNumber(OpeningBillNumberValue(Kind), mv::periodTable(g_sCurPeriod, OpeningBillTableSuffix(Kind)),
-                                                   MainConnection().kind(), edtDjh->text()));
+    return ShowProposedNumber(ProposeOpeningNumber(OpeningBillNumberValue(Kind),
+                                                   mv::periodTable(g_sCurPeriod, OpeningBillTableSuffix(Kind)), MainConnection().kind(),
+                                                   edtDjh->text()));
 }
 
 void TfrmOpeningBill::StoreBillNumber()

@@ -24,22 +24,22 @@ class TfrmOpeningBill : public TOpeningEntryWindow {
 public:
     // What a grid column holds and how the editor treats it.
     enum class TCellKind {
-        SupplierCode,   // picked in the supplier lookup by code; the editor is read-only
-        SupplierName,   // the typed text searches suppliers by name; the pick fills the cell
-        ShownOnly,      // filled by a lookup, the editor is read-only
-        Document,       // digits only
-        Date,           // "YYYY.MM.DD"
-        Amount,         // digits, "-" and "."
-        Tax,            // the same, taking the amount's sign
-        Remark,         // any text but "'"
-        Hidden          // the supplier code behind a name column
+        SupplierCode, // picked in the supplier lookup by code; the editor is read-only
+        SupplierName, // the typed text searches suppliers by name; the pick fills the cell
+        ShownOnly,    // filled by a lookup, the editor is read-only
+        Document,     // digits only
+        Date,         // "YYYY.MM.DD"
+        Amount,       // digits, "-" and "."
+        Tax,          // the same, taking the amount's sign
+        Remark,       // any text but "'"
+        Hidden        // the supplier code behind a name column
     };
     struct TColumnDef {
         const char *caption;
-        int width;                 // the last shown column takes what is left
+        int width; // the last shown column takes what is left
         Qt::Alignment align;
         TCellKind kind;
-        int maxLength;             // the editor's limit in the column; 0 keeps the last one
+        int maxLength; // the editor's limit in the column; 0 keeps the last one
     };
 
     TfrmOpeningBill(TOpeningBillKind kind, const QString &caption, QList<TColumnDef> columns, QWidget *parent);
@@ -52,8 +52,8 @@ public:
     const TOpeningBillKind Kind;
     QString DeptCode;
     QString DeptName;
-    QString LoadedBillNo;           // the called-up bill, in modify mode
-    QByteArray LoadedStamp;         // the stamp of its rows as it was called up
+    QString LoadedBillNo;   // the called-up bill, in modify mode
+    QByteArray LoadedStamp; // the stamp of its rows as it was called up
     TBuMenInfo DeptResult;
     TGYSInfo SupplierResult;
 

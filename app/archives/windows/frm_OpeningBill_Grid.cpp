@@ -83,15 +83,11 @@ bool TfrmOpeningBill::edtCELLSKeyPress(QChar key)
     const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
     switch (KindOf(CurCol)) {
     case TCellKind::SupplierCode:
-    case TCellKind::Document:
-        return digit;
-    case TCellKind::Date:
-        return digit || key == QLatin1Char('.');
+    case TCellKind::Document: return digit;
+    case TCellKind::Date: return digit || key == QLatin1Char('.');
     case TCellKind::Amount:
-    case TCellKind::Tax:
-        return digit || key == QLatin1Char('.') || key == QLatin1Char('-');
-    default:
-        return true;
+    case TCellKind::Tax: return digit || key == QLatin1Char('.') || key == QLatin1Char('-');
+    default: return true;
     }
 }
 
@@ -134,34 +130,38 @@ bool TfrmOpeningBill::CommitCell(int column)
     const QPoint listAt = ListPositionUnder(column, row);
     switch (KindOf(column)) {
     case TCellKind::SupplierCode: {
-        Link->LookupSupplier(0, typed, ScratchSet.get(), pnlInput, listAt.x(), listAt.y(), 200, 200, SupplierResult, edtCELLS,
-                             edtCELLS, kOpeningInfoBk);
+        Link->LookupSupplier(0, typed, ScratchSet.get(), pnlInput, listAt.x(), listAt.y(), 200, 200, SupplierResult, edtCELLS, edtCELLS,
+                             kOpeningInfoBk);
         const int nameCol = ColumnOf(TCellKind::ShownOnly);
-        FinishLookup(row, [this, row, column, nameCol] {
-            if (SupplierResult.f_gysbm.isEmpty())
-                return;
-            SetCell(column, row, SupplierResult.f_gysbm);
-            SetCell(nameCol, row, SupplierResult.f_gysmc);
-        }, [this, at = CurCol] { return NextColumn(at); });
+        FinishLookup(
+            row,
+            [this, row, column, nameCol] {
+                if (SupplierResult.f_gysbm.isEmpty())
+                    return;
+                SetCell(column, row, SupplierResult.f_gysbm);
+                SetCell(nameCol, row, SupplierResult.f_gysmc);
+            },
+            [this, at = CurCol] { return NextColumn(at); });
         return true;
     }
     case TCellKind::SupplierName: {
-        Link->LookupSupplier(1, typed, ScratchSet.get(), pnlInput, listAt.x(), listAt.y(), 200, 200, SupplierResult, edtCELLS,
-                             edtCELLS, kOpeningInfoBk);
+        Link->LookupSupplier(1, typed, ScratchSet.get(), pnlInput, listAt.x(), listAt.y(), 200, 200, SupplierResult, edtCELLS, edtCELLS,
+                             kOpeningInfoBk);
         // The code picked with the name stays with the row: two suppliers may share a name.
         const int codeCol = ColumnOf(TCellKind::Hidden);
-        FinishLookup(row, [this, row, column, codeCol] {
-            if (SupplierResult.f_gysbm.isEmpty())
-                return;
-            SetCell(column, row, SupplierResult.f_gysmc);
-            SetCell(codeCol, row, SupplierResult.f_gysbm);
-        }, [this, at = CurCol] { return NextColumn(at); });
+        FinishLookup(
+            row,
+            [this, row, column, codeCol] {
+                if (SupplierResult.f_gysbm.isEmpty())
+                    return;
+                SetCell(column, row, SupplierResult.f_gysmc);
+                SetCell(codeCol, row, SupplierResult.f_gysbm);
+            },
+            [this, at = CurCol] { return NextColumn(at); });
         return true;
     }
     case TCellKind::Document:
-    case TCellKind::Remark:
-        SetCell(column, row, typed);
-        return true;
+    case TCellKind::Remark: SetCell(column, row, typed); return true;
     case TCellKind::Date:
         if (typed.isEmpty())
             return true;
@@ -193,8 +193,7 @@ bool TfrmOpeningBill::CommitCell(int column)
         RefreshTotals();
         return true;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -222,12 +221,10 @@ bool TfrmOpeningBill::sgdinputKeyDown(int key)
 {
     if (m_lookupPending)
         return true;
-    const TShortcutTable keys = {{Qt::Key_Return, false, nullptr, [this] { return EnterKey(); }},
-                                 {Qt::Key_Enter, false, nullptr, [this] { return EnterKey(); }},
-                                 {Qt::Key_Right, false, nullptr, [this] { return ColumnKey(+1); }},
-                                 {Qt::Key_Left, false, nullptr, [this] { return ColumnKey(-1); }},
-                                 {Qt::Key_Up, false, nullptr, [this] { return RowKey(-1); }},
-                                 {Qt::Key_Down, false, nullptr, [this] { return RowKey(+1); }}};
+    const TShortcutTable keys = {
+        {Qt::Key_Return, false, nullptr, [this] { return EnterKey(); }},   {Qt::Key_Enter, false, nullptr, [this] { return EnterKey(); }},
+        {Qt::Key_Right, false, nullptr, [this] { return ColumnKey(+1); }}, {Qt::Key_Left, false, nullptr, [this] { return ColumnKey(-1); }},
+        {Qt::Key_Up, false, nullptr, [this] { return RowKey(-1); }},       {Qt::Key_Down, false, nullptr, [this] { return RowKey(+1); }}};
     return RunShortcut(keys, key);
 }
 

@@ -248,8 +248,7 @@ void TOpeningEntryWindow::FormClose()
 
 bool TOpeningEntryWindow::FormKeyDown(QKeyEvent *event)
 {
-    return RunOpeningShortcut(event, Link && Link->ListVisible(), btnclose, btndelete, btninsert, btnprint, btnsave, btnUpdate,
-                              btnpreviw);
+    return RunOpeningShortcut(event, Link && Link->ListVisible(), btnclose, btndelete, btninsert, btnprint, btnsave, btnUpdate, btnpreviw);
 }
 
 bool TOpeningEntryWindow::eventFilter(QObject *watched, QEvent *event)

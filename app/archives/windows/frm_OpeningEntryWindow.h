@@ -62,12 +62,12 @@ public:
     // Window state.
     int CurCol = 0;
     int CurRow = 1;
-    QString BillNo;                 // the number field, trimmed
-    bool Editing = false;           // a called-up bill is changed or deleted
+    QString BillNo;       // the number field, trimmed
+    bool Editing = false; // a called-up bill is changed or deleted
     std::unique_ptr<TLink> Link;
     std::unique_ptr<TLantra> Printer;
     std::unique_ptr<TDataSet> ScratchSet;
-    std::optional<QString> RightCode;   // the opener's right code, for the exit time
+    std::optional<QString> RightCode; // the opener's right code, for the exit time
 
     QString Cell(int col, int row) const;
     // Whether a grid row holds a line, and whether any does.
@@ -108,12 +108,12 @@ protected:
         const char *updateName;
         bool ruleBeforeUpdate;
         bool ruleBeforeClose;
-        std::function<void()> addBeforePreview;       // may be empty
-        std::function<void()> addAfterDeleteBill;     // may be empty
+        std::function<void()> addBeforePreview;   // may be empty
+        std::function<void()> addAfterDeleteBill; // may be empty
     };
     struct TGridColumn {
         const char *caption;
-        int width;                 // the last shown column takes what is left
+        int width; // the last shown column takes what is left
         Qt::Alignment align;
         bool hidden;
     };
@@ -130,8 +130,8 @@ protected:
         const char *nameCaptionObject;
         const char *nameFieldObject;
         QList<TGridColumn> columns;
-        QList<TTotalLabel> totals;                 // created with the frame
-        int editorMaxLength;                       // 0: no limit set
+        QList<TTotalLabel> totals; // created with the frame
+        int editorMaxLength;       // 0: no limit set
     };
 
     explicit TOpeningEntryWindow(QWidget *parent);
@@ -194,7 +194,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     bool m_committing = false;
-    bool m_lookupPending = false;   // a lookup list of the grid is open
+    bool m_lookupPending = false; // a lookup list of the grid is open
     TOpeningHead m_head;
     TOpeningFrame m_frame;
 

@@ -170,8 +170,7 @@ bool TfrmOperatorArchives::EnterOperatorCell()
     const int row = CurRow;
     const QString known = row < KnownCodes.size() ? KnownCodes[row] : QString();
     const QString typed = Editor->text();
-    if (CurCol == 0 && !SameCode(typed, known) && !typed.trimmed().isEmpty()
-        && TOperator::CodeExists(Period, typed.trimmed())) {
+    if (CurCol == 0 && !SameCode(typed, known) && !typed.trimmed().isEmpty() && TOperator::CodeExists(Period, typed.trimmed())) {
         // One code, one operator: another operator's row (the administrator's among them)
         // is never overwritten from here.
         ShowInfo(spec().duplicateMessage.arg(typed.trimmed()));

@@ -16,7 +16,7 @@ TFlatArchiveForm::Spec typeSpec()
 }
 
 const TTypeArchiveForm::TypeTable kTable = {QStringLiteral("_cklxda"), QStringLiteral("f_cklxbm"), QStringLiteral("f_cklxmc"),
-                                             QStringLiteral("_clck")};
+                                            QStringLiteral("_clck")};
 
 } // namespace
 
@@ -25,7 +25,8 @@ TfrmOutStoreRoomStyleArchives::TfrmOutStoreRoomStyleArchives(QWidget *parent) : 
     setObjectName(QStringLiteral("frmOutStoreRoomStyleArchives"));
 }
 
-std::unique_ptr<TTypeDocuments> TfrmOutStoreRoomStyleArchives::NewRecord(const QString &number, const QString &name, const QString &remark) const
+std::unique_ptr<TTypeDocuments> TfrmOutStoreRoomStyleArchives::NewRecord(const QString &number, const QString &name,
+                                                                         const QString &remark) const
 {
     auto record = std::make_unique<TOutStoreRoomStyle>(&CreatePOSDM()->POSelect, Period);
     record->f_cklxbm = number;

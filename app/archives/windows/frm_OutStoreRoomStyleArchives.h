@@ -15,8 +15,7 @@ public:
     QLineEdit *&edtOutStoreRoomStyle = Editor;
 
 protected:
-    std::unique_ptr<TTypeDocuments> NewRecord(const QString &number, const QString &name,
-                                              const QString &remark) const override;
+    std::unique_ptr<TTypeDocuments> NewRecord(const QString &number, const QString &name, const QString &remark) const override;
 };
 
 // The window while it is open.

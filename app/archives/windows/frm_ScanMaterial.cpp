@@ -2,8 +2,7 @@
 
 QPointer<TfrmScanMaterial> frmScanMaterial;
 
-TfrmScanMaterial::TfrmScanMaterial(QWidget *parent)
-    : TMaterialTreeForm(false, QStringLiteral("材料档案浏览"), parent)
+TfrmScanMaterial::TfrmScanMaterial(QWidget *parent) : TMaterialTreeForm(false, QStringLiteral("材料档案浏览"), parent)
 {
     setObjectName(QStringLiteral("frmScanMaterial"));
 }

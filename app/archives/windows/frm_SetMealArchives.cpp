@@ -149,12 +149,11 @@ bool TfrmSetMealArchives::LookupOpen() const
 
 bool TfrmSetMealArchives::FormKeyDown(QKeyEvent *event)
 {
-    const TShortcutTable keys = {
-        {Qt::Key_Escape, false, tbnExit}, {Qt::Key_PageUp, false, tbnUp},  {Qt::Key_PageDown, false, tbnDown},
-        {Qt::Key_O, true, tbnExpand},     {Qt::Key_E, true, tbnCollapse},  {Qt::Key_I, true, tbnAdd},
-        {Qt::Key_U, true, tbnModify},     {Qt::Key_T, true, btnDel},       {Qt::Key_S, true, tbnSave},
-        {Qt::Key_D, true, tbnDelete},     {Qt::Key_Y, true, tbnPreview},   {Qt::Key_P, true, tbnPrint},
-        {Qt::Key_W, true, tbnExit}};
+    const TShortcutTable keys = {{Qt::Key_Escape, false, tbnExit}, {Qt::Key_PageUp, false, tbnUp}, {Qt::Key_PageDown, false, tbnDown},
+                                 {Qt::Key_O, true, tbnExpand},     {Qt::Key_E, true, tbnCollapse}, {Qt::Key_I, true, tbnAdd},
+                                 {Qt::Key_U, true, tbnModify},     {Qt::Key_T, true, btnDel},      {Qt::Key_S, true, tbnSave},
+                                 {Qt::Key_D, true, tbnDelete},     {Qt::Key_Y, true, tbnPreview},  {Qt::Key_P, true, tbnPrint},
+                                 {Qt::Key_W, true, tbnExit}};
     return RunShortcut(keys, event);
 }
 
@@ -345,8 +344,8 @@ void TfrmSetMealArchives::lookupMaterial()
     const QString kit = SelectedKit();
     const int row = FRow;
     const QPoint at = edtCells->mapTo(pnlGrid, QPoint(0, edtCells->height()));
-    FLink->LookupMaterial(0, edtCells->text().trimmed(), &FLookupData, pnlGrid, at.x(), at.y(), 200, 200, FMaterial, edtCells,
-                          edtCells, kInfoBk);
+    FLink->LookupMaterial(0, edtCells->text().trimmed(), &FLookupData, pnlGrid, at.x(), at.y(), 200, 200, FMaterial, edtCells, edtCells,
+                          kInfoBk);
     auto apply = [this, kit, row] {
         m_lookupPending = false;
         // The pick belongs to the row and kit it was made for.
@@ -457,17 +456,10 @@ void TfrmSetMealArchives::tbnExpandClick(QObject *sender)
     if (RunTreeNodeCommand(trvSetMeal, tag))
         return;
     switch (tag) {
-    case 6:
-        PrintKit(0);
-        break;
-    case 7:
-        PrintKit(1);
-        break;
-    case 8:
-        CloseWorkWindow(this);
-        break;
-    default:
-        break;
+    case 6: PrintKit(0); break;
+    case 7: PrintKit(1); break;
+    case 8: CloseWorkWindow(this); break;
+    default: break;
     }
 }
 

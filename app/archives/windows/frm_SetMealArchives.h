@@ -37,11 +37,11 @@ public:
     QToolButton *tbnCollapse;
     QToolButton *tbnUp;
     QToolButton *tbnDown;
-    QToolButton *tbnAdd;       // tag 1
-    QToolButton *tbnModify;    // tag 2
+    QToolButton *tbnAdd;    // tag 1
+    QToolButton *tbnModify; // tag 2
     QToolButton *btnDel;
     QToolButton *tbnSave;
-    QToolButton *tbnDelete;    // 删行
+    QToolButton *tbnDelete; // 删行
     QToolButton *tbnPreview;
     QToolButton *tbnPrint;
     QToolButton *tbnExit;
@@ -53,7 +53,7 @@ public:
 
     // Window state.
     QString Period;
-    std::optional<QString> RightCode;    // the opener's right code, for the exit time
+    std::optional<QString> RightCode; // the opener's right code, for the exit time
     int FCol = 0;
     int FRow = 1;
     int FVisibleRows = 1;

@@ -204,8 +204,8 @@ void TfrmStockGoodsInit::edtCkmcKeyDown(int key)
         PlaceCellEditor();
         return;
     }
-    Link->LookupStoreRoom(0, edtCkmc->text().trimmed(), ScratchSet.get(), pnlInStoreInput, edtCkmc->x(),
-                          edtCkmc->y() + edtCkmc->height(), 200, 200, StoreResult, edtCkmc, sgdinput, kOpeningInfoBk);
+    Link->LookupStoreRoom(0, edtCkmc->text().trimmed(), ScratchSet.get(), pnlInStoreInput, edtCkmc->x(), edtCkmc->y() + edtCkmc->height(),
+                          200, 200, StoreResult, edtCkmc, sgdinput, kOpeningInfoBk);
     auto apply = [this] {
         if (StoreResult.f_ckbm.isEmpty())
             return;
@@ -221,9 +221,18 @@ void TfrmStockGoodsInit::edtCkmcKeyDown(int key)
 void TfrmStockGoodsInit::btnStyleClick()
 {
     switch (LookupMode) {
-    case 1: SetLookupMode(0); InputMeansText = QStringLiteral("bm"); break;
-    case 0: SetLookupMode(2); InputMeansText = QStringLiteral("hh"); break;
-    case 2: SetLookupMode(3); InputMeansText = QStringLiteral("tm"); break;
+    case 1:
+        SetLookupMode(0);
+        InputMeansText = QStringLiteral("bm");
+        break;
+    case 0:
+        SetLookupMode(2);
+        InputMeansText = QStringLiteral("hh");
+        break;
+    case 2:
+        SetLookupMode(3);
+        InputMeansText = QStringLiteral("tm");
+        break;
     default:
         SetLookupMode(1);
         InputMeansText = QStringLiteral("mc");

@@ -23,8 +23,19 @@ class TfrmStockGoodsInit : public TOpeningEntryWindow {
 public:
     // Columns of the line grid.
     enum GridColumn {
-        colName = 0, colSpec, colUnit, colPosition, colBatch, colInDate, colProductionDate, colShelfLife,
-        colQuantity, colPrice, colAmount, colCode, colCount
+        colName = 0,
+        colSpec,
+        colUnit,
+        colPosition,
+        colBatch,
+        colInDate,
+        colProductionDate,
+        colShelfLife,
+        colQuantity,
+        colPrice,
+        colAmount,
+        colCode,
+        colCount
     };
 
     explicit TfrmStockGoodsInit(QWidget *parent = nullptr);
@@ -40,9 +51,9 @@ public:
     QLabel *labjesum;
 
     // Window state.
-    QString BatchFlag;                  // PCHS: "1" batch mode
-    quint8 LookupMode = 1;              // 0 code, 1 name, 2 article number, 3 barcode
-    QString InputMeansText;             // "bm", "mc", "hh", "tm"
+    QString BatchFlag;      // PCHS: "1" batch mode
+    quint8 LookupMode = 1;  // 0 code, 1 name, 2 article number, 3 barcode
+    QString InputMeansText; // "bm", "mc", "hh", "tm"
     QString EntryStoreCode;
     QString EntryStoreName;
     QString BoundStoreCode;

@@ -257,16 +257,13 @@ void TfrmStockGoodsInit::btn_drClick()
         ClearEntry();
         info(QStringLiteral("导入Excel成功！"));
         break;
-    case TOpeningImportResult::Empty:
-        break;
+    case TOpeningImportResult::Empty: break;
     case TOpeningImportResult::FormatError:
         mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         break;
     case TOpeningImportResult::Problems:
         mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         break;
-    default:
-        mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
-        break;
+    default: mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this); break;
     }
 }

@@ -55,9 +55,7 @@ void TfrmStockGoodsInit::SetCellEditRules()
         edtCELLS->setMaxLength(20);
         break;
     case colSpec:
-    case colUnit:
-        edtCELLS->setReadOnly(true);
-        break;
+    case colUnit: edtCELLS->setReadOnly(true); break;
     case colBatch:
         edtCELLS->setReadOnly(false);
         edtCELLS->setMaxLength(20);
@@ -67,8 +65,7 @@ void TfrmStockGoodsInit::SetCellEditRules()
         edtCELLS->setReadOnly(false);
         edtCELLS->setMaxLength(10);
         break;
-    case colCode:
-        break;
+    case colCode: break;
     default:
         // The position, shelf life and number columns keep the last length limit.
         edtCELLS->setReadOnly(false);
@@ -132,29 +129,16 @@ bool TfrmStockGoodsInit::CommitCell(int column)
     const QString typed = text.trimmed();
     const int row = CurRow;
     switch (column) {
-    case colName:
-        CommitMaterial(row, typed);
-        return true;
-    case colPosition:
-        CommitPosition(row, typed);
-        return true;
+    case colName: CommitMaterial(row, typed); return true;
+    case colPosition: CommitPosition(row, typed); return true;
     case colBatch:
-    case colShelfLife:
-        SetCell(column, row, text);
-        return true;
+    case colShelfLife: SetCell(column, row, text); return true;
     case colInDate:
-    case colProductionDate:
-        CommitDate(column, row, typed);
-        return true;
-    case colQuantity:
-        CommitQuantity(row, typed);
-        return true;
-    case colPrice:
-        return CommitPrice(row, typed);
-    case colAmount:
-        return CommitAmount(row, typed);
-    default:
-        return true;
+    case colProductionDate: CommitDate(column, row, typed); return true;
+    case colQuantity: CommitQuantity(row, typed); return true;
+    case colPrice: return CommitPrice(row, typed);
+    case colAmount: return CommitAmount(row, typed);
+    default: return true;
     }
 }
 
@@ -307,12 +291,8 @@ void TfrmStockGoodsInit::EnterKey()
         if (CommitCell(from))
             CurCol = NextInputColumn(colName);
         break;
-    case colSpec:
-        CurCol = colUnit;
-        break;
-    case colUnit:
-        CurCol = NextInputColumn(colName);
-        break;
+    case colSpec: CurCol = colUnit; break;
+    case colUnit: CurCol = NextInputColumn(colName); break;
     case colPosition:
         if (CommitCell(from))
             CurCol = NextInputColumn(colPosition);
@@ -338,15 +318,9 @@ void TfrmStockGoodsInit::LeftKey()
     switch (from) {
     case colSpec:
     case colUnit:
-    case colPosition:
-        CurCol = from - 1;
-        break;
-    case colBatch:
-        CurCol = UsePositions() ? colPosition : colUnit;
-        break;
-    case colProductionDate:
-        CurCol = colBatch;
-        break;
+    case colPosition: CurCol = from - 1; break;
+    case colBatch: CurCol = UsePositions() ? colPosition : colUnit; break;
+    case colProductionDate: CurCol = colBatch; break;
     case colShelfLife:
     case colPrice:
     case colAmount:
@@ -357,8 +331,7 @@ void TfrmStockGoodsInit::LeftKey()
         CommitCell(from);
         CurCol = BatchMode() ? colShelfLife : UsePositions() ? colPosition : colUnit;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -367,18 +340,10 @@ void TfrmStockGoodsInit::RightKey()
     const int from = CurCol;
     switch (from) {
     case colName:
-    case colSpec:
-        CurCol = from + 1;
-        break;
-    case colUnit:
-        CurCol = NextInputColumn(colName);
-        break;
-    case colPosition:
-        CurCol = NextInputColumn(colPosition);
-        break;
-    case colBatch:
-        CurCol = colProductionDate;
-        break;
+    case colSpec: CurCol = from + 1; break;
+    case colUnit: CurCol = NextInputColumn(colName); break;
+    case colPosition: CurCol = NextInputColumn(colPosition); break;
+    case colBatch: CurCol = colProductionDate; break;
     case colAmount:
         CommitCell(from);
         CurCol = colAmount;

@@ -49,17 +49,14 @@ bool RunArchiveImport(QWidget *owner, const QString &fileDialogTitle, const TArc
         result = ImportArchiveFile(file, spec, mode);
     }
     switch (result.status) {
-    case TArchiveImportResult::Done:
-        return true;
+    case TArchiveImportResult::Done: return true;
     case TArchiveImportResult::FormatError:
         mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
         return false;
     case TArchiveImportResult::Problems:
         mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
         return false;
-    default:
-        mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, owner);
-        return false;
+    default: mv::messageBox(result.message, QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, owner); return false;
     }
 }
 

@@ -65,16 +65,15 @@ QToolBar *NewArchiveToolBar(QWidget *window)
     return bar;
 }
 
-QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, int tag, int image,
-                                  const char *name, const std::function<void(QObject *sender)> &click)
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, int tag, int image, const char *name,
+                                  const std::function<void(QObject *sender)> &click)
 {
     QToolButton *button = AddArchiveToolButton(bar, caption, hint, name, image);
     button->setProperty("tag", tag);
     if (click) {
         QWidget *window = bar->window();
-        QObject::connect(button, &QToolButton::clicked, button, [button, click, window] {
-            GuardedCall([button, click] { click(button); }, window);
-        });
+        QObject::connect(button, &QToolButton::clicked, button,
+                         [button, click, window] { GuardedCall([button, click] { click(button); }, window); });
     }
     return button;
 }
@@ -157,9 +156,7 @@ bool RunTreeNodeCommand(QTreeWidget *tree, int tag)
         if (current)
             current->setExpanded(true);
         return true;
-    case 1:
-        tree->collapseAll();
-        return true;
+    case 1: tree->collapseAll(); return true;
     case 2:
         if (current && current != tree->topLevelItem(0)) {
             if (QTreeWidgetItem *before = tree->itemAbove(current)) {
@@ -178,8 +175,7 @@ bool RunTreeNodeCommand(QTreeWidget *tree, int tag)
             }
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -191,8 +187,8 @@ QTreeWidgetItem *FindChildByCode(const QTreeWidgetItem *node, const QString &cod
     return nullptr;
 }
 
-bool LocateTreeCode(QTreeWidgetItem *root, const QString &code, int level, const QList<int> &levelLengths,
-                    QList<bool> &found, const std::function<void(QTreeWidgetItem *)> &select)
+bool LocateTreeCode(QTreeWidgetItem *root, const QString &code, int level, const QList<int> &levelLengths, QList<bool> &found,
+                    const std::function<void(QTreeWidgetItem *)> &select)
 {
     for (bool &f : found)
         f = false;
@@ -213,8 +209,7 @@ bool LocateTreeCode(QTreeWidgetItem *root, const QString &code, int level, const
 }
 
 bool LoadTreeBranch(QTreeWidget *tree, QTreeWidgetItem *root, QTreeWidgetItem *node,
-                    const std::function<TTreeLevel(int level, const QString &parentCode)> &read, const QString &codeLabel,
-                    bool withClear)
+                    const std::function<TTreeLevel(int level, const QString &parentCode)> &read, const QString &codeLabel, bool withClear)
 {
     if (node == root && node->childCount() == 0) {
         ShowTreeLevel(tree, node, read(1, QString()), codeLabel, withClear);
@@ -238,8 +233,7 @@ void DropTreeNodes(QTreeWidget *tree, QTreeWidgetItem *root)
     qDeleteAll(root->takeChildren());
 }
 
-void ShowTreeLevel(QTreeWidget *tree, QTreeWidgetItem *node, const TTreeLevel &level, const QString &codeLabel,
-                   bool withClear)
+void ShowTreeLevel(QTreeWidget *tree, QTreeWidgetItem *node, const TTreeLevel &level, const QString &codeLabel, bool withClear)
 {
     QList<QTreeWidgetItem *> nodes;
     {
@@ -267,8 +261,8 @@ void ShowTreeLevel(QTreeWidget *tree, QTreeWidgetItem *node, const TTreeLevel &l
             node->setExpanded(true);
     }
     if (!level.misfitCode.isEmpty())
-        mv::messageBox(codeLabel + level.misfitCode + QStringLiteral("不符合编码级别定义，请检查！"), QStringLiteral("提示"),
-                       mv::MB_OK, mv::MB_ICONINFORMATION);
+        mv::messageBox(codeLabel + level.misfitCode + QStringLiteral("不符合编码级别定义，请检查！"), QStringLiteral("提示"), mv::MB_OK,
+                       mv::MB_ICONINFORMATION);
 }
 
 bool ShowFlatRows(TAdvStringGrid *grid, const TFlatRows &rows, int lastColumnWidth)

@@ -46,8 +46,8 @@ QToolBar *NewArchiveToolBar(QWidget *window);
 // A button of the archive windows' tool bars: caption under the image (an index into the
 // archive images; -1 none), the key as its hint, the tag its click handler dispatches on,
 // never taking the focus. click, when given, runs guarded with the button as sender.
-QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, int tag, int image,
-                                  const char *name, const std::function<void(QObject *sender)> &click);
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, int tag, int image, const char *name,
+                                  const std::function<void(QObject *sender)> &click);
 
 // The archive windows' frame: the tool bar on top, below it the tree on the left and the
 // panel on the right, side by side in a splitter.
@@ -74,15 +74,14 @@ QTreeWidgetItem *FindChildByCode(const QTreeWidgetItem *node, const QString &cod
 // Walks from the root down to the code of the level, one level at a time under the
 // cumulative lengths: select gets the root, then each node found on the way. found[i] is set
 // for each level i + 1 reached. True when the code's own level was reached.
-bool LocateTreeCode(QTreeWidgetItem *root, const QString &code, int level, const QList<int> &levelLengths,
-                    QList<bool> &found, const std::function<void(QTreeWidgetItem *)> &select);
+bool LocateTreeCode(QTreeWidgetItem *root, const QString &code, int level, const QList<int> &levelLengths, QList<bool> &found,
+                    const std::function<void(QTreeWidgetItem *)> &select);
 // Loads what lies under a node not loaded yet: level 1 under a root without children, or
 // the level below a node whose first child is the placeholder (which goes first, under a
 // wait cursor). read gives the rows of a level under a parent code. False when nothing was
 // to load.
 bool LoadTreeBranch(QTreeWidget *tree, QTreeWidgetItem *root, QTreeWidgetItem *node,
-                    const std::function<TTreeLevel(int level, const QString &parentCode)> &read, const QString &codeLabel,
-                    bool withClear);
+                    const std::function<TTreeLevel(int level, const QString &parentCode)> &read, const QString &codeLabel, bool withClear);
 // Empties the tree below the root, without the tree's signals.
 void DropTreeNodes(QTreeWidget *tree, QTreeWidgetItem *root);
 
@@ -91,8 +90,7 @@ void DropTreeNodes(QTreeWidget *tree, QTreeWidgetItem *root);
 // removes the node's children first. When the level holds a code that fits no level of the
 // scheme, codeLabel + code + "不符合编码级别定义，请检查！" is shown once; the rows that fit
 // are shown all the same. When the node is the tree's top node it is expanded.
-void ShowTreeLevel(QTreeWidget *tree, QTreeWidgetItem *node, const TTreeLevel &level, const QString &codeLabel,
-                   bool withClear);
+void ShowTreeLevel(QTreeWidget *tree, QTreeWidgetItem *node, const TTreeLevel &level, const QString &codeLabel, bool withClear);
 
 // Lists the rows into the grid from row 0. The grid keeps at least one row: no rows leave
 // one empty row and give false. lastColumnWidth is the design width of the last column; it

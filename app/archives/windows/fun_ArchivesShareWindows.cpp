@@ -42,8 +42,9 @@ bool ConfirmOverwriteCode(const QString &table, const QString &column, const QSt
 {
     bool result = true;
     if (ArchiveCodeExists(table, column, code))
-        result = mv::messageBox(QStringLiteral("该编码") + code + QStringLiteral("已经存在，是否覆盖？"),
-                                QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION) == mv::IDYES;
+        result = mv::messageBox(QStringLiteral("该编码") + code + QStringLiteral("已经存在，是否覆盖？"), QStringLiteral("提示"),
+                                mv::MB_YESNO, mv::MB_ICONQUESTION)
+                 == mv::IDYES;
     CodeOverwriteConfirmed = result;
     return result;
 }
@@ -52,8 +53,7 @@ bool CheckEditFilled(QLineEdit *edit)
 {
     if (edit && !edit->text().trimmed().isEmpty())
         return true;
-    mv::messageBox(QStringLiteral("输入信息不完整，请检查"), QStringLiteral("提示"), mv::MB_OK,
-                   mv::MB_ICONINFORMATION);
+    mv::messageBox(QStringLiteral("输入信息不完整，请检查"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
     if (edit)
         edit->setFocus();
     return false;
@@ -61,12 +61,10 @@ bool CheckEditFilled(QLineEdit *edit)
 
 bool ConfirmSaveInput()
 {
-    return mv::messageBox(QStringLiteral("是否保存输入的信息？"), QStringLiteral("提示"), mv::MB_YESNO,
-                          mv::MB_ICONQUESTION) != mv::IDNO;
+    return mv::messageBox(QStringLiteral("是否保存输入的信息？"), QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION) != mv::IDNO;
 }
 
-bool CheckCodeInUse(const QString &label, const QString &table, const QString &column,
-                    const QString &code, int mode)
+bool CheckCodeInUse(const QString &label, const QString &table, const QString &column, const QString &code, int mode)
 {
     if (!ArchiveCodeExists(table, column, code))
         return false;
@@ -74,8 +72,7 @@ bool CheckCodeInUse(const QString &label, const QString &table, const QString &c
     return true;
 }
 
-bool CheckCodeInUse(const QString &label, const QString &table, const QString &column, int mode,
-                    const QString &code)
+bool CheckCodeInUse(const QString &label, const QString &table, const QString &column, int mode, const QString &code)
 {
     return CheckCodeInUse(label, table, column, code, mode);
 }
@@ -96,8 +93,7 @@ bool BrowseForFolder(const QString &title, const QString &rootFolder, QString &f
     return true;
 }
 
-QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, const char *name,
-                                  const QIcon &icon)
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, const char *name, const QIcon &icon)
 {
     QToolButton *button = AddToolBarButton(bar, caption, name ? QString::fromLatin1(name) : QString(), hint);
     button->setIcon(icon);

@@ -31,11 +31,9 @@ bool ConfirmSaveInput();
 
 // True, after showing label + code + "已经发生业务，不能删除！" (mode 0) or "…不能修改！"
 // (any other mode), when a row of the table holds the code in the column.
-bool CheckCodeInUse(const QString &label, const QString &table, const QString &column,
-                    const QString &code, int mode);
+bool CheckCodeInUse(const QString &label, const QString &table, const QString &column, const QString &code, int mode);
 // The same with the change flag before the code (1 change, 0 delete).
-bool CheckCodeInUse(const QString &label, const QString &table, const QString &column, int mode,
-                    const QString &code);
+bool CheckCodeInUse(const QString &label, const QString &table, const QString &column, int mode, const QString &code);
 
 // The folder dialog: true and the chosen folder's path, or false and an empty path when it
 // was cancelled. It opens in the current folder (in the root folder when one is given and
@@ -45,8 +43,7 @@ bool BrowseForFolder(const QString &title, const QString &rootFolder, QString &f
 // A button of an archive window's tool bar: the caption under the picture, the hint, never the
 // focus; the picture is the archive image of the index where there is one.
 QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, const char *name, int image);
-QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, const char *name,
-                                  const QIcon &icon);
+QToolButton *AddArchiveToolButton(QToolBar *bar, const QString &caption, const QString &hint, const char *name, const QIcon &icon);
 
 // A modal dialog with the prompt, an edit holding the value (all selected, at most 255
 // characters) and the buttons "确定" and "退出". True and the edited text in value when

@@ -47,7 +47,7 @@ struct TOpeningHead {
     QLabel *nameCaption;
     QLineEdit *nameField;
     QFrame *nameRule;
-    QList<QLabel *> fixedTexts;   // "日期：", "年", "月", "日"
+    QList<QLabel *> fixedTexts; // "日期：", "年", "月", "日"
 };
 TOpeningHead BuildOpeningHead(QWidget *panel, const QString &title, const QString &nameCaption, const char *nameCaptionObject,
                               const char *nameFieldObject);
@@ -101,7 +101,7 @@ struct TOpeningEventRoute {
     std::function<bool(QChar)> editorKeyPress;
     std::function<void(int)> nameFieldEnter;
     std::function<void()> placeEditor;
-    std::function<void()> editorLeaving;   // before the editor hides; may be empty
+    std::function<void()> editorLeaving; // before the editor hides; may be empty
 };
 // True when the route dealt with the event, with the filter's answer in *eaten.
 bool RouteOpeningEvent(const TOpeningEventRoute &route, QObject *watched, QEvent *event, bool *eaten);

@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QTreeWidgetItem>
 
-
 namespace {
 
 // The tree pictures: a small cabinet for the root, a folder for a code with children, a
@@ -22,7 +21,7 @@ QIcon treePicture(int kind, bool selected)
         p.fillRect(0, 0, 16, 16, QColor(0xcc, 0xe0, 0xff));
     }
     switch (kind) {
-    case 0:   // root
+    case 0: // root
         p.setPen(QColor(0x40, 0x40, 0x40));
         p.setBrush(QColor(0x9c, 0x6b, 0x30));
         p.drawRect(2, 2, 11, 12);
@@ -33,13 +32,13 @@ QIcon treePicture(int kind, bool selected)
         p.drawRect(6, 7, 3, 2);
         p.drawRect(6, 11, 3, 2);
         break;
-    case 1:   // code with children
+    case 1: // code with children
         p.setPen(QColor(0x80, 0x60, 0x10));
         p.setBrush(QColor(0xf5, 0xd0, 0x50));
         p.drawRect(1, 4, 13, 9);
         p.drawRect(1, 2, 5, 2);
         break;
-    default:  // leaf
+    default: // leaf
         p.setPen(QColor(0x50, 0x50, 0x70));
         p.setBrush(Qt::white);
         p.drawRect(3, 1, 9, 13);
@@ -55,16 +54,14 @@ QIcon treePicture(int kind, bool selected)
 
 TArchiveImages::TArchiveImages()
 {
-    imlTree = {treePicture(0, false), treePicture(0, true), treePicture(1, false),
+    imlTree = {treePicture(0, false), treePicture(0, true),  treePicture(1, false),
                treePicture(1, true),  treePicture(2, false), treePicture(2, true)};
     // The archive tool bars, by the tags of their buttons: expand, collapse, up, down, add,
     // delete, save, refresh, preview, print, exit, query; from the program's one set.
-    imlAchives = {ToolPicture(QStringLiteral("展开")), ToolPicture(QStringLiteral("收缩")),
-                  ToolPicture(QStringLiteral("向上")), ToolPicture(QStringLiteral("向下")),
-                  ToolPicture(QStringLiteral("增加")), ToolPicture(QStringLiteral("删除")),
-                  ToolPicture(QStringLiteral("保存")), ToolPicture(QStringLiteral("刷新")),
-                  ToolPicture(QStringLiteral("预览")), ToolPicture(QStringLiteral("打印")),
-                  ToolPicture(QStringLiteral("退出")), ToolPicture(QStringLiteral("查询"))};
+    imlAchives = {ToolPicture(QStringLiteral("展开")), ToolPicture(QStringLiteral("收缩")), ToolPicture(QStringLiteral("向上")),
+                  ToolPicture(QStringLiteral("向下")), ToolPicture(QStringLiteral("增加")), ToolPicture(QStringLiteral("删除")),
+                  ToolPicture(QStringLiteral("保存")), ToolPicture(QStringLiteral("刷新")), ToolPicture(QStringLiteral("预览")),
+                  ToolPicture(QStringLiteral("打印")), ToolPicture(QStringLiteral("退出")), ToolPicture(QStringLiteral("查询"))};
 }
 
 TArchiveImages *ArchiveImages()

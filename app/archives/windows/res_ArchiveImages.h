@@ -12,8 +12,8 @@ class TArchiveImages {
 public:
     TArchiveImages();
 
-    QList<QIcon> imlTree;       // 6, 16 x 16: trees of the tree-coded archive windows
-    QList<QIcon> imlAchives;    // 12, 16 x 16: tool bars of the archive windows
+    QList<QIcon> imlTree;    // 6, 16 x 16: trees of the tree-coded archive windows
+    QList<QIcon> imlAchives; // 12, 16 x 16: tool bars of the archive windows
 };
 
 // The pictures, made on first use.

@@ -590,7 +590,8 @@ TServiceResult TfrmBillBrowse::DeleteBill()
 void TfrmBillBrowse::printShown(bool toPrinter)
 {
     if (LineCount() == 0) {
-        mv::showInfo(toPrinter ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"), QStringLiteral("提示"), this);
+        mv::showInfo(toPrinter ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"), QStringLiteral("提示"),
+                     this);
         return;
     }
     TStringGrid *lines = BuildPrintLines();
@@ -633,9 +634,9 @@ void TfrmBillBrowse::btnCloseClick()
 
 bool TfrmBillBrowse::FormKeyDown(QKeyEvent *event)
 {
-    TShortcutTable keys = {{Qt::Key_Escape, false, btnClose}, {Qt::Key_Home, false, btnFirst},   {Qt::Key_PageUp, false, btnFront},
-                           {Qt::Key_PageDown, false, btnNext}, {Qt::Key_End, false, btnEnd},     {Qt::Key_Q, true, btnBillNo},
-                           {Qt::Key_D, true, btnDeleteBill},   {Qt::Key_W, true, btnPreview},    {Qt::Key_P, true, btnPrint},
+    TShortcutTable keys = {{Qt::Key_Escape, false, btnClose},  {Qt::Key_Home, false, btnFirst}, {Qt::Key_PageUp, false, btnFront},
+                           {Qt::Key_PageDown, false, btnNext}, {Qt::Key_End, false, btnEnd},    {Qt::Key_Q, true, btnBillNo},
+                           {Qt::Key_D, true, btnDeleteBill},   {Qt::Key_W, true, btnPreview},   {Qt::Key_P, true, btnPrint},
                            {Qt::Key_X, true, btnClose}};
     for (const auto &k : CtrlKeys())
         keys.append({k.first, true, k.second});

@@ -49,12 +49,12 @@ public:
     QToolButton *btnEnd = nullptr;
     QToolButton *btnBillNo = nullptr;
     QToolButton *btnDeleteBill = nullptr;
-    QToolButton *btnConfirm = nullptr;    // in-store only
+    QToolButton *btnConfirm = nullptr; // in-store only
     QToolButton *btnPreview = nullptr;
     QToolButton *btnPrint = nullptr;
-    QToolButton *ToolButton1 = nullptr;   // "连打"
-    QToolButton *btnNoTax = nullptr;      // in-store only
-    QToolButton *btnYesTax = nullptr;     // in-store only
+    QToolButton *ToolButton1 = nullptr; // "连打"
+    QToolButton *btnNoTax = nullptr;    // in-store only
+    QToolButton *btnYesTax = nullptr;   // in-store only
     QToolButton *btnClose = nullptr;
     QLabel *labTitle = nullptr;
     QLabel *labDjh = nullptr;
@@ -76,13 +76,13 @@ public:
     QLineEdit *Box(const QString &name) const { return m_boxes.value(name); }
 
     // State.
-    QString BillPeriod;        // the period navigation reads
-    QString CurrentBillNo;     // where navigation stands
-    QString DateBegin;         // "yyyymmdd"
+    QString BillPeriod;    // the period navigation reads
+    QString CurrentBillNo; // where navigation stands
+    QString DateBegin;     // "yyyymmdd"
     QString DateEnd;
     QString StoreFilter;
-    QString ShownPeriod;       // the period of the bill shown (labDjh)
-    QByteArray ShownStamp;     // the stamp of its rows as loaded, handed back by a delete or confirmation
+    QString ShownPeriod;   // the period of the bill shown (labDjh)
+    QByteArray ShownStamp; // the stamp of its rows as loaded, handed back by a delete or confirmation
     bool DrillDown = false;
     // The right code the opener was given; the exit of the operation log is written for it.
     std::optional<QString> RightCode;
@@ -124,7 +124,7 @@ protected:
     struct TBoxDef {
         QString name;
         QString label;
-        bool wide;             // a whole row
+        bool wide; // a whole row
     };
 
     TfrmBillBrowse(TBillKind kind, QWidget *parent);
@@ -132,7 +132,7 @@ protected:
     // What the kinds give.
     virtual QList<TColumnDef> ColumnDefs() const = 0;
     virtual QList<TBoxDef> BoxDefs() const = 0;
-    virtual int PositionColumn() const = 0;       // -1: none
+    virtual int PositionColumn() const = 0; // -1: none
     virtual int BatchColumn() const = 0;
     // The stamp of the rows loaded in *stamp (when given).
     virtual bool LoadLines(const QString &period, const QString &number, QByteArray *stamp = nullptr) = 0;

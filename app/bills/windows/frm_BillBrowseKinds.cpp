@@ -70,9 +70,9 @@ QList<TfrmBillBrowse::TColumnDef> Tfrminstorebillsearch::ColumnDefs() const
 
 QList<TfrmBillBrowse::TBoxDef> Tfrminstorebillsearch::BoxDefs() const
 {
-    return {{QStringLiteral("edtbm"), QStringLiteral("部门："), false},      {QStringLiteral("edtckmc"), QStringLiteral("仓库名称"), false},
-            {QStringLiteral("edtywy"), QStringLiteral("材料员"), false},      {QStringLiteral("edtgys"), QStringLiteral("供应商"), false},
-            {QStringLiteral("edtrklx"), QStringLiteral("入库类型"), false},   {QStringLiteral("edtbz"), QStringLiteral("备注"), true}};
+    return {{QStringLiteral("edtbm"), QStringLiteral("部门："), false},     {QStringLiteral("edtckmc"), QStringLiteral("仓库名称"), false},
+            {QStringLiteral("edtywy"), QStringLiteral("材料员"), false},    {QStringLiteral("edtgys"), QStringLiteral("供应商"), false},
+            {QStringLiteral("edtrklx"), QStringLiteral("入库类型"), false}, {QStringLiteral("edtbz"), QStringLiteral("备注"), true}};
 }
 
 QString Tfrminstorebillsearch::ShowHead()
@@ -123,7 +123,8 @@ void Tfrminstorebillsearch::ShowTotalsOf(bool quantity, bool amount, bool tax, b
         labsjsum->setText(FormatDecimal(DecimalKind::Amount, SumGridColumn(9)));
     if (grand) {
         const double shown = labjehj->text().toDouble();
-        const QString small = PriceState == 1 ? FormatDecimal(DecimalKind::Amount, shown) : FormatDecimal(DecimalKind::Amount, shown + labsjsum->text().toDouble());
+        const QString small = PriceState == 1 ? FormatDecimal(DecimalKind::Amount, shown)
+                                              : FormatDecimal(DecimalKind::Amount, shown + labsjsum->text().toDouble());
         labjshjsmallsum->setText(small);
         labjshjbigsum->setText(AmountToChineseUpper(small.toDouble()));
     }
@@ -188,7 +189,8 @@ void Tfrminstorebillsearch::btnConfirmClick()
             mv::showInfo(check.message, QStringLiteral("提示"), this);
         return;
     }
-    if (mv::messageBox(g_sConfirmQuestion, QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this) != mv::IDYES)
+    if (mv::messageBox(g_sConfirmQuestion, QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
+        != mv::IDYES)
         return;
     const TServiceResult r = ConfirmInStoreBill(ShownPeriod, labDjh->text(), g_sOperatorCode, ShownStamp);
     if (r.ok()) {
@@ -247,8 +249,14 @@ QStringList Tfrmoutputbillsearch::GridRow(int line) const
 {
     const ToutStoreRecord &l = *Bill.Records.GetItem(line);
     const double factor = costFactor(l.f_clsl);
-    return {l.f_clbm + QLatin1Char(' ') + l.f_clmc, l.f_ggxh, l.f_jldw, l.f_cwbm, l.f_pc, FormatDecimal(DecimalKind::Quantity, l.f_sl),
-            FormatDecimal(DecimalKind::Price, l.f_dj * factor), FormatDecimal(DecimalKind::Amount, l.f_cb * factor)};
+    return {l.f_clbm + QLatin1Char(' ') + l.f_clmc,
+            l.f_ggxh,
+            l.f_jldw,
+            l.f_cwbm,
+            l.f_pc,
+            FormatDecimal(DecimalKind::Quantity, l.f_sl),
+            FormatDecimal(DecimalKind::Price, l.f_dj * factor),
+            FormatDecimal(DecimalKind::Amount, l.f_cb * factor)};
 }
 
 void Tfrmoutputbillsearch::ShowTotals()
@@ -284,8 +292,10 @@ QList<TfrmBillBrowse::TBoxDef> Tfrmmovebillsearch::BoxDefs() const
         return {{QStringLiteral("edtyrck"), QStringLiteral("移入仓库"), true},
                 {QStringLiteral("edtycck"), QStringLiteral("移出仓库"), true},
                 {QStringLiteral("edtbz"), QStringLiteral("备注"), true}};
-    return {{QStringLiteral("edtyrck"), QStringLiteral("移入仓库"), false}, {QStringLiteral("edtyrcw"), QStringLiteral("移入仓位"), false},
-            {QStringLiteral("edtycck"), QStringLiteral("移出仓库"), false}, {QStringLiteral("edtyccw"), QStringLiteral("移出仓位"), false},
+    return {{QStringLiteral("edtyrck"), QStringLiteral("移入仓库"), false},
+            {QStringLiteral("edtyrcw"), QStringLiteral("移入仓位"), false},
+            {QStringLiteral("edtycck"), QStringLiteral("移出仓库"), false},
+            {QStringLiteral("edtyccw"), QStringLiteral("移出仓位"), false},
             {QStringLiteral("edtbz"), QStringLiteral("备注"), true}};
 }
 
@@ -305,7 +315,12 @@ QStringList Tfrmmovebillsearch::GridRow(int line) const
 {
     const TmoveStoreRecord &l = *Bill.Records.GetItem(line);
     const double factor = costFactor(l.f_clsl);
-    return {l.f_clmc, l.f_ggxh, l.f_jldw, l.f_pc, FormatDecimal(DecimalKind::Quantity, l.f_sl), FormatDecimal(DecimalKind::Price, l.f_dj * factor),
+    return {l.f_clmc,
+            l.f_ggxh,
+            l.f_jldw,
+            l.f_pc,
+            FormatDecimal(DecimalKind::Quantity, l.f_sl),
+            FormatDecimal(DecimalKind::Price, l.f_dj * factor),
             FormatDecimal(DecimalKind::Amount, l.f_je * factor)};
 }
 
@@ -386,10 +401,22 @@ TfrmBillBrowse *OpenBillDrillDown(TBillKind kind, const QString &period, const Q
     g_sLocateBillNo = number;
     TfrmBillBrowse *window = nullptr;
     switch (kind) {
-    case bkInStore: g_bLocateInStore = true; window = new Tfrminstorebillsearch(nullptr); break;
-    case bkOutStore: g_bLocateOutStore = true; window = new Tfrmoutputbillsearch(nullptr); break;
-    case bkMove: g_bLocateMove = true; window = new Tfrmmovebillsearch(nullptr); break;
-    default: g_bLocateProfitLoss = true; window = new Tfrmindecreasesearch(nullptr); break;
+    case bkInStore:
+        g_bLocateInStore = true;
+        window = new Tfrminstorebillsearch(nullptr);
+        break;
+    case bkOutStore:
+        g_bLocateOutStore = true;
+        window = new Tfrmoutputbillsearch(nullptr);
+        break;
+    case bkMove:
+        g_bLocateMove = true;
+        window = new Tfrmmovebillsearch(nullptr);
+        break;
+    default:
+        g_bLocateProfitLoss = true;
+        window = new Tfrmindecreasesearch(nullptr);
+        break;
     }
     ShowWorkWindow(window);
     return window;

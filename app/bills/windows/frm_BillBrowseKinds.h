@@ -32,7 +32,7 @@ class Tfrminstorebillsearch final : public TBillBrowseOf<TInStoreClass> {
 public:
     explicit Tfrminstorebillsearch(QWidget *parent = nullptr);
 
-    int PriceState = 0;        // 0 without tax, 1 with tax
+    int PriceState = 0; // 0 without tax, 1 with tax
 
     void btnNoTaxClick();
     void btnYesTaxClick();

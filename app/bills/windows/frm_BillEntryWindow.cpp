@@ -40,10 +40,8 @@ struct TMeans {
     const char *title;
     const char *caption;
 };
-const TMeans kMeans[4] = {{"bm", "材料名称（编码）", "编码"},
-                          {"mc", "材料名称", "名称"},
-                          {"hh", "材料名称（货号）", "货号"},
-                          {"tm", "材料名称（条码）", "条码"}};
+const TMeans kMeans[4] = {
+    {"bm", "材料名称（编码）", "编码"}, {"mc", "材料名称", "名称"}, {"hh", "材料名称（货号）", "货号"}, {"tm", "材料名称（条码）", "条码"}};
 
 void setBase(QLineEdit *edit, const QColor &colour)
 {
@@ -169,12 +167,14 @@ void TBillEntryWindow::SetupGrid(const QList<TColumnDef> &columns)
         const TGridCoord cell = sgdinput->MouseCoord(x, y);
         if (cell.X < 0 || cell.Y < 1)
             return;
-        GuardedCall([&] {
-            CommitEditedCell();
-            FCurCol = cell.X;
-            FCurRow = cell.Y;
-            PlaceCellEditor();
-        }, this);
+        GuardedCall(
+            [&] {
+                CommitEditedCell();
+                FCurCol = cell.X;
+                FCurRow = cell.Y;
+                PlaceCellEditor();
+            },
+            this);
     };
 }
 
@@ -206,8 +206,7 @@ void TBillEntryWindow::SizeGridToColumns()
         ++count;
     }
     const int line = qMax(1, sgdinput->GridLineWidth());
-    sgdinput->resize(width + line * count + 2,
-                     kTitleRowHeight + (m_baseRows - 1) * kRowHeight + m_baseRows * line + 2);
+    sgdinput->resize(width + line * count + 2, kTitleRowHeight + (m_baseRows - 1) * kRowHeight + m_baseRows * line + 2);
 }
 
 void TBillEntryWindow::HideColumn(int column, int takerA, int takerB)
@@ -225,19 +224,22 @@ QToolButton *TBillEntryWindow::AddToolButton(const QString &caption, const char 
         ToolBar->addSeparator();
     if (click)
         connect(button, &QToolButton::clicked, this, [this, click] {
-            GuardedCall([this, click] {
-                // A figure typed and not yet confirmed with Enter belongs to the bill the
-                // button saves, prints or checks.
-                CommitEditedCell();
-                click();
-            }, this);
+            GuardedCall(
+                [this, click] {
+                    // A figure typed and not yet confirmed with Enter belongs to the bill the
+                    // button saves, prints or checks.
+                    CommitEditedCell();
+                    click();
+                },
+                this);
         });
     return button;
 }
 
 QToolButton *TBillEntryWindow::AddInputMeansButton(bool separatorAfter)
 {
-    btnInput = AddToolButton(QString(), "btnInput", QStringLiteral("Ctrl+M"), [this] { btnInputClick(); }, separatorAfter);
+    btnInput = AddToolButton(
+        QString(), "btnInput", QStringLiteral("Ctrl+M"), [this] { btnInputClick(); }, separatorAfter);
     return btnInput;
 }
 
@@ -255,10 +257,12 @@ void TBillEntryWindow::AddHeadField(const THeadField &field)
 void TBillEntryWindow::FinishSetup()
 {
     connect(edtCELLS, &QLineEdit::textChanged, this, [this] {
-        GuardedCall([this] {
-            ApplyCellEdit();
-            UpdateCellHint();
-        }, this);
+        GuardedCall(
+            [this] {
+                ApplyCellEdit();
+                UpdateCellHint();
+            },
+            this);
     });
     for (const THeadField &f : m_head)
         setBase(f.edit, Qt::white);
@@ -332,8 +336,7 @@ void TBillEntryWindow::PlaceCellEditor()
         sgdinput->SetTopRow(FCurRow - visibleRows + 1);
     if (FCurCol < sgdinput->LeftCol())
         sgdinput->SetLeftCol(FCurCol);
-    for (int guard = 0; guard < sgdinput->ColCount() && sgdinput->CellRect(FCurCol, FCurRow).isEmpty()
-                        && sgdinput->LeftCol() < FCurCol;
+    for (int guard = 0; guard < sgdinput->ColCount() && sgdinput->CellRect(FCurCol, FCurRow).isEmpty() && sgdinput->LeftCol() < FCurCol;
          ++guard)
         sgdinput->SetLeftCol(sgdinput->LeftCol() + 1);
     sgdinput->SetCol(FCurCol);
@@ -524,7 +527,8 @@ bool TBillEntryWindow::headKey(const THeadField &field, QKeyEvent *event)
     })
                                                     : to(field.down);
     const TShortcutTable keys = EnterKeys(enter)
-                                + TShortcutTable{{Qt::Key_Up, false, nullptr, to(field.up)}, {Qt::Key_Down, false, nullptr, to(field.down)}};
+                                + TShortcutTable{{Qt::Key_Up, false, nullptr, to(field.up)},
+                                                 {Qt::Key_Down, false, nullptr, to(field.down)}};
     return RunShortcut(keys, event);
 }
 
@@ -629,12 +633,14 @@ void TBillEntryWindow::focusChanged(QObject *watched, QFocusEvent *event)
     }
     for (const THeadField &f : m_head)
         if (watched == f.edit) {
-            GuardedCall([&] {
-                if (in)
-                    HighlightEdit(f.previous, f.edit);
-                else
-                    UnhighlightEdit(f.edit);
-            }, this);
+            GuardedCall(
+                [&] {
+                    if (in)
+                        HighlightEdit(f.previous, f.edit);
+                    else
+                        UnhighlightEdit(f.edit);
+                },
+                this);
             return;
         }
 }
@@ -679,8 +685,8 @@ bool TBillEntryWindow::ShowBillDate(const QString &text, QLabel *year, QLabel *m
 {
     const QString ymd = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
     if (ymd < ReadPeriodStartDate(g_sCurPeriod)) {
-        mv::messageBox(QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR,
-                       this);
+        mv::messageBox(QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"), QStringLiteral("错误"), mv::MB_OK,
+                       mv::MB_ICONERROR, this);
         return false;
     }
     year->setText(ymd.mid(0, 4));
@@ -772,8 +778,8 @@ bool TBillEntryWindow::RefuseEmptyPrint(bool toPrinter)
 {
     if (LineCount() > 0)
         return false;
-    mv::messageBox(toPrinter ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"), QStringLiteral("提示"), mv::MB_OK,
-                   mv::MB_ICONINFORMATION, this);
+    mv::messageBox(toPrinter ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"), QStringLiteral("提示"),
+                   mv::MB_OK, mv::MB_ICONINFORMATION, this);
     return true;
 }
 

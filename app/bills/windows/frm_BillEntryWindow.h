@@ -72,7 +72,7 @@ public:
     TAdvStringGrid *sgdinput = nullptr;
     QLineEdit *edtCELLS = nullptr;
     QLabel *labHint = nullptr;
-    QToolButton *btnInput = nullptr;       // the input means, when the window has one
+    QToolButton *btnInput = nullptr; // the input means, when the window has one
     QToolButton *btnClose = nullptr;
 
     // The cell under the editor; FCurRow >= 1.
@@ -140,16 +140,15 @@ protected:
     // Draws, on the panel while it paints, the paper form's green rules: the title's double
     // underline, a line under each head edit, the frame from the grid down to the remark edit
     // and a rule across the frame at each height given.
-    void PaintPaperRules(const QWidget *title, const QList<QLineEdit *> &underlined, const QWidget *remark,
-                         const QList<int> &ruleHeights);
+    void PaintPaperRules(const QWidget *title, const QList<QLineEdit *> &underlined, const QWidget *remark, const QList<int> &ruleHeights);
     // The grid's columns; the base rows, no fixed column.
     void SetupGrid(const QList<TColumnDef> &columns);
     // Width and height of the grid from its visible columns and the base rows.
     void SizeGridToColumns();
     // Hides the column and gives its width to the two taker columns.
     void HideColumn(int column, int takerA, int takerB);
-    QToolButton *AddToolButton(const QString &caption, const char *name, const QString &hint,
-                               const std::function<void()> &click, bool separatorAfter = false);
+    QToolButton *AddToolButton(const QString &caption, const char *name, const QString &hint, const std::function<void()> &click,
+                               bool separatorAfter = false);
     QToolButton *AddInputMeansButton(bool separatorAfter = false);
     QToolButton *AddCloseButton(const QString &hint = QStringLiteral("Ctrl+X"));
     void SetShortcuts(const TShortcutTable &keys) { m_shortcuts = keys; }

@@ -321,9 +321,7 @@ void TPaperBillWindow::LayoutTypeLists()
         list->move(edit->x(), edit->y() + edit->height());
 }
 
-void TPaperBillWindow::TypePicked(QListWidget *, int)
-{
-}
+void TPaperBillWindow::TypePicked(QListWidget *, int) {}
 
 void TPaperBillWindow::takeType(QListWidget *list)
 {

@@ -20,13 +20,12 @@ public:
     ~TPaperBillWindow() override;
 
     // The paper form's common parts.
-    QLabel *Label1 = nullptr;                    // the paper's title
+    QLabel *Label1 = nullptr; // the paper's title
     QLineEdit *edtdjh = nullptr, *edtbz = nullptr, *edtdjrq = nullptr;
     QLabel *labnian = nullptr, *labyue = nullptr, *labri = nullptr, *labzdr = nullptr;
     QLabel *labslhj = nullptr, *labjehj = nullptr;
     QToolButton *btnDjrq = nullptr;
-    QToolButton *btnNew = nullptr, *btnSave = nullptr, *btnDelete = nullptr, *btnEdit = nullptr, *btnPreview = nullptr,
-                *btnPrint = nullptr;
+    QToolButton *btnNew = nullptr, *btnSave = nullptr, *btnDelete = nullptr, *btnEdit = nullptr, *btnPreview = nullptr, *btnPrint = nullptr;
 
     // Window state.
     int FBillNoLength = 0;

@@ -29,7 +29,8 @@ void pickDate(QWidget *owner, QToolButton *button, QLineEdit *edit)
 
 } // namespace
 
-Tfrmsearchcondition::Tfrmsearchcondition(QWidget *Owner) : TBillNumberDialog(Owner, QStringLiteral("单据查询"), QSize(300, 186), "frmsearchcondition")
+Tfrmsearchcondition::Tfrmsearchcondition(QWidget *Owner)
+    : TBillNumberDialog(Owner, QStringLiteral("单据查询"), QSize(300, 186), "frmsearchcondition")
 {
     auto *group = new QGroupBox(QStringLiteral("查询条件"), this);
     group->setGeometry(10, 8, 280, 126);

@@ -17,8 +17,8 @@ public:
     QLineEdit *edtBillNo = nullptr;
     QToolButton *btnDjrqBegin = nullptr;
     QToolButton *btnDjrqEnd = nullptr;
-    QPushButton *BitBtn1 = nullptr;    // "确定"
-    QPushButton *BitBtn2 = nullptr;    // "返回"
+    QPushButton *BitBtn1 = nullptr; // "确定"
+    QPushButton *BitBtn2 = nullptr; // "返回"
     // Set by "返回" only.
     bool Cancelled = false;
 

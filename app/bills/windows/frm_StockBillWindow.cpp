@@ -67,9 +67,11 @@ void TStockBillWindow::BuildCommon(const QList<TColumnDef> &columns)
     btnInsert = AddToolButton(QStringLiteral("插行"), "btnInsert", QStringLiteral("Ctrl+I"), [this] { btnInsertClick(); });
     btnSave = AddToolButton(QStringLiteral("保存"), "btnSave", QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
     btnDelete = AddToolButton(QStringLiteral("删行"), "btnDelete", QStringLiteral("Ctrl+D"), [this] { btnDeleteClick(); });
-    btnEdit = AddToolButton(QStringLiteral("修改"), "btnEdit", QStringLiteral("Ctrl+E"), [this] { btnEditClick(); }, true);
+    btnEdit = AddToolButton(
+        QStringLiteral("修改"), "btnEdit", QStringLiteral("Ctrl+E"), [this] { btnEditClick(); }, true);
     btnPreview = AddToolButton(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), [this] { btnPreviewClick(); });
-    btnPrint = AddToolButton(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); }, true);
+    btnPrint = AddToolButton(
+        QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); }, true);
     AddInputMeansButton(true);
 
     AddPaperTitle(Kind.paperTitle);
@@ -89,9 +91,15 @@ void TStockBillWindow::BuildCommon(const QList<TColumnDef> &columns)
 void TStockBillWindow::FinishStockSetup()
 {
     AddCloseButton();
-    SetShortcuts({{Qt::Key_D, true, btnDelete}, {Qt::Key_E, true, btnEdit},  {Qt::Key_I, true, btnInsert},
-                  {Qt::Key_M, true, btnInput},  {Qt::Key_N, true, btnNew},   {Qt::Key_P, true, btnPrint},
-                  {Qt::Key_S, true, btnSave},   {Qt::Key_W, true, btnPreview}, {Qt::Key_X, true, btnClose}});
+    SetShortcuts({{Qt::Key_D, true, btnDelete},
+                  {Qt::Key_E, true, btnEdit},
+                  {Qt::Key_I, true, btnInsert},
+                  {Qt::Key_M, true, btnInput},
+                  {Qt::Key_N, true, btnNew},
+                  {Qt::Key_P, true, btnPrint},
+                  {Qt::Key_S, true, btnSave},
+                  {Qt::Key_W, true, btnPreview},
+                  {Qt::Key_X, true, btnClose}});
     labzdr->setText(g_sOperatorName);
     ProposeBillDate(edtdjrq);
     SetBillDate(edtdjrq->text());
@@ -309,7 +317,7 @@ void TStockBillWindow::UpdateCellHint()
     else if (FCurCol == Cols.direction)
         hint = QStringLiteral("提示：请按空格选择计损溢方式！");
     else if (FCurCol == Cols.quantity && l.line)
-        hint = Calc.StockHint(l).replace(QLatin1Char('\r'), QLatin1Char('\n'));   // two lines on the label
+        hint = Calc.StockHint(l).replace(QLatin1Char('\r'), QLatin1Char('\n')); // two lines on the label
     if (!l.line && FCurCol != Cols.unit && FCurCol != Cols.direction)
         hint.clear();
     labHint->setText(hint);
@@ -444,9 +452,7 @@ int TStockBillWindow::FirstTypedColumnAfterUnit() const
     return col;
 }
 
-void TStockBillWindow::MaterialPicked(int)
-{
-}
+void TStockBillWindow::MaterialPicked(int) {}
 
 void TStockBillWindow::lookupPosition(int row)
 {
@@ -468,9 +474,7 @@ void TStockBillWindow::lookupPosition(int row)
     });
 }
 
-void TStockBillWindow::SetLinePosition(int, const QString &)
-{
-}
+void TStockBillWindow::SetLinePosition(int, const QString &) {}
 
 // ---------------------------------------------------------------------------------------------
 // Rows

@@ -19,14 +19,14 @@ class TStringGrid;
 
 // How a kind of stock bill is named, numbered and stored.
 struct TStockBillKind {
-    QString caption;            // window caption, "领料单录入"
-    QString inputMeansName;     // "ckd"
-    QString paperTitle;         // "材料领料单"
-    int numberKind;             // bill number counter (fun_BillNumber)
-    QString suffix;             // line table, "_clck"
-    QString storeColumn;        // the store room column the stock leaves, for the change credit
-    QString editCaption;        // caption of the number dialog of 修改
-    QString printTitle;         // "领料单"
+    QString caption;        // window caption, "领料单录入"
+    QString inputMeansName; // "ckd"
+    QString paperTitle;     // "材料领料单"
+    int numberKind;         // bill number counter (fun_BillNumber)
+    QString suffix;         // line table, "_clck"
+    QString storeColumn;    // the store room column the stock leaves, for the change credit
+    QString editCaption;    // caption of the number dialog of 修改
+    QString printTitle;     // "领料单"
     TStockLineKind lineKind;
 };
 

@@ -18,8 +18,9 @@ namespace {
 
 TStockBillKind profitLossKind()
 {
-    return {QStringLiteral("损溢单录入"), QStringLiteral("syd"), QStringLiteral("材料损溢单"), bnProfitLoss, QStringLiteral("_clsy"),
-            QStringLiteral("f_ckbm"), QStringLiteral("损溢单单据号"), QStringLiteral("损溢单"), slProfitLoss};
+    return {
+        QStringLiteral("损溢单录入"), QStringLiteral("syd"),          QStringLiteral("材料损溢单"), bnProfitLoss, QStringLiteral("_clsy"),
+        QStringLiteral("f_ckbm"),     QStringLiteral("损溢单单据号"), QStringLiteral("损溢单"),     slProfitLoss};
 }
 
 } // namespace
@@ -53,7 +54,7 @@ void Tfrmindecreaseinstore::FormClose()
 
 QList<TBillEntryWindow::TColumnDef> Tfrmindecreaseinstore::Columns() const
 {
-    return {{QStringLiteral("材料名称"), 169, Qt::AlignLeft}, {QStringLiteral("规格型号"), 60, Qt::AlignLeft},
+    return {{QStringLiteral("材料名称"), 169, Qt::AlignLeft},   {QStringLiteral("规格型号"), 60, Qt::AlignLeft},
             {QStringLiteral("计量单位"), 53, Qt::AlignHCenter}, {QStringLiteral("仓位"), 57, Qt::AlignLeft},
             {QStringLiteral("批次"), 54, Qt::AlignLeft},        {QStringLiteral("方式"), 51, Qt::AlignLeft},
             {QStringLiteral("数量"), 74, Qt::AlignRight},       {QStringLiteral("单价"), 71, Qt::AlignRight},

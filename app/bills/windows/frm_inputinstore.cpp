@@ -33,22 +33,35 @@ Tfrminputstore::Tfrminputstore(QWidget *parent) : TPaperBillWindow(parent, QStri
     m_rules->NegativePrice = g_bNegativePrice;
 
     btnSelect = AddToolButton(QStringLiteral("选单"), "btnSelect", QStringLiteral("Ctr+Q"), [this] { btnSelectClick(); });
-    btnNew = AddToolButton(QStringLiteral("新单"), "btnNew", QStringLiteral("Ctr+N"), [this] { btnNewClick(); }, true);
+    btnNew = AddToolButton(
+        QStringLiteral("新单"), "btnNew", QStringLiteral("Ctr+N"), [this] { btnNewClick(); }, true);
     btninsert = AddToolButton(QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"), [this] { btninsertClick(); });
     btnSave = AddToolButton(QStringLiteral("保存"), "btnSave", QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
     btnDelete = AddToolButton(QStringLiteral("删行"), "btnDelete", QStringLiteral("Ctrl+D"), [this] { btnDeleteClick(); });
-    btnEdit = AddToolButton(QStringLiteral("修改"), "btnEdit", QStringLiteral("Ctrl+E"), [this] { btnEditClick(); }, true);
+    btnEdit = AddToolButton(
+        QStringLiteral("修改"), "btnEdit", QStringLiteral("Ctrl+E"), [this] { btnEditClick(); }, true);
     btnPreview = AddToolButton(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), [this] { btnPreviewClick(); });
-    btnPrint = AddToolButton(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); }, true);
+    btnPrint = AddToolButton(
+        QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); }, true);
     btnNoTax = AddToolButton(QStringLiteral("无税"), "btnNoTax", QStringLiteral("Ctrl+R"), [this] { btnNoTaxClick(); });
-    btnYesTax = AddToolButton(QStringLiteral("含税"), "btnYesTax", QStringLiteral("Ctrl+T"), [this] { btnYesTaxClick(); }, true);
+    btnYesTax = AddToolButton(
+        QStringLiteral("含税"), "btnYesTax", QStringLiteral("Ctrl+T"), [this] { btnYesTaxClick(); }, true);
     AddInputMeansButton();
-    btnSet = AddToolButton(QStringLiteral("套件"), "btnSet", QString(), [this] { btnSetClick(); }, true);
+    btnSet = AddToolButton(
+        QStringLiteral("套件"), "btnSet", QString(), [this] { btnSetClick(); }, true);
     AddCloseButton();
-    SetShortcuts({{Qt::Key_D, true, btnDelete}, {Qt::Key_E, true, btnEdit},    {Qt::Key_I, true, btninsert},
-                  {Qt::Key_M, true, btnInput},  {Qt::Key_N, true, btnNew},     {Qt::Key_P, true, btnPrint},
-                  {Qt::Key_Q, true, btnSelect}, {Qt::Key_R, true, btnNoTax},   {Qt::Key_S, true, btnSave},
-                  {Qt::Key_T, true, btnYesTax}, {Qt::Key_W, true, btnPreview}, {Qt::Key_X, true, btnClose}});
+    SetShortcuts({{Qt::Key_D, true, btnDelete},
+                  {Qt::Key_E, true, btnEdit},
+                  {Qt::Key_I, true, btninsert},
+                  {Qt::Key_M, true, btnInput},
+                  {Qt::Key_N, true, btnNew},
+                  {Qt::Key_P, true, btnPrint},
+                  {Qt::Key_Q, true, btnSelect},
+                  {Qt::Key_R, true, btnNoTax},
+                  {Qt::Key_S, true, btnSave},
+                  {Qt::Key_T, true, btnYesTax},
+                  {Qt::Key_W, true, btnPreview},
+                  {Qt::Key_X, true, btnClose}});
 
     buildHead();
 

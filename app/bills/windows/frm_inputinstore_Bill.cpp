@@ -296,12 +296,35 @@ TStringGrid *Tfrminputstore::BuildPrintHead()
                + mv::textEquals(QStringLiteral("f_gysbm")),
            {FSupplierCode});
     auto sup = [&s](const char *f) { return s.isEmpty() ? QString() : s.value(QString::fromLatin1(f)).toString(); };
-    const QString rows[29] = {edtdjh->text(), labnian->text(), labyue->text(), labri->text(), edtywy->text(), g_sOperatorName,
-                              edtbm->text(), FDeptCode, edtrklx->text(), FStoreCode, edtckmc->text(), QString(), QString(), QString(),
-                              QString(), QString(), QString(), QStringLiteral("价税总计：") + FormatDecimal(DecimalKind::Amount, hsje),
-                              QStringLiteral("去税总计：") + FormatDecimal(DecimalKind::Amount, je), QStringLiteral("税金总计：") + FormatDecimal(DecimalKind::Amount, sj),
-                              FSupplierCode, sup("f_gysmc"), sup("f_gyslx"), sup("f_khh") + sup("f_zh"), sup("f_sh"),
-                              sup("f_dz") + sup("f_dh"), CleanRemark(edtbz->text(), TRemarkQuote::FullWidth), QString(), QString()};
+    const QString rows[29] = {edtdjh->text(),
+                              labnian->text(),
+                              labyue->text(),
+                              labri->text(),
+                              edtywy->text(),
+                              g_sOperatorName,
+                              edtbm->text(),
+                              FDeptCode,
+                              edtrklx->text(),
+                              FStoreCode,
+                              edtckmc->text(),
+                              QString(),
+                              QString(),
+                              QString(),
+                              QString(),
+                              QString(),
+                              QString(),
+                              QStringLiteral("价税总计：") + FormatDecimal(DecimalKind::Amount, hsje),
+                              QStringLiteral("去税总计：") + FormatDecimal(DecimalKind::Amount, je),
+                              QStringLiteral("税金总计：") + FormatDecimal(DecimalKind::Amount, sj),
+                              FSupplierCode,
+                              sup("f_gysmc"),
+                              sup("f_gyslx"),
+                              sup("f_khh") + sup("f_zh"),
+                              sup("f_sh"),
+                              sup("f_dz") + sup("f_dh"),
+                              CleanRemark(edtbz->text(), TRemarkQuote::FullWidth),
+                              QString(),
+                              QString()};
     for (int r = 0; r < 29; ++r)
         g->SetCells(0, r, rows[r]);
     return g;
@@ -314,11 +337,25 @@ TStringGrid *Tfrminputstore::BuildPrintLines()
     g->SetRowCount(LineCount());
     for (int i = 0; i < LineCount(); ++i) {
         const TInStoreRecord &l = *FBill->Records.GetItem(i);
-        const QString cols[19] = {l.f_clbm, l.f_clhh, l.f_cltm, l.f_ggxh, l.f_clcd, l.f_clmc, l.f_jldw,
-                                  FormatDecimal(DecimalKind::Quantity, l.f_sl), FormatDecimal(DecimalKind::Quantity, l.f_bzsl), FormatDecimal(DecimalKind::TaxPrice, l.f_hsdj),
-                                  FormatDecimal(DecimalKind::Amount, l.f_hsje), FormatDecimal(DecimalKind::Price, l.f_dj), FormatDecimal(DecimalKind::Amount, l.f_je),
-                                  GeneralNumberText(l.f_clsl), FormatDecimal(DecimalKind::Amount, l.f_sj), l.f_scrq, QString::number(l.f_bzq),
-                                  g_bBatch ? l.f_pc : QString(), l.f_cwbm};
+        const QString cols[19] = {l.f_clbm,
+                                  l.f_clhh,
+                                  l.f_cltm,
+                                  l.f_ggxh,
+                                  l.f_clcd,
+                                  l.f_clmc,
+                                  l.f_jldw,
+                                  FormatDecimal(DecimalKind::Quantity, l.f_sl),
+                                  FormatDecimal(DecimalKind::Quantity, l.f_bzsl),
+                                  FormatDecimal(DecimalKind::TaxPrice, l.f_hsdj),
+                                  FormatDecimal(DecimalKind::Amount, l.f_hsje),
+                                  FormatDecimal(DecimalKind::Price, l.f_dj),
+                                  FormatDecimal(DecimalKind::Amount, l.f_je),
+                                  GeneralNumberText(l.f_clsl),
+                                  FormatDecimal(DecimalKind::Amount, l.f_sj),
+                                  l.f_scrq,
+                                  QString::number(l.f_bzq),
+                                  g_bBatch ? l.f_pc : QString(),
+                                  l.f_cwbm};
         for (int c = 0; c < 19; ++c)
             g->SetCells(c, i, cols[c]);
     }

@@ -122,12 +122,8 @@ void Tfrminputstore::MoveToNextCell()
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
     }
-    case icSpec:
-        FCurCol = icUnit;
-        break;
-    case icUnit:
-        FCurCol = columnAfterUnit();
-        break;
+    case icSpec: FCurCol = icUnit; break;
+    case icUnit: FCurCol = columnAfterUnit(); break;
     case icPosition: {
         if (FStoreCode.isEmpty()) {
             edtckmc->setFocus();
@@ -165,9 +161,7 @@ void Tfrminputstore::MoveToNextCell()
         FCurCol = icQuantity;
         break;
     }
-    case icQuantity:
-        FCurCol = icPrice;
-        break;
+    case icQuantity: FCurCol = icPrice; break;
     default:
         // After the price (and from amount, tax rate and tax) Enter starts the next line.
         AddGridRow();

@@ -18,8 +18,8 @@ namespace {
 
 TStockBillKind moveKind()
 {
-    return {QStringLiteral("移库单录入"), QStringLiteral("ykd"), QStringLiteral("材料移库单"), bnMove, QStringLiteral("_clyk"),
-            QStringLiteral("f_ycck"), QStringLiteral("移库单单据号"), QStringLiteral("移库单"), slMove};
+    return {QStringLiteral("移库单录入"), QStringLiteral("ykd"),          QStringLiteral("材料移库单"), bnMove, QStringLiteral("_clyk"),
+            QStringLiteral("f_ycck"),     QStringLiteral("移库单单据号"), QStringLiteral("移库单"),     slMove};
 }
 
 } // namespace
@@ -36,9 +36,7 @@ Tfrmmoveinstore::Tfrmmoveinstore(QWidget *parent) : Tfrmmoveinstore(parent, move
     Setup();
 }
 
-Tfrmmoveinstore::Tfrmmoveinstore(QWidget *parent, const TStockBillKind &kind) : TStockBillWindow(parent, kind)
-{
-}
+Tfrmmoveinstore::Tfrmmoveinstore(QWidget *parent, const TStockBillKind &kind) : TStockBillWindow(parent, kind) {}
 
 Tfrmmoveinstore::~Tfrmmoveinstore()
 {
@@ -62,7 +60,7 @@ void Tfrmmoveinstore::Setup()
 
 QList<TBillEntryWindow::TColumnDef> Tfrmmoveinstore::Columns() const
 {
-    return {{QStringLiteral("材料名称"), 185, Qt::AlignLeft},  {QStringLiteral("规格型号"), 65, Qt::AlignLeft},
+    return {{QStringLiteral("材料名称"), 185, Qt::AlignLeft},   {QStringLiteral("规格型号"), 65, Qt::AlignLeft},
             {QStringLiteral("计量单位"), 59, Qt::AlignHCenter}, {QStringLiteral("批次"), 59, Qt::AlignLeft},
             {QStringLiteral("数量"), 82, Qt::AlignRight},       {QStringLiteral("单价"), 82, Qt::AlignRight},
             {QStringLiteral("金额"), 121, Qt::AlignRight}};
@@ -153,8 +151,7 @@ void Tfrmmoveinstore::lookupPosition(QLineEdit *e)
     const bool source = e == edtyccw;
     QWidget *next = source ? static_cast<QWidget *>(edtyrck) : edtCELLS;
     FLink->LookupStorePosition(1, e->text().trimmed(), FLookupData.get(), panparent, e->x(), e->y() + e->height(), 120, 120,
-                               source ? FSourcePositionInfo : FTargetPositionInfo, e, next, source ? FSourceCode : FTargetCode,
-                               clInfoBk);
+                               source ? FSourcePositionInfo : FTargetPositionInfo, e, next, source ? FSourceCode : FTargetCode, clInfoBk);
     AfterLookup([this, source] {
         CommitLookups();
         if (source) {

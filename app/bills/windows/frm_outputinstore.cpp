@@ -25,8 +25,8 @@ namespace {
 
 TStockBillKind outStoreKind()
 {
-    return {QStringLiteral("领料单录入"), QStringLiteral("ckd"), QStringLiteral("材料领料单"), bnOutStore, QStringLiteral("_clck"),
-            QStringLiteral("f_ckbm"), QStringLiteral("领料单单据号"), QStringLiteral("领料单"), slOutStore};
+    return {QStringLiteral("领料单录入"), QStringLiteral("ckd"),          QStringLiteral("材料领料单"), bnOutStore, QStringLiteral("_clck"),
+            QStringLiteral("f_ckbm"),     QStringLiteral("领料单单据号"), QStringLiteral("领料单"),     slOutStore};
 }
 
 } // namespace
@@ -49,7 +49,8 @@ Tfrmoutputinstore::Tfrmoutputinstore(QWidget *parent) : TStockBillWindow(parent,
                  {QStringLiteral("数量"), 88, Qt::AlignRight},
                  {QStringLiteral("单价"), 85, Qt::AlignRight},
                  {QStringLiteral("金额"), 116, Qt::AlignRight}});
-    btnSet = AddToolButton(QStringLiteral("套件"), "btnSet", QString(), [this] { btnSetClick(); }, true);
+    btnSet = AddToolButton(
+        QStringLiteral("套件"), "btnSet", QString(), [this] { btnSetClick(); }, true);
 
     edtlybm = AddEdit("edtlybm");
     edtssxm = AddEdit("edtssxm");
@@ -169,8 +170,8 @@ void Tfrmoutputinstore::lookupHead(QLineEdit *e)
     if (e == edtlybm) {
         FLink->LookupDepartment(0, text, ds, panparent, x, y, 120, 120, FDeptInfo, edtlybm, edtssxm, clInfoBk);
     } else if (e == edtssxm) {
-        FLink->LookupProject(0, text, ds, panparent, x, y, 120, 120, FProjectInfo, edtssxm,
-                             FOperatorStore.isEmpty() ? edtckmc : edtcly, clInfoBk);
+        FLink->LookupProject(0, text, ds, panparent, x, y, 120, 120, FProjectInfo, edtssxm, FOperatorStore.isEmpty() ? edtckmc : edtcly,
+                             clInfoBk);
     } else if (e == edtckmc) {
         if (!FOperatorStore.isEmpty()) {
             edtcly->setFocus();

@@ -67,8 +67,7 @@ int main(int argc, char **argv)
         }
         if (found) {
             if (data.columns.size() != columns.size())
-                return fail(QStringLiteral("%1 has %2 columns, the table %3")
-                                .arg(source).arg(data.columns.size()).arg(columns.size()));
+                return fail(QStringLiteral("%1 has %2 columns, the table %3").arg(source).arg(data.columns.size()).arg(columns.size()));
         }
         data.columns = columns;
         if (!mv::saveTableFile(data, stage.filePath(table), &error))

@@ -27,11 +27,9 @@ QLineEdit *passwordEdit(QWidget *parent)
 
 } // namespace
 
-TFrmChangePassWord::TFrmChangePassWord(QWidget *parent)
-    : QDialog(parent)
+TFrmChangePassWord::TFrmChangePassWord(QWidget *parent) : QDialog(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     edtOldpassword = passwordEdit(this);
     edtNewPassword = passwordEdit(this);
     edtAffirmPassWord = passwordEdit(this);
@@ -75,8 +73,7 @@ void TFrmChangePassWord::FormShow()
 
 void TFrmChangePassWord::BitBtn1Click()
 {
-    const PasswordChangeResult result =
-        ChangeOwnPassword(edtOldpassword->text(), edtNewPassword->text(), edtAffirmPassWord->text());
+    const PasswordChangeResult result = ChangeOwnPassword(edtOldpassword->text(), edtNewPassword->text(), edtAffirmPassWord->text());
     if (!result.done) {
         mv::messageBox(result.message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         done(mrNo);
@@ -90,8 +87,8 @@ bool TFrmChangePassWord::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QWidget *next = watched == edtOldpassword   ? static_cast<QWidget *>(edtNewPassword)
-                            : watched == edtNewPassword ? static_cast<QWidget *>(edtAffirmPassWord)
+            QWidget *next = watched == edtOldpassword      ? static_cast<QWidget *>(edtNewPassword)
+                            : watched == edtNewPassword    ? static_cast<QWidget *>(edtAffirmPassWord)
                             : watched == edtAffirmPassWord ? static_cast<QWidget *>(BitBtn1)
                                                            : nullptr;
             if (next) {

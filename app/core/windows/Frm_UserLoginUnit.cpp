@@ -20,12 +20,10 @@ const QString kCaption = QStringLiteral("操作员登陆");
 
 } // namespace
 
-TFrmLogin::TFrmLogin(QWidget *parent)
-    : QDialog(parent)
+TFrmLogin::TFrmLogin(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(kCaption);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     edtbm = new QComboBox(this);
     edtbm->setEditable(true);

@@ -18,8 +18,8 @@ public:
     explicit TFrmLogin(QWidget *parent = nullptr);
     ~TFrmLogin() override;
 
-    QComboBox *edtbm;      // editable list of operator codes
-    QLineEdit *edtKl;      // password, shown as "*"
+    QComboBox *edtbm; // editable list of operator codes
+    QLineEdit *edtKl; // password, shown as "*"
     QPushButton *btnOK;
     QPushButton *btnClose;
 

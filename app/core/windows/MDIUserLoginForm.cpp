@@ -18,8 +18,8 @@ bool CheckDataVersion()
     // A version that cannot be read cannot be compared: the program does not guess whether
     // it may work on such data.
     if (state == DataVersionState::Unreadable) {
-        mv::messageBox(QStringLiteral("数据版本(") + data + QStringLiteral(")无法识别，程序被终止！"),
-                       QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION);
+        mv::messageBox(QStringLiteral("数据版本(") + data + QStringLiteral(")无法识别，程序被终止！"), QStringLiteral("信息"), mv::MB_OK,
+                       mv::MB_ICONINFORMATION);
         RequestProgramEnd(false);
         return false;
     }

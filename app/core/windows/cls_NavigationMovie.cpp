@@ -61,8 +61,7 @@ bool numbers(const QStringList &t, int from, int count, QList<int> &out)
 
 } // namespace
 
-TNavigationMovie::TNavigationMovie(QWidget *parent)
-    : QWidget(parent)
+TNavigationMovie::TNavigationMovie(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Flash"));
     setMouseTracking(true);
@@ -105,8 +104,7 @@ bool TNavigationMovie::LoadMovie(const QString &path)
             const QColor c = QColor::fromString(t[1]);
             if (c.isValid())
                 m_background = c;
-        } else if ((what == QLatin1String("title") || what == QLatin1String("text")) && numbers(t, 1, 5, n)
-                   && t.size() >= 7) {
+        } else if ((what == QLatin1String("title") || what == QLatin1String("text")) && numbers(t, 1, 5, n) && t.size() >= 7) {
             m_texts.append({QRect(n[0], n[1], n[2], n[3]), n[4], t[6], what == QLatin1String("title")});
         } else if (what == QLatin1String("group") && numbers(t, 1, 4, n) && t.size() >= 7) {
             const QColor c = QColor::fromString(t[5]);

@@ -16,7 +16,7 @@ class TNavigationMovie : public QWidget {
 public:
     struct Button {
         int command = 0;
-        QRect rect;        // on the canvas
+        QRect rect; // on the canvas
         QString caption;
     };
     struct Group {

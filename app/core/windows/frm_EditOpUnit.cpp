@@ -17,13 +17,10 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-TEditOpForm::TEditOpForm(QWidget *parent)
-    : QDialog(parent),
-      m_lookupData(DM ? &DM->g_conn : nullptr)
+TEditOpForm::TEditOpForm(QWidget *parent) : QDialog(parent), m_lookupData(DM ? &DM->g_conn : nullptr)
 {
     setWindowTitle(QStringLiteral("编辑操作员"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     OpNoEdit = new QLineEdit(this);
     OpNoEdit->setMaxLength(12);
     // Operator codes are digits; the field takes nothing else, typed or pasted.
@@ -59,8 +56,8 @@ TEditOpForm::TEditOpForm(QWidget *parent)
     outer->addLayout(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (QWidget *w : {static_cast<QWidget *>(OpNoEdit), static_cast<QWidget *>(OpNameEdit),
-                       static_cast<QWidget *>(Oplsdedit), static_cast<QWidget *>(BitBtn1)})
+    for (QWidget *w : {static_cast<QWidget *>(OpNoEdit), static_cast<QWidget *>(OpNameEdit), static_cast<QWidget *>(Oplsdedit),
+                       static_cast<QWidget *>(BitBtn1)})
         w->installEventFilter(this);
     // What the user types in the field is no longer the picked store room.
     connect(Oplsdedit, &QLineEdit::textEdited, this, [this] { StoreRoomInfo.f_ckbm.clear(); });
@@ -98,8 +95,8 @@ TOperatorEntry TEditOpForm::Entry() const
 void TEditOpForm::OplsdeditLookup()
 {
     const QPoint below = Oplsdedit->mapTo(this, QPoint(0, Oplsdedit->height()));
-    Link->LookupStoreRoom(0, Oplsdedit->text(), &m_lookupData, this, below.x(), below.y(), 185, 0,
-                          StoreRoomInfo, Oplsdedit, BitBtn1, QColor(0x99, 0xCC, 0xFF));
+    Link->LookupStoreRoom(0, Oplsdedit->text(), &m_lookupData, this, below.x(), below.y(), 185, 0, StoreRoomInfo, Oplsdedit, BitBtn1,
+                          QColor(0x99, 0xCC, 0xFF));
 }
 
 void TEditOpForm::BitBtn1Click()
@@ -110,8 +107,7 @@ void TEditOpForm::BitBtn1Click()
         return;
     }
     if (OpNoEdit->text().trimmed().isEmpty() || OpNameEdit->text().trimmed().isEmpty()) {
-        mv::messageBox(QStringLiteral("操作员编码和名称均不能为空!"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONWARNING, this);
+        mv::messageBox(QStringLiteral("操作员编码和名称均不能为空!"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING, this);
         return;
     }
     accept();

@@ -23,8 +23,8 @@ public:
     QLineEdit *OpNoEdit;
     QLineEdit *OpNameEdit;
     QLineEdit *Oplsdedit;
-    QCheckBox *CheckBox1;    // "领料数量可录负值"
-    QCheckBox *CheckBox2;    // "入库单审核"
+    QCheckBox *CheckBox1; // "领料数量可录负值"
+    QCheckBox *CheckBox2; // "入库单审核"
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
 

@@ -73,8 +73,7 @@ const QList<TFlashForm::Command> &TFlashForm::Commands()
     return table;
 }
 
-TFlashForm::TFlashForm(QWidget *parent)
-    : QWidget(parent)
+TFlashForm::TFlashForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FlashForm"));
     setWindowTitle(QStringLiteral("导航窗口"));
@@ -85,9 +84,8 @@ TFlashForm::TFlashForm(QWidget *parent)
         const Command *c = findCommand(number);
         return c && (c->number == 81 || HasWindowOpener(c->opener));
     });
-    connect(Flash, &TNavigationMovie::FSCommand, this, [this](const QString &cmd, const QString &args) {
-        GuardedCall([&] { FlashFSCommand(cmd, args); }, this);
-    });
+    connect(Flash, &TNavigationMovie::FSCommand, this,
+            [this](const QString &cmd, const QString &args) { GuardedCall([&] { FlashFSCommand(cmd, args); }, this); });
     FormCreate();
 }
 

@@ -15,7 +15,7 @@ public:
     struct Command {
         int number;
         QString rightCode;
-        QString opener;      // empty for the exit command
+        QString opener; // empty for the exit command
     };
 
     explicit TFlashForm(QWidget *parent = nullptr);

@@ -88,8 +88,7 @@ void CloseWorkWindow(QWidget *form)
 // ---------------------------------------------------------------------------------------
 // Creation
 
-TFrmQuarnTovka::TFrmQuarnTovka(QWidget *parent)
-    : QMainWindow(parent)
+TFrmQuarnTovka::TFrmQuarnTovka(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FrmQuarnTovka"));
     setWindowTitle(QStringLiteral("Quarn原材料管理软件"));
@@ -142,13 +141,9 @@ QAction *TFrmQuarnTovka::makeAction(const TMainMenuItem &item, QObject *owner)
     action->setIconVisibleInMenu(false);
     if (item.kind == TMainMenuItem::Plain) {
         const QString name = item.name;
-        connect(action, &QAction::triggered, this, [this, name] {
-            GuardedCall([this, name] { plainItemTriggered(name); }, this);
-        });
+        connect(action, &QAction::triggered, this, [this, name] { GuardedCall([this, name] { plainItemTriggered(name); }, this); });
     } else {
-        connect(action, &QAction::triggered, this, [this, action] {
-            GuardedCall([this, action] { ActionExecute(action); }, this);
-        });
+        connect(action, &QAction::triggered, this, [this, action] { GuardedCall([this, action] { ActionExecute(action); }, this); });
         aclMain.append(action);
     }
     m_actions.insert(item.name, action);
@@ -186,10 +181,21 @@ void TFrmQuarnTovka::buildToolBar()
     addToolBar(Qt::TopToolBarArea, clbMain);
 
     // The buttons in their order; an empty name is a separator.
-    const char *const order[] = {"IndentInputAction", "StockInvoiceInputAction", "InStoreBillAction", "",
-                                 "PaymentBillInputAction", "", "OutStoreBillAction", "MoveBillAction",
-                                 "ProfitLossBillAction", "", "GoodsDetailAccountAction",
-                                 "DepartGetStatAction", "", "EndMyWorkAction", "ExitAction"};
+    const char *const order[] = {"IndentInputAction",
+                                 "StockInvoiceInputAction",
+                                 "InStoreBillAction",
+                                 "",
+                                 "PaymentBillInputAction",
+                                 "",
+                                 "OutStoreBillAction",
+                                 "MoveBillAction",
+                                 "ProfitLossBillAction",
+                                 "",
+                                 "GoodsDetailAccountAction",
+                                 "DepartGetStatAction",
+                                 "",
+                                 "EndMyWorkAction",
+                                 "ExitAction"};
     for (const char *name : order) {
         if (!*name) {
             clbMain->addSeparator();
@@ -223,8 +229,7 @@ void TFrmQuarnTovka::buildStatusBar()
     stbMain->setSizeGripEnabled(false);
     // The panel widths were made for a font whose period text takes 108 pixels; they grow
     // with the font, so the texts fit whatever font this desktop has.
-    const double scale =
-        qMax(1.0, stbMain->fontMetrics().horizontalAdvance(QStringLiteral("当前期：0000年00期")) / 108.0);
+    const double scale = qMax(1.0, stbMain->fontMetrics().horizontalAdvance(QStringLiteral("当前期：0000年00期")) / 108.0);
     const int widths[4] = {0, int(250 * scale), int(116 * scale), int(104 * scale)};
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(stbMain);
@@ -246,9 +251,8 @@ void TFrmQuarnTovka::FormCreate()
     QSize client = size();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         client = screen->availableGeometry().size();
-    InitGlobalSettings(client.width(), client.height() - mnuMain->sizeHint().height(),
-                       clbMain->sizeHint().height(), stbMain->sizeHint().height(),
-                       style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    InitGlobalSettings(client.width(), client.height() - mnuMain->sizeHint().height(), clbMain->sizeHint().height(),
+                       stbMain->sizeHint().height(), style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void TFrmQuarnTovka::FormShow()
@@ -365,8 +369,7 @@ void TFrmQuarnTovka::closeEvent(QCloseEvent *event)
 
 bool TFrmQuarnTovka::ConfirmExit()
 {
-    return mv::messageBox(QStringLiteral("请确认是否退出系统？"), QStringLiteral("提示"), mv::MB_OKCANCEL,
-                          mv::MB_ICONQUESTION, this)
+    return mv::messageBox(QStringLiteral("请确认是否退出系统？"), QStringLiteral("提示"), mv::MB_OKCANCEL, mv::MB_ICONQUESTION, this)
            == mv::IDOK;
 }
 
@@ -377,8 +380,8 @@ void TFrmQuarnTovka::RefreshStatusBar()
 {
     StatusPanels[0]->setText(QStringLiteral("就绪"));
     StatusPanels[1]->setText(padToGbkBytes(QStringLiteral("单位名称：") + g_sCompanyName, 34));
-    StatusPanels[2]->setText(QStringLiteral("当前期：") + g_sCurPeriod.left(4) + QStringLiteral("年")
-                             + g_sCurPeriod.mid(4, 2) + QStringLiteral("期 "));
+    StatusPanels[2]->setText(QStringLiteral("当前期：") + g_sCurPeriod.left(4) + QStringLiteral("年") + g_sCurPeriod.mid(4, 2)
+                             + QStringLiteral("期 "));
     StatusPanels[3]->setText(padToGbkBytes(QStringLiteral("操作员：") + g_sOperatorName, 18));
 }
 
@@ -520,20 +523,17 @@ void TFrmQuarnTovka::N160Click()
     if (g_iDatabaseKind == 0) {
         ShowConvertWait(QStringLiteral("正在准备备份数据，请稍候......"));
         if (!CopyDatabaseFileAside())
-            mv::messageBox(QStringLiteral("数据备份失败！"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR,
-                           this);
+            mv::messageBox(QStringLiteral("数据备份失败！"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONERROR, this);
         CloseConvertWait();
     }
     if (g_sOperatorCode.isEmpty())
         RunOperatorLogin(0);
     const QString code = g_sOperatorCode.toLower();
     if (code != QLatin1String("admin") && code != QLatin1String("739")) {
-        mv::messageBox(QStringLiteral("请用管理员登录再执行这项操作！"), QStringLiteral("信息"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+        mv::messageBox(QStringLiteral("请用管理员登录再执行这项操作！"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }
-    const QString question = QStringLiteral("数据库删除后将无法恢复,\n确定要删除\"") + g_sCompanyName
-                             + QStringLiteral("\"数据库？");
+    const QString question = QStringLiteral("数据库删除后将无法恢复,\n确定要删除\"") + g_sCompanyName + QStringLiteral("\"数据库？");
     if (mv::messageBox(question, QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this) != mv::IDYES)
         return;
     // The work windows save and log while their database is still there; one kept open
@@ -598,8 +598,7 @@ void TFrmQuarnTovka::UpdateActions()
     // registered the opener.
     for (const TMainMenuItem &item : MainMenuItems()) {
         if (item.kind == TMainMenuItem::Command
-            || (item.kind == TMainMenuItem::Own && !item.opener.isEmpty()
-                && item.name != QLatin1String("ReConnectedAction"))) {
+            || (item.kind == TMainMenuItem::Own && !item.opener.isEmpty() && item.name != QLatin1String("ReConnectedAction"))) {
             if (QAction *a = ActionByName(item.name))
                 a->setEnabled(HasWindowOpener(item.opener));
         }
@@ -667,8 +666,7 @@ void TFrmQuarnTovka::ShowMDIChild(QWidget *form)
             if (fixedSize) {
                 // A window of a fixed size keeps a frame of that size: arranging the work
                 // area moves it, never stretches the frame around it.
-                sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                    | Qt::WindowMinimizeButtonHint);
+                sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
                 sub->ensurePolished();
                 const QMargins m = sub->contentsMargins();
                 sub->setFixedSize(wanted.grownBy(m));

@@ -24,8 +24,8 @@ public:
     ~TFrmQuarnTovka() override;
 
     QMdiArea *mdiArea;
-    QToolBar *clbMain;        // the cool bar: one bar across the top holding the tool buttons
-    QToolBar *tlbMain;        // the flat tool bar of captioned buttons (the cool bar's one band)
+    QToolBar *clbMain; // the cool bar: one bar across the top holding the tool buttons
+    QToolBar *tlbMain; // the flat tool bar of captioned buttons (the cool bar's one band)
     QStatusBar *stbMain;
     QLabel *StatusPanels[4];
     QMenuBar *mnuMain;

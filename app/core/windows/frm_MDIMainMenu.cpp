@@ -18,19 +18,25 @@ TMainMenuItem sep(int depth)
     return {depth, K::Separator, QStringLiteral("-"), QString(), QString(), false, QString()};
 }
 
-TMainMenuItem cmd(int depth, const char *caption, const char *name, const char *opener,
-                  const char *toolCaption = nullptr)
+TMainMenuItem cmd(int depth, const char *caption, const char *name, const char *opener, const char *toolCaption = nullptr)
 {
-    return {depth, K::Command, QString::fromUtf8(caption), QString::fromLatin1(name),
-            QString::fromLatin1(opener), false,
+    return {depth,
+            K::Command,
+            QString::fromUtf8(caption),
+            QString::fromLatin1(name),
+            QString::fromLatin1(opener),
+            false,
             toolCaption ? QString::fromUtf8(toolCaption) : QString()};
 }
 
-TMainMenuItem own(int depth, const char *caption, const char *name, const char *needs = nullptr,
-                  const char *toolCaption = nullptr)
+TMainMenuItem own(int depth, const char *caption, const char *name, const char *needs = nullptr, const char *toolCaption = nullptr)
 {
-    return {depth, K::Own, QString::fromUtf8(caption), QString::fromLatin1(name),
-            needs ? QString::fromLatin1(needs) : QString(), false,
+    return {depth,
+            K::Own,
+            QString::fromUtf8(caption),
+            QString::fromLatin1(name),
+            needs ? QString::fromLatin1(needs) : QString(),
+            false,
             toolCaption ? QString::fromUtf8(toolCaption) : QString()};
 }
 

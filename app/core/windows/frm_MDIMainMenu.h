@@ -15,19 +15,19 @@ class QObject;
 
 struct TMainMenuItem {
     enum Kind {
-        Menu,        // a menu with the items of greater depth that follow it
-        Separator,   // "-"
-        Command,     // opens a work window: right code by caption, then the opener
-        Own,         // acts on the main window itself (no right code)
-        Plain        // a plain menu item, not an action (N159, window arrangement, help)
+        Menu,      // a menu with the items of greater depth that follow it
+        Separator, // "-"
+        Command,   // opens a work window: right code by caption, then the opener
+        Own,       // acts on the main window itself (no right code)
+        Plain      // a plain menu item, not an action (N159, window arrangement, help)
     };
-    int depth;            // 1 for the items of the menu bar
+    int depth; // 1 for the items of the menu bar
     Kind kind;
     QString caption;
-    QString name;         // object name of the action, menu or menu item
-    QString opener;       // Command: the opener; Own: the neighbouring routine it needs, if any
+    QString name;   // object name of the action, menu or menu item
+    QString opener; // Command: the opener; Own: the neighbouring routine it needs, if any
     bool hidden = false;
-    QString toolCaption;  // the tool button's own caption, when the command has one
+    QString toolCaption; // the tool button's own caption, when the command has one
 };
 
 // Every item of the main menu, in menu order.

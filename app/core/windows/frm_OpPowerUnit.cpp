@@ -44,8 +44,7 @@ void walk(QTreeWidgetItem *node, const std::function<void(QTreeWidgetItem *)> &v
 
 } // namespace
 
-TFrmOpPower::TFrmOpPower(QWidget *parent)
-    : QWidget(parent)
+TFrmOpPower::TFrmOpPower(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FrmOpPower"));
     setWindowTitle(QStringLiteral("操作员管理"));
@@ -66,8 +65,7 @@ TFrmOpPower::TFrmOpPower(QWidget *parent)
     btnExit = tlbOpPower->addAction(QStringLiteral("退出"));
 
     OpListView = new QTableWidget(0, 3, this);
-    OpListView->setHorizontalHeaderLabels({QStringLiteral("操作员编码"), QStringLiteral("操作员名称"),
-                                           QStringLiteral("所属仓库")});
+    OpListView->setHorizontalHeaderLabels({QStringLiteral("操作员编码"), QStringLiteral("操作员名称"), QStringLiteral("所属仓库")});
     OpListView->verticalHeader()->hide();
     OpListView->setShowGrid(true);
     OpListView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -116,9 +114,8 @@ TFrmOpPower::TFrmOpPower(QWidget *parent)
     }
     connect(OpListView, &QTableWidget::itemSelectionChanged, this, &TFrmOpPower::selectionChanged);
     connect(OpListView, &QTableWidget::cellDoubleClicked, this, guarded(&TFrmOpPower::btnModifyClick));
-    connect(PowerTreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *node, int) {
-        GuardedCall([this, node] { PowerTreeViewChange(node); }, this);
-    });
+    connect(PowerTreeView, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem *node, int) { GuardedCall([this, node] { PowerTreeViewChange(node); }, this); });
     connect(PowerTreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node, int) {
         if (node == m_pressedNode && m_pressedWasCurrent && node->checkState(0) == m_pressedState)
             ClickNode(node);
@@ -311,8 +308,8 @@ void TFrmOpPower::PowerTreeViewChange(QTreeWidgetItem *node)
         m_updating = false;
         if (!m_reservedMessageShown) {
             m_reservedMessageShown = true;
-            mv::messageBox(QStringLiteral("管理员的权限是系统保留的,不能修改!"), QStringLiteral("信息"), mv::MB_OK,
-                           mv::MB_ICONINFORMATION, this);
+            mv::messageBox(QStringLiteral("管理员的权限是系统保留的,不能修改!"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION,
+                           this);
         }
         return;
     }
@@ -383,12 +380,11 @@ void TFrmOpPower::btnDeleteClick()
     if (code.isEmpty())
         return;
     if (!CanDeleteOperator(code)) {
-        mv::messageBox(QStringLiteral("无法删除已发生业务的操作员!"), QStringLiteral("信息"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+        mv::messageBox(QStringLiteral("无法删除已发生业务的操作员!"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }
-    if (mv::messageBox(QStringLiteral("删除") + code + QStringLiteral("操作员吗?"), QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
-                       mv::MB_ICONQUESTION, this)
+    if (mv::messageBox(QStringLiteral("删除") + code + QStringLiteral("操作员吗?"), QStringLiteral("询问"),
+                       mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
     const TServiceResult result = OperatorAdmin::DeleteOperator(g_sCurPeriod, code, true);

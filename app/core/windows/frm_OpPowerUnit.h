@@ -28,8 +28,8 @@ public:
     QAction *btnDelete;
     QAction *btnClear;
     QAction *btnExit;
-    QTableWidget *OpListView;      // code, name, store room
-    QTreeWidget *PowerTreeView;    // the rights tree with check boxes
+    QTableWidget *OpListView;   // code, name, store room
+    QTreeWidget *PowerTreeView; // the rights tree with check boxes
 
     void FormCreate();
     void BuildRightsTree();

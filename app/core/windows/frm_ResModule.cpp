@@ -23,23 +23,43 @@ struct ToolSign {
 // Colours by the kind of command: purchasing blue, payments teal, stock green, statistics
 // amber, adding green, removing orange, saving and changing blue, looking and printing slate,
 // leaving red.
-constexpr QRgb kPurchase = 0x2f6db5, kPayment = 0x1f8a8a, kStock = 0x3d8b37, kStats = 0xb7791f,
-               kAdd = 0x3d8b37, kRemove = 0xc8602a, kSave = 0x2f6db5, kLook = 0x5a6b7d, kWork = 0x8a5a9e,
-               kLeave = 0xb23b3b, kOther = 0x5a6b7d;
+constexpr QRgb kPurchase = 0x2f6db5, kPayment = 0x1f8a8a, kStock = 0x3d8b37, kStats = 0xb7791f, kAdd = 0x3d8b37, kRemove = 0xc8602a,
+               kSave = 0x2f6db5, kLook = 0x5a6b7d, kWork = 0x8a5a9e, kLeave = 0xb23b3b, kOther = 0x5a6b7d;
 
 const ToolSign kSigns[] = {
     // The main window's tool bar.
-    {"采购订单", "订", kPurchase}, {"进货发票", "票", kPurchase}, {"入库单", "入", kPurchase},
-    {"付款单", "付", kPayment},    {"领料单", "领", kStock},      {"移库单", "移", kStock},
-    {"损溢单", "损", kStock},      {"库存帐", "帐", kStats},      {"领用统计", "统", kStats},
-    {"结束操作", "结", kWork},     {"退出系统", "退", kLeave},
+    {"采购订单", "订", kPurchase},
+    {"进货发票", "票", kPurchase},
+    {"入库单", "入", kPurchase},
+    {"付款单", "付", kPayment},
+    {"领料单", "领", kStock},
+    {"移库单", "移", kStock},
+    {"损溢单", "损", kStock},
+    {"库存帐", "帐", kStats},
+    {"领用统计", "统", kStats},
+    {"结束操作", "结", kWork},
+    {"退出系统", "退", kLeave},
     // The work windows' tool bars.
-    {"增加", "增", kAdd},   {"新增", "增", kAdd},   {"插行", "插", kAdd},
-    {"删除", "删", kRemove}, {"删行", "删", kRemove}, {"删单", "删", kRemove}, {"清口令", "清", kRemove},
-    {"保存", "存", kSave},  {"修改", "改", kSave},
-    {"刷新", "刷", kLook},  {"预览", "览", kLook},  {"打印", "印", kLook},  {"查询", "查", kLook},
-    {"导入", "导", kLook},  {"展开", "展", kLook},  {"收缩", "收", kLook},  {"向上", "上", kLook},
-    {"向下", "下", kLook},  {"名称", "名", kLook},  {"编码", "码", kLook},
+    {"增加", "增", kAdd},
+    {"新增", "增", kAdd},
+    {"插行", "插", kAdd},
+    {"删除", "删", kRemove},
+    {"删行", "删", kRemove},
+    {"删单", "删", kRemove},
+    {"清口令", "清", kRemove},
+    {"保存", "存", kSave},
+    {"修改", "改", kSave},
+    {"刷新", "刷", kLook},
+    {"预览", "览", kLook},
+    {"打印", "印", kLook},
+    {"查询", "查", kLook},
+    {"导入", "导", kLook},
+    {"展开", "展", kLook},
+    {"收缩", "收", kLook},
+    {"向上", "上", kLook},
+    {"向下", "下", kLook},
+    {"名称", "名", kLook},
+    {"编码", "码", kLook},
     {"退出", "退", kLeave},
 };
 
@@ -134,8 +154,7 @@ QIcon ProgramIcon()
     return *icon;
 }
 
-TResModuleForm::TResModuleForm(QObject *parent)
-    : QObject(parent)
+TResModuleForm::TResModuleForm(QObject *parent) : QObject(parent)
 {
     ResModuleForm = this;
 }

@@ -30,12 +30,10 @@ QSpinBox *spin(QWidget *parent, int low, int high, int width)
 
 } // namespace
 
-TFrmSetDBAccess::TFrmSetDBAccess(QWidget *parent)
-    : QDialog(parent)
+TFrmSetDBAccess::TFrmSetDBAccess(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("设置启用期"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(340, 145);
 
     speYear = spin(this, 1900, 2100, 70);
@@ -114,8 +112,7 @@ void TFrmSetDBAccess::BitBtn1Click()
         edtDWMC->setFocus();
         return;
     }
-    g_sCurPeriod = PadWithZeros(4, QString::number(speYear->value()))
-                   + PadWithZeros(2, QString::number(SpeMonth->value()));
+    g_sCurPeriod = PadWithZeros(4, QString::number(speYear->value())) + PadWithZeros(2, QString::number(SpeMonth->value()));
     g_sCompanyName = edtDWMC->text();
     accept();
 }

@@ -17,7 +17,7 @@ public:
 
     QSpinBox *speYear;
     QSpinBox *SpeMonth;
-    QSpinBox *SpinEdit1;   // today: year, month, day, shown only
+    QSpinBox *SpinEdit1; // today: year, month, day, shown only
     QSpinBox *SpinEdit2;
     QSpinBox *SpinEdit3;
     QLineEdit *edtDWMC;

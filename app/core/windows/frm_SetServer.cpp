@@ -25,12 +25,11 @@
 
 QPointer<TFrmSetServer> FrmSetServer;
 
-TFrmSetServer::TFrmSetServer(QWidget *parent)
-    : QDialog(parent)
+TFrmSetServer::TFrmSetServer(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("设置数据库连接信息"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     resize(370, 252);
 
     edtDBServer = new QLineEdit(this);
@@ -180,8 +179,7 @@ void TFrmSetServer::btnOKClick()
     g_sDBName = edtDBName->text().trimmed();
     g_sDBUser = edtUser->text().trimmed();
     g_sDBPassword = edtPwd->text().trimmed();
-    g_sCurPeriod = PadWithZeros(4, QString::number(speQyn->value()))
-                   + PadWithZeros(2, QString::number(speQyy->value()));
+    g_sCurPeriod = PadWithZeros(4, QString::number(speQyn->value())) + PadWithZeros(2, QString::number(speQyy->value()));
     g_sDataFolder = edtDBpath->text();
     g_sCompanyName = edtDWMC->text();
     WriteDBConfigValue(QStringLiteral("DBServerName"), g_sServerName);
@@ -205,9 +203,7 @@ void TFrmSetServer::btnOKClick()
         return TryOnOk(IsCreating());
     }();
     switch (attempt.outcome) {
-    case TServerTry::Connected:
-        accept();
-        return;
+    case TServerTry::Connected: accept(); return;
     case TServerTry::ConfirmStart:
         // The database is still to be made: its start period is shown now, and the next OK
         // confirms it.
@@ -215,22 +211,16 @@ void TFrmSetServer::btnOKClick()
         ShowUserMessageOver(attempt.message, this);
         speQyn->setFocus(Qt::TabFocusReason);
         return;
-    case TServerTry::Failed:
-        break;
+    case TServerTry::Failed: break;
     }
     // The dialog stays with what was typed; the keyboard goes where the fault most likely is.
     ShowUserMessageOver(attempt.message, this);
     QLineEdit *fault = edtDBServer;
     switch (LastServerFailure().kind) {
-    case ServerFailure::WrongLogin:
-        fault = edtPwd;
-        break;
+    case ServerFailure::WrongLogin: fault = edtPwd; break;
     case ServerFailure::NotAllowed:
-    case ServerFailure::NoRight:
-        fault = edtUser;
-        break;
-    default:
-        break;
+    case ServerFailure::NoRight: fault = edtUser; break;
+    default: break;
     }
     fault->setFocus();
     fault->selectAll();

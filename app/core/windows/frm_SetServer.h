@@ -32,10 +32,10 @@ public:
     QLineEdit *edtUser;
     QLineEdit *edtPwd;
     QLineEdit *edtDWMC;
-    QWidget *Panel1;        // the start period
+    QWidget *Panel1; // the start period
     QSpinBox *speQyn;
     QSpinBox *speQyy;
-    QGroupBox *GroupBox1;   // "信息"
+    QGroupBox *GroupBox1; // "信息"
     QPushButton *btnOK;
     QPushButton *btnCancel;
 

@@ -9,10 +9,7 @@
 #include <QMdiSubWindow>
 #include <QShowEvent>
 
-TWorkWindow::TWorkWindow(QWidget *parent)
-    : QWidget(parent)
-{
-}
+TWorkWindow::TWorkWindow(QWidget *parent) : QWidget(parent) {}
 
 void TWorkWindow::showEvent(QShowEvent *event)
 {

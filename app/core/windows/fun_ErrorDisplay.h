@@ -6,7 +6,7 @@
 // exception ever travels through the event loop.
 #pragma once
 
-#include "fun_PublicUnit.h"   // ErrorText: the text of an error as the user sees it
+#include "fun_PublicUnit.h" // ErrorText: the text of an error as the user sees it
 
 #include <QString>
 #include <exception>

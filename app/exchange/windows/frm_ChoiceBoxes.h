@@ -20,5 +20,4 @@ QString CheckedTableList(const QList<QCheckBox *> &boxes);
 // The OK and Cancel buttons at the right of a row (after the note, when one is given); OK is
 // the default button and accepts, Cancel rejects, unless okAccepts is false (the caller then
 // connects OK itself).
-QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *ok, QPushButton *cancel, bool okAccepts,
-                         QWidget *note = nullptr);
+QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *ok, QPushButton *cancel, bool okAccepts, QWidget *note = nullptr);

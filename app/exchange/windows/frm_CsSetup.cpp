@@ -108,10 +108,22 @@ void TfrmCsSetup::MoveAllItems(QListWidget *from, QListWidget *to)
     from->clear();
 }
 
-void TfrmCsSetup::SpeedButton1Click() { MoveSelectedItems(lboxNo, lboxYes); }
-void TfrmCsSetup::SpeedButton2Click() { MoveSelectedItems(lboxYes, lboxNo); }
-void TfrmCsSetup::SpeedButton3Click() { MoveAllItems(lboxNo, lboxYes); }
-void TfrmCsSetup::SpeedButton4Click() { MoveAllItems(lboxYes, lboxNo); }
+void TfrmCsSetup::SpeedButton1Click()
+{
+    MoveSelectedItems(lboxNo, lboxYes);
+}
+void TfrmCsSetup::SpeedButton2Click()
+{
+    MoveSelectedItems(lboxYes, lboxNo);
+}
+void TfrmCsSetup::SpeedButton3Click()
+{
+    MoveAllItems(lboxNo, lboxYes);
+}
+void TfrmCsSetup::SpeedButton4Click()
+{
+    MoveAllItems(lboxYes, lboxNo);
+}
 
 void TfrmCsSetup::ListStores()
 {

@@ -22,10 +22,10 @@ public:
     QString Mode = QStringLiteral("1");
 
     void FormShow();
-    void SpeedButton1Click();   // >
-    void SpeedButton2Click();   // <
-    void SpeedButton3Click();   // >>
-    void SpeedButton4Click();   // <<
+    void SpeedButton1Click(); // >
+    void SpeedButton2Click(); // <
+    void SpeedButton3Click(); // >>
+    void SpeedButton4Click(); // <<
     void Button1Click();
 
     // Appends the selected lines of one list to the other unless it holds the same text,
@@ -38,17 +38,17 @@ public:
     // The right-hand stores into the store list (when there are any).
     void TakeChosenStores();
 
-    QLabel *labPeriod;          // 选择期： (hidden for the store choice)
+    QLabel *labPeriod; // 选择期： (hidden for the store choice)
     QComboBox *cbboxPeriod;
-    QListWidget *lboxNo;        // to choose
-    QListWidget *lboxYes;       // chosen
-    QLabel *labNote;            // 注：左为待选,右为已选
+    QListWidget *lboxNo;  // to choose
+    QListWidget *lboxYes; // chosen
+    QLabel *labNote;      // 注：左为待选,右为已选
     QToolButton *SpeedButton1;
     QToolButton *SpeedButton2;
     QToolButton *SpeedButton3;
     QToolButton *SpeedButton4;
-    QPushButton *Button1;       // 确 定
-    QPushButton *Button2;       // 取 消
+    QPushButton *Button1; // 确 定
+    QPushButton *Button2; // 取 消
 
 protected:
     void showEvent(QShowEvent *event) override;

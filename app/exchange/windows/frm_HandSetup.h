@@ -23,10 +23,10 @@ public:
     QString StartDate() const;
     QString EndDate() const;
 
-    QLabel *Label1;               // 分仓库下载数据：
-    QList<QCheckBox *> boxes;     // chbox_clrk .. chbox_clyhj
-    QDateEdit *dtpSStart;         // 起始日期
-    QDateEdit *dtpSEnd;           // 结束日期
-    QPushButton *Button1;         // 确定
-    QPushButton *Button2;         // 取消
+    QLabel *Label1;           // 分仓库下载数据：
+    QList<QCheckBox *> boxes; // chbox_clrk .. chbox_clyhj
+    QDateEdit *dtpSStart;     // 起始日期
+    QDateEdit *dtpSEnd;       // 结束日期
+    QPushButton *Button1;     // 确定
+    QPushButton *Button2;     // 取消
 };

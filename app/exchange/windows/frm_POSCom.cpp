@@ -162,11 +162,11 @@ void TfrmPOSCom::ShowPeerStoreInfo(int index)
     const TLsdRecord *s = State.Stores.GetLsdRecord(index);
     if (!s)
         return;
-    for (const QString &l : {QStringLiteral("\r"), QStringLiteral("***************对方仓库信息****************"),
-                             QStringLiteral("** 仓库名称：") + s->Ckmc, QStringLiteral("** 仓库编码：") + s->Ckbm,
-                             QStringLiteral("** 仓库IP地址：") + s->Ip, QStringLiteral("** 仓库电话：") + s->Dh,
-                             QStringLiteral("** 仓库负责人：") + s->Fzr,
-                             QStringLiteral("*********************************************"), QStringLiteral("\r")})
+    for (const QString &l :
+         {QStringLiteral("\r"), QStringLiteral("***************对方仓库信息****************"), QStringLiteral("** 仓库名称：") + s->Ckmc,
+          QStringLiteral("** 仓库编码：") + s->Ckbm, QStringLiteral("** 仓库IP地址：") + s->Ip, QStringLiteral("** 仓库电话：") + s->Dh,
+          QStringLiteral("** 仓库负责人：") + s->Fzr, QStringLiteral("*********************************************"),
+          QStringLiteral("\r")})
         AddLog(l);
 }
 
@@ -274,8 +274,7 @@ void TfrmPOSCom::btnSetupClick()
     if (mv::execDialog(&setup) != QDialog::Accepted)
         return;
     btnSend->setEnabled(true);
-    setPanel(0, State.Transport == QLatin1String("1") ? QStringLiteral(" 通讯方式:TCP/IP")
-                                                      : QStringLiteral(" 通讯方式:MODEM"));
+    setPanel(0, State.Transport == QLatin1String("1") ? QStringLiteral(" 通讯方式:TCP/IP") : QStringLiteral(" 通讯方式:MODEM"));
     if (State.isBranch()) {
         PeerPhone = setup.edtTel->text();
         PeerAddress = setup.edtIP->text();
@@ -314,8 +313,8 @@ void TfrmPOSCom::btnHandDownClick()
         WaitCursor wait;
         ok = BuildTransferPackage(start, end, list, Session->path(ExchangeFile::SendTables), folder).ok;
     }
-    mv::messageBox(ok ? QStringLiteral("数据下载成功") : QStringLiteral("数据下载失败"), QStringLiteral("提示"),
-                   mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    mv::messageBox(ok ? QStringLiteral("数据下载成功") : QStringLiteral("数据下载失败"), QStringLiteral("提示"), mv::MB_OK,
+                   mv::MB_ICONINFORMATION, this);
 }
 
 QString TfrmPOSCom::askHandLoadStore()

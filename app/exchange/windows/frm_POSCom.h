@@ -66,8 +66,8 @@ private:
     // The store a head office loads a package made by hand for; empty when none was chosen.
     QString askHandLoadStore();
 
-    QList<int> m_storeQueue;     // stores still to do in a several-store send
-    int m_storeWaiting = -1;     // the store whose conversation runs in that send
+    QList<int> m_storeQueue; // stores still to do in a several-store send
+    int m_storeWaiting = -1; // the store whose conversation runs in that send
     bool m_closed = false;
 };
 

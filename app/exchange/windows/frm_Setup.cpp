@@ -193,9 +193,8 @@ void TfrmSetup::FormShow()
     if (!m_state.isBranch()) {
         FillStoreBox();
     } else {
-        for (QWidget *w : std::initializer_list<QWidget *>{Label11, Label12, labLsdmc, cbboxLsdmc, labLsdbm,
-                                                           edtLsdbm, labStart, dtpSStart, labEnd, dtpSEnd,
-                                                           hbtnOne, hbtnMore, btnData})
+        for (QWidget *w : std::initializer_list<QWidget *>{Label11, Label12, labLsdmc, cbboxLsdmc, labLsdbm, edtLsdbm, labStart, dtpSStart,
+                                                           labEnd, dtpSEnd, hbtnOne, hbtnMore, btnData})
             w->hide();
         for (QWidget *w : std::initializer_list<QWidget *>{labIP, edtIP, labTel, edtTel})
             w->move(w->x(), w == labIP || w == labTel ? 108 + 3 : 108);
@@ -235,11 +234,9 @@ void TfrmSetup::hbtnIPClick()
 
 void TfrmSetup::setStoreControlsEnabled(bool enabled)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{labLsdmc, labLsdbm, labIP, labTel, cbboxLsdmc, edtLsdbm,
-                                                       edtIP, edtTel})
+    for (QWidget *w : std::initializer_list<QWidget *>{labLsdmc, labLsdbm, labIP, labTel, cbboxLsdmc, edtLsdbm, edtIP, edtTel})
         w->setEnabled(enabled);
-    const QString paint = enabled ? QStringLiteral("background: white;")
-                                  : QStringLiteral("background: palette(button);");
+    const QString paint = enabled ? QStringLiteral("background: white;") : QStringLiteral("background: palette(button);");
     for (QWidget *w : std::initializer_list<QWidget *>{cbboxLsdmc, edtLsdbm, edtIP, edtTel})
         w->setStyleSheet(paint);
 }
@@ -355,13 +352,11 @@ bool TfrmSetup::FormCloseQuery()
     if (!m_state.isBranch())
         return true;
     if (edtIP->text().trimmed().isEmpty()) {
-        mv::messageBox(QStringLiteral("总部IP地址还没填写！"), QStringLiteral("错误"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+        mv::messageBox(QStringLiteral("总部IP地址还没填写！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return false;
     }
     if (edtTel->text().trimmed().isEmpty()) {
-        mv::messageBox(QStringLiteral("总部电话还没填写！"), QStringLiteral("错误"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+        mv::messageBox(QStringLiteral("总部电话还没填写！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return false;
     }
     return true;

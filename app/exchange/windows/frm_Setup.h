@@ -44,32 +44,32 @@ public:
     // Green is the chosen state of a circular button.
     static bool isGreen(const QPushButton *button);
 
-    QPushButton *hbtnModem;     // MODEM方式通讯
-    QPushButton *hbtnIP;        // TCP/IP方式通讯
-    QPushButton *hbtnOne;       // 单仓库通讯
-    QPushButton *hbtnMore;      // 多仓库通讯
-    QLabel *Label11;            // 连锁店信息
-    QLabel *Label12;            // 通讯日期
-    QLabel *labLsdmc;           // 仓库名称
+    QPushButton *hbtnModem; // MODEM方式通讯
+    QPushButton *hbtnIP;    // TCP/IP方式通讯
+    QPushButton *hbtnOne;   // 单仓库通讯
+    QPushButton *hbtnMore;  // 多仓库通讯
+    QLabel *Label11;        // 连锁店信息
+    QLabel *Label12;        // 通讯日期
+    QLabel *labLsdmc;       // 仓库名称
     QComboBox *cbboxLsdmc;
-    QLabel *labLsdbm;           // 编    码
+    QLabel *labLsdbm; // 编    码
     QLineEdit *edtLsdbm;
-    QLabel *labIP;              // IP  地址
+    QLabel *labIP; // IP  地址
     QLineEdit *edtIP;
-    QLabel *labTel;             // 电话号码
+    QLabel *labTel; // 电话号码
     QLineEdit *edtTel;
-    QLabel *labStart;           // 起始日期
+    QLabel *labStart; // 起始日期
     QDateEdit *dtpSStart;
-    QLabel *labEnd;             // 结束日期
+    QLabel *labEnd; // 结束日期
     QDateEdit *dtpSEnd;
-    QFrame *Bevel1;             // upper rule
-    QFrame *Bevel2;             // lower rule
-    QFrame *Shape1;             // vertical line of the animation
-    QFrame *Shape2;             // horizontal line
-    QFrame *Shape3;             // the red dot
-    QPushButton *btnData;       // 通讯数据设置
-    QPushButton *btnOk;         // 确 定
-    QPushButton *btnCancel;     // 返 回
+    QFrame *Bevel1;         // upper rule
+    QFrame *Bevel2;         // lower rule
+    QFrame *Shape1;         // vertical line of the animation
+    QFrame *Shape2;         // horizontal line
+    QFrame *Shape3;         // the red dot
+    QPushButton *btnData;   // 通讯数据设置
+    QPushButton *btnOk;     // 确 定
+    QPushButton *btnCancel; // 返 回
     QTimer *Timer1;
 
     void done(int result) override;

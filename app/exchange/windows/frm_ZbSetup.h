@@ -24,11 +24,11 @@ public:
     void FormShow();
     void Button1Click();
 
-    QLabel *Label1;      // 总部下发数据：
-    QLabel *Label2;      // 分仓库上传数据：
-    QList<QCheckBox *> boxes;   // the 15 tables, in the order of the lists
-    QPushButton *Button1;       // 确 定
-    QPushButton *Button2;       // 取 消
+    QLabel *Label1;           // 总部下发数据：
+    QLabel *Label2;           // 分仓库上传数据：
+    QList<QCheckBox *> boxes; // the 15 tables, in the order of the lists
+    QPushButton *Button1;     // 确 定
+    QPushButton *Button2;     // 取 消
 
 protected:
     void showEvent(QShowEvent *event) override;

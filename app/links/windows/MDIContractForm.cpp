@@ -25,8 +25,7 @@ std::unique_ptr<dorvell::clsContract> NewContractObject()
 }
 
 // The three openers differ only in the method they call.
-void OpenContractWindow(const QString &rightCode,
-                        const std::function<void(dorvell::clsContract &, mv::Connection &, const QRect &)> &call)
+void OpenContractWindow(const QString &rightCode, const std::function<void(dorvell::clsContract &, mv::Connection &, const QRect &)> &call)
 {
     if (!CheckRight(rightCode))
         return;
@@ -76,9 +75,8 @@ void OpenContractsWindow(const QString &rightCode)
 void OpenContractQuery(const QString &rightCode)
 {
     OpenContractWindow(rightCode, [](dorvell::clsContract &c, mv::Connection &conn, const QRect &r) {
-        c.ShowQuery(conn, g_sCompanyName, g_sOperatorName, r.left(), r.top(), r.width(), r.height(),
-                    QStringLiteral("tbStdPrnPrj"), QStringLiteral("tbStdPrnHead"), QStringLiteral("tbStdPrnFoot"),
-                    QStringLiteral("tbStdPrnCol"), kContractQueryFormID);
+        c.ShowQuery(conn, g_sCompanyName, g_sOperatorName, r.left(), r.top(), r.width(), r.height(), QStringLiteral("tbStdPrnPrj"),
+                    QStringLiteral("tbStdPrnHead"), QStringLiteral("tbStdPrnFoot"), QStringLiteral("tbStdPrnCol"), kContractQueryFormID);
     });
 }
 

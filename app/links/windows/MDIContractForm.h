@@ -28,7 +28,7 @@ extern QRect ContractCallRect;
 void PrepareContractCall();
 
 // The print-scheme tables and the form number of the contract query's list.
-inline constexpr qint16 kContractQueryFormID = qint16(0xE11E);   // -7906
+inline constexpr qint16 kContractQueryFormID = qint16(0xE11E); // -7906
 
 // How each call gets its clsContract: the library's factory, unless a test installed
 // another (an empty function puts the factory back).

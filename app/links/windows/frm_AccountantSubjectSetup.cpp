@@ -53,8 +53,8 @@ links::SubjectMapRow rowOf(TAdvStringGrid *g, int page, int row)
         return {QString(), QString(), g->Cells(0, row).trimmed(), QString(), g->Cells(1, row).trimmed()};
     if (page == 6)
         return {QString(), QString(), QString(), QString(), g->Cells(0, row).trimmed()};
-    return {g->Cells(0, row).trimmed(), g->Cells(1, row).trimmed(), g->Cells(2, row).trimmed(),
-            g->Cells(3, row).trimmed(), g->Cells(4, row).trimmed()};
+    return {g->Cells(0, row).trimmed(), g->Cells(1, row).trimmed(), g->Cells(2, row).trimmed(), g->Cells(3, row).trimmed(),
+            g->Cells(4, row).trimmed()};
 }
 
 } // namespace
@@ -176,7 +176,7 @@ void TFrmAccountantSubjectSetup::LoadSubjectMapPage(int kind)
     g->SetRowCount(int(rows.size()) + 1);
     for (int i = 0; i < rows.size(); ++i) {
         const links::SubjectMapRow &r = rows[i];
-        const QStringList cells = kind == 3 ? QStringList{r.code, r.subject}
+        const QStringList cells = kind == 3   ? QStringList{r.code, r.subject}
                                   : kind == 6 ? QStringList{r.subject}
                                               : QStringList{r.dept, r.deptName, r.code, r.codeName, r.subject};
         for (int c = 0; c < cells.size(); ++c)
@@ -265,7 +265,8 @@ void TFrmAccountantSubjectSetup::btndeleteClick()
     EditorToCell();
     if (!RowEmpty(Page(), row)) {
         if (mv::messageBox(QStringLiteral("是否确认删除该行?"), QStringLiteral("删除记录"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
-                           mv::MB_ICONQUESTION, this) != mv::IDYES)
+                           mv::MB_ICONQUESTION, this)
+            != mv::IDYES)
             return;
         const links::SubjectMapRow r = rowOf(g, Page(), row);
         m_store->Remove(Page(), {r.dept, r.code});
@@ -477,8 +478,7 @@ bool TFrmAccountantSubjectSetup::AcceptCellEntry()
     if (m_col == 0) {
         auto result = std::make_shared<TBuMenInfo>();
         const QPoint at = ListPlace(0, row);
-        Link->LookupDepartment(0, typed, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result, edtCells, edtCells,
-                               kInfoBk);
+        Link->LookupDepartment(0, typed, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result, edtCells, edtCells, kInfoBk);
         FinishLookup([this, row, result] {
             if (result->f_bmbm.isEmpty()) {
                 m_col = 0;
@@ -500,11 +500,11 @@ bool TFrmAccountantSubjectSetup::AcceptCellEntry()
         if (page == 0) {
             auto result = std::make_shared<TBMYHInfo>();
             const QPoint at = ListPlace(3, row);
-            Link->LookupDepartmentBank(0, typed, dept, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result,
-                                       edtCells, edtCells, kLightBlue);
+            Link->LookupDepartmentBank(0, typed, dept, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result, edtCells,
+                                       edtCells, kLightBlue);
             FinishLookup([this, row, dept, result] {
                 if (result->f_zh.isEmpty())
-                    return;   // the column stays on the account
+                    return; // the column stays on the account
                 if (!CheckDuplicateRow(row, {dept, result->f_zh}))
                     return;
                 Grid()->SetCells(2, row, result->f_zh);
@@ -527,13 +527,11 @@ bool TFrmAccountantSubjectSetup::AcceptCellEntry()
         };
         if (page == 1) {
             auto result = std::make_shared<TGYSInfo>();
-            Link->LookupSupplier(0, typed, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result, edtCells, edtCells,
-                                 kInfoBk);
+            Link->LookupSupplier(0, typed, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result, edtCells, edtCells, kInfoBk);
             FinishLookup([apply, result] { apply(result->f_gysbm, result->f_gysmc); });
         } else {
             auto result = std::make_shared<TCailiaoInfo>();
-            Link->LookupMaterial(0, typed, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result, edtCells, edtCells,
-                                 kInfoBk);
+            Link->LookupMaterial(0, typed, adsInput.get(), this, at.x(), at.y(), 2 * col0Width, 150, *result, edtCells, edtCells, kInfoBk);
             FinishLookup([apply, result] { apply(result->f_clbm, result->f_clmc); });
         }
         return true;

@@ -50,8 +50,7 @@ public:
     QLineEdit *edtCells = nullptr;
     std::unique_ptr<TLink> Link;
     TAdvStringGrid *Grids[7] = {};
-    QToolButton *btninsert = nullptr, *btndelete = nullptr, *btnpreview = nullptr, *btnprint = nullptr,
-                *btnclose = nullptr;
+    QToolButton *btninsert = nullptr, *btndelete = nullptr, *btnpreview = nullptr, *btnprint = nullptr, *btnclose = nullptr;
     int Page() const;
     TAdvStringGrid *Grid() const { return Grids[Page()]; }
 

@@ -135,7 +135,8 @@ void TfrmConvertToVoucher::btnOKClick()
         return;
     }
     if (mv::messageBox(QStringLiteral("您确定要将业务系统的内容转入会计系统吗？"), QStringLiteral("提示"),
-                       mv::MB_OKCANCEL | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this) != mv::IDOK)
+                       mv::MB_OKCANCEL | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
+        != mv::IDOK)
         return;
     ShowConvertWait(QStringLiteral("正在转制凭证，请稍候......"));
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -8,8 +8,7 @@
 
 QPointer<TfrmConvertWait> frmConvertWait;
 
-TfrmConvertWait::TfrmConvertWait(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
+TfrmConvertWait::TfrmConvertWait(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmConvertWait"));
     QFont font(QStringLiteral("宋体"));

@@ -47,7 +47,7 @@ private:
     QButtonGroup *m_group = nullptr;
     links::AccountSettings m_saved;
     int m_kind = -1;
-    QString m_folder;               // the folder of the last listing
+    QString m_folder;                // the folder of the last listing
     links::AccountSettings m_listed; // the server values of the last listing
     bool m_shown = false;
 };

@@ -138,8 +138,7 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 void TAboutBox::FormCreate()
 {
     lblversion->setText(QStringLiteral("8.2 [14L12]-Y "));
-    lblName->setText(g_iDatabaseKind == 0 ? QStringLiteral("Quarn原材料管理软件单机版 ")
-                                          : QStringLiteral("Quarn原材料管理软件网络版 "));
+    lblName->setText(g_iDatabaseKind == 0 ? QStringLiteral("Quarn原材料管理软件单机版 ") : QStringLiteral("Quarn原材料管理软件网络版 "));
 }
 
 // ---------------------------------------------------------------------------------------

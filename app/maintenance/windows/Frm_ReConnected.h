@@ -15,11 +15,11 @@ class TfrmReConnected : public QDialog {
 public:
     explicit TfrmReConnected(QWidget *parent = nullptr);
 
-    QLineEdit *Edit1;        // "服务器："
-    QLineEdit *Edit2;        // "用户名："
-    QLineEdit *Edit3;        // "密  码："
-    QPushButton *BitBtn1;    // "确定"
-    QPushButton *BitBtn2;    // "取消"
+    QLineEdit *Edit1;     // "服务器："
+    QLineEdit *Edit2;     // "用户名："
+    QLineEdit *Edit3;     // "密  码："
+    QPushButton *BitBtn1; // "确定"
+    QPushButton *BitBtn2; // "取消"
 
     void FormShow();
     // Tests the values; true when the dialog may close (written when they reached the server).

@@ -15,11 +15,11 @@ class TfrmUpdate : public QDialog {
 public:
     explicit TfrmUpdate(QWidget *parent = nullptr);
 
-    QLabel *Label1;          // the two versions
-    QLabel *Label2;          // "是否升级系统数据？"
-    QLabel *Label3;          // the outcome
-    QPushButton *BitBtn1;    // "升级", after a complete run "确定"
-    QPushButton *BitBtn2;    // "取消"
+    QLabel *Label1;       // the two versions
+    QLabel *Label2;       // "是否升级系统数据？"
+    QLabel *Label3;       // the outcome
+    QPushButton *BitBtn1; // "升级", after a complete run "确定"
+    QPushButton *BitBtn2; // "取消"
     QProgressBar *pb;
 
     // Reads the data version once; the run compares every step with it.

@@ -115,8 +115,8 @@ void TPeriodBox::SpinDownClick()
     edtYear->setText(QString::number(edtYear->text().toInt() + 1));
 }
 
-TPeriodRangeDialog::TPeriodRangeDialog(QWidget *parent, const QString &title, const QString &rangeCaption,
-                                       const QString &toCaption, bool editableEndList)
+TPeriodRangeDialog::TPeriodRangeDialog(QWidget *parent, const QString &title, const QString &rangeCaption, const QString &toCaption,
+                                       bool editableEndList)
     : TLogsExitDialog(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);

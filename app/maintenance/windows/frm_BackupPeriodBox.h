@@ -46,9 +46,9 @@ class TPeriodRangeDialog : public TLogsExitDialog {
 public:
     TPeriodBox start;
     TPeriodBox end;
-    QPushButton *Button1 = nullptr;       // "浏览" for the folder
-    QPushButton *BitBtn1 = nullptr;       // "确定"
-    QPushButton *BitBtn2 = nullptr;       // "退出"
+    QPushButton *Button1 = nullptr; // "浏览" for the folder
+    QPushButton *BitBtn1 = nullptr; // "确定"
+    QPushButton *BitBtn2 = nullptr; // "退出"
     QProgressBar *ProgressBar1 = nullptr;
 
     virtual void FormShow() = 0;
@@ -57,12 +57,11 @@ public:
     void Button1Click();
 
 protected:
-    TPeriodRangeDialog(QWidget *parent, const QString &title, const QString &rangeCaption, const QString &toCaption,
-                       bool editableEndList);
+    TPeriodRangeDialog(QWidget *parent, const QString &title, const QString &rangeCaption, const QString &toCaption, bool editableEndList);
     // The progress bar and the buttons under the grid, and the buttons' work.
     void finishLayout();
     void showEvent(QShowEvent *event) override;
 
     QGridLayout *m_grid = nullptr;
-    QLineEdit *m_folder = nullptr;        // the backup folder
+    QLineEdit *m_folder = nullptr; // the backup folder
 };

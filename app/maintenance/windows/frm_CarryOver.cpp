@@ -142,8 +142,7 @@ bool TFrmCarry::CheckOtherConnections()
     const QStringList hosts = OtherDesktopHosts();
     if (hosts.isEmpty())
         return true;
-    return mv::messageBox(OtherDesktopsQuestion(hosts), QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
-                          mv::MB_ICONQUESTION, this)
+    return mv::messageBox(OtherDesktopsQuestion(hosts), QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
            == mv::IDYES;
 }
 
@@ -169,11 +168,9 @@ void TFrmCarry::BitBtn1Click()
         return;
     }
     edtNextPhase->setText(PeriodText(m_nextPeriod));
-    const QString question = QStringLiteral("结转期从") + PeriodText(m_oldPeriod) + QStringLiteral("结转到")
-                             + PeriodText(m_nextPeriod) + QStringLiteral("，确定要结转到下期吗?");
-    if (mv::messageBox(question, QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONINFORMATION,
-                       this)
-        != mv::IDYES)
+    const QString question = QStringLiteral("结转期从") + PeriodText(m_oldPeriod) + QStringLiteral("结转到") + PeriodText(m_nextPeriod)
+                             + QStringLiteral("，确定要结转到下期吗?");
+    if (mv::messageBox(question, QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONINFORMATION, this) != mv::IDYES)
         return;
     setRunning(true);
     const TCarryResult result = CarryOverPeriod(m_oldPeriod, m_nextPeriod, m_carryDate,
@@ -205,14 +202,12 @@ void TFrmCarry::BitBtn3Click()
     const QString current = g_sCurPeriod;
     const QString previous = PreviousPeriod(current);
     if (previous.isEmpty()) {
-        mv::messageBox(QStringLiteral("  当前期已经是第一期!  "), QStringLiteral("信息"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
-    } else if (mv::messageBox(CarryBackQuestion(previous), QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
-                              mv::MB_ICONINFORMATION, this)
+        mv::messageBox(QStringLiteral("  当前期已经是第一期!  "), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+    } else if (mv::messageBox(CarryBackQuestion(previous), QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONINFORMATION,
+                              this)
                == mv::IDYES) {
         setRunning(true);
-        const TCarryResult result =
-            CarryBackPeriod(current, previous, [this](int p, const QString &s) { showProgress(p, s); });
+        const TCarryResult result = CarryBackPeriod(current, previous, [this](int p, const QString &s) { showProgress(p, s); });
         setRunning(false);
         if (!result.tableMessage.isEmpty())
             mv::messageBox(result.tableMessage, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);

@@ -23,9 +23,9 @@ public:
     QLineEdit *edtNextPhase;
     QLineEdit *edtCarryDate;
     QToolButton *sptDate;
-    QPushButton *BitBtn1;     // "开始"
-    QPushButton *BitBtn2;     // "取消"
-    QPushButton *BitBtn3;     // "回到上期"
+    QPushButton *BitBtn1; // "开始"
+    QPushButton *BitBtn2; // "取消"
+    QPushButton *BitBtn3; // "回到上期"
     QProgressBar *pb;
     QLabel *lblStatus;
 

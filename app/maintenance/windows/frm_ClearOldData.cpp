@@ -132,8 +132,7 @@ void TfrmClearOldData::Button1Click()
     pb->setValue(0);
     pb->setMaximum(std::max<qsizetype>(1, periods.size() * m_tableNames.size()));
     if (periods.isEmpty()) {
-        mv::messageBox(QStringLiteral("没有需要清理的数据!"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION,
-                       this);
+        mv::messageBox(QStringLiteral("没有需要清理的数据!"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }
     Button1->setEnabled(false);

@@ -23,8 +23,8 @@ public:
     QTreeWidget *lv;
     QProgressBar *pb;
     QLabel *Label1;
-    QPushButton *Button1;     // "开始"
-    QPushButton *Button2;     // "退出"
+    QPushButton *Button1; // "开始"
+    QPushButton *Button2; // "退出"
 
     void FormActivate();
     void ListOldPeriods();

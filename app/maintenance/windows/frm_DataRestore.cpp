@@ -89,13 +89,11 @@ void TfrmDataRestore::BitBtn1Click()
     // A source the restore refuses asks nothing: the restore says why, changing nothing.
     QString question;
     if (!CheckBox1->isChecked())
-        question = RestoreQuestion(
-            RestoreArchives(QDir::fromNativeSeparators(edtBackupPath->text()), start.code(), end.code(), nullptr));
+        question = RestoreQuestion(RestoreArchives(QDir::fromNativeSeparators(edtBackupPath->text()), start.code(), end.code(), nullptr));
     else if (ArchiveOnlySource(Edit2->text(), nullptr, nullptr, nullptr))
         question = ArchiveOnlyQuestion(QDir::fromNativeSeparators(Edit2->text()), g_sCurPeriod);
     if (!question.isEmpty()
-        && mv::messageBox(question, QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
-               != mv::IDYES)
+        && mv::messageBox(question, QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this) != mv::IDYES)
         return;
     int position = 0;
     const TRestoreStep step = [this, &position](const QString &) {
@@ -103,10 +101,9 @@ void TfrmDataRestore::BitBtn1Click()
         ProgressBar1->setValue(qMin(100, ++position));
         ProgressBar1->repaint();
     };
-    const TRestoreResult r = CheckBox1->isChecked()
-        ? RestoreArchiveOnly(QDir::fromNativeSeparators(Edit2->text()), g_sCurPeriod, step)
-        : RestorePeriodData(QDir::fromNativeSeparators(edtBackupPath->text()), start.code(), end.code(),
-                            CheckBox2->isChecked(), g_sCurPeriod, step);
+    const TRestoreResult r = CheckBox1->isChecked() ? RestoreArchiveOnly(QDir::fromNativeSeparators(Edit2->text()), g_sCurPeriod, step)
+                                                    : RestorePeriodData(QDir::fromNativeSeparators(edtBackupPath->text()), start.code(),
+                                                                        end.code(), CheckBox2->isChecked(), g_sCurPeriod, step);
     ProgressBar1->hide();
     if (!r.ok) {
         if (!r.message.isEmpty())

@@ -17,10 +17,10 @@ public:
     explicit TfrmDataRestore(QWidget *parent = nullptr);
 
     QLineEdit *edtBackupPath;
-    QCheckBox *CheckBox1;       // "仅恢复挡案信息"
+    QCheckBox *CheckBox1; // "仅恢复挡案信息"
     QLineEdit *Edit2;
-    QPushButton *Button2;       // "浏览" for the archive
-    QCheckBox *CheckBox2;       // "是否环境恢复"
+    QPushButton *Button2; // "浏览" for the archive
+    QCheckBox *CheckBox2; // "是否环境恢复"
 
     void FormShow() override;
     void Button2Click();

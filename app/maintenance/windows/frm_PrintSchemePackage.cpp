@@ -23,8 +23,8 @@ QPointer<TfrmInportPrintScheme> frmInportPrintScheme;
 namespace {
 
 // The layout both windows share: a path with its "浏览", a group of two kinds, the buttons.
-void layOut(QDialog *window, const QString &label, QLineEdit *path, QPushButton *browse, const QString &group,
-            QWidget *kind1, QWidget *kind2, QPushButton *ok, QPushButton *quit)
+void layOut(QDialog *window, const QString &label, QLineEdit *path, QPushButton *browse, const QString &group, QWidget *kind1,
+            QWidget *kind2, QPushButton *ok, QPushButton *quit)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -60,8 +60,7 @@ TfrmExportPrintScheme::TfrmExportPrintScheme(QWidget *parent) : TLogsExitDialog(
     CheckBox2 = new QCheckBox(QStringLiteral("报表"), this);
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    layOut(this, QStringLiteral("导出数据路径："), edtPath, Button1, QStringLiteral("导出类型"), CheckBox1, CheckBox2,
-           BitBtn1, BitBtn2);
+    layOut(this, QStringLiteral("导出数据路径："), edtPath, Button1, QStringLiteral("导出类型"), CheckBox1, CheckBox2, BitBtn1, BitBtn2);
     connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }, this); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { GuardedCall([this] { BitBtn1Click(); }, this); });
 }
@@ -97,8 +96,11 @@ void TfrmExportPrintScheme::BitBtn1Click()
     }
     WriteBackupFolder(QStringLiteral("PRINTSCHEME"), folder);
     const QDate today = QDate::currentDate();
-    const struct { QCheckBox *box; int kind; const char *done; } kinds[] = {
-        {CheckBox1, 0, "导出单据打印方案成功！"}, {CheckBox2, 1, "导出报表打印方案成功！"}};
+    const struct {
+        QCheckBox *box;
+        int kind;
+        const char *done;
+    } kinds[] = {{CheckBox1, 0, "导出单据打印方案成功！"}, {CheckBox2, 1, "导出报表打印方案成功！"}};
     for (const auto &k : kinds) {
         if (!k.box->isChecked())
             continue;
@@ -121,8 +123,7 @@ TfrmInportPrintScheme::TfrmInportPrintScheme(QWidget *parent) : TLogsExitDialog(
     RadioButton2 = new QRadioButton(QStringLiteral("报表"), this);
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    layOut(this, QStringLiteral("导入方案："), Edit1, Button1, QStringLiteral("导入类型"), RadioButton1, RadioButton2,
-           BitBtn1, BitBtn2);
+    layOut(this, QStringLiteral("导入方案："), Edit1, Button1, QStringLiteral("导入类型"), RadioButton1, RadioButton2, BitBtn1, BitBtn2);
     connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }, this); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { GuardedCall([this] { BitBtn1Click(); }, this); });
 }

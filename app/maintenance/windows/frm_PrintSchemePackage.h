@@ -19,11 +19,11 @@ public:
     explicit TfrmExportPrintScheme(QWidget *parent = nullptr);
 
     QLineEdit *edtPath;
-    QPushButton *Button1;       // "浏览"
-    QCheckBox *CheckBox1;       // "单据"
-    QCheckBox *CheckBox2;       // "报表"
-    QPushButton *BitBtn1;       // "确定"
-    QPushButton *BitBtn2;       // "退出"
+    QPushButton *Button1; // "浏览"
+    QCheckBox *CheckBox1; // "单据"
+    QCheckBox *CheckBox2; // "报表"
+    QPushButton *BitBtn1; // "确定"
+    QPushButton *BitBtn2; // "退出"
 
     void FormShow();
     void Button1Click();

@@ -14,8 +14,7 @@
 
 QPointer<TFrmSetLevel> FrmSetLevel;
 
-TFrmSetLevel::TFrmSetLevel(QLineEdit *target, const QString &name, const QString &tableSuffix, int maximum,
-                           QWidget *owner)
+TFrmSetLevel::TFrmSetLevel(QLineEdit *target, const QString &name, const QString &tableSuffix, int maximum, QWidget *owner)
     : QDialog(owner), m_target(target)
 {
     const int locked = HighestUsedLevel(MainConnection(), g_sCurPeriod, tableSuffix);

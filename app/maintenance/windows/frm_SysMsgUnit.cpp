@@ -166,8 +166,8 @@ void TFrmSysMsg::build()
     grid->addWidget(new QLabel(QStringLiteral("进价类型："), system), row, 0);
     grid->addWidget(cbJJLX, row++, 1);
     cmbcbhsff = new QComboBox(system);
-    cmbcbhsff->addItems({QStringLiteral("加权平均"), QStringLiteral("移动加权平均"), QStringLiteral("最后进价"),
-                         QStringLiteral("先进先出"), QStringLiteral("后进先出"), QStringLiteral("个别计价")});
+    cmbcbhsff->addItems({QStringLiteral("加权平均"), QStringLiteral("移动加权平均"), QStringLiteral("最后进价"), QStringLiteral("先进先出"),
+                         QStringLiteral("后进先出"), QStringLiteral("个别计价")});
     auto *costLabel = new QLabel(QStringLiteral("成本核算方法："), system);
     grid->addWidget(costLabel, row, 0);
     grid->addWidget(cmbcbhsff, row++, 1);
@@ -225,15 +225,15 @@ void TFrmSysMsg::build()
     connect(btnApply, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnApplyClick(); }, this); });
 
     const auto enableApply = [this] { btnApply->setEnabled(true); };
-    for (QLineEdit *e : {edtDWMC, edtZH, edtKHH, edtSH, edtDZ, edtDH, edtCZ, edtWZ, edtDZXX, edtSJKBBH, edtCLJB, edtBMJB,
-                         edtGYSJB, edtXMCB, edtCJ})
+    for (QLineEdit *e :
+         {edtDWMC, edtZH, edtKHH, edtSH, edtDZ, edtDH, edtCZ, edtWZ, edtDZXX, edtSJKBBH, edtCLJB, edtBMJB, edtGYSJB, edtXMCB, edtCJ})
         connect(e, &QLineEdit::textChanged, this, enableApply);
     for (QSpinBox *s : {speQyn, speQyy, spesljd, speQssl, speDJJD, speYXJD})
         connect(s, &QSpinBox::valueChanged, this, enableApply);
     for (QComboBox *c : {cmbcbhsff, cbJJLX})
         connect(c, &QComboBox::currentIndexChanged, this, enableApply);
-    for (QRadioButton *r : {rbnYes, rbnNo, rbnCWYes, rbnCWNo, rbnSaveyes, RbnSaveNo, rbnXGCKDJYes, rbnXGCKDJNo, rbnYXJYYes,
-                            rbnYXJYNo, rbnFKCYes, rbnFKCNo, rbnFDJYes, rbnFDJNo, rbnCBHSYes, rbnCBHSNo})
+    for (QRadioButton *r : {rbnYes, rbnNo, rbnCWYes, rbnCWNo, rbnSaveyes, RbnSaveNo, rbnXGCKDJYes, rbnXGCKDJNo, rbnYXJYYes, rbnYXJYNo,
+                            rbnFKCYes, rbnFKCNo, rbnFDJYes, rbnFDJNo, rbnCBHSYes, rbnCBHSNo})
         connect(r, &QRadioButton::clicked, this, enableApply);
     connect(rbnRKKDQRSXYes, &QRadioButton::clicked, this, [this] {
         btnApply->setEnabled(true);
@@ -253,11 +253,9 @@ void TFrmSysMsg::build()
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { OpenLevelDialog(edtCLJB, QStringLiteral("材料"), "_clda", 20); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { OpenLevelDialog(edtBMJB, QStringLiteral("部门"), "_bmda", 12); });
-    connect(SpeedButton3, &QToolButton::clicked, this,
-            [this] { OpenLevelDialog(edtGYSJB, QStringLiteral("供应商"), "_gysda", 20); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { OpenLevelDialog(edtGYSJB, QStringLiteral("供应商"), "_gysda", 20); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { OpenLevelDialog(edtKHJB, QStringLiteral("客户"), "_khda", 20); });
-    connect(SpeedButton5, &QToolButton::clicked, this,
-            [this] { OpenLevelDialog(edtXMCB, QStringLiteral("项目成本"), "_xmcbda", 12); });
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { OpenLevelDialog(edtXMCB, QStringLiteral("项目成本"), "_xmcbda", 12); });
 }
 
 TSysMsgValues TFrmSysMsg::Values() const

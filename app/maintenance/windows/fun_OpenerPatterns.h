@@ -58,8 +58,7 @@ template <class Form>
 void OpenWindowLogsExit(const QString &rightCode, QPointer<Form> &holder)
 {
     RunWindowLogsExit(
-        rightCode, [&holder]() -> QDialog * { return holder.data(); },
-        [&holder]() -> QDialog * { return holder = new Form(nullptr); });
+        rightCode, [&holder]() -> QDialog * { return holder.data(); }, [&holder]() -> QDialog * { return holder = new Form(nullptr); });
 }
 
 template <class Form>

@@ -30,9 +30,11 @@ TfrmIndentInput::TfrmIndentInput(QWidget *parent)
     btnSave = AddToolButton(QStringLiteral("保存"), "btnSave", QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
     btnDelete = AddToolButton(QStringLiteral("删行"), "btnDelete", QStringLiteral("Ctrl+D"), [this] { btnDeleteClick(); });
     btnmod = AddToolButton(QStringLiteral("修改"), "btnmod", QString(), [this] { btnmodClick(); });
-    btnset = AddToolButton(QStringLiteral("套件"), "btnset", QString(), [this] { btnsetClick(); }, true);
+    btnset = AddToolButton(
+        QStringLiteral("套件"), "btnset", QString(), [this] { btnsetClick(); }, true);
     btnPreview = AddToolButton(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), [this] { btnPreviewClick(); });
-    btnPrint = AddToolButton(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); }, true);
+    btnPrint = AddToolButton(
+        QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); }, true);
     AddInputMeansButton(true);
     AddCloseButton();
     SetShortcuts({{Qt::Key_S, true, btnSave},
@@ -61,14 +63,16 @@ TfrmIndentInput::TfrmIndentInput(QWidget *parent)
     labslsum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labjesum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     AddHeadField({edtdjh, nullptr, nullptr, edtbm, nullptr});
-    AddHeadField({edtbm, edtdjh, edtdjh, edtckmc, [this] { LookupDepartment(FOperatorStore.isEmpty() ? static_cast<QWidget *>(edtckmc) : edtywy); }});
+    AddHeadField({edtbm, edtdjh, edtdjh, edtckmc,
+                  [this] { LookupDepartment(FOperatorStore.isEmpty() ? static_cast<QWidget *>(edtckmc) : edtywy); }});
     AddHeadField({edtckmc, edtbm, edtbm, edtywy, [this] {
                       if (!FOperatorStore.isEmpty()) {
                           edtywy->setFocus();
                           return;
                       }
                       FLink->LookupStoreRoom(0, edtckmc->text().trimmed(), FLookupData.get(), panparent, edtckmc->x(),
-                                             edtckmc->y() + edtckmc->height(), edtckmc->width(), 150, FStoreInfo, edtckmc, edtywy, clInfoBk);
+                                             edtckmc->y() + edtckmc->height(), edtckmc->width(), 150, FStoreInfo, edtckmc, edtywy,
+                                             clInfoBk);
                       AfterLookup([this] { CommitLookups(); });
                   }});
     AddHeadField({edtywy, edtckmc, edtckmc, edtgys, [this] { LookupClerk(edtgys); }});
@@ -105,7 +109,7 @@ void TfrmIndentInput::layoutPanel()
     const int right = left + sgdinput->width();
     // The captions stand as fixed labels of the paper form; only their places are set here.
     const QList<QLabel *> fixed = Captions({"年", "月", "日", "№：", "部   门：", "仓库名称", "材 料 员", "供 应 商", "到货周期(天)",
-                                           "合                       计", "备         注", "制单人："});
+                                            "合                       计", "备         注", "制单人："});
     Label1->move(left + (right - left - Label1->width()) / 2, 6);
     const int row1 = 40, row2 = 66, row3 = 92, h = 20;
     PlaceDateAndNumber(fixed, left + 250, row1, right);
@@ -276,8 +280,8 @@ void TfrmIndentInput::LoadIndentBill(const QString &number)
 void TfrmIndentInput::btnsetClick()
 {
     if (FDeptCode.isEmpty() || FStoreCode.isEmpty() || FClerkCode.isEmpty() || FSupplierCode.isEmpty()) {
-        mv::messageBox(QStringLiteral("请将部门，仓库，材料员及供应商信息录入完整，否则不能进行套件录入！"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+        mv::messageBox(QStringLiteral("请将部门，仓库，材料员及供应商信息录入完整，否则不能进行套件录入！"), QStringLiteral("提示"),
+                       mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }
     FKitData = std::make_unique<TDataSet>(&MainConnection());
@@ -328,9 +332,18 @@ void TfrmIndentInput::printOrder(bool toPrinter)
     PrintAfterSave(
         toPrinter, [this] { return ConfirmSaveIndentBill(); },
         [this, toPrinter] {
-            const TIndentPrintHead head{edtdjh->text(), labnian->text(), labyue->text(),  labri->text(),
-                                        g_sOperatorCode, labzdr->text(), edtbm->text(),   edtywy->text(),
-                                        edtckmc->text(), edtbz->text(),  edtdhzq->text(), labjesum->text(),
+            const TIndentPrintHead head{edtdjh->text(),
+                                        labnian->text(),
+                                        labyue->text(),
+                                        labri->text(),
+                                        g_sOperatorCode,
+                                        labzdr->text(),
+                                        edtbm->text(),
+                                        edtywy->text(),
+                                        edtckmc->text(),
+                                        edtbz->text(),
+                                        edtdhzq->text(),
+                                        labjesum->text(),
                                         PrintSupplierOf(FSupplierInfo)};
             PrintBill(toPrinter, BuildIndentHeadGrid(head, FLines), BuildIndentLineGrid(FLines), QStringLiteral("采购订单"));
         },
@@ -355,4 +368,3 @@ void TfrmIndentInput::CommitLookups()
         FStoreCode = FStoreInfo.f_ckbm;
     }
 }
-

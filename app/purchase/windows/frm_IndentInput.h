@@ -18,14 +18,14 @@ public:
     explicit TfrmIndentInput(QWidget *parent = nullptr);
     ~TfrmIndentInput() override;
 
-    QToolButton *btninsert = nullptr, *btnSave = nullptr, *btnDelete = nullptr, *btnmod = nullptr, *btnset = nullptr,
-                *btnPreview = nullptr, *btnPrint = nullptr;
+    QToolButton *btninsert = nullptr, *btnSave = nullptr, *btnDelete = nullptr, *btnmod = nullptr, *btnset = nullptr, *btnPreview = nullptr,
+                *btnPrint = nullptr;
     QLabel *labslsum = nullptr, *labjesum = nullptr;
     QLineEdit *edtckmc = nullptr, *edtgys = nullptr, *edtdhzq = nullptr;
 
     TCangKuInfo FStoreInfo;
     QString FStoreCode;
-    QString FOperatorStore;          // the operator's bound store room, empty when none
+    QString FOperatorStore; // the operator's bound store room, empty when none
     std::unique_ptr<TDataSet> FKitData;
 
     // The question, the checks, the save; true when saved.

@@ -28,7 +28,6 @@ namespace {
 
 const QString kNothingFound = QStringLiteral("当前查询业务期内没有符合条件的记录！");
 
-
 } // namespace
 
 TfrmIndentQuery::TfrmIndentQuery(QWidget *parent) : TPurchaseBrowseWindow(parent, QStringLiteral("采购订单查询"), pkIndent, g_bLocateOrder)
@@ -96,9 +95,15 @@ void TfrmIndentQuery::buildControls()
     PanelLabel(panel, QStringLiteral("制单人："), 460, 346, 60);
     labzdr = PanelLabel(panel, QString(), 520, 346, 140);
 
-    SetKeys({{Qt::Key_Home, false, btnFirst},       {Qt::Key_PageUp, false, btnFront}, {Qt::Key_PageDown, false, btnNext},
-             {Qt::Key_End, false, btnEnd},          {Qt::Key_Q, true, btnBillNo},      {Qt::Key_D, true, btnDeleteBill},
-             {Qt::Key_W, true, btnPreview},         {Qt::Key_P, true, btnPrint},       {Qt::Key_X, true, btnClose},
+    SetKeys({{Qt::Key_Home, false, btnFirst},
+             {Qt::Key_PageUp, false, btnFront},
+             {Qt::Key_PageDown, false, btnNext},
+             {Qt::Key_End, false, btnEnd},
+             {Qt::Key_Q, true, btnBillNo},
+             {Qt::Key_D, true, btnDeleteBill},
+             {Qt::Key_W, true, btnPreview},
+             {Qt::Key_P, true, btnPrint},
+             {Qt::Key_X, true, btnClose},
              {Qt::Key_Escape, false, btnClose}});
 }
 
@@ -160,8 +165,18 @@ void TfrmIndentQuery::PrintShown(bool toPrinter)
         mv::showInfo(toPrinter ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"));
         return;
     }
-    const TIndentPrintHead head{edtdjh->text(), labyear->text(), labmon->text(), labday->text(), g_sOperatorCode, labzdr->text(),
-                                edtbm->text(), edtywy->text(), edtckmc->text(), edtbz->text(), edtdhzq->text(), labjesum->text(),
+    const TIndentPrintHead head{edtdjh->text(),
+                                labyear->text(),
+                                labmon->text(),
+                                labday->text(),
+                                g_sOperatorCode,
+                                labzdr->text(),
+                                edtbm->text(),
+                                edtywy->text(),
+                                edtckmc->text(),
+                                edtbz->text(),
+                                edtdhzq->text(),
+                                labjesum->text(),
                                 TPrintSupplier::Of(FLines)};
     PrintBill(toPrinter, BuildIndentHeadGrid(head, FLines), BuildIndentLineGrid(FLines), QStringLiteral("采购订单"));
 }

@@ -11,7 +11,7 @@ class TFrmInputIndentBillNo : public TfrmSelectIndent {
 public:
     explicit TFrmInputIndentBillNo(QWidget *Owner = nullptr);
 
-    QLineEdit *edtddh = nullptr;   // the number
+    QLineEdit *edtddh = nullptr; // the number
 };
 
 // Asks for a number with the caller's caption and label ("采购订单", "采购单号：") over the

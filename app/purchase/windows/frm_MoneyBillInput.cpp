@@ -72,9 +72,7 @@ QComboBox *list(QWidget *panel, const QString &name, const QStringList &items, i
 void BuildMoneyBillPaper(QWidget *panel, const TMoneyBillTexts &t, bool readOnly, TMoneyBillPaper *p)
 {
     const bool receipt = t.kind == pkGathering;
-    const auto name = [receipt](const char *payment, const char *gathering) {
-        return QString::fromLatin1(receipt ? gathering : payment);
-    };
+    const auto name = [receipt](const char *payment, const char *gathering) { return QString::fromLatin1(receipt ? gathering : payment); };
     p->panel = panel;
     panel->setAutoFillBackground(true);
     QPalette white = panel->palette();
@@ -296,8 +294,8 @@ void TMoneyBillInputWindow::buildTools()
     btnPrint = add(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), &TMoneyBillInputWindow::btnPrintClick);
     ToolBar1->addSeparator();
     btnExit = add(QStringLiteral("退出"), "btnExit", QStringLiteral("Ctrl+X"), &TMoneyBillInputWindow::btnExitClick);
-    m_keys = {{Qt::Key_N, true, btnNew},      {Qt::Key_S, true, btnSave},  {Qt::Key_W, true, btnPreview},
-              {Qt::Key_P, true, btnPrint},    {Qt::Key_X, true, btnExit},  {Qt::Key_Escape, false, btnExit}};
+    m_keys = {{Qt::Key_N, true, btnNew},   {Qt::Key_S, true, btnSave}, {Qt::Key_W, true, btnPreview},
+              {Qt::Key_P, true, btnPrint}, {Qt::Key_X, true, btnExit}, {Qt::Key_Escape, false, btnExit}};
 }
 
 void TMoneyBillInputWindow::buildSteps()
@@ -374,8 +372,8 @@ void TMoneyBillInputWindow::afterLookup(const std::function<void()> &done)
 void TMoneyBillInputWindow::LookupDepartment()
 {
     QLineEdit *e = P.edtbmmc;
-    FLink->LookupDepartment(0, e->text().trimmed(), FLookupData.get(), P.panel, e->x(), e->y() + e->height(), e->width(), 150, FDeptInfo,
-                            e, P.edtywy, kInfoBk);
+    FLink->LookupDepartment(0, e->text().trimmed(), FLookupData.get(), P.panel, e->x(), e->y() + e->height(), e->width(), 150, FDeptInfo, e,
+                            P.edtywy, kInfoBk);
     // A single match is taken at once: a receipt then shows the department's own bank
     // account, where the department has one; otherwise what was typed stays.
     if (!LookupOpen() && !FDeptInfo.f_bmbm.isEmpty() && Texts.kind == pkGathering) {
@@ -519,9 +517,7 @@ void TMoneyBillInputWindow::btnModClick()
     if (!AskStoredBillNumber(this, Texts.title, Texts.numberLabel, PurchaseKindInfo(Texts.kind).suffix, &number))
         return;
     switch (CanModifyBill(number)) {
-    case -2:
-        mv::showInfo(QStringLiteral("该单据的制单人与当前登陆人不一致，不能修改！"), QStringLiteral("提示"), this);
-        return;
+    case -2: mv::showInfo(QStringLiteral("该单据的制单人与当前登陆人不一致，不能修改！"), QStringLiteral("提示"), this); return;
     case 1:
         NewBill();
         if (LoadBill(number)) {
@@ -529,9 +525,7 @@ void TMoneyBillInputWindow::btnModClick()
             FEditNumber = P.edtdjh->text().trimmed();
         }
         return;
-    default:
-        mv::showInfo(Texts.notInPeriod, QStringLiteral("提示"), this);
-        return;
+    default: mv::showInfo(Texts.notInPeriod, QStringLiteral("提示"), this); return;
     }
 }
 
@@ -555,7 +549,8 @@ void TMoneyBillInputWindow::focusField(TMoneyField field)
 
 bool TMoneyBillInputWindow::CheckAndSaveBill(bool clearAfterSave)
 {
-    if (mv::messageBox(QStringLiteral("数据是否正确，保存否?"), QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION, this) != mv::IDYES)
+    if (mv::messageBox(QStringLiteral("数据是否正确，保存否?"), QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION, this)
+        != mv::IDYES)
         return false;
     CommitLookups();
     TMoneyBillInput in;
@@ -731,8 +726,7 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
     if (IsClosed())
         return TWorkWindow::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress:
-        return keyPressed(watched, static_cast<QKeyEvent *>(event));
+    case QEvent::KeyPress: return keyPressed(watched, static_cast<QKeyEvent *>(event));
     case QEvent::FocusIn:
         if (auto *e = qobject_cast<QLineEdit *>(watched); e && !e->isReadOnly()) {
             if (m_highlighted && m_highlighted != e)
@@ -767,8 +761,7 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
         }
         GuardedCall([this] { CommitLookups(); }, this);
         break;
-    default:
-        break;
+    default: break;
     }
     return TWorkWindow::eventFilter(watched, event);
 }

@@ -47,8 +47,7 @@ void ShowMoneyBalance(QLineEdit *edit, double balance);
 // A stored bill on the form, with the current period's balance of its department and partner.
 void ShowMoneyBill(const TMoneyBillPaper &paper, int kind, const TMoneyBillShown &bill);
 // The print head of what the form shows, with the codes the window holds.
-TMoneyPrintItems MoneyPrintItemsOf(const TMoneyBillPaper &paper, const QString &department, const QString &partner,
-                                   const QString &maker);
+TMoneyPrintItems MoneyPrintItemsOf(const TMoneyBillPaper &paper, const QString &department, const QString &partner, const QString &maker);
 // The 24-row head and the one-cell line grid a payment or receipt is printed from; PrintBill
 // frees both.
 TStringGrid *BuildMoneyHeadGrid(const TMoneyPrintItems &items);
@@ -62,10 +61,9 @@ public:
 
     const TMoneyBillTexts &Texts;
     QToolBar *ToolBar1 = nullptr;
-    QToolButton *btnNew = nullptr, *btnSave = nullptr, *btnMod = nullptr, *btnPreview = nullptr, *btnPrint = nullptr,
-                *btnExit = nullptr;
+    QToolButton *btnNew = nullptr, *btnSave = nullptr, *btnMod = nullptr, *btnPreview = nullptr, *btnPrint = nullptr, *btnExit = nullptr;
     TMoneyBillPaper P;
-    QLineEdit *edtdjrq = nullptr;          // the calendar's target, hidden
+    QLineEdit *edtdjrq = nullptr; // the calendar's target, hidden
 
     std::unique_ptr<TLink> FLink;
     std::unique_ptr<TDataSet> FLookupData;
@@ -73,13 +71,13 @@ public:
     TCaiLiaoYuanInfo FClerkInfo;
     TGYSInfo FSupplierInfo;
     TKHInfo FClientInfo;
-    QString FDate;                         // "YYYYMMDD"
+    QString FDate; // "YYYYMMDD"
     QString FDeptCode, FClerkCode, FPartnerCode;
-    QString FOwnBank, FOwnAccount;         // payments: the company's, read when the window opens
+    QString FOwnBank, FOwnAccount; // payments: the company's, read when the window opens
     QString FMakerCode, FMakerName;
     bool FEditMode = false;
     QString FEditNumber;
-    QByteArray FEditStamp;                 // the stored bill's stamp as loaded or as last saved
+    QByteArray FEditStamp; // the stored bill's stamp as loaded or as last saved
     std::optional<QString> RightCode;
 
     // Operations of the window.
@@ -122,7 +120,7 @@ protected:
 private:
     struct TStep {
         QWidget *control;
-        std::function<void()> enter;   // empty: as down
+        std::function<void()> enter; // empty: as down
         QWidget *down;
         QWidget *up;
     };

@@ -64,8 +64,8 @@ TMoneyBillQueryWindow::TMoneyBillQueryWindow(QWidget *parent, int kind, bool &dr
 
 void TMoneyBillQueryWindow::ClearShown()
 {
-    for (QLineEdit *e : {P.edtdjh, P.edtbmmc, P.edtbmkhh, P.edtbmzh, P.edtywy, P.edtgysmc, P.edtgyskhh, P.edtgyszh, P.edtyfzkye, P.edtfkje,
-                         P.edtbz})
+    for (QLineEdit *e :
+         {P.edtdjh, P.edtbmmc, P.edtbmkhh, P.edtbmzh, P.edtywy, P.edtgysmc, P.edtgyskhh, P.edtgyszh, P.edtyfzkye, P.edtfkje, P.edtbz})
         e->clear();
     for (QLabel *l : {P.labyear, P.labmon, P.labday, P.Lablister})
         l->clear();

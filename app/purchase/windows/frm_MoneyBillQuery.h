@@ -19,16 +19,15 @@ class TMoneyBillQueryWindow : public TPurchaseBrowseWindow {
 
 public:
     const TMoneyBillTexts &Texts;
-    QToolButton *btnfirst = nullptr, *btnpiror = nullptr, *btnnext = nullptr, *btnlast = nullptr, *btnquery = nullptr,
-                *btndel = nullptr, *btnpreview = nullptr, *btnprint = nullptr, *ToolButton1 = nullptr, *btnexit = nullptr;
+    QToolButton *btnfirst = nullptr, *btnpiror = nullptr, *btnnext = nullptr, *btnlast = nullptr, *btnquery = nullptr, *btndel = nullptr,
+                *btnpreview = nullptr, *btnprint = nullptr, *ToolButton1 = nullptr, *btnexit = nullptr;
     TMoneyBillPaper P;
     TMoneyBillShown FShown;
     bool FHasBill = false;
 
     // Shows the live bill of the number in the period within the range and filter; false
     // (after the message) when there is none, the shown bill staying.
-    bool LoadQueryBill(const QString &period, const QString &number, const QString &filter, const QString &dateTo,
-                       const QString &dateFrom);
+    bool LoadQueryBill(const QString &period, const QString &number, const QString &filter, const QString &dateTo, const QString &dateFrom);
     bool LoadBill(const QString &period, const QString &number, const QString &filter, const QString &dateTo,
                   const QString &dateFrom) override
     {

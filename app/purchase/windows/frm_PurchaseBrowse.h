@@ -34,7 +34,7 @@ public:
 
     QString FPeriod, FDateFrom, FDateTo, FFilter, FNumber;
     TInStoreRecords FLines;
-    QByteArray FStamp;   // the shown bill's stamp as loaded, handed back by 删单
+    QByteArray FStamp; // the shown bill's stamp as loaded, handed back by 删单
     bool FDrillDown = false;
 
     // Loads and shows one bill; false (after the message) when there is none, the shown bill

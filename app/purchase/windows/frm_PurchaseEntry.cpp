@@ -207,8 +207,8 @@ bool TPurchaseEntryWindow::MayAbandon()
                   == mv::IDYES;
 }
 
-bool TPurchaseEntryWindow::AskBillToChange(TPurchaseBillKind kind, const QString &caption, const QString &label,
-                                           const QString &tableSuffix, QString *number)
+bool TPurchaseEntryWindow::AskBillToChange(TPurchaseBillKind kind, const QString &caption, const QString &label, const QString &tableSuffix,
+                                           QString *number)
 {
     if (!MayAbandon())
         return false;
@@ -551,7 +551,8 @@ bool TPurchaseEntryWindow::CheckLines()
 
 bool TPurchaseEntryWindow::ReadyToSave(const std::function<bool()> &checkHead)
 {
-    if (mv::messageBox(QStringLiteral("数据是否正确，保存否?"), QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION, this) != mv::IDYES)
+    if (mv::messageBox(QStringLiteral("数据是否正确，保存否?"), QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION, this)
+        != mv::IDYES)
         return false;
     if (LineCount() == 0) {
         mv::messageBox(QStringLiteral("没有数据，无法保存"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, this);

@@ -35,10 +35,10 @@ public:
     TGYSInfo FSupplierInfo;
     TCailiaoInfo FMaterialInfo;
     QString FDeptCode, FClerkCode, FSupplierCode;
-    bool FEditMode = false;          // the bill shown was loaded for change
+    bool FEditMode = false; // the bill shown was loaded for change
     QString FEditNumber;
-    QByteArray FEditStamp;           // its stamp as loaded, or as this window's last save left it
-    bool FKeep = false;              // a save for preview or print: the window is cleared after printing
+    QByteArray FEditStamp; // its stamp as loaded, or as this window's last save left it
+    bool FKeep = false;    // a save for preview or print: the window is cleared after printing
     TPurchaseLineCalc FCalc{0, false};
 
     // The date labels take the date ("YYYY.MM.DD") unless it lies before the period's start.
@@ -76,8 +76,7 @@ protected:
     // 修改: once the shown bill may be given up, the number of a stored bill of the kind
     // (caption names it: "采购订单", "进货发票"), which must stand in the period and have been
     // made by this operator; false after the message or when the user gave up.
-    bool AskBillToChange(TPurchaseBillKind kind, const QString &caption, const QString &label, const QString &tableSuffix,
-                         QString *number);
+    bool AskBillToChange(TPurchaseBillKind kind, const QString &caption, const QString &label, const QString &tableSuffix, QString *number);
     // "当前查询业务期内没有符合条件的记录！", when a stored bill to change could not be read.
     void ShowNothingLoaded();
     // The supplier of a loaded bill's first line becomes the window's pick.
@@ -130,7 +129,7 @@ protected:
     void CommitLookups() override;
     void ShowInputMeans() override;
     bool m_activated = false;
-    QLineEdit *m_supplierEdit = nullptr;   // the window's supplier name edit
+    QLineEdit *m_supplierEdit = nullptr; // the window's supplier name edit
 
 private:
     bool advanceRow();

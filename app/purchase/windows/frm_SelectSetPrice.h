@@ -9,9 +9,9 @@ class TfrmSelectSetPrice : public TfrmInputSetPiece {
 public:
     TfrmSelectSetPrice(QWidget *Owner, TDataSet *KitData, double *KitCount);
 
-    QLineEdit *edttcBm = nullptr;   // "套件编码："
-    QLineEdit *edttcMc = nullptr;   // "套件名称："
-    QLineEdit *Edttcsl = nullptr;   // "套件数量："
+    QLineEdit *edttcBm = nullptr; // "套件编码："
+    QLineEdit *edttcMc = nullptr; // "套件名称："
+    QLineEdit *Edttcsl = nullptr; // "套件数量："
 };
 
 // Runs the dialog over the window's kit data set; true on OK, with the number of kits (0 when

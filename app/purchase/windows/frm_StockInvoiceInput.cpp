@@ -25,15 +25,19 @@ TfrmStockInvoiceInput::TfrmStockInvoiceInput(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmStockInvoiceInput"));
     btnSelBill = AddToolButton(QStringLiteral("选单"), "btnSelBill", QString(), [this] { btnSelBillClick(); });
-    btnNew = AddToolButton(QStringLiteral("新单"), "btnNew", QString(), [this] { btnNewClick(); }, true);
+    btnNew = AddToolButton(
+        QStringLiteral("新单"), "btnNew", QString(), [this] { btnNewClick(); }, true);
     btninsert = AddToolButton(QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"), [this] { btninsertClick(); });
     btnSave = AddToolButton(QStringLiteral("保存"), "btnSave", QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
     btnDelete = AddToolButton(QStringLiteral("删行"), "btnDelete", QStringLiteral("Ctrl+D"), [this] { btnDeleteClick(); });
-    ToolButton5 = AddToolButton(QStringLiteral("修改"), "ToolButton5", QString(), [this] { ToolButton5Click(); }, true);
+    ToolButton5 = AddToolButton(
+        QStringLiteral("修改"), "ToolButton5", QString(), [this] { ToolButton5Click(); }, true);
     ToolButton1 = AddToolButton(QStringLiteral("无税"), "ToolButton1", QString(), [this] { ToolButton1Click(); });
-    ToolButton2 = AddToolButton(QStringLiteral("含税"), "ToolButton2", QString(), [this] { ToolButton2Click(); }, true);
+    ToolButton2 = AddToolButton(
+        QStringLiteral("含税"), "ToolButton2", QString(), [this] { ToolButton2Click(); }, true);
     btnPreview = AddToolButton(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), [this] { btnPreviewClick(); });
-    btnPrint = AddToolButton(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); }, true);
+    btnPrint = AddToolButton(
+        QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), [this] { btnPrintClick(); }, true);
     AddInputMeansButton(true);
     AddCloseButton();
     SetShortcuts({{Qt::Key_D, true, btnDelete},
@@ -94,7 +98,8 @@ void TfrmStockInvoiceInput::layoutPanel()
     const int left = 20;
     const int right = left + sgdinput->width();
     const QList<QLabel *> fixed = Captions({"年", "月", "日", "№：", "部    门", "材 料 员", "供 应 商", "名      称", "税务登记号",
-                                           "开户行帐号", "地址及电话", "合                计", "税价合计(大写)", "￥：", "备         注", "制单人：", "日    期："});
+                                            "开户行帐号", "地址及电话", "合                计", "税价合计(大写)", "￥：", "备         注",
+                                            "制单人：", "日    期："});
     Label1->move(left + (right - left - Label1->width()) / 2, 6);
     const int row1 = 40, row2 = 66, row3 = 92, row4 = 118, h = 20;
     fixed[16]->move(left + 220, row1 + 3);

@@ -17,7 +17,6 @@ QPointer<TfrmStockInvoicequery> frmStockInvoicequery;
 
 namespace {
 
-
 const int kWidths[8] = {175, 62, 50, 92, 96, 95, 47, 81};
 
 } // namespace
@@ -52,10 +51,18 @@ void TfrmStockInvoicequery::buildControls()
     ToolButton2 = AddButton(QStringLiteral("连打"), "ToolButton2", QString(), [this] { ToolButton2Click(); });
     AddSeparator();
     btnexit = AddButton(QStringLiteral("退出"), "btnexit", QStringLiteral("Ctrl+X"), [this] { CloseWindow(); });
-    SetKeys({{Qt::Key_D, true, btndel},       {Qt::Key_P, true, btnprint},      {Qt::Key_Q, true, btnquery},
-             {Qt::Key_R, true, btnNoTax},     {Qt::Key_T, true, btnTax},        {Qt::Key_W, true, btnpreview},
-             {Qt::Key_X, true, btnexit},      {Qt::Key_Escape, false, btnexit}, {Qt::Key_PageUp, false, btnpiror},
-             {Qt::Key_PageDown, false, btnnext}, {Qt::Key_End, false, btnlast}, {Qt::Key_Home, false, btnfirst}});
+    SetKeys({{Qt::Key_D, true, btndel},
+             {Qt::Key_P, true, btnprint},
+             {Qt::Key_Q, true, btnquery},
+             {Qt::Key_R, true, btnNoTax},
+             {Qt::Key_T, true, btnTax},
+             {Qt::Key_W, true, btnpreview},
+             {Qt::Key_X, true, btnexit},
+             {Qt::Key_Escape, false, btnexit},
+             {Qt::Key_PageUp, false, btnpiror},
+             {Qt::Key_PageDown, false, btnnext},
+             {Qt::Key_End, false, btnlast},
+             {Qt::Key_Home, false, btnfirst}});
 
     QWidget *panel = AddPaperPanel("pnlInput", QStringLiteral("进货发票"), 250, QSize(720, 470));
     PanelLabel(panel, QStringLiteral("日期："), 230, 40, 40);
@@ -120,8 +127,8 @@ void TfrmStockInvoicequery::ClearShown()
     ClearLineGrid(sgdinput, FLines.GetCount());
 }
 
-bool TfrmStockInvoicequery::LoadInvoiceQueryBill(const QString &period, const QString &number, const QString &filter,
-                                                 const QString &dateTo, const QString &dateFrom)
+bool TfrmStockInvoicequery::LoadInvoiceQueryBill(const QString &period, const QString &number, const QString &filter, const QString &dateTo,
+                                                 const QString &dateFrom)
 {
     TInStoreRecords lines;
     QByteArray stamp;

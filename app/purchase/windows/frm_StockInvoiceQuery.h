@@ -22,9 +22,9 @@ public:
     explicit TfrmStockInvoicequery(QWidget *parent = nullptr);
     ~TfrmStockInvoicequery() override;
 
-    QToolButton *btnfirst = nullptr, *btnpiror = nullptr, *btnnext = nullptr, *btnlast = nullptr, *btnquery = nullptr,
-                *btndel = nullptr, *btnNoTax = nullptr, *btnTax = nullptr, *btnpreview = nullptr, *btnprint = nullptr,
-                *ToolButton2 = nullptr, *btnexit = nullptr;
+    QToolButton *btnfirst = nullptr, *btnpiror = nullptr, *btnnext = nullptr, *btnlast = nullptr, *btnquery = nullptr, *btndel = nullptr,
+                *btnNoTax = nullptr, *btnTax = nullptr, *btnpreview = nullptr, *btnprint = nullptr, *ToolButton2 = nullptr,
+                *btnexit = nullptr;
     QLineEdit *edtdjh = nullptr, *edtbmmc = nullptr, *edtswdjh = nullptr, *edtywy = nullptr, *edtBz = nullptr, *edtgysmc = nullptr,
               *edtgysdz = nullptr, *edtgyskhh = nullptr;
     QLabel *labyear = nullptr, *labmon = nullptr, *labday = nullptr, *labzdrmc = nullptr, *labslsum = nullptr, *labjesum = nullptr,

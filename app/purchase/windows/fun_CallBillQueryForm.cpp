@@ -29,9 +29,9 @@ void CallBillQueryForm(const QString &caption, const QString &period, const QStr
         const char *caption;
         Opener open;
     } kinds[] = {
-        {"采购单查询", &OpenIndentQueryAtBill},         {"进货发票查询", &OpenStockInvoiceQueryAtBill},
-        {"付款单查询", &OpenPaymentBillQueryAtBill},    {"入库单查询", &OpenInStoreBillSearchAtBill},
-        {"领料单查询", &OpenOutStoreBillSearchAtBill},  {"移库单查询", &OpenMoveBillSearchAtBill},
+        {"采购单查询", &OpenIndentQueryAtBill},          {"进货发票查询", &OpenStockInvoiceQueryAtBill},
+        {"付款单查询", &OpenPaymentBillQueryAtBill},     {"入库单查询", &OpenInStoreBillSearchAtBill},
+        {"领料单查询", &OpenOutStoreBillSearchAtBill},   {"移库单查询", &OpenMoveBillSearchAtBill},
         {"损溢单查询", &OpenProfitLossBillSearchAtBill}, {"盘点表查询", &OpenInventoryBillSearchAtBill},
     };
     for (const auto &k : kinds)

@@ -20,14 +20,34 @@ TStringGrid *BuildIndentHeadGrid(const TIndentPrintHead &head, const TInStoreRec
     grid->SetColCount(1);
     grid->SetRowCount(28);
     const double tax = IndentTaxTotal(lines);
-    const QString rows[28] = {
-        head.number, head.year, head.month, head.day, head.operatorCode, head.makerName, head.department, head.clerk, head.store,
-        head.remark, {}, {}, {}, {}, {}, {},
-        QStringLiteral("价税总计：") + FormatDecimal(TDecimalKind::Amount, head.amountTotal.toDouble() + tax),
-        QStringLiteral("去税总计：") + head.amountTotal, QStringLiteral("税金总计：") + FormatDecimal(TDecimalKind::Amount, tax),
-        head.arrivalDays, head.supplier.code, head.supplier.name, head.supplier.category,
-        head.supplier.bank + QStringLiteral("，") + head.supplier.account, head.supplier.taxNumber,
-        head.supplier.address + QStringLiteral("，") + head.supplier.phone, {}, {}};
+    const QString rows[28] = {head.number,
+                              head.year,
+                              head.month,
+                              head.day,
+                              head.operatorCode,
+                              head.makerName,
+                              head.department,
+                              head.clerk,
+                              head.store,
+                              head.remark,
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              QStringLiteral("价税总计：") + FormatDecimal(TDecimalKind::Amount, head.amountTotal.toDouble() + tax),
+                              QStringLiteral("去税总计：") + head.amountTotal,
+                              QStringLiteral("税金总计：") + FormatDecimal(TDecimalKind::Amount, tax),
+                              head.arrivalDays,
+                              head.supplier.code,
+                              head.supplier.name,
+                              head.supplier.category,
+                              head.supplier.bank + QStringLiteral("，") + head.supplier.account,
+                              head.supplier.taxNumber,
+                              head.supplier.address + QStringLiteral("，") + head.supplier.phone,
+                              {},
+                              {}};
     for (int r = 0; r < 28; ++r)
         grid->SetCells(0, r, rows[r]);
     return grid;
@@ -51,12 +71,31 @@ TStringGrid *BuildInvoiceHeadGrid(const TInvoicePrintHead &head, const TInStoreR
     for (int i = 0; i < lines.GetCount(); ++i)
         amounts += lines.GetItem(i)->f_je;
     const TPrintSupplier &s = head.supplier;
-    const QString rows[25] = {head.number, head.year, head.month, head.day, s.code, s.name, s.category,
-                              s.bank + QStringLiteral("，") + s.account, s.taxNumber,
-                              s.address + QStringLiteral("，") + s.phone, head.clerk, head.department, head.makerName, {}, {}, {},
-                              {}, {}, {}, QStringLiteral("价税总计：") + head.total,
+    const QString rows[25] = {head.number,
+                              head.year,
+                              head.month,
+                              head.day,
+                              s.code,
+                              s.name,
+                              s.category,
+                              s.bank + QStringLiteral("，") + s.account,
+                              s.taxNumber,
+                              s.address + QStringLiteral("，") + s.phone,
+                              head.clerk,
+                              head.department,
+                              head.makerName,
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              QStringLiteral("价税总计：") + head.total,
                               QStringLiteral("去税总计：") + FormatDecimal(TDecimalKind::Amount, amounts),
-                              QStringLiteral("税金总计：") + head.tax, head.remark, {}, {}};
+                              QStringLiteral("税金总计：") + head.tax,
+                              head.remark,
+                              {},
+                              {}};
     for (int r = 0; r < 25; ++r)
         grid->SetCells(0, r, rows[r]);
     return grid;
@@ -69,11 +108,21 @@ TStringGrid *BuildInvoiceLineGrid(const TInStoreRecords &lines)
     grid->SetRowCount(lines.GetCount());
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
-        const QString cells[15] = {l.f_clbm, l.f_clhh, l.f_cltm, l.f_ggxh, l.f_clcd, l.f_clmc, l.f_jldw,
-                                   FormatDecimal(TDecimalKind::Quantity, l.f_sl), FormatDecimal(TDecimalKind::Quantity, l.f_bzsl),
-                                   FormatDecimal(TDecimalKind::TaxPrice, l.f_hsdj), FormatDecimal(TDecimalKind::Amount, l.f_hsje),
-                                   FormatDecimal(TDecimalKind::Price, l.f_dj), FormatDecimal(TDecimalKind::Amount, l.f_je),
-                                   PlainNumber(l.f_clsl), FormatDecimal(TDecimalKind::Amount, l.f_sj)};
+        const QString cells[15] = {l.f_clbm,
+                                   l.f_clhh,
+                                   l.f_cltm,
+                                   l.f_ggxh,
+                                   l.f_clcd,
+                                   l.f_clmc,
+                                   l.f_jldw,
+                                   FormatDecimal(TDecimalKind::Quantity, l.f_sl),
+                                   FormatDecimal(TDecimalKind::Quantity, l.f_bzsl),
+                                   FormatDecimal(TDecimalKind::TaxPrice, l.f_hsdj),
+                                   FormatDecimal(TDecimalKind::Amount, l.f_hsje),
+                                   FormatDecimal(TDecimalKind::Price, l.f_dj),
+                                   FormatDecimal(TDecimalKind::Amount, l.f_je),
+                                   PlainNumber(l.f_clsl),
+                                   FormatDecimal(TDecimalKind::Amount, l.f_sj)};
         for (int c = 0; c < 15; ++c)
             grid->SetCells(c, i, cells[c]);
     }
@@ -121,4 +170,3 @@ void ShowInvoicePriceMode(TAdvStringGrid *grid, const TPurchaseLineCalc &calc, c
     grid->Columns()->GetColumn(ivcPrice)->Title()->SetCaption(withTax ? QStringLiteral("含税单价") : QStringLiteral("无税单价"));
     grid->Columns()->GetColumn(ivcAmount)->Title()->SetCaption(withTax ? QStringLiteral("含税金额") : QStringLiteral("无税金额"));
 }
-

@@ -24,11 +24,11 @@ struct TPrintSupplier {
 struct TIndentPrintHead {
     QString number;
     QString year, month, day;
-    QString operatorCode;       // the logged operator
+    QString operatorCode; // the logged operator
     QString makerName;
     QString department, clerk, store, remark;
     QString arrivalDays;
-    QString amountTotal;        // as the amount total shows it
+    QString amountTotal; // as the amount total shows it
     TPrintSupplier supplier;
 };
 
@@ -44,8 +44,8 @@ struct TInvoicePrintHead {
     QString year, month, day;
     TPrintSupplier supplier;
     QString clerk, department, makerName;
-    QString total;              // the price-and-tax total as shown
-    QString tax;                // the tax total as shown
+    QString total; // the price-and-tax total as shown
+    QString tax;   // the tax total as shown
     QString remark;
 };
 // The head (one column, 25 rows; row 20 the sum of the amounts without tax) and the lines (15
@@ -59,4 +59,3 @@ TStringGrid *BuildInvoiceLineGrid(const TInStoreRecords &lines);
 void ShowInvoiceTotals(const TInvoiceTotals &totals, QLabel *quantity, QLabel *amount, QLabel *tax, QLabel *total, QLabel *upper);
 void ShowInvoicePriceMode(TAdvStringGrid *grid, const TPurchaseLineCalc &calc, const TInStoreRecords &lines, bool rewrite,
                           const std::function<void(int col, int row, const QString &text)> &setCell);
-

@@ -73,14 +73,13 @@ void OpenMoveStoreSearchForm(const QString &rightCode)
 
 void OpenProfitAndLossSearchForm(const QString &rightCode)
 {
-    openPair<TfrmProfitAndLossSearchCondition, TfrmProfitAndLossSearch>(QStringLiteral("OpenProfitAndLossSearchForm"),
-                                                                        rightCode);
+    openPair<TfrmProfitAndLossSearchCondition, TfrmProfitAndLossSearch>(QStringLiteral("OpenProfitAndLossSearchForm"), rightCode);
 }
 
 void OpenStocktakingDownloadSearchForm(const QString &rightCode)
 {
-    openPair<Tfrmstocktakingdownloadsearchcondition, Tfrmstocktakingdownloadsearch>(
-        QStringLiteral("OpenStocktakingDownloadSearchForm"), rightCode);
+    openPair<Tfrmstocktakingdownloadsearchcondition, Tfrmstocktakingdownloadsearch>(QStringLiteral("OpenStocktakingDownloadSearchForm"),
+                                                                                    rightCode);
 }
 
 void OpenStocktakingSearchForm(const QString &rightCode)
@@ -94,10 +93,10 @@ void OpenStocktakingProfitAndLossSearchForm(const QString &rightCode)
         QStringLiteral("OpenStocktakingProfitAndLossSearchForm"), rightCode);
 }
 
-#define MV_PAIR_OPENER(Name, Condition, Result)                                  \
-    void Name(const QString &rightCode)                                         \
-    {                                                                           \
-        openPair<Condition, Result>(QStringLiteral(#Name), rightCode);          \
+#define MV_PAIR_OPENER(Name, Condition, Result)                                                                                            \
+    void Name(const QString &rightCode)                                                                                                    \
+    {                                                                                                                                      \
+        openPair<Condition, Result>(QStringLiteral(#Name), rightCode);                                                                     \
     }
 
 MV_PAIR_OPENER(OpenHalfwaySearchForm, Tfrmhalfwaysearchcondition, Tfrmhalfwaysearch)
@@ -121,7 +120,7 @@ void openOnce(const QString &openerName, const QString &rightCode)
         return;
     QPointer<TQueryResultWindow> &window = lastWindows()[openerName];
     if (!window)
-        window = new Form(nullptr);   // logs its entry
+        window = new Form(nullptr); // logs its entry
     ShowWorkWindow(window);
 }
 

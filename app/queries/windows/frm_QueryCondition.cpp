@@ -47,12 +47,17 @@ TConditionField ConditionField(const char *key, const char *caption, const char 
                                const char *storeKey)
 {
     const QString n = QString::fromLatin1(name);
-    return {QString::fromLatin1(key), QString::fromUtf8(caption), QStringLiteral("chk") + n, QStringLiteral("edt") + n,
-            picker, pickField, QString::fromLatin1(storeKey), false};
+    return {QString::fromLatin1(key),
+            QString::fromUtf8(caption),
+            QStringLiteral("chk") + n,
+            QStringLiteral("edt") + n,
+            picker,
+            pickField,
+            QString::fromLatin1(storeKey),
+            false};
 }
 
-TQueryConditionDialog::TQueryConditionDialog(const TConditionSpec &spec, QWidget *parent)
-    : QDialog(parent), FSpec(spec)
+TQueryConditionDialog::TQueryConditionDialog(const TConditionSpec &spec, QWidget *parent) : QDialog(parent), FSpec(spec)
 {
     setWindowTitle(spec.caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowTitleHint);

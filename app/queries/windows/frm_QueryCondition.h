@@ -29,10 +29,10 @@ QString ProposedBeginDate(const QString &today);
 enum TPickerKind { pkNone, pkDepartment, pkMaterial, pkMaterialMan, pkStoreRoom, pkStorePosition, pkSupplier, pkProject };
 
 struct TConditionField {
-    QString key;            // the held condition it feeds
-    QString caption;        // the check box's caption
-    QString checkName;      // chkBmbm
-    QString editName;       // edtBmbm
+    QString key;       // the held condition it feeds
+    QString caption;   // the check box's caption
+    QString checkName; // chkBmbm
+    QString editName;  // edtBmbm
     TPickerKind picker = pkNone;
     int pickField = 1;      // 1 the code, 2 the name of the picker's answer
     QString storeKey;       // the position picker: the row whose store room it lists
@@ -40,8 +40,8 @@ struct TConditionField {
 };
 
 // A row whose check box and edit are named "chk" + name and "edt" + name.
-TConditionField ConditionField(const char *key, const char *caption, const char *name, TPickerKind picker = pkNone,
-                               int pickField = 1, const char *storeKey = "");
+TConditionField ConditionField(const char *key, const char *caption, const char *name, TPickerKind picker = pkNone, int pickField = 1,
+                               const char *storeKey = "");
 
 enum TTypeBox { tbNone, tbInStore, tbOutStore, tbProfitLoss };
 
@@ -50,28 +50,28 @@ struct TCodedBox {
     QString key;
     QString label;
     QString name;
-    QList<QPair<QString, int>> items;   // the first is the box's text at the start
+    QList<QPair<QString, int>> items; // the first is the box's text at the start
 };
 
 struct TConditionSpec {
     QString caption;
-    bool singleDate = false;        // one count date ("盘点日期：")
+    bool singleDate = false; // one count date ("盘点日期：")
     QList<TConditionField> fields;
     bool categoryBox = true;
     QString categoryLabel = QStringLiteral("   查询类别：");
     QString categoryBoxName = QStringLiteral("cmbscbz");
     QList<TCodedBox> codedBoxes;
     TTypeBox typeBox = tbNone;
-    QString typeKey;                // held key of a type with a check box
-    QString typeCaption;            // "入库类型：", "出库类型：", "   损溢类型："
+    QString typeKey;     // held key of a type with a check box
+    QString typeCaption; // "入库类型：", "出库类型：", "   损溢类型："
     QString typeCheckName;
-    QString typeBoxName;            // cmbrklx, cmbCklx, cmbSylx
+    QString typeBoxName; // cmbrklx, cmbCklx, cmbSylx
     bool presets = false;
-    QString storeKey = QStringLiteral("ckbm");   // empty: no store-room check
-    bool prefillStore = true;       // the operator's store room ticked and filled in
-    QStringList rangeKeys;          // the rows whose code lists CheckCodeRanges checks, in order
-    bool desktopClock = false;      // today from this desktop's clock, not the server's
-    bool clearKeepsTexts = false;   // "全清" unticks and leaves the texts
+    QString storeKey = QStringLiteral("ckbm"); // empty: no store-room check
+    bool prefillStore = true;                  // the operator's store room ticked and filled in
+    QStringList rangeKeys;                     // the rows whose code lists CheckCodeRanges checks, in order
+    bool desktopClock = false;                 // today from this desktop's clock, not the server's
+    bool clearKeepsTexts = false;              // "全清" unticks and leaves the texts
 };
 
 class TQueryConditionDialog : public QDialog {
@@ -94,8 +94,8 @@ public:
     void PickInto(const QString &key);
     void PickDate(QLineEdit *edit, QWidget *button);
 
-    QLineEdit *edtBeginDate = nullptr;  // also the count date
-    QLineEdit *edtEndDate = nullptr;    // none for one date
+    QLineEdit *edtBeginDate = nullptr; // also the count date
+    QLineEdit *edtEndDate = nullptr;   // none for one date
     QComboBox *cmbscbz = nullptr;
     QComboBox *cmbType = nullptr;
     QCheckBox *chkType = nullptr;

@@ -23,14 +23,14 @@ TResultSpec BuyInvoiceResultSpec();
 TResultSpec InitPaymentResultSpec();
 TResultSpec InitStockResultSpec();
 
-#define MV_QUERY_PAIR(Condition, Result, SpecFn)                                                    \
-    class Condition : public TQueryConditionDialog {                                                \
-    public:                                                                                         \
-        explicit Condition(QWidget *parent = nullptr) : TQueryConditionDialog(SpecFn().conditions, parent) {} \
-    };                                                                                              \
-    class Result : public TQueryResultWindow {                                                      \
-    public:                                                                                         \
-        explicit Result(QWidget *parent = nullptr) : TQueryResultWindow(SpecFn(), parent) {}        \
+#define MV_QUERY_PAIR(Condition, Result, SpecFn)                                                                                           \
+    class Condition : public TQueryConditionDialog {                                                                                       \
+    public:                                                                                                                                \
+        explicit Condition(QWidget *parent = nullptr) : TQueryConditionDialog(SpecFn().conditions, parent) {}                              \
+    };                                                                                                                                     \
+    class Result : public TQueryResultWindow {                                                                                             \
+    public:                                                                                                                                \
+        explicit Result(QWidget *parent = nullptr) : TQueryResultWindow(SpecFn(), parent) {}                                               \
     };
 
 MV_QUERY_PAIR(Tfrmclinstoresearchcondition, Tfrmclinstoresearch, InStoreResultSpec)
@@ -39,8 +39,7 @@ MV_QUERY_PAIR(Tfrmmovestoresearchcondition, Tfrmmovestoresearch, MoveStoreResult
 MV_QUERY_PAIR(TfrmProfitAndLossSearchCondition, TfrmProfitAndLossSearch, ProfitAndLossResultSpec)
 MV_QUERY_PAIR(Tfrmstocktakingdownloadsearchcondition, Tfrmstocktakingdownloadsearch, BookStockResultSpec)
 MV_QUERY_PAIR(Tfrmstocktakingsearchcondition, Tfrmstocktakingsearch, StocktakingResultSpec)
-MV_QUERY_PAIR(Tfrmstocktakingprofitandlosssearchcondition, Tfrmstocktakingprofitandlosssearch,
-              StocktakingProfitLossResultSpec)
+MV_QUERY_PAIR(Tfrmstocktakingprofitandlosssearchcondition, Tfrmstocktakingprofitandlosssearch, StocktakingProfitLossResultSpec)
 MV_QUERY_PAIR(Tfrmhalfwaysearchcondition, Tfrmhalfwaysearch, HalfwayResultSpec)
 MV_QUERY_PAIR(Tfrmtempestimatesearchcondition, Tfrmtempestimatesearch, TempEstimateResultSpec)
 MV_QUERY_PAIR(TfrmInitHalfwaySearchCondition, TfrmInitHalfwaySearch, InitHalfwayResultSpec)

@@ -33,8 +33,7 @@ void question(QWidget *owner, const QString &text)
 
 } // namespace
 
-TQueryResultWindow::TQueryResultWindow(const TResultSpec &spec, QWidget *parent)
-    : TWorkWindow(parent), Data(&DM->g_conn), FSpec(spec)
+TQueryResultWindow::TQueryResultWindow(const TResultSpec &spec, QWidget *parent) : TWorkWindow(parent), Data(&DM->g_conn), FSpec(spec)
 {
     setWindowTitle(spec.caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -299,8 +298,8 @@ void TQueryResultWindow::ReadDialog(TQueryConditionDialog &dlg)
 void TQueryResultWindow::WriteDateLine(const QString &beginText, const QString &endText)
 {
     Memo1->clear();
-    Memo1->appendPlainText(QStringLiteral("     开始日期：") + beginText + QString(50, QLatin1Char(' '))
-                           + QStringLiteral("结束日期：") + endText);
+    Memo1->appendPlainText(QStringLiteral("     开始日期：") + beginText + QString(50, QLatin1Char(' ')) + QStringLiteral("结束日期：")
+                           + endText);
 }
 
 void TQueryResultWindow::AfterRun()
@@ -317,8 +316,7 @@ void TQueryResultWindow::RunSearch(const QStringList &forced)
 {
     Animate1->show();
     // The period table holds days; log stamps find their periods by their days.
-    FPeriods = forced.isEmpty() ? ListPeriodsInDateRange(FHeld.beginDate.left(8), FHeld.endDate.left(8))
-                                : forced.join(QLatin1Char(';'));
+    FPeriods = forced.isEmpty() ? ListPeriodsInDateRange(FHeld.beginDate.left(8), FHeld.endDate.left(8)) : forced.join(QLatin1Char(';'));
     const QStringList periods = FPeriods.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (periods.isEmpty()) {
         Animate1->hide();
@@ -429,9 +427,8 @@ bool TQueryResultWindow::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (event->type() == QEvent::KeyPress) {
         const TShortcutTable keys = {
-            {Qt::Key_Q, true, btnsearch}, {Qt::Key_C, true, btnchoose}, {Qt::Key_V, true, btnpreview},
-            {Qt::Key_P, true, btnprint},  {Qt::Key_E, true, btnexit},   {Qt::Key_F, true, btnfilter},
-            {Qt::Key_Escape, false, btnexit},
+            {Qt::Key_Q, true, btnsearch}, {Qt::Key_C, true, btnchoose}, {Qt::Key_V, true, btnpreview},    {Qt::Key_P, true, btnprint},
+            {Qt::Key_E, true, btnexit},   {Qt::Key_F, true, btnfilter}, {Qt::Key_Escape, false, btnexit},
         };
         if (RunShortcut(keys, static_cast<QKeyEvent *>(event)))
             return true;

@@ -29,33 +29,33 @@ struct TGridColumn {
     QString field;
     QString caption;
     bool sum = false;
-    bool titleButton = true;    // the title sorts
+    bool titleButton = true; // the title sorts
 };
 
 struct TResultSpec {
-    QString caption;            // the window's caption, also its right's caption
-    QString gridKey;            // the layout's key under "Columns"
+    QString caption; // the window's caption, also its right's caption
+    QString gridKey; // the layout's key under "Columns"
     QString chooserCaption = QStringLiteral("选项");
     QString printTitle;
-    QString drillCaption;       // the browse window a double click opens; empty for none
+    QString drillCaption; // the browse window a double click opens; empty for none
     QString drillDateField;
     QList<TGridColumn> columns;
-    QList<QPair<QString, DecimalKind>> formats;   // field and the decimal kind of its mask
+    QList<QPair<QString, DecimalKind>> formats; // field and the decimal kind of its mask
     std::function<query::TQueryDef(const query::TQueryConditions &conds, int preset)> def;
     QString errorMessage = QStringLiteral("数据库查询异常!");
-    bool prepareFooter = false; // footers prepared after every "条件"
-    bool columnMoved = false;   // a dragged column prepares the footers again
-    bool countDate = false;     // one count date instead of a range
-    bool keepCategory = false;  // a typed category other than the three keeps the last one
-    bool prefillCategory = true;    // a later dialog shows the held category
-    bool prefillFromAccepted = false;   // a later dialog shows the last accepted values, even after a cancel
-    bool filter = false;        // "过滤" hides rows whose book quantity and amount are zero
-    bool printFooter = true;    // printing puts "合计" under the first column for the print
-    bool logStamps = false;     // the dates are held as log stamps, whole days
+    bool prepareFooter = false;       // footers prepared after every "条件"
+    bool columnMoved = false;         // a dragged column prepares the footers again
+    bool countDate = false;           // one count date instead of a range
+    bool keepCategory = false;        // a typed category other than the three keeps the last one
+    bool prefillCategory = true;      // a later dialog shows the held category
+    bool prefillFromAccepted = false; // a later dialog shows the last accepted values, even after a cancel
+    bool filter = false;              // "过滤" hides rows whose book quantity and amount are zero
+    bool printFooter = true;          // printing puts "合计" under the first column for the print
+    bool logStamps = false;           // the dates are held as log stamps, whole days
     bool noFooter = false;
-    bool cleanButton = false;   // "清除"
-    bool listOnly = false;      // no conditions and no memo: the rows as the window opens
-    QString noPeriodMessage;    // shown when no period holds the dates; none when empty
+    bool cleanButton = false; // "清除"
+    bool listOnly = false;    // no conditions and no memo: the rows as the window opens
+    QString noPeriodMessage;  // shown when no period holds the dates; none when empty
     TConditionSpec conditions;
 };
 
@@ -126,5 +126,5 @@ private:
     QString FPeriods;
     QString FRightCode;
     QMap<QString, bool> FSortAscending;
-    query::TQueryConditions FAccepted;  // the conditions of the last run a dialog was accepted for
+    query::TQueryConditions FAccepted; // the conditions of the last run a dialog was accepted for
 };

@@ -33,8 +33,7 @@ TfrmChoose::TfrmChoose(TDBGridEh *Grid, const QString &OrderKey, const QString &
     // columns must not hide the order numbers behind the bar.
     const int orderWidth = Lv->fontMetrics().horizontalAdvance(QStringLiteral("顺序")) + 24;
     Lv->setColumnWidth(1, orderWidth);
-    Lv->setMinimumWidth(120 + orderWidth + Lv->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Lv)
-                        + 2 * Lv->frameWidth() + 2);
+    Lv->setMinimumWidth(120 + orderWidth + Lv->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Lv) + 2 * Lv->frameWidth() + 2);
     Lv->setRootIsDecorated(false);
     Lv->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lv->setEditTriggers(QAbstractItemView::NoEditTriggers);

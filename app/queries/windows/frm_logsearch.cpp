@@ -80,8 +80,7 @@ Tfrmlogsearch::Tfrmlogsearch(QWidget *parent) : TQueryResultWindow(LogResultSpec
 
 void Tfrmlogsearch::FilterRecord()
 {
-    WriteDateLine(FormatYMDText(Held().beginDate.left(8), QStringLiteral(".")),
-                  FormatYMDText(Held().endDate.left(8), QStringLiteral(".")));
+    WriteDateLine(FormatYMDText(Held().beginDate.left(8), QStringLiteral(".")), FormatYMDText(Held().endDate.left(8), QStringLiteral(".")));
     RunSearch();
     AfterRun();
 }

@@ -101,8 +101,8 @@ bool TfrmGoodsDetailAccountCondition::Validate()
 }
 
 TfrmGoodsDetailAccount::TfrmGoodsDetailAccount(QWidget *parent)
-    : TfrmLedgerWindow(QStringLiteral("材料库存明细帐"), QStringLiteral(" 材料库存明细帐 "), {37, 42, 63, 65, 57, 58, 56, 61, 66, 63, 61, 58, 62},
-                       {4, 5, 6, 7, 8, 9, 10, 11, 12}, 18, parent)
+    : TfrmLedgerWindow(QStringLiteral("材料库存明细帐"), QStringLiteral(" 材料库存明细帐 "),
+                       {37, 42, 63, 65, 57, 58, 56, 61, 66, 63, 61, 58, 62}, {4, 5, 6, 7, 8, 9, 10, 11, 12}, 18, parent)
 {
     setObjectName(QStringLiteral("frmGoodsDetailAccount"));
     BtnPreGood = AddButton(QStringLiteral("前户"), "BtnPreGood");
@@ -123,7 +123,10 @@ QPointer<TfrmGoodsDetailAccount> &TfrmGoodsDetailAccount::Instance()
     return instance;
 }
 
-TfrmGoodsDetailAccountCondition *TfrmGoodsDetailAccount::MakeDialog() { return new TfrmGoodsDetailAccountCondition(nullptr); }
+TfrmGoodsDetailAccountCondition *TfrmGoodsDetailAccount::MakeDialog()
+{
+    return new TfrmGoodsDetailAccountCondition(nullptr);
+}
 
 void TfrmGoodsDetailAccount::FillDialog(Dialog &d) const
 {
@@ -171,8 +174,8 @@ void TfrmGoodsDetailAccount::Run()
     stats::TLedgerGrid grid;
     const bool failed = !RunWithWaitBox([&] {
         const QString year = stats::LedgerPeriodStartDate(MainConnection(), Periods.first()).left(4);
-        grid = stats::BuildGoodsLedgerGrid(MainConnection(), c, CurrentCode, [](const QString &code) { return IsLeafMaterial(code); }, year,
-                                           g_bNegativePrice);
+        grid = stats::BuildGoodsLedgerGrid(
+            MainConnection(), c, CurrentCode, [](const QString &code) { return IsLeafMaterial(code); }, year, g_bNegativePrice);
     });
     if (failed) {
         mv::showWarning(QStringLiteral("查询出错"), QStringLiteral("提示"));
@@ -190,12 +193,16 @@ void TfrmGoodsDetailAccount::showHeader()
 {
     const bool all = MaterialCodes.isEmpty() || MaterialCodes.first().isEmpty();
     lblGoodsbm->setText(all ? QStringLiteral("所有材料") : MaterialCodes.join(QLatin1Char(',')));
-    lblGoodsName->setText(MaterialNames.isEmpty() || MaterialNames.first().isEmpty() ? QStringLiteral("所有材料") : MaterialNames.join(QLatin1Char(',')));
+    lblGoodsName->setText(MaterialNames.isEmpty() || MaterialNames.first().isEmpty() ? QStringLiteral("所有材料")
+                                                                                     : MaterialNames.join(QLatin1Char(',')));
     lblStoreName->setText(StoreName.isEmpty() ? QStringLiteral("所有仓库") : StoreName);
     lblcwbm->setText(PositionCode.isEmpty() ? QStringLiteral("所有仓位") : PositionCode);
 }
 
-void TfrmGoodsDetailAccount::btnSearchClick() { ShowStatCondition<TfrmGoodsDetailAccount>(2); }
+void TfrmGoodsDetailAccount::btnSearchClick()
+{
+    ShowStatCondition<TfrmGoodsDetailAccount>(2);
+}
 
 void TfrmGoodsDetailAccount::step(bool forward)
 {
@@ -233,4 +240,7 @@ void TfrmGoodsDetailAccount::Print(int mode)
     Lantra.PrintAdvGrid(asg, mode, 0);
 }
 
-void OpenGoodsDetailAccountForm(const QString &rightCode) { OpenStatForm<TfrmGoodsDetailAccount>(rightCode); }
+void OpenGoodsDetailAccountForm(const QString &rightCode)
+{
+    OpenStatForm<TfrmGoodsDetailAccount>(rightCode);
+}

@@ -198,7 +198,8 @@ void TfrmHalfwayAndTempEstimateTickoff::btnTickoffClick()
     }
     if (mv::messageBox(v.message, QStringLiteral("提示"), mv::MB_OKCANCEL, mv::MB_ICONQUESTION) != mv::IDOK)
         return;
-    const TServiceResult r = stats::DeleteTickedDocuments(MainConnection(), g_sCurPeriod, tickedDocuments(fpgrid), tickedDocuments(rkdGrid));
+    const TServiceResult r = stats::DeleteTickedDocuments(MainConnection(), g_sCurPeriod, tickedDocuments(fpgrid),
+                                                          tickedDocuments(rkdGrid));
     if (!r.ok()) {
         mv::showWarning(r.message, QStringLiteral("提示"));
         // Another desktop's change: the lists show what is stored now.
@@ -208,7 +209,10 @@ void TfrmHalfwayAndTempEstimateTickoff::btnTickoffClick()
     LoadTickoffLists();
 }
 
-void TfrmHalfwayAndTempEstimateTickoff::FormClose() { LogFunctionExit(GetRightCodeByName(windowTitle())); }
+void TfrmHalfwayAndTempEstimateTickoff::FormClose()
+{
+    LogFunctionExit(GetRightCodeByName(windowTitle()));
+}
 
 void OpenTickoffForm(const QString &rightCode)
 {

@@ -163,7 +163,10 @@ QStringList TfrmLedgerCondition::SelectedTexts() const
     return texts;
 }
 
-void TfrmLedgerCondition::tntExpanding(QTreeWidgetItem *node) { LoadArchiveTreeChildren(m_kind.treeKind, node); }
+void TfrmLedgerCondition::tntExpanding(QTreeWidgetItem *node)
+{
+    LoadArchiveTreeChildren(m_kind.treeKind, node);
+}
 
 void TfrmLedgerCondition::tntClick()
 {
@@ -180,7 +183,7 @@ void TfrmLedgerCondition::btnLookupClick()
     try {
         codes = stats::SearchArchiveCodes(MainConnection(), g_sCurPeriod, m_kind.archive, m_kind.codeColumn, lookup.Criteria());
     } catch (const mv::DbError &) {
-        return;   // a failed search changes nothing
+        return; // a failed search changes nothing
     }
     if (codes.isEmpty())
         return;

@@ -35,9 +35,9 @@ private:
 
 // The archive a ledger's tree shows.
 struct TLedgerTreeKind {
-    quint8 treeKind;            // the archive tree's kind: 0 materials, 5 suppliers
-    QString rootText;           // "所有材料", "所有供应商"
-    QString archive;            // "clda", "gysda"
+    quint8 treeKind;  // the archive tree's kind: 0 materials, 5 suppliers
+    QString rootText; // "所有材料", "所有供应商"
+    QString archive;  // "clda", "gysda"
     QString codeColumn;
     QString lookupCaption;
     QStringList lookupCaptions, lookupColumns;

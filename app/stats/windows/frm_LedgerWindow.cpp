@@ -101,7 +101,8 @@ bool TfrmLedgerWindow::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (!(modifiers & Qt::ControlModifier))
         return false;
-    const TShortcutTable table = {{Qt::Key_Q, true, btnSearch}, {Qt::Key_P, true, btnPrint}, {Qt::Key_V, true, btnPreview}, {Qt::Key_X, true, btnExit}};
+    const TShortcutTable table = {
+        {Qt::Key_Q, true, btnSearch}, {Qt::Key_P, true, btnPrint}, {Qt::Key_V, true, btnPreview}, {Qt::Key_X, true, btnExit}};
     QKeyEvent event(QEvent::KeyPress, key, modifiers);
     return RunShortcut(table, &event);
 }
@@ -137,7 +138,10 @@ void TfrmLedgerWindow::ShowGrid(const stats::TLedgerGrid &grid)
     Keys = grid.keys;
 }
 
-void TfrmLedgerWindow::FormClose() { LogFunctionExit(GetRightCodeByName(m_caption)); }
+void TfrmLedgerWindow::FormClose()
+{
+    LogFunctionExit(GetRightCodeByName(m_caption));
+}
 
 bool TfrmLedgerWindow::BuildWithWaitBox(const std::function<stats::TStatRows(const QString &)> &build, stats::TStatRows &rows)
 {

@@ -18,8 +18,8 @@ class TAdvStringGrid;
 
 class TfrmLedgerWindow : public TWorkWindow {
 public:
-    TfrmLedgerWindow(const QString &caption, const QString &title, const QList<int> &widths, const QList<int> &rightAligned,
-                     int rowHeight, QWidget *parent = nullptr);
+    TfrmLedgerWindow(const QString &caption, const QString &title, const QList<int> &widths, const QList<int> &rightAligned, int rowHeight,
+                     QWidget *parent = nullptr);
     ~TfrmLedgerWindow() override;
 
     TAdvStringGrid *asg = nullptr;

@@ -71,10 +71,14 @@ void TfrmPayableDetailAccountCondition::btnAssnDepartClick()
     edtDepartmentName->setText(ExtractFieldsFrom(answer, QLatin1Char(' '), 2));
 }
 
-bool TfrmPayableDetailAccountCondition::Validate() { return CheckPeriodsAndNode(QStringLiteral("请选择一个供应商"), true); }
+bool TfrmPayableDetailAccountCondition::Validate()
+{
+    return CheckPeriodsAndNode(QStringLiteral("请选择一个供应商"), true);
+}
 
 TfrmPayableDetailAccount::TfrmPayableDetailAccount(QWidget *parent)
-    : TfrmLedgerWindow(QStringLiteral("应付帐款明细帐"), QStringLiteral("应付帐款明细帐 "), {28, 31, 88, 106, 139, 133, 205}, {4, 5, 6}, 20, parent)
+    : TfrmLedgerWindow(QStringLiteral("应付帐款明细帐"), QStringLiteral("应付帐款明细帐 "), {28, 31, 88, 106, 139, 133, 205}, {4, 5, 6}, 20,
+                       parent)
 {
     setObjectName(QStringLiteral("frmPayableDetailAccount"));
     lblSupplierName = AddHeaderLabel(0, 0, QStringLiteral("供应商名称："), "lblSupplierName");
@@ -87,7 +91,10 @@ QPointer<TfrmPayableDetailAccount> &TfrmPayableDetailAccount::Instance()
     return instance;
 }
 
-TfrmPayableDetailAccountCondition *TfrmPayableDetailAccount::MakeDialog() { return new TfrmPayableDetailAccountCondition(nullptr); }
+TfrmPayableDetailAccountCondition *TfrmPayableDetailAccount::MakeDialog()
+{
+    return new TfrmPayableDetailAccountCondition(nullptr);
+}
 
 void TfrmPayableDetailAccount::FillDialog(Dialog &d) const
 {
@@ -121,7 +128,11 @@ void TfrmPayableDetailAccount::Run()
     c.departmentCode = DepartmentCode;
     ClearGrid();
     stats::TStatRows rows;
-    const bool failed = !BuildWithWaitBox([&](const QString &base) { return stats::BuildPayableLedgerRows(MainConnection(), c, base, [](const QString &code) { return IsLeafSupplier(code); }); }, rows);
+    const bool failed = !BuildWithWaitBox(
+        [&](const QString &base) {
+            return stats::BuildPayableLedgerRows(MainConnection(), c, base, [](const QString &code) { return IsLeafSupplier(code); });
+        },
+        rows);
     if (failed) {
         mv::showWarning(QStringLiteral("初始化数据出错"), QStringLiteral("警告"));
         return;
@@ -134,7 +145,10 @@ void TfrmPayableDetailAccount::Run()
     lblSupplierName->setText(SupplierName.isEmpty() ? QStringLiteral("所有供应商") : SupplierName);
 }
 
-void TfrmPayableDetailAccount::btnSearchClick() { ShowStatCondition<TfrmPayableDetailAccount>(2); }
+void TfrmPayableDetailAccount::btnSearchClick()
+{
+    ShowStatCondition<TfrmPayableDetailAccount>(2);
+}
 
 void TfrmPayableDetailAccount::Print(int mode)
 {
@@ -143,4 +157,7 @@ void TfrmPayableDetailAccount::Print(int mode)
     Lantra.PrintAdvGrid(asg, mode, 1);
 }
 
-void OpenPayableDetailAccountForm(const QString &rightCode) { OpenStatForm<TfrmPayableDetailAccount>(rightCode); }
+void OpenPayableDetailAccountForm(const QString &rightCode)
+{
+    OpenStatForm<TfrmPayableDetailAccount>(rightCode);
+}

@@ -19,10 +19,11 @@
 #include <QVBoxLayout>
 
 TfrmPayableStatCondition::TfrmPayableStatCondition(QWidget *parent)
-    : TfrmStatCondition(QStringLiteral("应付帐款统计条件"),
-                        {{QStringLiteral("DepartNo"), QStringLiteral("部门编码  ："), TStatPicker::DepartmentCode, QStringLiteral("btnDepartHelp")},
-                         {QStringLiteral("SupplierNo"), QStringLiteral("供应商编码："), TStatPicker::SupplierCode, QStringLiteral("btnClientHelp")}},
-                        true, parent)
+    : TfrmStatCondition(
+        QStringLiteral("应付帐款统计条件"),
+        {{QStringLiteral("DepartNo"), QStringLiteral("部门编码  ："), TStatPicker::DepartmentCode, QStringLiteral("btnDepartHelp")},
+         {QStringLiteral("SupplierNo"), QStringLiteral("供应商编码："), TStatPicker::SupplierCode, QStringLiteral("btnClientHelp")}},
+        true, parent)
 {
     auto *choice = new QHBoxLayout;
     auto group = [&](const QString &caption, QRadioButton *&first, const QString &a, QRadioButton *&second, const QString &b) {
@@ -75,7 +76,8 @@ bool TfrmPayableStatCondition::Validate()
     return true;
 }
 
-TfrmPayableStat::TfrmPayableStat(QWidget *parent) : TfrmStatResult(QStringLiteral("应付帐款统计"), QStringLiteral("PayableStat"), TStatKeys::CVX, parent)
+TfrmPayableStat::TfrmPayableStat(QWidget *parent)
+    : TfrmStatResult(QStringLiteral("应付帐款统计"), QStringLiteral("PayableStat"), TStatKeys::CVX, parent)
 {
     btnChoose->setText(QStringLiteral("选择"));
     const QString mask = DecimalMask(DecimalKind::Amount);
@@ -108,7 +110,10 @@ QPointer<TfrmPayableStat> &TfrmPayableStat::Instance()
     return instance;
 }
 
-TfrmPayableStatCondition *TfrmPayableStat::MakeDialog() { return new TfrmPayableStatCondition(nullptr); }
+TfrmPayableStatCondition *TfrmPayableStat::MakeDialog()
+{
+    return new TfrmPayableStatCondition(nullptr);
+}
 
 void TfrmPayableStat::FillDialog(Dialog &d) const
 {
@@ -133,8 +138,9 @@ void TfrmPayableStat::Run()
 {
     const bool ok = RunSearch(
         [this] {
-            return stats::SearchPayableStat(MainConnection(), Saved, g_sCurPeriod,
-                                            stats::MakeWorkBase(g_sOperatorCode, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))));
+            return stats::SearchPayableStat(
+                MainConnection(), Saved, g_sCurPeriod,
+                stats::MakeWorkBase(g_sOperatorCode, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))));
         },
         [](const QString &) { mv::showWarning(QStringLiteral("查询出错"), QStringLiteral("错误")); }, {},
         [](const QString &) { mv::showInfo(QStringLiteral("初始化数据失败"), QStringLiteral("提示")); });
@@ -146,11 +152,18 @@ void TfrmPayableStat::Run()
     lblStatMethod->setText(Saved.basis == 0 ? QStringLiteral("按实物统计") : QStringLiteral("按结算统计"));
 }
 
-void TfrmPayableStat::btnSearchClick() { ShowStatCondition<TfrmPayableStat>(2); }
+void TfrmPayableStat::btnSearchClick()
+{
+    ShowStatCondition<TfrmPayableStat>(2);
+}
 
 void TfrmPayableStat::Print(int mode)
 {
-    PrintGrid(mode, {{QStringLiteral("应付帐款统计："), 1, 1}, {QStringLiteral("第<当前页号>／<总页号>页"), 3, 2}}, {{QStringLiteral("制表：        "), 1, 2}});
+    PrintGrid(mode, {{QStringLiteral("应付帐款统计："), 1, 1}, {QStringLiteral("第<当前页号>／<总页号>页"), 3, 2}},
+              {{QStringLiteral("制表：        "), 1, 2}});
 }
 
-void OpenPayableStatForm(const QString &rightCode) { OpenStatForm<TfrmPayableStat>(rightCode); }
+void OpenPayableStatForm(const QString &rightCode)
+{
+    OpenStatForm<TfrmPayableStat>(rightCode);
+}

@@ -71,7 +71,8 @@ TfrmStatChart::TfrmStatChart(stats::TChartKind kind, QWidget *parent) : QDialog(
                 {"Clmc", "材料名称：", field(PickMaterial, 2)},
                 {"Ckbm", "仓库编码：", field(PickStoreRoom, 1)},
                 {"Ckmc", "仓库名称：", field(PickStoreRoom, 2)},
-                {"Cwbm", "仓位编码：", [this](const QString &t) { return PickStorePosition(t, Filters.value(QStringLiteral("Ckbm")).edit->text()); }}};
+                {"Cwbm", "仓位编码：",
+                 [this](const QString &t) { return PickStorePosition(t, Filters.value(QStringLiteral("Ckbm")).edit->text()); }}};
     } else {
         defs = {{"bmbm", "部门编码：", field(PickDepartment, 1)}, {"csbm", "厂商编码：", field(PickSupplier, 1)}};
     }
@@ -79,10 +80,12 @@ TfrmStatChart::TfrmStatChart(stats::TChartKind kind, QWidget *parent) : QDialog(
         const FilterRow f = addFilter(QString::fromLatin1(defs[i].key), QString::fromUtf8(defs[i].caption), i);
         const auto pick = defs[i].pick;
         connect(f.picker, &QToolButton::clicked, this, [f, pick, this] {
-            GuardedCall([&] {
-                f.edit->setText(pick(f.edit->text()));
-                f.edit->setFocus();
-            }, this);
+            GuardedCall(
+                [&] {
+                    f.edit->setText(pick(f.edit->text()));
+                    f.edit->setFocus();
+                },
+                this);
         });
     }
     if (stock && !g_bUsePosition) {
@@ -251,4 +254,3 @@ void TfrmJCCChartChoose::BitBtn1Click()
     stats::WriteChosenSeries(stats::TChartKind::Stock, chosen);
     accept();
 }
-

@@ -32,7 +32,7 @@ public:
     QMap<QString, FilterRow> Filters;
     QCheckBox *cbx_Year = nullptr, *cbx_Month = nullptr;
     QSpinBox *SpinEdit1 = nullptr, *SpinEdit2 = nullptr;
-    QList<QCheckBox *> SeriesBoxes;     // the payables chart's three series
+    QList<QCheckBox *> SeriesBoxes; // the payables chart's three series
     QPushButton *btnallselect = nullptr, *btnallclear = nullptr, *btnOk = nullptr, *btnCancel = nullptr, *BitBtn1 = nullptr;
 
     void btnOkClick();

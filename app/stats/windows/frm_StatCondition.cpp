@@ -20,14 +20,38 @@
 #include <memory>
 
 namespace statrows {
-TStatConditionRow StoreCode() { return {QStringLiteral("Ckbm"), QStringLiteral("仓库编码："), TStatPicker::StoreCode, QStringLiteral("spblsdbm")}; }
-TStatConditionRow StoreName() { return {QStringLiteral("Ckmc"), QStringLiteral("仓库名称："), TStatPicker::StoreName, QStringLiteral("spblsdmc")}; }
-TStatConditionRow Position() { return {QStringLiteral("Cwbm"), QStringLiteral("仓位编码："), TStatPicker::Position, QStringLiteral("spbcsbm")}; }
-TStatConditionRow MaterialCode() { return {QStringLiteral("Clbm"), QStringLiteral("材料编码："), TStatPicker::MaterialCode, QStringLiteral("spbSpbm")}; }
-TStatConditionRow MaterialName() { return {QStringLiteral("Clmc"), QStringLiteral("材料名称："), TStatPicker::MaterialName, QStringLiteral("spbSpmc")}; }
-TStatConditionRow ItemNumber() { return {QStringLiteral("Clhh"), QStringLiteral("材料货号："), TStatPicker::None, QString()}; }
-TStatConditionRow Specification() { return {QStringLiteral("ggxh"), QStringLiteral("规格型号："), TStatPicker::None, QString()}; }
-TStatConditionRow Batch() { return {QStringLiteral("pc"), QStringLiteral("批    次："), TStatPicker::None, QString()}; }
+TStatConditionRow StoreCode()
+{
+    return {QStringLiteral("Ckbm"), QStringLiteral("仓库编码："), TStatPicker::StoreCode, QStringLiteral("spblsdbm")};
+}
+TStatConditionRow StoreName()
+{
+    return {QStringLiteral("Ckmc"), QStringLiteral("仓库名称："), TStatPicker::StoreName, QStringLiteral("spblsdmc")};
+}
+TStatConditionRow Position()
+{
+    return {QStringLiteral("Cwbm"), QStringLiteral("仓位编码："), TStatPicker::Position, QStringLiteral("spbcsbm")};
+}
+TStatConditionRow MaterialCode()
+{
+    return {QStringLiteral("Clbm"), QStringLiteral("材料编码："), TStatPicker::MaterialCode, QStringLiteral("spbSpbm")};
+}
+TStatConditionRow MaterialName()
+{
+    return {QStringLiteral("Clmc"), QStringLiteral("材料名称："), TStatPicker::MaterialName, QStringLiteral("spbSpmc")};
+}
+TStatConditionRow ItemNumber()
+{
+    return {QStringLiteral("Clhh"), QStringLiteral("材料货号："), TStatPicker::None, QString()};
+}
+TStatConditionRow Specification()
+{
+    return {QStringLiteral("ggxh"), QStringLiteral("规格型号："), TStatPicker::None, QString()};
+}
+TStatConditionRow Batch()
+{
+    return {QStringLiteral("pc"), QStringLiteral("批    次："), TStatPicker::None, QString()};
+}
 } // namespace statrows
 
 namespace {
@@ -200,8 +224,14 @@ void TfrmStatCondition::SetConditions(const QMap<QString, stats::TStatCondition>
     }
 }
 
-QString TfrmStatCondition::BeginDate() const { return edtBeginDate ? NormalizeDateText(edtBeginDate->text(), QStringLiteral(".")) : QString(); }
-QString TfrmStatCondition::EndDate() const { return edtEndDate ? NormalizeDateText(edtEndDate->text(), QStringLiteral(".")) : QString(); }
+QString TfrmStatCondition::BeginDate() const
+{
+    return edtBeginDate ? NormalizeDateText(edtBeginDate->text(), QStringLiteral(".")) : QString();
+}
+QString TfrmStatCondition::EndDate() const
+{
+    return edtEndDate ? NormalizeDateText(edtEndDate->text(), QStringLiteral(".")) : QString();
+}
 
 void TfrmStatCondition::SetDates(const QString &begin, const QString &end)
 {
@@ -264,8 +294,14 @@ void pickDate(QWidget *owner, QToolButton *button, QLineEdit *edit)
 }
 } // namespace
 
-void TfrmStatCondition::btnBeginDateClick() { pickDate(this, btnBeginDate, edtBeginDate); }
-void TfrmStatCondition::btnEndDateClick() { pickDate(this, btnEndDate, edtEndDate); }
+void TfrmStatCondition::btnBeginDateClick()
+{
+    pickDate(this, btnBeginDate, edtBeginDate);
+}
+void TfrmStatCondition::btnEndDateClick()
+{
+    pickDate(this, btnEndDate, edtEndDate);
+}
 
 void TfrmStatCondition::PickerClick(const QString &key)
 {
@@ -275,17 +311,44 @@ void TfrmStatCondition::PickerClick(const QString &key)
     QLineEdit *edit = r->edit;
     const QString text = edit->text();
     QString answer;
-    int field = 0;   // 0: the whole answer
+    int field = 0; // 0: the whole answer
     switch (r->def.picker) {
-    case TStatPicker::MaterialCode: answer = PickMaterial(text); field = 1; break;
-    case TStatPicker::MaterialName: answer = PickMaterial(text); field = 2; break;
-    case TStatPicker::StoreCode: answer = PickStoreRoom(text); field = 1; break;
-    case TStatPicker::StoreName: answer = PickStoreRoom(text); field = 2; break;
-    case TStatPicker::DepartmentCode: answer = PickDepartment(text); field = 1; break;
-    case TStatPicker::DepartmentName: answer = PickDepartment(text); field = 2; break;
-    case TStatPicker::ProjectCode: answer = PickProject(text); field = 1; break;
-    case TStatPicker::ProjectName: answer = PickProject(text); field = 2; break;
-    case TStatPicker::SupplierCode: answer = PickSupplier(text); field = 1; break;
+    case TStatPicker::MaterialCode:
+        answer = PickMaterial(text);
+        field = 1;
+        break;
+    case TStatPicker::MaterialName:
+        answer = PickMaterial(text);
+        field = 2;
+        break;
+    case TStatPicker::StoreCode:
+        answer = PickStoreRoom(text);
+        field = 1;
+        break;
+    case TStatPicker::StoreName:
+        answer = PickStoreRoom(text);
+        field = 2;
+        break;
+    case TStatPicker::DepartmentCode:
+        answer = PickDepartment(text);
+        field = 1;
+        break;
+    case TStatPicker::DepartmentName:
+        answer = PickDepartment(text);
+        field = 2;
+        break;
+    case TStatPicker::ProjectCode:
+        answer = PickProject(text);
+        field = 1;
+        break;
+    case TStatPicker::ProjectName:
+        answer = PickProject(text);
+        field = 2;
+        break;
+    case TStatPicker::SupplierCode:
+        answer = PickSupplier(text);
+        field = 1;
+        break;
     case TStatPicker::Position: {
         QLineEdit *store = Edit(QStringLiteral("Ckbm"));
         answer = PickStorePosition(text, store ? store->text() : QString());
@@ -296,6 +359,6 @@ void TfrmStatCondition::PickerClick(const QString &key)
     // A cancelled lookup hands the text back, which is left as it was.
     if (answer != text)
         edit->setText(field == 1 ? ExtractField(answer, QLatin1Char(' '), 1)
-                                : ExtractFieldsFrom(answer, QLatin1Char(' '), static_cast<unsigned char>(field)));
+                                 : ExtractFieldsFrom(answer, QLatin1Char(' '), static_cast<unsigned char>(field)));
     edit->setFocus();
 }

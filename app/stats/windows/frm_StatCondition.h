@@ -26,23 +26,23 @@ class QWidget;
 // The lookup behind a condition row's picker button and what of its answer is written back.
 enum class TStatPicker {
     None,
-    MaterialCode,     // PickMaterial, field 1
-    MaterialName,     // PickMaterial, field 2
-    StoreCode,        // PickStoreRoom, field 1
-    StoreName,        // PickStoreRoom, field 2
-    Position,         // PickStorePosition of the store room in edtCkbm, whole answer
-    DepartmentCode,   // PickDepartment, field 1
-    DepartmentName,   // PickDepartment, field 2
-    ProjectCode,      // PickProject, field 1
-    ProjectName,      // PickProject, field 2
-    SupplierCode,     // PickSupplier, field 1
+    MaterialCode,   // PickMaterial, field 1
+    MaterialName,   // PickMaterial, field 2
+    StoreCode,      // PickStoreRoom, field 1
+    StoreName,      // PickStoreRoom, field 2
+    Position,       // PickStorePosition of the store room in edtCkbm, whole answer
+    DepartmentCode, // PickDepartment, field 1
+    DepartmentName, // PickDepartment, field 2
+    ProjectCode,    // PickProject, field 1
+    ProjectName,    // PickProject, field 2
+    SupplierCode,   // PickSupplier, field 1
 };
 
 struct TStatConditionRow {
-    QString key;          // the edit's name without "edt": "Ckbm" gives chbCkbm and edtCkbm
-    QString caption;      // "仓库编码："
+    QString key;     // the edit's name without "edt": "Ckbm" gives chbCkbm and edtCkbm
+    QString caption; // "仓库编码："
     TStatPicker picker = TStatPicker::None;
-    QString pickerName;   // the picker button's object name ("spblsdbm")
+    QString pickerName; // the picker button's object name ("spblsdbm")
 };
 
 // The rows most dialogs have, in the order they show them.

@@ -29,7 +29,8 @@
 #include <algorithm>
 #include <cmath>
 
-TStatColumn StatColumn(const char *field, const char *caption, bool visible, bool title, TStatColumn::Footer footer, std::optional<DecimalKind> maskKind)
+TStatColumn StatColumn(const char *field, const char *caption, bool visible, bool title, TStatColumn::Footer footer,
+                       std::optional<DecimalKind> maskKind)
 {
     TStatColumn c;
     c.field = QString::fromLatin1(field);
@@ -60,7 +61,10 @@ TSearchAnimation::TSearchAnimation(QWidget *parent) : QWidget(parent), m_timer(n
     m_timer->start(kAnimationTickMs);
 }
 
-bool TSearchAnimation::Running() const { return m_timer->isActive(); }
+bool TSearchAnimation::Running() const
+{
+    return m_timer->isActive();
+}
 
 void TSearchAnimation::paintEvent(QPaintEvent *)
 {
@@ -80,8 +84,7 @@ void TSearchAnimation::paintEvent(QPaintEvent *)
     p.drawLine(centre + QPointF(3.2, 3.2), centre + QPointF(8, 8));
 }
 
-TfrmSearchWait::TfrmSearchWait(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TfrmSearchWait::TfrmSearchWait(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmSearchWait"));
     setFixedSize(270, 41);
@@ -136,9 +139,18 @@ TfrmStatResult::TfrmStatResult(const QString &caption, const QString &gridKey, T
 
 TfrmStatResult::~TfrmStatResult() = default;
 
-QString TfrmStatResult::WidthsKey() const { return QStringLiteral("Software\\Quarn\\Morvane\\Columns\\") + m_gridKey + QStringLiteral("\\ColWidths"); }
-QString TfrmStatResult::IndexKey() const { return QStringLiteral("Software\\Quarn\\Morvane\\Columns\\") + m_gridKey + QStringLiteral("\\ColIndex"); }
-QString TfrmStatResult::VisibleKey() const { return QStringLiteral("Software\\Quarn\\Morvane\\Columns\\") + m_gridKey + QStringLiteral("\\ColVisible"); }
+QString TfrmStatResult::WidthsKey() const
+{
+    return QStringLiteral("Software\\Quarn\\Morvane\\Columns\\") + m_gridKey + QStringLiteral("\\ColWidths");
+}
+QString TfrmStatResult::IndexKey() const
+{
+    return QStringLiteral("Software\\Quarn\\Morvane\\Columns\\") + m_gridKey + QStringLiteral("\\ColIndex");
+}
+QString TfrmStatResult::VisibleKey() const
+{
+    return QStringLiteral("Software\\Quarn\\Morvane\\Columns\\") + m_gridKey + QStringLiteral("\\ColVisible");
+}
 
 QToolButton *TfrmStatResult::AddButton(const QString &caption, const char *name, const QString &hint)
 {
@@ -158,8 +170,7 @@ void TfrmStatResult::SetColumns(const QList<TStatColumn> &columns)
         if (c.footer == TStatColumn::Sum) {
             col->Footer.ValueType = fvtSum;
             col->Footer.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-        else if (c.footer == TStatColumn::Total) {
+        } else if (c.footer == TStatColumn::Total) {
             col->Footer.ValueType = fvtStaticText;
             col->Footer.Value = QStringLiteral("合    计");
             col->Footer.Alignment = Qt::AlignCenter;

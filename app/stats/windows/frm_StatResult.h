@@ -79,9 +79,9 @@ struct TStatColumn {
     QString field;
     QString caption;
     bool visible = true;
-    bool titleButton = false;   // sortable by a title click
-    enum Footer { None, Sum, Total } footer = None;   // Total: the text "合    计"
-    QString mask;               // display format ("0.00"), empty for texts
+    bool titleButton = false;                       // sortable by a title click
+    enum Footer { None, Sum, Total } footer = None; // Total: the text "合    计"
+    QString mask;                                   // display format ("0.00"), empty for texts
     Qt::Alignment alignment = Qt::AlignLeft;
     int width = 80;
 };

@@ -21,7 +21,10 @@ const QString kPageLine = QStringLiteral("第<当前页号>／<总页号>页");
 const QString kMaker = QStringLiteral("制表：        ");
 
 // The frame's "no message of its own" for a failed fill: the database's text.
-void showDatabaseError(const QString &text) { mv::showError(text, QStringLiteral("错误")); }
+void showDatabaseError(const QString &text)
+{
+    mv::showError(text, QStringLiteral("错误"));
+}
 // Work tables that cannot be made end the search without a message.
 void ignoreFailedCreate(const QString &) {}
 
@@ -47,8 +50,8 @@ TStockRangeConditions StockRangeConditions(const TfrmStatResult &w)
 
 Tfrmstoresearchcondition::Tfrmstoresearchcondition(QWidget *parent)
     : TfrmStatCondition(QStringLiteral("库存材料查询条件"),
-                        {statrows::MaterialCode(), statrows::MaterialName(), statrows::StoreCode(), statrows::StoreName(), statrows::Position(),
-                         statrows::Batch()},
+                        {statrows::MaterialCode(), statrows::MaterialName(), statrows::StoreCode(), statrows::StoreName(),
+                         statrows::Position(), statrows::Batch()},
                         true, parent)
 {
     SetRowEnabled(QStringLiteral("Cwbm"), g_bUsePosition);
@@ -59,11 +62,14 @@ TfrmStoreSearch::TfrmStoreSearch(QWidget *parent)
     : TStatPairWindow(QStringLiteral("库存材料查询"), QStringLiteral("StoreSearch"), TStatKeys::CVX, parent)
 {
     SetColumns({StatColumn("f_ckbm", "仓库编码", true, true, TStatColumn::Total), StatColumn("f_ckmc", "仓库名称"),
-                StatColumn("f_cwbm", "仓位编码", g_bUsePosition), StatColumn("f_pc", "批次", g_bBatch, true), StatColumn("f_clbm", "材料编码", true, true),
-                StatColumn("f_clmc", "材料名称", true, true), StatColumn("f_qmsl", "期末数量", true, true, TStatColumn::Sum, DecimalKind::Quantity),
-                StatColumn("f_cbdj", "成本单价", true, true, TStatColumn::None, DecimalKind::Price), StatColumn("f_qmje", "期末金额", true, true, TStatColumn::Sum, DecimalKind::Amount),
+                StatColumn("f_cwbm", "仓位编码", g_bUsePosition), StatColumn("f_pc", "批次", g_bBatch, true),
+                StatColumn("f_clbm", "材料编码", true, true), StatColumn("f_clmc", "材料名称", true, true),
+                StatColumn("f_qmsl", "期末数量", true, true, TStatColumn::Sum, DecimalKind::Quantity),
+                StatColumn("f_cbdj", "成本单价", true, true, TStatColumn::None, DecimalKind::Price),
+                StatColumn("f_qmje", "期末金额", true, true, TStatColumn::Sum, DecimalKind::Amount),
                 StatColumn("f_zhjj", "最后进价", true, false, TStatColumn::None, DecimalKind::Price),
-                StatColumn("f_jhcb", "计划成本", true, false, TStatColumn::None, DecimalKind::Price), StatColumn("f_jldw", "计量单位"), StatColumn("f_ggxh", "规格型号")});
+                StatColumn("f_jhcb", "计划成本", true, false, TStatColumn::None, DecimalKind::Price), StatColumn("f_jldw", "计量单位"),
+                StatColumn("f_ggxh", "规格型号")});
     for (int i = 0; i < dbgView->ColumnCount(); ++i)
         if (dbgView->Column(i)->FieldName == QLatin1String("f_qmje"))
             dbgView->Column(i)->OnGetText = [this](int row) {
@@ -84,8 +90,8 @@ void TfrmStoreSearch::Run()
 {
     const TStockRangeConditions c = StockRangeConditions(*this);
     const TStockGrain grain = g_bBatch ? TStockGrain::Batch : TStockGrain::Material;
-    RunSearch([&] { return SearchStockRange(MainConnection(), c, grain, g_sCurPeriod, NewWorkBase()); },
-              showDatabaseError, std::function<bool(const TStatRows &, int)>(HasClosingStock), ignoreFailedCreate);
+    RunSearch([&] { return SearchStockRange(MainConnection(), c, grain, g_sCurPeriod, NewWorkBase()); }, showDatabaseError,
+              std::function<bool(const TStatRows &, int)>(HasClosingStock), ignoreFailedCreate);
     ShowStoreSearchColumns();
 }
 
@@ -110,8 +116,8 @@ void TfrmStoreSearch::Print(int mode)
 
 TfrmJCCStatCondition::TfrmJCCStatCondition(QWidget *parent)
     : TfrmStatCondition(QStringLiteral("材料进出存统计查询条件"),
-                        {statrows::StoreCode(), statrows::StoreName(), statrows::Position(), statrows::MaterialCode(), statrows::MaterialName(),
-                         statrows::ItemNumber(), statrows::Specification()},
+                        {statrows::StoreCode(), statrows::StoreName(), statrows::Position(), statrows::MaterialCode(),
+                         statrows::MaterialName(), statrows::ItemNumber(), statrows::Specification()},
                         true, parent)
 {
     SetRowEnabled(QStringLiteral("Cwbm"), g_bUsePosition);
@@ -139,19 +145,34 @@ TfrmJCCStat::TfrmJCCStat(QWidget *parent)
     connect(ExtraButton, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
 
     const TStatColumn::Footer S = TStatColumn::Sum;
-    QList<TStatColumn> columns = {StatColumn("f_ckbm", "仓库编码", true, true, TStatColumn::Total), StatColumn("f_ckmc", "仓库名称"),
-                                  StatColumn("f_clbm", "材料编码", true, true), StatColumn("f_clmc", "材料名称", true, true),
-                                  StatColumn("f_clhh", "材料货号", false), StatColumn("f_cltm", "材料条码", false), StatColumn("f_ggxh", "规格型号", false),
-                                  StatColumn("f_clcd", "材料产地", false), StatColumn("f_jldw", "计量单位", false), StatColumn("f_clsl", "材料税率", false),
-                                  StatColumn("f_qcsl", "期初数量", true, true, S, DecimalKind::Quantity), StatColumn("f_qcje", "期初金额", true, false, S, DecimalKind::Amount),
-                                  StatColumn("f_rksl", "入库数量", true, true, S, DecimalKind::Quantity), StatColumn("f_rkje", "入库金额", true, false, S, DecimalKind::Amount),
-                                  StatColumn("f_yrsl", "移入数量", true, false, S, DecimalKind::Quantity), StatColumn("f_yrje", "移入金额", true, false, S, DecimalKind::Amount),
-                                  StatColumn("f_sysl", "升溢数量", true, false, S, DecimalKind::Quantity), StatColumn("f_syje", "升溢金额", true, false, S, DecimalKind::Amount),
-                                  StatColumn("f_cksl", "出库数量", true, true, S, DecimalKind::Quantity), StatColumn("f_ckje", "出库金额", true, false, S, DecimalKind::Amount),
-                                  StatColumn("f_ycsl", "移出数量", true, false, S, DecimalKind::Quantity), StatColumn("f_ycje", "移出金额", true, false, S, DecimalKind::Amount),
-                                  StatColumn("f_shsl", "损耗数量", true, false, S, DecimalKind::Quantity), StatColumn("f_shje", "损耗金额", true, false, S, DecimalKind::Amount),
-                                  StatColumn("f_qmsl", "期末数量", true, true, S, DecimalKind::Quantity), StatColumn("f_cbdj", "成本单价", true, true, TStatColumn::None, DecimalKind::Price),
-                                  StatColumn("f_qmje", "期末金额", true, true, S, DecimalKind::Amount), StatColumn("f_cwbm", "仓位"),
+    QList<TStatColumn> columns = {StatColumn("f_ckbm", "仓库编码", true, true, TStatColumn::Total),
+                                  StatColumn("f_ckmc", "仓库名称"),
+                                  StatColumn("f_clbm", "材料编码", true, true),
+                                  StatColumn("f_clmc", "材料名称", true, true),
+                                  StatColumn("f_clhh", "材料货号", false),
+                                  StatColumn("f_cltm", "材料条码", false),
+                                  StatColumn("f_ggxh", "规格型号", false),
+                                  StatColumn("f_clcd", "材料产地", false),
+                                  StatColumn("f_jldw", "计量单位", false),
+                                  StatColumn("f_clsl", "材料税率", false),
+                                  StatColumn("f_qcsl", "期初数量", true, true, S, DecimalKind::Quantity),
+                                  StatColumn("f_qcje", "期初金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_rksl", "入库数量", true, true, S, DecimalKind::Quantity),
+                                  StatColumn("f_rkje", "入库金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_yrsl", "移入数量", true, false, S, DecimalKind::Quantity),
+                                  StatColumn("f_yrje", "移入金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_sysl", "升溢数量", true, false, S, DecimalKind::Quantity),
+                                  StatColumn("f_syje", "升溢金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_cksl", "出库数量", true, true, S, DecimalKind::Quantity),
+                                  StatColumn("f_ckje", "出库金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_ycsl", "移出数量", true, false, S, DecimalKind::Quantity),
+                                  StatColumn("f_ycje", "移出金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_shsl", "损耗数量", true, false, S, DecimalKind::Quantity),
+                                  StatColumn("f_shje", "损耗金额", true, false, S, DecimalKind::Amount),
+                                  StatColumn("f_qmsl", "期末数量", true, true, S, DecimalKind::Quantity),
+                                  StatColumn("f_cbdj", "成本单价", true, true, TStatColumn::None, DecimalKind::Price),
+                                  StatColumn("f_qmje", "期末金额", true, true, S, DecimalKind::Amount),
+                                  StatColumn("f_cwbm", "仓位"),
                                   StatColumn("f_zhjj", "最后进价", true, false, TStatColumn::None, DecimalKind::Price),
                                   StatColumn("f_jhcb", "计划成本", true, false, TStatColumn::None, DecimalKind::Price)};
     SetColumns(columns);
@@ -162,11 +183,11 @@ void TfrmJCCStat::Run()
     const TStockRangeConditions c = StockRangeConditions(*this);
     const bool ran = RunSearch(
         [&] {
-            TStatRows rows = SearchStockRange(MainConnection(), c, TStockGrain::Material, g_sCurPeriod,
-                                              NewWorkBase());
+            TStatRows rows = SearchStockRange(MainConnection(), c, TStockGrain::Material, g_sCurPeriod, NewWorkBase());
             return rows;
         },
-        showDatabaseError, m_filtered ? std::function<bool(const TStatRows &, int)>(HasAnyFigure) : std::function<bool(const TStatRows &, int)>(),
+        showDatabaseError,
+        m_filtered ? std::function<bool(const TStatRows &, int)>(HasAnyFigure) : std::function<bool(const TStatRows &, int)>(),
         ignoreFailedCreate);
     if (ran)
         ShowJCCConditionLabels();

@@ -17,7 +17,7 @@ class TfrmStoreSearch : public TStatPairWindow<TfrmStoreSearch, Tfrmstoresearchc
 public:
     explicit TfrmStoreSearch(QWidget *parent = nullptr);
     void TakeConditions(const Dialog &dialog) { SaveConditions(dialog, true); }
-    void Run();   // RunStoreSearch
+    void Run(); // RunStoreSearch
     // Shows "仓位编码" and "批次" as positions and batch accounting are in use.
     void ShowStoreSearchColumns();
 
@@ -34,7 +34,7 @@ class TfrmJCCStat : public TStatPairWindow<TfrmJCCStat, TfrmJCCStatCondition> {
 public:
     explicit TfrmJCCStat(QWidget *parent = nullptr);
     void TakeConditions(const Dialog &dialog) { SaveConditions(dialog, true); }
-    void Run();   // RunJCCStat
+    void Run(); // RunJCCStat
     // 过滤: hides the rows whose every figure is zero, now and in every later run.
     void ToolButton1Click();
     void ShowJCCConditionLabels();

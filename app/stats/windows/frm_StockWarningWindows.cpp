@@ -41,13 +41,18 @@ TStatColumn fixedMask(TStatColumn c, const QString &mask)
 // --- department requisitions -----------------------------------------------------------------
 
 TfrmDepartGetStatCondition::TfrmDepartGetStatCondition(QWidget *parent)
-    : TfrmStatCondition(QStringLiteral("部门领料统计查询条件"),
-                        {{QStringLiteral("Bmbm"), QStringLiteral("部门编码："), TStatPicker::DepartmentCode, QStringLiteral("btnDepartNoHelp")},
-                         {QStringLiteral("Bmmc"), QStringLiteral("部门名称："), TStatPicker::DepartmentName, QStringLiteral("btnDepartNameHelp")},
-                         statrows::MaterialCode(), statrows::MaterialName(), statrows::StoreCode(), statrows::StoreName(), statrows::Position(),
-                         {QStringLiteral("Xmbm"), QStringLiteral("项目编码："), TStatPicker::ProjectCode, QStringLiteral("spbXmbm")},
-                         {QStringLiteral("Xmmc"), QStringLiteral("项目名称："), TStatPicker::ProjectName, QStringLiteral("spbXmmc")}},
-                        true, parent)
+    : TfrmStatCondition(
+        QStringLiteral("部门领料统计查询条件"),
+        {{QStringLiteral("Bmbm"), QStringLiteral("部门编码："), TStatPicker::DepartmentCode, QStringLiteral("btnDepartNoHelp")},
+         {QStringLiteral("Bmmc"), QStringLiteral("部门名称："), TStatPicker::DepartmentName, QStringLiteral("btnDepartNameHelp")},
+         statrows::MaterialCode(),
+         statrows::MaterialName(),
+         statrows::StoreCode(),
+         statrows::StoreName(),
+         statrows::Position(),
+         {QStringLiteral("Xmbm"), QStringLiteral("项目编码："), TStatPicker::ProjectCode, QStringLiteral("spbXmbm")},
+         {QStringLiteral("Xmmc"), QStringLiteral("项目名称："), TStatPicker::ProjectName, QStringLiteral("spbXmmc")}},
+        true, parent)
 {
     auto *group = new QGroupBox(QStringLiteral("统计方式"), this);
     auto *row = new QHBoxLayout(group);
@@ -66,7 +71,8 @@ TfrmDepartGetStat::TfrmDepartGetStat(QWidget *parent)
     SetColumns({StatColumn("f_bmbm", "部门编码", true, true, TStatColumn::Total), StatColumn("f_bmmc", "部门名称", true, true),
                 StatColumn("f_xmbm", "项目编码", true, true), StatColumn("f_xmmc", "项目名称", true, true),
                 StatColumn("f_clbm", "材料编码", true, true), StatColumn("f_clmc", "材料名称", true, true),
-                StatColumn("f_cksl", "出库数量", true, true, TStatColumn::Sum, DecimalKind::Quantity), StatColumn("f_cbdj", "单价", true, false, TStatColumn::None, DecimalKind::Price),
+                StatColumn("f_cksl", "出库数量", true, true, TStatColumn::Sum, DecimalKind::Quantity),
+                StatColumn("f_cbdj", "单价", true, false, TStatColumn::None, DecimalKind::Price),
                 StatColumn("f_ckcb", "出库成本", true, true, TStatColumn::None, DecimalKind::Amount)});
 }
 
@@ -100,7 +106,8 @@ void TfrmDepartGetStat::Run()
     c.projectName = Saved(QStringLiteral("Xmmc"));
     c.byDepartment = ByDepartment;
     c.byProject = ByProject;
-    if (RunSearch([&] { return SearchDepartGetStat(MainConnection(), c, g_sCurPeriod, g_bCostWithTax); }, queryFailed(QStringLiteral("提示"))))
+    if (RunSearch([&] { return SearchDepartGetStat(MainConnection(), c, g_sCurPeriod, g_bCostWithTax); },
+                  queryFailed(QStringLiteral("提示"))))
         ApplyDepartGetStatGrouping();
 }
 
@@ -189,11 +196,14 @@ TStockWarningWindow<Self, DialogT, Maximum>::TStockWarningWindow(QWidget *parent
 {
     this->SetColumns({StatColumn("f_ckbm", "仓库编码", true, false, TStatColumn::Total), StatColumn("f_ckmc", "仓库名称"),
                       StatColumn("f_clbm", "材料编码"), StatColumn("f_clmc", "材料名称"), StatColumn("f_clhh", "材料货号", false),
-                      StatColumn("f_cltm", "材料条码", false), StatColumn("f_ggxh", "规格型号", false), StatColumn("f_clcd", "材料产地", false),
-                      StatColumn("f_jldw", "计量单位", false), StatColumn("f_clsl", "材料税率(%)", false),
+                      StatColumn("f_cltm", "材料条码", false), StatColumn("f_ggxh", "规格型号", false),
+                      StatColumn("f_clcd", "材料产地", false), StatColumn("f_jldw", "计量单位", false),
+                      StatColumn("f_clsl", "材料税率(%)", false),
                       StatColumn("f_dqkc", "当前库存", true, false, TStatColumn::Sum, DecimalKind::Quantity),
-                      Maximum ? StatColumn("f_zgkc", "最高库存", true, false, TStatColumn::Sum, DecimalKind::Quantity) : StatColumn("f_zdkc", "最低库存", true, false, TStatColumn::Sum, DecimalKind::Quantity),
-                      Maximum ? StatColumn("f_ccsl", "超出数量", true, false, TStatColumn::Sum, DecimalKind::Quantity) : StatColumn("f_qssl", "缺少数量", true, false, TStatColumn::Sum, DecimalKind::Quantity)});
+                      Maximum ? StatColumn("f_zgkc", "最高库存", true, false, TStatColumn::Sum, DecimalKind::Quantity)
+                              : StatColumn("f_zdkc", "最低库存", true, false, TStatColumn::Sum, DecimalKind::Quantity),
+                      Maximum ? StatColumn("f_ccsl", "超出数量", true, false, TStatColumn::Sum, DecimalKind::Quantity)
+                              : StatColumn("f_qssl", "缺少数量", true, false, TStatColumn::Sum, DecimalKind::Quantity)});
 }
 
 template <class Self, class DialogT, bool Maximum>
@@ -226,8 +236,8 @@ template class TStockWarningWindow<TfrmBottomStockAmountWarningStat, TfrmBottomS
 
 TfrmQualityAssureTimeWarningStatCondition::TfrmQualityAssureTimeWarningStatCondition(QWidget *parent)
     : TfrmStatCondition(QStringLiteral("保质期预警查询条件"),
-                        {statrows::StoreCode(), statrows::StoreName(), statrows::Position(), statrows::MaterialCode(), statrows::MaterialName(),
-                         statrows::ItemNumber()},
+                        {statrows::StoreCode(), statrows::StoreName(), statrows::Position(), statrows::MaterialCode(),
+                         statrows::MaterialName(), statrows::ItemNumber()},
                         false, parent)
 {
     auto *row = new QHBoxLayout;
@@ -248,8 +258,9 @@ TfrmQualityAssureTimeWarningStat::TfrmQualityAssureTimeWarningStat(QWidget *pare
     SetColumns({StatColumn("f_clbm", "材料编码"), StatColumn("f_clmc", "材料名称"), StatColumn("f_clhh", "材料货号", false),
                 StatColumn("f_cltm", "材料条码", false), StatColumn("f_ggxh", "规格型号", false), StatColumn("f_clcd", "材料产地", false),
                 StatColumn("f_jldw", "计量单位", false), StatColumn("f_pc", "批次"), StatColumn("f_clsl", "材料税率(%)", false),
-                StatColumn("f_dqkc", "当前库存", true, false, TStatColumn::None, DecimalKind::Quantity), align(StatColumn("f_rkrq", "入库日期"), centre),
-                align(StatColumn("f_scrq", "生产日期"), centre), StatColumn("f_bzq", "保质期(天)"), align(StatColumn("f_dqrq", "到期日期"), centre),
+                StatColumn("f_dqkc", "当前库存", true, false, TStatColumn::None, DecimalKind::Quantity),
+                align(StatColumn("f_rkrq", "入库日期"), centre), align(StatColumn("f_scrq", "生产日期"), centre),
+                StatColumn("f_bzq", "保质期(天)"), align(StatColumn("f_dqrq", "到期日期"), centre),
                 fixedMask(StatColumn("f_jdqts", "距到期日天数"), QStringLiteral("0"))});
 }
 
@@ -277,8 +288,8 @@ void TfrmQualityAssureTimeWarningStat::Run()
     c.warningDays = WarningDays;
     // Today as the system parameters were last loaded; the clock before they ever were.
     const QString today = g_sToday.isEmpty() ? GetCurrentDateTime().toString(QStringLiteral("yyyy-MM-dd")) : g_sToday;
-    RunSearch([&] { return SearchShelfLife(MainConnection(), c, g_sCurPeriod, today, NewWorkBase()); }, queryFailed(QStringLiteral("提示")), {},
-              [](const QString &) { mv::showInfo(QStringLiteral("初始化数据出错"), QStringLiteral("提示")); });
+    RunSearch([&] { return SearchShelfLife(MainConnection(), c, g_sCurPeriod, today, NewWorkBase()); }, queryFailed(QStringLiteral("提示")),
+              {}, [](const QString &) { mv::showInfo(QStringLiteral("初始化数据出错"), QStringLiteral("提示")); });
 }
 
 void TfrmQualityAssureTimeWarningStat::Print(int mode)

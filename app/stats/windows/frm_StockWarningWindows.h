@@ -12,8 +12,8 @@ class QSpinBox;
 class TfrmDepartGetStatCondition : public TfrmStatCondition {
 public:
     explicit TfrmDepartGetStatCondition(QWidget *parent = nullptr);
-    QCheckBox *chbGroupByDptmt = nullptr;   // "按部门统计"
-    QCheckBox *chbGroupByProj = nullptr;    // "按项目统计"
+    QCheckBox *chbGroupByDptmt = nullptr; // "按部门统计"
+    QCheckBox *chbGroupByProj = nullptr;  // "按项目统计"
 };
 
 class TfrmDepartGetStat : public TStatPairWindow<TfrmDepartGetStat, TfrmDepartGetStatCondition> {
@@ -21,7 +21,7 @@ public:
     explicit TfrmDepartGetStat(QWidget *parent = nullptr);
     void FillDialog(Dialog &dialog) const;
     void TakeConditions(const Dialog &dialog);
-    void Run();   // RunDepartGetStat
+    void Run(); // RunDepartGetStat
     // Column visibility of the grouping and the cost total of the shown rows under "出库成本".
     void ApplyDepartGetStatGrouping();
 
@@ -50,7 +50,7 @@ class TStockWarningWindow : public TStatPairWindow<Self, DialogT> {
 public:
     explicit TStockWarningWindow(QWidget *parent);
     void TakeConditions(const DialogT &dialog) { this->SaveConditions(dialog, false); }
-    void Run();   // RunStockWarning
+    void Run(); // RunStockWarning
 
 protected:
     void Print(int mode) override;
@@ -80,7 +80,7 @@ public:
     explicit TfrmQualityAssureTimeWarningStat(QWidget *parent = nullptr);
     void FillDialog(Dialog &dialog) const;
     void TakeConditions(const Dialog &dialog);
-    void Run();   // RunShelfLifeWarning
+    void Run(); // RunShelfLifeWarning
 
     int WarningDays = 0;
 

@@ -167,8 +167,8 @@ void TfrmInventoryBillSearch::btnSearchClick()
     const QString period = Period, from = DateFrom, to = DateTo, number = ShownNumber;
     TBillSearchInput input;
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    if (!AskBillSearch(this, Sheet->edtdjh->text().trimmed(), GetFirstSheetDate(Period, GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd"))),
-                       today, &input))
+    if (!AskBillSearch(this, Sheet->edtdjh->text().trimmed(),
+                       GetFirstSheetDate(Period, GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd"))), today, &input))
         return;
     DateFrom = input.begin;
     DateTo = input.end;
@@ -253,11 +253,16 @@ bool TfrmInventoryBillSearch::FormKeyDown(QKeyEvent *event)
 {
     // A hidden button's key does nothing.
     auto shown = [this](QToolButton *b) -> QAbstractButton * { return DrillDown && b->isHidden() ? nullptr : b; };
-    const TShortcutTable keys = {{Qt::Key_Escape, false, btnClose},           {Qt::Key_Home, false, shown(btnMin)},
-                                 {Qt::Key_PageUp, false, shown(btnPrior)},    {Qt::Key_PageDown, false, shown(btnNext)},
-                                 {Qt::Key_End, false, shown(btnMax)},         {Qt::Key_Q, true, shown(btnSearch)},
-                                 {Qt::Key_D, true, shown(btnDelBill)},        {Qt::Key_W, true, btnPreview},
-                                 {Qt::Key_P, true, btnPrint},                 {Qt::Key_X, true, btnClose}};
+    const TShortcutTable keys = {{Qt::Key_Escape, false, btnClose},
+                                 {Qt::Key_Home, false, shown(btnMin)},
+                                 {Qt::Key_PageUp, false, shown(btnPrior)},
+                                 {Qt::Key_PageDown, false, shown(btnNext)},
+                                 {Qt::Key_End, false, shown(btnMax)},
+                                 {Qt::Key_Q, true, shown(btnSearch)},
+                                 {Qt::Key_D, true, shown(btnDelBill)},
+                                 {Qt::Key_W, true, btnPreview},
+                                 {Qt::Key_P, true, btnPrint},
+                                 {Qt::Key_X, true, btnClose}};
     return RunShortcut(keys, event);
 }
 

@@ -26,20 +26,20 @@ public:
     explicit TfrmInventoryBillSearch(QWidget *parent = nullptr);
 
     QToolBar *ToolBar1 = nullptr;
-    QToolButton *btnMin = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnMax = nullptr, *btnSearch = nullptr,
-                *btnDelBill = nullptr, *btnPreview = nullptr, *btnPrint = nullptr, *ToolButton1 = nullptr, *btnClose = nullptr;
+    QToolButton *btnMin = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnMax = nullptr, *btnSearch = nullptr, *btnDelBill = nullptr,
+                *btnPreview = nullptr, *btnPrint = nullptr, *ToolButton1 = nullptr, *btnClose = nullptr;
     TInventorySheetView *Sheet = nullptr;
-    QTimer *Timer1 = nullptr;          // 500 ms: confirms the print window during a batch print
+    QTimer *Timer1 = nullptr; // 500 ms: confirms the print window during a batch print
 
-    QString Period;                    // the period whose sheets are read
+    QString Period; // the period whose sheets are read
     QString ShownNumber;
-    QString DateFrom, DateTo;          // "YYYYMMDD"
+    QString DateFrom, DateTo; // "YYYYMMDD"
     QString StoreFilter;
     bool DrillDown = false;
-    TInventoryRecords Lines;           // the sheet shown
-    QByteArray LinesStamp;             // the stamp of its live rows as they were loaded
+    TInventoryRecords Lines; // the sheet shown
+    QByteArray LinesStamp;   // the stamp of its live rows as they were loaded
     bool Reconciled = false;
-    std::optional<QString> RightCode;  // the opener's right code, for the exit time
+    std::optional<QString> RightCode; // the opener's right code, for the exit time
 
     // -1 error, 0 not found (the display unchanged), 1 shown.
     int LoadSheet(const QString &period, const QString &number);

@@ -14,8 +14,8 @@ class TfrmInventoryMoveProLoss : public TStockTakeRunForm {
     Q_OBJECT
 public:
     explicit TfrmInventoryMoveProLoss(QWidget *parent = nullptr);
-    QComboBox *cbboxjzfa = nullptr;    // "转本期损溢", "转期初库存"
-    QLineEdit *edtnumber = nullptr;    // lines per bill
+    QComboBox *cbboxjzfa = nullptr; // "转本期损溢", "转期初库存"
+    QLineEdit *edtnumber = nullptr; // lines per bill
     QLabel *Label6 = nullptr;
 
     void cbboxjzfaChange();

@@ -76,14 +76,21 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
     btninsert = AddToolButton(QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"), [this] { btninsertClick(); });
     btndelete = AddToolButton(QStringLiteral("删行"), "btndelete", QStringLiteral("Ctrl+D"), [this] { btndeleteClick(); });
     btnsave = AddToolButton(QStringLiteral("保存"), "btnsave", QStringLiteral("Ctrl+S"), [this] { btnsaveClick(); });
-    btnSelBill = AddToolButton(QStringLiteral("修改"), "btnSelBill", QStringLiteral("Ctrl+C"), [this] { btnSelBillClick(); }, true);
+    btnSelBill = AddToolButton(
+        QStringLiteral("修改"), "btnSelBill", QStringLiteral("Ctrl+C"), [this] { btnSelBillClick(); }, true);
     btnpreview = AddToolButton(QStringLiteral("预览"), "btnpreview", QStringLiteral("Ctrl+V"), [this] { btnpreviewClick(); });
-    btnprint = AddToolButton(QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"), [this] { btnprintClick(); }, true);
+    btnprint = AddToolButton(
+        QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"), [this] { btnprintClick(); }, true);
     AddInputMeansButton(true);
     AddCloseButton();
-    SetShortcuts({{Qt::Key_I, true, btninsert}, {Qt::Key_D, true, btndelete}, {Qt::Key_S, true, btnsave},
-                  {Qt::Key_E, true, btnSelBill}, {Qt::Key_W, true, btnpreview}, {Qt::Key_P, true, btnprint},
-                  {Qt::Key_M, true, btnInput},   {Qt::Key_X, true, btnClose}});
+    SetShortcuts({{Qt::Key_I, true, btninsert},
+                  {Qt::Key_D, true, btndelete},
+                  {Qt::Key_S, true, btnsave},
+                  {Qt::Key_E, true, btnSelBill},
+                  {Qt::Key_W, true, btnpreview},
+                  {Qt::Key_P, true, btnprint},
+                  {Qt::Key_M, true, btnInput},
+                  {Qt::Key_X, true, btnClose}});
 
     SetBaseGridRows(kGridRows);
     SetScrollBarBesideGrid(true);
@@ -298,11 +305,8 @@ void TfrmMaterialInventory::ApplyCellEdit()
     case icPosition:
     case icBatch:
     case icQuantity:
-    case icPrice:
-        SetCell(FCurCol, FCurRow, edtCELLS->text());
-        break;
-    default:
-        break;
+    case icPrice: SetCell(FCurCol, FCurRow, edtCELLS->text()); break;
+    default: break;
     }
 }
 
@@ -311,15 +315,11 @@ bool TfrmMaterialInventory::CellKeyAllowed(QChar key) const
     const bool control = key == QChar(8) || key == QChar(13);
     const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
     switch (FCurCol) {
-    case icUnit:
-        return false;
+    case icUnit: return false;
     case icQuantity:
-    case icPrice:
-        return control || digit || key == QLatin1Char('-') || key == QLatin1Char('.');
-    case icAmount:
-        return key == QChar(13);
-    default:
-        return true;
+    case icPrice: return control || digit || key == QLatin1Char('-') || key == QLatin1Char('.');
+    case icAmount: return key == QChar(13);
+    default: return true;
     }
 }
 
@@ -542,9 +542,7 @@ void TfrmMaterialInventory::MoveToNextCell()
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
     }
-    case icUnit:
-        FCurCol = columnAfterUnit();
-        break;
+    case icUnit: FCurCol = columnAfterUnit(); break;
     case icPosition: {
         if (StoreCode.isEmpty() || !lineOfRow(row))
             return;
@@ -589,9 +587,7 @@ void TfrmMaterialInventory::MoveToNextCell()
         FCurCol = icMaterial;
         break;
     }
-    default:
-        FCurCol = ColumnRightOf(FCurCol);
-        break;
+    default: FCurCol = ColumnRightOf(FCurCol); break;
     }
     PlaceCellEditor();
 }
@@ -740,7 +736,8 @@ void TfrmMaterialInventory::btnsaveClick()
         mv::messageBox(QStringLiteral("你还没有录入数据"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, this);
         return;
     }
-    if (mv::messageBox(QStringLiteral("数据是否正确，保存否？"), QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION, this) != mv::IDYES)
+    if (mv::messageBox(QStringLiteral("数据是否正确，保存否？"), QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION, this)
+        != mv::IDYES)
         return;
     if (storeSheet())
         ClearSheet();
@@ -749,8 +746,8 @@ void TfrmMaterialInventory::btnsaveClick()
 void TfrmMaterialInventory::saveAndPrint(bool toPrinter)
 {
     if (Lines.GetCount() == 0) {
-        mv::messageBox(toPrinter ? QStringLiteral("没有数据，无法打印") : QStringLiteral("没有数据，无法预览"), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONINFORMATION, this);
+        mv::messageBox(toPrinter ? QStringLiteral("没有数据，无法打印") : QStringLiteral("没有数据，无法预览"), QStringLiteral("提示"),
+                       mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }
     if (!storeSheet())

@@ -28,19 +28,19 @@ public:
     QToolButton *btninsert = nullptr, *btndelete = nullptr, *btnsave = nullptr, *btnSelBill = nullptr, *btnpreview = nullptr,
                 *btnprint = nullptr, *btnGjrq = nullptr;
     QLabel *labnian = nullptr, *labyue = nullptr, *labri = nullptr, *labzdrmc = nullptr, *labslsum = nullptr, *labjesum = nullptr;
-    QLineEdit *edtlsdmc = nullptr;     // store room name
-    QLineEdit *edtdjh = nullptr;       // sheet number
-    QLineEdit *edtbz = nullptr;        // remark
-    QLineEdit *edtdate = nullptr;      // hidden: the date for the calendar
+    QLineEdit *edtlsdmc = nullptr; // store room name
+    QLineEdit *edtdjh = nullptr;   // sheet number
+    QLineEdit *edtbz = nullptr;    // remark
+    QLineEdit *edtdate = nullptr;  // hidden: the date for the calendar
 
     TInventoryRecords Lines;
-    QString StoreCode;                 // lablsdbm
-    QString MakerCode;                 // labzdrbm (a loaded sheet's maker)
+    QString StoreCode; // lablsdbm
+    QString MakerCode; // labzdrbm (a loaded sheet's maker)
     QString OperatorStore;
     bool ModifyMode = false;
     QString LoadedNumber;
-    QByteArray LoadedStamp;            // the loaded sheet's stamp, as loaded or as last saved here
-    QString SelectedNumber;            // set by the number dialog
+    QByteArray LoadedStamp; // the loaded sheet's stamp, as loaded or as last saved here
+    QString SelectedNumber; // set by the number dialog
 
     int LineCount() const override { return Lines.GetCount(); }
 

@@ -21,18 +21,18 @@ class QToolButton;
 class TStockTakeRunForm : public TWorkWindow {
     Q_OBJECT
 public:
-    QLineEdit *edtpdrq = nullptr;      // count date "yyyy.mm.dd"
+    QLineEdit *edtpdrq = nullptr; // count date "yyyy.mm.dd"
     QToolButton *btnpdrq = nullptr;
-    QLineEdit *edtlsd = nullptr;       // store room code
+    QLineEdit *edtlsd = nullptr; // store room code
     QToolButton *btnlsd = nullptr;
-    QLineEdit *edtckmc = nullptr;      // hidden: store room name
-    QLineEdit *edtsp = nullptr;        // material prefix
+    QLineEdit *edtckmc = nullptr; // hidden: store room name
+    QLineEdit *edtsp = nullptr;   // material prefix
     QToolButton *btnsp = nullptr;
     QProgressBar *Gauge1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;    // runs
-    QPushButton *BitBtn2 = nullptr;    // "取消": closes
+    QPushButton *BitBtn1 = nullptr; // runs
+    QPushButton *BitBtn2 = nullptr; // "取消": closes
     QTimer *Timer1 = nullptr;
-    std::optional<QString> RightCode;   // the opener's right code, for the exit time
+    std::optional<QString> RightCode; // the opener's right code, for the exit time
 
     void btnpdrqClick();
     void btnlsdClick();
@@ -64,6 +64,6 @@ protected:
 
 private:
     QGridLayout *m_grid = nullptr;
-    QList<QWidget *> m_enterChain;   // date, store room, prefix and what a derived window adds
+    QList<QWidget *> m_enterChain; // date, store room, prefix and what a derived window adds
     QString m_doneMessage;
 };

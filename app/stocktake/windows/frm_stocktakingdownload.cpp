@@ -155,7 +155,7 @@ void Tfrmstoretakingdownload::btnOkClick()
         return;
     }
     if (result.status == TServiceResult::Refused)
-        return;   // no period holds the date: nothing to draw
+        return; // no period holds the date: nothing to draw
     info(result.message, mv::MB_ICONQUESTION);
     // Nothing was changed either way; a failed insert ends the dialog as a failed run.
     if (result.message == QLatin1String("数据插入异常!")) {

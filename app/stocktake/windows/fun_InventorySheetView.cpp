@@ -199,9 +199,17 @@ void TInventorySheetView::ShowSheet(const TInventoryRecords &lines, bool reconci
     chboxJz->setChecked(reconciled);
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInventoryRecord &l = *lines.GetItem(i);
-        const QString production = l.f_scrq.size() == 8 ? l.f_scrq.mid(0, 4) + '.' + l.f_scrq.mid(4, 2) + '.' + l.f_scrq.mid(6, 2) : l.f_scrq;
-        const QString cells[10] = {l.f_clmc, l.f_ggxh, l.f_jldw.isEmpty() ? l.f_jldw1 : l.f_jldw, l.f_cwbm, l.f_pc, production,
-                                   QString::number(l.f_bzq), FormatDecimal(DecimalKind::Quantity, l.f_sl), FormatDecimal(DecimalKind::Price, l.f_dj),
+        const QString production = l.f_scrq.size() == 8 ? l.f_scrq.mid(0, 4) + '.' + l.f_scrq.mid(4, 2) + '.' + l.f_scrq.mid(6, 2)
+                                                        : l.f_scrq;
+        const QString cells[10] = {l.f_clmc,
+                                   l.f_ggxh,
+                                   l.f_jldw.isEmpty() ? l.f_jldw1 : l.f_jldw,
+                                   l.f_cwbm,
+                                   l.f_pc,
+                                   production,
+                                   QString::number(l.f_bzq),
+                                   FormatDecimal(DecimalKind::Quantity, l.f_sl),
+                                   FormatDecimal(DecimalKind::Price, l.f_dj),
                                    FormatDecimal(DecimalKind::Amount, l.f_je)};
         for (int c = 0; c < 10; ++c)
             sgdinput->SetCells(c, i + 1, cells[c]);

@@ -21,14 +21,14 @@ public:
 
     QLabel *labTitle = nullptr;
     QLabel *labnian = nullptr, *labyue = nullptr, *labri = nullptr;
-    QLineEdit *edtlsdmc = nullptr;     // store room name
-    QLabel *lablsdbm = nullptr;        // hidden: store room code
-    QLineEdit *edtdjh = nullptr;       // number
-    QLabel *labzdrmc = nullptr;        // maker's name
-    QLabel *labzdrbm = nullptr;        // hidden: maker's code
-    QLineEdit *edtbz = nullptr;        // remark
+    QLineEdit *edtlsdmc = nullptr; // store room name
+    QLabel *lablsdbm = nullptr;    // hidden: store room code
+    QLineEdit *edtdjh = nullptr;   // number
+    QLabel *labzdrmc = nullptr;    // maker's name
+    QLabel *labzdrbm = nullptr;    // hidden: maker's code
+    QLineEdit *edtbz = nullptr;    // remark
     QLabel *labslsum = nullptr, *labjesum = nullptr;
-    QCheckBox *chboxJz = nullptr;      // "是否已经核对", shown by the browse only
+    QCheckBox *chboxJz = nullptr; // "是否已经核对", shown by the browse only
     TAdvStringGrid *sgdinput = nullptr;
 
     // The grid's rows for n lines: 12 (a title row and 11 line rows) up to 11 lines, else one
@@ -49,6 +49,6 @@ public:
 
 private:
     int m_amountWidth = 0;
-    int m_gridWidth = 0;          // the grid without a scroll bar
-    QWidget *m_page = nullptr;    // the sheet's face, as wide as the grid
+    int m_gridWidth = 0;       // the grid without a scroll bar
+    QWidget *m_page = nullptr; // the sheet's face, as wide as the grid
 };

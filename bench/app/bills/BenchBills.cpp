@@ -95,7 +95,8 @@ const QList<TotalsTable> &totalsTables()
     static const QList<TotalsTable> t = {
         {"_clrhj", {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}},
         {"_clyhj", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}},
-        {"_clrpc", {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}},
+        {"_clrpc",
+         {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}},
         {"_clypc", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}},
         {"_yfrhj", {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}},
         {"_yfyhj", {QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}},
@@ -193,8 +194,29 @@ benchfloor::Rows rawRows(const TInStoreRecords &lines)
     benchfloor::Rows rows;
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
-        rows.add({l.f_rkrq, l.f_bmbm, l.f_gysbm, l.f_clbm, l.f_rklxbm, l.f_djh, i, l.f_ckbm, l.f_cwbm, l.f_jldw, l.f_pc, l.f_bzsl,
-                  l.f_sl, l.f_dj, l.f_je, l.f_sj, l.f_clsl, l.f_scrq, l.f_bzq, l.f_bz, l.f_zdrbm, l.f_ywybm, QStringLiteral("0"),
+        rows.add({l.f_rkrq,
+                  l.f_bmbm,
+                  l.f_gysbm,
+                  l.f_clbm,
+                  l.f_rklxbm,
+                  l.f_djh,
+                  i,
+                  l.f_ckbm,
+                  l.f_cwbm,
+                  l.f_jldw,
+                  l.f_pc,
+                  l.f_bzsl,
+                  l.f_sl,
+                  l.f_dj,
+                  l.f_je,
+                  l.f_sj,
+                  l.f_clsl,
+                  l.f_scrq,
+                  l.f_bzq,
+                  l.f_bz,
+                  l.f_zdrbm,
+                  l.f_ywybm,
+                  QStringLiteral("0"),
                   QStringLiteral("0")});
     }
     return rows;
@@ -297,8 +319,8 @@ void runCase(benchmark::State &state, mv::DbKind kind, Case c)
     const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
     std::printf("%s %s, %d lines: %.0f ms (%.0f-%.0f) against the floor (its rows through the C API, multi-row, one "
                 "transaction) %.0f ms, medians of %d: ratio %.2f (goal at most %.1f); peak resident %.0f MB\n",
-                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseName(c), kLines, median, *least, *most, floor, kRuns,
-                median / floor, kGoal[kind == mv::DbKind::Jet ? 0 : 1][int(c)], double(peakResidentBytes()) / (1024.0 * 1024.0));
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseName(c), kLines, median, *least, *most, floor, kRuns, median / floor,
+                kGoal[kind == mv::DbKind::Jet ? 0 : 1][int(c)], double(peakResidentBytes()) / (1024.0 * 1024.0));
     std::fflush(stdout);
 }
 
@@ -307,13 +329,11 @@ void runCase(benchmark::State &state, mv::DbKind kind, Case c)
 int main(int argc, char **argv)
 {
     for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
-        for (const auto &[caseTitle, c] : {std::pair{"Save", Case::Save}, std::pair{"SaveAgainUnchanged", Case::SaveAgain},
-                                           std::pair{"ChangeOneLine", Case::ChangeOneLine}, std::pair{"ChangeEveryLine", Case::ChangeEveryLine}}) {
+        for (const auto &[caseTitle, c] :
+             {std::pair{"Save", Case::Save}, std::pair{"SaveAgainUnchanged", Case::SaveAgain},
+              std::pair{"ChangeOneLine", Case::ChangeOneLine}, std::pair{"ChangeEveryLine", Case::ChangeEveryLine}}) {
             const std::string name = std::string("BM_InStoreBill6300") + caseTitle + kindName;
-            benchmark::RegisterBenchmark(name.c_str(), runCase, kind, c)
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name.c_str(), runCase, kind, c)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
         }
     return RunProgramBenchmarks(argc, argv, [] {
         g_iPriceDecimals = 4;

@@ -99,11 +99,10 @@ void seedLines(mv::Connection &c)
         const QString material = QStringLiteral("%1").arg(i % 5000 + 1, 9, 10, QLatin1Char('0'));
         const QString bill = QStringLiteral("%1").arg(i / 1000 + 1, 8, 10, QLatin1Char('0'));
         const double qty = 1 + i % 17;
-        c.execPrepared(in, {date, QStringLiteral("01"), material, QStringLiteral("G001"), bill, i % 1000 + 1,
-                            QStringLiteral("02"), QStringLiteral("A-01"), QStringLiteral("P1"), qty, 12.5, qty * 12.5,
-                            qty * 2.125, QStringLiteral("入库")});
-        c.execPrepared(out, {date, QStringLiteral("02"), material, 1, bill, i % 1000 + 1, QStringLiteral("02"),
-                             QStringLiteral("A-01"), QStringLiteral("P1"), qty, 12.5, qty * 12.5, QStringLiteral("领用")});
+        c.execPrepared(in, {date, QStringLiteral("01"), material, QStringLiteral("G001"), bill, i % 1000 + 1, QStringLiteral("02"),
+                            QStringLiteral("A-01"), QStringLiteral("P1"), qty, 12.5, qty * 12.5, qty * 2.125, QStringLiteral("入库")});
+        c.execPrepared(out, {date, QStringLiteral("02"), material, 1, bill, i % 1000 + 1, QStringLiteral("02"), QStringLiteral("A-01"),
+                             QStringLiteral("P1"), qty, 12.5, qty * 12.5, QStringLiteral("领用")});
     }
     tx.commit();
 }
@@ -158,9 +157,9 @@ void package(benchmark::State &state, mv::DbKind kind)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        TransferResult r = BuildTransferPackage(QStringLiteral("20240101"), QStringLiteral("20240131"),
-                                                QStringLiteral("clrk;clck;"), root + QStringLiteral("/SendFile/Tables"),
-                                                root + QStringLiteral("/SendFile"), e.branch->conn());
+        TransferResult r = BuildTransferPackage(QStringLiteral("20240101"), QStringLiteral("20240131"), QStringLiteral("clrk;clck;"),
+                                                root + QStringLiteral("/SendFile/Tables"), root + QStringLiteral("/SendFile"),
+                                                e.branch->conn());
         build = t.nsecsElapsed() / 1e9;
         if (r.ok)
             r = UnpackTransferPackage(root + QStringLiteral("/SendFile"), root + QStringLiteral("/RecvFile/Tables"));
@@ -285,11 +284,17 @@ int main(int argc, char **argv)
     for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
         const std::string k = kindName(kind).toStdString();
         benchmark::RegisterBenchmark(("Floor/" + k).c_str(), [kind](benchmark::State &s) { floorCopy(s, kind); })
-            ->Iterations(1)->Unit(benchmark::kSecond)->UseManualTime();
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond)
+            ->UseManualTime();
         benchmark::RegisterBenchmark(("RawTableFiles/" + k).c_str(), [kind](benchmark::State &s) { raw(s, kind); })
-            ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("Package/" + k).c_str(), [kind](benchmark::State &s) { package(s, kind); })
-            ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond)
+            ->UseRealTime();
     }
     benchmark::Initialize(&n, args.data());
     Recorder recorder;

@@ -25,10 +25,22 @@ namespace {
 long g_lines = 1000000;
 const QString kPeriod = QStringLiteral("202605");
 
-QString dept(long i) { return QStringLiteral("D%1").arg(i % 50, 2, 10, QLatin1Char('0')); }
-QString supplier(long i) { return QStringLiteral("S%1").arg(i % 100, 3, 10, QLatin1Char('0')); }
-QString material(long i) { return QStringLiteral("M%1").arg(i % 1000, 4, 10, QLatin1Char('0')); }
-QString day(long i) { return QStringLiteral("202605%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')); }
+QString dept(long i)
+{
+    return QStringLiteral("D%1").arg(i % 50, 2, 10, QLatin1Char('0'));
+}
+QString supplier(long i)
+{
+    return QStringLiteral("S%1").arg(i % 100, 3, 10, QLatin1Char('0'));
+}
+QString material(long i)
+{
+    return QStringLiteral("M%1").arg(i % 1000, 4, 10, QLatin1Char('0'));
+}
+QString day(long i)
+{
+    return QStringLiteral("202605%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+}
 
 void seed(mv::Connection &c)
 {
@@ -52,8 +64,9 @@ void seed(mv::Connection &c)
     c.execPrepared(map, {3, QString(), QStringLiteral("13"), QStringLiteral("2172")});
     c.execPrepared(map, {6, QString(), QString(), QStringLiteral("1001")});
 
-    QSqlQuery in = c.prepared(QStringLiteral("insert into tb202605_clrk (f_djh, f_dnxh, f_rkrq, f_bmbm, f_gysbm, f_clbm, "
-                                             "f_je, f_sj, f_clsl, f_scbz, f_ckbm, f_cwbm) values (?, 1, ?, ?, ?, ?, ?, ?, 17, '0', '01', '01')"));
+    QSqlQuery in = c.prepared(
+        QStringLiteral("insert into tb202605_clrk (f_djh, f_dnxh, f_rkrq, f_bmbm, f_gysbm, f_clbm, "
+                       "f_je, f_sj, f_clsl, f_scbz, f_ckbm, f_cwbm) values (?, 1, ?, ?, ?, ?, ?, ?, 17, '0', '01', '01')"));
     QSqlQuery out = c.prepared(QStringLiteral("insert into tb202605_clck (f_djh, f_dnxh, f_ckrq, f_bmbm, f_clbm, f_cb, f_scbz, "
                                               "f_ckbm, f_cwbm, f_cklxbm, f_dj) values (?, 1, ?, ?, ?, ?, '0', '01', '01', 0, 0)"));
     QSqlQuery pay = c.prepared(QStringLiteral("insert into tb202605_fkmx (f_djh, f_djrq, f_fkbm, f_gysbm, f_skzh, f_fkfs, "
@@ -66,8 +79,7 @@ void seed(mv::Connection &c)
         else if (i % 10 < 7)
             c.execPrepared(out, {no, day(i), dept(i), material(i / 7), amount});
         else
-            c.execPrepared(pay, {no, day(i), dept(i), supplier(i / 50), QStringLiteral("62%1").arg(i % 10), int(i % 3 != 0),
-                                 amount});
+            c.execPrepared(pay, {no, day(i), dept(i), supplier(i / 50), QStringLiteral("62%1").arg(i % 10), int(i % 3 != 0), amount});
     }
     tx.commit();
 }
@@ -115,7 +127,8 @@ void BM_VoucherRun_Sqlite(benchmark::State &state)
                                 "select f_fkbm, f_gysbm, f_skzh, sum(f_fkje) from tb202605_fkmx "
                                 "where f_djrq>='20260501' and f_djrq<='20260531' and f_scbz='0' group by f_fkbm, f_gysbm, f_skzh"}) {
             QString error;
-            const benchfloor::ReadResult p = benchfloor::selectAll(benchfloor::targetOf(DM->g_conn), QString::fromLatin1(sql), nullptr, &error);
+            const benchfloor::ReadResult p = benchfloor::selectAll(benchfloor::targetOf(DM->g_conn), QString::fromLatin1(sql), nullptr,
+                                                                   &error);
             if (p.seconds < 0) {
                 state.SkipWithError(error.toStdString().c_str());
                 return;

@@ -34,7 +34,7 @@ namespace {
 const QString kPeriod = QStringLiteral("202401");
 int g_lines = 200000;
 QMap<QString, double> g_seconds;
-std::map<mv::DbKind, double> g_peakGrowth;   // MB the backup held beyond what was resident before it
+std::map<mv::DbKind, double> g_peakGrowth; // MB the backup held beyond what was resident before it
 
 // A new program database of the kind with one period of bill lines; dropped at the end.
 class BackupDatabase {
@@ -68,8 +68,8 @@ public:
             const double qty = 1 + i % 17;
             m_conn.execPrepared(line, {QStringLiteral("202401%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
                                        QStringLiteral("%1").arg(i % 5000 + 1, 9, 10, QLatin1Char('0')),
-                                       QStringLiteral("%1").arg(i / 500 + 1, 8, 10, QLatin1Char('0')), i % 500 + 1,
-                                       qty, qty * 12.5, qty * 2.125});
+                                       QStringLiteral("%1").arg(i / 500 + 1, 8, 10, QLatin1Char('0')), i % 500 + 1, qty, qty * 12.5,
+                                       qty * 2.125});
         }
         tx.commit();
     }
@@ -130,8 +130,8 @@ void backup(benchmark::State &state, mv::DbKind kind)
     resetPeakResident();
     const long long before = peakResidentBytes();
     for (auto _ : state) {
-        const TBackupResult r = BackupPeriodData(folderOf(kind, "archives"), kPeriod, kPeriod,
-                                                 [](const QString &) { return true; }, {}, db->conn());
+        const TBackupResult r = BackupPeriodData(
+            folderOf(kind, "archives"), kPeriod, kPeriod, [](const QString &) { return true; }, {}, db->conn());
         if (r.code != 0) {
             state.SkipWithError(r.message.toStdString().c_str());
             return;
@@ -305,14 +305,18 @@ int main(int argc, char **argv)
     g_sStartDate = QStringLiteral("20240101");
     g_sCompanyName = QStringLiteral("测试单位");
 
-    const struct { const char *name; void (*run)(benchmark::State &, mv::DbKind); } measures[] = {
-        {"Stage", stage}, {"ReadRows", readRows}, {"Backup", backup}, {"Zlib1", zlibFloor}, {"Restore", restore}, {"RawInsert", rawInsert}};
+    const struct {
+        const char *name;
+        void (*run)(benchmark::State &, mv::DbKind);
+    } measures[] = {{"Stage", stage},     {"ReadRows", readRows}, {"Backup", backup},
+                    {"Zlib1", zlibFloor}, {"Restore", restore},   {"RawInsert", rawInsert}};
     for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
         for (const auto &m : measures) {
             auto run = m.run;
             auto *b = benchmark::RegisterBenchmark((std::string(m.name) + "/" + kindName(kind).toStdString()).c_str(),
                                                    [kind, run](benchmark::State &s) { run(s, kind); })
-                          ->Iterations(1)->Unit(benchmark::kSecond);
+                          ->Iterations(1)
+                          ->Unit(benchmark::kSecond);
             if (run == readRows || run == rawInsert)
                 b->UseManualTime();
             else
@@ -334,16 +338,17 @@ int main(int argc, char **argv)
         const QString k = kindName(kind);
         const double floor = secs("ReadRows", k) + secs("Zlib1", k);
         if (secs("Backup", k) > 0 && secs("Zlib1", k) > 0 && secs("ReadRows", k) > 0)
-            std::printf("%s: backup %.2f s (staging the table files %.2f s) against the floor, reading the rows through the C API %.2f s + zlib "
-                        "level 1 %.2f s = %.2f s: ratio %.2f (goal at most 3)\n",
-                        qPrintable(k), secs("Backup", k), secs("Stage", k), secs("ReadRows", k), secs("Zlib1", k),
-                        floor, secs("Backup", k) / floor);
+            std::printf(
+                "%s: backup %.2f s (staging the table files %.2f s) against the floor, reading the rows through the C API %.2f s + zlib "
+                "level 1 %.2f s = %.2f s: ratio %.2f (goal at most 3)\n",
+                qPrintable(k), secs("Backup", k), secs("Stage", k), secs("ReadRows", k), secs("Zlib1", k), floor,
+                secs("Backup", k) / floor);
         if (g_peakGrowth.count(kind))
-            std::printf("%s: peak resident size during the backup %.0f MB above the %s before it\n", qPrintable(k),
-                        g_peakGrowth[kind], "size");
+            std::printf("%s: peak resident size during the backup %.0f MB above the %s before it\n", qPrintable(k), g_peakGrowth[kind],
+                        "size");
         if (secs("Restore", k) > 0 && secs("RawInsert", k) > 0)
-            std::printf("%s: restore %.2f s against the floor (the table files read, their rows through the C API) %.2f s: ratio %.2f\n", qPrintable(k), secs("Restore", k),
-                        secs("RawInsert", k), secs("Restore", k) / secs("RawInsert", k));
+            std::printf("%s: restore %.2f s against the floor (the table files read, their rows through the C API) %.2f s: ratio %.2f\n",
+                        qPrintable(k), secs("Restore", k), secs("RawInsert", k), secs("Restore", k) / secs("RawInsert", k));
     }
     return 0;
 }

@@ -38,30 +38,35 @@ void seed(mv::Connection &c)
     const QString two = jet ? QStringLiteral("substr('0'||(%1),-2)") : QStringLiteral("lpad((%1)::text,2,'0')");
     const QString day = QStringLiteral("case when i%40<31 then '202401'||") + two.arg(QStringLiteral("i%40+1"))
                         + QStringLiteral(" else '202402'||") + two.arg(QStringLiteral("i%40-30")) + QStringLiteral(" end");
-    const QString cols = day + QStringLiteral(",'D1','M'||(i%1000),'S1',") + (jet ? QStringLiteral("substr('0000000'||(i/5),-8)") : QStringLiteral("lpad((i/5)::text,8,'0')"))
+    const QString cols = day + QStringLiteral(",'D1','M'||(i%1000),'S1',")
+                         + (jet ? QStringLiteral("substr('0000000'||(i/5),-8)") : QStringLiteral("lpad((i/5)::text,8,'0')"))
                          + QStringLiteral(",i%5,'0'||(i%3),'A','P'||(i%2),1+i%7,2.5,(1+i%7)*2.5");
     const QString insert = QStringLiteral("insert into ") + t(kOld, "_clrk")
                            + QStringLiteral("(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_pc,f_sl,f_dj,f_je) ");
     mv::Transaction tx(c);
     if (jet)
-        c.run(insert + QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) select ")
-                  + cols + QStringLiteral(" from n"),
+        c.run(insert + QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) select ") + cols
+                  + QStringLiteral(" from n"),
               {qlonglong(g_lines)});
     else
         c.run(insert + QStringLiteral("select ") + cols + QStringLiteral(" from generate_series(0, cast(? as integer)-1) as n(i)"),
               {qlonglong(g_lines)});
-    c.run(QStringLiteral("insert into ") + t(kOld, "_clrhj") + QStringLiteral("(f_rq,f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) "
-          "select f_rkrq,f_ckbm,f_cwbm,f_clbm,sum(f_sl),sum(f_je) from ") + t(kOld, "_clrk")
-          + QStringLiteral(" group by f_rkrq,f_ckbm,f_cwbm,f_clbm"));
-    c.run(QStringLiteral("insert into ") + t(kOld, "_clrpc") + QStringLiteral("(f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje) "
-          "select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,sum(f_sl),sum(f_je) from ") + t(kOld, "_clrk")
-          + QStringLiteral(" group by f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc"));
-    c.run(QStringLiteral("insert into ") + t(kOld, "_clyhj") + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) "
-          "select f_ckbm,f_cwbm,f_clbm,sum(f_rksl),sum(f_rkje) from ") + t(kOld, "_clrhj")
-          + QStringLiteral(" group by f_ckbm,f_cwbm,f_clbm"));
-    c.run(QStringLiteral("insert into ") + t(kOld, "_clypc") + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje) "
-          "select f_ckbm,f_cwbm,f_clbm,f_pc,sum(f_rksl),sum(f_rkje) from ") + t(kOld, "_clrpc")
-          + QStringLiteral(" group by f_ckbm,f_cwbm,f_clbm,f_pc"));
+    c.run(QStringLiteral("insert into ") + t(kOld, "_clrhj")
+          + QStringLiteral("(f_rq,f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) "
+                           "select f_rkrq,f_ckbm,f_cwbm,f_clbm,sum(f_sl),sum(f_je) from ")
+          + t(kOld, "_clrk") + QStringLiteral(" group by f_rkrq,f_ckbm,f_cwbm,f_clbm"));
+    c.run(QStringLiteral("insert into ") + t(kOld, "_clrpc")
+          + QStringLiteral("(f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje) "
+                           "select f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,sum(f_sl),sum(f_je) from ")
+          + t(kOld, "_clrk") + QStringLiteral(" group by f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc"));
+    c.run(QStringLiteral("insert into ") + t(kOld, "_clyhj")
+          + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) "
+                           "select f_ckbm,f_cwbm,f_clbm,sum(f_rksl),sum(f_rkje) from ")
+          + t(kOld, "_clrhj") + QStringLiteral(" group by f_ckbm,f_cwbm,f_clbm"));
+    c.run(QStringLiteral("insert into ") + t(kOld, "_clypc")
+          + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje) "
+                           "select f_ckbm,f_cwbm,f_clbm,f_pc,sum(f_rksl),sum(f_rkje) from ")
+          + t(kOld, "_clrpc") + QStringLiteral(" group by f_ckbm,f_cwbm,f_clbm,f_pc"));
     tx.commit();
     if (!jet)
         c.run(QStringLiteral("analyze"));
@@ -88,7 +93,8 @@ void carry(benchmark::State &state, mv::DbKind kind)
         // own constant, written into the statements).
         QStringList overSql, backSql;
         for (const auto &m : kMovedTables) {
-            const QString after = QStringLiteral(" where ") + QString::fromLatin1(m[1]) + QStringLiteral(">'") + kCarryDate + QLatin1Char('\'');
+            const QString after = QStringLiteral(" where ") + QString::fromLatin1(m[1]) + QStringLiteral(">'") + kCarryDate
+                                  + QLatin1Char('\'');
             overSql.append(QStringLiteral("insert into ") + t(kNext, m[0]) + QStringLiteral(" select * from ") + t(kOld, m[0]) + after);
             overSql.append(QStringLiteral("delete from ") + t(kOld, m[0]) + after);
             backSql.append(QStringLiteral("insert into ") + t(kOld, m[0]) + QStringLiteral(" select * from ") + t(kNext, m[0]));
@@ -138,8 +144,14 @@ void carry(benchmark::State &state, mv::DbKind kind)
     }
 }
 
-void BM_Carry_Sqlite(benchmark::State &state) { carry(state, mv::DbKind::Jet); }
-void BM_Carry_Postgres(benchmark::State &state) { carry(state, mv::DbKind::SqlServer); }
+void BM_Carry_Sqlite(benchmark::State &state)
+{
+    carry(state, mv::DbKind::Jet);
+}
+void BM_Carry_Postgres(benchmark::State &state)
+{
+    carry(state, mv::DbKind::SqlServer);
+}
 BENCHMARK(BM_Carry_Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Carry_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -56,12 +56,11 @@ void seed(mv::Connection &c, const QStringList &list)
         const QString insert = QStringLiteral("insert into ") + mv::periodTable(p, QStringLiteral("_clrk"))
                                + QStringLiteral("(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_pc,f_sl,f_dj,f_je,f_clsl) ");
         if (jet)
-            c.run(insert + QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) select ")
-                      + cols + QStringLiteral(" from n"),
+            c.run(insert + QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) select ") + cols
+                      + QStringLiteral(" from n"),
                   {qlonglong(perPeriod)});
         else
-            c.run(insert + QStringLiteral("select ") + cols
-                      + QStringLiteral(" from generate_series(0, cast(? as integer)-1) as n(i)"),
+            c.run(insert + QStringLiteral("select ") + cols + QStringLiteral(" from generate_series(0, cast(? as integer)-1) as n(i)"),
                   {qlonglong(perPeriod)});
     }
     tx.commit();
@@ -89,7 +88,8 @@ void upgrade(benchmark::State &state, mv::DbKind kind)
             // in one transaction, through the SQLite C API or libpq.
             QStringList updates;
             for (const QString &p : list)
-                updates.append(QStringLiteral("update ") + mv::periodTable(p, QStringLiteral("_clrk")) + QStringLiteral(" set f_sj=f_je*f_clsl/100"));
+                updates.append(QStringLiteral("update ") + mv::periodTable(p, QStringLiteral("_clrk"))
+                               + QStringLiteral(" set f_sj=f_je*f_clsl/100"));
             QString error;
             const double plain = benchfloor::runStatements(benchfloor::targetOf(c), updates, &error);
             if (plain < 0) {
@@ -109,15 +109,16 @@ void upgrade(benchmark::State &state, mv::DbKind kind)
             }
             const qlonglong untaxed = c.scalar(QStringLiteral("select count(*) from ")
                                                + mv::periodTable(list.last(), QStringLiteral("_clrk"))
-                                               + QStringLiteral(" where f_sj is null or f_sj=0")).toLongLong();
+                                               + QStringLiteral(" where f_sj is null or f_sj=0"))
+                                          .toLongLong();
             state.counters["untaxed_left"] = double(untaxed);
             runs.push_back(run);
             floors.push_back(plain);
             // What the program's start does next (the columns every period has whatever the
             // release), so that the next run takes back a database as a start leaves it.
             UpgradeSchema(c);
-            std::printf("%s %ld lines, run %d: upgrade %.2f s, floor %.2f s, ratio %.2f\n", kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL",
-                        g_lines, at + 1, run, plain, run / plain);
+            std::printf("%s %ld lines, run %d: upgrade %.2f s, floor %.2f s, ratio %.2f\n",
+                        kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", g_lines, at + 1, run, plain, run / plain);
         }
         state.SetIterationTime(benchfloor::median(runs));
     }
@@ -131,13 +132,19 @@ void upgrade(benchmark::State &state, mv::DbKind kind)
     state.counters["ratio"] = benchfloor::median(ratios);
     std::printf("%s %ld lines: upgrade of 24 periods %.2f s against the floor (one UPDATE per period through the C API) %.2f s, "
                 "medians of %d: ratio %.2f (%.2f-%.2f) (goal at most 5)\n",
-                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", g_lines, benchfloor::median(runs), benchfloor::median(floors),
-                g_runs, benchfloor::median(ratios), *least, *most);
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", g_lines, benchfloor::median(runs), benchfloor::median(floors), g_runs,
+                benchfloor::median(ratios), *least, *most);
     std::fflush(stdout);
 }
 
-void BM_Upgrade_Sqlite(benchmark::State &state) { upgrade(state, mv::DbKind::Jet); }
-void BM_Upgrade_Postgres(benchmark::State &state) { upgrade(state, mv::DbKind::SqlServer); }
+void BM_Upgrade_Sqlite(benchmark::State &state)
+{
+    upgrade(state, mv::DbKind::Jet);
+}
+void BM_Upgrade_Postgres(benchmark::State &state)
+{
+    upgrade(state, mv::DbKind::SqlServer);
+}
 BENCHMARK(BM_Upgrade_Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Upgrade_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

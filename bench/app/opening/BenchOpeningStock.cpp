@@ -31,7 +31,6 @@ namespace {
 
 const QString kPeriod = QStringLiteral("202401");
 
-
 // n lines of one store room, each its own material in one of ten positions and, in batch
 // mode, one of three batches.
 QList<TOpeningStockLine> billLines(double quantity, int n)
@@ -115,7 +114,8 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, boo
     for (auto _ : state) {
         clearOpening();
         SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
-        const TOpeningLoadedBill old{QStringLiteral("00000001"), change ? OpeningStockStamp(kPeriod, QStringLiteral("00000001")) : QByteArray()};
+        const TOpeningLoadedBill old{QStringLiteral("00000001"),
+                                     change ? OpeningStockStamp(kPeriod, QStringLiteral("00000001")) : QByteArray()};
         QElapsedTimer clock;
         clock.start();
         const TServiceResult r = SaveOpeningStock(kPeriod, number, second, batch, change ? &old : nullptr);
@@ -142,8 +142,8 @@ void insertRaw(benchmark::State &state, mv::DbKind kind)
     benchfloor::Rows rows;
     int n = 0;
     for (const TOpeningStockLine &l : lines)
-        rows.add({QStringLiteral("00000001"), ++n, l.openingDate, l.store, l.position, l.material, l.unit, l.batch, 4.0, 4.0, 12.5,
-                  50.0, l.inDate, l.productionDate, 180, l.maker, QStringLiteral("0")});
+        rows.add({QStringLiteral("00000001"), ++n, l.openingDate, l.store, l.position, l.material, l.unit, l.batch, 4.0, 4.0, 12.5, 50.0,
+                  l.inDate, l.productionDate, 180, l.maker, QStringLiteral("0")});
     const QStringList columns = QStringLiteral("f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,f_rkrq,"
                                                "f_scrq,f_bzq,f_zdrbm,f_scbz")
                                     .split(QLatin1Char(','));

@@ -75,9 +75,8 @@ void runQuery(benchmark::State &state, mv::DbKind kind, int preset)
     const long long before = peakResidentBytes();
     for (auto _ : state) {
         const QStringList periods = ListPeriodsInDateRange(conds.beginDate, conds.endDate).split(QLatin1Char(';'));
-        const query::TQueryStatement st =
-            query::BuildQueryStatement(preset < 0 ? query::BuyInvoiceQueryDef() : query::InStoreQueryDef(preset), periods,
-                                       conds, DM->g_conn.kind());
+        const query::TQueryStatement st = query::BuildQueryStatement(
+            preset < 0 ? query::BuyInvoiceQueryDef() : query::InStoreQueryDef(preset), periods, conds, DM->g_conn.kind());
         data.close();
         data.open(st.sql, st.values);
         grid.DataChanged();
@@ -93,9 +92,9 @@ void runQuery(benchmark::State &state, mv::DbKind kind, int preset)
 void registerAll()
 {
     for (const auto &[name, kind] : {std::pair{"sqlite", mv::DbKind::Jet}, std::pair{"postgres", mv::DbKind::SqlServer}})
-        for (const auto &[shape, preset] : {std::pair{"InStoreQuery/detail", int(query::psNone)},
-                                            std::pair{"InStoreQuery/supplier", int(query::psSupplier)},
-                                            std::pair{"BuyInvoiceQuery/detail", -1}}) {
+        for (const auto &[shape, preset] :
+             {std::pair{"InStoreQuery/detail", int(query::psNone)}, std::pair{"InStoreQuery/supplier", int(query::psSupplier)},
+              std::pair{"BuyInvoiceQuery/detail", -1}}) {
             auto *b = benchmark::RegisterBenchmark((std::string(shape) + "/" + name).c_str(),
                                                    [kind, preset](benchmark::State &s) { runQuery(s, kind, preset); });
             for (long n : g_sizes)

@@ -19,7 +19,10 @@ namespace {
 
 std::vector<long> g_sizes;
 
-QString periodOf(int month) { return QStringLiteral("2023%1").arg(month, 2, 10, QLatin1Char('0')); }
+QString periodOf(int month)
+{
+    return QStringLiteral("2023%1").arg(month, 2, 10, QLatin1Char('0'));
+}
 
 // Twelve periods with N lines: in-store and out-store bills alternately, and as many daily
 // stock totals.
@@ -32,16 +35,20 @@ void fill(long n)
         const QString p = periodOf(m);
         if (m > 1)
             CreatePeriodTables(p, c);
-        c.run(QStringLiteral("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq) values(?,?,?)"), {p, p + QStringLiteral("01"), p + QStringLiteral("28")});
-        c.run(QStringLiteral("insert into ") + mv::periodTable(p, QStringLiteral("clyhj")) + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('01','A','0001',100,1000)"));
+        c.run(QStringLiteral("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq) values(?,?,?)"),
+              {p, p + QStringLiteral("01"), p + QStringLiteral("28")});
+        c.run(QStringLiteral("insert into ") + mv::periodTable(p, QStringLiteral("clyhj"))
+              + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('01','A','0001',100,1000)"));
     }
     QList<QSqlQuery> in, out, daily;
     for (int m = 1; m <= 12; ++m) {
         const QString p = periodOf(m);
         in.append(c.prepared(QStringLiteral("insert into ") + mv::periodTable(p, QStringLiteral("clrk"))
-                             + QStringLiteral("(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_je,f_scbz) values(?,'01',?,'S1',?,?,'01','A',2,20,'0')")));
+                             + QStringLiteral("(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_je,f_scbz) "
+                                              "values(?,'01',?,'S1',?,?,'01','A',2,20,'0')")));
         out.append(c.prepared(QStringLiteral("insert into ") + mv::periodTable(p, QStringLiteral("clck"))
-                              + QStringLiteral("(f_ckrq,f_bmbm,f_clbm,f_cklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_dj,f_cb,f_scbz) values(?,'01',?,0,?,?,'01','A',1,9,9,'0')")));
+                              + QStringLiteral("(f_ckrq,f_bmbm,f_clbm,f_cklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_dj,f_cb,f_scbz) "
+                                               "values(?,'01',?,0,?,?,'01','A',1,9,9,'0')")));
         daily.append(c.prepared(QStringLiteral("insert into ") + mv::periodTable(p, QStringLiteral("clrhj"))
                                 + QStringLiteral("(f_rq,f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values(?,'01','A',?,2,20)")));
     }
@@ -63,8 +70,8 @@ QString orderedSelectSql()
     QStringList parts;
     for (int m = 1; m <= 12; ++m) {
         const QString p = periodOf(m);
-        parts.append(QStringLiteral("select f_rkrq as f_rq, f_djh, 1 as f_flag, f_bz, f_bzsl, f_je from ") + mv::periodTable(p, QStringLiteral("clrk"))
-                     + QStringLiteral(" where f_scbz = '0'"));
+        parts.append(QStringLiteral("select f_rkrq as f_rq, f_djh, 1 as f_flag, f_bz, f_bzsl, f_je from ")
+                     + mv::periodTable(p, QStringLiteral("clrk")) + QStringLiteral(" where f_scbz = '0'"));
         parts.append(QStringLiteral("select f_ckrq, f_djh, 2, f_bz, f_bzsl, f_cb from ") + mv::periodTable(p, QStringLiteral("clck"))
                      + QStringLiteral(" where f_scbz = '0'"));
     }
@@ -103,7 +110,8 @@ void ledger(benchmark::State &state, mv::DbKind kind)
             QElapsedTimer clock;
             clock.start();
             // The lines go straight from the statement into the grid's rows.
-            const stats::TLedgerGrid grid = stats::BuildGoodsLedgerGrid(DM->g_conn, c, current, [](const QString &) { return true; }, QStringLiteral("2023"), false);
+            const stats::TLedgerGrid grid = stats::BuildGoodsLedgerGrid(
+                DM->g_conn, c, current, [](const QString &) { return true; }, QStringLiteral("2023"), false);
             ledgerSeconds.push_back(clock.nsecsElapsed() / 1e9);
             benchmark::DoNotOptimize(grid.cells.size());
             state.counters["rows"] = double(grid.cells.size());
@@ -130,15 +138,28 @@ void chart(benchmark::State &state, mv::DbKind kind)
     c.year = 2023;
     c.series = {0, 1};
     for (auto _ : state) {
-        const stats::TChartData d = stats::BuildChartData(DM->g_conn, stats::TChartKind::Stock, c, QStringLiteral("202301"), QStringLiteral("tempbench"));
+        const stats::TChartData d = stats::BuildChartData(DM->g_conn, stats::TChartKind::Stock, c, QStringLiteral("202301"),
+                                                          QStringLiteral("tempbench"));
         benchmark::DoNotOptimize(d.fileText.size());
     }
 }
 
-void BM_LedgerAllDetailsSqlite(benchmark::State &s) { ledger(s, mv::DbKind::Jet); }
-void BM_StockChartYearSqlite(benchmark::State &s) { chart(s, mv::DbKind::Jet); }
-void BM_LedgerAllDetailsPostgres(benchmark::State &s) { ledger(s, mv::DbKind::SqlServer); }
-void BM_StockChartYearPostgres(benchmark::State &s) { chart(s, mv::DbKind::SqlServer); }
+void BM_LedgerAllDetailsSqlite(benchmark::State &s)
+{
+    ledger(s, mv::DbKind::Jet);
+}
+void BM_StockChartYearSqlite(benchmark::State &s)
+{
+    chart(s, mv::DbKind::Jet);
+}
+void BM_LedgerAllDetailsPostgres(benchmark::State &s)
+{
+    ledger(s, mv::DbKind::SqlServer);
+}
+void BM_StockChartYearPostgres(benchmark::State &s)
+{
+    chart(s, mv::DbKind::SqlServer);
+}
 
 } // namespace
 
@@ -148,8 +169,10 @@ int main(int argc, char **argv)
     kRuns = int(std::max(1L, benchCount(argc, argv, "runs", kRuns)));
     return RunProgramBenchmarks(argc, argv, [] {
         const std::pair<const char *, void (*)(benchmark::State &)> benches[] = {
-            {"BM_LedgerAllDetailsSqlite", BM_LedgerAllDetailsSqlite},     {"BM_StockChartYearSqlite", BM_StockChartYearSqlite},
-            {"BM_LedgerAllDetailsPostgres", BM_LedgerAllDetailsPostgres}, {"BM_StockChartYearPostgres", BM_StockChartYearPostgres}};
+            {"BM_LedgerAllDetailsSqlite", BM_LedgerAllDetailsSqlite},
+            {"BM_StockChartYearSqlite", BM_StockChartYearSqlite},
+            {"BM_LedgerAllDetailsPostgres", BM_LedgerAllDetailsPostgres},
+            {"BM_StockChartYearPostgres", BM_StockChartYearPostgres}};
         for (const auto &[name, fn] : benches) {
             auto *b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(1);
             if (fn == BM_LedgerAllDetailsSqlite || fn == BM_LedgerAllDetailsPostgres)

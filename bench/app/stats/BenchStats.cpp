@@ -14,7 +14,10 @@ namespace {
 
 std::vector<long> g_sizes;
 
-QString period(int month) { return QStringLiteral("2025%1").arg(month, 2, 10, QLatin1Char('0')); }
+QString period(int month)
+{
+    return QStringLiteral("2025%1").arg(month, 2, 10, QLatin1Char('0'));
+}
 
 // rows daily-total rows spread over the 12 periods: per period rows/12 rows, 28 days of each
 // key; one period-total row per key.
@@ -30,12 +33,13 @@ void fillYear(mv::Connection &conn, long rows)
         conn.run(QStringLiteral("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq) values(?,?,?)"),
                  {p, p + QStringLiteral("01"), m == 12 ? QStringLiteral("99999999") : p + QStringLiteral("28")});
         conn.run(QStringLiteral("insert into ") + mv::periodTable(p, QStringLiteral("_clrhj"))
-                     + QStringLiteral(" (f_rq,f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje,f_cksl,f_ckje,f_yrsl,f_yrje,f_ycsl,f_ycje,f_sysl,f_syje,f_shsl,f_shje,"
-                                      "f_qtsrsl,f_qtsrje,f_qtzcsl,f_qtzcje)"
-                                      " with recursive n(i) as (select 0 union all select i + 1 from n where i < ?)"
-                                      " select ? || (case when i % 28 < 9 then '0' else '' end) || cast(i % 28 + 1 as varchar(2)),"
-                                      " cast(i / 28 % 10 as varchar(12)), '', cast(i / 280 as varchar(20)),"
-                                      " 3, 30, 1, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 from n"),
+                     + QStringLiteral(
+                         " (f_rq,f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje,f_cksl,f_ckje,f_yrsl,f_yrje,f_ycsl,f_ycje,f_sysl,f_syje,f_shsl,f_shje,"
+                         "f_qtsrsl,f_qtsrje,f_qtzcsl,f_qtzcje)"
+                         " with recursive n(i) as (select 0 union all select i + 1 from n where i < ?)"
+                         " select ? || (case when i % 28 < 9 then '0' else '' end) || cast(i % 28 + 1 as varchar(2)),"
+                         " cast(i / 28 % 10 as varchar(12)), '', cast(i / 280 as varchar(20)),"
+                         " 3, 30, 1, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 from n"),
                  {qlonglong(perPeriod - 1), p});
         conn.run(QStringLiteral("insert into ") + mv::periodTable(p, QStringLiteral("_clyhj"))
                  + QStringLiteral(" (f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) select distinct f_ckbm,f_cwbm,f_clbm,10,100 from ")
@@ -52,8 +56,8 @@ QString plainSum()
     QStringList sums;
     for (const QString &c : stats::MovementColumns())
         sums << QStringLiteral("sum(%1)").arg(c);
-    return QStringLiteral("select f_ckbm,f_cwbm,f_clbm,") + sums.join(QLatin1Char(',')) + QStringLiteral(" from (") + parts.join(QStringLiteral(" union all "))
-           + QStringLiteral(") d group by f_ckbm,f_cwbm,f_clbm");
+    return QStringLiteral("select f_ckbm,f_cwbm,f_clbm,") + sums.join(QLatin1Char(',')) + QStringLiteral(" from (")
+           + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") d group by f_ckbm,f_cwbm,f_clbm");
 }
 
 void BM_InOutStockYear(benchmark::State &state, mv::DbKind kind)
@@ -102,8 +106,14 @@ int main(int argc, char **argv)
     return RunProgramBenchmarks(argc, argv, [] {
         g_sOperatorCode = QStringLiteral("ADMIN");
         for (long n : g_sizes) {
-            benchmark::RegisterBenchmark("InOutStockYear/Sqlite", BM_InOutStockYear, mv::DbKind::Jet)->Arg(n)->Iterations(2)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("InOutStockYear/Postgres", BM_InOutStockYear, mv::DbKind::SqlServer)->Arg(n)->Iterations(2)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("InOutStockYear/Sqlite", BM_InOutStockYear, mv::DbKind::Jet)
+                ->Arg(n)
+                ->Iterations(2)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("InOutStockYear/Postgres", BM_InOutStockYear, mv::DbKind::SqlServer)
+                ->Arg(n)
+                ->Iterations(2)
+                ->Unit(benchmark::kMillisecond);
         }
     });
 }

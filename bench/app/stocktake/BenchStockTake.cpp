@@ -76,8 +76,8 @@ void snapshotCheck(benchmark::State &state, mv::DbKind kind)
                   {qlonglong(keys)});
         c.run(QStringLiteral("insert into ") + t("_clpd")
                   + QStringLiteral("(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) ")
-                  + numbered(c, QStringLiteral("'20240120','20240120',") + material + QStringLiteral(",'',") + padded(c, QStringLiteral("i/50"), 8)
-                                    + QStringLiteral(",i%50+1,'01','',14,10,140,0,'0'")),
+                  + numbered(c, QStringLiteral("'20240120','20240120',") + material + QStringLiteral(",'',")
+                                    + padded(c, QStringLiteral("i/50"), 8) + QStringLiteral(",i%50+1,'01','',14,10,140,0,'0'")),
               {qlonglong(keys)});
         tx.commit();
     }
@@ -87,7 +87,8 @@ void snapshotCheck(benchmark::State &state, mv::DbKind kind)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const TServiceResult snap = TakeBookSnapshot({QStringLiteral("20240120"), QStringLiteral("01"), QString(), QStringLiteral("ADMIN"), false});
+        const TServiceResult snap = TakeBookSnapshot(
+            {QStringLiteral("20240120"), QStringLiteral("01"), QString(), QStringLiteral("ADMIN"), false});
         const double snapshot = seconds(timer);
         timer.restart();
         const bool checked = RebuildDifferences(true, QStringLiteral("20240120"), QString(), QStringLiteral("01")).ok();
@@ -114,19 +115,26 @@ void seedBills(mv::Connection &c, long lines)
     const QString number = padded(c, QStringLiteral("i/5"), 8);
     const QString common = QStringLiteral("'M'||(i%1000),") + number + QStringLiteral(",i%5");
     mv::Transaction tx(c);
-    c.run(QStringLiteral("insert into ") + t("_clrk") + QStringLiteral("(f_rkrq,f_bmbm,f_gysbm,f_clbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_pc,f_sl,f_bzsl,f_dj,f_je) ")
-              + numbered(c, day + QStringLiteral(",'D1','S1',") + common + QStringLiteral(",'0'||(i%3),'A','P'||(i%2),1+i%7,1+i%7,2.5,(1+i%7)*2.5")),
+    c.run(QStringLiteral("insert into ") + t("_clrk")
+              + QStringLiteral("(f_rkrq,f_bmbm,f_gysbm,f_clbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_pc,f_sl,f_bzsl,f_dj,f_je) ")
+              + numbered(c, day + QStringLiteral(",'D1','S1',") + common
+                                + QStringLiteral(",'0'||(i%3),'A','P'||(i%2),1+i%7,1+i%7,2.5,(1+i%7)*2.5")),
           {qlonglong(part)});
-    c.run(QStringLiteral("insert into ") + t("_clck") + QStringLiteral("(f_ckrq,f_bmbm,f_cklxbm,f_clbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_pc,f_sl,f_bzsl,f_dj,f_cb) ")
-              + numbered(c, day + QStringLiteral(",'D1',0,") + common + QStringLiteral(",'0'||(i%3),'A','P'||(i%2),1+i%3,1+i%3,2,(1+i%3)*2")),
-          {qlonglong(part)});
-    c.run(QStringLiteral("insert into ") + t("_clyk") + QStringLiteral("(f_ykrq,f_clbm,f_djh,f_dnxh,f_ycck,f_yccw,f_yrck,f_yrcw,f_pc,f_sl,f_bzsl,f_dj,f_je) ")
+    c.run(
+        QStringLiteral("insert into ") + t("_clck")
+            + QStringLiteral("(f_ckrq,f_bmbm,f_cklxbm,f_clbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_pc,f_sl,f_bzsl,f_dj,f_cb) ")
+            + numbered(c, day + QStringLiteral(",'D1',0,") + common + QStringLiteral(",'0'||(i%3),'A','P'||(i%2),1+i%3,1+i%3,2,(1+i%3)*2")),
+        {qlonglong(part)});
+    c.run(QStringLiteral("insert into ") + t("_clyk")
+              + QStringLiteral("(f_ykrq,f_clbm,f_djh,f_dnxh,f_ycck,f_yccw,f_yrck,f_yrcw,f_pc,f_sl,f_bzsl,f_dj,f_je) ")
               + numbered(c, day + QStringLiteral(",") + common + QStringLiteral(",'0'||(i%3),'A','0'||((i+1)%3),'A','P'||(i%2),1,1,2,2")),
           {qlonglong(part)});
-    c.run(QStringLiteral("insert into ") + t("_clsy") + QStringLiteral("(f_syrq,f_sylx,f_clbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_pc,f_sl,f_bzsl,f_dj,f_je) ")
+    c.run(QStringLiteral("insert into ") + t("_clsy")
+              + QStringLiteral("(f_syrq,f_sylx,f_clbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_pc,f_sl,f_bzsl,f_dj,f_je) ")
               + numbered(c, day + QStringLiteral(",0,") + common
-                                + QStringLiteral(",'0'||(i%3),'A','P'||(i%2),case when i%2=0 then 1 else -1 end,case when i%2=0 then 1 else -1 end,2,"
-                                                 "case when i%2=0 then 2 else -2 end")),
+                                + QStringLiteral(
+                                    ",'0'||(i%3),'A','P'||(i%2),case when i%2=0 then 1 else -1 end,case when i%2=0 then 1 else -1 end,2,"
+                                    "case when i%2=0 then 2 else -2 end")),
           {qlonglong(part)});
     tx.commit();
     if (c.kind() == mv::DbKind::SqlServer)
@@ -139,18 +147,20 @@ void seedBills(mv::Connection &c, long lines)
 double aggregateRebuild(mv::Connection &c)
 {
     const QString moves =
-        QStringLiteral("select f_rkrq as f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl as rksl,f_je as rkje,0 as cksl,0 as ckje,0 as yrsl,0 as yrje,"
-                       "0 as ycsl,0 as ycje,0 as sysl,0 as syje,0 as shsl,0 as shje from %1 where f_scbz='0' and (f_qrbz<>'1' or f_qrbz is null) "
-                       "union all select f_ckrq,f_ckbm,f_cwbm,f_clbm,f_pc,0,0,f_bzsl,f_cb,0,0,0,0,0,0,0,0 from %2 where f_scbz='0' "
-                       "union all select f_ykrq,f_yrck,f_yrcw,f_clbm,f_pc,0,0,0,0,f_bzsl,f_je,0,0,0,0,0,0 from %3 where f_scbz='0' "
-                       "union all select f_ykrq,f_ycck,f_yccw,f_clbm,f_pc,0,0,0,0,0,0,f_bzsl,f_je,0,0,0,0 from %3 where f_scbz='0' "
-                       "union all select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,0,0,0,0,0,0,0,0,"
-                       "case when f_sl>0 then f_bzsl else 0 end,case when f_sl>0 then f_je else 0 end,"
-                       "case when f_sl<0 then -f_bzsl else 0 end,case when f_sl<0 then -f_je else 0 end from %4 where f_scbz='0'")
+        QStringLiteral(
+            "select f_rkrq as f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl as rksl,f_je as rkje,0 as cksl,0 as ckje,0 as yrsl,0 as yrje,"
+            "0 as ycsl,0 as ycje,0 as sysl,0 as syje,0 as shsl,0 as shje from %1 where f_scbz='0' and (f_qrbz<>'1' or f_qrbz is null) "
+            "union all select f_ckrq,f_ckbm,f_cwbm,f_clbm,f_pc,0,0,f_bzsl,f_cb,0,0,0,0,0,0,0,0 from %2 where f_scbz='0' "
+            "union all select f_ykrq,f_yrck,f_yrcw,f_clbm,f_pc,0,0,0,0,f_bzsl,f_je,0,0,0,0,0,0 from %3 where f_scbz='0' "
+            "union all select f_ykrq,f_ycck,f_yccw,f_clbm,f_pc,0,0,0,0,0,0,f_bzsl,f_je,0,0,0,0 from %3 where f_scbz='0' "
+            "union all select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,0,0,0,0,0,0,0,0,"
+            "case when f_sl>0 then f_bzsl else 0 end,case when f_sl>0 then f_je else 0 end,"
+            "case when f_sl<0 then -f_bzsl else 0 end,case when f_sl<0 then -f_je else 0 end from %4 where f_scbz='0'")
             .arg(t("_clrk"), t("_clck"), t("_clyk"), t("_clsy"));
     const QString pairs = QStringLiteral("f_rksl,f_rkje,f_cksl,f_ckje,f_yrsl,f_yrje,f_ycsl,f_ycje,f_sysl,f_syje,f_shsl,f_shje");
-    const QString sums = QStringLiteral("sum(rksl),sum(rkje),sum(cksl),sum(ckje),sum(yrsl),sum(yrje),sum(ycsl),sum(ycje),sum(sysl),sum(syje),"
-                                        "sum(shsl),sum(shje)");
+    const QString sums = QStringLiteral(
+        "sum(rksl),sum(rkje),sum(cksl),sum(ckje),sum(yrsl),sum(yrje),sum(ycsl),sum(ycje),sum(sysl),sum(syje),"
+        "sum(shsl),sum(shje)");
     const struct {
         const char *suffix;
         QString keys;
@@ -177,9 +187,10 @@ QList<double> totalsOf(mv::Connection &c)
 {
     QList<double> out;
     for (const char *suffix : {"_clrhj", "_clrpc", "_clyhj", "_clypc"}) {
-        QSqlQuery q = c.query(QStringLiteral("select count(*),sum(f_rksl),sum(f_rkje),sum(f_cksl),sum(f_ckje),sum(f_yrsl),sum(f_yrje),sum(f_ycsl),"
-                                             "sum(f_ycje),sum(f_sysl),sum(f_syje),sum(f_shsl),sum(f_shje) from ")
-                              + t(suffix));
+        QSqlQuery q = c.query(
+            QStringLiteral("select count(*),sum(f_rksl),sum(f_rkje),sum(f_cksl),sum(f_ckje),sum(f_yrsl),sum(f_yrje),sum(f_ycsl),"
+                           "sum(f_ycje),sum(f_sysl),sum(f_syje),sum(f_shsl),sum(f_shje) from ")
+            + t(suffix));
         q.next();
         for (int i = 0; i < 13; ++i)
             out << q.value(i).toDouble();
@@ -230,10 +241,22 @@ void repost(benchmark::State &state, mv::DbKind kind)
     }
 }
 
-void BM_SnapshotCheck_Sqlite(benchmark::State &state) { snapshotCheck(state, mv::DbKind::Jet); }
-void BM_SnapshotCheck_Postgres(benchmark::State &state) { snapshotCheck(state, mv::DbKind::SqlServer); }
-void BM_Repost_Sqlite(benchmark::State &state) { repost(state, mv::DbKind::Jet); }
-void BM_Repost_Postgres(benchmark::State &state) { repost(state, mv::DbKind::SqlServer); }
+void BM_SnapshotCheck_Sqlite(benchmark::State &state)
+{
+    snapshotCheck(state, mv::DbKind::Jet);
+}
+void BM_SnapshotCheck_Postgres(benchmark::State &state)
+{
+    snapshotCheck(state, mv::DbKind::SqlServer);
+}
+void BM_Repost_Sqlite(benchmark::State &state)
+{
+    repost(state, mv::DbKind::Jet);
+}
+void BM_Repost_Postgres(benchmark::State &state)
+{
+    repost(state, mv::DbKind::SqlServer);
+}
 
 } // namespace
 

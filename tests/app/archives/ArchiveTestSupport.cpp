@@ -59,8 +59,7 @@ void ArchiveDbTest::TearDown()
 
 void ArchiveDbTest::addMaterial(const QString &code, const QString &name, int level, int leaf)
 {
-    main().run(QStringLiteral("insert into ") + kTable
-                   + QStringLiteral(" (f_clbm, f_clmc, f_cltm, f_jb, f_mj) values (?, ?, '', ?, ?)"),
+    main().run(QStringLiteral("insert into ") + kTable + QStringLiteral(" (f_clbm, f_clmc, f_cltm, f_jb, f_mj) values (?, ?, '', ?, ?)"),
                {code, name, level, leaf});
 }
 
@@ -99,16 +98,16 @@ QTreeWidgetItem *findTreeNode(QTreeWidgetItem *root, const QString &code)
     return nullptr;
 }
 
-QStringList runSheetImport(QAbstractButton *importButton, const QString &file, const QList<QVariantList> &rows, bool cover,
-                           int messages)
+QStringList runSheetImport(QAbstractButton *importButton, const QString &file, const QList<QVariantList> &rows, bool cover, int messages)
 {
     writeWorkbook(file, rows);
     mvtest::DialogScript script;
-    script.answerWith([cover](const mv::DialogRequest &r) {
-              EXPECT_EQ(r.caption, QStringLiteral("导入选项"));
-              qobject_cast<TfrmImportCondition *>(r.dialog)->rbCover->setChecked(cover);
-              return mv::DialogReply{QDialog::Accepted, {}};
-          })
+    script
+        .answerWith([cover](const mv::DialogRequest &r) {
+            EXPECT_EQ(r.caption, QStringLiteral("导入选项"));
+            qobject_cast<TfrmImportCondition *>(r.dialog)->rbCover->setChecked(cover);
+            return mv::DialogReply{QDialog::Accepted, {}};
+        })
         .answerWith([&file](const mv::DialogRequest &r) {
             EXPECT_EQ(r.caption, QStringLiteral("xlsx选择"));
             // Only the workbooks the reader takes are offered.

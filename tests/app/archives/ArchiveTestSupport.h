@@ -36,7 +36,7 @@ protected:
     void setScheme(const QString &scheme);
 
     static const QString kPeriod;
-    static const QString kTable;   // tb202301_clda
+    static const QString kTable; // tb202301_clda
 
 private:
     std::optional<apptest::TempFolderRedirect> m_tmp;
@@ -48,8 +48,7 @@ QTreeWidgetItem *findTreeNode(QTreeWidgetItem *root, const QString &code);
 // Writes the rows into the workbook at file, clicks the window's import button and answers
 // the options dialog (cover or skip), the file dialog "xlsx选择" with the file and the given
 // number of messages after them with OK; the texts of those messages.
-QStringList runSheetImport(QAbstractButton *importButton, const QString &file, const QList<QVariantList> &rows, bool cover,
-                           int messages);
+QStringList runSheetImport(QAbstractButton *importButton, const QString &file, const QList<QVariantList> &rows, bool cover, int messages);
 
 // Clicks the button and closes the print preview it opens; the preview's head lines and foot
 // lines as "text@alignment" (0 left, 1 centred, 2 right).
@@ -69,8 +68,8 @@ void clickAwayFromCellEditor(TOpeningEntryWindow *window, QWidget *field, int gr
 // change of the bill or deletes it.
 struct OtherDesktopCase {
     const char *name;
-    bool otherDeletes;   // else it saves a change of the bill
-    bool weDelete;       // else the window saves its change
+    bool otherDeletes; // else it saves a change of the bill
+    bool weDelete;     // else the window saves its change
 };
 extern const OtherDesktopCase kOtherDesktopCases[4];
 // What the window shows as it refuses the bill of the number: a delete's question first.

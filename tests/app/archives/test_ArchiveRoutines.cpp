@@ -109,17 +109,15 @@ TEST_P(ArchiveRoutines, CodeInUseNamesTheOperation)
     main().run(QStringLiteral("insert into tb202301_clyhj (f_ckbm, f_cwbm, f_clbm) values ('01', '', '001')"));
     mvtest::DialogScript script;
     script.always(mv::IDOK);
-    EXPECT_FALSE(CheckCodeInUse(QStringLiteral("材料"), QStringLiteral("tb202301_clyhj"), QStringLiteral("clbm"),
-                                QStringLiteral("002"), 0));
-    EXPECT_TRUE(CheckCodeInUse(QStringLiteral("材料"), QStringLiteral("tb202301_clyhj"), QStringLiteral("clbm"),
-                               QStringLiteral("001"), 0));
-    EXPECT_TRUE(CheckCodeInUse(QStringLiteral("材料"), QStringLiteral("tb202301_clyhj"), QStringLiteral("clbm"), 1,
-                               QStringLiteral("001")));
-    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("材料001已经发生业务，不能删除！"),
-                                           QStringLiteral("材料001已经发生业务，不能修改！")}));
+    EXPECT_FALSE(
+        CheckCodeInUse(QStringLiteral("材料"), QStringLiteral("tb202301_clyhj"), QStringLiteral("clbm"), QStringLiteral("002"), 0));
+    EXPECT_TRUE(CheckCodeInUse(QStringLiteral("材料"), QStringLiteral("tb202301_clyhj"), QStringLiteral("clbm"), QStringLiteral("001"), 0));
+    EXPECT_TRUE(CheckCodeInUse(QStringLiteral("材料"), QStringLiteral("tb202301_clyhj"), QStringLiteral("clbm"), 1, QStringLiteral("001")));
+    EXPECT_EQ(script.texts(),
+              (QStringList{QStringLiteral("材料001已经发生业务，不能删除！"), QStringLiteral("材料001已经发生业务，不能修改！")}));
     // Names are spliced into the statement only when they are plain names.
-    EXPECT_THROW(CheckCodeInUse(QStringLiteral("材料"), QStringLiteral("tb202301_clyhj; drop table tbqx"),
-                                QStringLiteral("clbm"), QStringLiteral("001"), 0),
+    EXPECT_THROW(CheckCodeInUse(QStringLiteral("材料"), QStringLiteral("tb202301_clyhj; drop table tbqx"), QStringLiteral("clbm"),
+                                QStringLiteral("001"), 0),
                  mv::DbError);
 }
 

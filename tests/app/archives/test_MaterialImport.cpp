@@ -22,9 +22,7 @@ protected:
     }
     QString field(const QString &code, const QString &column)
     {
-        return text(QStringLiteral("select ") + column + QStringLiteral(" from ") + kTable
-                        + QStringLiteral(" where f_clbm=?"),
-                    {code});
+        return text(QStringLiteral("select ") + column + QStringLiteral(" from ") + kTable + QStringLiteral(" where f_clbm=?"), {code});
     }
     int materials() { return count(QStringLiteral("select count(*) from ") + kTable); }
 };
@@ -32,10 +30,10 @@ protected:
 TEST_P(MaterialImport, SkipKeepsAStoredCodeAndCoverReplacesIt)
 {
     addMaterial(QStringLiteral("001"), QStringLiteral("旧钢材"), 1, 1);
-    const QString file = book({materialCaptions(),
-                               materialRow(QStringLiteral("001"), QStringLiteral("新钢材"), {{7, 13}}),
-                               materialRow(QStringLiteral("001001"), QStringLiteral("圆钢"), {{7, 17}, {9, QStringLiteral("箱")}, {10, 10}}),
-                               materialRow(QStringLiteral("002"), QStringLiteral("油料"))});
+    const QString file = book(
+        {materialCaptions(), materialRow(QStringLiteral("001"), QStringLiteral("新钢材"), {{7, 13}}),
+         materialRow(QStringLiteral("001001"), QStringLiteral("圆钢"), {{7, 17}, {9, QStringLiteral("箱")}, {10, 10}}),
+         materialRow(QStringLiteral("002"), QStringLiteral("油料"))});
     TMaterialImportResult skip = ImportMaterialsFromFile(file, imSkip, kPeriod);
     EXPECT_EQ(skip.status, TMaterialImportResult::Done) << skip.message.toStdString();
     EXPECT_EQ(skip.dataRows, 3);
@@ -74,8 +72,7 @@ TEST_P(MaterialImport, ABlankCodeEndsTheRows)
 {
     const QString file = book({materialCaptions(), materialRow(QStringLiteral("001"), QStringLiteral("甲")),
                                materialRow(QStringLiteral("002"), QStringLiteral("乙")),
-                               materialRow(QStringLiteral("003"), QStringLiteral("丙")),
-                               materialRow(QString(), QStringLiteral("空编码")),
+                               materialRow(QStringLiteral("003"), QStringLiteral("丙")), materialRow(QString(), QStringLiteral("空编码")),
                                materialRow(QStringLiteral("005"), QStringLiteral("戊"))});
     const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
     EXPECT_EQ(r.dataRows, 3);
@@ -88,15 +85,15 @@ TEST_P(MaterialImport, HeaderNeedsOneCaptionInItsPlace)
     QVariantList other;
     for (int i = 0; i < 21; ++i)
         other.append(QStringLiteral("列%1").arg(i + 1));
-    const TMaterialImportResult refused =
-        ImportMaterialsFromFile(book({other, materialRow(QStringLiteral("001"), QStringLiteral("甲"))}), imSkip, kPeriod);
+    const TMaterialImportResult refused = ImportMaterialsFromFile(book({other, materialRow(QStringLiteral("001"), QStringLiteral("甲"))}),
+                                                                  imSkip, kPeriod);
     EXPECT_EQ(refused.status, TMaterialImportResult::FormatError);
     EXPECT_EQ(refused.message, QStringLiteral("Excel数据格式错误！"));
     EXPECT_EQ(materials(), 0);
 
     other[0] = QStringLiteral(" 材料编码 ");
-    const TMaterialImportResult taken =
-        ImportMaterialsFromFile(book({other, materialRow(QStringLiteral("001"), QStringLiteral("甲"))}), imSkip, kPeriod);
+    const TMaterialImportResult taken = ImportMaterialsFromFile(book({other, materialRow(QStringLiteral("001"), QStringLiteral("甲"))}),
+                                                                imSkip, kPeriod);
     EXPECT_EQ(taken.status, TMaterialImportResult::Done);
     EXPECT_EQ(materials(), 1);
 }

@@ -17,10 +17,7 @@ namespace {
 
 class MaterialRecord : public ArchiveDbTest {
 protected:
-    std::unique_ptr<TMaterial> record()
-    {
-        return std::make_unique<TMaterial>(&CreatePOSDM()->POSelect, kPeriod);
-    }
+    std::unique_ptr<TMaterial> record() { return std::make_unique<TMaterial>(&CreatePOSDM()->POSelect, kPeriod); }
     // A record filled as the material window fills it for a save.
     std::unique_ptr<TMaterial> filled(const QString &code, const QString &name)
     {
@@ -145,7 +142,7 @@ TEST_P(MaterialRecord, ParentLeafFlagAndDelete)
     auto m = record();
     m->UpdateParentLeafFlag(QStringLiteral("001"), true);
     EXPECT_EQ(levelAndLeaf(QStringLiteral("001")), QStringLiteral("1/0"));
-    m->UpdateParentLeafFlag(QString(), true);   // the root has no row
+    m->UpdateParentLeafFlag(QString(), true); // the root has no row
     auto d = record();
     d->f_clbm = QStringLiteral("001001");
     EXPECT_TRUE(d->DeleteRecord());

@@ -111,7 +111,8 @@ TEST_P(MaterialWindows, WithoutASchemeTheTreeHasOnlyItsRoot)
 TEST_P(MaterialWindows, ShowingFillsTheFirstLevelAndSelectingShowsTheMaterial)
 {
     steelAndOil();
-    main().run(QStringLiteral("update ") + kTable + QStringLiteral(" set f_clhh='H7', f_clsl=13, f_dwbl2=0, f_cllb=2, f_bzq=0 where f_clbm='002'"));
+    main().run(QStringLiteral("update ") + kTable
+               + QStringLiteral(" set f_clhh='H7', f_clsl=13, f_dwbl2=0, f_cllb=2, f_bzq=0 where f_clbm='002'"));
     TfrmMaterialArchives *form = openArchive();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("材料档案编辑"));
     EXPECT_EQ(ArchivePeriod, kPeriod);
@@ -126,7 +127,7 @@ TEST_P(MaterialWindows, ShowingFillsTheFirstLevelAndSelectingShowsTheMaterial)
     EXPECT_EQ(form->edtClbm->text(), QStringLiteral("002"));
     EXPECT_EQ(form->edtClhh->text(), QStringLiteral("H7"));
     EXPECT_EQ(form->edtClsl->text(), QStringLiteral("13"));
-    EXPECT_EQ(form->edtdwbl2->text(), QString());   // zero values are shown empty
+    EXPECT_EQ(form->edtdwbl2->text(), QString()); // zero values are shown empty
     EXPECT_EQ(form->edtBzq->text(), QString());
     EXPECT_EQ(form->cmbCllb->currentText(), QStringLiteral("外加工"));
     EXPECT_FALSE(form->Panel2->isHidden());
@@ -355,12 +356,9 @@ TEST_P(MaterialWindows, UnitAndNumberChecksRefuseTheSave)
         const char *message;
     };
     const Case cases[] = {
-        {"", "6", "", "", "", "中包装单位没有输入，请检查！"},
-        {"箱", "", "", "", "", "中包装率没有输入，请检查！"},
-        {"", "", "", "2", "", "大包装单位没有输入，请检查！"},
-        {"", "", "件", "", "", "大包装率单位没有输入，请检查！"},
-        {"箱", "0", "", "", "", "中包装率输入不合理，请检查！"},
-        {"", "", "件", "0.0", "", "大包装率输入不合理，请检查！"},
+        {"", "6", "", "", "", "中包装单位没有输入，请检查！"},   {"箱", "", "", "", "", "中包装率没有输入，请检查！"},
+        {"", "", "", "2", "", "大包装单位没有输入，请检查！"},   {"", "", "件", "", "", "大包装率单位没有输入，请检查！"},
+        {"箱", "0", "", "", "", "中包装率输入不合理，请检查！"}, {"", "", "件", "0.0", "", "大包装率输入不合理，请检查！"},
         {"", "", "", "", "1.2.3", "税率输入不合理，请检查！"},
     };
     for (const Case &c : cases) {
@@ -489,22 +487,23 @@ TEST_P(MaterialWindows, ImportFromTheWindowInSkipAndCoverMode)
 {
     steelAndOil();
     const QString file = path(QStringLiteral("导入.xlsx"));
-    archivetest::writeWorkbook(file, {archivetest::materialCaptions(),
-                                      archivetest::materialRow(QStringLiteral("002"), QStringLiteral("新油料")),
-                                      archivetest::materialRow(QStringLiteral("002001"), QStringLiteral("柴油")),
-                                      archivetest::materialRow(QStringLiteral("003"), QStringLiteral("辅料"))});
+    archivetest::writeWorkbook(file,
+                               {archivetest::materialCaptions(), archivetest::materialRow(QStringLiteral("002"), QStringLiteral("新油料")),
+                                archivetest::materialRow(QStringLiteral("002001"), QStringLiteral("柴油")),
+                                archivetest::materialRow(QStringLiteral("003"), QStringLiteral("辅料"))});
     TfrmMaterialArchives *form = openArchive();
     {
         // Closing the options dialog without OK imports in skip mode.
         mvtest::DialogScript script;
-        script.answerWith([](const mv::DialogRequest &r) {
-                  EXPECT_EQ(r.caption, QStringLiteral("导入选项"));
-                  auto *options = qobject_cast<TfrmImportCondition *>(r.dialog);
-                  EXPECT_TRUE(options && options->rbSkip->isChecked());
-                  if (options)
-                      options->rbCover->setChecked(true);
-                  return mv::DialogReply{QDialog::Rejected, {}};
-              })
+        script
+            .answerWith([](const mv::DialogRequest &r) {
+                EXPECT_EQ(r.caption, QStringLiteral("导入选项"));
+                auto *options = qobject_cast<TfrmImportCondition *>(r.dialog);
+                EXPECT_TRUE(options && options->rbSkip->isChecked());
+                if (options)
+                    options->rbCover->setChecked(true);
+                return mv::DialogReply{QDialog::Rejected, {}};
+            })
             .answerWith([&file](const mv::DialogRequest &r) {
                 EXPECT_EQ(r.caption, QStringLiteral("Excel选择"));
                 return mv::DialogReply{mv::IDOK, file};
@@ -519,10 +518,11 @@ TEST_P(MaterialWindows, ImportFromTheWindowInSkipAndCoverMode)
     EXPECT_EQ(form->RootNode()->child(2)->text(0), QStringLiteral("003 辅料"));
     {
         mvtest::DialogScript script;
-        script.answerWith([](const mv::DialogRequest &r) {
-                  qobject_cast<TfrmImportCondition *>(r.dialog)->rbCover->setChecked(true);
-                  return mv::DialogReply{QDialog::Accepted, {}};
-              })
+        script
+            .answerWith([](const mv::DialogRequest &r) {
+                qobject_cast<TfrmImportCondition *>(r.dialog)->rbCover->setChecked(true);
+                return mv::DialogReply{QDialog::Accepted, {}};
+            })
             .answer(mv::IDOK, file);
         form->btn_dr->click();
     }
@@ -619,14 +619,14 @@ TEST_P(MaterialWindows, BrowseWindowLocatesThroughUnexpandedLevelsAndNeverChange
     EXPECT_EQ(form->cmbCllb, nullptr);
     EXPECT_TRUE(form->edtclmc->isReadOnly());
     EXPECT_FALSE(form->edtBzq->isReadOnly());
-    EXPECT_EQ(form->RootNode()->childCount(), 1);   // 002 is no level-1 row now
+    EXPECT_EQ(form->RootNode()->childCount(), 1); // 002 is no level-1 row now
 
     // The refresh rebuilds the levels of the table, nothing else.
     form->TbnRefresh->click();
     EXPECT_EQ(levelAndLeaf(QStringLiteral("002")), QStringLiteral("1/1"));
     EXPECT_EQ(form->RootNode()->childCount(), 2);
     form->trvMaterial->setCurrentItem(node(form, QStringLiteral("002")));
-    EXPECT_EQ(form->edtdwbl2->text(), QStringLiteral("0"));   // shown as stored
+    EXPECT_EQ(form->edtdwbl2->text(), QStringLiteral("0")); // shown as stored
 
     ScanMaterialLocateTarget = form;
     SearchCaller = 2;
@@ -647,8 +647,7 @@ TEST_P(MaterialWindows, LocateAfterTheAskingWindowClosedOnlyClosesTheResult)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(ScanMaterialLocateTarget);
     SearchCaller = 2;
-    SearchSql = QStringLiteral("select a.f_clbm,a.f_clhh,a.f_clmc,a.f_ggxh,a.f_cltm,a.f_clcd,a.f_jb from ") + kTable
-                + QStringLiteral(" a");
+    SearchSql = QStringLiteral("select a.f_clbm,a.f_clhh,a.f_clmc,a.f_ggxh,a.f_cltm,a.f_clcd,a.f_jb from ") + kTable + QStringLiteral(" a");
     SearchValues.clear();
     auto *result = new TfrmGoodsSearchResult(nullptr);
     QPointer<TfrmGoodsSearchResult> guard(result);
@@ -684,8 +683,10 @@ TEST_P(MaterialWindows, KeysOfTheWindow)
         QWidget *from;
         int key;
         QWidget *to;
-    } walk[] = {{form->edtclcd, Qt::Key_Down, form->edtGgxh}, {form->edtGgxh, Qt::Key_Return, form->edtClsl},
-                {form->edtClsl, Qt::Key_Up, form->edtGgxh}, {form->edtGgxh, Qt::Key_Enter, form->edtClsl}};
+    } walk[] = {{form->edtclcd, Qt::Key_Down, form->edtGgxh},
+                {form->edtGgxh, Qt::Key_Return, form->edtClsl},
+                {form->edtClsl, Qt::Key_Up, form->edtGgxh},
+                {form->edtGgxh, Qt::Key_Enter, form->edtClsl}};
     for (const auto &step : walk) {
         step.from->setFocus();
         press(step.from, step.key);

@@ -28,7 +28,8 @@ void BillDbTest::SetUp()
     g_iPriceDecimals = 2;
     g_iAmountDecimals = 2;
     g_iTaxPriceDecimals = 2;
-    main().run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库'),('02','成品库'),('0101','分库'),('1012','外库')"));
+    main().run(
+        QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库'),('02','成品库'),('0101','分库'),('1012','外库')"));
     main().run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_jb,f_mj) values('01','生产部',1,1),('02','供应部',1,1)"));
     main().run(QStringLiteral("insert into tb202301_gysda(f_gysbm,f_gysmc,f_jb,f_mj) values('S1','甲供应商',1,1),('S2','乙供应商',1,1)"));
     for (const char *code : {"001", "002", "003", "004"})
@@ -58,8 +59,8 @@ TRecord billLine(const QString &number, const QString &material, const QString &
 } // namespace
 
 TInStoreRecord BillDbTest::inLine(const QString &number, const QString &date, const QString &store, const QString &position,
-                                  const QString &material, const QString &batch, double quantity, double amount,
-                                  const QString &department, const QString &supplier)
+                                  const QString &material, const QString &batch, double quantity, double amount, const QString &department,
+                                  const QString &supplier)
 {
     TInStoreRecord l = billLine<TInStoreRecord>(number, material, batch, quantity, amount);
     l.f_rkrq = date;
@@ -142,10 +143,8 @@ bool isNumber(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
@@ -193,7 +192,8 @@ void BillDbTest::expectSame(const Snapshot &before, const Snapshot &after, doubl
             }
         }
         for (auto row = old.begin(); row != old.end(); ++row)
-            EXPECT_TRUE(table->contains(row.key())) << "row gone " << (when + QStringLiteral(": ") + table.key() + QStringLiteral(" ") + row.key()).toStdString();
+            EXPECT_TRUE(table->contains(row.key()))
+                << "row gone " << (when + QStringLiteral(": ") + table.key() + QStringLiteral(" ") + row.key()).toStdString();
     }
 }
 
@@ -248,13 +248,15 @@ void BillDbTest::expectOnHandMatchesRecount(const QString &when)
                 q.value(5).toDouble(), q.value(6).toDouble(), true);
     }
     {
-        QSqlQuery q = main().query(QStringLiteral("select f_ckrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_cb from tb202301_clck where f_scbz='0'"));
+        QSqlQuery q = main().query(
+            QStringLiteral("select f_ckrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_cb from tb202301_clck where f_scbz='0'"));
         while (q.next())
             add(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
                 -q.value(5).toDouble(), -q.value(6).toDouble(), true);
     }
     {
-        QSqlQuery q = main().query(QStringLiteral("select f_ykrq,f_yrck,f_yrcw,f_ycck,f_yccw,f_clbm,f_pc,f_bzsl,f_je from tb202301_clyk where f_scbz='0'"));
+        QSqlQuery q = main().query(
+            QStringLiteral("select f_ykrq,f_yrck,f_yrcw,f_ycck,f_yccw,f_clbm,f_pc,f_bzsl,f_je from tb202301_clyk where f_scbz='0'"));
         while (q.next()) {
             add(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(5).toString(), q.value(6).toString(),
                 q.value(7).toDouble(), q.value(8).toDouble(), true);
@@ -263,7 +265,8 @@ void BillDbTest::expectOnHandMatchesRecount(const QString &when)
         }
     }
     {
-        QSqlQuery q = main().query(QStringLiteral("select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je from tb202301_clsy where f_scbz='0'"));
+        QSqlQuery q = main().query(
+            QStringLiteral("select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je from tb202301_clsy where f_scbz='0'"));
         while (q.next())
             add(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
                 q.value(5).toDouble(), q.value(6).toDouble(), true);
@@ -289,9 +292,10 @@ void BillDbTest::expectOnHandMatchesRecount(const QString &when)
             out += QStringLiteral("+f_qtzc%1");
         }
         const QString keys = QString::fromLatin1(tables[i].keys);
-        QSqlQuery q = main().query(QStringLiteral("select ") + keys + QStringLiteral(",") + in.arg(QStringLiteral("sl")) + QStringLiteral("-(")
-                                   + out.arg(QStringLiteral("sl")) + QStringLiteral("),") + in.arg(QStringLiteral("je")) + QStringLiteral("-(")
-                                   + out.arg(QStringLiteral("je")) + QStringLiteral(") from tb202301") + QString::fromLatin1(tables[i].suffix));
+        QSqlQuery q = main().query(QStringLiteral("select ") + keys + QStringLiteral(",") + in.arg(QStringLiteral("sl"))
+                                   + QStringLiteral("-(") + out.arg(QStringLiteral("sl")) + QStringLiteral("),")
+                                   + in.arg(QStringLiteral("je")) + QStringLiteral("-(") + out.arg(QStringLiteral("je"))
+                                   + QStringLiteral(") from tb202301") + QString::fromLatin1(tables[i].suffix));
         const int n = int(keys.count(QLatin1Char(',')) + 1);
         Recount actual;
         while (q.next()) {
@@ -310,7 +314,8 @@ void BillDbTest::expectOnHandMatchesRecount(const QString &when)
         for (const QString &key : all) {
             const Figures e = expected[i].value(key);
             const Figures a = actual.value(key);
-            const std::string where = (when + QStringLiteral(": ") + QString::fromLatin1(tables[i].suffix) + QStringLiteral(" ") + key).toStdString();
+            const std::string where = (when + QStringLiteral(": ") + QString::fromLatin1(tables[i].suffix) + QStringLiteral(" ") + key)
+                                          .toStdString();
             EXPECT_NEAR(e.quantity, a.quantity, 1e-6) << where;
             EXPECT_NEAR(e.amount, a.amount, 1e-6) << where;
         }
@@ -321,7 +326,8 @@ void BillDbTest::deleteBill(const QString &suffix, const QString &number)
 {
     for (TBillKind kind : {bkInStore, bkOutStore, bkMove, bkProfitLoss})
         if (BrowseKind(kind).suffix == suffix) {
-            ASSERT_TRUE(DeleteBrowsedBill(kind, kPeriod, number, g_sOperatorCode).ok()) << suffix.toStdString() << " " << number.toStdString();
+            ASSERT_TRUE(DeleteBrowsedBill(kind, kPeriod, number, g_sOperatorCode).ok())
+                << suffix.toStdString() << " " << number.toStdString();
             return;
         }
     FAIL() << "no bill kind has the table " << suffix.toStdString();

@@ -24,7 +24,7 @@ namespace billtest {
 // button, a frame that cannot be resized, and every control it shows inside the window.
 void expectPaperFormFrame(const QMdiSubWindow *frame, const QWidget *form);
 
-extern const QString kPeriod;   // "202301"
+extern const QString kPeriod; // "202301"
 
 // One table's rows by their key columns.
 using TableRows = QMap<QString, QVariantList>;
@@ -39,8 +39,8 @@ public:
     static ToutStoreRecord outLine(const QString &number, const QString &date, const QString &store, const QString &position,
                                    const QString &material, const QString &batch, double quantity, double cost);
     static TmoveStoreRecord moveLine(const QString &number, const QString &date, const QString &fromStore, const QString &fromPosition,
-                                     const QString &toStore, const QString &toPosition, const QString &material,
-                                     const QString &batch, double quantity, double amount);
+                                     const QString &toStore, const QString &toPosition, const QString &material, const QString &batch,
+                                     double quantity, double amount);
     // Signed: a loss has negative quantity and amount.
     static TsyStoreRecord plLine(const QString &number, const QString &date, const QString &store, const QString &position,
                                  const QString &material, const QString &batch, double quantity, double amount);

@@ -108,7 +108,8 @@ void addArchives(const QString &period, const QJsonObject &archives)
         DM->g_conn.run(QStringLiteral("insert into ") + table("_ckda") + QStringLiteral("(f_ckbm,f_ckmc) values(?,?)"),
                        {v[QStringLiteral("code")].toString(), v[QStringLiteral("name")].toString()});
     for (const QJsonValue &v : archives.value(QStringLiteral("materials")).toArray())
-        DM->g_conn.run(QStringLiteral("insert into ") + table("_clda") + QStringLiteral("(f_clbm,f_clmc,f_cltm,f_jldw1,f_jb,f_mj) values(?,?,'',?,1,1)"),
+        DM->g_conn.run(QStringLiteral("insert into ") + table("_clda")
+                           + QStringLiteral("(f_clbm,f_clmc,f_cltm,f_jldw1,f_jb,f_mj) values(?,?,'',?,1,1)"),
                        {v[QStringLiteral("code")].toString(), v[QStringLiteral("name")].toString(), v[QStringLiteral("unit")].toString()});
     for (const QJsonValue &v : archives.value(QStringLiteral("departments")).toArray())
         DM->g_conn.run(QStringLiteral("insert into ") + table("_bmda") + QStringLiteral("(f_bmbm,f_bmmc,f_jb,f_mj) values(?,?,1,1)"),
@@ -178,12 +179,13 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
                 column.second->insert(q.value(0).toString());
         }
         // The browse windows' delete, by the bill's own maker (the driver logs nobody in).
-        const QString maker = DM->g_conn.scalar(QStringLiteral("select f_zdrbm from ") + table
-                                                    + QStringLiteral(" where f_djh=? and f_scbz='0' order by f_dnxh"),
-                                                {number})
+        const QString maker = DM->g_conn
+                                  .scalar(QStringLiteral("select f_zdrbm from ") + table
+                                              + QStringLiteral(" where f_djh=? and f_scbz='0' order by f_dnxh"),
+                                          {number})
                                   .toString();
-        const TBillKind billKind = kind == QLatin1String("in")    ? bkInStore
-                                   : kind == QLatin1String("out") ? bkOutStore
+        const TBillKind billKind = kind == QLatin1String("in")     ? bkInStore
+                                   : kind == QLatin1String("out")  ? bkOutStore
                                    : kind == QLatin1String("move") ? bkMove
                                                                    : bkProfitLoss;
         result = DeleteBrowsedBill(billKind, period, number, maker);
@@ -194,12 +196,18 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         TInStoreRecords r;
         for (const QJsonValue &v : lines) {
             TInStoreRecord &l = *r.Add();
-            fill(l, v.toObject(), {{"f_rkrq", &l.f_rkrq, nullptr, nullptr}, {"f_bmbm", &l.f_bmbm, nullptr, nullptr},
-                                   {"f_gysbm", &l.f_gysbm, nullptr, nullptr}, {"f_ckbm", &l.f_ckbm, nullptr, nullptr},
-                                   {"f_cwbm", &l.f_cwbm, nullptr, nullptr}, {"f_scrq", &l.f_scrq, nullptr, nullptr},
-                                   {"f_ddh", &l.f_ddh, nullptr, nullptr}, {"f_ywybm", &l.f_ywybm, nullptr, nullptr},
-                                   {"f_je", nullptr, &l.f_je, nullptr}, {"f_rklxbm", nullptr, nullptr, &l.f_rklxbm},
-                                   {"f_bzq", nullptr, nullptr, &l.f_bzq}});
+            fill(l, v.toObject(),
+                 {{"f_rkrq", &l.f_rkrq, nullptr, nullptr},
+                  {"f_bmbm", &l.f_bmbm, nullptr, nullptr},
+                  {"f_gysbm", &l.f_gysbm, nullptr, nullptr},
+                  {"f_ckbm", &l.f_ckbm, nullptr, nullptr},
+                  {"f_cwbm", &l.f_cwbm, nullptr, nullptr},
+                  {"f_scrq", &l.f_scrq, nullptr, nullptr},
+                  {"f_ddh", &l.f_ddh, nullptr, nullptr},
+                  {"f_ywybm", &l.f_ywybm, nullptr, nullptr},
+                  {"f_je", nullptr, &l.f_je, nullptr},
+                  {"f_rklxbm", nullptr, nullptr, &l.f_rklxbm},
+                  {"f_bzq", nullptr, nullptr, &l.f_bzq}});
             stores.insert(l.f_ckbm);
             materials.insert(l.f_clbm);
             suppliers.insert(l.f_gysbm);
@@ -211,11 +219,16 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         ToutStoreRecords r;
         for (const QJsonValue &v : lines) {
             ToutStoreRecord &l = *r.Add();
-            fill(l, v.toObject(), {{"f_ckrq", &l.f_ckrq, nullptr, nullptr}, {"f_bmbm", &l.f_bmbm, nullptr, nullptr},
-                                   {"f_xmbm", &l.f_xmbm, nullptr, nullptr}, {"f_ckbm", &l.f_ckbm, nullptr, nullptr},
-                                   {"f_cwbm", &l.f_cwbm, nullptr, nullptr}, {"f_clybm", &l.f_clybm, nullptr, nullptr},
-                                   {"f_cb", nullptr, &l.f_cb, nullptr}, {"f_kcsl", nullptr, &l.f_kcsl, nullptr},
-                                   {"f_cklxbm", nullptr, nullptr, &l.f_cklxbm}});
+            fill(l, v.toObject(),
+                 {{"f_ckrq", &l.f_ckrq, nullptr, nullptr},
+                  {"f_bmbm", &l.f_bmbm, nullptr, nullptr},
+                  {"f_xmbm", &l.f_xmbm, nullptr, nullptr},
+                  {"f_ckbm", &l.f_ckbm, nullptr, nullptr},
+                  {"f_cwbm", &l.f_cwbm, nullptr, nullptr},
+                  {"f_clybm", &l.f_clybm, nullptr, nullptr},
+                  {"f_cb", nullptr, &l.f_cb, nullptr},
+                  {"f_kcsl", nullptr, &l.f_kcsl, nullptr},
+                  {"f_cklxbm", nullptr, nullptr, &l.f_cklxbm}});
             stores.insert(l.f_ckbm);
             materials.insert(l.f_clbm);
         }
@@ -226,10 +239,14 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         TmoveStoreRecords r;
         for (const QJsonValue &v : lines) {
             TmoveStoreRecord &l = *r.Add();
-            fill(l, v.toObject(), {{"f_ykrq", &l.f_ykrq, nullptr, nullptr}, {"f_yrck", &l.f_yrck, nullptr, nullptr},
-                                   {"f_yrcw", &l.f_yrcw, nullptr, nullptr}, {"f_ycck", &l.f_ycck, nullptr, nullptr},
-                                   {"f_yccw", &l.f_yccw, nullptr, nullptr}, {"f_je", nullptr, &l.f_je, nullptr},
-                                   {"f_kcsl", nullptr, &l.f_kcsl, nullptr}});
+            fill(l, v.toObject(),
+                 {{"f_ykrq", &l.f_ykrq, nullptr, nullptr},
+                  {"f_yrck", &l.f_yrck, nullptr, nullptr},
+                  {"f_yrcw", &l.f_yrcw, nullptr, nullptr},
+                  {"f_ycck", &l.f_ycck, nullptr, nullptr},
+                  {"f_yccw", &l.f_yccw, nullptr, nullptr},
+                  {"f_je", nullptr, &l.f_je, nullptr},
+                  {"f_kcsl", nullptr, &l.f_kcsl, nullptr}});
             stores << l.f_yrck << l.f_ycck;
             materials.insert(l.f_clbm);
         }
@@ -240,9 +257,12 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         TsyStoreRecords r;
         for (const QJsonValue &v : lines) {
             TsyStoreRecord &l = *r.Add();
-            fill(l, v.toObject(), {{"f_syrq", &l.f_syrq, nullptr, nullptr}, {"f_ckbm", &l.f_ckbm, nullptr, nullptr},
-                                   {"f_cwbm", &l.f_cwbm, nullptr, nullptr}, {"f_je", nullptr, &l.f_je, nullptr},
-                                   {"f_sylx", nullptr, nullptr, &l.f_sylx}});
+            fill(l, v.toObject(),
+                 {{"f_syrq", &l.f_syrq, nullptr, nullptr},
+                  {"f_ckbm", &l.f_ckbm, nullptr, nullptr},
+                  {"f_cwbm", &l.f_cwbm, nullptr, nullptr},
+                  {"f_je", nullptr, &l.f_je, nullptr},
+                  {"f_sylx", nullptr, nullptr, &l.f_sylx}});
             stores.insert(l.f_ckbm);
             materials.insert(l.f_clbm);
         }
@@ -316,7 +336,8 @@ int main(int argc, char **argv)
             QJsonObject rows;
             const QString kind = done.value(QStringLiteral("kind")).toString();
             const QString table = mv::periodTable(period, QString::fromLatin1(lineTable(kind)));
-            rows.insert(table, rowsOf(QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=? order by f_scbz,f_dnxh"), {number}));
+            rows.insert(table, rowsOf(QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=? order by f_scbz,f_dnxh"),
+                                      {number}));
             for (const char *suffix : {"_clrhj", "_clyhj", "_clrpc", "_clypc"}) {
                 const QString totals = mv::periodTable(period, QString::fromLatin1(suffix));
                 QJsonArray touched;
@@ -334,7 +355,8 @@ int main(int argc, char **argv)
                     const QString payables = mv::periodTable(period, QString::fromLatin1(suffix));
                     QJsonArray touched;
                     for (const QString &supplier : suppliers)
-                        for (const QJsonValue &r : rowsOf(QStringLiteral("select * from ") + payables + QStringLiteral(" where f_gysbm=?"), {supplier}))
+                        for (const QJsonValue &r :
+                             rowsOf(QStringLiteral("select * from ") + payables + QStringLiteral(" where f_gysbm=?"), {supplier}))
                             touched.append(r);
                     rows.insert(payables, touched);
                 }

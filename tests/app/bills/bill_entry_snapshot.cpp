@@ -38,14 +38,18 @@ int main(int argc, char **argv)
     c.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库'),('02','成品库')"));
     c.run(QStringLiteral("insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('01','A01','一号架'),('01','A02','二号架')"));
     c.run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_jb,f_mj) values('001','生产部',1,1),('002','供应部',1,1)"));
-    c.run(QStringLiteral("insert into tb202301_gysda(f_gysbm,f_gysmc,f_jb,f_mj) values('001','华北钢材有限公司',1,1),('002','东方油料公司',1,1)"));
+    c.run(QStringLiteral(
+        "insert into tb202301_gysda(f_gysbm,f_gysmc,f_jb,f_mj) values('001','华北钢材有限公司',1,1),('002','东方油料公司',1,1)"));
     c.run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('01','张三','001')"));
-    const char *materials[][5] = {{"001", "圆钢Φ10", "Φ10×6000", "吨", "捆"}, {"002", "圆钢Φ12", "Φ12×6000", "吨", ""},
-                                  {"003", "柴油", "0#", "升", "桶"}, {"004", "润滑油", "L-HM46", "千克", ""}};
+    const char *materials[][5] = {{"001", "圆钢Φ10", "Φ10×6000", "吨", "捆"},
+                                  {"002", "圆钢Φ12", "Φ12×6000", "吨", ""},
+                                  {"003", "柴油", "0#", "升", "桶"},
+                                  {"004", "润滑油", "L-HM46", "千克", ""}};
     for (auto &m : materials)
-        c.run(QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_ggxh,f_jldw1,f_jldw2,f_dwbl2,f_clsl,f_jb,f_mj,f_jhcb,f_zhjj,f_cltm) "
-                             "values(?,?,?,?,?,10,17,1,1,100,0,'')"),
-              {QString::fromUtf8(m[0]), QString::fromUtf8(m[1]), QString::fromUtf8(m[2]), QString::fromUtf8(m[3]), QString::fromUtf8(m[4])});
+        c.run(
+            QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_ggxh,f_jldw1,f_jldw2,f_dwbl2,f_clsl,f_jb,f_mj,f_jhcb,f_zhjj,f_cltm) "
+                           "values(?,?,?,?,?,10,17,1,1,100,0,'')"),
+            {QString::fromUtf8(m[0]), QString::fromUtf8(m[1]), QString::fromUtf8(m[2]), QString::fromUtf8(m[3]), QString::fromUtf8(m[4])});
     RegisterBillWindows();
     OpenInStoreBillForm(QStringLiteral("020101"));
     Tfrminputstore *w = frminputstore;
@@ -75,7 +79,8 @@ int main(int argc, char **argv)
         w->SetCell(icSpec, i + 1, w->FMaterialInfo.f_GgXh);
         w->SetCell(icUnit, i + 1, w->FMaterialInfo.f_jldw1);
         w->FillLineFromMaterial();
-        for (auto [col, text] : {std::pair<int, QString>{icQuantity, QString::number(2 + i)}, {icPrice, QString::number(4250.5 - i * 300)}}) {
+        for (auto [col, text] :
+             {std::pair<int, QString>{icQuantity, QString::number(2 + i)}, {icPrice, QString::number(4250.5 - i * 300)}}) {
             w->FCurCol = col;
             w->PlaceCellEditor();
             w->edtCELLS->setText(text);

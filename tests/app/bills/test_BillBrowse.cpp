@@ -68,7 +68,7 @@ TInStoreRecords awaitingBill(const QString &n)
     TInStoreRecords r;
     *r.Add() = BillDbTest::inLine(n, "20230105", "01", "A", "001", "P1", 10, 123.45);
     *r.Add() = BillDbTest::inLine(n, "20230106", "02", "", "002", "", 3.5, 17.33, "02", "S2");
-    r.GetItem(1)->f_sl = 7;    // two units of 0.5 standard units: a price per standard unit of its own
+    r.GetItem(1)->f_sl = 7; // two units of 0.5 standard units: a price per standard unit of its own
     r.GetItem(1)->f_dj = 2.48;
     return r;
 }
@@ -184,7 +184,8 @@ TEST_P(BillBrowse, OnlyTheMakerDeletesAndOnlyInTheCurrentPeriod)
               QStringLiteral("该期已结转过，不能删除该单号"));
     // The administrator is no exception.
     main().run(QStringLiteral("update tb202301_clrk set f_zdrbm='007' where f_djh='B2'"));
-    EXPECT_EQ(BillDeleteRefusal(main(), bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("ADMIN")), QStringLiteral("你无权对该单据删除"));
+    EXPECT_EQ(BillDeleteRefusal(main(), bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("ADMIN")),
+              QStringLiteral("你无权对该单据删除"));
     EXPECT_FALSE(DeleteBrowsedBill(bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("ADMIN")).ok());
     EXPECT_FALSE(DeleteBrowsedBill(bkInStore, QStringLiteral("202212"), QStringLiteral("B2"), QStringLiteral("007")).ok());
     billtest::Snapshot after = snapshot(true);
@@ -281,12 +282,14 @@ TEST_P(BillBrowse, AConfirmationThatFailsRollsEverythingBackAndSaysSo)
     // The last posting step (period payables) fails.
     if (kind() == mv::DbKind::Jet) {
         for (const char *event : {"insert", "update"})
-            main().run(QStringLiteral("create trigger mv_fail_%1 before %1 on tb202301_yfyhj begin select raise(abort, 'forced failure'); end")
-                           .arg(QString::fromLatin1(event)));
+            main().run(
+                QStringLiteral("create trigger mv_fail_%1 before %1 on tb202301_yfyhj begin select raise(abort, 'forced failure'); end")
+                    .arg(QString::fromLatin1(event)));
     } else {
         main().run(QStringLiteral("create or replace function mv_fail() returns trigger language plpgsql as "
                                   "$$ begin raise exception 'forced failure'; end $$"));
-        main().run(QStringLiteral("create trigger mv_fail before insert or update on tb202301_yfyhj for each row execute function mv_fail()"));
+        main().run(
+            QStringLiteral("create trigger mv_fail before insert or update on tb202301_yfyhj for each row execute function mv_fail()"));
     }
     const TServiceResult r = ConfirmInStoreBill(kPeriod, QStringLiteral("C4"), QStringLiteral("ADMIN"));
     EXPECT_EQ(r.status, TServiceResult::Failed);
@@ -302,7 +305,7 @@ TEST_P(BillBrowse, TheNumberSearchWalksThePeriodsThatHoldTheDates)
     addEarlierPeriod();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(kinds()[0].save(QStringLiteral("S1")).ok());   // dated 20230105
+    ASSERT_TRUE(kinds()[0].save(QStringLiteral("S1")).ok()); // dated 20230105
     main().run(QStringLiteral("insert into tb202212_clrk(f_rkrq,f_bmbm,f_gysbm,f_ckbm,f_cwbm,f_djh,f_dnxh,f_clbm,f_scbz) values"
                               "('20221210','01','S1','01','','S1',0,'001','0'),('20221211','01','S1','01','','S0',0,'001','0'),"
                               "('20221212','01','S1','01','','SD',0,'001','1')"));
@@ -325,7 +328,8 @@ TEST_P(BillBrowse, TheNumberSearchWalksThePeriodsThatHoldTheDates)
         {"20221201", "20221231", "NONE", false, "", "此单据在该日期范围内不存在!"},
     };
     for (const Case &c : cases) {
-        const TBillSearchResult r = FindBillInDateRange(t, QString::fromLatin1(c.begin), QString::fromLatin1(c.end), QString::fromLatin1(c.number));
+        const TBillSearchResult r = FindBillInDateRange(t, QString::fromLatin1(c.begin), QString::fromLatin1(c.end),
+                                                        QString::fromLatin1(c.number));
         const std::string when = std::string(c.begin) + "-" + c.end + " " + c.number;
         EXPECT_EQ(r.found, c.found) << when;
         EXPECT_EQ(r.period, QString::fromLatin1(c.period)) << when;
@@ -377,46 +381,98 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
     TInStoreRecords in;
     ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), in));
     const QStringList inHead = BrowsePrintHead(head, in);
-    EXPECT_EQ(items(inHead), items((QStringList{"P1", "2023", "01", "05", "员", "管理员", "部门", "01", "类型", "01", "仓库", "", "", "", "", "", "",
-                                   "价税总计：159.08", "去税总计：140.78", "税金总计：18.30", "S1", "甲供应商", "一般", "工行6222", "T9",
-                                   "北京路1号010-1", "打字", "", ""})));
+    EXPECT_EQ(items(inHead), items((QStringList{"P1",
+                                                "2023",
+                                                "01",
+                                                "05",
+                                                "员",
+                                                "管理员",
+                                                "部门",
+                                                "01",
+                                                "类型",
+                                                "01",
+                                                "仓库",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "",
+                                                "价税总计：159.08",
+                                                "去税总计：140.78",
+                                                "税金总计：18.30",
+                                                "S1",
+                                                "甲供应商",
+                                                "一般",
+                                                "工行6222",
+                                                "T9",
+                                                "北京路1号010-1",
+                                                "打字",
+                                                "",
+                                                ""})));
     const TPrintRows inLines = BrowsePrintLines(in);
     ASSERT_EQ(inLines.size(), 2);
-    EXPECT_EQ(items(inLines[0]), items((QStringList{"001", "H1", "", "M6", "沪", "材料001", "个", "10.00", "10.00", "13.95", "139.50", "12.35",
-                                       "123.45", "13", "16.05", "20221201", "90", "P1", "A"})));
+    EXPECT_EQ(items(inLines[0]), items((QStringList{"001", "H1", "", "M6", "沪", "材料001", "个", "10.00", "10.00", "13.95", "139.50",
+                                                    "12.35", "123.45", "13", "16.05", "20221201", "90", "P1", "A"})));
     EXPECT_EQ(inLines[1].size(), 19);
 
     // Out-store: cost with the material's rate, production date and shelf life of the batch.
-    main().run(QStringLiteral("update tb202301_clypc set f_scrq='20221130',f_bzq=45 where f_ckbm='01' and f_cwbm='A' and f_clbm='001' and f_pc='P1'"));
+    main().run(QStringLiteral(
+        "update tb202301_clypc set f_scrq='20221130',f_bzq=45 where f_ckbm='01' and f_cwbm='A' and f_clbm='001' and f_pc='P1'"));
     ToutStoreRecords out;
     ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), out));
-    EXPECT_EQ(items(BrowsePrintHead(head, out)), items((QStringList{"P1", "2023", "01", "05", "员", "管理员", "部门", "01", "类型", "01", "仓库", "",
-                                                         "", "", "", "", "", "价税总计：45.72", "去税总计：40.46", "税金总计：5.26", "打字",
-                                                         "", "", "项目"})));
-    EXPECT_EQ(items(BrowsePrintLines(out)), items((TPrintRows{{"001", "H1", "", "M6", "沪", "材料001", "个", "4.00", "4.00", "11.43", "45.72", "10.11", "40.46", "13", "5.26",
-                           "0.00", "2022.11.30", "45", "P1", "A"}})));
+    EXPECT_EQ(items(BrowsePrintHead(head, out)), items((QStringList{"P1",
+                                                                    "2023",
+                                                                    "01",
+                                                                    "05",
+                                                                    "员",
+                                                                    "管理员",
+                                                                    "部门",
+                                                                    "01",
+                                                                    "类型",
+                                                                    "01",
+                                                                    "仓库",
+                                                                    "",
+                                                                    "",
+                                                                    "",
+                                                                    "",
+                                                                    "",
+                                                                    "",
+                                                                    "价税总计：45.72",
+                                                                    "去税总计：40.46",
+                                                                    "税金总计：5.26",
+                                                                    "打字",
+                                                                    "",
+                                                                    "",
+                                                                    "项目"})));
+    EXPECT_EQ(items(BrowsePrintLines(out)),
+              items((TPrintRows{{"001",   "H1",    "",      "M6", "沪",   "材料001", "个",         "4.00", "4.00", "11.43",
+                                 "45.72", "10.11", "40.46", "13", "5.26", "0.00",    "2022.11.30", "45",   "P1",   "A"}})));
 
     // Move: the batch in the last column.
     TmoveStoreRecords move;
     ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), move));
-    EXPECT_EQ(items(BrowsePrintHead(head, move)), items((QStringList{"P1", "2023", "01", "05", "管理员", "ADMIN", "管理员", "", "入库", "出库", "B", "A", "",
-                                                      "", "", "", "", "", "价税总计：37.63", "去税总计：33.30", "税金总计：4.33", "打字",
-                                                      "", ""})));
-    EXPECT_EQ(items(BrowsePrintLines(move)), items((TPrintRows{{"001", "H1", "", "M6", "沪", "材料001", "个", "3.00", "3.00", "12.54", "37.63", "11.10",
-                                                  "33.30", "13", "4.33", "", "P1"}})));
+    EXPECT_EQ(
+        items(BrowsePrintHead(head, move)),
+        items((QStringList{
+            "P1", "2023", "01", "05", "管理员",          "ADMIN",           "管理员",         "",     "入库", "出库", "B", "A", "", "",
+            "",   "",     "",   "",   "价税总计：37.63", "去税总计：33.30", "税金总计：4.33", "打字", "",     ""})));
+    EXPECT_EQ(items(BrowsePrintLines(move)), items((TPrintRows{{"001", "H1", "", "M6", "沪", "材料001", "个", "3.00", "3.00", "12.54",
+                                                                "37.63", "11.10", "33.30", "13", "4.33", "", "P1"}})));
 
     // Profit and loss: the loss prints positive; the head totals are the net of the lines'
     // own amounts and taxes, each at its own rate.
     TsyStoreRecords pl;
     ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), pl));
-    EXPECT_EQ(items(BrowsePrintHead(head, pl)), items((QStringList{"P1", "2023", "01", "05", "仓库", "管理员", "类型", "", "", "", "", "", "",
-                                                          "价税总计：-12.83", "去税总计：-10.10", "税金总计：-2.73", "打字", "", ""})));
+    EXPECT_EQ(items(BrowsePrintHead(head, pl)),
+              items((QStringList{"P1", "2023", "01", "05", "仓库", "管理员", "类型", "", "", "", "", "", "", "价税总计：-12.83",
+                                 "去税总计：-10.10", "税金总计：-2.73", "打字", "", ""})));
     const TPrintRows plLines = BrowsePrintLines(pl);
     ASSERT_EQ(plLines.size(), 2);
-    EXPECT_EQ(items(plLines[0]), items((QStringList{"001", "H1", "", "M6", "沪", "材料001", "个", "3.00", "3.00", "11.41", "34.24", "10.10", "30.30",
-                                       "13", "3.94", "A", "损耗", "P1"})));
-    EXPECT_EQ(items(plLines[1]), items((QStringList{"002", "", "", "", "", "材料002", "个", "2.00", "2.00", "10.71", "21.41", "10.10", "20.20", "6",
-                                       "1.21", "A", "溢余", ""})));
+    EXPECT_EQ(items(plLines[0]), items((QStringList{"001", "H1", "", "M6", "沪", "材料001", "个", "3.00", "3.00", "11.41", "34.24", "10.10",
+                                                    "30.30", "13", "3.94", "A", "损耗", "P1"})));
+    EXPECT_EQ(items(plLines[1]), items((QStringList{"002", "", "", "", "", "材料002", "个", "2.00", "2.00", "10.71", "21.41", "10.10",
+                                                    "20.20", "6", "1.21", "A", "溢余", ""})));
 
     // Without batch accounting the batch items of in-store, out-store and move are empty,
     // that of profit and loss is not.
@@ -431,9 +487,9 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
 struct DeviationCase {
     const char *name;
     bool confirmation;
-    double limit;       // percent
-    double last;        // the material's last price
-    double price;       // the line's price per standard unit
+    double limit; // percent
+    double last;  // the material's last price
+    double price; // the line's price per standard unit
     bool deviates;
 };
 const DeviationCase kDeviations[] = {

@@ -230,7 +230,8 @@ TEST_P(BillBrowseWindows, TheMakerDeletesTheShownBillAndTheWindowShowsTheLastOne
     w->btnDeleteBillClick();
     EXPECT_EQ(w->labDjh->text(), QStringLiteral("0002"));
     w->btnDeleteBillClick();
-    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("确认要删除第 0002 号领料单吗?"), QStringLiteral("确认要删除第 0002 号领料单吗?")}));
+    EXPECT_EQ(script.texts(),
+              (QStringList{QStringLiteral("确认要删除第 0002 号领料单吗?"), QStringLiteral("确认要删除第 0002 号领料单吗?")}));
     EXPECT_EQ(script.shown()[0].buttons, int(mv::MB_YESNO | mv::MB_DEFBUTTON2));
     EXPECT_EQ(w->labDjh->text(), QStringLiteral("0001"));
     billtest::Snapshot after = snapshot(false);
@@ -312,7 +313,7 @@ TEST_P(BillBrowseWindows, DeletingTheOnlyBillLeavesNoConfirmationStateShown)
     mvtest::DialogScript script;
     script.answer(mv::IDYES);
     w->btnDeleteBillClick();
-    QCoreApplication::processEvents();   // the tool bar lays its buttons out
+    QCoreApplication::processEvents(); // the tool bar lays its buttons out
     EXPECT_TRUE(w->labDjh->text().isEmpty());
     EXPECT_TRUE(w->Labqrbz->isHidden()) << "审核标志 of a bill no longer shown";
     EXPECT_TRUE(w->btnConfirm->isHidden()) << "审核 of a bill no longer shown";
@@ -500,7 +501,8 @@ TEST_P(BillBrowsePrints, EveryKindPrintsItsShownBillThroughItsLayout)
     keepPicture(w.get(), QStringLiteral("window-") + word);
     // What the print hands over, pinned.
     const std::unique_ptr<TStringGrid> head(w->BuildPrintHead()), lines(w->BuildPrintLines());
-    EXPECT_TRUE(mvtest::matchesGolden(QStringLiteral("bill_print/browse_%1.txt").arg(QString::fromLatin1(k.name)), printGrids(*head, *lines)));
+    EXPECT_TRUE(
+        mvtest::matchesGolden(QStringLiteral("bill_print/browse_%1.txt").arg(QString::fromLatin1(k.name)), printGrids(*head, *lines)));
 }
 
 TEST_P(BillBrowseWindows, ACommaTypedOrStoredKeepsEveryPrintedItemInItsPlace)
@@ -557,9 +559,9 @@ TEST_P(BillBrowseWindows, APeriodWithoutBillsOpensEmptyAfterItsNoticeWithNothing
     w->btnEndClick();
     w->btnPreviewClick();
     w->btnPrintClick();
-    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("本期中没有领料单!\n如需查询，请查询其它期的领料单"), QStringLiteral("已是首号领料单!"),
-                                           QStringLiteral("已是最末号领料单!"), QStringLiteral("没有数据，无法预览！"),
-                                           QStringLiteral("没有数据，无法打印！")}));
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("本期中没有领料单!\n如需查询，请查询其它期的领料单"),
+                                           QStringLiteral("已是首号领料单!"), QStringLiteral("已是最末号领料单!"),
+                                           QStringLiteral("没有数据，无法预览！"), QStringLiteral("没有数据，无法打印！")}));
     EXPECT_EQ(w->labDjh->text(), QString());
     delete w;
 }

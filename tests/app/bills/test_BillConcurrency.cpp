@@ -109,11 +109,8 @@ TEST_P(BillConcurrency, TwoDesktopsOnOneStoredBillPostEachAmountOnce)
         bool awaiting;
     };
     const Case cases[] = {
-        {"change/change", Change, Change, false},
-        {"change/delete", Change, Delete, false},
-        {"delete/delete", Delete, Delete, false},
-        {"confirm/confirm", Confirm, Confirm, true},
-        {"confirm/change", Confirm, Change, true},
+        {"change/change", Change, Change, false},    {"change/delete", Change, Delete, false},  {"delete/delete", Delete, Delete, false},
+        {"confirm/confirm", Confirm, Confirm, true}, {"confirm/change", Confirm, Change, true},
     };
     constexpr int kRounds = 6;
     int round = 0;
@@ -140,15 +137,9 @@ TEST_P(BillConcurrency, TwoDesktopsOnOneStoredBillPostEachAmountOnce)
                 while (ready < 2)
                     std::this_thread::yield();
                 switch (action) {
-                case Change:
-                    SaveInStoreBill(bill(id + 1, 2 + id), false, TBillEditState{true, number}, c.awaiting);
-                    break;
-                case Delete:
-                    DeleteBrowsedBill(bkInStore, kPeriod, number, QStringLiteral("ADMIN"));
-                    break;
-                case Confirm:
-                    ConfirmInStoreBill(kPeriod, number, QStringLiteral("ADMIN"));
-                    break;
+                case Change: SaveInStoreBill(bill(id + 1, 2 + id), false, TBillEditState{true, number}, c.awaiting); break;
+                case Delete: DeleteBrowsedBill(bkInStore, kPeriod, number, QStringLiteral("ADMIN")); break;
+                case Confirm: ConfirmInStoreBill(kPeriod, number, QStringLiteral("ADMIN")); break;
                 }
             };
             std::thread ta(desktop, 0, c.a);
@@ -195,8 +186,8 @@ TEST_P(BillConcurrency, ARowAnotherDesktopWritesMeanwhileTakesThePostingsOnWhatI
         std::optional<mv::Transaction> open(std::in_place, other);
         {
             TStockPoster poster(other, kPeriod);
-            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), material, {}), QStringLiteral("rk"), 0.1,
-                        0.11);
+            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), material, {}), QStringLiteral("rk"),
+                        0.1, 0.11);
             poster.Flush();
         }
         quantity = quantity + 0.1;

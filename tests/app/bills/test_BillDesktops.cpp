@@ -62,15 +62,17 @@ protected:
                       0)
                 << when.toStdString() << ": two live bills of one number in " << suffix;
         }
-        QHash<QString, QPair<double, double>> lines;   // compared number -> amount, tax
+        QHash<QString, QPair<double, double>> lines; // compared number -> amount, tax
         {
-            QSqlQuery q = main().query(QStringLiteral("select ") + key + QStringLiteral(",sum(f_je),sum(f_sj) from tb202301_clrk where f_scbz='0' group by ") + key);
+            QSqlQuery q = main().query(QStringLiteral("select ") + key
+                                       + QStringLiteral(",sum(f_je),sum(f_sj) from tb202301_clrk where f_scbz='0' group by ") + key);
             while (q.next())
                 lines[q.value(0).toString()] = {q.value(1).toDouble(), q.value(2).toDouble()};
         }
         QHash<QString, QPair<double, double>> valued;
         {
-            QSqlQuery q = main().query(QStringLiteral("select ") + key + QStringLiteral(",sum(f_gjje),sum(f_jxsj),count(*) from tbzgmx group by ") + key);
+            QSqlQuery q = main().query(QStringLiteral("select ") + key
+                                       + QStringLiteral(",sum(f_gjje),sum(f_jxsj),count(*) from tbzgmx group by ") + key);
             while (q.next()) {
                 valued[q.value(0).toString()] = {q.value(1).toDouble(), q.value(2).toDouble()};
                 EXPECT_EQ(q.value(3).toInt(), 1) << when.toStdString() << ": tbzgmx rows of " << q.value(0).toString().toStdString();
@@ -84,7 +86,8 @@ protected:
         // The payables of the posted (confirmed) lines.
         const QString posted = QStringLiteral(" from tb202301_clrk where f_scbz='0' and (f_qrbz<>'1' or f_qrbz is null)");
         const double expected = value(QStringLiteral("select coalesce(sum(f_je+f_sj),0)") + posted).toDouble();
-        EXPECT_NEAR(value(QStringLiteral("select coalesce(sum(f_rkje),0) from tb202301_yfyhj")).toDouble(), expected, 1e-6) << when.toStdString();
+        EXPECT_NEAR(value(QStringLiteral("select coalesce(sum(f_rkje),0) from tb202301_yfyhj")).toDouble(), expected, 1e-6)
+            << when.toStdString();
         EXPECT_NEAR(value(QStringLiteral("select coalesce(sum(f_brrkje),0) from tb202301_yfrhj")).toDouble(), expected, 1e-6)
             << when.toStdString();
         expectOnHandMatchesRecount(when);
@@ -98,21 +101,28 @@ enum TDesktopOp { opChange, opDelete, opConfirm, opSave };
 
 struct TDesktopCase {
     const char *name;
-    bool awaiting;                  // the stored bill awaits confirmation
-    QList<QList<TDesktopOp>> ops;   // per desktop, in order; desktop 0 gets under way first
-    QStringList numbers;            // opSave: the number each desktop saves under
-    int refusals;                   // ops refused in all
-    QString refusal;                // their message ("%1": the refused desktop's number)
+    bool awaiting;                // the stored bill awaits confirmation
+    QList<QList<TDesktopOp>> ops; // per desktop, in order; desktop 0 gets under way first
+    QStringList numbers;          // opSave: the number each desktop saves under
+    int refusals;                 // ops refused in all
+    QString refusal;              // their message ("%1": the refused desktop's number)
 };
 
 const TDesktopCase kDesktopCases[] = {
     {"change_delete_delete", false, {{opChange}, {opDelete}, {opDelete}}, {}, 1, QStringLiteral("该单据不存在")},
     {"change_and_delete_delete", false, {{opChange, opDelete}, {opDelete}}, {}, 1, QStringLiteral("该单据不存在")},
-    {"change_confirm_confirm", true, {{opChange}, {opConfirm}, {opConfirm}}, {}, 1,
+    {"change_confirm_confirm",
+     true,
+     {{opChange}, {opConfirm}, {opConfirm}},
+     {},
+     1,
      QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!")},
     {"change_change_change", false, {{opChange}, {opChange}, {opChange}}, {}, 0, QString()},
-    {"save_save_save_spellings", false, {{opSave}, {opSave}, {opSave}},
-     {QStringLiteral("R0001"), QStringLiteral("r0001"), QStringLiteral("R0001  ")}, 2,
+    {"save_save_save_spellings",
+     false,
+     {{opSave}, {opSave}, {opSave}},
+     {QStringLiteral("R0001"), QStringLiteral("r0001"), QStringLiteral("R0001  ")},
+     2,
      QStringLiteral("单据号“%1”已经被使用，请换一个单据号！")},
 };
 
@@ -149,18 +159,10 @@ TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
                 o.number = op == opSave ? c.numbers[id] : stored;
                 TServiceResult r;
                 switch (op) {
-                case opChange:
-                    r = SaveInStoreBill(bill(stored, id + 1, 2 + id), false, TBillEditState{true, stored}, c.awaiting);
-                    break;
-                case opDelete:
-                    r = DeleteBrowsedBill(bkInStore, kPeriod, stored, QStringLiteral("ADMIN"));
-                    break;
-                case opConfirm:
-                    r = ConfirmInStoreBill(kPeriod, stored, QStringLiteral("ADMIN"));
-                    break;
-                case opSave:
-                    r = SaveInStoreBill(bill(o.number, id + 1, 2 + id), false, {}, false);
-                    break;
+                case opChange: r = SaveInStoreBill(bill(stored, id + 1, 2 + id), false, TBillEditState{true, stored}, c.awaiting); break;
+                case opDelete: r = DeleteBrowsedBill(bkInStore, kPeriod, stored, QStringLiteral("ADMIN")); break;
+                case opConfirm: r = ConfirmInStoreBill(kPeriod, stored, QStringLiteral("ADMIN")); break;
+                case opSave: r = SaveInStoreBill(bill(o.number, id + 1, 2 + id), false, {}, false); break;
                 }
                 o.done = r.ok();
                 o.message = r.ok() ? QString() : r.message;
@@ -197,7 +199,7 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
 {
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "desktops at once: the server database";
-    g_bNegativeStock = true;   // no stock check refuses: every operation reaches the totals
+    g_bNegativeStock = true; // no stock check refuses: every operation reaches the totals
     constexpr int kDesktops = 8;
     constexpr int kOps = 8;
     const unsigned seed = 4507;
@@ -219,7 +221,7 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
             if (pick(4) == 0)
                 number += QLatin1Char(' ');
             const int kindNo = pick(4);
-            const int op = pick(kindNo == 0 ? 4 : 3);   // save, change, delete, (in-store) confirm
+            const int op = pick(kindNo == 0 ? 4 : 3); // save, change, delete, (in-store) confirm
             const TBillEditState edit = op == 1 ? TBillEditState{true, number} : TBillEditState{};
             const QString date = QStringLiteral("2023011%1").arg(pick(3));
             const int lines = 1 + pick(3);
@@ -297,12 +299,12 @@ struct TAnyDesktop {
 
 struct TLastStockCase {
     const char *name;
-    bool move;            // move bills from 01/A to 02/B, else out-store bills from 01/A
-    bool negativeStock;   // the operator may enter negative out-store quantities
+    bool move;          // move bills from 01/A to 02/B, else out-store bills from 01/A
+    bool negativeStock; // the operator may enter negative out-store quantities
     int refusals;
-    double left;          // stock on hand at 01 after all
-    bool twoMaterials = false;   // each bill also takes 1 of 002 (stock 5), every other desktop
-                                 // listing 002 first
+    double left;               // stock on hand at 01 after all
+    bool twoMaterials = false; // each bill also takes 1 of 002 (stock 5), every other desktop
+                               // listing 002 first
 };
 
 const TLastStockCase kLastStockCases[] = {
@@ -378,7 +380,8 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
         EXPECT_EQ(results[d].status, TServiceResult::Refused) << "desktop " << d;
         // The first line of the bill is the one refused: both materials run out together.
         const QString first = materials[d % 2 == 1 ? materials.size() - 1 : 0];
-        EXPECT_EQ(results[d].message, StockRefusalMessage(QStringLiteral("材料") + first, 0, 1, c.move ? QStringLiteral("移库") : QStringLiteral("出库")))
+        EXPECT_EQ(results[d].message,
+                  StockRefusalMessage(QStringLiteral("材料") + first, 0, 1, c.move ? QStringLiteral("移库") : QStringLiteral("出库")))
             << "desktop " << d;
     }
     EXPECT_EQ(refused, c.refusals);
@@ -401,7 +404,7 @@ MORVANE_DB_ROWS(LastStock, kLastStockCases);
 struct TChangeStockCase {
     const char *name;
     bool move;
-    double quantity;   // the changed bill's quantity; stock 5, the stored bill takes 3
+    double quantity; // the changed bill's quantity; stock 5, the stored bill takes 3
     bool saved;
 };
 
@@ -442,7 +445,8 @@ TEST_P(ChangeUnderStock, StoredLinesCountBackInTheSavesCheck)
         EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("01"), QStringLiteral("001"), QStringLiteral("P1")), 0.0);
     } else {
         EXPECT_EQ(result.status, TServiceResult::Refused);
-        EXPECT_EQ(result.message, StockRefusalMessage(QStringLiteral("材料001"), 5, c.quantity, c.move ? QStringLiteral("移库") : QStringLiteral("出库")));
+        EXPECT_EQ(result.message,
+                  StockRefusalMessage(QStringLiteral("材料001"), 5, c.quantity, c.move ? QStringLiteral("移库") : QStringLiteral("出库")));
         expectSame(before, snapshot(true), 0, false, QStringLiteral("refused change"));
     }
     EXPECT_FALSE(main().inTransaction());
@@ -464,20 +468,17 @@ struct TForbiddenStockCase {
     const char *name;
     TStockSource source;
     TStockLowering lowering;
-    double quantity;        // the lowered quantity, or the loss
+    double quantity; // the lowered quantity, or the loss
     bool negativeAllowed;
-    const char *refusal;    // the message, or nullptr when it goes through
-    double left;            // on hand at the source's store room after all
+    const char *refusal; // the message, or nullptr when it goes through
+    double left;         // on hand at the source's store room after all
 };
 
 class ForbiddenStock : public DesktopsTest {
 protected:
     static QString sourceNumber() { return QStringLiteral("S0001"); }
     static QString storeOf(TStockSource source) { return source == ssMove ? QStringLiteral("02") : QStringLiteral("01"); }
-    static TBillKind kindOf(TStockSource source)
-    {
-        return source == ssInStore ? bkInStore : source == ssSurplus ? bkProfitLoss : bkMove;
-    }
+    static TBillKind kindOf(TStockSource source) { return source == ssInStore ? bkInStore : source == ssSurplus ? bkProfitLoss : bkMove; }
     // The source bill: quantity of the material into its store room.
     static TServiceResult saveSource(TStockSource source, const QString &material, double quantity, const TBillEditState &edit)
     {
@@ -524,12 +525,9 @@ protected:
     static TServiceResult lower(const TForbiddenStockCase &c)
     {
         switch (c.lowering) {
-        case slDelete:
-            return DeleteBrowsedBill(kindOf(c.source), kPeriod, sourceNumber(), QStringLiteral("ADMIN"));
-        case slLower:
-            return saveSource(c.source, QStringLiteral("001"), c.quantity, {true, sourceNumber()});
-        case slOtherMaterial:
-            return saveSource(c.source, QStringLiteral("002"), 10, {true, sourceNumber()});
+        case slDelete: return DeleteBrowsedBill(kindOf(c.source), kPeriod, sourceNumber(), QStringLiteral("ADMIN"));
+        case slLower: return saveSource(c.source, QStringLiteral("001"), c.quantity, {true, sourceNumber()});
+        case slOtherMaterial: return saveSource(c.source, QStringLiteral("002"), 10, {true, sourceNumber()});
         case slLoss: {
             TsyStoreRecords b;
             *b.Add() = plLine(QStringLiteral("L0001"), "20230111", storeOf(c.source), "A", "001", "", -c.quantity, -10 * c.quantity);
@@ -554,8 +552,8 @@ const TForbiddenStockCase kForbiddenStockCases[] = {
     {"in_store_deleted", ssInStore, slDelete, 0, false, "材料“材料001”的库存数量为3 小于删除数量10，不能删除！", 3},
     {"in_store_lowered", ssInStore, slLower, 4, false, "材料“材料001”的库存数量为3 小于减少数量6，不能保存！", 3},
     {"in_store_lowered_to_what_was_issued", ssInStore, slLower, 7, false, nullptr, 0},
-    {"in_store_changed_to_another_material", ssInStore, slOtherMaterial, 0, false,
-     "材料“材料001”的库存数量为3 小于减少数量10，不能保存！", 3},
+    {"in_store_changed_to_another_material", ssInStore, slOtherMaterial, 0, false, "材料“材料001”的库存数量为3 小于减少数量10，不能保存！",
+     3},
     {"loss_beyond_the_stock", ssInStore, slLoss, 4, false, "材料“材料001”的库存数量为3 小于损耗数量4，不能开单！", 3},
     {"loss_of_what_is_left", ssInStore, slLoss, 3, false, nullptr, 0},
     {"surplus_deleted", ssSurplus, slDelete, 0, false, "材料“材料001”的库存数量为3 小于删除数量10，不能删除！", 3},
@@ -758,8 +756,7 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, SaveFailures,
-                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kFileFailures), mv::DbKind::Jet)),
+INSTANTIATE_TEST_SUITE_P(Sqlite, SaveFailures, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kFileFailures), mv::DbKind::Jet)),
                          ::mvtest::rowNames(kFileFailures));
 INSTANTIATE_TEST_SUITE_P(Postgres, SaveFailures,
                          ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kServerFailures), mv::DbKind::SqlServer)),
@@ -777,8 +774,7 @@ protected:
     // Writes a copy of the first row of the number under another number and deleted flag,
     // past every check of the program; false when the database refuses it, with the kind of
     // failure in *failure.
-    bool copyRow(const QString &table, const QString &from, const QString &number, const QString &deleted,
-                 mv::DbFailure *failure = nullptr)
+    bool copyRow(const QString &table, const QString &from, const QString &number, const QString &deleted, mv::DbFailure *failure = nullptr)
     {
         QSqlQuery q = main().query(QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=?"), {from});
         if (!q.next())
@@ -789,11 +785,14 @@ protected:
         for (int i = 0; i < rec.count(); ++i) {
             const QString name = rec.fieldName(i).toLower();
             columns << name;
-            values << (name == QLatin1String("f_djh") ? QVariant(number) : name == QLatin1String("f_scbz") ? QVariant(deleted) : q.value(i));
+            values << (name == QLatin1String("f_djh")    ? QVariant(number)
+                       : name == QLatin1String("f_scbz") ? QVariant(deleted)
+                                                         : q.value(i));
         }
         try {
-            main().run(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
-                           + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+            main().run(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(','))
+                           + QStringLiteral(") values(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                           + QLatin1Char(')'),
                        values);
             return true;
         } catch (const mv::DbError &e) {

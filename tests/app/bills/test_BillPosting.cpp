@@ -28,7 +28,7 @@ namespace {
 struct Kind {
     const char *name;
     const char *suffix;
-    int steps;        // the highest step number of its save
+    int steps; // the highest step number of its save
     std::function<TServiceResult(const QString &number, int variant, const TBillEditState &edit, bool awaiting)> save;
 };
 
@@ -71,7 +71,8 @@ const QList<Kind> &kinds()
     static const QList<Kind> k = {
         {"in-store", "_clrk", 6,
          [](const QString &n, int v, const TBillEditState &e, bool awaiting) { return SaveInStoreBill(inBill(n, v), false, e, awaiting); }},
-        {"out-store", "_clck", 4, [](const QString &n, int v, const TBillEditState &e, bool) { return SaveOutStoreBill(outBill(n, v), e); }},
+        {"out-store", "_clck", 4,
+         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveOutStoreBill(outBill(n, v), e); }},
         {"move", "_clyk", 4, [](const QString &n, int v, const TBillEditState &e, bool) { return SaveMoveBill(moveBill(n, v), e); }},
         {"profit-and-loss", "_clsy", 4,
          [](const QString &n, int v, const TBillEditState &e, bool) { return SaveProfitLossBill(plBill(n, v), e); }},
@@ -232,7 +233,8 @@ protected:
     {
         TInStoreRecords first;
         for (int i = 0; i < 6; ++i)
-            *first.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.3, 0.07 * (i + 1));
+            *first.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.3,
+                                  0.07 * (i + 1));
         return first;
     }
     // The second period as a change of its first bill to r leaves it when worked line by
@@ -247,10 +249,12 @@ protected:
             TStockPoster poster(main(), period);
             const double je = q.value(8).toDouble();
             for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
-                poster.Reverse(t, StockKey(t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                                           q.value(4).toString()),
+                poster.Reverse(t,
+                               StockKey(t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                        q.value(4).toString()),
                                QStringLiteral("rk"), q.value(7).toDouble(), je);
-            poster.ReverseColumns(ttDayPayable, PartnerKey(ttDayPayable, q.value(0).toString(), q.value(5).toString(), q.value(6).toString()),
+            poster.ReverseColumns(ttDayPayable,
+                                  PartnerKey(ttDayPayable, q.value(0).toString(), q.value(5).toString(), q.value(6).toString()),
                                   {{QStringLiteral("f_brrkje"), je + q.value(9).toDouble()}});
             poster.ReverseColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, {}, q.value(5).toString(), q.value(6).toString()),
                                   {{QStringLiteral("f_rkje"), je + q.value(9).toDouble()}});
@@ -325,8 +329,9 @@ TEST_P(BillOneByOne, AChangedBillWritesEachTotalsRowOnceWithTheFiguresOfLineByLi
     const TInStoreRecords r = secondBill("B0");
     ASSERT_TRUE(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false).ok());
     if (file) {
-        EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from (select t, k from mv_writes group by t, k having count(*) > 1) x")).toInt(),
-                  0);
+        EXPECT_EQ(
+            main().scalar(QStringLiteral("select count(*) from (select t, k from mv_writes group by t, k having count(*) > 1) x")).toInt(),
+            0);
     }
     // Every row is touched by the change; on the server a row written twice shows as more
     // writes than rows.
@@ -344,7 +349,7 @@ TEST_P(BillOneByOne, AChangedBillWritesEachTotalsRowOnceWithTheFiguresOfLineByLi
 struct LineChange {
     const char *name;
     std::function<void(TInStoreRecords &)> change;
-    QStringList written;   // "d<line>" deleted, "i<line>" inserted, "u<line>" updated, sorted
+    QStringList written; // "d<line>" deleted, "i<line>" inserted, "u<line>" updated, sorted
 };
 
 const QList<LineChange> &lineChanges()
@@ -359,7 +364,8 @@ const QList<LineChange> &lineChanges()
                  r.GetItem(i)->f_je += 0.01;
          },
          {"d0", "d1", "d2", "d3", "d4", "d5", "i0", "i1", "i2", "i3", "i4", "i5"}},
-        {"line_added", [](TInStoreRecords &r) { *r.Add() = BillDbTest::inLine("B0", "20230106", "02", "", "003", "", 1.1, 0.3); },
+        {"line_added",
+         [](TInStoreRecords &r) { *r.Add() = BillDbTest::inLine("B0", "20230106", "02", "", "003", "", 1.1, 0.3); },
          {QStringLiteral("i6")}},
         {"line_dropped", [](TInStoreRecords &r) { r.Delete(5); }, {QStringLiteral("d5")}},
     };
@@ -381,9 +387,10 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
     main().run(QStringLiteral("create table mv_lines (w varchar(20))"));
     if (kind() == mv::DbKind::Jet) {
         for (const char *op : {"insert", "update", "delete"})
-            main().run(QStringLiteral("create trigger mv_lines_%1 after %1 on %2 begin insert into mv_lines values ('%3' || %4.f_dnxh); end")
-                           .arg(QString::fromLatin1(op), table, QString::fromLatin1(op).left(1),
-                                QString::fromLatin1(op[0] == 'd' ? "old" : "new")));
+            main().run(
+                QStringLiteral("create trigger mv_lines_%1 after %1 on %2 begin insert into mv_lines values ('%3' || %4.f_dnxh); end")
+                    .arg(QString::fromLatin1(op), table, QString::fromLatin1(op).left(1),
+                         QString::fromLatin1(op[0] == 'd' ? "old" : "new")));
     } else {
         main().run(QStringLiteral("create or replace function mv_line() returns trigger language plpgsql as $$ begin "
                                   "if TG_OP = 'DELETE' then insert into mv_lines values ('d' || old.f_dnxh); return old; end if; "
@@ -446,10 +453,14 @@ TEST_P(BillLineChanges, OnlyTheTotalsRowsThatChangeAreWritten)
     // A row by its key.
     auto keyOf = [](const char *suffix, const QString &row) {
         const QMap<QString, QStringList> keys{
-            {QStringLiteral("_clrhj"), {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}},
+            {QStringLiteral("_clrhj"),
+             {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}},
             {QStringLiteral("_clyhj"), {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}},
-            {QStringLiteral("_clrpc"), {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}},
-            {QStringLiteral("_clypc"), {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}},
+            {QStringLiteral("_clrpc"),
+             {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"),
+              QStringLiteral("f_pc")}},
+            {QStringLiteral("_clypc"),
+             {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}},
             {QStringLiteral("_yfrhj"), {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}},
             {QStringLiteral("_yfyhj"), {QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}}};
         QStringList parts;
@@ -534,7 +545,7 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
     int next = 100;
     for (int stepNo = 0; stepNo < 60; ++stepNo) {
         const int k = int(rng.bounded(4));
-        const int action = live[k].isEmpty() ? 0 : int(rng.bounded(3));   // 0 new, 1 change, 2 delete
+        const int action = live[k].isEmpty() ? 0 : int(rng.bounded(3)); // 0 new, 1 change, 2 delete
         QString number = action == 0 ? QString::number(++next).rightJustified(8, QLatin1Char('0')) : pick(live[k]);
         if (action == 2) {
             deleteBill(QString::fromLatin1(kinds()[k].suffix), number);
@@ -554,8 +565,8 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
             if (k == 0) {
                 TInStoreRecords r;
                 for (int i = 0; i < lines; ++i)
-                    *r.Add() = inLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches), quantity(), amount(),
-                                      rng.bounded(2) ? QStringLiteral("01") : QStringLiteral("02"), QStringLiteral("S1"));
+                    *r.Add() = inLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches), quantity(),
+                                      amount(), rng.bounded(2) ? QStringLiteral("01") : QStringLiteral("02"), QStringLiteral("S1"));
                 result = SaveInStoreBill(r, false, edit, rng.bounded(4) == 0);
             } else if (k == 1) {
                 ToutStoreRecords r;
@@ -573,8 +584,8 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
                 TsyStoreRecords r;
                 for (int i = 0; i < lines; ++i) {
                     const double sign = rng.bounded(2) ? 1.0 : -1.0;
-                    *r.Add() = plLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches),
-                                      sign * quantity(), sign * amount());
+                    *r.Add() = plLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches), sign * quantity(),
+                                      sign * amount());
                 }
                 result = SaveProfitLossBill(r, edit);
             }

@@ -30,8 +30,8 @@ TEST(BillNumbers, TheSuccessorCountsUpTheDigitsAtTheEnd)
     const struct {
         const char *from;
         const char *to;
-    } cases[] = {{"0009", "0010"}, {"0999", "1000"}, {"9999", "0001"}, {"RK12", "RK13"}, {"", "1"}, {"00000001", "00000002"},
-                 {"RK0099", "RK0100"}, {"A999", "A001"}, {"99", "01"}, {"09", "10"}, {"199", "200"}};
+    } cases[] = {{"0009", "0010"},     {"0999", "1000"}, {"9999", "0001"}, {"RK12", "RK13"}, {"", "1"},     {"00000001", "00000002"},
+                 {"RK0099", "RK0100"}, {"A999", "A001"}, {"99", "01"},     {"09", "10"},     {"199", "200"}};
     for (const auto &c : cases)
         EXPECT_EQ(IncrementBillNumber(QString::fromLatin1(c.from)), QString::fromLatin1(c.to)) << c.from;
     EXPECT_THROW(IncrementBillNumber(QStringLiteral("RK")), EConvertError);
@@ -54,7 +54,10 @@ struct ShownCase {
     double rounded;
 };
 
-void PrintTo(const ShownCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ShownCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const ShownCase kShownCases[] = {
     {"Price_2_675_StoredBelowHalf", DecimalKind::Price, 2, 2.675, 2.67},
@@ -92,8 +95,16 @@ TEST(BillShare, NumbersDatesAndCapitals)
     const struct {
         double value;
         const char *text;
-    } capitals[] = {{1234.56, "壹仟贰佰叁拾肆圆伍角陆分"}, {100, "壹佰圆整"}, {10.5, "壹拾圆伍角"}, {100000, "壹拾万圆整"},
-                    {100000000, "壹亿圆整"}, {10000.01, "壹万圆零壹分"}, {-12, "负壹拾贰圆整"}, {0.05, "伍分"}, {0, ""}, {1e16, "ERROR"}};
+    } capitals[] = {{1234.56, "壹仟贰佰叁拾肆圆伍角陆分"},
+                    {100, "壹佰圆整"},
+                    {10.5, "壹拾圆伍角"},
+                    {100000, "壹拾万圆整"},
+                    {100000000, "壹亿圆整"},
+                    {10000.01, "壹万圆零壹分"},
+                    {-12, "负壹拾贰圆整"},
+                    {0.05, "伍分"},
+                    {0, ""},
+                    {1e16, "ERROR"}};
     for (const auto &c : capitals)
         EXPECT_EQ(AmountToChineseUpper(c.value), QString::fromUtf8(c.text)) << c.value;
     EXPECT_EQ(DaysBetweenDates(QStringLiteral("20240301"), QStringLiteral("20240228")), 2);
@@ -199,7 +210,8 @@ TEST_P(BillRoutines, StockOnHandAndUnitCosts)
     for (bool withBatch : {false, true}) {
         const QHash<QString, double> store = GetStoreStockQuantities(main(), withBatch, "01");
         EXPECT_EQ(store.size(), withBatch ? 1 : 2) << withBatch;
-        EXPECT_EQ(store.value(StockCreditKey(k, "01", "001", "P1", withBatch)), GetStockQuantity(withBatch, "01", "001", "P1")) << withBatch;
+        EXPECT_EQ(store.value(StockCreditKey(k, "01", "001", "P1", withBatch)), GetStockQuantity(withBatch, "01", "001", "P1"))
+            << withBatch;
         EXPECT_EQ(store.value(StockCreditKey(k, "01", "002", "", withBatch)), withBatch ? 0.0 : 2.5) << withBatch;
     }
     main().run("delete from tb202301_clyhj where f_cwbm='C' or f_ckbm='02'");

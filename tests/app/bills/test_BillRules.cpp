@@ -73,9 +73,9 @@ TEST_P(BillRules, TheLastPriceComesFromEveryLineAndAnEmptyQuantityNeverWritesZer
     TInStoreRecords r;
     TInStoreRecord *a = r.Add();
     *a = inLine("1", "20230105", "01", "", "001", "", 2, 20);
-    a->f_bzsl = 24;           // two boxes of twelve at 10 a box
+    a->f_bzsl = 24; // two boxes of twelve at 10 a box
     a->f_dj = 10;
-    a->f_zhjj = 99;           // whatever the window left here is not what counts
+    a->f_zhjj = 99; // whatever the window left here is not what counts
     TInStoreRecord *b = r.Add();
     *b = inLine("1", "20230105", "01", "", "002", "", 0, 0);
     b->f_dj = 3;
@@ -146,8 +146,9 @@ TEST_P(BillRules, TheStockCheckCreditsAStoredQuantityOnlyToItsOwnKey)
         const TServiceResult result = SaveOutStoreBill(r, edit);
         ASSERT_EQ(result.status, c.result) << c.material << " " << c.onHand;
         if (c.result == refused) {
-            EXPECT_EQ(result.message, QStringLiteral("材料“材料%1”的库存数量为%2 小于出库数量8，不能开单！")
-                                   .arg(QString::fromLatin1(c.material), QString::number(c.onHand + (c.material == QLatin1String("001") ? 3 : 0))));
+            EXPECT_EQ(result.message,
+                      QStringLiteral("材料“材料%1”的库存数量为%2 小于出库数量8，不能开单！")
+                          .arg(QString::fromLatin1(c.material), QString::number(c.onHand + (c.material == QLatin1String("001") ? 3 : 0))));
             EXPECT_EQ(text("select f_clbm from tb202301_clck where f_scbz='0'"), "001");
         } else {
             // Saved: put the stored bill back as it was for the next case.
@@ -185,12 +186,12 @@ TEST_P(BillRules, MovesCheckTheSourceAndPostBothSides)
 
 TEST_P(BillRules, ProfitAndLossLinesPostBySignOfQuantityThenAmount)
 {
-    g_bNegativeStock = true;   // the postings, not the stock the losses need
+    g_bNegativeStock = true; // the postings, not the stock the losses need
     TsyStoreRecords r;
     *r.Add() = plLine("1", "20230109", "01", "", "001", "", -3, -30);
     *r.Add() = plLine("1", "20230109", "01", "", "001", "", 2, 20);
     *r.Add() = plLine("1", "20230109", "01", "", "002", "", 0, -1.5);
-    r.GetItem(2)->f_syfx = g_sSurplusText;      // the direction text does not decide
+    r.GetItem(2)->f_syfx = g_sSurplusText; // the direction text does not decide
     *r.Add() = plLine("1", "20230109", "01", "", "003", "", 0, 2.5);
     ASSERT_TRUE(SaveProfitLossBill(r, {}).ok());
     EXPECT_EQ(pairOf("_clyhj", "sh", periodKey, {"01", "", "001"}), "3/30");

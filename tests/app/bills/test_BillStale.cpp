@@ -26,12 +26,12 @@ const QString kMaker = QStringLiteral("ADMIN");
 enum TOther { otNothing, otDelete, otChange, otConfirm };
 // What this window then does with the bill it loaded.
 enum TAct {
-    acSave,                // saves its change, handing back the stamp it loaded
-    acSaveUnstamped,       // the same without a stamp (a caller that kept none)
-    acDelete,              // the browse window's delete
-    acConfirm,             // the browse window's confirmation
-    acSaveTwice,           // saves, then saves again what it saved
-    acConfirmThenDelete,   // confirms, then deletes what it confirmed
+    acSave,              // saves its change, handing back the stamp it loaded
+    acSaveUnstamped,     // the same without a stamp (a caller that kept none)
+    acDelete,            // the browse window's delete
+    acConfirm,           // the browse window's confirmation
+    acSaveTwice,         // saves, then saves again what it saved
+    acConfirmThenDelete, // confirms, then deletes what it confirmed
 };
 
 struct TStaleCase {
@@ -39,7 +39,7 @@ struct TStaleCase {
     TBillKind kind;
     TOther other;
     TAct act;
-    const char *refusal;   // "stale" (StaleRecordMessage()), "confirmed", or nullptr: it goes through
+    const char *refusal; // "stale" (StaleRecordMessage()), "confirmed", or nullptr: it goes through
 };
 
 const TStaleCase kStaleCases[] = {
@@ -155,35 +155,20 @@ TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
         auto other = openSecond(QStringLiteral("other"));
         TConnectionScope scope(*other);
         switch (c.other) {
-        case otDelete:
-            ASSERT_TRUE(DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker).ok());
-            break;
-        case otChange:
-            ASSERT_TRUE(saveBill(c.kind, 4, {true, kNumber}, awaiting).ok());
-            break;
-        case otConfirm:
-            ASSERT_TRUE(ConfirmInStoreBill(kPeriod, kNumber, kMaker).ok());
-            break;
-        case otNothing:
-            break;
+        case otDelete: ASSERT_TRUE(DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker).ok()); break;
+        case otChange: ASSERT_TRUE(saveBill(c.kind, 4, {true, kNumber}, awaiting).ok()); break;
+        case otConfirm: ASSERT_TRUE(ConfirmInStoreBill(kPeriod, kNumber, kMaker).ok()); break;
+        case otNothing: break;
         }
     }
 
     const billtest::Snapshot before = snapshot(true);
     TServiceResult result;
     switch (c.act) {
-    case acSave:
-        result = saveBill(c.kind, 5, {true, kNumber, loaded}, awaiting);
-        break;
-    case acSaveUnstamped:
-        result = saveBill(c.kind, 5, {true, kNumber}, awaiting);
-        break;
-    case acDelete:
-        result = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, loaded);
-        break;
-    case acConfirm:
-        result = ConfirmInStoreBill(kPeriod, kNumber, kMaker, loaded);
-        break;
+    case acSave: result = saveBill(c.kind, 5, {true, kNumber, loaded}, awaiting); break;
+    case acSaveUnstamped: result = saveBill(c.kind, 5, {true, kNumber}, awaiting); break;
+    case acDelete: result = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, loaded); break;
+    case acConfirm: result = ConfirmInStoreBill(kPeriod, kNumber, kMaker, loaded); break;
     case acSaveTwice: {
         const TServiceResult first = saveBill(c.kind, 5, {true, kNumber, loaded}, awaiting);
         ASSERT_TRUE(first.ok()) << first.message.toStdString();
@@ -203,8 +188,9 @@ TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
     const QString message = result.message;
 
     if (c.refusal) {
-        const QString refusal = QLatin1String(c.refusal) == QLatin1String("stale") ? StaleRecordMessage()
-                                                                                    : QStringLiteral("该单据已审核，审核后不能再改为未审核！");
+        const QString refusal = QLatin1String(c.refusal) == QLatin1String("stale")
+                                    ? StaleRecordMessage()
+                                    : QStringLiteral("该单据已审核，审核后不能再改为未审核！");
         EXPECT_FALSE(done);
         EXPECT_EQ(message, refusal);
         expectSame(before, snapshot(true), 0, false, when);

@@ -21,14 +21,10 @@ TEST_P(BulkStatement, StoresWhatTheConnectionsBindingStores)
     const bool file = kind() == mv::DbKind::Jet;
     main().run(QStringLiteral("create table mv_bulk (k int, t varchar(40), d float, i int)"));
     QList<QVariantList> rows = {
-        {QStringLiteral("材料甲"), 0.1, 7},
-        {QStringLiteral("ascii text  "), 1e300, -3},
-        {QString::fromUtf8("😀 多文字 x"), -0.07, 0},
-        {QString(QLatin1String("")), 2.0, 2147483647},
-        {QString(), 0.30000000000000004, 1},
-        {QStringLiteral("null"), QVariant(), QVariant()},
-        {QStringLiteral("int in float"), 5, 9},
-        {QStringLiteral("text in int"), 1.5, QStringLiteral("12")},
+        {QStringLiteral("材料甲"), 0.1, 7},          {QStringLiteral("ascii text  "), 1e300, -3},
+        {QString::fromUtf8("😀 多文字 x"), -0.07, 0}, {QString(QLatin1String("")), 2.0, 2147483647},
+        {QString(), 0.30000000000000004, 1},         {QStringLiteral("null"), QVariant(), QVariant()},
+        {QStringLiteral("int in float"), 5, 9},      {QStringLiteral("text in int"), 1.5, QStringLiteral("12")},
     };
     // Half a character beyond the first plane: the file database converts it as it always has.
     if (file)

@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         if (frminputstore) {
-            frminputstore->FModifyMode = true;   // no close question
+            frminputstore->FModifyMode = true; // no close question
             frminputstore->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -145,7 +145,9 @@ protected:
     void addOrder()
     {
         const QString sql = QStringLiteral(
-            "insert into tb202301_cgddmx(f_djh,f_dnxh,f_rklxbm,f_cwbm,f_ddrq,f_dhrq,f_gysbm,f_ckbm,f_bmbm,f_clbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_rkbz,f_ywybm,"
+            "insert into "
+            "tb202301_cgddmx(f_djh,f_dnxh,f_rklxbm,f_cwbm,f_ddrq,f_dhrq,f_gysbm,f_ckbm,f_bmbm,f_clbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_"
+            "rkbz,f_ywybm,"
             "f_bz,f_scbz) values('D001',?,'','','20230102','20230110','S1','01','01',?,?,?,?,?,?,17,0,'Y1','订单','0')");
         main().run(sql, {0, QStringLiteral("001"), 2, 20, QStringLiteral("箱"), 50, 100});
         main().run(sql, {1, QStringLiteral("002"), 5, 5, QStringLiteral("个"), 3, 15});
@@ -417,8 +419,9 @@ TEST_P(InStoreWindow, NumbersThatCannotBeFollowedOrBelongToAProvisionalRowAreRef
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000002"));
     typeHead(w);
     typeLine(w, QStringLiteral("002"), QStringLiteral("1"), QStringLiteral("1"));
-    for (const auto &[number, message] : {std::pair<QString, QString>{QStringLiteral("00000001"), QStringLiteral("单据号重复，请重新输入单据号")},
-                                          {QStringLiteral("RK"), QStringLiteral("单据号必须以数字结尾")}}) {
+    for (const auto &[number, message] :
+         {std::pair<QString, QString>{QStringLiteral("00000001"), QStringLiteral("单据号重复，请重新输入单据号")},
+          {QStringLiteral("RK"), QStringLiteral("单据号必须以数字结尾")}}) {
         w->edtdjh->setText(number);
         mvtest::DialogScript script;
         script.answer(mv::IDYES).answer(mv::IDOK);
@@ -575,21 +578,37 @@ TEST_P(InStoreWindow, PrintingSavesTheBillHandsOverBothGridsAndStartsTheNextNumb
     std::unique_ptr<TStringGrid> head(w->BuildPrintHead());
     std::unique_ptr<TStringGrid> lines(w->BuildPrintLines());
     ASSERT_EQ(head->RowCount(), 29);
-    const std::pair<int, QString> headRows[] = {
-        {0, QStringLiteral("00000001")},           {4, QStringLiteral("张三")},
-        {6, QStringLiteral("生产部")},             {7, QStringLiteral("01")},
-        {8, QStringLiteral("采购入库")},           {9, QStringLiteral("01")},
-        {10, QStringLiteral("原料库")},            {17, QStringLiteral("价税总计：152.10")},
-        {18, QStringLiteral("去税总计：130.00")},  {19, QStringLiteral("税金总计：22.10")},
-        {20, QStringLiteral("S1")},                {21, QStringLiteral("甲供应商")},
-        {26, QStringLiteral("合同，A＇01")}};
+    const std::pair<int, QString> headRows[] = {{0, QStringLiteral("00000001")},
+                                                {4, QStringLiteral("张三")},
+                                                {6, QStringLiteral("生产部")},
+                                                {7, QStringLiteral("01")},
+                                                {8, QStringLiteral("采购入库")},
+                                                {9, QStringLiteral("01")},
+                                                {10, QStringLiteral("原料库")},
+                                                {17, QStringLiteral("价税总计：152.10")},
+                                                {18, QStringLiteral("去税总计：130.00")},
+                                                {19, QStringLiteral("税金总计：22.10")},
+                                                {20, QStringLiteral("S1")},
+                                                {21, QStringLiteral("甲供应商")},
+                                                {26, QStringLiteral("合同，A＇01")}};
     for (const auto &[row, text] : headRows)
         EXPECT_EQ(head->Cells(0, row), text) << row;
     ASSERT_EQ(lines->ColCount(), 19);
     ASSERT_EQ(lines->RowCount(), 2);
-    const QString firstLine[] = {QStringLiteral("001"), QString(), QString(), QString(), QString(), QStringLiteral("材料001"),
-                                 QStringLiteral("个"), QStringLiteral("2.00"), QStringLiteral("2.00"), QStringLiteral("58.50"),
-                                 QStringLiteral("117.00"), QStringLiteral("50.00"), QStringLiteral("100.00"), QStringLiteral("17"),
+    const QString firstLine[] = {QStringLiteral("001"),
+                                 QString(),
+                                 QString(),
+                                 QString(),
+                                 QString(),
+                                 QStringLiteral("材料001"),
+                                 QStringLiteral("个"),
+                                 QStringLiteral("2.00"),
+                                 QStringLiteral("2.00"),
+                                 QStringLiteral("58.50"),
+                                 QStringLiteral("117.00"),
+                                 QStringLiteral("50.00"),
+                                 QStringLiteral("100.00"),
+                                 QStringLiteral("17"),
                                  QStringLiteral("17.00")};
     for (int c = 0; c < 15; ++c)
         EXPECT_EQ(lines->Cells(c, 0), firstLine[c]) << c;
@@ -600,7 +619,8 @@ TEST_P(InStoreWindow, PrintingSavesTheBillHandsOverBothGridsAndStartsTheNextNumb
         mvtest::DialogScript script;
         script.answer(mv::IDYES).answer(QDialog::Accepted);
         QTest::keyClick(w->edtCELLS, Qt::Key_P, Qt::ControlModifier);
-        EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("询问"), QStringLiteral("票据打印")})) << script.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("询问"), QStringLiteral("票据打印")}))
+            << script.texts().join(QLatin1Char('|')).toStdString();
     }
     qunsetenv("MORVANE_SORREL_PDF");
     EXPECT_TRUE(QFile::exists(pdf));
@@ -667,10 +687,9 @@ TEST_P(InStoreWindow, LeavingTheProgramKeepsAnUnsavedBillUnlessItIsGivenUp)
     typeLine(w, QStringLiteral("001"), QStringLiteral("2"), QStringLiteral("3"));
     ASSERT_EQ(w->LineCount(), 1);
     // 退出系统 from the menu, the tool bar and the close box: OK to leave, No to the bill.
-    const QList<std::function<void()>> exits = {
-        [&] { mainWindow->ActionByCaption(QStringLiteral("退出本系统"))->trigger(); },
-        [&] { mainWindow->ToolButtonByCaption(QStringLiteral("退出系统"))->click(); },
-        [&] { mainWindow->close(); }};
+    const QList<std::function<void()>> exits = {[&] { mainWindow->ActionByCaption(QStringLiteral("退出本系统"))->trigger(); },
+                                                [&] { mainWindow->ToolButtonByCaption(QStringLiteral("退出系统"))->click(); },
+                                                [&] { mainWindow->close(); }};
     for (const auto &exit : exits) {
         mvtest::DialogScript script;
         script.answer(mv::IDOK).answer(mv::IDNO);
@@ -716,9 +735,8 @@ TEST_P(InStoreWindow, EndingTheWorkOrDeletingTheDatabaseStopsWhileABillIsKept)
         EXPECT_TRUE(DM->g_conn.isOpen()) << when;
     };
     // 结束我的操作 from the menu and the tool bar, No to the bill: the operator stays.
-    for (const auto &end : QList<std::function<void()>>{
-             [&] { mainWindow->ActionByCaption(QStringLiteral("结束我的操作"))->trigger(); },
-             [&] { mainWindow->ToolButtonByCaption(QStringLiteral("结束操作"))->click(); }}) {
+    for (const auto &end : QList<std::function<void()>>{[&] { mainWindow->ActionByCaption(QStringLiteral("结束我的操作"))->trigger(); },
+                                                        [&] { mainWindow->ToolButtonByCaption(QStringLiteral("结束操作"))->click(); }}) {
         mvtest::DialogScript script;
         script.answer(mv::IDNO);
         end();
@@ -731,7 +749,10 @@ TEST_P(InStoreWindow, EndingTheWorkOrDeletingTheDatabaseStopsWhileABillIsKept)
     if (kind() == mv::DbKind::Jet) {
         mvtest::DialogScript script;
         auto reply = [&](const mv::DialogRequest &r) {
-            return mv::DialogReply{r.text == unsaved ? mv::IDNO : r.text.startsWith(QStringLiteral("数据库删除后")) ? mv::IDYES : mv::IDOK, {}};
+            return mv::DialogReply{r.text == unsaved                                   ? mv::IDNO
+                                   : r.text.startsWith(QStringLiteral("数据库删除后")) ? mv::IDYES
+                                                                                       : mv::IDOK,
+                                   {}};
         };
         script.answerWith(reply).answerWith(reply).answerWith(reply);
         mainWindow->ActionByName(QStringLiteral("N160"))->trigger();

@@ -60,7 +60,7 @@ TEST_P(StockBillEntry, CostedLinesSaveAndTheTotalsEqualTheRecount)
     *b = picked("002");
     TStockLineCells cellsB;
     ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(*b), cellsB, QStringLiteral("10")));
-    EXPECT_EQ(cellsB.amount, QStringLiteral("55.00"));          // the whole stock
+    EXPECT_EQ(cellsB.amount, QStringLiteral("55.00")); // the whole stock
     EXPECT_EQ(calc.FirstLineBeyondStock({StockLineRef(*a), StockLineRef(*b)}), -1);
     ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
     expectOnHandMatchesRecount(QStringLiteral("after the requisition"));
@@ -112,11 +112,11 @@ TEST_P(StockBillEntry, TheCheckBeforeSavingSumsLinesOfOneMaterialAndBatch)
         l->f_pc = QStringLiteral("P1");
         TStockLineCells cells;
         ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(*l), cells, QStringLiteral("6")));
-        EXPECT_TRUE(calc.EnterCheckPasses(StockLineRef(*l)));   // each passes on its own
+        EXPECT_TRUE(calc.EnterCheckPasses(StockLineRef(*l))); // each passes on its own
     }
     const QList<TStockLineRef> refs{StockLineRef(*out.GetItem(0)), StockLineRef(*out.GetItem(1))};
     EXPECT_EQ(calc.FirstLineBeyondStock(refs), 0);
-    out.GetItem(1)->f_pc = QStringLiteral("P2");                   // another batch: the first fits, the second has none
+    out.GetItem(1)->f_pc = QStringLiteral("P2"); // another batch: the first fits, the second has none
     EXPECT_EQ(calc.FirstLineBeyondStock(refs), 1);
     g_bNegativeStock = true;
     EXPECT_EQ(calc.FirstLineBeyondStock(refs), -1);
@@ -127,7 +127,7 @@ TEST_P(StockBillEntry, ABillOpenedForChangeIsCreditedOnlyWhereItWasStored)
     ToutStoreRecords stored;
     *stored.Add() = outLine("C1", "20230110", "01", "A", "001", "", 6, 60);
     stored.GetItem(0)->f_kcsl = 10;
-    ASSERT_TRUE(SaveOutStoreBill(stored, {}).ok());        // 4 of 001 left in 01
+    ASSERT_TRUE(SaveOutStoreBill(stored, {}).ok()); // 4 of 001 left in 01
 
     ToutStoreRecords loaded;
     ASSERT_TRUE(LoadBillForChange(QStringLiteral("C1"), loaded));
@@ -143,9 +143,9 @@ TEST_P(StockBillEntry, ABillOpenedForChangeIsCreditedOnlyWhereItWasStored)
     ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(l), cells, QStringLiteral("10")));
     EXPECT_EQ(cells.price, QStringLiteral("10.00"));
     EXPECT_EQ(cells.amount, QStringLiteral("100.00"));
-    EXPECT_DOUBLE_EQ(l.f_kcsl, 4);                                // on hand as the totals hold it
+    EXPECT_DOUBLE_EQ(l.f_kcsl, 4); // on hand as the totals hold it
     ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(l), cells, QStringLiteral("9")));
-    EXPECT_TRUE(calc.EnterCheckPasses(StockLineRef(l)));          // 4 on hand + 6 stored
+    EXPECT_TRUE(calc.EnterCheckPasses(StockLineRef(l))); // 4 on hand + 6 stored
     EXPECT_EQ(calc.FirstLineBeyondStock({StockLineRef(l)}), -1);
     EXPECT_EQ(calc.StockHint(StockLineRef(l)), QStringLiteral("提示：库存数量为：10.00个\r当前录入的标准数量为：9.00个"));
 
@@ -165,7 +165,7 @@ TEST_P(StockBillEntry, ALossOpenedForChangeIsCostedFromTheStockBeforeIt)
 {
     main().run("update tb202301_clda set f_zhjj=99 where f_clbm='001'");
     TsyStoreRecords loss;
-    *loss.Add() = plLine("S1", "20230111", "01", "A", "001", "", -10, -100);   // the whole stock
+    *loss.Add() = plLine("S1", "20230111", "01", "A", "001", "", -10, -100); // the whole stock
     ASSERT_TRUE(SaveProfitLossBill(loss, {}).ok());
     TsyStoreRecords loaded;
     ASSERT_TRUE(LoadBillForChange(QStringLiteral("S1"), loaded));
@@ -175,7 +175,7 @@ TEST_P(StockBillEntry, ALossOpenedForChangeIsCostedFromTheStockBeforeIt)
     TsyStoreRecord &l = *loaded.GetItem(0);
     TStockLineCells cells;
     ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(l), cells, QStringLiteral("10")));
-    EXPECT_EQ(cells.price, QStringLiteral("10.00"));             // not the last price
+    EXPECT_EQ(cells.price, QStringLiteral("10.00")); // not the last price
     EXPECT_EQ(cells.amount, QStringLiteral("100.00"));
     EXPECT_DOUBLE_EQ(l.f_je, -100);
     ASSERT_TRUE(SaveProfitLossBill(loaded, {true, QStringLiteral("S1")}).ok());
@@ -213,7 +213,7 @@ TEST_P(StockBillEntry, BatchesOfAStoreRoomAndTheirExpiry)
     // P1 was made 20221201 with 90 days of shelf life: good until 20230301.
     EXPECT_FALSE(IsBatchExpired("01", "001", "A", "P1", QDate(2023, 3, 1)));
     EXPECT_TRUE(IsBatchExpired("01", "001", "A", "P1", QDate(2023, 3, 2)));
-    EXPECT_FALSE(IsBatchExpired("01", "001", "B", "P2", QDate(2030, 1, 1)));   // no shelf life
+    EXPECT_FALSE(IsBatchExpired("01", "001", "B", "P2", QDate(2030, 1, 1))); // no shelf life
     EXPECT_EQ(GetBatchDates("01", "P1", "001", "A"), QStringLiteral("20221201,90"));
     EXPECT_EQ(GetBatchDates("01", "P9", "001", "A"), QString());
 }
@@ -244,7 +244,7 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     EXPECT_EQ(l0.f_cklxmc, QStringLiteral("生产领用"));
     EXPECT_EQ(l0.f_bmmc, QStringLiteral("生产部"));
     EXPECT_EQ(l0.f_ckmc, QStringLiteral("原料库"));
-    EXPECT_DOUBLE_EQ(l0.f_sj, 2.6);                 // 13 % of 20
+    EXPECT_DOUBLE_EQ(l0.f_sj, 2.6);                  // 13 % of 20
     EXPECT_DOUBLE_EQ(loaded.GetItem(1)->f_sj, 1.02); // 17 % of 6
 
     TOutStorePrintHead h;

@@ -144,7 +144,7 @@ void typeAhead(QWidget *window, const QString &keys)
 // unit and the direction are chosen with Space), and Enter after it goes on from there.
 struct TypeAheadRow {
     const char *name;
-    int kind;   // 0 requisition, 1 move, 2 profit and loss
+    int kind; // 0 requisition, 1 move, 2 profit and loss
 };
 const TypeAheadRow kTypeAheadRows[] = {{"requisition", 0}, {"move", 1}, {"profit_and_loss", 2}};
 
@@ -190,13 +190,13 @@ struct TypeEditRow {
     const char *name;
     bool inStore;
     const char *typed;
-    const char *shown;   // null: the list drops
+    const char *shown; // null: the list drops
     int code;
 };
-const TypeEditRow kTypeEditRows[] = {
-    {"out_code", false, "0", "领料", 0},  {"out_name", false, "借用", "借用", 2}, {"out_unknown", false, "9", nullptr, -1},
-    {"out_empty", false, "", nullptr, -1}, {"in_code", true, "0", "购进", 0},    {"in_name", true, "退回", "退回", 1},
-    {"in_unknown", true, "9", nullptr, -1}};
+const TypeEditRow kTypeEditRows[] = {{"out_code", false, "0", "领料", 0},      {"out_name", false, "借用", "借用", 2},
+                                     {"out_unknown", false, "9", nullptr, -1}, {"out_empty", false, "", nullptr, -1},
+                                     {"in_code", true, "0", "购进", 0},        {"in_name", true, "退回", "退回", 1},
+                                     {"in_unknown", true, "9", nullptr, -1}};
 
 class StockBillTypeEdit : public StockBillWindows {};
 
@@ -257,7 +257,7 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     // A requisition's material cell reads code and name, as its paper form does.
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.material, 1), QStringLiteral("001 材料001"));
     ASSERT_EQ(w->FCurCol, w->Cols.quantity);
-    typeCell(w, QStringLiteral("a4"));                     // a letter is dropped
+    typeCell(w, QStringLiteral("a4")); // a letter is dropped
     EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.price, 1), QStringLiteral("10.00"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("40.00"));
@@ -292,7 +292,7 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     w->FCurCol = w->Cols.quantity;
     w->PlaceCellEditor();
     typeCell(w, QStringLiteral("6"));
-    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 2), QStringLiteral("60.00"));   // the rest of the stock
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 2), QStringLiteral("60.00")); // the rest of the stock
     const QString number = w->edtdjh->text();
     w->edtbz->setText(QStringLiteral("急用,王's"));
     {
@@ -397,7 +397,7 @@ TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumbe
     typeOutHead(w);
     typeCell(w, QStringLiteral("001"));
     enter(w, w->edtCELLS);
-    typeCell(w, QStringLiteral("-2"));                   // a return of two
+    typeCell(w, QStringLiteral("-2")); // a return of two
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("-20.00"));
     auto save = [w](std::initializer_list<int> answers) {
         mvtest::DialogScript script;
@@ -657,7 +657,7 @@ TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExp
 {
     g_bBatch = true;
     TInStoreRecords in;
-    *in.Add() = inLine("R2", "20230103", "01", "", "002", "P9", 5, 50);   // made 20221201, 90 days
+    *in.Add() = inLine("R2", "20230103", "01", "", "002", "P9", 5, 50); // made 20221201, 90 days
     ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
     auto *w = open<Tfrmoutputinstore>();
     type(w, w->edtckmc, QStringLiteral("01"));
@@ -687,7 +687,7 @@ TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExp
     QCoreApplication::processEvents();
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.batch, 1), QStringLiteral("P9"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("5.00"));
-    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("50.00"));   // the whole batch
+    EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("50.00")); // the whole batch
 }
 
 TEST_P(StockBillWindows, EachKindIsSavedBeforeItIsPrintedOrPreviewedAndTheWindowMovesOn)

@@ -24,8 +24,7 @@ bool GridWindow::showActive()
     return grid->hasFocus() || QApplication::focusWidget() == grid->InplaceEditor();
 }
 
-void setupEntryGrid(TAdvStringGrid *grid, const QStringList &captions, int rowCount,
-                    TGridOptions extraOptions)
+void setupEntryGrid(TAdvStringGrid *grid, const QStringList &captions, int rowCount, TGridOptions extraOptions)
 {
     grid->SetRowCount(rowCount);
     grid->SetFixedCols(0);
@@ -44,11 +43,10 @@ void setupEntryGrid(TAdvStringGrid *grid, const QStringList &captions, int rowCo
 
 void setupLedgerGrid(TAdvStringGrid *grid)
 {
-    const QStringList captions = {
-        QStringLiteral("年|月"),      QStringLiteral("年|日"),      QStringLiteral("凭证号"),
-        QStringLiteral("摘要"),       QStringLiteral("增加|数量"),  QStringLiteral("增加|单价"),
-        QStringLiteral("增加|金额"),  QStringLiteral("减少|数量"),  QStringLiteral("减少|金额"),
-        QStringLiteral("结余|数量"),  QStringLiteral("结余|金额")};
+    const QStringList captions = {QStringLiteral("年|月"),     QStringLiteral("年|日"),     QStringLiteral("凭证号"),
+                                  QStringLiteral("摘要"),      QStringLiteral("增加|数量"), QStringLiteral("增加|单价"),
+                                  QStringLiteral("增加|金额"), QStringLiteral("减少|数量"), QStringLiteral("减少|金额"),
+                                  QStringLiteral("结余|数量"), QStringLiteral("结余|金额")};
     setupEntryGrid(grid, captions, 12, goEditing | goAlwaysShowEditor);
     const int widths[] = {34, 34, 64, 130, 64, 64, 76, 64, 76, 64, 76};
     for (int i = 0; i < grid->ColCount(); ++i) {
@@ -62,19 +60,15 @@ void setupLedgerGrid(TAdvStringGrid *grid)
     for (int c : {0, 1, 2, 9, 10})
         grid->Columns()->GetColumn(c)->SetReadOnly(true);
     const QStringList rows[] = {
-        {QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("上期结转"),
-         QString(), QString(), QString(), QString(), QString(), QStringLiteral("120.00"),
-         QStringLiteral("3,600.00")},
-        {QStringLiteral("01"), QStringLiteral("05"), QStringLiteral("RK0001"),
-         QStringLiteral("采购入库 钢板"), QStringLiteral("50.00"), QStringLiteral("30.00"),
-         QStringLiteral("1,500.00"), QString(), QString(), QStringLiteral("170.00"),
-         QStringLiteral("5,100.00")},
-        {QStringLiteral("01"), QStringLiteral("09"), QStringLiteral("CK0003"),
-         QStringLiteral("生产领用"), QString(), QString(), QString(), QStringLiteral("40.00"),
-         QStringLiteral("1,200.00"), QStringLiteral("130.00"), QStringLiteral("3,900.00")},
-        {QStringLiteral("01"), QStringLiteral("31"), QString(), QStringLiteral("本月合计"),
-         QStringLiteral("50.00"), QString(), QStringLiteral("1,500.00"), QStringLiteral("40.00"),
-         QStringLiteral("1,200.00"), QStringLiteral("130.00"), QStringLiteral("3,900.00")}};
+        {QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("上期结转"), QString(), QString(), QString(), QString(),
+         QString(), QStringLiteral("120.00"), QStringLiteral("3,600.00")},
+        {QStringLiteral("01"), QStringLiteral("05"), QStringLiteral("RK0001"), QStringLiteral("采购入库 钢板"), QStringLiteral("50.00"),
+         QStringLiteral("30.00"), QStringLiteral("1,500.00"), QString(), QString(), QStringLiteral("170.00"), QStringLiteral("5,100.00")},
+        {QStringLiteral("01"), QStringLiteral("09"), QStringLiteral("CK0003"), QStringLiteral("生产领用"), QString(), QString(), QString(),
+         QStringLiteral("40.00"), QStringLiteral("1,200.00"), QStringLiteral("130.00"), QStringLiteral("3,900.00")},
+        {QStringLiteral("01"), QStringLiteral("31"), QString(), QStringLiteral("本月合计"), QStringLiteral("50.00"), QString(),
+         QStringLiteral("1,500.00"), QStringLiteral("40.00"), QStringLiteral("1,200.00"), QStringLiteral("130.00"),
+         QStringLiteral("3,900.00")}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             grid->SetCells(c, r + 1, rows[r].at(c));

@@ -24,8 +24,7 @@ struct GridWindow {
 
 // An entry grid as the bill windows set theirs up: no fixed column, a title row, one column
 // item per caption, white titles without 3D look, green lines, rows 20 high.
-void setupEntryGrid(TAdvStringGrid *grid, const QStringList &captions, int rowCount,
-                    TGridOptions extraOptions = {});
+void setupEntryGrid(TAdvStringGrid *grid, const QStringList &captions, int rowCount, TGridOptions extraOptions = {});
 
 // The ledger layout with two-level titles, row colours and sample lines.
 void setupLedgerGrid(TAdvStringGrid *grid);

@@ -16,8 +16,7 @@ namespace {
 
 class GridEdit : public ::testing::Test {
 protected:
-    void open(const QStringList &captions, int rows,
-              TGridOptions extra = goEditing | goAlwaysShowEditor)
+    void open(const QStringList &captions, int rows, TGridOptions extra = goEditing | goAlwaysShowEditor)
     {
         setupEntryGrid(g, captions, rows, extra);
         ASSERT_TRUE(w.showActive());
@@ -37,7 +36,7 @@ TEST_F(GridEdit, ColumnWidthLimitsTheTypedLength)
     type("12345");
     EXPECT_EQ(g->GetCells(0, 1), "1234");
     press(Qt::Key_Return);
-    type(QStringLiteral("中文"));          // the first character already obeys the limit
+    type(QStringLiteral("中文")); // the first character already obeys the limit
     EXPECT_EQ(g->GetCells(1, 1), QStringLiteral("中"));
 }
 
@@ -46,7 +45,7 @@ TEST_F(GridEdit, ALongerStoredTextIsNeverCut)
     open({"a", "b"}, 3);
     g->Columns()->GetColumn(1)->SetWidth(4);
     g->SetCells(1, 1, "123456");
-    press(Qt::Key_Return);                 // the editor opens on the long text
+    press(Qt::Key_Return); // the editor opens on the long text
     press(Qt::Key_Return);
     EXPECT_EQ(g->GetCells(1, 1), "123456");
     press(Qt::Key_F2);
@@ -151,7 +150,7 @@ TEST_F(GridEdit, ModifedIsSetByTypingOnlyAndNeverCleared)
     press(Qt::Key_Backspace);
     press(Qt::Key_Up);
     EXPECT_TRUE(g->Modifed());
-    g->SetModifed(false);                  // forms clear it after saving
+    g->SetModifed(false); // forms clear it after saving
     press(Qt::Key_Up);
     EXPECT_FALSE(g->Modifed());
 }
@@ -167,7 +166,7 @@ TEST_F(GridEdit, TheCellFollowsEveryKeystroke)
     type("ab");
     EXPECT_EQ(g->GetCells(0, 1), "ab");
     EXPECT_EQ(written.mid(0, 2), QStringList({"a", "ab"}));
-    g->SetCells(0, 1, "xyz");              // the program writes under the open editor
+    g->SetCells(0, 1, "xyz"); // the program writes under the open editor
     EXPECT_EQ(editor()->text(), "xyz");
 }
 
@@ -221,8 +220,8 @@ TEST_F(GridEdit, WheelMovesTheCurrentRow)
 {
     open({"a"}, 4, {});
     auto wheel = [&](int delta) {
-        QWheelEvent e(QPointF(10, 30), g->viewport()->mapToGlobal(QPointF(10, 30)), QPoint(),
-                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(10, 30), g->viewport()->mapToGlobal(QPointF(10, 30)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(g->viewport(), &e);
     };
     wheel(-120);
@@ -239,7 +238,7 @@ TEST_F(GridEdit, WheelMovesTheCurrentRow)
 TEST_F(GridEdit, ColumnSizingByMouse)
 {
     open({"a", "b", "c"}, 4, goColSizing);
-    const int border = g->CellRect(0, 0).right() + 1;   // the line after column 0
+    const int border = g->CellRect(0, 0).right() + 1; // the line after column 0
     const int y = g->CellRect(0, 0).center().y();
     QTest::mouseMove(g->viewport(), QPoint(border + 3, y));
     EXPECT_EQ(g->viewport()->cursor().shape(), Qt::SplitHCursor);

@@ -44,7 +44,7 @@ TEST_F(GridKeys, EnterWalkTakesTypedTextAlongTheRow)
     type("12");
     press(Qt::Key_Return);
     type(QStringLiteral("钢板"));
-    press(Qt::Key_Enter);                  // the keypad's Enter walks the same way
+    press(Qt::Key_Enter); // the keypad's Enter walks the same way
     type("3.5");
     EXPECT_EQ(g->GetCells(0, 1), "12");
     EXPECT_EQ(g->GetCells(1, 1), QStringLiteral("钢板"));
@@ -90,7 +90,7 @@ TEST_F(GridKeys, EnterWithoutEditingStillWalksRight)
     press(Qt::Key_Return);
     press(Qt::Key_Return);
     EXPECT_EQ(at(), (TGridCoord{2, 1}));
-    press(Qt::Key_Return);                 // nothing beyond the last column
+    press(Qt::Key_Return); // nothing beyond the last column
     EXPECT_EQ(at(), (TGridCoord{2, 1}));
 }
 
@@ -252,7 +252,7 @@ TEST_F(GridKeys, ArrowsInsideTheEditorMoveTheCaretUntilAnEdge)
     open({"a", "b"}, 3, goEditing | goAlwaysShowEditor);
     g->SetCells(0, 1, "abc");
     TInplaceEdit *ed = g->InplaceEditor();
-    press(Qt::Key_End);                    // whole text selected: End is the grid's
+    press(Qt::Key_End); // whole text selected: End is the grid's
     EXPECT_EQ(g->Col(), 1);
     press(Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(g->Col(), 0);
@@ -261,7 +261,7 @@ TEST_F(GridKeys, ArrowsInsideTheEditorMoveTheCaretUntilAnEdge)
     EXPECT_EQ(g->Col(), 0);
     EXPECT_EQ(ed->cursorPosition(), 2);
     press(Qt::Key_Right);
-    press(Qt::Key_Right);                  // at the end now: the grid's
+    press(Qt::Key_Right); // at the end now: the grid's
     EXPECT_EQ(g->Col(), 1);
     press(Qt::Key_Down);
     EXPECT_EQ(g->Row(), 2);
@@ -297,18 +297,26 @@ struct TKeyWalk {
     TGridCoord start;
     QList<std::pair<int, Qt::KeyboardModifiers>> keys;
     TGridCoord cell;
-    TGridCoord topLeft;   // the first column and row in view
+    TGridCoord topLeft; // the first column and row in view
 };
 
 const TKeyWalk kKeyWalks[] = {
     {"ctrl_down_scrolls_the_view_and_keeps_the_cell", {}, {0, 1}, {{Qt::Key_Down, Qt::ControlModifier}}, {0, 1}, {0, 2}},
     {"ctrl_up_at_the_top_moves_nothing", {}, {0, 1}, {{Qt::Key_Up, Qt::ControlModifier}}, {0, 1}, {0, 1}},
     {"ctrl_right_pages_the_columns", {}, {0, 1}, {{Qt::Key_Right, Qt::ControlModifier}}, {6, 1}, {6, 1}},
-    {"ctrl_right_then_left_comes_back", {}, {0, 1},
-     {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Left, Qt::ControlModifier}}, {0, 1}, {0, 1}},
+    {"ctrl_right_then_left_comes_back",
+     {},
+     {0, 1},
+     {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Left, Qt::ControlModifier}},
+     {0, 1},
+     {0, 1}},
     {"ctrl_page_up_goes_to_the_top_row_in_view", {}, {3, 12}, {{Qt::Key_PageUp, Qt::ControlModifier}}, {3, 1}, {0, 1}},
-    {"ctrl_sideways_in_a_row_select_grid_moves_nothing", goRowSelect, {0, 4},
-     {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Left, Qt::ControlModifier}}, {0, 4}, {0, 1}},
+    {"ctrl_sideways_in_a_row_select_grid_moves_nothing",
+     goRowSelect,
+     {0, 4},
+     {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Left, Qt::ControlModifier}},
+     {0, 4},
+     {0, 1}},
     {"home_in_a_row_select_grid_goes_to_the_first_row", goRowSelect, {0, 9}, {{Qt::Key_Home, Qt::NoModifier}}, {0, 1}, {0, 1}},
     {"end_in_a_row_select_grid_goes_to_the_last_row", goRowSelect, {0, 9}, {{Qt::Key_End, Qt::NoModifier}}, {0, 59}, {0, 43}},
     {"alt_tab_moves_nothing", goTabs, {2, 3}, {{Qt::Key_Tab, Qt::AltModifier}}, {2, 3}, {0, 1}},
@@ -350,11 +358,11 @@ struct TEditorKey {
     const char *name;
     TGridOptions options;
     int col;
-    int caret;       // where the cursor stands in "abc"
+    int caret; // where the cursor stands in "abc"
     int key;
     Qt::KeyboardModifiers modifiers;
     int endCol;
-    int endCaret;    // -1 where the editor no longer matters
+    int endCaret; // -1 where the editor no longer matters
 };
 
 const TEditorKey kEditorKeys[] = {

@@ -43,20 +43,20 @@ QString errorOf(F &&f)
 TEST(AdvGridColumns, ItemsDecideTheColumnCount)
 {
     TAdvStringGrid g;
-    g.SetColCount(8);                      // no items: any count is taken
+    g.SetColCount(8); // no items: any count is taken
     EXPECT_EQ(g.ColCount(), 8);
     g.Columns()->Clear();
     for (int i = 0; i < 3; ++i)
         g.Columns()->Add();
     g.SetColCount(3);
     EXPECT_EQ(g.ColCount(), 3);
-    g.SetColCount(4);                      // refused silently
+    g.SetColCount(4); // refused silently
     EXPECT_EQ(g.ColCount(), 3);
     delete g.Columns()->GetColumn(1);
     EXPECT_EQ(g.ColCount(), 2);
     g.Columns()->Delete(0);
     EXPECT_EQ(g.ColCount(), 1);
-    g.Columns()->Delete(0);                // the last item: the count stays
+    g.Columns()->Delete(0); // the last item: the count stays
     EXPECT_EQ(g.ColCount(), 1);
     EXPECT_EQ(g.Columns()->Count(), 0);
 }
@@ -82,7 +82,7 @@ TEST(AdvGridColumns, ShownGridWithoutItemsGetsOneItemPerColumn)
     ASSERT_EQ(w.grid->Columns()->Count(), 0);
     shot(w.grid);
     EXPECT_EQ(w.grid->Columns()->Count(), 6);
-    w.grid->SetColCount(7);                 // from now on the items decide
+    w.grid->SetColCount(7); // from now on the items decide
     EXPECT_EQ(w.grid->ColCount(), 6);
 }
 
@@ -128,7 +128,7 @@ TEST(AdvGridColumns, HidingAndShowingRestoresWidthAndReadOnly)
     EXPECT_EQ(g.GetColWidths(2), 77);
     EXPECT_EQ(g.GetColWidths(3), 55);
     EXPECT_FALSE(c2->ReadOnly());
-    EXPECT_TRUE(c3->ReadOnly());           // read-only before it was hidden: stays so
+    EXPECT_TRUE(c3->ReadOnly()); // read-only before it was hidden: stays so
     EXPECT_TRUE(c2->HiddenWidths().isEmpty());
 }
 
@@ -189,27 +189,20 @@ struct RowCase {
     const char *name;
     int rows;
     std::function<void(TAdvStringGrid &)> op;
-    QStringList expected;   // column 0 after the operation
-    int currentRow;         // -1: not checked
+    QStringList expected; // column 0 after the operation
+    int currentRow;       // -1: not checked
 };
 
 TEST(AdvGridRows, RowOperations)
 {
     const RowCase cases[] = {
-        {"insert at 3 of 5", 5, [](TAdvStringGrid &g) { g.InsertRow(3); },
-         {"r0", "r1", "r2", "", "r3", "r4"}, 3},
-        {"insert at the end", 3, [](TAdvStringGrid &g) { g.InsertRow(3); },
-         {"r0", "r1", "r2", ""}, 3},
-        {"remove a middle row", 5, [](TAdvStringGrid &g) { g.RemoveRow(2); },
-         {"r0", "r1", "r3", "r4"}, -1},
-        {"remove the last row", 5, [](TAdvStringGrid &g) { g.RemoveRow(4); },
-         {"r0", "r1", "r2", "r3"}, 3},
-        {"remove the only data row", 2, [](TAdvStringGrid &g) { g.RemoveRow(1); },
-         {"r0", ""}, 1},
-        {"remove a fixed row", 4, [](TAdvStringGrid &g) { g.RemoveRow(0); },
-         {"r0", "r1", "r2", "r3"}, -1},
-        {"remove beyond the last row", 4, [](TAdvStringGrid &g) { g.RemoveRow(4); },
-         {"r0", "r1", "r2", "r3"}, -1},
+        {"insert at 3 of 5", 5, [](TAdvStringGrid &g) { g.InsertRow(3); }, {"r0", "r1", "r2", "", "r3", "r4"}, 3},
+        {"insert at the end", 3, [](TAdvStringGrid &g) { g.InsertRow(3); }, {"r0", "r1", "r2", ""}, 3},
+        {"remove a middle row", 5, [](TAdvStringGrid &g) { g.RemoveRow(2); }, {"r0", "r1", "r3", "r4"}, -1},
+        {"remove the last row", 5, [](TAdvStringGrid &g) { g.RemoveRow(4); }, {"r0", "r1", "r2", "r3"}, 3},
+        {"remove the only data row", 2, [](TAdvStringGrid &g) { g.RemoveRow(1); }, {"r0", ""}, 1},
+        {"remove a fixed row", 4, [](TAdvStringGrid &g) { g.RemoveRow(0); }, {"r0", "r1", "r2", "r3"}, -1},
+        {"remove beyond the last row", 4, [](TAdvStringGrid &g) { g.RemoveRow(4); }, {"r0", "r1", "r2", "r3"}, -1},
         {"append", 3, [](TAdvStringGrid &g) { g.AppendRow(); }, {"r0", "r1", "r2", ""}, 3},
     };
     for (const RowCase &c : cases) {
@@ -248,7 +241,7 @@ TEST(AdvGridRows, RowColourStaysWithTheRowNumber)
     TAdvStringGrid g;
     fillRows(&g, 6);
     g.SetRowColor(4, Qt::yellow);
-    g.SetRowColor(9, Qt::red);             // rows not there yet keep theirs too
+    g.SetRowColor(9, Qt::red); // rows not there yet keep theirs too
     g.InsertRow(2);
     g.RemoveRow(1);
     EXPECT_EQ(g.RowColor(4), QColor(Qt::yellow));
@@ -291,19 +284,16 @@ TEST(AdvGridRows, FixedCountsFollowALowerCount)
 
 TEST(AdvGridErrors, InvalidOperationsNameTheirFault)
 {
-    TAdvStringGrid g;   // 5 x 5
+    TAdvStringGrid g; // 5 x 5
     EXPECT_EQ(errorOf([&] { g.SetColWidths(5, 10); }), "Grid index out of range");
     EXPECT_EQ(errorOf([&] { g.SetRowHeights(5, 10); }), "Grid index out of range");
     EXPECT_EQ(errorOf([&] { g.SetTabStops(7, false); }), "Grid index out of range");
     EXPECT_EQ(errorOf([&] { g.SetRow(5); }), "Grid index out of range");
     EXPECT_EQ(errorOf([&] { g.MoveRow(0, 9); }), "Grid index out of range");
-    EXPECT_EQ(errorOf([&] { g.SetFixedCols(5); }),
-              "Fixed column count must be less than column count");
-    EXPECT_EQ(errorOf([&] { g.SetFixedRows(5); }),
-              "Fixed row count must be less than row count");
+    EXPECT_EQ(errorOf([&] { g.SetFixedCols(5); }), "Fixed column count must be less than column count");
+    EXPECT_EQ(errorOf([&] { g.SetFixedRows(5); }), "Fixed row count must be less than row count");
     EXPECT_EQ(errorOf([&] { g.Columns()->GetColumn(5); }), "List index out of bounds (5)");
-    EXPECT_EQ(errorOf([&] { g.Rows(1)->Insert(0, "x"); }),
-              "Cannot insert or delete rows from grid");
+    EXPECT_EQ(errorOf([&] { g.Rows(1)->Insert(0, "x"); }), "Cannot insert or delete rows from grid");
     EXPECT_EQ(errorOf([&] { g.Cols(1)->Delete(0); }), "Cannot insert or delete rows from grid");
     EXPECT_EQ(errorOf([&] { g.Rows(1)->Get(5); }), "List index out of bounds (5)");
     // Reading a width out of range gives the default.
@@ -331,7 +321,7 @@ TEST(AdvGridViews, RowAndColumnViewsReadAndWriteTheCells)
     EXPECT_EQ(row->Count(), 4);
     EXPECT_EQ(g.Cols(2)->Count(), 3);
     g.SetCells(0, 1, "a");
-    EXPECT_EQ(row->Add(QString()), 1);     // first empty cell, a blank for an empty text
+    EXPECT_EQ(row->Add(QString()), 1); // first empty cell, a blank for an empty text
     EXPECT_EQ(g.GetCells(1, 1), " ");
     EXPECT_EQ(row->Add("c"), 2);
     EXPECT_EQ(row->Add("d"), 3);
@@ -385,8 +375,7 @@ TEST(AdvGridColumns, ColumnsWidenToTheirWidestTextsAndNeverNarrow)
     const QFontMetrics cells(grid.Columns()->GetColumn(0)->Font());
     const QFontMetrics titles(grid.TitleFont());
     EXPECT_EQ(grid.ColWidths(0), cells.horizontalAdvance(QStringLiteral("第202612期")) + 4);
-    EXPECT_EQ(grid.ColWidths(1), titles.horizontalAdvance(QStringLiteral("材料库存明细帐摘要")) + 4)
-        << "the title's lowest level";
+    EXPECT_EQ(grid.ColWidths(1), titles.horizontalAdvance(QStringLiteral("材料库存明细帐摘要")) + 4) << "the title's lowest level";
     EXPECT_EQ(grid.ColWidths(2), 300);
     EXPECT_LE(grid.ColWidths(3), 0) << "a hidden column stays hidden";
     EXPECT_FALSE(WidenColumnsToTexts(&grid)) << "nothing more to widen";

@@ -44,9 +44,8 @@ TEST(AdvGridPicture, LedgerGridLooksAsItsPicture)
                 where |= QRect(x, y, 1, 1);
             }
     // Font hinting may move a pixel here and there; more than that is another picture.
-    EXPECT_LE(differing, drawn.width() * drawn.height() / 200)
-        << differing << " pixels differ, within x " << where.left() << ".." << where.right() << ", y " << where.top()
-        << ".." << where.bottom();
+    EXPECT_LE(differing, drawn.width() * drawn.height() / 200) << differing << " pixels differ, within x " << where.left() << ".."
+                                                               << where.right() << ", y " << where.top() << ".." << where.bottom();
 }
 
 TEST(AdvGridTitles, TwoLevelCaptionsShareATitleCell)
@@ -103,7 +102,7 @@ TEST(AdvGridTitles, AShortBranchAndADeepOne)
     THeadTreeNode root;
     EXPECT_EQ(root.BuildFromColumns(&g), 3);
     const auto tops = root.Children();
-    ASSERT_EQ(captionsOf(tops), QStringList({"A", "", "E"}));   // captions are trimmed
+    ASSERT_EQ(captionsOf(tops), QStringList({"A", "", "E"})); // captions are trimmed
     EXPECT_EQ(tops[0]->LevelCount, 3);
     EXPECT_EQ(captionsOf(tops[0]->Children()), QStringList({"B", "D"}));
     EXPECT_EQ(tops[2]->LevelCount, 2);
@@ -143,7 +142,7 @@ TEST(AdvGridPaint, SharedTitleHasNoLineInItsBandButTheLevelBelowHas)
     shot(w.grid);
     const QImage img = shot(w.grid);
     const int H = w.grid->GetRowHeights(0);
-    const int border = 80;   // the line right of column 0
+    const int border = 80; // the line right of column 0
     EXPECT_EQ(img.pixelColor(border, 1), QColor(Qt::white)) << "top band is one cell";
     EXPECT_EQ(img.pixelColor(border, H - 2), Green) << "月 and 日 are separate";
     // "摘要" spans both bands: no line across it at the middle of the title row.
@@ -190,9 +189,9 @@ TEST(AdvGridPaint, MergedRunsJoinEqualTextsOnlyWhileNotEditing)
     TAdvStringGrid *g = w.grid;
     g->Columns()->GetColumn(0)->SetMerge(true);
     g->SetCells(0, 1, "A");
-    g->SetCells(0, 2, "A ");                // equal after trimming
+    g->SetCells(0, 2, "A "); // equal after trimming
     g->SetCells(0, 3, "B");
-    g->SetCells(0, 4, " ");                 // blanks never merge
+    g->SetCells(0, 4, " "); // blanks never merge
     g->SetCells(0, 5, " ");
     ASSERT_TRUE(w.showActive());
     auto lineBelow = [&](const QImage &img, int row) {

@@ -15,7 +15,7 @@ struct ShortcutCase {
     int key;
     Qt::KeyboardModifiers held;
     bool used;
-    const char *acted;   // what acted: "save", "close", "left", "" for nothing
+    const char *acted; // what acted: "save", "close", "left", "" for nothing
 };
 
 class ShortcutTable : public ::testing::TestWithParam<ShortcutCase> {};
@@ -42,17 +42,17 @@ TEST_P(ShortcutTable, RunsTheFirstMatchingEntry)
     EXPECT_EQ(acted, QString::fromLatin1(c.acted));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ShortcutTable,
-    ::testing::Values(ShortcutCase{"ctrl_s_clicks", Qt::Key_S, Qt::ControlModifier, true, "save"},
-                      ShortcutCase{"s_alone_is_no_shortcut", Qt::Key_S, Qt::NoModifier, false, ""},
-                      ShortcutCase{"ctrl_shift_s_still_clicks", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, true, "save"},
-                      ShortcutCase{"escape_first_entry_only", Qt::Key_Escape, Qt::NoModifier, true, "close"},
-                      ShortcutCase{"plain_key_with_ctrl_held", Qt::Key_Escape, Qt::ControlModifier, true, "close"},
-                      ShortcutCase{"action_that_uses_the_key", Qt::Key_Left, Qt::NoModifier, true, "left"},
-                      ShortcutCase{"action_that_declines", Qt::Key_Right, Qt::NoModifier, false, ""},
-                      ShortcutCase{"entry_with_neither", Qt::Key_Delete, Qt::NoModifier, false, ""},
-                      ShortcutCase{"key_not_listed", Qt::Key_F5, Qt::NoModifier, false, ""}),
-    [](const ::testing::TestParamInfo<ShortcutCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ShortcutTable,
+                         ::testing::Values(ShortcutCase{"ctrl_s_clicks", Qt::Key_S, Qt::ControlModifier, true, "save"},
+                                           ShortcutCase{"s_alone_is_no_shortcut", Qt::Key_S, Qt::NoModifier, false, ""},
+                                           ShortcutCase{"ctrl_shift_s_still_clicks", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier,
+                                                        true, "save"},
+                                           ShortcutCase{"escape_first_entry_only", Qt::Key_Escape, Qt::NoModifier, true, "close"},
+                                           ShortcutCase{"plain_key_with_ctrl_held", Qt::Key_Escape, Qt::ControlModifier, true, "close"},
+                                           ShortcutCase{"action_that_uses_the_key", Qt::Key_Left, Qt::NoModifier, true, "left"},
+                                           ShortcutCase{"action_that_declines", Qt::Key_Right, Qt::NoModifier, false, ""},
+                                           ShortcutCase{"entry_with_neither", Qt::Key_Delete, Qt::NoModifier, false, ""},
+                                           ShortcutCase{"key_not_listed", Qt::Key_F5, Qt::NoModifier, false, ""}),
+                         [](const ::testing::TestParamInfo<ShortcutCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -16,12 +16,9 @@ protected:
 
     // Parameters, rights and the first period of a new database, made on the main
     // connection for the period (the company "测试单位", start date 20230105).
-    void createNewDatabase(const QString &period = QStringLiteral("202301"))
-    {
-        createProgramDatabase(period, QStringLiteral("20230105"));
-    }
+    void createNewDatabase(const QString &period = QStringLiteral("202301")) { createProgramDatabase(period, QStringLiteral("20230105")); }
 
-    QList<bool> programEnds;   // each end asked for: true when at once
+    QList<bool> programEnds; // each end asked for: true when at once
 
     // A database the start is to make on the test server: "<the test's database>_new", so
     // runs in parallel never meet. The fixture names it; TearDown drops it (with the

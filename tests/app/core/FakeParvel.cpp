@@ -16,6 +16,15 @@ extern "C" __attribute__((visibility("default"))) void ShowForm(void *owner, con
     g_mode = mode;
 }
 
-extern "C" __attribute__((visibility("default"))) int FakeParvelCalls() { return g_calls; }
-extern "C" __attribute__((visibility("default"))) const char *FakeParvelText() { return g_text.c_str(); }
-extern "C" __attribute__((visibility("default"))) int FakeParvelMode() { return g_mode; }
+extern "C" __attribute__((visibility("default"))) int FakeParvelCalls()
+{
+    return g_calls;
+}
+extern "C" __attribute__((visibility("default"))) const char *FakeParvelText()
+{
+    return g_text.c_str();
+}
+extern "C" __attribute__((visibility("default"))) int FakeParvelMode()
+{
+    return g_mode;
+}

@@ -36,10 +36,11 @@ int main(int argc, char **argv)
         // Never for ever: with every program taking its turn, each saves its share long before.
         for (int no = 0; no < share * desks * 4; ++no) {
             // Asked now and then only: between two saves a program waits for nothing else.
-            const int done = no % 8 != 0 ? 0 : conn.scalar(QStringLiteral("select count(*) from (select f_desk from tbSaves group by f_desk "
-                                                        "having count(*) >= ?) s"),
-                                         {share})
-                                 .toInt();
+            const int done = no % 8 != 0 ? 0
+                                         : conn.scalar(QStringLiteral("select count(*) from (select f_desk from tbSaves group by f_desk "
+                                                                      "having count(*) >= ?) s"),
+                                                       {share})
+                                               .toInt();
             if (done >= desks)
                 break;
             const TServiceResult r = RunUnitOfWork(

@@ -41,7 +41,7 @@ TEST_P(LoginService, ChecksCodeAndPasswordAndFillsTheOperatorOnlyWhenAccepted)
         const char *password;
         LoginResult::Outcome outcome;
         QString message;
-        const char *name;    // logged-in name when accepted
+        const char *name; // logged-in name when accepted
         const char *store;
     } cases[] = {
         {"a01", "Pw 1", LoginResult::Accepted, QString(), "张三", "01"},     // code without case
@@ -76,7 +76,7 @@ TEST_P(LoginService, PresetOperatorsFirstLoginEndsTheFirstRun)
     EXPECT_TRUE(ReadFirstRun());
     EXPECT_EQ(LoginOperatorCodes(), (QStringList{QStringLiteral("739"), QStringLiteral("A01")}));
     EXPECT_EQ(CheckOperatorLogin(QStringLiteral("A01"), QStringLiteral("Pw 1")).outcome, LoginResult::Accepted);
-    EXPECT_TRUE(ReadFirstRun());   // anyone else leaves it
+    EXPECT_TRUE(ReadFirstRun()); // anyone else leaves it
     EXPECT_EQ(CheckOperatorLogin(QStringLiteral("739"), QStringLiteral("739")).outcome, LoginResult::Accepted);
     EXPECT_FALSE(ReadFirstRun());
     EXPECT_FALSE(g_bFirstRun);
@@ -98,7 +98,7 @@ TEST_P(LoginService, OwnPasswordChangesOnlyWhenBothChecksPass)
         const char *old, *fresh, *confirm;
         bool done;
         QString message;
-        const char *stored;   // the password afterwards
+        const char *stored; // the password afterwards
     } cases[] = {
         {"pw 1", "n", "n", false, QStringLiteral("旧密码输入错误，请重新输入！"), "Pw 1"},
         {"Pw 1", "new", "New", false, QStringLiteral("两次新密码输入不一致，请重新输入！"), "Pw 1"},
@@ -107,8 +107,8 @@ TEST_P(LoginService, OwnPasswordChangesOnlyWhenBothChecksPass)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.old) + " -> " + c.fresh);
-        const PasswordChangeResult r =
-            ChangeOwnPassword(QString::fromUtf8(c.old), QString::fromUtf8(c.fresh), QString::fromUtf8(c.confirm));
+        const PasswordChangeResult r = ChangeOwnPassword(QString::fromUtf8(c.old), QString::fromUtf8(c.fresh),
+                                                         QString::fromUtf8(c.confirm));
         EXPECT_EQ(r.done, c.done);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(text(QStringLiteral("select f_czykl from tb202301_czyda where f_czybm='A01'")), QString::fromUtf8(c.stored));
@@ -135,8 +135,10 @@ TEST_P(LoginService, DataVersionComparesAsNumbers)
     const struct {
         const char *stored;
         DataVersionState state;
-    } cases[] = {{"8.1.20", DataVersionState::Same},   {"8.1.19", DataVersionState::Older},
-                 {"8.1.100", DataVersionState::Newer}, {"8.1", DataVersionState::Unreadable},
+    } cases[] = {{"8.1.20", DataVersionState::Same},
+                 {"8.1.19", DataVersionState::Older},
+                 {"8.1.100", DataVersionState::Newer},
+                 {"8.1", DataVersionState::Unreadable},
                  {"", DataVersionState::Unreadable}};
     for (const auto &c : cases) {
         SetSysParam(QStringLiteral("SJKBBH"), QString::fromLatin1(c.stored));

@@ -99,7 +99,7 @@ TEST_P(FileDatabase, AFileWithoutParametersEndsTheProgramAtOnce)
 
 TEST_P(FileDatabase, AFailedCreationRollsBackAndEndsTheProgramAtOnce)
 {
-    answerStartPeriod(true, QStringLiteral("2003-1"));   // not a period code
+    answerStartPeriod(true, QStringLiteral("2003-1")); // not a period code
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
     EXPECT_FALSE(OpenAccessDatabase(ShowUserMessage));
@@ -190,7 +190,7 @@ TEST_P(ServerDatabase, OpenCreatesTheDatabaseThroughTheDialog)
         return true;
     });
     ASSERT_TRUE(OpenSqlServerDatabase(ShowUserMessage));
-    EXPECT_EQ(dialogs, QList<bool>{true});   // the server answers, the database is missing
+    EXPECT_EQ(dialogs, QList<bool>{true}); // the server answers, the database is missing
     EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("202401"));
     EXPECT_TRUE(programEnds.isEmpty());
@@ -286,6 +286,7 @@ public:
     }
     ~SilentServer() { ::close(m_fd); }
     int port() const { return m_port; }
+
 private:
     int m_fd = -1;
     int m_port = 0;
@@ -310,7 +311,7 @@ TEST_P(FailingStarts, SavedSettingsThatFailAtStartSayWhyBeforeTheDialog)
     QString server = dsn.host + QLatin1Char(':') + QString::number(dsn.port);
     QString user = dsn.user;
     ServerFailure::Kind kind = ServerFailure::Unreachable;
-    QString says;   // a piece of what the user reads
+    QString says; // a piece of what the user reads
     switch (mvtest::currentRow(kFailingStarts).where) {
     case FailingStart::ClosedPort:
         server = QStringLiteral("127.0.0.1:1");

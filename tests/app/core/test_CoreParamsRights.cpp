@@ -61,7 +61,7 @@ TEST_P(SysParams, LoadSysParamsFillsTheSettings)
 {
     struct Case {
         const char *name;
-        const char *value;   // nullptr: no row
+        const char *value; // nullptr: no row
         std::function<bool()> check;
     };
     const Case cases[] = {
@@ -82,7 +82,7 @@ TEST_P(SysParams, LoadSysParamsFillsTheSettings)
         {"RKQRSX", "1", [] { return g_bInConfirm; }},
         {"YXJY", "1", [] { return g_bZeroStockBalance; }},
         {"FKCXS", "1", [] { return g_bNegativeStock; }},
-        {"FDJCL", nullptr, [] { return !g_bNegativePrice; }},   // true only until loaded
+        {"FDJCL", nullptr, [] { return !g_bNegativePrice; }}, // true only until loaded
         {"FDJCL", "1", [] { return g_bNegativePrice; }},
         {"CBHS", "1", [] { return g_bCostWithTax; }},
         {"DWBM", "0001", [] { return g_sCompanyCode == QLatin1String("0001"); }},
@@ -111,7 +111,7 @@ TEST_P(SysParams, ANumberThatIsNoneStopsTheLoadWithEarlierSettingsFilled)
     ResetGlobalSettings();
     EXPECT_THROW(LoadSysParams(), EConvertError);
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("202303"));
-    EXPECT_EQ(g_iAmountDecimals, 0);   // after the failing one: not reached
+    EXPECT_EQ(g_iAmountDecimals, 0); // after the failing one: not reached
 
     main().run(QStringLiteral("delete from TbSysMsg"));
     SetSysParam(QStringLiteral("QSSL"), QStringLiteral("17%"));
@@ -196,7 +196,10 @@ TEST_P(Rights, NobodyLoggedInRunsTheLoginFirst)
     int logins = 0;
     int loginMode = -1;
     // Cancelled: refused without a message.
-    SetOperatorLoginRunner([&](int mode) { ++logins; loginMode = mode; });
+    SetOperatorLoginRunner([&](int mode) {
+        ++logins;
+        loginMode = mode;
+    });
     EXPECT_FALSE(CheckRight(QStringLiteral("0201")));
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(loginMode, 0);
@@ -204,7 +207,10 @@ TEST_P(Rights, NobodyLoggedInRunsTheLoginFirst)
     SetOperatorLoginRunner(nullptr);
     EXPECT_FALSE(CheckRight(QStringLiteral("0201")));
     // Logged in by the login: the check goes on with that operator.
-    SetOperatorLoginRunner([&](int) { g_sOperatorCode = QStringLiteral("0001"); g_sOperatorName = QStringLiteral("张三"); });
+    SetOperatorLoginRunner([&](int) {
+        g_sOperatorCode = QStringLiteral("0001");
+        g_sOperatorName = QStringLiteral("张三");
+    });
     EXPECT_TRUE(CheckRight(QStringLiteral("0201")));
     g_sOperatorCode.clear();
     mvtest::DialogScript script;
@@ -240,8 +246,8 @@ protected:
     QList<Row> rows(const QString &operatorCode)
     {
         QList<Row> out;
-        QSqlQuery q = main().query(QStringLiteral("select f_qxbm, f_jrsj, f_tcsj from tb202301_czrz where f_czybm = ? order by f_jrsj, f_tcsj"),
-                                   {operatorCode});
+        QSqlQuery q = main().query(
+            QStringLiteral("select f_qxbm, f_jrsj, f_tcsj from tb202301_czrz where f_czybm = ? order by f_jrsj, f_tcsj"), {operatorCode});
         while (q.next())
             out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
         return out;
@@ -282,8 +288,9 @@ TEST_P(OperationLog, ExitAndEntryAfterTheServerEndedTheSessionGoThroughQuietly)
     g_sOperatorCode = QStringLiteral("0001");
     LogFunctionEnter(QStringLiteral("0201"));
     auto admin = openSecond(QStringLiteral("admin"));
-    ASSERT_TRUE(admin->scalar(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"),
-                              {main().scalar(QStringLiteral("select pg_backend_pid()"))})
+    ASSERT_TRUE(admin
+                    ->scalar(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"),
+                             {main().scalar(QStringLiteral("select pg_backend_pid()"))})
                     .toBool());
     EXPECT_NO_THROW(LogFunctionExit(QStringLiteral("0201")));
     EXPECT_NO_THROW(LogFunctionEnter(QStringLiteral("0202")));

@@ -54,7 +54,12 @@ TEST(PublicRoutines, PadWithZeros)
 
 TEST(PublicRoutines, ExtractField)
 {
-    struct Case { QString text; QChar sep; int n; QString expected; };
+    struct Case {
+        QString text;
+        QChar sep;
+        int n;
+        QString expected;
+    };
     const Case cases[] = {
         {QStringLiteral("a,b,c"), ',', 1, QStringLiteral("a")},
         {QStringLiteral("a,b,c"), ',', 2, QStringLiteral("b")},
@@ -68,8 +73,7 @@ TEST(PublicRoutines, ExtractField)
         {QStringLiteral("202301;202302"), ';', 2, QStringLiteral("202302")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ExtractField(c.text, c.sep, static_cast<unsigned char>(c.n)), c.expected)
-            << c.text.toStdString() << " n=" << c.n;
+        EXPECT_EQ(ExtractField(c.text, c.sep, static_cast<unsigned char>(c.n)), c.expected) << c.text.toStdString() << " n=" << c.n;
     // From a field on: a picked name keeps its spaces.
     const Case from[] = {
         {QStringLiteral("02 O'Brien 五金 100%_特价"), ' ', 2, QStringLiteral("O'Brien 五金 100%_特价")},
@@ -80,8 +84,7 @@ TEST(PublicRoutines, ExtractField)
         {QString(), ' ', 2, QString()},
     };
     for (const Case &c : from)
-        EXPECT_EQ(ExtractFieldsFrom(c.text, c.sep, static_cast<unsigned char>(c.n)), c.expected)
-            << c.text.toStdString() << " n=" << c.n;
+        EXPECT_EQ(ExtractFieldsFrom(c.text, c.sep, static_cast<unsigned char>(c.n)), c.expected) << c.text.toStdString() << " n=" << c.n;
 }
 
 TEST(PublicRoutines, CountFields)
@@ -111,17 +114,21 @@ TEST(PublicRoutines, StripDateSeparatorsAcceptsOnlyRealDates)
 
 TEST(PublicRoutines, FormatWithDecimalsRoundsHalfAwayFromZeroAtEighteenDigits)
 {
-    struct Case { double value; int decimals; QString expected; };
+    struct Case {
+        double value;
+        int decimals;
+        QString expected;
+    };
     const Case cases[] = {
         {0.125, 2, QStringLiteral("0.13")},
         {-0.125, 2, QStringLiteral("-0.13")},
         {2.5, 0, QStringLiteral("3")},
         {-2.5, 0, QStringLiteral("-3")},
-        {1234567.891, 2, QStringLiteral("1234567.89")},   // no grouping
+        {1234567.891, 2, QStringLiteral("1234567.89")}, // no grouping
         {0.5, 3, QStringLiteral("0.500")},
-        {0.004, 2, QStringLiteral("0.00")},               // never "-0.00" or ".00"
+        {0.004, 2, QStringLiteral("0.00")}, // never "-0.00" or ".00"
         {-0.004, 2, QStringLiteral("0.00")},
-        {9.995, 2, QStringLiteral("9.99")},               // 9.99499999999999922 at 18 digits
+        {9.995, 2, QStringLiteral("9.99")}, // 9.99499999999999922 at 18 digits
         {99.999, 2, QStringLiteral("100.00")},
         {1e20, 2, QStringLiteral("100000000000000000000.00")},
         {0, 4, QStringLiteral("0.0000")},
@@ -173,8 +180,7 @@ QString printfFormatWithDecimals(double value, int decimals)
         scaled.remove(0, 1);
     if (scaled.size() < decimals + 1)
         scaled.prepend(QString(decimals + 1 - scaled.size(), QLatin1Char('0')));
-    QString text = decimals > 0 ? scaled.left(scaled.size() - decimals) + QLatin1Char('.') + scaled.right(decimals)
-                                : scaled;
+    QString text = decimals > 0 ? scaled.left(scaled.size() - decimals) + QLatin1Char('.') + scaled.right(decimals) : scaled;
     bool zero = true;
     for (QChar c : scaled)
         if (c != QLatin1Char('0'))
@@ -191,7 +197,10 @@ struct FormatCase {
     const char *expected;
 };
 
-void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FormatWithDecimalsText : public ::testing::TestWithParam<FormatCase> {};
 
@@ -204,25 +213,20 @@ TEST_P(FormatWithDecimalsText, GivesThePrintfText)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FormatWithDecimalsText,
-    ::testing::Values(
-        FormatCase{"HalfUp", 0.5, 0, "1"}, FormatCase{"NegativeHalf", -0.5, 0, "-1"},
-        FormatCase{"HalfBelowOne", 0.45, 1, "0.5"},          // 0.450000000000000011 at 18 digits
-        FormatCase{"HalfJustBelow", 1.005, 2, "1.00"},        // 1.00499999999999989
-        FormatCase{"HalfCarriesIntoNewDigit", 999.9995, 3, "1000.000"},
-        FormatCase{"NegativeCarry", -9.96, 1, "-10.0"},
-        FormatCase{"NegativeRoundsToZero", -0.0004, 3, "0.000"},
-        FormatCase{"NegativeZero", -0.0, 2, "0.00"},
-        FormatCase{"ExactHalfAtLastDigit", 2.675, 2, "2.67"},   // 2.67499999999999982
-        FormatCase{"Large", 123456789012345678.0, 2, "123456789012345680.00"},
-        FormatCase{"LargeFillsZeros", 1e25, 2, "10000000000000000900000000.00"},   // 18 digits, then zeros
-        FormatCase{"Tiny", 1e-300, 4, "0.0000"},
-        FormatCase{"TinyNegative", -4e-7, 6, "0.000000"},
-        FormatCase{"TinyRoundsUp", 6e-7, 6, "0.000001"},
-        FormatCase{"TinyHalfJustBelow", 5e-7, 6, "0.000000"},   // 4.99999999999999977e-7
-        FormatCase{"Denormal", 4.9e-324, 2, "0.00"},
-        FormatCase{"EighteenDigitsOnly", 0.1 + 0.2, 17, "0.30000000000000004"},
-        FormatCase{"ManyDecimals", 1.0 / 3.0, 25, "0.3333333333333333150000000"},
-        FormatCase{"Whole", 42.0, 0, "42"}, FormatCase{"NegativeDecimalsAreNone", -7.5, -3, "-8"}),
+    ::testing::Values(FormatCase{"HalfUp", 0.5, 0, "1"}, FormatCase{"NegativeHalf", -0.5, 0, "-1"},
+                      FormatCase{"HalfBelowOne", 0.45, 1, "0.5"},    // 0.450000000000000011 at 18 digits
+                      FormatCase{"HalfJustBelow", 1.005, 2, "1.00"}, // 1.00499999999999989
+                      FormatCase{"HalfCarriesIntoNewDigit", 999.9995, 3, "1000.000"}, FormatCase{"NegativeCarry", -9.96, 1, "-10.0"},
+                      FormatCase{"NegativeRoundsToZero", -0.0004, 3, "0.000"}, FormatCase{"NegativeZero", -0.0, 2, "0.00"},
+                      FormatCase{"ExactHalfAtLastDigit", 2.675, 2, "2.67"}, // 2.67499999999999982
+                      FormatCase{"Large", 123456789012345678.0, 2, "123456789012345680.00"},
+                      FormatCase{"LargeFillsZeros", 1e25, 2, "10000000000000000900000000.00"}, // 18 digits, then zeros
+                      FormatCase{"Tiny", 1e-300, 4, "0.0000"}, FormatCase{"TinyNegative", -4e-7, 6, "0.000000"},
+                      FormatCase{"TinyRoundsUp", 6e-7, 6, "0.000001"},
+                      FormatCase{"TinyHalfJustBelow", 5e-7, 6, "0.000000"}, // 4.99999999999999977e-7
+                      FormatCase{"Denormal", 4.9e-324, 2, "0.00"}, FormatCase{"EighteenDigitsOnly", 0.1 + 0.2, 17, "0.30000000000000004"},
+                      FormatCase{"ManyDecimals", 1.0 / 3.0, 25, "0.3333333333333333150000000"}, FormatCase{"Whole", 42.0, 0, "42"},
+                      FormatCase{"NegativeDecimalsAreNone", -7.5, -3, "-8"}),
     [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
 
 // Values as the ledgers hold them (amounts of two to four decimals, quantities, prices,
@@ -248,16 +252,18 @@ TEST(PublicRoutines, FormatWithDecimalsMatchesPrintfOnRandomValues)
         const int decimals = int(rng() % 9);
         if (FormatWithDecimals(v, decimals) != printfFormatWithDecimals(v, decimals)) {
             ++differ;
-            ADD_FAILURE() << std::setprecision(17) << v << " @" << decimals << ": "
-                          << FormatWithDecimals(v, decimals).toStdString() << " against "
-                          << printfFormatWithDecimals(v, decimals).toStdString();
+            ADD_FAILURE() << std::setprecision(17) << v << " @" << decimals << ": " << FormatWithDecimals(v, decimals).toStdString()
+                          << " against " << printfFormatWithDecimals(v, decimals).toStdString();
         }
     }
 }
 
 TEST(PublicRoutines, AmountToChineseUpper)
 {
-    struct Case { double value; QString expected; };
+    struct Case {
+        double value;
+        QString expected;
+    };
     const Case cases[] = {
         {1234.56, QStringLiteral("壹仟贰佰叁拾肆圆伍角陆分")},
         {100, QStringLiteral("壹佰圆整")},
@@ -265,17 +271,17 @@ TEST(PublicRoutines, AmountToChineseUpper)
         {100000, QStringLiteral("壹拾万圆整")},
         {100000000, QStringLiteral("壹亿圆整")},
         {10000.01, QStringLiteral("壹万圆零壹分")},
-        {-12, QStringLiteral("负壹拾贰圆整")},    // a negative amount reads as its own size, not ten times it
+        {-12, QStringLiteral("负壹拾贰圆整")}, // a negative amount reads as its own size, not ten times it
         {-0.5, QStringLiteral("负伍角")},
         {0.05, QStringLiteral("伍分")},
         {0, QString()},
         {1e16, QStringLiteral("ERROR")},
         {1e15, QStringLiteral("ERROR")},
-        {0.125, QStringLiteral("壹角贰分")},      // a half fen goes to the even neighbour
+        {0.125, QStringLiteral("壹角贰分")}, // a half fen goes to the even neighbour
         {1001.1, QStringLiteral("壹仟零壹圆壹角")},
         {120000001.5, QStringLiteral("壹亿贰仟万零壹圆伍角")},
-        {0.000001, QStringLiteral("ERROR")},      // exponent form
-        {0.00005, QString()},                    // rounds to no fen at all
+        {0.000001, QStringLiteral("ERROR")}, // exponent form
+        {0.00005, QString()},                // rounds to no fen at all
     };
     for (const Case &c : cases)
         EXPECT_EQ(AmountToChineseUpper(c.value), c.expected) << c.value;
@@ -396,19 +402,23 @@ TEST_F(DBConfigTest, LoadDBConfigReadsEmptyKindAndCreationFlagAsOne)
 
 TEST(DatabaseCreation, WaitForNewDatabaseCountsTheFailuresBeforeSuccess)
 {
-    struct Case { int failuresFirst; bool expected; int calls; };
+    struct Case {
+        int failuresFirst;
+        bool expected;
+        int calls;
+    };
     const Case cases[] = {
-        {0, true, 1},
-        {9, true, 10},
-        {10, false, 11},
-        {12, false, 13},    // reachable only after 12 tries: reported as not created
-        {1000, false, 51},  // never: 51 calls, 50 waits
+        {0, true, 1},      {9, true, 10}, {10, false, 11}, {12, false, 13}, // reachable only after 12 tries: reported as not created
+        {1000, false, 51},                                                  // never: 51 calls, 50 waits
     };
     for (const Case &c : cases) {
         int calls = 0;
         int waits = 0;
         const bool ok = WaitForNewDatabase([&] { return ++calls > c.failuresFirst; },
-                                           [&](int ms) { EXPECT_EQ(ms, 300); ++waits; });
+                                           [&](int ms) {
+                                               EXPECT_EQ(ms, 300);
+                                               ++waits;
+                                           });
         EXPECT_EQ(ok, c.expected) << c.failuresFirst;
         EXPECT_EQ(calls, c.calls) << c.failuresFirst;
         EXPECT_EQ(waits, calls - 1) << c.failuresFirst;
@@ -430,8 +440,7 @@ struct FakeParvel {
     }
     bool load()
     {
-        const QByteArray file = QFile::encodeName(QCoreApplication::applicationDirPath()
-                                                  + QStringLiteral("/libtest_fake_parvel.so"));
+        const QByteArray file = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/libtest_fake_parvel.so"));
         handle = dlopen(file.constData(), RTLD_NOW);
         if (!handle)
             return false;
@@ -518,14 +527,16 @@ TEST(PublicRoutines, ErrorTextTellsADatabaseFailureByItsKind)
         {"key", mv::DbError(driver, mv::DbFailure::Constraint, QStringLiteral("insert into tb_x values(1)")), logged},
         {"read_only", mv::DbError(driver, mv::DbFailure::ReadOnly, QStringLiteral("update tb_x set f_a=1")),
          mv::failureMessage(mv::DbFailure::ReadOnly)},
-        {"gone", mv::DbError(driver, mv::DbFailure::ConnectionLost, QStringLiteral("BEGIN")), mv::failureMessage(mv::DbFailure::ConnectionLost)},
+        {"gone", mv::DbError(driver, mv::DbFailure::ConnectionLost, QStringLiteral("BEGIN")),
+         mv::failureMessage(mv::DbFailure::ConnectionLost)},
         {"own_words", mv::DbError(QStringLiteral("表“tb_x”不存在")), QStringLiteral("表“tb_x”不存在")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ErrorText(c.error), c.told) << c.name;
         // After the caller's own words of what was not done, the same reason.
         EXPECT_EQ(PrefixedFailure(QStringLiteral("没有保存："))(c.error), QStringLiteral("没有保存：") + c.told) << c.name;
-        EXPECT_EQ(DatabaseFailureMessage(c.error, PrefixedFailure(QStringLiteral("没有保存："))(c.error)), QStringLiteral("没有保存：") + c.told)
+        EXPECT_EQ(DatabaseFailureMessage(c.error, PrefixedFailure(QStringLiteral("没有保存："))(c.error)),
+                  QStringLiteral("没有保存：") + c.told)
             << c.name;
     }
     EXPECT_EQ(ErrorText(EConvertError(QStringLiteral("“1e”不是数字"))), QStringLiteral("“1e”不是数字"));

@@ -86,11 +86,11 @@ TEST_P(NewDatabase, HoldsTheSeedRows)
     EXPECT_EQ(count(QStringLiteral("select count(*) from TbCzyQx where upper(f_CzyBm) = 'ADMIN'")), 0);
 
     // The parameters.
-    const QList<QPair<QString, QString>> params = {
-        {"XTQYRQ", "20230105"}, {"DQYWQ", "202301"}, {"SLJD", "2"}, {"YXJD", "2"}, {"HSDJJD", "2"},
-        {"DJJD", "4"}, {"QSSL", "0.17"}, {"CLJB", "333"}, {"KHJB", "333"}, {"GYSJB", "333"},
-        {"XMCBJB", "333"}, {"BMJB", "333"}, {"PWD", "KT571"}, {"SJKBBH", "8.1.20"}, {"CBHSFF", "0"},
-        {"PCHS", "0"}, {"FIRSTRUN", "1"}, {"DWMC", "测试单位"}, {"JJLX", "0"}};
+    const QList<QPair<QString, QString>> params = {{"XTQYRQ", "20230105"}, {"DQYWQ", "202301"},  {"SLJD", "2"},     {"YXJD", "2"},
+                                                   {"HSDJJD", "2"},        {"DJJD", "4"},        {"QSSL", "0.17"},  {"CLJB", "333"},
+                                                   {"KHJB", "333"},        {"GYSJB", "333"},     {"XMCBJB", "333"}, {"BMJB", "333"},
+                                                   {"PWD", "KT571"},       {"SJKBBH", "8.1.20"}, {"CBHSFF", "0"},   {"PCHS", "0"},
+                                                   {"FIRSTRUN", "1"},      {"DWMC", "测试单位"}, {"JJLX", "0"}};
     EXPECT_EQ(count(QStringLiteral("select count(*) from TbSysMsg")), params.size());
     for (const auto &p : params)
         EXPECT_EQ(text(QStringLiteral("select f_Csz from TbSysMsg where f_Csmc = ?"), {p.first}), p.second) << p.first.toStdString();
@@ -109,7 +109,8 @@ TEST_P(NewDatabase, HoldsTheSeedRows)
     period.finish();
 
     // The two operators; their flags wait for the first start's upgrade.
-    QSqlQuery ops = main().query(QStringLiteral("select f_czybm, f_czymc, f_czykl, f_ckbm, f_ck, f_rk from tb202301_czyda order by f_czybm"));
+    QSqlQuery ops = main().query(
+        QStringLiteral("select f_czybm, f_czymc, f_czykl, f_ckbm, f_ck, f_rk from tb202301_czyda order by f_czybm"));
     ASSERT_TRUE(ops.next());
     EXPECT_EQ(ops.value(0).toString(), QStringLiteral("739"));
     EXPECT_EQ(ops.value(1).toString(), QStringLiteral("管理员"));
@@ -139,23 +140,28 @@ TEST_P(NewDatabase, HoldsTheSeedRows)
     EXPECT_EQ(text(QStringLiteral("select InvName from tbPrnInv where InvKind = '006'")), QStringLiteral("采购订单"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnCellData")), 196);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnFormData")), 123);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnCellData where SourceName = '损溢单' and DataName = '损溢类型' and DataNo in (6, 19)")), 2);
+    EXPECT_EQ(count(QStringLiteral(
+                  "select count(*) from tbPrnCellData where SourceName = '损溢单' and DataName = '损溢类型' and DataNo in (6, 19)")),
+              2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbPrnFormData where SourceName = '付款单'")), 0);
-    EXPECT_EQ(text(QStringLiteral("select DataName from tbPrnCellData where SourceName = '入库单' and DataNo = 28")), QStringLiteral("总页数"));
-    EXPECT_EQ(text(QStringLiteral("select DataName from tbPrnFormData where SourceName = '盘点表' and DataNo = 18")), QStringLiteral("保质期"));
+    EXPECT_EQ(text(QStringLiteral("select DataName from tbPrnCellData where SourceName = '入库单' and DataNo = 28")),
+              QStringLiteral("总页数"));
+    EXPECT_EQ(text(QStringLiteral("select DataName from tbPrnFormData where SourceName = '盘点表' and DataNo = 18")),
+              QStringLiteral("保质期"));
     EXPECT_EQ(count(QStringLiteral("select max(DataNo) from tbPrnCellData where SourceName = '付款单'")), 23);
 
     // Every table of the database.
-    for (const char *t : {"tbzgmxmx", "Tbkjkmdz", "TbSysMsg", "TbCzyQx", "TbQx", "TbXtJzq", "tbzgmx", "tbztmx", "tbQXDZ",
-                          "tbPrnSourceName", "tbPrnInv", "tbPrnProject", "tbPrnCellData", "tbPrnFormData", "tbPrnCell",
-                          "tbPrnFormCol", "tbPrnLine", "tbPrnLabel", "tbStdPrnPrj", "tbStdPrnHead", "tbStdPrnFoot",
-                          "tbStdPrnCol", "tb_Contract", "tb_Template", "tb_ContractType"})
+    for (const char *t :
+         {"tbzgmxmx",    "Tbkjkmdz",     "TbSysMsg",        "TbCzyQx",        "TbQx",         "TbXtJzq",       "tbzgmx",
+          "tbztmx",      "tbQXDZ",       "tbPrnSourceName", "tbPrnInv",       "tbPrnProject", "tbPrnCellData", "tbPrnFormData",
+          "tbPrnCell",   "tbPrnFormCol", "tbPrnLine",       "tbPrnLabel",     "tbStdPrnPrj",  "tbStdPrnHead",  "tbStdPrnFoot",
+          "tbStdPrnCol", "tb_Contract",  "tb_Template",     "tb_ContractType"})
         EXPECT_TRUE(main().tableExists(QString::fromLatin1(t))) << t;
     int periodTables = 0;
-    for (const char *s : {"_clpd", "_clsy", "_clrhj", "_clyhj", "_clrpc", "_clypc", "_Clda", "_Clyda", "_Czrz", "_Clrk",
-                          "_bmda", "_cwda", "_czyda", "_clck", "_clyk", "_cklxda", "_rklxda", "_pdxz", "_pdsy", "_ckda",
-                          "_yfrhj", "_yfyhj", "_gysda", "_SKMX", "_FKMX", "_JHFP", "_cgddmx", "_Ysrhj", "_Ysyhj", "_khda",
-                          "_Clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_TCda", "_TCnr", "_xmcbda", "_Bmyhda"})
+    for (const char *s : {"_clpd",    "_clsy",    "_clrhj",   "_clyhj",   "_clrpc", "_clypc",  "_Clda",   "_Clyda", "_Czrz",  "_Clrk",
+                          "_bmda",    "_cwda",    "_czyda",   "_clck",    "_clyk",  "_cklxda", "_rklxda", "_pdxz",  "_pdsy",  "_ckda",
+                          "_yfrhj",   "_yfyhj",   "_gysda",   "_SKMX",    "_FKMX",  "_JHFP",   "_cgddmx", "_Ysrhj", "_Ysyhj", "_khda",
+                          "_Clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_TCda",  "_TCnr",   "_xmcbda", "_Bmyhda"})
         periodTables += main().tableExists(QStringLiteral("tb202301") + QLatin1String(s)) ? 1 : 0;
     EXPECT_EQ(periodTables, 38);
 
@@ -191,7 +197,7 @@ TEST_P(NewDatabase, TypesKeysAndDefaultsAreThoseOfTheSchema)
     QSqlQuery q = main().query(QStringLiteral("select f_Clsl, f_mj, f_zp, f_Clmc, f_zhjj from tb202301_clda"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).metaType().id(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 17.0);                 // a tax rate nobody gave
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 17.0); // a tax rate nobody gave
     EXPECT_EQ(q.value(1).toInt(), 0);
     EXPECT_EQ(q.value(2).toByteArray(), QByteArray("\x00\xff\x10", 3));
     EXPECT_EQ(q.value(3).toString(), QString());
@@ -223,8 +229,8 @@ TEST_P(NewDatabase, TypesKeysAndDefaultsAreThoseOfTheSchema)
     EXPECT_TRUE(constraintExists(QStringLiteral("tb202301_TCda"), QStringLiteral("pktcda202301")));
     EXPECT_TRUE(constraintExists(QStringLiteral("tbzgmxmx"), QStringLiteral("ptbzgmxmx")));
     EXPECT_TRUE(constraintExists(QStringLiteral("tbPrnCell"), QStringLiteral("pkPrnCell")));
-    for (const char *ix : {"ix_tb202301_clrk1", "ix_tb202301_clrk2", "ix_tb202301_clrk3", "ix_tb202301_clck4",
-                           "ix_tb202301_clyk4", "Ix_tb202301_clsy1", "ix_tb202301_pdsy1", "ix_tb202301_clda", "ix_tbzgmxmx3"})
+    for (const char *ix : {"ix_tb202301_clrk1", "ix_tb202301_clrk2", "ix_tb202301_clrk3", "ix_tb202301_clck4", "ix_tb202301_clyk4",
+                           "Ix_tb202301_clsy1", "ix_tb202301_pdsy1", "ix_tb202301_clda", "ix_tbzgmxmx3"})
         EXPECT_TRUE(indexExists(QString::fromLatin1(ix))) << ix;
 
     // The contract tables number their rows themselves.
@@ -337,9 +343,11 @@ TEST_P(SchemaUpgrade, APeriodAtTheProgramsLevelIsLeftAloneAndOneWithoutItIsMende
 {
     createNewDatabase(QStringLiteral("202301"));
     const auto indexExists = [&](const QString &name) {
-        return count(kind() == mv::DbKind::Jet ? QStringLiteral("select count(*) from sqlite_master where type='index' and lower(name)=lower(?)")
-                                               : QStringLiteral("select count(*) from pg_indexes where indexname = lower(?)"),
-                     {name}) == 1;
+        return count(kind() == mv::DbKind::Jet
+                         ? QStringLiteral("select count(*) from sqlite_master where type='index' and lower(name)=lower(?)")
+                         : QStringLiteral("select count(*) from pg_indexes where indexname = lower(?)"),
+                     {name})
+               == 1;
     };
     const auto missing = [&] {
         QStringList out;
@@ -352,8 +360,8 @@ TEST_P(SchemaUpgrade, APeriodAtTheProgramsLevelIsLeftAloneAndOneWithoutItIsMende
         return out;
     };
     const QStringList all = {QStringLiteral("f_qrbz"), QStringLiteral("ix_tb202301_clda_kclmc"), QStringLiteral("ux_tb202301_clck_live")};
-    for (const char *drop : {"alter table tb202301_clrk drop column f_qrbz", "drop index ix_tb202301_clda_kclmc",
-                             "drop index ux_tb202301_clck_live"})
+    for (const char *drop :
+         {"alter table tb202301_clrk drop column f_qrbz", "drop index ix_tb202301_clda_kclmc", "drop index ux_tb202301_clck_live"})
         main().run(QString::fromLatin1(drop));
     UpgradeSchema(main());
     EXPECT_EQ(missing(), all) << "the start trusted the level";
@@ -398,22 +406,34 @@ TEST_P(SchemaUpgrade, CodesAndNamesAreFoundThroughTheirTextKeyIndexes)
     // An older period has none of the key indexes; the upgrade gives them.
     main().run(QStringLiteral("drop index ix_tb202212_clda_kclbm"));
     UpgradeSchema(main());
-    UpgradeSchema(main());   // and a second start finds them in place
+    UpgradeSchema(main()); // and a second start finds them in place
     // The server is asked for the plan an index allows, whatever it believes of an empty table.
     if (kind() == mv::DbKind::SqlServer)
         main().run(QStringLiteral("set enable_seqscan = off"));
-    struct Case { const char *what; QString sql; QVariantList values; const char *index; };
+    struct Case {
+        const char *what;
+        QString sql;
+        QVariantList values;
+        const char *index;
+    };
     const QList<Case> cases = {
-        {"code", QStringLiteral("select * from tb202212_clda where ") + mv::textEquals(QStringLiteral("f_clbm")),
-         {QStringLiteral("0101")}, "ix_tb202212_clda_kclbm"},
-        {"name", QStringLiteral("select * from tb202212_clda where ") + mv::textEquals(QStringLiteral("f_clmc")),
-         {QStringLiteral("钢材")}, "ix_tb202212_clda_kclmc"},
-        {"supplier code", QStringLiteral("select * from tb202301_gysda where ") + mv::textEquals(QStringLiteral("f_gysbm")),
-         {QStringLiteral("01")}, "ix_tb202301_gysda_kgysbm"},
+        {"code",
+         QStringLiteral("select * from tb202212_clda where ") + mv::textEquals(QStringLiteral("f_clbm")),
+         {QStringLiteral("0101")},
+         "ix_tb202212_clda_kclbm"},
+        {"name",
+         QStringLiteral("select * from tb202212_clda where ") + mv::textEquals(QStringLiteral("f_clmc")),
+         {QStringLiteral("钢材")},
+         "ix_tb202212_clda_kclmc"},
+        {"supplier code",
+         QStringLiteral("select * from tb202301_gysda where ") + mv::textEquals(QStringLiteral("f_gysbm")),
+         {QStringLiteral("01")},
+         "ix_tb202301_gysda_kgysbm"},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(planOf(main(), c.sql, c.values).contains(QLatin1String(c.index), Qt::CaseInsensitive))
-            << c.what << ":\n" << planOf(main(), c.sql, c.values).toStdString();
+            << c.what << ":\n"
+            << planOf(main(), c.sql, c.values).toStdString();
     // A code typed so far finds the codes that start with it through the prefix index.
     const QString prefix = QStringLiteral("select * from tb202212_clda where ") + mv::textPrefixLike(QStringLiteral("f_clbm"), kind());
     const QVariantList typed{mv::likePattern(QStringLiteral("010"), mv::LikeMode::Prefix)};
@@ -440,11 +460,12 @@ QStringList periodSchema(mv::Connection &conn, const QString &period)
         columns.sort();
         out.append(QString(table).replace(period, QStringLiteral("P")) + QLatin1Char(':') + columns.join(QLatin1Char(',')));
     }
-    QSqlQuery indexes = conn.query(conn.kind() == mv::DbKind::Jet
-                                       ? QStringLiteral("select lower(name), lower(tbl_name) from sqlite_master where type = 'index' and lower(tbl_name) like ?")
-                                       : QStringLiteral("select lower(indexname::text), lower(tablename::text) from pg_indexes "
-                                                        "where schemaname = current_schema() and tablename like ?"),
-                                   {QStringLiteral("tb") + period + QStringLiteral("%")});
+    QSqlQuery indexes = conn.query(
+        conn.kind() == mv::DbKind::Jet
+            ? QStringLiteral("select lower(name), lower(tbl_name) from sqlite_master where type = 'index' and lower(tbl_name) like ?")
+            : QStringLiteral("select lower(indexname::text), lower(tablename::text) from pg_indexes "
+                             "where schemaname = current_schema() and tablename like ?"),
+        {QStringLiteral("tb") + period + QStringLiteral("%")});
     while (indexes.next())
         if (names.contains(indexes.value(1).toString()))
             out.append(QStringLiteral("index ") + indexes.value(0).toString().replace(period, QStringLiteral("P")));
@@ -458,8 +479,8 @@ QStringList periodSchema(mv::Connection &conn, const QString &period)
 TEST_P(SchemaUpgrade, UpgradedPeriodsHaveTheColumnsAndIndexesOfANewPeriod)
 {
     makeOlderPeriod();
-    for (const char *drop : {"drop index ix_tb202212_clda_kclbm", "drop index ix_tb202212_gysda_kgysmcp",
-                             "drop index ix_tb202301_khda_kmcp"})
+    for (const char *drop :
+         {"drop index ix_tb202212_clda_kclbm", "drop index ix_tb202212_gysda_kgysmcp", "drop index ix_tb202301_khda_kmcp"})
         main().run(QString::fromLatin1(drop));
     // A period made by a release before the prefix indexes has no level either.
     ForgetSchemaLevels({QStringLiteral("202301")}, main());
@@ -519,7 +540,7 @@ TEST_P(SchemaUpgrade, DesktopsStartingTogetherAllMakeTheLevelTable)
 // whatever the typed text holds.
 struct ContainsCase {
     const char *name;
-    std::string_view typed;   // may hold a NUL
+    std::string_view typed; // may hold a NUL
     bool findsNothing = false;
 };
 
@@ -529,13 +550,25 @@ class NameContainsLookup : public CoreDbTest {};
 
 using namespace std::string_view_literals;
 const ContainsCase kContainsCases[] = {
-    {"Plain", "钢材"},          {"ThreeCjk", "螺纹钢"},       {"MixedCase", "abc"},
-    {"Percent", "50%"},        {"Underscore", "a_b"},       {"Quote", "o'ri"},
-    {"DoubleQuote", "\"q\""},  {"Backslash", "c\\d"},       {"Digits", "00012"},
-    {"TrailingBlank", "钢 "},  {"Nothing", "不存在的名字", true}, {"OneChar", "钢"},
-    {"OtherCase", "äbc"},      {"Wide", "ＡＢＣ"},           {"TwoBlanks", "钢  "},
+    {"Plain", "钢材"},
+    {"ThreeCjk", "螺纹钢"},
+    {"MixedCase", "abc"},
+    {"Percent", "50%"},
+    {"Underscore", "a_b"},
+    {"Quote", "o'ri"},
+    {"DoubleQuote", "\"q\""},
+    {"Backslash", "c\\d"},
+    {"Digits", "00012"},
+    {"TrailingBlank", "钢 "},
+    {"Nothing", "不存在的名字", true},
+    {"OneChar", "钢"},
+    {"OtherCase", "äbc"},
+    {"Wide", "ＡＢＣ"},
+    {"TwoBlanks", "钢  "},
     // A NUL pasted into the name is a character that no name holds.
-    {"NulAlone", "\0"sv, true}, {"NulInside", "螺纹\0钢"sv, true}, {"NulAfter", "钢\0"sv, true},
+    {"NulAlone", "\0"sv, true},
+    {"NulInside", "螺纹\0钢"sv, true},
+    {"NulAfter", "钢\0"sv, true},
 };
 
 // The codes of the materials whose name contains `typed`, through the file database's name
@@ -546,8 +579,8 @@ QStringList nameContains(mv::Connection &conn, const QString &typed, bool indexe
     const QString condition = mv::textLike(QStringLiteral("a.f_clmc")) + QStringLiteral(" and a.f_mj=1 order by a.f_clmc, a.f_clbm");
     const std::optional<TNameCandidates> index = indexed ? MaterialNameIndex(conn, materials, typed) : std::nullopt;
     QSqlQuery q = index ? conn.query(QStringLiteral("select a.f_clbm from ") + index->table + QStringLiteral(" join ") + materials
-                                         + QStringLiteral(" a on a.rowid=") + index->table + QStringLiteral(".rowid where ")
-                                         + index->table + QStringLiteral(" match ? and ") + condition,
+                                         + QStringLiteral(" a on a.rowid=") + index->table + QStringLiteral(".rowid where ") + index->table
+                                         + QStringLiteral(" match ? and ") + condition,
                                      {index->phrase, mv::likePattern(typed, mv::LikeMode::Contains)})
                         : conn.query(QStringLiteral("select a.f_clbm from ") + materials + QStringLiteral(" a where ") + condition,
                                      {mv::likePattern(typed, mv::LikeMode::Contains)});
@@ -564,20 +597,21 @@ TEST_P(NameContainsLookup, TheServersNameIndexKeepsItsWaitingListSmall)
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "the file database's name index has no such list";
     createNewDatabase(QStringLiteral("202301"));
-    const QString options = QStringLiteral("select coalesce(array_to_string(reloptions, ','), '') from pg_class where relname = 'ix_tb202301_clda_tclmc'");
+    const QString options = QStringLiteral(
+        "select coalesce(array_to_string(reloptions, ','), '') from pg_class where relname = 'ix_tb202301_clda_tclmc'");
     EXPECT_EQ(main().scalar(options).toString(), QStringLiteral("gin_pending_list_limit=64"));
     main().run(QStringLiteral("alter index ix_tb202301_clda_tclmc reset (gin_pending_list_limit)"));
-    UpgradeSchema(main());   // the start
+    UpgradeSchema(main()); // the start
     EXPECT_EQ(main().scalar(options).toString(), QStringLiteral("gin_pending_list_limit=64"));
 }
 
 TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
 {
     createNewDatabase(QStringLiteral("202301"));
-    const char *names[] = {"螺纹钢 HRB400", "冷轧钢材", "ABC板", "abc管", "AbC线", "含量50%的粉", "含量50的粉", "a_b件",
-                           "axb件", "o'ring 圈", "\"q\"标记", "c\\d 杆", "c\\\\d 杆", "c/d 杆", "材料0001234", "材料0000012",
-                           "钢", "钢 ", "圆钢  ", "ÄBC件", "äbc件", "ａｂｃ件", "ＡＢＣ件"};
-    UpgradeSchema(main());   // as the program's start: the period in use gets its name index
+    const char *names[] = {"螺纹钢 HRB400", "冷轧钢材",  "ABC板",   "abc管",     "AbC线",   "含量50%的粉", "含量50的粉",  "a_b件", "axb件",
+                           "o'ring 圈",     "\"q\"标记", "c\\d 杆", "c\\\\d 杆", "c/d 杆",  "材料0001234", "材料0000012", "钢",    "钢 ",
+                           "圆钢  ",        "ÄBC件",     "äbc件",   "ａｂｃ件",  "ＡＢＣ件"};
+    UpgradeSchema(main()); // as the program's start: the period in use gets its name index
     mv::Transaction tx(main());
     int n = 0;
     for (const char *name : names)
@@ -704,7 +738,7 @@ TEST_P(NameContainsLookup, TheFileNameIndexFollowsTheArchive)
     }
 
     DropMaterialNameIndex(QStringLiteral("202301"), main());
-    add("9005", "方钢 Q345");   // the archive still takes changes
+    add("9005", "方钢 Q345"); // the archive still takes changes
     EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where name like 'tb202301\\_clda\\_nm%' escape '\\'")), 0);
 }
 
@@ -730,7 +764,7 @@ TEST_P(DataModule, ScratchDataSetHoldsItsRowsAndTheTableListHasOurs)
     EXPECT_EQ(ads.text(1), QStringLiteral("20230201"));
     ads.next();
     EXPECT_TRUE(ads.eof());
-    EXPECT_EQ(ads.text(QStringLiteral("f_jzq")), QString());   // past the last row
+    EXPECT_EQ(ads.text(QStringLiteral("f_jzq")), QString()); // past the last row
     ads.first();
     EXPECT_EQ(ads.text(0), QStringLiteral("202301"));
     ads.close();

@@ -67,8 +67,8 @@ TEST_P(PrintSeed, TheTablesHoldExactlyTheArchivesRows)
     // rows for keeps what it has.
     main().run(QStringLiteral("insert into tbPrnCell values ('002', 9, 9, 9, 0, 0, 0, 0, 0, 0, '')"));
     main().run(QStringLiteral("insert into tbPrnLine values ('002', 9, 9, 0, 0, 0, 0, 1, 0, 0)"));
-    const QString archive = makeArchive(QStringLiteral("seed"), {{QStringLiteral("tbPrnCell"), {kCell}},
-                                                                 {QStringLiteral("tbPrnProject"), {kProject}}});
+    const QString archive = makeArchive(QStringLiteral("seed"),
+                                        {{QStringLiteral("tbPrnCell"), {kCell}}, {QStringLiteral("tbPrnProject"), {kProject}}});
     ImportPrintSeedTables(main(), archive);
 
     QSqlQuery q = main().query(QStringLiteral("select * from tbPrnCell"));
@@ -129,7 +129,8 @@ TEST_P(PrintSeed, RowsAreCopiedFieldByFieldInColumnOrder)
     createDatabaseWithoutLayouts();
     mv::TableData data;
     // Names need not match: the fields go to the columns in order, as many as there are.
-    data.columns = {{QStringLiteral("a"), mv::ColumnType::Text}, {QStringLiteral("b"), mv::ColumnType::Integer},
+    data.columns = {{QStringLiteral("a"), mv::ColumnType::Text},
+                    {QStringLiteral("b"), mv::ColumnType::Integer},
                     {QStringLiteral("c"), mv::ColumnType::Integer}};
     data.rows = {{QStringLiteral("001"), 2, 1}, {QStringLiteral("001"), 3, 0}};
     main().run(QStringLiteral("delete from tbPrnInv"));

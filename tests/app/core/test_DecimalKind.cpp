@@ -21,14 +21,17 @@ namespace {
 struct RoundCase {
     const char *name;
     DecimalKind kind;
-    int decimals;       // the kind's setting
+    int decimals; // the kind's setting
     double value;
-    const char *text;   // the value shown with the kind's decimals
-    const char *mask;   // the kind's grid mask
-    double rounded;     // the value rounded to the kind's decimals, as a number
+    const char *text; // the value shown with the kind's decimals
+    const char *mask; // the kind's grid mask
+    double rounded;   // the value rounded to the kind's decimals, as a number
 };
 
-void PrintTo(const RoundCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RoundCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -53,14 +56,12 @@ const RoundCase kRoundCases[] = {
     {"Amount_Tiny_IsZero", DecimalKind::Amount, 4, 4e-20, "0.0000", "0.0000", 0.0},
     {"Amount_NegativeZero_IsPlainZero", DecimalKind::Amount, 2, -0.0, "0.00", "0.00", 0.0},
     // Where the kept digits reach past what a double holds exactly.
-    {"Amount_98765432109876_545", DecimalKind::Amount, 2, 98765432109876.545, "98765432109876.55", "0.00",
-     98765432109876.55},
-    {"Amount_1234567890123_4567", DecimalKind::Amount, 4, 1234567890123.4567, "1234567890123.4568", "0.0000",
-     1234567890123.4568},
+    {"Amount_98765432109876_545", DecimalKind::Amount, 2, 98765432109876.545, "98765432109876.55", "0.00", 98765432109876.55},
+    {"Amount_1234567890123_4567", DecimalKind::Amount, 4, 1234567890123.4567, "1234567890123.4568", "0.0000", 1234567890123.4568},
     // Too big for the mask's decimals: the eighteen digits are all there is, the number stays.
     {"Amount_1e20_TooBigForTheMask", DecimalKind::Amount, 2, 1e20, "100000000000000000000.00", "0.00", 1e20},
-    {"Quantity_123456789012345678_TooBigForTheMask", DecimalKind::Quantity, 4, 123456789012345678.0,
-     "123456789012345680.0000", "0.0000", 123456789012345678.0},
+    {"Quantity_123456789012345678_TooBigForTheMask", DecimalKind::Quantity, 4, 123456789012345678.0, "123456789012345680.0000", "0.0000",
+     123456789012345678.0},
     {"Price_Minus1e300_TooBigForTheMask", DecimalKind::Price, 1, -1e300, nullptr, "0.0", -1e300},
     {"Amount_Infinity_IsEmptyAndZero", DecimalKind::Amount, 2, kInfinity, "", "0.00", 0.0},
     {"Amount_NaN_IsEmptyAndZero", DecimalKind::Amount, 2, std::nan(""), "", "0.00", 0.0},
@@ -112,8 +113,8 @@ TEST(DecimalRounding, TheNumberIsWhatItsTextReads)
             const double expected = FormatWithDecimals(v, decimals).toDouble();
             const double rounded = RoundToPlaces(v, decimals);
             if (std::memcmp(&expected, &rounded, sizeof rounded) != 0 && ++mismatches <= 10)
-                ADD_FAILURE() << "decimals " << decimals << ", value " << std::setprecision(17) << v << ": text reads "
-                              << expected << ", rounded " << rounded;
+                ADD_FAILURE() << "decimals " << decimals << ", value " << std::setprecision(17) << v << ": text reads " << expected
+                              << ", rounded " << rounded;
         }
     }
     EXPECT_EQ(mismatches, 0);
@@ -130,7 +131,7 @@ TEST(DecimalRounding, ShownRoundingIsWhatTheFifteenDigitTextReads)
         for (int k = 0; k < 400; ++k)
             values.push_back(std::pow(10.0, 15 - j) + k + std::ldexp(1.0, -j));
     for (int k = 0; k < 400; ++k)
-        values.push_back((1000000000000005.0 + 10 * k) * 10);   // 1.000000000000005e16: whole, still a half
+        values.push_back((1000000000000005.0 + 10 * k) * 10); // 1.000000000000005e16: whole, still a half
     std::mt19937_64 random(15);
     for (int i = 0; i < 20000; ++i) {
         const double mantissa = std::uniform_real_distribution<double>(-10, 10)(random);
@@ -147,8 +148,8 @@ TEST(DecimalRounding, ShownRoundingIsWhatTheFifteenDigitTextReads)
             const double expected = RoundTo(QString::number(v, 'g', 15).toDouble(), DecimalKind::Amount);
             const double rounded = RoundShownTo(v, DecimalKind::Amount);
             if (std::memcmp(&expected, &rounded, sizeof rounded) != 0 && ++mismatches <= 10)
-                ADD_FAILURE() << "decimals " << decimals << ", value " << std::setprecision(17) << v << ": text reads "
-                              << expected << ", rounded " << rounded;
+                ADD_FAILURE() << "decimals " << decimals << ", value " << std::setprecision(17) << v << ": text reads " << expected
+                              << ", rounded " << rounded;
         }
     }
     ResetGlobalSettings();

@@ -126,8 +126,10 @@ TEST_P(OperatorAdminTest, AnOperatorWhoMadeBillsIsRefusedAndOthersGoWithTheirRig
     struct Case {
         const char *code;
         TServiceResult::Status status;
-    } const cases[] = {{"0001", TServiceResult::Refused}, {"0002", TServiceResult::Refused},
-                       {"739", TServiceResult::Refused},  {"0003", TServiceResult::Done}};
+    } const cases[] = {{"0001", TServiceResult::Refused},
+                       {"0002", TServiceResult::Refused},
+                       {"739", TServiceResult::Refused},
+                       {"0003", TServiceResult::Done}};
     for (const Case &c : cases) {
         const QString code = QString::fromLatin1(c.code);
         const TServiceResult r = OperatorAdmin::DeleteOperator(kPeriod, code, true);

@@ -78,8 +78,10 @@ protected:
     // What the layer sets for a session, as the server reports it.
     QString sessionSettings()
     {
-        return conn().scalar(QStringLiteral("select current_setting('application_name') || '|' || "
-                                            "current_setting('client_min_messages')")).toString();
+        return conn()
+            .scalar(QStringLiteral("select current_setting('application_name') || '|' || "
+                                   "current_setting('client_min_messages')"))
+            .toString();
     }
 };
 
@@ -131,8 +133,8 @@ TEST_P(UnitOfWork, ProgramsSavingAtOnceAllTakeTheirTurn)
     std::vector<std::unique_ptr<QProcess>> programs;
     for (int p = 0; p < kPrograms; ++p) {
         programs.push_back(std::make_unique<QProcess>());
-        programs.back()->start(QStringLiteral(MVSAVEWRITER), {databaseName(), QString::number(p), QString::number(kShare),
-                                                             QString::number(kPrograms)});
+        programs.back()->start(QStringLiteral(MVSAVEWRITER),
+                               {databaseName(), QString::number(p), QString::number(kShare), QString::number(kPrograms)});
     }
     // Every program has the file open before any begins.
     for (auto &program : programs) {
@@ -286,11 +288,12 @@ TEST_P(UnitOfWork, ALostServerSessionIsOpenedAgainQuietlyBeforeTheNextUnit)
     EXPECT_EQ(sessionSettings(), settings);
 
     endSession(backendPid());
-    EXPECT_EQ(saves(), 2);   // a read, outside any unit of work
+    EXPECT_EQ(saves(), 2); // a read, outside any unit of work
 
     const QString database = databaseName();
     QString error;
-    ASSERT_TRUE(mvtest::serverAdminExec(QStringLiteral("alter database ") + database + QStringLiteral(" with allow_connections false"), &error))
+    ASSERT_TRUE(
+        mvtest::serverAdminExec(QStringLiteral("alter database ") + database + QStringLiteral(" with allow_connections false"), &error))
         << error.toStdString();
     endSession(backendPid());
     int ran = 0;
@@ -304,8 +307,9 @@ TEST_P(UnitOfWork, ALostServerSessionIsOpenedAgainQuietlyBeforeTheNextUnit)
     EXPECT_EQ(refused.status, TServiceResult::Failed);
     EXPECT_EQ(refused.message, mv::failureMessage(mv::DbFailure::ConnectionLost));
     EXPECT_EQ(ran, 0);
-    EXPECT_TRUE(conn().isOpen());   // lost, not closed: the next action tries again
-    ASSERT_TRUE(mvtest::serverAdminExec(QStringLiteral("alter database ") + database + QStringLiteral(" with allow_connections true"), &error))
+    EXPECT_TRUE(conn().isOpen()); // lost, not closed: the next action tries again
+    ASSERT_TRUE(
+        mvtest::serverAdminExec(QStringLiteral("alter database ") + database + QStringLiteral(" with allow_connections true"), &error))
         << error.toStdString();
     EXPECT_TRUE(save(conn(), 0, 3).ok());
     EXPECT_EQ(saves(), 3);

@@ -42,19 +42,17 @@ private:
 void createExchangeTables(mv::Connection &conn);
 
 // Inserts one row given as column -> value (QVariant() for NULL) into tb + period + suffix.
-void insertRow(mv::Connection &conn, const QString &period, const QString &suffix,
-               const QMap<QString, QVariant> &row);
+void insertRow(mv::Connection &conn, const QString &period, const QString &suffix, const QMap<QString, QVariant> &row);
 // An in-store or out-store line with the columns the loaders look at; the rest default.
-void addInLine(mv::Connection &conn, const QString &period, const QString &date, const QString &store,
-               const QString &billNo, int line, double amount, const QString &deleted = QStringLiteral("0"),
-               const QString &remark = QString(), const QVariant &confirmedBy = QVariant());
-void addOutLine(mv::Connection &conn, const QString &period, const QString &date, const QString &store,
-                const QString &billNo, int line, double cost, const QString &deleted = QStringLiteral("0"));
+void addInLine(mv::Connection &conn, const QString &period, const QString &date, const QString &store, const QString &billNo, int line,
+               double amount, const QString &deleted = QStringLiteral("0"), const QString &remark = QString(),
+               const QVariant &confirmedBy = QVariant());
+void addOutLine(mv::Connection &conn, const QString &period, const QString &date, const QString &store, const QString &billNo, int line,
+                double cost, const QString &deleted = QStringLiteral("0"));
 
 // Every row of the table as sorted texts "column=T:value|..." with a type letter per value
 // (N null, I integer, F float, T text, B bytes).
-QStringList dumpTable(mv::Connection &conn, const QString &table, const QString &where = QString(),
-                      const QVariantList &values = {});
+QStringList dumpTable(mv::Connection &conn, const QString &table, const QString &where = QString(), const QVariantList &values = {});
 // Every exchanged table (and batch companion) of both periods.
 QMap<QString, QStringList> dumpAll(mv::Connection &conn);
 

@@ -31,8 +31,10 @@ protected:
     void addStore(const char *code, const char *name, const char *ip, const char *phone = nullptr)
     {
         insertRow(main(), kJan, QStringLiteral("ckda"),
-                  {{QStringLiteral("f_ckbm"), QString::fromUtf8(code)}, {QStringLiteral("f_ckmc"), QString::fromUtf8(name)},
-                   {QStringLiteral("f_ip"), QString::fromUtf8(ip)}, {QStringLiteral("f_dh"), phone ? QString::fromUtf8(phone) : QString()}});
+                  {{QStringLiteral("f_ckbm"), QString::fromUtf8(code)},
+                   {QStringLiteral("f_ckmc"), QString::fromUtf8(name)},
+                   {QStringLiteral("f_ip"), QString::fromUtf8(ip)},
+                   {QStringLiteral("f_dh"), phone ? QString::fromUtf8(phone) : QString()}});
     }
 };
 

@@ -21,8 +21,7 @@ QTextStream out(stdout);
 bool open(mv::Connection &conn, const QString &db)
 {
     QString error;
-    const bool ok = db.contains(QLatin1Char('=')) ? conn.openServer(mv::ServerParams::fromDsn(db), &error)
-                                                  : conn.openFile(db, &error);
+    const bool ok = db.contains(QLatin1Char('=')) ? conn.openServer(mv::ServerParams::fromDsn(db), &error) : conn.openFile(db, &error);
     if (!ok)
         out << "无法打开数据库: " << error << Qt::endl;
     return ok;
@@ -43,7 +42,8 @@ int usage()
     out << "exchange_driver init <db> <period>:<first>:<last>...\n"
            "exchange_driver build <db> <start> <end> <list> <tables folder> <send folder>\n"
            "exchange_driver unpack <package folder> <unpack folder>\n"
-           "exchange_driver load <db> <store code> <unpack folder>" << Qt::endl;
+           "exchange_driver load <db> <store code> <unpack folder>"
+        << Qt::endl;
     return 2;
 }
 
@@ -68,8 +68,7 @@ int main(int argc, char **argv)
                 if (parts.size() != 3)
                     return usage();
                 CreatePeriodTables(parts[0], conn);
-                conn.run(QStringLiteral("insert into TbXtJzq (f_jzq,f_qsrq,f_jsrq) values (?,?,?)"),
-                         {parts[0], parts[1], parts[2]});
+                conn.run(QStringLiteral("insert into TbXtJzq (f_jzq,f_qsrq,f_jsrq) values (?,?,?)"), {parts[0], parts[1], parts[2]});
             }
             tx.commit();
             out << "结果: 成功" << Qt::endl;

@@ -60,13 +60,16 @@ int main(int argc, char **argv)
     if (!fresh) {
     } else if (office) {
         insertRow(c, kJan, QStringLiteral("clda"),
-                  {{QStringLiteral("f_clbm"), QStringLiteral("0001")}, {QStringLiteral("f_clmc"), QStringLiteral("螺丝")},
-                   {QStringLiteral("f_cltm"), QStringLiteral("")}, {QStringLiteral("f_jb"), 1}});
+                  {{QStringLiteral("f_clbm"), QStringLiteral("0001")},
+                   {QStringLiteral("f_clmc"), QStringLiteral("螺丝")},
+                   {QStringLiteral("f_cltm"), QStringLiteral("")},
+                   {QStringLiteral("f_jb"), 1}});
         for (const QString &store : a.value(7).split(QLatin1Char(','), Qt::SkipEmptyParts))
             insertRow(c, kJan, QStringLiteral("ckda"),
                       {{QStringLiteral("f_ckbm"), store.section(QLatin1Char('='), 0, 0)},
                        {QStringLiteral("f_ckmc"), QStringLiteral("分店") + store.section(QLatin1Char('='), 0, 0)},
-                       {QStringLiteral("f_ip"), store.section(QLatin1Char('='), 1)}, {QStringLiteral("f_dh"), QString()}});
+                       {QStringLiteral("f_ip"), store.section(QLatin1Char('='), 1)},
+                       {QStringLiteral("f_dh"), QString()}});
     } else {
         addInLine(c, kJan, QStringLiteral("20050112"), a[3], QStringLiteral("R") + a[3], 1, 12.5);
         addInLine(c, kJan, QStringLiteral("20050113"), a[3], QStringLiteral("S") + a[3], 1, 3.0);
@@ -74,8 +77,8 @@ int main(int argc, char **argv)
         const int more = qEnvironmentVariableIntValue("MORVANE_PEER_LINES");
         mv::Transaction tx(c);
         for (int i = 0; i < more; ++i)
-            addInLine(c, kJan, QStringLiteral("20050115"), a[3], QStringLiteral("B%1").arg(i / 1000, 6, 10, QLatin1Char('0')),
-                      i % 1000 + 1, 1.0 + i % 7);
+            addInLine(c, kJan, QStringLiteral("20050115"), a[3], QStringLiteral("B%1").arg(i / 1000, 6, 10, QLatin1Char('0')), i % 1000 + 1,
+                      1.0 + i % 7);
         tx.commit();
     }
     SetExchangeProgramFolder(a[1]);
@@ -119,8 +122,7 @@ int main(int argc, char **argv)
     out << window->Memo1->toPlainText() << Qt::endl;
     out << "ELAPSED " << elapsed << Qt::endl;
     for (int i = 0; i < window->State.Stores.LsdRecordCount(); ++i)
-        out << "DONE " << window->State.Stores.GetLsdRecord(i)->Ckbm << ' '
-            << window->State.Stores.GetLsdRecord(i)->Done << Qt::endl;
+        out << "DONE " << window->State.Stores.GetLsdRecord(i)->Ckbm << ' ' << window->State.Stores.GetLsdRecord(i)->Done << Qt::endl;
     for (const QString &suffix : {QStringLiteral("clrk"), QStringLiteral("clda")}) {
         const QString table = mv::periodTable(kJan, suffix);
         const int rows = c.scalar(QStringLiteral("select count(*) from ") + table).toInt();

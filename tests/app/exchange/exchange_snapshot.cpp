@@ -46,8 +46,10 @@ int main(int argc, char **argv)
                           std::array<const char *, 4>{"03", "三号店", "10.0.0.3", "0571-8803"},
                           std::array<const char *, 4>{"04", "四号店", "10.0.0.4", "0571-8804"}})
         extest::insertRow(DM->g_conn, extest::kJan, QStringLiteral("ckda"),
-                          {{QStringLiteral("f_ckbm"), QString::fromUtf8(s[0])}, {QStringLiteral("f_ckmc"), QString::fromUtf8(s[1])},
-                           {QStringLiteral("f_ip"), QString::fromUtf8(s[2])}, {QStringLiteral("f_dh"), QString::fromUtf8(s[3])}});
+                          {{QStringLiteral("f_ckbm"), QString::fromUtf8(s[0])},
+                           {QStringLiteral("f_ckmc"), QString::fromUtf8(s[1])},
+                           {QStringLiteral("f_ip"), QString::fromUtf8(s[2])},
+                           {QStringLiteral("f_dh"), QString::fromUtf8(s[3])}});
 
     TExchangeState office;
     LoadStoreList(g_sCompanyCode, office.Stores);

@@ -20,7 +20,8 @@ const QString kBranchStore = QStringLiteral("02");
 
 QMap<QString, QVariant> totalsKey(const QString &date, const QString &store)
 {
-    QMap<QString, QVariant> row{{QStringLiteral("f_ckbm"), store}, {QStringLiteral("f_cwbm"), QStringLiteral("01")},
+    QMap<QString, QVariant> row{{QStringLiteral("f_ckbm"), store},
+                                {QStringLiteral("f_cwbm"), QStringLiteral("01")},
                                 {QStringLiteral("f_clbm"), QStringLiteral("0001")}};
     if (!date.isEmpty())
         row.insert(QStringLiteral("f_rq"), date);
@@ -37,43 +38,61 @@ QMap<QString, QVariant> with(QMap<QString, QVariant> row, const QMap<QString, QV
 // The branch: store 02, lines in and out of the range, deleted ones, NULLs and apostrophes.
 void seedBranch(mv::Connection &c)
 {
-    addInLine(c, kJan, QStringLiteral("20050112"), kBranchStore, QStringLiteral("R001"), 1, 12.345,
-              QStringLiteral("0"), QStringLiteral("O'Brien's 货"));
-    addInLine(c, kJan, QStringLiteral("20050112"), kBranchStore, QStringLiteral("R001"), 2, 7.5,
-              QStringLiteral("0"), QString(), QStringLiteral("张三"));
+    addInLine(c, kJan, QStringLiteral("20050112"), kBranchStore, QStringLiteral("R001"), 1, 12.345, QStringLiteral("0"),
+              QStringLiteral("O'Brien's 货"));
+    addInLine(c, kJan, QStringLiteral("20050112"), kBranchStore, QStringLiteral("R001"), 2, 7.5, QStringLiteral("0"), QString(),
+              QStringLiteral("张三"));
     addInLine(c, kJan, QStringLiteral("20050115"), kBranchStore, QStringLiteral("R002"), 1, 1.0, QStringLiteral("1"));
     addInLine(c, kJan, QStringLiteral("20050105"), kBranchStore, QStringLiteral("R000"), 1, 2.0);
     addInLine(c, kFeb, QStringLiteral("20050203"), kBranchStore, QStringLiteral("R101"), 1, 0.1);
     addOutLine(c, kJan, QStringLiteral("20050114"), kBranchStore, QStringLiteral("C001"), 1, 4.25);
     addOutLine(c, kJan, QStringLiteral("20050125"), kBranchStore, QStringLiteral("C002"), 1, 3.0);
     addOutLine(c, kJan, QStringLiteral("20050116"), kBranchStore, QStringLiteral("C003"), 1, 3.0, QStringLiteral("1"));
-    insertRow(c, kJan, QStringLiteral("clrhj"), with(totalsKey(QStringLiteral("20050112"), kBranchStore),
-                                                     {{QStringLiteral("f_rksl"), 3.0}, {QStringLiteral("f_rkje"), 12.345}}));
-    insertRow(c, kJan, QStringLiteral("clrhj"), with(totalsKey(QStringLiteral("20050106"), kBranchStore),
-                                                     {{QStringLiteral("f_cksl"), 1.0}}));
-    insertRow(c, kJan, QStringLiteral("clrpc"), with(totalsKey(QStringLiteral("20050112"), kBranchStore),
-                                                     {{QStringLiteral("f_pc"), QStringLiteral("P1")}, {QStringLiteral("f_rksl"), 3.0}}));
+    insertRow(
+        c, kJan, QStringLiteral("clrhj"),
+        with(totalsKey(QStringLiteral("20050112"), kBranchStore), {{QStringLiteral("f_rksl"), 3.0}, {QStringLiteral("f_rkje"), 12.345}}));
+    insertRow(c, kJan, QStringLiteral("clrhj"),
+              with(totalsKey(QStringLiteral("20050106"), kBranchStore), {{QStringLiteral("f_cksl"), 1.0}}));
+    insertRow(c, kJan, QStringLiteral("clrpc"),
+              with(totalsKey(QStringLiteral("20050112"), kBranchStore),
+                   {{QStringLiteral("f_pc"), QStringLiteral("P1")}, {QStringLiteral("f_rksl"), 3.0}}));
     insertRow(c, kJan, QStringLiteral("clyhj"), with(totalsKey(QString(), kBranchStore), {{QStringLiteral("f_qcsl"), 10.0}}));
-    insertRow(c, kJan, QStringLiteral("clypc"), with(totalsKey(QString(), kBranchStore),
-                                                     {{QStringLiteral("f_pc"), QStringLiteral("P1")}, {QStringLiteral("f_qcsl"), 10.0},
-                                                      {QStringLiteral("f_rkrq"), QVariant()}, {QStringLiteral("f_bzq"), QVariant()}}));
+    insertRow(c, kJan, QStringLiteral("clypc"),
+              with(totalsKey(QString(), kBranchStore), {{QStringLiteral("f_pc"), QStringLiteral("P1")},
+                                                        {QStringLiteral("f_qcsl"), 10.0},
+                                                        {QStringLiteral("f_rkrq"), QVariant()},
+                                                        {QStringLiteral("f_bzq"), QVariant()}}));
     insertRow(c, kJan, QStringLiteral("clyk"),
-              {{QStringLiteral("f_ykrq"), QStringLiteral("20050111")}, {QStringLiteral("f_clbm"), QStringLiteral("0001")},
-               {QStringLiteral("f_djh"), QStringLiteral("Y001")}, {QStringLiteral("f_dnxh"), 1},
-               {QStringLiteral("f_yrck"), kBranchStore}, {QStringLiteral("f_ycck"), QStringLiteral("05")},
-               {QStringLiteral("f_yrcw"), QStringLiteral("01")}, {QStringLiteral("f_yccw"), QStringLiteral("01")}});
+              {{QStringLiteral("f_ykrq"), QStringLiteral("20050111")},
+               {QStringLiteral("f_clbm"), QStringLiteral("0001")},
+               {QStringLiteral("f_djh"), QStringLiteral("Y001")},
+               {QStringLiteral("f_dnxh"), 1},
+               {QStringLiteral("f_yrck"), kBranchStore},
+               {QStringLiteral("f_ycck"), QStringLiteral("05")},
+               {QStringLiteral("f_yrcw"), QStringLiteral("01")},
+               {QStringLiteral("f_yccw"), QStringLiteral("01")}});
     insertRow(c, kJan, QStringLiteral("cgddmx"),
-              {{QStringLiteral("f_djh"), QStringLiteral("D001")}, {QStringLiteral("f_dnxh"), 1},
-               {QStringLiteral("f_gysbm"), QStringLiteral("G1")}, {QStringLiteral("f_ddrq"), QStringLiteral("20050111")},
-               {QStringLiteral("f_dhrq"), QStringLiteral("20050120")}, {QStringLiteral("f_ckbm"), kBranchStore},
-               {QStringLiteral("f_bmbm"), QStringLiteral("01")}, {QStringLiteral("f_clbm"), QStringLiteral("0001")},
-               {QStringLiteral("f_rklxbm"), QStringLiteral("1")}, {QStringLiteral("f_cwbm"), QStringLiteral("01")},
-               {QStringLiteral("f_bz"), QStringLiteral("it's urgent")}, {QStringLiteral("f_scbz"), QStringLiteral("0")}});
+              {{QStringLiteral("f_djh"), QStringLiteral("D001")},
+               {QStringLiteral("f_dnxh"), 1},
+               {QStringLiteral("f_gysbm"), QStringLiteral("G1")},
+               {QStringLiteral("f_ddrq"), QStringLiteral("20050111")},
+               {QStringLiteral("f_dhrq"), QStringLiteral("20050120")},
+               {QStringLiteral("f_ckbm"), kBranchStore},
+               {QStringLiteral("f_bmbm"), QStringLiteral("01")},
+               {QStringLiteral("f_clbm"), QStringLiteral("0001")},
+               {QStringLiteral("f_rklxbm"), QStringLiteral("1")},
+               {QStringLiteral("f_cwbm"), QStringLiteral("01")},
+               {QStringLiteral("f_bz"), QStringLiteral("it's urgent")},
+               {QStringLiteral("f_scbz"), QStringLiteral("0")}});
     insertRow(c, kJan, QStringLiteral("clsy"),
-              {{QStringLiteral("f_syrq"), QStringLiteral("20050111")}, {QStringLiteral("f_clbm"), QStringLiteral("0001")},
-               {QStringLiteral("f_djh"), QStringLiteral("S001")}, {QStringLiteral("f_dnxh"), 1},
-               {QStringLiteral("f_sylx"), 0}, {QStringLiteral("f_ckbm"), kBranchStore},
-               {QStringLiteral("f_cwbm"), QStringLiteral("01")}, {QStringLiteral("f_je"), -2.5}});
+              {{QStringLiteral("f_syrq"), QStringLiteral("20050111")},
+               {QStringLiteral("f_clbm"), QStringLiteral("0001")},
+               {QStringLiteral("f_djh"), QStringLiteral("S001")},
+               {QStringLiteral("f_dnxh"), 1},
+               {QStringLiteral("f_sylx"), 0},
+               {QStringLiteral("f_ckbm"), kBranchStore},
+               {QStringLiteral("f_cwbm"), QStringLiteral("01")},
+               {QStringLiteral("f_je"), -2.5}});
 }
 
 // The head office: lines of store 02 to be replaced, lines of store 03 and totals that stay.
@@ -86,22 +105,32 @@ void seedHeadOffice(mv::Connection &c)
     addOutLine(c, kJan, QStringLiteral("20050113"), QStringLiteral("03"), QStringLiteral("T001"), 1, 95.0);
     // The branch sends no out-store line for February: this one goes all the same.
     addOutLine(c, kFeb, QStringLiteral("20050202"), kBranchStore, QStringLiteral("C109"), 1, 94.0);
-    insertRow(c, kJan, QStringLiteral("clrhj"), with(totalsKey(QStringLiteral("20050112"), kBranchStore), {{QStringLiteral("f_rksl"), 99.0}}));
-    insertRow(c, kJan, QStringLiteral("clrhj"), with(totalsKey(QStringLiteral("20050113"), QStringLiteral("03")), {{QStringLiteral("f_rksl"), 5.0}}));
-    insertRow(c, kJan, QStringLiteral("clrpc"), with(totalsKey(QStringLiteral("20050112"), kBranchStore),
-                                                     {{QStringLiteral("f_pc"), QStringLiteral("P1")}, {QStringLiteral("f_rksl"), 99.0}}));
-    insertRow(c, kJan, QStringLiteral("clrpc"), with(totalsKey(QStringLiteral("20050112"), kBranchStore),
-                                                     {{QStringLiteral("f_pc"), QStringLiteral("P2")}, {QStringLiteral("f_rksl"), 4.0}}));
+    insertRow(c, kJan, QStringLiteral("clrhj"),
+              with(totalsKey(QStringLiteral("20050112"), kBranchStore), {{QStringLiteral("f_rksl"), 99.0}}));
+    insertRow(c, kJan, QStringLiteral("clrhj"),
+              with(totalsKey(QStringLiteral("20050113"), QStringLiteral("03")), {{QStringLiteral("f_rksl"), 5.0}}));
+    insertRow(c, kJan, QStringLiteral("clrpc"),
+              with(totalsKey(QStringLiteral("20050112"), kBranchStore),
+                   {{QStringLiteral("f_pc"), QStringLiteral("P1")}, {QStringLiteral("f_rksl"), 99.0}}));
+    insertRow(c, kJan, QStringLiteral("clrpc"),
+              with(totalsKey(QStringLiteral("20050112"), kBranchStore),
+                   {{QStringLiteral("f_pc"), QStringLiteral("P2")}, {QStringLiteral("f_rksl"), 4.0}}));
     insertRow(c, kJan, QStringLiteral("clyhj"), with(totalsKey(QString(), kBranchStore), {{QStringLiteral("f_qcsl"), 99.0}}));
     insertRow(c, kJan, QStringLiteral("clyhj"), with(totalsKey(QString(), QStringLiteral("03")), {{QStringLiteral("f_qcsl"), 6.0}}));
     insertRow(c, kJan, QStringLiteral("clyk"),
-              {{QStringLiteral("f_ykrq"), QStringLiteral("20050102")}, {QStringLiteral("f_clbm"), QStringLiteral("0009")},
-               {QStringLiteral("f_djh"), QStringLiteral("Y900")}, {QStringLiteral("f_dnxh"), 1},
-               {QStringLiteral("f_yrck"), QStringLiteral("03")}, {QStringLiteral("f_ycck"), QStringLiteral("04")},
-               {QStringLiteral("f_yrcw"), QStringLiteral("01")}, {QStringLiteral("f_yccw"), QStringLiteral("01")}});
+              {{QStringLiteral("f_ykrq"), QStringLiteral("20050102")},
+               {QStringLiteral("f_clbm"), QStringLiteral("0009")},
+               {QStringLiteral("f_djh"), QStringLiteral("Y900")},
+               {QStringLiteral("f_dnxh"), 1},
+               {QStringLiteral("f_yrck"), QStringLiteral("03")},
+               {QStringLiteral("f_ycck"), QStringLiteral("04")},
+               {QStringLiteral("f_yrcw"), QStringLiteral("01")},
+               {QStringLiteral("f_yccw"), QStringLiteral("01")}});
     insertRow(c, kJan, QStringLiteral("clda"),
-              {{QStringLiteral("f_clbm"), QStringLiteral("0001")}, {QStringLiteral("f_clmc"), QStringLiteral("螺丝")},
-               {QStringLiteral("f_cltm"), QStringLiteral("")}, {QStringLiteral("f_jb"), 1}});
+              {{QStringLiteral("f_clbm"), QStringLiteral("0001")},
+               {QStringLiteral("f_clmc"), QStringLiteral("螺丝")},
+               {QStringLiteral("f_cltm"), QStringLiteral("")},
+               {QStringLiteral("f_jb"), 1}});
 }
 
 const QString kInRange = QStringLiteral("f_ckbm = '02' and f_rkrq >= '20050110' and f_rkrq <= '20050205'");
@@ -115,8 +144,7 @@ public:
     QString receive() const { return m_root + QStringLiteral("/Receive"); }
     QString unpacked() const { return m_root + QStringLiteral("/RecvFile/Tables"); }
 
-    TransferResult build(mv::Connection &from, const QString &list, const QString &start = kStart,
-                         const QString &end = kEnd) const
+    TransferResult build(mv::Connection &from, const QString &list, const QString &start = kStart, const QString &end = kEnd) const
     {
         return BuildTransferPackage(start, end, list, tables(), send(), from);
     }
@@ -150,9 +178,9 @@ void roundTrip(mv::Connection &branch, mv::Connection &office, const QString &ro
     // Every chosen table once for each period of the range, the batch companions beside them.
     const QStringList files = filesIn(ex.unpacked());
     for (const QString &period : {kJan, kFeb})
-        for (const QString &suffix : {QStringLiteral("clrk"), QStringLiteral("clck"), QStringLiteral("clyk"),
-                                      QStringLiteral("cgddmx"), QStringLiteral("clsy"), QStringLiteral("clrhj"),
-                                      QStringLiteral("clyhj"), QStringLiteral("clrpc"), QStringLiteral("clypc")})
+        for (const QString &suffix :
+             {QStringLiteral("clrk"), QStringLiteral("clck"), QStringLiteral("clyk"), QStringLiteral("cgddmx"), QStringLiteral("clsy"),
+              QStringLiteral("clrhj"), QStringLiteral("clyhj"), QStringLiteral("clrpc"), QStringLiteral("clypc")})
             EXPECT_TRUE(files.contains(QStringLiteral("tb") + period + '_' + suffix)) << suffix.toStdString();
 
     TransferResult loaded = LoadTransferPackage(kBranchStore, ex.unpacked(), office);
@@ -217,16 +245,16 @@ protected:
 
 TEST_P(DataTransferTest, PeriodsOfARange)
 {
-    const struct { const char *start, *end, *periods; } cases[] = {
-        {"20050110", "20050120", "200501;"},
-        {"20050110", "20050205", "200501;200502;"},
-        {"20050101", "20050131", "200501;"},
-        {"20050301", "20050310", "200502;"},
+    const struct {
+        const char *start, *end, *periods;
+    } cases[] = {
+        {"20050110", "20050120", "200501;"}, {"20050110", "20050205", "200501;200502;"},
+        {"20050101", "20050131", "200501;"}, {"20050301", "20050310", "200502;"},
         {"20040101", "20041231", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GetTransferPeriods(QString::fromLatin1(c.start), QString::fromLatin1(c.end), office()),
-                  QString::fromLatin1(c.periods)) << c.start << "-" << c.end;
+        EXPECT_EQ(GetTransferPeriods(QString::fromLatin1(c.start), QString::fromLatin1(c.end), office()), QString::fromLatin1(c.periods))
+            << c.start << "-" << c.end;
     EXPECT_EQ(CountCharOccurrences(QStringLiteral("clda;ckda;"), QStringLiteral(";")), 2);
     EXPECT_EQ(CountCharOccurrences(QString(), QStringLiteral(";")), 0);
 }
@@ -239,16 +267,20 @@ TEST_P(DataTransferTest, BranchPackageLoadsAtHeadOffice)
 TEST_P(DataTransferTest, HeadOfficeArchivesReplaceTheBranchTables)
 {
     insertRow(office(), kJan, QStringLiteral("clda"),
-              {{QStringLiteral("f_clbm"), QStringLiteral("0001")}, {QStringLiteral("f_clmc"), QStringLiteral("D'Arcy 钢板")},
-               {QStringLiteral("f_cltm"), QStringLiteral("")}, {QStringLiteral("f_jb"), 1}, {QStringLiteral("f_zhjj"), 2.75},
+              {{QStringLiteral("f_clbm"), QStringLiteral("0001")},
+               {QStringLiteral("f_clmc"), QStringLiteral("D'Arcy 钢板")},
+               {QStringLiteral("f_cltm"), QStringLiteral("")},
+               {QStringLiteral("f_jb"), 1},
+               {QStringLiteral("f_zhjj"), 2.75},
                {QStringLiteral("f_zp"), QByteArray("\x00\xff\x10", 3)}});
     insertRow(office(), kJan, QStringLiteral("ckda"),
-              {{QStringLiteral("f_ckbm"), QStringLiteral("02")}, {QStringLiteral("f_ckmc"), QStringLiteral("二号库")},
+              {{QStringLiteral("f_ckbm"), QStringLiteral("02")},
+               {QStringLiteral("f_ckmc"), QStringLiteral("二号库")},
                {QStringLiteral("f_ip"), QStringLiteral("10.0.0.2")}});
-    insertRow(branch(), kJan, QStringLiteral("clda"),
-              {{QStringLiteral("f_clbm"), QStringLiteral("0009")}, {QStringLiteral("f_cltm"), QStringLiteral("")}, {QStringLiteral("f_jb"), 1}});
-    insertRow(branch(), kJan, QStringLiteral("gysda"),
-              {{QStringLiteral("f_gysbm"), QStringLiteral("G1")}, {QStringLiteral("f_jb"), 1}});
+    insertRow(
+        branch(), kJan, QStringLiteral("clda"),
+        {{QStringLiteral("f_clbm"), QStringLiteral("0009")}, {QStringLiteral("f_cltm"), QStringLiteral("")}, {QStringLiteral("f_jb"), 1}});
+    insertRow(branch(), kJan, QStringLiteral("gysda"), {{QStringLiteral("f_gysbm"), QStringLiteral("G1")}, {QStringLiteral("f_jb"), 1}});
     const QStringList branchSuppliers = dumpTable(branch(), mv::periodTable(kJan, QStringLiteral("gysda")));
 
     ASSERT_TRUE(ex().build(office(), QStringLiteral("clda;gysda;ckda;"), QStringLiteral("20050115"), QStringLiteral("20050115")).ok);
@@ -300,8 +332,7 @@ TEST_P(DataTransferTest, AFailureAtAnyTableLeavesEveryTableAsItWas)
 
     // Neither another line of the same bill nor a deleted line of the same number is a clash.
     addInLine(office(), kFeb, QStringLiteral("20050201"), QStringLiteral("03"), QStringLiteral("R101"), 7, 1.0);
-    addInLine(office(), kFeb, QStringLiteral("20050201"), QStringLiteral("03"), QStringLiteral("R101"), 1, 1.0,
-              QStringLiteral("1"));
+    addInLine(office(), kFeb, QStringLiteral("20050201"), QStringLiteral("03"), QStringLiteral("R101"), 1, 1.0, QStringLiteral("1"));
     ASSERT_TRUE(LoadTransferPackage(kBranchStore, ex().unpacked(), office()).ok);
 
     // A received line whose bill and line number another store holds live refuses it all.
@@ -360,8 +391,8 @@ TEST_P(LoadFailures, SaysWhyAndLoadsNothing)
     {
         mv::Transaction tx(branch());
         for (int i = 0; i < 300; ++i)
-            addInLine(branch(), kJan, QStringLiteral("20050115"), kBranchStore, QStringLiteral("M%1").arg(i), 1, 1.0,
-                      QStringLiteral("0"), QString(60, QLatin1Char('x')));
+            addInLine(branch(), kJan, QStringLiteral("20050115"), kBranchStore, QStringLiteral("M%1").arg(i), 1, 1.0, QStringLiteral("0"),
+                      QString(60, QLatin1Char('x')));
         tx.commit();
     }
     ASSERT_TRUE(ex().build(branch(), kBusiness).ok);
@@ -385,10 +416,14 @@ MORVANE_DB_ROWS_BY_KIND(LoadFailures, mvtest::kFileFailureRows, mvtest::kServerF
 TEST_P(DataTransferTest, OnlyExchangedTablesAreLoaded)
 {
     insertRow(branch(), kJan, QStringLiteral("clyk"),
-              {{QStringLiteral("f_ykrq"), QStringLiteral("20050111")}, {QStringLiteral("f_clbm"), QStringLiteral("0001")},
-               {QStringLiteral("f_djh"), QStringLiteral("Y'01")}, {QStringLiteral("f_dnxh"), 1},
-               {QStringLiteral("f_yrck"), QStringLiteral("02")}, {QStringLiteral("f_ycck"), QStringLiteral("05")},
-               {QStringLiteral("f_yrcw"), QStringLiteral("01")}, {QStringLiteral("f_yccw"), QStringLiteral("01")}});
+              {{QStringLiteral("f_ykrq"), QStringLiteral("20050111")},
+               {QStringLiteral("f_clbm"), QStringLiteral("0001")},
+               {QStringLiteral("f_djh"), QStringLiteral("Y'01")},
+               {QStringLiteral("f_dnxh"), 1},
+               {QStringLiteral("f_yrck"), QStringLiteral("02")},
+               {QStringLiteral("f_ycck"), QStringLiteral("05")},
+               {QStringLiteral("f_yrcw"), QStringLiteral("01")},
+               {QStringLiteral("f_yccw"), QStringLiteral("01")}});
     insertRow(office(), kJan, QStringLiteral("czyda"), {{QStringLiteral("f_czybm"), QStringLiteral("01")}});
     ASSERT_TRUE(ex().build(branch(), QStringLiteral("clyk;"), QStringLiteral("20050111"), QStringLiteral("20050111")).ok);
     ASSERT_TRUE(ex().carry().ok);
@@ -412,9 +447,13 @@ TEST_P(DataTransferTest, OnlyExchangedTablesAreLoaded)
 TEST_P(DataTransferTest, BuildPacksOnlyWhatItWrote)
 {
     insertRow(branch(), kJan, QStringLiteral("clsy"),
-              {{QStringLiteral("f_syrq"), QStringLiteral("20050111")}, {QStringLiteral("f_clbm"), QStringLiteral("0001")},
-               {QStringLiteral("f_djh"), QStringLiteral("S001")}, {QStringLiteral("f_dnxh"), 1}, {QStringLiteral("f_sylx"), 0},
-               {QStringLiteral("f_ckbm"), QStringLiteral("02")}, {QStringLiteral("f_cwbm"), QStringLiteral("01")}});
+              {{QStringLiteral("f_syrq"), QStringLiteral("20050111")},
+               {QStringLiteral("f_clbm"), QStringLiteral("0001")},
+               {QStringLiteral("f_djh"), QStringLiteral("S001")},
+               {QStringLiteral("f_dnxh"), 1},
+               {QStringLiteral("f_sylx"), 0},
+               {QStringLiteral("f_ckbm"), QStringLiteral("02")},
+               {QStringLiteral("f_cwbm"), QStringLiteral("01")}});
     // A table file left by a build that broke off, and the files placed for this package.
     QDir().mkpath(ex().tables());
     for (const char *name : {"tb200501_clda", "Setup.Cfg", "zeb.txt"}) {
@@ -478,7 +517,8 @@ QString packageContents(const QString &folder)
         out += QStringLiteral("== ") + name + QLatin1Char('\n');
         if (name == kTransferIndexFile) {
             QFile f(path);
-            out += f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toPercentEncoding(" ,;.:_\r\n")) : QStringLiteral("(unreadable)");
+            out += f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toPercentEncoding(" ,;.:_\r\n"))
+                                               : QStringLiteral("(unreadable)");
             out += QLatin1Char('\n');
             continue;
         }
@@ -495,13 +535,14 @@ QString packageContents(const QString &folder)
         for (const QVariantList &row : data.rows) {
             QStringList cells;
             for (const QVariant &v : row) {
-                const QChar type = v.isNull()                               ? QLatin1Char('N')
-                                   : v.typeId() == QMetaType::LongLong      ? QLatin1Char('I')
-                                   : v.typeId() == QMetaType::Double        ? QLatin1Char('F')
-                                   : v.typeId() == QMetaType::QString       ? QLatin1Char('T')
-                                   : v.typeId() == QMetaType::QByteArray    ? QLatin1Char('B')
-                                                                            : QLatin1Char('?');
-                cells << QString(type) + QLatin1Char(':') + (type == QLatin1Char('F') ? QString::number(v.toDouble(), 'g', 17) : v.toString());
+                const QChar type = v.isNull()                            ? QLatin1Char('N')
+                                   : v.typeId() == QMetaType::LongLong   ? QLatin1Char('I')
+                                   : v.typeId() == QMetaType::Double     ? QLatin1Char('F')
+                                   : v.typeId() == QMetaType::QString    ? QLatin1Char('T')
+                                   : v.typeId() == QMetaType::QByteArray ? QLatin1Char('B')
+                                                                         : QLatin1Char('?');
+                cells << QString(type) + QLatin1Char(':')
+                             + (type == QLatin1Char('F') ? QString::number(v.toDouble(), 'g', 17) : v.toString());
             }
             out += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
         }
@@ -542,8 +583,9 @@ TEST_P(DataTransferTest, AnEmptyListCarriesOnlyTheParameters)
 
 TEST_P(DataTransferTest, ReplacedRowsMatchColumnsByNameAndFillNulls)
 {
-    insertRow(office(), kJan, QStringLiteral("clda"),
-              {{QStringLiteral("f_clbm"), QStringLiteral("0009")}, {QStringLiteral("f_cltm"), QStringLiteral("")}, {QStringLiteral("f_jb"), 1}});
+    insertRow(
+        office(), kJan, QStringLiteral("clda"),
+        {{QStringLiteral("f_clbm"), QStringLiteral("0009")}, {QStringLiteral("f_cltm"), QStringLiteral("")}, {QStringLiteral("f_jb"), 1}});
     // The received columns in another order, some values NULL.
     mv::TableData rows;
     const QStringList names = office().columnNames(mv::periodTable(kJan, QStringLiteral("clda")));
@@ -570,10 +612,9 @@ TEST_P(DataTransferTest, ReplacedRowsMatchColumnsByNameAndFillNulls)
     QMap<QString, QString> cell;
     for (const QString &c : dump.first().split('|'))
         cell.insert(c.section('=', 0, 0), c.section('=', 1));
-    const QMap<QString, QString> expected = {
-        {"f_clbm", "T:0001"}, {"f_clmc", "T:板"}, {"f_jb", "I:2"}, {"f_zhjj", "F:1.25"},
-        {"f_clhh", "T:"}, {"f_ggxh", "T:"}, {"f_mj", "I:0"}, {"f_bzq", "I:0"}, {"f_clsl", "F:0"},
-        {"f_dwbl2", "F:0"}, {"f_zp", "N"}};
+    const QMap<QString, QString> expected = {{"f_clbm", "T:0001"}, {"f_clmc", "T:板"}, {"f_jb", "I:2"}, {"f_zhjj", "F:1.25"},
+                                             {"f_clhh", "T:"},     {"f_ggxh", "T:"},   {"f_mj", "I:0"}, {"f_bzq", "I:0"},
+                                             {"f_clsl", "F:0"},    {"f_dwbl2", "F:0"}, {"f_zp", "N"}};
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(cell.value(it.key()), it.value()) << it.key().toStdString();
 

@@ -127,8 +127,10 @@ protected:
         addInLine(branchDb(), kJan, QStringLiteral("20050112"), kBranch, QStringLiteral("R001"), 1, 12.5);
         addInLine(branchDb(), kJan, QStringLiteral("20050113"), kBranch, QStringLiteral("R002"), 1, 3.0);
         insertRow(conn(), kJan, QStringLiteral("clda"),
-                  {{QStringLiteral("f_clbm"), QStringLiteral("0001")}, {QStringLiteral("f_clmc"), QStringLiteral("螺丝")},
-                   {QStringLiteral("f_cltm"), QStringLiteral("")}, {QStringLiteral("f_jb"), 1}});
+                  {{QStringLiteral("f_clbm"), QStringLiteral("0001")},
+                   {QStringLiteral("f_clmc"), QStringLiteral("螺丝")},
+                   {QStringLiteral("f_cltm"), QStringLiteral("")},
+                   {QStringLiteral("f_jb"), 1}});
 
         stores.AddLsdRecord()->Ckbm = kBranch;
         office = std::make_unique<ExchangeSession>(QStringLiteral("0"), path(QStringLiteral("office")));
@@ -142,12 +144,10 @@ protected:
         branch->modem = &branchModem;
         for (ExchangeSession *s : {office.get(), branch.get()}) {
             s->makeFolders();
-            QObject::connect(s, &ExchangeSession::logLine, [s, this](const QString &l) {
-                (s == office.get() ? officeLog : branchLog) << l;
-            });
-            QObject::connect(s, &ExchangeSession::conversationEnded, [s, this](bool) {
-                ++(s == office.get() ? officeEnded : branchEnded);
-            });
+            QObject::connect(s, &ExchangeSession::logLine,
+                             [s, this](const QString &l) { (s == office.get() ? officeLog : branchLog) << l; });
+            QObject::connect(s, &ExchangeSession::conversationEnded,
+                             [s, this](bool) { ++(s == office.get() ? officeEnded : branchEnded); });
         }
         ExchangeStartDate = QStringLiteral("20050110");
         ExchangeEndDate = QStringLiteral("20050120");
@@ -169,7 +169,10 @@ protected:
         PeerPhone = QStringLiteral("8001");
         caller.setPhoneBook({{PeerPhone, QStringLiteral("127.0.0.1:") + QString::number(answerer.boundPort())}});
     }
-    bool bothEnded() { return waitFor([this] { return officeEnded > 0 && branchEnded > 0; }); }
+    bool bothEnded()
+    {
+        return waitFor([this] { return officeEnded > 0 && branchEnded > 0; });
+    }
 
     TLsdRecords stores;
     mv::HaldenModem officeModem, branchModem;

@@ -40,7 +40,7 @@ struct Side {
     bool ended = false;
     bool answerEnabled = false;
     bool done = false;
-    QSet<int> failingKinds;     // actions of these kinds fail
+    QSet<int> failingKinds; // actions of these kinds fail
     Side *peer = nullptr;
 };
 
@@ -54,12 +54,9 @@ struct Event {
 class Line {
 public:
     std::deque<Event> events;
-    QStringList words;                      // every word in the order sent
-    int replaceWordAt = -1;                 // this word goes out as "ERROR@"
-    std::optional<ExchangeThreadKind> kindOf(const Side *s) const
-    {
-        return s == tcpA ? kindA : kindB;
-    }
+    QStringList words;      // every word in the order sent
+    int replaceWordAt = -1; // this word goes out as "ERROR@"
+    std::optional<ExchangeThreadKind> kindOf(const Side *s) const { return s == tcpA ? kindA : kindB; }
     Side *tcpA = nullptr;
     ExchangeThreadKind kindA{}, kindB{};
 
@@ -188,9 +185,9 @@ TEST(ExchangeProtocol, ConversationsRunToTheirEnd)
     TcpRun a;
     runTcp(a, true);
     EXPECT_EQ(a.starter.log, (QStringList{logged("尝试发送"), logged("接收CFG文件"), logged("分仓库接收CFG文件完毕"),
-                                           logged("数据下载打包"), logged("发送文件"), logged("接收文件"), logged("加载数据")}));
+                                          logged("数据下载打包"), logged("发送文件"), logged("接收文件"), logged("加载数据")}));
     EXPECT_EQ(a.answerer.log, (QStringList{logged("尝试接收，获取对方IP地址"), logged("发送CFG文件"), logged("接收文件"),
-                                            logged("数据下载打包"), logged("发送文件"), logged("加载数据")}));
+                                           logged("数据下载打包"), logged("发送文件"), logged("加载数据")}));
 }
 
 TEST(ExchangeProtocol, AnErrorAtAnyStepEndsBothSides)
@@ -224,14 +221,9 @@ TEST(ExchangeProtocol, AFailedStepEndsBothSidesWithItsLine)
         A::Kind kind;
         const char *line;
     } cases[] = {
-        {true, true, A::Build, "数据下载失败"},
-        {true, false, A::Build, "数据打包失败"},
-        {false, true, A::Build, "数据打包失败"},
-        {false, false, A::Build, "数据打包失败"},
-        {true, true, A::StartReceive, nullptr},
-        {true, false, A::SendFile, nullptr},
-        {false, false, A::StartReceive, nullptr},
-        {false, true, A::SendFile, nullptr},
+        {true, true, A::Build, "数据下载失败"},   {true, false, A::Build, "数据打包失败"}, {false, true, A::Build, "数据打包失败"},
+        {false, false, A::Build, "数据打包失败"}, {true, true, A::StartReceive, nullptr},  {true, false, A::SendFile, nullptr},
+        {false, false, A::StartReceive, nullptr}, {false, true, A::SendFile, nullptr},
     };
     for (const auto &c : cases) {
         TcpRun r;
@@ -273,9 +265,9 @@ TEST(ExchangeProtocol, CompletionStepByRoleModeAndState)
         const char *word;
         int channel;
     } cases[] = {
-        {"0", false, 1, "ZD_RECVOK@", 1}, {"1", true, 1, "FD_RECVOK@", 0}, {"0", true, 1, "ZD_RECVTESTOK@", 0},
+        {"0", false, 1, "ZD_RECVOK@", 1}, {"1", true, 1, "FD_RECVOK@", 0},     {"0", true, 1, "ZD_RECVTESTOK@", 0},
         {"0", true, 2, "ZD_RECVOK@", 0},  {"1", false, 1, "FD_RECVCFGOK@", 1}, {"1", false, 2, "FD_RECVOK@", 1},
-        {"0", false, 2, nullptr, 0},      {"1", true, 2, nullptr, 0}, {"0", true, 0, nullptr, 0},
+        {"0", false, 2, nullptr, 0},      {"1", true, 2, nullptr, 0},          {"0", true, 0, nullptr, 0},
     };
     for (const auto &c : cases) {
         const ExchangeActions list = ExchangeCompletion(QString::fromLatin1(c.role), c.answer, c.state);
@@ -374,12 +366,11 @@ TEST(ExchangeProtocol, ProgressTextsAndFiles)
     EXPECT_EQ(TransferPercentText(QStringLiteral("已发送 "), 1, 3), QStringLiteral("已发送 33%"));
     EXPECT_EQ(TransferPercentText(QStringLiteral("已发送 "), 2, 3), QStringLiteral("已发送 67%"));
 
-    const QByteArray cfg = MakeSetupCfg(QStringLiteral("20050101"), QStringLiteral("20050131"),
-                                        QStringLiteral("0123456789ABCDEFG"), QStringLiteral("东城仓库"),
-                                        QStringLiteral("clrk;"), QStringLiteral("clda;"));
+    const QByteArray cfg = MakeSetupCfg(QStringLiteral("20050101"), QStringLiteral("20050131"), QStringLiteral("0123456789ABCDEFG"),
+                                        QStringLiteral("东城仓库"), QStringLiteral("clrk;"), QStringLiteral("clda;"));
     ASSERT_EQ(cfg.size(), 451);
     EXPECT_EQ(cfg.mid(0, 16), QByteArray("2005010120050131"));
-    EXPECT_EQ(cfg.mid(16, 15), QByteArray("0123456789ABCDE"));   // cut to its field, no zero
+    EXPECT_EQ(cfg.mid(16, 15), QByteArray("0123456789ABCDE")); // cut to its field, no zero
     EXPECT_EQ(cfg.mid(31, 9), QByteArray("\xb6\xab\xb3\xc7\xb2\xd6\xbf\xe2\0", 9));
     EXPECT_EQ(cfg.mid(51, 6), QByteArray("clrk;\0", 6));
     EXPECT_EQ(cfg.mid(251, 6), QByteArray("clda;\0", 6));

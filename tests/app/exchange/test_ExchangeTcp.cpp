@@ -114,13 +114,11 @@ protected:
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed";
         QProcess probe;
-        probe.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("ip"), QStringLiteral("link"),
-                                                 QStringLiteral("add"), QStringLiteral("t0"), QStringLiteral("type"),
-                                                 QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"),
-                                                 QStringLiteral("t1")});
+        probe.start(QStringLiteral("unshare"),
+                    {QStringLiteral("-rn"), QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("t0"),
+                     QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("t1")});
         if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-            GTEST_SKIP() << "network namespaces with veth pairs cannot be made here: "
-                         << probe.readAllStandardError().toStdString();
+            GTEST_SKIP() << "network namespaces with veth pairs cannot be made here: " << probe.readAllStandardError().toStdString();
         QFile fake(path(QStringLiteral("fake.py")));
         ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
         fake.write(kFakeBranch);
@@ -144,8 +142,8 @@ protected:
             EXPECT_TRUE(relay.open(QIODevice::WriteOnly));
             relay.write(kRelay);
             relay.close();
-            m_relay.start(QStringLiteral("python3"), {relay.fileName(), path(QStringLiteral("pg/.s.PGSQL.")) + port.captured(1),
-                                                      port.captured(1)});
+            m_relay.start(QStringLiteral("python3"),
+                          {relay.fileName(), path(QStringLiteral("pg/.s.PGSQL.")) + port.captured(1), port.captured(1)});
             m_relay.waitForStarted();
             for (int i = 0; i < 100 && !QFileInfo::exists(path(QStringLiteral("pg/.s.PGSQL.")) + port.captured(1)); ++i)
                 QThread::msleep(20);
@@ -208,7 +206,9 @@ inns 2 $PEER branch $W/b4 $W/b4.db 04 answer 1 > $W/b4.out 2>&1 & J2=$!
 sleep 1; waitport 1 6311; waitport 2 6311
 $PEER office $W/o '%1' 01 send 2 "" "02=10.77.1.2,03=127.0.0.1,04=10.77.2.2" all > $W/o.out 2>&1
 wait $J1 $J2
-)").arg(office))) << m_scriptOutput.toStdString();
+)")
+                        .arg(office)))
+        << m_scriptOutput.toStdString();
     const QString o = output(QStringLiteral("o.out"));
     SCOPED_TRACE(o.toStdString() + m_scriptOutput.toStdString());
     EXPECT_TRUE(o.contains(QStringLiteral("DONE 02 1")));
@@ -234,7 +234,9 @@ $PEER office $W/o '%1' 01 answer 1 "" "02=10.77.1.2" > $W/o.out 2>&1 & J1=$!
 sleep 1; waitport 0 6311
 inns 1 $PEER branch $W/b $W/b.db 02 send 1 10.77.1.1 > $W/b.out 2>&1
 wait $J1
-)").arg(office))) << m_scriptOutput.toStdString();
+)")
+                        .arg(office)))
+        << m_scriptOutput.toStdString();
     const QString o = output(QStringLiteral("o.out"));
     const QString b = output(QStringLiteral("b.out"));
     SCOPED_TRACE(o.toStdString() + "\n--\n" + b.toStdString());
@@ -265,7 +267,9 @@ sleep 0.5; waitport 1 6311
 MORVANE_EXCHANGE_SILENCE_MS=1500 $PEER office $W/o '%1' 01 send 1 "" "02=10.77.1.2" > $W/o.out 2>&1
 echo "rc=$?" >> $W/o.out
 wait $J1
-)").arg(office, QString::fromLatin1(mode)))) << m_scriptOutput.toStdString();
+)")
+                            .arg(office, QString::fromLatin1(mode))))
+            << m_scriptOutput.toStdString();
         const QString o = output(QStringLiteral("o.out"));
         SCOPED_TRACE(std::string(mode) + "\n" + o.toStdString() + output(QStringLiteral("fake.out")).toStdString());
         EXPECT_TRUE(o.contains(QStringLiteral("rc=0")));
@@ -283,7 +287,9 @@ inns 1 $PEER branch $W/b $W/b.db 02 answer 1 > $W/b.out 2>&1 & J1=$!
 sleep 1; waitport 1 6311
 $PEER office $W/o '%1' 01 send 1 "" "02=10.77.1.2" > $W/o.out 2>&1
 wait $J1
-)").arg(office))) << m_scriptOutput.toStdString();
+)")
+                        .arg(office)))
+        << m_scriptOutput.toStdString();
     const QString o = output(QStringLiteral("o.out"));
     EXPECT_TRUE(hasLine(o, "文件加载完毕")) << o.toStdString();
     EXPECT_TRUE(o.contains(QStringLiteral("f_djh=T:R02|"))) << o.toStdString();

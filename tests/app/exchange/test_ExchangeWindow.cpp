@@ -96,14 +96,15 @@ TEST_P(ExchangeWindowTest, APackageCarriedByHandLoadsOnlyForAListedBranch)
         g_sCompanyCode = QStringLiteral("02");
         TfrmPOSCom branch(false, path(QStringLiteral("br")));
         mvtest::DialogScript script;
-        script.answerWith([](const mv::DialogRequest &r) {
-                  auto *chooser = qobject_cast<TfrmHandSetup *>(r.dialog);
-                  for (QCheckBox *box : chooser->boxes)
-                      box->setChecked(true);
-                  chooser->dtpSStart->setDate(QDate(2005, 1, 10));
-                  chooser->dtpSEnd->setDate(QDate(2005, 1, 20));
-                  return mv::DialogReply{QDialog::Accepted, QString()};
-              })
+        script
+            .answerWith([](const mv::DialogRequest &r) {
+                auto *chooser = qobject_cast<TfrmHandSetup *>(r.dialog);
+                for (QCheckBox *box : chooser->boxes)
+                    box->setChecked(true);
+                chooser->dtpSStart->setDate(QDate(2005, 1, 10));
+                chooser->dtpSEnd->setDate(QDate(2005, 1, 20));
+                return mv::DialogReply{QDialog::Accepted, QString()};
+            })
             .answer(mv::IDOK, carried + QLatin1Char('/'))
             .answer(mv::IDOK);
         branch.btnHandDownClick();

@@ -92,8 +92,7 @@ TEST_P(ExchangeWindowsTest, StoreChooserMovesLinesAndTakesTheChosen)
     EXPECT_EQ(lines(w.lboxNo), QStringList{QStringLiteral("03  三号店")});
     w.lboxNo->addItem(QStringLiteral("02  二号店"));
     w.SpeedButton3Click();
-    EXPECT_EQ(lines(w.lboxYes), (QStringList{QStringLiteral("02  二号店"), QStringLiteral("03  三号店"),
-                                             QStringLiteral("02  二号店")}));
+    EXPECT_EQ(lines(w.lboxYes), (QStringList{QStringLiteral("02  二号店"), QStringLiteral("03  三号店"), QStringLiteral("02  二号店")}));
     EXPECT_EQ(w.lboxNo->count(), 0);
 
     // A store room deleted meanwhile adds nothing.
@@ -111,7 +110,7 @@ TEST_P(ExchangeWindowsTest, SettingsAtTheHeadOffice)
 {
     TExchangeState state;
     LoadStoreList(g_sCompanyCode, state.Stores);
-    state.Stores.GetLsdRecord(0)->Done = 1;     // store 02 has had its exchange
+    state.Stores.GetLsdRecord(0)->Done = 1; // store 02 has had its exchange
     ExchangeStartDate = QStringLiteral("20050103");
     ExchangeEndDate = QStringLiteral("20050120");
     TfrmSetup w(state);
@@ -219,7 +218,7 @@ TEST_P(ExchangeWindowsTest, TableChooserReadsAndWritesCommIni)
     script.answerWith([](const mv::DialogRequest &r) {
         EXPECT_EQ(r.caption, QStringLiteral("通讯数据项设置"));
         auto *chooser = static_cast<TfrmZbSetup *>(r.dialog);
-        chooser->FormShow();    // what showing it does
+        chooser->FormShow(); // what showing it does
         r.dialog->findChild<QCheckBox *>(QStringLiteral("chbox_clyk"))->setChecked(true);
         chooser->Button1Click();
         return mv::DialogReply{QDialog::Accepted, {}};

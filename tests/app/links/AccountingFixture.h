@@ -60,11 +60,10 @@ protected:
 
     void map(int kind, const QString &dept, const QString &code, const QString &subject)
     {
-        main().run(QStringLiteral("insert into tbkjkmdz (f_lb, f_bmbm, f_xtbm, f_kmdm) values (?, ?, ?, ?)"),
-                   {kind, dept, code, subject});
+        main().run(QStringLiteral("insert into tbkjkmdz (f_lb, f_bmbm, f_xtbm, f_kmdm) values (?, ?, ?, ?)"), {kind, dept, code, subject});
     }
-    void inStore(const QString &date, const QString &dept, const QString &sup, const QString &mat, double je,
-                 double sj, double rate, const QString &live = QStringLiteral("0"))
+    void inStore(const QString &date, const QString &dept, const QString &sup, const QString &mat, double je, double sj, double rate,
+                 const QString &live = QStringLiteral("0"))
     {
         main().run(QStringLiteral("insert into tb202605_clrk (f_djh, f_dnxh, f_rkrq, f_bmbm, f_gysbm, f_clbm, f_je, f_sj, "
                                   "f_clsl, f_scbz, f_ckbm, f_cwbm) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '01', '01')"),
@@ -72,8 +71,9 @@ protected:
     }
     void outStore(const QString &dept, const QString &mat, double cb)
     {
-        main().run(QStringLiteral("insert into tb202605_clck (f_djh, f_dnxh, f_ckrq, f_bmbm, f_clbm, f_cb, f_scbz, f_ckbm, f_cwbm, f_cklxbm, f_dj) "
-                                  "values (?, 1, '20260510', ?, ?, ?, '0', '01', '01', 0, 0)"),
+        main().run(QStringLiteral(
+                       "insert into tb202605_clck (f_djh, f_dnxh, f_ckrq, f_bmbm, f_clbm, f_cb, f_scbz, f_ckbm, f_cwbm, f_cklxbm, f_dj) "
+                       "values (?, 1, '20260510', ?, ?, ?, '0', '01', '01', 0, 0)"),
                    {QStringLiteral("C%1").arg(++seq), dept, mat, cb});
     }
     void payment(const QString &dept, const QString &sup, const QString &account, int method, double amount)
@@ -123,7 +123,7 @@ protected:
     QStringList lines()
     {
         const auto rows = accountRows(QStringLiteral("select PZH, PZFYH, PZFYXH, JDBZ, ZY, KMDM, JE, KJN, KJY, PZLX, DFKM, SL, WBJE, JSFS "
-                                             "from ID0001_PZGL_D order by PZH, PZFYH, PZFYXH"));
+                                                     "from ID0001_PZGL_D order by PZH, PZFYH, PZFYXH"));
         QStringList out;
         for (const QVariantList &v : rows) {
             const auto value = [&v](int i) { return v[i]; };
@@ -132,22 +132,28 @@ protected:
             EXPECT_EQ(value(9).toString(), QString());
             EXPECT_EQ(value(11).toDouble(), 0.0);
             out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                       .arg(value(0).toInt()).arg(value(1).toInt()).arg(value(2).toInt())
-                       .arg(value(3).toString(), value(4).toString(), value(5).toString(),
-                            QString::number(value(6).toDouble(), 'f', 2));
+                       .arg(value(0).toInt())
+                       .arg(value(1).toInt())
+                       .arg(value(2).toInt())
+                       .arg(value(3).toString(), value(4).toString(), value(5).toString(), QString::number(value(6).toDouble(), 'f', 2));
         }
         return out;
     }
     QStringList headers()
     {
         const auto rows = accountRows(QStringLiteral("select PZH, PZRQ, KJN, KJY, YSPZZS, PZZT, ZZR, PZBZ from ID0001_PZGL_M "
-                                             "where PZH > 12 and KJY = 5 order by PZH"));
+                                                     "where PZH > 12 and KJY = 5 order by PZH"));
         QStringList out;
         for (const QVariantList &v : rows) {
             const auto value = [&v](int i) { return v[i]; };
-            out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8").arg(value(0).toInt()).arg(value(1).toString())
-                       .arg(value(2).toInt()).arg(value(3).toInt()).arg(value(4).toInt())
-                       .arg(value(5).toString(), value(6).toString()).arg(value(7).toInt());
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                       .arg(value(0).toInt())
+                       .arg(value(1).toString())
+                       .arg(value(2).toInt())
+                       .arg(value(3).toInt())
+                       .arg(value(4).toInt())
+                       .arg(value(5).toString(), value(6).toString())
+                       .arg(value(7).toInt());
         }
         return out;
     }

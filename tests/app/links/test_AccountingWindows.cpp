@@ -113,9 +113,8 @@ TEST_P(AccountingWindowTest, ThePathSetupsKeysWalkTheServerEditsToTheListing)
         int key;
         QWidget *to;
     } moves[] = {
-        {w->EdtServer, Qt::Key_Return, w->EdtUser}, {w->EdtServer, Qt::Key_Down, w->EdtUser},
-        {w->EdtUser, Qt::Key_Return, w->EdtPass},   {w->EdtUser, Qt::Key_Down, w->EdtPass},
-        {w->EdtUser, Qt::Key_Up, w->EdtServer},     {w->EdtPass, Qt::Key_Down, w->BtnGetServer},
+        {w->EdtServer, Qt::Key_Return, w->EdtUser}, {w->EdtServer, Qt::Key_Down, w->EdtUser}, {w->EdtUser, Qt::Key_Return, w->EdtPass},
+        {w->EdtUser, Qt::Key_Down, w->EdtPass},     {w->EdtUser, Qt::Key_Up, w->EdtServer},   {w->EdtPass, Qt::Key_Down, w->BtnGetServer},
     };
     for (const auto &m : moves) {
         m.from->setFocus();
@@ -145,16 +144,16 @@ TEST_P(AccountingWindowTest, TheVoucherWindowAsksThenShowsTheRunsOutcome)
     w->chbPay->setChecked(true);
     mvtest::DialogScript script;
     script.answer(mv::IDOK).answer(mv::IDCANCEL).answer(mv::IDOK).answer(mv::IDOK);
-    w->btnOKClick();                     // no transfer mode chosen
+    w->btnOKClick(); // no transfer mode chosen
     w->rgptable[0]->setChecked(true);
     w->chbPay->setChecked(false);
     w->chbInstore->setChecked(true);
-    w->btnOKClick();                     // cancelled
+    w->btnOKClick(); // cancelled
     EXPECT_TRUE(headers().isEmpty());
     w->btnOKClick();
-    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请选择结转方式"), QStringLiteral("您确定要将业务系统的内容转入会计系统吗？"),
-                                           QStringLiteral("您确定要将业务系统的内容转入会计系统吗？"),
-                                           QStringLiteral("自动生成会计凭证成功！")}));
+    EXPECT_EQ(script.texts(),
+              (QStringList{QStringLiteral("请选择结转方式"), QStringLiteral("您确定要将业务系统的内容转入会计系统吗？"),
+                           QStringLiteral("您确定要将业务系统的内容转入会计系统吗？"), QStringLiteral("自动生成会计凭证成功！")}));
     EXPECT_EQ(headers().size(), 1);
 }
 
@@ -217,8 +216,7 @@ TEST_P(AccountingWindowTest, TheRateAndSubjectColumnsAreCentredInTheGridAndItsEd
         const int last = g->ColCount() - 1;
         for (int c = 0; c <= last; ++c) {
             const bool centred = c == last || (page == 3 && c == 0);
-            EXPECT_EQ(g->Columns()->GetColumn(c)->Alignment() & Qt::AlignHorizontal_Mask,
-                      centred ? Qt::AlignHCenter : Qt::AlignLeft)
+            EXPECT_EQ(g->Columns()->GetColumn(c)->Alignment() & Qt::AlignHorizontal_Mask, centred ? Qt::AlignHCenter : Qt::AlignLeft)
                 << "page " << page << ", column " << c;
         }
     }

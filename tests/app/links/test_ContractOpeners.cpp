@@ -41,20 +41,18 @@ public:
     }
     ~RecordingContract() override { --m_alive; }
 
-    void ShowTemplateManagement(mv::Connection &c, const QString &t, const QString &o, int x, int y, int w,
-                                int h) override
+    void ShowTemplateManagement(mv::Connection &c, const QString &t, const QString &o, int x, int y, int w, int h) override
     {
         m_calls.append({QStringLiteral("ShowTemplateManagement"), &c, t, o, false, x, y, w, h, {}, 0});
         finish();
     }
-    void ShowDorvell(mv::Connection &c, const QString &t, const QString &o, bool lock, int x, int y, int w,
-                     int h) override
+    void ShowDorvell(mv::Connection &c, const QString &t, const QString &o, bool lock, int x, int y, int w, int h) override
     {
         m_calls.append({QStringLiteral("ShowDorvell"), &c, t, o, lock, x, y, w, h, {}, 0});
         finish();
     }
-    void ShowQuery(mv::Connection &c, const QString &t, const QString &o, int x, int y, int w, int h,
-                   const QString &p, const QString &hd, const QString &f, const QString &col, qint16 form) override
+    void ShowQuery(mv::Connection &c, const QString &t, const QString &o, int x, int y, int w, int h, const QString &p, const QString &hd,
+                   const QString &f, const QString &col, qint16 form) override
     {
         m_calls.append({QStringLiteral("ShowQuery"), &c, t, o, false, x, y, w, h, {p, hd, f, col}, form});
         finish();
@@ -84,9 +82,7 @@ protected:
         createProgramDatabase(QStringLiteral("202301"), QStringLiteral("20230105"));
         LoadSysParams();
         logInAdministrator();
-        SetContractFactory([this] {
-            return std::make_unique<RecordingContract>(calls, alive, failCalls, forwardQuery);
-        });
+        SetContractFactory([this] { return std::make_unique<RecordingContract>(calls, alive, failCalls, forwardQuery); });
     }
     void TearDown() override
     {
@@ -125,8 +121,8 @@ TEST_P(ContractOpeners, EachCommandCallsItsMethodBetweenTheLogRows)
     EXPECT_EQ(query.title, QStringLiteral("测试单位"));
     EXPECT_EQ(query.op, QStringLiteral("管理员"));
     EXPECT_EQ(QRect(query.x, query.y, query.width, query.height), area);
-    EXPECT_EQ(query.tables, (QStringList{QStringLiteral("tbStdPrnPrj"), QStringLiteral("tbStdPrnHead"),
-                                         QStringLiteral("tbStdPrnFoot"), QStringLiteral("tbStdPrnCol")}));
+    EXPECT_EQ(query.tables, (QStringList{QStringLiteral("tbStdPrnPrj"), QStringLiteral("tbStdPrnHead"), QStringLiteral("tbStdPrnFoot"),
+                                         QStringLiteral("tbStdPrnCol")}));
     EXPECT_EQ(query.formId, -7906) << "the signed 16-bit value of 0xE11E, never 57630";
     EXPECT_EQ(calls[1].method, QStringLiteral("ShowTemplateManagement"));
     EXPECT_EQ(calls[2].method, QStringLiteral("ShowDorvell"));

@@ -21,7 +21,8 @@ TEST_P(AccountingTest, InStoreVouchersTakeTheLongestMapPrefixAndBalance)
     inStore(QStringLiteral("20260503"), QStringLiteral("0101"), QStringLiteral("S1"), QStringLiteral("M1"), 100, 17, 17);
     inStore(QStringLiteral("20260504"), QStringLiteral("0102"), QStringLiteral("S2"), QStringLiteral("M2"), 200, 34, 17);
     inStore(QStringLiteral("20260504"), QStringLiteral("0102"), QStringLiteral("S2"), QStringLiteral("X9"), 10.004, 1.3, 13);
-    inStore(QStringLiteral("20260505"), QStringLiteral("0102"), QStringLiteral("S2"), QStringLiteral("M2"), 999, 1, 17, QStringLiteral("1"));
+    inStore(QStringLiteral("20260505"), QStringLiteral("0102"), QStringLiteral("S2"), QStringLiteral("M2"), 999, 1, 17,
+            QStringLiteral("1"));
     inStore(QStringLiteral("20260601"), QStringLiteral("0102"), QStringLiteral("S2"), QStringLiteral("M2"), 999, 1, 17);
     inStore(QStringLiteral("20260506"), QStringLiteral("09"), QStringLiteral("S2"), QStringLiteral("M2"), 5, 0, 17);
 
@@ -40,8 +41,8 @@ TEST_P(AccountingTest, InStoreVouchersTakeTheLongestMapPrefixAndBalance)
         QStringLiteral("14|1|2|%1|进项税17%2|2172|17.00").arg(D(), TAG),
     };
     EXPECT_EQ(lines(), expected);
-    EXPECT_EQ(headers(), (QStringList{QStringLiteral("13|2026.05.01|2026|5|1|0|张三|0"),
-                                      QStringLiteral("14|2026.05.01|2026|5|1|0|张三|0")}));
+    EXPECT_EQ(headers(),
+              (QStringList{QStringLiteral("13|2026.05.01|2026|5|1|0|张三|0"), QStringLiteral("14|2026.05.01|2026|5|1|0|张三|0")}));
     expectBalanced();
 }
 
@@ -122,8 +123,7 @@ TEST_P(AccountingTest, AFailureInAnyConversionLeavesNoVoucherOfTheRun)
     // No map rows of a needed kind.
     main().run(QStringLiteral("delete from tbkjkmdz where f_lb = 4 or f_lb = 2"));
     const VoucherResult r = run(request(false, true, false));
-    EXPECT_EQ(r.messages, (QStringList{QStringLiteral("请先进行科目设定"),
-                                       QStringLiteral("自动生成会计凭证出错,请检查科目设置是否正确")}));
+    EXPECT_EQ(r.messages, (QStringList{QStringLiteral("请先进行科目设定"), QStringLiteral("自动生成会计凭证出错,请检查科目设置是否正确")}));
 }
 
 TEST_P(AccountingTest, RunsReconnectFromTheKeyAndNeedTheAccountingPeriod)
@@ -157,12 +157,19 @@ TEST_P(AccountingTest, RunsReconnectFromTheKeyAndNeedTheAccountingPeriod)
 
 TEST_P(AccountingTest, TheRunsChecksComeFirst)
 {
-    struct Case { QString begin, end; int mode; bool any; QString preparer, message; };
+    struct Case {
+        QString begin, end;
+        int mode;
+        bool any;
+        QString preparer, message;
+    };
     const QList<Case> cases = {
         {QStringLiteral("0000.00.00"), QStringLiteral("2026.05.31"), 0, true, QStringLiteral("a"), QStringLiteral("开始日期错误")},
         {QStringLiteral("2026.05.01"), QStringLiteral("2026.02.30"), 0, true, QStringLiteral("a"), QStringLiteral("结束日期错误")},
-        {QStringLiteral("2026.05.02"), QStringLiteral("2026.05.01"), 0, true, QStringLiteral("a"), QStringLiteral("开始日期不能大于结束日期")},
-        {QStringLiteral("2026.05.01"), QStringLiteral("2026.05.01"), 0, false, QStringLiteral("a"), QStringLiteral("请选择一个要转入会计系统的项目")},
+        {QStringLiteral("2026.05.02"), QStringLiteral("2026.05.01"), 0, true, QStringLiteral("a"),
+         QStringLiteral("开始日期不能大于结束日期")},
+        {QStringLiteral("2026.05.01"), QStringLiteral("2026.05.01"), 0, false, QStringLiteral("a"),
+         QStringLiteral("请选择一个要转入会计系统的项目")},
         {QStringLiteral("2026.05.01"), QStringLiteral("2026.05.01"), 0, true, QStringLiteral("  "), QStringLiteral("请填写制证人姓名")},
         {QStringLiteral("2026.05.01"), QStringLiteral("2026.05.01"), -1, true, QStringLiteral("a"), QStringLiteral("请选择结转方式")},
         {QStringLiteral("2026.05.01"), QStringLiteral("2026.05.01"), 1, true, QStringLiteral("a"), QString()},
@@ -203,8 +210,9 @@ TEST_P(AccountingTest, TheSubjectMapChecksMovesAndRemovesRows)
         QSqlQuery q = main().query(QStringLiteral("select f_lb, f_bmbm, f_xtbm, f_kmdm from tbkjkmdz order by f_lb, f_bmbm, f_xtbm"));
         QStringList out;
         while (q.next())
-            out << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toInt()).arg(q.value(1).toString().trimmed(),
-                                                     q.value(2).toString().trimmed(), q.value(3).toString().trimmed());
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(q.value(0).toInt())
+                       .arg(q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), q.value(3).toString().trimmed());
         return out;
     };
     SubjectSaveResult r = store.Save(0, {}, {QStringLiteral("01"), {}, QStringLiteral("62'1"), {}, QStringLiteral("1002")});
@@ -219,18 +227,20 @@ TEST_P(AccountingTest, TheSubjectMapChecksMovesAndRemovesRows)
     ASSERT_TRUE(store.Save(0, {}, {QStringLiteral("01"), {}, QStringLiteral("62'1"), {}, QStringLiteral("100201")}).saved);
     ASSERT_TRUE(store.Save(3, {}, {QString(), {}, QStringLiteral("17"), {}, QStringLiteral("100201")}).saved);
     ASSERT_TRUE(store.Save(6, {}, {QString(), {}, QString(), {}, QStringLiteral("100201")}).saved);
-    EXPECT_EQ(stored(), (QStringList{QStringLiteral("0|01|62'1|100201"), QStringLiteral("3||17|100201"),
-                                     QStringLiteral("6|||100201")}));
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("0|01|62'1|100201"), QStringLiteral("3||17|100201"), QStringLiteral("6|||100201")}));
     // An empty subject stores nothing and keeps the old row.
-    EXPECT_FALSE(store.Save(0, {QStringLiteral("01"), QStringLiteral("62'1")},
-                            {QStringLiteral("02"), {}, QStringLiteral("62'1"), {}, QString()}).saved);
+    EXPECT_FALSE(
+        store.Save(0, {QStringLiteral("01"), QStringLiteral("62'1")}, {QStringLiteral("02"), {}, QStringLiteral("62'1"), {}, QString()})
+            .saved);
     EXPECT_EQ(stored().size(), 3);
     // A changed department moves the row when it is saved under the new key.
-    ASSERT_TRUE(store.Save(0, {QStringLiteral("01"), QStringLiteral("62'1")},
-                           {QStringLiteral("02"), {}, QStringLiteral("62'1"), {}, QStringLiteral("100201")}).saved);
-    ASSERT_TRUE(store.Save(3, {QString(), QStringLiteral("17")}, {QString(), {}, QStringLiteral("13"), {}, QStringLiteral("100201")}).saved);
-    EXPECT_EQ(stored(), (QStringList{QStringLiteral("0|02|62'1|100201"), QStringLiteral("3||13|100201"),
-                                     QStringLiteral("6|||100201")}));
+    ASSERT_TRUE(store
+                    .Save(0, {QStringLiteral("01"), QStringLiteral("62'1")},
+                          {QStringLiteral("02"), {}, QStringLiteral("62'1"), {}, QStringLiteral("100201")})
+                    .saved);
+    ASSERT_TRUE(
+        store.Save(3, {QString(), QStringLiteral("17")}, {QString(), {}, QStringLiteral("13"), {}, QStringLiteral("100201")}).saved);
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("0|02|62'1|100201"), QStringLiteral("3||13|100201"), QStringLiteral("6|||100201")}));
     store.Remove(0, {QStringLiteral("02"), QStringLiteral("62'1")});
     store.Remove(6, {});
     EXPECT_EQ(stored(), QStringList{QStringLiteral("3||13|100201")});

@@ -54,8 +54,7 @@ protected:
         m_tmp.reset();
         mvtest::WorkspaceTest::TearDown();
     }
-    static void login(mvtest::DialogScript &script, const QString &code, const QString &password,
-                      QStringList *proposed = nullptr)
+    static void login(mvtest::DialogScript &script, const QString &code, const QString &password, QStringList *proposed = nullptr)
     {
         script.answerWith([=](const mv::DialogRequest &r) {
             auto *d = qobject_cast<TFrmLogin *>(r.dialog);
@@ -112,7 +111,7 @@ TEST_F(MorvaneStart, FirstStartThenTheOperatorsOfTheDoneList)
     EXPECT_EQ(main->StatusPanels[1]->text().trimmed(), QStringLiteral("单位名称：星河公司"));
     EXPECT_EQ(main->StatusPanels[3]->text().trimmed(), QStringLiteral("操作员：管理员"));
     ASSERT_FALSE(FlashForm.isNull());
-    EXPECT_TRUE(FlashForm->Flash->IsLoaded());   // the picture beside the program
+    EXPECT_TRUE(FlashForm->Flash->IsLoaded()); // the picture beside the program
     EXPECT_FALSE(main->ActionByName(QStringLiteral("N159"))->isEnabled());
 
     // The administrator with the built-in password.
@@ -123,7 +122,7 @@ TEST_F(MorvaneStart, FirstStartThenTheOperatorsOfTheDoneList)
         command("结束我的操作")->trigger();
         EXPECT_EQ(script.count(), 1);
     }
-    EXPECT_EQ(proposed, (QStringList{QString(), QString()}));   // no longer the first run
+    EXPECT_EQ(proposed, (QStringList{QString(), QString()})); // no longer the first run
     EXPECT_EQ(g_sOperatorCode, QStringLiteral("ADMIN"));
 
     // Three wrong passwords: nobody; the next command asks again.

@@ -180,13 +180,13 @@ void MaintenanceDbTest::SeedPeriod()
     };
     auto cents = [&rng](int max) { return double(rng.bounded(max * 100)) / 100.0; };
 
-    using Key = std::tuple<QString, QString, QString>;          // store, position, material
+    using Key = std::tuple<QString, QString, QString>; // store, position, material
     using BatchKey = std::tuple<QString, QString, QString, QString>;
-    std::map<std::tuple<QString, Key>, std::pair<Pair, Pair>> dailyStock;       // date, key -> in, out
+    std::map<std::tuple<QString, Key>, std::pair<Pair, Pair>> dailyStock; // date, key -> in, out
     std::map<std::tuple<QString, BatchKey>, std::pair<Pair, Pair>> dailyBatch;
     std::map<Key, std::pair<Pair, Pair>> periodStock;
     std::map<BatchKey, std::pair<Pair, Pair>> periodBatch;
-    std::map<std::tuple<QString, QString, QString>, std::tuple<double, double, double>> dailyPay;  // date, dept, supp
+    std::map<std::tuple<QString, QString, QString>, std::tuple<double, double, double>> dailyPay; // date, dept, supp
     std::map<std::pair<QString, QString>, std::tuple<double, double, double>> periodPay;
 
     const QString rk = QStringLiteral("insert into ") + table(p, "_clrk")
@@ -207,11 +207,9 @@ void MaintenanceDbTest::SeedPeriod()
             const double je = cents(500);
             const QString no = QStringLiteral("%1").arg(bill, 8, 10, QLatin1Char('0'));
             if (in)
-                c.run(rk, {d, dept, std::get<2>(key), supp, no, line, std::get<0>(key), std::get<1>(key), batch, sl,
-                           je / sl, je});
+                c.run(rk, {d, dept, std::get<2>(key), supp, no, line, std::get<0>(key), std::get<1>(key), batch, sl, je / sl, je});
             else
-                c.run(ck, {d, dept, std::get<2>(key), no, line, std::get<0>(key), std::get<1>(key), batch, sl, je / sl,
-                           je});
+                c.run(ck, {d, dept, std::get<2>(key), no, line, std::get<0>(key), std::get<1>(key), batch, sl, je / sl, je});
             const BatchKey bk{std::get<0>(key), std::get<1>(key), std::get<2>(key), batch};
             auto add = [&](std::pair<Pair, Pair> &t) {
                 Pair &x = in ? t.first : t.second;
@@ -235,7 +233,16 @@ void MaintenanceDbTest::SeedPeriod()
         const QString supp = suppliers[i % 3];
         const QString no = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
         const double fp = cents(800), fk = cents(300);
-        put(table(p, "_jhfp"), {{"f_djh", no}, {"f_dnxh", 1}, {"f_gysbm", supp}, {"f_djrq", d}, {"f_ckbm", QString("01")}, {"f_bmbm", dept}, {"f_clbm", QString("M001")}, {"f_sl", 1}, {"f_je", fp}, {"f_scbz", QString("0")}});
+        put(table(p, "_jhfp"), {{"f_djh", no},
+                                {"f_dnxh", 1},
+                                {"f_gysbm", supp},
+                                {"f_djrq", d},
+                                {"f_ckbm", QString("01")},
+                                {"f_bmbm", dept},
+                                {"f_clbm", QString("M001")},
+                                {"f_sl", 1},
+                                {"f_je", fp},
+                                {"f_scbz", QString("0")}});
         put(table(p, "_fkmx"), {{"f_djh", no}, {"f_djrq", d}, {"f_gysbm", supp}, {"f_fkje", fk}, {"f_scbz", QString("0")}});
         std::get<1>(dailyPay[{d, dept, supp}]) += fp;
         std::get<2>(dailyPay[{d, dept, supp}]) += fk;
@@ -245,47 +252,150 @@ void MaintenanceDbTest::SeedPeriod()
     // One row of each other bill table on either side of the carry date.
     for (const QString &d : {QStringLiteral("20240115"), QStringLiteral("20240205")}) {
         const QString no = d.right(4) + QStringLiteral("0001");
-        put(table(p, "_clyk"), {{"f_ykrq", d}, {"f_clbm", QString("M001")}, {"f_djh", no}, {"f_dnxh", 1}, {"f_yrck", QString("01")}, {"f_ycck", QString("02")}, {"f_yrcw", QString("A")}, {"f_yccw", QString("A")}, {"f_sl", 0}, {"f_je", 0}});
-        put(table(p, "_clsy"), {{"f_syrq", d}, {"f_clbm", QString("M002")}, {"f_djh", no}, {"f_dnxh", 1}, {"f_sylx", 0}, {"f_ckbm", QString("01")}, {"f_cwbm", QString("A")}, {"f_sl", 0}, {"f_je", 0}});
-        put(table(p, "_clpd"), {{"f_lrrq", d}, {"f_pdrq", d}, {"f_clbm", QString("M003")}, {"f_pc", QString("")}, {"f_djh", no}, {"f_dnxh", 1}, {"f_ckbm", QString("01")}, {"f_cwbm", QString("A")}, {"f_sl", 5}});
-        put(table(p, "_cgddmx"), {{"f_djh", no}, {"f_dnxh", 1}, {"f_gysbm", QString("S1")}, {"f_ddrq", d}, {"f_ckbm", QString("01")}, {"f_clbm", QString("M004")}, {"f_sl", 3}, {"f_je", 9.99}, {"f_bz", QString("")}, {"f_scbz", QString("0")}});
+        put(table(p, "_clyk"), {{"f_ykrq", d},
+                                {"f_clbm", QString("M001")},
+                                {"f_djh", no},
+                                {"f_dnxh", 1},
+                                {"f_yrck", QString("01")},
+                                {"f_ycck", QString("02")},
+                                {"f_yrcw", QString("A")},
+                                {"f_yccw", QString("A")},
+                                {"f_sl", 0},
+                                {"f_je", 0}});
+        put(table(p, "_clsy"), {{"f_syrq", d},
+                                {"f_clbm", QString("M002")},
+                                {"f_djh", no},
+                                {"f_dnxh", 1},
+                                {"f_sylx", 0},
+                                {"f_ckbm", QString("01")},
+                                {"f_cwbm", QString("A")},
+                                {"f_sl", 0},
+                                {"f_je", 0}});
+        put(table(p, "_clpd"), {{"f_lrrq", d},
+                                {"f_pdrq", d},
+                                {"f_clbm", QString("M003")},
+                                {"f_pc", QString("")},
+                                {"f_djh", no},
+                                {"f_dnxh", 1},
+                                {"f_ckbm", QString("01")},
+                                {"f_cwbm", QString("A")},
+                                {"f_sl", 5}});
+        put(table(p, "_cgddmx"), {{"f_djh", no},
+                                  {"f_dnxh", 1},
+                                  {"f_gysbm", QString("S1")},
+                                  {"f_ddrq", d},
+                                  {"f_ckbm", QString("01")},
+                                  {"f_clbm", QString("M004")},
+                                  {"f_sl", 3},
+                                  {"f_je", 9.99},
+                                  {"f_bz", QString("")},
+                                  {"f_scbz", QString("0")}});
         put(table(p, "_skmx"), {{"f_djh", no}, {"f_djrq", d}, {"f_khbm", QString("C1")}, {"f_skje", 12.34}});
-        put(table(p, "_pdxz"), {{"f_pdrq", d}, {"f_ckbm", QString("01")}, {"f_cwbm", QString("A")}, {"f_clbm", QString("M005")}, {"f_pc", QString("")}, {"f_zmsl", 7}});
-        put(table(p, "_pdsy"), {{"f_pdrq", d}, {"f_ckbm", QString("01")}, {"f_cwbm", QString("A")}, {"f_pc", QString("")}, {"f_clbm", QString("M005")}, {"f_zmsl", 7}});
+        put(table(p, "_pdxz"), {{"f_pdrq", d},
+                                {"f_ckbm", QString("01")},
+                                {"f_cwbm", QString("A")},
+                                {"f_clbm", QString("M005")},
+                                {"f_pc", QString("")},
+                                {"f_zmsl", 7}});
+        put(table(p, "_pdsy"), {{"f_pdrq", d},
+                                {"f_ckbm", QString("01")},
+                                {"f_cwbm", QString("A")},
+                                {"f_pc", QString("")},
+                                {"f_clbm", QString("M005")},
+                                {"f_zmsl", 7}});
         for (const char *s : {"_clkccsh", "_ztclcsh", "_zgclcsh", "_yfzkcsh"})
             put(table(p, s), {{"f_djh", no}, {"f_dnxh", 1}, {"f_cshrq", d}});
     }
     // Log rows: one on the carry date itself (a twelve-character time sorts after it).
     for (const QString &t : {QStringLiteral("202401100900"), QStringLiteral("202401311700"), QStringLiteral("202402011000")})
-        put(table(p, "_czrz"), {{"f_czybm", QString("ADMIN")}, {"f_qxbm", QString("0201")}, {"f_jrsj", t}, {"f_tcsj", QString("")}, {"f_bz", QString("")}});
+        put(table(p, "_czrz"),
+            {{"f_czybm", QString("ADMIN")}, {"f_qxbm", QString("0201")}, {"f_jrsj", t}, {"f_tcsj", QString("")}, {"f_bz", QString("")}});
 
     // Daily totals, from the bills.
     for (const auto &[k, v] : dailyStock)
-        put(table(p, "_clrhj"), {{"f_rq", std::get<0>(k)}, {"f_ckbm", std::get<0>(std::get<1>(k))}, {"f_cwbm", std::get<1>(std::get<1>(k))}, {"f_clbm", std::get<2>(std::get<1>(k))}, {"f_rksl", v.first.sl}, {"f_rkje", v.first.je}, {"f_cksl", v.second.sl}, {"f_ckje", v.second.je}});
+        put(table(p, "_clrhj"), {{"f_rq", std::get<0>(k)},
+                                 {"f_ckbm", std::get<0>(std::get<1>(k))},
+                                 {"f_cwbm", std::get<1>(std::get<1>(k))},
+                                 {"f_clbm", std::get<2>(std::get<1>(k))},
+                                 {"f_rksl", v.first.sl},
+                                 {"f_rkje", v.first.je},
+                                 {"f_cksl", v.second.sl},
+                                 {"f_ckje", v.second.je}});
     for (const auto &[k, v] : dailyBatch)
-        put(table(p, "_clrpc"), {{"f_rq", std::get<0>(k)}, {"f_ckbm", std::get<0>(std::get<1>(k))}, {"f_cwbm", std::get<1>(std::get<1>(k))}, {"f_clbm", std::get<2>(std::get<1>(k))}, {"f_pc", std::get<3>(std::get<1>(k))}, {"f_rksl", v.first.sl}, {"f_rkje", v.first.je}, {"f_cksl", v.second.sl}, {"f_ckje", v.second.je}});
+        put(table(p, "_clrpc"), {{"f_rq", std::get<0>(k)},
+                                 {"f_ckbm", std::get<0>(std::get<1>(k))},
+                                 {"f_cwbm", std::get<1>(std::get<1>(k))},
+                                 {"f_clbm", std::get<2>(std::get<1>(k))},
+                                 {"f_pc", std::get<3>(std::get<1>(k))},
+                                 {"f_rksl", v.first.sl},
+                                 {"f_rkje", v.first.je},
+                                 {"f_cksl", v.second.sl},
+                                 {"f_ckje", v.second.je}});
     for (const auto &[k, v] : dailyPay)
-        put(table(p, "_yfrhj"), {{"f_rq", std::get<0>(k)}, {"f_bmbm", std::get<1>(k)}, {"f_gysbm", std::get<2>(k)}, {"f_brrkje", std::get<0>(v)}, {"f_brfpje", std::get<1>(v)}, {"f_brfk", std::get<2>(v)}});
+        put(table(p, "_yfrhj"), {{"f_rq", std::get<0>(k)},
+                                 {"f_bmbm", std::get<1>(k)},
+                                 {"f_gysbm", std::get<2>(k)},
+                                 {"f_brrkje", std::get<0>(v)},
+                                 {"f_brfpje", std::get<1>(v)},
+                                 {"f_brfk", std::get<2>(v)}});
     for (const QString &d : {QStringLiteral("20240120"), QStringLiteral("20240203")})
         for (const QString &cu : customers)
-            put(table(p, "_ysrhj"), {{"f_rq", d}, {"f_bmbm", QString("D1")}, {"f_khbm", cu}, {"f_rswxsje", cents(900)}, {"f_rkpje", cents(700)}, {"f_rskje", cents(400)}});
+            put(table(p, "_ysrhj"), {{"f_rq", d},
+                                     {"f_bmbm", QString("D1")},
+                                     {"f_khbm", cu},
+                                     {"f_rswxsje", cents(900)},
+                                     {"f_rkpje", cents(700)},
+                                     {"f_rskje", cents(400)}});
 
     // Period totals: an opening for every key, the movements the daily totals sum to, and
     // keys with an opening only.
     for (const auto &[k, v] : periodStock)
-        put(table(p, "_clyhj"), {{"f_ckbm", std::get<0>(k)}, {"f_cwbm", std::get<1>(k)}, {"f_clbm", std::get<2>(k)}, {"f_qcsl", 50.0}, {"f_qcje", 123.45}, {"f_rksl", v.first.sl}, {"f_rkje", v.first.je}, {"f_cksl", v.second.sl}, {"f_ckje", v.second.je}});
-    put(table(p, "_clyhj"), {{"f_ckbm", QString("09")}, {"f_cwbm", QString("Z")}, {"f_clbm", QString("M999")}, {"f_qcsl", 4}, {"f_qcje", 40.4}});
+        put(table(p, "_clyhj"), {{"f_ckbm", std::get<0>(k)},
+                                 {"f_cwbm", std::get<1>(k)},
+                                 {"f_clbm", std::get<2>(k)},
+                                 {"f_qcsl", 50.0},
+                                 {"f_qcje", 123.45},
+                                 {"f_rksl", v.first.sl},
+                                 {"f_rkje", v.first.je},
+                                 {"f_cksl", v.second.sl},
+                                 {"f_ckje", v.second.je}});
+    put(table(p, "_clyhj"),
+        {{"f_ckbm", QString("09")}, {"f_cwbm", QString("Z")}, {"f_clbm", QString("M999")}, {"f_qcsl", 4}, {"f_qcje", 40.4}});
     for (const auto &[k, v] : periodBatch)
-        put(table(p, "_clypc"), {{"f_ckbm", std::get<0>(k)}, {"f_cwbm", std::get<1>(k)}, {"f_clbm", std::get<2>(k)}, {"f_pc", std::get<3>(k)}, {"f_qcsl", 25.0}, {"f_qcje", 61.7}, {"f_rksl", v.first.sl}, {"f_rkje", v.first.je}, {"f_cksl", v.second.sl}, {"f_ckje", v.second.je}, {"f_rkrq", QString("20231201")}, {"f_scrq", QString("20231101")}, {"f_bzq", 180}});
+        put(table(p, "_clypc"), {{"f_ckbm", std::get<0>(k)},
+                                 {"f_cwbm", std::get<1>(k)},
+                                 {"f_clbm", std::get<2>(k)},
+                                 {"f_pc", std::get<3>(k)},
+                                 {"f_qcsl", 25.0},
+                                 {"f_qcje", 61.7},
+                                 {"f_rksl", v.first.sl},
+                                 {"f_rkje", v.first.je},
+                                 {"f_cksl", v.second.sl},
+                                 {"f_ckje", v.second.je},
+                                 {"f_rkrq", QString("20231201")},
+                                 {"f_scrq", QString("20231101")},
+                                 {"f_bzq", 180}});
     for (const auto &[k, v] : periodPay)
-        put(table(p, "_yfyhj"), {{"f_bmbm", k.first}, {"f_gysbm", k.second}, {"f_qcswje", 1000.0}, {"f_qcjsje", 800.5}, {"f_rkje", std::get<0>(v)}, {"f_jhfpje", std::get<1>(v)}, {"f_fkje", std::get<2>(v)}});
-    QSqlQuery ys = c.query(QStringLiteral("select f_khbm,sum(f_rswxsje),sum(f_rkpje),sum(f_rskje) from ")
-                           + table(p, "_ysrhj") + " group by f_khbm");
+        put(table(p, "_yfyhj"), {{"f_bmbm", k.first},
+                                 {"f_gysbm", k.second},
+                                 {"f_qcswje", 1000.0},
+                                 {"f_qcjsje", 800.5},
+                                 {"f_rkje", std::get<0>(v)},
+                                 {"f_jhfpje", std::get<1>(v)},
+                                 {"f_fkje", std::get<2>(v)}});
+    QSqlQuery ys = c.query(QStringLiteral("select f_khbm,sum(f_rswxsje),sum(f_rkpje),sum(f_rskje) from ") + table(p, "_ysrhj")
+                           + " group by f_khbm");
     QList<QVariantList> ysRows;
     while (ys.next())
         ysRows.append({ys.value(0), ys.value(1), ys.value(2), ys.value(3)});
     for (const QVariantList &r : ysRows)
-        put(table(p, "_ysyhj"), {{"f_bmbm", QString("D1")}, {"f_khbm", r[0]}, {"f_qcswje", 300}, {"f_qcjsje", 200}, {"f_bqswxsje", r[1]}, {"f_bqkpje", r[2]}, {"f_skje", r[3]}});
+        put(table(p, "_ysyhj"), {{"f_bmbm", QString("D1")},
+                                 {"f_khbm", r[0]},
+                                 {"f_qcswje", 300},
+                                 {"f_qcjsje", 200},
+                                 {"f_bqswxsje", r[1]},
+                                 {"f_bqkpje", r[2]},
+                                 {"f_skje", r[3]}});
     tx.commit();
 }
 

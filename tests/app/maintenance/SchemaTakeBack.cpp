@@ -8,13 +8,12 @@
 
 namespace {
 
-const char *const kRights812[] = {"0204", "020401", "020402", "020403", "0205", "020501", "020502", "020503", "0206",
-                                  "0207", "0208", "08", "0801", "080101", "080102", "080103", "0802"};
+const char *const kRights812[] = {"0204", "020401", "020402", "020403", "0205",   "020501", "020502", "020503", "0206",
+                                  "0207", "0208",   "08",     "0801",   "080101", "080102", "080103", "0802"};
 const char *const kRights813[] = {"0610", "0611", "0612", "0613"};
 const char *const kRights814[] = {"10", "11", "1101", "1102", "1103", "12", "1201", "1202", "1203", "13", "1301", "1302"};
-const char *const kRemarkTables[] = {"_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd", "_clsy",   "_czrz",
-                                     "_clrk",    "_cwda",    "_clck",    "_clyk", "_rklxda", "_cklxda",
-                                     "_cgddmx",  "_jhfp",    "_fkmx",    "_skmx"};
+const char *const kRemarkTables[] = {"_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd",   "_clsy",   "_czrz", "_clrk", "_cwda",
+                                     "_clck",    "_clyk",    "_rklxda",  "_cklxda", "_cgddmx", "_jhfp", "_fkmx", "_skmx"};
 
 void dropColumn(mv::Connection &c, const QString &t, const char *column)
 {
@@ -125,4 +124,4 @@ void TakeBackToRelease(mv::Connection &c, const QStringList &periods, const QStr
     }
     SetSysParam("SJKBBH", version, c);
     tx.commit();
-    }
+}

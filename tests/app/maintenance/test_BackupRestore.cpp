@@ -51,7 +51,10 @@ QStringList DumpFilled(mv::Connection &conn, const QString &table)
             else if (v.isNull() && number)
                 v = 0;
             const bool real = v.metaType().id() == QMetaType::Double || (type == QMetaType::Double && !v.isNull());
-            cells.append(live.fieldName(i).toLower() + '=' + (v.isNull() ? "<null>" : real ? QString::number(v.toDouble(), 'f', 2) : v.toString().trimmed()));
+            cells.append(live.fieldName(i).toLower() + '='
+                         + (v.isNull() ? "<null>"
+                            : real     ? QString::number(v.toDouble(), 'f', 2)
+                                       : v.toString().trimmed()));
         }
         cells.sort();
         rows.append(cells.join('|'));
@@ -127,7 +130,7 @@ protected:
     }
 
     QString m_folder;
-    QString m_emptyHeld;    // a period table the archive holds without rows
+    QString m_emptyHeld; // a period table the archive holds without rows
 };
 
 TEST_P(BackupRestoreTest, BackupHoldsThePeriodsKindsTheSharedTablesAndTheCutPeriodTable)
@@ -175,7 +178,9 @@ TEST_P(BackupRestoreTest, PeriodListsAndRefusals)
 {
     EXPECT_EQ(BuildBackupPeriodList("202411", "202502", nullptr), QStringList({"202411", "202412", "202501", "202502"}));
     EXPECT_EQ(BuildBackupPeriodList("202403", "202403", nullptr), QStringList({"202403"}));
-    const struct { const char *start, *end, *message; } refused[] = {
+    const struct {
+        const char *start, *end, *message;
+    } refused[] = {
         {"202405", "202403", "起始业务期大于终止业务期！\n请重新选择！"},
         {"202501", "202412", "起始业务期大于终止业务期！\n请重新选择！"},
         {"202401", "20241", "输入的终止期不对，请检查！"},
@@ -192,9 +197,16 @@ TEST_P(BackupRestoreTest, PeriodListsAndRefusals)
     EXPECT_EQ(r.message, QStringLiteral("期：202403不存在，请检查"));
     EXPECT_TRUE(QFileInfo::exists(QDir(m_folder).filePath("202402.QRC")));
     // Declining every overwrite keeps the archive and backs up nothing.
-    const QByteArray old = [&] { QFile f(QDir(m_folder).filePath("202402.QRC")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray old = [&] {
+        QFile f(QDir(m_folder).filePath("202402.QRC"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     QStringList asked;
-    const TBackupResult declined = BackupPeriodData(m_folder, kNext, kNext, [&](const QString &p) { asked << p; return false; });
+    const TBackupResult declined = BackupPeriodData(m_folder, kNext, kNext, [&](const QString &p) {
+        asked << p;
+        return false;
+    });
     EXPECT_EQ(declined.code, 1);
     EXPECT_EQ(asked, QStringList({kNext}));
 }
@@ -228,7 +240,7 @@ struct RestoreCase {
     const char *start;
     const char *end;
     bool environment;
-    const char *newCurrent;     // "" when the current period stays
+    const char *newCurrent; // "" when the current period stays
 };
 
 const RestoreCase kRestoreCases[] = {
@@ -291,7 +303,10 @@ TEST_P(BackupRestoreTest, BankAccountsAndProvisionalLinesComeBackAndOlderArchive
     mv::Connection &c = main();
     const QString banks = table(kOld, "_Bmyhda");
     put(banks, {{"f_bmbm", QString("D1")}, {"f_khh", QStringLiteral("工商银行")}, {"f_zh", QString("6222001")}});
-    put("tbzgmxmx", {{"f_djh", QString("00000003")}, {"f_rkrq", QString("20240110")}, {"f_dnxh", 1}, {"f_clbm", QString("M001")},
+    put("tbzgmxmx", {{"f_djh", QString("00000003")},
+                     {"f_rkrq", QString("20240110")},
+                     {"f_dnxh", 1},
+                     {"f_clbm", QString("M001")},
                      {"f_scbz", QString("0")}});
     const QStringList savedBanks = DumpTable(c, banks), savedLines = DumpTable(c, "tbzgmxmx");
     ASSERT_EQ(backup(kOld, kOld).code, 0);
@@ -300,7 +315,8 @@ TEST_P(BackupRestoreTest, BankAccountsAndProvisionalLinesComeBackAndOlderArchive
     QDir().mkpath(older);
     {
         QStringList names = GetTableNames(c);
-        names.removeIf([](const QString &n) { return n.compare("tbzgmxmx", Qt::CaseInsensitive) == 0 || n.endsWith("_bmyhda", Qt::CaseInsensitive); });
+        names.removeIf(
+            [](const QString &n) { return n.compare("tbzgmxmx", Qt::CaseInsensitive) == 0 || n.endsWith("_bmyhda", Qt::CaseInsensitive); });
         QTemporaryDir stage;
         StageBackupPeriod(kOld, names, stage.path());
         ASSERT_TRUE(PackFolderReplacing(stage.path(), older, kOld, 2000000, nullptr));
@@ -340,7 +356,8 @@ TEST_P(BackupRestoreTest, APeriodMadeAgainByARestoreGetsItsIndexesAtTheNextStart
     UpgradeSchema(c);
     for (const char *index : {"ix_tb202401_clda_kclbm", "ix_tb202401_clda_kclbmp", "ix_tb202401_clda_kclmc"})
         EXPECT_TRUE(c.kind() == mv::DbKind::Jet
-                        ? count("select count(*) from sqlite_master where type='index' and lower(name)=?", {QString::fromLatin1(index)}) == 1
+                        ? count("select count(*) from sqlite_master where type='index' and lower(name)=?", {QString::fromLatin1(index)})
+                              == 1
                         : count("select count(*) from pg_indexes where indexname=?", {QString::fromLatin1(index)}) == 1)
             << index;
 }
@@ -396,10 +413,17 @@ TEST_P(BackupRestoreTest, AFailedRestoreLeavesTheDatabaseExactlyAsItWas)
     const TDump before = DumpAll(main());
     const QString dq = GetSysParam("DQYWQ", main());
 
-    struct Fault { const char *name; std::function<TRestoreResult()> run; const char *message; };
+    struct Fault {
+        const char *name;
+        std::function<TRestoreResult()> run;
+        const char *message;
+    };
     int at = 0;
     auto failAt = [&](int k) {
-        return [&at, k](const QString &) { if (++at == k) throw mv::DbError("forced"); };
+        return [&at, k](const QString &) {
+            if (++at == k)
+                throw mv::DbError("forced");
+        };
     };
     const QString folder = m_folder;
     // The first and the third archive, without the second.
@@ -408,14 +432,31 @@ TEST_P(BackupRestoreTest, AFailedRestoreLeavesTheDatabaseExactlyAsItWas)
     for (const QString &p : {kOld, kThird})
         ASSERT_TRUE(QFile::copy(QDir(folder).filePath(p + ".QRC"), QDir(gap).filePath(p + ".QRC")));
     std::vector<Fault> faults = {
-        {"a bad manifest after a good period", [&] { return RestorePeriodData(folder, kNext, kThird, true, kOld); }, "备份数据不正确，请检查！"},
-        {"a range without the second archive", [&] { return RestorePeriodData(gap, kOld, kThird, true, kOld); }, "没有业务期202402的备份数据，无法恢复！"},
+        {"a bad manifest after a good period", [&] { return RestorePeriodData(folder, kNext, kThird, true, kOld); },
+         "备份数据不正确，请检查！"},
+        {"a range without the second archive", [&] { return RestorePeriodData(gap, kOld, kThird, true, kOld); },
+         "没有业务期202402的备份数据，无法恢复！"},
         {"an empty folder", [&] { return RestorePeriodData("", kOld, kOld, false, kOld); }, "没有业务期202401的备份数据，无法恢复！"},
     };
     for (int k : {1, 3, 30, 62})
-        faults.push_back({"a failure at a member", [&, k] { at = 0; return RestorePeriodData(folder, kOld, kOld, false, kOld, failAt(k)); }, "forced"});
-    faults.push_back({"a failure in the range's second period", [&] { at = 0; return RestorePeriodData(folder, kOld, kNext, true, kOld, failAt(70)); }, "forced"});
-    faults.push_back({"an archive-only failure", [&] { at = 0; return RestoreArchiveOnly(QDir(folder).filePath("202401.QRC"), kNext, failAt(30)); }, "forced"});
+        faults.push_back({"a failure at a member",
+                          [&, k] {
+                              at = 0;
+                              return RestorePeriodData(folder, kOld, kOld, false, kOld, failAt(k));
+                          },
+                          "forced"});
+    faults.push_back({"a failure in the range's second period",
+                      [&] {
+                          at = 0;
+                          return RestorePeriodData(folder, kOld, kNext, true, kOld, failAt(70));
+                      },
+                      "forced"});
+    faults.push_back({"an archive-only failure",
+                      [&] {
+                          at = 0;
+                          return RestoreArchiveOnly(QDir(folder).filePath("202401.QRC"), kNext, failAt(30));
+                      },
+                      "forced"});
     for (const Fault &f : faults) {
         SCOPED_TRACE(f.name);
         const TRestoreResult r = f.run();
@@ -433,7 +474,8 @@ TEST_P(BackupRestoreTest, LoaderMatchesColumnsByNameFillsNullsAndChecksColumns)
               .arg(kind() == mv::DbKind::Jet ? "double" : "double precision"));
     c.run("insert into tbLoad(a,b,f,d) values('old', 1, 1, 'old')");
     mv::TableData saved;
-    saved.columns = {{"F", mv::ColumnType::Float}, {"d", mv::ColumnType::Text}, {"B", mv::ColumnType::Integer}, {"a", mv::ColumnType::Text}};
+    saved.columns = {
+        {"F", mv::ColumnType::Float}, {"d", mv::ColumnType::Text}, {"B", mv::ColumnType::Integer}, {"a", mv::ColumnType::Text}};
     saved.rows = {{2.5, QVariant(), 7, "甲'"}, {QVariant(), "20240101", QVariant(), QVariant()}};
     {
         mv::Transaction tx(c);
@@ -584,8 +626,9 @@ TEST_F(PackFolders, TheNextBackupRemovesWhatAKilledOneLeftAndNothingElse)
     ASSERT_TRUE(QDir(folder).mkdir(".pack-older1"));
     makeFile(folder + "/.pack-older1/202312.QRC");
     makeOld(folder + "/.pack-older1");
-    const QStringList expected = {".pack-ab", ".pack-abc1234", ".pack-file01", ".pack-link01", ".pack-young1",
-                                  QFileInfo(working.path()).fileName(), ".packXabcdef", "202401.QRC", "pack-abc123"};
+    const QStringList expected = {".pack-ab",     ".pack-abc1234", ".pack-file01",
+                                  ".pack-link01", ".pack-young1",  QFileInfo(working.path()).fileName(),
+                                  ".packXabcdef", "202401.QRC",    "pack-abc123"};
 
     QTemporaryDir source;
     makeFile(source.path() + "/202401.Txt");

@@ -52,11 +52,10 @@ protected:
     // Moved tables with their date columns; the opening entries move on the server kind only.
     QList<QPair<QString, QString>> movedTables() const
     {
-        QList<QPair<QString, QString>> t = {
-            {"_clrhj", "f_rq"},     {"_yfrhj", "f_rq"},   {"_ysrhj", "f_rq"},   {"_clrpc", "f_rq"},
-            {"_cgddmx", "f_ddrq"},  {"_clck", "f_ckrq"},  {"_clpd", "f_lrrq"},  {"_clrk", "f_rkrq"},
-            {"_clsy", "f_syrq"},    {"_clyk", "f_ykrq"},  {"_czrz", "f_jrsj"},  {"_fkmx", "f_djrq"},
-            {"_jhfp", "f_djrq"},    {"_pdsy", "f_pdrq"},  {"_pdxz", "f_pdrq"},  {"_skmx", "f_djrq"}};
+        QList<QPair<QString, QString>> t = {{"_clrhj", "f_rq"},    {"_yfrhj", "f_rq"},  {"_ysrhj", "f_rq"},  {"_clrpc", "f_rq"},
+                                            {"_cgddmx", "f_ddrq"}, {"_clck", "f_ckrq"}, {"_clpd", "f_lrrq"}, {"_clrk", "f_rkrq"},
+                                            {"_clsy", "f_syrq"},   {"_clyk", "f_ykrq"}, {"_czrz", "f_jrsj"}, {"_fkmx", "f_djrq"},
+                                            {"_jhfp", "f_djrq"},   {"_pdsy", "f_pdrq"}, {"_pdxz", "f_pdrq"}, {"_skmx", "f_djrq"}};
         if (kind() == mv::DbKind::SqlServer)
             for (const char *s : {"_clkccsh", "_ztclcsh", "_yfzkcsh", "_zgclcsh"})
                 t.append({QString::fromLatin1(s), QStringLiteral("f_cshrq")});
@@ -109,12 +108,10 @@ TEST_P(CarryOverTest, TheNameIndexGoesWithThePeriodInUse)
 {
     if (kind() != mv::DbKind::Jet)
         GTEST_SKIP() << "the server's trigram index is in every period";
-    EnsureMaterialNameIndex(kOld, main());   // as the start makes it
+    EnsureMaterialNameIndex(kOld, main()); // as the start makes it
     const QString name = text("select f_clmc from " + table(kOld, "_clda") + " where length(f_clmc) >= 3 limit 1");
     ASSERT_FALSE(name.isEmpty());
-    auto indexed = [&](const QString &period) {
-        return MaterialNameIndex(main(), table(period, "_clda"), name).has_value();
-    };
+    auto indexed = [&](const QString &period) { return MaterialNameIndex(main(), table(period, "_clda"), name).has_value(); };
     auto found = [&](const QString &period) {
         const auto index = MaterialNameIndex(main(), table(period, "_clda"), name);
         return count("select count(*) from " + index->table + " where " + index->table + " match ?", {index->phrase});
@@ -144,8 +141,8 @@ TEST_P(CarryOverTest, NewPeriodHoldsTheLaterRowsAndOpensWithTheOldClosing)
         earlier.insert(suffix, DumpTable(c, "(select * from " + table(kOld, suffix) + " where " + column + "<='20240131') x"));
     }
     QStringList copied;
-    for (const char *s : {"_czyda", "_xmcbda", "_khda", "_bmyhda", "_gysda", "_clda", "_bmda", "_ckda", "_rklxda",
-                          "_cklxda", "_clyda", "_cwda", "_tcda", "_tcnr"})
+    for (const char *s : {"_czyda", "_xmcbda", "_khda", "_bmyhda", "_gysda", "_clda", "_bmda", "_ckda", "_rklxda", "_cklxda", "_clyda",
+                          "_cwda", "_tcda", "_tcnr"})
         copied.append(s);
     QMap<QString, QStringList> archives;
     for (const QString &s : copied)
@@ -168,14 +165,22 @@ TEST_P(CarryOverTest, NewPeriodHoldsTheLaterRowsAndOpensWithTheOldClosing)
         EXPECT_EQ(DumpTable(c, table(kNext, s)), archives.value(s)) << s.toStdString();
 
     // The opening of every key: its old opening plus the bills up to the carry date.
-    QSqlQuery q = c.query(
-        "select n.f_ckbm,n.f_cwbm,n.f_clbm,n.f_qcsl,n.f_qcje,o.f_qcsl,"
-        " (select coalesce(sum(f_sl),0) from " + table(kOld, "_clrk") + " r where r.f_ckbm=n.f_ckbm and r.f_cwbm=n.f_cwbm and r.f_clbm=n.f_clbm),"
-        " (select coalesce(sum(f_je),0) from " + table(kOld, "_clrk") + " r where r.f_ckbm=n.f_ckbm and r.f_cwbm=n.f_cwbm and r.f_clbm=n.f_clbm),"
-        " (select coalesce(sum(f_sl),0) from " + table(kOld, "_clck") + " k where k.f_ckbm=n.f_ckbm and k.f_cwbm=n.f_cwbm and k.f_clbm=n.f_clbm),"
-        " (select coalesce(sum(f_cb),0) from " + table(kOld, "_clck") + " k where k.f_ckbm=n.f_ckbm and k.f_cwbm=n.f_cwbm and k.f_clbm=n.f_clbm),"
-        " o.f_qcje from " + table(kNext, "_clyhj") + " n join " + table(kOld, "_clyhj")
-        + " o on o.f_ckbm=n.f_ckbm and o.f_cwbm=n.f_cwbm and o.f_clbm=n.f_clbm");
+    QSqlQuery q = c.query("select n.f_ckbm,n.f_cwbm,n.f_clbm,n.f_qcsl,n.f_qcje,o.f_qcsl,"
+                          " (select coalesce(sum(f_sl),0) from "
+                          + table(kOld, "_clrk")
+                          + " r where r.f_ckbm=n.f_ckbm and r.f_cwbm=n.f_cwbm and r.f_clbm=n.f_clbm),"
+                            " (select coalesce(sum(f_je),0) from "
+                          + table(kOld, "_clrk")
+                          + " r where r.f_ckbm=n.f_ckbm and r.f_cwbm=n.f_cwbm and r.f_clbm=n.f_clbm),"
+                            " (select coalesce(sum(f_sl),0) from "
+                          + table(kOld, "_clck")
+                          + " k where k.f_ckbm=n.f_ckbm and k.f_cwbm=n.f_cwbm and k.f_clbm=n.f_clbm),"
+                            " (select coalesce(sum(f_cb),0) from "
+                          + table(kOld, "_clck")
+                          + " k where k.f_ckbm=n.f_ckbm and k.f_cwbm=n.f_cwbm and k.f_clbm=n.f_clbm),"
+                            " o.f_qcje from "
+                          + table(kNext, "_clyhj") + " n join " + table(kOld, "_clyhj")
+                          + " o on o.f_ckbm=n.f_ckbm and o.f_cwbm=n.f_cwbm and o.f_clbm=n.f_clbm");
     int keys = 0;
     while (q.next()) {
         ++keys;
@@ -193,7 +198,8 @@ TEST_P(CarryOverTest, NewPeriodHoldsTheLaterRowsAndOpensWithTheOldClosing)
     EXPECT_NEAR(value("select sum(f_qcswje) from " + table(kNext, "_yfyhj")).toDouble(),
                 value("select sum(o.f_qcswje)+coalesce(sum(d.rk),0)-coalesce(sum(d.fk),0) from " + table(kOld, "_yfyhj")
                       + " o left join (select f_bmbm,f_gysbm,sum(f_brrkje) rk,sum(f_brfk) fk from " + table(kOld, "_yfrhj")
-                      + " group by f_bmbm,f_gysbm) d on d.f_bmbm=o.f_bmbm and d.f_gysbm=o.f_gysbm").toDouble(),
+                      + " group by f_bmbm,f_gysbm) d on d.f_bmbm=o.f_bmbm and d.f_gysbm=o.f_gysbm")
+                    .toDouble(),
                 0.005);
 }
 
@@ -202,9 +208,7 @@ TEST_P(CarryOverTest, AFailureAtAnyStepOfEitherCarryLeavesTheDatabaseAsItWas)
     mv::Connection &c = main();
     // Every step on the file database; on the server, whose table statements are slow, the
     // first steps, the last ones (the totals) and every third between them.
-    auto tried = [this](int step, int steps) {
-        return kind() == mv::DbKind::Jet || step <= 12 || step > steps - 15 || step % 3 == 0;
-    };
+    auto tried = [this](int step, int steps) { return kind() == mv::DbKind::Jet || step <= 12 || step > steps - 15 || step % 3 == 0; };
     int steps = 0;
     SetMaintenanceStepHook([&](const QString &) { ++steps; });
     // A trial on a copy of the state: count the steps, then take the run back.
@@ -304,19 +308,28 @@ TEST_P(CarryOverTest, CarryBackRefusalsAndBillNumbersBothPeriodsGaveAreNamedFirs
     const QMap<QString, QStringList> oldState = DumpPeriod(c, kOld);
     // Bills of the new period under numbers the old period gave too, as each new period
     // proposes 00000001 again: a profit-and-loss bill and an in-store bill.
-    c.run("insert into " + table(kNext, "_clsy") + "(f_syrq,f_clbm,f_djh,f_dnxh,f_sylx,f_ckbm,f_cwbm,f_scbz) "
-          "select '20240206',f_clbm,f_djh,f_dnxh,f_sylx,f_ckbm,f_cwbm,f_scbz from " + table(kOld, "_clsy"));
+    c.run("insert into " + table(kNext, "_clsy")
+          + "(f_syrq,f_clbm,f_djh,f_dnxh,f_sylx,f_ckbm,f_cwbm,f_scbz) "
+            "select '20240206',f_clbm,f_djh,f_dnxh,f_sylx,f_ckbm,f_cwbm,f_scbz from "
+          + table(kOld, "_clsy"));
     const QString inStore = text("select min(f_djh) from " + table(kOld, "_clrk"));
     ASSERT_EQ(count("select count(*) from " + table(kNext, "_clrk") + " where f_djh=?", {inStore}), 0);
-    put(table(kNext, "_clrk"), {{"f_rkrq", QString("20240207")}, {"f_clbm", QString("M001")}, {"f_djh", inStore}, {"f_dnxh", 1},
-                                {"f_ckbm", QString("01")}, {"f_cwbm", QString("A")}, {"f_sl", 1}, {"f_scbz", QString("0")}});
+    put(table(kNext, "_clrk"), {{"f_rkrq", QString("20240207")},
+                                {"f_clbm", QString("M001")},
+                                {"f_djh", inStore},
+                                {"f_dnxh", 1},
+                                {"f_ckbm", QString("01")},
+                                {"f_cwbm", QString("A")},
+                                {"f_sl", 1},
+                                {"f_scbz", QString("0")}});
     const QMap<QString, QStringList> withDuplicate = DumpPeriod(c, kNext);
     const TCarryResult r = CarryBackPeriod(kNext, kOld);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, QStringLiteral("结转失败,请稍侯重试!"));
     EXPECT_EQ(r.tableMessage, QStringLiteral("本期有与上期相同单据号的单据，不能结转回上期，数据未作任何改动：\r"
-                                             "结转表tb202402_clsy：") + text("select min(f_djh) from " + table(kOld, "_clsy"))
-                                  + QStringLiteral("\r结转表tb202402_clrk：") + inStore);
+                                             "结转表tb202402_clsy：")
+                                  + text("select min(f_djh) from " + table(kOld, "_clsy")) + QStringLiteral("\r结转表tb202402_clrk：")
+                                  + inStore);
     EXPECT_EQ(DumpPeriod(c, kOld), oldState);
     EXPECT_EQ(DumpPeriod(c, kNext), withDuplicate);
     EXPECT_EQ(g_sCurPeriod, kNext);
@@ -342,8 +355,8 @@ TEST_P(CarryOverTest, CarryBackAddsMissingKeysAndKeepsThePreviousOpenings)
     c.run("update " + table(kNext, "_clyhj") + " set f_qcsl=999 where f_clbm='M001'");
     c.run("insert into " + table(kNext, "_clyhj") + "(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('07','Q','M777',8,80)");
     c.run("insert into " + table(kNext, "_clrhj") + "(f_rq,f_ckbm,f_cwbm,f_clbm,f_rksl) values('20240207','07','Q','M777',3)");
-    const QMap<QString, QStringList> oldOpenings = {{"x", DumpTable(c, "(select f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje from "
-                                                                           + table(kOld, "_clyhj") + ") x")}};
+    const QMap<QString, QStringList> oldOpenings = {
+        {"x", DumpTable(c, "(select f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje from " + table(kOld, "_clyhj") + ") x")}};
     ASSERT_TRUE(CarryBackPeriod(kNext, kOld).ok);
     EXPECT_EQ(text("select f_clmc from " + table(kOld, "_clda") + " where f_clbm='M001'"), QStringLiteral("改名"));
     EXPECT_EQ(count("select count(*) from " + table(kOld, "_xmcbda") + " where f_xmbm='X2'"), 0);
@@ -359,7 +372,7 @@ TEST_P(CarryOverTest, CarryDateMustBeARealDateWithinTheCurrentPeriodUpToToday)
     struct Case {
         const char *date;
         bool valid;
-    } cases[] = {{"20240131", true}, {"20240101", true}, {"20231231", false}, {"20240230", false},
+    } cases[] = {{"20240131", true},  {"20240101", true}, {"20231231", false}, {"20240230", false},
                  {"20240301", false}, {"2024013", false}, {"", false}};
     for (const Case &c : cases)
         EXPECT_EQ(ValidateCarryDate(c.date, kOld, "20240229"), c.valid) << c.date;
@@ -373,11 +386,9 @@ TEST_P(CarryOverTest, TheProposedDateIsThePeriodsLastDayOnceItHasPassed)
         const char *today;
         const char *proposed;
     } cases[] = {
-        {"202401", "20240115", "20240115"},   // the period's month still runs
-        {"202401", "20240131", "20240131"},
-        {"202401", "20240212", "20240131"},   // carried late: its own last day
-        {"202401", "20260101", "20240131"},
-        {"209901", "20991212", "20991212"},   // a period not in TbXtJzq
+        {"202401", "20240115", "20240115"},                                     // the period's month still runs
+        {"202401", "20240131", "20240131"}, {"202401", "20240212", "20240131"}, // carried late: its own last day
+        {"202401", "20260101", "20240131"}, {"209901", "20991212", "20991212"}, // a period not in TbXtJzq
     };
     for (const Case &c : cases)
         EXPECT_EQ(ProposedCarryDate(c.period, c.today), QString::fromLatin1(c.proposed)) << c.period << " " << c.today;

@@ -52,10 +52,10 @@ TEST_P(ClearOldDataTest, DropsEveryTableOfThePeriodAndItsRowOnly)
     int calls = 0;
     QStringList statuses;
     EXPECT_TRUE(ClearOldPeriods({"202301", "202302"}, "20231231", names, [&](const QString &s) {
-        ++calls;
-        if (!s.isEmpty())
-            statuses.append(s);
-    }).ok());
+                    ++calls;
+                    if (!s.isEmpty())
+                        statuses.append(s);
+                }).ok());
     EXPECT_EQ(calls, 2 * names.size()) << "the gauge ends at periods x tables";
     EXPECT_EQ(statuses.size(), 38 * 2 + 1);
     EXPECT_TRUE(statuses.contains(QStringLiteral("正在删除tb20230115_work...")));

@@ -73,8 +73,13 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
         for (int i = 0; i < 300; ++i) {
             const QString n = QString::number(i).rightJustified(4, QLatin1Char('0'));
             put(table(kOld, "_clda"), {{"f_clbm", "X" + n}, {"f_clmc", QStringLiteral("批量材料") + n}, {"f_jb", 1}, {"f_mj", 1}});
-            put(table(kOld, "_clrk"), {{"f_djh", "B" + n}, {"f_dnxh", 1}, {"f_rkrq", "20240203"}, {"f_ckbm", "01"},
-                                       {"f_clbm", "X" + n}, {"f_scbz", "0"}, {"f_bz", QString(100, QLatin1Char('x'))}});
+            put(table(kOld, "_clrk"), {{"f_djh", "B" + n},
+                                       {"f_dnxh", 1},
+                                       {"f_rkrq", "20240203"},
+                                       {"f_ckbm", "01"},
+                                       {"f_clbm", "X" + n},
+                                       {"f_scbz", "0"},
+                                       {"f_bz", QString(100, QLatin1Char('x'))}});
         }
         tx.commit();
     }
@@ -113,9 +118,7 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
         message = carried.status;
         break;
     }
-    case TWrite::Clear:
-        message = ClearOldPeriods({kOld}, "20241231", tables).message;
-        break;
+    case TWrite::Clear: message = ClearOldPeriods({kOld}, "20241231", tables).message; break;
     case TWrite::Backup: {
         const TBackupResult backup = BackupPeriodData(folder, kOld, kOld, {});
         EXPECT_EQ(backup.code, 2);

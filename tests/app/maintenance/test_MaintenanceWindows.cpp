@@ -63,8 +63,7 @@ TEST_P(MaintenanceWindowTest, ARefusedRightOpensNothingAndWritesNoLogRow)
     script.answer(mv::IDOK).answer(mv::IDOK);
     OpenCarryOverForm("0607");
     OpenClearOldDataForm("18");
-    EXPECT_EQ(script.texts(), QStringList({QStringLiteral("您没有进行这项操作的权限！"),
-                                           QStringLiteral("您没有进行这项操作的权限！")}));
+    EXPECT_EQ(script.texts(), QStringList({QStringLiteral("您没有进行这项操作的权限！"), QStringLiteral("您没有进行这项操作的权限！")}));
     EXPECT_EQ(logRows(kOld, "0607") + logRows(kOld, "18"), 0);
     EXPECT_TRUE(FrmCarry.isNull());
 }
@@ -90,9 +89,9 @@ TEST_P(MaintenanceWindowTest, ACarryFromTheWindowSaysWhatItDidAndCloses)
         closedByTheCarry = form->result() == QDialog::Accepted;
         return mv::DialogReply{form->result(), QString()};
     });
-    script.answer(mv::IDOK);    // 结转日期无效！
-    script.answer(mv::IDYES);   // the carry question
-    script.answer(mv::IDOK);    // what the carry did
+    script.answer(mv::IDOK);  // 结转日期无效！
+    script.answer(mv::IDYES); // the carry question
+    script.answer(mv::IDOK);  // what the carry did
     OpenCarryOverForm("0607");
 
     const QStringList texts = script.texts();
@@ -118,13 +117,13 @@ TEST_P(MaintenanceWindowTest, CarryBackFromTheWindow)
     script.answerWith([&](const mv::DialogRequest &req) {
         auto *form = qobject_cast<TFrmCarry *>(req.dialog);
         form->FormShow();
-        form->BitBtn3Click();     // first period: nothing before it
+        form->BitBtn3Click(); // first period: nothing before it
         EXPECT_EQ(form->result(), 0);
         form->edtCarryDate->setText("2024.01.31");
         form->BitBtn1Click();
         return mv::DialogReply{form->result(), QString()};
     });
-    script.answer(mv::IDOK).answer(mv::IDYES).answer(mv::IDOK);   // first period, the question, what it did
+    script.answer(mv::IDOK).answer(mv::IDYES).answer(mv::IDOK); // first period, the question, what it did
     OpenCarryOverForm("0607");
     ASSERT_EQ(g_sCurPeriod, kNext);
     script.answerWith([&](const mv::DialogRequest &req) {
@@ -164,7 +163,7 @@ TEST_P(MaintenanceWindowTest, ClearingWindowTicksFromTheTopAndClears)
         form->FormActivate();
         for (int i = 0; i < form->lv->topLevelItemCount(); ++i)
             shown.append(form->lv->topLevelItem(i)->text(0) + ' ' + form->lv->topLevelItem(i)->text(2));
-        form->Button1Click();   // nothing ticked
+        form->Button1Click(); // nothing ticked
         form->lv->topLevelItem(2)->setCheckState(0, Qt::Checked);
         EXPECT_EQ(form->TickedPeriods(), QStringList({"202201", "202202", "202203"}));
         form->lv->topLevelItem(1)->setCheckState(0, Qt::Unchecked);

@@ -28,15 +28,16 @@ TEST_P(PeriodTotalsTest, RebuildSetsMovementsFromDailyTotalsAndKeepsOpenings)
     c.run("insert into " + table(kOld, "_ysyhj") + "(f_bmbm,f_khbm,f_qcswje,f_skje) values('D1','C1',5,9)");
     c.run("insert into " + table(kOld, "_ysrhj") + "(f_rq,f_bmbm,f_khbm,f_rswxsje,f_rkpje,f_rskje) values('20240105','D1','C1',1,2,3)");
     c.run("insert into " + table(kOld, "_clypc") + "(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_rksl) values('01','A','M1','P',1,9)");
-    c.run("insert into " + table(kOld, "_clrpc") + "(f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_shsl) values('20240105','01','A','M1','P',2,1)");
+    c.run("insert into " + table(kOld, "_clrpc")
+          + "(f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_shsl) values('20240105','01','A','M1','P',2,1)");
 
     RebuildMonthlyTotals(kOld);
     const QMap<QString, QStringList> once = DumpPeriod(c, kOld);
     RebuildMonthlyTotals(kOld);
     EXPECT_EQ(DumpPeriod(c, kOld), once) << "a second rebuild changes nothing";
 
-    EXPECT_EQ(value("select f_rksl*1000000+f_rkje*1000+f_cksl*100+f_qtsrsl*10+f_qtzcje from " + yhj
-                    + " where f_clbm='M1'").toDouble(), 9090320.0);
+    EXPECT_EQ(value("select f_rksl*1000000+f_rkje*1000+f_cksl*100+f_qtsrsl*10+f_qtzcje from " + yhj + " where f_clbm='M1'").toDouble(),
+              9090320.0);
     EXPECT_EQ(value("select f_qcsl*1000+f_qcje from " + yhj + " where f_clbm='M1'").toDouble(), 10100.0);
     EXPECT_EQ(value("select f_rksl+f_shje+f_cksl from " + yhj + " where f_clbm='M2'").toDouble(), 0.0);
     EXPECT_EQ(value("select f_qcsl from " + yhj + " where f_clbm='M2'").toDouble(), 3.0);
@@ -51,15 +52,19 @@ TEST_P(PeriodTotalsTest, OpeningCarryTakesTheOldClosingForKeysOfBothPeriods)
 {
     mv::Connection &c = main();
     ASSERT_TRUE(CreatePeriodTables(kNext, c));
-    c.run("insert into " + table(kOld, "_clyhj") + "(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_rksl,f_cksl,f_shsl,f_qcje,f_qtsrje,f_qtzcje) "
-          "values('01','A','M1',10,5,3,1,100,7,2)");
+    c.run("insert into " + table(kOld, "_clyhj")
+          + "(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_rksl,f_cksl,f_shsl,f_qcje,f_qtsrje,f_qtzcje) "
+            "values('01','A','M1',10,5,3,1,100,7,2)");
     c.run("insert into " + table(kNext, "_clyhj") + "(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_rksl) values('01','A','M1',0,4)");
     c.run("insert into " + table(kNext, "_clyhj") + "(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('01','A','M2',6,60)");
-    c.run("insert into " + table(kOld, "_yfyhj") + "(f_bmbm,f_gysbm,f_qcswje,f_rkje,f_fkje,f_qcjsje,f_jhfpje) values('D1','S1',100,50,30,80,40)");
+    c.run("insert into " + table(kOld, "_yfyhj")
+          + "(f_bmbm,f_gysbm,f_qcswje,f_rkje,f_fkje,f_qcjsje,f_jhfpje) values('D1','S1',100,50,30,80,40)");
     c.run("insert into " + table(kNext, "_yfyhj") + "(f_bmbm,f_gysbm) values('D1','S1')");
-    c.run("insert into " + table(kOld, "_ysyhj") + "(f_bmbm,f_khbm,f_qcswje,f_bqswxsje,f_skje,f_qcjsje,f_bqkpje) values('D1','C1',10,5,2,20,1)");
+    c.run("insert into " + table(kOld, "_ysyhj")
+          + "(f_bmbm,f_khbm,f_qcswje,f_bqswxsje,f_skje,f_qcjsje,f_bqkpje) values('D1','C1',10,5,2,20,1)");
     c.run("insert into " + table(kNext, "_ysyhj") + "(f_bmbm,f_khbm) values('D1','C1')");
-    c.run("insert into " + table(kOld, "_clypc") + "(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_rksl,f_ycsl,f_qcje,f_rkje) values('01','A','M1','P',2,3,1,20,30)");
+    c.run("insert into " + table(kOld, "_clypc")
+          + "(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_rksl,f_ycsl,f_qcje,f_rkje) values('01','A','M1','P',2,3,1,20,30)");
     c.run("insert into " + table(kNext, "_clypc") + "(f_ckbm,f_cwbm,f_clbm,f_pc) values('01','A','M1','P')");
 
     CarryOpeningBalances(kOld, kNext);

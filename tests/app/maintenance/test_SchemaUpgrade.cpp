@@ -31,9 +31,8 @@ QMap<QString, QStringList> SchemaOf(mv::Connection &conn)
         QStringList lines;
         for (const mv::TColumnShape &c : s.columns)
             lines.append(QStringLiteral("column %1 %2%3 default %4")
-                             .arg(c.name.toLower(),
-                                  conn.kind() == mv::DbKind::Jet ? c.type.toLower().remove(length) : c.type.toLower(), c.notNull ? QStringLiteral(" not null") : QString(),
-                                  c.defaultText));
+                             .arg(c.name.toLower(), conn.kind() == mv::DbKind::Jet ? c.type.toLower().remove(length) : c.type.toLower(),
+                                  c.notNull ? QStringLiteral(" not null") : QString(), c.defaultText));
         lines.sort();
         lines.append(QStringLiteral("key %1 (%2)").arg(s.keyName.toLower(), s.keyColumns.join(',').toLower()));
         for (const QString &ix : s.indexNames)
@@ -235,7 +234,7 @@ TEST_P(SchemaUpgradeTest, TaxAmountsOnlyWhereMissingRoundedToTheCent)
     const QString t = table(kOld, "_clrk");
     mv::AlterColumn(c, t, "f_sj", "float null");
     c.run("update " + t + " set f_sj=null where f_dnxh=1");
-    put(t, {{"f_djh", "R2"}, {"f_dnxh", 1}, {"f_je", 0.5}, {"f_clsl", 1}});   // 0.005: half a cent up
+    put(t, {{"f_djh", "R2"}, {"f_dnxh", 1}, {"f_je", 0.5}, {"f_clsl", 1}}); // 0.005: half a cent up
     c.run("update " + t + " set f_sj=null where f_djh='R2'");
     c.run("update " + t + " set f_sj=9 where f_dnxh=2");
     FixInStoreTaxAmounts(c, kOld);

@@ -113,14 +113,15 @@ TEST_P(SystemCommandsTest, ParametersReadIntoTheControlsAndBack)
     const struct {
         int round;
         const char *name;
-        const char *stored;     // nullptr: absent
-        const char *written;    // what a save without change writes
+        const char *stored;  // nullptr: absent
+        const char *written; // what a save without change writes
     } cases[] = {
-        {1, "QSSL", "0.17", "0.17"}, {1, "FDJCL", nullptr, "1"}, {1, "JJLX", nullptr, "-1"}, {1, "CBHSFF", nullptr, "-1"},
-        {1, "PCHS", nullptr, "0"},   {1, "CWGL", nullptr, "0"},  {1, "SLJD", nullptr, "2"},  {1, "HSDJJD", nullptr, "0"},
-        {1, "DWMC", "abc公司", "ABC公司"},
-        {2, "QSSL", "0.05", "0.05"}, {2, "FDJCL", "0", "0"},     {2, "JJLX", "1", "1"},      {2, "PCHS", "Y", "0"},
-        {3, "QSSL", "0.00", "0.00"}, {3, "PCHS", "1", "1"},      {4, "QSSL", nullptr, "0.17"},
+        {1, "QSSL", "0.17", "0.17"},  {1, "FDJCL", nullptr, "1"},  {1, "JJLX", nullptr, "-1"},
+        {1, "CBHSFF", nullptr, "-1"}, {1, "PCHS", nullptr, "0"},   {1, "CWGL", nullptr, "0"},
+        {1, "SLJD", nullptr, "2"},    {1, "HSDJJD", nullptr, "0"}, {1, "DWMC", "abc公司", "ABC公司"},
+        {2, "QSSL", "0.05", "0.05"},  {2, "FDJCL", "0", "0"},      {2, "JJLX", "1", "1"},
+        {2, "PCHS", "Y", "0"},        {3, "QSSL", "0.00", "0.00"}, {3, "PCHS", "1", "1"},
+        {4, "QSSL", nullptr, "0.17"},
     };
     for (int round = 1; round <= 4; ++round) {
         for (const auto &c : cases)
@@ -351,8 +352,7 @@ TEST_P(SystemCommandsTest, AboutBoxIsMadeOnceAndNamesTheBuildsKind)
     EXPECT_EQ(AboutBox.data(), first);
     EXPECT_EQ(AboutBox->windowTitle(), "关于");
     EXPECT_EQ(AboutBox->lblversion->text(), "8.2 [14L12]-Y ");
-    EXPECT_EQ(AboutBox->lblName->text(),
-              g_iDatabaseKind == 0 ? "Quarn原材料管理软件单机版 " : "Quarn原材料管理软件网络版 ");
+    EXPECT_EQ(AboutBox->lblName->text(), g_iDatabaseKind == 0 ? "Quarn原材料管理软件单机版 " : "Quarn原材料管理软件网络版 ");
     EXPECT_EQ(count("select count(*) from " + table(kOld, "_czrz")), 0) << "no right, no log";
     delete AboutBox.data();
 }
@@ -402,8 +402,7 @@ protected:
     // Answers one reconnect dialog: types the values, presses the button; a dialog that
     // refuses to close is then cancelled. byEnter types them key by key, Enter after each
     // field, and presses the button with Enter.
-    void typeInto(mvtest::DialogScript &script, const QString &s, const QString &u, const QString &pw, bool confirm,
-                  bool byEnter = false)
+    void typeInto(mvtest::DialogScript &script, const QString &s, const QString &u, const QString &pw, bool confirm, bool byEnter = false)
     {
         script.answerWith([=](const mv::DialogRequest &req) {
             auto *d = qobject_cast<TfrmReConnected *>(req.dialog);
@@ -524,7 +523,7 @@ TEST_P(ReconnectTest, AWindowThatKeepsItsUnsavedDataStopsTheReconnection)
     {
         mvtest::DialogScript script;
         typeInto(script, server, user, password, true, true);
-        script.answer(mv::IDNO);   // the unsaved window keeps its data
+        script.answer(mv::IDNO); // the unsaved window keeps its data
         OpenReconnectForm();
         EXPECT_EQ(script.texts().value(1), "当前数据未保存，是否确认退出？");
         EXPECT_EQ(script.count(), 2) << "no login offered";

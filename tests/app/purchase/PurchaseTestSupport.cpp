@@ -21,7 +21,8 @@ void PurchaseDbTest::SetUp()
     g_iPriceDecimals = 2;
     g_iAmountDecimals = 2;
     g_iTaxPriceDecimals = 2;
-    main().run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库'),('0101','分库'),('1012','外库'),('02','成品库')"));
+    main().run(
+        QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库'),('0101','分库'),('1012','外库'),('02','成品库')"));
     main().run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_jb,f_mj) values('01','生产部',1,1),('02','供应部',1,1)"));
     main().run(QStringLiteral("insert into tb202301_gysda(f_gysbm,f_gysmc,f_jb,f_mj) values('S1','甲供应商',1,1),('S2','乙供应商',1,1)"));
     for (const char *code : {"001", "002", "003"})

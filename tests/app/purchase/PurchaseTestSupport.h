@@ -13,7 +13,7 @@
 
 namespace purchtest {
 
-extern const QString kPeriod;   // "202301"
+extern const QString kPeriod; // "202301"
 
 // Every row of every table a purchase-side save may touch, by table and key.
 using Snapshot = QMap<QString, QMap<QString, QVariantList>>;
@@ -25,11 +25,9 @@ protected:
     // One line of an invoice (date "YYYYMMDD", tax at 13 %) or an order.
     static TInStoreRecord invoiceLine(const QString &number, const QString &date, const QString &department, const QString &supplier,
                                       const QString &material, double quantity, double amount);
-    static TInStoreRecord orderLine(const QString &number, const QString &store, const QString &material, double quantity,
-                                    double amount);
+    static TInStoreRecord orderLine(const QString &number, const QString &store, const QString &material, double quantity, double amount);
     static TInStoreRecords bill(std::initializer_list<TInStoreRecord> lines);
-    static TMoneyBill money(const QString &number, const QString &date, const QString &department, const QString &partner,
-                            double amount);
+    static TMoneyBill money(const QString &number, const QString &date, const QString &department, const QString &partner, double amount);
 
     // The bill tables, the payables and receivables, and tbztmx.
     Snapshot snapshot();

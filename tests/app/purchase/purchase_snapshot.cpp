@@ -71,9 +71,10 @@ int main(int argc, char **argv)
     c.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库')"));
     c.run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_jb,f_mj) values('01','供应部',1,1)"));
     c.run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','王采购','01'),('Y2','李采购','01')"));
-    c.run(QStringLiteral("insert into tb202301_gysda(f_gysbm,f_gysmc,f_jb,f_mj,f_khh,f_zh,f_dz,f_dh,f_sh,f_gyslb) "
-                         "values('S1','华北钢铁有限公司',1,1,'工商银行北京分行','0200001234','北京市丰台区','010-66668888','110106123456789','钢材'),"
-                         "('S2','华东五金公司',1,1,'','','','','','五金')"));
+    c.run(QStringLiteral(
+        "insert into tb202301_gysda(f_gysbm,f_gysmc,f_jb,f_mj,f_khh,f_zh,f_dz,f_dh,f_sh,f_gyslb) "
+        "values('S1','华北钢铁有限公司',1,1,'工商银行北京分行','0200001234','北京市丰台区','010-66668888','110106123456789','钢材'),"
+        "('S2','华东五金公司',1,1,'','','','','','五金')"));
     c.run(QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_ggxh,f_cltm,f_jldw1,f_jb,f_mj,f_clsl) values"
                          "('001','圆钢','Φ12','','根',1,1,13),('002','角钢','50×5','','根',1,1,13),('003','钢板','δ8','','张',1,1,13)"));
     // A second unit for trying the space key, and a kit.

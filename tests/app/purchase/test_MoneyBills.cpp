@@ -84,8 +84,9 @@ protected:
         in.clerkCode = QStringLiteral("Y1");
         in.clerkName = QStringLiteral("张三");
         in.partnerCode = partner;
-        in.partnerName = partner.startsWith(QLatin1Char('K')) ? text(QStringLiteral("select f_mc from tb202301_khda where f_bm=?"), {partner})
-                                                               : text(QStringLiteral("select f_gysmc from tb202301_gysda where f_gysbm=?"), {partner});
+        in.partnerName = partner.startsWith(QLatin1Char('K'))
+                             ? text(QStringLiteral("select f_mc from tb202301_khda where f_bm=?"), {partner})
+                             : text(QStringLiteral("select f_gysmc from tb202301_gysda where f_gysbm=?"), {partner});
         in.amountText = amount;
         in.maker = QStringLiteral("ADMIN");
         return in;
@@ -110,8 +111,10 @@ TEST_P(MoneyBills, TotalsFollowTheLiveBillsThroughARandomRun)
     const auto pick = [&rng](const QStringList &from) { return from[int(rng() % from.size())]; };
     const QStringList dates{QStringLiteral("20230103"), QStringLiteral("20230111"), QStringLiteral("20230125")};
     const QStringList departments{QStringLiteral("01"), QStringLiteral("02")};
-    main().run(QStringLiteral("insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje,f_rkje,f_jhfpje,f_fkje) values('01','S1',0,500,70,200,0)"));
-    main().run(QStringLiteral("insert into tb202301_ysyhj(f_bmbm,f_khbm,f_qcswje,f_qcjsje,f_bqswxsje,f_bqkpje,f_skje) values('02','K2',0,300,0,40,0)"));
+    main().run(QStringLiteral(
+        "insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje,f_rkje,f_jhfpje,f_fkje) values('01','S1',0,500,70,200,0)"));
+    main().run(QStringLiteral(
+        "insert into tb202301_ysyhj(f_bmbm,f_khbm,f_qcswje,f_qcjsje,f_bqswxsje,f_bqkpje,f_skje) values('02','K2',0,300,0,40,0)"));
     QMap<QString, TMoneyBill> live[2];
     for (int step = 0; step < 40; ++step) {
         const int kind = int(rng() % 2) == 0 ? pkGathering : pkPayment;
@@ -123,7 +126,8 @@ TEST_P(MoneyBills, TotalsFollowTheLiveBillsThroughARandomRun)
             ASSERT_TRUE(purchtest::deleteLoaded(kind, number).ok()) << what.toStdString();
             bills.remove(number);
         } else {
-            const QString partner = kind == pkPayment ? pick({QStringLiteral("S1"), QStringLiteral("S2")}) : pick({QStringLiteral("K1"), QStringLiteral("K2")});
+            const QString partner = kind == pkPayment ? pick({QStringLiteral("S1"), QStringLiteral("S2")})
+                                                      : pick({QStringLiteral("K1"), QStringLiteral("K2")});
             const QString amount = QString::number(double(int(rng() % 20000) - 3000) / 100, 'f', 2);
             TMoneyBillInput in = input(number, pick(dates), pick(departments), partner, amount);
             const TServiceResult r = save(kind, in, stored ? purchtest::changing(kind, number) : TPurchaseEditState{});
@@ -139,7 +143,8 @@ TEST_P(MoneyBills, TotalsFollowTheLiveBillsThroughARandomRun)
             const QString paid = pay ? QStringLiteral("f_fkje") : QStringLiteral("f_skje");
             const QString dayPaid = pay ? QStringLiteral("f_brfk") : QStringLiteral("f_rskje");
             for (const QString &d : departments)
-                for (const QString &p : pay ? QStringList{QStringLiteral("S1"), QStringLiteral("S2")} : QStringList{QStringLiteral("K1"), QStringLiteral("K2")}) {
+                for (const QString &p : pay ? QStringList{QStringLiteral("S1"), QStringLiteral("S2")}
+                                            : QStringList{QStringLiteral("K1"), QStringLiteral("K2")}) {
                     double expected = 0;
                     QMap<QString, double> byDay;
                     for (const TMoneyBill &b : std::as_const(live[pay]))
@@ -191,8 +196,10 @@ TEST_P(MoneyBillsByKind, ADateChangeMovesTheAmountAndADeleteThenSaveAgainLeavesT
     const QString partner = kind == pkPayment ? QStringLiteral("S1") : QStringLiteral("K1");
     const QString day = kind == pkPayment ? QStringLiteral("select f_brfk from tb202301_yfrhj where f_rq=?")
                                           : QStringLiteral("select f_rskje from tb202301_ysrhj where f_rq=?");
-    const QString period = kind == pkPayment ? QStringLiteral("select f_fkje from tb202301_yfyhj") : QStringLiteral("select f_skje from tb202301_ysyhj");
-    ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230105"), QStringLiteral("01"), partner, QStringLiteral("80"))).ok());
+    const QString period = kind == pkPayment ? QStringLiteral("select f_fkje from tb202301_yfyhj")
+                                             : QStringLiteral("select f_skje from tb202301_ysyhj");
+    ASSERT_TRUE(
+        save(kind, input(QStringLiteral("D1"), QStringLiteral("20230105"), QStringLiteral("01"), partner, QStringLiteral("80"))).ok());
     ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230109"), QStringLiteral("01"), partner, QStringLiteral("80")),
                      purchtest::changing(kind, QStringLiteral("D1")))
                     .ok());
@@ -203,7 +210,8 @@ TEST_P(MoneyBillsByKind, ADateChangeMovesTheAmountAndADeleteThenSaveAgainLeavesT
     const purchtest::Snapshot before = snapshot();
     ASSERT_TRUE(purchtest::deleteLoaded(kind, QStringLiteral("D1")).ok());
     EXPECT_NEAR(sum(period), 0, 1e-9);
-    ASSERT_TRUE(save(kind, input(QStringLiteral("D1"), QStringLiteral("20230109"), QStringLiteral("01"), partner, QStringLiteral("80"))).ok());
+    ASSERT_TRUE(
+        save(kind, input(QStringLiteral("D1"), QStringLiteral("20230109"), QStringLiteral("01"), partner, QStringLiteral("80"))).ok());
     purchtest::Snapshot after = snapshot();
     purchtest::Snapshot totalsBefore = before, totalsAfter = after;
     for (const char *t : {"tb202301_skmx", "tb202301_fkmx"}) {
@@ -230,12 +238,18 @@ TEST_P(MoneyBills, ChecksRefuseInTheirOrderWithTheirFocus)
         {"no supplier", [](TMoneyBillInput &i) { i.partnerName.clear(); }, pkPayment, "供应商不能为空", mfPartner},
         {"no client", [](TMoneyBillInput &i) { i.partnerName.clear(); }, pkGathering, "客户不能为空", mfPartner},
         {"no amount", [](TMoneyBillInput &i) { i.amountText = QStringLiteral(" "); }, pkGathering, "收款金额不能为空", mfAmount},
-        {"letters", [](TMoneyBillInput &i) { i.amountText = QStringLiteral("12a"); }, pkPayment, "付款金额不是有效的数字，请重新录入", mfAmount},
-        {"exponent", [](TMoneyBillInput &i) { i.amountText = QStringLiteral("1e9"); }, pkPayment, "付款金额不是有效的数字，请重新录入", mfAmount},
-        {"department typed", [](TMoneyBillInput &i) { i.departmentName = QStringLiteral("供应部"); }, pkPayment, "部门编码和部门名称不一致，请重新录入", mfDepartment},
-        {"clerk typed", [](TMoneyBillInput &i) { i.clerkCode = QStringLiteral("Y2"); }, pkPayment, "业务员编码和业务员名称不一致，请重新录入", mfClerk},
-        {"supplier typed", [](TMoneyBillInput &i) { i.partnerName = QStringLiteral("乙供应商"); }, pkPayment, "供应商编码和供应商名称不一致，请重新录入", mfPartner},
-        {"client typed", [](TMoneyBillInput &i) { i.partnerName = QStringLiteral("乙客户"); }, pkGathering, "客户编码和客户名称不一致，请重新录入", mfPartner},
+        {"letters", [](TMoneyBillInput &i) { i.amountText = QStringLiteral("12a"); }, pkPayment, "付款金额不是有效的数字，请重新录入",
+         mfAmount},
+        {"exponent", [](TMoneyBillInput &i) { i.amountText = QStringLiteral("1e9"); }, pkPayment, "付款金额不是有效的数字，请重新录入",
+         mfAmount},
+        {"department typed", [](TMoneyBillInput &i) { i.departmentName = QStringLiteral("供应部"); }, pkPayment,
+         "部门编码和部门名称不一致，请重新录入", mfDepartment},
+        {"clerk typed", [](TMoneyBillInput &i) { i.clerkCode = QStringLiteral("Y2"); }, pkPayment,
+         "业务员编码和业务员名称不一致，请重新录入", mfClerk},
+        {"supplier typed", [](TMoneyBillInput &i) { i.partnerName = QStringLiteral("乙供应商"); }, pkPayment,
+         "供应商编码和供应商名称不一致，请重新录入", mfPartner},
+        {"client typed", [](TMoneyBillInput &i) { i.partnerName = QStringLiteral("乙客户"); }, pkGathering,
+         "客户编码和客户名称不一致，请重新录入", mfPartner},
     };
     for (const Case &c : cases) {
         TMoneyBillInput in = input(QStringLiteral("C1"), QStringLiteral("20230105"), QStringLiteral("01"),
@@ -249,7 +263,8 @@ TEST_P(MoneyBills, ChecksRefuseInTheirOrderWithTheirFocus)
         EXPECT_EQ(r.caption, r.errorIcon ? QStringLiteral("警告") : QStringLiteral("提示")) << c.what;
     }
     // What passes is stored as typed, remarks cleaned, the number trimmed.
-    TMoneyBillInput in = input(QStringLiteral(" C1 "), QStringLiteral("2023.01.05"), QStringLiteral("01"), QStringLiteral("K1"), QStringLiteral(" -12.5 "));
+    TMoneyBillInput in = input(QStringLiteral(" C1 "), QStringLiteral("2023.01.05"), QStringLiteral("01"), QStringLiteral("K1"),
+                               QStringLiteral(" -12.5 "));
     in.remark = QStringLiteral(" a,b'c ");
     TMoneyBill bill;
     ASSERT_TRUE(CheckMoneyBill(pkGathering, in, &bill).ok);
@@ -263,17 +278,20 @@ TEST_P(MoneyBills, NumbersPrintHeadsAndLoadsFollowEachKind)
 {
     // Receipts always take the station counter; a new bill moves it on, a change does not.
     EXPECT_EQ(ProposePurchaseBillNumber(pkGathering), QStringLiteral("00000001"));
-    TServiceResult r = save(pkGathering, input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"), QStringLiteral("5")));
+    TServiceResult r = save(pkGathering, input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"),
+                                               QStringLiteral("K1"), QStringLiteral("5")));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.nextNumber, QStringLiteral("00000002"));
     EXPECT_EQ(ReadNextBillNumber(bnGathering), QStringLiteral("00000002"));
-    r = save(pkGathering, input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"), QStringLiteral("6")),
+    r = save(pkGathering,
+             input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"), QStringLiteral("6")),
              purchtest::changing(pkGathering, QStringLiteral("00000001")));
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r.nextNumber.isEmpty());
     EXPECT_EQ(ReadNextBillNumber(bnGathering), QStringLiteral("00000002"));
     // A new bill on a live number is refused and changes nothing.
-    r = save(pkGathering, input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"), QStringLiteral("9")));
+    r = save(pkGathering, input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"),
+                                QStringLiteral("9")));
     EXPECT_EQ(r.message, QStringLiteral("已经有此单据"));
     EXPECT_NEAR(sum(QStringLiteral("select f_skje from tb202301_ysyhj")), 6, 1e-9);
 
@@ -283,12 +301,16 @@ TEST_P(MoneyBills, NumbersPrintHeadsAndLoadsFollowEachKind)
     EXPECT_EQ(shown.clerkName, QStringLiteral("张三"));
     EXPECT_EQ(shown.makerName, QStringLiteral("管理员"));
     // The department filter is a code prefix: "0" finds department 01, "1" does not.
-    EXPECT_TRUE(LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(), QStringLiteral("0"), &shown));
-    EXPECT_FALSE(LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(), QStringLiteral("1"), &shown));
-    EXPECT_FALSE(LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QStringLiteral("20230106"), QString(), QString(), &shown));
+    EXPECT_TRUE(
+        LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(), QStringLiteral("0"), &shown));
+    EXPECT_FALSE(
+        LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(), QStringLiteral("1"), &shown));
+    EXPECT_FALSE(LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QStringLiteral("20230106"), QString(),
+                               QString(), &shown));
 
     // Quotes in what is typed are only text.
-    TMoneyBillInput quoted = input(QStringLiteral("Q'1"), QStringLiteral("20230105"), QStringLiteral("02"), QStringLiteral("S2"), QStringLiteral("3"));
+    TMoneyBillInput quoted = input(QStringLiteral("Q'1"), QStringLiteral("20230105"), QStringLiteral("02"), QStringLiteral("S2"),
+                                   QStringLiteral("3"));
     quoted.partnerBank = QStringLiteral("O'Neil \"银行\"");
     ASSERT_TRUE(save(pkPayment, quoted).ok());
     ASSERT_TRUE(LoadMoneyBill(pkPayment, purchtest::kPeriod, QStringLiteral("q'1"), QString(), QString(), QString(), &shown));
@@ -317,8 +339,8 @@ TEST_P(MoneyBills, NumbersPrintHeadsAndLoadsFollowEachKind)
     items.remark = QStringLiteral("备");
     items.balance = QStringLiteral("-3.00");
     EXPECT_EQ(MoneyPrintHeadRows(items),
-              QStringList({"P1", "2023", "01", "05", "01", "生产部", "张三", "4367", "建设银行", "", "S1", "甲供应商", "农行", "95599", "",
-                           "12.50", "其他", "预收款", "ADMIN", "管理员", "备", "-3.00", "", ""}));
+              QStringList({"P1",   "2023",  "01", "05",    "01",   "生产部", "张三",  "4367",   "建设银行", "",      "S1", "甲供应商",
+                           "农行", "95599", "",   "12.50", "其他", "预收款", "ADMIN", "管理员", "备",       "-3.00", "",   ""}));
 }
 
 // The payment window from the menu: keys, lookups, letters kept out of the amount, a save with
@@ -354,7 +376,9 @@ TEST_P(MoneyBills, PaymentEntryByKeyboardSavesAChangeTwiceWithoutAReload)
 
     script.answer(mv::IDYES);
     key(w->P.edtbz, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_fkmx where f_djh='P0001' and f_scbz='0' and f_fkyh='建设银行' and f_zdr='ADMIN'")), 1);
+    EXPECT_EQ(count(QStringLiteral(
+                  "select count(*) from tb202301_fkmx where f_djh='P0001' and f_scbz='0' and f_fkyh='建设银行' and f_zdr='ADMIN'")),
+              1);
     EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_fkmx where f_djh='P0001'")), QStringLiteral("定金，’首付’"));
     EXPECT_NEAR(sum(QStringLiteral("select f_fkje from tb202301_yfyhj where f_bmbm='01' and f_gysbm='S1'")), 12.5, 1e-9);
     EXPECT_EQ(w->P.edtdjh->text(), QStringLiteral("P0002")) << "the next number after a save";
@@ -514,8 +538,8 @@ TEST_P(MoneyBills, ArrowsWalkTheEntryOrder)
     ASSERT_TRUE(frmgatheringbillinput);
     TMoneyBillInputWindow *w = frmgatheringbillinput;
     const TMoneyBillPaper &p = w->P;
-    const QList<QWidget *> order{p.edtdjh, p.edtbmmc, p.edtywy, p.edtbmkhh, p.edtbmzh, p.edtgysmc, p.edtgyskhh, p.edtgyszh,
-                                 p.cmbfkfs, p.edtfkje, p.cmbfkzl, p.edtbz};
+    const QList<QWidget *> order{p.edtdjh,    p.edtbmmc,  p.edtywy,  p.edtbmkhh, p.edtbmzh, p.edtgysmc,
+                                 p.edtgyskhh, p.edtgyszh, p.cmbfkfs, p.edtfkje,  p.cmbfkzl, p.edtbz};
     for (int i = 0; i + 1 < order.size(); ++i) {
         order[i]->setFocus();
         if (auto *c = qobject_cast<QComboBox *>(order[i]))
@@ -566,9 +590,14 @@ TEST_P(MoneyBills, EnterOnADroppedListPicksAndMovesOnToTheNextField)
 
 TEST_P(MoneyBills, BrowsesDeleteByTheirRulesAndKeepAFailedBillShown)
 {
-    ASSERT_TRUE(save(pkPayment, input(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("10"))).ok());
-    ASSERT_TRUE(save(pkPayment, input(QStringLiteral("P2"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("S2"), QStringLiteral("20"))).ok());
-    TMoneyBillInput other = input(QStringLiteral("R1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"), QStringLiteral("7"));
+    ASSERT_TRUE(save(pkPayment, input(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"),
+                                      QStringLiteral("10")))
+                    .ok());
+    ASSERT_TRUE(save(pkPayment, input(QStringLiteral("P2"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("S2"),
+                                      QStringLiteral("20")))
+                    .ok());
+    TMoneyBillInput other = input(QStringLiteral("R1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"),
+                                  QStringLiteral("7"));
     other.maker = QStringLiteral("OP9");
     ASSERT_TRUE(save(pkGathering, other).ok());
 
@@ -650,11 +679,17 @@ struct RecordingInventory {
 TEST_P(MoneyBills, EveryCaptionOpensItsBillWithOnlyThePrintButtons)
 {
     // One bill of every kind under the number P1, so that each window is seen to show it.
-    ASSERT_TRUE(save(pkPayment, input(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("10"))).ok());
+    ASSERT_TRUE(save(pkPayment, input(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"),
+                                      QStringLiteral("10")))
+                    .ok());
     ASSERT_TRUE(SaveIndentBill(bill({orderLine(QStringLiteral("P1"), QStringLiteral("01"), QStringLiteral("001"), 2, 6)}), {}).ok());
-    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 2, 6)}), {}).ok());
-    main().run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_rklxbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_scbz,f_qrbz) "
-                              "values('20230105','01','001',0,'S1','P1',1,'01','',2,2,'0','0')"));
+    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"),
+                                                   QStringLiteral("S1"), QStringLiteral("001"), 2, 6)}),
+                                 {})
+                    .ok());
+    main().run(QStringLiteral(
+        "insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_rklxbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_scbz,f_qrbz) "
+        "values('20230105','01','001',0,'S1','P1',1,'01','',2,2,'0','0')"));
     main().run(QStringLiteral("insert into tb202301_clck(f_ckrq,f_bmbm,f_clbm,f_cklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_dj,f_scbz) "
                               "values('20230105','01','001',0,'P1',1,'01','',1,1,3,'0')"));
     main().run(QStringLiteral("insert into tb202301_clyk(f_ykrq,f_clbm,f_djh,f_dnxh,f_yrck,f_ycck,f_yrcw,f_yccw,f_sl,f_bzsl,f_scbz) "
@@ -670,8 +705,9 @@ TEST_P(MoneyBills, EveryCaptionOpensItsBillWithOnlyThePrintButtons)
     });
     mvtest::DialogScript script;
     script.always(mv::IDOK);
-    const QStringList captions{QStringLiteral("采购单查询"), QStringLiteral("进货发票查询"), QStringLiteral("付款单查询"), QStringLiteral("入库单查询"),
-                               QStringLiteral("领料单查询"), QStringLiteral("移库单查询"), QStringLiteral("损溢单查询")};
+    const QStringList captions{QStringLiteral("采购单查询"), QStringLiteral("进货发票查询"), QStringLiteral("付款单查询"),
+                               QStringLiteral("入库单查询"), QStringLiteral("领料单查询"),   QStringLiteral("移库单查询"),
+                               QStringLiteral("损溢单查询")};
     // One caption a call, so that a caption that opens nothing leaves the others to be tried.
     auto check = [&](const QString &caption) {
         const int before = int(QApplication::topLevelWidgets().size());
@@ -764,8 +800,8 @@ protected:
         if (!w)
             return -1;
         w->P.edtdjh->setText(QStringLiteral("M1"));
-        for (const auto &[edit, code] : {std::pair{w->P.edtbmmc, "01"}, std::pair{w->P.edtywy, "Y1"},
-                                         std::pair{w->P.edtgysmc, kind == pkPayment ? "S1" : "K1"}}) {
+        for (const auto &[edit, code] :
+             {std::pair{w->P.edtbmmc, "01"}, std::pair{w->P.edtywy, "Y1"}, std::pair{w->P.edtgysmc, kind == pkPayment ? "S1" : "K1"}}) {
             edit->setFocus();
             QTest::keyClicks(edit, QString::fromLatin1(code));
             QTest::keyClick(edit, Qt::Key_Return);

@@ -19,10 +19,10 @@ namespace {
 
 struct TPurchaseDesktopCase {
     const char *name;
-    int kind;                 // TPurchaseBillKind
-    bool saveSpellings;       // three new saves of one number; else change, delete, delete
+    int kind;           // TPurchaseBillKind
+    bool saveSpellings; // three new saves of one number; else change, delete, delete
     int refusals;
-    QString refusal;          // the refused ones' message
+    QString refusal; // the refused ones' message
 };
 
 const TPurchaseDesktopCase kCases[] = {
@@ -53,7 +53,8 @@ protected:
             while (q.next()) {
                 for (int i = 0; i < rec.count(); ++i) {
                     if (q.value(i).metaType().id() == QMetaType::Double) {
-                        EXPECT_NEAR(q.value(i).toDouble(), 0, 1e-6) << when.toStdString() << " " << t << "." << rec.fieldName(i).toStdString();
+                        EXPECT_NEAR(q.value(i).toDouble(), 0, 1e-6)
+                            << when.toStdString() << " " << t << "." << rec.fieldName(i).toStdString();
                     }
                 }
             }
@@ -86,8 +87,8 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
             else
                 results[id] = DeletePurchaseBill(c.kind, stored, loaded.stamp);
         });
-    const QString gated = apptest::RunDesktopsBehindGate(main(), databaseName(), mv::periodTable(g_sCurPeriod, PurchaseKindInfo(c.kind).suffix),
-                                                         desktops);
+    const QString gated = apptest::RunDesktopsBehindGate(main(), databaseName(),
+                                                         mv::periodTable(g_sCurPeriod, PurchaseKindInfo(c.kind).suffix), desktops);
     ASSERT_TRUE(gated.isEmpty()) << gated.toStdString();
     int refused = 0;
     for (const TServiceResult &r : results) {
@@ -109,8 +110,7 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
     expectAllFiguresZero(QString::fromLatin1(c.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, PurchaseDesktops,
-                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kCases), mv::DbKind::SqlServer)),
+INSTANTIATE_TEST_SUITE_P(Postgres, PurchaseDesktops, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kCases), mv::DbKind::SqlServer)),
                          ::mvtest::rowNames(kCases));
 
 } // namespace

@@ -48,10 +48,10 @@ protected:
     }
     void TearDown() override
     {
-        for (TPurchaseEntryWindow *w : {static_cast<TPurchaseEntryWindow *>(frmIndentInput.data()),
-                                        static_cast<TPurchaseEntryWindow *>(frmStockInvoiceInput.data())})
+        for (TPurchaseEntryWindow *w :
+             {static_cast<TPurchaseEntryWindow *>(frmIndentInput.data()), static_cast<TPurchaseEntryWindow *>(frmStockInvoiceInput.data())})
             if (w) {
-                w->FLines.Clear();   // no close question
+                w->FLines.Clear(); // no close question
                 w->close();
             }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -178,7 +178,8 @@ TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
 
     EXPECT_EQ(save(w), QStringList{QStringLiteral("数据是否正确，保存否?")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_djh='000000000001' and f_scbz='0'")), 2);
-    EXPECT_EQ(text(QStringLiteral("select f_dhrq from tb202301_cgddmx where f_dnxh=1")), AddDaysToDateText(text(QStringLiteral("select f_ddrq from tb202301_cgddmx where f_dnxh=1")), 7));
+    EXPECT_EQ(text(QStringLiteral("select f_dhrq from tb202301_cgddmx where f_dnxh=1")),
+              AddDaysToDateText(text(QStringLiteral("select f_ddrq from tb202301_cgddmx where f_dnxh=1")), 7));
     EXPECT_EQ(text(QStringLiteral("select f_jldw from tb202301_cgddmx where f_dnxh=1")), QStringLiteral("箱"));
     EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_cgddmx where f_dnxh=1")), QStringLiteral("急，件’s"));
     EXPECT_EQ(w->FLines.GetCount(), 0);
@@ -416,7 +417,9 @@ TEST_P(PurchaseEntry, AnInvoiceIsTypedWithTaxCorrectedAndFilledFromAnInStoreBill
     EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("117.00"));
 
     save(w);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_jhfp where f_djh=? and f_dj=10 and f_je=100 and f_jxsj=17"), {QStringLiteral("FP'01")}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_jhfp where f_djh=? and f_dj=10 and f_je=100 and f_jxsj=17"),
+                    {QStringLiteral("FP'01")}),
+              1);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_jhfpje from tb202301_yfyhj")).toDouble(), 117);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx where f_djh=?"), {QStringLiteral("FP'01")}), 1);
     EXPECT_TRUE(w->edtdjh->text().isEmpty());
@@ -435,8 +438,10 @@ TEST_P(PurchaseEntry, AnInvoiceIsTypedWithTaxCorrectedAndFilledFromAnInStoreBill
     EXPECT_FALSE(w->FEditMode);
 
     // Filled from an in-store bill, under a number already in transit: refused, nothing stored.
-    main().run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_ywybm,f_scbz,f_qrbz) "
-                              "values('20230105','01','002','S2','RK1',1,'01','',4,4,'个',5,20,17,'Y1','0','0')"));
+    main().run(QStringLiteral(
+        "insert into "
+        "tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_ywybm,f_scbz,f_qrbz) "
+        "values('20230105','01','002','S2','RK1',1,'01','',4,4,'个',5,20,17,'Y1','0','0')"));
     {
         mvtest::DialogScript script;
         script.answerWith([](const mv::DialogRequest &r) {
@@ -450,10 +455,12 @@ TEST_P(PurchaseEntry, AnInvoiceIsTypedWithTaxCorrectedAndFilledFromAnInStoreBill
     EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("23.40"));
     w->edtdjh->setText(QStringLiteral("FP'01"));
     EXPECT_EQ(save(w).last(), QStringLiteral("进货发票内存在相同单据号"));
-    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values('QC9','S2','20221231','','01',1,0,'')"));
+    main().run(QStringLiteral(
+        "insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values('QC9','S2','20221231','','01',1,0,'')"));
     w->edtdjh->setText(QStringLiteral("QC9"));
     const QStringList texts = save(w);
-    EXPECT_EQ(texts.mid(1), (QStringList{QStringLiteral("该单据号在在途明细表中已经存在，请更换单据号！"), QStringLiteral("保存进货发票时错误")}));
+    EXPECT_EQ(texts.mid(1),
+              (QStringList{QStringLiteral("该单据号在在途明细表中已经存在，请更换单据号！"), QStringLiteral("保存进货发票时错误")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_jhfp where f_djh='QC9'")), 0);
     EXPECT_EQ(w->FLines.GetCount(), 1) << "the lines stay for correction";
     w->edtdjh->setText(QStringLiteral("FP02"));

@@ -21,11 +21,16 @@ protected:
     // Opening values in the very columns the bills post to, and two opening in-transit rows.
     void seedOpening()
     {
-        main().run(QStringLiteral("insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje,f_rkje,f_jhfpje,f_fkje) values('01','S1',5,6,7,100,40)"));
-        main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values('20230105','01','S1',1,30,20)"));
-        main().run(QStringLiteral("insert into tb202301_ysyhj(f_bmbm,f_khbm,f_qcswje,f_qcjsje,f_bqswxsje,f_bqkpje,f_skje) values('02','K1',1,2,3,4,50)"));
-        main().run(QStringLiteral("insert into tb202301_ysrhj(f_rq,f_bmbm,f_khbm,f_rswxsje,f_rkpje,f_rskje) values('20230106','02','K1',1,2,25)"));
-        main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values('QC01','S1','20221230','ADMIN','01',10,1.3,'期初'),"
+        main().run(QStringLiteral(
+            "insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje,f_rkje,f_jhfpje,f_fkje) values('01','S1',5,6,7,100,40)"));
+        main().run(QStringLiteral(
+            "insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values('20230105','01','S1',1,30,20)"));
+        main().run(QStringLiteral(
+            "insert into tb202301_ysyhj(f_bmbm,f_khbm,f_qcswje,f_qcjsje,f_bqswxsje,f_bqkpje,f_skje) values('02','K1',1,2,3,4,50)"));
+        main().run(
+            QStringLiteral("insert into tb202301_ysrhj(f_rq,f_bmbm,f_khbm,f_rswxsje,f_rkpje,f_rskje) values('20230106','02','K1',1,2,25)"));
+        main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) "
+                                  "values('QC01','S1','20221230','ADMIN','01',10,1.3,'期初'),"
                                   "('QC02','S2','20221231','ADMIN','02',20,2.6,'期初')"));
     }
 
@@ -33,7 +38,8 @@ protected:
     QHash<QString, double> column(const QString &table, const QStringList &keys, const QString &value)
     {
         QHash<QString, double> out;
-        QSqlQuery q = main().query(QStringLiteral("select ") + keys.join(QLatin1Char(',')) + QLatin1Char(',') + value + QStringLiteral(" from ") + table);
+        QSqlQuery q = main().query(QStringLiteral("select ") + keys.join(QLatin1Char(',')) + QLatin1Char(',') + value
+                                   + QStringLiteral(" from ") + table);
         while (q.next()) {
             QStringList k;
             for (int i = 0; i < keys.size(); ++i)
@@ -87,7 +93,13 @@ TEST_P(PurchasePosting, TotalsAndInTransitFollowTheLiveBillsThroughARandomRun)
         const QString number = QStringLiteral("N") + QString::number(rng() % 4);
         const bool live = kind == 0 ? m.invoices.contains(number) : kind == 1 ? m.payments.contains(number) : m.receipts.contains(number);
         const bool remove = live && rng() % 3 == 0;
-        QString what = QStringLiteral("step %1: %2 %3 %4").arg(step).arg(remove ? QStringLiteral("delete") : live ? QStringLiteral("change") : QStringLiteral("save")).arg(kind).arg(number);
+        QString what = QStringLiteral("step %1: %2 %3 %4")
+                           .arg(step)
+                           .arg(remove ? QStringLiteral("delete")
+                                : live ? QStringLiteral("change")
+                                       : QStringLiteral("save"))
+                           .arg(kind)
+                           .arg(number);
         TServiceResult r;
         if (remove) {
             r = purchtest::deleteLoaded(kind == 0 ? pkInvoice : kind == 1 ? pkPayment : pkGathering, number);
@@ -105,10 +117,12 @@ TEST_P(PurchasePosting, TotalsAndInTransitFollowTheLiveBillsThroughARandomRun)
             r = SaveStockInvoice(b, live ? purchtest::changing(pkInvoice, number) : TPurchaseEditState{});
             m.invoices[number] = b;
         } else {
-            TMoneyBill b = money(number, pick(dates), pick(departments), kind == 1 ? pick({QStringLiteral("S1"), QStringLiteral("S2")})
-                                                                                   : pick({QStringLiteral("K1"), QStringLiteral("K2")}),
+            TMoneyBill b = money(number, pick(dates), pick(departments),
+                                 kind == 1 ? pick({QStringLiteral("S1"), QStringLiteral("S2")})
+                                           : pick({QStringLiteral("K1"), QStringLiteral("K2")}),
                                  amount());
-            r = SaveMoneyBill(kind == 1 ? pkPayment : pkGathering, b, live ? purchtest::changing(kind == 1 ? pkPayment : pkGathering, number) : TPurchaseEditState{});
+            r = SaveMoneyBill(kind == 1 ? pkPayment : pkGathering, b,
+                              live ? purchtest::changing(kind == 1 ? pkPayment : pkGathering, number) : TPurchaseEditState{});
             (kind == 1 ? m.payments : m.receipts)[number] = b;
         }
         ASSERT_TRUE(r.ok()) << what.toStdString() << " " << r.message.toStdString() << r.stepMessage.toStdString();
@@ -138,7 +152,8 @@ TEST_P(PurchasePosting, TotalsAndInTransitFollowTheLiveBillsThroughARandomRun)
         expectColumn(QStringLiteral("tb202301_ysyhj"), recKey, QStringLiteral("f_skje"), openReceived, received, what);
         expectColumn(QStringLiteral("tb202301_ysrhj"), dayRecKey, QStringLiteral("f_rskje"), openDayReceived, dayReceived, what);
         // Columns the bills never post keep their opening.
-        EXPECT_NEAR(value(QStringLiteral("select f_qcjsje+f_rkje from tb202301_yfyhj where f_bmbm='01' and f_gysbm='S1'")).toDouble(), 13, 1e-9);
+        EXPECT_NEAR(value(QStringLiteral("select f_qcjsje+f_rkje from tb202301_yfyhj where f_bmbm='01' and f_gysbm='S1'")).toDouble(), 13,
+                    1e-9);
 
         // tbztmx: the opening rows and one row per live invoice with its sums.
         QStringList expected{QStringLiteral("QC01|10.00|1.30"), QStringLiteral("QC02|20.00|2.60")};
@@ -166,8 +181,10 @@ TEST_P(PurchasePosting, TotalsAndInTransitFollowTheLiveBillsThroughARandomRun)
 TEST_P(PurchasePosting, DeletingAndSavingAgainLeavesTotalsAndInTransitAsTheyWere)
 {
     seedOpening();
-    const TInStoreRecords inv = bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 2, 100),
-                                      invoiceLine(QStringLiteral("F1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("002"), 1, -30.5)});
+    const TInStoreRecords inv = bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230105"), QStringLiteral("01"),
+                                                  QStringLiteral("S1"), QStringLiteral("001"), 2, 100),
+                                      invoiceLine(QStringLiteral("F1"), QStringLiteral("20230105"), QStringLiteral("01"),
+                                                  QStringLiteral("S1"), QStringLiteral("002"), 1, -30.5)});
     const TMoneyBill pay = money(QStringLiteral("P1"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("S1"), 77.7);
     const TMoneyBill rec = money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 12.34);
     ASSERT_TRUE(SaveStockInvoice(inv, {}).ok());
@@ -199,23 +216,33 @@ TEST_P(PurchasePosting, DeletingAndSavingAgainLeavesTotalsAndInTransitAsTheyWere
 TEST_P(PurchasePosting, ACorrectedInvoiceMovesThePayablesByTheDifference)
 {
     const QString n = QStringLiteral("FP-117");
-    TInStoreRecords first = bill({invoiceLine(n, QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1, 100)});
+    TInStoreRecords first = bill(
+        {invoiceLine(n, QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1, 100)});
     first.GetItem(0)->f_sj = 17;
     ASSERT_TRUE(SaveStockInvoice(first, {}).ok());
-    const auto payable = [this]() { return value(QStringLiteral("select f_jhfpje from tb202301_yfyhj where f_bmbm='01' and f_gysbm='S1'")).toDouble(); };
+    const auto payable = [this]() {
+        return value(QStringLiteral("select f_jhfpje from tb202301_yfyhj where f_bmbm='01' and f_gysbm='S1'")).toDouble();
+    };
     EXPECT_NEAR(payable(), 117, 1e-9);
-    TInStoreRecords second = bill({invoiceLine(n, QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1, 150)});
+    TInStoreRecords second = bill(
+        {invoiceLine(n, QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1, 150)});
     second.GetItem(0)->f_sj = 25.5;
     second.GetItem(0)->f_bz = QStringLiteral("改过");
     ASSERT_TRUE(SaveStockInvoice(second, purchtest::changing(pkInvoice, n)).ok());
     EXPECT_NEAR(payable(), 175.5, 1e-9);
     EXPECT_NEAR(value(QStringLiteral("select f_brfpje from tb202301_yfrhj where f_rq='20230105'")).toDouble(), 0, 1e-9);
     EXPECT_NEAR(value(QStringLiteral("select f_brfpje from tb202301_yfrhj where f_rq='20230106'")).toDouble(), 175.5, 1e-9);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx where f_djh=? and f_gjje=150 and f_jxsj=25.5 and f_djrq='20230106' and f_bz='改过'"), {n}), 1);
+    EXPECT_EQ(count(QStringLiteral(
+                        "select count(*) from tbztmx where f_djh=? and f_gjje=150 and f_jxsj=25.5 and f_djrq='20230106' and f_bz='改过'"),
+                    {n}),
+              1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx")), 1);
 
     // A negative invoice subtracts on both kinds.
-    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("FN"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), -1, -50)}), {}).ok());
+    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("FN"), QStringLiteral("20230106"), QStringLiteral("01"),
+                                                   QStringLiteral("S1"), QStringLiteral("001"), -1, -50)}),
+                                 {})
+                    .ok());
     EXPECT_NEAR(payable(), 175.5 - 56.5, 1e-9);
     ASSERT_TRUE(purchtest::deleteLoaded(pkInvoice, QStringLiteral("FN")).ok());
     EXPECT_NEAR(payable(), 175.5, 1e-9);
@@ -224,8 +251,13 @@ TEST_P(PurchasePosting, ACorrectedInvoiceMovesThePayablesByTheDifference)
 TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
 {
     seedOpening();
-    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230120"), QStringLiteral("02"), QStringLiteral("S2"), QStringLiteral("001"), 1, 10)}), {}).ok());
-    ASSERT_TRUE(SaveMoneyBill(pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 5), {}).ok());
+    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230120"), QStringLiteral("02"),
+                                                   QStringLiteral("S2"), QStringLiteral("001"), 1, 10)}),
+                                 {})
+                    .ok());
+    ASSERT_TRUE(SaveMoneyBill(pkGathering,
+                              money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 5), {})
+                    .ok());
     purchtest::Snapshot before = snapshot();
 
     struct Case {
@@ -237,13 +269,24 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
     };
     const Case cases[] = {
         {"new invoice on an opening in-transit number",
-         [&] { return SaveStockInvoice(bill({invoiceLine(QStringLiteral("QC01"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1, 10)}), {}); },
+         [&] {
+             return SaveStockInvoice(bill({invoiceLine(QStringLiteral("QC01"), QStringLiteral("20230105"), QStringLiteral("01"),
+                                                       QStringLiteral("S1"), QStringLiteral("001"), 1, 10)}),
+                                     {});
+         },
          TServiceResult::Failed, "保存进货发票时错误", "该单据号在在途明细表中已经存在，请更换单据号！"},
         {"new invoice on a live number",
-         [&] { return SaveStockInvoice(bill({invoiceLine(QStringLiteral("f1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1, 10)}), {}); },
+         [&] {
+             return SaveStockInvoice(bill({invoiceLine(QStringLiteral("f1"), QStringLiteral("20230105"), QStringLiteral("01"),
+                                                       QStringLiteral("S1"), QStringLiteral("001"), 1, 10)}),
+                                     {});
+         },
          TServiceResult::Refused, "进货发票内存在相同单据号", ""},
         {"new receipt on a live number",
-         [&] { return SaveMoneyBill(pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 5), {}); },
+         [&] {
+             return SaveMoneyBill(
+                 pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 5), {});
+         },
          TServiceResult::Refused, "已经有此单据", ""},
         {"empty invoice", [&] { return SaveStockInvoice(TInStoreRecords(), {}); }, TServiceResult::Refused, "没有数据，无法保存", ""},
     };
@@ -263,7 +306,8 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
         TServiceResult r = purchtest::deleteLoaded(pkInvoice, QStringLiteral("F1"));
         EXPECT_EQ(r.status, TServiceResult::Failed);
         EXPECT_EQ(r.stepMessage, QString::fromUtf8(message));
-        r = SaveStockInvoice(bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230120"), QStringLiteral("02"), QStringLiteral("S2"), QStringLiteral("001"), 1, 20)}),
+        r = SaveStockInvoice(bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230120"), QStringLiteral("02"), QStringLiteral("S2"),
+                                               QStringLiteral("001"), 1, 20)}),
                              purchtest::changing(pkInvoice, QStringLiteral("F1")));
         EXPECT_EQ(r.message, QStringLiteral("保存进货发票时错误"));
         EXPECT_EQ(r.stepMessage, QString::fromUtf8(message));
@@ -275,14 +319,17 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
     main().run(QStringLiteral("delete from tb202301_ysrhj"));
     EXPECT_TRUE(purchtest::deleteLoaded(pkGathering, QStringLiteral("R1")).ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_ysyhj")), 0);
-    ASSERT_TRUE(SaveMoneyBill(pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 5), {}).ok());
+    ASSERT_TRUE(SaveMoneyBill(pkGathering,
+                              money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 5), {})
+                    .ok());
 
     // A database failure halfway through a change (the daily receivables are gone) rolls the
     // retirement and the period posting back.
     main().run(QStringLiteral("drop table tb202301_ysrhj"));
     before = snapshot();
-    const TServiceResult r = SaveMoneyBill(pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230107"), QStringLiteral("01"), QStringLiteral("K2"), 9),
-                                            purchtest::changing(pkGathering, QStringLiteral("R1")));
+    const TServiceResult r = SaveMoneyBill(
+        pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230107"), QStringLiteral("01"), QStringLiteral("K2"), 9),
+        purchtest::changing(pkGathering, QStringLiteral("R1")));
     EXPECT_EQ(r.status, TServiceResult::Failed);
     EXPECT_EQ(r.message, QStringLiteral("保存收款单时错误"));
     expectSame(before, snapshot(), QStringLiteral("database failure"));

@@ -75,9 +75,9 @@ protected:
     {
         struct Recount {
             const char *what;
-            const char *stored;    // key, key, figure
-            const char *recount;   // the same from the live bills
-            bool everyKey;         // a recounted key needs its stored row (else only stored rows are checked)
+            const char *stored;  // key, key, figure
+            const char *recount; // the same from the live bills
+            bool everyKey;       // a recounted key needs its stored row (else only stored rows are checked)
         };
         static const Recount recounts[] = {
             {"invoiced", "select f_bmbm, f_gysbm, f_jhfpje from tb202301_yfyhj",
@@ -108,7 +108,8 @@ protected:
             const QHash<QString, double> stored = read(r.stored);
             const QHash<QString, double> recounted = read(r.recount);
             for (auto it = stored.begin(); it != stored.end(); ++it)
-                EXPECT_NEAR(it.value(), recounted.value(it.key()), 1e-6) << when.toStdString() << ": " << r.what << " " << it.key().toStdString();
+                EXPECT_NEAR(it.value(), recounted.value(it.key()), 1e-6)
+                    << when.toStdString() << ": " << r.what << " " << it.key().toStdString();
             if (r.everyKey) {
                 for (auto it = recounted.begin(); it != recounted.end(); ++it)
                     EXPECT_TRUE(stored.contains(it.key())) << when.toStdString() << ": " << r.what << " " << it.key().toStdString();
@@ -167,7 +168,10 @@ TEST_P(PurchaseStale, AChangeOrDeleteOfABillChangedMeanwhileIsRefusedAndWritesNo
             TInStoreRecords inStore;
             inStore.Add()->f_ddh = kNumber;
             const TServiceResult taken = RunUnitOfWork(
-                *other, [&](mv::Connection &conn) { return MarkIndentLinesReceived(conn, inStore) ? TServiceResult::done() : TServiceResult::failed(QString()); },
+                *other,
+                [&](mv::Connection &conn) {
+                    return MarkIndentLinesReceived(conn, inStore) ? TServiceResult::done() : TServiceResult::failed(QString());
+                },
                 QString());
             ASSERT_TRUE(taken.ok());
             break;
@@ -220,12 +224,18 @@ struct TFailureCase {
 };
 
 const TFailureCase kFailureCases[] = {
-    {"order_new", pkIndent, TWrite::New},         {"order_change", pkIndent, TWrite::Change},
-    {"order_delete", pkIndent, TWrite::Delete},   {"invoice_new", pkInvoice, TWrite::New},
-    {"invoice_change", pkInvoice, TWrite::Change}, {"invoice_delete", pkInvoice, TWrite::Delete},
-    {"payment_new", pkPayment, TWrite::New},      {"payment_change", pkPayment, TWrite::Change},
-    {"payment_delete", pkPayment, TWrite::Delete}, {"receipt_new", pkGathering, TWrite::New},
-    {"receipt_change", pkGathering, TWrite::Change}, {"receipt_delete", pkGathering, TWrite::Delete},
+    {"order_new", pkIndent, TWrite::New},
+    {"order_change", pkIndent, TWrite::Change},
+    {"order_delete", pkIndent, TWrite::Delete},
+    {"invoice_new", pkInvoice, TWrite::New},
+    {"invoice_change", pkInvoice, TWrite::Change},
+    {"invoice_delete", pkInvoice, TWrite::Delete},
+    {"payment_new", pkPayment, TWrite::New},
+    {"payment_change", pkPayment, TWrite::Change},
+    {"payment_delete", pkPayment, TWrite::Delete},
+    {"receipt_new", pkGathering, TWrite::New},
+    {"receipt_change", pkGathering, TWrite::Change},
+    {"receipt_delete", pkGathering, TWrite::Delete},
 };
 
 // Makes the database refuse writes while it lives: the file database made read-only, or the

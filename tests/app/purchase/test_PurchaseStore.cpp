@@ -10,8 +10,8 @@
 #include "fun_PurchaseStore.h"
 #include "var_GlobeUnit.h"
 
-using purchtest::PurchaseDbTest;
 using purchtest::kPeriod;
+using purchtest::PurchaseDbTest;
 
 namespace {
 
@@ -20,11 +20,15 @@ class PurchaseStore : public PurchaseDbTest {};
 TEST_P(PurchaseStore, FindersStepByNumberWithinDatesAndCodePrefix)
 {
     // Receipts filter by their department, orders by their store room.
-    for (const auto &[number, date, dept] : {std::tuple{"0001", "20230105", "01"}, {"0002", "20230110", "0101"}, {"0003", "20230120", "1012"},
-                                              {"0010", "20230125", "01"}, {"0004", "20230301", "01"}})
-        ASSERT_TRUE(SaveMoneyBill(pkGathering, money(QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(dept),
-                                                     QStringLiteral("K1"), 10),
-                                  {})
+    for (const auto &[number, date, dept] : {std::tuple{"0001", "20230105", "01"},
+                                             {"0002", "20230110", "0101"},
+                                             {"0003", "20230120", "1012"},
+                                             {"0010", "20230125", "01"},
+                                             {"0004", "20230301", "01"}})
+        ASSERT_TRUE(SaveMoneyBill(
+                        pkGathering,
+                        money(QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(dept), QStringLiteral("K1"), 10),
+                        {})
                         .ok());
     ASSERT_TRUE(purchtest::deleteLoaded(pkGathering, QStringLiteral("0010")).ok());
 
@@ -39,7 +43,8 @@ TEST_P(PurchaseStore, FindersStepByNumberWithinDatesAndCodePrefix)
         {"last skips the deleted 0010 and the March bill", FindLastPurchaseBill(pkGathering, kPeriod, from, to, QString()), "0003"},
         {"prefix 01 takes 01 and 0101, not 1012", FindLastPurchaseBill(pkGathering, kPeriod, from, to, QStringLiteral("01")), "0002"},
         {"prefix 10", FindFirstPurchaseBill(pkGathering, kPeriod, from, to, QStringLiteral("10")), "0003"},
-        {"next from 0001 with prefix 01", FindNextPurchaseBill(pkGathering, kPeriod, QStringLiteral("0001"), from, to, QStringLiteral("01")), "0002"},
+        {"next from 0001 with prefix 01",
+         FindNextPurchaseBill(pkGathering, kPeriod, QStringLiteral("0001"), from, to, QStringLiteral("01")), "0002"},
         {"next from the last", FindNextPurchaseBill(pkGathering, kPeriod, QStringLiteral("0003"), from, to, QString()), ""},
         {"prior from the first", FindPriorPurchaseBill(pkGathering, kPeriod, QStringLiteral("0001"), from, to, QString()), ""},
         {"prior from 0003", FindPriorPurchaseBill(pkGathering, kPeriod, QStringLiteral("0003"), from, to, QString()), "0002"},
@@ -59,7 +64,8 @@ TEST_P(PurchaseStore, FindersStepByNumberWithinDatesAndCodePrefix)
 TEST_P(PurchaseStore, OrderAndPaymentNumbersFollowTheTableOrTheCounter)
 {
     const auto order = [this](const char *number) {
-        ASSERT_TRUE(SaveIndentBill(bill({orderLine(QString::fromLatin1(number), QStringLiteral("01"), QStringLiteral("001"), 1, 1)}), {}).ok());
+        ASSERT_TRUE(
+            SaveIndentBill(bill({orderLine(QString::fromLatin1(number), QStringLiteral("01"), QStringLiteral("001"), 1, 1)}), {}).ok());
     };
     EXPECT_EQ(ProposePurchaseBillNumber(pkIndent, mv::DbKind::Jet), QStringLiteral("000000000001"));
     order("99");
@@ -98,14 +104,16 @@ TEST_P(PurchaseStore, OrderAndPaymentNumbersFollowTheTableOrTheCounter)
 TEST_P(PurchaseStore, OrderSaveRefusesLiveNumbersAndKeepsOneDeletedGeneration)
 {
     const QString n = QStringLiteral("00000001");
-    TInStoreRecords first = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("001"), 2, 20), orderLine(n, QStringLiteral("01"), QStringLiteral("002"), 3, 30)});
+    TInStoreRecords first = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("001"), 2, 20),
+                                  orderLine(n, QStringLiteral("01"), QStringLiteral("002"), 3, 30)});
     ASSERT_TRUE(SaveIndentBill(first, {}).ok());
     const TServiceResult again = SaveIndentBill(first, {});
     EXPECT_EQ(again.status, TServiceResult::Refused);
     EXPECT_EQ(again.message, QStringLiteral("材料采购订单内存在相同单据号"));
 
     const auto rows = [this, &n](const char *generation) {
-        return count(QStringLiteral("select count(*) from tb202301_cgddmx where f_djh=? and f_scbz=?"), {n, QString::fromLatin1(generation)});
+        return count(QStringLiteral("select count(*) from tb202301_cgddmx where f_djh=? and f_scbz=?"),
+                     {n, QString::fromLatin1(generation)});
     };
     // Changed twice: only the second replaced version stays as the deleted generation.
     TInStoreRecords second = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("003"), 1, 5)});
@@ -121,7 +129,8 @@ TEST_P(PurchaseStore, OrderSaveRefusesLiveNumbersAndKeepsOneDeletedGeneration)
     ASSERT_TRUE(SaveIndentBill(second, {}).ok());
     EXPECT_EQ(rows("0"), 1);
     EXPECT_EQ(rows("1"), 2);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_dnxh=1 and f_scbz='0' and f_dhrq='20230115' and f_rkbz=0")), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from tb202301_cgddmx where f_dnxh=1 and f_scbz='0' and f_dhrq='20230115' and f_rkbz=0")), 1);
 }
 
 TEST_P(PurchaseStore, AChangedOrderKeepsItsTakenFlag)
@@ -130,11 +139,13 @@ TEST_P(PurchaseStore, AChangedOrderKeepsItsTakenFlag)
     ASSERT_TRUE(SaveIndentBill(bill({orderLine(n, QStringLiteral("01"), QStringLiteral("001"), 2, 20)}), {}).ok());
     // An in-store bill took the order.
     main().run(QStringLiteral("update tb202301_cgddmx set f_rkbz=1 where f_djh=?"), {n});
-    TInStoreRecords changed = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("001"), 4, 40), orderLine(n, QStringLiteral("01"), QStringLiteral("002"), 1, 1)});
+    TInStoreRecords changed = bill({orderLine(n, QStringLiteral("01"), QStringLiteral("001"), 4, 40),
+                                    orderLine(n, QStringLiteral("01"), QStringLiteral("002"), 1, 1)});
     changed.GetItem(0)->f_bz = CleanRemark(QStringLiteral(" 急,件'A' "), TRemarkQuote::Typographic);
     ASSERT_TRUE(SaveIndentBill(changed, purchtest::changing(pkIndent, n)).ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_djh=? and f_scbz='0' and f_rkbz=1"), {n}), 2);
-    EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_cgddmx where f_djh=? and f_dnxh=1 and f_scbz='0'"), {n}), QStringLiteral("急，件’A’"));
+    EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_cgddmx where f_djh=? and f_dnxh=1 and f_scbz='0'"), {n}),
+              QStringLiteral("急，件’A’"));
 }
 
 TEST_P(PurchaseStore, OnlyTheMakerOrAnOperatorWithoutStoreRoomMayChangeABill)
@@ -162,7 +173,8 @@ TEST_P(PurchaseStore, BillsReadBackWithTheirNamesWithinTheBrowseLimits)
     order.GetItem(1)->f_jldw = QStringLiteral("箱");
     ASSERT_TRUE(SaveIndentBill(order, {}).ok());
     TInStoreRecords read;
-    ASSERT_TRUE(LoadIndentLines(kPeriod, QStringLiteral("d1"), QStringLiteral("01"), QStringLiteral("20230101"), QStringLiteral("20230131"), &read));
+    ASSERT_TRUE(LoadIndentLines(kPeriod, QStringLiteral("d1"), QStringLiteral("01"), QStringLiteral("20230101"), QStringLiteral("20230131"),
+                                &read));
     ASSERT_EQ(read.GetCount(), 2);
     EXPECT_EQ(read.GetItem(0)->f_gysmc, QStringLiteral("甲供应商"));
     EXPECT_EQ(read.GetItem(0)->f_ckmc, QStringLiteral("分库"));
@@ -174,7 +186,9 @@ TEST_P(PurchaseStore, BillsReadBackWithTheirNamesWithinTheBrowseLimits)
     EXPECT_EQ(read.GetCount(), 2) << "a load that finds nothing leaves the lines";
 
     // An in-store bill fills an invoice only when it is live and confirmed.
-    main().run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_ywybm,f_scbz,f_qrbz) values"
+    main().run(QStringLiteral("insert into "
+                              "tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_"
+                              "ywybm,f_scbz,f_qrbz) values"
                               "('20230105','01','001','S2','RK1',1,'02','A1',2,24,'箱',50,100,17,'Y1','0',null),"
                               "('20230105','01','002','S2','RK2',1,'02','',1,1,'个',5,5,17,'Y1','0','1')"));
     TInStoreRecords filled;

@@ -225,11 +225,17 @@ TEST_P(PurchaseWindows, PrintGridsOfAnOrder)
 
 TEST_P(PurchaseWindows, InvoiceBrowseTogglesTaxDeletesAndPrintsItsGrids)
 {
-    main().run(QStringLiteral("update tb202301_gysda set f_khh='工行',f_zh='88',f_dz='北京',f_dh='010',f_sh='T1',f_gyslb='甲类' where f_gysbm='S1'"));
-    TInStoreRecords first = bill({invoiceLine(QStringLiteral("FP01"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 10, 100),
-                                  invoiceLine(QStringLiteral("FP01"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("002"), 2, 50)});
+    main().run(QStringLiteral(
+        "update tb202301_gysda set f_khh='工行',f_zh='88',f_dz='北京',f_dh='010',f_sh='T1',f_gyslb='甲类' where f_gysbm='S1'"));
+    TInStoreRecords first = bill({invoiceLine(QStringLiteral("FP01"), QStringLiteral("20230105"), QStringLiteral("01"),
+                                              QStringLiteral("S1"), QStringLiteral("001"), 10, 100),
+                                  invoiceLine(QStringLiteral("FP01"), QStringLiteral("20230105"), QStringLiteral("01"),
+                                              QStringLiteral("S1"), QStringLiteral("002"), 2, 50)});
     ASSERT_TRUE(SaveStockInvoice(first, {}).ok());
-    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("FP02"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1, 10)}), {}).ok());
+    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("FP02"), QStringLiteral("20230106"), QStringLiteral("01"),
+                                                   QStringLiteral("S1"), QStringLiteral("001"), 1, 10)}),
+                                 {})
+                    .ok());
     mvtest::DialogScript script;
     script.always(mv::IDOK);
     OpenStockInvoiceQueryForm(QStringLiteral("020502"));
@@ -279,7 +285,8 @@ TEST_P(PurchaseWindows, InvoiceBrowseTogglesTaxDeletesAndPrintsItsGrids)
     EXPECT_TRUE(script.texts().contains(QStringLiteral("删除失败！退回应付帐款日合计（结算）出错！")));
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("FP01"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx where f_djh='FP01'")), 1);
-    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values('20230105','01','S1',0,169.5,0)"));
+    main().run(
+        QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values('20230105','01','S1',0,169.5,0)"));
     script.answer(mv::IDYES);
     w->btndel->click();
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("FP02"));
@@ -292,7 +299,9 @@ TEST_P(PurchaseWindows, OrderBrowseFindsAcrossPeriodsAndPrintsARange)
     ASSERT_TRUE(CreatePeriodTables(QStringLiteral("202212"), main()));
     main().run(QStringLiteral("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq) values('202212','20221201','20221231')"));
     main().run(QStringLiteral("update tbxtjzq set f_qsrq='20230101' where f_jzq='202301'"));
-    main().run(QStringLiteral("insert into tb202212_cgddmx(f_djh,f_dnxh,f_gysbm,f_ddrq,f_dhrq,f_ckbm,f_bmbm,f_clbm,f_rklxbm,f_cwbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_rkbz,f_zdrbm,f_ywybm,f_bz,f_scbz) "
+    main().run(QStringLiteral("insert into "
+                              "tb202212_cgddmx(f_djh,f_dnxh,f_gysbm,f_ddrq,f_dhrq,f_ckbm,f_bmbm,f_clbm,f_rklxbm,f_cwbm,f_sl,f_bzsl,f_jldw,"
+                              "f_dj,f_je,f_clsl,f_rkbz,f_zdrbm,f_ywybm,f_bz,f_scbz) "
                               "values('OLD1',1,'S1','20221210','20221210','01','01','001','','',1,1,'个',3,3,13,0,'ADMIN','','','0')"));
     mvtest::DialogScript script;
     OpenIndentQueryForm(QStringLiteral("020402"));
@@ -354,7 +363,7 @@ TEST_P(PurchaseWindows, EntryWindowsOpenInAFixedFrameWithoutMaximise)
         {&OpenPaymentBillInputForm, [] { return static_cast<QWidget *>(frmPaymentbillinput.data()); }},
         {&OpenGatheringBillInputForm, [] { return static_cast<QWidget *>(frmgatheringbillinput.data()); }}};
     mvtest::DialogScript script;
-    script.always(mv::IDOK);   // a server desktop's number notice
+    script.always(mv::IDOK); // a server desktop's number notice
     for (const auto &[open, window] : entries) {
         open(QString());
         QWidget *form = window();

@@ -42,8 +42,8 @@ protected:
         // One transaction makes the two further periods' tables quickly.
         mv::Transaction tx(main());
         main().run(QStringLiteral("delete from tbxtjzq"));
-        const char *periods[][3] = {{"202401", "20240101", "20240131"}, {"202402", "20240201", "20240229"},
-                                    {"202403", "20240301", "99999999"}};
+        const char *periods[][3] = {
+            {"202401", "20240101", "20240131"}, {"202402", "20240201", "20240229"}, {"202403", "20240301", "99999999"}};
         for (const auto &p : periods) {
             const QString period = QLatin1String(p[0]);
             if (period != QStringLiteral("202401"))
@@ -70,9 +70,11 @@ protected:
     void addArchives(const QString &period)
     {
         const QString clda = mv::periodTable(period, QStringLiteral("_clda"));
-        main().run(QStringLiteral("insert into ") + clda + QStringLiteral("(f_clbm,f_clmc,f_clsl,f_jldw1,f_jb,f_mj,f_cltm) values(?,?,?,?,1,1,'')"),
+        main().run(QStringLiteral("insert into ") + clda
+                       + QStringLiteral("(f_clbm,f_clmc,f_clsl,f_jldw1,f_jb,f_mj,f_cltm) values(?,?,?,?,1,1,'')"),
                    {QStringLiteral("M1"), QStringLiteral("螺丝"), 10.0, QStringLiteral("个")});
-        main().run(QStringLiteral("insert into ") + clda + QStringLiteral("(f_clbm,f_clmc,f_clsl,f_jldw1,f_jb,f_mj,f_cltm) values(?,?,?,?,1,1,'')"),
+        main().run(QStringLiteral("insert into ") + clda
+                       + QStringLiteral("(f_clbm,f_clmc,f_clsl,f_jldw1,f_jb,f_mj,f_cltm) values(?,?,?,?,1,1,'')"),
                    {QStringLiteral("M2"), QStringLiteral("机油"), 0.0, QStringLiteral("桶")});
         for (const auto &[code, name] : {std::pair{"S1", "甲供应"}, std::pair{"S2", "乙供应"}})
             main().run(QStringLiteral("insert into ") + mv::periodTable(period, QStringLiteral("_gysda"))
@@ -83,15 +85,14 @@ protected:
                            + QStringLiteral("(f_ckbm,f_ckmc) values(?,?)"),
                        {QLatin1String(code), QString::fromUtf8(name)});
     }
-    void addInStore(const char *period, const char *djh, const char *date, const char *clbm, const char *gysbm,
-                    const char *ckbm, double sl, double dj, double je, double clsl, double sj, const char *bz,
-                    const char *scbz)
+    void addInStore(const char *period, const char *djh, const char *date, const char *clbm, const char *gysbm, const char *ckbm, double sl,
+                    double dj, double je, double clsl, double sj, const char *bz, const char *scbz)
     {
         main().run(QStringLiteral("insert into ") + mv::periodTable(QLatin1String(period), QStringLiteral("_clrk"))
                        + QStringLiteral("(f_djh,f_dnxh,f_rkrq,f_clbm,f_gysbm,f_ckbm,f_cwbm,f_sl,f_bzsl,f_dj,f_je,f_clsl,f_sj,f_bz,"
                                         "f_scbz,f_bmbm,f_rklxbm) values(?,1,?,?,?,?,'',?,?,?,?,?,?,?,?,'',0)"),
-                   {QLatin1String(djh), QLatin1String(date), QLatin1String(clbm), QLatin1String(gysbm), QLatin1String(ckbm),
-                    sl, sl, dj, je, clsl, sj, QString::fromUtf8(bz), QLatin1String(scbz)});
+                   {QLatin1String(djh), QLatin1String(date), QLatin1String(clbm), QLatin1String(gysbm), QLatin1String(ckbm), sl, sl, dj, je,
+                    clsl, sj, QString::fromUtf8(bz), QLatin1String(scbz)});
     }
 
     static query::TQueryConditions range(const char *begin = "20240101", const char *end = "20240331")
@@ -128,4 +129,3 @@ protected:
 
     QString m_oldStore;
 };
-

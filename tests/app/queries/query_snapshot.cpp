@@ -30,7 +30,8 @@ int main(int argc, char **argv)
     g_iQtyDecimals = g_iPriceDecimals = g_iTaxPriceDecimals = g_iAmountDecimals = 2;
     mv::Connection &c = DM->g_conn;
     c.run(QStringLiteral("update tbxtjzq set f_qsrq='20240101'"));
-    c.run(QStringLiteral("insert into tb202401_clda(f_clbm,f_clmc,f_clsl,f_jldw1,f_jb,f_mj,f_cltm,f_ggxh) values('0101','螺丝',13,'个',1,1,'','M8_20')"));
+    c.run(QStringLiteral(
+        "insert into tb202401_clda(f_clbm,f_clmc,f_clsl,f_jldw1,f_jb,f_mj,f_cltm,f_ggxh) values('0101','螺丝',13,'个',1,1,'','M8_20')"));
     c.run(QStringLiteral("insert into tb202401_gysda(f_gysbm,f_gysmc,f_jb) values('001','甲''乙供应',1)"));
     c.run(QStringLiteral("insert into tb202401_ckda(f_ckbm,f_ckmc) values('01','主库')"));
     const char *remarks[] = {"含50%_的'货'", "含50%的货", "普通"};
@@ -99,18 +100,19 @@ int main(int argc, char **argv)
         g_sCurPeriod = DM->g_conn.scalar(QStringLiteral("select f_csz from tbsysmsg where upper(f_csmc)='DQYWQ'")).toString();
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
         const std::pair<const char *, TResultSpec (*)()> pairs[] = {
-            {"outstore", OutStoreResultSpec}, {"move", MoveStoreResultSpec}, {"profitloss", ProfitAndLossResultSpec},
-            {"bookstock", BookStockResultSpec}, {"countsheet", StocktakingResultSpec},
-            {"countdiff", StocktakingProfitLossResultSpec}, {"halfway", HalfwayResultSpec},
-            {"tempestimate", TempEstimateResultSpec}, {"inithalfway", InitHalfwayResultSpec},
-            {"inittemp", InitTempEstimateResultSpec}, {"payment", PaymentResultSpec}, {"indent", IndentBillResultSpec},
-            {"invoice", BuyInvoiceResultSpec}, {"initpayment", InitPaymentResultSpec}, {"initstock", InitStockResultSpec}};
+            {"outstore", OutStoreResultSpec},        {"move", MoveStoreResultSpec},
+            {"profitloss", ProfitAndLossResultSpec}, {"bookstock", BookStockResultSpec},
+            {"countsheet", StocktakingResultSpec},   {"countdiff", StocktakingProfitLossResultSpec},
+            {"halfway", HalfwayResultSpec},          {"tempestimate", TempEstimateResultSpec},
+            {"inithalfway", InitHalfwayResultSpec},  {"inittemp", InitTempEstimateResultSpec},
+            {"payment", PaymentResultSpec},          {"indent", IndentBillResultSpec},
+            {"invoice", BuyInvoiceResultSpec},       {"initpayment", InitPaymentResultSpec},
+            {"initstock", InitStockResultSpec}};
         for (const auto &[name, specOf] : pairs) {
             const TResultSpec spec = specOf();
             auto d = std::make_unique<TQueryConditionDialog>(spec.conditions, nullptr);
             // Stock-taking asks for today's count; the others for this year.
-            d->edtBeginDate->setText(spec.conditions.singleDate ? today
-                                                                : today.left(4) + QStringLiteral(".01.01"));
+            d->edtBeginDate->setText(spec.conditions.singleDate ? today : today.left(4) + QStringLiteral(".01.01"));
             if (d->edtEndDate)
                 d->edtEndDate->setText(today.left(4) + QStringLiteral(".12.31"));
             d->show();

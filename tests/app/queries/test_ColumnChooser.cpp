@@ -92,7 +92,7 @@ TEST_F(ColumnChooserTest, ApplyMovesAndHidesAndUnlistedColumnGoesLast)
 {
     auto grid = makeGrid();
     TfrmChoose dlg(grid.get(), kOrder, kVisible);
-    select(dlg, 3);   // 金额 to the top
+    select(dlg, 3); // 金额 to the top
     for (int i = 0; i < 3; ++i)
         dlg.btnUpClick();
     for (int i = 0; i < dlg.Lv->topLevelItemCount(); ++i)
@@ -110,7 +110,7 @@ TEST_F(ColumnChooserTest, SavedLayoutRoundTripsIntoTheNextGrid)
     auto grid = makeGrid();
     {
         TfrmChoose dlg(grid.get(), kOrder, kVisible);
-        select(dlg, 2);   // 数量 down to the end, then 材料编码 hidden
+        select(dlg, 2); // 数量 down to the end, then 材料编码 hidden
         dlg.btnDownClick();
         dlg.Lv->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
         dlg.BtnSaveClick();
@@ -181,13 +181,12 @@ TEST_P(SavedOrder, ComesBackInTheOrderSaved)
     EXPECT_EQ(captions(*next), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orders, SavedOrder,
-    ::testing::Values(SavedOrderCase{"Reversed", {"金额", "数量", "仓位编码", "材料编码", "单据号"}},
-                      SavedOrderCase{"LastToFront", {"金额", "单据号", "材料编码", "仓位编码", "数量"}},
-                      SavedOrderCase{"FirstToBack", {"材料编码", "仓位编码", "数量", "金额", "单据号"}},
-                      SavedOrderCase{"PairsSwapped", {"材料编码", "单据号", "数量", "仓位编码", "金额"}}),
-    [](const ::testing::TestParamInfo<SavedOrderCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Orders, SavedOrder,
+                         ::testing::Values(SavedOrderCase{"Reversed", {"金额", "数量", "仓位编码", "材料编码", "单据号"}},
+                                           SavedOrderCase{"LastToFront", {"金额", "单据号", "材料编码", "仓位编码", "数量"}},
+                                           SavedOrderCase{"FirstToBack", {"材料编码", "仓位编码", "数量", "金额", "单据号"}},
+                                           SavedOrderCase{"PairsSwapped", {"材料编码", "单据号", "数量", "仓位编码", "金额"}}),
+                         [](const ::testing::TestParamInfo<SavedOrderCase> &info) { return std::string(info.param.name); });
 
 // With more columns than the list shows at once, the order numbers stay in view beside the
 // vertical scroll bar.

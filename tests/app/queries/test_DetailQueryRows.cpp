@@ -29,14 +29,14 @@ TEST_P(DetailQueryRowsTest, InStoreDetailOverThreePeriodsWithConditionsAsTyped)
         const char *value;
         QStringList bills;
     } cases[] = {
-        {"bz", "%", {"R001"}},        // "%" and "_" are no wildcards, "'" no quote
+        {"bz", "%", {"R001"}}, // "%" and "_" are no wildcards, "'" no quote
         {"bz", "_", {"R002"}},
         {"bz", "'", {"R003"}},
         {"bz", "50%的", {"R001"}},
         {"ckbm", "0101,02", {"R002", "R003"}},
         {"ckbm", "01|01", {"R001", "R002", "R004"}},
         {"clmc", "螺", {"R001", "R003", "R004"}},
-        {"gysbm", "s2", {"R003"}},    // codes compare without regard to case
+        {"gysbm", "s2", {"R003"}}, // codes compare without regard to case
         {"ggxh", "%", {}},
     };
     for (const Case &c : cases) {
@@ -63,8 +63,7 @@ TEST_P(DetailQueryRowsTest, InStoreDetailOverThreePeriodsWithConditionsAsTyped)
 TEST_P(DetailQueryRowsTest, InStoreSummariesSumAcrossPeriodsOnce)
 {
     const QStringList f = {QStringLiteral("f_gysmc"), QStringLiteral("f_sl"), QStringLiteral("f_je"), QStringLiteral("f_sj")};
-    EXPECT_EQ(rows(InStoreQueryDef(psSupplier), range(), f, false),
-              QStringList({"乙供应|1.00|3.00|0.30", "甲供应|25.00|50.00|3.00"}));
+    EXPECT_EQ(rows(InStoreQueryDef(psSupplier), range(), f, false), QStringList({"乙供应|1.00|3.00|0.30", "甲供应|25.00|50.00|3.00"}));
     const QStringList p = {QStringLiteral("f_gysmc"), QStringLiteral("f_clmc"), QStringLiteral("f_sl"), QStringLiteral("f_dj"),
                            QStringLiteral("f_hsje")};
     EXPECT_EQ(rows(InStoreQueryDef(psSupplierProduct), range(), p),
@@ -82,11 +81,11 @@ TEST_P(DetailQueryRowsTest, OutStoreMoveAndProfitLossRows)
 {
     const QString ck = mv::periodTable(QStringLiteral("202402"), QStringLiteral("_clck"));
     main().run(QStringLiteral("insert into ") + ck
-                   + QStringLiteral("(f_djh,f_dnxh,f_ckrq,f_clbm,f_ckbm,f_sl,f_bzsl,f_dj,f_cb,f_scbz,f_xmbm,f_clybm,f_cklxbm,f_bmbm,f_cwbm) "
-                                    "values('C001',1,'20240210','M1','01',2,2,5,10,'0','P1','Y1',1,'','')"));
+               + QStringLiteral("(f_djh,f_dnxh,f_ckrq,f_clbm,f_ckbm,f_sl,f_bzsl,f_dj,f_cb,f_scbz,f_xmbm,f_clybm,f_cklxbm,f_bmbm,f_cwbm) "
+                                "values('C001',1,'20240210','M1','01',2,2,5,10,'0','P1','Y1',1,'','')"));
     main().run(QStringLiteral("insert into ") + ck
-                   + QStringLiteral("(f_djh,f_dnxh,f_ckrq,f_clbm,f_ckbm,f_sl,f_bzsl,f_dj,f_cb,f_scbz,f_xmbm,f_clybm,f_cklxbm,f_bmbm,f_cwbm) "
-                                    "values('C002',1,'20240211','M2','01',1,1,3,3,'0','P10','Y2',1,'','')"));
+               + QStringLiteral("(f_djh,f_dnxh,f_ckrq,f_clbm,f_ckbm,f_sl,f_bzsl,f_dj,f_cb,f_scbz,f_xmbm,f_clybm,f_cklxbm,f_bmbm,f_cwbm) "
+                                "values('C002',1,'20240211','M2','01',1,1,3,3,'0','P10','Y2',1,'','')"));
     TQueryConditions conds = range();
     const QStringList f = {QStringLiteral("f_djh"), QStringLiteral("f_dj"), QStringLiteral("f_cb")};
     EXPECT_EQ(rows(OutStoreQueryDef(false), conds, f), QStringList({"C001|5.00|10.00", "C002|3.00|3.00"}));
@@ -94,8 +93,7 @@ TEST_P(DetailQueryRowsTest, OutStoreMoveAndProfitLossRows)
     // The project is named from the period's project archive and matched whole.
     main().run(QStringLiteral("insert into tb202402_xmcbda(f_xmbm,f_xmmc) values('P1','一号工程')"));
     conds.set(QStringLiteral("xmbm"), QStringLiteral("P1"));
-    EXPECT_EQ(rows(OutStoreQueryDef(false), conds, {QStringLiteral("f_djh"), QStringLiteral("f_xmmc")}),
-              QStringList({"C001|一号工程"}));
+    EXPECT_EQ(rows(OutStoreQueryDef(false), conds, {QStringLiteral("f_djh"), QStringLiteral("f_xmmc")}), QStringList({"C001|一号工程"}));
     conds = range();
     conds.set(QStringLiteral("ywybm"), QStringLiteral("Y1,Y2"));
     EXPECT_EQ(rows(OutStoreQueryDef(false), conds, {QStringLiteral("f_djh")}).size(), 2);
@@ -103,13 +101,15 @@ TEST_P(DetailQueryRowsTest, OutStoreMoveAndProfitLossRows)
     main().run(QStringLiteral("insert into ") + mv::periodTable(QStringLiteral("202403"), QStringLiteral("_clyk"))
                + QStringLiteral("(f_djh,f_dnxh,f_ykrq,f_clbm,f_ycck,f_yrck,f_yccw,f_yrcw,f_sl,f_bzsl,f_dj,f_je,f_scbz) "
                                 "values('Y001',1,'20240303','M1','01','02','','',1,1,2,2,'0')"));
-    EXPECT_EQ(rows(MoveStoreQueryDef(true), range(), {QStringLiteral("f_djh"), QStringLiteral("f_ycckmc"), QStringLiteral("f_yrckmc"), QStringLiteral("f_je")}),
+    EXPECT_EQ(rows(MoveStoreQueryDef(true), range(),
+                   {QStringLiteral("f_djh"), QStringLiteral("f_ycckmc"), QStringLiteral("f_yrckmc"), QStringLiteral("f_je")}),
               QStringList({"Y001|主库|外库|2.20"}));
 
     const QString sy = mv::periodTable(QStringLiteral("202401"), QStringLiteral("_clsy"));
     for (const auto &[djh, type] : {std::pair{"L001", 1}, std::pair{"L002", 9}})
         main().run(QStringLiteral("insert into ") + sy
-                       + QStringLiteral("(f_djh,f_dnxh,f_syrq,f_clbm,f_ckbm,f_sylx,f_sl,f_bzsl,f_dj,f_je,f_scbz,f_cwbm) values(?,1,'20240120','M1','01',?,-1,-1,2,-2,'0','')"),
+                       + QStringLiteral("(f_djh,f_dnxh,f_syrq,f_clbm,f_ckbm,f_sylx,f_sl,f_bzsl,f_dj,f_je,f_scbz,f_cwbm) "
+                                        "values(?,1,'20240120','M1','01',?,-1,-1,2,-2,'0','')"),
                    {QLatin1String(djh), type});
     conds = range();
     EXPECT_EQ(rows(ProfitAndLossQueryDef(false), conds, {QStringLiteral("f_djh")}), QStringList({"L001", "L002"}));
@@ -130,11 +130,13 @@ TEST_P(DetailQueryRowsTest, StocktakingRowsOfOneCountDate)
                + QStringLiteral("(f_lrrq,f_pdrq,f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_dj,f_je,f_bz,f_scbz) "
                                 "values('20240105','20240104','P001',1,'01','','M1','',8,2,16,'盘亏','0')"));
     main().run(QStringLiteral("insert into ") + mv::periodTable(p, QStringLiteral("_pdsy"))
-               + QStringLiteral("(f_pdrq,f_ckbm,f_cwbm,f_pc,f_clbm,f_zmsl,f_dj,f_zmje,f_spsl,f_spje) values('20240104','01','','','M1',10,2,20,8,16)"));
+               + QStringLiteral(
+                   "(f_pdrq,f_ckbm,f_cwbm,f_pc,f_clbm,f_zmsl,f_dj,f_zmje,f_spsl,f_spje) values('20240104','01','','','M1',10,2,20,8,16)"));
 
     TQueryConditions day;
     day.beginDate = day.endDate = QStringLiteral("20240104");
-    EXPECT_EQ(rows(BookStockQueryDef(), day, {QStringLiteral("f_pdrq"), QStringLiteral("f_ckmc"), QStringLiteral("f_zmsl"), QStringLiteral("f_spsl")}),
+    EXPECT_EQ(rows(BookStockQueryDef(), day,
+                   {QStringLiteral("f_pdrq"), QStringLiteral("f_ckmc"), QStringLiteral("f_zmsl"), QStringLiteral("f_spsl")}),
               QStringList({"2024年01月04日|主库|10.00|", "2024年01月04日|外库|0.00|"}));
     g_sOperatorStore = QStringLiteral("01");
     EXPECT_EQ(rows(BookStockQueryDef(), day, {QStringLiteral("f_clbm")}), QStringList({"M1"}));
@@ -149,7 +151,8 @@ TEST_P(DetailQueryRowsTest, StocktakingRowsOfOneCountDate)
     keyed.set(QStringLiteral("bz"), QStringLiteral("亏"));
     EXPECT_EQ(rows(StocktakingQueryDef(keyed.beginDate), keyed, {QStringLiteral("f_djh")}).size(), 1);
 
-    EXPECT_EQ(rows(StocktakingProfitLossQueryDef(day.beginDate), day, {QStringLiteral("f_sysl"), QStringLiteral("f_syje"), QStringLiteral("f_pdrq")}),
+    EXPECT_EQ(rows(StocktakingProfitLossQueryDef(day.beginDate), day,
+                   {QStringLiteral("f_sysl"), QStringLiteral("f_syje"), QStringLiteral("f_pdrq")}),
               QStringList({"-2.00|-4.00|2024年01月04日"}));
 }
 
@@ -157,8 +160,9 @@ TEST_P(DetailQueryRowsTest, PurchaseSideAndOpeningRows)
 {
     // Goods in transit of two periods: each row once over a range of three periods.
     for (const auto &[djh, date] : {std::pair{"F001", "20240115"}, std::pair{"F002", "20240305"}})
-        main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,'S1',?,'','',100,13,'')"),
-                   {QLatin1String(djh), QLatin1String(date)});
+        main().run(
+            QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,'S1',?,'','',100,13,'')"),
+            {QLatin1String(djh), QLatin1String(date)});
     const QStringList goods = {QStringLiteral("f_djh"), QStringLiteral("f_gysmc"), QStringLiteral("f_gjje")};
     EXPECT_EQ(rows(HalfwayQueryDef(), range(), goods), QStringList({"F001|甲供应|100.00", "F002|甲供应|100.00"}));
     EXPECT_EQ(rows(HalfwayQueryDef(), range("20240301", "20240331"), goods), QStringList({"F002|甲供应|100.00"}));
@@ -166,7 +170,8 @@ TEST_P(DetailQueryRowsTest, PurchaseSideAndOpeningRows)
     // Payments: "红冲" lists the negative amounts, not a deleted flag "2".
     const QString fk = mv::periodTable(QStringLiteral("202402"), QStringLiteral("_fkmx"));
     for (const auto &[djh, method, amount] : {std::tuple{"P001", 0, 50.0}, std::tuple{"P002", 1, 20.0}, std::tuple{"P003", 0, -5.0}})
-        main().run(QStringLiteral("insert into ") + fk + QStringLiteral("(f_djh,f_djrq,f_gysbm,f_fkfs,f_fkje,f_fkzl,f_scbz) values(?,'20240210','S2',?,?,0,'0')"),
+        main().run(QStringLiteral("insert into ") + fk
+                       + QStringLiteral("(f_djh,f_djrq,f_gysbm,f_fkfs,f_fkje,f_fkzl,f_scbz) values(?,'20240210','S2',?,?,0,'0')"),
                    {QLatin1String(djh), method, amount});
     query::TQueryConditions pay = range();
     pay.coded[QStringLiteral("fkfs")] = {0, QStringLiteral("现金")};
@@ -184,8 +189,10 @@ TEST_P(DetailQueryRowsTest, PurchaseSideAndOpeningRows)
     order.set(QStringLiteral("bz"), QStringLiteral("'"));
     EXPECT_EQ(rows(IndentBillQueryDef(), order, {QStringLiteral("f_djh"), QStringLiteral("f_dhrq"), QStringLiteral("f_clmc")}),
               QStringList({"D001|2024-02-01|螺丝"}));
-    main().run(QStringLiteral("insert into ") + mv::periodTable(QStringLiteral("202401"), QStringLiteral("_clkccsh"))
-               + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_sl,f_bzsl,f_dj,f_je) values('K001',1,'20240101','0101','','M2',3,3,4,12)"));
+    main().run(
+        QStringLiteral("insert into ") + mv::periodTable(QStringLiteral("202401"), QStringLiteral("_clkccsh"))
+        + QStringLiteral(
+            "(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_sl,f_bzsl,f_dj,f_je) values('K001',1,'20240101','0101','','M2',3,3,4,12)"));
     g_sOperatorStore = QStringLiteral("01");
     EXPECT_EQ(rows(InitStockQueryDef(), range(), {QStringLiteral("f_djh"), QStringLiteral("f_cshrq"), QStringLiteral("f_ckmc")}),
               QStringList({"K001|2024.01.01|分库"}));

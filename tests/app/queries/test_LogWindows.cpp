@@ -27,7 +27,7 @@ protected:
         const QString today = NormalizeDateText(GetTodayText(), QStringLiteral("."));
         addLog("202401", "0001", today + "0900", "");
         addLog("202401", "0002", "202401311000", "202401312359");
-        addLog("202401", "0003", "202401201000", "");            // still open
+        addLog("202401", "0003", "202401201000", ""); // still open
         addLog("202402", "0004", "202402010000", "202402010100");
     }
     void TearDown() override
@@ -149,8 +149,7 @@ TEST_P(LogWindowsTest, AFailedClearingDeletesNothing)
 {
     // The second period's log cannot be written: the first period's rows stay.
     main().run(QStringLiteral("drop table tb202402_czrz"));
-    EXPECT_EQ(query::DeleteLogRows(QStringLiteral("20240101"), QStringLiteral("20240228")).message,
-              QStringLiteral("数据库查询异常!"));
+    EXPECT_EQ(query::DeleteLogRows(QStringLiteral("20240101"), QStringLiteral("20240228")).message, QStringLiteral("数据库查询异常!"));
     EXPECT_EQ(logRows("202401"), 3);
 }
 

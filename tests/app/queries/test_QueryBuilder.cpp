@@ -15,7 +15,11 @@ namespace {
 
 class QueryBuilderTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_oldStore = g_sOperatorStore; g_sOperatorStore.clear(); }
+    void SetUp() override
+    {
+        m_oldStore = g_sOperatorStore;
+        g_sOperatorStore.clear();
+    }
     void TearDown() override { g_sOperatorStore = m_oldStore; }
 
     static TQueryConditions range()
@@ -26,10 +30,7 @@ protected:
         return c;
     }
     // The statement's conditions after the date range (of one period).
-    static QString where(const TQueryStatement &st)
-    {
-        return st.sql.mid(st.sql.indexOf(QStringLiteral("<=?")) + 3);
-    }
+    static QString where(const TQueryStatement &st) { return st.sql.mid(st.sql.indexOf(QStringLiteral("<=?")) + 3); }
     QString m_oldStore;
 };
 
@@ -42,8 +43,8 @@ TEST_F(QueryBuilderTest, OneSelectPerPeriodJoinedByUnionAll)
     EXPECT_FALSE(one.sql.contains(QStringLiteral("union all")));
     EXPECT_TRUE(one.sql.contains(QStringLiteral(" from tb202401_clrk clrk left join tb202401_clda clda on clrk.f_clbm=clda.f_clbm")));
 
-    const TQueryStatement three = BuildQueryStatement(
-        def, {QStringLiteral("202401"), QStringLiteral("202402"), QStringLiteral("202403")}, range(), mv::DbKind::Jet);
+    const TQueryStatement three = BuildQueryStatement(def, {QStringLiteral("202401"), QStringLiteral("202402"), QStringLiteral("202403")},
+                                                      range(), mv::DbKind::Jet);
     const QStringList selects = three.sql.split(QStringLiteral(" union all "));
     ASSERT_EQ(selects.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -61,8 +62,8 @@ TEST_F(QueryBuilderTest, OneSelectPerPeriodJoinedByUnionAll)
 struct ClauseCase {
     const char *key;
     const char *value;
-    const char *fragment;       // expected text after the store-room clause
-    QVariantList values;        // bound after the dates and the store-room prefix
+    const char *fragment; // expected text after the store-room clause
+    QVariantList values;  // bound after the dates and the store-room prefix
     const char *memo;
 };
 
@@ -74,10 +75,12 @@ TEST_F(QueryBuilderTest, EachClauseFormBindsWhatWasTyped)
         {"djh", "A_1%", " and clrk.f_djh LIKE ? ESCAPE '\\'", {"A\\_1\\%%"}, "单据号：A_1%"},
         {"bz", "50%", " and upper(clrk.f_bz) LIKE upper(?) ESCAPE '\\'", {"%50\\%%"}, "备注：50%"},
         {"ggxh", "M_8", " and upper(clda.f_ggxh) LIKE upper(?) ESCAPE '\\'", {"M\\_8"}, "规格型号：M_8"},
-        {"bmbm", "01,02|05", " and ( clrk.f_bmbm like ? or (substr(clrk.f_bmbm,1,2) between ? and ?))", {"01%", "02", "05"},
+        {"bmbm",
+         "01,02|05",
+         " and ( clrk.f_bmbm like ? or (substr(clrk.f_bmbm,1,2) between ? and ?))",
+         {"01%", "02", "05"},
          "部门编码：01,02|05"},
-        {"ckmc", "主库", " and ckda.f_ckmc LIKE ? ESCAPE '\\' and ckda.f_ckbm LIKE ? ESCAPE '\\'", {"主库%", "%"},
-         "仓库名称：主库"},
+        {"ckmc", "主库", " and ckda.f_ckmc LIKE ? ESCAPE '\\' and ckda.f_ckbm LIKE ? ESCAPE '\\'", {"主库%", "%"}, "仓库名称：主库"},
     };
     for (const ClauseCase &c : cases) {
         TQueryConditions conds = range();
@@ -111,8 +114,8 @@ TEST_F(QueryBuilderTest, OperatorStoreRoomRule)
         const char *bound;
         const char *memo;
     } cases[] = {
-        {"", false, "", "%", "仓库编码："},             // no store room: every store room
-        {"01", false, "", "01%", "仓库编码：01"},       // bound, unticked: the operator's
+        {"", false, "", "%", "仓库编码："},              // no store room: every store room
+        {"01", false, "", "01%", "仓库编码：01"},        // bound, unticked: the operator's
         {"01", true, "0102", "0102%", "仓库编码：0102"}, // within the operator's: the chosen one
         {"01", true, "02", "01%", "仓库编码：01"},       // outside: the operator's
         {"", true, "03", "03%", "仓库编码：03"},
@@ -136,16 +139,21 @@ TEST_F(QueryBuilderTest, PresetsShapeAndWrapEvenOnePeriod)
     const QStringList one = {QStringLiteral("202401")};
     const TQueryStatement sorted = BuildQueryStatement(InStoreQueryDef(psSort), one, range(), mv::DbKind::Jet);
     EXPECT_TRUE(sorted.sql.endsWith(QStringLiteral(" order by f_gysmc,f_clmc")));
-    EXPECT_TRUE(sorted.sql.startsWith(QStringLiteral("select (case when coalesce(clrk.f_rkrq,'')='' then '' else substr(clrk.f_rkrq,1,4)||'-'||")));
+    EXPECT_TRUE(
+        sorted.sql.startsWith(QStringLiteral("select (case when coalesce(clrk.f_rkrq,'')='' then '' else substr(clrk.f_rkrq,1,4)||'-'||")));
 
     const TQueryStatement product = BuildQueryStatement(InStoreQueryDef(psSupplierProduct), one, range(), mv::DbKind::Jet);
-    EXPECT_TRUE(product.sql.startsWith(QStringLiteral("select f_rkrq,f_bmbm,f_bmmc,f_clbm,f_clmc,f_djh,f_ckbm,f_ckmc,f_cwbm,f_pc,sum(f_sl1) as f_sl,")));
-    EXPECT_TRUE(product.sql.contains(QStringLiteral(" group by clda.f_clmc,gysda.f_gysmc,ckda.f_ckbm,clrk.f_clbm,clrk.f_ckbm,ckda.f_ckmc,clrk.f_clsl,clda.f_jldw1,clda.f_ggxh,clrk.f_gysbm,clda.f_Clcd) t group by ")));
+    EXPECT_TRUE(product.sql.startsWith(
+        QStringLiteral("select f_rkrq,f_bmbm,f_bmmc,f_clbm,f_clmc,f_djh,f_ckbm,f_ckmc,f_cwbm,f_pc,sum(f_sl1) as f_sl,")));
+    EXPECT_TRUE(product.sql.contains(QStringLiteral(" group by "
+                                                    "clda.f_clmc,gysda.f_gysmc,ckda.f_ckbm,clrk.f_clbm,clrk.f_ckbm,ckda.f_ckmc,clrk.f_clsl,"
+                                                    "clda.f_jldw1,clda.f_ggxh,clrk.f_gysbm,clda.f_Clcd) t group by ")));
     EXPECT_TRUE(product.sql.endsWith(QStringLiteral(" order by f_gysmc,f_clmc")));
     EXPECT_FALSE(product.sql.contains(QStringLiteral("_bmda")));
 
     const TQueryStatement supplier = BuildQueryStatement(InStoreQueryDef(psSupplier), one, range(), mv::DbKind::Jet);
-    EXPECT_TRUE(supplier.sql.contains(QStringLiteral(" from tb202401_clrk clrk left join tb202401_gysda gysda on clrk.f_gysbm=gysda.f_gysbm where ")));
+    EXPECT_TRUE(supplier.sql.contains(
+        QStringLiteral(" from tb202401_clrk clrk left join tb202401_gysda gysda on clrk.f_gysbm=gysda.f_gysbm where ")));
     EXPECT_TRUE(supplier.sql.contains(QStringLiteral(" group by gysda.f_gysmc,clrk.f_gysbm,f_clsl) t group by ")));
     EXPECT_TRUE(supplier.sql.endsWith(QStringLiteral(",f_hsdj order by f_gysmc")));
     EXPECT_EQ(supplier.sql.count(QStringLiteral("select ")), 2);
@@ -219,7 +227,8 @@ TEST_F(QueryBuilderTest, StocktakingDatesAndMemoTwoToALine)
     EXPECT_EQ(FormatConditionMemo({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}).last(), QStringLiteral("     c"));
 
     // The differences are counted less book.
-    const TQueryStatement diff = BuildPeriodSelect(StocktakingProfitLossQueryDef(conds.beginDate), QStringLiteral("202401"), conds, mv::DbKind::Jet);
+    const TQueryStatement diff = BuildPeriodSelect(StocktakingProfitLossQueryDef(conds.beginDate), QStringLiteral("202401"), conds,
+                                                   mv::DbKind::Jet);
     EXPECT_TRUE(diff.sql.contains(QStringLiteral("pdsy.f_spsl-pdsy.f_zmsl as f_sysl")));
     EXPECT_TRUE(BuildPeriodSelect(BookStockQueryDef(), QStringLiteral("202401"), conds, mv::DbKind::Jet)
                     .sql.contains(QStringLiteral("'' as f_spsl")));
@@ -228,8 +237,8 @@ TEST_F(QueryBuilderTest, StocktakingDatesAndMemoTwoToALine)
 TEST_F(QueryBuilderTest, GoodsNotMetReadTheirTableOnceAndPaymentsMapTheirBoxes)
 {
     // The in-transit table holds every period: one SELECT, named from the last period.
-    const TQueryStatement st = BuildQueryStatement(
-        HalfwayQueryDef(), {QStringLiteral("202401"), QStringLiteral("202402")}, range(), mv::DbKind::Jet);
+    const TQueryStatement st = BuildQueryStatement(HalfwayQueryDef(), {QStringLiteral("202401"), QStringLiteral("202402")}, range(),
+                                                   mv::DbKind::Jet);
     EXPECT_FALSE(st.sql.contains(QStringLiteral("union all")));
     EXPECT_TRUE(st.sql.contains(QStringLiteral(" from tbztmx ztmx left join tb202402_gysda gysda on ztmx.f_gysbm=gysda.f_gysbm")));
     EXPECT_EQ(st.values, QVariantList({"20240105", "20240320"}));
@@ -237,8 +246,8 @@ TEST_F(QueryBuilderTest, GoodsNotMetReadTheirTableOnceAndPaymentsMapTheirBoxes)
     // the opening provisional goods take one.
     TQueryConditions conds = range();
     conds.set(QStringLiteral("zdrbm"), QStringLiteral("01|02"));
-    const TQueryStatement init = BuildQueryStatement(
-        InitHalfwayQueryDef(), {QStringLiteral("202401"), QStringLiteral("202402")}, conds, mv::DbKind::Jet);
+    const TQueryStatement init = BuildQueryStatement(InitHalfwayQueryDef(), {QStringLiteral("202401"), QStringLiteral("202402")}, conds,
+                                                     mv::DbKind::Jet);
     EXPECT_EQ(init.sql.count(QStringLiteral(" union all ")), 1);
     EXPECT_FALSE(init.sql.contains(QStringLiteral("f_ckbm")));
     EXPECT_TRUE(init.values.contains(QVariant(QStringLiteral("01|02%"))));
@@ -263,7 +272,8 @@ TEST_F(QueryBuilderTest, GoodsNotMetReadTheirTableOnceAndPaymentsMapTheirBoxes)
     p = BuildPeriodSelect(PaymentQueryDef(), QStringLiteral("202401"), pay, mv::DbKind::Jet);
     EXPECT_EQ(where(p), QStringLiteral(" and fkmx.f_fkje < 0 "));
     EXPECT_EQ(p.memoEntries, QStringList({"付款类型：预收款", "查询类别：红冲"}));
-    EXPECT_TRUE(p.sql.contains(QStringLiteral("(case fkmx.f_fkfs when 0 then '现金' when 1 then '支票' when 2 then '汇票' when 3 then '其它' else '' end) as f_fkfs")));
+    EXPECT_TRUE(p.sql.contains(QStringLiteral(
+        "(case fkmx.f_fkfs when 0 then '现金' when 1 then '支票' when 2 then '汇票' when 3 then '其它' else '' end) as f_fkfs")));
 
     // A clerk list in the invoice query; the store-room row as in the in-store query.
     TQueryConditions inv = range();

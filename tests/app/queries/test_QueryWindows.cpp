@@ -109,7 +109,8 @@ TEST_P(QueryWindowsTest, InStoreCommandRunsConditionsSumsSortsAndDrills)
     EXPECT_EQ(column(*w, QStringLiteral("f_djh")), QStringList({"R001", "R002", "R003", "R004"}));
     EXPECT_EQ(footer(*w, QStringLiteral("无税金额")), QStringLiteral("53.00"));
     EXPECT_EQ(w->LastPeriods(), QStringLiteral("202401;202402;202403"));
-    EXPECT_TRUE(w->Memo1->toPlainText().startsWith(QStringLiteral("     开始日期：2024.01.01") + QString(50, QLatin1Char(' ')) + QStringLiteral("结束日期：2024.03.31")));
+    EXPECT_TRUE(w->Memo1->toPlainText().startsWith(QStringLiteral("     开始日期：2024.01.01") + QString(50, QLatin1Char(' '))
+                                                   + QStringLiteral("结束日期：2024.03.31")));
     // The window's right is found though its seeded caption ends in a blank; its entry is logged.
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202401_czrz where f_qxbm='020103'")), 1);
 
@@ -150,7 +151,8 @@ TEST_P(QueryWindowsTest, InStoreCommandRunsConditionsSumsSortsAndDrills)
     EXPECT_EQ(w->Held().beginDate, QStringLiteral("20240101"));
 
     // Dates the wrong way round: the old rows stay under the new date line.
-    const QStringList texts = again(*w, [](TQueryConditionDialog &d) { return range(d, "2024.03.01", "2024.01.01"); }, 1);
+    const QStringList texts = again(
+        *w, [](TQueryConditionDialog &d) { return range(d, "2024.03.01", "2024.01.01"); }, 1);
     EXPECT_EQ(texts, QStringList({"起始日期不能大于结束日期!"}));
     EXPECT_EQ(w->sgdview->RecordCount(), 1);
 }
@@ -190,13 +192,16 @@ TEST_P(QueryWindowsTest, PresetsSummariesAndRejectedStatement)
     // database, the grid empties, and the run ends with its message; the dialog is gone
     // once, not freed a second time on the way out.
     QPointer<QDialog> dialog;
-    const QStringList texts = again(*w, [&dialog](TQueryConditionDialog &d) {
-        dialog = &d;
-        EXPECT_TRUE(d.cbo_gyshz->isChecked());
-        d.Check(QStringLiteral("clmc"))->setChecked(true);
-        d.Edit(QStringLiteral("clmc"))->setText(QStringLiteral("螺"));
-        return true;
-    }, 1);
+    const QStringList texts = again(
+        *w,
+        [&dialog](TQueryConditionDialog &d) {
+            dialog = &d;
+            EXPECT_TRUE(d.cbo_gyshz->isChecked());
+            d.Check(QStringLiteral("clmc"))->setChecked(true);
+            d.Edit(QStringLiteral("clmc"))->setText(QStringLiteral("螺"));
+            return true;
+        },
+        1);
     EXPECT_EQ(texts, QStringList({"数据库查询异常!"}));
     EXPECT_TRUE(dialog.isNull());
     EXPECT_EQ(w->sgdview->RecordCount(), 0);
@@ -215,16 +220,16 @@ TEST_P(QueryWindowsTest, OtherPairsOpenWithTheirDefaultsAndFooters)
     EXPECT_FALSE(open(OpenOutStoreSearchForm, QStringLiteral("OpenOutStoreSearchForm"), QStringLiteral("020203"),
                       [](TQueryConditionDialog &) { return false; }));
 
-    TQueryResultWindow *move = open(OpenMoveStoreSearchForm, QStringLiteral("OpenMoveStoreSearchForm"),
-                                    QStringLiteral("020303"), [](TQueryConditionDialog &d) { return range(d); });
+    TQueryResultWindow *move = open(OpenMoveStoreSearchForm, QStringLiteral("OpenMoveStoreSearchForm"), QStringLiteral("020303"),
+                                    [](TQueryConditionDialog &d) { return range(d); });
     ASSERT_TRUE(move);
     const QString clock = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
     EXPECT_EQ(m_defaults, QStringList({clock.left(8) + QStringLiteral("01"), clock}));
     // The footers are prepared: "合计" under the first column.
     EXPECT_EQ(move->sgdview->FooterText(0), QStringLiteral("合计"));
 
-    TQueryResultWindow *pl = open(OpenProfitAndLossSearchForm, QStringLiteral("OpenProfitAndLossSearchForm"),
-                                  QStringLiteral("030103"), [](TQueryConditionDialog &d) {
+    TQueryResultWindow *pl = open(OpenProfitAndLossSearchForm, QStringLiteral("OpenProfitAndLossSearchForm"), QStringLiteral("030103"),
+                                  [](TQueryConditionDialog &d) {
                                       d.cmbType->setCurrentText(QStringLiteral("盘点转损溢"));
                                       return range(d);
                                   });
@@ -240,8 +245,8 @@ TEST_P(QueryWindowsTest, OtherPairsOpenWithTheirDefaultsAndFooters)
 
     // Two runs of one command open two windows.
     TQueryResultWindow *first = pl;
-    TQueryResultWindow *second = open(OpenProfitAndLossSearchForm, QStringLiteral("OpenProfitAndLossSearchForm"),
-                                      QStringLiteral("030103"), [](TQueryConditionDialog &d) { return range(d); });
+    TQueryResultWindow *second = open(OpenProfitAndLossSearchForm, QStringLiteral("OpenProfitAndLossSearchForm"), QStringLiteral("030103"),
+                                      [](TQueryConditionDialog &d) { return range(d); });
     EXPECT_NE(first, second);
     delete first;
 }
@@ -249,8 +254,10 @@ TEST_P(QueryWindowsTest, OtherPairsOpenWithTheirDefaultsAndFooters)
 TEST_P(QueryWindowsTest, BookStockFilterAndCountSheetDrill)
 {
     const QString p = QStringLiteral("202401");
-    main().run(QStringLiteral("insert into tb202401_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmdj,f_zmje) values('20240104','01','','M1','',10,2,20)"));
-    main().run(QStringLiteral("insert into tb202401_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmdj,f_zmje) values('20240104','02','','M2','',0,0,0)"));
+    main().run(QStringLiteral(
+        "insert into tb202401_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmdj,f_zmje) values('20240104','01','','M1','',10,2,20)"));
+    main().run(QStringLiteral(
+        "insert into tb202401_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmdj,f_zmje) values('20240104','02','','M2','',0,0,0)"));
     main().run(QStringLiteral("insert into tb202401_clpd(f_lrrq,f_pdrq,f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_dj,f_je,f_bz,f_scbz) "
                               "values('20240105','20240104','P001',1,'01','','M1','',8,2,16,'','0')"));
 
@@ -283,8 +290,8 @@ TEST_P(QueryWindowsTest, BookStockFilterAndCountSheetDrill)
     EXPECT_EQ(book->sgdview->FooterText(0), QStringLiteral("合计"));
 
     // The count sheet keyed in on the 5th for the 4th opens in the period of the 4th.
-    TQueryResultWindow *sheets = open(OpenStocktakingSearchForm, QStringLiteral("OpenStocktakingSearchForm"),
-                                      QStringLiteral("030205"), [](TQueryConditionDialog &d) { return range(d, "2024.01.05"); });
+    TQueryResultWindow *sheets = open(OpenStocktakingSearchForm, QStringLiteral("OpenStocktakingSearchForm"), QStringLiteral("030205"),
+                                      [](TQueryConditionDialog &d) { return range(d, "2024.01.05"); });
     ASSERT_TRUE(sheets);
     EXPECT_TRUE(sheets->Memo1->toPlainText().startsWith(QStringLiteral("     盘点日期：2024.01.05")));
     ASSERT_EQ(sheets->sgdview->RecordCount(), 1);
@@ -328,7 +335,8 @@ TEST_P(QueryWindowsTest, RefusedRightOpensNothingAndCloseLogsExit)
 
 TEST_P(QueryWindowsTest, PaymentAndInTransitWindows)
 {
-    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values('F001','S1','20240115','','',100,13,'')"));
+    main().run(QStringLiteral(
+        "insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values('F001','S1','20240115','','',100,13,'')"));
     TQueryResultWindow *transit = open(OpenHalfwaySearchForm, QStringLiteral("OpenHalfwaySearchForm"), QStringLiteral("0207"),
                                        [](TQueryConditionDialog &d) {
                                            // No store-room row: the operator's store room is not asked for.
@@ -341,7 +349,8 @@ TEST_P(QueryWindowsTest, PaymentAndInTransitWindows)
     transit->sgdviewDblClick();
     EXPECT_TRUE(m_drills.isEmpty());
 
-    main().run(QStringLiteral("insert into tb202402_fkmx(f_djh,f_djrq,f_gysbm,f_fkfs,f_fkje,f_fkzl,f_scbz) values('P001','20240210','S2',1,50,2,'0')"));
+    main().run(QStringLiteral(
+        "insert into tb202402_fkmx(f_djh,f_djrq,f_gysbm,f_fkfs,f_fkje,f_fkzl,f_scbz) values('P001','20240210','S2',1,50,2,'0')"));
     TQueryResultWindow *pay = open(OpenPaymentSearchForm, QStringLiteral("OpenPaymentSearchForm"), QStringLiteral("080103"),
                                    [](TQueryConditionDialog &d) {
                                        EXPECT_EQ(d.Coded(QStringLiteral("fkfs"))->currentText(), QStringLiteral("现金"));
@@ -370,8 +379,8 @@ TEST_P(QueryWindowsTest, PaymentAndInTransitWindows)
 
 TEST_P(QueryWindowsTest, ChosenLayoutOpensTheNextWindowAndBookStockDrawingRunsFromItsCommand)
 {
-    TQueryResultWindow *first = open(OpenMoveStoreSearchForm, QStringLiteral("OpenMoveStoreSearchForm"),
-                                     QStringLiteral("020303"), [](TQueryConditionDialog &d) { return range(d); });
+    TQueryResultWindow *first = open(OpenMoveStoreSearchForm, QStringLiteral("OpenMoveStoreSearchForm"), QStringLiteral("020303"),
+                                     [](TQueryConditionDialog &d) { return range(d); });
     ASSERT_TRUE(first);
     {
         mvtest::DialogScript script;
@@ -393,8 +402,8 @@ TEST_P(QueryWindowsTest, ChosenLayoutOpensTheNextWindowAndBookStockDrawingRunsFr
         first->btnchooseClick();
     }
     delete first;
-    TQueryResultWindow *next = open(OpenMoveStoreSearchForm, QStringLiteral("OpenMoveStoreSearchForm"),
-                                    QStringLiteral("020303"), [](TQueryConditionDialog &d) { return range(d); });
+    TQueryResultWindow *next = open(OpenMoveStoreSearchForm, QStringLiteral("OpenMoveStoreSearchForm"), QStringLiteral("020303"),
+                                    [](TQueryConditionDialog &d) { return range(d); });
     ASSERT_TRUE(next);
     // The footers are prepared after the layout: "备注" has no sum, so it stays first.
     EXPECT_EQ(next->sgdview->Column(0)->Title.Caption, QStringLiteral("备注"));

@@ -81,14 +81,17 @@ TEST_P(ResultGridTest, MaskedNumbersAndSumsShowAsEveryOtherGridShowsThem)
     grid.SetDataSet(&data);
     grid.DataChanged();
     const QStringList shown = {grid.DisplayText(0, 0), grid.DisplayText(1, 0), grid.DisplayText(2, 0), grid.DisplayText(3, 0)};
-    EXPECT_EQ(shown, QStringList({QStringLiteral("0.00"), FormatWithDecimals(1.005, 2), FormatWithDecimals(2.675, 2), QStringLiteral("3.00")}));
+    EXPECT_EQ(shown,
+              QStringList({QStringLiteral("0.00"), FormatWithDecimals(1.005, 2), FormatWithDecimals(2.675, 2), QStringLiteral("3.00")}));
     EXPECT_EQ(grid.FooterText(0), FormatWithDecimals(-0.004 + 1.005 + 2.675 + 3, 2));
     EXPECT_EQ(grid.DisplayText(2, 1), QString());
     // Sorting orders the rows held; the data set is not touched.
     grid.SortByColumn(0, false);
     EXPECT_EQ(grid.FieldValue(0, QStringLiteral("f_bz")).toString(), QStringLiteral("c"));
     EXPECT_EQ(grid.FieldValue(3, QStringLiteral("f_bz")).toString(), QStringLiteral("a"));
-    grid.SetRowFilter([](const QStringList &fields, const QVariantList &row) { return row.value(int(fields.indexOf(QStringLiteral("f_je")))).toDouble() > 1.5; });
+    grid.SetRowFilter([](const QStringList &fields, const QVariantList &row) {
+        return row.value(int(fields.indexOf(QStringLiteral("f_je")))).toDouble() > 1.5;
+    });
     EXPECT_EQ(grid.RecordCount(), 2);
     EXPECT_EQ(data.rows().first().first(), QVariant(-0.004));
 }

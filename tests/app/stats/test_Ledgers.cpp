@@ -89,52 +89,74 @@ protected:
         g_bCostWithTax = false;
         main().run(QStringLiteral("update tbxtjzq set f_qsrq = '20230101' where f_jzq = '202301'"));
         main().run(QStringLiteral("update tb202301_clda set f_clsl = 13 where f_clbm = '001'"));
-        main().run(QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_cltm,f_jldw1,f_jb,f_mj,f_zhjj) values('00','零类','','个',1,0,0)"));
-        main().run(QStringLiteral("insert into tb202301_gysda(f_gysbm,f_gysmc,f_jb,f_mj) values('T','丙类',1,0),('T01','丙一',2,1),('T02','丙二',2,1)"));
+        main().run(
+            QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_cltm,f_jldw1,f_jb,f_mj,f_zhjj) values('00','零类','','个',1,0,0)"));
+        main().run(QStringLiteral(
+            "insert into tb202301_gysda(f_gysbm,f_gysmc,f_jb,f_mj) values('T','丙类',1,0),('T01','丙一',2,1),('T02','丙二',2,1)"));
         // Forty of each material in store room 01 on the first day.
         QList<TOpeningStockLine> opening;
         for (const char *m : {"001", "002", "003"})
-            opening.append({.billNo = {}, .lineNo = int(opening.size()) + 1, .openingDate = QStringLiteral("20230101"), .store = QStringLiteral("01"),
-                            .position = QStringLiteral("A"), .material = QString::fromLatin1(m), .unit = {}, .batch = QStringLiteral("P1"),
-                            .quantity = QStringLiteral("40"), .standardQuantity = {}, .price = QStringLiteral("10"), .amount = QStringLiteral("400.25"),
-                            .inDate = QStringLiteral("20230101"), .productionDate = {}, .shelfLife = {}, .maker = QStringLiteral("ADMIN")});
+            opening.append({.billNo = {},
+                            .lineNo = int(opening.size()) + 1,
+                            .openingDate = QStringLiteral("20230101"),
+                            .store = QStringLiteral("01"),
+                            .position = QStringLiteral("A"),
+                            .material = QString::fromLatin1(m),
+                            .unit = {},
+                            .batch = QStringLiteral("P1"),
+                            .quantity = QStringLiteral("40"),
+                            .standardQuantity = {},
+                            .price = QStringLiteral("10"),
+                            .amount = QStringLiteral("400.25"),
+                            .inDate = QStringLiteral("20230101"),
+                            .productionDate = {},
+                            .shelfLife = {},
+                            .maker = QStringLiteral("ADMIN")});
         ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
     }
 
-    template <typename T> T pick(const QList<T> &from) { return from[int(rng.bounded(int(from.size())))]; }
+    template <typename T>
+    T pick(const QList<T> &from)
+    {
+        return from[int(rng.bounded(int(from.size())))];
+    }
     QString day(int p) { return kEnds[p].left(6) + QString::number(1 + int(rng.bounded(28))).rightJustified(2, QLatin1Char('0')); }
     double money() { return std::round(rng.bounded(5000.0)) / 100; }
 
     // One bill of a random kind with one or two lines.
     TServiceResult saveBill(int kind, int p, const QString &number)
     {
-        const QStringList stores = {QStringLiteral("01"), QStringLiteral("02")}, materials = {QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003")};
+        const QStringList stores = {QStringLiteral("01"), QStringLiteral("02")},
+                          materials = {QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003")};
         const QString date = day(p);
         const int lines = 1 + int(rng.bounded(2));
         if (kind == 0) {
             TInStoreRecords r;
             for (int i = 0; i < lines; ++i)
-                *r.Add() = inLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"), 1 + rng.bounded(5), money(),
-                                  QStringLiteral("01"), pick(QList<QString>{QStringLiteral("S1"), QStringLiteral("T01")}));
+                *r.Add() = inLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"),
+                                  1 + rng.bounded(5), money(), QStringLiteral("01"),
+                                  pick(QList<QString>{QStringLiteral("S1"), QStringLiteral("T01")}));
             return SaveInStoreBill(r, false, {}, false);
         }
         if (kind == 1) {
             ToutStoreRecords r;
             for (int i = 0; i < lines; ++i)
-                *r.Add() = outLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"), 1 + rng.bounded(5), money());
+                *r.Add() = outLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"),
+                                   1 + rng.bounded(5), money());
             return SaveOutStoreBill(r, {});
         }
         if (kind == 2) {
             TmoveStoreRecords r;
             for (int i = 0; i < lines; ++i)
-                *r.Add() = moveLine(number, date, QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("02"), QStringLiteral("A"), pick(materials),
-                                    QStringLiteral("P1"), 1 + rng.bounded(5), money());
+                *r.Add() = moveLine(number, date, QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("02"), QStringLiteral("A"),
+                                    pick(materials), QStringLiteral("P1"), 1 + rng.bounded(5), money());
             return SaveMoveBill(r, {});
         }
         TsyStoreRecords r;
         for (int i = 0; i < lines; ++i) {
             const double sign = rng.bounded(2) ? 1 : -1;
-            *r.Add() = plLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"), sign * (1 + rng.bounded(5)), sign * money());
+            *r.Add() = plLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"),
+                              sign * (1 + rng.bounded(5)), sign * money());
         }
         return SaveProfitLossBill(r, {});
     }
@@ -155,14 +177,21 @@ protected:
             for (int i = 0; i < 6; ++i) {
                 const QString supplier = pick(QList<QString>{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("T01")});
                 const QString scbz = rng.bounded(6) == 0 ? QStringLiteral("1") : QStringLiteral("0");
-                main().run(QStringLiteral("insert into tb%1_jhfp(f_djh,f_dnxh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_je,f_jxsj,f_stdsl,f_bz,f_scbz) values(?,1,?,?,'01','01','001',?,?,1,'',?)").arg(kPeriods[p]),
+                main().run(QStringLiteral(
+                               "insert into tb%1_jhfp(f_djh,f_dnxh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_je,f_jxsj,f_stdsl,f_bz,f_scbz) "
+                               "values(?,1,?,?,'01','01','001',?,?,1,'',?)")
+                               .arg(kPeriods[p]),
                            {QStringLiteral("F%1").arg(i + 10 * p), supplier, day(p), money(), money() / 10, scbz});
-                main().run(QStringLiteral("insert into tb%1_fkmx(f_djh,f_djrq,f_gysbm,f_fkfs,f_fkje,f_scbz) values(?,?,?,?,?,?)").arg(kPeriods[p]),
-                           {QStringLiteral("K%1").arg(i + 10 * p), day(p), supplier, int(rng.bounded(3)), money(), scbz});
+                main().run(
+                    QStringLiteral("insert into tb%1_fkmx(f_djh,f_djrq,f_gysbm,f_fkfs,f_fkje,f_scbz) values(?,?,?,?,?,?)").arg(kPeriods[p]),
+                    {QStringLiteral("K%1").arg(i + 10 * p), day(p), supplier, int(rng.bounded(3)), money(), scbz});
             }
             main().run(QStringLiteral("delete from tb%1_yfyhj where f_gysbm in ('S1','T01')").arg(kPeriods[p]));
-            main().run(QStringLiteral("insert into tb%1_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('01','S1',?,?),('02','S1',?,?),('01','T01',?,?)").arg(kPeriods[p]),
-                       {money(), money(), money(), money(), money(), money()});
+            main().run(
+                QStringLiteral(
+                    "insert into tb%1_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('01','S1',?,?),('02','S1',?,?),('01','T01',?,?)")
+                    .arg(kPeriods[p]),
+                {money(), money(), money(), money(), money(), money()});
             if (p < 2) {
                 const TCarryResult r = CarryOverPeriod(kPeriods[p], kPeriods[p + 1], kEnds[p]);
                 ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -203,17 +232,22 @@ protected:
     QList<Move> liveMoves(const QString &p, const std::function<bool(const QString &)> &material, bool withTax)
     {
         QList<Move> all;
-        auto tax = [&](const QString &m) { return withTax ? 1 + main().scalar(QStringLiteral("select f_clsl from tb%1_clda where f_clbm=?").arg(p), {m}).toDouble() / 100 : 1.0; };
+        auto tax = [&](const QString &m) {
+            return withTax ? 1 + main().scalar(QStringLiteral("select f_clsl from tb%1_clda where f_clbm=?").arg(p), {m}).toDouble() / 100
+                           : 1.0;
+        };
         auto rows = [&](const QString &sql, const std::function<void(QSqlQuery &)> &take) {
             QSqlQuery q = main().query(sql.arg(p));
             while (q.next())
                 if (material(q.value(0).toString()))
                     take(q);
         };
-        rows(QStringLiteral("select f_clbm,f_rkrq,f_bzsl,f_je from tb%1_clrk where f_scbz='0'"),
-             [&](QSqlQuery &q) { all.append({q.value(1).toString(), 1, q.value(2).toDouble(), q.value(3).toDouble() * tax(q.value(0).toString()), 0, 0}); });
-        rows(QStringLiteral("select f_clbm,f_ckrq,f_bzsl,f_cb from tb%1_clck where f_scbz='0'"),
-             [&](QSqlQuery &q) { all.append({q.value(1).toString(), 2, 0, 0, q.value(2).toDouble(), q.value(3).toDouble() * tax(q.value(0).toString())}); });
+        rows(QStringLiteral("select f_clbm,f_rkrq,f_bzsl,f_je from tb%1_clrk where f_scbz='0'"), [&](QSqlQuery &q) {
+            all.append({q.value(1).toString(), 1, q.value(2).toDouble(), q.value(3).toDouble() * tax(q.value(0).toString()), 0, 0});
+        });
+        rows(QStringLiteral("select f_clbm,f_ckrq,f_bzsl,f_cb from tb%1_clck where f_scbz='0'"), [&](QSqlQuery &q) {
+            all.append({q.value(1).toString(), 2, 0, 0, q.value(2).toDouble(), q.value(3).toDouble() * tax(q.value(0).toString())});
+        });
         rows(QStringLiteral("select f_clbm,f_syrq,f_bzsl,f_je,f_sl from tb%1_clsy where f_scbz='0'"), [&](QSqlQuery &q) {
             const double t = tax(q.value(0).toString());
             if (q.value(4).toDouble() > 0 || q.value(3).toDouble() > 0)
@@ -248,7 +282,10 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
     const QList<GoodsCase> cases = {
         {"leaf", {QStringLiteral("001")}, false, false, [](const QString &m) { return m == QLatin1String("001"); }},
         {"class", {QStringLiteral("00")}, false, false, [](const QString &m) { return m.startsWith(QLatin1String("00")); }},
-        {"several", {QStringLiteral("001"), QStringLiteral("003")}, false, false,
+        {"several",
+         {QStringLiteral("001"), QStringLiteral("003")},
+         false,
+         false,
          [](const QString &m) { return m == QLatin1String("001") || m == QLatin1String("003"); }},
         {"all details", {QString()}, true, false, any},
         {"all by day", {QString()}, false, false, any},
@@ -269,7 +306,9 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
         for (const QString &p : kPeriods) {
             // The period's opening, then every date and kind.
             double open[2] = {0, 0};
-            QSqlQuery q = main().query(QStringLiteral("select y.f_clbm, y.f_qcsl, y.f_qcje, d.f_clsl from tb%1_clyhj y left join tb%1_clda d on d.f_clbm=y.f_clbm").arg(p));
+            QSqlQuery q = main().query(
+                QStringLiteral("select y.f_clbm, y.f_qcsl, y.f_qcje, d.f_clsl from tb%1_clyhj y left join tb%1_clda d on d.f_clbm=y.f_clbm")
+                    .arg(p));
             while (q.next())
                 if (gc.matches(q.value(0).toString())) {
                     open[0] += q.value(1).toDouble();
@@ -283,7 +322,7 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
             QList<Move> moves = liveMoves(p, gc.matches, gc.costWithTax);
             const bool daily = !gc.costWithTax && !gc.allDetails && !(gc.codes.size() == 1 && gc.codes[0] == QLatin1String("001"))
                                && gc.codes.size() == 1;
-            QMap<QString, int> groups;   // "date|kind" -> lines
+            QMap<QString, int> groups; // "date|kind" -> lines
             for (const Move &m : moves)
                 ++groups[m.date + QLatin1Char('|') + QString::number(m.kind)];
             int expectedRows = 0;
@@ -299,7 +338,7 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
                 const QString date = lines[i].date;
                 const int kind = lines[i].kind;
                 if (i + 1 < r + periodRows && lines[i + 1].date == date && lines[i + 1].kind == kind)
-                    continue;   // the order within a date and kind is the database's
+                    continue; // the order within a date and kind is the database's
                 double b[2] = {open[0], open[1]};
                 for (const Move &m : moves)
                     if (m.date < date || (m.date == date && m.kind <= kind)) {
@@ -348,7 +387,8 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
             c.periods = periods;
             c.basis = basis;
             c.supplierCode = supplier;
-            const TStatRows rows = BuildPayableLedgerRows(main(), c, MakeWorkBase(g_sOperatorCode, QStringLiteral("20230101000000")), supplierLeaf);
+            const TStatRows rows = BuildPayableLedgerRows(main(), c, MakeWorkBase(g_sOperatorCode, QStringLiteral("20230101000000")),
+                                                          supplierLeaf);
             EXPECT_FALSE(main().inTransaction());
             const TLedgerGrid g = FillPayableLedgerGrid(rows, QStringLiteral("2023"));
             const std::string at = "basis " + std::to_string(basis) + " " + supplier.toStdString();
@@ -358,20 +398,35 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
             for (const QString &p : kPeriods) {
                 ASSERT_EQ(rows.value(r, "f_flag").toInt(), 0) << at;
                 const QString like = supplier + QLatin1Char('%');
-                double balance = main().scalar(QStringLiteral("select coalesce(sum(%2),0) from tb%1_yfyhj where f_gysbm like ?")
-                                                   .arg(p, basis ? QStringLiteral("f_qcjsje") : QStringLiteral("f_qcswje")),
-                                               {like}).toDouble();
+                double balance = main()
+                                     .scalar(QStringLiteral("select coalesce(sum(%2),0) from tb%1_yfyhj where f_gysbm like ?")
+                                                 .arg(p, basis ? QStringLiteral("f_qcjsje") : QStringLiteral("f_qcswje")),
+                                             {like})
+                                     .toDouble();
                 EXPECT_NEAR(g.cells[r][6].toDouble(), balance, 0.006) << at;
-                const double bought = main().scalar(basis ? QStringLiteral("select coalesce(sum(f_je+coalesce(f_jxsj,0)),0) from tb%1_jhfp where f_scbz='0' and f_gysbm like ?").arg(p)
-                                                          : QStringLiteral("select coalesce(sum(f_je+f_sj),0) from tb%1_clrk where f_scbz='0' and f_gysbm like ?").arg(p),
-                                                    {like}).toDouble();
-                const double paid = main().scalar(QStringLiteral("select coalesce(sum(f_fkje),0) from tb%1_fkmx where f_scbz='0' and f_gysbm like ?").arg(p), {like}).toDouble();
+                const double bought =
+                    main()
+                        .scalar(
+                            basis
+                                ? QStringLiteral(
+                                      "select coalesce(sum(f_je+coalesce(f_jxsj,0)),0) from tb%1_jhfp where f_scbz='0' and f_gysbm like ?")
+                                      .arg(p)
+                                : QStringLiteral("select coalesce(sum(f_je+f_sj),0) from tb%1_clrk where f_scbz='0' and f_gysbm like ?")
+                                      .arg(p),
+                            {like})
+                        .toDouble();
+                const double paid =
+                    main()
+                        .scalar(QStringLiteral("select coalesce(sum(f_fkje),0) from tb%1_fkmx where f_scbz='0' and f_gysbm like ?").arg(p),
+                                {like})
+                        .toDouble();
                 ++r;
                 double running = balance;
                 while (r < rows.rows.size() && rows.value(r, "f_flag").toInt() != 0) {
                     running += rows.number(r, "f_zjje") - rows.number(r, "f_jsje");
                     EXPECT_NEAR(g.cells[r][6].toDouble(), running, 0.006) << at;
-                    EXPECT_EQ(rows.text(r, "f_djh").isEmpty(), supplier != QLatin1String("S1") || rows.value(r, "f_flag").toInt() == 3) << at;
+                    EXPECT_EQ(rows.text(r, "f_djh").isEmpty(), supplier != QLatin1String("S1") || rows.value(r, "f_flag").toInt() == 3)
+                        << at;
                     ++r;
                 }
                 EXPECT_NEAR(running, balance + bought - paid, 1e-6) << at << " " << p.toStdString();
@@ -438,7 +493,8 @@ TEST_P(Ledgers, MaterialLedgerGridTextIsPinned)
     QString current;
     QList<TGoodsLedgerLine> lines;
     goodsLedgerGrid({QStringLiteral("001")}, false, false, current, false, &lines);
-    const auto late = std::find_if(lines.cbegin(), lines.cend(), [](const TGoodsLedgerLine &l) { return l.number == QLatin1String("LATE"); });
+    const auto late = std::find_if(lines.cbegin(), lines.cend(),
+                                   [](const TGoodsLedgerLine &l) { return l.number == QLatin1String("LATE"); });
     ASSERT_NE(late, lines.cend());
     for (qsizetype i = 1; i < lines.size(); ++i)
         EXPECT_LE(std::pair(lines[i - 1].date, lines[i - 1].kind), std::pair(lines[i].date, lines[i].kind)) << i;
@@ -453,8 +509,8 @@ TEST_P(Ledgers, LinesOfOneDateAndKindStandInTheirStoredOrder)
     randomRun(0);
     if (HasFatalFailure())
         return;
-    const QStringList numbers = {QStringLiteral("b2"), QStringLiteral("甲3"), QStringLiteral("B1"), QStringLiteral("a9"),
-                                 QStringLiteral("乙1"), QStringLiteral("A0"), QStringLiteral("Zz"), QStringLiteral("丙")};
+    const QStringList numbers = {QStringLiteral("b2"),  QStringLiteral("甲3"), QStringLiteral("B1"), QStringLiteral("a9"),
+                                 QStringLiteral("乙1"), QStringLiteral("A0"),  QStringLiteral("Zz"), QStringLiteral("丙")};
     const QString place = mv::rowPlace(QStringLiteral("t"), kind());
     struct Table {
         const char *suffix, *date;
@@ -464,15 +520,20 @@ TEST_P(Ledgers, LinesOfOneDateAndKindStandInTheirStoredOrder)
     auto store = [&](const QString &period, const QString &date, const QString &prefix) {
         for (int i = 0; i < numbers.size(); ++i) {
             const QString number = prefix + numbers[i], remark = QStringLiteral("备注") + numbers[(i + 3) % numbers.size()];
-            main().run(QStringLiteral("insert into tb%1_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_je,f_scbz,f_bz) "
-                                      "values(?,'01','001','S1',?,1,'01','A',1,10,'0',?)").arg(period),
-                       {date, number, remark});
-            main().run(QStringLiteral("insert into tb%1_clck(f_ckrq,f_bmbm,f_clbm,f_cklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_dj,f_cb,f_scbz,f_bz) "
-                                      "values(?,'01','001',0,?,1,'01','A',1,9,9,'0',?)").arg(period),
+            main().run(
+                QStringLiteral("insert into tb%1_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_je,f_scbz,f_bz) "
+                               "values(?,'01','001','S1',?,1,'01','A',1,10,'0',?)")
+                    .arg(period),
+                {date, number, remark});
+            main().run(QStringLiteral(
+                           "insert into tb%1_clck(f_ckrq,f_bmbm,f_clbm,f_cklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_bzsl,f_dj,f_cb,f_scbz,f_bz) "
+                           "values(?,'01','001',0,?,1,'01','A',1,9,9,'0',?)")
+                           .arg(period),
                        {date, number, remark});
         }
         for (const Table &t : tables)
-            main().run(QStringLiteral("update tb%1_%2 set f_bzsl = 2 where f_djh = ?").arg(period, QLatin1String(t.suffix)), {prefix + QStringLiteral("B1")});
+            main().run(QStringLiteral("update tb%1_%2 set f_bzsl = 2 where f_djh = ?").arg(period, QLatin1String(t.suffix)),
+                       {prefix + QStringLiteral("B1")});
     };
     // The bill numbers of a date and kind as the tables store them, period by period.
     auto stored = [&](const QString &date, const Table &t) {
@@ -513,7 +574,8 @@ TEST_P(Ledgers, LinesOfOneDateAndKindStandInTheirStoredOrder)
                 for (auto order : {+[](const QString &a, const QString &b) { return a.compare(b, Qt::CaseSensitive) < 0; },
                                    +[](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; },
                                    +[](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; }})
-                    EXPECT_TRUE(expected.isEmpty() || !std::is_sorted(expected.cbegin(), expected.cend(), order)) << "the stored order is no order of texts";
+                    EXPECT_TRUE(expected.isEmpty() || !std::is_sorted(expected.cbegin(), expected.cend(), order))
+                        << "the stored order is no order of texts";
             }
     }
 }
@@ -530,14 +592,17 @@ TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
         for (const char *d : {"01", "02"})
             for (const char *s : {"S1", "T01", "T02"}) {
                 main().run(QStringLiteral("insert into tb%1_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values(?,?,?,?)").arg(kPeriods[p]),
-                           {QString::fromLatin1(d), QString::fromLatin1(s), 100.0, 100.0});   // equal openings of two departments
+                           {QString::fromLatin1(d), QString::fromLatin1(s), 100.0, 100.0}); // equal openings of two departments
                 for (int k = 0; k < 3; ++k)
-                    main().run(QStringLiteral("insert into tb%1_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values(?,?,?,?,?,?)").arg(kPeriods[p]),
-                               {kEnds[p].left(6) + QStringLiteral("%1").arg(5 + 9 * k, 2, 10, QLatin1Char('0')), QString::fromLatin1(d), QString::fromLatin1(s),
-                                money(), money(), money()});
+                    main().run(QStringLiteral("insert into tb%1_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values(?,?,?,?,?,?)")
+                                   .arg(kPeriods[p]),
+                               {kEnds[p].left(6) + QStringLiteral("%1").arg(5 + 9 * k, 2, 10, QLatin1Char('0')), QString::fromLatin1(d),
+                                QString::fromLatin1(s), money(), money(), money()});
             }
     }
-    struct Range { const char *b, *e; };
+    struct Range {
+        const char *b, *e;
+    };
     for (const Range &range : {Range{"20230110", "20230320"}, Range{"20230215", "20230228"}, Range{"20240101", "20240131"}}) {
         const QString b = QString::fromLatin1(range.b), e = QString::fromLatin1(range.e);
         const QStringList periods = PeriodsInRange(b, e);
@@ -549,23 +614,42 @@ TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
                 c.endDate = e;
                 c.basis = basis;
                 c.resultKind = kind;
-                const TStatRows rows = SearchPayableStat(main(), c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("20230101000000")));
+                const TStatRows rows = SearchPayableStat(main(), c, g_sCurPeriod,
+                                                         MakeWorkBase(g_sOperatorCode, QStringLiteral("20230101000000")));
                 EXPECT_FALSE(main().inTransaction());
                 const std::string at = (b + QLatin1Char(' ')).toStdString() + std::to_string(basis) + std::to_string(kind);
                 ASSERT_EQ(rows.rows.size(), kind == 0 ? 3 : 2) << at;
                 for (int i = 0; i < rows.rows.size(); ++i) {
                     const QString code = rows.text(i, "f_gysbm");
                     const QString g = basis ? QStringLiteral("f_brfpje") : QStringLiteral("f_brrkje");
-                    double open = main().scalar(QStringLiteral("select sum(%2) from tb%1_yfyhj where f_gysbm like ?").arg(first, basis ? QStringLiteral("f_qcjsje") : QStringLiteral("f_qcswje")),
-                                                {code + QLatin1Char('%')}).toDouble();
-                    open += main().scalar(QStringLiteral("select coalesce(sum(%2 - f_brfk),0) from tb%1_yfrhj where f_rq < ? and f_gysbm like ?").arg(first, g),
-                                          {b, code + QLatin1Char('%')}).toDouble();
+                    double open = main()
+                                      .scalar(QStringLiteral("select sum(%2) from tb%1_yfyhj where f_gysbm like ?")
+                                                  .arg(first, basis ? QStringLiteral("f_qcjsje") : QStringLiteral("f_qcswje")),
+                                              {code + QLatin1Char('%')})
+                                      .toDouble();
+                    open += main()
+                                .scalar(
+                                    QStringLiteral("select coalesce(sum(%2 - f_brfk),0) from tb%1_yfrhj where f_rq < ? and f_gysbm like ?")
+                                        .arg(first, g),
+                                    {b, code + QLatin1Char('%')})
+                                .toDouble();
                     double bought = 0, paid = 0;
                     for (const QString &p : periods) {
-                        bought += main().scalar(QStringLiteral("select coalesce(sum(%2),0) from tb%1_yfrhj where f_rq >= ? and f_rq <= ? and f_gysbm like ?").arg(p, g),
-                                                {b, e, code + QLatin1Char('%')}).toDouble();
-                        paid += main().scalar(QStringLiteral("select coalesce(sum(f_brfk),0) from tb%1_yfrhj where f_rq >= ? and f_rq <= ? and f_gysbm like ?").arg(p),
-                                              {b, e, code + QLatin1Char('%')}).toDouble();
+                        bought += main()
+                                      .scalar(
+                                          QStringLiteral(
+                                              "select coalesce(sum(%2),0) from tb%1_yfrhj where f_rq >= ? and f_rq <= ? and f_gysbm like ?")
+                                              .arg(p, g),
+                                          {b, e, code + QLatin1Char('%')})
+                                      .toDouble();
+                        paid +=
+                            main()
+                                .scalar(
+                                    QStringLiteral(
+                                        "select coalesce(sum(f_brfk),0) from tb%1_yfrhj where f_rq >= ? and f_rq <= ? and f_gysbm like ?")
+                                        .arg(p),
+                                    {b, e, code + QLatin1Char('%')})
+                                .toDouble();
                     }
                     EXPECT_NEAR(rows.number(i, "f_qcyf"), open, 1e-6) << at << code.toStdString();
                     EXPECT_NEAR(rows.number(i, "f_bqgj"), bought, 1e-6) << at << code.toStdString();
@@ -598,17 +682,24 @@ TEST_P(Ledgers, APayablesLedgerOfOneDepartmentRunsOnFromPeriodToPeriod)
     // the previous closing of that department.
     for (const QString &p : {kPeriods[0], kPeriods[1]})
         main().run(QStringLiteral("delete from tb%1_yfyhj").arg(p));
-    main().run(QStringLiteral("insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('01','S1',100,80),('02','S1',1000,900)"));
-    main().run(QStringLiteral("insert into tb202302_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('01','S1',145,114),('02','S1',1230,1020)"));
+    main().run(
+        QStringLiteral("insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('01','S1',100,80),('02','S1',1000,900)"));
+    main().run(
+        QStringLiteral("insert into tb202302_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('01','S1',145,114),('02','S1',1230,1020)"));
     auto bought = [&](const QString &p, const char *number, const char *date, const char *dept, double amount) {
-        main().run(QStringLiteral("insert into tb%1_clrk(f_djh,f_dnxh,f_rkrq,f_ckbm,f_cwbm,f_clbm,f_bmbm,f_gysbm,f_je,f_sj,f_scbz) values(?,1,?,'01','A','001',?,'S1',?,?,'0')").arg(p),
+        main().run(QStringLiteral("insert into tb%1_clrk(f_djh,f_dnxh,f_rkrq,f_ckbm,f_cwbm,f_clbm,f_bmbm,f_gysbm,f_je,f_sj,f_scbz) "
+                                  "values(?,1,?,'01','A','001',?,'S1',?,?,'0')")
+                       .arg(p),
                    {QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(dept), amount, amount / 10});
-        main().run(QStringLiteral("insert into tb%1_jhfp(f_djh,f_dnxh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_je,f_jxsj,f_stdsl,f_bz,f_scbz) values(?,1,'S1',?,'01',?,'001',?,?,1,'','0')").arg(p),
+        main().run(QStringLiteral("insert into tb%1_jhfp(f_djh,f_dnxh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_je,f_jxsj,f_stdsl,f_bz,f_scbz) "
+                                  "values(?,1,'S1',?,'01',?,'001',?,?,1,'','0')")
+                       .arg(p),
                    {QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(dept), amount * 0.8, amount * 0.08});
     };
     auto paid = [&](const QString &p, const char *number, const char *date, const char *dept, int method, double amount) {
-        main().run(QStringLiteral("insert into tb%1_fkmx(f_djh,f_djrq,f_fkbm,f_gysbm,f_fkfs,f_fkje,f_scbz) values(?,?,?,'S1',?,?,'0')").arg(p),
-                   {QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(dept), method, amount});
+        main().run(
+            QStringLiteral("insert into tb%1_fkmx(f_djh,f_djrq,f_fkbm,f_gysbm,f_fkfs,f_fkje,f_scbz) values(?,?,?,'S1',?,?,'0')").arg(p),
+            {QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(dept), method, amount});
     };
     bought(kPeriods[0], "R1", "20230110", "01", 50);
     bought(kPeriods[0], "R2", "20230112", "02", 300);
@@ -621,7 +712,7 @@ TEST_P(Ledgers, APayablesLedgerOfOneDepartmentRunsOnFromPeriodToPeriod)
         const char *name;
         int basis;
         const char *supplier;
-        QStringList balances;   // after every row, the totals row last
+        QStringList balances; // after every row, the totals row last
     } cases[] = {
         {"supplier by goods", 0, "S1", {"100.00", "155.00", "145.00", "145.00", "167.00", "167.00"}},
         {"all by goods", 0, "", {"100.00", "155.00", "145.00", "145.00", "167.00", "167.00"}},
@@ -653,8 +744,9 @@ TEST_P(Ledgers, PayablesStatisticsCountPairsFirstUsedInALaterPeriod)
         main().run(QStringLiteral("delete from tb%1_yfrhj").arg(p));
     }
     auto day = [&](int p, const char *d, const char *dept, const char *supplier, double bought, double invoiced, double paid) {
-        main().run(QStringLiteral("insert into tb%1_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values(?,?,?,?,?,?)").arg(kPeriods[p]),
-                   {kPeriods[p] + QString::fromLatin1(d), QString::fromLatin1(dept), QString::fromLatin1(supplier), bought, invoiced, paid});
+        main().run(
+            QStringLiteral("insert into tb%1_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values(?,?,?,?,?,?)").arg(kPeriods[p]),
+            {kPeriods[p] + QString::fromLatin1(d), QString::fromLatin1(dept), QString::fromLatin1(supplier), bought, invoiced, paid});
     };
     // S1 of department 01 from the first period on; department 02 buys from S1 and T02 only
     // from the second period (with period rows there), S2 only in the third, whose period
@@ -666,7 +758,7 @@ TEST_P(Ledgers, PayablesStatisticsCountPairsFirstUsedInALaterPeriod)
     day(1, "03", "02", "S1", 20, 18, 5);
     day(1, "04", "02", "T02", 30, 28, 4);
     day(2, "10", "01", "S2", 40, 38, 3);
-    day(2, "25", "01", "S2", 50, 48, 6);   // after the range
+    day(2, "25", "01", "S2", 50, 48, 6); // after the range
 
     struct Expect {
         const char *code;
@@ -720,20 +812,34 @@ TEST_P(Ledgers, TickoffTakesSumsAsShownAndDeletesBothOrNone)
 {
     g_iAmountDecimals = 2;
     for (const char *t : {"tbztmx", "tbzgmx"})
-        main().run(QStringLiteral("insert into %1(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('A1','S1','20230102','01',0.1,0,''),('A2','S1','20230101','01',0.2,0,''),"
-                                  "('B1','S2','20230103','02',5,0,''),('C''1','S1','20230104','0101',1,0,'')").arg(QString::fromLatin1(t)));
+        main().run(QStringLiteral("insert into %1(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) "
+                                  "values('A1','S1','20230102','01',0.1,0,''),('A2','S1','20230101','01',0.2,0,''),"
+                                  "('B1','S2','20230103','02',5,0,''),('C''1','S1','20230104','0101',1,0,'')")
+                       .arg(QString::fromLatin1(t)));
     const QList<TTickoffDocument> invoices = LoadTickoffDocuments(main(), true, QStringLiteral("01"), QStringLiteral("S1"));
-    ASSERT_EQ(invoices.size(), 3);   // the department prefix also takes 0101
+    ASSERT_EQ(invoices.size(), 3); // the department prefix also takes 0101
     EXPECT_EQ(invoices[0].number, QStringLiteral("A2"));
     EXPECT_EQ(invoices[0].amount, QStringLiteral("0.20"));
     EXPECT_TRUE(LoadTickoffDocuments(main(), true, QStringLiteral("01"), QStringLiteral("S' or '1'='1")).isEmpty());
 
-    struct Case { QStringList in, bills; TTickoffCheck check; const char *message; };
+    struct Case {
+        QStringList in, bills;
+        TTickoffCheck check;
+        const char *message;
+    };
     const QList<Case> cases = {
         {{}, {QStringLiteral("1.00")}, TTickoffCheck::NothingTicked, "请选定要勾兑的进货发票和入库单"},
-        {{QStringLiteral("0.10"), QStringLiteral("0.20")}, {QStringLiteral("0.30")}, TTickoffCheck::SumsAgree, "进货发票金额与入库单金额一致，您确定要勾兑吗？"},
-        {{QStringLiteral("0.10")}, {QStringLiteral("0.30")}, TTickoffCheck::SumsDiffer, "选定的进货发票金额与入库单金额不一致，\r相差0.2元！"},
-        {{QStringLiteral("1.00"), QStringLiteral("2.00")}, {QStringLiteral("1.50"), QStringLiteral("1.49")}, TTickoffCheck::SumsDiffer,
+        {{QStringLiteral("0.10"), QStringLiteral("0.20")},
+         {QStringLiteral("0.30")},
+         TTickoffCheck::SumsAgree,
+         "进货发票金额与入库单金额一致，您确定要勾兑吗？"},
+        {{QStringLiteral("0.10")},
+         {QStringLiteral("0.30")},
+         TTickoffCheck::SumsDiffer,
+         "选定的进货发票金额与入库单金额不一致，\r相差0.2元！"},
+        {{QStringLiteral("1.00"), QStringLiteral("2.00")},
+         {QStringLiteral("1.50"), QStringLiteral("1.49")},
+         TTickoffCheck::SumsDiffer,
          "选定的进货发票金额与入库单金额不一致，\r相差0.01元！"},
     };
     for (const Case &k : cases) {
@@ -775,7 +881,7 @@ TEST_P(Ledgers, ChartFileHasEveryPointInDayAndMonthMode)
     TChartConditions c;
     c.year = 2023;
     c.month = 1;
-    c.series = {0, 8, 14};   // 入库数量, 移入数量, 其它收入数量
+    c.series = {0, 8, 14}; // 入库数量, 移入数量, 其它收入数量
     c.store = {true, QStringLiteral("0")};
     c.position = {true, QStringLiteral("A")};
     TChartData d = BuildChartData(main(), TChartKind::Stock, c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("3")));
@@ -802,7 +908,8 @@ TEST_P(Ledgers, ChartFileHasEveryPointInDayAndMonthMode)
     c.store = {};
     c.position = {};
     d = BuildChartData(main(), TChartKind::Stock, c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("4")));
-    QString month = QStringLiteral("12\r\n1\r\n01月|02月|03月|04月|05月|06月|07月|08月|09月|10月|11月|12月|\r\n1|入库金额|\r\n1|1|140.5\r\n");
+    QString month = QStringLiteral(
+        "12\r\n1\r\n01月|02月|03月|04月|05月|06月|07月|08月|09月|10月|11月|12月|\r\n1|入库金额|\r\n1|1|140.5\r\n");
     for (int p = 2; p <= 12; ++p)
         month += QStringLiteral("%1|1|0\r\n").arg(p);
     EXPECT_EQ(d.fileText, mv::toGbk(month));
@@ -817,7 +924,8 @@ TEST_P(Ledgers, ChartFileHasEveryPointInDayAndMonthMode)
               QStringLiteral("没有任何数据,不能图象输出！"));
 
     // The payables chart: February of a year without a leap day has 28 points.
-    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfk,f_brfpje) values('20230201','01','S1',10,2,0),('20230201','02','S2',5,0,1)"));
+    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfk,f_brfpje) "
+                              "values('20230201','01','S1',10,2,0),('20230201','02','S2',5,0,1)"));
     c.series = {0, 1};
     c.supplier = {true, QStringLiteral("S")};
     d = BuildChartData(main(), TChartKind::Payable, c, g_sCurPeriod, MakeWorkBase(g_sOperatorCode, QStringLiteral("7")));
@@ -829,8 +937,6 @@ TEST_P(Ledgers, ChartFileHasEveryPointInDayAndMonthMode)
     EXPECT_EQ(lines[4 + 28], QStringLiteral("1|2|2"));
     EXPECT_EQ(lines.size(), 4 + 2 * 28 + 1);
 }
-
-
 
 TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
 {
@@ -854,7 +960,7 @@ TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
     onDialog = [&](QDialog *d) {
         if (auto *lookup = dynamic_cast<TfrmArchiveLookup *>(d)) {
             lookup->checks[1]->setChecked(true);
-            lookup->edits[1]->setText(QStringLiteral("%"));   // a typed "%" finds nothing
+            lookup->edits[1]->setText(QStringLiteral("%")); // a typed "%" finds nothing
             return;
         }
         auto *dialog = dynamic_cast<TfrmGoodsDetailAccountCondition *>(d);
@@ -950,7 +1056,8 @@ TEST_P(Ledgers, LedgerWindowsRunFromTheirDialogsStepAndOpenBills)
 
 TEST_P(Ledgers, ChartWindowsShowTheChartOnlyAfterAWrittenFile)
 {
-    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfk,f_brfpje) values('20230105','01','S1',10,2,0)"));
+    main().run(
+        QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfk,f_brfpje) values('20230105','01','S1',10,2,0)"));
     int shown = 0;
     const std::function<void()> saved = ChartDisplayer();
     ChartDisplayer() = [&] { ++shown; };
@@ -960,27 +1067,27 @@ TEST_P(Ledgers, ChartWindowsShowTheChartOnlyAfterAWrittenFile)
         return mv::DialogReply{mv::IDOK, {}};
     });
     TfrmPayAbleStatChart chart;
-    chart.btnOkClick();   // no mode
+    chart.btnOkClick(); // no mode
     chart.cbx_Month->setChecked(true);
     chart.SpinEdit2->setValue(1);
     for (QCheckBox *b : std::as_const(chart.SeriesBoxes))
         b->setChecked(false);
-    chart.btnOkClick();   // no series
+    chart.btnOkClick(); // no series
     chart.SeriesBoxes[0]->setChecked(true);
     chart.cbx_Year->setChecked(true);
     chart.SpinEdit1->setValue(2031);
-    chart.btnOkClick();   // no period in the year
+    chart.btnOkClick(); // no period in the year
     chart.SpinEdit1->setValue(2023);
     chart.SpinEdit2->setValue(2);
     ASSERT_TRUE(stats::WriteChartDataFile("1\r\n"));
-    chart.btnOkClick();   // nothing in February: the last chart's file is emptied
+    chart.btnOkClick(); // nothing in February: the last chart's file is emptied
     {
         QFile emptied(stats::GetChartDataFileName());
         ASSERT_TRUE(emptied.open(QIODevice::ReadOnly));
         EXPECT_TRUE(emptied.readAll().isEmpty());
     }
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("请选择统计方式"), QStringLiteral("统计项目没有选择！"), QStringLiteral("你选择所在的年内没有任何期的数据！"),
-                                     QStringLiteral("没有任何数据,不能图象输出！")}));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("请选择统计方式"), QStringLiteral("统计项目没有选择！"),
+                                     QStringLiteral("你选择所在的年内没有任何期的数据！"), QStringLiteral("没有任何数据,不能图象输出！")}));
     EXPECT_EQ(shown, 0);
     chart.SpinEdit2->setValue(1);
     chart.btnOkClick();
@@ -997,7 +1104,8 @@ TEST_P(Ledgers, ChartWindowsShowTheChartOnlyAfterAWrittenFile)
 TEST_P(Ledgers, PayablesStatisticsAndTickoffWindows)
 {
     main().run(QStringLiteral("insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje) values('02','S2',100,80)"));
-    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) values('20230103','02','S2',10,20,5),('20230120','02','S2',1,2,3)"));
+    main().run(QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk) "
+                              "values('20230103','02','S2',10,20,5),('20230120','02','S2',1,2,3)"));
     QStringList messages;
     mv::setDialogAnswerer([&](const mv::DialogRequest &r) {
         if (r.kind == mv::DialogKind::Modal) {
@@ -1027,8 +1135,10 @@ TEST_P(Ledgers, PayablesStatisticsAndTickoffWindows)
     w->close();
 
     // Tick-off: one invoice against two bills whose sums agree as shown.
-    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
-    main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.1,0,''),('R2','S1','20230103','01',0.2,0,'')"));
+    main().run(
+        QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
+    main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) "
+                              "values('R1','S1','20230101','01',0.1,0,''),('R2','S1','20230103','01',0.2,0,'')"));
     g_iAmountDecimals = 2;
     messages.clear();
     TfrmHalfwayAndTempEstimateTickoff t;
@@ -1048,7 +1158,8 @@ TEST_P(Ledgers, PayablesStatisticsAndTickoffWindows)
     t.btnTickoffClick();
     t.rkdGrid->topLevelItem(1)->setCheckState(0, Qt::Checked);
     t.btnTickoffClick();
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("请选定要勾兑的进货发票和入库单"), QStringLiteral("选定的进货发票金额与入库单金额不一致，\r相差0.2元！"),
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("请选定要勾兑的进货发票和入库单"),
+                                     QStringLiteral("选定的进货发票金额与入库单金额不一致，\r相差0.2元！"),
                                      QStringLiteral("进货发票金额与入库单金额一致，您确定要勾兑吗？")}));
     EXPECT_EQ(t.fpgrid->topLevelItemCount(), 0);
     EXPECT_EQ(t.rkdGrid->topLevelItemCount(), 0);
@@ -1059,8 +1170,10 @@ TEST_P(Ledgers, PayablesStatisticsAndTickoffWindows)
 // The tick-off is a work window of a fixed size: Enter presses 勾兑 and Esc 取消 from the lists.
 TEST_P(Ledgers, TickoffWindowTakesEnterAndEsc)
 {
-    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
-    main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.3,0,'')"));
+    main().run(
+        QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
+    main().run(
+        QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.3,0,'')"));
     g_iAmountDecimals = 2;
     TfrmHalfwayAndTempEstimateTickoff t;
     t.show();
@@ -1100,7 +1213,7 @@ TEST_P(Ledgers, ATickoffOfDocumentsChangedSinceTheyWereShownIsRefused)
     g_iAmountDecimals = 2;
     struct Case {
         const char *name;
-        const char *meanwhile;   // what another desktop does, or nullptr
+        const char *meanwhile; // what another desktop does, or nullptr
     };
     const Case cases[] = {
         {"invoice_changed", "update tbztmx set f_gjje=0.4 where f_djh='F1'"},
@@ -1112,8 +1225,10 @@ TEST_P(Ledgers, ATickoffOfDocumentsChangedSinceTheyWereShownIsRefused)
     for (const Case &c : cases) {
         main().run(QStringLiteral("delete from tbztmx"));
         main().run(QStringLiteral("delete from tbzgmx"));
-        main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
-        main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.3,0,'')"));
+        main().run(QStringLiteral(
+            "insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
+        main().run(QStringLiteral(
+            "insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.3,0,'')"));
         TfrmHalfwayAndTempEstimateTickoff t;
         ASSERT_EQ(t.fpgrid->topLevelItemCount(), 1);
         ASSERT_EQ(t.rkdGrid->topLevelItemCount(), 1);
@@ -1126,7 +1241,8 @@ TEST_P(Ledgers, ATickoffOfDocumentsChangedSinceTheyWereShownIsRefused)
         script.answer(mv::IDOK).always(mv::IDOK);
         t.btnTickoffClick();
         if (c.meanwhile) {
-            EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("进货发票金额与入库单金额一致，您确定要勾兑吗？"), StaleRecordMessage()})) << c.name;
+            EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("进货发票金额与入库单金额一致，您确定要勾兑吗？"), StaleRecordMessage()}))
+                << c.name;
             EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbztmx")).toInt(), invoices) << c.name;
             EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 1) << c.name;
             EXPECT_EQ(t.fpgrid->topLevelItemCount(), invoices) << c.name << ": the lists show what is stored now";
@@ -1146,8 +1262,10 @@ TEST_P(Ledgers, ATickoffWaitsForAnInvoiceBeingSavedAndThenRefuses)
 {
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "desktops at once: the server database";
-    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
-    main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.3,0,'')"));
+    main().run(
+        QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));
+    main().run(
+        QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('R1','S1','20230101','01',0.3,0,'')"));
     const QList<TTickoffDocument> invoices = LoadTickoffDocuments(main(), true, QString(), QString());
     const QList<TTickoffDocument> bills = LoadTickoffDocuments(main(), false, QString(), QString());
     ASSERT_EQ(invoices.size(), 1);
@@ -1156,7 +1274,8 @@ TEST_P(Ledgers, ATickoffWaitsForAnInvoiceBeingSavedAndThenRefuses)
     apptest::HoldingDesktop other(databaseName(), self, [](mv::Connection &conn) {
         LockBill(conn, billtest::kPeriod, QStringLiteral("_jhfp"), QStringLiteral("F1"));
         conn.run(QStringLiteral("delete from tbztmx where f_djh='F1'"));
-        conn.run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.4,0,'')"));
+        conn.run(QStringLiteral(
+            "insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.4,0,'')"));
     });
     const TServiceResult r = DeleteTickedDocuments(main(), billtest::kPeriod, invoices, bills);
     const QString otherError = other.finish();

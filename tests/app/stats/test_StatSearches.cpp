@@ -29,8 +29,8 @@ namespace {
 
 // One recounted figure set of a key.
 struct Figures {
-    double qc[2] = {0, 0};             // opening quantity, amount
-    QMap<QString, double> moves;       // "f_rksl" ... of the range
+    double qc[2] = {0, 0};       // opening quantity, amount
+    QMap<QString, double> moves; // "f_rksl" ... of the range
     double closing[2] = {0, 0};
 };
 
@@ -110,7 +110,8 @@ protected:
         case 1: {
             ToutStoreRecords r;
             for (int i = 0; i < lines; ++i) {
-                ToutStoreRecord l = outLine(number, date, pick(stores), pick(positions), pick(materials), pick(batches), quantity(), amount());
+                ToutStoreRecord l = outLine(number, date, pick(stores), pick(positions), pick(materials), pick(batches), quantity(),
+                                            amount());
                 l.f_bmbm = pick({QStringLiteral("01"), QStringLiteral("02")});
                 l.f_xmbm = pick({QString(), QStringLiteral("X1"), QStringLiteral("X2")});
                 *r.Add() = l;
@@ -120,15 +121,16 @@ protected:
         case 2: {
             TmoveStoreRecords r;
             for (int i = 0; i < lines; ++i)
-                *r.Add() = moveLine(number, date, pick(stores), pick(positions), pick(stores), pick(positions), pick(materials), pick(batches),
-                                    quantity(), amount());
+                *r.Add() = moveLine(number, date, pick(stores), pick(positions), pick(stores), pick(positions), pick(materials),
+                                    pick(batches), quantity(), amount());
             return SaveMoveBill(r, edit);
         }
         default: {
             TsyStoreRecords r;
             for (int i = 0; i < lines; ++i) {
                 const double sign = rng.bounded(2) ? 1 : -1;
-                *r.Add() = plLine(number, date, pick(stores), pick(positions), pick(materials), pick(batches), sign * quantity(), sign * amount());
+                *r.Add() = plLine(number, date, pick(stores), pick(positions), pick(materials), pick(batches), sign * quantity(),
+                                  sign * amount());
             }
             return SaveProfitLossBill(r, edit);
         }
@@ -172,8 +174,8 @@ protected:
         QList<Movement> m;
         QSqlQuery q = main().query(QStringLiteral("select f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from tb202301_clkccsh"));
         while (q.next())
-            m.append({QString(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), QStringLiteral("qc"),
-                      q.value(4).toDouble(), q.value(5).toDouble()});
+            m.append({QString(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                      QStringLiteral("qc"), q.value(4).toDouble(), q.value(5).toDouble()});
         for (const QString &p : kPeriods) {
             auto rows = [&](const QString &sql, const std::function<void(QSqlQuery &)> &take) {
                 QSqlQuery r = main().query(sql.arg(p));
@@ -188,12 +190,13 @@ protected:
                 m.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(), r.value(4).toString(),
                           QStringLiteral("ck"), r.value(5).toDouble(), r.value(6).toDouble()});
             });
-            rows(QStringLiteral("select f_ykrq,f_yrck,f_yrcw,f_ycck,f_yccw,f_clbm,f_pc,f_bzsl,f_je from tb%1_clyk where f_scbz='0'"), [&](QSqlQuery &r) {
-                m.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(5).toString(), r.value(6).toString(),
-                          QStringLiteral("yr"), r.value(7).toDouble(), r.value(8).toDouble()});
-                m.append({r.value(0).toString(), r.value(3).toString(), r.value(4).toString(), r.value(5).toString(), r.value(6).toString(),
-                          QStringLiteral("yc"), r.value(7).toDouble(), r.value(8).toDouble()});
-            });
+            rows(QStringLiteral("select f_ykrq,f_yrck,f_yrcw,f_ycck,f_yccw,f_clbm,f_pc,f_bzsl,f_je from tb%1_clyk where f_scbz='0'"),
+                 [&](QSqlQuery &r) {
+                     m.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(5).toString(),
+                               r.value(6).toString(), QStringLiteral("yr"), r.value(7).toDouble(), r.value(8).toDouble()});
+                     m.append({r.value(0).toString(), r.value(3).toString(), r.value(4).toString(), r.value(5).toString(),
+                               r.value(6).toString(), QStringLiteral("yc"), r.value(7).toDouble(), r.value(8).toDouble()});
+                 });
             rows(QStringLiteral("select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je from tb%1_clsy where f_scbz='0'"), [&](QSqlQuery &r) {
                 const double q = r.value(5).toDouble(), a = r.value(6).toDouble();
                 const bool surplus = IsSurplusLine(q, a);
@@ -231,7 +234,8 @@ protected:
         for (Figures &f : result) {
             double q = f.qc[0], a = f.qc[1];
             for (auto it = f.moves.begin(); it != f.moves.end(); ++it) {
-                const bool in = it.key().startsWith(QLatin1String("f_rk")) || it.key().startsWith(QLatin1String("f_yr")) || it.key().startsWith(QLatin1String("f_sy"));
+                const bool in = it.key().startsWith(QLatin1String("f_rk")) || it.key().startsWith(QLatin1String("f_yr"))
+                                || it.key().startsWith(QLatin1String("f_sy"));
                 (it.key().endsWith(QLatin1String("sl")) ? q : a) += (in ? 1 : -1) * it.value();
             }
             f.closing[0] = q;
@@ -252,7 +256,8 @@ protected:
     {
         ASSERT_FALSE(workBase.isEmpty());
         EXPECT_FALSE(main().inTransaction());
-        EXPECT_FALSE(main().execIgnoringErrors(QStringLiteral("select count(*) from ") + workBase + suffix)) << (workBase + suffix).toStdString();
+        EXPECT_FALSE(main().execIgnoringErrors(QStringLiteral("select count(*) from ") + workBase + suffix))
+            << (workBase + suffix).toStdString();
     }
 
     TStatRows stockRange(const QString &b, const QString &e, TStockGrain grain, const TStockRangeConditions &extra = {})
@@ -274,9 +279,10 @@ TEST_P(StatSearches, RandomBillRunsAgreeWithEveryStatistic)
     // In, out and stock statistics and stock on hand over random ranges.
     for (int round = 0; round < 6; ++round) {
         QString b = QStringLiteral("202301") + QString::number(1 + int(rng.bounded(31))).rightJustified(2, QLatin1Char('0'));
-        QString e = kPeriodEnds[int(rng.bounded(3))].left(6) + QString::number(1 + int(rng.bounded(28))).rightJustified(2, QLatin1Char('0'));
+        QString e = kPeriodEnds[int(rng.bounded(3))].left(6)
+                    + QString::number(1 + int(rng.bounded(28))).rightJustified(2, QLatin1Char('0'));
         if (round == 0)
-            b = QStringLiteral("20230201"), e = QStringLiteral("20230331");   // the opening from a later period
+            b = QStringLiteral("20230201"), e = QStringLiteral("20230331"); // the opening from a later period
         if (b > e)
             std::swap(b, e);
         const std::string where = (b + QStringLiteral("..") + e).toStdString();
@@ -335,7 +341,8 @@ TEST_P(StatSearches, RandomBillRunsAgreeWithEveryStatistic)
         for (int i = 0; i < w.rows.size(); ++i) {
             const QString key = w.text(i, "f_ckbm") + QLatin1Char('|') + w.text(i, "f_clbm");
             EXPECT_NEAR(w.number(i, "f_dqkc"), onHand.value(key), 1e-6) << key.toStdString();
-            EXPECT_NEAR(w.number(i, maximum ? "f_ccsl" : "f_qssl"), maximum ? onHand.value(key) + 1000000 : 1000000 - onHand.value(key), 1e-6);
+            EXPECT_NEAR(w.number(i, maximum ? "f_ccsl" : "f_qssl"), maximum ? onHand.value(key) + 1000000 : 1000000 - onHand.value(key),
+                        1e-6);
         }
     }
 
@@ -344,10 +351,14 @@ TEST_P(StatSearches, RandomBillRunsAgreeWithEveryStatistic)
     const QMap<QString, Figures> batches = recount(all, QStringLiteral("99999999"), QStringLiteral("99999999"), true);
     TShelfLifeConditions sl;
     sl.warningDays = 100000;
-    const TStatRows life = SearchShelfLife(main(), sl, g_sCurPeriod, QStringLiteral("2023-03-15"), MakeWorkBase(g_sOperatorCode, QStringLiteral("1")));
+    const TStatRows life = SearchShelfLife(main(), sl, g_sCurPeriod, QStringLiteral("2023-03-15"),
+                                           MakeWorkBase(g_sOperatorCode, QStringLiteral("1")));
     expectNoWorkTable(life.workBase, QStringLiteral("_clypc"));
-    const int dated = main().scalar(QStringLiteral("select count(*) from tb202303_clypc where f_rkrq <> '' and length(f_scrq) = 8 and f_bzq is not null"
-                                                   " and abs(f_qcsl+f_rksl+f_yrsl+f_sysl-f_cksl-f_ycsl-f_shsl) > 1e-9")).toInt();
+    const int dated = main()
+                          .scalar(QStringLiteral(
+                              "select count(*) from tb202303_clypc where f_rkrq <> '' and length(f_scrq) = 8 and f_bzq is not null"
+                              " and abs(f_qcsl+f_rksl+f_yrsl+f_sysl-f_cksl-f_ycsl-f_shsl) > 1e-9"))
+                          .toInt();
     EXPECT_EQ(life.rows.size(), dated);
     for (int i = 0; i < life.rows.size(); ++i) {
         const QString key = rowKey(life, i, true);
@@ -365,8 +376,11 @@ TEST_P(StatSearches, RandomBillRunsAgreeWithEveryStatistic)
             c.byProject = grouping & 2;
             QMap<QString, QPair<double, double>> expected;
             for (const QString &p : kPeriods) {
-                QSqlQuery q = main().query(QStringLiteral("select f_bmbm,f_clbm,f_xmbm,f_bzsl,f_cb from tb%1_clck where f_scbz='0' and f_ckrq >= ? and f_ckrq <= ?").arg(p),
-                                           {c.beginDate, c.endDate});
+                QSqlQuery q = main().query(
+                    QStringLiteral(
+                        "select f_bmbm,f_clbm,f_xmbm,f_bzsl,f_cb from tb%1_clck where f_scbz='0' and f_ckrq >= ? and f_ckrq <= ?")
+                        .arg(p),
+                    {c.beginDate, c.endDate});
                 while (q.next()) {
                     QStringList key;
                     if (c.byDepartment || !c.byProject)
@@ -425,19 +439,19 @@ TEST_P(StatSearches, ConditionTextsMatchAsTypedAndPrefixesStayPrefixes)
     main().run(QStringLiteral("update tb202301_clda set f_clmc = ? where f_clbm = '002'"), {QStringLiteral("O'Brien%_钢")});
     main().run(QStringLiteral("update tb202301_clda set f_clmc = 'OXBrien钢' where f_clbm = '003'"));
     ToutStoreRecords out;
-    ToutStoreRecord l = outLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("002"),
-                                QStringLiteral("P1"), 2, 20);
+    ToutStoreRecord l = outLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("A"),
+                                QStringLiteral("002"), QStringLiteral("P1"), 2, 20);
     l.f_xmbm = QStringLiteral("X2");
     *out.Add() = l;
-    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("003"),
-                         QStringLiteral("P1"), 1, 10);
+    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("A"),
+                         QStringLiteral("003"), QStringLiteral("P1"), 1, 10);
     ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
     main().run(QStringLiteral("update tb202301_clda set f_zgkc = -1"));
     main().run(QStringLiteral("update tb202301_clypc set f_bzq = 90"));
 
     struct Case {
         const char *text;
-        QStringList materials;   // found, by code
+        QStringList materials; // found, by code
     } cases[] = {{"O'B", {"002"}}, {"O", {"002", "003"}}, {"O_B", {}}, {"%", {}}, {"O'Brien%_", {"002"}}, {"Brien", {}}};
     for (const Case &k : cases) {
         const QString text = QString::fromUtf8(k.text);
@@ -459,7 +473,8 @@ TEST_P(StatSearches, ConditionTextsMatchAsTypedAndPrefixesStayPrefixes)
         TShelfLifeConditions lc;
         lc.materialName = {true, text};
         lc.warningDays = 100000;
-        EXPECT_EQ(codes(SearchShelfLife(main(), lc, g_sCurPeriod, QStringLiteral("2023-01-15"), MakeWorkBase(QStringLiteral("A'B"), QStringLiteral("1")))),
+        EXPECT_EQ(codes(SearchShelfLife(main(), lc, g_sCurPeriod, QStringLiteral("2023-01-15"),
+                                        MakeWorkBase(QStringLiteral("A'B"), QStringLiteral("1")))),
                   k.materials)
             << at;
         TDepartGetConditions dc;
@@ -513,7 +528,8 @@ TEST_P(ShelfLifeDays, ABatchWithoutDatesNeverDisablesTheShelfLifeWarning)
     main().run(QStringLiteral("update tb202301_clypc set f_rkrq = null, f_bzq = null where f_clbm = '003'"));
     TShelfLifeConditions c;
     c.warningDays = k.days;
-    const TStatRows r = SearchShelfLife(main(), c, g_sCurPeriod, QString::fromLatin1(k.today), MakeWorkBase(g_sOperatorCode, QStringLiteral("2")));
+    const TStatRows r = SearchShelfLife(main(), c, g_sCurPeriod, QString::fromLatin1(k.today),
+                                        MakeWorkBase(g_sOperatorCode, QStringLiteral("2")));
     ASSERT_EQ(r.rows.size(), k.rows);
     for (int i = 0; i < r.rows.size(); ++i) {
         EXPECT_EQ(r.text(i, "f_dqrq"), QStringLiteral("2023-03-01"));
@@ -536,7 +552,7 @@ TEST_P(StatSearches, TheShelfLifeWarningTakesOpeningBatchesAndSkipsMaterialsWith
         const char *name;
         int days;
         const char *today;
-        QStringList rows;   // material, in-store date, days left
+        QStringList rows; // material, in-store date, days left
     } cases[] = {
         {"expired", 0, "2023-03-05", {"001||-4", "003|2023-01-01|-4"}},
         {"within the warning", 10, "2023-02-25", {"001||4", "003|2023-01-01|4"}},
@@ -545,10 +561,12 @@ TEST_P(StatSearches, TheShelfLifeWarningTakesOpeningBatchesAndSkipsMaterialsWith
     for (const Case &k : cases) {
         TShelfLifeConditions c;
         c.warningDays = k.days;
-        const TStatRows r = SearchShelfLife(main(), c, g_sCurPeriod, QString::fromLatin1(k.today), MakeWorkBase(g_sOperatorCode, QStringLiteral("3")));
+        const TStatRows r = SearchShelfLife(main(), c, g_sCurPeriod, QString::fromLatin1(k.today),
+                                            MakeWorkBase(g_sOperatorCode, QStringLiteral("3")));
         QStringList found;
         for (int i = 0; i < r.rows.size(); ++i)
-            found << r.text(i, "f_clbm") + QLatin1Char('|') + r.text(i, "f_rkrq") + QLatin1Char('|') + QString::number(r.number(i, "f_jdqts"));
+            found << r.text(i, "f_clbm") + QLatin1Char('|') + r.text(i, "f_rkrq") + QLatin1Char('|')
+                         + QString::number(r.number(i, "f_jdqts"));
         EXPECT_EQ(found, k.rows) << k.name;
         expectNoWorkTable(r.workBase, QStringLiteral("_clypc"));
     }
@@ -558,7 +576,8 @@ TEST_P(StatSearches, TheOperatorsStoreRoomLimitsEverySearch)
 {
     main().run(QStringLiteral("update tb202301_clda set f_zgkc = -1"));
     TInStoreRecords in;
-    *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("02"), QString(), QStringLiteral("001"), QStringLiteral("P1"), 5, 50);
+    *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("02"), QString(), QStringLiteral("001"),
+                       QStringLiteral("P1"), 5, 50);
     ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
     auto stores = [](const TStatRows &r) {
         QSet<QString> s;
@@ -569,9 +588,10 @@ TEST_P(StatSearches, TheOperatorsStoreRoomLimitsEverySearch)
     const QSet<QString> both = {QStringLiteral("01"), QStringLiteral("02")};
     EXPECT_EQ(stores(stockRange(QStringLiteral("20230101"), QStringLiteral("20230131"), TStockGrain::Material)), both);
     g_sOperatorStore = QStringLiteral("02");
-    EXPECT_EQ(stores(stockRange(QStringLiteral("20230101"), QStringLiteral("20230131"), TStockGrain::Material)), QSet<QString>{QStringLiteral("02")});
+    EXPECT_EQ(stores(stockRange(QStringLiteral("20230101"), QStringLiteral("20230131"), TStockGrain::Material)),
+              QSet<QString>{QStringLiteral("02")});
     TStockWarningConditions w;
-    w.store = {true, QStringLiteral("01")};   // outside the operator's: his own applies
+    w.store = {true, QStringLiteral("01")}; // outside the operator's: his own applies
     EXPECT_EQ(stores(SearchStockWarning(main(), w, g_sCurPeriod, true)), QSet<QString>{QStringLiteral("02")});
     g_sOperatorStore.clear();
     EXPECT_EQ(stores(SearchStockWarning(main(), w, g_sCurPeriod, true)), QSet<QString>{QStringLiteral("01")});

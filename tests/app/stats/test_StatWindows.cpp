@@ -54,8 +54,8 @@ protected:
         main().run(QStringLiteral("update tbxtjzq set f_qsrq = '20230101'"));
         main().run(QStringLiteral("update tb202301_clda set f_zgkc = -1, f_zdkc = 100"));
         TInStoreRecords in;
-        *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("002"),
-                           QStringLiteral("P1"), 5, 50);
+        *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("A"),
+                           QStringLiteral("002"), QStringLiteral("P1"), 5, 50);
         *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("02"), QString(), QStringLiteral("001"),
                            QStringLiteral("P2"), 3, 33);
         ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
@@ -122,7 +122,7 @@ TEST_P(StatWindows, TheChartsOfTheStockBillGroupRegisterWithTheStatistics)
 
 // The six statistics of the menu, one row each.
 struct StatOpener {
-    const char *name;      // the opener
+    const char *name; // the opener
     const char *right;
     const char *dialog;
     TfrmStatResult *(*instance)();
@@ -130,15 +130,15 @@ struct StatOpener {
 };
 
 const StatOpener kStatOpeners[] = {
-    {"OpenStoreSearchForm", "0303", "库存材料查询条件", [] () -> TfrmStatResult * { return TfrmStoreSearch::Instance().data(); }, 2},
-    {"OpenJCCStatForm", "0401", "材料进出存统计查询条件", [] () -> TfrmStatResult * { return TfrmJCCStat::Instance().data(); }, 2},
-    {"OpenDepartGetStatForm", "0402", "部门领料统计查询条件", [] () -> TfrmStatResult * { return TfrmDepartGetStat::Instance().data(); }, 0},
+    {"OpenStoreSearchForm", "0303", "库存材料查询条件", []() -> TfrmStatResult * { return TfrmStoreSearch::Instance().data(); }, 2},
+    {"OpenJCCStatForm", "0401", "材料进出存统计查询条件", []() -> TfrmStatResult * { return TfrmJCCStat::Instance().data(); }, 2},
+    {"OpenDepartGetStatForm", "0402", "部门领料统计查询条件", []() -> TfrmStatResult * { return TfrmDepartGetStat::Instance().data(); }, 0},
     {"OpenTopStockWarningForm", "0403", "最高库存预警查询条件",
-     [] () -> TfrmStatResult * { return TfrmTopStockAmountWarningStat::Instance().data(); }, 2},
+     []() -> TfrmStatResult * { return TfrmTopStockAmountWarningStat::Instance().data(); }, 2},
     {"OpenBottomStockWarningForm", "0404", "最低库存预警查询条件",
-     [] () -> TfrmStatResult * { return TfrmBottomStockAmountWarningStat::Instance().data(); }, 2},
+     []() -> TfrmStatResult * { return TfrmBottomStockAmountWarningStat::Instance().data(); }, 2},
     {"OpenQualityAssureWarningForm", "0405", "保质期预警查询条件",
-     [] () -> TfrmStatResult * { return TfrmQualityAssureTimeWarningStat::Instance().data(); }, 2},
+     []() -> TfrmStatResult * { return TfrmQualityAssureTimeWarningStat::Instance().data(); }, 2},
 };
 
 class StatOpeners : public StatWindows {};
@@ -226,15 +226,16 @@ TEST_P(StatWindows, TheProposedRangeIsAcceptedInTheFirstMonthToo)
     const QString today = GetTodayText();
     struct Case {
         const char *name;
-        QString firstStart;   // "YYYYMMDD" of the earliest period
-        QString begin;        // proposed
+        QString firstStart; // "YYYYMMDD" of the earliest period
+        QString begin;      // proposed
     } cases[] = {
         {"first month", NormalizeDateText(today, QStringLiteral(".")), today},
         {"a later month", QStringLiteral("20230101"), today.left(8) + QStringLiteral("01")},
     };
     for (const Case &k : cases) {
         main().run(QStringLiteral("update tbxtjzq set f_qsrq = ?"), {k.firstStart});
-        std::unique_ptr<TfrmStatCondition> dialogs[] = {std::make_unique<TfrmJCCStatCondition>(), std::make_unique<TfrmDepartGetStatCondition>()};
+        std::unique_ptr<TfrmStatCondition> dialogs[] = {std::make_unique<TfrmJCCStatCondition>(),
+                                                        std::make_unique<TfrmDepartGetStatCondition>()};
         for (auto &d : dialogs) {
             messages.clear();
             d->show();
@@ -312,18 +313,19 @@ TEST_P(StatWindows, ATitleClickSortsAndMarksItsColumn)
     };
     struct Step {
         const char *clicked;
-        Qt::SortOrder order;   // of the marker, which stays on 材料编码
+        Qt::SortOrder order; // of the marker, which stays on 材料编码
         QStringList materials;
     } steps[] = {
         {"f_clbm", Qt::AscendingOrder, {"001", "002"}},
         {"f_clbm", Qt::DescendingOrder, {"002", "001"}},
-        {"f_ckmc", Qt::DescendingOrder, {"002", "001"}},   // a title that does not sort
+        {"f_ckmc", Qt::DescendingOrder, {"002", "001"}}, // a title that does not sort
     };
     EXPECT_FALSE(header->isSortIndicatorShown());
     for (const Step &k : steps) {
         const int c = columnOf(k.clicked);
         ASSERT_GE(c, 0);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
         EXPECT_EQ(column(jcc, "f_clbm"), k.materials) << k.clicked;
         EXPECT_TRUE(header->isSortIndicatorShown()) << k.clicked;
         EXPECT_EQ(header->sortIndicatorSection(), columnOf("f_clbm")) << k.clicked;
@@ -346,10 +348,10 @@ TEST(StatWait, TheWaitBoxShowsARunningSearchPicture)
 TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
 {
     ToutStoreRecords out;
-    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"),
-                         QStringLiteral("P1"), 1, 10.004);
-    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("002"),
-                         QStringLiteral("P1"), 1, 10.004);
+    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"),
+                         QStringLiteral("001"), QStringLiteral("P1"), 1, 10.004);
+    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"),
+                         QStringLiteral("002"), QStringLiteral("P1"), 1, 10.004);
     ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
     g_bCostWithTax = false;
     g_iAmountDecimals = 2;
@@ -378,10 +380,10 @@ TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
 TEST_P(StatWindows, RequisitionFootersTotalTheRowsShownAfterEverySearch)
 {
     ToutStoreRecords out;
-    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"),
-                         QStringLiteral("P1"), 2, 15526);
-    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("002"),
-                         QStringLiteral("P1"), 3, 10.004);
+    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"),
+                         QStringLiteral("001"), QStringLiteral("P1"), 2, 15526);
+    *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"),
+                         QStringLiteral("002"), QStringLiteral("P1"), 3, 10.004);
     ToutStoreRecord other = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"),
                                     QStringLiteral("002"), QStringLiteral("P1"), 1, 4.5);
     other.f_bmbm = QStringLiteral("02");
@@ -403,7 +405,7 @@ TEST_P(StatWindows, RequisitionFootersTotalTheRowsShownAfterEverySearch)
     struct Step {
         const char *name;
         bool byDepartment, byProject;
-        const char *material;   // the material condition, or none
+        const char *material; // the material condition, or none
         int rows;
         const char *quantity, *cost;
     } steps[] = {
@@ -434,7 +436,8 @@ TEST_P(StatWindows, RequisitionFootersTotalTheRowsShownAfterEverySearch)
         EXPECT_NEAR(f.value(QStringLiteral("出库数量")).toDouble(), QString::fromLatin1(k.quantity).toDouble(), 1e-9) << k.name;
         // Unit prices are not added up; the first key column shown says what the row is.
         EXPECT_EQ(f.value(QStringLiteral("单价")), QString()) << k.name;
-        EXPECT_EQ(f.value(k.byDepartment || !k.byProject ? QStringLiteral("部门编码") : QStringLiteral("项目编码")), QStringLiteral("合    计"))
+        EXPECT_EQ(f.value(k.byDepartment || !k.byProject ? QStringLiteral("部门编码") : QStringLiteral("项目编码")),
+                  QStringLiteral("合    计"))
             << k.name;
         EXPECT_EQ(f.values().count(QStringLiteral("合    计")), 1) << k.name;
     }
@@ -472,8 +475,8 @@ TEST_P(StatWindows, ATotalWiderThanItsColumnIsDrawnWhole)
 {
     TfrmJCCStat w;
     stats::TStatRows rows;
-    rows.fields = {QStringLiteral("f_ckbm"), QStringLiteral("f_clbm"), QStringLiteral("f_clmc"), QStringLiteral("f_rkje"),
-                   QStringLiteral("f_zhjj"), QStringLiteral("f_jhcb")};
+    rows.fields = {QStringLiteral("f_ckbm"), QStringLiteral("f_clbm"), QStringLiteral("f_clmc"),
+                   QStringLiteral("f_rkje"), QStringLiteral("f_zhjj"), QStringLiteral("f_jhcb")};
     rows.rows = {{QStringLiteral("01"), QStringLiteral("001"), QStringLiteral("材料001"), 10000000.0, 12.5, 3.0},
                  {QStringLiteral("01"), QStringLiteral("002"), QStringLiteral("材料002"), 1010750.0, 4.0, 0.25}};
     int amount = -1, lastPrice = -1, planCost = -1;
@@ -484,7 +487,7 @@ TEST_P(StatWindows, ATotalWiderThanItsColumnIsDrawnWhole)
         planCost = f == QLatin1String("f_jhcb") ? i : planCost;
     }
     ASSERT_GE(amount, 0);
-    w.dbgView->Column(amount)->SetWidth(40);   // as a narrow saved layout leaves it
+    w.dbgView->Column(amount)->SetWidth(40); // as a narrow saved layout leaves it
     w.ShowRows(rows);
     const QString total = w.dbgView->FooterText(amount);
     EXPECT_EQ(total, QStringLiteral("11010750.00"));
@@ -540,12 +543,12 @@ TEST_P(StatWindows, ASearchTheDatabaseFailsSaysSoInPlainWords)
         const char *opener;
         const char *right;
         std::function<TfrmStatResult *()> window;
-        QString totals;   // the period totals the search reads
+        QString totals; // the period totals the search reads
     };
     const Case cases[] = {
-        {"OpenStoreSearchForm", "0303", [] () -> TfrmStatResult * { return TfrmStoreSearch::Instance().data(); },
+        {"OpenStoreSearchForm", "0303", []() -> TfrmStatResult * { return TfrmStoreSearch::Instance().data(); },
          g_bBatch ? QStringLiteral("tb202301_clypc") : QStringLiteral("tb202301_clyhj")},
-        {"OpenJCCStatForm", "0401", [] () -> TfrmStatResult * { return TfrmJCCStat::Instance().data(); }, QStringLiteral("tb202301_clyhj")},
+        {"OpenJCCStatForm", "0401", []() -> TfrmStatResult * { return TfrmJCCStat::Instance().data(); }, QStringLiteral("tb202301_clyhj")},
     };
     for (const Case &c : cases) {
         FindWindowOpener(QString::fromLatin1(c.opener))(QString::fromLatin1(c.right));

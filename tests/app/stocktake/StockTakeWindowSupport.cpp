@@ -11,7 +11,7 @@ void StockTakeTest::registerWindows()
 {
     RegisterBillWindows();
     RegisterStockTakeWindows();
-    g_sDBName = QStringLiteral("QuarnCL");   // the rights check sees an open database
+    g_sDBName = QStringLiteral("QuarnCL"); // the rights check sees an open database
 }
 
 } // namespace stocktest

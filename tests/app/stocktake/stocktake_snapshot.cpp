@@ -44,12 +44,15 @@ int main(int argc, char **argv)
     DM->g_conn.run(QStringLiteral("update tbxtjzq set f_qsrq='20230101'"));
     DM->g_conn.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('01','原料库')"));
 
-    DM->g_conn.run(QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_cltm,f_ggxh,f_jldw1,f_jb,f_mj,f_zhjj) values('001','螺纹钢','','Φ12','吨',1,1,0),"
-                                  "('002','水泥','','P.O42.5','袋',1,1,0)"));
+    DM->g_conn.run(QStringLiteral(
+        "insert into tb202301_clda(f_clbm,f_clmc,f_cltm,f_ggxh,f_jldw1,f_jb,f_mj,f_zhjj) values('001','螺纹钢','','Φ12','吨',1,1,0),"
+        "('002','水泥','','P.O42.5','袋',1,1,0)"));
     for (int i = 1; i <= 3; ++i)
-        DM->g_conn.run(QStringLiteral("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,"
-                                      "f_scbz,f_zdrbm,f_bz) values('20230120','20230120',?,'','00000002',?,'01','',?,12.5,?,0,'0','ADMIN','月末盘点')"),
-                       {i == 2 ? QStringLiteral("002") : QStringLiteral("001"), i, 10.0 * i, 125.0 * i});
+        DM->g_conn.run(
+            QStringLiteral(
+                "insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,"
+                "f_scbz,f_zdrbm,f_bz) values('20230120','20230120',?,'','00000002',?,'01','',?,12.5,?,0,'0','ADMIN','月末盘点')"),
+            {i == 2 ? QStringLiteral("002") : QStringLiteral("001"), i, 10.0 * i, 125.0 * i});
     auto *browse = new TfrmInventoryBillSearch;
     browse->resize(900, 560);
     browse->move(760, 10);

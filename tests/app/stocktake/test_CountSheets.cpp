@@ -17,7 +17,8 @@ namespace {
 
 class CountSheetTest : public StockTakeTest {
 protected:
-    TInventoryRecords sheet(const QString &number, const QString &store = QStringLiteral("01"), const QString &date = QStringLiteral("20230110"))
+    TInventoryRecords sheet(const QString &number, const QString &store = QStringLiteral("01"),
+                            const QString &date = QStringLiteral("20230110"))
     {
         TInventoryRecords r;
         *r.Add() = countLine(number, date, store, "A", "001", "P1", 5, 2.5);

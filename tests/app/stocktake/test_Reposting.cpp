@@ -83,7 +83,7 @@ protected:
         auto date = [&] { return "2023" + month + QString::number(10 + rng.bounded(18)); };
         auto amount = [&] { return double(rng.bounded(1, 10000)) / 100; };
         const char *suffixes[] = {"_clrk", "_clck", "_clyk", "_clsy"};
-        QList<QPair<QString, QString>> stored;   // suffix, number
+        QList<QPair<QString, QString>> stored; // suffix, number
         for (int step = 0; step < steps; ++step) {
             const int what = rng.bounded(10);
             if (what == 0 && !stored.isEmpty()) {
@@ -92,20 +92,23 @@ protected:
                 continue;
             }
             const bool change = what == 1 && !stored.isEmpty();
-            const auto bill = change ? stored[rng.bounded(int(stored.size()))]
-                                     : QPair<QString, QString>(suffixes[rng.bounded(4)], month + QString::number(step).rightJustified(4, '0'));
+            const auto bill = change
+                                  ? stored[rng.bounded(int(stored.size()))]
+                                  : QPair<QString, QString>(suffixes[rng.bounded(4)], month + QString::number(step).rightJustified(4, '0'));
             const TBillEditState edit{change, change ? bill.second : QString()};
             const int lines = 1 + rng.bounded(3);
             TServiceResult result;
             if (bill.first == "_clrk") {
                 TInStoreRecords r;
                 for (int i = 0; i < lines; ++i)
-                    *r.Add() = inLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches), 1 + rng.bounded(20), amount());
+                    *r.Add() = inLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches),
+                                      1 + rng.bounded(20), amount());
                 result = SaveInStoreBill(r, false, edit, false);
             } else if (bill.first == "_clck") {
                 ToutStoreRecords r;
                 for (int i = 0; i < lines; ++i)
-                    *r.Add() = outLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches), 1 + rng.bounded(5), amount());
+                    *r.Add() = outLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches),
+                                       1 + rng.bounded(5), amount());
                 result = SaveOutStoreBill(r, edit);
             } else if (bill.first == "_clyk") {
                 TmoveStoreRecords r;
@@ -117,8 +120,8 @@ protected:
                 TsyStoreRecords r;
                 for (int i = 0; i < lines; ++i) {
                     const double sign = rng.bounded(2) ? 1 : -1;
-                    *r.Add() = plLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches), sign * (1 + rng.bounded(5)),
-                                      sign * amount());
+                    *r.Add() = plLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches),
+                                      sign * (1 + rng.bounded(5)), sign * amount());
                 }
                 result = SaveProfitLossBill(r, edit);
             }
@@ -140,9 +143,10 @@ protected:
         main().run("insert into tb202302_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) select f_ckbm,f_cwbm,f_clbm,"
                    "f_qcsl+f_rksl+f_yrsl+f_sysl+f_qtsrsl-f_cksl-f_ycsl-f_shsl-f_qtzcsl,"
                    "f_qcje+f_rkje+f_yrje+f_syje+f_qtsrje-f_ckje-f_ycje-f_shje-f_qtzcje from tb202301_clyhj");
-        main().run("insert into tb202302_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje,f_rkrq,f_scrq,f_bzq) select f_ckbm,f_cwbm,f_clbm,f_pc,"
-                   "f_qcsl+f_rksl+f_yrsl+f_sysl-f_cksl-f_ycsl-f_shsl,f_qcje+f_rkje+f_yrje+f_syje-f_ckje-f_ycje-f_shje,f_rkrq,f_scrq,f_bzq "
-                   "from tb202301_clypc");
+        main().run(
+            "insert into tb202302_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje,f_rkrq,f_scrq,f_bzq) select f_ckbm,f_cwbm,f_clbm,f_pc,"
+            "f_qcsl+f_rksl+f_yrsl+f_sysl-f_cksl-f_ycsl-f_shsl,f_qcje+f_rkje+f_yrje+f_syje-f_ckje-f_ycje-f_shje,f_rkrq,f_scrq,f_bzq "
+            "from tb202301_clypc");
         g_sCurPeriod = "202302";
         struct Opening {
             const char *store, *position, *material, *batch;
@@ -153,9 +157,10 @@ protected:
         TStockPoster poster(main(), "202302");
         int line = 0;
         for (const Opening &o : openings) {
-            main().run("insert into tb202302_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,f_rkrq,f_scrq,"
-                       "f_bzq,f_zdrbm,f_scbz) values('QC01',?,'20230201',?,?,?,'个',?,?,?,1,?,'','',0,'ADMIN','0')",
-                       {++line, o.store, o.position, o.material, o.batch, o.quantity, o.quantity, o.amount});
+            main().run(
+                "insert into tb202302_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,f_rkrq,f_scrq,"
+                "f_bzq,f_zdrbm,f_scbz) values('QC01',?,'20230201',?,?,?,'个',?,?,?,1,?,'','',0,'ADMIN','0')",
+                {++line, o.store, o.position, o.material, o.batch, o.quantity, o.quantity, o.amount});
             poster.Post(ttPeriod, {o.store, o.position, o.material}, "qc", o.quantity, o.amount);
             poster.Post(ttPeriodBatch, {o.store, o.position, o.material, o.batch}, "qc", o.quantity, o.amount);
         }
@@ -225,7 +230,7 @@ TEST_P(RepostTest, AFailureAtAnyStatementLeavesEveryTableAsBefore)
         ASSERT_TRUE(RebuildPeriodTotals("202302", rkAll).ok());
         statements = count.seen();
     }
-    main().run("update tb202302_clyhj set f_rksl=f_rksl+1");   // something for the failing runs to change
+    main().run("update tb202302_clyhj set f_rksl=f_rksl+1"); // something for the failing runs to change
     ASSERT_GT(statements, 100);
     for (int n = 1; n <= statements; n += (n < 12 ? 1 : 13)) {
         const auto state = totals("202302");
@@ -250,8 +255,9 @@ protected:
     void bookRows(int n, const char *material = "001")
     {
         for (int i = 1; i <= n; ++i)
-            main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01',?,?,'',1,2,2)",
-                       {"P" + QString::number(i).rightJustified(2, '0'), material});
+            main().run(
+                "insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01',?,?,'',1,2,2)",
+                {"P" + QString::number(i).rightJustified(2, '0'), material});
     }
     TAdjustRequest request(int scheme, int lines = 20, const QString &prefix = QString())
     {
@@ -270,8 +276,8 @@ TEST_P(AdjustTest, DifferencesBecomeBillsOfAtMostNLinesPostedOnceHoweverOftenThe
     bookRows(45);
     TAdjustResult r = RunStockTakeAdjustment(request(asProfitLossBills));
     ASSERT_EQ(r.status, TAdjustResult::Done) << r.message.toStdString();
-    EXPECT_EQ(billSizes(), (QStringList{"00000008|20|1|20|由盘点损溢表转|9", "00000009|20|1|20|由盘点损溢表转|9",
-                                        "00000010|5|1|5|由盘点损溢表转|9"}));
+    EXPECT_EQ(billSizes(),
+              (QStringList{"00000008|20|1|20|由盘点损溢表转|9", "00000009|20|1|20|由盘点损溢表转|9", "00000010|5|1|5|由盘点损溢表转|9"}));
     EXPECT_EQ(ReadNextBillNumber(bnProfitLoss), "00000010") << "the last number used is stored";
     EXPECT_EQ(pair("tb202301_clyhj", "f_shsl"), 45.0) << "a loss posts positive numbers to the loss pair";
     EXPECT_EQ(pair("tb202301_clrpc", "f_shje"), 90.0);
@@ -333,7 +339,8 @@ TEST_P(AdjustTest, RepostingKeepsTheDifferencesPostedToTheOpening)
     }
     ASSERT_EQ(RunStockTakeAdjustment(request(asOpeningStock)).status, TAdjustResult::Done);
     // Rows of the bill scheme in another store room stay out of the opening.
-    main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','02','A','002','',4,8,2)");
+    main().run(
+        "insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','02','A','002','',4,8,2)");
     ASSERT_EQ(RunStockTakeAdjustment({asProfitLossBills, 20, "20230120", "02", ""}).status, TAdjustResult::Done);
     EXPECT_EQ(pair("tb202301_clyhj", "f_qcsl"), 2.0) << "5 of opening stock, three losses of 1";
     const auto adjusted = totals("202301");
@@ -343,7 +350,8 @@ TEST_P(AdjustTest, RepostingKeepsTheDifferencesPostedToTheOpening)
     // In the next period the difference is part of the previous closing, and a transfer of
     // that period adds to it.
     openSecondPeriod();
-    main().run("insert into tb202302_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230220','01','P09','001','',2,3,1.5)");
+    main().run(
+        "insert into tb202302_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230220','01','P09','001','',2,3,1.5)");
     ASSERT_EQ(RunStockTakeAdjustment({asOpeningStock, 20, "20230220", "01", ""}).status, TAdjustResult::Done);
     const auto second = totals("202302");
     ASSERT_TRUE(RebuildPeriodTotals("202302", rkAll).ok());
@@ -354,7 +362,7 @@ TEST_P(AdjustTest, RepostingKeepsTheDifferencesPostedToTheOpening)
 TEST_P(AdjustTest, APrefixLimitsTheRemovalOfEarlierLinesAndOneLineBillsWork)
 {
     bookRows(2, "001");
-    bookRows(1, "002");   // same positions, another material
+    bookRows(1, "002"); // same positions, another material
     ASSERT_EQ(RunStockTakeAdjustment(request(asProfitLossBills, 1)).status, TAdjustResult::Done);
     EXPECT_EQ(billSizes().size(), 3) << "N = 1: one line a bill";
     const QStringList of002 = rows("tb202301_clsy", "f_djh,f_clbm", "f_clbm='002'");

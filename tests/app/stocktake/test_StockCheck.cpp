@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(SaveInStoreBill(in2, false, {}, false).ok());
         ToutStoreRecords out;
         *out.Add() = outLine("C1", "20230108", "01", "A", "001", "P1", 3, 30);
-        *out.Add() = outLine("C1", "20230108", "02", "B", "004", "", 5, 20);   // costs more than it came in for: a negative amount
+        *out.Add() = outLine("C1", "20230108", "02", "B", "004", "", 5, 20); // costs more than it came in for: a negative amount
         ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
         TsyStoreRecords pl;
         *pl.Add() = plLine("S1", "20230107", "01", "A", "001", "P2", -1, -12);
@@ -67,7 +67,8 @@ protected:
         QSqlQuery o = main().query("select " + keys + ",f_qcsl,f_qcje from " + QString(batch ? "tb202301_clypc" : "tb202301_clyhj"));
         while (o.next())
             book[keyOf(o)] = {o.value(n).toDouble(), o.value(n + 1).toDouble()};
-        const QString in = batch ? "f_rk%1+f_yr%1+f_sy%1-f_ck%1-f_yc%1-f_sh%1" : "f_rk%1+f_yr%1+f_sy%1+f_qtsr%1-f_ck%1-f_yc%1-f_sh%1-f_qtzc%1";
+        const QString in = batch ? "f_rk%1+f_yr%1+f_sy%1-f_ck%1-f_yc%1-f_sh%1"
+                                 : "f_rk%1+f_yr%1+f_sy%1+f_qtsr%1-f_ck%1-f_yc%1-f_sh%1-f_qtzc%1";
         QSqlQuery d = main().query("select " + keys + "," + in.arg("sl") + "," + in.arg("je") + ",f_rq from "
                                    + QString(batch ? "tb202301_clrpc" : "tb202301_clrhj"));
         while (d.next()) {
@@ -82,10 +83,12 @@ protected:
     void expectSnapshotIsRecount(const QString &date, bool batch, const QStringList &stores)
     {
         const auto book = recount(date, batch);
-        QSqlQuery q = main().query("select f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj,f_zhjj,f_czy from tb202301_pdxz where f_pdrq=?", {date});
+        QSqlQuery q = main().query("select f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj,f_zhjj,f_czy from tb202301_pdxz where f_pdrq=?",
+                                   {date});
         int seen = 0;
         while (q.next()) {
-            const QString key = QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
+            const QString key = QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}
+                                    .join('|');
             ASSERT_TRUE(book.contains(key)) << key.toStdString();
             const double quantity = book[key].first, amount = book[key].second;
             EXPECT_NEAR(q.value(4).toDouble(), quantity, 1e-9) << key.toStdString();
@@ -136,7 +139,7 @@ struct SnapshotFilter {
     bool batch;
     const char *stores;
     const char *materials;
-    QStringList replaced;   // store rooms whose rows are new
+    QStringList replaced; // store rooms whose rows are new
 };
 
 const SnapshotFilter kSnapshotFilters[] = {
@@ -231,9 +234,9 @@ TEST_P(CheckTest, DifferencesFollowTheCaseTable)
     book("B", "004", "", 2, 8);
     book("A", "001", "", 1, 1.5);
     ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
-    EXPECT_EQ(differences(), (QStringList{"01|A|001||1.0000|1.5000|4.0000|8.0000|2.0000|0|0",
-                                          "01|A|002||5.0000|30.0000|4.0000|22.0000|7.0000|0|0",
-                                          "01|B|004||2.0000|8.0000|0.0000|0.0000|4.0000|0|0"}));
+    EXPECT_EQ(differences(),
+              (QStringList{"01|A|001||1.0000|1.5000|4.0000|8.0000|2.0000|0|0", "01|A|002||5.0000|30.0000|4.0000|22.0000|7.0000|0|0",
+                           "01|B|004||2.0000|8.0000|0.0000|0.0000|4.0000|0|0"}));
 }
 
 TEST_P(CheckTest, BatchesFoldWithoutBatchAccountingAndStayApartWithIt)
@@ -246,8 +249,8 @@ TEST_P(CheckTest, BatchesFoldWithoutBatchAccountingAndStayApartWithIt)
         << "one row with the batch and price of the first count line";
     g_bBatch = true;
     ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
-    EXPECT_EQ(differences(), (QStringList{"01|A|001|P1|6.0000|24.0000|5.0000|20.0000|4.0000|0|0",
-                                          "01|A|001|P2|0.0000|0.0000|2.0000|6.0000|3.0000|0|0"}));
+    EXPECT_EQ(differences(),
+              (QStringList{"01|A|001|P1|6.0000|24.0000|5.0000|20.0000|4.0000|0|0", "01|A|001|P2|0.0000|0.0000|2.0000|6.0000|3.0000|0|0"}));
 }
 
 TEST_P(CheckTest, ARecheckKeepsPostedFlagsAndAPrefixLimitsTheRebuild)
@@ -260,8 +263,8 @@ TEST_P(CheckTest, ARecheckKeepsPostedFlagsAndAPrefixLimitsTheRebuild)
     count("00000002", 1, "A", "001", "", 1, 3);
     count("00000002", 2, "A", "002", "", 1, 1);
     ASSERT_TRUE(RebuildDifferences(false, "20230110", "001", "01").ok());
-    EXPECT_EQ(differences(), (QStringList{"01|A|001||1.0000|3.0000|3.0000|9.0000|3.0000|1|1",
-                                          "01|A|002||0.0000|0.0000|1.0000|1.0000|1.0000|0|0"}))
+    EXPECT_EQ(differences(),
+              (QStringList{"01|A|001||1.0000|3.0000|3.0000|9.0000|3.0000|1|1", "01|A|002||0.0000|0.0000|1.0000|1.0000|1.0000|0|0"}))
         << "the posted row stays posted with its scheme; 002 lies outside the prefix and is untouched";
 }
 

@@ -56,15 +56,21 @@ public:
         l.shelfLife = QStringLiteral("0");
         return l;
     }
-    static TOpeningBillHead billHead() { return {QStringLiteral("1"), QStringLiteral("20230101"), QStringLiteral("01"), QStringLiteral("ADMIN")}; }
-    static QList<TOpeningBillLine> billLines() { return {{1, QString(), QString(), QStringLiteral("S1"), QStringLiteral("100"), QString(), QString()}}; }
+    static TOpeningBillHead billHead()
+    {
+        return {QStringLiteral("1"), QStringLiteral("20230101"), QStringLiteral("01"), QStringLiteral("ADMIN")};
+    }
+    static QList<TOpeningBillLine> billLines()
+    {
+        return {{1, QString(), QString(), QStringLiteral("S1"), QStringLiteral("100"), QString(), QString()}};
+    }
 
     // Everything these writes touch, as text.
     QString everything()
     {
         QStringList all;
-        for (const char *t : {"tb202301_clkccsh", "tb202301_clyhj", "tb202301_clypc", "tb202301_clrhj", "tb202301_yfzkcsh", "tb202301_yfyhj",
-                              "tb202301_clpd", "tb202301_pdxz", "tb202301_pdsy", "tb202301_clsy"})
+        for (const char *t : {"tb202301_clkccsh", "tb202301_clyhj", "tb202301_clypc", "tb202301_clrhj", "tb202301_yfzkcsh",
+                              "tb202301_yfyhj", "tb202301_clpd", "tb202301_pdxz", "tb202301_pdsy", "tb202301_clsy"})
             all << QString::fromLatin1(t) << rows(QString::fromLatin1(t), QStringLiteral("*"));
         return all.join(QLatin1Char('\n'));
     }
@@ -94,17 +100,21 @@ const TWriteCase kWrites[] = {
          return r.message;
      }},
     {"opening_stock_delete",
-     [](WriteFailures &t) { return DeleteOpeningBill(billtest::kPeriod, {QStringLiteral("1"), t.openingStamp}, false).message; }},
+     [](WriteFailures &t) {
+         return DeleteOpeningBill(billtest::kPeriod, {QStringLiteral("1"), t.openingStamp}, false).message;
+     }},
     {"opening_bill_save",
      [](WriteFailures &t) {
          const TOpeningLoadedBill loaded{QStringLiteral("1"), t.billStamp};
-         const TServiceResult r =
-             SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, WriteFailures::billHead(), WriteFailures::billLines(), &loaded);
+         const TServiceResult r = SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, WriteFailures::billHead(),
+                                                  WriteFailures::billLines(), &loaded);
          EXPECT_EQ(r.status, TServiceResult::Failed);
          return r.message;
      }},
     {"opening_bill_delete",
-     [](WriteFailures &t) { return DeleteOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, {QStringLiteral("1"), t.billStamp}).message; }},
+     [](WriteFailures &t) {
+         return DeleteOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, {QStringLiteral("1"), t.billStamp}).message;
+     }},
     {"count_sheet_save",
      [](WriteFailures &t) {
          const TServiceResult r = SaveSheet(t.sheet(QStringLiteral("00000001")), {true, QStringLiteral("00000001"), t.sheetStamp}, false);
@@ -112,7 +122,9 @@ const TWriteCase kWrites[] = {
          return r.message;
      }},
     {"count_sheet_delete",
-     [](WriteFailures &t) { return DeleteSheet(billtest::kPeriod, QStringLiteral("00000001"), QStringLiteral("01"), t.sheetStamp).message; }},
+     [](WriteFailures &t) {
+         return DeleteSheet(billtest::kPeriod, QStringLiteral("00000001"), QStringLiteral("01"), t.sheetStamp).message;
+     }},
     {"book_snapshot",
      [](WriteFailures &) {
          return TakeBookSnapshot({QStringLiteral("20230110"), QString(), QString(), QStringLiteral("ADMIN"), false}).message;
@@ -121,7 +133,8 @@ const TWriteCase kWrites[] = {
      [](WriteFailures &) { return RebuildDifferences(true, QStringLiteral("20230110"), QString(), QStringLiteral("01")).message; }},
     {"automatic_adjustment",
      [](WriteFailures &) {
-         const TAdjustResult r = RunStockTakeAdjustment({asProfitLossBills, 20, QStringLiteral("20230110"), QStringLiteral("01"), QString()});
+         const TAdjustResult r = RunStockTakeAdjustment(
+             {asProfitLossBills, 20, QStringLiteral("20230110"), QStringLiteral("01"), QString()});
          EXPECT_EQ(r.status, TAdjustResult::Failed);
          return r.message;
      }},
@@ -154,7 +167,7 @@ TEST_P(WriteFailures, EachWriteSaysWhyAndLeavesNothingBehind)
         lost = openSecond(QStringLiteral("lost"));
         const int pid = lost->scalar(QStringLiteral("select pg_backend_pid()")).toInt();
         scope.emplace(*lost);
-        gone.emplace(databaseName(), pid);   // and no new session let in
+        gone.emplace(databaseName(), pid); // and no new session let in
         expected = QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。");
     }
     const QString message = c.write(*this);
@@ -182,14 +195,16 @@ protected:
         g_iClientWidth = 1000;
         g_iClientHeight = 620;
         TInventoryRecords lines;
-        *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"), QString(), 5, 2);
-        *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("B"), QStringLiteral("002"), QString(), 3, 4);
+        *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"),
+                                 QString(), 5, 2);
+        *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("B"), QStringLiteral("002"),
+                                 QString(), 3, 4);
         ASSERT_TRUE(SaveSheet(lines, {}, false).ok());
     }
     void TearDown() override
     {
         if (frmMaterialInventory) {
-            frmMaterialInventory->Lines.Clear();   // no close question
+            frmMaterialInventory->Lines.Clear(); // no close question
             frmMaterialInventory->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -242,7 +257,7 @@ protected:
 
 struct TOtherDesktopCase {
     const char *name;
-    bool deletes;   // else it saves a change of the sheet
+    bool deletes; // else it saves a change of the sheet
 };
 
 const TOtherDesktopCase kOtherDesktop[] = {{"deleted_meanwhile", true}, {"changed_meanwhile", false}};
@@ -262,7 +277,8 @@ TEST_P(SheetChangedMeanwhile, TheSaveIsRefusedWritesNothingAndTheWindowKeepsItsS
             ASSERT_TRUE(DeleteSheet(billtest::kPeriod, kNumber, QStringLiteral("01"), stamp()).ok());
         } else {
             TInventoryRecords lines;
-            *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"), QString(), 6, 2);
+            *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"),
+                                     QString(), 6, 2);
             ASSERT_TRUE(SaveSheet(lines, {true, kNumber, stamp()}, false).ok());
         }
     }

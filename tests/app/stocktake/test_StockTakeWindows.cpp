@@ -37,7 +37,8 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         registerWindows();
-        main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','A','001','',5,10,2)");
+        main().run(
+            "insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','A','001','',5,10,2)");
         main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
                    "values('20230120','20230120','001','','00000001',1,'01','A',3,2,6,0,'0')");
     }
@@ -62,7 +63,8 @@ protected:
 
 TEST_P(StockTakeWindowTest, TheCheckWindowRefusesEmptyInputAndRebuildsTheDifferences)
 {
-    for (const char *name : {"OpenInventoryBillSearchForm", "OpenCheckInventoryForm", "OpenInventoryMoveProLossForm", "OpenAfreshAccountForm"})
+    for (const char *name :
+         {"OpenInventoryBillSearchForm", "OpenCheckInventoryForm", "OpenInventoryMoveProLossForm", "OpenAfreshAccountForm"})
         EXPECT_TRUE(HasWindowOpener(name)) << name;
     FindWindowOpener("OpenCheckInventoryForm")("030206");
     TfrmCheckInventory *form = frmCheckInventory;
@@ -121,9 +123,9 @@ TEST_P(StockTakeWindowTest, TheAdjustmentWindowChecksItsInputAsksBeforeTheOpenin
     form->edtnumber->setText("20");
     form->cbboxjzfa->setCurrentIndex(1);
     EXPECT_FALSE(form->edtnumber->isEnabled()) << "the lines per bill are for bills only";
-    form->BitBtn1Click();   // No
+    form->BitBtn1Click(); // No
     EXPECT_EQ(count("select count(*) from tb202301_pdsy"), 0);
-    form->BitBtn1Click();   // Yes
+    form->BitBtn1Click(); // Yes
     EXPECT_EQ(value("select f_qcsl from tb202301_clyhj").toDouble(), -2.0);
     script.always(mv::IDOK);
     runGauge(form);
@@ -144,7 +146,7 @@ TEST_P(StockTakeWindowTest, TheRepostingDialogListsPeriodsTicksAllAndReports)
         auto *form = qobject_cast<TfrmAfreshAccount *>(req.dialog);
         EXPECT_NE(form, nullptr);
         selected = form->cbxPhaseNo->currentText();
-        form->BitBtn1Click();   // nothing ticked: an empty run
+        form->BitBtn1Click(); // nothing ticked: an empty run
         form->BitBtn3Click();
         kinds = form->TickedKinds();
         form->BitBtn1Click();
@@ -210,8 +212,9 @@ class SheetBrowseTest : public StockTakeWindowTest {
 protected:
     void sheet(const char *number, const char *store, const char *date = "20230110", const char *period = "202301")
     {
-        main().run(QString("insert into tb") + period + "_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
-                   "values(?,?,'001','',?,1,?,'A',2,3,6,0,'0')",
+        main().run(QString("insert into tb") + period
+                       + "_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+                         "values(?,?,'001','',?,1,?,'A',2,3,6,0,'0')",
                    {date, date, number, store});
     }
     TfrmInventoryBillSearch *open()
@@ -245,8 +248,8 @@ TEST_P(SheetBrowseTest, StepsThroughTheSheetsOfTheOperatorsStoreRoomAndDeletes)
     form->btnPriorClick();
     EXPECT_EQ(form->ShownNumber, "00000003") << "1012 is not a store room of 01";
     form->btnPriorClick();
-    form->btnDelBillClick();   // No
-    form->btnDelBillClick();   // Yes
+    form->btnDelBillClick(); // No
+    form->btnDelBillClick(); // Yes
     EXPECT_EQ(script.texts(), (QStringList{"已是最末号盘点表!", "已是最首号盘点表!", "确认要删除第 00000003 号盘点表吗?",
                                            "确认要删除第 00000003 号盘点表吗?"}));
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000003' and f_scbz='1'"), 1);
@@ -270,7 +273,7 @@ TEST_P(SheetBrowseTest, FindsASheetOfAnEarlierPeriodAndRefusesToDeleteIt)
         d->edtBillNo->setText("00000077");
         return mv::DialogReply{QDialog::Accepted, QString()};
     });
-    script.answer(mv::IDOK);   // the refused delete
+    script.answer(mv::IDOK); // the refused delete
     script.answerWith([](const mv::DialogRequest &r) {
         auto *d = dynamic_cast<Tfrmsearchcondition *>(r.dialog);
         if (!d)
@@ -291,7 +294,8 @@ TEST_P(SheetBrowseTest, FindsASheetOfAnEarlierPeriodAndRefusesToDeleteIt)
     form->btnDelBillClick();
     form->btnSearchClick();
     EXPECT_EQ(form->Sheet->edtdjh->text(), "00000077") << "not found: the sheet shown before comes back";
-    EXPECT_EQ(script.texts().mid(1), (QStringList{"此单据已结转，不能删除！", "", "此张单据在你所选定的日期范围内不存在\r\r如需查询，请重新选定日期或单据号"}));
+    EXPECT_EQ(script.texts().mid(1),
+              (QStringList{"此单据已结转，不能删除！", "", "此张单据在你所选定的日期范围内不存在\r\r如需查询，请重新选定日期或单据号"}));
     EXPECT_EQ(count("select count(*) from tb202212_clpd where f_scbz='0'"), 1);
 }
 
@@ -362,7 +366,7 @@ protected:
     void TearDown() override
     {
         if (frmMaterialInventory) {
-            frmMaterialInventory->Lines.Clear();   // no close question
+            frmMaterialInventory->Lines.Clear(); // no close question
             frmMaterialInventory->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -404,10 +408,7 @@ protected:
         QTest::keyClick(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
         return script.texts();
     }
-    QStringList stored()
-    {
-        return rows("tb202301_clpd", "f_djh,f_dnxh,f_ckbm,f_clbm,f_sl,f_dj,f_je,f_pdrq,f_zdrbm,f_bz", "f_scbz='0'");
-    }
+    QStringList stored() { return rows("tb202301_clpd", "f_djh,f_dnxh,f_ckbm,f_clbm,f_sl,f_dj,f_je,f_pdrq,f_zdrbm,f_bz", "f_scbz='0'"); }
 };
 
 // A sheet of more lines than the grid shows: the grid grows by the scroll bar and the amount
@@ -436,8 +437,8 @@ TEST_P(SheetEntryTest, ADateAndAPriceOfThousandsAreShownWhole)
     g_bBatch = true;
     TfrmMaterialInventory *w = open();
     ASSERT_NE(w, nullptr);
-    for (const auto &[column, text] : {std::pair{TfrmMaterialInventory::icProduction, "2026.12.15"},
-                                       std::pair{TfrmMaterialInventory::icPrice, "3000.0000"}}) {
+    for (const auto &[column, text] :
+         {std::pair{TfrmMaterialInventory::icProduction, "2026.12.15"}, std::pair{TfrmMaterialInventory::icPrice, "3000.0000"}}) {
         const QFontMetrics metrics(w->sgdinput->Columns()->GetColumn(column)->Font());
         EXPECT_GE(w->sgdinput->ColWidths(column), metrics.horizontalAdvance(QLatin1String(text)) + 4) << text;
     }
@@ -544,9 +545,9 @@ TEST_P(SheetEntryTest, AMissingCellIsNamedByItsVisibleColumnAndALoadedSheetIsRep
 // Type a figure and act at once, without Enter: the figure is part of what is saved,
 // previewed or printed (the sheet is saved first either way).
 struct TypedThenActed {
-    Qt::Key action;      // Ctrl+S, Ctrl+W or Ctrl+P
-    bool price;          // the price is typed, else the quantity
-    bool downFirst;      // Down leaves the cell before the action
+    Qt::Key action; // Ctrl+S, Ctrl+W or Ctrl+P
+    bool price;     // the price is typed, else the quantity
+    bool downFirst; // Down leaves the cell before the action
 };
 
 class SheetTypedTest : public SheetEntryTest {
@@ -746,6 +747,5 @@ TEST(SheetView, AScrollingSheetKeepsItsAmountsWhole)
     g_bUsePosition = positions;
     g_iScrollBarWidth = bar;
 }
-
 
 } // namespace

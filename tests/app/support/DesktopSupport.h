@@ -16,7 +16,7 @@ namespace apptest {
 struct DesktopConnection {
     DesktopConnection(const QString &name, const QString &database, QString *error);
     mv::Connection conn;
-    int pid = 0;   // the server's process of the connection
+    int pid = 0; // the server's process of the connection
 };
 
 // Waits until the server shows the process waiting for a lock (a row, a table or an advisory

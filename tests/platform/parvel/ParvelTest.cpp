@@ -46,7 +46,7 @@ TEST_F(Parvel, StartKeepsTheTextAndTheMenuOpensTheWindow)
 {
     const QByteArray text = mv::toGbk(QStringLiteral("Quarn原材料管理软件 8.1.20"));
     showForm(nullptr, text.constData(), 1);
-    EXPECT_EQ(form(), nullptr);   // nothing at the start
+    EXPECT_EQ(form(), nullptr); // nothing at the start
 
     showForm(nullptr, nullptr, 0);
     QDialog *f = form();
@@ -68,7 +68,7 @@ TEST_F(Parvel, SaveAddsTheRemarkToTheFeedbackFile)
     auto *save = f->findChild<QPushButton *>(QStringLiteral("save"));
     auto *status = f->findChild<QLabel *>(QStringLiteral("status"));
 
-    save->click();   // nothing written yet
+    save->click(); // nothing written yet
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("feedback.txt"))));
     EXPECT_EQ(status->text(), QStringLiteral("请先写下反馈内容。"));
 

@@ -18,13 +18,13 @@ struct Run {
     QString text;
     QString family;
     double points;
-    QColor colour;          // invalid: no colour of its own
+    QColor colour; // invalid: no colour of its own
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    int raise = 0;          // half-points
-    bool newBlock = false;  // the run starts a new paragraph
+    int raise = 0;         // half-points
+    bool newBlock = false; // the run starts a new paragraph
     Qt::Alignment align = Qt::AlignLeft;
 };
 
@@ -82,9 +82,9 @@ QList<Seen> runsOf(const QTextDocument &doc)
             const QTextCharFormat f = it.fragment().charFormat();
             const QStringList families = f.fontFamilies().toStringList();
             seen.append({it.fragment().text(), families.value(0), f.fontPointSize(),
-                         f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(),
-                         f.fontWeight() >= QFont::DemiBold, f.fontItalic(), f.fontUnderline(), f.fontStrikeOut(),
-                         mv::rtfRaise(f), block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, b});
+                         f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(), f.fontWeight() >= QFont::DemiBold,
+                         f.fontItalic(), f.fontUnderline(), f.fontStrikeOut(), mv::rtfRaise(f),
+                         block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, b});
         }
     }
     return seen;
@@ -103,16 +103,15 @@ QList<Run> contractRuns()
         {QStringLiteral("\t乙方：【21"), song, 12, QColor(), false, false, false, false, 0},
         {QStringLiteral("    "), song, 12, QColor(), false, false, true, false, 0},
         {QStringLiteral("】"), song, 12, QColor(), false, false, false, false, 0},
-        {QStringLiteral("红色斜体 italic {braces} \\ back"), QStringLiteral("Arial"), 10.5, QColor(255, 0, 0), false, true,
-         false, false, 0, true, Qt::AlignRight},
+        {QStringLiteral("红色斜体 italic {braces} \\ back"), QStringLiteral("Arial"), 10.5, QColor(255, 0, 0), false, true, false, false, 0,
+         true, Qt::AlignRight},
         {QStringLiteral("删除"), song, 9, QColor(0, 0, 255), false, false, false, true, 0},
         {QStringLiteral("上标"), song, 9, QColor(0, 128, 0), false, false, false, false, 6},
         {QStringLiteral("下标"), song, 9, QColor(), true, true, true, false, -4},
-        {QStringLiteral("行一") + QChar::LineSeparator + QStringLiteral("行二 €1 😀 ㈠"), song, 14, QColor(), false, false,
-         false, false, 0, true, Qt::AlignJustify},
+        {QStringLiteral("行一") + QChar::LineSeparator + QStringLiteral("行二 €1 😀 ㈠"), song, 14, QColor(), false, false, false, false, 0,
+         true, Qt::AlignJustify},
         {QString(), song, 12, QColor(), false, false, false, false, 0, true, Qt::AlignLeft},
-        {QStringLiteral("签订日期：2023年01月05日"), song, 12, QColor(), false, false, false, false, 0, true,
-         Qt::AlignRight},
+        {QStringLiteral("签订日期：2023年01月05日"), song, 12, QColor(), false, false, false, false, 0, true, Qt::AlignRight},
     };
 }
 
@@ -177,7 +176,8 @@ TEST(Rtf, RichEditBytesInGbkFontsOpen)
         "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
         "{\\f1\\fswiss\\fcharset0 Arial;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
         "{\\info{\\title \\'b1\\'ea\\'cc\\'e2}}{\\*\\generator Msftedit 5.41.15.1515;}\\viewkind4\\uc1"
-        "\\pard\\lang2052\\f0\\fs24 \\'d6\\'d0\\'ce\\'c4\\cf1\\b \\'ba\\'cf\\'cd\\'ac\\cf0\\b0\\'a1\\'be00\\ul \\'a1\\'a1\\ulnone\\'a1\\'bf\\par\r\n"
+        "\\pard\\lang2052\\f0\\fs24 \\'d6\\'d0\\'ce\\'c4\\cf1\\b \\'ba\\'cf\\'cd\\'ac\\cf0\\b0\\'a1\\'be00\\ul "
+        "\\'a1\\'a1\\ulnone\\'a1\\'bf\\par\r\n"
         "\\pard\\qc\\f1\\fs20 A\\up6 B\\up0 C\\dn4 D\\dn0\\u8364?{\\*\\unknown skipped}{\\pict\\wmetafile8 0102}\\par\r\n"
         "\\pard\\qr\\f0 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt \\'c1\\'b4\\'bd\\'d3}}\\tab\\'b5\\'da\\line\\'c8\\'fd\\par\r\n}\r\n";
     QTextDocument doc;
@@ -243,8 +243,8 @@ TEST(Rtf, LibreOfficeWriterFileOpens)
 
 TEST(Rtf, OtherFilesAreRefusedAndLeaveTheDocument)
 {
-    for (const QByteArray &bytes : {QByteArray("PK\x03\x04 word document"), QByteArray("合同正文"), QByteArray(),
-                                    QByteArray("\xD0\xCF\x11\xE0 binary .doc")}) {
+    for (const QByteArray &bytes :
+         {QByteArray("PK\x03\x04 word document"), QByteArray("合同正文"), QByteArray(), QByteArray("\xD0\xCF\x11\xE0 binary .doc")}) {
         QTextDocument doc;
         doc.setPlainText(QStringLiteral("原文"));
         QString error;

@@ -17,9 +17,13 @@ struct CommandCase {
 const QList<CommandCase> &commandCases()
 {
     static const QList<CommandCase> cases = {
-        {"preview_without_margins", QStringLiteral("/preview"), {0, 0, 0, 0},
+        {"preview_without_margins",
+         QStringLiteral("/preview"),
+         {0, 0, 0, 0},
          QStringLiteral("/dir/Tessal.exe /tmp/合同 甲.rtf /preview /L 0 /T 0 /R 0/B 0")},
-        {"preview_with_fractional_margins", QStringLiteral("/Preview"), {2835 / 567.0, 1077 / 567.0, 1.5, 0.1234},
+        {"preview_with_fractional_margins",
+         QStringLiteral("/Preview"),
+         {2835 / 567.0, 1077 / 567.0, 1.5, 0.1234},
          QStringLiteral("/dir/Tessal.exe /tmp/合同 甲.rtf /Preview /L 5 /T 1.8994708994709 /R 1.5/B 0.1234")},
         {"print", QStringLiteral("/p"), {2.54, 2, 1, 3.17}, QStringLiteral("/dir/Tessal.exe /tmp/合同 甲.rtf /p /L 2.54 /T 2 /R 1/B 3.17")},
     };
@@ -58,14 +62,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, TessalCommandRows, ::testing::ValuesIn(commandCas
 TEST(TessalCommand, TheProgramReadsEverySpellingAndRefusesWhatItCannot)
 {
     // A command line split at its blanks by a shell, with the right margin's "/B" glued or not.
-    const mv::TessalCommand glued = mv::parseTessalArguments(
-        {QStringLiteral("a.rtf"), QStringLiteral("/PREVIEW"), QStringLiteral("/L"), QStringLiteral("1"),
-         QStringLiteral("/T"), QStringLiteral("2"), QStringLiteral("/R"), QStringLiteral("3/B"), QStringLiteral("4")});
+    const mv::TessalCommand glued = mv::parseTessalArguments({QStringLiteral("a.rtf"), QStringLiteral("/PREVIEW"), QStringLiteral("/L"),
+                                                              QStringLiteral("1"), QStringLiteral("/T"), QStringLiteral("2"),
+                                                              QStringLiteral("/R"), QStringLiteral("3/B"), QStringLiteral("4")});
     ASSERT_TRUE(glued.ok);
     EXPECT_EQ(glued.margins.right, 3);
     EXPECT_EQ(glued.margins.bottom, 4);
-    const mv::TessalCommand apart = mv::parseTessalArguments(
-        {QStringLiteral("a.rtf"), QStringLiteral("/p /L 1 /T 2 /R 3 /B 4")});
+    const mv::TessalCommand apart = mv::parseTessalArguments({QStringLiteral("a.rtf"), QStringLiteral("/p /L 1 /T 2 /R 3 /B 4")});
     ASSERT_TRUE(apart.ok);
     EXPECT_EQ(apart.mode, mv::TessalMode::Print);
     EXPECT_EQ(apart.margins.bottom, 4);

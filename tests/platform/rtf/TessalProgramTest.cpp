@@ -45,8 +45,8 @@ TEST_F(TessalProgram, PrintsOnTheMarginsOfItsCommandLine)
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path(QStringLiteral("out.pdf")), QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString box = QString::fromUtf8(text.readAllStandardOutput());
-    const QRegularExpressionMatch word = QRegularExpression(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>")).match(box);
+    const QRegularExpressionMatch word =
+        QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>")).match(box);
     ASSERT_TRUE(word.hasMatch()) << box.toStdString();
     EXPECT_EQ(word.captured(3), QStringLiteral("甲方：北京材料公司"));
     const double pointsPerCm = 72 / 2.54;

@@ -22,16 +22,14 @@ namespace {
 void drag(LayoutCanvas *canvas, const QPointF &fromMm, const QPointF &toMm)
 {
     const QPointF from = canvas->toWidget(fromMm), to = canvas->toWidget(toMm);
-    QMouseEvent press(QEvent::MouseButtonPress, from, canvas->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, from, canvas->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &press);
     const QPointF half = (from + to) / 2;
     QMouseEvent step(QEvent::MouseMove, half, canvas->mapToGlobal(half), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &step);
     QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, to, canvas->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, canvas->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &release);
 }
 
@@ -164,8 +162,7 @@ TEST_P(SorrelDesign, TableMovesAndResizesWithItsColumns)
     const QList<PdfWord> words = printInStore();
     const sorrel::BillLayout after = *sorrel::loadCurrentLayout(conn(), QStringLiteral("001"));
     const int code = columnOf(after, 0);
-    const QRectF firstLine(after.columns[code].left, after.tableRect.top() + after.rowHeight(), after.columnWidth(code),
-                           after.rowHeight());
+    const QRectF firstLine(after.columns[code].left, after.tableRect.top() + after.rowHeight(), after.columnWidth(code), after.rowHeight());
     const QList<PdfWord> found = findWords(words, QStringLiteral("0101001"));
     ASSERT_EQ(found.size(), 1);
     EXPECT_TRUE(inside(found[0], firstLine));
@@ -174,9 +171,7 @@ TEST_P(SorrelDesign, TableMovesAndResizesWithItsColumns)
 TEST_P(SorrelDesign, UnsavedChangesAreOfferedForSaving)
 {
     const int labels = conn().scalar(QStringLiteral("select count(*) from tbPrnLabel where InvKind = '001'")).toInt();
-    auto labelCount = [&] {
-        return conn().scalar(QStringLiteral("select count(*) from tbPrnLabel where InvKind = '001'")).toInt();
-    };
+    auto labelCount = [&] { return conn().scalar(QStringLiteral("select count(*) from tbPrnLabel where InvKind = '001'")).toInt(); };
     mvtest::DialogScript script;
     design(script, [&](SorrelDesigner *d) {
         int finished = 0;
@@ -235,7 +230,7 @@ TEST_P(SorrelDesign, ProjectsAreMadeChosenAndRemoved)
 
     design(script, [&](SorrelDesigner *d) {
         ASSERT_TRUE(d->selectKind(QStringLiteral("001")));
-        EXPECT_EQ(d->layout()->prjNo, 2);     // the current one is shown first
+        EXPECT_EQ(d->layout()->prjNo, 2); // the current one is shown first
         script.answer(mv::IDYES);
         EXPECT_TRUE(d->deleteShownProject());
         ASSERT_EQ(d->projects().size(), 1);

@@ -22,7 +22,7 @@ namespace {
 
 struct TableDef {
     const char *name;
-    const char *columns;     // "name type, ..." with type varchar(n), int or float
+    const char *columns; // "name type, ..." with type varchar(n), int or float
     const char *key;
     const char *constraint;
 };
@@ -70,8 +70,7 @@ QString run(const QString &program, const QStringList &args)
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        throw std::runtime_error((program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError()))
-                                     .toStdString());
+        throw std::runtime_error((program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError())).toStdString());
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -102,8 +101,7 @@ void createLayoutTables(mv::Connection &conn)
             cols.append(parts[0] + QLatin1Char(' ') + type + QStringLiteral(" NOT NULL"));
         }
         conn.run(QStringLiteral("create table %1 (%2, constraint %3 primary key (%4))")
-                     .arg(QLatin1String(t.name), cols.join(QStringLiteral(", ")), QLatin1String(t.constraint),
-                          QLatin1String(t.key)));
+                     .arg(QLatin1String(t.name), cols.join(QStringLiteral(", ")), QLatin1String(t.constraint), QLatin1String(t.key)));
     }
 }
 
@@ -143,9 +141,8 @@ void SorrelDbTest::TearDown()
 }
 
 const BillKindRow kBillKindRows[8] = {
-    {"in_store", "001"},       {"requisition", "002"},    {"move", "003"},
-    {"profit_and_loss", "004"}, {"count_sheet", "005"},   {"purchase_order", "006"},
-    {"purchase_invoice", "007"}, {"payment", "008"},
+    {"in_store", "001"},       {"requisition", "002"},      {"move", "003"},    {"profit_and_loss", "004"}, {"count_sheet", "005"},
+    {"purchase_order", "006"}, {"purchase_invoice", "007"}, {"payment", "008"},
 };
 
 std::optional<sorrel::BillKind> catalogueKind(mv::Connection &conn, const BillKindRow &row)
@@ -158,14 +155,35 @@ std::optional<sorrel::BillKind> catalogueKind(mv::Connection &conn, const BillKi
 
 QStringList inStoreHead()
 {
-    return {QStringLiteral("RK20240315"), QStringLiteral("2024"), QStringLiteral("03"), QStringLiteral("15"),
-            QStringLiteral("张业务"), QStringLiteral("李制单"), QStringLiteral("生产部"), QStringLiteral("01"),
-            QStringLiteral("购进"), QStringLiteral("001"), QStringLiteral("原料一库"), QString(), QString(), QString(),
-            QString(), QString(), QString(), QStringLiteral("价税总计：1170.00"), QStringLiteral("去税总计：1000.00"),
-            QStringLiteral("税金总计：170.00"), QStringLiteral("G001"), QStringLiteral("华北钢材有限公司"),
-            QStringLiteral("一般纳税人"), QStringLiteral("工行北京分行6222000011112222"),
-            QStringLiteral("911100001234567"), QStringLiteral("北京市海淀区010-88886666"), QStringLiteral("急用材料"),
-            QString(), QString()};
+    return {QStringLiteral("RK20240315"),
+            QStringLiteral("2024"),
+            QStringLiteral("03"),
+            QStringLiteral("15"),
+            QStringLiteral("张业务"),
+            QStringLiteral("李制单"),
+            QStringLiteral("生产部"),
+            QStringLiteral("01"),
+            QStringLiteral("购进"),
+            QStringLiteral("001"),
+            QStringLiteral("原料一库"),
+            QString(),
+            QString(),
+            QString(),
+            QString(),
+            QString(),
+            QString(),
+            QStringLiteral("价税总计：1170.00"),
+            QStringLiteral("去税总计：1000.00"),
+            QStringLiteral("税金总计：170.00"),
+            QStringLiteral("G001"),
+            QStringLiteral("华北钢材有限公司"),
+            QStringLiteral("一般纳税人"),
+            QStringLiteral("工行北京分行6222000011112222"),
+            QStringLiteral("911100001234567"),
+            QStringLiteral("北京市海淀区010-88886666"),
+            QStringLiteral("急用材料"),
+            QString(),
+            QString()};
 }
 
 QList<QStringList> inStoreLines(int count)
@@ -173,13 +191,11 @@ QList<QStringList> inStoreLines(int count)
     QList<QStringList> rows;
     for (int i = 0; i < count; ++i) {
         const QString n = QString::number(i + 1).rightJustified(3, QLatin1Char('0'));
-        rows.append({QStringLiteral("0101") + n, QStringLiteral("HH") + n, QStringLiteral("69") + n,
-                     QStringLiteral("Φ20x") + n, QStringLiteral("天津"), QStringLiteral("圆钢") + n,
-                     QStringLiteral("吨"), QStringLiteral("%1.00").arg(i + 2), QStringLiteral("%1.00").arg(i + 2),
-                     QStringLiteral("585.00"), QStringLiteral("1170.00"), QStringLiteral("500.0000"),
-                     QStringLiteral("%1.50").arg(1000 + i), QStringLiteral("17"), QStringLiteral("170.00"),
-                     QStringLiteral("20240301"), QStringLiteral("365"), QStringLiteral("PC") + n,
-                     QStringLiteral("A-") + n});
+        rows.append({QStringLiteral("0101") + n, QStringLiteral("HH") + n, QStringLiteral("69") + n, QStringLiteral("Φ20x") + n,
+                     QStringLiteral("天津"), QStringLiteral("圆钢") + n, QStringLiteral("吨"), QStringLiteral("%1.00").arg(i + 2),
+                     QStringLiteral("%1.00").arg(i + 2), QStringLiteral("585.00"), QStringLiteral("1170.00"), QStringLiteral("500.0000"),
+                     QStringLiteral("%1.50").arg(1000 + i), QStringLiteral("17"), QStringLiteral("170.00"), QStringLiteral("20240301"),
+                     QStringLiteral("365"), QStringLiteral("PC") + n, QStringLiteral("A-") + n});
     }
     return rows;
 }
@@ -244,8 +260,7 @@ int pdfPageCount(const QString &pdf)
 QSizeF pdfPageSizeMm(const QString &pdf)
 {
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
     if (!m.hasMatch())
         return QSizeF();
     return QSizeF(m.captured(1).toDouble() * 25.4 / 72, m.captured(2).toDouble() * 25.4 / 72);
@@ -255,9 +270,9 @@ QImage pdfPageImage(const QString &pdf, int page, int dpi)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                                     QStringLiteral("-f"), QString::number(page + 1), QStringLiteral("-l"),
-                                     QString::number(page + 1), QStringLiteral("-singlefile"), pdf, prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page + 1),
+         QStringLiteral("-l"), QString::number(page + 1), QStringLiteral("-singlefile"), pdf, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 

@@ -55,14 +55,14 @@ QString headText(const QStringList &head);
 
 // One word of a PDF page with its box in millimetres from the page's top-left corner.
 struct PdfWord {
-    int page = 0;            // from 0
+    int page = 0; // from 0
     QString text;
     QRectF box;
 };
 QList<PdfWord> pdfWords(const QString &pdf);
-QString pdfText(const QString &pdf);          // pdftotext -layout
+QString pdfText(const QString &pdf); // pdftotext -layout
 int pdfPageCount(const QString &pdf);
-QSizeF pdfPageSizeMm(const QString &pdf);     // of the first page
+QSizeF pdfPageSizeMm(const QString &pdf); // of the first page
 QImage pdfPageImage(const QString &pdf, int page, int dpi = 100);
 // The words whose text is exactly `text`.
 QList<PdfWord> findWords(const QList<PdfWord> &words, const QString &text);

@@ -62,8 +62,7 @@ protected:
     {
         for (int i = 0; i < L.columns.size(); ++i)
             if (L.columns[i].dataNo == dataNo)
-                return QRectF(L.columns[i].left, L.tableRect.top() + (row + 1) * L.rowHeight(), L.columnWidth(i),
-                              L.rowHeight());
+                return QRectF(L.columns[i].left, L.tableRect.top() + (row + 1) * L.rowHeight(), L.columnWidth(i), L.rowHeight());
         ADD_FAILURE() << "no column for item " << dataNo;
         return QRectF();
     }
@@ -85,10 +84,9 @@ protected:
             if (w.page == page)
                 found.append(w);
         ASSERT_EQ(found.size(), 1) << text.toStdString() << " on page " << page;
-        EXPECT_TRUE(inside(found[0], rect))
-            << text.toStdString() << " at " << found[0].box.x() << "," << found[0].box.y() << " "
-            << found[0].box.width() << "x" << found[0].box.height() << " not inside " << rect.x() << "," << rect.y()
-            << " " << rect.width() << "x" << rect.height();
+        EXPECT_TRUE(inside(found[0], rect)) << text.toStdString() << " at " << found[0].box.x() << "," << found[0].box.y() << " "
+                                            << found[0].box.width() << "x" << found[0].box.height() << " not inside " << rect.x() << ","
+                                            << rect.y() << " " << rect.width() << "x" << rect.height();
     }
 };
 
@@ -135,8 +133,8 @@ TEST_P(SorrelPrint, AnInStoreBillDrawsItsPagesAsTheirGoldenFilesShow)
     job.lines = sorrel::BillGrid::parse(gridText(19, inStoreLines(9)));
     ASSERT_EQ(job.pageCount(), 2);
     for (int page = 0; page < job.pageCount(); ++page)
-        EXPECT_TRUE(mvtest::matchesGolden(QStringLiteral("bill_print/instore_page%1.txt").arg(page + 1), drawnPage(job, page),
-                                          sameDrawnItem));
+        EXPECT_TRUE(
+            mvtest::matchesGolden(QStringLiteral("bill_print/instore_page%1.txt").arg(page + 1), drawnPage(job, page), sameDrawnItem));
 }
 
 TEST_P(SorrelPrint, InStoreBillPutsHeadValuesAndLinesWhereTheLayoutSays)
@@ -223,19 +221,34 @@ const std::vector<DamagedTexts> &damagedTexts()
     static const std::vector<DamagedTexts> cases = [] {
         const QStringList head = inStoreHead();
         QList<QStringList> lines = inStoreLines(2);
-        lines[0][5] = QStringLiteral("圆钢,特级");       // a comma inside a cell
+        lines[0][5] = QStringLiteral("圆钢,特级"); // a comma inside a cell
         return std::vector<DamagedTexts>{
             {"comma_inside_a_line_cell", headText(head), gridText(19, lines), {QStringLiteral("0101001"), QStringLiteral("特级")}, {}},
-            {"more_rows_announced_than_held", headText(head), QStringLiteral("19,500,") + gridText(19, inStoreLines(1)).mid(5),
-             {QStringLiteral("0101001")}, {}},
-            {"fewer_rows_announced_than_held", headText(head), QStringLiteral("19,1,") + gridText(19, inStoreLines(2)).mid(5),
-             {QStringLiteral("0101001")}, {QStringLiteral("0101002")}},
-            {"counts_that_are_no_numbers", headText(head), QStringLiteral("abc,def,0101001,x,"), {QStringLiteral("RK20240315")},
+            {"more_rows_announced_than_held",
+             headText(head),
+             QStringLiteral("19,500,") + gridText(19, inStoreLines(1)).mid(5),
+             {QStringLiteral("0101001")},
+             {}},
+            {"fewer_rows_announced_than_held",
+             headText(head),
+             QStringLiteral("19,1,") + gridText(19, inStoreLines(2)).mid(5),
+             {QStringLiteral("0101001")},
+             {QStringLiteral("0101002")}},
+            {"counts_that_are_no_numbers",
+             headText(head),
+             QStringLiteral("abc,def,0101001,x,"),
+             {QStringLiteral("RK20240315")},
              {QStringLiteral("0101001")}},
-            {"huge_counts", QStringLiteral("1,2147483647,RK1,"), QStringLiteral("99999999999,99999999999,0101001,"),
-             {QStringLiteral("RK1"), QStringLiteral("0101001")}, {}},
-            {"cut_off_head", QStringLiteral("1,29,RK1,2024"), gridText(19, inStoreLines(1)),
-             {QStringLiteral("RK1"), QStringLiteral("2024"), QStringLiteral("0101001")}, {}},
+            {"huge_counts",
+             QStringLiteral("1,2147483647,RK1,"),
+             QStringLiteral("99999999999,99999999999,0101001,"),
+             {QStringLiteral("RK1"), QStringLiteral("0101001")},
+             {}},
+            {"cut_off_head",
+             QStringLiteral("1,29,RK1,2024"),
+             gridText(19, inStoreLines(1)),
+             {QStringLiteral("RK1"), QStringLiteral("2024"), QStringLiteral("0101001")},
+             {}},
             {"empty_texts", QString(), QString(), {QStringLiteral("材料入库单")}, {}},
         };
     }();
@@ -309,8 +322,7 @@ TEST_P(SorrelPrintByKind, EveryBillKindPrintsWithItsSeedLayout)
     }
     QFile::remove(m_pdf);
     // The payment bill hands over a line grid of one empty cell.
-    print(headText(head), k.lineItems.isEmpty() ? QStringLiteral("1,1,,") : gridText(k.lineItems.size(), lines),
-          k.invName);
+    print(headText(head), k.lineItems.isEmpty() ? QStringLiteral("1,1,,") : gridText(k.lineItems.size(), lines), k.invName);
     const sorrel::BillLayout L = layout(k.invKind);
     const QList<PdfWord> words = pdfWords(m_pdf);
     for (const sorrel::LayoutCell &c : L.cells) {

@@ -23,7 +23,7 @@ TEST(SorrelBillGrid, ReadsTheTextAsItStands)
         int cols;
         int rows;
         bool damaged;
-        QList<QList<const char *>> cells;   // expected rows
+        QList<QList<const char *>> cells; // expected rows
     } cases[] = {
         {"2,1,A,B,", 2, 1, false, {{"A", "B"}}},
         {"1,3,x,,z,", 1, 3, false, {{"x"}, {""}, {"z"}}},
@@ -84,8 +84,7 @@ TEST(SorrelSeed, SeedFilesReadWithTheirTablesTypes)
         SCOPED_TRACE(table.toStdString());
         mv::TableData data;
         QString error;
-        ASSERT_TRUE(sorrel::ReadSeedTsv(QDir(seedDir()).filePath(table + QStringLiteral(".tsv")), data, &error))
-            << error.toStdString();
+        ASSERT_TRUE(sorrel::ReadSeedTsv(QDir(seedDir()).filePath(table + QStringLiteral(".tsv")), data, &error)) << error.toStdString();
         EXPECT_FALSE(data.rows.isEmpty());
         EXPECT_EQ(data.columns[0].name, QStringLiteral("InvKind"));
         EXPECT_EQ(data.columns[0].type, mv::ColumnType::Text);
@@ -107,11 +106,10 @@ struct SeedFileCase {
     const char *name;
     QString file;
     QString text;
-    const char *message;     // part of the error; empty for a good file
+    const char *message; // part of the error; empty for a good file
 };
 
-const QString kLineHeader =
-    QStringLiteral("InvKind\tPrjNo\tPrnLineNo\tBeginX\tBeginY\tEndX\tEndY\tLineWidth\tLineColor\tLinePkg\n");
+const QString kLineHeader = QStringLiteral("InvKind\tPrjNo\tPrnLineNo\tBeginX\tBeginY\tEndX\tEndY\tLineWidth\tLineColor\tLinePkg\n");
 
 const SeedFileCase kSeedFileCases[] = {
     {"good", QStringLiteral("tbPrnLine.tsv"), kLineHeader + QStringLiteral("001\t1\t0\t1.5\t2\t3\t4\t2\t0\t0\r\n\n"), ""},
@@ -121,8 +119,7 @@ const SeedFileCase kSeedFileCases[] = {
     {"missing_field", QStringLiteral("tbPrnLine.tsv"), kLineHeader + QStringLiteral("001\t1\t0\t1\t2\t3\t4\t2\t0\n"), "第2行"},
     {"not_a_number", QStringLiteral("tbPrnLine.tsv"),
      kLineHeader + QStringLiteral("001\t1\t0\t1\t2\t3\t4\t2\t0\t0\n001\t1\t1\tx\t2\t3\t4\t2\t0\t0\n"), "第3行"},
-    {"text_too_long", QStringLiteral("tbPrnLine.tsv"), kLineHeader + QStringLiteral("0011\t1\t0\t1\t2\t3\t4\t2\t0\t0\n"),
-     "InvKind"},
+    {"text_too_long", QStringLiteral("tbPrnLine.tsv"), kLineHeader + QStringLiteral("0011\t1\t0\t1\t2\t3\t4\t2\t0\t0\n"), "InvKind"},
     {"empty_file", QStringLiteral("tbPrnLine.tsv"), QString(), "空"},
 };
 
@@ -204,8 +201,7 @@ TEST_P(SorrelLayoutsByKind, EveryBillKindHasASensibleSeedLayout)
     // Nothing sits on anything else.
     for (int i = 0; i < boxes.size(); ++i)
         for (int j = i + 1; j < boxes.size(); ++j)
-            EXPECT_FALSE(boxes[i].intersected(boxes[j]).width() > 0.01 &&
-                         boxes[i].intersected(boxes[j]).height() > 0.01)
+            EXPECT_FALSE(boxes[i].intersected(boxes[j]).width() > 0.01 && boxes[i].intersected(boxes[j]).height() > 0.01)
                 << i << " and " << j;
     // The bill number, its date and the page items are on every bill.
     for (const QString &item : {QStringLiteral("单据号"), QStringLiteral("页号"), QStringLiteral("总页数")})

@@ -22,8 +22,10 @@ int main(int argc, char **argv)
     mv::Connection &c = db.conn();
     SetSysParam(QStringLiteral("CLJB"), QStringLiteral("333"), c);
     LoadSysParams();
-    const QList<QStringList> rows = {{"001", "华东钢铁集团", "1", "0"}, {"001001", "上海宝山钢材经销部", "2", "1"},
-                                     {"001002", "杭州\"新'星\"贸易有限公司", "2", "1"}, {"002", "北方油料公司", "1", "1"}};
+    const QList<QStringList> rows = {{"001", "华东钢铁集团", "1", "0"},
+                                     {"001001", "上海宝山钢材经销部", "2", "1"},
+                                     {"001002", "杭州\"新'星\"贸易有限公司", "2", "1"},
+                                     {"002", "北方油料公司", "1", "1"}};
     for (const QStringList &r : rows) {
         c.run(QStringLiteral("insert into tb202301_gysda(f_gysbm,f_gysmc,f_dh,f_snw,f_gyslx,f_jb,f_mj) values(?,?,'021-5566',?,'1',?,?)"),
               {r[0], r[1], QStringLiteral("0"), r[2].toInt(), r[3].toInt()});

@@ -34,7 +34,8 @@ protected:
     }
     void itemCost(const QString &code, const QString &name, int level, int leaf)
     {
-        main().run(QStringLiteral("insert into tb202301_xmcbda(f_xmbm,f_xmmc,f_bz,f_jb,f_mj) values(?,?,'',?,?)"), {code, name, level, leaf});
+        main().run(QStringLiteral("insert into tb202301_xmcbda(f_xmbm,f_xmmc,f_bz,f_jb,f_mj) values(?,?,'',?,?)"),
+                   {code, name, level, leaf});
     }
     void payable(const QString &dept, const QString &code, const QString &column, double amount)
     {
@@ -43,7 +44,8 @@ protected:
     }
     QString row(const QString &table, const QString &columns, const QString &key, const QString &code)
     {
-        return text(QStringLiteral("select ") + columns + QStringLiteral(" from ") + table + QStringLiteral(" where ") + key + QStringLiteral("=?"),
+        return text(QStringLiteral("select ") + columns + QStringLiteral(" from ") + table + QStringLiteral(" where ") + key
+                        + QStringLiteral("=?"),
                     {code});
     }
     // A statement of the kind's own dialect that makes inserting the code into the table fail.
@@ -56,7 +58,8 @@ protected:
         }
         main().run(QStringLiteral("create function mv_fail() returns trigger as $$ begin if new.") + column + QStringLiteral("='") + code
                    + QStringLiteral("' then raise exception '写入被拒绝'; end if; return new; end $$ language plpgsql"));
-        main().run(QStringLiteral("create trigger mv_fail before insert on ") + table + QStringLiteral(" for each row execute function mv_fail()"));
+        main().run(QStringLiteral("create trigger mv_fail before insert on ") + table
+                   + QStringLiteral(" for each row execute function mv_fail()"));
     }
     int workTables()
     {
@@ -71,7 +74,7 @@ TEST_P(CodedArchiveServices, PayablesThatRoundToZeroDoNotCount)
     g_iAmountDecimals = 2;
     struct Case {
         const char *what;
-        QList<std::pair<QString, double>> amounts;   // column, amount (one department row each)
+        QList<std::pair<QString, double>> amounts; // column, amount (one department row each)
         bool business;
     };
     const Case cases[] = {
@@ -120,7 +123,8 @@ TEST_P(CodedArchiveServices, SavesKeepQuotesAndLevelsAndTheParentsLeafFlag)
     EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysmc||'|'||f_dz||'|'||f_jb||'/'||f_mj"), QStringLiteral("f_gysbm"),
                   QStringLiteral("0102")),
               QStringLiteral("O'Brien, \"东方\"|路'1号|2/1"));
-    EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_mj"), QStringLiteral("f_gysbm"), QStringLiteral("01")), QStringLiteral("0"));
+    EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_mj"), QStringLiteral("f_gysbm"), QStringLiteral("01")),
+              QStringLiteral("0"));
 
     const struct {
         const char *code;
@@ -158,10 +162,12 @@ TEST_P(CodedArchiveServices, AnItemCostOnAnyOutStoreLineOfThePeriodStays)
     itemCost(QStringLiteral("0101"), QStringLiteral("一期"), 2, 1);
     itemCost(QStringLiteral("0102"), QStringLiteral("二期"), 2, 1);
     // The line of a deleted bill still carries the item cost.
-    main().run(QStringLiteral("insert into tb202301_clck(f_ckrq,f_bmbm,f_clbm,f_cklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_dj,f_xmbm,f_scbz) values('20230105','01','M',1,'1',0,'01','',0,'0101','1')"));
+    main().run(QStringLiteral("insert into tb202301_clck(f_ckrq,f_bmbm,f_clbm,f_cklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_dj,f_xmbm,f_scbz) "
+                              "values('20230105','01','M',1,'1',0,'01','',0,'0101','1')"));
     TServiceResult r = ItemCostService::Delete(kPeriod, QStringLiteral("0101"));
     EXPECT_EQ(r.message, QStringLiteral("项目成本编码：0101已经发生业务，不能删除！"));
-    EXPECT_EQ(ItemCostService::DeleteRefusal(kPeriod, QStringLiteral("01")), QStringLiteral("此项目成本存在分类项目成本！\r\n此部门无法删除！"));
+    EXPECT_EQ(ItemCostService::DeleteRefusal(kPeriod, QStringLiteral("01")),
+              QStringLiteral("此项目成本存在分类项目成本！\r\n此部门无法删除！"));
     r = ItemCostService::Delete(kPeriod, QStringLiteral("0102"));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_xmcbda")), 2);
@@ -181,13 +187,14 @@ TEST_P(CodedArchiveServices, ThePrintJoinsItsListsAndLeavesNoWorkTable)
     supplier(QStringLiteral("02"), QStringLiteral("丙"), 1, 1);
     auto printed = [&](const QString &operatorCode, const QString &branch, QString *reason) {
         QStringList rows;
-        const bool ok = SupplierService::PrintBranch(kPeriod, operatorCode, branch,
-                                                     [&](TDataSet &q) {
-                                                         EXPECT_EQ(workTables(), 2);
-                                                         for (q.first(); !q.eof(); q.next())
-                                                             rows << q.text(0) + QLatin1Char('|') + q.text(4) + QLatin1Char('|') + q.text(18);
-                                                     },
-                                                     reason);
+        const bool ok = SupplierService::PrintBranch(
+            kPeriod, operatorCode, branch,
+            [&](TDataSet &q) {
+                EXPECT_EQ(workTables(), 2);
+                for (q.first(); !q.eof(); q.next())
+                    rows << q.text(0) + QLatin1Char('|') + q.text(4) + QLatin1Char('|') + q.text(18);
+            },
+            reason);
         return ok ? rows : QStringList{QStringLiteral("failed")};
     };
     QString reason;
@@ -240,25 +247,30 @@ TEST_P(CodedArchiveServices, SupplierImportChecksAllThenWritesInOneTransaction)
 
     // Skip, then cover.
     supplier(QStringLiteral("01"), QStringLiteral("旧"), 1, 1);
-    archivetest::writeWorkbook(file, {titles, sheetRow(QStringLiteral("01"), QStringLiteral("新'一")), sheetRow(QStringLiteral("0101"), QStringLiteral("子"), 2)});
+    archivetest::writeWorkbook(
+        file, {titles, sheetRow(QStringLiteral("01"), QStringLiteral("新'一")), sheetRow(QStringLiteral("0101"), QStringLiteral("子"), 2)});
     r = ImportArchiveFile(file, spec, imSkip);
     EXPECT_EQ(r.status, TArchiveImportResult::Done);
     EXPECT_EQ(r.skipped, 1);
-    EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysmc"), QStringLiteral("f_gysbm"), QStringLiteral("01")), QStringLiteral("旧"));
+    EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysmc"), QStringLiteral("f_gysbm"), QStringLiteral("01")),
+              QStringLiteral("旧"));
     r = ImportArchiveFile(file, spec, imCover);
     EXPECT_EQ(r.replaced, 2);
-    EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysmc"), QStringLiteral("f_gysbm"), QStringLiteral("01")), QStringLiteral("新'一"));
+    EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysmc"), QStringLiteral("f_gysbm"), QStringLiteral("01")),
+              QStringLiteral("新'一"));
 
     // A row the database refuses: nothing of the import stays, the covered supplier included,
     // and the message names the row.
     failInsertOf(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysbm"), QStringLiteral("03"));
-    archivetest::writeWorkbook(file, {titles, sheetRow(QStringLiteral("01"), QStringLiteral("再新")), sheetRow(QStringLiteral("02"), QStringLiteral("乙")),
+    archivetest::writeWorkbook(file, {titles, sheetRow(QStringLiteral("01"), QStringLiteral("再新")),
+                                      sheetRow(QStringLiteral("02"), QStringLiteral("乙")),
                                       sheetRow(QStringLiteral("03"), QStringLiteral("丙"))});
     r = ImportArchiveFile(file, spec, imCover);
     ASSERT_EQ(r.status, TArchiveImportResult::Failed);
     EXPECT_EQ(r.badRow, 4);
     EXPECT_TRUE(r.message.startsWith(QStringLiteral("导入Excel第4行时出错"))) << r.message.toStdString();
-    EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysmc"), QStringLiteral("f_gysbm"), QStringLiteral("01")), QStringLiteral("新'一"));
+    EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysmc"), QStringLiteral("f_gysbm"), QStringLiteral("01")),
+              QStringLiteral("新'一"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_gysda where f_gysbm='02'")), 0);
 }
 
@@ -273,14 +285,17 @@ TEST_P(CodedArchiveServices, KitsAreWrittenAllOrNothing)
     EXPECT_EQ(KitService::Kits(kPeriod).value(0).name, QStringLiteral("五金\"套\""));
 
     // Empty codes are no duplicates; a line without a quantity is left out.
-    const QList<TKitLine> lines{{QStringLiteral("01"), {}, QStringLiteral("2")}, {{}, {}, {}}, {{}, {}, QStringLiteral("3")},
+    const QList<TKitLine> lines{{QStringLiteral("01"), {}, QStringLiteral("2")},
+                                {{}, {}, {}},
+                                {{}, {}, QStringLiteral("3")},
                                 {QStringLiteral("02"), {}, QString()}};
     EXPECT_EQ(KitService::DuplicateCode(lines), QString());
     ASSERT_TRUE(KitService::SaveContent(kPeriod, QStringLiteral("1"), lines).ok());
     const QList<TKitLine> stored = KitService::Content(kPeriod, QStringLiteral("1"));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].name, QStringLiteral("螺丝"));
-    EXPECT_EQ(KitService::SaveContent(kPeriod, QStringLiteral("1"), {{QStringLiteral("01"), {}, QStringLiteral("1")}, {QStringLiteral("01"), {}, QStringLiteral("2")}})
+    EXPECT_EQ(KitService::SaveContent(kPeriod, QStringLiteral("1"),
+                                      {{QStringLiteral("01"), {}, QStringLiteral("1")}, {QStringLiteral("01"), {}, QStringLiteral("2")}})
                   .message,
               QStringLiteral("存在重复的商品编码01，请检查！"));
     double v = 0;

@@ -68,8 +68,8 @@ protected:
     }
     QString leafOf(const Archive &a, const QString &code)
     {
-        return text(QStringLiteral("select f_mj from ") + QString::fromLatin1(a.table) + QStringLiteral(" where ") + QString::fromLatin1(a.code)
-                        + QStringLiteral("=?"),
+        return text(QStringLiteral("select f_mj from ") + QString::fromLatin1(a.table) + QStringLiteral(" where ")
+                        + QString::fromLatin1(a.code) + QStringLiteral("=?"),
                     {code});
     }
     TCodedTreeForm *open(const Archive &a)
@@ -108,9 +108,9 @@ class ArchiveWindows : public CodedArchiveWindows {};
 TEST_P(ArchiveWindows, CodeProposalsAndTheirRefusals)
 {
     struct Case {
-        const char *select;    // "" for the root
-        bool sibling;          // "增加同级别…" instead of "增加"
-        const char *proposal;  // the code edit afterwards, or the message shown
+        const char *select;   // "" for the root
+        bool sibling;         // "增加同级别…" instead of "增加"
+        const char *proposal; // the code edit afterwards, or the message shown
         const char *supplierMessage;
         const char *itemCostMessage;
     };
@@ -118,7 +118,8 @@ TEST_P(ArchiveWindows, CodeProposalsAndTheirRefusals)
         {"", false, "003", nullptr, nullptr},
         {"001", false, "001002", nullptr, nullptr},
         {"001001", true, "001002", nullptr, nullptr},
-        {"001001001", false, nullptr, "已到供应商级别定义的最末级！\r\n不能增加下一级商品供应商！", "已到项目成本级别定义最末级！\r\n不能增加下一级项目成本！"},
+        {"001001001", false, nullptr, "已到供应商级别定义的最末级！\r\n不能增加下一级商品供应商！",
+         "已到项目成本级别定义最末级！\r\n不能增加下一级项目成本！"},
         {"002", false, nullptr, "下一级供应商编码已用完！", "下一级项目成本编码已用完！"},
         {"002999", true, nullptr, "下一级商品供应商编码已用完！", "下一级项目成本编码已用完！"},
     };
@@ -219,8 +220,9 @@ TEST_P(CodedArchiveWindows, BusinessKeepsSuppliersAndItemCosts)
         f->TbnAdd->click();
         script.answer(mv::IDYES).answer(mv::IDOK);
         f->TbnDelete->click();
-        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("此供应商已有业务发生，不能增加次级供应商！"), QStringLiteral("将删除选定的商品供应商！"),
-                                               QStringLiteral("此供应商已有业务发生，不能删除供应商！")}));
+        EXPECT_EQ(script.texts(),
+                  (QStringList{QStringLiteral("此供应商已有业务发生，不能增加次级供应商！"), QStringLiteral("将删除选定的商品供应商！"),
+                               QStringLiteral("此供应商已有业务发生，不能删除供应商！")}));
     }
     EXPECT_TRUE(node(f, QStringLiteral("002999")));
     // Typing a code: one that fits no level, one that is stored, a new one.
@@ -250,7 +252,8 @@ TEST_P(CodedArchiveWindows, BusinessKeepsSuppliersAndItemCosts)
         mvtest::DialogScript script;
         script.answer(mv::IDYES).answer(mv::IDOK);
         f->TbnDelete->click();
-        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("将删除选定的项目成本！"), QStringLiteral("项目成本编码：002999已经发生业务，不能删除！")}));
+        EXPECT_EQ(script.texts(),
+                  (QStringList{QStringLiteral("将删除选定的项目成本！"), QStringLiteral("项目成本编码：002999已经发生业务，不能删除！")}));
         script.answer(mv::IDOK);
         f->SelectNode(node(f, QStringLiteral("002")));
         f->TbnDelete->click();
@@ -282,17 +285,20 @@ TEST_P(CodedArchiveWindows, SupplierImportRebuildsLevelsAndThePrintTakesTheBranc
     EXPECT_EQ(text(QStringLiteral("select f_jb||'/'||f_mj from tb202301_gysda where f_gysbm='001'")), QStringLiteral("1/0"));
     EXPECT_EQ(text(QStringLiteral("select f_jb||'/'||f_mj from tb202301_gysda where f_gysbm='001001'")), QStringLiteral("2/1"));
     ASSERT_EQ(f->RootNode()->childCount(), 1);
-    EXPECT_EQ(f->RootNode()->child(0)->childCount(), 1);   // the placeholder of 001
+    EXPECT_EQ(f->RootNode()->child(0)->childCount(), 1); // the placeholder of 001
 
     // Cover mode with a row the database refuses: the row is named and nothing changes.
     if (kind() == mv::DbKind::Jet)
-        main().run(QStringLiteral("create trigger mv_fail before insert on tb202301_gysda when new.f_gysbm='003' begin select raise(abort,'拒绝'); end"));
+        main().run(QStringLiteral(
+            "create trigger mv_fail before insert on tb202301_gysda when new.f_gysbm='003' begin select raise(abort,'拒绝'); end"));
     else {
-        main().run(QStringLiteral("create function mv_fail() returns trigger as $$ begin if new.f_gysbm='003' then raise exception '拒绝'; end if; "
-                                  "return new; end $$ language plpgsql"));
+        main().run(QStringLiteral(
+            "create function mv_fail() returns trigger as $$ begin if new.f_gysbm='003' then raise exception '拒绝'; end if; "
+            "return new; end $$ language plpgsql"));
         main().run(QStringLiteral("create trigger mv_fail before insert on tb202301_gysda for each row execute function mv_fail()"));
     }
-    const QStringList failed = importWith({titles, row(QStringLiteral("001"), QStringLiteral("新甲")), row(QStringLiteral("003"), QStringLiteral("丙"))}, true, 1);
+    const QStringList failed = importWith(
+        {titles, row(QStringLiteral("001"), QStringLiteral("新甲")), row(QStringLiteral("003"), QStringLiteral("丙"))}, true, 1);
     ASSERT_EQ(failed.size(), 1);
     EXPECT_TRUE(failed[0].startsWith(QStringLiteral("导入Excel第3行时出错"))) << failed[0].toStdString();
     EXPECT_EQ(text(QStringLiteral("select f_gysmc from tb202301_gysda where f_gysbm='001'")), QStringLiteral("甲"));
@@ -334,10 +340,10 @@ TEST_P(CodedArchiveWindows, TheSupplierFieldsAreWalkedByKeyboard)
         QWidget *to;
     };
     const Step steps[] = {
-        {f->EdtGysmc, Qt::Key_Return, f->EdtGyslb}, {f->EdtGyslb, Qt::Key_Up, f->EdtGysmc},  {f->EdtZczj, Qt::Key_Down, f->EdtDz},
-        {f->EdtEMail, Qt::Key_Return, f->EdtDh},    {f->EdtDh, Qt::Key_Up, f->EdtEMail},      {f->EdtDh, Qt::Key_Down, f->EdtYzbm},
-        {f->EdtCz, Qt::Key_Left, f->EdtDh},         {f->EdtYzbm, Qt::Key_Up, f->EdtDh},       {f->EdtYzbm, Qt::Key_Down, f->EdtFr},
-        {f->EdtFr, Qt::Key_Up, f->EdtYzbm},         {f->EdtFr, Qt::Key_Return, f->EdtLxr},    {f->EdtLxr, Qt::Key_Left, f->EdtFr},
+        {f->EdtGysmc, Qt::Key_Return, f->EdtGyslb}, {f->EdtGyslb, Qt::Key_Up, f->EdtGysmc}, {f->EdtZczj, Qt::Key_Down, f->EdtDz},
+        {f->EdtEMail, Qt::Key_Return, f->EdtDh},    {f->EdtDh, Qt::Key_Up, f->EdtEMail},    {f->EdtDh, Qt::Key_Down, f->EdtYzbm},
+        {f->EdtCz, Qt::Key_Left, f->EdtDh},         {f->EdtYzbm, Qt::Key_Up, f->EdtDh},     {f->EdtYzbm, Qt::Key_Down, f->EdtFr},
+        {f->EdtFr, Qt::Key_Up, f->EdtYzbm},         {f->EdtFr, Qt::Key_Return, f->EdtLxr},  {f->EdtLxr, Qt::Key_Left, f->EdtFr},
     };
     for (const Step &s : steps) {
         s.from->setFocus();
@@ -425,9 +431,8 @@ TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
     const struct {
         int key;
         int col, row;
-    } walk[] = {{Qt::Key_Up, 0, 1},    {Qt::Key_Up, 0, 1},   {Qt::Key_Right, 1, 1}, {Qt::Key_Right, 2, 1},
-                {Qt::Key_Right, 2, 1}, {Qt::Key_Down, 2, 2}, {Qt::Key_Down, 2, 2},  {Qt::Key_Left, 1, 2},
-                {Qt::Key_Left, 0, 2},  {Qt::Key_Left, 0, 2}};
+    } walk[] = {{Qt::Key_Up, 0, 1},   {Qt::Key_Up, 0, 1},   {Qt::Key_Right, 1, 1}, {Qt::Key_Right, 2, 1}, {Qt::Key_Right, 2, 1},
+                {Qt::Key_Down, 2, 2}, {Qt::Key_Down, 2, 2}, {Qt::Key_Left, 1, 2},  {Qt::Key_Left, 0, 2},  {Qt::Key_Left, 0, 2}};
     for (const auto &step : walk) {
         QTest::keyClick(f->edtCells, Qt::Key(step.key));
         EXPECT_EQ(QPoint(f->FCol, f->FRow), QPoint(step.col, step.row)) << "key " << step.key;
@@ -475,7 +480,8 @@ TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
         f->tbnSave->click();
         ASSERT_EQ(script.count(), 2);
         EXPECT_EQ(script.shown()[1].icon, mv::MB_ICONERROR);
-        EXPECT_TRUE(script.texts()[1].startsWith(QStringLiteral("保存套件内容时出错，套件内容没有改变："))) << script.texts()[1].toStdString();
+        EXPECT_TRUE(script.texts()[1].startsWith(QStringLiteral("保存套件内容时出错，套件内容没有改变：")))
+            << script.texts()[1].toStdString();
     }
     // What was typed stays in the grid.
     EXPECT_EQ(f->sgdInput->Cells(0, 2), QStringLiteral("02"));
@@ -492,14 +498,15 @@ TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
     main().run(QStringLiteral("drop table tb202301_TCda"));
     {
         mvtest::DialogScript script;
-        script.answerWith([&](const mv::DialogRequest &r) {
-                  auto *d = qobject_cast<TfrmNewSetMeal *>(r.dialog);
-                  EXPECT_EQ(d->edtTcbm->text(), QStringLiteral("1"));
-                  EXPECT_TRUE(d->edtTcbm->isReadOnly());
-                  d->edtTcmc->setText(QStringLiteral("改名"));
-                  d->btnOKClick();
-                  return mv::DialogReply{d->result(), {}};
-              })
+        script
+            .answerWith([&](const mv::DialogRequest &r) {
+                auto *d = qobject_cast<TfrmNewSetMeal *>(r.dialog);
+                EXPECT_EQ(d->edtTcbm->text(), QStringLiteral("1"));
+                EXPECT_TRUE(d->edtTcbm->isReadOnly());
+                d->edtTcmc->setText(QStringLiteral("改名"));
+                d->btnOKClick();
+                return mv::DialogReply{d->result(), {}};
+            })
             .answer(mv::IDOK);
         f->tbnModify->click();
         ASSERT_EQ(script.count(), 2);
@@ -589,7 +596,8 @@ TEST_P(CodedArchiveWindows, EachOpenerOpensOnceAndClosesItsLogRow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmItemCostArchives);
     for (const auto &o : openers)
-        EXPECT_FALSE(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm=?"), {QString::fromLatin1(o.code)}).trimmed().isEmpty())
+        EXPECT_FALSE(
+            text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm=?"), {QString::fromLatin1(o.code)}).trimmed().isEmpty())
             << o.opener;
 }
 

@@ -29,7 +29,8 @@ protected:
     }
     void department(const QString &code, const QString &name, int level, int leaf)
     {
-        main().run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_fzr,f_jb,f_mj) values(?,?,'',?,?)"), {code, name, level, leaf});
+        main().run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_fzr,f_jb,f_mj) values(?,?,'',?,?)"),
+                   {code, name, level, leaf});
     }
     std::unique_ptr<TDepartment> dept() { return std::make_unique<TDepartment>(&CreatePOSDM()->POSelect, kPeriod); }
     std::unique_ptr<TGoodsSupplier> supplier() { return std::make_unique<TGoodsSupplier>(&CreatePOSDM()->POSelect, kPeriod); }
@@ -56,7 +57,8 @@ TEST_P(TreeRecords, DepartmentSaveInsertsALeafAndUpdatesOnlyNameAndPerson)
     d->f_fzr = QStringLiteral("李四");
     d->f_jb = QStringLiteral("3");
     EXPECT_EQ(d->SaveRecord(), 2);
-    EXPECT_EQ(text(QStringLiteral("select f_bmmc||'/'||f_fzr||'/'||f_jb||'/'||f_mj from tb202301_bmda")), QStringLiteral("制造部/李四/1/0"));
+    EXPECT_EQ(text(QStringLiteral("select f_bmmc||'/'||f_fzr||'/'||f_jb||'/'||f_mj from tb202301_bmda")),
+              QStringLiteral("制造部/李四/1/0"));
 
     auto loaded = dept();
     loaded->f_bmbm = QStringLiteral("01");
@@ -78,7 +80,7 @@ TEST_P(TreeRecords, NextCodeOfALevelAndTheUsedUpLevel)
     const struct {
         const char *parent;
         int level;
-        const char *existing;   // a code added before asking, empty for none
+        const char *existing; // a code added before asking, empty for none
         const char *next;
     } cases[] = {{"", 1, "", "02"}, {"01", 2, "", "0101"}, {"01", 2, "0107", "0108"}, {"01", 2, "0199", ""}, {"02", 2, "", "0201"}};
     for (const auto &c : cases) {
@@ -129,8 +131,9 @@ TEST_P(TreeRecords, DepartmentLevelFillsWithPlaceholdersAndReportsABadCodeOnce)
 TEST_P(TreeRecords, SupplierSaveChangesEveryDescriptiveFieldButNotTheLevel)
 {
     auto s = supplier();
-    QString *const fields[] = {&s->f_gysmc, &s->f_zjf, &s->f_gyslb, &s->f_Zczj, &s->f_zxcl, &s->f_yzbm, &s->f_dz, &s->f_dh, &s->f_cz,
-                               &s->f_http, &s->f_email, &s->f_khh, &s->f_zh, &s->f_sh, &s->f_fr, &s->f_lxr, &s->f_snw, &s->f_gyslx};
+    QString *const fields[] = {&s->f_gysmc, &s->f_zjf, &s->f_gyslb, &s->f_Zczj, &s->f_zxcl,  &s->f_yzbm,
+                               &s->f_dz,    &s->f_dh,  &s->f_cz,    &s->f_http, &s->f_email, &s->f_khh,
+                               &s->f_zh,    &s->f_sh,  &s->f_fr,    &s->f_lxr,  &s->f_snw,   &s->f_gyslx};
     s->f_gysbm = QStringLiteral("01");
     s->f_jb = QStringLiteral("1");
     for (int i = 0; i < 18; ++i)
@@ -144,7 +147,7 @@ TEST_P(TreeRecords, SupplierSaveChangesEveryDescriptiveFieldButNotTheLevel)
     auto loaded = supplier();
     loaded->f_gysbm = QStringLiteral("01");
     ASSERT_EQ(loaded->LoadRecord(), 1);
-    QString *const read[] = {&loaded->f_gysmc, &loaded->f_zjf, &loaded->f_gyslb, &loaded->f_Zczj, &loaded->f_zxcl, &loaded->f_yzbm,
+    QString *const read[] = {&loaded->f_gysmc, &loaded->f_zjf, &loaded->f_gyslb, &loaded->f_Zczj, &loaded->f_zxcl,  &loaded->f_yzbm,
                              &loaded->f_dz,    &loaded->f_dh,  &loaded->f_cz,    &loaded->f_http, &loaded->f_email, &loaded->f_khh,
                              &loaded->f_zh,    &loaded->f_sh,  &loaded->f_fr,    &loaded->f_lxr,  &loaded->f_snw,   &loaded->f_gyslx};
     for (int i = 0; i < 18; ++i)
@@ -158,7 +161,8 @@ TEST_P(TreeRecords, SupplierLevelStandsInAscendingOrderAndTrustsItsLeafFlag)
 {
     for (const char *code : {"03", "01", "02"})
         main().run(QStringLiteral("insert into tb202301_gysda(f_gysbm,f_gysmc,f_jb,f_mj) values(?,?,1,?)"),
-                   {QString::fromLatin1(code), QStringLiteral("商") + QString::fromLatin1(code), QString::fromLatin1(code) == QLatin1String("02") ? 0 : 1});
+                   {QString::fromLatin1(code), QStringLiteral("商") + QString::fromLatin1(code),
+                    QString::fromLatin1(code) == QLatin1String("02") ? 0 : 1});
     QTreeWidget tree;
     auto *root = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("所有供应商")});
     showLevel(*supplier(), &tree, root, 1);
@@ -182,7 +186,8 @@ TEST_P(TreeRecords, DepartmentServiceDecidesByQueriesAndWritesTheParentFlagWithT
     if (kind() == mv::DbKind::Jet) {
         main().run(QStringLiteral("create trigger refuse before update on tb202301_bmda begin select raise(abort, 'refused'); end"));
     } else {
-        main().run(QStringLiteral("create function refuse_update() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
+        main().run(
+            QStringLiteral("create function refuse_update() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
         main().run(QStringLiteral("create trigger refuse before update on tb202301_bmda for each row execute function refuse_update()"));
     }
     TServiceResult r = DepartmentService::Save(kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
@@ -217,7 +222,7 @@ TEST_P(TreeRecords, BankAccountsAreWrittenBackAsOneListAndRemovedOneByOne)
 {
     using namespace DepartmentBankService;
     const QList<TBankAccount> typed = {{QStringLiteral("工行"), QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("北京")},
-                                       {QStringLiteral("农行"), QString(), QString(), QString()},   // no account: not stored
+                                       {QStringLiteral("农行"), QString(), QString(), QString()}, // no account: not stored
                                        {QStringLiteral("工行"), QStringLiteral("1"), QString(), QString()}};
     ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("01"), typed));
     ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("02"), {{QStringLiteral("建行"), QStringLiteral("5"), QString(), QString()}}));

@@ -49,7 +49,8 @@ protected:
     }
     void department(const QString &code, const QString &name, int level, int leaf)
     {
-        main().run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_fzr,f_jb,f_mj) values(?,?,'',?,?)"), {code, name, level, leaf});
+        main().run(QStringLiteral("insert into tb202301_bmda(f_bmbm,f_bmmc,f_fzr,f_jb,f_mj) values(?,?,'',?,?)"),
+                   {code, name, level, leaf});
     }
     TfrmDepartmentArchives *open()
     {
@@ -135,7 +136,7 @@ TEST_P(DepartmentWindow, CodesThatFitNoLevelOrLackAStoredParentAreNotSaved)
     TfrmDepartmentArchives *f = open();
     const struct {
         const char *code;
-        const char *message;   // nullptr: saved
+        const char *message; // nullptr: saved
     } cases[] = {{"031", "输入的部门编码不符合编码级别定义！"},
                  {"0301", "输入部门编码的上级编码不存在！\r\n无法保存！"},
                  // 0101 is stored, though its branch was never opened in the tree: the
@@ -190,7 +191,8 @@ TEST_P(DepartmentWindow, DeletingRefusesBranchesAndDepartmentsInUseAndMakesThePa
         mvtest::DialogScript script;
         script.answer(mv::IDYES).answer(mv::IDOK);
         f->TbnDelete->click();
-        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("将删除选定的部门！"), QStringLiteral("部门编码：02已经发生业务，不能删除！")}));
+        EXPECT_EQ(script.texts(),
+                  (QStringList{QStringLiteral("将删除选定的部门！"), QStringLiteral("部门编码：02已经发生业务，不能删除！")}));
     }
     select(f, QStringLiteral("010101"));
     {
@@ -245,8 +247,10 @@ TEST_P(DepartmentWindow, ImportChecksTheSheetThenSkipsOrCovers)
     EXPECT_EQ(text(QStringLiteral("select f_bmmc||f_fzr from tb202301_bmda where f_bmbm='02'")), QStringLiteral("市场部赵六"));
 
     // Problems are listed with their rows; nothing is written.
-    const QStringList problems = importWith({{QStringLiteral("部门编码")}, {QStringLiteral("041"), QStringLiteral("乙")},
-                                             {QStringLiteral("05")}, {QStringLiteral("06"), QStringLiteral("丙"), QVariant(), QStringLiteral("二")}},
+    const QStringList problems = importWith({{QStringLiteral("部门编码")},
+                                             {QStringLiteral("041"), QStringLiteral("乙")},
+                                             {QStringLiteral("05")},
+                                             {QStringLiteral("06"), QStringLiteral("丙"), QVariant(), QStringLiteral("二")}},
                                             false, 1);
     ASSERT_EQ(problems.size(), 1);
     for (const char *line : {"第2行部门编码:041不符合编码级别定义", "第3行部门编码:05的部门名称不能为空", "第4行级别“二”不是数字"})
@@ -330,8 +334,11 @@ TEST_P(DepartmentWindow, TheFieldsAndTheBankGridAreWalkedByKeyboard)
         QWidget *from;
         int key;
         QWidget *to;
-    } fields[] = {{f->edtBmmc, Qt::Key_Down, f->edtFzr}, {f->edtFzr, Qt::Key_Up, f->edtBmmc}, {f->edtBmmc, Qt::Key_Up, f->edtBmbm},
-                  {f->edtBmmc, Qt::Key_Return, f->edtFzr}, {f->edtFzr, Qt::Key_Down, f->edtFzr}};
+    } fields[] = {{f->edtBmmc, Qt::Key_Down, f->edtFzr},
+                  {f->edtFzr, Qt::Key_Up, f->edtBmmc},
+                  {f->edtBmmc, Qt::Key_Up, f->edtBmbm},
+                  {f->edtBmmc, Qt::Key_Return, f->edtFzr},
+                  {f->edtFzr, Qt::Key_Down, f->edtFzr}};
     for (const auto &step : fields) {
         step.from->setFocus();
         QTest::keyClick(step.from, Qt::Key(step.key));
@@ -359,11 +366,11 @@ TEST_P(DepartmentWindow, TheFieldsAndTheBankGridAreWalkedByKeyboard)
     f->PlaceCellEditor();
     const struct {
         int key;
-        int caret;   // where the cursor stands in the editor's text; -1 at its end
+        int caret; // where the cursor stands in the editor's text; -1 at its end
         int col, row;
-    } walk[] = {{Qt::Key_Down, 0, 1, 2}, {Qt::Key_Down, 0, 1, 2}, {Qt::Key_Up, 0, 1, 1},     {Qt::Key_Up, 0, 1, 1},
-                {Qt::Key_Left, 1, 1, 1}, {Qt::Key_Left, 0, 0, 1}, {Qt::Key_Left, 0, 0, 1},   {Qt::Key_Right, 0, 0, 1},
-                {Qt::Key_Right, -1, 1, 1}};
+    } walk[] = {{Qt::Key_Down, 0, 1, 2}, {Qt::Key_Down, 0, 1, 2},  {Qt::Key_Up, 0, 1, 1},
+                {Qt::Key_Up, 0, 1, 1},   {Qt::Key_Left, 1, 1, 1},  {Qt::Key_Left, 0, 0, 1},
+                {Qt::Key_Left, 0, 0, 1}, {Qt::Key_Right, 0, 0, 1}, {Qt::Key_Right, -1, 1, 1}};
     for (const auto &step : walk) {
         f->edtcells->setCursorPosition(step.caret < 0 ? int(f->edtcells->text().size()) : step.caret);
         QTest::keyClick(f->edtcells, Qt::Key(step.key));

@@ -19,7 +19,6 @@ public:
     void positionTotal(const QString &store, bool batch) { FlatDbTest::total(store, QStringLiteral("0001"), QStringLiteral("001"), batch); }
     void inStore() { inStoreLine(QStringLiteral("0001"), 1); }
     void outStore() { outStoreLine(QStringLiteral("0001"), 1); }
-
 };
 
 enum TArchive { StoreRooms, Clerks, Positions };
@@ -37,10 +36,8 @@ const DeleteCase kCases[] = {
     {"store room in the totals by batch", StoreRooms, [](FlatDeleteService &t) { t.total(true); },
      "仓库编码：0001已经发生业务，不能删除！"},
     {"store room without business", StoreRooms, nullptr, ""},
-    {"clerk on an in-store line", Clerks, [](FlatDeleteService &t) { t.inStore(); },
-     "货物员编码：0001已经发生业务，不能删除！"},
-    {"clerk on an out-store line", Clerks, [](FlatDeleteService &t) { t.outStore(); },
-     "货物员编码：0001已经发生业务，不能删除！"},
+    {"clerk on an in-store line", Clerks, [](FlatDeleteService &t) { t.inStore(); }, "货物员编码：0001已经发生业务，不能删除！"},
+    {"clerk on an out-store line", Clerks, [](FlatDeleteService &t) { t.outStore(); }, "货物员编码：0001已经发生业务，不能删除！"},
     {"clerk without business", Clerks, nullptr, ""},
     {"position in the totals by material", Positions, [](FlatDeleteService &t) { t.positionTotal(QStringLiteral("0001"), false); },
      "仓位名称：0001已经发生业务，不能删除！"},
@@ -70,12 +67,11 @@ ArchiveUnderTest archiveOf(TArchive archive)
                 [period](const QString &code, int mode) { return MaterialManService::InUseRefusal(period, code, mode); }};
     case Positions: {
         const QString store = QStringLiteral("0001");
-        return {"insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('0001','0001','')",
-                "select count(*)||':'||coalesce(min(f_cwbm),'') from tb202301_cwda where f_cwbm='0001'",
-                [period, store](const QString &code) { return StoreRoomPositionService::Delete(period, store, code); },
-                [period, store](const QString &code, int mode) {
-                    return StoreRoomPositionService::InUseRefusal(period, store, code, mode);
-                }};
+        return {
+            "insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('0001','0001','')",
+            "select count(*)||':'||coalesce(min(f_cwbm),'') from tb202301_cwda where f_cwbm='0001'",
+            [period, store](const QString &code) { return StoreRoomPositionService::Delete(period, store, code); },
+            [period, store](const QString &code, int mode) { return StoreRoomPositionService::InUseRefusal(period, store, code, mode); }};
     }
     case StoreRooms: break;
     }

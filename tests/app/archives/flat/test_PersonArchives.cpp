@@ -105,7 +105,8 @@ TEST_P(PersonWindows, TheDepartmentListOpensFromTheKeysAndOnAClickAndEnterPicks)
     EXPECT_EQ(f->Cell(2, 0), picked);
     EXPECT_TRUE(f->Editor->hasFocus());
     QTest::keyClick(f->Editor, Qt::Key_Return);
-    EXPECT_EQ(text(QStringLiteral("select f_clymc||'/'||b.f_bmmc from tb202301_clyda a join tb202301_bmda b on a.f_bmbm=b.f_bmbm where f_clybm='0001'")),
+    EXPECT_EQ(text(QStringLiteral(
+                  "select f_clymc||'/'||b.f_bmmc from tb202301_clyda a join tb202301_bmda b on a.f_bmbm=b.f_bmbm where f_clybm='0001'")),
               QStringLiteral("Zhang/") + picked);
 
     // A click on the department cell opens the list, and it stays open with the focus.
@@ -241,7 +242,7 @@ TEST_P(PersonWindows, TheOperatorGridsArrowsMoveARowOrFromTheEndsOfTheText)
     f->MoveTo(1, 0);
     const struct {
         int key;
-        int caret;   // where the cursor stands in the editor's text; -1 at its end
+        int caret; // where the cursor stands in the editor's text; -1 at its end
         bool used;
         int col, row;
     } steps[] = {{Qt::Key_Down, 0, true, 1, 1},  {Qt::Key_Down, 0, true, 1, 1},   {Qt::Key_Up, 0, true, 1, 0},
@@ -256,14 +257,16 @@ TEST_P(PersonWindows, TheOperatorGridsArrowsMoveARowOrFromTheEndsOfTheText)
 
 TEST_P(PersonWindows, AChangedOperatorCodeReplacesTheRightRowAfterADelete)
 {
-    main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values('0001','甲','0001',''),('0002','乙','0002','')"));
+    main().run(
+        QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values('0001','甲','0001',''),('0002','乙','0002','')"));
     TfrmOperatorArchives *f = open(frmOperatorArchives);
     EXPECT_EQ(rows(f).size(), 3);
     f->MoveTo(0, 0);
     f->tbDeleteClick();
     EXPECT_EQ(rows(f), (QStringList{QStringLiteral("0002|乙|"), QStringLiteral("739|管理员|")}));
     type(f, 0, 0, QStringLiteral("0009"));
-    EXPECT_EQ(text(QStringLiteral("select count(*)||':'||min(f_czybm)||'/'||max(f_czybm) from tb202301_czyda where f_czybm not in ('ADMIN','739')")),
+    EXPECT_EQ(text(QStringLiteral(
+                  "select count(*)||':'||min(f_czybm)||'/'||max(f_czybm) from tb202301_czyda where f_czybm not in ('ADMIN','739')")),
               QStringLiteral("1:0009/0009"));
     EXPECT_EQ(operatorRow(QStringLiteral("0009")), QStringLiteral("乙//0009"));
     // Changed twice, the row still stands for one operator.
@@ -282,7 +285,8 @@ TEST_P(PersonWindows, AChangedOperatorCodeWhoseOldRowCannotGoLeavesOneOperatorAn
     if (kind() == mv::DbKind::Jet) {
         main().run(QStringLiteral("create trigger refuse before delete on tb202301_czyda begin select raise(abort, 'refused'); end"));
     } else {
-        main().run(QStringLiteral("create function refuse_delete() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
+        main().run(
+            QStringLiteral("create function refuse_delete() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
         main().run(QStringLiteral("create trigger refuse before delete on tb202301_czyda for each row execute function refuse_delete()"));
     }
     TfrmOperatorArchives *f = open(frmOperatorArchives);
@@ -291,7 +295,8 @@ TEST_P(PersonWindows, AChangedOperatorCodeWhoseOldRowCannotGoLeavesOneOperatorAn
         script.answer(mv::IDOK);
         type(f, 0, 0, QStringLiteral("0009"));
         ASSERT_EQ(script.count(), 1);
-        EXPECT_TRUE(script.texts()[0].startsWith(QStringLiteral("操作员编码0001改为0009失败，没有保存任何修改"))) << script.texts()[0].toStdString();
+        EXPECT_TRUE(script.texts()[0].startsWith(QStringLiteral("操作员编码0001改为0009失败，没有保存任何修改")))
+            << script.texts()[0].toStdString();
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czyda where f_czybm in ('0001','0009')")), 1);
     EXPECT_EQ(operatorRow(QStringLiteral("0001")), QStringLiteral("甲//0001"));

@@ -102,8 +102,8 @@ TEST_P(PositionWindow, RenamingIsRefusedWhereMovementsWouldBeConcerned)
         int row;
         const char *name;
         const char *message;
-    } refused[] = {{0, "A-09", "仓位名称：A-09已经发生业务，不能修改！"},   // the new name has movements
-                   {1, "A-05", "仓位名称：A-02已经发生业务，不能修改！"}};  // the old one has
+    } refused[] = {{0, "A-09", "仓位名称：A-09已经发生业务，不能修改！"},  // the new name has movements
+                   {1, "A-05", "仓位名称：A-02已经发生业务，不能修改！"}}; // the old one has
     for (const auto &r : refused) {
         mvtest::DialogScript script;
         script.answer(mv::IDOK);
@@ -123,7 +123,8 @@ TEST_P(PositionWindow, RenamingIsRefusedWhereMovementsWouldBeConcerned)
     mvtest::DialogScript script;
     script.answer(mv::IDYES).answer(mv::IDOK);
     f->tbDelete->click();
-    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("是否删除选定的仓位？"), QStringLiteral("仓位名称：A-02已经发生业务，不能删除！")}));
+    EXPECT_EQ(script.texts(),
+              (QStringList{QStringLiteral("是否删除选定的仓位？"), QStringLiteral("仓位名称：A-02已经发生业务，不能删除！")}));
 }
 
 TEST_P(PositionWindow, ARemarkAloneIsSavedAndThePositionCellStaysCommittable)

@@ -25,7 +25,10 @@ namespace {
 
 class StoreRoomWindow : public FlatDbTest {
 protected:
-    QString names() { return text(QStringLiteral("select count(*)||':'||coalesce(min(f_ckbm),'')||'-'||coalesce(max(f_ckbm),'') from tb202301_ckda")); }
+    QString names()
+    {
+        return text(QStringLiteral("select count(*)||':'||coalesce(min(f_ckbm),'')||'-'||coalesce(max(f_ckbm),'') from tb202301_ckda"));
+    }
     // Runs the import with the options answered (cover or skip) and the file; the texts of
     // the messages that follow.
     QStringList importSheet(TfrmStoreRoomArchives *f, const QList<QVariantList> &rows, bool cover, int messages)
@@ -58,7 +61,8 @@ TEST_P(StoreRoomWindow, AnEmptyArchiveShowsOneEmptyRowAndAddProposesTheFirstCode
 
 TEST_P(StoreRoomWindow, TitlesStandInsideTheGridFrameAndTheEditorCoversOneCell)
 {
-    main().run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc,f_fzr,f_dh,f_ip) values('0001','原料库','','',''),('0002','成品库','','','')"));
+    main().run(QStringLiteral(
+        "insert into tb202301_ckda(f_ckbm,f_ckmc,f_fzr,f_dh,f_ip) values('0001','原料库','','',''),('0002','成品库','','','')"));
     TfrmStoreRoomArchives *f = open(frmStoreRoomArchives);
     const QPoint viewport = f->Grid->viewport()->mapTo(f->Grid, QPoint(0, 0));
     for (int c = 0; c < f->TitleBoxes.size(); ++c) {
@@ -158,7 +162,8 @@ TEST_P(StoreRoomWindow, AChangedCodeWhoseOldRowCannotGoIsReported)
     if (kind() == mv::DbKind::Jet) {
         main().run(QStringLiteral("create trigger refuse before delete on tb202301_ckda begin select raise(abort, 'refused'); end"));
     } else {
-        main().run(QStringLiteral("create function refuse_delete() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
+        main().run(
+            QStringLiteral("create function refuse_delete() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
         main().run(QStringLiteral("create trigger refuse before delete on tb202301_ckda for each row execute function refuse_delete()"));
     }
     TfrmStoreRoomArchives *f = open(frmStoreRoomArchives);
@@ -215,7 +220,8 @@ TEST_P(StoreRoomWindow, DeleteAsksRefusesCodesInUseAndListsAgain)
         mvtest::DialogScript script;
         script.answer(mv::IDYES).answer(mv::IDOK);
         f->tbDelete->click();
-        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("是否删除选定的仓库？"), QStringLiteral("仓库编码：0001已经发生业务，不能删除！")}));
+        EXPECT_EQ(script.texts(),
+                  (QStringList{QStringLiteral("是否删除选定的仓库？"), QStringLiteral("仓库编码：0001已经发生业务，不能删除！")}));
     }
     f->MoveTo(0, 1);
     {
@@ -254,8 +260,10 @@ TEST_P(StoreRoomWindow, ImportTakesOneTitleListsProblemsAndSkipsOrCovers)
 {
     storeRoom(QStringLiteral("0001"), QStringLiteral("原料库"));
     TfrmStoreRoomArchives *f = open(frmStoreRoomArchives);
-    const QVariantList titles{QStringLiteral("仓库编号"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x")};
-    const QList<QVariantList> sheet{titles, {QStringLiteral("0001"), QStringLiteral("新原料库"), QStringLiteral("王")},
+    const QVariantList titles{QStringLiteral("仓库编号"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"),
+                              QStringLiteral("x")};
+    const QList<QVariantList> sheet{titles,
+                                    {QStringLiteral("0001"), QStringLiteral("新原料库"), QStringLiteral("王")},
                                     {QStringLiteral("0010"), QStringLiteral("辅料库")}};
     EXPECT_EQ(importSheet(f, sheet, false, 0), QStringList());
     EXPECT_EQ(text(QStringLiteral("select f_ckmc from tb202301_ckda where f_ckbm='0001'")), QStringLiteral("原料库"));
@@ -275,13 +283,15 @@ TEST_P(StoreRoomWindow, ImportTakesOneTitleListsProblemsAndSkipsOrCovers)
     EXPECT_EQ(lines[20], QStringLiteral("第22行仓库编码:1020的仓库名称不能为空"));
     EXPECT_EQ(lines[21], QStringLiteral("……"));
     // A text longer than its column is a problem of its row too.
-    const QStringList tooLong = importSheet(f, {titles, {QStringLiteral("0011"), QStringLiteral("一个名字实在太长太长太长太长太长太长太长的仓库")}}, false, 1);
+    const QStringList tooLong = importSheet(
+        f, {titles, {QStringLiteral("0011"), QStringLiteral("一个名字实在太长太长太长太长太长太长太长的仓库")}}, false, 1);
     ASSERT_EQ(tooLong.size(), 1);
     EXPECT_TRUE(tooLong[0].contains(QStringLiteral("第2行仓库名称的内容超过20个字符")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_ckda")), 2);
     // No title in its place refuses the sheet.
     const QVariantList none{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")};
-    EXPECT_EQ(importSheet(f, {none, {QStringLiteral("0012"), QStringLiteral("甲")}}, false, 1), QStringList{QStringLiteral("Excel数据格式错误！")});
+    EXPECT_EQ(importSheet(f, {none, {QStringLiteral("0012"), QStringLiteral("甲")}}, false, 1),
+              QStringList{QStringLiteral("Excel数据格式错误！")});
 }
 
 TEST_P(StoreRoomWindow, EachWindowKeepsItsOwnLastColumnWidth)
@@ -303,7 +313,7 @@ TEST_P(StoreRoomWindow, OpenersOfTheFlatArchivesOpenOnceAndCloseTheirLogRows)
     const struct {
         const char *opener;
         const char *code;
-    } openers[] = {{"OpenStoreRoomArchivesForm", "0504"}, {"OpenInStoreRoomStyleForm", "0507"}, {"OpenOutStoreRoomStyleForm", "0508"},
+    } openers[] = {{"OpenStoreRoomArchivesForm", "0504"}, {"OpenInStoreRoomStyleForm", "0507"},    {"OpenOutStoreRoomStyleForm", "0508"},
                    {"OpenStoreRoomPositionForm", "0505"}, {"OpenMaterialManArchivesForm", "0506"}, {"OpenOperatorArchivesForm", ""}};
     for (const auto &o : openers) {
         const QString code = QString::fromLatin1(o.code);

@@ -55,7 +55,8 @@ TEST_P(TypeWindows, NumbersOnTheBillLinesMayNeitherChangeNorGo)
         mvtest::DialogScript script;
         script.answer(mv::IDYES).answer(mv::IDOK);
         out->tbDelete->click();
-        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("是否删除选定的出库类型？"), QStringLiteral("出库类型编码：0001已经发生业务，不能删除！")}));
+        EXPECT_EQ(script.texts(),
+                  (QStringList{QStringLiteral("是否删除选定的出库类型？"), QStringLiteral("出库类型编码：0001已经发生业务，不能删除！")}));
     }
     // Type 2 has no lines: it goes.
     out->MoveTo(0, 2);

@@ -70,7 +70,8 @@ void OpeningBillDbTest::expectBaselinePlusLiveLines(const QString &when)
     q.open(QStringLiteral("select f_bmbm,f_gysbm,f_yfje from tb202301_yfzkcsh"));
     for (q.first(); !q.eof(); q.next())
         payables[keyOf({q.text(0), q.text(1)})] += q.value(2).toDouble();
-    for (const auto &[table, column, list] : {std::tuple{"tb202301_ztclcsh", "f_jhfph", "tbztmx"}, std::tuple{"tb202301_zgclcsh", "f_rkdh", "tbzgmx"}}) {
+    for (const auto &[table, column, list] :
+         {std::tuple{"tb202301_ztclcsh", "f_jhfph", "tbztmx"}, std::tuple{"tb202301_zgclcsh", "f_rkdh", "tbzgmx"}}) {
         q.open(QStringLiteral("select ") + QString::fromLatin1(column) + QStringLiteral(",f_je,f_jxsj from ") + QString::fromLatin1(table));
         for (q.first(); !q.eof(); q.next()) {
             auto &sum = lists[keyOf({QString::fromLatin1(list), q.text(0)})];

@@ -28,8 +28,8 @@ protected:
     QString snapshot();
 
     static TOpeningBillLine dues(int lineNo, const QString &supplier, const QString &amount, const QString &remark = QString());
-    static TOpeningBillLine goods(int lineNo, const QString &document, const QString &supplier, const QString &amount,
-                                  const QString &tax, const QString &remark = QString());
+    static TOpeningBillLine goods(int lineNo, const QString &document, const QString &supplier, const QString &amount, const QString &tax,
+                                  const QString &remark = QString());
     static TOpeningBillHead head(const QString &billNo, const QString &department = QStringLiteral("001"));
 
 private:

@@ -56,8 +56,8 @@ void OpeningDbTest::setBatchMode(bool batch)
     g_bBatch = batch;
 }
 
-TOpeningStockLine OpeningDbTest::line(const QString &store, const QString &position, const QString &material,
-                                      const QString &batch, double quantity, double amount)
+TOpeningStockLine OpeningDbTest::line(const QString &store, const QString &position, const QString &material, const QString &batch,
+                                      double quantity, double amount)
 {
     TOpeningStockLine l;
     l.openingDate = QStringLiteral("20230105");

@@ -19,8 +19,8 @@ protected:
     void setBatchMode(bool batch);
     // A line of store room, position, material, batch, quantity and amount (price = amount /
     // quantity); the unit is "个".
-    static TOpeningStockLine line(const QString &store, const QString &position, const QString &material,
-                                  const QString &batch, double quantity, double amount);
+    static TOpeningStockLine line(const QString &store, const QString &position, const QString &material, const QString &batch,
+                                  double quantity, double amount);
     // Every total row's opening pair equals the sum of the live lines of its key, and every
     // key with lines has a total row; in plain mode no batch total holds an opening pair.
     void expectTotalsMatchLines(bool batch, const QString &when);

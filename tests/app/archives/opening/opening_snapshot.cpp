@@ -60,7 +60,9 @@ int main(int argc, char **argv)
     const char *prices[] = {"4.2500", "6.8000", "7350.0000"};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 7; ++c)
-            form->SetCell(c == 5 ? TfrmStockGoodsInit::colProductionDate : c == 6 ? TfrmStockGoodsInit::colShelfLife : c,
+            form->SetCell(c == 5   ? TfrmStockGoodsInit::colProductionDate
+                          : c == 6 ? TfrmStockGoodsInit::colShelfLife
+                                   : c,
                           r + 1, QString::fromUtf8(lines[r][c]));
         form->SetCell(TfrmStockGoodsInit::colQuantity, r + 1, QString::fromUtf8(lines[r][7]));
         form->SetCell(TfrmStockGoodsInit::colPrice, r + 1, QString::fromLatin1(prices[r]));

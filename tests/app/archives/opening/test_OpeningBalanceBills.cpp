@@ -15,13 +15,15 @@ namespace {
 
 class OpeningBalanceBills : public OpeningBillDbTest {
 protected:
-    TServiceResult saved(TOpeningBillKind kind, const TOpeningBillHead &h, const QList<TOpeningBillLine> &lines, const char *loaded = nullptr)
+    TServiceResult saved(TOpeningBillKind kind, const TOpeningBillHead &h, const QList<TOpeningBillLine> &lines,
+                         const char *loaded = nullptr)
     {
         const QString from = QString::fromLatin1(loaded ? loaded : "");
         const TOpeningLoadedBill bill{from, OpeningBillStamp(kind, kPeriod, from)};
         return SaveOpeningBill(kind, kPeriod, h, lines, loaded ? &bill : nullptr);
     }
-    TServiceResult::Status save(TOpeningBillKind kind, const TOpeningBillHead &h, const QList<TOpeningBillLine> &lines, const char *loaded = nullptr)
+    TServiceResult::Status save(TOpeningBillKind kind, const TOpeningBillHead &h, const QList<TOpeningBillLine> &lines,
+                                const char *loaded = nullptr)
     {
         return saved(kind, h, lines, loaded).status;
     }
@@ -48,10 +50,12 @@ TEST_P(OpeningBalanceBills, PayablesAndListsAreTheirBaselinePlusTheLiveLinesAfte
     using K = TOpeningBillKind;
     addOtherWriters();
     takeBaseline();
-    QByteArray calledUp;   // a payables bill as a window called it up
+    QByteArray calledUp; // a payables bill as a window called it up
     const QList<Step> steps = {
         {"payables: two suppliers of one department, a gap between the lines",
-         [&] { ASSERT_EQ(save(K::Dues, head("00000001"), {dues(1, "001", "100", "首"), dues(3, "002", "-50.5")}), TServiceResult::Done); }},
+         [&] {
+             ASSERT_EQ(save(K::Dues, head("00000001"), {dues(1, "001", "100", "首"), dues(3, "002", "-50.5")}), TServiceResult::Done);
+         }},
         {"payables: a second bill of another department on a supplier the first had",
          [&] { ASSERT_EQ(save(K::Dues, head("00000002", "002"), {dues(1, "001", "20")}), TServiceResult::Done); }},
         {"payables: the first bill changed, 100 to 80, a supplier dropped",
@@ -61,13 +65,23 @@ TEST_P(OpeningBalanceBills, PayablesAndListsAreTheirBaselinePlusTheLiveLinesAfte
         {"payables: a change onto a number in use is refused",
          [&] { ASSERT_EQ(save(K::Dues, head("00000001"), {dues(1, "003", "999")}, "00000003"), TServiceResult::Refused); }},
         {"payables: a line without amount is refused",
-         [&] { ASSERT_EQ(told(K::Dues, head("00000009"), {dues(1, "001", "1"), dues(2, "002", " ")}), QStringLiteral("请将数据填写完整")); }},
+         [&] {
+             ASSERT_EQ(told(K::Dues, head("00000009"), {dues(1, "001", "1"), dues(2, "002", " ")}), QStringLiteral("请将数据填写完整"));
+         }},
         {"payables: an amount that is no number fails",
-         [&] { ASSERT_EQ(told(K::Dues, head("00000009"), {dues(1, "001", "1"), dues(2, "002", "1e")}), QStringLiteral("数据写库错误")); }},
+         [&] {
+             ASSERT_EQ(told(K::Dues, head("00000009"), {dues(1, "001", "1"), dues(2, "002", "1e")}), QStringLiteral("数据写库错误"));
+         }},
         {"in transit: onto the purchase invoice's row and a new one",
-         [&] { ASSERT_EQ(save(K::InTransit, head("1"), {goods(1, "1001", "002", "100", "17"), goods(2, "1002", "001", "10", "1.7")}), TServiceResult::Done); }},
+         [&] {
+             ASSERT_EQ(save(K::InTransit, head("1"), {goods(1, "1001", "002", "100", "17"), goods(2, "1002", "001", "10", "1.7")}),
+                       TServiceResult::Done);
+         }},
         {"valuation: onto the in-store bill's row and one the in-transit bill does not share",
-         [&] { ASSERT_EQ(save(K::Valuation, head("1"), {goods(1, "2001", "003", "10", "1.7"), goods(2, "1002", "001", "4", "0")}), TServiceResult::Done); }},
+         [&] {
+             ASSERT_EQ(save(K::Valuation, head("1"), {goods(1, "2001", "003", "10", "1.7"), goods(2, "1002", "001", "4", "0")}),
+                       TServiceResult::Done);
+         }},
         {"valuation: a second bill on the same in-store bill number",
          [&] { ASSERT_EQ(save(K::Valuation, head("2"), {goods(1, "2001", "001", "6", "1")}), TServiceResult::Done); }},
         {"in transit: changed, one invoice dropped, the other lower",
@@ -117,14 +131,15 @@ TEST_P(OpeningBalanceByKind, ACalledUpBillSavedUnchangedChangesNothing)
     addOtherWriters();
     ASSERT_EQ(save(K::Dues, head("7"), {dues(1, "001", "12.5", "甲"), dues(4, "002", "-3")}), TServiceResult::Done);
     ASSERT_EQ(save(K::InTransit, head("7"), {goods(2, "1001", "001", "8", "1.36", "乙")}), TServiceResult::Done);
-    ASSERT_EQ(save(K::Valuation, head("7"), {goods(1, "2001", "002", "9", "1.53"), goods(2, "2002", "003", "1", "0.17")}), TServiceResult::Done);
+    ASSERT_EQ(save(K::Valuation, head("7"), {goods(1, "2001", "002", "9", "1.53"), goods(2, "2002", "003", "1", "0.17")}),
+              TServiceResult::Done);
     const QString before = snapshot();
     const QList<TOpeningBillRow> rows = LoadOpeningBill(kind, kPeriod, QStringLiteral("7"));
     ASSERT_FALSE(rows.isEmpty());
     QList<TOpeningBillLine> lines;
     for (const TOpeningBillRow &r : rows)
-        lines.append({r.lineNo, r.document, r.documentDate, r.supplier, QString::number(r.amount, 'g', 15),
-                      QString::number(r.tax, 'g', 15), r.remark});
+        lines.append({r.lineNo, r.document, r.documentDate, r.supplier, QString::number(r.amount, 'g', 15), QString::number(r.tax, 'g', 15),
+                      r.remark});
     ASSERT_EQ(save(kind, {rows[0].billNo, rows[0].openingDate, rows[0].department, rows[0].maker}, lines, "7"), TServiceResult::Done);
     EXPECT_EQ(snapshot(), before);
 }
@@ -133,7 +148,8 @@ TEST_P(OpeningBalanceBills, ListRowsAreAddedToOrStartedWithABlankBeforeTheRemark
 {
     addOtherWriters();
     ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::InTransit, kPeriod, head("1", "001"),
-                              {goods(1, "1001", "002", "100", "17", "补"), goods(2, "1009", "003", "5", "0.85", "新's")}).status,
+                              {goods(1, "1001", "002", "100", "17", "补"), goods(2, "1009", "003", "5", "0.85", "新's")})
+                  .status,
               TServiceResult::Done);
     // The invoice's row: amounts added, the rest replaced by the line's.
     EXPECT_EQ(text(QStringLiteral("select f_gysbm||'|'||f_djrq||'|'||f_zdrbm||'|'||f_bmbm||'|'||f_bz from tbztmx where f_djh='1001'")),
@@ -158,13 +174,13 @@ TEST_P(OpeningBalanceBills, TheProposedNumberGoesOnPastNinetyNine)
     EXPECT_EQ(ProposeOpeningNumber(value, table, kind()), QString());
     EXPECT_EQ(ProposeOpeningNumber(value, table, kind()), QString());
     for (const char *n : {"98", "99", "100", "9"})
-        ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Valuation, kPeriod, head(QString::fromLatin1(n)), {goods(1, n, "001", "1", "0")}).status,
-                  TServiceResult::Done);
+        ASSERT_EQ(
+            SaveOpeningBill(TOpeningBillKind::Valuation, kPeriod, head(QString::fromLatin1(n)), {goods(1, n, "001", "1", "0")}).status,
+            TServiceResult::Done);
     EXPECT_EQ(HighestOpeningNumberOf(table), QStringLiteral("100"));
     StoreOpeningNumber(value, QStringLiteral("00000041"));
     // The file database counts the table, the server database this desktop's value.
-    EXPECT_EQ(ProposeOpeningNumber(value, table, kind()),
-              kind() == mv::DbKind::Jet ? QStringLiteral("101") : QStringLiteral("00000042"));
+    EXPECT_EQ(ProposeOpeningNumber(value, table, kind()), kind() == mv::DbKind::Jet ? QStringLiteral("101") : QStringLiteral("00000042"));
     mv::Registry reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));
     EXPECT_EQ(reg.readString(QStringLiteral("VALUATIONGOODSINIT")), QStringLiteral("00000041"));
@@ -189,7 +205,7 @@ TEST(OpeningBalanceRules, TheTaxTakesTheAmountsSignAndDatesMustBeReal)
     const struct {
         const char *text;
         bool real;
-    } dates[] = {{"2003.01.01", true}, {"2004.02.29", true}, {"20030101", false},  {"2003.1.01", false},
+    } dates[] = {{"2003.01.01", true},  {"2004.02.29", true},  {"20030101", false},   {"2003.1.01", false},
                  {"2003.13.01", false}, {"2003.02.30", false}, {"2003.01.0.", false}, {"2003.01.011", false}};
     for (const auto &d : dates)
         EXPECT_EQ(IsRealDottedDate(QString::fromLatin1(d.text)), d.real) << d.text;

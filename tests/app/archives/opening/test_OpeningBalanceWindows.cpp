@@ -211,7 +211,8 @@ TEST_P(OpeningBalanceWindows, AFailedSaveKeepsTheCalledUpBillSoItIsNeverCountedT
 {
     addOtherWriters();
     takeBaseline();
-    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}).status, TServiceResult::Done);
+    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}).status,
+              TServiceResult::Done);
     ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("2"), {dues(1, "003", "9")}).status, TServiceResult::Done);
     TfrmDuesInit *f = open(frmDuesInit);
     // A number without rows leaves the window as it was.
@@ -434,9 +435,9 @@ TEST_P(OpeningBalanceWindows, ArrowsMoveBetweenCellsAndStopAtTheEnds)
     const struct {
         int key;
         int col, row;
-    } walk[] = {{Qt::Key_Right, G::colTax, 2},  {Qt::Key_Right, G::colRemark, 2}, {Qt::Key_Right, G::colRemark, 2},
-                {Qt::Key_Left, G::colTax, 2},   {Qt::Key_Up, G::colTax, 1},        {Qt::Key_Up, G::colTax, 1},
-                {Qt::Key_Down, G::colTax, 2},   {Qt::Key_Left, G::colAmount, 2},   {Qt::Key_Left, G::colSupplier, 2}};
+    } walk[] = {{Qt::Key_Right, G::colTax, 2}, {Qt::Key_Right, G::colRemark, 2}, {Qt::Key_Right, G::colRemark, 2},
+                {Qt::Key_Left, G::colTax, 2},  {Qt::Key_Up, G::colTax, 1},       {Qt::Key_Up, G::colTax, 1},
+                {Qt::Key_Down, G::colTax, 2},  {Qt::Key_Left, G::colAmount, 2},  {Qt::Key_Left, G::colSupplier, 2}};
     for (const auto &step : walk) {
         EXPECT_TRUE(goods->sgdinputKeyDown(step.key));
         EXPECT_EQ(QPoint(goods->CurCol, goods->CurRow), QPoint(step.col, step.row)) << "key " << step.key;
@@ -510,9 +511,9 @@ TEST_P(OpeningBalanceWindows, PreviewHandsTheGridWithoutTheHiddenCodeToTheEngine
     typeAt(f, G::colAmount, 1, QStringLiteral("12.5"));
     typeAt(f, G::colTax, 1, QStringLiteral("2"));
     const archivetest::TPreviewLines lines = archivetest::previewLines(f->btnpreviw);
-    EXPECT_EQ(lines.heads, (QStringList{QStringLiteral("在途材料初始化@1"), QStringLiteral("日期:2023年01月05日@0"),
-                                        QStringLiteral("部门：采购部@0"), QStringLiteral("单据号：1@1"),
-                                        QStringLiteral("第<当前页号>页，共<总页号>页@2")}));
+    EXPECT_EQ(lines.heads,
+              (QStringList{QStringLiteral("在途材料初始化@1"), QStringLiteral("日期:2023年01月05日@0"), QStringLiteral("部门：采购部@0"),
+                           QStringLiteral("单据号：1@1"), QStringLiteral("第<当前页号>页，共<总页号>页@2")}));
     EXPECT_EQ(lines.foots, (QStringList{QStringLiteral("无税金额合计：12.50  进项税金合计：2.00@0"),
                                         QStringLiteral("制单人：") + g_sOperatorName + QStringLiteral("@2")}));
     ASSERT_TRUE(f->Printer);
@@ -529,9 +530,10 @@ struct OpenerRow {
     const char *code;
     QPointer<TfrmOpeningBill> (*window)();
 };
-const OpenerRow kOpeners[] = {{"OpenDuesInitForm", "0612", [] { return QPointer<TfrmOpeningBill>(frmDuesInit.data()); }},
-                              {"OpenInTransitGoodsInitForm", "0611", [] { return QPointer<TfrmOpeningBill>(frmInTransitGoodsInit.data()); }},
-                              {"OpenValuationGoodsInitForm", "0610", [] { return QPointer<TfrmOpeningBill>(frmValuationGoodsInit.data()); }}};
+const OpenerRow kOpeners[] = {
+    {"OpenDuesInitForm", "0612", [] { return QPointer<TfrmOpeningBill>(frmDuesInit.data()); }},
+    {"OpenInTransitGoodsInitForm", "0611", [] { return QPointer<TfrmOpeningBill>(frmInTransitGoodsInit.data()); }},
+    {"OpenValuationGoodsInitForm", "0610", [] { return QPointer<TfrmOpeningBill>(frmValuationGoodsInit.data()); }}};
 
 class OpeningOpeners : public OpeningBalanceWindows {};
 
@@ -658,20 +660,20 @@ struct GoodsDateLeft {
     TOpeningBillKind kind;
     enum { GridCell, DepartmentField, NumberField } where;
 };
-const GoodsDateLeft kGoodsDateLeft[] = {
-    {"in_transit_grid_cell", TOpeningBillKind::InTransit, GoodsDateLeft::GridCell},
-    {"in_transit_department_field", TOpeningBillKind::InTransit, GoodsDateLeft::DepartmentField},
-    {"valuation_grid_cell", TOpeningBillKind::Valuation, GoodsDateLeft::GridCell},
-    {"valuation_number_field", TOpeningBillKind::Valuation, GoodsDateLeft::NumberField}};
+const GoodsDateLeft kGoodsDateLeft[] = {{"in_transit_grid_cell", TOpeningBillKind::InTransit, GoodsDateLeft::GridCell},
+                                        {"in_transit_department_field", TOpeningBillKind::InTransit, GoodsDateLeft::DepartmentField},
+                                        {"valuation_grid_cell", TOpeningBillKind::Valuation, GoodsDateLeft::GridCell},
+                                        {"valuation_number_field", TOpeningBillKind::Valuation, GoodsDateLeft::NumberField}};
 
 class OpeningDateLeft : public OpeningTyped {
 protected:
     static void clickAway(TfrmOpeningBill *f)
     {
         const auto where = mvtest::currentRow(kGoodsDateLeft).where;
-        archivetest::clickAwayFromCellEditor(f, where == GoodsDateLeft::GridCell          ? nullptr
-                                                : where == GoodsDateLeft::DepartmentField ? static_cast<QWidget *>(f->edtBmmc)
-                                                                                          : f->edtDjh,
+        archivetest::clickAwayFromCellEditor(f,
+                                             where == GoodsDateLeft::GridCell          ? nullptr
+                                             : where == GoodsDateLeft::DepartmentField ? static_cast<QWidget *>(f->edtBmmc)
+                                                                                       : f->edtDjh,
                                              G::colAmount);
     }
 };
@@ -684,8 +686,9 @@ TEST_P(OpeningDateLeft, ADateLeftByAClickIsKept)
         mvtest::DialogScript script;
         script.answer(mv::IDOK);
         clickAway(f);
-        EXPECT_EQ(script.texts(), QStringList{row.kind == TOpeningBillKind::InTransit ? QStringLiteral("发票日期格式不对，格式如：2003.01.01")
-                                                                                   : QStringLiteral("入库单日期格式不对，格式如：2003.01.01")});
+        EXPECT_EQ(script.texts(),
+                  QStringList{row.kind == TOpeningBillKind::InTransit ? QStringLiteral("发票日期格式不对，格式如：2003.01.01")
+                                                                      : QStringLiteral("入库单日期格式不对，格式如：2003.01.01")});
         EXPECT_EQ(f->Cell(G::colDate, 1), QStringLiteral("2022.12.31"));
     }
     typeAt(f, G::colDate, 1, QStringLiteral("2023.01.05"));

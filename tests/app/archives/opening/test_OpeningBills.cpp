@@ -38,12 +38,26 @@ protected:
     {
         return DeleteOpeningBill(kPeriod, {bill, OpeningStockStamp(kPeriod, bill)}, batch);
     }
-    QList<QVariant> sheetRow(const QString &bill, int line, const QString &store, const QString &position,
-                             const QString &material, const QString &batch, double quantity, double amount)
+    QList<QVariant> sheetRow(const QString &bill, int line, const QString &store, const QString &position, const QString &material,
+                             const QString &batch, double quantity, double amount)
     {
-        return {bill, line, QStringLiteral("20230105"), store, position, material, QStringLiteral("个"), batch, quantity,
-                QVariant(), quantity == 0 ? 0 : amount / quantity, amount, QVariant(), QVariant(), QVariant(),
-                QStringLiteral("ADMIN"), QStringLiteral("0")};
+        return {bill,
+                line,
+                QStringLiteral("20230105"),
+                store,
+                position,
+                material,
+                QStringLiteral("个"),
+                batch,
+                quantity,
+                QVariant(),
+                quantity == 0 ? 0 : amount / quantity,
+                amount,
+                QVariant(),
+                QVariant(),
+                QVariant(),
+                QStringLiteral("ADMIN"),
+                QStringLiteral("0")};
     }
     void import(const QList<QList<QVariant>> &rows, bool batch, int mode)
     {
@@ -69,21 +83,21 @@ TEST_P(OpeningBills, OpeningPairsAreTheSumsOfTheLiveLinesAfterEveryStep)
         {"save a bill of two store rooms",
          [this](bool b) {
              ASSERT_EQ(save(QStringLiteral("00000001"),
-                              {line("0001", "A1", "001001", "P1", 10, 100), line("0001", "A1", "001002", "P1", 2, 30),
-                               line("0002", "", "001001", "", 1.5, 12.25)},
-                              b),
+                            {line("0001", "A1", "001001", "P1", 10, 100), line("0001", "A1", "001002", "P1", 2, 30),
+                             line("0002", "", "001001", "", 1.5, 12.25)},
+                            b),
                        TServiceResult::Done);
          }},
         {"save a second bill on the same keys",
          [this](bool b) {
              ASSERT_EQ(save(QStringLiteral("00000002"),
-                              {line("0001", "A1", "001001", "P2", 5, 55), line("0001", "a1", "001002", "P1", 3, 45)}, b),
+                            {line("0001", "A1", "001001", "P2", 5, 55), line("0001", "a1", "001002", "P1", 3, 45)}, b),
                        TServiceResult::Done);
          }},
         {"change the first bill: other quantities, one line less",
          [this](bool b) {
              ASSERT_EQ(change(QStringLiteral("00000001"), QStringLiteral("00000001"),
-                                {line("0001", "A1", "001001", "P1", 7, 77), line("0002", "B2", "002", "", 4, 8)}, b),
+                              {line("0001", "A1", "001001", "P1", 7, 77), line("0002", "B2", "002", "", 4, 8)}, b),
                        TServiceResult::Done);
          }},
         {"change the second bill under a new number",
@@ -105,15 +119,12 @@ TEST_P(OpeningBills, OpeningPairsAreTheSumsOfTheLiveLinesAfterEveryStep)
         {"import two rows, one of them a line of a saved bill (skipped)",
          [this](bool b) {
              import({sheetRow("00000001", 1, "0001", "A1", "001001", "P1", 100, 1000),
-                       sheetRow("00000009", 1, "0002", "", "001001", "", 2, 20)},
-                      b, imSkip);
+                     sheetRow("00000009", 1, "0002", "", "001001", "", 2, 20)},
+                    b, imSkip);
          }},
         {"import in cover mode replaces a saved line",
-         [this](bool b) {
-             import({sheetRow("00000001", 1, "0001", "A1", "001001", "P1", 8, 88)}, b, imCover);
-         }},
-        {"delete the first bill",
-         [](bool b) { ASSERT_TRUE(remove(QStringLiteral("00000001"), b).ok()); }},
+         [this](bool b) { import({sheetRow("00000001", 1, "0001", "A1", "001001", "P1", 8, 88)}, b, imCover); }},
+        {"delete the first bill", [](bool b) { ASSERT_TRUE(remove(QStringLiteral("00000001"), b).ok()); }},
         {"delete every other bill",
          [this](bool b) {
              for (const char *bill : {"00000003", "00000009"})
@@ -153,8 +164,10 @@ TEST_P(OpeningBills, BatchModePostsByBatchAndByMaterialPlainModeByMaterialOnly)
 
 TEST_P(OpeningBills, ExistingTotalsReceiveTheOpeningPairAddedAndKeepTheirOtherPairs)
 {
-    main().run(QStringLiteral("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_rksl,f_rkje) values('0001','','001001',1,10,5,50)"));
-    main().run(QStringLiteral("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje,f_rksl) values('0001','','001001','P1',1,10,5)"));
+    main().run(QStringLiteral(
+        "insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_rksl,f_rkje) values('0001','','001001',1,10,5,50)"));
+    main().run(QStringLiteral(
+        "insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje,f_rksl) values('0001','','001001','P1',1,10,5)"));
     TOpeningStockLine l = line("0001", "", "001001", "P1", 2, 20);
     l.inDate = QStringLiteral("20221201");
     l.productionDate = QStringLiteral("20221101");
@@ -175,10 +188,11 @@ TEST_P(OpeningBills, ExistingTotalsReceiveTheOpeningPairAddedAndKeepTheirOtherPa
 TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
 {
     main().run(QStringLiteral("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('0001','','001001',0.1,0.7)"));
-    main().run(QStringLiteral("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje) values('0001','','001001','P1',0.3,0.1)"));
+    main().run(
+        QStringLiteral("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje) values('0001','','001001','P1',0.3,0.1)"));
     // Figures by table and key: quantity, amount.
     std::map<QString, std::pair<double, double>> expected = {{QStringLiteral("_clyhj|0001||001001"), {0.1, 0.7}},
-                                                              {QStringLiteral("_clypc|0001||001001|P1"), {0.3, 0.1}}};
+                                                             {QStringLiteral("_clypc|0001||001001|P1"), {0.3, 0.1}}};
     auto apply = [&](const QList<TOpeningStockLine> &lines, int sign) {
         for (const TOpeningStockLine &l : lines) {
             const double q = l.quantity.toDouble() * sign, a = l.amount.toDouble() * sign;
@@ -198,8 +212,8 @@ TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
             QSqlQuery q = main().query(QStringLiteral("select f_ckbm,f_cwbm,f_clbm,%1,f_qcsl,f_qcje from tb202301%2")
                                            .arg(QString::fromLatin1(table[4] == 'p' ? "f_pc" : "''"), QString::fromLatin1(table)));
             while (q.next()) {
-                QString key = QString::fromLatin1(table) + QLatin1Char('|') + q.value(0).toString() + QLatin1Char('|') + q.value(1).toString()
-                              + QLatin1Char('|') + q.value(2).toString();
+                QString key = QString::fromLatin1(table) + QLatin1Char('|') + q.value(0).toString() + QLatin1Char('|')
+                              + q.value(1).toString() + QLatin1Char('|') + q.value(2).toString();
                 if (table[4] == 'p')
                     key += QLatin1Char('|') + q.value(3).toString();
                 stored[key] = {q.value(4).toDouble(), q.value(5).toDouble()};
@@ -213,8 +227,8 @@ TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
                 << figures.second;
         }
     };
-    const QList<TOpeningStockLine> first = {line("0001", "", "001001", "P1", 0.1, 0.2),  line("0001", "", "001001", "P1", 0.2, 0.1),
-                                            line("0001", "", "001001", "P2", 0.7, 0.3),  line("0001", "A", "002", "P1", 1.1, 2.2),
+    const QList<TOpeningStockLine> first = {line("0001", "", "001001", "P1", 0.1, 0.2), line("0001", "", "001001", "P1", 0.2, 0.1),
+                                            line("0001", "", "001001", "P2", 0.7, 0.3), line("0001", "A", "002", "P1", 1.1, 2.2),
                                             line("0001", "", "001001", "P1", 0.3, 0.7)};
     ASSERT_EQ(save(QStringLiteral("1"), first, true), TServiceResult::Done);
     apply(first, 1);
@@ -314,7 +328,7 @@ TEST(OpeningBillNumbers, NextNumberKeepsTheWidth)
     const struct {
         const char *from;
         const char *next;
-    } cases[] = {{"00000001", "00000002"}, {"00000099", "00000100"}, {"99", "100"}, {"0", "1"}, {"abc", ""}, {"", ""},
+    } cases[] = {{"00000001", "00000002"},         {"00000099", "00000100"}, {"99", "100"}, {"0", "1"}, {"abc", ""}, {"", ""},
                  {"999999999999", "1000000000000"}};
     for (const auto &c : cases)
         EXPECT_EQ(NextBillNumberAfter(QString::fromLatin1(c.from)), QString::fromLatin1(c.next)) << c.from;

@@ -106,10 +106,12 @@ TEST_P(OpeningImport, EveryColumnComesFromTheSheetAndBatchTotalsTakeTheOpeningDa
     r[14] = 60;
     r[15] = QStringLiteral("739");
     ASSERT_EQ(run({titles(), r}, imSkip, true).status, TOpeningImportResult::Done);
-    EXPECT_EQ(text(QStringLiteral("select f_cshrq||'/'||f_ckbm||'/'||f_cwbm||'/'||f_pc||'/'||f_rkrq||'/'||f_scrq||'/'||f_bzq||'/'||f_zdrbm||'/'||f_scbz "
-                                  "from tb202301_clkccsh")),
+    EXPECT_EQ(text(QStringLiteral(
+                  "select f_cshrq||'/'||f_ckbm||'/'||f_cwbm||'/'||f_pc||'/'||f_rkrq||'/'||f_scrq||'/'||f_bzq||'/'||f_zdrbm||'/'||f_scbz "
+                  "from tb202301_clkccsh")),
               QStringLiteral("20230105/0002/A1/P9/20221201/20221101/60/739/0"));
-    EXPECT_EQ(batchPair(QStringLiteral("0002"), QStringLiteral("A1"), QStringLiteral("001001"), QStringLiteral("P9")), QStringLiteral("2/20"));
+    EXPECT_EQ(batchPair(QStringLiteral("0002"), QStringLiteral("A1"), QStringLiteral("001001"), QStringLiteral("P9")),
+              QStringLiteral("2/20"));
     EXPECT_EQ(text(QStringLiteral("select f_rkrq||'/'||f_scrq||'/'||f_bzq from tb202301_clypc")), QStringLiteral("20230105/20221101/60"));
     expectTotalsMatchLines(true, QStringLiteral("batch import"));
 }
@@ -137,7 +139,7 @@ MORVANE_DB_SUITE(OpeningImport);
 // problem line the import lists for it.
 struct TCellProblem {
     const char *name;
-    int column;   // from 0
+    int column; // from 0
     QVariant value;
     const char *problem;
 };

@@ -121,8 +121,7 @@ TEST_P(OpeningWindow, FirstUseAsksForANumberAndEverySaveProposesTheNext)
     mv::Registry reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));
     EXPECT_EQ(reg.readString(QStringLiteral("STOCKGOODSINIT")), QStringLiteral("00000001"));
-    EXPECT_EQ(text(QStringLiteral("select f_cshrq from tb202301_clkccsh")),
-              f->labnian->text() + f->labyue->text() + f->labri->text());
+    EXPECT_EQ(text(QStringLiteral("select f_cshrq from tb202301_clkccsh")), f->labnian->text() + f->labyue->text() + f->labri->text());
 
     // The next window proposes the number after the saved one, and the store room gets the
     // focus.
@@ -178,8 +177,8 @@ TEST_P(OpeningWindow, DuplicateLinesDependOnBatchAndPositions)
         const char *pos2;
         const char *batch2;
         bool duplicate;
-    } cases[] = {{false, false, "", "P2", true},   {true, false, "", "P2", false}, {true, false, "", "P1", true},
-                 {false, true, "B", "P1", false},  {false, true, "A", "P2", true}, {true, true, "a", "p1", true}};
+    } cases[] = {{false, false, "", "P2", true},  {true, false, "", "P2", false}, {true, false, "", "P1", true},
+                 {false, true, "B", "P1", false}, {false, true, "A", "P2", true}, {true, true, "a", "p1", true}};
     for (const auto &c : cases) {
         setBatchMode(c.batch);
         g_bUsePosition = c.positions;
@@ -248,10 +247,10 @@ TEST_P(OpeningWindow, CellsComputeAmountsPricesAndSigns)
         const char *wantAmount;
     } cases[] = {
         {false, "3", "", "10", "3.00", "3.3333", "10.00"},   // the price follows the amount
-        {true, "5", "", "-10", "-5.00", "2.0000", "-10.00"},  // the quantity takes the sign
+        {true, "5", "", "-10", "-5.00", "2.0000", "-10.00"}, // the quantity takes the sign
         {false, "5", "", "-10", "-5.00", "-2.0000", "-10.00"},
-        {false, "4", "2.5", "", "4.00", "2.5000", "10.00"},   // quantity times price
-        {false, "0", "2.5", "", "", "2.5000", ""},            // 0 empties the quantity
+        {false, "4", "2.5", "", "4.00", "2.5000", "10.00"}, // quantity times price
+        {false, "0", "2.5", "", "", "2.5000", ""},          // 0 empties the quantity
     };
     Form *f = open();
     for (const auto &c : cases) {
@@ -289,7 +288,8 @@ TEST_P(OpeningWindow, EnterWalksTheColumnsOfTheMode)
         bool positions;
         QList<int> walk;
     } cases[] = {{false, false, {Form::colQuantity, Form::colPrice, Form::colAmount, Form::colName}},
-                 {true, true,
+                 {true,
+                  true,
                   {Form::colPosition, Form::colBatch, Form::colProductionDate, Form::colShelfLife, Form::colQuantity, Form::colPrice,
                    Form::colAmount, Form::colName}}};
     for (const auto &c : cases) {
@@ -303,8 +303,8 @@ TEST_P(OpeningWindow, EnterWalksTheColumnsOfTheMode)
         // A name that matches one material settles the lookup at once.
         f->edtCELLS->setText(QStringLiteral("圆钢"));
         QList<int> walked;
-        const QStringList typed = {QString(), QStringLiteral("P1"), QStringLiteral("2022.12.01"), QStringLiteral("30"),
-                                   QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10")};
+        const QStringList typed = {QString(),           QStringLiteral("P1"), QStringLiteral("2022.12.01"), QStringLiteral("30"),
+                                   QStringLiteral("2"), QStringLiteral("5"),  QStringLiteral("10")};
         for (int step = 0; step < c.walk.size(); ++step) {
             key(f, Qt::Key_Return);
             walked.append(f->CurCol);
@@ -337,13 +337,14 @@ TEST_P(OpeningWindow, ArrowsWalkTheColumnsOfTheMode)
 {
     struct Step {
         int key;
-        int col, row;   // where the editor is after the key
+        int col, row; // where the editor is after the key
     };
     const struct {
         bool batch;
         bool positions;
         QList<Step> walk;
-    } cases[] = {{false, false,
+    } cases[] = {{false,
+                  false,
                   {{Qt::Key_Left, Form::colUnit, 2},
                    {Qt::Key_Right, Form::colQuantity, 2},
                    {Qt::Key_Right, Form::colPrice, 2},
@@ -353,7 +354,8 @@ TEST_P(OpeningWindow, ArrowsWalkTheColumnsOfTheMode)
                    {Qt::Key_Up, Form::colPrice, 1},
                    {Qt::Key_Up, Form::colPrice, 1},
                    {Qt::Key_Down, Form::colPrice, 2}}},
-                 {true, true,
+                 {true,
+                  true,
                   {{Qt::Key_Left, Form::colShelfLife, 2},
                    {Qt::Key_Left, Form::colProductionDate, 2},
                    {Qt::Key_Left, Form::colBatch, 2},
@@ -538,7 +540,7 @@ TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
             lost = openSecond(QStringLiteral("lost"));
             const int pid = lost->scalar(QStringLiteral("select pg_backend_pid()")).toInt();
             scope.emplace(*lost);
-            gone.emplace(databaseName(), pid);   // and no new session let in
+            gone.emplace(databaseName(), pid); // and no new session let in
             why = QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。");
         }
         EXPECT_EQ(archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK), QStringList{why});
@@ -575,9 +577,10 @@ class OpeningStockOtherDesktop : public OpeningWindow {};
 TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTheBill)
 {
     const archivetest::OtherDesktopCase &c = mvtest::currentRow(archivetest::kOtherDesktopCases);
-    ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"),
-                               {line("0001", "", "001001", "", 2, 20), line("0001", "", "002", "", 3, 3)}, false).status,
-              TServiceResult::Done);
+    ASSERT_EQ(
+        SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 2, 20), line("0001", "", "002", "", 3, 3)}, false)
+            .status,
+        TServiceResult::Done);
     lastNumber(QStringLiteral("1"));
     Form *f = open();
     {
@@ -598,7 +601,8 @@ TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsT
         if (c.otherDeletes)
             ASSERT_TRUE(DeleteOpeningBill(kPeriod, stored, false).ok());
         else
-            ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 5, 50)}, false, &stored).status, TServiceResult::Done);
+            ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 5, 50)}, false, &stored).status,
+                      TServiceResult::Done);
     }
     const QString lines = text(QStringLiteral("select count(*) || ':' || coalesce(sum(f_sl),0) from tb202301_clkccsh"));
     const QString material = pair(QStringLiteral("0001"), QString(), QStringLiteral("001001"));
@@ -779,7 +783,8 @@ TEST_P(OpeningWindow, ImportShowsTheHighestNumberWhichAManualSaveThenFindsTaken)
     EXPECT_EQ(f->edtDjh->text(), QStringLiteral("00000012"));
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("002")), QStringLiteral("4/6"));
     chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
-    fillLine(f, 1, QStringLiteral("001002"), QStringLiteral("方钢"), QStringLiteral("1.00"), QStringLiteral("1.0000"), QStringLiteral("1.00"));
+    fillLine(f, 1, QStringLiteral("001002"), QStringLiteral("方钢"), QStringLiteral("1.00"), QStringLiteral("1.0000"),
+             QStringLiteral("1.00"));
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
     f->btnsave->click();
@@ -964,9 +969,8 @@ struct LeaveByClick {
     const char *name;
     enum { GridCell, StoreRoomField, NumberField } where;
 };
-const LeaveByClick kLeaveByClick[] = {{"grid_cell", LeaveByClick::GridCell},
-                                      {"store_room_field", LeaveByClick::StoreRoomField},
-                                      {"number_field", LeaveByClick::NumberField}};
+const LeaveByClick kLeaveByClick[] = {
+    {"grid_cell", LeaveByClick::GridCell}, {"store_room_field", LeaveByClick::StoreRoomField}, {"number_field", LeaveByClick::NumberField}};
 
 class OpeningStockLeft : public OpeningStockTyped {
 protected:
@@ -983,9 +987,10 @@ protected:
         f->edtCELLS->selectAll();
         QTest::keyClicks(f->edtCELLS, keys);
         const auto where = mvtest::currentRow(kLeaveByClick).where;
-        archivetest::clickAwayFromCellEditor(f, where == LeaveByClick::GridCell         ? nullptr
-                                                : where == LeaveByClick::StoreRoomField ? static_cast<QWidget *>(f->edtCkmc)
-                                                                                        : f->edtDjh,
+        archivetest::clickAwayFromCellEditor(f,
+                                             where == LeaveByClick::GridCell         ? nullptr
+                                             : where == LeaveByClick::StoreRoomField ? static_cast<QWidget *>(f->edtCkmc)
+                                                                                     : f->edtDjh,
                                              Form::colQuantity);
         return f;
     }

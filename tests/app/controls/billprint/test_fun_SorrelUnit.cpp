@@ -138,8 +138,7 @@ TEST_P(BillPrint, InStoreBillPrintsWhereTheSeedLayoutPutsItsValues)
     auto line = [&](int dataNo, int row) {
         for (int i = 0; i < L.columns.size(); ++i)
             if (L.columns[i].dataNo == dataNo)
-                return QRectF(L.columns[i].left, L.tableRect.top() + (row + 1) * L.rowHeight(), L.columnWidth(i),
-                              L.rowHeight());
+                return QRectF(L.columns[i].left, L.tableRect.top() + (row + 1) * L.rowHeight(), L.columnWidth(i), L.rowHeight());
         return QRectF();
     };
     const QList<PdfWord> words = pdfWords(m_pdf);
@@ -147,14 +146,10 @@ TEST_P(BillPrint, InStoreBillPrintsWhereTheSeedLayoutPutsItsValues)
         QString text;
         QRectF where;
     } expected[] = {
-        {QStringLiteral("RK20240315"), cell(0)},
-        {QStringLiteral("2024"), cell(1)},
-        {QStringLiteral("原料一库"), cell(10)},
-        {QStringLiteral("华北钢材有限公司"), cell(21)},
-        {QStringLiteral("价税总计：1170.00"), cell(17)},
-        {QStringLiteral("0101001"), line(0, 0)},
-        {QStringLiteral("圆钢002"), line(5, 1)},
-        {QStringLiteral("1002.50"), line(12, 2)},
+        {QStringLiteral("RK20240315"), cell(0)},         {QStringLiteral("2024"), cell(1)},
+        {QStringLiteral("原料一库"), cell(10)},          {QStringLiteral("华北钢材有限公司"), cell(21)},
+        {QStringLiteral("价税总计：1170.00"), cell(17)}, {QStringLiteral("0101001"), line(0, 0)},
+        {QStringLiteral("圆钢002"), line(5, 1)},         {QStringLiteral("1002.50"), line(12, 2)},
     };
     for (const auto &e : expected) {
         const QList<PdfWord> found = findWords(words, e.text);

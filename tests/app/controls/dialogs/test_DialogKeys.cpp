@@ -47,7 +47,7 @@ struct TWalk {
     std::unique_ptr<QWidget> window;
     Stops edits;
     QAbstractButton *button = nullptr;
-    std::shared_ptr<TDataSet> data;   // what the dialog reads into, while it lives
+    std::shared_ptr<TDataSet> data; // what the dialog reads into, while it lives
 };
 
 struct DialogRow {

@@ -51,18 +51,13 @@ void LookupDbTest::insertRow(const QString &tableName, const QVariantMap &values
         switch (rec.field(i).metaType().id()) {
         case QMetaType::Int:
         case QMetaType::LongLong:
-        case QMetaType::Double:
-            row << 0;
-            break;
-        case QMetaType::QByteArray:
-            row << QVariant();
-            break;
-        default:
-            row << QString(QLatin1String(""));
+        case QMetaType::Double: row << 0; break;
+        case QMetaType::QByteArray: row << QVariant(); break;
+        default: row << QString(QLatin1String(""));
         }
     }
-    exec(QStringLiteral("insert into ") + tableName + QStringLiteral(" (") + names.join(QLatin1Char(','))
-             + QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+    exec(QStringLiteral("insert into ") + tableName + QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
+             + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
          row);
 }
 
@@ -71,8 +66,8 @@ QString LookupDbTest::table(const char *suffix)
     return QStringLiteral("tb") + kPeriod + QLatin1String(suffix);
 }
 
-void LookupDbTest::addMaterial(const QString &code, const QString &name, int level, int leaf, const QString &spec,
-                               const QString &articleNo, const QString &barcode)
+void LookupDbTest::addMaterial(const QString &code, const QString &name, int level, int leaf, const QString &spec, const QString &articleNo,
+                               const QString &barcode)
 {
     exec(QStringLiteral("insert into ") + table("_clda")
              + QStringLiteral(" (f_clbm,f_clmc,f_ggxh,f_clhh,f_cltm,f_jb,f_mj,f_clsl,f_jldw1,f_zhjj,f_bzq) "
@@ -147,8 +142,7 @@ void LookupDbTest::addMaterialTree()
     addMaterial(QStringLiteral("001001"), QStringLiteral("圆钢"), 2, 0);
     addMaterial(QStringLiteral("001001001"), QStringLiteral("圆钢Φ10"), 3, 1, QStringLiteral("Φ10"), QStringLiteral("HH-10"),
                 QStringLiteral("690001"));
-    addMaterial(QStringLiteral("001001002"), QStringLiteral("圆钢Φ12"), 3, 1, QString(), QStringLiteral("HH-12"),
-                QStringLiteral("690002"));
+    addMaterial(QStringLiteral("001001002"), QStringLiteral("圆钢Φ12"), 3, 1, QString(), QStringLiteral("HH-12"), QStringLiteral("690002"));
     addMaterial(QStringLiteral("001002"), QStringLiteral("角钢"), 2, 0);
     addMaterial(QStringLiteral("001002001"), QStringLiteral("角钢50"), 3, 1);
     addMaterial(QStringLiteral("002"), QStringLiteral("木材"), 1, 0);

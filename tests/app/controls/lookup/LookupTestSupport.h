@@ -29,9 +29,8 @@ protected:
     void insertRow(const QString &table, const QVariantMap &values);
 
     // Archive rows.
-    void addMaterial(const QString &code, const QString &name, int level, int leaf,
-                     const QString &spec = QString(), const QString &articleNo = QString(),
-                     const QString &barcode = QString());
+    void addMaterial(const QString &code, const QString &name, int level, int leaf, const QString &spec = QString(),
+                     const QString &articleNo = QString(), const QString &barcode = QString());
     void addSupplier(const QString &code, const QString &name, int level, int leaf);
     void addDepartment(const QString &code, const QString &name, int level, int leaf);
     void addProject(const QString &code, const QString &name, int level, int leaf, const QString &remark = QString());

@@ -63,7 +63,8 @@ int main(int argc, char **argv)
     grid->SetLineColor(QColor(0, 128, 0));
     grid->Columns()->Clear();
     const QStringList captions = {QStringLiteral("材料编码"), QStringLiteral("材料名称"), QStringLiteral("规格型号"),
-                                  QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")};
+                                  QStringLiteral("单位"),     QStringLiteral("数量"),     QStringLiteral("单价"),
+                                  QStringLiteral("金额")};
     for (const QString &c : captions)
         grid->Columns()->Add()->Title()->SetCaption(c);
     grid->SetColCount(int(captions.size()));
@@ -72,8 +73,9 @@ int main(int argc, char **argv)
     for (int i = 0; i < grid->ColCount(); ++i)
         grid->SetColWidths(i, widths[i]);
     grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
-    const QStringList first = {QStringLiteral("002001"), QStringLiteral("松木"), QString(), QStringLiteral("立方米"),
-                               QStringLiteral("3.00"), QStringLiteral("850.00"), QStringLiteral("2550.00")};
+    const QStringList first = {QStringLiteral("002001"), QStringLiteral("松木"), QString(),
+                               QStringLiteral("立方米"), QStringLiteral("3.00"), QStringLiteral("850.00"),
+                               QStringLiteral("2550.00")};
     for (int c = 0; c < first.size(); ++c)
         grid->SetCells(c, 1, first[c]);
     window.show();
@@ -99,8 +101,8 @@ int main(int argc, char **argv)
     const int top = (row + 1) * grid->DefaultRowHeight() + grid->y();
     link.LookupMaterial(0, grid->InplaceEditor()->text(), &ds, &window, left, top, 0, 160, info, grid->InplaceEditor(),
                         grid->InplaceEditor(), QColor(0x99, 0xCC, 0xFF));
-    QTest::keyClick(link.ListView, Qt::Key_Return);   // 001 钢材 -> its groups
-    QTest::keyClick(link.ListView, Qt::Key_Return);   // 001001 圆钢 -> its materials
+    QTest::keyClick(link.ListView, Qt::Key_Return); // 001 钢材 -> its groups
+    QTest::keyClick(link.ListView, Qt::Key_Return); // 001001 圆钢 -> its materials
     QTest::qWait(50);
     if (!window.grab().toImage().save(dropDownFile))
         return 1;

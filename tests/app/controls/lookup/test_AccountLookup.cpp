@@ -77,10 +77,7 @@ protected:
             acc.run(QStringLiteral("insert into ID001_YE values (?,?,?,?,?,?,?)"), r);
     }
 
-    void subject(const QString &text)
-    {
-        link->LookupAccountSubject(0, text, host.panel, info, 10, 30, host.edit, host.next, kTip);
-    }
+    void subject(const QString &text) { link->LookupAccountSubject(0, text, host.panel, info, 10, 30, host.edit, host.next, kTip); }
 
     HostWindow host;
     std::unique_ptr<TLink> link;
@@ -169,8 +166,8 @@ TEST_P(AccountLookup, BankAccountsOfTheDepartmentAndThePickedAccountItself)
         link->LookupDepartmentBank(0, text, dept, &ds, host.panel, 0, 0, 0, 0, bank, host.edit, host.next, kTip);
     };
     lookup(QStringLiteral("中国"), QStringLiteral("001"));
-    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("中国工商银行|222"), QStringLiteral("中国银行|111"),
-                                           QStringLiteral("中国银行|333")}));
+    EXPECT_EQ(rowsOf(*link),
+              (QStringList{QStringLiteral("中国工商银行|222"), QStringLiteral("中国银行|111"), QStringLiteral("中国银行|333")}));
     EXPECT_EQ(BankDeptCode, QStringLiteral("001"));
     link->ListView->setCurrentItem(link->ListView->topLevelItem(2));
     press(link->ListView, Qt::Key_Return);

@@ -194,7 +194,7 @@ TEST_P(LinkLookup, LeftArrowGoesUpOneLevelUnderTheGrandparent)
     EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001001|圆钢"), QStringLiteral("001002|角钢")}));
     press(link->ListView, Qt::Key_Left);
     EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001|钢材"), QStringLiteral("002|木材"), QStringLiteral("003|油料")}));
-    press(link->ListView, Qt::Key_Left);   // the first level: nothing above it
+    press(link->ListView, Qt::Key_Left); // the first level: nothing above it
     EXPECT_EQ(rowsOf(*link).size(), 3);
     // The next Enter lists the children of the row then chosen.
     selectRow(*link, 1);
@@ -209,8 +209,8 @@ TEST_P(LinkLookup, LeftArrowKeepsExactSoAGroupThenListsEverythingUnderIt)
     press(link->ListView, Qt::Key_Left);
     EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001001|圆钢"), QStringLiteral("001002|角钢")}));
     enter();
-    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("001001|圆钢"), QStringLiteral("001001001|圆钢Φ10[Φ10]"),
-                                           QStringLiteral("001001002|圆钢Φ12")}));
+    EXPECT_EQ(rowsOf(*link),
+              (QStringList{QStringLiteral("001001|圆钢"), QStringLiteral("001001001|圆钢Φ10[Φ10]"), QStringLiteral("001001002|圆钢Φ12")}));
 }
 
 TEST_P(LinkLookup, EscHidesTheListAndTheNextEnterStartsAfresh)
@@ -256,10 +256,8 @@ TEST_P(LinkLookup, NameArticleAndBarcodeSearchesListLeavesAndSettleByCode)
 
     // Article numbers match anywhere and without regard to case.
     material(2, QStringLiteral("hh-1"));
-    EXPECT_EQ(titlesOf(*link),
-              (QStringList{QStringLiteral("材料货号"), QStringLiteral("材料编码"), QStringLiteral("材料名称及规格型号")}));
-    EXPECT_EQ(rowsOf(*link),
-              (QStringList{QStringLiteral("HH-10|001001001|圆钢Φ10[Φ10]"), QStringLiteral("HH-12|001001002|圆钢Φ12")}));
+    EXPECT_EQ(titlesOf(*link), (QStringList{QStringLiteral("材料货号"), QStringLiteral("材料编码"), QStringLiteral("材料名称及规格型号")}));
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("HH-10|001001001|圆钢Φ10[Φ10]"), QStringLiteral("HH-12|001001002|圆钢Φ12")}));
     enter();
     EXPECT_EQ(info.f_clbm, QStringLiteral("001001001"));
 
@@ -278,7 +276,7 @@ TEST_P(LinkLookup, NameSearchListsAThousandRowsAndSaysSoForMore)
             addMaterial(QStringLiteral("9%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("批量件%1").arg(i), 3, 1);
         tx.commit();
     }
-    EnsureMaterialNameIndex(g_sCurPeriod, main());   // as the start makes it
+    EnsureMaterialNameIndex(g_sCurPeriod, main()); // as the start makes it
     if (kind() == mv::DbKind::Jet) {
         ASSERT_TRUE(MaterialNameIndex(main(), table("_clda"), QStringLiteral("批量件")));
     }
@@ -289,7 +287,8 @@ TEST_P(LinkLookup, NameSearchListsAThousandRowsAndSaysSoForMore)
         material(1, typed);
         EXPECT_FALSE(link->ListVisible()) << typed.toStdString();
         EXPECT_TRUE(info.f_clbm.isEmpty());
-        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("符合条件的记录超过1000条，请多输入几个字缩小查找范围！")}) << typed.toStdString();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("符合条件的记录超过1000条，请多输入几个字缩小查找范围！")})
+            << typed.toStdString();
     }
 
     exec(QStringLiteral("delete from ") + table("_clda") + QStringLiteral(" where f_clmc = ?"), {QStringLiteral("批量件7")});
@@ -333,8 +332,8 @@ TEST_P(LinkLookup, NameSearchWithACommonTrigramFindsWhatTheWholeTextFinds)
         const char *typed;
         Outcome outcome;
     };
-    for (const Case &c : {Case{"材料00001", List}, Case{"材料001234", List}, Case{"000X", List}, Case{"材料0010000", One}, Case{"材料000", TooMany},
-                          Case{"材料00", TooMany}}) {
+    for (const Case &c : {Case{"材料00001", List}, Case{"材料001234", List}, Case{"000X", List}, Case{"材料0010000", One},
+                          Case{"材料000", TooMany}, Case{"材料00", TooMany}}) {
         const QString typed = QString::fromUtf8(c.typed);
         SCOPED_TRACE(c.typed);
         QStringList expected;
@@ -402,8 +401,7 @@ TEST_P(LinkLookup, SuppliersClientsAndDepartmentsSettleIntoTheirRecords)
     addDepartment(QStringLiteral("001"), QStringLiteral("生产部"), 1, 0);
     addDepartment(QStringLiteral("001001"), QStringLiteral("一车间"), 2, 1);
     TBuMenInfo department;
-    link->LookupDepartment(0, QStringLiteral("001001"), ds.get(), host.panel, 0, 0, 0, 0, department, host.edit, host.next,
-                           kTip);
+    link->LookupDepartment(0, QStringLiteral("001001"), ds.get(), host.panel, 0, 0, 0, 0, department, host.edit, host.next, kTip);
     EXPECT_EQ(department.f_bmmc, QStringLiteral("一车间"));
     EXPECT_EQ(department.f_jb, QStringLiteral("2"));
     EXPECT_EQ(department.f_mj, 1);
@@ -421,8 +419,7 @@ TEST_P(LinkLookup, CostItemListsStartWithNoCostItemWhichClearsTheRecord)
     EXPECT_EQ(project.f_jb, QStringLiteral("1"));
 
     link->LookupProject(0, QStringLiteral("0"), ds.get(), host.panel, 0, 0, 0, 0, project, host.edit, host.next, kTip);
-    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("|不属于任何项目"), QStringLiteral("01|项目一"),
-                                           QStringLiteral("02|项目二")}));
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("|不属于任何项目"), QStringLiteral("01|项目一"), QStringLiteral("02|项目二")}));
     project.f_xmbm = QStringLiteral("stale");
     project.f_bz = QStringLiteral("stale");
     enter();
@@ -486,17 +483,15 @@ TEST_P(LinkLookup, MaterialClerksOfTheDepartmentItsAncestorsAndNone)
     addClerk(QStringLiteral("c03"), QStringLiteral("本部门"), QStringLiteral("001001"));
     addClerk(QStringLiteral("c04"), QStringLiteral("兄弟部门"), QStringLiteral("001002"));
     TCaiLiaoYuanInfo clerk;
-    link->LookupMaterialMan(0, QStringLiteral("c"), ds.get(), host.panel, 0, 0, 0, 0, clerk, host.edit, host.next,
-                            QStringLiteral("001001"), kTip);
-    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("c01|无部门"), QStringLiteral("c02|上级部门"),
-                                           QStringLiteral("c03|本部门")}));
+    link->LookupMaterialMan(0, QStringLiteral("c"), ds.get(), host.panel, 0, 0, 0, 0, clerk, host.edit, host.next, QStringLiteral("001001"),
+                            kTip);
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("c01|无部门"), QStringLiteral("c02|上级部门"), QStringLiteral("c03|本部门")}));
     selectRow(*link, 2);
     enter();
     EXPECT_EQ(clerk.f_clybm, QStringLiteral("c03"));
     EXPECT_EQ(clerk.f_bmbm, QStringLiteral("001001"));
 
-    link->LookupMaterialMan(0, QStringLiteral("c"), ds.get(), host.panel, 0, 0, 0, 0, clerk, host.edit, host.next,
-                            QString(), kTip);
+    link->LookupMaterialMan(0, QStringLiteral("c"), ds.get(), host.panel, 0, 0, 0, 0, clerk, host.edit, host.next, QString(), kTip);
     EXPECT_EQ(rowsOf(*link).size(), 4);
 }
 
@@ -558,8 +553,7 @@ TEST_P(LinkLookup, KitsOpenTheCallersDataSetOnTheKitContents)
     EXPECT_TRUE(host.next->hasFocus());
 
     link->LookupKit(&kit, 0, QStringLiteral("0"), host.panel, 0, 0, 100, 100, host.edit, host.next, kTip);
-    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("01|套餐一"), QStringLiteral("011|套餐十一"),
-                                           QStringLiteral("02|套餐二")}));
+    EXPECT_EQ(rowsOf(*link), (QStringList{QStringLiteral("01|套餐一"), QStringLiteral("011|套餐十一"), QStringLiteral("02|套餐二")}));
     // Kit 01 is picked as itself, although the code of kit 011 begins with it.
     enter();
     EXPECT_FALSE(link->ListVisible());
@@ -593,8 +587,7 @@ TEST_P(LinkLookup, RowsWidenTheColumnsAndTheListButNeverMoveIt)
     // A title keeps its column at least as wide as the title in double-byte characters.
     material(0, QStringLiteral("003"));
     material(0, QStringLiteral("00"));
-    EXPECT_GE(link->ListView->columnWidth(1),
-              dbLength(QStringLiteral("材料名称及规格型号")) * fm.horizontalAdvance(QStringLiteral("啊")));
+    EXPECT_GE(link->ListView->columnWidth(1), dbLength(QStringLiteral("材料名称及规格型号")) * fm.horizontalAdvance(QStringLiteral("啊")));
 }
 
 TEST_P(LinkLookup, ABillObjectLooksUpThroughItselfAndFreesItsListWithIt)
@@ -602,8 +595,7 @@ TEST_P(LinkLookup, ABillObjectLooksUpThroughItselfAndFreesItsListWithIt)
     auto *sheet = new TTestSheetClass;
     sheet->Lines->Items << QStringLiteral("line 1");
     TCailiaoInfo picked;
-    sheet->LookupMaterial(0, QStringLiteral("001002001"), ds.get(), host.panel, 0, 0, 0, 0, picked, host.edit, host.next,
-                          kTip);
+    sheet->LookupMaterial(0, QStringLiteral("001002001"), ds.get(), host.panel, 0, 0, 0, 0, picked, host.edit, host.next, kTip);
     EXPECT_EQ(picked.f_clbm, QStringLiteral("001002001"));
     EXPECT_EQ(sheet->Lines->Items, QStringList{QStringLiteral("line 1")});
 
@@ -658,7 +650,8 @@ MORVANE_DB_SUITE(LinkLookup);
 // text (no parts) when none or all of its trigrams are common.
 TEST(NameIndexParts, PartsLeaveOutTheCommonTrigrams)
 {
-    const TNameSample sample{{{QStringLiteral("材料0000001"), 0.4}, {QStringLiteral("材料0999999"), 0.4}, {QStringLiteral("螺丝M8X20"), 0.2}}, 1e6};
+    const TNameSample sample{
+        {{QStringLiteral("材料0000001"), 0.4}, {QStringLiteral("材料0999999"), 0.4}, {QStringLiteral("螺丝M8X20"), 0.2}}, 1e6};
     struct Case {
         const char *name, *typed;
         TNameSample sample;
@@ -708,7 +701,10 @@ TEST(LinkCodeLevels, LevelsAndParentsUnderTheScheme333)
 
 TEST(LinkCodeLevels, AncestorListsForTheInList)
 {
-    struct Case { const char *scheme, *code, *marks; QVariantList values; };
+    struct Case {
+        const char *scheme, *code, *marks;
+        QVariantList values;
+    };
     const Case cases[] = {
         {"333", "001002", "?,?,?", {QString(""), QStringLiteral("001"), QStringLiteral("001002")}},
         {"333", "", "?", {QString("")}},
@@ -718,8 +714,7 @@ TEST(LinkCodeLevels, AncestorListsForTheInList)
     };
     for (const Case &c : cases) {
         QVariantList values{QStringLiteral("before")};
-        EXPECT_EQ(GetAncestorCodeList(QLatin1String(c.scheme), QString::fromUtf8(c.code), values), QLatin1String(c.marks))
-            << c.code;
+        EXPECT_EQ(GetAncestorCodeList(QLatin1String(c.scheme), QString::fromUtf8(c.code), values), QLatin1String(c.marks)) << c.code;
         EXPECT_EQ(values, QVariantList{QStringLiteral("before")} + c.values) << c.code;
     }
 }

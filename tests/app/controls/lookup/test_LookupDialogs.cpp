@@ -189,9 +189,8 @@ TEST_P(LookupDialogs, TreePickersReturnThePickOrTheCallersTextOnCancel)
     EXPECT_EQ(PickSupplier(QStringLiteral("原来的")), QStringLiteral("原来的"));
     script.answerWith([](const mv::DialogRequest &r) { return pickTreeNode(r, QStringLiteral("不属于任何项目")); });
     EXPECT_EQ(PickProject(QStringLiteral("x")), QStringLiteral("不属于任何项目"));
-    EXPECT_EQ(script.captions(),
-              (QStringList{QStringLiteral("材料帮助"), QStringLiteral("部门帮助"), QStringLiteral("供应商帮助"),
-                           QStringLiteral("项目帮助")}));
+    EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("材料帮助"), QStringLiteral("部门帮助"), QStringLiteral("供应商帮助"),
+                                              QStringLiteral("项目帮助")}));
 }
 
 TEST_P(LookupDialogs, LocatingACodeWalksTheTreeDownLoadingLevels)
@@ -263,8 +262,8 @@ TEST_P(LookupDialogs, ListPickersGiveCodeAndNameOrTheCodeAlone)
     EXPECT_EQ(positions, (QStringList{QStringLiteral("A1||"), QStringLiteral("A2||")}));
     script.answer(QDialog::Rejected);
     EXPECT_EQ(PickStoreRoom(QStringLiteral("原来的")), QStringLiteral("原来的"));
-    EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("仓库帮助"), QStringLiteral("材料员帮助"),
-                                             QStringLiteral("仓位帮助"), QStringLiteral("仓库帮助")}));
+    EXPECT_EQ(script.captions(), (QStringList{QStringLiteral("仓库帮助"), QStringLiteral("材料员帮助"), QStringLiteral("仓位帮助"),
+                                              QStringLiteral("仓库帮助")}));
 }
 
 TEST_P(LookupDialogs, BillNumbersOfInStoreBillsNewestFirstWithSupplier)
@@ -272,8 +271,10 @@ TEST_P(LookupDialogs, BillNumbersOfInStoreBillsNewestFirstWithSupplier)
     addSupplier(QStringLiteral("S01"), QStringLiteral("甲公司"), 1, 1);
     addSupplier(QStringLiteral("S02"), QStringLiteral("乙公司"), 1, 1);
     auto line = [this](const char *bill, int no, const char *date, const char *supplier, const char *deleted) {
-        insertRow(table("_clrk"), {{QStringLiteral("f_djh"), QLatin1String(bill)}, {QStringLiteral("f_dnxh"), no},
-                                   {QStringLiteral("f_rkrq"), QLatin1String(date)}, {QStringLiteral("f_gysbm"), QLatin1String(supplier)},
+        insertRow(table("_clrk"), {{QStringLiteral("f_djh"), QLatin1String(bill)},
+                                   {QStringLiteral("f_dnxh"), no},
+                                   {QStringLiteral("f_rkrq"), QLatin1String(date)},
+                                   {QStringLiteral("f_gysbm"), QLatin1String(supplier)},
                                    {QStringLiteral("f_scbz"), QLatin1String(deleted)}});
     };
     line("00000001", 1, "20230105", "S01", "0");
@@ -302,20 +303,28 @@ TEST_P(LookupDialogs, BillNumbersOfInStoreBillsNewestFirstWithSupplier)
 TEST_P(LookupDialogs, BillNumbersOfOrdersLeaveOutOrdersTakenIntoStock)
 {
     addSupplier(QStringLiteral("S01"), QStringLiteral("甲公司"), 1, 1);
-    insertRow(table("_cgddmx"), {{QStringLiteral("f_djh"), QStringLiteral("00000001")}, {QStringLiteral("f_dnxh"), 1},
-                                 {QStringLiteral("f_ddrq"), QStringLiteral("20230103")}, {QStringLiteral("f_gysbm"), QStringLiteral("S01")},
-                                 {QStringLiteral("f_scbz"), QStringLiteral("0")}, {QStringLiteral("f_rkbz"), 0}});
-    insertRow(table("_cgddmx"), {{QStringLiteral("f_djh"), QStringLiteral("00000002")}, {QStringLiteral("f_dnxh"), 1},
-                                 {QStringLiteral("f_ddrq"), QStringLiteral("20230104")}, {QStringLiteral("f_gysbm"), QStringLiteral("S01")},
-                                 {QStringLiteral("f_scbz"), QStringLiteral("0")}, {QStringLiteral("f_rkbz"), 1}});
+    insertRow(table("_cgddmx"), {{QStringLiteral("f_djh"), QStringLiteral("00000001")},
+                                 {QStringLiteral("f_dnxh"), 1},
+                                 {QStringLiteral("f_ddrq"), QStringLiteral("20230103")},
+                                 {QStringLiteral("f_gysbm"), QStringLiteral("S01")},
+                                 {QStringLiteral("f_scbz"), QStringLiteral("0")},
+                                 {QStringLiteral("f_rkbz"), 0}});
+    insertRow(table("_cgddmx"), {{QStringLiteral("f_djh"), QStringLiteral("00000002")},
+                                 {QStringLiteral("f_dnxh"), 1},
+                                 {QStringLiteral("f_ddrq"), QStringLiteral("20230104")},
+                                 {QStringLiteral("f_gysbm"), QStringLiteral("S01")},
+                                 {QStringLiteral("f_scbz"), QStringLiteral("0")},
+                                 {QStringLiteral("f_rkbz"), 1}});
     g_sBillTableSuffix = QStringLiteral("_cgddmx");
     std::unique_ptr<TfrmListHelp> dlg(TfrmListHelp::CreateForKind(nullptr, QString(), 8));
     EXPECT_EQ(listTitles(*dlg).at(2), QStringLiteral("采购日期"));
     EXPECT_EQ(listRows(*dlg), QStringList{QStringLiteral("00000001|甲公司|2023-01-03")});
 
     // Out-store bills show their date beside the number.
-    insertRow(table("_clck"), {{QStringLiteral("f_djh"), QStringLiteral("00000009")}, {QStringLiteral("f_dnxh"), 1},
-                               {QStringLiteral("f_ckrq"), QStringLiteral("20230111")}, {QStringLiteral("f_scbz"), QStringLiteral("0")}});
+    insertRow(table("_clck"), {{QStringLiteral("f_djh"), QStringLiteral("00000009")},
+                               {QStringLiteral("f_dnxh"), 1},
+                               {QStringLiteral("f_ckrq"), QStringLiteral("20230111")},
+                               {QStringLiteral("f_scbz"), QStringLiteral("0")}});
     g_sBillTableSuffix = QStringLiteral("_clck");
     std::unique_ptr<TfrmListHelp> out(TfrmListHelp::CreateForKind(nullptr, QStringLiteral("0000000"), 8));
     EXPECT_EQ(listTitles(*out).mid(0, 2), (QStringList{QStringLiteral("单据号"), QStringLiteral("领料日期")}));
@@ -328,8 +337,10 @@ TEST_P(LookupDialogs, BillNumbersOfOrdersLeaveOutOrdersTakenIntoStock)
 TEST_P(LookupDialogs, LongBillNumbersShowWhole)
 {
     addSupplier(QStringLiteral("S01"), QStringLiteral("华东钢材贸易有限公司"), 1, 1);
-    insertRow(table("_clrk"), {{QStringLiteral("f_djh"), QStringLiteral("202612310017")}, {QStringLiteral("f_dnxh"), 1},
-                               {QStringLiteral("f_rkrq"), QStringLiteral("20261231")}, {QStringLiteral("f_gysbm"), QStringLiteral("S01")},
+    insertRow(table("_clrk"), {{QStringLiteral("f_djh"), QStringLiteral("202612310017")},
+                               {QStringLiteral("f_dnxh"), 1},
+                               {QStringLiteral("f_rkrq"), QStringLiteral("20261231")},
+                               {QStringLiteral("f_gysbm"), QStringLiteral("S01")},
                                {QStringLiteral("f_scbz"), QStringLiteral("0")}});
     g_sBillTableSuffix = QStringLiteral("_clrk");
     mvtest::DialogScript script;

@@ -186,8 +186,10 @@ class PickersDb : public LookupDbTest {};
 
 TEST_P(PickersDb, EditBillPickButtonTakesTheBillNumber)
 {
-    insertRow(table("_clsy"), {{QStringLiteral("f_djh"), QStringLiteral("00000012")}, {QStringLiteral("f_dnxh"), 1},
-                               {QStringLiteral("f_syrq"), QStringLiteral("20230110")}, {QStringLiteral("f_scbz"), QStringLiteral("0")}});
+    insertRow(table("_clsy"), {{QStringLiteral("f_djh"), QStringLiteral("00000012")},
+                               {QStringLiteral("f_dnxh"), 1},
+                               {QStringLiteral("f_syrq"), QStringLiteral("20230110")},
+                               {QStringLiteral("f_scbz"), QStringLiteral("0")}});
     g_sBillTableSuffix = QStringLiteral("_clsy");
     TfrmEditBill dlg;
     dlg.setWindowTitle(QStringLiteral("损溢单单据号"));

@@ -50,10 +50,8 @@ protected:
 TEST_P(SearchPublic, PeriodsOverlappingADateRange)
 {
     EXPECT_EQ(ListPeriodsInDateRange(QStringLiteral("20230105"), QStringLiteral("20230120")), QStringLiteral("202301"));
-    EXPECT_EQ(ListPeriodsInDateRange(QStringLiteral("20230115"), QStringLiteral("20230310")),
-              QStringLiteral("202301;202302;202303"));
-    EXPECT_EQ(ListPeriodsInDateRangeToo(QStringLiteral("20230131"), QStringLiteral("20230201")),
-              QStringLiteral("202301;202302"));
+    EXPECT_EQ(ListPeriodsInDateRange(QStringLiteral("20230115"), QStringLiteral("20230310")), QStringLiteral("202301;202302;202303"));
+    EXPECT_EQ(ListPeriodsInDateRangeToo(QStringLiteral("20230131"), QStringLiteral("20230201")), QStringLiteral("202301;202302"));
     EXPECT_EQ(ListPeriodsInDateRange(QStringLiteral("20240101"), QStringLiteral("20240131")), QString());
 
     QStringList list{QStringLiteral("stale")};
@@ -98,11 +96,9 @@ TEST_P(SearchPublic, CodeConditionsOfTheExamplesSelectTheRightRows)
                                          : QStringLiteral(" and ( (left(f_clbm,3) between ? and ?) or (f_clbm like ?))")));
     EXPECT_EQ(values, (QVariantList{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("006%")}));
 
-    EXPECT_EQ(codesWhere(QStringLiteral("003|005")),
-              (QStringList{QStringLiteral("003"), QStringLiteral("004"), QStringLiteral("005001")}));
+    EXPECT_EQ(codesWhere(QStringLiteral("003|005")), (QStringList{QStringLiteral("003"), QStringLiteral("004"), QStringLiteral("005001")}));
     EXPECT_EQ(codesWhere(QStringLiteral("002,001002")),
-              (QStringList{QStringLiteral("001002"), QStringLiteral("001002001"), QStringLiteral("002"),
-                           QStringLiteral("002001")}));
+              (QStringList{QStringLiteral("001002"), QStringLiteral("001002001"), QStringLiteral("002"), QStringLiteral("002001")}));
     // A typed "_" is a character of the code, and a quote cannot end the text early.
     EXPECT_EQ(codesWhere(QStringLiteral("0_")), QStringList{QStringLiteral("0_7")});
     EXPECT_TRUE(codesWhere(QStringLiteral("0' or '1'='1")).isEmpty());
@@ -158,9 +154,9 @@ TEST(SearchPublicPlain, NormalizeDateText)
         const char *separator;
         const char *result;
     } cases[] = {
-        {"2003.10.01", ".", "20031001"}, {"2003.1.01", ".", ""},     {"2003.13.01", ".", ""},
-        {"2003.02.29", ".", ""},         {"2004.02.29", ".", "20040229"}, {"2003-10-01", "-", "20031001"},
-        {"20031001", ".", "20031001"},   {"", ".", ""},               {"2003.1a.01", ".", ""},
+        {"2003.10.01", ".", "20031001"}, {"2003.1.01", ".", ""},          {"2003.13.01", ".", ""},       {"2003.02.29", ".", ""},
+        {"2004.02.29", ".", "20040229"}, {"2003-10-01", "-", "20031001"}, {"20031001", ".", "20031001"}, {"", ".", ""},
+        {"2003.1a.01", ".", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NormalizeDateText(QLatin1String(c.text), QLatin1String(c.separator)), QLatin1String(c.result)) << c.text;
@@ -179,7 +175,7 @@ TEST(SearchPublicPlain, PaddingAndStoreRoomFilters)
         bool useFilter;
         bool allowed;
     } cases[] = {
-        {"", false, "01", true, true},    {"", true, "01", false, true},   {"01", false, "01", true, false},
+        {"", false, "01", true, true},     {"", true, "01", false, true},   {"01", false, "01", true, false},
         {"01", true, "0101", false, true}, {"01", true, "02", true, false},
     };
     for (const auto &c : cases) {
@@ -293,7 +289,8 @@ protected:
 TEST_F(GridLayout, NoSavedKeysLeaveTheGridAsDesigned)
 {
     load();
-    EXPECT_EQ(captions(), (QStringList{QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("仓位编码"), QStringLiteral("数量")}));
+    EXPECT_EQ(captions(),
+              (QStringList{QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("仓位编码"), QStringLiteral("数量")}));
     EXPECT_EQ(grid->Column(1)->Width(), 100);
     EXPECT_TRUE(grid->Column(2)->Visible());
 }
@@ -303,10 +300,10 @@ TEST_F(GridLayout, SavedWidthsPositionsAndVisibilityAreApplied)
     grid->Column(1)->SetWidth(140);
     ASSERT_TRUE(SaveGridColumnWidths(grid.get(), QStringLiteral("Software\\Quarn\\Morvane\\Columns\\Test\\colwidths")));
     grid->Column(1)->SetWidth(10);
-    save(QStringLiteral("ColIndex"), {{QStringLiteral("编码"), 3}, {QStringLiteral("名称"), 0}, {QStringLiteral("仓位编码"), 1},
-                                      {QStringLiteral("数量"), 2}});
-    save(QStringLiteral("ColVisible"), {{QStringLiteral("编码"), 1}, {QStringLiteral("名称"), 1}, {QStringLiteral("仓位编码"), 1},
-                                        {QStringLiteral("数量"), 0}});
+    save(QStringLiteral("ColIndex"),
+         {{QStringLiteral("编码"), 3}, {QStringLiteral("名称"), 0}, {QStringLiteral("仓位编码"), 1}, {QStringLiteral("数量"), 2}});
+    save(QStringLiteral("ColVisible"),
+         {{QStringLiteral("编码"), 1}, {QStringLiteral("名称"), 1}, {QStringLiteral("仓位编码"), 1}, {QStringLiteral("数量"), 0}});
     g_bUsePosition = false;
     load();
     EXPECT_EQ(grid->Column(FindGridColumnByCaption(QStringLiteral("名称"), grid.get()))->Width(), 140);
@@ -326,8 +323,8 @@ TEST_F(GridLayout, SavedWidthsPositionsAndVisibilityAreApplied)
 TEST_F(GridLayout, AColumnNewSinceTheSaveStopsTheLoadingThere)
 {
     save(QStringLiteral("ColWidths"), {{QStringLiteral("编码"), 33}, {QStringLiteral("名称"), 44}, {QStringLiteral("数量"), 55}});
-    save(QStringLiteral("ColIndex"), {{QStringLiteral("编码"), 3}, {QStringLiteral("名称"), 2}, {QStringLiteral("仓位编码"), 1},
-                                      {QStringLiteral("数量"), 0}});
+    save(QStringLiteral("ColIndex"),
+         {{QStringLiteral("编码"), 3}, {QStringLiteral("名称"), 2}, {QStringLiteral("仓位编码"), 1}, {QStringLiteral("数量"), 0}});
     load();
     EXPECT_EQ(grid->Column(0)->Width(), 33);
     EXPECT_EQ(grid->Column(1)->Width(), 44);
@@ -344,15 +341,15 @@ TEST_F(GridLayout, FindingWideningAndAutoSizingColumns)
     EXPECT_EQ(FindGridColumnByCaption(QStringLiteral("名称"), grid.get()), 4);
 
     grid->Column(3)->SetWidth(40);
-    WidenColumnToCaption(grid.get(), 3);   // "数量": 4 x 6.8 + 13.6 = 40.8 > 40
+    WidenColumnToCaption(grid.get(), 3); // "数量": 4 x 6.8 + 13.6 = 40.8 > 40
     EXPECT_EQ(grid->Column(3)->Width(), 52);
     WidenColumnToCaption(grid.get(), 3);
     EXPECT_EQ(grid->Column(3)->Width(), 52);
 
     AutoSizeGridColumns(grid.get());
     const int a = QFontMetrics(grid->font()).horizontalAdvance(QLatin1Char('A'));
-    EXPECT_EQ(grid->Column(1)->Width(), a * 14 + 8);   // 很长的材料名称
-    EXPECT_EQ(grid->Column(0)->Width(), a * 4 + 8);    // the title 编码 is wider than 01
+    EXPECT_EQ(grid->Column(1)->Width(), a * 14 + 8); // 很长的材料名称
+    EXPECT_EQ(grid->Column(0)->Width(), a * 4 + 8);  // the title 编码 is wider than 01
     EXPECT_EQ(ds->recNo(), 0);
 }
 
@@ -364,7 +361,8 @@ TEST_F(GridLayout, FooterSumsOnlyAndTheTotalCaptionInFront)
     grid->Column(3)->Footer.ValueType = fvtSum;
     grid->Column(3)->DisplayFormat = QStringLiteral("0.00");
     PrepareGridFooter(grid.get());
-    EXPECT_EQ(captions(), (QStringList{QStringLiteral("名称"), QStringLiteral("编码"), QStringLiteral("仓位编码"), QStringLiteral("数量")}));
+    EXPECT_EQ(captions(),
+              (QStringList{QStringLiteral("名称"), QStringLiteral("编码"), QStringLiteral("仓位编码"), QStringLiteral("数量")}));
     EXPECT_EQ(grid->Column(0)->Footer.ValueType, fvtStaticText);
     EXPECT_EQ(grid->Column(0)->Footer.Alignment, Qt::AlignHCenter);
     EXPECT_EQ(grid->FooterTexts(), (QStringList{QStringLiteral("合计"), QStringLiteral("3"), QString(), QStringLiteral("6.50")}));

@@ -84,8 +84,7 @@ void WindowDbTest::newDatabase()
 
 void WindowDbTest::addOperator(const QString &code, const QString &name, const QString &password)
 {
-    main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values(?,?,?,'')"),
-               {code, name, password});
+    main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values(?,?,?,'')"), {code, name, password});
 }
 
 void WindowDbTest::grant(const QString &operatorCode, const QString &rightCode)

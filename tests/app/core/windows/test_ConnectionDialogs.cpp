@@ -59,7 +59,7 @@ TEST_F(ConnectionDialogs, StartPeriodProposesThisYearAndTheFirstPeriodWhateverTh
     dialog.BitBtn1Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(g_sCurPeriod, QString::number(today.year()) + QStringLiteral("01"));
-    EXPECT_EQ(g_sCompanyName, QStringLiteral(" 星河公司 "));   // as typed
+    EXPECT_EQ(g_sCompanyName, QStringLiteral(" 星河公司 ")); // as typed
 
     dialog.speYear->setValue(2003);
     dialog.SpeMonth->setValue(12);
@@ -103,7 +103,7 @@ TEST_F(ConnectionDialogs, StartPeriodRunnerReportsOkAndCancelLeavesTheSettings)
     }
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("199901"));
     EXPECT_EQ(g_sCompanyName, QStringLiteral("旧公司"));
-    EXPECT_TRUE(FrmSetDBAccess.isNull());   // freed after its showing
+    EXPECT_TRUE(FrmSetDBAccess.isNull()); // freed after its showing
 
     mvtest::DialogScript script;
     script.answerWith([](const mv::DialogRequest &r) {
@@ -160,11 +160,13 @@ TEST_F(ConnectionDialogs, ServerOkStoresTheTrimmedConnectionDataInDBConfig)
     EXPECT_EQ(g_sDBPassword, QStringLiteral("s3cret"));
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("200507"));
     EXPECT_EQ(g_sCompanyName, QStringLiteral("星河公司"));
-    const QList<QPair<const char *, QString>> stored = {
-        {"DBServerName", QStringLiteral("dbhost:5433")}, {"DBName", QStringLiteral("QuarnCL")},
-        {"UserName", QStringLiteral("morvane")},        {"UserPassWord", QStringLiteral("s3cret")},
-        {"DBType", QStringLiteral("1")},                {"DBDateStart", QStringLiteral("20230105")},
-        {"DBCreate", QStringLiteral("1")}};
+    const QList<QPair<const char *, QString>> stored = {{"DBServerName", QStringLiteral("dbhost:5433")},
+                                                        {"DBName", QStringLiteral("QuarnCL")},
+                                                        {"UserName", QStringLiteral("morvane")},
+                                                        {"UserPassWord", QStringLiteral("s3cret")},
+                                                        {"DBType", QStringLiteral("1")},
+                                                        {"DBDateStart", QStringLiteral("20230105")},
+                                                        {"DBCreate", QStringLiteral("1")}};
     for (const auto &[name, value] : stored)
         EXPECT_EQ(ReadDBConfigValue(QString::fromLatin1(name)), value) << name;
 }
@@ -194,7 +196,7 @@ TEST_F(ConnectionDialogs, NewDatabaseNeedsACompanyName)
         TFrmSetDBAccess dialog;
         dialog.edtDWMC->setText(QStringLiteral("   "));
         dialog.BitBtn1Click();
-        EXPECT_EQ(dialog.result(), 0);   // still open
+        EXPECT_EQ(dialog.result(), 0); // still open
         EXPECT_TRUE(g_sCurPeriod.isEmpty());
         dialog.edtDWMC->setText(QStringLiteral("星河公司"));
         dialog.BitBtn1Click();
@@ -236,9 +238,7 @@ TEST_F(ConnectionDialogs, ChosenFolderGetsATrailingSeparator)
     TFrmSetServer dialog;
     const QString before = dialog.edtDBpath->text();
     mvtest::DialogScript script;
-    script.answer(mv::IDCANCEL)
-        .answer(mv::IDOK, QStringLiteral("/srv/data"))
-        .answer(mv::IDOK, QStringLiteral("/srv/other/"));
+    script.answer(mv::IDCANCEL).answer(mv::IDOK, QStringLiteral("/srv/data")).answer(mv::IDOK, QStringLiteral("/srv/other/"));
     dialog.SpeedButton1Click();
     EXPECT_EQ(dialog.edtDBpath->text(), before);
     dialog.SpeedButton1Click();

@@ -103,8 +103,8 @@ TEST_P(FlashFormTest, ButtonsOpenTheirWindowsUnderTheirRightCodes)
         int number;
         const char *opener;
         const char *code;
-    } cases[] = {{11, "OpenIndentInputForm", "020401"},  {36, "OpenInventoryMoveProLossForm", "030208"},
-                 {41, "OpenTemplateManagement", "1101"}, {43, "OpenContractQuery", "1103"},
+    } cases[] = {{11, "OpenIndentInputForm", "020401"},      {36, "OpenInventoryMoveProLossForm", "030208"},
+                 {41, "OpenTemplateManagement", "1101"},     {43, "OpenContractQuery", "1103"},
                  {53, "OpenBottomStockWarningForm", "0404"}, {75, "OpenDataRestoreForm", "060602"},
                  {76, "OpenCarryOverForm", "0607"}};
     for (const auto &c : cases) {
@@ -184,7 +184,7 @@ TEST_P(FlashFormTest, StaysBehindTheWorkWindowsAndFillsTheWorkArea)
     QApplication::processEvents();
     const QList<QMdiSubWindow *> stack = mainWindow->mdiArea->subWindowList(QMdiArea::StackingOrder);
     ASSERT_EQ(stack.size(), 2);
-    EXPECT_EQ(stack.first(), nav);   // the bottom one
+    EXPECT_EQ(stack.first(), nav); // the bottom one
 
     // The work area changes with the frame; the navigation window follows.
     mainWindow->resize(900, 640);

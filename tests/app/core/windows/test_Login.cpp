@@ -27,9 +27,8 @@ TEST(VersionCompare, PartsCompareAsWholeNumbers)
         const char *b;
         bool lower;
     } cases[] = {
-        {"8.1.19", "8.1.20", true}, {"8.1.20", "8.1.20", false}, {"8.1.21", "8.1.20", false},
-        {"8.1.20", "8.1.100", true}, {"8.1.100", "8.1.20", false}, {"7.9.99", "8.0.0", true},
-        {"8.2.0", "8.1.99", false},
+        {"8.1.19", "8.1.20", true},   {"8.1.20", "8.1.20", false}, {"8.1.21", "8.1.20", false}, {"8.1.20", "8.1.100", true},
+        {"8.1.100", "8.1.20", false}, {"7.9.99", "8.0.0", true},   {"8.2.0", "8.1.99", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsLowerVersion(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.lower) << c.a << " < " << c.b;
@@ -115,7 +114,7 @@ TEST_P(LoginTest, NewerDataEndsTheLoginBeforeAnyDialog)
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
     RunOperatorLogin(0);
-    EXPECT_EQ(script.count(), 1);   // the version message only
+    EXPECT_EQ(script.count(), 1); // the version message only
     EXPECT_TRUE(g_sOperatorCode.isEmpty());
 }
 
@@ -159,7 +158,7 @@ TEST_P(LoginTest, CodeIsMatchedWithoutCaseAndKeptInCapitals)
     EXPECT_EQ(g_sOperatorCode, QStringLiteral("XY1"));
     EXPECT_EQ(g_sOperatorName, QStringLiteral("张三"));
     EXPECT_EQ(g_sOperatorStoreCode, QStringLiteral("0002"));
-    EXPECT_EQ(param("FIRSTRUN"), QStringLiteral("1"));   // only the preset operator clears it
+    EXPECT_EQ(param("FIRSTRUN"), QStringLiteral("1")); // only the preset operator clears it
 }
 
 TEST_P(LoginTest, EnterWalksFromCodeToPasswordToOk)
@@ -171,7 +170,7 @@ TEST_P(LoginTest, EnterWalksFromCodeToPasswordToOk)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     dialog.activateWindow();
-    mvtest::DialogScript script;   // any message would be a spent try
+    mvtest::DialogScript script; // any message would be a spent try
     dialog.edtbm->setFocus();
     QTest::keyClicks(dialog.edtbm, QStringLiteral("0001"));
     QTest::keyClick(dialog.edtbm, Qt::Key_Return);
@@ -193,11 +192,11 @@ TEST_P(LoginTest, ThreeRefusedTriesLeaveNobodyLoggedIn)
 {
     addOperator(QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("pw"));
     mvtest::DialogScript script;
-    answerLogin(script, QStringLiteral("0001"), QStringLiteral("PW"));   // passwords keep their case
+    answerLogin(script, QStringLiteral("0001"), QStringLiteral("PW")); // passwords keep their case
     script.answer(mv::IDOK);
     answerLogin(script, QStringLiteral("0009"), QStringLiteral("pw"));
     script.answer(mv::IDOK);
-    answerLogin(script, QStringLiteral("0001"), QStringLiteral("pw "));   // and their blanks
+    answerLogin(script, QStringLiteral("0001"), QStringLiteral("pw ")); // and their blanks
     script.answer(mv::IDOK);
     RunOperatorLogin(0);
     EXPECT_EQ(script.pending(), 0);
@@ -224,11 +223,11 @@ TEST_P(LoginTest, CancelEndsTheLoginAtOnce)
 TEST_P(LoginTest, AdministratorPassword)
 {
     const struct {
-        const char *stored;   // PWD
+        const char *stored; // PWD
         const char *typed;
         bool accepted;
     } cases[] = {
-        {"KT571", "KT571", true}, {"KT571", "kt571", false}, {"", "KT571", true},  {"  ", " KT571 ", true},
+        {"KT571", "KT571", true}, {"KT571", "kt571", false}, {"", "KT571", true},     {"  ", " KT571 ", true},
         {"ABC", "ABC", true},     {"ABC", "abc", false},     {"ABC", "KT571", false}, {"ABC", " ABC ", true},
     };
     for (const auto &c : cases) {
@@ -297,7 +296,7 @@ TEST_P(LoginTest, RightsCheckAsksForALoginEveryTimeNobodyIsLoggedIn)
         answerLogin(script, QStringLiteral("0001"), QStringLiteral("wrong"));
         script.answer(mv::IDOK);
     }
-    EXPECT_FALSE(CheckRight(QStringLiteral("0601")));   // refused without a message of its own
+    EXPECT_FALSE(CheckRight(QStringLiteral("0601"))); // refused without a message of its own
     EXPECT_EQ(script.count(), 6);
     EXPECT_TRUE(g_sOperatorCode.isEmpty());
 
@@ -310,8 +309,7 @@ TEST_P(LoginTest, RightsCheckAsksForALoginEveryTimeNobodyIsLoggedIn)
 class PasswordTest : public LoginTest {
 protected:
     // One showing of the password dialog with the three fields filled and OK pressed.
-    void answerPassword(mvtest::DialogScript &script, const QString &oldPw, const QString &newPw,
-                        const QString &confirm)
+    void answerPassword(mvtest::DialogScript &script, const QString &oldPw, const QString &newPw, const QString &confirm)
     {
         script.answerWith([oldPw, newPw, confirm](const mv::DialogRequest &r) {
             auto *d = qobject_cast<TFrmChangePassWord *>(r.dialog);
@@ -346,7 +344,7 @@ TEST_P(PasswordTest, OperatorChangesTheOwnPasswordAfterUpToThreeShowings)
     EXPECT_EQ(script.texts()[1], QStringLiteral("旧密码输入错误，请重新输入！"));
     EXPECT_EQ(script.texts()[3], QStringLiteral("两次新密码输入不一致，请重新输入！"));
     EXPECT_EQ(script.captions()[1], QStringLiteral("提示"));
-    EXPECT_EQ(storedPassword(QStringLiteral("0001")), QStringLiteral("New pw"));   // as typed
+    EXPECT_EQ(storedPassword(QStringLiteral("0001")), QStringLiteral("New pw")); // as typed
 
     // Three wrong showings change nothing and end it.
     mvtest::DialogScript again;

@@ -261,8 +261,8 @@ protected:
     QAction *action(const char *caption) { return mainWindow->ActionByCaption(QString::fromUtf8(caption)); }
     int logRows(const QString &code, bool open)
     {
-        return count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm=? and f_tcsj") +
-                         (open ? QStringLiteral("=''") : QStringLiteral("<>''")),
+        return count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm=? and f_tcsj")
+                         + (open ? QStringLiteral("=''") : QStringLiteral("<>''")),
                      {code});
     }
 };
@@ -297,7 +297,7 @@ TEST_P(MainWindowTest, EveryCommandFindsItsRightCodeByCaption)
             EXPECT_EQ(mainWindow->GetActionRightCode(a), pair.section(QLatin1Char('='), 1)) << caption.toStdString();
         }
     }
-    EXPECT_TRUE(mainWindow->GetActionRightCode(mainWindow).isEmpty());   // not an action
+    EXPECT_TRUE(mainWindow->GetActionRightCode(mainWindow).isEmpty()); // not an action
 }
 
 TEST_P(MainWindowTest, ToolButtonsRaiseTheirActions)
@@ -350,7 +350,7 @@ TEST_P(MainWindowTest, CommandsWaitForTheirOpeners)
 TEST_P(MainWindowTest, AnOperatorWithoutTheRightIsRefused)
 {
     addOperator(QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("pw"));
-    grant(QStringLiteral("0001"), QStringLiteral("0201"));   // the group, not the command
+    grant(QStringLiteral("0001"), QStringLiteral("0201")); // the group, not the command
     fakeOpener(QStringLiteral("OpenInStoreBillForm"));
     mainWindow->UpdateActions();
     loginAs(QStringLiteral("0001"), QStringLiteral("张三"));
@@ -421,7 +421,7 @@ TEST_P(MainWindowTest, EndOfWorkClosesTheWorkWindowsButNotTheNavigation)
 
     mvtest::DialogScript script;
     QStringList proposed;
-    cancelLogin(script, &proposed);   // the login comes at once
+    cancelLogin(script, &proposed); // the login comes at once
     mainWindow->UpdateActions();
     action("结束我的操作")->trigger();
     QApplication::processEvents();
@@ -487,7 +487,7 @@ TEST_P(MainWindowTest, WorkWindowsOutliveNoPartOfTheMainWindow)
     EXPECT_TRUE(area.isNull());
     for (const auto &f : frames)
         EXPECT_TRUE(f.isNull());
-    QApplication::processEvents();   // no frame is asked to go a second time
+    QApplication::processEvents(); // no frame is asked to go a second time
     EXPECT_TRUE(FrmQuarnTovka.isNull());
 }
 
@@ -519,9 +519,8 @@ TEST_P(MainWindowTest, WindowMenuListsAndArrangesTheWorkWindows)
     for (QAction *a : mainWindow->WindowMenu()->actions())
         if (a->isVisible())
             items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(items, (QStringList{QStringLiteral("层叠窗口"), QStringLiteral("水平平铺"), QStringLiteral("垂直平铺"),
-                                  QStringLiteral("-"), QStringLiteral("&1 导航窗口"), QStringLiteral("&2 甲窗口"),
-                                  QStringLiteral("&3 乙窗口")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("层叠窗口"), QStringLiteral("水平平铺"), QStringLiteral("垂直平铺"), QStringLiteral("-"),
+                                  QStringLiteral("&1 导航窗口"), QStringLiteral("&2 甲窗口"), QStringLiteral("&3 乙窗口")}));
 
     // Tiling arranges the work windows; the navigation window keeps the whole area.
     action("水平平铺")->trigger();

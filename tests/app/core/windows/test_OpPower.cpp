@@ -55,9 +55,8 @@ protected:
     {
         QStringList out;
         for (int row = 0; row < FrmOpPower->OpListView->rowCount(); ++row)
-            out.append(FrmOpPower->OpListView->item(row, 0)->text() + QLatin1Char('|')
-                       + FrmOpPower->OpListView->item(row, 1)->text() + QLatin1Char('|')
-                       + FrmOpPower->OpListView->item(row, 2)->text());
+            out.append(FrmOpPower->OpListView->item(row, 0)->text() + QLatin1Char('|') + FrmOpPower->OpListView->item(row, 1)->text()
+                       + QLatin1Char('|') + FrmOpPower->OpListView->item(row, 2)->text());
         return out;
     }
     QStringList rights(const QString &code)
@@ -81,8 +80,7 @@ protected:
     }
     QString operatorField(const QString &code, const char *field)
     {
-        return text(QStringLiteral("select ") + QLatin1String(field) + QStringLiteral(" from tb202301_czyda where f_czybm=?"),
-                    {code});
+        return text(QStringLiteral("select ") + QLatin1String(field) + QStringLiteral(" from tb202301_czyda where f_czybm=?"), {code});
     }
     // Answers the operator dialog: fill lets the test type into it, then OK is pressed.
     static void answerEditor(mvtest::DialogScript &script, std::function<void(TEditOpForm *)> fill)
@@ -113,7 +111,7 @@ TEST_P(OpPowerTest, OpensWithTheOperatorsAndTheMenuAsTheRightsTree)
 {
     main().run(QStringLiteral("delete from tbqx where f_qxbm='0601'"));
     open();
-    OpenOperatorManagement(QStringLiteral("0601"));   // brought to the front, logged again
+    OpenOperatorManagement(QStringLiteral("0601")); // brought to the front, logged again
     EXPECT_EQ(mainWindow->mdiArea->subWindowList().size(), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='0601' and f_czybm='ADMIN'")), 2);
     // The rights table was seeded again.
@@ -121,7 +119,7 @@ TEST_P(OpPowerTest, OpensWithTheOperatorsAndTheMenuAsTheRightsTree)
     EXPECT_EQ(rights(QStringLiteral("739")).size(), 105);
 
     EXPECT_EQ(FrmOpPower->windowTitle(), QStringLiteral("操作员管理"));
-    EXPECT_EQ(listed(), QStringList{QStringLiteral("739|管理员|")});   // ADMIN is never listed
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("739|管理员|")}); // ADMIN is never listed
     EXPECT_TRUE(FrmOpPower->CurrentOperator().isEmpty());
 
     QTreeWidget *tree = FrmOpPower->PowerTreeView;
@@ -164,7 +162,7 @@ TEST_P(OpPowerTest, AddChangeAndRemoveAnOperator)
         FrmOpPower->btnAddClick();
     }
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("0001|张三|"), QStringLiteral("739|管理员|")}));
-    EXPECT_EQ(operatorField(QStringLiteral("0001"), "f_czykl"), QStringLiteral("0001"));   // the first password
+    EXPECT_EQ(operatorField(QStringLiteral("0001"), "f_czykl"), QStringLiteral("0001")); // the first password
     EXPECT_EQ(operatorField(QStringLiteral("0001"), "f_ck"), QStringLiteral("1"));
     EXPECT_TRUE(operatorField(QStringLiteral("0001"), "f_rk").isEmpty());
 
@@ -175,7 +173,7 @@ TEST_P(OpPowerTest, AddChangeAndRemoveAnOperator)
             EXPECT_EQ(d->OpNoEdit->text(), QStringLiteral("0001"));
             EXPECT_TRUE(d->OpNoEdit->isReadOnly());
             EXPECT_EQ(d->OpNameEdit->text(), QStringLiteral("张三"));
-            EXPECT_TRUE(d->CheckBox1->isChecked());   // from the operator's row
+            EXPECT_TRUE(d->CheckBox1->isChecked()); // from the operator's row
             EXPECT_FALSE(d->CheckBox2->isChecked());
             d->OpNameEdit->setText(QStringLiteral("李四"));
             d->Oplsdedit->setText(QStringLiteral("0002"));
@@ -218,7 +216,7 @@ TEST_P(OpPowerTest, TheOperatorDialogChecksWhatWasTyped)
         QApplication::setActiveWindow(d);
         d->OpNoEdit->setFocus();
         QTest::keyClicks(d->OpNoEdit, QStringLiteral("a1-b2 "));
-        EXPECT_EQ(d->OpNoEdit->text(), QStringLiteral("12"));   // digits only
+        EXPECT_EQ(d->OpNoEdit->text(), QStringLiteral("12")); // digits only
         // Enter walks from the number to the name and on to the store room.
         QTest::keyClick(d->OpNoEdit, Qt::Key_Return);
         EXPECT_EQ(d->focusWidget(), d->OpNameEdit);
@@ -237,8 +235,7 @@ TEST_P(OpPowerTest, TheOperatorDialogChecksWhatWasTyped)
     });
     script.answer(mv::IDOK).answer(mv::IDOK);
     FrmOpPower->btnAddClick();
-    EXPECT_EQ(script.texts().mid(1),
-              (QStringList{QStringLiteral("无效的仓库编码！"), QStringLiteral("操作员编码和名称均不能为空!")}));
+    EXPECT_EQ(script.texts().mid(1), (QStringList{QStringLiteral("无效的仓库编码！"), QStringLiteral("操作员编码和名称均不能为空!")}));
     EXPECT_EQ(script.captions().mid(1), (QStringList{QStringLiteral("信息"), QStringLiteral("提示")}));
     EXPECT_EQ(script.shown()[2].icon, mv::MB_ICONWARNING);
     EXPECT_EQ(listed().size(), 1);
@@ -255,7 +252,7 @@ TEST_P(OpPowerTest, ACodeInUseIsRefusedAndNothingChanges)
         d->CheckBox2->setChecked(true);
     });
     script.answer(mv::IDOK);
-    FrmOpPower->btnAdd->trigger();   // the error reaches the program's error display
+    FrmOpPower->btnAdd->trigger(); // the error reaches the program's error display
     ASSERT_EQ(script.count(), 2);
     EXPECT_EQ(script.captions()[1], g_sApplicationTitle);
     EXPECT_EQ(operatorField(QStringLiteral("0001"), "f_czymc"), QStringLiteral("张三"));
@@ -274,25 +271,23 @@ TEST_P(OpPowerTest, TickedNodesGrantTheRightsOfTheirCaptions)
     EXPECT_EQ(state("数据恢复"), Qt::Checked);
     tick("帐面库存查询  ");
     tick("入库明细查询");
-    tick("系统工具箱");   // a group that names no right of its own
+    tick("系统工具箱"); // a group that names no right of its own
     tick("清除数据", false);
-    select(QStringLiteral("739"));   // the rights go in when another operator is selected
-    EXPECT_EQ(rights(QStringLiteral("0001")),
-              (QStringList{QStringLiteral("020103"), QStringLiteral("030202"), QStringLiteral("0606"),
-                           QStringLiteral("060601"), QStringLiteral("060602"), QStringLiteral("20")}));
+    select(QStringLiteral("739")); // the rights go in when another operator is selected
+    EXPECT_EQ(rights(QStringLiteral("0001")), (QStringList{QStringLiteral("020103"), QStringLiteral("030202"), QStringLiteral("0606"),
+                                                           QStringLiteral("060601"), QStringLiteral("060602"), QStringLiteral("20")}));
 
     // Unticking a group takes its commands along.
     select(QStringLiteral("0001"));
     EXPECT_EQ(state("数据备份"), Qt::Checked);
     EXPECT_EQ(state("清除数据"), Qt::Unchecked);
-    EXPECT_EQ(state("系统工具箱"), Qt::Unchecked);   // no right of its own to show it
+    EXPECT_EQ(state("系统工具箱"), Qt::Unchecked); // no right of its own to show it
     tick("数据备份与恢复", false);
     EXPECT_EQ(state("数据恢复"), Qt::Unchecked);
-    CloseWorkWindow(FrmOpPower);   // and when the window closes
+    CloseWorkWindow(FrmOpPower); // and when the window closes
     QApplication::processEvents();
     EXPECT_TRUE(FrmOpPower.isNull());
-    EXPECT_EQ(rights(QStringLiteral("0001")),
-              (QStringList{QStringLiteral("020103"), QStringLiteral("030202"), QStringLiteral("20")}));
+    EXPECT_EQ(rights(QStringLiteral("0001")), (QStringList{QStringLiteral("020103"), QStringLiteral("030202"), QStringLiteral("20")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='0601' and f_tcsj<>''")), 1);
 }
 
@@ -323,7 +318,7 @@ TEST_P(OpPowerTest, ThePresetOperatorsRightsCannotBeChanged)
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
     tick("数据备份", false);
-    tick("入库单录入", false);   // silent the second time
+    tick("入库单录入", false); // silent the second time
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("管理员的权限是系统保留的,不能修改!")});
     EXPECT_EQ(script.captions(), QStringList{QStringLiteral("信息")});
     EXPECT_EQ(state("数据备份"), Qt::Checked);
@@ -333,7 +328,7 @@ TEST_P(OpPowerTest, ThePresetOperatorsRightsCannotBeChanged)
     EXPECT_TRUE(FrmOpPower->btnModify->isEnabled());
     select(QStringLiteral("739"));
     script.answer(mv::IDOK);
-    tick("数据恢复", false);   // told again after selecting it anew
+    tick("数据恢复", false); // told again after selecting it anew
     EXPECT_EQ(script.count(), 2);
 
     // Keys reach the handlers whatever the buttons say; the preset operator stays as it is.
@@ -395,10 +390,10 @@ TEST_P(OpPowerTest, KeysAndClicks)
     FrmOpPower->OpListView->setFocus();
 
     mvtest::DialogScript script;
-    script.answer(mv::IDNO);                 // Ctrl+E: clear the password?
-    script.answer(QDialog::Rejected);        // Ctrl+A: the operator dialog
-    script.answer(QDialog::Rejected);        // Ctrl+M
-    script.answer(mv::IDNO);                 // Ctrl+D
+    script.answer(mv::IDNO);          // Ctrl+E: clear the password?
+    script.answer(QDialog::Rejected); // Ctrl+A: the operator dialog
+    script.answer(QDialog::Rejected); // Ctrl+M
+    script.answer(mv::IDNO);          // Ctrl+D
     QTest::keyClick(FrmOpPower->OpListView, Qt::Key_E, Qt::ControlModifier);
     QTest::keyClick(FrmOpPower->OpListView, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(FrmOpPower->OpListView, Qt::Key_M, Qt::ControlModifier);
@@ -455,7 +450,7 @@ TEST_P(OpPowerTest, TheStoreRoomIsPickedFromTheLookup)
         d->Oplsdedit->setText(QStringLiteral("0002"));
         d->OplsdeditLookup();
         EXPECT_EQ(d->StoreRoomInfo.f_ckbm, QStringLiteral("0002"));
-        int enter = Qt::Key_Return;   // Enter in the list settles the one store room
+        int enter = Qt::Key_Return; // Enter in the list settles the one store room
         d->Link->ListViewKeyDown(d->Link->ListView, enter, Qt::NoModifier);
         EXPECT_FALSE(d->Link->ListVisible());
         // Typing again forgets the pick; OK's focus takes a pick into the field.

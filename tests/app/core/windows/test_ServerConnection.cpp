@@ -61,8 +61,7 @@ protected:
     {
         m_serverRole = m_name + QStringLiteral("_r");
         QString error;
-        EXPECT_TRUE(mvtest::serverAdminExec(QStringLiteral("create role ") + m_serverRole + QStringLiteral(" login nocreatedb"),
-                                            &error))
+        EXPECT_TRUE(mvtest::serverAdminExec(QStringLiteral("create role ") + m_serverRole + QStringLiteral(" login nocreatedb"), &error))
             << error.toStdString();
         return m_serverRole;
     }
@@ -155,7 +154,7 @@ TEST_P(ServerStart, ANewDatabaseIsMadeOnlyFromTheStartPeriodTheUserConfirmed)
 struct WrongEntry {
     const char *name;
     enum { ClosedPort, UnknownUser, NoCreateRight } what;
-    const char *says;       // a piece of the Chinese the user reads
+    const char *says; // a piece of the Chinese the user reads
 };
 
 const WrongEntry kWrongEntries[] = {
@@ -171,15 +170,9 @@ TEST_P(ServerStartFailures, EachFailureIsSaidInChineseAndTheDialogStaysForAnothe
     const WrongEntry &row = mvtest::currentRow(kWrongEntries);
     QString badServer = server, badUser = user;
     switch (row.what) {
-    case WrongEntry::ClosedPort:
-        badServer = QStringLiteral("127.0.0.1:1");
-        break;
-    case WrongEntry::UnknownUser:
-        badUser = QStringLiteral("nobody_here");
-        break;
-    case WrongEntry::NoCreateRight:
-        badUser = roleWithoutCreateDb();
-        break;
+    case WrongEntry::ClosedPort: badServer = QStringLiteral("127.0.0.1:1"); break;
+    case WrongEntry::UnknownUser: badUser = QStringLiteral("nobody_here"); break;
+    case WrongEntry::NoCreateRight: badUser = roleWithoutCreateDb(); break;
     }
     // OK after the company name (through the start period when it is shown).
     const auto pressOk = [](TFrmSetServer *d) {
@@ -191,10 +184,10 @@ TEST_P(ServerStartFailures, EachFailureIsSaidInChineseAndTheDialogStaysForAnothe
         enter(d->edtDWMC);
         enter(d->btnOK);
     };
-    const int tries = 4;   // more than any limit a program might set
+    const int tries = 4; // more than any limit a program might set
     mvtest::DialogScript script;
     QList<bool> openAfterTry;
-    script.always(mv::IDOK);   // the boxes over the dialog
+    script.always(mv::IDOK); // the boxes over the dialog
     onDialog(script, [&](TFrmSetServer *d) {
         for (int i = 0; i < tries; ++i) {
             typeLogin(d, badServer, badUser, QStringLiteral("x"));
@@ -203,8 +196,8 @@ TEST_P(ServerStartFailures, EachFailureIsSaidInChineseAndTheDialogStaysForAnothe
             openAfterTry.append(d->isVisible() && d->result() == 0);
             // The keyboard waits where the fault is (the start period first, when it is
             // asked for).
-            QWidget *expected = !creating && !d->Panel1->isHidden() ? static_cast<QWidget *>(d->speQyn)
-                                : row.what == WrongEntry::UnknownUser ? static_cast<QWidget *>(d->edtPwd)
+            QWidget *expected = !creating && !d->Panel1->isHidden()     ? static_cast<QWidget *>(d->speQyn)
+                                : row.what == WrongEntry::UnknownUser   ? static_cast<QWidget *>(d->edtPwd)
                                 : row.what == WrongEntry::NoCreateRight ? static_cast<QWidget *>(d->edtUser)
                                                                         : d->edtDBServer;
             EXPECT_TRUE(expected->hasFocus()) << "try " << i;
@@ -224,8 +217,8 @@ TEST_P(ServerStartFailures, EachFailureIsSaidInChineseAndTheDialogStaysForAnothe
     for (const mv::DialogRequest &r : script.shown().mid(1)) {
         const QString &t = r.text;
         EXPECT_FALSE(t.contains(QStringLiteral("数据库建立失败"))) << t.toStdString();
-        EXPECT_FALSE(t.contains(QRegularExpression(QStringLiteral("failed|refused|does not exist|timeout"),
-                                                   QRegularExpression::CaseInsensitiveOption)))
+        EXPECT_FALSE(t.contains(
+            QRegularExpression(QStringLiteral("failed|refused|does not exist|timeout"), QRegularExpression::CaseInsensitiveOption)))
             << t.toStdString();
         failures += t.contains(QString::fromUtf8(row.says)) ? 1 : 0;
         confirmations += t.contains(QStringLiteral("请确认启用期")) ? 1 : 0;

@@ -16,7 +16,10 @@ struct BoxCase {
     int boxIcon;
 };
 
-void PrintTo(const BoxCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BoxCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class UserMessageBoxes : public ::testing::TestWithParam<BoxCase> {};
 
