@@ -24,66 +24,8 @@
 #include <QDir>
 #include <cstdio>
 #include <jpeglib.h>
-#include <xlsxwriter.h>
 
 namespace archivetest {
-
-const QString ArchiveDbTest::kPeriod = QStringLiteral("202301");
-const QString ArchiveDbTest::kTable = QStringLiteral("tb202301_clda");
-
-void ArchiveDbTest::BeforeOpen()
-{
-    m_tmp.emplace(path(QStringLiteral("tmp")));
-}
-
-void ArchiveDbTest::SetUp()
-{
-    apptest::ProgramDbTest::SetUp();
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    createProgramDatabase(kPeriod, QStringLiteral("20230101"));
-    LoadSysParams();
-    g_sCurPeriod = kPeriod;
-    logInAdministrator();
-    ArchivePeriod = kPeriod;
-}
-
-void ArchiveDbTest::TearDown()
-{
-    FreePOSDM();
-    ArchivePeriod.clear();
-    CodeOverwriteConfirmed = false;
-    m_tmp.reset();
-    apptest::ProgramDbTest::TearDown();
-}
-
-void ArchiveDbTest::addMaterial(const QString &code, const QString &name, int level, int leaf)
-{
-    main().run(QStringLiteral("insert into ") + kTable + QStringLiteral(" (f_clbm, f_clmc, f_cltm, f_jb, f_mj) values (?, ?, '', ?, ?)"),
-               {code, name, level, leaf});
-}
-
-QString ArchiveDbTest::levelAndLeaf(const QString &code)
-{
-    TDataSet q(&main());
-    q.open(QStringLiteral("select f_jb, f_mj from ") + kTable + QStringLiteral(" where f_clbm = ?"), {code});
-    if (q.isEmpty())
-        return QString();
-    return q.text(0) + QLatin1Char('/') + q.text(1);
-}
-
-void ArchiveDbTest::addPeriodTotal(const QString &code, const QString &column, double value)
-{
-    main().run(QStringLiteral("insert into tb202301_clyhj (f_ckbm, f_cwbm, f_clbm, ") + column
-                   + QStringLiteral(") values ('01', '', ?, ?)"),
-               {code, value});
-}
-
-void ArchiveDbTest::setScheme(const QString &scheme)
-{
-    SetSysParam(QStringLiteral("CLJB"), scheme, main());
-    g_sMaterialLevels = scheme;
-}
 
 QTreeWidgetItem *findTreeNode(QTreeWidgetItem *root, const QString &code)
 {
@@ -164,26 +106,6 @@ QStringList pressCtrl(QWidget *widget, Qt::Key key, int answer)
     return script.texts();
 }
 
-void writeWorkbook(const QString &path, const QList<QVariantList> &rows)
-{
-    const QByteArray file = path.toLocal8Bit();
-    lxw_workbook *book = workbook_new(file.constData());
-    ASSERT_NE(book, nullptr);
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QVariant &v = rows[r][c];
-            if (v.isNull())
-                continue;
-            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), v.toDouble(), nullptr);
-            else
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
-        }
-    }
-    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
-}
-
 void writeJpeg(const QString &path, const QImage &image, int quality)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -208,24 +130,6 @@ void writeJpeg(const QString &path, const QImage &image, int quality)
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     std::fclose(out);
-}
-
-QVariantList materialCaptions()
-{
-    QVariantList row;
-    for (const QString &c : g_slMaterialImportCaptions)
-        row.append(c);
-    return row;
-}
-
-QVariantList materialRow(const QString &code, const QString &name, const QMap<int, QVariant> &cells)
-{
-    QVariantList row(21);
-    row[0] = code.isNull() ? QVariant() : QVariant(code);
-    row[2] = name.isNull() ? QVariant() : QVariant(name);
-    for (auto it = cells.begin(); it != cells.end(); ++it)
-        row[it.key() - 1] = it.value();
-    return row;
 }
 
 void clickAwayFromCellEditor(TOpeningEntryWindow *window, QWidget *field, int gridColumn)

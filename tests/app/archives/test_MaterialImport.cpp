@@ -1,5 +1,5 @@
 // The material import from .xlsx workbooks on a real database of each kind.
-#include "ArchiveTestSupport.h"
+#include "ArchiveServiceSupport.h"
 
 #include "fun_MaterialImport.h"
 

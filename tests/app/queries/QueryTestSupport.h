@@ -6,7 +6,7 @@
 #include "dmd_DataModule.h"
 #include "fun_DetailQueries.h"
 #include "fun_SQLPublic.h"
-#include "fun_SearchPublic.h"
+#include "fun_SearchHelpers.h"
 #include "var_GlobeUnit.h"
 
 #include <QStringList>

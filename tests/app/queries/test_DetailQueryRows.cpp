@@ -5,7 +5,7 @@
 
 #include "fun_DetailQueries.h"
 #include "fun_SQLPublic.h"
-#include "fun_SearchPublic.h"
+#include "fun_SearchHelpers.h"
 #include "var_GlobeUnit.h"
 
 #include <algorithm>

@@ -1,8 +1,6 @@
 // The statement builders on text and bound values: periods to SELECTs, each clause form,
 // code lists and ranges, the operator's store-room rule, the presets and their wrappers,
 // the category codes, and the two-per-line condition memo.
-#include "TestHarness.h"
-
 #include "QueryTestSupport.h"
 
 #include "fun_DetailQueries.h"

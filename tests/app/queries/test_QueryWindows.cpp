@@ -9,6 +9,7 @@
 #include "frm_QueryPairs.h"
 #include "frm_chooseUnit.h"
 #include "fun_QuerySeams.h"
+#include "fun_SearchPublic.h"
 #include "fun_WindowOpeners.h"
 
 #include <QCheckBox>
