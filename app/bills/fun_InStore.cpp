@@ -6,6 +6,7 @@
 #include "fun_BillShare.h"
 #include "BulkStatement.h"
 #include "fun_PublicUnit.h"
+#include "NativeRead.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
 
@@ -115,17 +116,24 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     // of it runs through the whole list of cases.
     constexpr int kLookupChunk = 500;
     constexpr int kChunk = 50;
+    // Straight from the database library, the chunks as one series: through Qt's variants
+    // the lookup took longer than the rest of the prices' work.
+    QList<TNativeRead::Statement> lookups;
     for (qsizetype from = 0; from < order.size(); from += kLookupChunk) {
         const qsizetype n = std::min<qsizetype>(kLookupChunk, order.size() - from);
-        QVariantList codes;
+        TNativeRead::Statement s;
         for (qsizetype i = from; i < from + n; ++i)
-            codes.append(prices[order[i]].first);
-        QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where f_clbm in (")
-                                     + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
-                                 codes);
+            s.values.append(prices[order[i]].first);
+        s.sql = QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where f_clbm in (")
+                + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        lookups.append(s);
+    }
+    {
+        TNativeRead q(conn, lookups);
         while (q.next()) {
-            stored[mv::compareKey(q.value(0).toString(), conn.kind())].append(q.value(0).toString());
-            storedPrices[q.value(0).toString()].append(q.value(1));
+            const QString code = q.text(0);
+            stored[mv::compareKey(code, conn.kind())].append(code);
+            storedPrices[code].append(q.value(1));
         }
     }
     for (const QString &key : order) {

@@ -170,23 +170,14 @@ private:
     QList<TPart> m_parts;
 };
 
-// Whether every line of each period is dated after every line and the opening of the periods
-// before it (dates of eight digits, none missing): then the periods' lines, each ordered
-// alone, stand in the order of all of them ordered together. Judged from the dates of all
-// lines of the periods' tables, which their indexes give at once.
-bool PeriodsApart(mv::Connection &conn, const QStringList &periods, const QStringList &starts)
+} // namespace
+
+// Every line of each period dated after every line and the opening of the periods before it
+// (dates of eight digits, none missing): then the periods' lines, each ordered alone, stand in
+// the order of all of them ordered together. Judged from the dates of all lines of the
+// periods' tables, which their indexes give at once.
+bool GoodsLedgerPeriodsApart(mv::Connection &conn, const QStringList &periods, const QStringList &starts)
 {
-    QStringList parts;
-    for (int i = 0; i < periods.size(); ++i)
-        for (const TLedgerKind &k : kKinds) {
-            if (k.flag == 4 || k.flag == 6)
-                continue; // the same table as the kind before
-            const QString table = mv::periodTable(periods[i], QLatin1String(k.suffix).mid(1));
-            const QString date = QLatin1String(k.date);
-            parts.append(QStringLiteral("select %1, min(%2), max(%2), (select count(*) from %3 where %2 is null) from %3")
-                             .arg(QString::number(i), date, table));
-        }
-    QList<QString> low = starts, high = starts;
     auto plainDate = [](const QString &d) {
         if (d.size() != 8)
             return false;
@@ -198,24 +189,45 @@ bool PeriodsApart(mv::Connection &conn, const QStringList &periods, const QStrin
     for (const QString &d : starts)
         if (!plainDate(d))
             return false;
+    // Both ends of every table's dates, each the first row of its date index: an aggregate
+    // per end took the server longer to plan than to run. Empty dates sort first ascending on
+    // the file database and first descending on the server, so a table holding a line without
+    // a date gives that empty date at one of its ends.
+    const bool server = conn.kind() == mv::DbKind::SqlServer;
+    QStringList parts;
+    for (int i = 0; i < periods.size(); ++i)
+        for (const TLedgerKind &k : kKinds) {
+            if (k.flag == 4 || k.flag == 6)
+                continue; // the same table as the kind before
+            const QString table = mv::periodTable(periods[i], QLatin1String(k.suffix).mid(1));
+            const QString date = QLatin1String(k.date);
+            for (const QLatin1String order : {QLatin1String(""), QLatin1String(" desc")}) {
+                const QString probe = QStringLiteral("select %1 as i, %2 as d from %3 order by %2%4 limit 1")
+                                          .arg(QString::number(i), date, table, order);
+                // The file database takes no ordered part of a union but as a subquery.
+                parts.append(server ? QLatin1Char('(') + probe + QLatin1Char(')')
+                                    : QStringLiteral("select * from (") + probe + QStringLiteral(") p") + QString::number(parts.size()));
+            }
+        }
+    QList<QString> low = starts, high = starts;
     QSqlQuery q = conn.query(parts.join(QStringLiteral(" union all ")));
     while (q.next()) {
         const int i = q.value(0).toInt();
-        if (q.value(3).toLongLong() > 0)
-            return false;
         if (q.isNull(1))
-            continue; // no lines
-        const QString first = q.value(1).toString(), last = q.value(2).toString();
-        if (!plainDate(first) || !plainDate(last))
+            return false; // a line without a date
+        const QString d = q.value(1).toString();
+        if (!plainDate(d))
             return false;
-        low[i] = std::min(low[i], first);
-        high[i] = std::max(high[i], last);
+        low[i] = std::min(low[i], d);
+        high[i] = std::max(high[i], d);
     }
     for (int i = 1; i < periods.size(); ++i)
         if (!(high[i - 1] < low[i]))
             return false;
     return true;
 }
+
+namespace {
 
 // Kinds 1, 3 and 5 add to the stock.
 bool IsIncrease(int kind)
@@ -327,7 +339,7 @@ void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c,
     // keeps in memory, where one sort of all the lines of a year would go to disk. The server
     // runs each period's statement while the lines of the one before are taken.
     QList<TNativeRead::Statement> statements;
-    if (c.periods.size() > 1 && PeriodsApart(conn, c.periods, starts)) {
+    if (c.periods.size() > 1 && GoodsLedgerPeriodsApart(conn, c.periods, starts)) {
         for (const QString &p : c.periods) {
             TNativeRead::Statement s;
             s.sql = b.sql(p, s.values);

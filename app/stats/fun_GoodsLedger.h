@@ -60,6 +60,10 @@ TLedgerGrid FillGoodsLedgerGrid(const QList<TGoodsLedgerLine> &lines, const QStr
 TLedgerGrid BuildGoodsLedgerGrid(mv::Connection &conn, const TGoodsLedgerConditions &conditions, QString &currentCode,
                                  const std::function<bool(const QString &)> &isLeaf, const QString &year, bool negativePrice);
 
+// Whether the dates of the periods' lines (with their start dates, "YYYYMMDD") lie apart, each
+// period's all before the next one's; false where a line has no date or a date of another form.
+bool GoodsLedgerPeriodsApart(mv::Connection &conn, const QStringList &periods, const QStringList &starts);
+
 // The caption of the bill query a row of the kind opens (kinds 1 to 6); empty for others.
 QString GoodsLedgerQueryCaption(int kind);
 

@@ -350,24 +350,40 @@ struct LineChange {
     const char *name;
     std::function<void(TInStoreRecords &)> change;
     QStringList written; // "d<line>" deleted, "i<line>" inserted, "u<line>" updated, sorted
+    QStringList prices;  // materials whose last price is written, sorted
 };
 
 const QList<LineChange> &lineChanges()
 {
     static const QList<LineChange> c = {
-        {"unchanged", [](TInStoreRecords &) {}, {}},
-        {"one_line", [](TInStoreRecords &r) { r.GetItem(2)->f_bzsl = 0.7; }, {QStringLiteral("d2"), QStringLiteral("i2")}},
-        {"one_remark", [](TInStoreRecords &r) { r.GetItem(4)->f_bz = QStringLiteral("改"); }, {QStringLiteral("d4"), QStringLiteral("i4")}},
+        {"unchanged", [](TInStoreRecords &) {}, {}, {}},
+        {"one_line",
+         [](TInStoreRecords &r) { r.GetItem(2)->f_bzsl = 0.7; },
+         {QStringLiteral("d2"), QStringLiteral("i2")},
+         {}}, // not the last line of its material
+        {"one_remark",
+         [](TInStoreRecords &r) { r.GetItem(4)->f_bz = QStringLiteral("改"); },
+         {QStringLiteral("d4"), QStringLiteral("i4")},
+         {}},
         {"every_line",
          [](TInStoreRecords &r) {
              for (int i = 0; i < r.GetCount(); ++i)
                  r.GetItem(i)->f_je += 0.01;
          },
-         {"d0", "d1", "d2", "d3", "d4", "d5", "i0", "i1", "i2", "i3", "i4", "i5"}},
+         {"d0", "d1", "d2", "d3", "d4", "d5", "i0", "i1", "i2", "i3", "i4", "i5"},
+         {}},
+        {"every_price",
+         [](TInStoreRecords &r) {
+             for (int i = 0; i < r.GetCount(); ++i)
+                 r.GetItem(i)->f_dj += 0.5;
+         },
+         {"d0", "d1", "d2", "d3", "d4", "d5", "i0", "i1", "i2", "i3", "i4", "i5"},
+         {"001", "002", "003"}},
         {"line_added",
          [](TInStoreRecords &r) { *r.Add() = BillDbTest::inLine("B0", "20230106", "02", "", "003", "", 1.1, 0.3); },
-         {QStringLiteral("i6")}},
-        {"line_dropped", [](TInStoreRecords &r) { r.Delete(5); }, {QStringLiteral("d5")}},
+         {QStringLiteral("i6")},
+         {QStringLiteral("003")}},
+        {"line_dropped", [](TInStoreRecords &r) { r.Delete(5); }, {QStringLiteral("d5")}, {QStringLiteral("003")}},
     };
     return c;
 }
@@ -439,6 +455,48 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
         return out;
     };
     EXPECT_EQ(lines("B0"), lines("B9"));
+}
+
+// A save writes the last price only of the materials whose price it changes; every material
+// keeps, to the bit, the price of its last line.
+TEST_P(BillLineChanges, OnlyTheLastPricesThatChangeAreWritten)
+{
+    saveFirstBills();
+    if (HasFatalFailure())
+        return;
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clda"));
+    main().run(QStringLiteral("create table mv_prices (m varchar(20))"));
+    if (kind() == mv::DbKind::Jet) {
+        main().run(QStringLiteral("create trigger mv_price after update of f_zhjj on ") + table
+                   + QStringLiteral(" begin insert into mv_prices values (new.f_clbm); end"));
+    } else {
+        main().run(QStringLiteral("create or replace function mv_price() returns trigger language plpgsql as $$ begin "
+                                  "insert into mv_prices values (new.f_clbm); return new; end $$"));
+        main().run(QStringLiteral("create trigger mv_price after update of f_zhjj on ") + table
+                   + QStringLiteral(" for each row execute function mv_price()"));
+    }
+    TInStoreRecords r = firstBill("B0");
+    change().change(r);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false).ok());
+    QStringList written;
+    QSqlQuery q = main().query(QStringLiteral("select m from mv_prices"));
+    while (q.next())
+        written << q.value(0).toString().trimmed();
+    written.sort();
+    EXPECT_EQ(written, change().prices);
+
+    QHash<QString, double> last;
+    for (int i = 0; i < r.GetCount(); ++i) {
+        double price = 0;
+        if (InStoreUnitPrice(*r.GetItem(i), &price))
+            last[r.GetItem(i)->f_clbm] = price;
+    }
+    ASSERT_EQ(last.size(), 3);
+    for (auto it = last.cbegin(); it != last.cend(); ++it) {
+        const double stored =
+            main().scalar(QStringLiteral("select f_zhjj from ") + table + QStringLiteral(" where f_clbm=?"), {it.key()}).toDouble();
+        EXPECT_EQ(QString::number(stored, 'g', 17), QString::number(it.value(), 'g', 17)) << qPrintable(it.key());
+    }
 }
 
 // A save writes only the totals rows whose figures change: a bill saved again unchanged, or

@@ -580,6 +580,67 @@ TEST_P(Ledgers, LinesOfOneDateAndKindStandInTheirStoredOrder)
     }
 }
 
+// The periods are read apart only where every line of each period stands after every line
+// and the start of the periods before it; a line with an empty date or a date of another form
+// keeps them together.
+TEST_P(Ledgers, PeriodsAreApartOnlyWhereTheirLinesDoNotOverlap)
+{
+    randomRun(0); // three periods, each with its opening only
+    if (HasFatalFailure())
+        return;
+    struct Line {
+        int period;
+        const char *table, *dateColumn, *date;
+    };
+    // The columns a line of each table needs beside its date, with their values.
+    const QHash<QString, QPair<QString, QString>> rest = {
+        {QStringLiteral("clrk"), {QStringLiteral("f_bmbm,f_gysbm,f_ckbm,f_cwbm,f_bzsl,f_je"), QStringLiteral("'01','S1','01','A',1,1")}},
+        {QStringLiteral("clck"),
+         {QStringLiteral("f_bmbm,f_cklxbm,f_ckbm,f_cwbm,f_bzsl,f_dj,f_cb"), QStringLiteral("'01',0,'01','A',1,1,1")}},
+        {QStringLiteral("clsy"), {QStringLiteral("f_sylx,f_ckbm,f_cwbm,f_bzsl,f_je"), QStringLiteral("0,'01','A',1,1")}},
+        {QStringLiteral("clyk"), {QStringLiteral("f_yrck,f_ycck,f_yrcw,f_yccw,f_bzsl,f_je"), QStringLiteral("'01','02','A','A',1,1")}}};
+    struct Case {
+        const char *name;
+        QList<Line> lines;
+        bool apart;
+    };
+    const Case cases[] = {
+        {"the fixture's lines", {}, true},
+        {"each kind in its own period",
+         {{0, "clrk", "f_rkrq", "20230110"},
+          {1, "clck", "f_ckrq", "20230215"},
+          {1, "clsy", "f_syrq", "20230201"},
+          {2, "clyk", "f_ykrq", "20230320"}},
+         true},
+        {"before its own start, after the period before", {{0, "clrk", "f_rkrq", "20230110"}, {1, "clck", "f_ckrq", "20230131"}}, true},
+        {"an in-store line dated in the next period", {{0, "clrk", "f_rkrq", "20230215"}}, false},
+        {"a move dated before the last line of the period before",
+         {{1, "clck", "f_ckrq", "20230215"}, {2, "clyk", "f_ykrq", "20230210"}},
+         false},
+        {"a loss dated on the next period's start", {{1, "clsy", "f_syrq", "20230301"}, {2, "clrk", "f_rkrq", "20230301"}}, false},
+        {"an empty date", {{1, "clsy", "f_syrq", "20230210"}, {1, "clsy", "f_syrq", ""}}, false},
+        {"an empty date in the last period", {{2, "clyk", "f_ykrq", ""}}, false},
+        {"a date of another form", {{0, "clck", "f_ckrq", "2023013X"}}, false},
+    };
+    const QStringList starts = LedgerPeriodStartDates(main(), kPeriods);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int n = 0;
+        for (const Line &l : c.lines)
+            main().run(QStringLiteral("insert into tb%1_%2(%3,f_clbm,f_djh,f_dnxh,%4) values(%5,'001','VX',%6,%7)")
+                           .arg(kPeriods[l.period], QLatin1String(l.table), QLatin1String(l.dateColumn),
+                                rest.value(QLatin1String(l.table)).first, QStringLiteral("'%1'").arg(QLatin1String(l.date)))
+                           .arg(++n)
+                           .arg(rest.value(QLatin1String(l.table)).second));
+        EXPECT_EQ(GoodsLedgerPeriodsApart(main(), kPeriods, starts), c.apart);
+        for (const QString &p : kPeriods)
+            for (const char *t : {"clrk", "clck", "clsy", "clyk"})
+                main().run(QStringLiteral("delete from tb%1_%2 where f_djh = 'VX'").arg(p, QLatin1String(t)));
+    }
+    // A period without a start date of eight digits keeps them together.
+    EXPECT_FALSE(GoodsLedgerPeriodsApart(main(), kPeriods, {starts[0], QString(), starts[2]}));
+}
+
 TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
 {
     // Daily payables of three periods for two departments and three suppliers.
