@@ -240,11 +240,11 @@ void TBulkStatement::execServer(QList<QStringList> *rows)
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+    const QString code = QString::fromLatin1(state ? state : ""); // taken before the result goes
     const bool broken = PQstatus(m_pg) == CONNECTION_BAD;
     PQclear(result);
     m_conn.failStatement(QSqlError(broken ? text : QString(), broken ? QString() : text,
-                                   broken ? QSqlError::ConnectionError : QSqlError::StatementError,
-                                   QString::fromLatin1(state ? state : "")),
+                                   broken ? QSqlError::ConnectionError : QSqlError::StatementError, code),
                          m_sql);
 }
 
