@@ -44,7 +44,7 @@ TStatConditionRow ItemNumber()
 {
     return {QStringLiteral("Clhh"), QStringLiteral("材料货号："), TStatPicker::None, QString()};
 }
-TStatConditionRow Specification()
+TStatConditionRow SizeAndModel()
 {
     return {QStringLiteral("ggxh"), QStringLiteral("规格型号："), TStatPicker::None, QString()};
 }

@@ -53,7 +53,7 @@ TStatConditionRow Position();
 TStatConditionRow MaterialCode();
 TStatConditionRow MaterialName();
 TStatConditionRow ItemNumber();
-TStatConditionRow Specification();
+TStatConditionRow SizeAndModel();
 TStatConditionRow Batch();
 } // namespace statrows
 

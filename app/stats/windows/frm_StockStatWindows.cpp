@@ -117,7 +117,7 @@ void TfrmStoreSearch::Print(int mode)
 TfrmJCCStatCondition::TfrmJCCStatCondition(QWidget *parent)
     : TfrmStatCondition(QStringLiteral("材料进出存统计查询条件"),
                         {statrows::StoreCode(), statrows::StoreName(), statrows::Position(), statrows::MaterialCode(),
-                         statrows::MaterialName(), statrows::ItemNumber(), statrows::Specification()},
+                         statrows::MaterialName(), statrows::ItemNumber(), statrows::SizeAndModel()},
                         true, parent)
 {
     SetRowEnabled(QStringLiteral("Cwbm"), g_bUsePosition);
