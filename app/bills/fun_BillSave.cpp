@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "dmd_DataModule.h"
 #include "BulkStatement.h"
+#include "CopyRows.h"
 #include "NativeRead.h"
 #include "fun_BillShare.h"
 #include "fun_StockPosting.h"
@@ -261,6 +262,20 @@ void InsertBillRows(mv::Connection &conn, const QString &table, const QStringLis
     // A bill's rows go in with its postings or not at all.
     if (!conn.inTransaction())
         throw mv::DbError(QStringLiteral("bill rows written outside a transaction [") + table + QLatin1Char(']'));
+    if (rows.isEmpty())
+        return;
+    // The server takes many rows fastest as one stream; the file database's own statements
+    // are as fast as its writing.
+    if (TCopyRows::available(conn)) {
+        TCopyRows copy(conn, table, columns);
+        for (const QVariantList &row : rows) {
+            for (const QVariant &v : row)
+                copy.add(v);
+            copy.endRow();
+        }
+        copy.finish();
+        return;
+    }
     const QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     const QString head = QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(','))
                          + QStringLiteral(") values ");

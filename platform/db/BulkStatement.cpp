@@ -6,8 +6,57 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <charconv>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+
+void mvnative::appendServerDouble(QByteArray &out, double value)
+{
+    // Qt's driver sends a negative zero as "0": the server then stores a positive one.
+    if (value == 0) {
+        out.append('0');
+        return;
+    }
+    char text[32];
+    out.append(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr - text);
+}
+
+void mvnative::appendServerInt(QByteArray &out, qint64 value)
+{
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr - text);
+}
+
+bool mvnative::appendServerText(QByteArray &out, const QVariant &value)
+{
+    const int type = value.metaType().id();
+    if (type == QMetaType::QString) {
+        out.append(static_cast<const QString *>(value.constData())->toUtf8());
+        return true;
+    }
+    if (value.isNull())
+        return false;
+    switch (type) {
+    case QMetaType::Double:
+    case QMetaType::Float: appendServerDouble(out, value.toDouble()); break;
+    case QMetaType::Int:
+    case QMetaType::LongLong: appendServerInt(out, value.toLongLong()); break;
+    case QMetaType::Bool: out.append(value.toBool() ? "true" : "false"); break;
+    case QMetaType::QByteArray: out.append("\\x").append(value.toByteArray().toHex()); break;
+    default: out.append(value.toString().toUtf8());
+    }
+    return true;
+}
+
+QSqlError mvnative::serverError(PGconn *pg, const PGresult *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+    const bool broken = PQstatus(pg) == CONNECTION_BAD;
+    return QSqlError(broken ? text : QString(), broken ? QString() : text, broken ? QSqlError::ConnectionError : QSqlError::StatementError,
+                     QString::fromLatin1(state ? state : ""));
+}
 
 namespace {
 
@@ -128,8 +177,9 @@ void TBulkStatement::add(const QString &value)
 void TBulkStatement::add(double value)
 {
     if (m_pg) {
-        // Seventeen significant digits give back the same double.
-        addText(QByteArray::number(value, 'g', 17));
+        QByteArray text;
+        mvnative::appendServerDouble(text, value);
+        addText(text);
         return;
     }
     if (!m_stmt) {
@@ -142,7 +192,9 @@ void TBulkStatement::add(double value)
 void TBulkStatement::add(int value)
 {
     if (m_pg) {
-        addText(QByteArray::number(value));
+        QByteArray text;
+        mvnative::appendServerInt(text, value);
+        addText(text);
         return;
     }
     if (!m_stmt) {
@@ -155,21 +207,10 @@ void TBulkStatement::add(int value)
 void TBulkStatement::add(const QVariant &value)
 {
     if (m_pg) {
-        // As the connection binds it (mv::bindable): a null text is an empty one.
-        const int type = value.metaType().id();
-        if (type == QMetaType::QString)
-            add(*static_cast<const QString *>(value.constData()));
-        else if (value.isNull()) {
-            m_texts.emplace_back();
-            m_nulls.push_back(true);
-        } else if (type == QMetaType::Double || type == QMetaType::Float)
-            add(value.toDouble());
-        else if (type == QMetaType::Bool)
-            addText(value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
-        else if (type == QMetaType::QByteArray)
-            addText(QByteArrayLiteral("\\x") + value.toByteArray().toHex());
-        else
-            add(value.toString());
+        QByteArray text;
+        const bool null = !mvnative::appendServerText(text, value);
+        m_texts.push_back(text);
+        m_nulls.push_back(null);
         return;
     }
     if (!m_stmt) {
@@ -235,17 +276,9 @@ void TBulkStatement::execServer(QList<QStringList> *rows)
         PQclear(result);
         return;
     }
-    // The server's words alone (its full message quotes the statement), its SQLSTATE as the
-    // code the connection classifies; a broken connection has only the client library's.
-    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
-    const QString code = QString::fromLatin1(state ? state : ""); // taken before the result goes
-    const bool broken = PQstatus(m_pg) == CONNECTION_BAD;
+    const QSqlError error = mvnative::serverError(m_pg, result); // taken before the result goes
     PQclear(result);
-    m_conn.failStatement(QSqlError(broken ? text : QString(), broken ? QString() : text,
-                                   broken ? QSqlError::ConnectionError : QSqlError::StatementError, code),
-                         m_sql);
+    m_conn.failStatement(error, m_sql);
 }
 
 void TBulkStatement::exec()

@@ -6,8 +6,13 @@
 
 #include <QByteArray>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QString>
+#include <QVariant>
 #include <initializer_list>
+
+struct pg_conn;
+struct pg_result;
 
 namespace mvnative {
 
@@ -28,5 +33,18 @@ Handle *driverHandle(mv::Connection &conn, std::initializer_list<const char *> t
 // A statement's "?" marks as the server numbers them ($1, $2, ...); marks inside quoted
 // texts or names are left alone.
 QByteArray numberedMarks(const QString &sql);
+
+// What the server stores from a value sent as text, as the connection's own binding stores it
+// (a null text is an empty one): appends the text to out and returns true, or returns false
+// for SQL NULL. A double goes with seventeen significant digits, which give back its bits;
+// a negative zero as "0", as Qt's driver sends it.
+bool appendServerText(QByteArray &out, const QVariant &value);
+void appendServerDouble(QByteArray &out, double value);
+void appendServerInt(QByteArray &out, qint64 value);
+
+// A failed statement or stream of the server as the connection classifies it: the server's
+// words alone (its full message quotes the statement) with its SQLSTATE; a broken connection
+// has only the client library's words.
+QSqlError serverError(pg_conn *pg, const pg_result *result);
 
 } // namespace mvnative

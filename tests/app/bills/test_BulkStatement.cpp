@@ -1,13 +1,20 @@
 // The bulk statements that write bill lines and totals store what the connection's own
 // binding stores, value for value, on both database kinds: texts of every kind of character
 // (on the file database to the byte), empty and null texts, doubles to the bit, whole numbers
-// and SQL NULL.
+// and SQL NULL. A bill's rows (on the server a stream of rows) store what the statements
+// store, and fail as they fail.
 #include "BillTestSupport.h"
 
 #include "Database.h"
 #include "BulkStatement.h"
+#include "DesktopSupport.h"
+#include "ServiceHarness.h"
+#include "fun_BillSave.h"
+#include "fun_InStore.h"
 
 #include <QSqlQuery>
+#include <cfloat>
+#include <climits>
 #include <cstring>
 
 using billtest::BillDbTest;
@@ -70,6 +77,154 @@ TEST_P(BulkStatement, AFailureIsTheDatabasesClassifiedError)
     } catch (const mv::DbError &e) {
         EXPECT_EQ(e.failure(), mv::DbFailure::Constraint);
     }
+}
+
+// Values that the stream's text form must carry unchanged: its own escapes and markers in
+// texts, texts of several scripts with trailing blanks, empty beside null, doubles at their
+// edges (a negative zero is stored as the statements store it), whole numbers at theirs.
+QList<QVariantList> hostileRows()
+{
+    const QString longText = QString(120, QChar(0x6750)) + QStringLiteral("\\t\t\n") + QString(100, QLatin1Char('x'))
+                             + QStringLiteral("  ");
+    return {
+        {QStringLiteral("材料 甲  "), -0.0, 0, qint64(0)},
+        {QStringLiteral("back\\slash \\N \\. end\\"), 1e-310, INT_MAX, qint64(LLONG_MAX)},
+        {QStringLiteral("tab\tnew\nline\rreturn\r\n"), 0.1 + 0.2, INT_MIN, qint64(LLONG_MIN)},
+        {QStringLiteral("\\N"), DBL_MAX, -1, QVariant()},
+        {QStringLiteral("\\."), -DBL_MAX, 1, qint64(-1)},
+        {QStringLiteral("quote ' and \" and ;--"), DBL_MIN, 2, qint64(2)},
+        {QString(QLatin1String("")), 4.9406564584124654e-324, 3, qint64(3)},
+        {QString(), 12.369999999999999, QVariant(), qint64(4)},
+        {QVariant(), QVariant(), 5, qint64(5)},
+        {QString::fromUtf8("😀 多文字\x01\x1f x"), -1e-5, 6, qint64(6)},
+        {longText, 1e21, 7, qint64(7)},
+        // The statements send texts as C strings: the text ends at a NUL.
+        {QStringLiteral("before") + QChar(0) + QStringLiteral("after"), 33.5939483642578125, 8, qint64(8)},
+    };
+}
+
+QList<QVariantList> storedRows(mv::Connection &conn, const QString &table)
+{
+    const QString text = conn.kind() == mv::DbKind::Jet ? QStringLiteral("hex(t)") : QStringLiteral("t");
+    QSqlQuery q = conn.query(QStringLiteral("select k, ") + text + QStringLiteral(", d, i, b, t is null, d is null from ") + table
+                             + QStringLiteral(" order by k"));
+    QList<QVariantList> rows;
+    while (q.next())
+        rows.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6)});
+    return rows;
+}
+
+TEST_P(BulkStatement, BillRowsStoreWhatTheStatementsStore)
+{
+    const bool file = kind() == mv::DbKind::Jet;
+    const QList<QVariantList> rows = hostileRows();
+    for (const char *table : {"mv_by_statement", "mv_by_rows"})
+        main().run(QStringLiteral("create table ") + QString::fromLatin1(table)
+                   + QStringLiteral(" (k int primary key, t varchar(400), d float, i int, b bigint)"));
+    const QStringList columns = {QStringLiteral("k"), QStringLiteral("t"), QStringLiteral("d"), QStringLiteral("i"), QStringLiteral("b")};
+    QList<QVariantList> numbered;
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        numbered.append(QVariantList{int(r)} + rows[r]);
+    mv::Transaction tx(main());
+    TBulkStatement statement(main(), QStringLiteral("insert into mv_by_statement (k, t, d, i, b) values (?, ?, ?, ?, ?)"));
+    for (const QVariantList &row : numbered)
+        statement.exec(row);
+    InsertBillRows(main(), QStringLiteral("mv_by_rows"), columns, numbered);
+    tx.commit();
+    const QList<QVariantList> expected = storedRows(main(), QStringLiteral("mv_by_statement"));
+    const QList<QVariantList> stored = storedRows(main(), QStringLiteral("mv_by_rows"));
+    ASSERT_EQ(expected.size(), rows.size());
+    ASSERT_EQ(stored.size(), rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(QStringLiteral("row %1").arg(r).toStdString());
+        for (int c : {1, 3, 4, 5, 6}) {
+            EXPECT_EQ(stored[r][c].toString(), expected[r][c].toString()) << "column " << c;
+            EXPECT_EQ(stored[r][c].isNull(), expected[r][c].isNull()) << "column " << c;
+        }
+        const double a = expected[r][2].toDouble(), b = stored[r][2].toDouble();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a << " " << b;
+    }
+    // Read back as stored: a double to its bit, a text to its last character.
+    EXPECT_EQ(stored[2][2].toDouble(), 0.1 + 0.2);
+    if (!file) {
+        EXPECT_EQ(stored[1][1].toString(), rows[1][0].toString());
+        EXPECT_EQ(stored[2][1].toString(), rows[2][0].toString());
+        EXPECT_EQ(stored[10][1].toString(), rows[10][0].toString());
+        EXPECT_EQ(stored[11][1].toString(), QStringLiteral("before"));
+    }
+}
+
+// A bill's rows refused or cut off halfway fail as the statements fail: the kind of failure
+// the user's message is chosen by.
+TEST_P(BulkStatement, BillRowsFailAsStatementsFail)
+{
+    TInStoreRecords in;
+    *in.Add() = inLine(QStringLiteral("R0001"), "20230110", "01", "A", "001", "P1", 1, 10);
+    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    const QStringList columns = QStringLiteral("f_rkrq,f_bmbm,f_gysbm,f_clbm,f_ckbm,f_cwbm,f_djh,f_dnxh,f_scbz").split(QLatin1Char(','));
+    auto rowsOf = [](const QString &number) {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 300; ++i)
+            rows.append({QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"),
+                         QStringLiteral("01"), QStringLiteral("A"), number, i, QStringLiteral("0")});
+        return rows;
+    };
+    const QString holdersRow = QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_gysbm,f_clbm,f_ckbm,f_cwbm,f_djh,f_dnxh,"
+                                              "f_scbz) values('20230110','01','S1','001','01','A',?,0,'0')");
+    {
+        // A second live bill of one compared number.
+        mv::Transaction tx(main());
+        try {
+            InsertBillRows(main(), QStringLiteral("tb202301_clrk"), columns, rowsOf(QStringLiteral("r0001 ")));
+            ADD_FAILURE() << "a second live bill of one number was written";
+        } catch (const mv::DbError &e) {
+            EXPECT_EQ(e.failure(), mv::DbFailure::Constraint);
+            EXPECT_TRUE(e.message().contains(QLatin1String("ux_tb202301_clrk_live"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 1);
+    if (kind() != mv::DbKind::SqlServer)
+        return;
+    // The session ends while its rows wait for another desktop's row of the same number.
+    const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    mv::DbFailure failure = mv::DbFailure::Other;
+    {
+        mv::Transaction tx(main());
+        apptest::HoldingDesktop other(
+            databaseName(), self, [&](mv::Connection &conn) { conn.run(holdersRow, {QStringLiteral("X0001")}); },
+            [&](mv::Connection &) { mvtest::ServerGone gone(databaseName(), self); });
+        try {
+            InsertBillRows(main(), QStringLiteral("tb202301_clrk"), columns, rowsOf(QStringLiteral("X0001")));
+        } catch (const mv::DbError &e) {
+            failure = e.failure();
+        }
+        const QString otherError = other.finish();
+        EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    }
+    EXPECT_EQ(failure, mv::DbFailure::ConnectionLost);
+}
+
+// Another desktop writes a live bill of the number after this save found it free: the save
+// waits for it, then says the number is in use, having written nothing.
+TEST_P(BulkStatement, ANumberTakenWhileTheRowsWaitIsInUse)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "desktops at once: the server database";
+    const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    apptest::HoldingDesktop other(databaseName(), self, [&](mv::Connection &conn) {
+        conn.run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_gysbm,f_clbm,f_ckbm,f_cwbm,f_djh,f_dnxh,f_scbz) "
+                                "values('20230110','01','S1','001','01','A','r0001',0,'0')"));
+    });
+    TInStoreRecords in;
+    for (int i = 0; i < 50; ++i)
+        *in.Add() = inLine(QStringLiteral("R0001"), "20230110", "01", "A", "001", "P1", 1, 10);
+    const TServiceResult r = SaveInStoreBill(in, false, {}, false);
+    const QString otherError = other.finish();
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.message, QStringLiteral("单据号“R0001”已经被使用，请换一个单据号！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 0);
 }
 
 } // namespace
