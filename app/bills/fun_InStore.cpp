@@ -112,10 +112,8 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     // written is left as it is.
     QHash<QString, QStringList> stored;
     QHash<QString, QVariantList> storedPrices; // by the stored spelling, a row each
-    // A lookup by the key takes many codes a statement; an update small chunks, as every row
-    // of it runs through the whole list of cases.
+    // A lookup by the key takes many codes a statement.
     constexpr int kLookupChunk = 500;
-    constexpr int kChunk = 50;
     // Straight from the database library, the chunks as one series: through Qt's variants
     // the lookup took longer than the rest of the prices' work.
     QList<TNativeRead::Statement> lookups;
@@ -162,28 +160,38 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         for (const QString &code : stored.value(key))
             if (!sameBits(storedPrices.value(code), prices[key].second))
                 updates.append({code, prices[key].second});
+    // Many prices a statement, the statement of a full chunk made once; a code is matched as
+    // stored, as the lookup gave it. On the server the prices are joined to their rows (a
+    // tenth less time than a list of cases, in larger chunks); the file database runs its list
+    // of cases faster, in small chunks, as every row of it goes through the whole list.
+    const bool server = conn.kind() != mv::DbKind::Jet;
+    const qsizetype chunk = server ? 500 : 50;
     auto statement = [&](qsizetype n) {
-        return std::make_unique<TBulkStatement>(
-            conn, QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm")
-                      + QStringList(n, QStringLiteral(" when ? then cast(? as double precision)")).join(QString())
-                      + QStringLiteral(" end where f_clbm in (") + QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))
-                      + QLatin1Char(')'));
+        const QString sql = server ? QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=v.column2 from (values ")
+                                         + QStringList(n, QStringLiteral("(?,cast(? as double precision))")).join(QLatin1Char(','))
+                                         + QStringLiteral(") as v where ") + table + QStringLiteral(".f_clbm=v.column1")
+                                   : QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm")
+                                         + QStringList(n, QStringLiteral(" when ? then cast(? as double precision)")).join(QString())
+                                         + QStringLiteral(" end where f_clbm in (")
+                                         + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        return std::make_unique<TBulkStatement>(conn, sql);
     };
     std::unique_ptr<TBulkStatement> full;
-    for (qsizetype from = 0; from < updates.size(); from += kChunk) {
-        const qsizetype n = std::min<qsizetype>(kChunk, updates.size() - from);
+    for (qsizetype from = 0; from < updates.size(); from += chunk) {
+        const qsizetype n = std::min<qsizetype>(chunk, updates.size() - from);
         std::unique_ptr<TBulkStatement> last;
-        if (n == kChunk && !full)
+        if (n == chunk && !full)
             full = statement(n);
-        else if (n < kChunk)
+        else if (n < chunk)
             last = statement(n);
-        TBulkStatement &update = n == kChunk ? *full : *last;
+        TBulkStatement &update = n == chunk ? *full : *last;
         for (qsizetype i = from; i < from + n; ++i) {
             update.add(updates[i].first);
             update.add(updates[i].second);
         }
-        for (qsizetype i = from; i < from + n; ++i)
-            update.add(updates[i].first);
+        if (!server)
+            for (qsizetype i = from; i < from + n; ++i)
+                update.add(updates[i].first);
         update.exec();
     }
 }

@@ -98,9 +98,7 @@ void TCopyRows::addEscaped(const char *bytes, qsizetype size)
         case '\t': escape = 't'; break;
         case '\n': escape = 'n'; break;
         case '\r': escape = 'r'; break;
-        case '\0':
-            m_buffer.append(run, p - run);
-            return;
+        case '\0': m_buffer.append(run, p - run); return;
         default: continue;
         }
         m_buffer.append(run, p - run);

@@ -9,6 +9,9 @@
 #include "fun_output.h"
 #include "var_GlobeUnit.h"
 
+#include <QSqlQuery>
+#include <cstring>
+
 using billtest::BillDbTest;
 using billtest::kPeriod;
 
@@ -87,6 +90,55 @@ TEST_P(BillRules, TheLastPriceComesFromEveryLineAndAnEmptyQuantityNeverWritesZer
     EXPECT_DOUBLE_EQ(lastPrice("002"), 7.5);
     EXPECT_DOUBLE_EQ(lastPrice("003"), 7.5);
     EXPECT_DOUBLE_EQ(lastPrice("004"), 7.5);
+}
+
+// The last prices of more materials than one statement takes: each stored row, also one whose
+// code is stored in another spelling than the bill's, gets the price of its material's last
+// line to the bit, and no other row changes.
+TEST_P(BillRules, TheLastPricesOfManyMaterialsReachTheirStoredRows)
+{
+    constexpr int kMaterials = 1210;
+    auto stored = [](int i) {
+        return i % 5 == 0 ? QStringLiteral("k%1  ").arg(i, 4, 10, QLatin1Char('0')) : QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0'));
+    };
+    {
+        mv::Transaction tx(main());
+        for (int i = 0; i < kMaterials; ++i)
+            main().run(
+                QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_cltm,f_jldw1,f_jb,f_mj,f_zhjj) values(?,'','','个',1,1,0.5)"),
+                {stored(i)});
+        tx.commit();
+    }
+    TInStoreRecords r;
+    for (int i = 0; i < kMaterials; ++i) {
+        const QString code = QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0'));
+        *r.Add() = inLine("1", "20230105", "01", "", code, "", 3, 1);
+        // The second line holds the material's last price; the first material's is the price
+        // stored already.
+        *r.Add() = inLine("1", "20230105", "01", "", code, "", 7, i == 0 ? 3.5 : 1.0 / (i + 2) * 7 + i);
+    }
+    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
+    QHash<QString, double> expected;
+    for (int i = 0; i < r.GetCount(); ++i) {
+        double price = 0;
+        if (InStoreUnitPrice(*r.GetItem(i), &price))
+            expected[r.GetItem(i)->f_clbm] = price;
+    }
+    QSqlQuery q = main().query(QStringLiteral("select f_clbm,f_zhjj from tb202301_clda"));
+    int checked = 0;
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        const double price = q.value(1).toDouble();
+        if (!code.startsWith(QLatin1Char('K'), Qt::CaseInsensitive))
+            continue; // the materials of every test
+        const int i = code.mid(1, 4).toInt();
+        ++checked;
+        EXPECT_EQ(code, stored(i));
+        const double want = expected.value(QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')));
+        EXPECT_EQ(std::memcmp(&price, &want, sizeof price), 0) << code.toStdString() << " " << price << " " << want;
+    }
+    EXPECT_EQ(checked, kMaterials);
+    EXPECT_EQ(expected.value(QStringLiteral("K0000")), 0.5);
 }
 
 TEST_P(BillRules, OrdersTakenIntoABillAreMarkedReceived)
