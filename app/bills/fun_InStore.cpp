@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -92,36 +93,59 @@ void deleteValuationRow(mv::Connection &conn, const QString &number)
 
 void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
 {
-    QStringList order;
-    QHash<QString, QPair<QString, double>> prices; // compare key -> code as given, price
+    // Each material (by its compare key) once, in the order of its first line with a price,
+    // with the code and the price of its last such line. A bill names few materials in many
+    // lines: a code as given finds its material without making its key again.
+    struct TMaterial {
+        QString code; // as the last line gives it
+        double price = 0;
+        QList<QPair<QString, QVariantList>> stored; // the stored spellings, each with its rows' prices
+    };
+    std::vector<TMaterial> materials;
+    QHash<QString, qsizetype> byCode, byKey;
+    auto materialOfKey = [&](const QString &code) { return byKey.value(mv::compareKey(code, conn.kind()), -1); };
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
         double price = 0;
         if (!InStoreUnitPrice(l, &price))
             continue;
-        const QString key = mv::compareKey(l.f_clbm, conn.kind());
-        if (!prices.contains(key))
-            order.append(key);
-        prices[key] = {l.f_clbm, price};
+        auto known = byCode.constFind(l.f_clbm);
+        qsizetype m = known != byCode.cend() ? *known : materialOfKey(l.f_clbm);
+        if (m < 0) {
+            m = qsizetype(materials.size());
+            materials.emplace_back();
+            byKey.insert(mv::compareKey(l.f_clbm, conn.kind()), m);
+        }
+        if (known == byCode.cend())
+            byCode.insert(l.f_clbm, m);
+        materials[m].code = l.f_clbm;
+        materials[m].price = price;
     }
-    if (order.isEmpty())
+    if (materials.empty())
         return;
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"));
-    // The stored spelling of every code with its last price: exact matches first (by the
-    // key), the rest by the database's comparison. A price stored to the bit as it would be
-    // written is left as it is.
-    QHash<QString, QStringList> stored;
-    QHash<QString, QVariantList> storedPrices; // by the stored spelling, a row each
+    // The stored spelling of every code with its last price: exact matches first, the rest by
+    // the database's comparison. A price stored to the bit as it would be written is left as
+    // it is.
+    auto addStored = [](TMaterial &material, const QString &code, const QVariant &price) {
+        for (auto &spelling : material.stored)
+            if (spelling.first == code) {
+                spelling.second.append(price);
+                return;
+            }
+        material.stored.append({code, {price}});
+    };
     // A lookup by the key takes many codes a statement.
-    constexpr int kLookupChunk = 500;
+    constexpr qsizetype kLookupChunk = 500;
     // Straight from the database library, the chunks as one series: through Qt's variants
     // the lookup took longer than the rest of the prices' work.
     QList<TNativeRead::Statement> lookups;
-    for (qsizetype from = 0; from < order.size(); from += kLookupChunk) {
-        const qsizetype n = std::min<qsizetype>(kLookupChunk, order.size() - from);
+    const qsizetype count = qsizetype(materials.size());
+    for (qsizetype from = 0; from < count; from += kLookupChunk) {
+        const qsizetype n = std::min(kLookupChunk, count - from);
         TNativeRead::Statement s;
         for (qsizetype i = from; i < from + n; ++i)
-            s.values.append(prices[order[i]].first);
+            s.values.append(materials[i].code);
         s.sql = QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where f_clbm in (")
                 + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
         lookups.append(s);
@@ -130,20 +154,20 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         TNativeRead q(conn, lookups);
         while (q.next()) {
             const QString code = q.text(0);
-            stored[mv::compareKey(code, conn.kind())].append(code);
-            storedPrices[code].append(q.value(1));
+            auto known = byCode.constFind(code);
+            const qsizetype m = known != byCode.cend() ? *known : materialOfKey(code);
+            if (m >= 0)
+                addStored(materials[m], code, q.value(1));
         }
     }
-    for (const QString &key : order) {
-        if (stored.contains(key))
+    for (TMaterial &material : materials) {
+        if (!material.stored.isEmpty())
             continue;
         QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where ")
                                      + mv::textEquals(QStringLiteral("f_clbm")),
-                                 {prices[key].first});
-        while (q.next()) {
-            stored[key].append(q.value(0).toString());
-            storedPrices[q.value(0).toString()].append(q.value(1));
-        }
+                                 {material.code});
+        while (q.next())
+            addStored(material, q.value(0).toString(), q.value(1));
     }
     auto sameBits = [](const QVariantList &now, double price) {
         for (const QVariant &v : now) {
@@ -156,10 +180,10 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         return !now.isEmpty();
     };
     QList<QPair<QString, double>> updates;
-    for (const QString &key : order)
-        for (const QString &code : stored.value(key))
-            if (!sameBits(storedPrices.value(code), prices[key].second))
-                updates.append({code, prices[key].second});
+    for (const TMaterial &material : materials)
+        for (const auto &spelling : material.stored)
+            if (!sameBits(spelling.second, material.price))
+                updates.append({spelling.first, material.price});
     // Many prices a statement, the statement of a full chunk made once; a code is matched as
     // stored, as the lookup gave it. On the server the prices are joined to their rows (a
     // tenth less time than a list of cases, in larger chunks); the file database runs its list

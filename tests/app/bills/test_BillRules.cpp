@@ -94,7 +94,7 @@ TEST_P(BillRules, TheLastPriceComesFromEveryLineAndAnEmptyQuantityNeverWritesZer
 
 // The last prices of more materials than one statement takes: each stored row, also one whose
 // code is stored in another spelling than the bill's, gets the price of its material's last
-// line to the bit, and no other row changes.
+// line to the bit, whatever spellings the material's lines give.
 TEST_P(BillRules, TheLastPricesOfManyMaterialsReachTheirStoredRows)
 {
     constexpr int kMaterials = 1210;
@@ -112,7 +112,8 @@ TEST_P(BillRules, TheLastPricesOfManyMaterialsReachTheirStoredRows)
     TInStoreRecords r;
     for (int i = 0; i < kMaterials; ++i) {
         const QString code = QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0'));
-        *r.Add() = inLine("1", "20230105", "01", "", code, "", 3, 1);
+        // Some first lines spell the code otherwise than the last.
+        *r.Add() = inLine("1", "20230105", "01", "", i % 7 == 0 ? code.toLower() : code, "", 3, 1);
         // The second line holds the material's last price; the first material's is the price
         // stored already.
         *r.Add() = inLine("1", "20230105", "01", "", code, "", 7, i == 0 ? 3.5 : 1.0 / (i + 2) * 7 + i);
