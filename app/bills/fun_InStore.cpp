@@ -262,12 +262,20 @@ bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
     // The lines of one bill make one row; a row that is there already takes them line by line.
     QStringList order;
     QHash<QString, QList<const TInStoreRecord *>> byBill;
+    // The lines of a bill come with one number: its key is made once a run of lines.
+    const QString *number = nullptr;
+    QList<const TInStoreRecord *> *bill = nullptr;
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord *l = lines.GetItem(i);
-        const QString key = mv::compareKey(l->f_djh, conn.kind());
-        if (!byBill.contains(key))
-            order.append(key);
-        byBill[key].append(l);
+        if (!bill || l->f_djh != *number) {
+            const QString key = mv::compareKey(l->f_djh, conn.kind());
+            if (!byBill.contains(key))
+                order.append(key);
+            // Taken again after every insertion, which may move the table's values.
+            bill = &byBill[key];
+            number = &l->f_djh;
+        }
+        bill->append(l);
     }
     for (const QString &key : order) {
         const QList<const TInStoreRecord *> &bill = byBill[key];

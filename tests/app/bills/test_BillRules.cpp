@@ -142,6 +142,31 @@ TEST_P(BillRules, TheLastPricesOfManyMaterialsReachTheirStoredRows)
     EXPECT_EQ(expected.value(QStringLiteral("K0000")), 0.5);
 }
 
+// Lines of several numbers make one provisional row a compared number, its amounts added in
+// the order of the lines; a number that has its row already takes its lines one by one.
+TEST_P(BillRules, ProvisionalRowsAddTheLinesOfEachComparedNumber)
+{
+    main().run(
+        "insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values('V3','S1','20230105','ADMIN','01',1,0.5,'')");
+    TInStoreRecords r;
+    const struct {
+        const char *number;
+        double amount;
+    } rows[] = {{"V1", 10.1}, {"V2", 20.2}, {"v1 ", 0.2}, {"V1", 0.1}, {"V3", 4}, {"V2", 1}, {"V3", 5}};
+    for (const auto &row : rows)
+        *r.Add() = inLine(QString::fromLatin1(row.number), "20230105", "01", "", "001", "", 1, row.amount);
+    mv::Transaction tx(main());
+    AddValuationEntries(main(), r);
+    tx.commit();
+    EXPECT_EQ(count("select count(*) from tbzgmx"), 3);
+    EXPECT_EQ(zgmx("V1"),
+              QString::number(10.1 + 0.2 + 0.1, 'g', 15) + QLatin1Char('/')
+                  + QString::number(std::round(10.1 * 13) / 100 + std::round(0.2 * 13) / 100 + std::round(0.1 * 13) / 100, 'g', 15));
+    EXPECT_EQ(value("select f_gjje from tbzgmx where f_djh='V1'").toDouble(), 10.1 + 0.2 + 0.1);
+    EXPECT_EQ(value("select f_gjje from tbzgmx where f_djh='V2'").toDouble(), 20.2 + 1);
+    EXPECT_EQ(value("select f_gjje from tbzgmx where f_djh='V3'").toDouble(), 1.0 + 4 + 5);
+}
+
 TEST_P(BillRules, OrdersTakenIntoABillAreMarkedReceived)
 {
     for (const char *row : {"'D1',0,'001'", "'D1',1,'002'", "'D2',0,'001'"})
