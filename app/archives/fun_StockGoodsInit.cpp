@@ -11,7 +11,6 @@
 
 #include <QSet>
 #include <QSqlQuery>
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -157,6 +156,7 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
         [&](mv::Connection &conn) {
             totals.reset();
             totals.emplace(conn, period);
+            totals->ExpectLines(int(lines.size()));
             postings.clear();
             postings.reserve(lines.size());
             rows.clear();
@@ -173,7 +173,8 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
             }
         },
         [&](mv::Connection &conn, const TStoredBill &stored) {
-            totals->ExpectLines(int(std::max<qsizetype>(stored.rows.size(), lines.size())));
+            if (stored.rows.size() > lines.size())
+                totals->ExpectLines(int(stored.rows.size()));
             reverseStored(*totals, stored, batchMode);
             // A stored row the new line writes again stays as it is; one line changed in a
             // long bill rewrites that row alone. The totals still take every old line back
