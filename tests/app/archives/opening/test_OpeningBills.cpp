@@ -9,6 +9,7 @@
 #include "fun_ArchiveSheetImport.h"
 #include "fun_StockGoodsImport.h"
 #include "fun_BillLedger.h"
+#include "fun_BillSave.h"
 #include "fun_StockGoodsInit.h"
 #include "var_GlobeUnit.h"
 
@@ -287,9 +288,10 @@ TEST_P(OpeningBills, AChangeWritesTheRowsOfTheLinesItChangesAlone)
     expectTotalsMatchLines(true, QStringLiteral("after the bill was cut back to its first line"));
 }
 
-// Rows as an import may leave them (a line marked deleted among them) are taken back and
-// replaced whole by a change, and removed by a delete: the bill is not refused as changed by
-// someone else, and no row is left behind to collide with a new line of its number.
+// Rows as an import may leave them (a line marked deleted, a number spelt another way, figures
+// no binary fraction holds) are taken back and replaced by a change, and removed by a delete:
+// the save's own read of the rows gives the stamp the window loaded, so the bill is not refused
+// as changed by someone else, and no row is left behind to collide with a new line.
 TEST_P(OpeningBills, ABillOfRowsWrittenElsewhereIsChangedAndDeletedWhole)
 {
     const struct {
@@ -302,19 +304,23 @@ TEST_P(OpeningBills, ABillOfRowsWrittenElsewhereIsChangedAndDeletedWhole)
         main().run(
             QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,"
                            "f_rkrq,f_scrq,f_bzq,f_zdrbm,f_scbz) values"
-                           "('7',1,'20230105','0001','','001001','个','',2,2,5,10,'','',0,'ADMIN','0'),"
-                           "('7',2,'20230105','0001','','002','个','',1,1,3,3,'','',0,'ADMIN','1')"));
+                           "('B7',1,'20230105','0001','','001001','个','',2,2,5,10,'','',0,'ADMIN','0'),"
+                           "('b7 ',2,'20230105','0001','','002','个','',-0.1,-0.1,3.3333333333333335,0.30000000000000004,'','',0,"
+                           "'ADMIN','1')"));
+        const QByteArray stamp = OpeningStockStamp(kPeriod, QStringLiteral("B7"));
+        ASSERT_FALSE(stamp.isEmpty());
+        EXPECT_EQ(ReadStoredBill(main(), QStringLiteral("tb202301_clkccsh"), QStringLiteral("B7"), true).stamp, stamp);
         TServiceResult r;
         if (c.change) {
-            const TOpeningLoadedBill loaded{QStringLiteral("7"), OpeningStockStamp(kPeriod, QStringLiteral("7"))};
-            r = SaveOpeningStock(kPeriod, QStringLiteral("7"), {line("0001", "", "001001", "", 2, 10), line("0001", "", "002", "", 1, 3)},
+            const TOpeningLoadedBill loaded{QStringLiteral("B7"), stamp};
+            r = SaveOpeningStock(kPeriod, QStringLiteral("B7"), {line("0001", "", "001001", "", 2, 10), line("0001", "", "002", "", 1, 3)},
                                  false, &loaded);
         } else {
-            r = remove(QStringLiteral("7"), false);
+            r = remove(QStringLiteral("B7"), false);
         }
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), c.change ? 2 : 0);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_scbz='0'")), c.change ? 2 : 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_scbz='0' and f_djh='B7'")), c.change ? 2 : 0);
         expectTotalsMatchLines(false, QString::fromLatin1(c.what));
     }
 }
