@@ -62,45 +62,26 @@ QString amountColumn(TOpeningBillKind kind)
     return kind == TOpeningBillKind::Dues ? QStringLiteral("f_yfje") : QStringLiteral("f_je");
 }
 
-// The stored lines of a bill: document, department, supplier, amount and tax.
-struct StoredLine {
-    QString document;
-    QString department;
-    QString supplier;
-    double amount = 0;
-    double tax = 0;
-};
-
-QList<StoredLine> storedLines(mv::Connection &conn, TOpeningBillKind kind, const QString &table, const QString &billNo)
+// Takes the stored lines of the bill (in line order, as the frame read them) back out of the
+// payables or the list and deletes its rows; the list rows stay, also at zero.
+void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind, const QString &table, const TStoredBill &stored,
+              const QString &billNo)
 {
-    const bool dues = kind == TOpeningBillKind::Dues;
-    QList<StoredLine> lines;
-    QSqlQuery q = conn.query(QStringLiteral("select ") + (dues ? QStringLiteral("''") : documentColumn(kind))
-                                 + QStringLiteral(",f_bmbm,f_gysbm,") + amountColumn(kind)
-                                 + (dues ? QStringLiteral(",0") : QStringLiteral(",f_jxsj")) + QStringLiteral(" from ") + table
-                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_dnxh"),
-                             {billNo});
-    while (q.next())
-        lines.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(), q.value(4).toDouble()});
-    return lines;
-}
-
-// Takes the stored lines of the bill back out of the payables or the list and deletes its
-// rows; the list rows stay, also at zero.
-void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind, const QString &table, const QString &billNo)
-{
-    const QList<StoredLine> old = storedLines(conn, kind, table, billNo);
+    const auto at = [&](const QString &column) { return StoredColumnAt(stored, column); };
+    const qsizetype department = at(QStringLiteral("f_bmbm")), supplier = at(QStringLiteral("f_gysbm")), amount = at(amountColumn(kind));
     if (kind == TOpeningBillKind::Dues) {
-        for (const StoredLine &l : old)
-            poster.ReverseColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, QString(), l.department, l.supplier),
-                                  {{QStringLiteral("f_qcswje"), l.amount}});
+        for (const QVariantList &row : stored.rows)
+            poster.ReverseColumns(ttPeriodPayable,
+                                  PartnerKey(ttPeriodPayable, QString(), row[department].toString(), row[supplier].toString()),
+                                  {{QStringLiteral("f_qcswje"), row[amount].toDouble()}});
         poster.Flush();
     } else {
+        const qsizetype document = at(documentColumn(kind)), tax = at(QStringLiteral("f_jxsj"));
         QSqlQuery update = conn.prepared(QStringLiteral("update ") + OpeningBillListTable(kind)
                                          + QStringLiteral(" set f_gjje=f_gjje-?,f_jxsj=f_jxsj-? where ")
                                          + mv::textEquals(QStringLiteral("f_djh")));
-        for (const StoredLine &l : old)
-            conn.execPrepared(update, {l.amount, l.tax, l.document});
+        for (const QVariantList &row : stored.rows)
+            conn.execPrepared(update, {row[amount].toDouble(), row[tax].toDouble(), row[document].toString()});
     }
     conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")), {billNo});
 }
@@ -133,6 +114,14 @@ void addToList(mv::Connection &conn, const QString &list, const TOpeningBillHead
 
 } // namespace
 
+qsizetype StoredColumnAt(const TStoredBill &stored, const QString &column)
+{
+    const qsizetype at = stored.columns.indexOf(column, Qt::CaseInsensitive);
+    if (at < 0)
+        throw mv::DbError(QStringLiteral("column ") + column + QStringLiteral(" not read"));
+    return at;
+}
+
 QByteArray OpeningRowsStamp(mv::Connection &conn, const QString &table, const QString &billNo)
 {
     return mv::rowsStamp(
@@ -145,7 +134,7 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 }
 
 TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                              const TOpeningStep &begin, const TOpeningStep &takeBack, const TOpeningStep &write)
+                              const TOpeningStep &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
@@ -155,18 +144,26 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
             if (loaded)
                 locked << loaded->billNo;
             LockBills(conn, period, suffix, locked);
-            // The called-up bill is read only under its lock: what is taken back is what is
-            // stored now, and it must be what the window loaded.
-            if (loaded && OpeningRowsStamp(conn, table, loaded->billNo) != loaded->stamp)
-                return TServiceResult::refused(StaleRecordMessage());
+            // The called-up bill is read once, only under its lock: what is taken back is what
+            // is stored now, and it must be what the window loaded.
+            std::optional<TStoredBill> stored;
+            if (loaded) {
+                stored = ReadStoredBill(conn, table, loaded->billNo, true);
+                if (stored->stamp != loaded->stamp)
+                    return TServiceResult::refused(StaleRecordMessage());
+            }
             begin(conn);
             if (loaded)
-                takeBack(conn);
-            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ")
-                                + mv::textEquals(QStringLiteral("f_djh")),
-                            {billNo})
-                    .toInt()
-                > 0)
+                takeBack(conn, *stored);
+            // The bill saved again under its own number: the take-back removed every row of
+            // that number but those it kept for the new lines, so the number is free for them.
+            const bool ownNumber = loaded && loaded->billNo == billNo;
+            if (!ownNumber
+                && conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ")
+                                   + mv::textEquals(QStringLiteral("f_djh")),
+                               {billNo})
+                           .toInt()
+                       > 0)
                 return TServiceResult::refused(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
             write(conn);
             return TServiceResult::done();
@@ -175,17 +172,18 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
 }
 
 TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded, const TOpeningStep &begin,
-                                const TOpeningStep &takeBack)
+                                const TOpeningTakeBack &takeBack)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
         MainConnection(),
         [&](mv::Connection &conn) {
             LockBill(conn, period, suffix, loaded.billNo);
-            if (OpeningRowsStamp(conn, table, loaded.billNo) != loaded.stamp)
+            const TStoredBill stored = ReadStoredBill(conn, table, loaded.billNo, true);
+            if (stored.stamp != loaded.stamp)
                 return TServiceResult::refused(StaleRecordMessage());
             begin(conn);
-            takeBack(conn);
+            takeBack(conn, stored);
             return TServiceResult::done();
         },
         QStringLiteral("删单出现问题！"), TUnitStart::Afresh);
@@ -212,7 +210,7 @@ TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, con
             for (const TOpeningBillLine &line : lines)
                 numbers.append({OpeningNumber(line.amount, "金额"), dues ? 0.0 : OpeningNumber(line.tax, "税金")});
         },
-        [&](mv::Connection &conn) { takeBack(conn, *poster, kind, table, loaded->billNo); },
+        [&](mv::Connection &conn, const TStoredBill &stored) { takeBack(conn, *poster, kind, table, stored, loaded->billNo); },
         [&](mv::Connection &conn) {
             QSqlQuery insert = conn.prepared(
                 dues ? QStringLiteral("insert into ") + table
@@ -249,7 +247,9 @@ TServiceResult DeleteOpeningBill(TOpeningBillKind kind, const QString &period, c
             poster.reset();
             poster.emplace(conn, period);
         },
-        [&](mv::Connection &conn) { takeBack(conn, *poster, kind, mv::periodTable(period, OpeningBillTableSuffix(kind)), loaded.billNo); });
+        [&](mv::Connection &conn, const TStoredBill &stored) {
+            takeBack(conn, *poster, kind, mv::periodTable(period, OpeningBillTableSuffix(kind)), stored, loaded.billNo);
+        });
 }
 
 QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &p, const QString &billNo, QByteArray *stamp)

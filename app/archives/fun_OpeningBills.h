@@ -28,6 +28,7 @@
 #include <functional>
 
 class TDataSet;
+struct TStoredBill;
 
 namespace mv {
 class Connection;
@@ -90,6 +91,9 @@ struct TOpeningLoadedBill {
     QByteArray stamp;
 };
 
+// Where the column stands in the stored rows; a column not read is a failure (mv::DbError).
+qsizetype StoredColumnAt(const TStoredBill &stored, const QString &column);
+
 // The stamp of every row stored under the number in the table (a period table's full name):
 // opening rows are removed, never marked deleted, so all of them count. Empty without rows.
 QByteArray OpeningRowsStamp(mv::Connection &conn, const QString &table, const QString &billNo);
@@ -98,19 +102,22 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 
 // The frame of every opening save (opening stock too) in the period table of the suffix, one
 // unit of work on the main connection, retried after a deadlock: the locks of the new number
-// and of the called-up one, which must still be as it was loaded (else refused with
-// StaleRecordMessage()); then begin(conn) starts the attempt, takeBack(conn) takes the
-// called-up bill back out and deletes its rows, the new number must be free (else refused with
-// "单据号…已存在，请检查！"), and write(conn) writes the lines. Failed with "数据写库错误"
-// unless the database names the reason. Only a save that is done changes anything.
+// and of the called-up one, whose rows are then read once (every row of its number, every
+// column: ReadStoredBill with everyRow) and must still be as it was loaded (else refused with
+// StaleRecordMessage()); then begin(conn) starts the attempt, takeBack(conn, stored) takes the
+// called-up bill back out and removes its rows (those the new lines would write again may
+// stay), the new number must be free (else refused with "单据号…已存在，请检查！"), and
+// write(conn) writes the lines. Failed with "数据写库错误" unless the database names the
+// reason. Only a save that is done changes anything.
 using TOpeningStep = std::function<void(mv::Connection &)>;
+using TOpeningTakeBack = std::function<void(mv::Connection &, const TStoredBill &)>;
 TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                              const TOpeningStep &begin, const TOpeningStep &takeBack, const TOpeningStep &write);
+                              const TOpeningStep &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write);
 // The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
-// when the called-up bill is no longer as it was loaded, else begin then takeBack; failed with
-// "删单出现问题！" unless the database names the reason.
+// when the called-up bill is no longer as it was loaded, else begin then takeBack with the
+// rows read; failed with "删单出现问题！" unless the database names the reason.
 TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded, const TOpeningStep &begin,
-                                const TOpeningStep &takeBack);
+                                const TOpeningTakeBack &takeBack);
 
 // Saves the lines as the bill of the head. With loaded (a called-up bill being changed) the
 // stored lines of that bill are first taken back out and its rows deleted. A line without

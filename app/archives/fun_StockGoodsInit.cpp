@@ -8,10 +8,10 @@
 #include "fun_PublicUnit.h"
 #include "fun_StockPosting.h"
 #include "fun_UnitOfWork.h"
-#include "NativeRead.h"
 
 #include <QSet>
 #include <QSqlQuery>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -19,6 +19,33 @@ const QString g_sOpeningBillKey = QStringLiteral("BILLNUM");
 const QString g_sOpeningBillValue = QStringLiteral("STOCKGOODSINIT");
 
 namespace {
+
+// A plain decimal ("12", "-0.25": a sign, digits, a point with digits) read straight by the
+// standard library, which gives the same nearest double as QString::toDouble without its
+// locale handling: on a bill of thousands of lines that handling cost more than writing the
+// rows. Anything else (a plus sign, an exponent, blanks inside) is left to QString.
+bool plainDecimal(const QString &text, double *value)
+{
+    constexpr qsizetype longest = 40;
+    const qsizetype n = text.size();
+    if (n == 0 || n > longest)
+        return false;
+    char latin[longest];
+    bool whole = false, point = false, fraction = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            (point ? fraction : whole) = true;
+        else if (!(c == u'-' && i == 0) && !(c == u'.' && whole && !point))
+            return false;
+        point = point || c == u'.';
+        latin[i] = char(c);
+    }
+    if (!whole || point != fraction)
+        return false;
+    const auto read = std::from_chars(latin, latin + n, *value);
+    return read.ec == std::errc() && read.ptr == latin + n;
+}
 
 int wholeNumber(const QString &text, const char *what)
 {
@@ -35,6 +62,9 @@ double OpeningNumber(const QString &text, const char *what, bool emptyIsZero)
     const QString t = text.trimmed();
     if (t.isEmpty() && emptyIsZero)
         return 0;
+    double plain = 0;
+    if (plainDecimal(t, &plain))
+        return plain;
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
@@ -67,6 +97,11 @@ void TOpeningTotals::Reverse(const QString &store, const QString &position, cons
     m_poster->Reverse(ttPeriod, {store, position, material}, QStringLiteral("qc"), quantity, amount);
 }
 
+void TOpeningTotals::ExpectLines(int lines)
+{
+    m_poster->ExpectLines(lines);
+}
+
 void TOpeningTotals::Flush()
 {
     m_poster->Flush();
@@ -77,15 +112,27 @@ void TOpeningTotals::Flush()
 
 namespace {
 
-void reverseAndDelete(mv::Connection &conn, TOpeningTotals &totals, const QString &table, const QList<TOpeningStoredLine> &oldLines,
-                      bool batchMode)
+// The columns of a line row, every column of the table: a stored row that holds what a new
+// line would write again is that line already.
+const QStringList &lineColumns()
 {
-    if (oldLines.isEmpty())
-        return;
-    for (const TOpeningStoredLine &line : oldLines)
-        totals.Reverse(line.store, line.position, line.material, line.batch, line.quantity, line.amount, batchMode);
-    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
-             {oldLines.first().billNo});
+    static const QStringList columns{
+        QStringLiteral("f_djh"),   QStringLiteral("f_dnxh"), QStringLiteral("f_cshrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"),
+        QStringLiteral("f_clbm"),  QStringLiteral("f_jldw"), QStringLiteral("f_pc"),    QStringLiteral("f_bzsl"), QStringLiteral("f_sl"),
+        QStringLiteral("f_dj"),    QStringLiteral("f_je"),   QStringLiteral("f_rkrq"),  QStringLiteral("f_scrq"), QStringLiteral("f_bzq"),
+        QStringLiteral("f_zdrbm"), QStringLiteral("f_scbz")};
+    return columns;
+}
+
+// Takes every stored line of the bill back out of the totals, in line order.
+void reverseStored(TOpeningTotals &totals, const TStoredBill &stored, bool batchMode)
+{
+    const auto at = [&](const char *column) { return StoredColumnAt(stored, QString::fromLatin1(column)); };
+    const qsizetype store = at("f_ckbm"), position = at("f_cwbm"), material = at("f_clbm"), batch = at("f_pc"), quantity = at("f_sl"),
+                    amount = at("f_je");
+    for (const QVariantList &row : stored.rows)
+        totals.Reverse(row[store].toString(), row[position].toString(), row[material].toString(), row[batch].toString(),
+                       row[quantity].toDouble(), row[amount].toDouble(), batchMode);
 }
 
 } // namespace
@@ -97,26 +144,24 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
     // Each attempt's totals outlive its transaction, so their statements are released after a
     // rollback, not inside an aborted transaction.
     std::optional<TOpeningTotals> totals;
+    struct Posting {
+        double quantity;
+        double amount;
+        int shelfLife;
+    };
+    QList<Posting> postings;
+    QList<QVariantList> rows; // the rows still to insert
     return RunOpeningSave(
         period, QStringLiteral("_clkccsh"), billNo, loaded,
         [&](mv::Connection &conn) {
             totals.reset();
             totals.emplace(conn, period);
-        },
-        [&](mv::Connection &conn) {
-            reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(conn, period, loaded->billNo), batchMode);
-        },
-        [&](mv::Connection &conn) {
-            int lineNo = 0;
-            struct Posting {
-                double quantity;
-                double amount;
-                int shelfLife;
-            };
-            QList<Posting> postings;
+            totals->ExpectLines(int(lines.size()));
+            postings.clear();
             postings.reserve(lines.size());
-            QList<QVariantList> rows;
+            rows.clear();
             rows.reserve(lines.size());
+            int lineNo = 0;
             for (const TOpeningStockLine &line : lines) {
                 const double quantity = OpeningNumber(line.quantity, "数量");
                 const double price = OpeningNumber(line.price, "单价");
@@ -126,14 +171,19 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
                              quantity, price, amount, line.inDate, line.productionDate, shelfLife, line.maker, QStringLiteral("0")});
                 postings.append({quantity, amount, shelfLife});
             }
+        },
+        [&](mv::Connection &conn, const TStoredBill &stored) {
+            if (stored.rows.size() > lines.size())
+                totals->ExpectLines(int(stored.rows.size()));
+            reverseStored(*totals, stored, batchMode);
+            // A stored row the new line writes again stays as it is; one line changed in a
+            // long bill rewrites that row alone. The totals still take every old line back
+            // and every new line in, so they come out as line by line.
+            rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored);
+        },
+        [&](mv::Connection &conn) {
             // Many lines a statement.
-            InsertBillRows(conn, table,
-                           {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_cshrq"), QStringLiteral("f_ckbm"),
-                            QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_jldw"), QStringLiteral("f_pc"),
-                            QStringLiteral("f_bzsl"), QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"),
-                            QStringLiteral("f_rkrq"), QStringLiteral("f_scrq"), QStringLiteral("f_bzq"), QStringLiteral("f_zdrbm"),
-                            QStringLiteral("f_scbz")},
-                           rows);
+            InsertBillRows(conn, table, lineColumns(), rows);
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 const TOpeningStockLine &line = lines[i];
                 totals->Post(line.store, line.position, line.material, line.batch, postings[i].quantity, postings[i].amount, line.inDate,
@@ -153,8 +203,12 @@ TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill
             totals.reset();
             totals.emplace(conn, period);
         },
-        [&](mv::Connection &conn) {
-            reverseAndDelete(conn, *totals, table, LoadOpeningStoredLines(conn, period, loaded.billNo), batchMode);
+        [&](mv::Connection &conn, const TStoredBill &stored) {
+            if (stored.rows.isEmpty())
+                return;
+            reverseStored(*totals, stored, batchMode);
+            conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
+                     {loaded.billNo});
             totals->Flush();
         });
 }
@@ -162,20 +216,6 @@ TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill
 QByteArray OpeningStockStamp(const QString &period, const QString &billNo)
 {
     return OpeningRowsStamp(MainConnection(), mv::periodTable(period, QStringLiteral("_clkccsh")), billNo);
-}
-
-QList<TOpeningStoredLine> LoadOpeningStoredLines(mv::Connection &conn, const QString &period, const QString &billNo)
-{
-    QList<TOpeningStoredLine> lines;
-    // Straight from the database library: a changed bill's every line is read here.
-    TNativeRead q(conn,
-                  QStringLiteral("select f_djh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ")
-                      + mv::periodTable(period, QStringLiteral("_clkccsh")) + QStringLiteral(" where ")
-                      + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" order by f_dnxh"),
-                  {billNo});
-    while (q.next())
-        lines.append({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.real(5), q.real(6)});
-    return lines;
 }
 
 // ---------------------------------------------------------------------------------------

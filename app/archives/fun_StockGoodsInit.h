@@ -86,6 +86,8 @@ public:
     // Takes the pair back out of the same rows; a total row that is not there stays so.
     void Reverse(const QString &store, const QString &position, const QString &material, const QString &batch, double quantity,
                  double amount, bool batchMode);
+    // Room for the postings and take-backs of that many lines, made at once.
+    void ExpectLines(int lines);
     // Writes what was posted and taken back, once for a whole bill or import, with the figures
     // that writing line by line gives.
     void Flush();
@@ -97,8 +99,9 @@ private:
 // Saves the lines as the bill billNo (line numbers 1, 2, ... in the order given; the
 // bill number, line number and deleted flag of the lines are not read). When loaded is
 // given (a called-up bill being changed), its stored rows are first taken out of the totals
-// and deleted, read under the bill's lock; they must still be the rows it was loaded with
-// (the stamp), else refused with StaleRecordMessage(). A bill number that is stored already
+// and deleted (a row the new line of its number would write again exactly stays), read once
+// under the bill's lock; they must still be the rows it was loaded with (the stamp), else
+// refused with StaleRecordMessage(). A bill number that is stored already
 // is refused; any failure fails with the message for the user (the database layer's words
 // for a full disk, a file that cannot be written or the server gone, else "数据写库错误").
 // Only a save that is done changes anything.
@@ -109,9 +112,6 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
 // message for the user ("删单出现问题！" unless the database names the reason); either way
 // nothing is changed.
 TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill &loaded, bool batchMode);
-// The stored lines of a bill (no rows: an empty list), read on conn inside the unit of work
-// that takes the bill back.
-QList<TOpeningStoredLine> LoadOpeningStoredLines(mv::Connection &conn, const QString &period, const QString &billNo);
 // The stamp of the bill's stored rows (empty without rows).
 QByteArray OpeningStockStamp(const QString &period, const QString &billNo);
 

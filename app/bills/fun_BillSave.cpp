@@ -155,16 +155,18 @@ bool storedAs(const QVariant &stored, const QVariant &value)
 
 } // namespace
 
-TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number)
+TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow)
 {
     TStoredBill stored;
+    stored.everyRow = everyRow;
     // Every column of the table in its order, so that the rows read here also give the stamp.
     stored.columns = conn.columnNames(table);
     const bool lines = stored.columns.contains(QStringLiteral("f_dnxh"), Qt::CaseInsensitive);
     // Straight from the database library, each value as the connection's reads give it.
     TNativeRead q(conn,
                   QStringLiteral("select ") + stored.columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
-                      + QStringLiteral(" where ") + mv::liveBillRows() + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
+                      + QStringLiteral(" where ") + (everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows())
+                      + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
                   {number});
     mv::RowsStamp stamp;
     const int width = int(stored.columns.size());
@@ -189,8 +191,15 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
         keptStored->clear();
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     const qsizetype numberColumn = columns.indexOf(QStringLiteral("f_djh"));
+    const auto deleteStored = [&] {
+        if (stored.everyRow)
+            conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
+                     {storedNumber});
+        else
+            DeleteLiveBillRows(conn, table, storedNumber);
+    };
     if (lineColumn < 0 || numberColumn < 0) {
-        DeleteLiveBillRows(conn, table, storedNumber);
+        deleteStored();
         return rows;
     }
     // A column the save does not write must hold what an insert leaves in it; only null is
@@ -234,7 +243,7 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     if (unnamed || gone.size() == storedRows) {
         if (keptStored)
             keptStored->clear();
-        DeleteLiveBillRows(conn, table, storedNumber);
+        deleteStored();
         return rows;
     }
     // The rows that go, many a statement (rows of one number in a row share one).
@@ -242,7 +251,8 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
         qsizetype n = 1;
         while (n < kRowsPerStatement && from + n < gone.size() && gone[from + n].first == gone[from].first)
             ++n;
-        TBulkStatement remove(conn, QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh=? and f_scbz='0' and f_dnxh in (")
+        TBulkStatement remove(conn, QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh=? and ")
+                                        + (stored.everyRow ? QString() : QStringLiteral("f_scbz='0' and ")) + QStringLiteral("f_dnxh in (")
                                         + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
         remove.add(gone[from].first);
         for (qsizetype i = from; i < from + n; ++i)

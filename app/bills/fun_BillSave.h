@@ -90,8 +90,12 @@ struct TStoredBill {
     QList<QVariantList> rows;
     QList<QByteArray> rowParts; // each row's part of the stamp (mv::RowsStamp::rowPart)
     QByteArray stamp;
+    // Every row of the number was read, marked deleted or not: a table whose rows are removed,
+    // never marked (the opening bills), keyed by number and line alone. The stamp is then
+    // that of "select *" of those rows, and KeepUnchangedBillRows removes any of them.
+    bool everyRow = false;
 };
-TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number);
+TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow = false);
 
 // What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.
 struct TBillSaveParts {
@@ -151,9 +155,10 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
 // Deletes the live rows of the number.
 void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number);
 
-// Saving a stored bill again: of the live rows stored under storedNumber (as read into stored),
-// those a row of rows would write again exactly (same line number, every written column the
-// same value, every other column null) stay; the others are deleted. Returns the rows still
+// Saving a stored bill again: of the live rows stored under storedNumber (as read into stored;
+// every row of the number where stored.everyRow), those a row of rows would write again
+// exactly (same line number, every written column the same value, every other column null)
+// stay; the others are deleted. Returns the rows still
 // to insert. Without the columns f_djh and f_dnxh, every stored row is deleted and every row
 // returned. keptStored, where given, receives the places in stored.rows of the rows that stay.
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,

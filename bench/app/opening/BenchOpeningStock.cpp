@@ -1,11 +1,13 @@
 // Saving an opening stock bill of 5,000 and 10,000 lines (its rows, and the opening pairs of
 // the period totals by material and, in batch mode, by batch, in one transaction), saving a
 // second bill of the same materials (their totals rows already there: the update path),
-// changing a bill (the old lines taken back out first) and, as the floor these are held
-// against, inserting the same rows through the SQLite C API or libpq in one transaction. One
-// run covers both database kinds; times are by the clock, each case run five times, and at
-// the end each case prints on one line its median with the least and most, the floor's
-// median, their ratio and the peak resident size of the process.
+// changing a bill in every line and in one line (the old lines taken back out first) and, as
+// the floor these are held against, inserting the same rows through the SQLite C API or libpq
+// in one transaction. After every timed save the opening pairs are checked, to the last bit,
+// against taking the old lines back and posting the new ones line by line. One run covers
+// both database kinds; times are by the clock, each case run five times, and at the end each
+// case prints on one line its median with the least and most, the floor's median, their
+// ratio and the peak resident size of the process.
 //
 //   build/bench/bench_opening_stock [--sizes=5000,10000]  (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_opening_stock
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,7 +35,8 @@ namespace {
 const QString kPeriod = QStringLiteral("202401");
 
 // n lines of one store room, each its own material in one of ten positions and, in batch
-// mode, one of three batches.
+// mode, one of three batches. The amounts have cents that no binary fraction holds, so that
+// figures added in another order than line by line come out different.
 QList<TOpeningStockLine> billLines(double quantity, int n)
 {
     QList<TOpeningStockLine> lines;
@@ -46,8 +50,8 @@ QList<TOpeningStockLine> billLines(double quantity, int n)
         l.unit = QStringLiteral("个");
         l.batch = QStringLiteral("P%1").arg(i % 3);
         l.quantity = QString::number(quantity, 'f', 2);
-        l.price = QStringLiteral("12.5000");
-        l.amount = QString::number(quantity * 12.5, 'f', 2);
+        l.price = QStringLiteral("12.3700");
+        l.amount = QString::number(quantity * 12.37, 'f', 2);
         l.inDate = QStringLiteral("20231201");
         l.productionDate = QStringLiteral("20231101");
         l.shelfLife = QStringLiteral("180");
@@ -74,6 +78,62 @@ void clearOpening()
         DM->g_conn.run(QStringLiteral("delete from ") + mv::periodTable(kPeriod, QString::fromLatin1(suffix)));
 }
 
+// The opening pairs of every totals row: quantity and amount by table and key.
+using Totals = std::map<QString, std::pair<double, double>>;
+
+Totals readTotals()
+{
+    Totals rows;
+    for (const char *suffix : {"_clyhj", "_clypc"}) {
+        const bool batch = suffix[4] == 'p';
+        QSqlQuery q = DM->g_conn.query(QStringLiteral("select f_ckbm,f_cwbm,f_clbm,")
+                                       + (batch ? QStringLiteral("f_pc") : QStringLiteral("''")) + QStringLiteral(",f_qcsl,f_qcje from ")
+                                       + mv::periodTable(kPeriod, QString::fromLatin1(suffix)));
+        while (q.next())
+            rows[QString::fromLatin1(suffix)
+                 + QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join(
+                     QLatin1Char('|'))] = {q.value(4).toDouble(), q.value(5).toDouble()};
+    }
+    return rows;
+}
+
+// Whether the opening pairs are those that the totals before give with the old lines taken
+// back (a take-back leaves a missing row missing) and the new ones posted, line by line.
+bool sameAsLineByLine(Totals expected, const QList<TOpeningStockLine> *old, const QList<TOpeningStockLine> &lines, bool batch)
+{
+    const auto apply = [&](const TOpeningStockLine &l, int sign) {
+        QStringList keys{QStringLiteral("_clyhj") + QStringList{l.store, l.position, l.material, QString()}.join(QLatin1Char('|'))};
+        if (batch)
+            keys.append(QStringLiteral("_clypc") + QStringList{l.store, l.position, l.material, l.batch}.join(QLatin1Char('|')));
+        for (const QString &key : keys) {
+            auto it = expected.find(key);
+            if (it == expected.end()) {
+                if (sign < 0)
+                    continue;
+                it = expected.emplace(key, std::pair{0.0, 0.0}).first;
+            }
+            const double quantity = l.quantity.toDouble(), amount = l.amount.toDouble();
+            it->second.first = it->second.first + (sign < 0 ? -quantity : quantity);
+            it->second.second = it->second.second + (sign < 0 ? -amount : amount);
+        }
+    };
+    if (old)
+        for (const TOpeningStockLine &l : *old)
+            apply(l, -1);
+    for (const TOpeningStockLine &l : lines)
+        apply(l, 1);
+    const Totals now = readTotals();
+    if (now.size() != expected.size())
+        return false;
+    for (const auto &[key, figures] : expected) {
+        const auto it = now.find(key);
+        if (it == now.end() || std::memcmp(&it->second.first, &figures.first, sizeof(double)) != 0
+            || std::memcmp(&it->second.second, &figures.second, sizeof(double)) != 0)
+            return false;
+    }
+    return true;
+}
+
 void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
 {
     const int n = int(state.range(0));
@@ -93,6 +153,10 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
         }
         ms.push_back(clock.nsecsElapsed() / 1e6);
         state.SetIterationTime(ms.back() / 1000);
+        if (!sameAsLineByLine({}, nullptr, lines, batch)) {
+            state.SkipWithError("the totals differ from line-by-line posting");
+            return;
+        }
     }
     record(kind, batch ? "SaveBillBatch" : "SaveBillPlain", n, ms);
     state.SetItemsProcessed(state.iterations() * n);
@@ -100,15 +164,23 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
 
 // A second save over the totals of a first bill of the same materials, every totals row it
 // posts to already there: as a new bill (the update path), or as the first bill changed (its
-// old lines taken back out first).
-void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, bool change)
+// old lines taken back out first) in every line or, as a user mends an opening bill, in the
+// quantity and amount of one line in the middle.
+enum class Second { NewBill, ChangeEveryLine, ChangeOneLine };
+
+void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, Second second)
 {
     const int n = int(state.range(0));
     BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_opening"), FreePOSDM);
     if (!db.ok())
         return;
     const QList<TOpeningStockLine> first = billLines(4, n);
-    const QList<TOpeningStockLine> second = billLines(6, n);
+    QList<TOpeningStockLine> lines = billLines(6, n);
+    if (second == Second::ChangeOneLine) {
+        lines = first;
+        lines[n / 2] = billLines(6, n)[n / 2];
+    }
+    const bool change = second != Second::NewBill;
     const QString number = change ? QStringLiteral("00000001") : QStringLiteral("00000002");
     std::vector<double> ms;
     for (auto _ : state) {
@@ -116,17 +188,26 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, boo
         SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
         const TOpeningLoadedBill old{QStringLiteral("00000001"),
                                      change ? OpeningStockStamp(kPeriod, QStringLiteral("00000001")) : QByteArray()};
+        const Totals before = readTotals();
         QElapsedTimer clock;
         clock.start();
-        const TServiceResult r = SaveOpeningStock(kPeriod, number, second, batch, change ? &old : nullptr);
+        const TServiceResult r = SaveOpeningStock(kPeriod, number, lines, batch, change ? &old : nullptr);
         if (!r.ok()) {
             state.SkipWithError(r.message.toStdString().c_str());
             return;
         }
         ms.push_back(clock.nsecsElapsed() / 1e6);
         state.SetIterationTime(ms.back() / 1000);
+        if (!sameAsLineByLine(before, change ? &first : nullptr, lines, batch)) {
+            state.SkipWithError("the totals differ from line-by-line posting");
+            return;
+        }
     }
-    record(kind, change ? "ChangeBillBatch" : "SaveBillOntoExistingTotalsBatch", n, ms);
+    record(kind,
+           second == Second::NewBill           ? "SaveBillOntoExistingTotalsBatch"
+           : second == Second::ChangeEveryLine ? "ChangeBillBatch"
+                                               : "ChangeOneLineBatch",
+           n, ms);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -142,8 +223,9 @@ void insertRaw(benchmark::State &state, mv::DbKind kind)
     benchfloor::Rows rows;
     int n = 0;
     for (const TOpeningStockLine &l : lines)
-        rows.add({QStringLiteral("00000001"), ++n, l.openingDate, l.store, l.position, l.material, l.unit, l.batch, 4.0, 4.0, 12.5, 50.0,
-                  l.inDate, l.productionDate, 180, l.maker, QStringLiteral("0")});
+        rows.add({QStringLiteral("00000001"), ++n, l.openingDate, l.store, l.position, l.material, l.unit, l.batch, l.quantity.toDouble(),
+                  l.quantity.toDouble(), l.price.toDouble(), l.amount.toDouble(), l.inDate, l.productionDate, 180, l.maker,
+                  QStringLiteral("0")});
     const QStringList columns = QStringLiteral("f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,f_rkrq,"
                                                "f_scrq,f_bzq,f_zdrbm,f_scbz")
                                     .split(QLatin1Char(','));
@@ -175,8 +257,10 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("BM_InsertRaw" + k).c_str(), insertRaw, kind),
             benchmark::RegisterBenchmark(("BM_SaveBillPlain" + k).c_str(), saveBill, kind, false),
             benchmark::RegisterBenchmark(("BM_SaveBillBatch" + k).c_str(), saveBill, kind, true),
-            benchmark::RegisterBenchmark(("BM_SaveBillOntoExistingTotalsBatch" + k).c_str(), saveOverFirstBill, kind, true, false),
-            benchmark::RegisterBenchmark(("BM_ChangeBillBatch" + k).c_str(), saveOverFirstBill, kind, true, true),
+            benchmark::RegisterBenchmark(("BM_SaveBillOntoExistingTotalsBatch" + k).c_str(), saveOverFirstBill, kind, true,
+                                         Second::NewBill),
+            benchmark::RegisterBenchmark(("BM_ChangeBillBatch" + k).c_str(), saveOverFirstBill, kind, true, Second::ChangeEveryLine),
+            benchmark::RegisterBenchmark(("BM_ChangeOneLineBatch" + k).c_str(), saveOverFirstBill, kind, true, Second::ChangeOneLine),
         };
         for (benchmark::internal::Benchmark *b : benches) {
             for (long n : sizes)
@@ -197,7 +281,8 @@ int main(int argc, char **argv)
                 const double floor = benchfloor::median(runs("InsertRaw"));
                 if (floor <= 0)
                     continue;
-                for (const char *name : {"SaveBillPlain", "SaveBillBatch", "SaveBillOntoExistingTotalsBatch", "ChangeBillBatch"})
+                for (const char *name :
+                     {"SaveBillPlain", "SaveBillBatch", "SaveBillOntoExistingTotalsBatch", "ChangeBillBatch", "ChangeOneLineBatch"})
                     if (const std::vector<double> ms = runs(name); !ms.empty())
                         std::printf("%s %s %ld lines: %.0f ms (%.0f-%.0f) against the floor (its rows through the C API, multi-row, "
                                     "one transaction) %.0f ms, medians of %zu: ratio %.2f (goal at most 3); peak resident %.0f MB\n",

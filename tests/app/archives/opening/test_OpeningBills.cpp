@@ -9,10 +9,12 @@
 #include "fun_ArchiveSheetImport.h"
 #include "fun_StockGoodsImport.h"
 #include "fun_BillLedger.h"
+#include "fun_BillSave.h"
 #include "fun_StockGoodsInit.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -242,6 +244,87 @@ TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
     expectFigures("changed");
 }
 
+// A user mends one line of a long opening bill: the rows of the lines left as they were stay
+// where they are stored, the changed, dropped and added lines alone are written, and the
+// totals are still those of the lines.
+TEST_P(OpeningBills, AChangeWritesTheRowsOfTheLinesItChangesAlone)
+{
+    const QList<TOpeningStockLine> first = {line("0001", "A", "001001", "P1", 1, 10), line("0001", "A", "001002", "P1", 2, 20),
+                                            line("0001", "B", "001001", "P2", 3, 30), line("0002", "", "002", "", 4, 40)};
+    ASSERT_EQ(save(QStringLiteral("1"), first, true), TServiceResult::Done);
+    // A later bill, so that rows written again cannot come back to the numbers they had.
+    ASSERT_EQ(save(QStringLiteral("2"), {line("0002", "", "001001", "", 5, 50)}, true), TServiceResult::Done);
+    const auto places = [&] {
+        std::map<int, QString> byLine;
+        QSqlQuery q = main().query(QStringLiteral("select a.f_dnxh,") + mv::rowPlace(QStringLiteral("a"), kind())
+                                   + QStringLiteral(" from tb202301_clkccsh a where a.f_djh='1'"));
+        while (q.next())
+            byLine[q.value(0).toInt()] = q.value(1).toString();
+        return byLine;
+    };
+    const std::map<int, QString> before = places();
+    ASSERT_EQ(before.size(), 4u);
+
+    QList<TOpeningStockLine> second = first;
+    second[1] = line("0001", "A", "001002", "P1", 2.5, 25);
+    second[3] = line("0002", "", "003", "", 4, 40);
+    second.append(line("0001", "", "001001", "", 6, 60));
+    ASSERT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), second, true), TServiceResult::Done);
+    const std::map<int, QString> after = places();
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after.at(1), before.at(1));
+    EXPECT_EQ(after.at(3), before.at(3));
+    EXPECT_NE(after.at(2), before.at(2));
+    EXPECT_NE(after.at(4), before.at(4));
+    EXPECT_EQ(text(QStringLiteral("select f_clbm from tb202301_clkccsh where f_djh='1' and f_dnxh=4")), QStringLiteral("003"));
+    EXPECT_EQ(value(QStringLiteral("select f_sl from tb202301_clkccsh where f_djh='1' and f_dnxh=2")).toDouble(), 2.5);
+    expectTotalsMatchLines(true, QStringLiteral("after one line changed, one replaced, one added"));
+
+    // Saved again as it is, nothing is written again; cut back to one line, the rest goes.
+    ASSERT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), second, true), TServiceResult::Done);
+    EXPECT_EQ(places(), after);
+    ASSERT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), {first[0]}, true), TServiceResult::Done);
+    EXPECT_EQ(places(), (std::map<int, QString>{{1, before.at(1)}}));
+    expectTotalsMatchLines(true, QStringLiteral("after the bill was cut back to its first line"));
+}
+
+// Rows as an import may leave them (a line marked deleted, a number spelt another way, figures
+// no binary fraction holds) are taken back and replaced by a change, and removed by a delete:
+// the save's own read of the rows gives the stamp the window loaded, so the bill is not refused
+// as changed by someone else, and no row is left behind to collide with a new line.
+TEST_P(OpeningBills, ABillOfRowsWrittenElsewhereIsChangedAndDeletedWhole)
+{
+    const struct {
+        const char *what;
+        bool change;
+    } cases[] = {{"changed", true}, {"deleted", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearOpening();
+        main().run(
+            QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,"
+                           "f_rkrq,f_scrq,f_bzq,f_zdrbm,f_scbz) values"
+                           "('B7',1,'20230105','0001','','001001','个','',2,2,5,10,'','',0,'ADMIN','0'),"
+                           "('b7 ',2,'20230105','0001','','002','个','',-0.1,-0.1,3.3333333333333335,0.30000000000000004,'','',0,"
+                           "'ADMIN','1')"));
+        const QByteArray stamp = OpeningStockStamp(kPeriod, QStringLiteral("B7"));
+        ASSERT_FALSE(stamp.isEmpty());
+        EXPECT_EQ(ReadStoredBill(main(), QStringLiteral("tb202301_clkccsh"), QStringLiteral("B7"), true).stamp, stamp);
+        TServiceResult r;
+        if (c.change) {
+            const TOpeningLoadedBill loaded{QStringLiteral("B7"), stamp};
+            r = SaveOpeningStock(kPeriod, QStringLiteral("B7"), {line("0001", "", "001001", "", 2, 10), line("0001", "", "002", "", 1, 3)},
+                                 false, &loaded);
+        } else {
+            r = remove(QStringLiteral("B7"), false);
+        }
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), c.change ? 2 : 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_scbz='0' and f_djh='B7'")), c.change ? 2 : 0);
+        expectTotalsMatchLines(false, QString::fromLatin1(c.what));
+    }
+}
+
 TEST_P(OpeningBills, ARefusedOrFailedChangeKeepsTheOldBillAndItsTotals)
 {
     ASSERT_EQ(save(QStringLiteral("A"), {line("0001", "", "001001", "", 2, 20)}, false), TServiceResult::Done);
@@ -321,6 +404,28 @@ TEST_P(OpeningBills, BillNumbersFollowTheRegistryAndTheTable)
     // Once the value is emptied again, the user is asked whatever the table holds.
     StoreLastOpeningBillNumber(QString());
     EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QString());
+}
+
+// The numbers of the cells are read as QString reads them, to the bit; a text QString does
+// not read as a finite number fails the save.
+TEST(OpeningNumbers, TextsReadAsQStringReadsThem)
+{
+    const char *const texts[] = {"12",  "-0", "0",   "0.1", "49.48", "-0.25", "007",  "123456789012345678901234567890.5",
+                                 "1e3", "+5", " 7 ", "5.",  ".5",    "-.5",   "1,5",  "1.2.3",
+                                 "--1", "-",  "abc", "inf", "nan",   "1e999", "0x10", "12345678901234567890123456789012345678901.5"};
+    for (const char *t : texts) {
+        const QString text = QString::fromLatin1(t);
+        bool ok = false;
+        const double expected = text.trimmed().toDouble(&ok);
+        if (ok && std::isfinite(expected)) {
+            const double read = OpeningNumber(text, "数量");
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << t << ": " << read << " against " << expected;
+        } else {
+            EXPECT_THROW(OpeningNumber(text, "数量"), mv::DbError) << t;
+        }
+    }
+    EXPECT_EQ(OpeningNumber(QStringLiteral("  "), "数量", true), 0.0);
+    EXPECT_THROW(OpeningNumber(QString(), "数量"), mv::DbError);
 }
 
 TEST(OpeningBillNumbers, NextNumberKeepsTheWidth)
