@@ -318,16 +318,39 @@ struct TStockPoster::Names {
             k.part[size_t(i)] = compared(ti.kinds[size_t(i)], spelled.part[size_t(i)]);
         return k;
     }
-    // The spelled key's parts joined: the order every desktop sorts the rows it writes in.
-    QString joined(const KeyIds &spelled, const TableInfo &ti) const
+    // Whether spelled key a comes before b as their parts joined with 0x1f compare as texts:
+    // the order every desktop writes its rows in.
+    bool joinedLess(const KeyIds &a, const KeyIds &b, const TableInfo &ti) const
     {
-        QString out;
-        for (qsizetype i = 0; i < ti.keys.size(); ++i) {
-            if (i > 0)
-                out += QChar(0x1f);
-            out += text(ti.kinds[size_t(i)], spelled.part[size_t(i)]);
+        const int n = int(ti.keys.size());
+        int from = 0;
+        while (from < n && a.part[size_t(from)] == b.part[size_t(from)])
+            ++from;
+        if (from == n)
+            return false;
+        // From the first part that differs, character by character, 0x1f between parts and
+        // -1 at the end (a text before every longer one it begins).
+        auto next = [&](int &part, qsizetype &at, const KeyIds &k) {
+            const QString &text = this->text(ti.kinds[size_t(part)], k.part[size_t(part)]);
+            if (at < text.size())
+                return int(text[at++].unicode());
+            if (part + 1 < n) {
+                ++part;
+                at = 0;
+                return 0x1f;
+            }
+            return -1;
+        };
+        int partA = from, partB = from;
+        qsizetype atA = 0, atB = 0;
+        for (;;) {
+            const int ca = next(partA, atA, a);
+            const int cb = next(partB, atB, b);
+            if (ca != cb)
+                return ca < cb;
+            if (ca < 0)
+                return false;
         }
-        return out;
     }
     void bind(TBulkStatement &statement, const KeyIds &spelled, const TableInfo &ti) const
     {
@@ -386,11 +409,15 @@ struct TStockPoster::Table {
     struct Stored {
         KeyIds spelled;
         int slot = -1; // of its figures as this flush read them; -1: not read
+        int next = -1; // the next stored row of the key it compares as
+        bool listed = false;
     };
     std::vector<Stored> stored;
-    KeyIndex storedBySpelling;      // numbered as stored
-    QHash<KeyIds, QList<int>> rows; // stored rows by the key they compare as
-    QSet<int> loadedScopes;         // compared numbers of the scope part
+    KeyIndex storedBySpelling; // numbered as stored
+    // The stored rows of each key as compared, first and last, as a list through Stored::next.
+    KeyIndex comparedRows;
+    std::vector<std::pair<int, int>> rowsOf;
+    QSet<int> loadedScopes; // compared numbers of the scope part
     // The keys the waiting postings touch, in the order first touched: the key as compared,
     // as first given, and as given by its first posting (which creates a missing row).
     struct Key {
@@ -416,6 +443,42 @@ struct TStockPoster::Table {
     std::vector<char> plain;
     std::vector<StoredDates> storedDates;
     int figureColumns = 0;
+
+    // The first stored row of the key as compared; -1 for none.
+    int firstRow(const KeyIds &canon) const
+    {
+        const int c = comparedRows.find(canon);
+        return c < 0 ? -1 : rowsOf[size_t(c)].first;
+    }
+    void appendRow(const KeyIds &canon, int row)
+    {
+        Stored &s = stored[size_t(row)];
+        if (s.listed)
+            return;
+        const int c = comparedRows.add(canon);
+        if (size_t(c) == rowsOf.size())
+            rowsOf.emplace_back(-1, -1);
+        auto &[first, last] = rowsOf[size_t(c)];
+        s.next = -1;
+        s.listed = true;
+        if (last < 0)
+            first = row;
+        else
+            stored[size_t(last)].next = row;
+        last = row;
+    }
+    // The key's only stored row from now on (a key without one gets the row it creates).
+    void setRow(const KeyIds &canon, int row)
+    {
+        const int c = comparedRows.add(canon);
+        if (size_t(c) == rowsOf.size())
+            rowsOf.emplace_back(-1, -1);
+        for (int r = rowsOf[size_t(c)].first; r >= 0; r = stored[size_t(r)].next)
+            stored[size_t(r)].listed = false;
+        rowsOf[size_t(c)] = {-1, -1};
+        stored[size_t(row)].listed = false;
+        appendRow(canon, row);
+    }
 
     int column(int id, const QStringList &names)
     {
@@ -672,7 +735,6 @@ struct TStockPoster::Creation {
 namespace {
 
 struct Row {
-    QString order; // the key joined, for sorting
     KeyIds key;
     const std::vector<std::pair<int, double>> *values;
     const TBatchDates *dates;
@@ -760,7 +822,7 @@ void TStockPoster::loadStoredRows(Table &t)
                 t.storedDates.push_back(std::move(sd));
             }
             if (!known)
-                t.rows[m_names->comparedKey(spelled, ti)].append(row);
+                t.appendRow(m_names->comparedKey(spelled, ti), row);
         }
     }
 }
@@ -774,7 +836,8 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
     const bool alone = m_conn.transactionsWriteAlone();
     QSet<size_t> missed;
     const TableInfo &ti = info(t.id);
-    QList<Row> rows;
+    std::vector<Row> unsorted;
+    unsorted.reserve(round.size());
     QList<int> columns;
     for (const Creation &c : round) {
         for (const auto &v : c.values)
@@ -783,20 +846,24 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
         const int row = t.storedBySpelling.add(c.key->creating);
         if (size_t(row) == t.stored.size())
             t.stored.push_back({c.key->creating, -1});
-        t.rows[c.key->canon] = {row};
-        rows.append({m_names->joined(c.key->creating, ti), c.key->creating, &c.values, c.dates, c.index});
+        t.setRow(c.key->canon, row);
+        unsorted.push_back({c.key->creating, &c.values, c.dates, c.index});
     }
     // One order of keys for every desktop, so two saves wait for each other rather than
     // lock each other out.
-    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.order < b.order; });
+    std::vector<const Row *> rows;
+    rows.reserve(unsorted.size());
+    for (const Row &r : unsorted)
+        rows.push_back(&r);
+    std::sort(rows.begin(), rows.end(), [&](const Row *a, const Row *b) { return m_names->joinedLess(a->key, b->key, ti); });
     QStringList columnNames;
     for (int c : columns)
         columnNames.append(t.columns[c]);
     for (bool withDates : {false, true}) {
         QList<const Row *> group;
-        for (const Row &r : rows)
-            if ((r.dates != nullptr) == withDates)
-                group.append(&r);
+        for (const Row *r : rows)
+            if ((r->dates != nullptr) == withDates)
+                group.append(r);
         for (qsizetype from = 0; from < group.size(); from += kRowsPerStatement) {
             const qsizetype n = std::min<qsizetype>(kRowsPerStatement, group.size() - from);
             QStringList insertColumns = ti.keys + columnNames;
@@ -859,7 +926,6 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
 
 // A run of postings to a row that is there, one entry of a chain update.
 struct TStockPoster::Chain {
-    QString order; // the stored key joined, for sorting
     KeyIds stored;
     const std::vector<std::pair<int, std::vector<double>>> *additions; // per column, in the order they are made
     const TBatchDates *dated;                                          // the dates of the last posting that brings them
@@ -929,8 +995,7 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
 // A stored row with its figures as its postings leave them (columns in Table::columns) and
 // the dates of the last posting that brings them.
 struct TStockPoster::Settled {
-    QString order; // the stored key joined, for sorting
-    int row;       // in Table::stored
+    int row; // in Table::stored
     std::vector<std::pair<int, double>> figures;
     std::vector<double> before; // the figures as read, in the same order
     const TBatchDates *dated;
@@ -946,7 +1011,9 @@ QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool 
     if (rows.empty())
         return missed;
     const TableInfo &ti = info(t.id);
-    std::sort(rows.begin(), rows.end(), [](const Settled &a, const Settled &b) { return a.order < b.order; });
+    std::sort(rows.begin(), rows.end(), [&](const Settled &a, const Settled &b) {
+        return m_names->joinedLess(t.stored[size_t(a.row)].spelled, t.stored[size_t(b.row)].spelled, ti);
+    });
     // Rows of one shape (the columns they write, with or without dates) share statements.
     auto shapeOf = [](const Settled &r) {
         QByteArray shape;
@@ -1082,9 +1149,8 @@ void TStockPoster::flushTable(Table &t)
             byKey[size_t(fill[size_t(ops[i].key)]++)] = int(i);
     }
     std::vector<int> next(keys.size());
-    // The stored rows of each key, as found by the key (shared with t.rows, which the rows
-    // created below may rearrange).
-    std::vector<QList<int>> found(keys.size());
+    // The first stored row of each key, as found by the key.
+    std::vector<int> found(keys.size(), -1);
     std::vector<std::vector<int>> stored(keys.size());
     std::vector<Creation> creating;
     // A key without a row read above gets it inserted with every posting of its key already
@@ -1097,11 +1163,9 @@ void TStockPoster::flushTable(Table &t)
         int i = start[k];
         const int end = start[k + 1];
         next[k] = i;
-        auto it = t.rows.constFind(keys[k].canon);
-        if (it != t.rows.cend() && !it->isEmpty()) {
-            found[k] = *it;
+        found[k] = t.firstRow(keys[k].canon);
+        if (found[k] >= 0)
             continue;
-        }
         while (i < end && !ops[size_t(byKey[size_t(i)])].create)
             ++i;
         if (i < end) {
@@ -1135,7 +1199,7 @@ void TStockPoster::flushTable(Table &t)
             for (const Creation &c : creating)
                 if (c.index == k) {
                     next[k] = c.firstOp;
-                    found[k] = t.rows.value(keys[k].canon);
+                    found[k] = t.firstRow(keys[k].canon);
                 }
     // A stored row takes the rest of its key's postings as the database would add them, in
     // their order (the same double additions), from the figures it holds: those are computed
@@ -1194,7 +1258,7 @@ void TStockPoster::flushTable(Table &t)
     for (size_t k = 0; k < keys.size(); ++k) {
         if (next[k] >= start[k + 1])
             continue;
-        for (int row : std::as_const(found[k])) {
+        for (int row = found[k]; row >= 0; row = t.stored[size_t(row)].next) {
             if (!finalFigures(row, next[k], start[k + 1], after, dated)) {
                 stored[k].push_back(row);
                 continue;
@@ -1202,7 +1266,7 @@ void TStockPoster::flushTable(Table &t)
             if (leftAsIs(row, after, dated))
                 continue;
             const size_t base = size_t(t.stored[size_t(row)].slot) * size_t(figureColumns);
-            Settled r{m_names->joined(t.stored[size_t(row)].spelled, ti), row, after, {}, dated, k};
+            Settled r{row, after, {}, dated, k};
             for (const auto &f : after)
                 r.before.push_back(t.figures[base + size_t(f.first)]);
             settled.push_back(std::move(r));
@@ -1250,7 +1314,7 @@ void TStockPoster::flushTable(Table &t)
                 shape += QStringLiteral("+d");
             for (int row : stored[k]) {
                 const KeyIds &spelled = t.stored[size_t(row)].spelled;
-                chains.push_back({m_names->joined(spelled, ti), spelled, &additions, dated, &shape});
+                chains.push_back({spelled, &additions, dated, &shape});
             }
         }
         if (chains.empty())
@@ -1260,7 +1324,8 @@ void TStockPoster::flushTable(Table &t)
         QList<const Chain *> sorted;
         for (const Chain &c : chains)
             sorted.append(&c);
-        std::sort(sorted.begin(), sorted.end(), [](const Chain *a, const Chain *b) { return a->order < b->order; });
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](const Chain *a, const Chain *b) { return m_names->joinedLess(a->stored, b->stored, ti); });
         QStringList shapeOrder;
         QHash<QString, QList<const Chain *>> byShape;
         for (const Chain *c : sorted) {
