@@ -328,6 +328,24 @@ struct TStockPoster::Names {
             ++from;
         if (from == n)
             return false;
+        // Most often the first part that differs decides: at its first character that differs,
+        // or where one ends (then 0x1f, or the end of the last part, meets the other's next
+        // character).
+        {
+            const QString &x = text(ti.kinds[size_t(from)], a.part[size_t(from)]);
+            const QString &y = text(ti.kinds[size_t(from)], b.part[size_t(from)]);
+            const qsizetype common = std::min(x.size(), y.size());
+            const char16_t *p = QStringView(x).utf16();
+            const char16_t *q = QStringView(y).utf16();
+            for (qsizetype i = 0; i < common; ++i)
+                if (p[i] != q[i])
+                    return p[i] < q[i];
+            const int after = from + 1 < n ? 0x1f : -1;
+            if (x.size() < y.size() && q[common] != after)
+                return after < int(q[common]);
+            if (y.size() < x.size() && p[common] != after)
+                return int(p[common]) < after;
+        }
         // From the first part that differs, character by character, 0x1f between parts and
         // -1 at the end (a text before every longer one it begins).
         auto next = [&](int &part, qsizetype &at, const KeyIds &k) {
@@ -358,9 +376,9 @@ struct TStockPoster::Names {
             statement.add(text(ti.kinds[size_t(i)], spelled.part[size_t(i)]));
     }
     // The keys a statement gives back ("returning" the key columns), as spelled numbers.
-    QSet<KeyIds> keysOf(const QList<QStringList> &rows, const TableInfo &ti) const
+    KeyIndex keysOf(const QList<QStringList> &rows, const TableInfo &ti) const
     {
-        QSet<KeyIds> out;
+        KeyIndex out;
         for (const QStringList &row : rows) {
             KeyIds k;
             bool known = row.size() == ti.keys.size();
@@ -370,7 +388,7 @@ struct TStockPoster::Names {
             }
             // A key never taken in is none of the keys written.
             if (known)
-                out.insert(k);
+                out.add(k);
         }
         return out;
     }
@@ -915,9 +933,9 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
                 statement.exec();
                 continue;
             }
-            const QSet<KeyIds> inserted = m_names->keysOf(statement.execRows({}), ti);
+            const KeyIndex inserted = m_names->keysOf(statement.execRows({}), ti);
             for (qsizetype i = from; i < from + n; ++i)
-                if (!inserted.contains(group[i]->key))
+                if (inserted.find(group[i]->key) < 0)
                     missed.insert(group[i]->index);
         }
     }
@@ -1105,9 +1123,9 @@ QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool 
                 statement.exec();
                 continue;
             }
-            const QSet<KeyIds> written = m_names->keysOf(statement.execRows({}), ti);
+            const KeyIndex written = m_names->keysOf(statement.execRows({}), ti);
             for (qsizetype i = from; i < from + n; ++i)
-                if (!written.contains(t.stored[size_t(group[i]->row)].spelled))
+                if (written.find(t.stored[size_t(group[i]->row)].spelled) < 0)
                     missed.insert(group[i]->row);
         }
     }
