@@ -34,9 +34,11 @@ void queueStep(TStockPoster &poster, TTotalsTable t, const TInStoreRecords &line
 {
     const QString rk = QStringLiteral("rk");
     const QString payable = payableColumn(t);
+    const std::vector<TStockPoster::LineKey> &keys = poster.LineKeys(&lines, lines.GetCount(),
+                                                                     [&lines](int i) { return keyOf(*lines.GetItem(i)); });
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
-        const TStockPoster::LineKey key = poster.Key(keyOf(l), t);
+        const TStockPoster::LineKey &key = keys[size_t(i)];
         if (t == ttDayPayable || t == ttPeriodPayable) {
             poster.PostColumn(t, key, payable, l.f_je + l.f_sj);
         } else if (t == ttPeriodBatch) {

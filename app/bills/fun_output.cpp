@@ -22,9 +22,13 @@ double storedCost(double cost)
 void queueStep(TStockPoster &poster, TTotalsTable t, const ToutStoreRecords &lines)
 {
     const QString ck = QStringLiteral("ck");
+    const std::vector<TStockPoster::LineKey> &keys = poster.LineKeys(&lines, lines.GetCount(), [&lines](int i) {
+        const ToutStoreRecord &l = *lines.GetItem(i);
+        return TTotalsLine{l.f_ckrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc, {}, {}};
+    });
     for (int i = 0; i < lines.GetCount(); ++i) {
         const ToutStoreRecord &l = *lines.GetItem(i);
-        poster.Post(t, poster.Key({l.f_ckrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc, {}, {}}, t), ck, l.f_bzsl, storedCost(l.f_cb));
+        poster.Post(t, keys[size_t(i)], ck, l.f_bzsl, storedCost(l.f_cb));
     }
 }
 

@@ -644,6 +644,19 @@ TStockPoster::LineKey TStockPoster::Key(const TTotalsLine &line, TTotalsTable t)
     return k;
 }
 
+const std::vector<TStockPoster::LineKey> &TStockPoster::LineKeys(const void *lines, int count,
+                                                                 const std::function<TTotalsLine(int)> &lineAt)
+{
+    if (lines != m_keyedLines || m_lineKeys.size() != size_t(count)) {
+        m_keyedLines = lines;
+        m_lineKeys.clear();
+        m_lineKeys.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            m_lineKeys.push_back(Key(lineAt(i)));
+    }
+    return m_lineKeys;
+}
+
 TStockPoster::LineKey TStockPoster::listKey(TTotalsTable t, const QStringList &key)
 {
     const TableInfo &ti = info(t);

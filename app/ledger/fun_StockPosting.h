@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -93,6 +94,10 @@ public:
     };
     LineKey Key(const TTotalsLine &line);
     LineKey Key(const TTotalsLine &line, TTotalsTable table);
+    // The keys of a bill's lines (lineAt(i) gives line i of count), taken in at the first call
+    // for those lines and given again to the next ones while the poster lives: a bill posts its
+    // lines table by table. The lines must stay as they are meanwhile.
+    const std::vector<LineKey> &LineKeys(const void *lines, int count, const std::function<TTotalsLine(int)> &lineAt);
     void Post(TTotalsTable table, const LineKey &key, const QString &pair, double quantity, double amount,
               const TBatchDates *dates = nullptr);
     void Reverse(TTotalsTable table, const LineKey &key, const QString &pair, double quantity, double amount);
@@ -141,6 +146,8 @@ private:
     std::unique_ptr<Table> m_tables[ttTableCount];
     QList<TTotalsTable> m_order;
     bool m_deferTakeBacks = false;
+    const void *m_keyedLines = nullptr;
+    std::vector<LineKey> m_lineKeys;
 };
 
 // The key of a stock totals table (day, period, day batch, period batch) for a line of that

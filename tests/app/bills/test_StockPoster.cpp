@@ -23,7 +23,8 @@ protected:
     QString periodTable() const { return mv::periodTable(kPeriod, QStringLiteral("_clyhj")); }
     void storeRow(const QString &store, const QString &position, const QString &material, const QVariant &quantity, double amount)
     {
-        main().run(QStringLiteral("insert into ") + periodTable() + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values(?,?,?,?,?)"),
+        main().run(QStringLiteral("insert into ") + periodTable()
+                       + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values(?,?,?,?,?)"),
                    {store, position, material, quantity, amount});
     }
     // Every row of the period totals: its key joined by "|", its in-store quantity and amount.
@@ -33,7 +34,8 @@ protected:
         QSqlQuery q = main().query(QStringLiteral("select f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje from ") + periodTable());
         while (q.next())
             out.insert(q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') + q.value(2).toString(),
-                       QString::number(q.value(3).toDouble(), 'g', 17) + QLatin1Char('/') + QString::number(q.value(4).toDouble(), 'g', 17));
+                       QString::number(q.value(3).toDouble(), 'g', 17) + QLatin1Char('/')
+                           + QString::number(q.value(4).toDouble(), 'g', 17));
         return out;
     }
 };
@@ -123,10 +125,14 @@ TEST_P(StockPoster, RowsOfManyStoreRoomsAreCreatedInTheOrderOfTheirJoinedKeys)
     // A position that begins another and a character below the joining one (a tab) order
     // differently as joined keys than part by part.
     const QList<QStringList> keys = {
-        {QStringLiteral("03"), QStringLiteral("A"), QStringLiteral("M2")},  {QStringLiteral("01"), QStringLiteral("AB"), QStringLiteral("M1")},
-        {QStringLiteral("02"), QStringLiteral("A"), QStringLiteral("M1")},  {QStringLiteral("01"), QStringLiteral("A\t"), QStringLiteral("M9")},
-        {QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M5")},  {QStringLiteral("02"), QStringLiteral("A"), QStringLiteral("M0")},
-        {QStringLiteral("01"), QStringLiteral("A!"), QStringLiteral("M1")}, {QStringLiteral("0"), QStringLiteral("Z"), QStringLiteral("M1")},
+        {QStringLiteral("03"), QStringLiteral("A"), QStringLiteral("M2")},
+        {QStringLiteral("01"), QStringLiteral("AB"), QStringLiteral("M1")},
+        {QStringLiteral("02"), QStringLiteral("A"), QStringLiteral("M1")},
+        {QStringLiteral("01"), QStringLiteral("A\t"), QStringLiteral("M9")},
+        {QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M5")},
+        {QStringLiteral("02"), QStringLiteral("A"), QStringLiteral("M0")},
+        {QStringLiteral("01"), QStringLiteral("A!"), QStringLiteral("M1")},
+        {QStringLiteral("0"), QStringLiteral("Z"), QStringLiteral("M1")},
     };
     {
         mv::Transaction tx(main());
