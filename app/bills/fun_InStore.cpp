@@ -20,12 +20,10 @@ namespace {
 
 const QString kLineTableMessage = QStringLiteral("保存到材料入库表时出错");
 
-// The key of a line in a totals table.
-QStringList keyOf(TTotalsTable t, const TInStoreRecord &l)
+// The parts of a line's keys in the totals tables (views of the line's texts).
+TTotalsLine keyOf(const TInStoreRecord &l)
 {
-    if (t == ttDayPayable || t == ttPeriodPayable)
-        return PartnerKey(t, l.f_rkrq, l.f_bmbm, l.f_gysbm);
-    return StockKey(t, l.f_rkrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc);
+    return {l.f_rkrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc, l.f_bmbm, l.f_gysbm};
 }
 
 QString payableColumn(TTotalsTable t)
@@ -35,15 +33,20 @@ QString payableColumn(TTotalsTable t)
 
 void queueStep(TStockPoster &poster, TTotalsTable t, const TInStoreRecords &lines)
 {
+    const QString rk = QStringLiteral("rk");
+    const QString payable = payableColumn(t);
+    const std::vector<TStockPoster::LineKey> &keys = poster.LineKeys(&lines, lines.GetCount(),
+                                                                     [&lines](int i) { return keyOf(*lines.GetItem(i)); });
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
+        const TStockPoster::LineKey &key = keys[size_t(i)];
         if (t == ttDayPayable || t == ttPeriodPayable) {
-            poster.PostColumns(t, keyOf(t, l), {{payableColumn(t), l.f_je + l.f_sj}});
+            poster.PostColumn(t, key, payable, l.f_je + l.f_sj);
         } else if (t == ttPeriodBatch) {
             const TBatchDates dates{l.f_rkrq, l.f_scrq, l.f_bzq};
-            poster.Post(t, keyOf(t, l), QStringLiteral("rk"), l.f_bzsl, l.f_je, &dates);
+            poster.Post(t, key, rk, l.f_bzsl, l.f_je, &dates);
         } else {
-            poster.Post(t, keyOf(t, l), QStringLiteral("rk"), l.f_bzsl, l.f_je);
+            poster.Post(t, key, rk, l.f_bzsl, l.f_je);
         }
     }
 }
@@ -65,21 +68,17 @@ void queueTakeBack(TStockPoster &poster, const TStoredLine &q, bool *confirmed)
         return;
     if (confirmed && !q.text(10).trimmed().isEmpty())
         *confirmed = true;
-    TInStoreRecord l;
-    l.f_rkrq = q.text(0);
-    l.f_ckbm = q.text(1);
-    l.f_cwbm = q.text(2);
-    l.f_clbm = q.text(3);
-    l.f_pc = q.text(4);
-    l.f_bmbm = q.text(5);
-    l.f_gysbm = q.text(6);
+    const TStockPoster::LineKey key = poster.Key({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6)});
     const double bzsl = q.real(7);
     const double je = q.real(8);
     const double sj = q.real(9);
+    static const QString rk = QStringLiteral("rk");
+    static const QString dayPayable = payableColumn(ttDayPayable);
+    static const QString periodPayable = payableColumn(ttPeriodPayable);
     for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
-        poster.Reverse(t, keyOf(t, l), QStringLiteral("rk"), bzsl, je);
-    for (TTotalsTable t : {ttDayPayable, ttPeriodPayable})
-        poster.ReverseColumns(t, keyOf(t, l), {{payableColumn(t), je + sj}});
+        poster.Reverse(t, key, rk, bzsl, je);
+    poster.ReverseColumn(ttDayPayable, key, dayPayable, je + sj);
+    poster.ReverseColumn(ttPeriodPayable, key, periodPayable, je + sj);
 }
 
 // The provisional row goes whatever the state of the bill: a bill saved again or deleted

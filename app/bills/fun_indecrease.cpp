@@ -52,7 +52,7 @@ void QueueProfitLossPosting(TStockPoster &poster, TTotalsTable table, const QStr
     const QString pair = surplus ? QStringLiteral("sy") : QStringLiteral("sh");
     const double q = surplus ? standardQuantity : -standardQuantity;
     const double a = surplus ? amount : -amount;
-    const QStringList key = StockKey(table, date, store, position, material, batch);
+    const TStockPoster::LineKey key = poster.Key({date, store, position, material, batch, {}, {}}, table);
     if (reverse)
         poster.Reverse(table, key, pair, q, a);
     else

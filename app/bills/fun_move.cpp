@@ -15,10 +15,11 @@ const TTotalsTable kSteps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
 // Moved in at the target (pair yr), moved out at the source (pair yc).
 void queueSide(TStockPoster &poster, TTotalsTable t, const TmoveStoreRecords &lines, bool in)
 {
+    const QString pair = in ? QStringLiteral("yr") : QStringLiteral("yc");
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TmoveStoreRecord &l = *lines.GetItem(i);
-        poster.Post(t, StockKey(t, l.f_ykrq, in ? l.f_yrck : l.f_ycck, in ? l.f_yrcw : l.f_yccw, l.f_clbm, l.f_pc),
-                    in ? QStringLiteral("yr") : QStringLiteral("yc"), l.f_bzsl, l.f_je);
+        poster.Post(t, poster.Key({l.f_ykrq, in ? l.f_yrck : l.f_ycck, in ? l.f_yrcw : l.f_yccw, l.f_clbm, l.f_pc, {}, {}}, t), pair,
+                    l.f_bzsl, l.f_je);
     }
 }
 
@@ -33,9 +34,13 @@ void queueTakeBack(TStockPoster &poster, const TStoredLine &q)
     const QString date = q.text(0);
     const QString material = q.text(1);
     const QString batch = q.text(2);
+    const TStockPoster::LineKey in = poster.Key({date, q.text(3), q.text(4), material, batch, {}, {}});
+    const TStockPoster::LineKey out = poster.Key({date, q.text(5), q.text(6), material, batch, {}, {}});
+    const QString yr = QStringLiteral("yr");
+    const QString yc = QStringLiteral("yc");
     for (TTotalsTable t : kSteps) {
-        poster.Reverse(t, StockKey(t, date, q.text(3), q.text(4), material, batch), QStringLiteral("yr"), q.real(7), q.real(8));
-        poster.Reverse(t, StockKey(t, date, q.text(5), q.text(6), material, batch), QStringLiteral("yc"), q.real(7), q.real(8));
+        poster.Reverse(t, in, yr, q.real(7), q.real(8));
+        poster.Reverse(t, out, yc, q.real(7), q.real(8));
     }
 }
 

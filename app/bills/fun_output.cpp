@@ -21,9 +21,14 @@ double storedCost(double cost)
 
 void queueStep(TStockPoster &poster, TTotalsTable t, const ToutStoreRecords &lines)
 {
+    const QString ck = QStringLiteral("ck");
+    const std::vector<TStockPoster::LineKey> &keys = poster.LineKeys(&lines, lines.GetCount(), [&lines](int i) {
+        const ToutStoreRecord &l = *lines.GetItem(i);
+        return TTotalsLine{l.f_ckrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc, {}, {}};
+    });
     for (int i = 0; i < lines.GetCount(); ++i) {
         const ToutStoreRecord &l = *lines.GetItem(i);
-        poster.Post(t, StockKey(t, l.f_ckrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc), QStringLiteral("ck"), l.f_bzsl, storedCost(l.f_cb));
+        poster.Post(t, keys[size_t(i)], ck, l.f_bzsl, storedCost(l.f_cb));
     }
 }
 
@@ -35,8 +40,10 @@ const QStringList &takeBackColumns()
 
 void queueTakeBack(TStockPoster &poster, const TStoredLine &q)
 {
+    const TStockPoster::LineKey key = poster.Key({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), {}, {}});
+    const QString ck = QStringLiteral("ck");
     for (TTotalsTable t : kSteps)
-        poster.Reverse(t, StockKey(t, q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)), QStringLiteral("ck"), q.real(5), q.real(6));
+        poster.Reverse(t, key, ck, q.real(5), q.real(6));
 }
 
 } // namespace

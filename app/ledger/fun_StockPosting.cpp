@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <list>
 #include <map>
@@ -15,29 +16,53 @@
 
 namespace {
 
+// What a part of a key is: the parts of one kind are taken in by one pool, whatever table
+// they key, so a line's parts are looked up once for all its tables.
+enum TPartKind { pkDate = 0, pkStore, pkPosition, pkMaterial, pkBatch, pkDepartment, pkPartner, pkKindCount };
+
+constexpr int kMaxKeyParts = 5;
+
 struct TableInfo {
     const char *suffix;
     QStringList keys;
-    int scope;  // the key column whose rows are read at once
-    bool dates; // the period batch totals keep in-store date, production date, shelf life
+    std::array<int, kMaxKeyParts> kinds; // of the key's parts, in the order of keys
+    int scope;                           // the key column whose rows are read at once
+    bool dates;                          // the period batch totals keep in-store date, production date, shelf life
 };
 
 const TableInfo &info(TTotalsTable t)
 {
-    static const TableInfo tables[ttTableCount] = {
-        {"_clrhj", {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}, 1, false},
-        {"_clyhj", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}, 0, false},
-        {"_clrpc",
-         {QStringLiteral("f_rq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")},
-         1,
-         false},
-        {"_clypc", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}, 0, true},
-        {"_yfrhj", {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}, 2, false},
-        {"_yfyhj", {QStringLiteral("f_bmbm"), QStringLiteral("f_gysbm")}, 1, false},
-        {"_ysrhj", {QStringLiteral("f_rq"), QStringLiteral("f_bmbm"), QStringLiteral("f_khbm")}, 2, false},
-        {"_ysyhj", {QStringLiteral("f_bmbm"), QStringLiteral("f_khbm")}, 1, false},
-    };
-    return tables[t];
+    static const std::vector<TableInfo> tables = [] {
+        struct Shape {
+            const char *suffix;
+            std::initializer_list<int> kinds;
+            const char *partner; // the column of the supplier or client
+            int scope;
+            bool dates;
+        };
+        const Shape shapes[ttTableCount] = {
+            {"_clrhj", {pkDate, pkStore, pkPosition, pkMaterial}, nullptr, 1, false},
+            {"_clyhj", {pkStore, pkPosition, pkMaterial}, nullptr, 0, false},
+            {"_clrpc", {pkDate, pkStore, pkPosition, pkMaterial, pkBatch}, nullptr, 1, false},
+            {"_clypc", {pkStore, pkPosition, pkMaterial, pkBatch}, nullptr, 0, true},
+            {"_yfrhj", {pkDate, pkDepartment, pkPartner}, "f_gysbm", 2, false},
+            {"_yfyhj", {pkDepartment, pkPartner}, "f_gysbm", 1, false},
+            {"_ysrhj", {pkDate, pkDepartment, pkPartner}, "f_khbm", 2, false},
+            {"_ysyhj", {pkDepartment, pkPartner}, "f_khbm", 1, false},
+        };
+        static const char *const columns[pkKindCount] = {"f_rq", "f_ckbm", "f_cwbm", "f_clbm", "f_pc", "f_bmbm", nullptr};
+        std::vector<TableInfo> out;
+        for (const Shape &shape : shapes) {
+            TableInfo ti{shape.suffix, {}, {}, shape.scope, shape.dates};
+            for (int kind : shape.kinds) {
+                ti.kinds[size_t(ti.keys.size())] = kind;
+                ti.keys.append(QString::fromLatin1(kind == pkPartner ? shape.partner : columns[kind]));
+            }
+            out.push_back(ti);
+        }
+        return out;
+    }();
+    return tables[size_t(t)];
 }
 
 // Rows per statement: enough to make a statement's overhead small, few enough for any
@@ -45,6 +70,45 @@ const TableInfo &info(TTotalsTable t)
 constexpr int kRowsPerStatement = 100;
 // A row takes at most kChain additions a statement.
 constexpr int kChain = 40;
+
+// A key as the numbers its parts were taken in as (spelled: each spelling its own number;
+// compared: one number for the spellings the database compares equal). Parts past the
+// table's key stay 0.
+struct KeyIds {
+    std::array<int, kMaxKeyParts> part{};
+    friend bool operator==(const KeyIds &a, const KeyIds &b)
+    {
+        return a.part[0] == b.part[0] && a.part[1] == b.part[1] && a.part[2] == b.part[2] && a.part[3] == b.part[3]
+               && a.part[4] == b.part[4];
+    }
+};
+
+// Whether two texts have the same characters; the texts of keys are short, and a call to Qt's
+// comparison costs more than comparing them here.
+inline bool sameText(QStringView a, QStringView b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char16_t *x = a.utf16();
+    const char16_t *y = b.utf16();
+    if (x == y)
+        return true;
+    for (qsizetype i = 0; i < n; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+size_t qHash(const KeyIds &k, size_t seed = 0) noexcept
+{
+    quint64 h = quint64(seed) ^ 0x9e3779b97f4a7c15ull;
+    for (int p : k.part) {
+        h = (h ^ quint64(quint32(p))) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    return size_t(h);
+}
 
 } // namespace
 
@@ -76,6 +140,260 @@ QString TotalsTableName(const QString &period, TTotalsTable table)
     return mv::periodTable(period, QString::fromLatin1(info(table).suffix));
 }
 
+namespace {
+
+// The hash of a text: Qt's hash of a text costs more than the rest of queueing a posting,
+// and a bill queues tens of thousands.
+size_t hashOf(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(n);
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 w;
+        std::memcpy(&w, p + i, sizeof w);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    for (; i < n; ++i)
+        h = (h ^ p[i]) * 0x100000001b3ull;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 32;
+    return size_t(h);
+}
+
+size_t hashOf(const KeyIds &k)
+{
+    return qHash(k);
+}
+
+bool same(const QString &a, QStringView b)
+{
+    return sameText(a, b);
+}
+
+bool same(const KeyIds &a, const KeyIds &b)
+{
+    return a == b;
+}
+
+QString stored(QStringView text)
+{
+    return text.toString();
+}
+
+const KeyIds &stored(const KeyIds &k)
+{
+    return k;
+}
+
+// Values (texts, keys) by number in the order added, found by their hash.
+template <typename Value, typename View>
+class Numbered {
+public:
+    // The number of the value; -1 where it was never added.
+    int find(View v) const { return at(v, hashOf(v)); }
+    // The number of the value, added where it is new (the next number).
+    int add(View v)
+    {
+        const size_t h = hashOf(v);
+        const int id = at(v, h);
+        if (id >= 0)
+            return id;
+        if ((m_values.size() + 1) * 2 > m_slots.size())
+            grow(m_values.size() + 1);
+        m_values.push_back(stored(v));
+        m_hashes.push_back(h);
+        place(int(m_values.size() - 1));
+        return int(m_values.size() - 1);
+    }
+    const Value &value(int id) const { return m_values[size_t(id)]; }
+    int size() const { return int(m_values.size()); }
+    void reserve(size_t n)
+    {
+        m_values.reserve(n);
+        m_hashes.reserve(n);
+        if (n * 2 > m_slots.size())
+            grow(n);
+    }
+    void clear()
+    {
+        m_values.clear();
+        m_hashes.clear();
+        std::fill(m_slots.begin(), m_slots.end(), -1);
+    }
+
+private:
+    int at(View v, size_t h) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const int id = m_slots[i];
+            if (id < 0)
+                return -1;
+            if (m_hashes[size_t(id)] == h && same(m_values[size_t(id)], v))
+                return id;
+        }
+    }
+    void place(int id)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = m_hashes[size_t(id)] & mask;
+        while (m_slots[i] >= 0)
+            i = (i + 1) & mask;
+        m_slots[i] = id;
+    }
+    void grow(size_t n)
+    {
+        size_t size = std::max<size_t>(64, m_slots.size());
+        while (size < n * 2)
+            size *= 2;
+        m_slots.assign(size, -1);
+        for (int id = 0; id < int(m_values.size()); ++id)
+            place(id);
+    }
+    std::vector<Value> m_values;
+    std::vector<size_t> m_hashes;
+    std::vector<int> m_slots; // a power of two, -1 for a free one
+};
+
+using TextIds = Numbered<QString, QStringView>;
+using KeyIndex = Numbered<KeyIds, const KeyIds &>;
+
+} // namespace
+
+// The key parts and column names the poster has taken in, each a small number: a bill posts
+// thousands of lines that share most of their parts (date, store room, supplier), and keys
+// then compare, hash and sort as a few numbers rather than as texts.
+struct TStockPoster::Names {
+    struct Pool {
+        TextIds spellings;
+        std::vector<int> compared; // the number of the key it compares as, by spelling
+        TextIds comparedKeys;      // by mv::compareKey
+        int lastId = -1;           // the part taken in last
+    };
+    Pool pools[pkKindCount];
+    QHash<QString, int> columnIds;
+    QStringList columns;
+    // The columns and pairs named last: a bill names one or two line after line (the in-store
+    // take-back alternates the day and period payable columns, a move its two pairs).
+    struct Recent {
+        QString name;
+        std::pair<int, int> ids{-1, -1};
+    };
+    Recent recentColumns[4];
+    Recent recentPairs[4];
+    int nextColumn = 0;
+    int nextPair = 0;
+    mv::DbKind kind;
+
+    int intern(int kind, QStringView part)
+    {
+        Pool &p = pools[kind];
+        // Lines of a bill come with the same date, store room, supplier one after another.
+        if (p.lastId >= 0) {
+            if (sameText(p.spellings.value(p.lastId), part))
+                return p.lastId;
+        }
+        const int id = p.spellings.add(part);
+        // The comparison of the database (trailing blanks ignored, letters without case).
+        if (size_t(id) == p.compared.size())
+            p.compared.push_back(p.comparedKeys.add(mv::compareKey(part.toString(), this->kind)));
+        p.lastId = id;
+        return id;
+    }
+    // The number of a spelling taken in before; -1 for one never seen.
+    int find(int kind, const QString &part) const { return pools[kind].spellings.find(part); }
+    const QString &text(int kind, int id) const { return pools[kind].spellings.value(id); }
+    int compared(int kind, int id) const { return pools[kind].compared[size_t(id)]; }
+
+    KeyIds comparedKey(const KeyIds &spelled, const TableInfo &ti) const
+    {
+        KeyIds k;
+        for (qsizetype i = 0; i < ti.keys.size(); ++i)
+            k.part[size_t(i)] = compared(ti.kinds[size_t(i)], spelled.part[size_t(i)]);
+        return k;
+    }
+    // Whether spelled key a comes before b as their parts joined with 0x1f compare as texts:
+    // the order every desktop writes its rows in.
+    bool joinedLess(const KeyIds &a, const KeyIds &b, const TableInfo &ti) const
+    {
+        const int n = int(ti.keys.size());
+        int from = 0;
+        while (from < n && a.part[size_t(from)] == b.part[size_t(from)])
+            ++from;
+        if (from == n)
+            return false;
+        // Most often the first part that differs decides: at its first character that differs,
+        // or where one ends (then 0x1f, or the end of the last part, meets the other's next
+        // character).
+        {
+            const QString &x = text(ti.kinds[size_t(from)], a.part[size_t(from)]);
+            const QString &y = text(ti.kinds[size_t(from)], b.part[size_t(from)]);
+            const qsizetype common = std::min(x.size(), y.size());
+            const char16_t *p = QStringView(x).utf16();
+            const char16_t *q = QStringView(y).utf16();
+            for (qsizetype i = 0; i < common; ++i)
+                if (p[i] != q[i])
+                    return p[i] < q[i];
+            const int after = from + 1 < n ? 0x1f : -1;
+            if (x.size() < y.size() && q[common] != after)
+                return after < int(q[common]);
+            if (y.size() < x.size() && p[common] != after)
+                return int(p[common]) < after;
+        }
+        // From the first part that differs, character by character, 0x1f between parts and
+        // -1 at the end (a text before every longer one it begins).
+        auto next = [&](int &part, qsizetype &at, const KeyIds &k) {
+            const QString &text = this->text(ti.kinds[size_t(part)], k.part[size_t(part)]);
+            if (at < text.size())
+                return int(text[at++].unicode());
+            if (part + 1 < n) {
+                ++part;
+                at = 0;
+                return 0x1f;
+            }
+            return -1;
+        };
+        int partA = from, partB = from;
+        qsizetype atA = 0, atB = 0;
+        for (;;) {
+            const int ca = next(partA, atA, a);
+            const int cb = next(partB, atB, b);
+            if (ca != cb)
+                return ca < cb;
+            if (ca < 0)
+                return false;
+        }
+    }
+    void bind(TBulkStatement &statement, const KeyIds &spelled, const TableInfo &ti) const
+    {
+        for (qsizetype i = 0; i < ti.keys.size(); ++i)
+            statement.add(text(ti.kinds[size_t(i)], spelled.part[size_t(i)]));
+    }
+    // The keys a statement gives back ("returning" the key columns), as spelled numbers.
+    KeyIndex keysOf(const QList<QStringList> &rows, const TableInfo &ti) const
+    {
+        KeyIndex out;
+        for (const QStringList &row : rows) {
+            KeyIds k;
+            bool known = row.size() == ti.keys.size();
+            for (qsizetype i = 0; known && i < row.size(); ++i) {
+                k.part[size_t(i)] = find(ti.kinds[size_t(i)], row[i]);
+                known = k.part[size_t(i)] >= 0;
+            }
+            // A key never taken in is none of the keys written.
+            if (known)
+                out.add(k);
+        }
+        return out;
+    }
+};
+
 // A posting or take-back waiting for the flush: its key (an entry of the table's keys), its
 // additions (a run of the table's values) and the dates it brings.
 struct TStockPoster::Op {
@@ -86,47 +404,115 @@ struct TStockPoster::Op {
     int count = 0;
 };
 
+namespace {
+
+// The dates of a stored period batch row as read: each with whether it is of the kind a
+// posting writes (a text, a whole number), which alone can equal what a posting brings.
+struct StoredDates {
+    QString inDate;
+    QString productionDate;
+    long long shelfLife = 0;
+    bool inText = false;
+    bool productionText = false;
+    bool shelfWhole = false;
+};
+
+} // namespace
+
 struct TStockPoster::Table {
     TTotalsTable id;
     QString name;
-    // Stored keys by the key they compare with.
-    QHash<QString, QList<QStringList>> rows;
-    QSet<QString> loadedScopes;
+    int parts = 0;
+    // The stored rows met so far, by their spelling; the keys they compare as name them.
+    struct Stored {
+        KeyIds spelled;
+        int slot = -1; // of its figures as this flush read them; -1: not read
+        int next = -1; // the next stored row of the key it compares as
+        bool listed = false;
+    };
+    std::vector<Stored> stored;
+    KeyIndex storedBySpelling; // numbered as stored
+    // The stored rows of each key as compared, first and last, as a list through Stored::next.
+    KeyIndex comparedRows;
+    std::vector<std::pair<int, int>> rowsOf;
+    QSet<int> loadedScopes; // compared numbers of the scope part
     // The keys the waiting postings touch, in the order first touched: the key as compared,
     // as first given, and as given by its first posting (which creates a missing row).
     struct Key {
-        QString canon;
-        QStringList given;
-        QStringList creating;
+        KeyIds canon;
+        KeyIds given;
+        KeyIds creating;
         bool creates = false;
     };
-    QHash<QString, int> keyIndex;
+    KeyIndex keyIndex; // by the key as compared, numbered as keys
     std::vector<Key> keys;
     std::vector<Op> pending;
     std::vector<std::pair<int, double>> values; // column (in columns) and addition
     std::vector<TBatchDates> dates;
     bool anyCreate = false;
     QStringList columns;
-    QString canonBuffer;
+    std::vector<int> columnOf; // the table's column of a poster's column number; -1: none yet
     std::map<QString, std::unique_ptr<TBulkStatement>> statements;
     QHash<QString, QString> settleSql; // the statements writing settled rows, by shape
     // Where the transaction writes alone: the figures of the stored rows as this flush found
-    // them, by the stored key joined, the columns (as in columns) up to figureColumns, then
-    // the dates of the batch totals.
-    QHash<QString, QVariantList> figures;
+    // them, figureColumns a slot (the columns as in columns); whether each is a plain number,
+    // which alone a posting's figure can be worked out from; the dates of the batch totals.
+    std::vector<double> figures;
+    std::vector<char> plain;
+    std::vector<StoredDates> storedDates;
     int figureColumns = 0;
 
-    int column(const QString &name)
+    // The first stored row of the key as compared; -1 for none.
+    int firstRow(const KeyIds &canon) const
     {
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns[i] == name)
-                return i;
-        columns.append(name);
-        return int(columns.size() - 1);
+        const int c = comparedRows.find(canon);
+        return c < 0 ? -1 : rowsOf[size_t(c)].first;
+    }
+    void appendRow(const KeyIds &canon, int row)
+    {
+        Stored &s = stored[size_t(row)];
+        if (s.listed)
+            return;
+        const int c = comparedRows.add(canon);
+        if (size_t(c) == rowsOf.size())
+            rowsOf.emplace_back(-1, -1);
+        auto &[first, last] = rowsOf[size_t(c)];
+        s.next = -1;
+        s.listed = true;
+        if (last < 0)
+            first = row;
+        else
+            stored[size_t(last)].next = row;
+        last = row;
+    }
+    // The key's only stored row from now on (a key without one gets the row it creates).
+    void setRow(const KeyIds &canon, int row)
+    {
+        const int c = comparedRows.add(canon);
+        if (size_t(c) == rowsOf.size())
+            rowsOf.emplace_back(-1, -1);
+        for (int r = rowsOf[size_t(c)].first; r >= 0; r = stored[size_t(r)].next)
+            stored[size_t(r)].listed = false;
+        rowsOf[size_t(c)] = {-1, -1};
+        stored[size_t(row)].listed = false;
+        appendRow(canon, row);
+    }
+
+    int column(int id, const QStringList &names)
+    {
+        if (size_t(id) < columnOf.size() && columnOf[size_t(id)] >= 0)
+            return columnOf[size_t(id)];
+        if (size_t(id) >= columnOf.size())
+            columnOf.resize(size_t(id) + 1, -1);
+        columns.append(names[id]);
+        return columnOf[size_t(id)] = int(columns.size() - 1);
     }
 };
 
-TStockPoster::TStockPoster(mv::Connection &conn, const QString &period) : m_conn(conn), m_period(period) {}
+TStockPoster::TStockPoster(mv::Connection &conn, const QString &period) : m_conn(conn), m_names(std::make_unique<Names>()), m_period(period)
+{
+    m_names->kind = conn.kind();
+}
 
 TStockPoster::~TStockPoster() = default;
 
@@ -136,96 +522,72 @@ TStockPoster::Table &TStockPoster::table(TTotalsTable t)
         m_tables[t] = std::make_unique<Table>();
         m_tables[t]->id = t;
         m_tables[t]->name = TotalsTableName(m_period, t);
+        m_tables[t]->parts = int(info(t).keys.size());
     }
     return *m_tables[t];
 }
 
-namespace {
-
-// The parts of the key as the database compares them (mv::compareKey), joined, into out. On
-// the file database it is built in one pass: a posting makes one for every line and table.
-void canonicalInto(QString &out, const QStringList &key, mv::DbKind kind)
+int TStockPoster::columnId(const QString &name)
 {
-    out.clear();
-    if (kind != mv::DbKind::Jet) {
-        for (const QString &part : key) {
-            out += mv::compareKey(part, kind);
-            out += QChar(0x1f);
-        }
-        return;
+    Names &n = *m_names;
+    for (const Names::Recent &r : n.recentColumns)
+        if (r.ids.first >= 0 && sameText(r.name, name))
+            return r.ids.first;
+    auto it = n.columnIds.constFind(name);
+    if (it == n.columnIds.cend()) {
+        n.columns.append(name);
+        it = n.columnIds.insert(name, int(n.columns.size() - 1));
     }
-    qsizetype size = 0;
-    for (const QString &part : key)
-        size += part.size() + 1;
-    out.resize(size);
-    QChar *to = out.data();
-    for (const QString &part : key) {
-        qsizetype end = part.size();
-        while (end > 0 && part[end - 1] == QLatin1Char(' '))
-            --end;
-        const QChar *from = part.constData();
-        for (qsizetype i = 0; i < end; ++i) {
-            const char16_t c = from[i].unicode();
-            *to++ = QChar(c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c);
-        }
-        *to++ = QChar(0x1f);
-    }
-    out.truncate(to - out.constData());
+    n.recentColumns[n.nextColumn] = {name, {*it, -1}};
+    n.nextColumn = (n.nextColumn + 1) % 4;
+    return *it;
 }
 
-QString canonical(const QStringList &key, mv::DbKind kind)
+// The columns of a pair ("rk": f_rksl and f_rkje).
+std::pair<int, int> TStockPoster::pairIds(const QString &pair)
 {
-    QString out;
-    canonicalInto(out, key, kind);
-    return out;
+    Names &n = *m_names;
+    for (const Names::Recent &r : n.recentPairs)
+        if (r.ids.first >= 0 && sameText(r.name, pair))
+            return r.ids;
+    const std::pair<int, int> ids{columnId(QStringLiteral("f_") + pair + QStringLiteral("sl")),
+                                  columnId(QStringLiteral("f_") + pair + QStringLiteral("je"))};
+    n.recentPairs[n.nextPair] = {pair, ids};
+    n.nextPair = (n.nextPair + 1) % 4;
+    return ids;
 }
 
-// The column names of a pair, made once: a bill posts them for every line.
-const QPair<QString, QString> &pairColumns(const QString &pair)
-{
-    // A bill posts one pair line after line: the last one answers without a lookup.
-    thread_local QString lastPair;
-    thread_local QPair<QString, QString> last;
-    if (!lastPair.isNull() && pair == lastPair)
-        return last;
-    thread_local QHash<QString, QPair<QString, QString>> names;
-    auto it = names.constFind(pair);
-    if (it == names.cend())
-        it = names.insert(pair, {QStringLiteral("f_") + pair + QStringLiteral("sl"), QStringLiteral("f_") + pair + QStringLiteral("je")});
-    lastPair = pair;
-    last = *it;
-    return last;
-}
-
-} // namespace
-
-void TStockPoster::queue(TTotalsTable t, const QStringList &key, const std::pair<const QString *, double> *values, int count, bool create,
+void TStockPoster::queue(TTotalsTable t, const int *spelled, const std::pair<int, double> *values, int count, bool create,
                          const TBatchDates *dates)
 {
-    if (key.size() != info(t).keys.size())
-        throw mv::DbError(QStringLiteral("合计表“%1”的关键字不完整").arg(QString::fromLatin1(info(t).suffix)));
+    const TableInfo &ti = info(t);
     Table &tab = table(t);
     if (!m_order.contains(t))
         m_order.append(t);
-    canonicalInto(tab.canonBuffer, key, m_conn.kind());
-    auto found = tab.keyIndex.constFind(tab.canonBuffer);
-    if (found == tab.keyIndex.cend()) {
-        found = tab.keyIndex.insert(tab.canonBuffer, int(tab.keys.size()));
-        tab.keys.push_back({tab.canonBuffer, key, {}, false});
+    KeyIds canon;
+    for (int i = 0; i < tab.parts; ++i)
+        canon.part[size_t(i)] = m_names->compared(ti.kinds[size_t(i)], spelled[i]);
+    const int index = tab.keyIndex.add(canon);
+    if (size_t(index) == tab.keys.size()) {
+        Table::Key &added = tab.keys.emplace_back();
+        added.canon = canon;
+        for (int i = 0; i < tab.parts; ++i)
+            added.given.part[size_t(i)] = spelled[i];
     }
-    Table::Key &k = tab.keys[size_t(*found)];
+    Table::Key &k = tab.keys[size_t(index)];
     if (create && !k.creates) {
-        k.creating = key;
+        for (int i = 0; i < tab.parts; ++i)
+            k.creating.part[size_t(i)] = spelled[i];
         k.creates = true;
     }
     Op op;
-    op.key = *found;
+    op.key = index;
     op.create = create;
     op.first = int(tab.values.size());
     op.count = count;
     for (int i = 0; i < count; ++i)
-        tab.values.emplace_back(tab.column(*values[i].first), values[i].second);
-    if (dates && info(t).dates) {
+        tab.values.emplace_back(tab.column(values[i].first, m_names->columns), values[i].second);
+    if (dates && ti.dates) {
         op.dates = int(tab.dates.size());
         tab.dates.push_back(*dates);
     }
@@ -233,37 +595,133 @@ void TStockPoster::queue(TTotalsTable t, const QStringList &key, const std::pair
     tab.pending.push_back(op);
 }
 
+void TStockPoster::queueLine(TTotalsTable t, const LineKey &key, const std::pair<int, double> *values, int count, bool create,
+                             const TBatchDates *dates)
+{
+    const TableInfo &ti = info(t);
+    int spelled[kMaxKeyParts];
+    for (qsizetype i = 0; i < ti.keys.size(); ++i) {
+        spelled[i] = key.part[ti.kinds[size_t(i)]];
+        // A key taken in for another table may lack a part of this one's.
+        if (spelled[i] < 0)
+            throw mv::DbError(QStringLiteral("合计表“%1”的关键字不完整").arg(QString::fromLatin1(ti.suffix)));
+    }
+    queue(t, spelled, values, count, create, dates);
+}
+
+namespace {
+
+QStringView partOf(const TTotalsLine &line, int kind)
+{
+    switch (kind) {
+    case pkDate: return line.date;
+    case pkStore: return line.store;
+    case pkPosition: return line.position;
+    case pkMaterial: return line.material;
+    case pkBatch: return line.batch;
+    case pkDepartment: return line.department;
+    default: return line.partner;
+    }
+}
+
+} // namespace
+
+TStockPoster::LineKey TStockPoster::Key(const TTotalsLine &line)
+{
+    LineKey k;
+    for (int kind = 0; kind < pkKindCount; ++kind)
+        k.part[kind] = m_names->intern(kind, partOf(line, kind));
+    return k;
+}
+
+TStockPoster::LineKey TStockPoster::Key(const TTotalsLine &line, TTotalsTable t)
+{
+    const TableInfo &ti = info(t);
+    LineKey k;
+    std::fill(std::begin(k.part), std::end(k.part), -1);
+    for (qsizetype i = 0; i < ti.keys.size(); ++i)
+        k.part[ti.kinds[size_t(i)]] = m_names->intern(ti.kinds[size_t(i)], partOf(line, ti.kinds[size_t(i)]));
+    return k;
+}
+
+const std::vector<TStockPoster::LineKey> &TStockPoster::LineKeys(const void *lines, int count,
+                                                                 const std::function<TTotalsLine(int)> &lineAt)
+{
+    if (lines != m_keyedLines || m_lineKeys.size() != size_t(count)) {
+        m_keyedLines = lines;
+        m_lineKeys.clear();
+        m_lineKeys.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            m_lineKeys.push_back(Key(lineAt(i)));
+    }
+    return m_lineKeys;
+}
+
+TStockPoster::LineKey TStockPoster::listKey(TTotalsTable t, const QStringList &key)
+{
+    const TableInfo &ti = info(t);
+    if (key.size() != ti.keys.size())
+        throw mv::DbError(QStringLiteral("合计表“%1”的关键字不完整").arg(QString::fromLatin1(ti.suffix)));
+    LineKey k;
+    std::fill(std::begin(k.part), std::end(k.part), -1);
+    for (qsizetype i = 0; i < key.size(); ++i)
+        k.part[ti.kinds[size_t(i)]] = m_names->intern(ti.kinds[size_t(i)], key[i]);
+    return k;
+}
+
 void TStockPoster::Post(TTotalsTable t, const QStringList &key, const QString &pair, double quantity, double amount,
                         const TBatchDates *dates)
 {
-    const QPair<QString, QString> &c = pairColumns(pair);
-    const std::pair<const QString *, double> values[] = {{&c.first, quantity}, {&c.second, amount}};
-    queue(t, key, values, 2, true, dates);
+    Post(t, listKey(t, key), pair, quantity, amount, dates);
 }
 
 void TStockPoster::Reverse(TTotalsTable t, const QStringList &key, const QString &pair, double quantity, double amount)
 {
-    // Subtracting is adding the negated value, to the bit.
-    const QPair<QString, QString> &c = pairColumns(pair);
-    const std::pair<const QString *, double> values[] = {{&c.first, -quantity}, {&c.second, -amount}};
-    queue(t, key, values, 2, false, nullptr);
+    Reverse(t, listKey(t, key), pair, quantity, amount);
 }
 
 void TStockPoster::PostColumns(TTotalsTable t, const QStringList &key, const QList<QPair<QString, double>> &values,
                                const TBatchDates *dates)
 {
-    std::vector<std::pair<const QString *, double>> v;
+    std::vector<std::pair<int, double>> v;
     for (const auto &p : values)
-        v.emplace_back(&p.first, p.second);
-    queue(t, key, v.data(), int(v.size()), true, dates);
+        v.emplace_back(columnId(p.first), p.second);
+    queueLine(t, listKey(t, key), v.data(), int(v.size()), true, dates);
 }
 
 void TStockPoster::ReverseColumns(TTotalsTable t, const QStringList &key, const QList<QPair<QString, double>> &values)
 {
-    std::vector<std::pair<const QString *, double>> v;
+    // Subtracting is adding the negated value, to the bit.
+    std::vector<std::pair<int, double>> v;
     for (const auto &p : values)
-        v.emplace_back(&p.first, -p.second);
-    queue(t, key, v.data(), int(v.size()), false, nullptr);
+        v.emplace_back(columnId(p.first), -p.second);
+    queueLine(t, listKey(t, key), v.data(), int(v.size()), false, nullptr);
+}
+
+void TStockPoster::Post(TTotalsTable t, const LineKey &key, const QString &pair, double quantity, double amount, const TBatchDates *dates)
+{
+    const auto c = pairIds(pair);
+    const std::pair<int, double> values[] = {{c.first, quantity}, {c.second, amount}};
+    queueLine(t, key, values, 2, true, dates);
+}
+
+void TStockPoster::Reverse(TTotalsTable t, const LineKey &key, const QString &pair, double quantity, double amount)
+{
+    const auto c = pairIds(pair);
+    const std::pair<int, double> values[] = {{c.first, -quantity}, {c.second, -amount}};
+    queueLine(t, key, values, 2, false, nullptr);
+}
+
+void TStockPoster::PostColumn(TTotalsTable t, const LineKey &key, const QString &column, double value)
+{
+    const std::pair<int, double> values[] = {{columnId(column), value}};
+    queueLine(t, key, values, 1, true, nullptr);
+}
+
+void TStockPoster::ReverseColumn(TTotalsTable t, const LineKey &key, const QString &column, double value)
+{
+    const std::pair<int, double> values[] = {{columnId(column), -value}};
+    queueLine(t, key, values, 1, false, nullptr);
 }
 
 void TStockPoster::ExpectLines(int lines)
@@ -272,7 +730,7 @@ void TStockPoster::ExpectLines(int lines)
         return;
     for (int t = 0; t < ttTableCount; ++t) {
         Table &tab = table(TTotalsTable(t));
-        tab.keyIndex.reserve(lines);
+        tab.keyIndex.reserve(size_t(lines));
         tab.keys.reserve(size_t(lines));
         tab.pending.reserve(size_t(lines) * 2);
         tab.values.reserve(size_t(lines) * 4);
@@ -308,8 +766,7 @@ struct TStockPoster::Creation {
 namespace {
 
 struct Row {
-    QString order; // the key joined, for sorting
-    QStringList key;
+    KeyIds key;
     const std::vector<std::pair<int, double>> *values;
     const TBatchDates *dates;
     size_t index;
@@ -320,24 +777,32 @@ struct Row {
 void TStockPoster::loadStoredRows(Table &t)
 {
     const TableInfo &ti = info(t.id);
-    const mv::DbKind kind = m_conn.kind();
+    const int parts = t.parts;
     // The figures the postings add to, read afresh at every flush with the keys: a row they
     // would leave as it is need not be written at all, and a row they change is written once
     // with its figures as they end (see flushTable).
     t.figures.clear();
+    t.plain.clear();
+    t.storedDates.clear();
+    for (Table::Stored &s : t.stored)
+        s.slot = -1;
     t.figureColumns = int(t.columns.size());
+    const int figureColumns = t.figureColumns;
     QStringList columns = ti.keys + t.columns;
     if (ti.dates)
         columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
+    const int scopeKind = ti.kinds[size_t(ti.scope)];
     // The stored rows of every scope value (store room, supplier) the postings touch.
-    QSet<QString> readNow;
-    QString previous;
+    QSet<int> readNow;
+    int previous = -1;
+    int filled = 0;
     for (const Table::Key &key : t.keys) {
         // Most lines of a bill share their store room or supplier.
-        if (!previous.isNull() && key.given[ti.scope] == previous)
+        const int given = key.given.part[size_t(ti.scope)];
+        if (given == previous)
             continue;
-        previous = key.given[ti.scope];
-        const QString scope = mv::compareKey(key.given[ti.scope], kind);
+        previous = given;
+        const int scope = m_names->compared(scopeKind, given);
         const bool known = t.loadedScopes.contains(scope);
         if (readNow.contains(scope))
             continue;
@@ -348,25 +813,47 @@ void TStockPoster::loadStoredRows(Table &t)
         TNativeRead q(m_conn,
                       QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
                           + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]),
-                      {key.given[ti.scope]});
+                      {m_names->text(scopeKind, given)});
         while (q.next()) {
-            QStringList stored;
+            KeyIds spelled;
             bool complete = true;
-            for (int i = 0; i < ti.keys.size(); ++i) {
+            for (int i = 0; i < parts && complete; ++i) {
                 // A null key column compares equal to nothing, so such a row is never found.
                 if (q.isNull(i))
                     complete = false;
-                stored.append(q.text(i));
+                else
+                    spelled.part[size_t(i)] = m_names->intern(ti.kinds[size_t(i)], q.text(i));
             }
             if (!complete)
                 continue;
-            QVariantList values;
-            values.reserve(columns.size() - ti.keys.size());
-            for (qsizetype i = ti.keys.size(); i < columns.size(); ++i)
-                values.append(q.value(int(i)));
-            t.figures.insert(stored.join(QChar(0x1f)), values);
+            const int row = t.storedBySpelling.add(spelled);
+            if (size_t(row) == t.stored.size())
+                t.stored.push_back({spelled, -1});
+            t.stored[size_t(row)].slot = filled++;
+            for (int c = 0; c < figureColumns; ++c) {
+                const QVariant figure = q.value(parts + c);
+                t.figures.push_back(figure.toDouble());
+                t.plain.push_back(!figure.isNull() && figure.metaType().id() == QMetaType::Double);
+            }
+            if (ti.dates) {
+                const int d = parts + figureColumns;
+                StoredDates sd;
+                const QVariant in = q.value(d);
+                const QVariant production = q.value(d + 1);
+                const QVariant shelf = q.value(d + 2);
+                sd.inText = in.metaType().id() == QMetaType::QString && !in.isNull();
+                if (sd.inText)
+                    sd.inDate = in.toString();
+                sd.productionText = production.metaType().id() == QMetaType::QString && !production.isNull();
+                if (sd.productionText)
+                    sd.productionDate = production.toString();
+                const int shelfType = shelf.metaType().id();
+                sd.shelfWhole = (shelfType == QMetaType::Int || shelfType == QMetaType::LongLong) && !shelf.isNull();
+                sd.shelfLife = shelf.toLongLong();
+                t.storedDates.push_back(std::move(sd));
+            }
             if (!known)
-                t.rows[canonical(stored, kind)].append(stored);
+                t.appendRow(m_names->comparedKey(spelled, ti), row);
         }
     }
 }
@@ -380,26 +867,34 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
     const bool alone = m_conn.transactionsWriteAlone();
     QSet<size_t> missed;
     const TableInfo &ti = info(t.id);
-    QList<Row> rows;
+    std::vector<Row> unsorted;
+    unsorted.reserve(round.size());
     QList<int> columns;
     for (const Creation &c : round) {
         for (const auto &v : c.values)
             if (!columns.contains(v.first))
                 columns.append(v.first);
-        t.rows[c.key->canon] = {c.key->creating};
-        rows.append({c.key->creating.join(QChar(0x1f)), c.key->creating, &c.values, c.dates, c.index});
+        const int row = t.storedBySpelling.add(c.key->creating);
+        if (size_t(row) == t.stored.size())
+            t.stored.push_back({c.key->creating, -1});
+        t.setRow(c.key->canon, row);
+        unsorted.push_back({c.key->creating, &c.values, c.dates, c.index});
     }
     // One order of keys for every desktop, so two saves wait for each other rather than
     // lock each other out.
-    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.order < b.order; });
+    std::vector<const Row *> rows;
+    rows.reserve(unsorted.size());
+    for (const Row &r : unsorted)
+        rows.push_back(&r);
+    std::sort(rows.begin(), rows.end(), [&](const Row *a, const Row *b) { return m_names->joinedLess(a->key, b->key, ti); });
     QStringList columnNames;
     for (int c : columns)
         columnNames.append(t.columns[c]);
     for (bool withDates : {false, true}) {
         QList<const Row *> group;
-        for (const Row &r : rows)
-            if ((r.dates != nullptr) == withDates)
-                group.append(&r);
+        for (const Row *r : rows)
+            if ((r->dates != nullptr) == withDates)
+                group.append(r);
         for (qsizetype from = 0; from < group.size(); from += kRowsPerStatement) {
             const qsizetype n = std::min<qsizetype>(kRowsPerStatement, group.size() - from);
             QStringList insertColumns = ti.keys + columnNames;
@@ -427,8 +922,7 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
             TBulkStatement &statement = *st->second;
             for (qsizetype i = from; i < from + n; ++i) {
                 const Row &r = *group[i];
-                for (const QString &k : r.key)
-                    statement.add(k);
+                m_names->bind(statement, r.key, ti);
                 for (int c : columns) {
                     double v = 0;
                     for (const auto &p : *r.values)
@@ -452,11 +946,9 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
                 statement.exec();
                 continue;
             }
-            QSet<QString> inserted;
-            for (const QStringList &key : statement.execRows({}))
-                inserted.insert(key.join(QChar(0x1f)));
+            const KeyIndex inserted = m_names->keysOf(statement.execRows({}), ti);
             for (qsizetype i = from; i < from + n; ++i)
-                if (!inserted.contains(group[i]->order))
+                if (inserted.find(group[i]->key) < 0)
                     missed.insert(group[i]->index);
         }
     }
@@ -465,8 +957,7 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
 
 // A run of postings to a row that is there, one entry of a chain update.
 struct TStockPoster::Chain {
-    QString order; // the stored key joined, for sorting
-    const QStringList *stored;
+    KeyIds stored;
     const std::vector<std::pair<int, std::vector<double>>> *additions; // per column, in the order they are made
     const TBatchDates *dated;                                          // the dates of the last posting that brings them
     const QString *shape;
@@ -518,8 +1009,7 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
         TBulkStatement &statement = *st->second;
         for (qsizetype i = from; i < from + n; ++i) {
             const Chain &c = *chains[i];
-            for (const QString &k : *c.stored)
-                statement.add(k);
+            m_names->bind(statement, c.stored, ti);
             for (const auto &col : *c.additions)
                 for (double v : col.second)
                     statement.add(v);
@@ -536,8 +1026,7 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
 // A stored row with its figures as its postings leave them (columns in Table::columns) and
 // the dates of the last posting that brings them.
 struct TStockPoster::Settled {
-    QString order; // the stored key joined, for sorting
-    QStringList stored;
+    int row; // in Table::stored
     std::vector<std::pair<int, double>> figures;
     std::vector<double> before; // the figures as read, in the same order
     const TBatchDates *dated;
@@ -547,35 +1036,46 @@ struct TStockPoster::Settled {
 // Writes the rows' figures (and dates) as they end, many rows a statement. checked: only
 // where a row still holds the figures it was read with, to the bit (another desktop may have
 // written it since); returns the rows another desktop has changed, which were not written.
-QSet<QString> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool checked)
+QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool checked)
 {
-    QSet<QString> missed;
+    QSet<int> missed;
     if (rows.empty())
         return missed;
     const TableInfo &ti = info(t.id);
-    std::sort(rows.begin(), rows.end(), [](const Settled &a, const Settled &b) { return a.order < b.order; });
-    auto shapeOf = [&](const Settled &r) {
-        QString shape = QStringLiteral("settled:");
+    std::sort(rows.begin(), rows.end(), [&](const Settled &a, const Settled &b) {
+        return m_names->joinedLess(t.stored[size_t(a.row)].spelled, t.stored[size_t(b.row)].spelled, ti);
+    });
+    // Rows of one shape (the columns they write, with or without dates) share statements.
+    auto shapeOf = [](const Settled &r) {
+        QByteArray shape;
         for (const auto &f : r.figures)
-            shape += t.columns[f.first] + QLatin1Char(',');
+            shape += QByteArray::number(f.first) + ',';
         if (r.dated)
-            shape += QStringLiteral("+d");
+            shape += 'd';
         return shape;
     };
-    QStringList shapeOrder;
-    QHash<QString, QList<const Settled *>> byShape;
+    std::vector<QByteArray> shapeOrder;
+    QHash<QByteArray, QList<const Settled *>> byShape;
     for (const Settled &r : rows) {
-        const QString shape = shapeOf(r);
-        if (!byShape.contains(shape))
-            shapeOrder.append(shape);
-        byShape[shape].append(&r);
+        const QByteArray shape = shapeOf(r);
+        auto it = byShape.find(shape);
+        if (it == byShape.end()) {
+            shapeOrder.push_back(shape);
+            it = byShape.insert(shape, {});
+        }
+        it->append(&r);
     }
-    for (const QString &shape : shapeOrder) {
+    for (const QByteArray &shape : shapeOrder) {
         const QList<const Settled *> &group = byShape[shape];
         const Settled &first = *group.first();
+        QString named = QStringLiteral("settled:");
+        for (const auto &f : first.figures)
+            named += t.columns[f.first] + QLatin1Char(',');
+        if (first.dated)
+            named += QStringLiteral("+d");
         for (qsizetype from = 0; from < group.size(); from += kRowsPerStatement) {
             const qsizetype n = std::min<qsizetype>(kRowsPerStatement, group.size() - from);
-            const QString name = shape + QLatin1Char('#') + QString::number(n);
+            const QString name = named + QLatin1Char('#') + QString::number(n);
             auto sql = t.settleSql.find(name);
             if (sql == t.settleSql.end()) {
                 QStringList one;
@@ -614,35 +1114,32 @@ QSet<QString> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, b
                 }
                 sql = t.settleSql.insert(name, text);
             }
-            QVariantList bound;
-            for (qsizetype i = from; i < from + n; ++i) {
-                const Settled &r = *group[i];
-                for (const QString &k : r.stored)
-                    bound.append(k);
-                for (const auto &f : r.figures)
-                    bound.append(f.second);
-                if (r.dated) {
-                    bound.append(r.dated->inDate);
-                    bound.append(r.dated->productionDate);
-                    bound.append(r.dated->shelfLife);
-                }
-                if (checked)
-                    for (double b : r.before)
-                        bound.append(b);
-            }
             auto st = t.statements.find(name);
             if (st == t.statements.end())
                 st = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, *sql)).first;
+            TBulkStatement &statement = *st->second;
+            for (qsizetype i = from; i < from + n; ++i) {
+                const Settled &r = *group[i];
+                m_names->bind(statement, t.stored[size_t(r.row)].spelled, ti);
+                for (const auto &f : r.figures)
+                    statement.add(f.second);
+                if (r.dated) {
+                    statement.add(r.dated->inDate);
+                    statement.add(r.dated->productionDate);
+                    statement.add(r.dated->shelfLife);
+                }
+                if (checked)
+                    for (double b : r.before)
+                        statement.add(b);
+            }
             if (!checked) {
-                st->second->exec(bound);
+                statement.exec();
                 continue;
             }
-            QSet<QString> written;
-            for (const QStringList &key : st->second->execRows(bound))
-                written.insert(key.join(QChar(0x1f)));
+            const KeyIndex written = m_names->keysOf(statement.execRows({}), ti);
             for (qsizetype i = from; i < from + n; ++i)
-                if (!written.contains(group[i]->order))
-                    missed.insert(group[i]->order);
+                if (written.find(t.stored[size_t(group[i]->row)].spelled) < 0)
+                    missed.insert(group[i]->row);
         }
     }
     return missed;
@@ -658,6 +1155,7 @@ void TStockPoster::flushTable(Table &t)
     if (t.pending.empty())
         return;
     loadStoredRows(t);
+    const TableInfo &ti = info(t.id);
     std::vector<Op> ops;
     ops.swap(t.pending);
     std::vector<Table::Key> keys;
@@ -682,7 +1180,9 @@ void TStockPoster::flushTable(Table &t)
             byKey[size_t(fill[size_t(ops[i].key)]++)] = int(i);
     }
     std::vector<int> next(keys.size());
-    std::vector<QList<QStringList>> stored(keys.size());
+    // The first stored row of each key, as found by the key.
+    std::vector<int> found(keys.size(), -1);
+    std::vector<std::vector<int>> stored(keys.size());
     std::vector<Creation> creating;
     // A key without a row read above gets it inserted with every posting of its key already
     // added, in their order, as the database would add them (the same double additions). On
@@ -694,8 +1194,8 @@ void TStockPoster::flushTable(Table &t)
         int i = start[k];
         const int end = start[k + 1];
         next[k] = i;
-        auto it = t.rows.constFind(keys[k].canon);
-        if (it != t.rows.cend() && !it->isEmpty())
+        found[k] = t.firstRow(keys[k].canon);
+        if (found[k] >= 0)
             continue;
         while (i < end && !ops[size_t(byKey[size_t(i)])].create)
             ++i;
@@ -728,8 +1228,10 @@ void TStockPoster::flushTable(Table &t)
     if (!creating.empty())
         for (size_t k : writeRound(t, creating))
             for (const Creation &c : creating)
-                if (c.index == k)
+                if (c.index == k) {
                     next[k] = c.firstOp;
+                    found[k] = t.firstRow(keys[k].canon);
+                }
     // A stored row takes the rest of its key's postings as the database would add them, in
     // their order (the same double additions), from the figures it holds: those are computed
     // here and the row is written once, with its figures as they end. A row whose figures (and
@@ -740,26 +1242,25 @@ void TStockPoster::flushTable(Table &t)
     // was read with, and otherwise (as a row created here by its first posting, or one whose
     // figures are not plain numbers) takes the rest of its postings in chains, in the
     // database.
-    auto finalFigures = [&](const QStringList &row, int from, int end, std::vector<std::pair<int, double>> &after,
-                            const TBatchDates *&dated) {
+    const int figureColumns = t.figureColumns;
+    auto finalFigures = [&](int row, int from, int end, std::vector<std::pair<int, double>> &after, const TBatchDates *&dated) {
         after.clear();
         dated = nullptr;
-        const auto found = t.figures.constFind(row.join(QChar(0x1f)));
-        if (found == t.figures.cend())
+        const int slot = t.stored[size_t(row)].slot;
+        if (slot < 0)
             return false;
-        const QVariantList &now = *found;
+        const size_t base = size_t(slot) * size_t(figureColumns);
         for (int j = from; j < end; ++j) {
             const Op &op = ops[size_t(byKey[size_t(j)])];
             for (int v = op.first; v < op.first + op.count; ++v) {
                 const auto &add = values[size_t(v)];
-                if (add.first >= t.figureColumns)
+                if (add.first >= figureColumns)
                     return false;
                 auto it = std::find_if(after.begin(), after.end(), [&](const auto &a) { return a.first == add.first; });
                 if (it == after.end()) {
-                    const QVariant &figure = now[add.first];
-                    if (figure.isNull() || figure.metaType().id() != QMetaType::Double)
+                    if (!t.plain[base + size_t(add.first)])
                         return false;
-                    it = after.emplace(after.end(), add.first, figure.toDouble());
+                    it = after.emplace(after.end(), add.first, t.figures[base + size_t(add.first)]);
                 }
                 it->second = it->second + add.second;
             }
@@ -768,23 +1269,19 @@ void TStockPoster::flushTable(Table &t)
         }
         return true;
     };
-    auto leftAsIs = [&](const QStringList &row, const std::vector<std::pair<int, double>> &after, const TBatchDates *dated) {
-        const QVariantList &now = *t.figures.constFind(row.join(QChar(0x1f)));
+    auto leftAsIs = [&](int row, const std::vector<std::pair<int, double>> &after, const TBatchDates *dated) {
+        const int slot = t.stored[size_t(row)].slot;
+        const size_t base = size_t(slot) * size_t(figureColumns);
         for (const auto &[column, figure] : after) {
-            const double before = now[column].toDouble();
+            const double before = t.figures[base + size_t(column)];
             if (std::memcmp(&before, &figure, sizeof figure) != 0)
                 return false;
         }
         if (!dated)
             return true;
-        const int d = t.figureColumns;
-        auto sameText = [&](int at, const QString &text) {
-            return now[at].metaType().id() == QMetaType::QString && !now[at].isNull() && now[at].toString() == text;
-        };
-        const int shelf = now[d + 2].metaType().id();
-        return sameText(d, dated->inDate) && sameText(d + 1, dated->productionDate)
-               && (shelf == QMetaType::Int || shelf == QMetaType::LongLong) && !now[d + 2].isNull()
-               && now[d + 2].toLongLong() == dated->shelfLife;
+        const StoredDates &now = t.storedDates[size_t(slot)];
+        return now.inText && now.inDate == dated->inDate && now.productionText && now.productionDate == dated->productionDate
+               && now.shelfWhole && now.shelfLife == dated->shelfLife;
     };
     std::vector<std::pair<int, double>> after;
     const TBatchDates *dated = nullptr;
@@ -792,26 +1289,26 @@ void TStockPoster::flushTable(Table &t)
     for (size_t k = 0; k < keys.size(); ++k) {
         if (next[k] >= start[k + 1])
             continue;
-        for (const QStringList &row : t.rows.value(keys[k].canon)) {
+        for (int row = found[k]; row >= 0; row = t.stored[size_t(row)].next) {
             if (!finalFigures(row, next[k], start[k + 1], after, dated)) {
-                stored[k].append(row);
+                stored[k].push_back(row);
                 continue;
             }
             if (leftAsIs(row, after, dated))
                 continue;
-            Settled r{row.join(QChar(0x1f)), row, after, {}, dated, k};
-            const QVariantList &now = *t.figures.constFind(r.order);
+            const size_t base = size_t(t.stored[size_t(row)].slot) * size_t(figureColumns);
+            Settled r{row, after, {}, dated, k};
             for (const auto &f : after)
-                r.before.push_back(now[f.first].toDouble());
+                r.before.push_back(t.figures[base + size_t(f.first)]);
             settled.push_back(std::move(r));
         }
     }
-    const QSet<QString> missed = writeSettled(t, settled, !alone);
+    const QSet<int> missed = writeSettled(t, settled, !alone);
     for (const Settled &r : settled)
-        if (missed.contains(r.order))
-            stored[r.key].append(r.stored);
+        if (missed.contains(r.row))
+            stored[r.key].push_back(r.row);
     for (size_t k = 0; k < keys.size(); ++k)
-        if (stored[k].isEmpty())
+        if (stored[k].empty())
             next[k] = start[k + 1];
 
     // Pass p adds the p-th piece of at most kChain postings of every key, so a row takes its
@@ -846,8 +1343,10 @@ void TStockPoster::flushTable(Table &t)
                 shape += t.columns[a.first] + QLatin1Char('*') + QString::number(a.second.size()) + QLatin1Char(',');
             if (dated)
                 shape += QStringLiteral("+d");
-            for (const QStringList &row : std::as_const(stored[k]))
-                chains.push_back({row.join(QChar(0x1f)), &row, &additions, dated, &shape});
+            for (int row : stored[k]) {
+                const KeyIds &spelled = t.stored[size_t(row)].spelled;
+                chains.push_back({spelled, &additions, dated, &shape});
+            }
         }
         if (chains.empty())
             break;
@@ -856,7 +1355,8 @@ void TStockPoster::flushTable(Table &t)
         QList<const Chain *> sorted;
         for (const Chain &c : chains)
             sorted.append(&c);
-        std::sort(sorted.begin(), sorted.end(), [](const Chain *a, const Chain *b) { return a->order < b->order; });
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](const Chain *a, const Chain *b) { return m_names->joinedLess(a->stored, b->stored, ti); });
         QStringList shapeOrder;
         QHash<QString, QList<const Chain *>> byShape;
         for (const Chain *c : sorted) {

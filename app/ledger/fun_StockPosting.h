@@ -25,6 +25,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -54,6 +56,19 @@ struct TBatchDates {
     int shelfLife = 0;
 };
 
+// The parts a line's keys are made of, whichever totals tables it goes to; a table takes
+// the parts its key has (see TTotalsTable), the others are not looked at. The parts are views
+// of the caller's texts, read only during the call that takes the line.
+struct TTotalsLine {
+    QStringView date;
+    QStringView store;
+    QStringView position;
+    QStringView material;
+    QStringView batch;
+    QStringView department;
+    QStringView partner; // supplier or client
+};
+
 class TStockPoster {
 public:
     TStockPoster(mv::Connection &conn, const QString &period);
@@ -72,6 +87,23 @@ public:
                      const TBatchDates *dates = nullptr);
     void ReverseColumns(TTotalsTable table, const QStringList &key, const QList<QPair<QString, double>> &values);
 
+    // A line's key parts taken in once, for the postings of that line to many tables; with a
+    // table, only the parts of that table's key (the key serves that table alone).
+    struct LineKey {
+        int part[7];
+    };
+    LineKey Key(const TTotalsLine &line);
+    LineKey Key(const TTotalsLine &line, TTotalsTable table);
+    // The keys of a bill's lines (lineAt(i) gives line i of count), taken in at the first call
+    // for those lines and given again to the next ones while the poster lives: a bill posts its
+    // lines table by table. The lines must stay as they are meanwhile.
+    const std::vector<LineKey> &LineKeys(const void *lines, int count, const std::function<TTotalsLine(int)> &lineAt);
+    void Post(TTotalsTable table, const LineKey &key, const QString &pair, double quantity, double amount,
+              const TBatchDates *dates = nullptr);
+    void Reverse(TTotalsTable table, const LineKey &key, const QString &pair, double quantity, double amount);
+    void PostColumn(TTotalsTable table, const LineKey &key, const QString &column, double value);
+    void ReverseColumn(TTotalsTable table, const LineKey &key, const QString &column, double value);
+
     // Room for the postings and take-backs of that many lines in every table, made at once
     // rather than grown a line at a time.
     void ExpectLines(int lines);
@@ -89,9 +121,15 @@ private:
     struct Op;
     struct Creation;
     struct Chain;
+    struct Names;
     Table &table(TTotalsTable t);
-    void queue(TTotalsTable t, const QStringList &key, const std::pair<const QString *, double> *values, int count, bool create,
-               const TBatchDates *dates);
+    // values: (column, addition), the columns as columnId() names them.
+    void queue(TTotalsTable t, const int *spelled, const std::pair<int, double> *values, int count, bool create, const TBatchDates *dates);
+    LineKey listKey(TTotalsTable t, const QStringList &key);
+    void queueLine(TTotalsTable t, const LineKey &key, const std::pair<int, double> *values, int count, bool create,
+                   const TBatchDates *dates);
+    int columnId(const QString &name);
+    std::pair<int, int> pairIds(const QString &pair);
     void flushTable(Table &t);
     // The stored keys of every scope value (store room, supplier) the waiting keys touch.
     void loadStoredRows(Table &t);
@@ -101,12 +139,15 @@ private:
     void writeChains(Table &t, const QList<const Chain *> &chains);
     // Writes stored rows with their figures as the postings leave them, many rows a statement.
     struct Settled;
-    QSet<QString> writeSettled(Table &t, std::vector<Settled> &rows, bool checked);
+    QSet<int> writeSettled(Table &t, std::vector<Settled> &rows, bool checked);
     mv::Connection &m_conn;
+    std::unique_ptr<Names> m_names;
     QString m_period;
     std::unique_ptr<Table> m_tables[ttTableCount];
     QList<TTotalsTable> m_order;
     bool m_deferTakeBacks = false;
+    const void *m_keyedLines = nullptr;
+    std::vector<LineKey> m_lineKeys;
 };
 
 // The key of a stock totals table (day, period, day batch, period batch) for a line of that
