@@ -109,9 +109,9 @@ void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QStrin
 
 namespace {
 
-bool integral(const QVariant &v)
+bool integralType(int type)
 {
-    switch (v.metaType().id()) {
+    switch (type) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -126,28 +126,38 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Whether stored UTF-8 reads as the text. Bytes that are UTF-8 as they stand (no byte order
+// mark the reading drops) are compared a character at a time without being read into a
+// string; a stored replacement character could stand for a broken character on either side,
+// so it and anything not UTF-8 are read first, as the stored bill's variants were.
+bool sameText(QByteArrayView stored, const QString &text)
+{
+    if (stored.isValidUtf8() && !stored.startsWith(QByteArrayView("\xEF\xBB\xBF", 3))
+        && !stored.contains(QByteArrayView("\xEF\xBF\xBD", 3)))
+        return QAnyStringView::equal(QUtf8StringView(stored), QStringView(text));
+    return QString::fromUtf8(stored) == text;
+}
+
 // Whether the stored value is what writing the value (as the connection binds it) stores.
 // Where the column's type would convert the value, a difference is assumed: the line is
 // then written again, as it always was.
-bool storedAs(const QVariant &stored, const QVariant &value)
+bool storedAs(const mv::NativeValue &stored, const QVariant &value)
 {
-    if (!value.isValid() || (value.isNull() && value.metaType().id() != QMetaType::QString))
-        return stored.isNull();
-    if (stored.isNull())
-        return false;
     const int type = value.metaType().id();
+    // A null text binds as an empty one (mv::bindable).
     if (type == QMetaType::QString)
-        return stored.metaType().id() == QMetaType::QString && stored.toString() == value.toString();
-    if (type == QMetaType::Double) {
-        if (stored.metaType().id() == QMetaType::Double)
-            return sameBits(stored.toDouble(), value.toDouble());
+        return stored.type == QMetaType::QString && sameText(stored.bytes, *static_cast<const QString *>(value.constData()));
+    if (!value.isValid() || value.isNull())
+        return stored.type == QMetaType::UnknownType;
+    if (stored.type == QMetaType::UnknownType)
         return false;
-    }
-    if (integral(value)) {
-        if (integral(stored))
-            return stored.toLongLong() == value.toLongLong();
-        if (stored.metaType().id() == QMetaType::Double)
-            return sameBits(stored.toDouble(), double(value.toLongLong()));
+    if (type == QMetaType::Double)
+        return stored.type == QMetaType::Double && sameBits(stored.real, value.toDouble());
+    if (integralType(type)) {
+        if (integralType(stored.type))
+            return stored.integer == value.toLongLong();
+        if (stored.type == QMetaType::Double)
+            return sameBits(stored.real, double(value.toLongLong()));
     }
     return false;
 }
@@ -160,21 +170,18 @@ TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QSt
     // Every column of the table in its order, so that the rows read here also give the stamp.
     stored.columns = conn.columnNames(table);
     const bool lines = stored.columns.contains(QStringLiteral("f_dnxh"), Qt::CaseInsensitive);
-    // Straight from the database library, each value as the connection's reads give it.
+    // Straight from the database library, each value kept as the library gave it.
     TNativeRead q(conn,
                   QStringLiteral("select ") + stored.columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
                       + QStringLiteral(" where ") + mv::liveBillRows() + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
                   {number});
-    mv::RowsStamp stamp;
     const int width = int(stored.columns.size());
+    stored.rows = TNativeRows(width);
+    mv::RowsStamp stamp;
     while (q.next()) {
-        QVariantList values;
-        values.reserve(width);
-        for (int i = 0; i < width; ++i)
-            values.append(q.value(i));
-        stored.rowParts.append(mv::RowsStamp::rowPart(values));
+        stored.rows.append(q);
+        stored.rowParts.append(stored.rows.stampPart(stored.rows.size() - 1));
         stamp.addPart(stored.rowParts.last());
-        stored.rows.append(std::move(values));
     }
     stored.stamp = stamp.result();
     return stored;
@@ -211,24 +218,23 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     // A row whose number or line number is null or not whole cannot be named on its own;
     // there are none where the bill was written by this program.
     bool unnamed = false;
-    for (const QVariantList &values : stored.rows) {
-        const QVariant &line = values[written[lineColumn]];
-        const QVariant &number = values[written[numberColumn]];
-        const bool named = !line.isNull() && integral(line) && !number.isNull();
-        const auto it = !named ? byLine.cend() : byLine.constFind(line.toLongLong());
+    for (qsizetype r = 0; r < storedRows; ++r) {
+        const mv::NativeValue line = stored.rows.at(r, written[lineColumn]);
+        const bool named = integralType(line.type) && !stored.rows.isNull(r, written[numberColumn]);
+        const auto it = !named ? byLine.cend() : byLine.constFind(line.integer);
         bool same = it != byLine.cend() && !kept[*it];
         for (qsizetype c = 0; same && c < columns.size(); ++c)
-            same = written[c] >= 0 && storedAs(values[written[c]], mv::bindable(rows[*it][c]));
+            same = written[c] >= 0 && storedAs(stored.rows.at(r, written[c]), rows[*it][c]);
         for (qsizetype c = 0; same && c < others.size(); ++c)
-            same = values[others[c]].isNull();
+            same = stored.rows.isNull(r, others[c]);
         if (same) {
             kept[*it] = true;
             if (keptStored)
-                keptStored->append(&values - stored.rows.constData());
+                keptStored->append(r);
         } else if (!named)
             unnamed = true;
         else
-            gone.append({number.toString(), line.toLongLong()});
+            gone.append({stored.rows.text(r, written[numberColumn]), line.integer});
     }
     if (unnamed || gone.size() == storedRows) {
         if (keptStored)
@@ -320,19 +326,81 @@ bool awaitsConfirmation(const QString &suffix)
     return suffix.toLower() == QLatin1String("_clrk");
 }
 
-// Adds what one stored row took: row gives f_clbm, f_pc, f_bzsl, then the sides' store rooms.
-template <class Value>
-void addTakes(QHash<QString, TStockTake> &taken, mv::DbKind kind, const QList<TTakeSide> &sides, bool withBatch, const Value &value)
+// The keys of store room, material and batch a check meets (StockCreditKey), numbered as
+// met. A bill names a few thousand keys over thousands of lines: each spelling's key is
+// worked out once, and the check adds up by number.
+class TCreditKeys {
+public:
+    TCreditKeys(mv::DbKind kind, bool withBatch) : m_kind(kind), m_withBatch(withBatch) {}
+    int of(const QString &key)
+    {
+        const auto it = m_ids.constFind(key);
+        if (it != m_ids.cend())
+            return *it;
+        m_keys.append(key);
+        m_ids.insert(key, int(m_keys.size() - 1));
+        return int(m_keys.size() - 1);
+    }
+    int of(const QString &store, const QString &material, const QString &batch)
+    {
+        m_spelling.clear();
+        m_spelling.append('w');
+        for (const QString *part : {&store, &material, &batch})
+            spell(QByteArrayView(reinterpret_cast<const char *>(part->utf16()), part->size() * qsizetype(sizeof(QChar))));
+        return spelt([&] { return StockCreditKey(m_kind, store, material, batch, m_withBatch); });
+    }
+    // The same of stored texts (UTF-8); text gives them as strings for a spelling not met yet.
+    int of(QByteArrayView store, QByteArrayView material, QByteArrayView batch, const std::function<QString(int part)> &text)
+    {
+        m_spelling.clear();
+        m_spelling.append('8');
+        for (QByteArrayView part : {store, material, batch})
+            spell(part);
+        return spelt([&] { return StockCreditKey(m_kind, text(0), text(1), text(2), m_withBatch); });
+    }
+    const QString &key(int id) const { return m_keys[id]; }
+    int size() const { return int(m_keys.size()); }
+
+private:
+    void spell(QByteArrayView part)
+    {
+        const qsizetype size = part.size();
+        m_spelling.append(reinterpret_cast<const char *>(&size), sizeof size);
+        m_spelling.append(part);
+    }
+    template <class Key>
+    int spelt(const Key &key)
+    {
+        const auto it = m_spelt.constFind(m_spelling);
+        if (it != m_spelt.cend())
+            return *it;
+        const int id = of(key());
+        m_spelt.insert(m_spelling, id);
+        return id;
+    }
+    mv::DbKind m_kind;
+    bool m_withBatch;
+    QHash<QString, int> m_ids;
+    QStringList m_keys;
+    QByteArray m_spelling; // of the spelling looked up
+    QHash<QByteArray, int> m_spelt;
+};
+
+// Adds what one stored row took: text and real give f_clbm, f_pc, f_bzsl, then the sides'
+// store rooms.
+template <class Text, class Real>
+void addTakes(QHash<QString, TStockTake> &taken, mv::DbKind kind, const QList<TTakeSide> &sides, bool withBatch, const Text &text,
+              const Real &real)
 {
     for (int i = 0; i < sides.size(); ++i) {
-        const QString store = value(3 + i).toString();
-        TStockTake &t = taken[StockCreditKey(kind, store, value(0).toString(), value(1).toString(), withBatch)];
+        const QString store = text(3 + i);
+        TStockTake &t = taken[StockCreditKey(kind, store, text(0), text(1), withBatch)];
         if (t.material.isEmpty()) {
             t.store = store;
-            t.material = value(0).toString();
-            t.batch = withBatch ? value(1).toString() : QString();
+            t.material = text(0);
+            t.batch = withBatch ? text(1) : QString();
         }
-        t.quantity += sides[i].sign * value(2).toDouble();
+        t.quantity += sides[i].sign * real(2);
     }
 }
 
@@ -350,27 +418,54 @@ QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &
                                  + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ") + mv::liveBillRows() + posted,
                              {number});
     while (q.next())
-        addTakes(taken, conn.kind(), sides, withBatch, [&q](int i) { return q.value(i); });
+        addTakes(
+            taken, conn.kind(), sides, withBatch, [&q](int i) { return q.value(i).toString(); },
+            [&q](int i) { return q.value(i).toDouble(); });
     return taken;
 }
 
 QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
 {
     const QList<TTakeSide> sides = takeSides(suffix);
-    QList<qsizetype> at;
-    QStringList names{QStringLiteral("f_clbm"), QStringLiteral("f_pc"), QStringLiteral("f_bzsl")};
-    for (const TTakeSide &side : sides)
-        names << QString::fromLatin1(side.store);
-    for (const QString &name : names)
-        at.append(stored.columns.indexOf(name, Qt::CaseInsensitive));
-    const qsizetype state = awaitsConfirmation(suffix) ? stored.columns.indexOf(QStringLiteral("f_qrbz"), Qt::CaseInsensitive) : -1;
-    QHash<QString, TStockTake> taken;
-    for (const QVariantList &row : stored.rows) {
+    auto column = [&](const char *name) { return int(stored.columns.indexOf(QLatin1String(name), Qt::CaseInsensitive)); };
+    const int material = column("f_clbm");
+    const int batch = column("f_pc");
+    const int quantity = column("f_bzsl");
+    const int state = awaitsConfirmation(suffix) ? column("f_qrbz") : -1;
+    const TNativeRows &rows = stored.rows;
+    // Each key's sum in the order of the rows, as the rows come.
+    TCreditKeys keys(kind, withBatch);
+    QList<TStockTake> takes;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
         // As the read of the stored rows compares it: f_qrbz<>'1' or f_qrbz is null.
-        if (state >= 0 && !row[state].isNull() && row[state].toString() == QLatin1String("1"))
+        if (state >= 0 && !rows.isNull(r, state) && rows.text(r, state) == QLatin1String("1"))
             continue;
-        addTakes(taken, kind, sides, withBatch, [&](int i) { return row[at[i]]; });
+        for (const TTakeSide &side : sides) {
+            const int store = column(side.store);
+            const int parts[3] = {store, material, batch};
+            int id = -1;
+            if (rows.type(r, store) == QMetaType::QString && rows.type(r, material) == QMetaType::QString
+                && rows.type(r, batch) == QMetaType::QString) {
+                id = keys.of(rows.at(r, store).bytes, rows.at(r, material).bytes, rows.at(r, batch).bytes,
+                             [&](int part) { return rows.text(r, parts[part]); });
+            } else {
+                id = keys.of(StockCreditKey(kind, rows.text(r, store), rows.text(r, material), rows.text(r, batch), withBatch));
+            }
+            if (id == takes.size())
+                takes.append(TStockTake{});
+            TStockTake &t = takes[id];
+            if (t.material.isEmpty()) {
+                t.store = rows.text(r, store);
+                t.material = rows.text(r, material);
+                t.batch = withBatch ? rows.text(r, batch) : QString();
+            }
+            t.quantity += side.sign * rows.real(r, quantity);
+        }
     }
+    QHash<QString, TStockTake> taken;
+    taken.reserve(takes.size());
+    for (int id = 0; id < takes.size(); ++id)
+        taken.insert(keys.key(id), takes[id]);
     return taken;
 }
 
@@ -393,53 +488,82 @@ struct TReductionWords {
     QString ending;
 };
 
-// The first line whose quantity exceeds what is there for it: on hand (onHandOf), plus what
-// the stored bill took of the same store room, material and (with batch accounting) batch,
-// plus what the lines give there, less what the lines before it take there: its message. A
-// stored quantity counts only for the store room, material and batch it was stored under: a
-// line changed to another material or store room gets no credit from it.
+// What is there for the lines of a check besides what is on hand, by key: what the stored
+// bill took, then what the lines give, each added in that order.
+struct TStockNet {
+    TStockNet(mv::DbKind kind, const TStockCheck &check, const QHash<QString, TStockTake> &stored) : keys(kind, g_bBatch)
+    {
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            const int id = keys.of(it.key());
+            grow();
+            given[id] += it->quantity;
+            storedAt[id] = &*it;
+        }
+        lineKey.reserve(check.lines.size());
+        for (qsizetype i = 0; i < check.lines.size(); ++i) {
+            const TStockCheckLine &l = check.lines[i];
+            lineKey.push_back(keys.of(l.store, l.material, l.batch));
+            grow();
+            lastLine[lineKey.back()] = i;
+        }
+        for (qsizetype i = 0; i < check.lines.size(); ++i)
+            if (check.lines[i].quantity < 0)
+                given[lineKey[i]] -= check.lines[i].quantity;
+    }
+    void grow()
+    {
+        const std::size_t n = std::size_t(keys.size());
+        given.resize(n, 0.0);
+        storedAt.resize(n, nullptr);
+        lastLine.resize(n, -1);
+    }
+    TCreditKeys keys;
+    std::vector<int> lineKey;                 // each line's key
+    std::vector<double> given;                // by key
+    std::vector<const TStockTake *> storedAt; // what the stored bill took there, by key
+    std::vector<qsizetype> lastLine;          // the last line of the key, by key
+};
+
+// The first line whose quantity exceeds what is there for it: on hand (onHandOf, given the
+// line and its key), plus what the stored bill took of the same store room, material and
+// (with batch accounting) batch, plus what the lines give there, less what the lines before
+// it take there: its message. A stored quantity counts only for the store room, material and
+// batch it was stored under: a line changed to another material or store room gets no credit
+// from it.
 // With keyOnHand, then every key no line takes from where the stored bill gave more than the
-// lines give: refused when what is on hand there (keyOnHand) would go below zero.
-std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &check, const QHash<QString, TStockTake> &stored,
-                                      const std::function<double(const TStockCheckLine &)> &onHandOf,
-                                      const std::function<double(const TStockTake &)> &keyOnHand = {},
+// lines give: refused when what is on hand there (keyOnHand, given a spelling of the key and
+// the key) would go below zero.
+std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &check, const TStockNet &net,
+                                      const std::function<double(const TStockCheckLine &, const QString &key)> &onHandOf,
+                                      const std::function<double(const TStockTake &, const QString &key)> &keyOnHand = {},
                                       const TReductionWords &reduction = {})
 {
-    auto keyOf = [&](const TStockCheckLine &l) { return StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch); };
-    QHash<QString, double> given; // what is there for the lines besides what is on hand
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        given[it.key()] += it->quantity;
-    for (const TStockCheckLine &l : check.lines)
-        if (l.quantity < 0)
-            given[keyOf(l)] -= l.quantity;
-    QHash<QString, double> taken;
-    for (const TStockCheckLine &l : check.lines) {
+    std::vector<double> taken(net.given.size(), 0.0);
+    std::vector<bool> takes(net.given.size(), false);
+    for (qsizetype i = 0; i < check.lines.size(); ++i) {
+        const TStockCheckLine &l = check.lines[i];
         if (l.quantity <= 0)
             continue;
-        const QString key = keyOf(l);
-        const double available = onHandOf(l) + given.value(key) - taken.value(key);
+        const int key = net.lineKey[std::size_t(i)];
+        const double available = onHandOf(l, net.keys.key(key)) + net.given[key] - taken[key];
         if (available < l.quantity)
             return StockRefusalMessage(l.name, available, l.quantity, check.word);
         taken[key] += l.quantity;
+        takes[key] = true;
     }
     if (!keyOnHand)
         return std::nullopt;
-    for (auto it = given.cbegin(); it != given.cend(); ++it) {
-        if (it.value() >= 0 || taken.contains(it.key()))
+    for (int key = 0; key < net.keys.size(); ++key) {
+        if (net.given[key] >= 0 || takes[key])
             continue;
-        TStockTake where = stored.value(it.key());
-        QString name;
-        for (const TStockCheckLine &l : check.lines)
-            if (keyOf(l) == it.key())
-                name = l.name;
-        if (where.material.isEmpty()) {
-            for (const TStockCheckLine &l : check.lines)
-                if (keyOf(l) == it.key())
-                    where = {l.store, l.material, l.batch, 0};
-        }
-        const double onHand = keyOnHand(where);
-        if (RoundShownTo(onHand + it.value(), DecimalKind::Quantity) < 0)
-            return StockRefusalMessage(name.isEmpty() ? materialName(conn, where.material) : name, onHand, -it.value(), reduction.word,
+        TStockTake where = net.storedAt[key] ? *net.storedAt[key] : TStockTake{};
+        const TStockCheckLine *line = net.lastLine[key] >= 0 ? &check.lines[net.lastLine[key]] : nullptr;
+        if (where.material.isEmpty() && line)
+            where = {line->store, line->material, line->batch, 0};
+        const double onHand = keyOnHand(where, net.keys.key(key));
+        const QString name = line ? line->name : QString();
+        if (RoundShownTo(onHand + net.given[key], DecimalKind::Quantity) < 0)
+            return StockRefusalMessage(name.isEmpty() ? materialName(conn, where.material) : name, onHand, -net.given[key], reduction.word,
                                        reduction.ending);
     }
     return std::nullopt;
@@ -454,25 +578,32 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
 std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCheck &check, const QHash<QString, TStockTake> &stored,
                                             const TReductionWords &reduction)
 {
+    const TStockNet net(conn.kind(), check, stored);
+    // One spelling a key: the locks are those of the keys as the database compares them.
     QList<TStockLockKey> keys;
-    for (const TStockCheckLine &l : check.lines)
-        keys.append({l.store, l.material, g_bBatch ? l.batch : QString()});
-    for (const TStockTake &t : stored)
-        keys.append({t.store, t.material, t.batch});
+    keys.reserve(net.keys.size());
+    for (int key = 0; key < net.keys.size(); ++key) {
+        if (const TStockTake *t = net.storedAt[key]) {
+            keys.append({t->store, t->material, t->batch});
+        } else {
+            const TStockCheckLine &l = check.lines[net.lastLine[key]];
+            keys.append({l.store, l.material, g_bBatch ? l.batch : QString()});
+        }
+    }
     LockStocks(conn, g_sCurPeriod, keys);
     // The stock lookup reads on the save's connection: each store room once (a bill has one or
     // two), not each line on its own.
     QHash<QString, QHash<QString, double>> stores;
-    auto onHand = [&](const QString &store, const QString &material, const QString &batch) {
+    auto onHand = [&](const QString &store, const QString &key) {
         const QString room = mv::compareKey(store, conn.kind());
         auto it = stores.find(room);
         if (it == stores.end())
             it = stores.insert(room, GetStoreStockQuantities(conn, g_bBatch, store));
-        return it->value(StockCreditKey(conn.kind(), store, material, batch, g_bBatch), 0.0);
+        return it->value(key, 0.0);
     };
     return stockShortfall(
-        conn, check, stored, [&](const TStockCheckLine &l) { return onHand(l.store, l.material, l.batch); },
-        [&](const TStockTake &t) { return onHand(t.store, t.material, t.batch); }, reduction);
+        conn, check, net, [&](const TStockCheckLine &l, const QString &key) { return onHand(l.store, key); },
+        [&](const TStockTake &t, const QString &key) { return onHand(t.store, key); }, reduction);
 }
 
 void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *bill)
@@ -518,11 +649,7 @@ QByteArray savedBillStamp(mv::Connection &conn, const QString &table, const QStr
             bound.append(mv::bindable(inserted[i][lineColumn]));
         TNativeRead q(conn, head + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'), bound);
         while (q.next()) {
-            QVariantList values;
-            values.reserve(width);
-            for (int c = 0; c < width; ++c)
-                values.append(q.value(c));
-            stamp.add(values);
+            stamp.addPart(q.stampPart(width));
             ++read;
         }
     }
@@ -603,7 +730,8 @@ TServiceResult CheckBillStock(const TStockCheck &check, const QString &suffix, c
         mv::Connection &conn = MainConnection();
         const QHash<QString, TStockTake> stored = edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch)
                                                                : QHash<QString, TStockTake>();
-        const std::optional<QString> refusal = stockShortfall(conn, check, stored, [](const TStockCheckLine &l) { return l.onHand; });
+        const std::optional<QString> refusal = stockShortfall(conn, check, TStockNet(conn.kind(), check, stored),
+                                                              [](const TStockCheckLine &l, const QString &) { return l.onHand; });
         return refusal ? TServiceResult::refused(*refusal) : TServiceResult::done();
     } catch (const mv::DbError &) {
         return TServiceResult::failed(lineTableMessage);

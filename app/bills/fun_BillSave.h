@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "dmd_DataModule.h"
+#include "NativeRead.h"
 #include "fun_BillLedger.h"
 #include "fun_UnitOfWork.h"
 
@@ -87,7 +88,7 @@ struct TStockCheck {
 // order, and their stamp (mv::liveBillStamp).
 struct TStoredBill {
     QStringList columns;
-    QList<QVariantList> rows;
+    TNativeRows rows;
     QList<QByteArray> rowParts; // each row's part of the stamp (mv::RowsStamp::rowPart)
     QByteArray stamp;
 };
