@@ -132,6 +132,18 @@ bool sameBits(double a, double b)
 // so it and anything not UTF-8 are read first, as the stored bill's variants were.
 bool sameText(QByteArrayView stored, const QString &text)
 {
+    // Codes are mostly ASCII: as long as the bytes are, each is its character.
+    const QChar *chars = text.constData();
+    qsizetype i = 0;
+    for (const qsizetype n = std::min(stored.size(), text.size()); i < n; ++i) {
+        const auto c = static_cast<unsigned char>(stored[i]);
+        if (c >= 0x80)
+            break;
+        if (c != chars[i].unicode())
+            return false;
+    }
+    if (i == stored.size())
+        return i == text.size();
     if (stored.isValidUtf8() && !stored.startsWith(QByteArrayView("\xEF\xBB\xBF", 3))
         && !stored.contains(QByteArrayView("\xEF\xBF\xBD", 3)))
         return QAnyStringView::equal(QUtf8StringView(stored), QStringView(text));
@@ -326,6 +338,29 @@ bool awaitsConfirmation(const QString &suffix)
     return suffix.toLower() == QLatin1String("_clrk");
 }
 
+// The key of stored spellings (UTF-8) as StockCreditKey gives it, made straight from their
+// bytes where they are ASCII (codes mostly are): trailing blanks dropped, letters in upper
+// case, which both kinds agree on for ASCII. False for anything else.
+bool asciiCreditKey(QByteArrayView store, QByteArrayView material, QByteArrayView batch, bool withBatch, QString &key)
+{
+    key.resize(0);
+    const QByteArrayView parts[3] = {store, material, withBatch ? batch : QByteArrayView()};
+    for (int p = 0; p < 3; ++p) {
+        if (p > 0)
+            key.append(QChar(0x1f));
+        qsizetype end = parts[p].size();
+        while (end > 0 && parts[p][end - 1] == ' ')
+            --end;
+        for (qsizetype i = 0; i < end; ++i) {
+            const auto c = static_cast<unsigned char>(parts[p][i]);
+            if (c >= 0x80)
+                return false;
+            key.append(QChar(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c));
+        }
+    }
+    return true;
+}
+
 // The keys of store room, material and batch a check meets (StockCreditKey), numbered as
 // met. A bill names a few thousand keys over thousands of lines: each spelling's key is
 // worked out once, and the check adds up by number.
@@ -343,23 +378,30 @@ public:
     }
     int of(const QString &store, const QString &material, const QString &batch)
     {
-        m_spelling.clear();
+        m_spelling.resize(0);
         m_spelling.append('w');
         for (const QString *part : {&store, &material, &batch})
             spell(QByteArrayView(reinterpret_cast<const char *>(part->utf16()), part->size() * qsizetype(sizeof(QChar))));
         return spelt([&] { return StockCreditKey(m_kind, store, material, batch, m_withBatch); });
     }
     // The same of stored texts (UTF-8); text gives them as strings for a spelling not met yet.
-    int of(QByteArrayView store, QByteArrayView material, QByteArrayView batch, const std::function<QString(int part)> &text)
+    template <class Text>
+    int of(QByteArrayView store, QByteArrayView material, QByteArrayView batch, const Text &text)
     {
-        m_spelling.clear();
+        m_spelling.resize(0);
         m_spelling.append('8');
         for (QByteArrayView part : {store, material, batch})
             spell(part);
-        return spelt([&] { return StockCreditKey(m_kind, text(0), text(1), text(2), m_withBatch); });
+        return spelt([&] {
+            QString key;
+            if (asciiCreditKey(store, material, batch, m_withBatch, key))
+                return key;
+            return StockCreditKey(m_kind, text(0), text(1), text(2), m_withBatch);
+        });
     }
     const QString &key(int id) const { return m_keys[id]; }
     int size() const { return int(m_keys.size()); }
+    bool withBatch() const { return m_withBatch; }
 
 private:
     void spell(QByteArrayView part)
@@ -384,6 +426,42 @@ private:
     QStringList m_keys;
     QByteArray m_spelling; // of the spelling looked up
     QHash<QByteArray, int> m_spelt;
+};
+
+// What a stored bill took (or gave) by key, numbered by its keys, each key's sum added in the
+// order of the rows. Read from the stored rows it also knows the key each row took under on
+// each side, so a line that names what its stored row named finds its key at once.
+struct TStoredTakes {
+    TStoredTakes(mv::DbKind kind, bool withBatch) : keys(kind, withBatch) {}
+    TStoredTakes(mv::DbKind kind, bool withBatch, const QHash<QString, TStockTake> &taken) : keys(kind, withBatch)
+    {
+        for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+            keys.of(it.key());
+            takes.append(*it);
+        }
+    }
+    // The key row r took under on a side where the line names the same store room, material
+    // and (with batch accounting) batch; -1 where there is none.
+    int keyOfRow(qsizetype r, const TStockCheckLine &line) const
+    {
+        if (!rows || r >= rows->size())
+            return -1;
+        for (int side = 0; side < int(stores.size()); ++side) {
+            const int id = rowKeys[std::size_t(r * qsizetype(stores.size()) + side)];
+            if (id >= 0 && sameSpelling(r, stores[side], line.store) && sameSpelling(r, material, line.material)
+                && (!keys.withBatch() || sameSpelling(r, batch, line.batch)))
+                return id;
+        }
+        return -1;
+    }
+    bool sameSpelling(qsizetype r, int column, const QString &text) const;
+
+    TCreditKeys keys;
+    QList<TStockTake> takes; // by key
+    const TNativeRows *rows = nullptr;
+    std::vector<int> stores; // the columns of the sides' store rooms
+    int material = -1, batch = -1;
+    std::vector<int> rowKeys; // by row and side
 };
 
 // Adds what one stored row took: text and real give f_clbm, f_pc, f_bzsl, then the sides'
@@ -424,48 +502,65 @@ QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &
     return taken;
 }
 
-QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
+namespace {
+
+bool TStoredTakes::sameSpelling(qsizetype r, int column, const QString &text) const
+{
+    return rows->type(r, column) == QMetaType::QString && sameText(rows->at(r, column).bytes, text);
+}
+
+TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
 {
     const QList<TTakeSide> sides = takeSides(suffix);
     auto column = [&](const char *name) { return int(stored.columns.indexOf(QLatin1String(name), Qt::CaseInsensitive)); };
-    const int material = column("f_clbm");
-    const int batch = column("f_pc");
+    TStoredTakes t(kind, withBatch);
+    t.rows = &stored.rows;
+    t.material = column("f_clbm");
+    t.batch = column("f_pc");
+    for (const TTakeSide &side : sides)
+        t.stores.push_back(column(side.store));
     const int quantity = column("f_bzsl");
     const int state = awaitsConfirmation(suffix) ? column("f_qrbz") : -1;
     const TNativeRows &rows = stored.rows;
-    // Each key's sum in the order of the rows, as the rows come.
-    TCreditKeys keys(kind, withBatch);
-    QList<TStockTake> takes;
+    t.rowKeys.assign(std::size_t(rows.size() * sides.size()), -1);
     for (qsizetype r = 0; r < rows.size(); ++r) {
         // As the read of the stored rows compares it: f_qrbz<>'1' or f_qrbz is null.
         if (state >= 0 && !rows.isNull(r, state) && rows.text(r, state) == QLatin1String("1"))
             continue;
-        for (const TTakeSide &side : sides) {
-            const int store = column(side.store);
-            const int parts[3] = {store, material, batch};
+        for (int side = 0; side < sides.size(); ++side) {
+            const int parts[3] = {t.stores[std::size_t(side)], t.material, t.batch};
             int id = -1;
-            if (rows.type(r, store) == QMetaType::QString && rows.type(r, material) == QMetaType::QString
-                && rows.type(r, batch) == QMetaType::QString) {
-                id = keys.of(rows.at(r, store).bytes, rows.at(r, material).bytes, rows.at(r, batch).bytes,
-                             [&](int part) { return rows.text(r, parts[part]); });
+            if (rows.type(r, parts[0]) == QMetaType::QString && rows.type(r, parts[1]) == QMetaType::QString
+                && rows.type(r, parts[2]) == QMetaType::QString) {
+                id = t.keys.of(rows.at(r, parts[0]).bytes, rows.at(r, parts[1]).bytes, rows.at(r, parts[2]).bytes,
+                               [&](int part) { return rows.text(r, parts[part]); });
             } else {
-                id = keys.of(StockCreditKey(kind, rows.text(r, store), rows.text(r, material), rows.text(r, batch), withBatch));
+                id = t.keys.of(StockCreditKey(kind, rows.text(r, parts[0]), rows.text(r, parts[1]), rows.text(r, parts[2]), withBatch));
             }
-            if (id == takes.size())
-                takes.append(TStockTake{});
-            TStockTake &t = takes[id];
-            if (t.material.isEmpty()) {
-                t.store = rows.text(r, store);
-                t.material = rows.text(r, material);
-                t.batch = withBatch ? rows.text(r, batch) : QString();
+            t.rowKeys[std::size_t(r * sides.size() + side)] = id;
+            if (id == t.takes.size())
+                t.takes.append(TStockTake{});
+            TStockTake &take = t.takes[id];
+            if (take.material.isEmpty()) {
+                take.store = rows.text(r, parts[0]);
+                take.material = rows.text(r, parts[1]);
+                take.batch = withBatch ? rows.text(r, parts[2]) : QString();
             }
-            t.quantity += side.sign * rows.real(r, quantity);
+            take.quantity += sides[side].sign * rows.real(r, quantity);
         }
     }
+    return t;
+}
+
+} // namespace
+
+QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
+{
+    const TStoredTakes t = storedTakes(kind, suffix, stored, withBatch);
     QHash<QString, TStockTake> taken;
-    taken.reserve(takes.size());
-    for (int id = 0; id < takes.size(); ++id)
-        taken.insert(keys.key(id), takes[id]);
+    taken.reserve(t.takes.size());
+    for (int id = 0; id < t.takes.size(); ++id)
+        taken.insert(t.keys.key(id), t.takes[id]);
     return taken;
 }
 
@@ -489,26 +584,30 @@ struct TReductionWords {
 };
 
 // What is there for the lines of a check besides what is on hand, by key: what the stored
-// bill took, then what the lines give, each added in that order.
+// bill took, then what the lines give, each added in that order. The keys are the stored
+// bill's, and the lines' after them.
 struct TStockNet {
-    TStockNet(mv::DbKind kind, const TStockCheck &check, const QHash<QString, TStockTake> &stored) : keys(kind, g_bBatch)
+    TStockNet(const TStockCheck &check, TStoredTakes &stored) : keys(stored.keys)
     {
-        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-            const int id = keys.of(it.key());
-            grow();
-            given[id] += it->quantity;
-            storedAt[id] = &*it;
+        grow();
+        for (int id = 0; id < stored.takes.size(); ++id) {
+            given[std::size_t(id)] += stored.takes[id].quantity;
+            storedAt[std::size_t(id)] = &stored.takes[id];
         }
-        lineKey.reserve(check.lines.size());
+        lineKey.reserve(std::size_t(check.lines.size()));
         for (qsizetype i = 0; i < check.lines.size(); ++i) {
             const TStockCheckLine &l = check.lines[i];
-            lineKey.push_back(keys.of(l.store, l.material, l.batch));
+            // A line mostly names what the stored row in its place named.
+            int id = stored.keyOfRow(i, l);
+            if (id < 0)
+                id = keys.of(l.store, l.material, l.batch);
+            lineKey.push_back(id);
             grow();
-            lastLine[lineKey.back()] = i;
+            lastLine[std::size_t(id)] = i;
         }
         for (qsizetype i = 0; i < check.lines.size(); ++i)
             if (check.lines[i].quantity < 0)
-                given[lineKey[i]] -= check.lines[i].quantity;
+                given[std::size_t(lineKey[std::size_t(i)])] -= check.lines[i].quantity;
     }
     void grow()
     {
@@ -517,7 +616,7 @@ struct TStockNet {
         storedAt.resize(n, nullptr);
         lastLine.resize(n, -1);
     }
-    TCreditKeys keys;
+    TCreditKeys &keys;
     std::vector<int> lineKey;                 // each line's key
     std::vector<double> given;                // by key
     std::vector<const TStockTake *> storedAt; // what the stored bill took there, by key
@@ -575,10 +674,10 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
 // before has committed). The stored bill's own posting is still in the totals here (its
 // take-back waits for the new postings), so what it took counts back as in the window's
 // check, and what it gave is taken away.
-std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCheck &check, const QHash<QString, TStockTake> &stored,
+std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCheck &check, TStoredTakes &stored,
                                             const TReductionWords &reduction)
 {
-    const TStockNet net(conn.kind(), check, stored);
+    const TStockNet net(check, stored);
     // One spelling a key: the locks are those of the keys as the database compares them.
     QList<TStockLockKey> keys;
     keys.reserve(net.keys.size());
@@ -608,7 +707,7 @@ std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCh
 
 void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *bill)
 {
-    const QHash<QString, TStockTake> stored = bill ? StoredBillTakes(conn.kind(), suffix, *bill, g_bBatch) : QHash<QString, TStockTake>();
+    TStoredTakes stored = bill ? storedTakes(conn.kind(), suffix, *bill, g_bBatch) : TStoredTakes(conn.kind(), g_bBatch);
     const std::optional<QString> refusal = stockShortfallLocked(conn, check, stored, {QStringLiteral("减少"), QStringLiteral("不能保存")});
     if (refusal)
         throw TStockRefused(*refusal);
@@ -620,11 +719,26 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
 {
     if (g_bNegativeStock)
         return std::nullopt;
-    return stockShortfallLocked(conn, TStockCheck{}, StoredBillTakes(conn, suffix, number, g_bBatch),
-                                {QStringLiteral("删除"), QStringLiteral("不能删除")});
+    TStoredTakes stored(conn.kind(), g_bBatch, StoredBillTakes(conn, suffix, number, g_bBatch));
+    return stockShortfallLocked(conn, TStockCheck{}, stored, {QStringLiteral("删除"), QStringLiteral("不能删除")});
 }
 
 namespace {
+
+// The stamp of a bill's live rows (mv::liveBillStamp) read straight from the database library,
+// each row stamped as it comes.
+QByteArray liveStamp(mv::Connection &conn, const QString &table, const QString &number)
+{
+    const QStringList columns = conn.columnNames(table);
+    TNativeRead q(conn,
+                  QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table + QStringLiteral(" where ")
+                      + mv::liveBillRows(),
+                  {number});
+    mv::RowsStamp stamp;
+    while (q.next())
+        stamp.addPart(q.stampPart(int(columns.size())));
+    return stamp.result();
+}
 
 // The stamp of the bill's live rows once saved (mv::liveBillStamp): the rows that stayed give
 // theirs as read before, and only the rows just inserted are read back, straight from the
@@ -634,7 +748,7 @@ QByteArray savedBillStamp(mv::Connection &conn, const QString &table, const QStr
 {
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     if (!stored || kept.isEmpty() || lineColumn < 0)
-        return ReadStoredBill(conn, table, number).stamp;
+        return liveStamp(conn, table, number);
     mv::RowsStamp stamp;
     for (qsizetype i : kept)
         stamp.addPart(stored->rowParts[i]);
@@ -656,7 +770,7 @@ QByteArray savedBillStamp(mv::Connection &conn, const QString &table, const QStr
     // An inserted line number that a staying row (or another inserted row) shares reads more
     // rows than were inserted; the whole bill then gives the stamp.
     if (read != inserted.size())
-        return ReadStoredBill(conn, table, number).stamp;
+        return liveStamp(conn, table, number);
     return stamp.result();
 }
 
@@ -730,7 +844,8 @@ TServiceResult CheckBillStock(const TStockCheck &check, const QString &suffix, c
         mv::Connection &conn = MainConnection();
         const QHash<QString, TStockTake> stored = edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch)
                                                                : QHash<QString, TStockTake>();
-        const std::optional<QString> refusal = stockShortfall(conn, check, TStockNet(conn.kind(), check, stored),
+        TStoredTakes takes(conn.kind(), g_bBatch, stored);
+        const std::optional<QString> refusal = stockShortfall(conn, check, TStockNet(check, takes),
                                                               [](const TStockCheckLine &l, const QString &) { return l.onHand; });
         return refusal ? TServiceResult::refused(*refusal) : TServiceResult::done();
     } catch (const mv::DbError &) {
