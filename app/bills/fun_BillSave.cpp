@@ -176,27 +176,61 @@ bool storedAs(const mv::NativeValue &stored, const QVariant &value)
 
 } // namespace
 
-TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number)
+TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &number)
 {
-    TStoredBill stored;
     // Every column of the table in its order, so that the rows read here also give the stamp.
-    stored.columns = conn.columnNames(table);
-    const bool lines = stored.columns.contains(QStringLiteral("f_dnxh"), Qt::CaseInsensitive);
+    columns = conn.columnNames(table);
+    const bool lines = columns.contains(QStringLiteral("f_dnxh"), Qt::CaseInsensitive);
     // Straight from the database library, each value kept as the library gave it.
     TNativeRead q(conn,
-                  QStringLiteral("select ") + stored.columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
-                      + QStringLiteral(" where ") + mv::liveBillRows() + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
+                  QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table + QStringLiteral(" where ")
+                      + mv::liveBillRows() + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
                   {number});
-    const int width = int(stored.columns.size());
-    stored.rows = TNativeRows(width);
+    rows = TNativeRows(int(columns.size()));
+    while (q.next())
+        rows.append(q);
+    m_rowParts.resize(rows.size());
+    // Hashing every value of a long bill takes about as long as reading it: it goes on beside
+    // the stock check and the take-back, which only read the rows.
+    constexpr qsizetype kRowsStampedAside = 256;
+    if (rows.size() < kRowsStampedAside)
+        stampRows();
+    else
+        m_stamping = std::async(std::launch::async, [this] { stampRows(); });
+}
+
+TStoredBill::~TStoredBill()
+{
+    if (m_stamping.valid())
+        m_stamping.wait();
+}
+
+void TStoredBill::stampRows()
+{
     mv::RowsStamp stamp;
-    while (q.next()) {
-        stored.rows.append(q);
-        stored.rowParts.append(stored.rows.stampPart(stored.rows.size() - 1));
-        stamp.addPart(stored.rowParts.last());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        m_rowParts[r] = rows.stampPart(r);
+        stamp.addPart(m_rowParts[r]);
     }
-    stored.stamp = stamp.result();
-    return stored;
+    m_stamp = stamp.result();
+}
+
+void TStoredBill::waitForStamp() const
+{
+    if (m_stamping.valid())
+        m_stamping.get();
+}
+
+const QByteArray &TStoredBill::stamp() const
+{
+    waitForStamp();
+    return m_stamp;
+}
+
+const QByteArray &TStoredBill::rowPart(qsizetype row) const
+{
+    waitForStamp();
+    return m_rowParts[row];
 }
 
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
@@ -751,7 +785,7 @@ QByteArray savedBillStamp(mv::Connection &conn, const QString &table, const QStr
         return liveStamp(conn, table, number);
     mv::RowsStamp stamp;
     for (qsizetype i : kept)
-        stamp.addPart(stored->rowParts[i]);
+        stamp.addPart(stored->rowPart(i));
     const QString head = QStringLiteral("select ") + stored->columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
                          + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" and f_dnxh in (");
     const int width = int(stored->columns.size());
@@ -793,7 +827,7 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             // The stored bill is read once, under its lock.
             std::optional<TStoredBill> stored;
             if (edit.editing)
-                stored = ReadStoredBill(conn, table, edit.storedNumber);
+                stored.emplace(conn, table, edit.storedNumber);
             if (parts.stock && !g_bNegativeStock)
                 checkStockLocked(conn, *parts.stock, parts.suffix, stored ? &*stored : nullptr);
             QList<QVariantList> rows;
@@ -809,7 +843,7 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
                 // The stored bill must be as the window loaded it: still live and, where the
                 // window handed back its stamp, the same rows (its confirmation state among
                 // them). Lines stored as they would be written again stay; the rest go.
-                if (stored->stamp.isEmpty() || (!edit.stamp.isEmpty() && stored->stamp != edit.stamp))
+                if (stored->stamp().isEmpty() || (!edit.stamp.isEmpty() && stored->stamp() != edit.stamp))
                     throw TBillRefused(StaleRecordMessage());
                 rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, *stored, &kept);
             }

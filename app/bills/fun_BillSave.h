@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <future>
 #include <optional>
 
 #include "dmd_DataModule.h"
@@ -85,14 +86,29 @@ struct TStockCheck {
 
 // A stored bill's live rows as a save reads them once under its lock, for its stock check,
 // its take-back and its comparison with the new lines: every column of the table, in line
-// order, and their stamp (mv::liveBillStamp).
+// order, and their stamp (mv::liveBillStamp). Made in place by the read; the rows are not
+// changed after it. The stamp of a long bill is worked out on a thread of its own while the
+// save goes on with the rows; stamp() and rowPart() wait for it.
 struct TStoredBill {
+    TStoredBill(mv::Connection &conn, const QString &table, const QString &number);
+    ~TStoredBill();
+    TStoredBill(const TStoredBill &) = delete;
+    TStoredBill &operator=(const TStoredBill &) = delete;
+
+    const QByteArray &stamp() const;
+    // A row's part of the stamp (mv::RowsStamp::rowPart).
+    const QByteArray &rowPart(qsizetype row) const;
+
     QStringList columns;
     TNativeRows rows;
-    QList<QByteArray> rowParts; // each row's part of the stamp (mv::RowsStamp::rowPart)
-    QByteArray stamp;
+
+private:
+    void stampRows();
+    void waitForStamp() const;
+    QList<QByteArray> m_rowParts;
+    QByteArray m_stamp;
+    mutable std::future<void> m_stamping;
 };
-TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number);
 
 // What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.
 struct TBillSaveParts {
