@@ -759,53 +759,72 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
 
 namespace {
 
-// The stamp of a bill's live rows (mv::liveBillStamp) read straight from the database library,
-// each row stamped as it comes.
-QByteArray liveStamp(mv::Connection &conn, const QString &table, const QString &number)
+// The rows of a saved bill its stamp (mv::liveBillStamp) is made of: the parts of rows known
+// already and rows read back straight from the database library.
+struct TSavedRows {
+    QList<QByteArray> parts;
+    std::shared_ptr<TNativeRows> rows;
+};
+
+// Every live row of the bill.
+std::shared_ptr<TNativeRows> readLiveRows(mv::Connection &conn, const QString &table, const QString &number)
 {
     const QStringList columns = conn.columnNames(table);
     TNativeRead q(conn,
                   QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table + QStringLiteral(" where ")
                       + mv::liveBillRows(),
                   {number});
-    mv::RowsStamp stamp;
+    auto rows = std::make_shared<TNativeRows>(int(columns.size()));
     while (q.next())
-        stamp.addPart(q.stampPart(int(columns.size())));
-    return stamp.result();
+        rows->append(q);
+    return rows;
 }
 
-// The stamp of the bill's live rows once saved (mv::liveBillStamp): the rows that stayed give
-// theirs as read before, and only the rows just inserted are read back, straight from the
-// database library as the stored bill was. Where no row stayed, the whole bill is read.
-QByteArray savedBillStamp(mv::Connection &conn, const QString &table, const QString &number, const QStringList &columns,
-                          const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &inserted)
+// The rows of the bill as saved: the rows that stayed give their parts as read before, and
+// only the rows just inserted are read back. Where no row stayed, the whole bill is read.
+TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &number, const QStringList &columns,
+                     const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &inserted)
 {
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     if (!stored || kept.isEmpty() || lineColumn < 0)
-        return liveStamp(conn, table, number);
-    mv::RowsStamp stamp;
+        return {{}, readLiveRows(conn, table, number)};
+    TSavedRows saved;
     for (qsizetype i : kept)
-        stamp.addPart(stored->rowPart(i));
+        saved.parts.append(stored->rowPart(i));
+    saved.rows = std::make_shared<TNativeRows>(int(stored->columns.size()));
     const QString head = QStringLiteral("select ") + stored->columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
                          + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" and f_dnxh in (");
-    const int width = int(stored->columns.size());
-    qsizetype read = 0;
     for (qsizetype from = 0; from < inserted.size(); from += kRowsPerStatement) {
         const qsizetype n = std::min<qsizetype>(kRowsPerStatement, inserted.size() - from);
         QVariantList bound{number};
         for (qsizetype i = from; i < from + n; ++i)
             bound.append(mv::bindable(inserted[i][lineColumn]));
         TNativeRead q(conn, head + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'), bound);
-        while (q.next()) {
-            stamp.addPart(q.stampPart(width));
-            ++read;
-        }
+        while (q.next())
+            saved.rows->append(q);
     }
     // An inserted line number that a staying row (or another inserted row) shares reads more
     // rows than were inserted; the whole bill then gives the stamp.
-    if (read != inserted.size())
-        return liveStamp(conn, table, number);
-    return stamp.result();
+    if (saved.rows->size() != inserted.size())
+        return {{}, readLiveRows(conn, table, number)};
+    return saved;
+}
+
+// The stamp of the saved rows. Hashing every value of a long bill takes about as long as
+// reading it, so it is worked out on a thread of its own while the save posts.
+std::future<QByteArray> stampSavedRows(TSavedRows saved)
+{
+    constexpr qsizetype kRowsStampedAside = 256;
+    const std::launch policy = saved.rows->size() < kRowsStampedAside ? std::launch::deferred : std::launch::async;
+    auto stamp = [saved = std::move(saved)] {
+        mv::RowsStamp stamp;
+        for (const QByteArray &part : saved.parts)
+            stamp.addPart(part);
+        for (qsizetype r = 0; r < saved.rows->size(); ++r)
+            stamp.addPart(saved.rows->stampPart(r));
+        return stamp.result();
+    };
+    return std::async(policy, std::move(stamp));
 }
 
 } // namespace
@@ -850,6 +869,12 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             if (parts.count > 0)
                 CheckBillNumberFree(conn, table, parts.number, edit);
             InsertBillRows(conn, table, parts.columns, rows);
+            // The bill's rows are as they stay from here on (what follows writes other
+            // tables), so the stamp the save hands back is read now and hashed beside the
+            // postings.
+            std::future<QByteArray> stamping;
+            if (parts.count > 0)
+                stamping = stampSavedRows(savedRows(conn, table, parts.number, parts.columns, stored ? &*stored : nullptr, kept, rows));
             if (parts.afterRows)
                 parts.afterRows(conn);
             for (int s = 1; parts.count > 0 && s <= parts.steps; ++s) {
@@ -861,8 +886,7 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             step = 0;
             poster.DeferTakeBacks(false);
             poster.Flush();
-            savedStamp = parts.count > 0 ? savedBillStamp(conn, table, parts.number, parts.columns, stored ? &*stored : nullptr, kept, rows)
-                                         : QByteArray();
+            savedStamp = stamping.valid() ? stamping.get() : QByteArray();
         },
         parts.lineTableMessage, parts.number);
     if (r.ok())
