@@ -12,6 +12,9 @@
 #include <QUuid>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <vector>
+#include <cstring>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <chrono>
@@ -1147,6 +1150,17 @@ QByteArray RowsStamp::result() const
 {
     if (m_rows.isEmpty())
         return {};
+    // A row's part is a digest of fixed length: thousands of them sort as plain blocks of
+    // bytes, in the order texts of bytes sort, and are hashed in one piece.
+    constexpr qsizetype kPart = 20;
+    if (std::all_of(m_rows.cbegin(), m_rows.cend(), [](const QByteArray &r) { return r.size() == kPart; })) {
+        std::vector<std::array<unsigned char, kPart>> parts(std::size_t(m_rows.size()));
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            std::memcpy(parts[std::size_t(i)].data(), m_rows[i].constData(), std::size_t(m_rows[i].size()));
+        std::sort(parts.begin(), parts.end());
+        return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char *>(parts.data()), m_rows.size() * kPart),
+                                        QCryptographicHash::Sha1);
+    }
     QList<QByteArray> rows = m_rows;
     std::sort(rows.begin(), rows.end());
     QCryptographicHash all(QCryptographicHash::Sha1);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -340,6 +341,27 @@ TEST(RowsStamp, ARowsPartIsTheHashOfEachValueSpelledWithItsType)
     // Null, an empty text and a zero stay apart.
     EXPECT_NE(mv::RowsStamp::rowPart({QVariant()}), mv::RowsStamp::rowPart({QString()}));
     EXPECT_NE(mv::RowsStamp::rowPart({QString()}), mv::RowsStamp::rowPart({0}));
+}
+
+// The stamp is the hash of the rows' parts in the order texts of bytes sort: the same rows
+// added in any order give it.
+TEST(RowsStamp, TheStampIsTheHashOfTheRowsPartsInSortedOrder)
+{
+    mv::RowsStamp forward, backward;
+    QList<QByteArray> parts;
+    for (int i = 0; i < 300; ++i)
+        parts.append(mv::RowsStamp::rowPart({i, QString::number(i * 7), i * 0.25}));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        forward.addPart(parts[i]);
+        backward.addPart(parts[parts.size() - 1 - i]);
+    }
+    std::sort(parts.begin(), parts.end());
+    QCryptographicHash all(QCryptographicHash::Sha1);
+    for (const QByteArray &part : parts)
+        all.addData(part);
+    EXPECT_EQ(forward.result().toHex(), all.result().toHex());
+    EXPECT_EQ(backward.result(), forward.result());
+    EXPECT_TRUE(mv::RowsStamp().result().isEmpty());
 }
 
 // The stamp spells doubles without the variant's text: every kind of double must still come
