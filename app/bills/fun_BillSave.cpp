@@ -343,8 +343,49 @@ QString StockRefusalMessage(const QString &material, double available, double qu
            + word + QStringLiteral("数量") + GeneralNumberText(quantity) + QStringLiteral("，") + ending + QStringLiteral("！");
 }
 
+namespace {
+
+unsigned codeUnit(QByteArrayView text, qsizetype i)
+{
+    return static_cast<unsigned char>(text[i]);
+}
+
+unsigned codeUnit(QStringView text, qsizetype i)
+{
+    return text[i].unicode();
+}
+
+// The key of spellings (UTF-8 bytes or a string) as StockCreditKey gives it, made in one
+// piece where they are ASCII (codes mostly are): trailing blanks dropped, letters in upper
+// case, which both kinds agree on for ASCII. False for anything else.
+template <class Text>
+bool asciiCreditKey(Text store, Text material, Text batch, bool withBatch, QString &key)
+{
+    key.resize(0);
+    key.reserve(store.size() + material.size() + (withBatch ? batch.size() : 0) + 2);
+    const Text parts[3] = {store, material, withBatch ? batch : Text()};
+    for (int p = 0; p < 3; ++p) {
+        if (p > 0)
+            key.append(QChar(0x1f));
+        qsizetype end = parts[p].size();
+        while (end > 0 && codeUnit(parts[p], end - 1) == ' ')
+            --end;
+        for (qsizetype i = 0; i < end; ++i) {
+            const unsigned c = codeUnit(parts[p], i);
+            if (c >= 0x80)
+                return false;
+            key.append(QChar(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch)
 {
+    if (QString key; asciiCreditKey<QStringView>(store, material, batch, withBatch, key))
+        return key;
     return mv::compareKey(store, kind) + QChar(0x1f) + mv::compareKey(material, kind) + QChar(0x1f)
            + (withBatch ? mv::compareKey(batch, kind) : QString());
 }
@@ -370,29 +411,6 @@ QList<TTakeSide> takeSides(const QString &suffix)
 bool awaitsConfirmation(const QString &suffix)
 {
     return suffix.toLower() == QLatin1String("_clrk");
-}
-
-// The key of stored spellings (UTF-8) as StockCreditKey gives it, made straight from their
-// bytes where they are ASCII (codes mostly are): trailing blanks dropped, letters in upper
-// case, which both kinds agree on for ASCII. False for anything else.
-bool asciiCreditKey(QByteArrayView store, QByteArrayView material, QByteArrayView batch, bool withBatch, QString &key)
-{
-    key.resize(0);
-    const QByteArrayView parts[3] = {store, material, withBatch ? batch : QByteArrayView()};
-    for (int p = 0; p < 3; ++p) {
-        if (p > 0)
-            key.append(QChar(0x1f));
-        qsizetype end = parts[p].size();
-        while (end > 0 && parts[p][end - 1] == ' ')
-            --end;
-        for (qsizetype i = 0; i < end; ++i) {
-            const auto c = static_cast<unsigned char>(parts[p][i]);
-            if (c >= 0x80)
-                return false;
-            key.append(QChar(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c));
-        }
-    }
-    return true;
 }
 
 // The keys of store room, material and batch a check meets (StockCreditKey), numbered as
@@ -428,7 +446,7 @@ public:
             spell(part);
         return spelt([&] {
             QString key;
-            if (asciiCreditKey(store, material, batch, m_withBatch, key))
+            if (asciiCreditKey<QByteArrayView>(store, material, batch, m_withBatch, key))
                 return key;
             return StockCreditKey(m_kind, text(0), text(1), text(2), m_withBatch);
         });
@@ -436,6 +454,12 @@ public:
     const QString &key(int id) const { return m_keys[id]; }
     int size() const { return int(m_keys.size()); }
     bool withBatch() const { return m_withBatch; }
+    // Room for that many more spellings, so the tables are not grown step by step.
+    void reserve(qsizetype spellings)
+    {
+        m_spelt.reserve(m_spelt.size() + spellings);
+        m_ids.reserve(m_ids.size() + spellings);
+    }
 
 private:
     void spell(QByteArrayView part)
@@ -557,6 +581,7 @@ TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBi
     const int state = awaitsConfirmation(suffix) ? column("f_qrbz") : -1;
     const TNativeRows &rows = stored.rows;
     t.rowKeys.assign(std::size_t(rows.size() * sides.size()), -1);
+    t.keys.reserve(rows.size() * sides.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
         // As the read of the stored rows compares it: f_qrbz<>'1' or f_qrbz is null.
         if (state >= 0 && !rows.isNull(r, state) && rows.text(r, state) == QLatin1String("1"))
