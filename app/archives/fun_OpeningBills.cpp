@@ -70,18 +70,20 @@ void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind,
     const auto at = [&](const QString &column) { return StoredColumnAt(stored, column); };
     const qsizetype department = at(QStringLiteral("f_bmbm")), supplier = at(QStringLiteral("f_gysbm")), amount = at(amountColumn(kind));
     if (kind == TOpeningBillKind::Dues) {
-        for (const QVariantList &row : stored.rows)
-            poster.ReverseColumns(ttPeriodPayable,
-                                  PartnerKey(ttPeriodPayable, QString(), row[department].toString(), row[supplier].toString()),
-                                  {{QStringLiteral("f_qcswje"), row[amount].toDouble()}});
+        for (qsizetype r = 0; r < stored.rows.size(); ++r)
+            poster.ReverseColumns(
+                ttPeriodPayable,
+                PartnerKey(ttPeriodPayable, QString(), stored.rows.text(r, int(department)), stored.rows.text(r, int(supplier))),
+                {{QStringLiteral("f_qcswje"), stored.rows.real(r, int(amount))}});
         poster.Flush();
     } else {
         const qsizetype document = at(documentColumn(kind)), tax = at(QStringLiteral("f_jxsj"));
         QSqlQuery update = conn.prepared(QStringLiteral("update ") + OpeningBillListTable(kind)
                                          + QStringLiteral(" set f_gjje=f_gjje-?,f_jxsj=f_jxsj-? where ")
                                          + mv::textEquals(QStringLiteral("f_djh")));
-        for (const QVariantList &row : stored.rows)
-            conn.execPrepared(update, {row[amount].toDouble(), row[tax].toDouble(), row[document].toString()});
+        for (qsizetype r = 0; r < stored.rows.size(); ++r)
+            conn.execPrepared(update,
+                              {stored.rows.real(r, int(amount)), stored.rows.real(r, int(tax)), stored.rows.text(r, int(document))});
     }
     conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")), {billNo});
 }
@@ -148,8 +150,8 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
             // is stored now, and it must be what the window loaded.
             std::optional<TStoredBill> stored;
             if (loaded) {
-                stored = ReadStoredBill(conn, table, loaded->billNo, true);
-                if (stored->stamp != loaded->stamp)
+                stored.emplace(conn, table, loaded->billNo, true);
+                if (stored->stamp() != loaded->stamp)
                     return TServiceResult::refused(StaleRecordMessage());
             }
             begin(conn);
@@ -179,8 +181,8 @@ TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, co
         MainConnection(),
         [&](mv::Connection &conn) {
             LockBill(conn, period, suffix, loaded.billNo);
-            const TStoredBill stored = ReadStoredBill(conn, table, loaded.billNo, true);
-            if (stored.stamp != loaded.stamp)
+            const TStoredBill stored(conn, table, loaded.billNo, true);
+            if (stored.stamp() != loaded.stamp)
                 return TServiceResult::refused(StaleRecordMessage());
             begin(conn);
             takeBack(conn, stored);

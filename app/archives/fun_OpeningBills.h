@@ -103,7 +103,7 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 // The frame of every opening save (opening stock too) in the period table of the suffix, one
 // unit of work on the main connection, retried after a deadlock: the locks of the new number
 // and of the called-up one, whose rows are then read once (every row of its number, every
-// column: ReadStoredBill with everyRow) and must still be as it was loaded (else refused with
+// column: TStoredBill with everyRow) and must still be as it was loaded (else refused with
 // StaleRecordMessage()); then begin(conn) starts the attempt, takeBack(conn, stored) takes the
 // called-up bill back out and removes its rows (those the new lines would write again may
 // stay), the new number must be free (else refused with "单据号…已存在，请检查！"), and

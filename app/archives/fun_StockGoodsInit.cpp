@@ -130,9 +130,10 @@ void reverseStored(TOpeningTotals &totals, const TStoredBill &stored, bool batch
     const auto at = [&](const char *column) { return StoredColumnAt(stored, QString::fromLatin1(column)); };
     const qsizetype store = at("f_ckbm"), position = at("f_cwbm"), material = at("f_clbm"), batch = at("f_pc"), quantity = at("f_sl"),
                     amount = at("f_je");
-    for (const QVariantList &row : stored.rows)
-        totals.Reverse(row[store].toString(), row[position].toString(), row[material].toString(), row[batch].toString(),
-                       row[quantity].toDouble(), row[amount].toDouble(), batchMode);
+    const TNativeRows &rows = stored.rows;
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        totals.Reverse(rows.text(r, int(store)), rows.text(r, int(position)), rows.text(r, int(material)), rows.text(r, int(batch)),
+                       rows.real(r, int(quantity)), rows.real(r, int(amount)), batchMode);
 }
 
 } // namespace

@@ -110,9 +110,9 @@ void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QStrin
 
 namespace {
 
-bool integral(const QVariant &v)
+bool integralType(int type)
 {
-    switch (v.metaType().id()) {
+    switch (type) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -127,60 +127,112 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Whether stored UTF-8 reads as the text. Bytes that are UTF-8 as they stand (no byte order
+// mark the reading drops) are compared a character at a time without being read into a
+// string; a stored replacement character could stand for a broken character on either side,
+// so it and anything not UTF-8 are read first, as the stored bill's variants were.
+bool sameText(QByteArrayView stored, const QString &text)
+{
+    // Codes are mostly ASCII: as long as the bytes are, each is its character.
+    const QChar *chars = text.constData();
+    qsizetype i = 0;
+    for (const qsizetype n = std::min(stored.size(), text.size()); i < n; ++i) {
+        const auto c = static_cast<unsigned char>(stored[i]);
+        if (c >= 0x80)
+            break;
+        if (c != chars[i].unicode())
+            return false;
+    }
+    if (i == stored.size())
+        return i == text.size();
+    if (stored.isValidUtf8() && !stored.startsWith(QByteArrayView("\xEF\xBB\xBF", 3))
+        && !stored.contains(QByteArrayView("\xEF\xBF\xBD", 3)))
+        return QAnyStringView::equal(QUtf8StringView(stored), QStringView(text));
+    return QString::fromUtf8(stored) == text;
+}
+
 // Whether the stored value is what writing the value (as the connection binds it) stores.
 // Where the column's type would convert the value, a difference is assumed: the line is
 // then written again, as it always was.
-bool storedAs(const QVariant &stored, const QVariant &value)
+bool storedAs(const mv::NativeValue &stored, const QVariant &value)
 {
-    if (!value.isValid() || (value.isNull() && value.metaType().id() != QMetaType::QString))
-        return stored.isNull();
-    if (stored.isNull())
-        return false;
     const int type = value.metaType().id();
+    // A null text binds as an empty one (mv::bindable).
     if (type == QMetaType::QString)
-        return stored.metaType().id() == QMetaType::QString && stored.toString() == value.toString();
-    if (type == QMetaType::Double) {
-        if (stored.metaType().id() == QMetaType::Double)
-            return sameBits(stored.toDouble(), value.toDouble());
+        return stored.type == QMetaType::QString && sameText(stored.bytes, *static_cast<const QString *>(value.constData()));
+    if (!value.isValid() || value.isNull())
+        return stored.type == QMetaType::UnknownType;
+    if (stored.type == QMetaType::UnknownType)
         return false;
-    }
-    if (integral(value)) {
-        if (integral(stored))
-            return stored.toLongLong() == value.toLongLong();
-        if (stored.metaType().id() == QMetaType::Double)
-            return sameBits(stored.toDouble(), double(value.toLongLong()));
+    if (type == QMetaType::Double)
+        return stored.type == QMetaType::Double && sameBits(stored.real, value.toDouble());
+    if (integralType(type)) {
+        if (integralType(stored.type))
+            return stored.integer == value.toLongLong();
+        if (stored.type == QMetaType::Double)
+            return sameBits(stored.real, double(value.toLongLong()));
     }
     return false;
 }
 
 } // namespace
 
-TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow)
+TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow) : everyRow(everyRow)
 {
-    TStoredBill stored;
-    stored.everyRow = everyRow;
     // Every column of the table in its order, so that the rows read here also give the stamp.
-    stored.columns = conn.columnNames(table);
-    const bool lines = stored.columns.contains(QStringLiteral("f_dnxh"), Qt::CaseInsensitive);
-    // Straight from the database library, each value as the connection's reads give it.
+    columns = conn.columnNames(table);
+    const bool lines = columns.contains(QStringLiteral("f_dnxh"), Qt::CaseInsensitive);
+    // Straight from the database library, each value kept as the library gave it.
     TNativeRead q(conn,
-                  QStringLiteral("select ") + stored.columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
-                      + QStringLiteral(" where ") + (everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows())
+                  QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table + QStringLiteral(" where ")
+                      + (everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows())
                       + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
                   {number});
+    rows = TNativeRows(int(columns.size()));
+    while (q.next())
+        rows.append(q);
+    m_rowParts.resize(rows.size());
+    // Hashing every value of a long bill takes about as long as reading it: it goes on beside
+    // the stock check and the take-back, which only read the rows.
+    constexpr qsizetype kRowsStampedAside = 256;
+    if (rows.size() < kRowsStampedAside)
+        stampRows();
+    else
+        m_stamping = std::async(std::launch::async, [this] { stampRows(); });
+}
+
+TStoredBill::~TStoredBill()
+{
+    if (m_stamping.valid())
+        m_stamping.wait();
+}
+
+void TStoredBill::stampRows()
+{
     mv::RowsStamp stamp;
-    const int width = int(stored.columns.size());
-    while (q.next()) {
-        QVariantList values;
-        values.reserve(width);
-        for (int i = 0; i < width; ++i)
-            values.append(q.value(i));
-        stored.rowParts.append(mv::RowsStamp::rowPart(values));
-        stamp.addPart(stored.rowParts.last());
-        stored.rows.append(std::move(values));
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        m_rowParts[r] = rows.stampPart(r);
+        stamp.addPart(m_rowParts[r]);
     }
-    stored.stamp = stamp.result();
-    return stored;
+    m_stamp = stamp.result();
+}
+
+void TStoredBill::waitForStamp() const
+{
+    if (m_stamping.valid())
+        m_stamping.get();
+}
+
+const QByteArray &TStoredBill::stamp() const
+{
+    waitForStamp();
+    return m_stamp;
+}
+
+const QByteArray &TStoredBill::rowPart(qsizetype row) const
+{
+    waitForStamp();
+    return m_rowParts[row];
 }
 
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
@@ -221,24 +273,23 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     // A row whose number or line number is null or not whole cannot be named on its own;
     // there are none where the bill was written by this program.
     bool unnamed = false;
-    for (const QVariantList &values : stored.rows) {
-        const QVariant &line = values[written[lineColumn]];
-        const QVariant &number = values[written[numberColumn]];
-        const bool named = !line.isNull() && integral(line) && !number.isNull();
-        const auto it = !named ? byLine.cend() : byLine.constFind(line.toLongLong());
+    for (qsizetype r = 0; r < storedRows; ++r) {
+        const mv::NativeValue line = stored.rows.at(r, written[lineColumn]);
+        const bool named = integralType(line.type) && !stored.rows.isNull(r, written[numberColumn]);
+        const auto it = !named ? byLine.cend() : byLine.constFind(line.integer);
         bool same = it != byLine.cend() && !kept[*it];
         for (qsizetype c = 0; same && c < columns.size(); ++c)
-            same = written[c] >= 0 && storedAs(values[written[c]], mv::bindable(rows[*it][c]));
+            same = written[c] >= 0 && storedAs(stored.rows.at(r, written[c]), rows[*it][c]);
         for (qsizetype c = 0; same && c < others.size(); ++c)
-            same = values[others[c]].isNull();
+            same = stored.rows.isNull(r, others[c]);
         if (same) {
             kept[*it] = true;
             if (keptStored)
-                keptStored->append(&values - stored.rows.constData());
+                keptStored->append(r);
         } else if (!named)
             unnamed = true;
         else
-            gone.append({number.toString(), line.toLongLong()});
+            gone.append({stored.rows.text(r, written[numberColumn]), line.integer});
     }
     if (unnamed || gone.size() == storedRows) {
         if (keptStored)
@@ -316,8 +367,49 @@ QString StockRefusalMessage(const QString &material, double available, double qu
            + word + QStringLiteral("数量") + GeneralNumberText(quantity) + QStringLiteral("，") + ending + QStringLiteral("！");
 }
 
+namespace {
+
+unsigned codeUnit(QByteArrayView text, qsizetype i)
+{
+    return static_cast<unsigned char>(text[i]);
+}
+
+unsigned codeUnit(QStringView text, qsizetype i)
+{
+    return text[i].unicode();
+}
+
+// The key of spellings (UTF-8 bytes or a string) as StockCreditKey gives it, made in one
+// piece where they are ASCII (codes mostly are): trailing blanks dropped, letters in upper
+// case, which both kinds agree on for ASCII. False for anything else.
+template <class Text>
+bool asciiCreditKey(Text store, Text material, Text batch, bool withBatch, QString &key)
+{
+    key.resize(0);
+    key.reserve(store.size() + material.size() + (withBatch ? batch.size() : 0) + 2);
+    const Text parts[3] = {store, material, withBatch ? batch : Text()};
+    for (int p = 0; p < 3; ++p) {
+        if (p > 0)
+            key.append(QChar(0x1f));
+        qsizetype end = parts[p].size();
+        while (end > 0 && codeUnit(parts[p], end - 1) == ' ')
+            --end;
+        for (qsizetype i = 0; i < end; ++i) {
+            const unsigned c = codeUnit(parts[p], i);
+            if (c >= 0x80)
+                return false;
+            key.append(QChar(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch)
 {
+    if (QString key; asciiCreditKey<QStringView>(store, material, batch, withBatch, key))
+        return key;
     return mv::compareKey(store, kind) + QChar(0x1f) + mv::compareKey(material, kind) + QChar(0x1f)
            + (withBatch ? mv::compareKey(batch, kind) : QString());
 }
@@ -345,19 +437,130 @@ bool awaitsConfirmation(const QString &suffix)
     return suffix.toLower() == QLatin1String("_clrk");
 }
 
-// Adds what one stored row took: row gives f_clbm, f_pc, f_bzsl, then the sides' store rooms.
-template <class Value>
-void addTakes(QHash<QString, TStockTake> &taken, mv::DbKind kind, const QList<TTakeSide> &sides, bool withBatch, const Value &value)
+// The keys of store room, material and batch a check meets (StockCreditKey), numbered as
+// met. A bill names a few thousand keys over thousands of lines: each spelling's key is
+// worked out once, and the check adds up by number.
+class TCreditKeys {
+public:
+    TCreditKeys(mv::DbKind kind, bool withBatch) : m_kind(kind), m_withBatch(withBatch) {}
+    int of(const QString &key)
+    {
+        const auto it = m_ids.constFind(key);
+        if (it != m_ids.cend())
+            return *it;
+        m_keys.append(key);
+        m_ids.insert(key, int(m_keys.size() - 1));
+        return int(m_keys.size() - 1);
+    }
+    int of(const QString &store, const QString &material, const QString &batch)
+    {
+        m_spelling.resize(0);
+        m_spelling.append('w');
+        for (const QString *part : {&store, &material, &batch})
+            spell(QByteArrayView(reinterpret_cast<const char *>(part->utf16()), part->size() * qsizetype(sizeof(QChar))));
+        return spelt([&] { return StockCreditKey(m_kind, store, material, batch, m_withBatch); });
+    }
+    // The same of stored texts (UTF-8); text gives them as strings for a spelling not met yet.
+    template <class Text>
+    int of(QByteArrayView store, QByteArrayView material, QByteArrayView batch, const Text &text)
+    {
+        m_spelling.resize(0);
+        m_spelling.append('8');
+        for (QByteArrayView part : {store, material, batch})
+            spell(part);
+        return spelt([&] {
+            QString key;
+            if (asciiCreditKey<QByteArrayView>(store, material, batch, m_withBatch, key))
+                return key;
+            return StockCreditKey(m_kind, text(0), text(1), text(2), m_withBatch);
+        });
+    }
+    const QString &key(int id) const { return m_keys[id]; }
+    int size() const { return int(m_keys.size()); }
+    bool withBatch() const { return m_withBatch; }
+    // Room for that many more spellings, so the tables are not grown step by step.
+    void reserve(qsizetype spellings)
+    {
+        m_spelt.reserve(m_spelt.size() + spellings);
+        m_ids.reserve(m_ids.size() + spellings);
+    }
+
+private:
+    void spell(QByteArrayView part)
+    {
+        const qsizetype size = part.size();
+        m_spelling.append(reinterpret_cast<const char *>(&size), sizeof size);
+        m_spelling.append(part);
+    }
+    template <class Key>
+    int spelt(const Key &key)
+    {
+        const auto it = m_spelt.constFind(m_spelling);
+        if (it != m_spelt.cend())
+            return *it;
+        const int id = of(key());
+        m_spelt.insert(m_spelling, id);
+        return id;
+    }
+    mv::DbKind m_kind;
+    bool m_withBatch;
+    QHash<QString, int> m_ids;
+    QStringList m_keys;
+    QByteArray m_spelling; // of the spelling looked up
+    QHash<QByteArray, int> m_spelt;
+};
+
+// What a stored bill took (or gave) by key, numbered by its keys, each key's sum added in the
+// order of the rows. Read from the stored rows it also knows the key each row took under on
+// each side, so a line that names what its stored row named finds its key at once.
+struct TStoredTakes {
+    TStoredTakes(mv::DbKind kind, bool withBatch) : keys(kind, withBatch) {}
+    TStoredTakes(mv::DbKind kind, bool withBatch, const QHash<QString, TStockTake> &taken) : keys(kind, withBatch)
+    {
+        for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+            keys.of(it.key());
+            takes.append(*it);
+        }
+    }
+    // The key row r took under on a side where the line names the same store room, material
+    // and (with batch accounting) batch; -1 where there is none.
+    int keyOfRow(qsizetype r, const TStockCheckLine &line) const
+    {
+        if (!rows || r >= rows->size())
+            return -1;
+        for (int side = 0; side < int(stores.size()); ++side) {
+            const int id = rowKeys[std::size_t(r * qsizetype(stores.size()) + side)];
+            if (id >= 0 && sameSpelling(r, stores[side], line.store) && sameSpelling(r, material, line.material)
+                && (!keys.withBatch() || sameSpelling(r, batch, line.batch)))
+                return id;
+        }
+        return -1;
+    }
+    bool sameSpelling(qsizetype r, int column, const QString &text) const;
+
+    TCreditKeys keys;
+    QList<TStockTake> takes; // by key
+    const TNativeRows *rows = nullptr;
+    std::vector<int> stores; // the columns of the sides' store rooms
+    int material = -1, batch = -1;
+    std::vector<int> rowKeys; // by row and side
+};
+
+// Adds what one stored row took: text and real give f_clbm, f_pc, f_bzsl, then the sides'
+// store rooms.
+template <class Text, class Real>
+void addTakes(QHash<QString, TStockTake> &taken, mv::DbKind kind, const QList<TTakeSide> &sides, bool withBatch, const Text &text,
+              const Real &real)
 {
     for (int i = 0; i < sides.size(); ++i) {
-        const QString store = value(3 + i).toString();
-        TStockTake &t = taken[StockCreditKey(kind, store, value(0).toString(), value(1).toString(), withBatch)];
+        const QString store = text(3 + i);
+        TStockTake &t = taken[StockCreditKey(kind, store, text(0), text(1), withBatch)];
         if (t.material.isEmpty()) {
             t.store = store;
-            t.material = value(0).toString();
-            t.batch = withBatch ? value(1).toString() : QString();
+            t.material = text(0);
+            t.batch = withBatch ? text(1) : QString();
         }
-        t.quantity += sides[i].sign * value(2).toDouble();
+        t.quantity += sides[i].sign * real(2);
     }
 }
 
@@ -375,27 +578,72 @@ QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &
                                  + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ") + mv::liveBillRows() + posted,
                              {number});
     while (q.next())
-        addTakes(taken, conn.kind(), sides, withBatch, [&q](int i) { return q.value(i); });
+        addTakes(
+            taken, conn.kind(), sides, withBatch, [&q](int i) { return q.value(i).toString(); },
+            [&q](int i) { return q.value(i).toDouble(); });
     return taken;
 }
 
-QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
+namespace {
+
+bool TStoredTakes::sameSpelling(qsizetype r, int column, const QString &text) const
+{
+    return rows->type(r, column) == QMetaType::QString && sameText(rows->at(r, column).bytes, text);
+}
+
+TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
 {
     const QList<TTakeSide> sides = takeSides(suffix);
-    QList<qsizetype> at;
-    QStringList names{QStringLiteral("f_clbm"), QStringLiteral("f_pc"), QStringLiteral("f_bzsl")};
+    auto column = [&](const char *name) { return int(stored.columns.indexOf(QLatin1String(name), Qt::CaseInsensitive)); };
+    TStoredTakes t(kind, withBatch);
+    t.rows = &stored.rows;
+    t.material = column("f_clbm");
+    t.batch = column("f_pc");
     for (const TTakeSide &side : sides)
-        names << QString::fromLatin1(side.store);
-    for (const QString &name : names)
-        at.append(stored.columns.indexOf(name, Qt::CaseInsensitive));
-    const qsizetype state = awaitsConfirmation(suffix) ? stored.columns.indexOf(QStringLiteral("f_qrbz"), Qt::CaseInsensitive) : -1;
-    QHash<QString, TStockTake> taken;
-    for (const QVariantList &row : stored.rows) {
+        t.stores.push_back(column(side.store));
+    const int quantity = column("f_bzsl");
+    const int state = awaitsConfirmation(suffix) ? column("f_qrbz") : -1;
+    const TNativeRows &rows = stored.rows;
+    t.rowKeys.assign(std::size_t(rows.size() * sides.size()), -1);
+    t.keys.reserve(rows.size() * sides.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
         // As the read of the stored rows compares it: f_qrbz<>'1' or f_qrbz is null.
-        if (state >= 0 && !row[state].isNull() && row[state].toString() == QLatin1String("1"))
+        if (state >= 0 && !rows.isNull(r, state) && rows.text(r, state) == QLatin1String("1"))
             continue;
-        addTakes(taken, kind, sides, withBatch, [&](int i) { return row[at[i]]; });
+        for (int side = 0; side < sides.size(); ++side) {
+            const int parts[3] = {t.stores[std::size_t(side)], t.material, t.batch};
+            int id = -1;
+            if (rows.type(r, parts[0]) == QMetaType::QString && rows.type(r, parts[1]) == QMetaType::QString
+                && rows.type(r, parts[2]) == QMetaType::QString) {
+                id = t.keys.of(rows.at(r, parts[0]).bytes, rows.at(r, parts[1]).bytes, rows.at(r, parts[2]).bytes,
+                               [&](int part) { return rows.text(r, parts[part]); });
+            } else {
+                id = t.keys.of(StockCreditKey(kind, rows.text(r, parts[0]), rows.text(r, parts[1]), rows.text(r, parts[2]), withBatch));
+            }
+            t.rowKeys[std::size_t(r * sides.size() + side)] = id;
+            if (id == t.takes.size())
+                t.takes.append(TStockTake{});
+            TStockTake &take = t.takes[id];
+            if (take.material.isEmpty()) {
+                take.store = rows.text(r, parts[0]);
+                take.material = rows.text(r, parts[1]);
+                take.batch = withBatch ? rows.text(r, parts[2]) : QString();
+            }
+            take.quantity += sides[side].sign * rows.real(r, quantity);
+        }
     }
+    return t;
+}
+
+} // namespace
+
+QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
+{
+    const TStoredTakes t = storedTakes(kind, suffix, stored, withBatch);
+    QHash<QString, TStockTake> taken;
+    taken.reserve(t.takes.size());
+    for (int id = 0; id < t.takes.size(); ++id)
+        taken.insert(t.keys.key(id), t.takes[id]);
     return taken;
 }
 
@@ -418,53 +666,86 @@ struct TReductionWords {
     QString ending;
 };
 
-// The first line whose quantity exceeds what is there for it: on hand (onHandOf), plus what
-// the stored bill took of the same store room, material and (with batch accounting) batch,
-// plus what the lines give there, less what the lines before it take there: its message. A
-// stored quantity counts only for the store room, material and batch it was stored under: a
-// line changed to another material or store room gets no credit from it.
+// What is there for the lines of a check besides what is on hand, by key: what the stored
+// bill took, then what the lines give, each added in that order. The keys are the stored
+// bill's, and the lines' after them.
+struct TStockNet {
+    TStockNet(const TStockCheck &check, TStoredTakes &stored) : keys(stored.keys)
+    {
+        grow();
+        for (int id = 0; id < stored.takes.size(); ++id) {
+            given[std::size_t(id)] += stored.takes[id].quantity;
+            storedAt[std::size_t(id)] = &stored.takes[id];
+        }
+        lineKey.reserve(std::size_t(check.lines.size()));
+        for (qsizetype i = 0; i < check.lines.size(); ++i) {
+            const TStockCheckLine &l = check.lines[i];
+            // A line mostly names what the stored row in its place named.
+            int id = stored.keyOfRow(i, l);
+            if (id < 0)
+                id = keys.of(l.store, l.material, l.batch);
+            lineKey.push_back(id);
+            grow();
+            lastLine[std::size_t(id)] = i;
+        }
+        for (qsizetype i = 0; i < check.lines.size(); ++i)
+            if (check.lines[i].quantity < 0)
+                given[std::size_t(lineKey[std::size_t(i)])] -= check.lines[i].quantity;
+    }
+    void grow()
+    {
+        const std::size_t n = std::size_t(keys.size());
+        given.resize(n, 0.0);
+        storedAt.resize(n, nullptr);
+        lastLine.resize(n, -1);
+    }
+    TCreditKeys &keys;
+    std::vector<int> lineKey;                 // each line's key
+    std::vector<double> given;                // by key
+    std::vector<const TStockTake *> storedAt; // what the stored bill took there, by key
+    std::vector<qsizetype> lastLine;          // the last line of the key, by key
+};
+
+// The first line whose quantity exceeds what is there for it: on hand (onHandOf, given the
+// line and its key), plus what the stored bill took of the same store room, material and
+// (with batch accounting) batch, plus what the lines give there, less what the lines before
+// it take there: its message. A stored quantity counts only for the store room, material and
+// batch it was stored under: a line changed to another material or store room gets no credit
+// from it.
 // With keyOnHand, then every key no line takes from where the stored bill gave more than the
-// lines give: refused when what is on hand there (keyOnHand) would go below zero.
-std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &check, const QHash<QString, TStockTake> &stored,
-                                      const std::function<double(const TStockCheckLine &)> &onHandOf,
-                                      const std::function<double(const TStockTake &)> &keyOnHand = {},
+// lines give: refused when what is on hand there (keyOnHand, given a spelling of the key and
+// the key) would go below zero.
+std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &check, const TStockNet &net,
+                                      const std::function<double(const TStockCheckLine &, const QString &key)> &onHandOf,
+                                      const std::function<double(const TStockTake &, const QString &key)> &keyOnHand = {},
                                       const TReductionWords &reduction = {})
 {
-    auto keyOf = [&](const TStockCheckLine &l) { return StockCreditKey(conn.kind(), l.store, l.material, l.batch, g_bBatch); };
-    QHash<QString, double> given; // what is there for the lines besides what is on hand
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        given[it.key()] += it->quantity;
-    for (const TStockCheckLine &l : check.lines)
-        if (l.quantity < 0)
-            given[keyOf(l)] -= l.quantity;
-    QHash<QString, double> taken;
-    for (const TStockCheckLine &l : check.lines) {
+    std::vector<double> taken(net.given.size(), 0.0);
+    std::vector<bool> takes(net.given.size(), false);
+    for (qsizetype i = 0; i < check.lines.size(); ++i) {
+        const TStockCheckLine &l = check.lines[i];
         if (l.quantity <= 0)
             continue;
-        const QString key = keyOf(l);
-        const double available = onHandOf(l) + given.value(key) - taken.value(key);
+        const int key = net.lineKey[std::size_t(i)];
+        const double available = onHandOf(l, net.keys.key(key)) + net.given[key] - taken[key];
         if (available < l.quantity)
             return StockRefusalMessage(l.name, available, l.quantity, check.word);
         taken[key] += l.quantity;
+        takes[key] = true;
     }
     if (!keyOnHand)
         return std::nullopt;
-    for (auto it = given.cbegin(); it != given.cend(); ++it) {
-        if (it.value() >= 0 || taken.contains(it.key()))
+    for (int key = 0; key < net.keys.size(); ++key) {
+        if (net.given[key] >= 0 || takes[key])
             continue;
-        TStockTake where = stored.value(it.key());
-        QString name;
-        for (const TStockCheckLine &l : check.lines)
-            if (keyOf(l) == it.key())
-                name = l.name;
-        if (where.material.isEmpty()) {
-            for (const TStockCheckLine &l : check.lines)
-                if (keyOf(l) == it.key())
-                    where = {l.store, l.material, l.batch, 0};
-        }
-        const double onHand = keyOnHand(where);
-        if (RoundShownTo(onHand + it.value(), DecimalKind::Quantity) < 0)
-            return StockRefusalMessage(name.isEmpty() ? materialName(conn, where.material) : name, onHand, -it.value(), reduction.word,
+        TStockTake where = net.storedAt[key] ? *net.storedAt[key] : TStockTake{};
+        const TStockCheckLine *line = net.lastLine[key] >= 0 ? &check.lines[net.lastLine[key]] : nullptr;
+        if (where.material.isEmpty() && line)
+            where = {line->store, line->material, line->batch, 0};
+        const double onHand = keyOnHand(where, net.keys.key(key));
+        const QString name = line ? line->name : QString();
+        if (RoundShownTo(onHand + net.given[key], DecimalKind::Quantity) < 0)
+            return StockRefusalMessage(name.isEmpty() ? materialName(conn, where.material) : name, onHand, -net.given[key], reduction.word,
                                        reduction.ending);
     }
     return std::nullopt;
@@ -476,33 +757,40 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
 // before has committed). The stored bill's own posting is still in the totals here (its
 // take-back waits for the new postings), so what it took counts back as in the window's
 // check, and what it gave is taken away.
-std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCheck &check, const QHash<QString, TStockTake> &stored,
+std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCheck &check, TStoredTakes &stored,
                                             const TReductionWords &reduction)
 {
+    const TStockNet net(check, stored);
+    // One spelling a key: the locks are those of the keys as the database compares them.
     QList<TStockLockKey> keys;
-    for (const TStockCheckLine &l : check.lines)
-        keys.append({l.store, l.material, g_bBatch ? l.batch : QString()});
-    for (const TStockTake &t : stored)
-        keys.append({t.store, t.material, t.batch});
+    keys.reserve(net.keys.size());
+    for (int key = 0; key < net.keys.size(); ++key) {
+        if (const TStockTake *t = net.storedAt[key]) {
+            keys.append({t->store, t->material, t->batch});
+        } else {
+            const TStockCheckLine &l = check.lines[net.lastLine[key]];
+            keys.append({l.store, l.material, g_bBatch ? l.batch : QString()});
+        }
+    }
     LockStocks(conn, g_sCurPeriod, keys);
     // The stock lookup reads on the save's connection: each store room once (a bill has one or
     // two), not each line on its own.
     QHash<QString, QHash<QString, double>> stores;
-    auto onHand = [&](const QString &store, const QString &material, const QString &batch) {
+    auto onHand = [&](const QString &store, const QString &key) {
         const QString room = mv::compareKey(store, conn.kind());
         auto it = stores.find(room);
         if (it == stores.end())
             it = stores.insert(room, GetStoreStockQuantities(conn, g_bBatch, store));
-        return it->value(StockCreditKey(conn.kind(), store, material, batch, g_bBatch), 0.0);
+        return it->value(key, 0.0);
     };
     return stockShortfall(
-        conn, check, stored, [&](const TStockCheckLine &l) { return onHand(l.store, l.material, l.batch); },
-        [&](const TStockTake &t) { return onHand(t.store, t.material, t.batch); }, reduction);
+        conn, check, net, [&](const TStockCheckLine &l, const QString &key) { return onHand(l.store, key); },
+        [&](const TStockTake &t, const QString &key) { return onHand(t.store, key); }, reduction);
 }
 
 void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *bill)
 {
-    const QHash<QString, TStockTake> stored = bill ? StoredBillTakes(conn.kind(), suffix, *bill, g_bBatch) : QHash<QString, TStockTake>();
+    TStoredTakes stored = bill ? storedTakes(conn.kind(), suffix, *bill, g_bBatch) : TStoredTakes(conn.kind(), g_bBatch);
     const std::optional<QString> refusal = stockShortfallLocked(conn, check, stored, {QStringLiteral("减少"), QStringLiteral("不能保存")});
     if (refusal)
         throw TStockRefused(*refusal);
@@ -514,48 +802,78 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
 {
     if (g_bNegativeStock)
         return std::nullopt;
-    return stockShortfallLocked(conn, TStockCheck{}, StoredBillTakes(conn, suffix, number, g_bBatch),
-                                {QStringLiteral("删除"), QStringLiteral("不能删除")});
+    TStoredTakes stored(conn.kind(), g_bBatch, StoredBillTakes(conn, suffix, number, g_bBatch));
+    return stockShortfallLocked(conn, TStockCheck{}, stored, {QStringLiteral("删除"), QStringLiteral("不能删除")});
 }
 
 namespace {
 
-// The stamp of the bill's live rows once saved (mv::liveBillStamp): the rows that stayed give
-// theirs as read before, and only the rows just inserted are read back, straight from the
-// database library as the stored bill was. Where no row stayed, the whole bill is read.
-QByteArray savedBillStamp(mv::Connection &conn, const QString &table, const QString &number, const QStringList &columns,
-                          const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &inserted)
+// The rows of a saved bill its stamp (mv::liveBillStamp) is made of: the parts of rows known
+// already and rows read back straight from the database library.
+struct TSavedRows {
+    QList<QByteArray> parts;
+    std::shared_ptr<TNativeRows> rows;
+};
+
+// Every live row of the bill.
+std::shared_ptr<TNativeRows> readLiveRows(mv::Connection &conn, const QString &table, const QString &number)
+{
+    const QStringList columns = conn.columnNames(table);
+    TNativeRead q(conn,
+                  QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table + QStringLiteral(" where ")
+                      + mv::liveBillRows(),
+                  {number});
+    auto rows = std::make_shared<TNativeRows>(int(columns.size()));
+    while (q.next())
+        rows->append(q);
+    return rows;
+}
+
+// The rows of the bill as saved: the rows that stayed give their parts as read before, and
+// only the rows just inserted are read back. Where no row stayed, the whole bill is read.
+TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &number, const QStringList &columns,
+                     const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &inserted)
 {
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     if (!stored || kept.isEmpty() || lineColumn < 0)
-        return ReadStoredBill(conn, table, number).stamp;
-    mv::RowsStamp stamp;
+        return {{}, readLiveRows(conn, table, number)};
+    TSavedRows saved;
     for (qsizetype i : kept)
-        stamp.addPart(stored->rowParts[i]);
+        saved.parts.append(stored->rowPart(i));
+    saved.rows = std::make_shared<TNativeRows>(int(stored->columns.size()));
     const QString head = QStringLiteral("select ") + stored->columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
                          + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" and f_dnxh in (");
-    const int width = int(stored->columns.size());
-    qsizetype read = 0;
     for (qsizetype from = 0; from < inserted.size(); from += kRowsPerStatement) {
         const qsizetype n = std::min<qsizetype>(kRowsPerStatement, inserted.size() - from);
         QVariantList bound{number};
         for (qsizetype i = from; i < from + n; ++i)
             bound.append(mv::bindable(inserted[i][lineColumn]));
         TNativeRead q(conn, head + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'), bound);
-        while (q.next()) {
-            QVariantList values;
-            values.reserve(width);
-            for (int c = 0; c < width; ++c)
-                values.append(q.value(c));
-            stamp.add(values);
-            ++read;
-        }
+        while (q.next())
+            saved.rows->append(q);
     }
     // An inserted line number that a staying row (or another inserted row) shares reads more
     // rows than were inserted; the whole bill then gives the stamp.
-    if (read != inserted.size())
-        return ReadStoredBill(conn, table, number).stamp;
-    return stamp.result();
+    if (saved.rows->size() != inserted.size())
+        return {{}, readLiveRows(conn, table, number)};
+    return saved;
+}
+
+// The stamp of the saved rows. Hashing every value of a long bill takes about as long as
+// reading it, so it is worked out on a thread of its own while the save posts.
+std::future<QByteArray> stampSavedRows(TSavedRows saved)
+{
+    constexpr qsizetype kRowsStampedAside = 256;
+    const std::launch policy = saved.rows->size() < kRowsStampedAside ? std::launch::deferred : std::launch::async;
+    auto stamp = [saved = std::move(saved)] {
+        mv::RowsStamp stamp;
+        for (const QByteArray &part : saved.parts)
+            stamp.addPart(part);
+        for (qsizetype r = 0; r < saved.rows->size(); ++r)
+            stamp.addPart(saved.rows->stampPart(r));
+        return stamp.result();
+    };
+    return std::async(policy, std::move(stamp));
 }
 
 } // namespace
@@ -577,7 +895,7 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             // The stored bill is read once, under its lock.
             std::optional<TStoredBill> stored;
             if (edit.editing)
-                stored = ReadStoredBill(conn, table, edit.storedNumber);
+                stored.emplace(conn, table, edit.storedNumber);
             if (parts.stock && !g_bNegativeStock)
                 checkStockLocked(conn, *parts.stock, parts.suffix, stored ? &*stored : nullptr);
             QList<QVariantList> rows;
@@ -593,13 +911,19 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
                 // The stored bill must be as the window loaded it: still live and, where the
                 // window handed back its stamp, the same rows (its confirmation state among
                 // them). Lines stored as they would be written again stay; the rest go.
-                if (stored->stamp.isEmpty() || (!edit.stamp.isEmpty() && stored->stamp != edit.stamp))
+                if (stored->stamp().isEmpty() || (!edit.stamp.isEmpty() && stored->stamp() != edit.stamp))
                     throw TBillRefused(StaleRecordMessage());
                 rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, *stored, &kept);
             }
             if (parts.count > 0)
                 CheckBillNumberFree(conn, table, parts.number, edit);
             InsertBillRows(conn, table, parts.columns, rows);
+            // The bill's rows are as they stay from here on (what follows writes other
+            // tables), so the stamp the save hands back is read now and hashed beside the
+            // postings.
+            std::future<QByteArray> stamping;
+            if (parts.count > 0)
+                stamping = stampSavedRows(savedRows(conn, table, parts.number, parts.columns, stored ? &*stored : nullptr, kept, rows));
             if (parts.afterRows)
                 parts.afterRows(conn);
             for (int s = 1; parts.count > 0 && s <= parts.steps; ++s) {
@@ -611,8 +935,7 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             step = 0;
             poster.DeferTakeBacks(false);
             poster.Flush();
-            savedStamp = parts.count > 0 ? savedBillStamp(conn, table, parts.number, parts.columns, stored ? &*stored : nullptr, kept, rows)
-                                         : QByteArray();
+            savedStamp = stamping.valid() ? stamping.get() : QByteArray();
         },
         parts.lineTableMessage, parts.number);
     if (r.ok())
@@ -628,7 +951,9 @@ TServiceResult CheckBillStock(const TStockCheck &check, const QString &suffix, c
         mv::Connection &conn = MainConnection();
         const QHash<QString, TStockTake> stored = edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch)
                                                                : QHash<QString, TStockTake>();
-        const std::optional<QString> refusal = stockShortfall(conn, check, stored, [](const TStockCheckLine &l) { return l.onHand; });
+        TStoredTakes takes(conn.kind(), g_bBatch, stored);
+        const std::optional<QString> refusal = stockShortfall(conn, check, TStockNet(check, takes),
+                                                              [](const TStockCheckLine &l, const QString &) { return l.onHand; });
         return refusal ? TServiceResult::refused(*refusal) : TServiceResult::done();
     } catch (const mv::DbError &) {
         return TServiceResult::failed(lineTableMessage);

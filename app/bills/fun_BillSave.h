@@ -19,9 +19,11 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <future>
 #include <optional>
 
 #include "dmd_DataModule.h"
+#include "NativeRead.h"
 #include "fun_BillLedger.h"
 #include "fun_UnitOfWork.h"
 
@@ -84,18 +86,33 @@ struct TStockCheck {
 
 // A stored bill's live rows as a save reads them once under its lock, for its stock check,
 // its take-back and its comparison with the new lines: every column of the table, in line
-// order, and their stamp (mv::liveBillStamp).
+// order, and their stamp (mv::liveBillStamp). Made in place by the read; the rows are not
+// changed after it. The stamp of a long bill is worked out on a thread of its own while the
+// save goes on with the rows; stamp() and rowPart() wait for it.
 struct TStoredBill {
+    // everyRow: every row of the number is read, marked deleted or not: a table whose rows are
+    // removed, never marked (the opening bills), keyed by number and line alone. The stamp is
+    // then that of "select *" of those rows, and KeepUnchangedBillRows removes any of them.
+    TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow = false);
+    ~TStoredBill();
+    TStoredBill(const TStoredBill &) = delete;
+    TStoredBill &operator=(const TStoredBill &) = delete;
+
+    const QByteArray &stamp() const;
+    // A row's part of the stamp (mv::RowsStamp::rowPart).
+    const QByteArray &rowPart(qsizetype row) const;
+
     QStringList columns;
-    QList<QVariantList> rows;
-    QList<QByteArray> rowParts; // each row's part of the stamp (mv::RowsStamp::rowPart)
-    QByteArray stamp;
-    // Every row of the number was read, marked deleted or not: a table whose rows are removed,
-    // never marked (the opening bills), keyed by number and line alone. The stamp is then
-    // that of "select *" of those rows, and KeepUnchangedBillRows removes any of them.
-    bool everyRow = false;
+    TNativeRows rows;
+    const bool everyRow;
+
+private:
+    void stampRows();
+    void waitForStamp() const;
+    QList<QByteArray> m_rowParts;
+    QByteArray m_stamp;
+    mutable std::future<void> m_stamping;
 };
-TStoredBill ReadStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow = false);
 
 // What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.
 struct TBillSaveParts {

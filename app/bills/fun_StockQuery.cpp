@@ -1,6 +1,7 @@
 #include "fun_StockQuery.h"
 
 #include "Database.h"
+#include "NativeRead.h"
 #include "fun_BillSave.h"
 #include "dmd_DataModule.h"
 #include "fun_BillShare.h"
@@ -32,18 +33,24 @@ struct OnHandSums {
         columns = sums.join(QLatin1Char(','));
         table = mv::periodTable(g_sCurPeriod, withBatch ? QStringLiteral("_clypc") : QStringLiteral("_clyhj"));
     }
-    // The figures of the sums that begin at column col of the row.
-    OnHand read(const QSqlQuery &q, int col) const
+    // The figures of the sums that begin at column col of the row (number(i): column i as a
+    // number, null as 0).
+    template <class Number>
+    OnHand read(const Number &number, int col) const
     {
         OnHand h;
         for (int sign : {1, -1}) {
             const QStringList &pairs = sign > 0 ? in : out;
             for (int i = 0; i < pairs.size(); ++i) {
-                h.quantity += sign * q.value(col++).toDouble();
-                h.amount += sign * q.value(col++).toDouble();
+                h.quantity += sign * number(col++);
+                h.amount += sign * number(col++);
             }
         }
         return h;
+    }
+    OnHand read(const QSqlQuery &q, int col) const
+    {
+        return read([&q](int i) { return q.value(i).toDouble(); }, col);
     }
     QStringList in{QStringLiteral("qc"), QStringLiteral("rk"), QStringLiteral("yr"), QStringLiteral("sy")};
     QStringList out{QStringLiteral("ck"), QStringLiteral("yc"), QStringLiteral("sh")};
@@ -91,16 +98,17 @@ QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBa
 {
     const OnHandSums sums(withBatch);
     const QString keys = withBatch ? QStringLiteral("f_ckbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_clbm");
-    QSqlQuery q = conn.query(QStringLiteral("select ") + keys + QLatin1Char(',') + sums.columns + QStringLiteral(" from ") + sums.table
-                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" group by ")
-                                 + keys,
-                             {storeCode});
+    // Straight from the database library: a store room holds thousands of materials.
+    TNativeRead q(conn,
+                  QStringLiteral("select ") + keys + QLatin1Char(',') + sums.columns + QStringLiteral(" from ") + sums.table
+                      + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" group by ") + keys,
+                  {storeCode});
     // Spellings the database compares as one (case, trailing blanks) add up, as in one lookup.
     QHash<QString, double> raw;
     const int first = withBatch ? 3 : 2;
     while (q.next())
-        raw[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), withBatch ? q.value(2).toString() : QString(),
-                           withBatch)] += sums.read(q, first).quantity;
+        raw[StockCreditKey(conn.kind(), q.text(0), q.text(1), withBatch ? q.text(2) : QString(), withBatch)] +=
+            sums.read([&q](int i) { return q.real(i); }, first).quantity;
     QHash<QString, double> quantities;
     for (auto it = raw.cbegin(); it != raw.cend(); ++it)
         quantities.insert(it.key(), RoundShownTo(it.value(), DecimalKind::Quantity));

@@ -49,6 +49,9 @@ qint64 StockLockKey(mv::DbKind kind, const QString &period, const QString &store
 void LockStocks(mv::Connection &conn, const QString &period, const QList<TStockLockKey> &stocks)
 {
     requireTransaction(conn, "stock");
+    // The file database's transaction holds its write lock already: no key to work out.
+    if (conn.transactionsWriteAlone())
+        return;
     QList<qint64> keys;
     for (const TStockLockKey &s : stocks)
         keys.append(StockLockKey(conn.kind(), period, s.store, s.material, s.batch));
@@ -83,14 +86,15 @@ private:
 
 class TReadLine : public TStoredLine {
 public:
-    TReadLine(const QList<int> &at) : m_at(at) {}
-    void setRow(const QVariantList *row) { m_row = row; }
-    QString text(int column) const override { return (*m_row)[m_at[column]].toString(); }
-    double real(int column) const override { return (*m_row)[m_at[column]].toDouble(); }
+    TReadLine(const TNativeRows &rows, const QList<int> &at) : m_rows(rows), m_at(at) {}
+    void setRow(qsizetype row) { m_row = row; }
+    QString text(int column) const override { return m_rows.text(m_row, m_at[column]); }
+    double real(int column) const override { return m_rows.real(m_row, m_at[column]); }
 
 private:
+    const TNativeRows &m_rows;
     const QList<int> &m_at;
-    const QVariantList *m_row = nullptr;
+    qsizetype m_row = 0;
 };
 
 } // namespace
@@ -113,7 +117,7 @@ bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &
     return any;
 }
 
-bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const QList<QVariantList> &rows, const QStringList &columns,
+bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const TNativeRows &rows, const QStringList &columns,
                      const std::function<void(const TStoredLine &row)> &queue)
 {
     QList<int> at;
@@ -123,9 +127,9 @@ bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, cons
             throw mv::DbError(QStringLiteral("no column ") + c);
         at.append(int(i));
     }
-    TReadLine line(at);
-    for (const QVariantList &row : rows) {
-        line.setRow(&row);
+    TReadLine line(rows, at);
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        line.setRow(row);
         queue(line);
     }
     poster.Flush();

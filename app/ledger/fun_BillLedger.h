@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <functional>
 
+class TNativeRows;
 class TStockPoster;
 namespace mv {
 class Connection;
@@ -70,5 +71,5 @@ bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &
 // The same for live rows read already (a save reads the stored bill once, under its lock, for
 // its stock check, its take-back and its comparison): rows hold every column of the table
 // (tableColumns, in order) in line order; queue sees the named columns.
-bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const QList<QVariantList> &rows, const QStringList &columns,
+bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const TNativeRows &rows, const QStringList &columns,
                      const std::function<void(const TStoredLine &row)> &queue);

@@ -10,8 +10,13 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <QUuid>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <vector>
+#include <cstring>
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -968,47 +973,194 @@ void RowsStamp::add(const QVariantList &values)
     m_rows.append(rowPart(values));
 }
 
+namespace {
+
+// A row's bytes as they are stamped, gathered before they are hashed in one piece.
+using StampRow = QVarLengthArray<char, 1024>;
+
+// A value's part of its row's stamp, appended to the row's bytes: the length of what
+// follows "|", then the type's number, ":" and the value as text; "1|n" for a null.
+void appendStampValue(StampRow &row, int type, QByteArrayView body)
+{
+    char head[48];
+    char *typeAt = head + 24;
+    char *typeEnd = std::to_chars(typeAt, head + sizeof head - 1, type).ptr;
+    *typeEnd++ = ':';
+    const long long size = static_cast<long long>(typeEnd - typeAt) + body.size();
+    char *sizeEnd = std::to_chars(head, typeAt, size).ptr;
+    *sizeEnd++ = '|';
+    row.append(head, sizeEnd - head);
+    row.append(typeAt, typeEnd - typeAt);
+    row.append(body.data(), body.size());
+}
+
+void appendStampNull(StampRow &row)
+{
+    row.append("1|n", 3);
+}
+
+void appendStampInteger(StampRow &row, int type, long long value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    appendStampValue(row, type, QByteArrayView(digits, end - digits));
+}
+
+// The text a variant holding the bytes gives: the bytes themselves unless reading them as
+// UTF-8 changes them (bytes that are no UTF-8, or a byte order mark the reading drops).
+void appendStampText(StampRow &row, int type, QByteArrayView bytes)
+{
+    if (bytes.isValidUtf8() && !bytes.startsWith(QByteArrayView("\xEF\xBB\xBF", 3)))
+        appendStampValue(row, type, bytes);
+    else
+        appendStampValue(row, type, QString::fromUtf8(bytes).toUtf8());
+}
+
+// A double as a variant's text spells it (the shortest digits that read back as the same
+// double, in the shorter of the plain and the exponent form, the plain one when both are as
+// long; a zero of either sign as "0"), without the detour through a string. Values that are
+// not finite take the variant's own way.
+void appendStampDouble(StampRow &row, double value)
+{
+    if (!std::isfinite(value)) {
+        appendStampValue(row, QMetaType::Double, QVariant(value).toString().toUtf8());
+        return;
+    }
+    if (value == 0) {
+        appendStampValue(row, QMetaType::Double, QByteArrayView("0", 1));
+        return;
+    }
+    char sci[40];
+    const char *p = sci;
+    const char *end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[24];
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[n++] = *p;
+    ++p; // 'e'
+    const bool negativeExponent = *p++ == '-';
+    int exponent = 0;
+    std::from_chars(p, end, exponent);
+    if (negativeExponent)
+        exponent = -exponent;
+    const int point = exponent + 1; // digits before the decimal point
+    const int plainLength = point <= 0 ? 2 - point + n : point < n ? n + 1 : point;
+    const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
+    const int exponentLength = n + (n > 1 ? 1 : 0) + 2 + exponentDigits;
+    char text[400];
+    char *o = text;
+    if (negative)
+        *o++ = '-';
+    if (plainLength <= exponentLength) {
+        if (point <= 0) {
+            *o++ = '0';
+            *o++ = '.';
+            o = std::fill_n(o, -point, '0');
+            o = std::copy_n(digits, n, o);
+        } else if (point < n) {
+            o = std::copy_n(digits, point, o);
+            *o++ = '.';
+            o = std::copy_n(digits + point, n - point, o);
+        } else {
+            o = std::copy_n(digits, n, o);
+            o = std::fill_n(o, point - n, '0');
+        }
+    } else {
+        *o++ = digits[0];
+        if (n > 1) {
+            *o++ = '.';
+            o = std::copy_n(digits + 1, n - 1, o);
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        if (std::abs(exponent) < 10)
+            *o++ = '0';
+        o = std::to_chars(o, text + sizeof text, std::abs(exponent)).ptr;
+    }
+    appendStampValue(row, QMetaType::Double, QByteArrayView(text, o - text));
+}
+
+QByteArray stampRowHash(const StampRow &row)
+{
+    return QCryptographicHash::hash(QByteArrayView(row.constData(), row.size()), QCryptographicHash::Sha1);
+}
+
+} // namespace
+
+QVariant variantOf(const NativeValue &value)
+{
+    switch (value.type) {
+    case QMetaType::UnknownType: return QVariant();
+    case QMetaType::Bool: return QVariant(value.integer != 0);
+    case QMetaType::Int: return QVariant(int(value.integer));
+    case QMetaType::LongLong: return QVariant(qlonglong(value.integer));
+    case QMetaType::Double: return QVariant(value.real);
+    case QMetaType::QByteArray: return QVariant(value.bytes.toByteArray());
+    default: return QVariant(QString::fromUtf8(value.bytes));
+    }
+}
+
 QByteArray RowsStamp::rowPart(const QVariantList &values)
 {
-    // Each value with its type, so that a null, an empty text and a zero stay apart: its
-    // length, "|", then "n" for a null or the type's number, ":" and the value as text. A
-    // bill stamps every row it reads, so whole numbers and texts are written without the
-    // detour through a variant's text.
-    QCryptographicHash row(QCryptographicHash::Sha1);
+    // Each value with its type, so that a null, an empty text and a zero stay apart. A bill
+    // stamps every row it reads, so whole numbers and texts are written without the detour
+    // through a variant's text, and the row is hashed in one piece.
+    StampRow row;
     for (const QVariant &v : values) {
         if (v.isNull()) {
-            row.addData(QByteArrayView("1|n", 3));
+            appendStampNull(row);
             continue;
         }
         const int type = v.metaType().id();
-        char digits[24];
-        QByteArray text;
-        QByteArrayView body;
-        if (type == QMetaType::Int || type == QMetaType::LongLong) {
-            const auto end = std::to_chars(digits, digits + sizeof digits, v.toLongLong()).ptr;
-            body = QByteArrayView(digits, end - digits);
-        } else {
-            text = type == QMetaType::QString ? static_cast<const QString *>(v.constData())->toUtf8() : v.toString().toUtf8();
-            body = text;
-        }
-        char head[48];
-        char *typeAt = head + 24;
-        char *typeEnd = std::to_chars(typeAt, head + sizeof head - 1, type).ptr;
-        *typeEnd++ = ':';
-        const long long size = static_cast<long long>(typeEnd - typeAt) + body.size();
-        char *sizeEnd = std::to_chars(head, typeAt, size).ptr;
-        *sizeEnd++ = '|';
-        row.addData(QByteArrayView(head, sizeEnd - head));
-        row.addData(QByteArrayView(typeAt, typeEnd - typeAt));
-        row.addData(body);
+        if (type == QMetaType::Int || type == QMetaType::LongLong)
+            appendStampInteger(row, type, v.toLongLong());
+        else if (type == QMetaType::QString)
+            appendStampValue(row, type, static_cast<const QString *>(v.constData())->toUtf8());
+        else if (type == QMetaType::Double)
+            appendStampDouble(row, v.toDouble());
+        else
+            appendStampValue(row, type, v.toString().toUtf8());
     }
-    return row.result();
+    return stampRowHash(row);
+}
+
+QByteArray RowsStamp::rowPart(const NativeValue *values, qsizetype count)
+{
+    StampRow row;
+    for (const NativeValue *v = values; v != values + count; ++v) {
+        switch (v->type) {
+        case QMetaType::UnknownType: appendStampNull(row); break;
+        case QMetaType::Int:
+        case QMetaType::LongLong: appendStampInteger(row, v->type, v->integer); break;
+        case QMetaType::Bool: appendStampValue(row, v->type, v->integer ? QByteArrayView("true", 4) : QByteArrayView("false", 5)); break;
+        case QMetaType::Double: appendStampDouble(row, v->real); break;
+        case QMetaType::QString:
+        case QMetaType::QByteArray: appendStampText(row, v->type, v->bytes); break;
+        default: appendStampValue(row, v->type, variantOf(*v).toString().toUtf8()); break;
+        }
+    }
+    return stampRowHash(row);
 }
 
 QByteArray RowsStamp::result() const
 {
     if (m_rows.isEmpty())
         return {};
+    // A row's part is a digest of fixed length: thousands of them sort as plain blocks of
+    // bytes, in the order texts of bytes sort, and are hashed in one piece.
+    constexpr qsizetype kPart = 20;
+    if (std::all_of(m_rows.cbegin(), m_rows.cend(), [](const QByteArray &r) { return r.size() == kPart; })) {
+        std::vector<std::array<unsigned char, kPart>> parts(std::size_t(m_rows.size()));
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            std::memcpy(parts[std::size_t(i)].data(), m_rows[i].constData(), std::size_t(m_rows[i].size()));
+        std::sort(parts.begin(), parts.end());
+        return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char *>(parts.data()), m_rows.size() * kPart),
+                                        QCryptographicHash::Sha1);
+    }
     QList<QByteArray> rows = m_rows;
     std::sort(rows.begin(), rows.end());
     QCryptographicHash all(QCryptographicHash::Sha1);

@@ -6,6 +6,7 @@
 // code go through periodTable(), which refuses anything but six digits.
 #pragma once
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -330,6 +331,19 @@ QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &v
 // The same stamp gathered from a select that is read for something else as well: each row is
 // added as the query stands on it; result() equals rowsStamp of a select giving those rows
 // with those columns in that order (a table's own columns in their order: "select *").
+// One value as the database library gave it, without a variant: type is the QMetaType id
+// of the variant QSqlQuery::value gives for it (QMetaType::UnknownType for null), with the
+// whole number (Int, LongLong, Bool), the double (Double) or the text's UTF-8 bytes (QString,
+// QByteArray) as read; the bytes belong to whoever read them.
+struct NativeValue {
+    int type = 0;
+    long long integer = 0;
+    double real = 0;
+    QByteArrayView bytes;
+};
+// The variant of a native value, as QSqlQuery::value gives it.
+QVariant variantOf(const NativeValue &value);
+
 class RowsStamp {
 public:
     void add(const QSqlQuery &row);
@@ -338,6 +352,9 @@ public:
     // A row's own part of the stamp, for a caller that keeps rows it read and later stamps
     // them beside others without adding their values again.
     static QByteArray rowPart(const QVariantList &values);
+    // The same of a row read straight from the database library: the part of the variants
+    // variantOf() makes of the values, without making them.
+    static QByteArray rowPart(const NativeValue *values, qsizetype count);
     void addPart(const QByteArray &part) { m_rows.append(part); }
     QByteArray result() const;
 

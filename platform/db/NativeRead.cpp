@@ -5,6 +5,8 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
 #include <cstdlib>
@@ -294,32 +296,76 @@ bool TNativeRead::isNull(int column) const
     return PQgetisnull(s.result, s.row, column) != 0;
 }
 
-QVariant TNativeRead::value(int column) const
+mv::NativeValue TNativeRead::native(int column) const
 {
     const Source &s = *m_source;
+    mv::NativeValue v;
     if (s.stmt) {
         switch (sqlite3_column_type(s.stmt, column)) {
-        case SQLITE_NULL: return QVariant();
-        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(s.stmt, column)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s.stmt, column));
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER:
+            v.type = QMetaType::LongLong;
+            v.integer = sqlite3_column_int64(s.stmt, column);
+            break;
+        case SQLITE_FLOAT:
+            v.type = QMetaType::Double;
+            v.real = sqlite3_column_double(s.stmt, column);
+            break;
         case SQLITE_BLOB:
-            return QVariant(
-                QByteArray(static_cast<const char *>(sqlite3_column_blob(s.stmt, column)), sqlite3_column_bytes(s.stmt, column)));
-        default: return QVariant(text(column));
+            v.type = QMetaType::QByteArray;
+            v.bytes = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(s.stmt, column)), sqlite3_column_bytes(s.stmt, column));
+            break;
+        default:
+            // The file holds UTF-8: taken as it is, without SQLite's conversion a character at a time.
+            v.type = QMetaType::QString;
+            v.bytes = QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, column)),
+                                     sqlite3_column_bytes(s.stmt, column));
+            break;
         }
+        return v;
     }
     if (PQgetisnull(s.result, s.row, column))
-        return QVariant();
+        return v;
+    // By the column's type, as the server's driver reads it.
     switch (PQftype(s.result, column)) {
-    case 16: return QVariant(PQgetvalue(s.result, s.row, column)[0] == 't'); // bool
-    case 20: return QVariant(qlonglong(integer(column)));                    // int8
-    case 21:                                                                 // int2
-    case 23: return QVariant(int(integer(column)));                          // int4
-    case 700:                                                                // float4
-    case 701:                                                                // float8
-    case 1700: return QVariant(real(column));                                // numeric
-    default: return QVariant(text(column));
+    case 16: // bool
+        v.type = QMetaType::Bool;
+        v.integer = PQgetvalue(s.result, s.row, column)[0] == 't';
+        break;
+    case 20: // int8
+        v.type = QMetaType::LongLong;
+        v.integer = integer(column);
+        break;
+    case 21: // int2
+    case 23: // int4
+        v.type = QMetaType::Int;
+        v.integer = int(integer(column));
+        break;
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        v.type = QMetaType::Double;
+        v.real = real(column);
+        break;
+    default:
+        v.type = QMetaType::QString;
+        v.bytes = QByteArrayView(PQgetvalue(s.result, s.row, column), PQgetlength(s.result, s.row, column));
+        break;
     }
+    return v;
+}
+
+QVariant TNativeRead::value(int column) const
+{
+    return mv::variantOf(native(column));
+}
+
+QByteArray TNativeRead::stampPart(int width) const
+{
+    QVarLengthArray<mv::NativeValue, 64> values(std::max(width, 0));
+    for (int c = 0; c < width; ++c)
+        values[c] = native(c);
+    return mv::RowsStamp::rowPart(values.data(), values.size());
 }
 
 long long TNativeRead::place(int column) const
@@ -339,4 +385,67 @@ long long TNativeRead::place(int column) const
         ++v;
     std::from_chars(v, end, line);
     return static_cast<long long>(page << 16 | (line & 0xffff));
+}
+
+void TNativeRows::append(const TNativeRead &read)
+{
+    for (int c = 0; c < m_width; ++c) {
+        const mv::NativeValue v = read.native(c);
+        Cell cell;
+        cell.type = v.type;
+        if (v.type == QMetaType::QString || v.type == QMetaType::QByteArray) {
+            cell.offset = m_texts.size();
+            cell.size = int(v.bytes.size());
+            m_texts.append(v.bytes);
+        } else if (v.type == QMetaType::Double) {
+            cell.real = v.real;
+        } else {
+            cell.integer = v.integer;
+        }
+        m_cells.push_back(cell);
+    }
+}
+
+mv::NativeValue TNativeRows::at(qsizetype row, int column) const
+{
+    const Cell &c = cell(row, column);
+    mv::NativeValue v;
+    v.type = c.type;
+    if (c.type == QMetaType::QString || c.type == QMetaType::QByteArray)
+        v.bytes = QByteArrayView(m_texts.constData() + c.offset, c.size);
+    else if (c.type == QMetaType::Double)
+        v.real = c.real;
+    else if (c.type != QMetaType::UnknownType)
+        v.integer = c.integer;
+    return v;
+}
+
+QString TNativeRows::text(qsizetype row, int column) const
+{
+    const Cell &c = cell(row, column);
+    if (c.type == QMetaType::UnknownType)
+        return QString();
+    if (c.type == QMetaType::QString)
+        return QString::fromUtf8(m_texts.constData() + c.offset, c.size);
+    return value(row, column).toString();
+}
+
+double TNativeRows::real(qsizetype row, int column) const
+{
+    const Cell &c = cell(row, column);
+    switch (c.type) {
+    case QMetaType::UnknownType: return 0;
+    case QMetaType::Double: return c.real;
+    case QMetaType::Int:
+    case QMetaType::LongLong: return double(c.integer);
+    default: return value(row, column).toDouble();
+    }
+}
+
+QByteArray TNativeRows::stampPart(qsizetype row) const
+{
+    QVarLengthArray<mv::NativeValue, 64> values(m_width);
+    for (int c = 0; c < m_width; ++c)
+        values[c] = at(row, c);
+    return mv::RowsStamp::rowPart(values.data(), values.size());
 }

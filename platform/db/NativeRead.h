@@ -16,10 +16,9 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
-namespace mv {
-class Connection;
-}
+#include "Database.h"
 
 class TNativeRead {
 public:
@@ -48,6 +47,10 @@ public:
     // bytes), on the server by the column's type (whole numbers, floating and numeric as
     // double, a truth value; anything else as text).
     QVariant value(int column) const;
+    // A column of the current row as the library holds it: its bytes last until the next row.
+    mv::NativeValue native(int column) const;
+    // The current row's part of a stamp (mv::RowsStamp::rowPart) over its first width columns.
+    QByteArray stampPart(int width) const;
     // The row's place in its table as mv::rowPlace reads it, as a number that orders the
     // places as the database does (the file database's row number; the server's page and
     // line on it); 0 for null.
@@ -57,4 +60,43 @@ public:
 
 private:
     std::unique_ptr<Source> m_source;
+};
+
+// Rows read whole and kept as the database library gave them: each value's type with its
+// number or its text's UTF-8 bytes, without a variant or a QString a value. A save reads a
+// stored bill of thousands of lines so, and compares, stamps and takes back from it.
+class TNativeRows {
+public:
+    explicit TNativeRows(int width = 0) : m_width(width) {}
+    // Keeps the row the read stands on (its first width columns).
+    void append(const TNativeRead &read);
+    qsizetype size() const { return m_width ? qsizetype(m_cells.size()) / m_width : 0; }
+    bool isEmpty() const { return m_cells.empty(); }
+    int width() const { return m_width; }
+
+    mv::NativeValue at(qsizetype row, int column) const;
+    int type(qsizetype row, int column) const { return cell(row, column).type; }
+    bool isNull(qsizetype row, int column) const { return cell(row, column).type == QMetaType::UnknownType; }
+    // The value as TNativeRead::value gave it, and what that variant's toString() and
+    // toDouble() give.
+    QVariant value(qsizetype row, int column) const { return mv::variantOf(at(row, column)); }
+    QString text(qsizetype row, int column) const;
+    double real(qsizetype row, int column) const;
+    // The row's part of a stamp (mv::RowsStamp::rowPart).
+    QByteArray stampPart(qsizetype row) const;
+
+private:
+    struct Cell {
+        int type = 0;
+        int size = 0; // of a text's bytes
+        union {
+            long long integer;
+            double real;
+            qsizetype offset; // of a text's bytes in m_texts
+        };
+    };
+    const Cell &cell(qsizetype row, int column) const { return m_cells[std::size_t(row * m_width + column)]; }
+    int m_width = 0;
+    std::vector<Cell> m_cells;
+    QByteArray m_texts;
 };

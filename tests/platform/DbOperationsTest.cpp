@@ -7,8 +7,12 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -337,6 +341,108 @@ TEST(RowsStamp, ARowsPartIsTheHashOfEachValueSpelledWithItsType)
     // Null, an empty text and a zero stay apart.
     EXPECT_NE(mv::RowsStamp::rowPart({QVariant()}), mv::RowsStamp::rowPart({QString()}));
     EXPECT_NE(mv::RowsStamp::rowPart({QString()}), mv::RowsStamp::rowPart({0}));
+}
+
+// The stamp is the hash of the rows' parts in the order texts of bytes sort: the same rows
+// added in any order give it.
+TEST(RowsStamp, TheStampIsTheHashOfTheRowsPartsInSortedOrder)
+{
+    mv::RowsStamp forward, backward;
+    QList<QByteArray> parts;
+    for (int i = 0; i < 300; ++i)
+        parts.append(mv::RowsStamp::rowPart({i, QString::number(i * 7), i * 0.25}));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        forward.addPart(parts[i]);
+        backward.addPart(parts[parts.size() - 1 - i]);
+    }
+    std::sort(parts.begin(), parts.end());
+    QCryptographicHash all(QCryptographicHash::Sha1);
+    for (const QByteArray &part : parts)
+        all.addData(part);
+    EXPECT_EQ(forward.result().toHex(), all.result().toHex());
+    EXPECT_EQ(backward.result(), forward.result());
+    EXPECT_TRUE(mv::RowsStamp().result().isEmpty());
+}
+
+// The stamp spells doubles without the variant's text: every kind of double must still come
+// out as the variant spells it (the shorter of plain and exponent form, a zero of either
+// sign as "0"), or two desktops would see the same bill as changed.
+TEST(RowsStamp, DoublesAreSpelledAsTheVariantSpellsThem)
+{
+    QVariantList edge;
+    for (double d : {0.0,
+                     -0.0,
+                     1.0,
+                     -1.0,
+                     180.0,
+                     1e4,
+                     1e5,
+                     123456.0,
+                     1e15,
+                     1e16,
+                     1e21,
+                     123456789012345678.0,
+                     0.1,
+                     1e-3,
+                     1e-4,
+                     1.5e-5,
+                     0.000123,
+                     12.37,
+                     -12.37,
+                     3.0 / 7.0,
+                     1e300,
+                     -1e-300,
+                     5e-324,
+                     2.5e-310,
+                     1.7976931348623157e308,
+                     std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()})
+        edge.append(d);
+    EXPECT_EQ(mv::RowsStamp::rowPart(edge).toHex(), spelledRowPart(edge).toHex());
+    // Random bit patterns (every exponent, subnormals), amounts in cents and whole numbers.
+    std::mt19937_64 random(20240105);
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        const QVariantList row{any, double(qint64(random() % 100000000)) / 100.0, double(random() % 1000000) * 10.0};
+        ASSERT_EQ(mv::RowsStamp::rowPart(row).toHex(), spelledRowPart(row).toHex()) << QVariant(row).toString().toStdString();
+    }
+}
+
+// A row read straight from the database library is stamped from its values as they came; its
+// part must be that of the variants the connection's reads make of them. Texts pass as
+// their bytes unless reading them as UTF-8 changes them.
+TEST(RowsStamp, ANativeRowsPartIsThatOfItsVariants)
+{
+    const QByteArray chinese = QStringLiteral("入库单 螺丝  ").toUtf8();
+    const QByteArray bom("\xEF\xBB\xBF"
+                         "abc");
+    const QByteArray broken("a\xFF\xC3(b");
+    const QByteArray surrogate("\xED\xA0\x80x");
+    const QByteArray nul("a\0b", 3);
+    auto value = [](int type, long long integer = 0, double real = 0, QByteArrayView bytes = {}) {
+        return mv::NativeValue{type, integer, real, bytes};
+    };
+    const QList<QList<mv::NativeValue>> rows = {
+        {},
+        {value(QMetaType::UnknownType), value(QMetaType::QString), value(QMetaType::QString, 0, 0, chinese)},
+        {value(QMetaType::QString, 0, 0, bom), value(QMetaType::QString, 0, 0, broken), value(QMetaType::QString, 0, 0, surrogate),
+         value(QMetaType::QString, 0, 0, nul)},
+        {value(QMetaType::Int, -2147483647 - 1), value(QMetaType::LongLong, -9223372036854775807LL - 1), value(QMetaType::Bool, 1),
+         value(QMetaType::Bool, 0)},
+        {value(QMetaType::Double, 0, -0.0), value(QMetaType::Double, 0, 1e5), value(QMetaType::Double, 0, 12.37),
+         value(QMetaType::Double, 0, std::numeric_limits<double>::quiet_NaN())},
+        {value(QMetaType::QByteArray, 0, 0, QByteArrayView("\x01\x02", 2)), value(QMetaType::QByteArray, 0, 0, broken)},
+    };
+    for (const QList<mv::NativeValue> &row : rows) {
+        QVariantList variants;
+        for (const mv::NativeValue &v : row)
+            variants.append(mv::variantOf(v));
+        EXPECT_EQ(mv::RowsStamp::rowPart(row.constData(), row.size()).toHex(), spelledRowPart(variants).toHex())
+            << QVariant(variants).toString().toStdString();
+    }
 }
 
 } // namespace

@@ -52,6 +52,47 @@ TEST_P(NativeRead, GivesTheRowsTheConnectionGives)
     EXPECT_EQ(rows, 4);
 }
 
+// A save keeps the rows of a stored bill as the library gave them and stamps them from
+// there: the values, their texts and numbers, and the stamp must be those of the
+// connection's own read (mv::rowsStamp), edge values included.
+TEST_P(NativeRead, KeptRowsAndTheirStampAreThoseOfTheConnectionsRead)
+{
+    const QString insert = QStringLiteral("insert into tbRead values (?, ?, ?, ?, ?)");
+    conn().run(insert, {QStringLiteral("2024  "), QStringLiteral("R5  "), 2147483647, QStringLiteral("入库 螺丝  "), -0.0});
+    conn().run(insert, {QString(), QStringLiteral("R6"), -7, QStringLiteral("\u00e9\U0001F600"), 1e5});
+    conn().run(insert, {QStringLiteral("20240108"), QStringLiteral("R7"), QVariant(), QVariant(), 1e-5 / 3});
+    const QString sql = QStringLiteral("select * from tbRead order by f_djh, f_rq");
+    TNativeRead r(conn(), sql);
+    TNativeRows rows(5);
+    mv::RowsStamp stamp;
+    while (r.next()) {
+        rows.append(r);
+        stamp.addPart(r.stampPart(5));
+    }
+    EXPECT_EQ(stamp.result().toHex(), mv::rowsStamp(conn(), sql).toHex());
+    QSqlQuery q = conn().query(sql);
+    qsizetype row = 0;
+    for (; q.next(); ++row) {
+        ASSERT_LT(row, rows.size());
+        QVariantList values;
+        for (int c = 0; c < 5; ++c) {
+            values.append(q.value(c));
+            EXPECT_EQ(rows.isNull(row, c), q.isNull(c)) << "row " << row << " column " << c;
+            // A null is an empty text and a zero, whatever the column's type.
+            if (q.isNull(c)) {
+                EXPECT_TRUE(rows.text(row, c).isEmpty() && rows.real(row, c) == 0) << "row " << row << " column " << c;
+                continue;
+            }
+            EXPECT_EQ(rows.text(row, c), q.value(c).toString()) << "row " << row << " column " << c;
+            EXPECT_EQ(rows.real(row, c), q.value(c).toDouble()) << "row " << row << " column " << c;
+            EXPECT_TRUE(rows.value(row, c) == q.value(c)) << "row " << row << " column " << c;
+            EXPECT_EQ(rows.value(row, c).metaType(), q.value(c).metaType()) << "row " << row << " column " << c;
+        }
+        EXPECT_EQ(rows.stampPart(row).toHex(), mv::RowsStamp::rowPart(values).toHex()) << "row " << row;
+    }
+    EXPECT_EQ(row, rows.size());
+}
+
 TEST_P(NativeRead, SeesTheOpenTransactionAndBindsNumbersAndTexts)
 {
     mv::Transaction tx(conn());

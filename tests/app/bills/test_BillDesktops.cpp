@@ -462,7 +462,9 @@ MORVANE_DB_ROWS(ChangeUnderStock, kChangeStockCases);
 enum TStockSource { ssInStore, ssSurplus, ssMove };
 // What then lowers it: the source bill deleted, changed to a lower quantity or to another
 // material, or a loss of the stock.
-enum TStockLowering { slDelete, slLower, slOtherMaterial, slLoss };
+// slLowerRespelled: an in-store bill lowered to two lines, the first naming its store room and
+// material with trailing blanks: both lines are one stock.
+enum TStockLowering { slDelete, slLower, slOtherMaterial, slLoss, slLowerRespelled };
 
 struct TForbiddenStockCase {
     const char *name;
@@ -528,6 +530,12 @@ protected:
         case slDelete: return DeleteBrowsedBill(kindOf(c.source), kPeriod, sourceNumber(), QStringLiteral("ADMIN"));
         case slLower: return saveSource(c.source, QStringLiteral("001"), c.quantity, {true, sourceNumber()});
         case slOtherMaterial: return saveSource(c.source, QStringLiteral("002"), 10, {true, sourceNumber()});
+        case slLowerRespelled: {
+            TInStoreRecords b;
+            *b.Add() = inLine(sourceNumber(), "20230105", "01 ", "A", "001  ", "", 1, 10);
+            *b.Add() = inLine(sourceNumber(), "20230105", "01", "A", "001", "", c.quantity - 1, 10 * (c.quantity - 1));
+            return SaveInStoreBill(b, false, {true, sourceNumber()}, false);
+        }
         case slLoss: {
             TsyStoreRecords b;
             *b.Add() = plLine(QStringLiteral("L0001"), "20230111", storeOf(c.source), "A", "001", "", -c.quantity, -10 * c.quantity);
@@ -552,6 +560,7 @@ const TForbiddenStockCase kForbiddenStockCases[] = {
     {"in_store_deleted", ssInStore, slDelete, 0, false, "材料“材料001”的库存数量为3 小于删除数量10，不能删除！", 3},
     {"in_store_lowered", ssInStore, slLower, 4, false, "材料“材料001”的库存数量为3 小于减少数量6，不能保存！", 3},
     {"in_store_lowered_to_what_was_issued", ssInStore, slLower, 7, false, nullptr, 0},
+    {"in_store_lowered_in_two_spellings", ssInStore, slLowerRespelled, 4, false, "材料“材料001”的库存数量为3 小于减少数量6，不能保存！", 3},
     {"in_store_changed_to_another_material", ssInStore, slOtherMaterial, 0, false, "材料“材料001”的库存数量为3 小于减少数量10，不能保存！",
      3},
     {"loss_beyond_the_stock", ssInStore, slLoss, 4, false, "材料“材料001”的库存数量为3 小于损耗数量4，不能开单！", 3},

@@ -285,6 +285,39 @@ protected:
     }
 };
 
+// A long stored bill is stamped beside the rest of the save: the stamp a save hands back is
+// still that of the rows stored, and a save handing back an outdated one is still refused
+// with nothing written.
+TEST_P(BillOneByOne, ALongBillsStampIsThatOfItsRowsAndAnOutdatedOneIsRefused)
+{
+    saveFirstBills();
+    if (HasFatalFailure())
+        return;
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
+    const QString number = QStringLiteral("L1");
+    TInStoreRecords r;
+    for (int i = 0; i < 700; ++i)
+        *r.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.1 * (i % 7 + 1),
+                          0.01 * (37 * i + 3));
+    const TServiceResult first = SaveInStoreBill(r, false, {}, false);
+    ASSERT_TRUE(first.ok()) << first.message.toStdString();
+    EXPECT_EQ(first.stamp, mv::liveBillStamp(main(), table, number));
+    const TServiceResult again = SaveInStoreBill(r, false, {true, number, first.stamp}, false);
+    ASSERT_TRUE(again.ok()) << again.message.toStdString();
+    EXPECT_EQ(again.stamp, first.stamp);
+    r.GetItem(350)->f_bzsl = r.GetItem(350)->f_sl = 2.5;
+    const TServiceResult changed = SaveInStoreBill(r, false, {true, number, again.stamp}, false);
+    ASSERT_TRUE(changed.ok()) << changed.message.toStdString();
+    EXPECT_EQ(changed.stamp, mv::liveBillStamp(main(), table, number));
+    EXPECT_NE(changed.stamp, first.stamp);
+    const billtest::Snapshot before = snapshot(true);
+    r.GetItem(351)->f_bzsl = r.GetItem(351)->f_sl = 3.5;
+    const TServiceResult outdated = SaveInStoreBill(r, false, {true, number, first.stamp}, false);
+    EXPECT_FALSE(outdated.ok());
+    EXPECT_EQ(outdated.message, StaleRecordMessage());
+    expectSame(before, snapshot(true), 0, false, QStringLiteral("outdated stamp"));
+}
+
 TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
 {
     // Rows that hold figures already, so that the order of the additions shows.

@@ -86,6 +86,25 @@ TEST_P(ShownRounding, RoundsTheFifteenDigitsToTheKindsDecimals)
 
 INSTANTIATE_TEST_SUITE_P(Rows, ShownRounding, ::testing::ValuesIn(kShownCases), mvtest::RowName());
 
+// The stock key of a store room, material and batch is made in one piece where they are
+// ASCII: it must be the parts' keys as each kind compares them (trailing blanks dropped,
+// upper case), whichever way it is made.
+TEST(StockCreditKey, IsThePartsKeysAsTheDatabaseComparesThem)
+{
+    const QString cases[][3] = {
+        {"01 ", "abc  ", "p1 "}, {"01", "ABC", "P1"},           {"", "", ""}, {"  ", " a", "b "}, {"仓库a ", "材料b", "批次c"},
+        {"01", "éa", "p"},       {QString(QChar(0)), "x", "y"},
+    };
+    for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer})
+        for (const auto &c : cases)
+            for (bool withBatch : {false, true}) {
+                const QString expected = mv::compareKey(c[0], kind) + QChar(0x1f) + mv::compareKey(c[1], kind) + QChar(0x1f)
+                                         + (withBatch ? mv::compareKey(c[2], kind) : QString());
+                EXPECT_EQ(StockCreditKey(kind, c[0], c[1], c[2], withBatch), expected)
+                    << int(kind) << " " << c[0].toStdString() << "|" << c[1].toStdString() << "|" << c[2].toStdString() << " " << withBatch;
+            }
+}
+
 TEST(BillShare, NumbersDatesAndCapitals)
 {
     ResetGlobalSettings();

@@ -309,7 +309,7 @@ TEST_P(OpeningBills, ABillOfRowsWrittenElsewhereIsChangedAndDeletedWhole)
                            "'ADMIN','1')"));
         const QByteArray stamp = OpeningStockStamp(kPeriod, QStringLiteral("B7"));
         ASSERT_FALSE(stamp.isEmpty());
-        EXPECT_EQ(ReadStoredBill(main(), QStringLiteral("tb202301_clkccsh"), QStringLiteral("B7"), true).stamp, stamp);
+        EXPECT_EQ(TStoredBill(main(), QStringLiteral("tb202301_clkccsh"), QStringLiteral("B7"), true).stamp(), stamp);
         TServiceResult r;
         if (c.change) {
             const TOpeningLoadedBill loaded{QStringLiteral("B7"), stamp};
