@@ -337,9 +337,31 @@ const TableDef kPeriodYsyhj = {"_Ysyhj",
                                "f_bmbm,f_khbm",
                                {}};
 
+// Tables whose rows every bill save rewrites: the materials' last in-store prices and the
+// totals by day, month and batch. On the server an updated row is a new row version; with no
+// room left in its page it goes to another page and every index of the table gets an entry
+// for it (the materials have six), and the table grows save by save. Pages kept part empty
+// let the new version stay in its page without touching the indexes, as long as no indexed
+// column changes, which the saves' updates never do. The file database rewrites rows in
+// place and has no such setting.
+const char *const kRoomyTables[] = {"_clda", "_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj", "_ysrhj", "_ysyhj"};
+const char *const kRoomyFill = "fillfactor=70";
+
+bool isRoomyTable(const char *suffix)
+{
+    for (const char *roomy : kRoomyTables)
+        if (QString::fromLatin1(suffix).compare(QLatin1String(roomy), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool createPeriodTable(mv::Connection &conn, const TableDef &def, const QString &period)
 {
-    schema::createTable(conn, def, mv::periodTable(period, QString::fromLatin1(def.name)), period);
+    QStringList statements = schema::createStatements(def, mv::periodTable(period, QString::fromLatin1(def.name)), period, conn.kind());
+    if (conn.kind() == mv::DbKind::SqlServer && isRoomyTable(def.name))
+        statements.first() += QStringLiteral(" with (") + QLatin1String(kRoomyFill) + QLatin1Char(')');
+    for (const QString &sql : statements)
+        conn.run(sql);
     return true;
 }
 
@@ -845,7 +867,7 @@ bool createLiveBillIndexes(const QString &period, mv::Connection &conn)
 // every piece is there; whatever may leave a period with less (a restore that makes tables
 // again, the upgrade from an older release) takes the level away, and the next start checks
 // the period in the catalogue. Raise the level when periods are given something new.
-constexpr int kSchemaLevel = 1;
+constexpr int kSchemaLevel = 2;
 const char *const kLevelTable = "TbSchemaLevel";
 
 void ensureLevelTable(mv::Connection &conn)
@@ -1091,6 +1113,34 @@ QSet<QString> periodsWithoutOperatorFlags(mv::Connection &conn, const QStringLis
     return result;
 }
 
+// The rewritten tables of periods made before they were given room for their updates get it
+// now. Only pages filled from now on keep the room, which is what the saves' updates need:
+// a row moved out of a full page lands in one of them. The setting changes no stored value;
+// where the server refuses it (another user owns the table) the period works as before.
+void leaveRoomForUpdates(mv::Connection &conn, const QStringList &periods)
+{
+    if (conn.kind() != mv::DbKind::SqlServer)
+        return;
+    QStringList names;
+    for (const QString &period : periods)
+        for (const char *suffix : kRoomyTables)
+            names.append(mv::periodTable(period, QLatin1String(suffix)).toLower());
+    QStringList lacking;
+    {
+        QSqlQuery q = conn.query(QStringLiteral("select relname from pg_class where relkind = 'r' and relnamespace = "
+                                                "to_regnamespace(current_schema()) and relname = any(string_to_array(?, ',')) "
+                                                "and not coalesce(reloptions, '{}') @> array[?]"),
+                                 {names.join(QLatin1Char(',')), QLatin1String(kRoomyFill)});
+        while (q.next())
+            lacking.append(q.value(0).toString());
+    }
+    for (const QString &table : lacking)
+        if (QString error; !conn.execIgnoringErrors(QStringLiteral("alter table ") + table + QStringLiteral(" set (")
+                                                        + QLatin1String(kRoomyFill) + QLatin1Char(')'),
+                                                    {}, &error))
+            qWarning().noquote() << "no room for updates kept in" << table << ":" << error;
+}
+
 } // namespace
 
 void UpgradeSchema(mv::Connection &conn)
@@ -1134,6 +1184,7 @@ void UpgradeSchema(mv::Connection &conn)
     if (!gone.isEmpty())
         ForgetSchemaLevels(gone, conn);
     if (!due.isEmpty()) {
+        leaveRoomForUpdates(conn, due);
         SchemaCatalogue catalogue = readCatalogue(conn, due);
         catalogue.trigrams = trigrams;
         QStringList current;

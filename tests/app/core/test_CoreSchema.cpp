@@ -497,6 +497,44 @@ TEST_P(SchemaUpgrade, UpgradedPeriodsHaveTheColumnsAndIndexesOfANewPeriod)
     EXPECT_EQ(periodSchema(main(), QStringLiteral("202212")), fresh);
 }
 
+// On the server the tables every bill save rewrites (the materials' last prices, the totals)
+// keep room in their pages for the rows' new versions: a new period's are made so, and those
+// of periods made before get it at one start, not at every start.
+TEST_P(SchemaUpgrade, RewrittenTablesKeepRoomForUpdatesOnTheServer)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "the file database has no such setting";
+    makeOlderPeriod();
+    const QStringList suffixes = {QStringLiteral("_clda"),  QStringLiteral("_clrhj"), QStringLiteral("_clyhj"),
+                                  QStringLiteral("_clrpc"), QStringLiteral("_clypc"), QStringLiteral("_yfrhj"),
+                                  QStringLiteral("_yfyhj"), QStringLiteral("_ysrhj"), QStringLiteral("_ysyhj")};
+    // The tables among these that are filled to the brim, as every table was before.
+    const auto full = [&](const QString &period) {
+        QStringList out;
+        for (const QString &suffix : suffixes)
+            if (text(QStringLiteral("select coalesce(array_to_string(reloptions, ','), '') from pg_class where relname = ? "
+                                    "and relnamespace = to_regnamespace(current_schema())"),
+                     {QStringLiteral("tb") + period + suffix})
+                    .isEmpty())
+                out.append(suffix);
+        return out;
+    };
+    EXPECT_EQ(full(QStringLiteral("202301")), QStringList()) << "a new period";
+    // 202212 as a release before made it, without a level; 202301 at that release's level.
+    for (const QString &period : {QStringLiteral("202212"), QStringLiteral("202301")})
+        for (const QString &suffix : suffixes)
+            main().run(QStringLiteral("alter table tb") + period + suffix + QStringLiteral(" reset (fillfactor)"));
+    main().run(QStringLiteral("update TbSchemaLevel set f_jb = 1 where f_jzq = '202301'"));
+    ASSERT_EQ(full(QStringLiteral("202212")), suffixes);
+    UpgradeSchema(main());
+    EXPECT_EQ(full(QStringLiteral("202212")), QStringList());
+    EXPECT_EQ(full(QStringLiteral("202301")), QStringList());
+    // Made once: a later start does not look again.
+    main().run(QStringLiteral("alter table tb202301_clda reset (fillfactor)"));
+    UpgradeSchema(main());
+    EXPECT_EQ(full(QStringLiteral("202301")), QStringList{QStringLiteral("_clda")});
+}
+
 TEST_P(SchemaUpgrade, APeriodWithoutItsTablesRaises)
 {
     createNewDatabase(QStringLiteral("202301"));
