@@ -89,31 +89,27 @@ void releaseServerStatement(PGconn *pg, const QByteArray &name)
 
 } // namespace
 
-// The statements of one session let go by their users: a file database statement reset with
-// its values cleared, or the name of a statement the server keeps prepared (which outlives a
-// rolled-back transaction).
+// The file database statements of one session let go by their users, reset with their
+// values cleared; on the server, which session the statements in use were made on.
 class mv::StatementCache {
 public:
     struct Kept {
         QString sql;
         sqlite3_stmt *stmt = nullptr;
-        QByteArray serverName;
     };
     StatementCache() = default;
     StatementCache(const StatementCache &) = delete;
     StatementCache &operator=(const StatementCache &) = delete;
-    // The server's names go with their session, which is closed or gone by now.
     ~StatementCache()
     {
         for (Kept &kept : m_idle)
-            if (kept.stmt)
-                sqlite3_finalize(kept.stmt);
+            sqlite3_finalize(kept.stmt);
     }
 
     std::optional<Kept> take(const QString &sql, sqlite3 *db)
     {
         for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
-            if (it->sql.size() != sql.size() || it->sql != sql || (it->stmt && sqlite3_db_handle(it->stmt) != db))
+            if (it->sql.size() != sql.size() || it->sql != sql || sqlite3_db_handle(it->stmt) != db)
                 continue;
             Kept kept = std::move(*it);
             m_idle.erase(it);
@@ -125,47 +121,30 @@ public:
     {
         m_idle.push_front(std::move(kept));
         while (m_idle.size() > size_t(TBulkStatement::kKeptStatements)) {
-            release(m_idle.back());
+            sqlite3_finalize(m_idle.back().stmt);
             m_idle.pop_back();
         }
     }
-    // Lets every kept statement go while the session goes on (released there when
-    // tellServer) or after it has gone: the ones in use then are released by their users
+    // Lets every kept statement go: the ones in use then are finalized by their users
     // instead of coming back.
-    void releaseAll(bool tellServer)
+    void releaseAll()
     {
-        for (Kept &kept : m_idle) {
-            if (kept.stmt)
-                sqlite3_finalize(kept.stmt);
-            else if (tellServer)
-                releaseServerStatement(pg, kept.serverName);
-        }
+        for (Kept &kept : m_idle)
+            sqlite3_finalize(kept.stmt);
         m_idle.clear();
         ++generation;
     }
 
-    PGconn *pg = nullptr;   // the server session the kept names belong to
+    PGconn *pg = nullptr;   // the server session the statements in use were made on
     quint64 generation = 0; // grows whenever the kept statements are let go
 
 private:
-    void release(Kept &kept)
-    {
-        if (kept.stmt)
-            sqlite3_finalize(kept.stmt);
-        else
-            releaseServerStatement(pg, kept.serverName);
-    }
     std::list<Kept> m_idle; // the one let go last first
 };
 
-void mv::Connection::dropKeptStatements(bool sessionEnds)
+void mv::Connection::dropKeptStatements()
 {
-    if (!m_kept)
-        return;
-    if (sessionEnds)
-        m_kept.reset();
-    else
-        m_kept->releaseAll(true);
+    m_kept.reset();
 }
 
 namespace {
@@ -195,20 +174,20 @@ TBulkStatement::TBulkStatement(mv::Connection &conn, const QString &sql) : m_con
         return;
     }
     if ((m_pg = serverHandle(conn))) {
+        // Not kept on the server: a statement prepared once and run in many saves gets the
+        // plan the server made for it when its tables were small, and the totals' updates
+        // then take twice as long; its statements are made afresh in each save. The cache
+        // only tells the session apart, since a new one may get the old handle's address.
         const std::shared_ptr<mv::StatementCache> cache = keptStatements(conn);
         if (cache->pg != m_pg) {
             // Names kept for another session would not be there on this one, and that
             // session's handle is not to be touched.
             if (cache->pg)
-                cache->releaseAll(false);
+                cache->releaseAll();
             cache->pg = m_pg;
         }
         m_cache = cache;
         m_generation = cache->generation;
-        if (std::optional<mv::StatementCache::Kept> kept = cache->take(sql, nullptr)) {
-            m_serverName = kept->serverName;
-            return;
-        }
         m_serverSql = mvnative::numberedMarks(sql);
         return;
     }
@@ -226,15 +205,11 @@ TBulkStatement::~TBulkStatement()
         }
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
-        cache->keep({m_sql, m_stmt, {}});
+        cache->keep({m_sql, m_stmt});
         return;
     }
     if (m_serverName.isEmpty())
         return;
-    if (current && cache->pg == m_pg && !m_stalePlan) {
-        cache->keep({m_sql, nullptr, m_serverName});
-        return;
-    }
     // Released where the session is still the one it was made on: once the connection has
     // closed or opened its session again, the cache it came from is gone, and so is the name.
     if (cache && cache->pg == m_pg)
@@ -414,10 +389,6 @@ void TBulkStatement::execServer(QList<QStringList> *rows)
     }
     const QSqlError error = mvnative::serverError(m_pg, result); // taken before the result goes
     PQclear(result);
-    // A plan the server can no longer use for this text (a table changed by another desktop),
-    // or a name the session lacks: the statement is not kept for another try.
-    if (error.nativeErrorCode() == QLatin1String("0A000") || error.nativeErrorCode() == QLatin1String("26000"))
-        m_stalePlan = true;
     m_conn.failStatement(error, m_sql);
 }
 

@@ -8,9 +8,9 @@
 // the statement's text as a literal first. Outside a transaction it runs through the
 // connection's prepared query, which opens a lost session again.
 //
-// Preparing a statement of a hundred rows' marks costs about as much as running it, and a
-// save runs the same few texts every time: a statement let go is kept prepared on its
-// connection's session (mv::Connection::keptStatements()) and handed to the next
+// On the file database preparing a statement of a hundred rows' marks costs about as much as
+// running it, and a save runs the same few texts every time: a statement let go is kept
+// prepared on its connection (mv::Connection::keptStatements()) and handed to the next
 // TBulkStatement of the same text. One in use is never handed out twice: a second user of the
 // text gets a statement of its own.
 #pragma once
@@ -51,7 +51,8 @@ public:
     // them, each value as text (empty for null).
     QList<QStringList> execRows(const QVariantList &values);
 
-    // The most statements a connection keeps for reuse; the one unused longest goes first.
+    // The most statements a file database connection keeps for reuse; the one unused longest
+    // goes first.
     static constexpr int kKeptStatements = 40;
 
 private:
@@ -62,7 +63,6 @@ private:
     // Where the statement goes back when let go: gone once the session it was made on is.
     std::weak_ptr<mv::StatementCache> m_cache;
     quint64 m_generation = 0; // the cache's generation the statement belongs to
-    bool m_stalePlan = false; // the server refused the plan it keeps for this text
     sqlite3_stmt *m_stmt = nullptr;
     int m_next = 0;
     QByteArray m_text;

@@ -271,7 +271,7 @@ bool Connection::serverSessionGone() const
 bool Connection::reopenServer(QString *error)
 {
     // The new session lacks the old one's prepared statements.
-    dropKeptStatements(true);
+    dropKeptStatements();
     // A fresh connection under the same name: queries of the old session that callers still
     // hold lose their connection instead of speaking to the new session.
     if (QSqlDatabase::contains(m_name)) {
@@ -312,7 +312,7 @@ QSqlDatabase Connection::statementDb(bool unitStart)
 void Connection::close()
 {
     // Finalized while the file is still open: the file database does not close under them.
-    dropKeptStatements(true);
+    dropKeptStatements();
     m_server.reset();
     m_lost = false;
     m_abandoned = false;
@@ -344,21 +344,6 @@ QVariant bindable(const QVariant &value)
     return value;
 }
 
-namespace {
-
-// A statement that makes, changes or drops a table of the database (not one of the session's
-// own temporary tables): a statement the server keeps planned for a changed table may refuse
-// to run ("cached plan must not change result type"), so the kept ones are let go first.
-bool changesTables(const QString &sql)
-{
-    const QString head = sql.trimmed().left(24).toLower();
-    if (!head.startsWith(QLatin1String("create ")) && !head.startsWith(QLatin1String("alter ")) && !head.startsWith(QLatin1String("drop ")))
-        return false;
-    return !head.startsWith(QLatin1String("create temp")) && !sql.contains(QLatin1String("pg_temp."), Qt::CaseInsensitive);
-}
-
-} // namespace
-
 QSqlQuery Connection::prepare(const QString &sql, const QVariantList &values)
 {
     // Not forward-only: the server driver would then stream rows one at a time, and a
@@ -368,8 +353,6 @@ QSqlQuery Connection::prepare(const QString &sql, const QVariantList &values)
     // The server prepares only queries and data changes; a statement without values
     // (tables, indexes, databases) runs directly.
     if (values.isEmpty()) {
-        if (m_kind != DbKind::Jet && m_kept && changesTables(sql))
-            dropKeptStatements(false);
         if (!q.exec(sql))
             fail(q.lastError(), sql);
         return q;

@@ -220,9 +220,8 @@ private:
     bool reopenServer(QString *error);
     bool openServerDatabase(QString *error);
     void endTurn();
-    // Lets the kept statements go (BulkStatement.cpp): with the session (closed or lost), without
-    // a word to the server; before the program changes a table of the server, released there.
-    void dropKeptStatements(bool sessionEnds);
+    // Lets the kept statements go with the session (BulkStatement.cpp).
+    void dropKeptStatements();
     [[noreturn]] void fail(const QSqlError &error, const QString &sql);
     [[noreturn]] void failNotOpen() const;
     QString m_name;

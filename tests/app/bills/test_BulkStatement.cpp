@@ -230,7 +230,9 @@ TEST_P(BulkStatement, ANumberTakenWhileTheRowsWaitIsInUse)
 }
 
 // The statements of the session whose text holds the words: the server lists the ones it
-// keeps prepared, the file database's library the ones not finalized.
+// keeps prepared, the file database's library the ones not finalized. The file database keeps
+// the statements let go for the next save; the server releases them (kept, they would run
+// with plans made for the tables as they were).
 int preparedStatements(mv::Connection &conn, const QString &words)
 {
     if (conn.kind() == mv::DbKind::Jet) {
@@ -276,7 +278,8 @@ TEST_P(KeptStatements, ReusedAcrossSavesAndNeverSharedAtOnce)
         half.add(9);
         half.add(QStringLiteral("left"));
     }
-    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), 1);
+    const bool keeps = kind() == mv::DbKind::Jet;
+    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), keeps ? 1 : 0);
     {
         mv::Transaction tx(main());
         TBulkStatement a(main(), insert);
@@ -291,7 +294,7 @@ TEST_P(KeptStatements, ReusedAcrossSavesAndNeverSharedAtOnce)
         tx.commit();
     }
     EXPECT_EQ(keys(), QStringList({"1a", "2a", "3b", "4b", "5a", "6a"}));
-    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), 2);
+    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), keeps ? 2 : 0);
 }
 
 // A few dozen at most: the one unused longest goes.
@@ -301,12 +304,12 @@ TEST_P(KeptStatements, AtMostAFewDozenAreKept)
     for (int i = 0; i < TBulkStatement::kKeptStatements + 10; ++i)
         TBulkStatement(main(), QStringLiteral("insert into mv_kept (k, t) values (?, '%1')").arg(i)).exec({i});
     tx.commit();
-    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), TBulkStatement::kKeptStatements);
+    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), kind() == mv::DbKind::Jet ? TBulkStatement::kKeptStatements : 0);
     EXPECT_EQ(keys().size(), TBulkStatement::kKeptStatements + 10);
 }
 
-// A table made again with another type of column: the kept statement gives the new table's
-// values (the server would refuse a plan kept for the old one).
+// A table made again with another type of column: the statement of the same text gives the
+// new table's values.
 TEST_P(KeptStatements, AChangedTableIsNotRunByAnOldPlan)
 {
     const QString sql = QStringLiteral("insert into mv_kept (k, t) values (?, ?) returning t");
@@ -325,7 +328,8 @@ TEST_P(KeptStatements, AChangedTableIsNotRunByAnOldPlan)
 }
 
 // A session the server ended and the connection opened again has none of the old session's
-// statements: the next save prepares its own and writes its rows.
+// statements: the next save prepares its own and writes its rows, and releases it on the new
+// session.
 TEST_P(KeptStatements, ASessionOpenedAgainPreparesAfresh)
 {
     if (kind() != mv::DbKind::SqlServer)
@@ -339,12 +343,14 @@ TEST_P(KeptStatements, ASessionOpenedAgainPreparesAfresh)
     {
         mvtest::ServerGone gone(databaseName(), main().scalar(QStringLiteral("select pg_backend_pid()")).toInt());
     }
-    mv::Transaction tx(main());
-    TBulkStatement statement(main(), insert);
-    statement.exec({3, QStringLiteral("b"), 4, QStringLiteral("b")});
-    tx.commit();
+    {
+        mv::Transaction tx(main());
+        TBulkStatement statement(main(), insert);
+        statement.exec({3, QStringLiteral("b"), 4, QStringLiteral("b")});
+        tx.commit();
+    }
     EXPECT_EQ(keys(), QStringList({"1a", "2a", "3b", "4b"}));
-    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), 1);
+    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), 0);
 }
 
 } // namespace
