@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <charconv>
 #include <libpq-fe.h>
+#include <list>
+#include <optional>
 #include <sqlite3.h>
 
 void mvnative::appendServerDouble(QByteArray &out, double value)
@@ -74,16 +76,118 @@ PGconn *serverHandle(mv::Connection &conn)
     return mvnative::driverHandle<PGconn>(conn, {"PGconn*", "pg_conn*"});
 }
 
+// Releases a server statement on the session it was made on, where the session can take it;
+// inside a transaction the server has ended it would be refused, and it goes with the session.
+void releaseServerStatement(PGconn *pg, const QByteArray &name)
+{
+    if (!pg || PQstatus(pg) != CONNECTION_OK)
+        return;
+    const PGTransactionStatusType state = PQtransactionStatus(pg);
+    if (state == PQTRANS_IDLE || state == PQTRANS_INTRANS)
+        PQclear(PQexec(pg, ("DEALLOCATE " + name).constData()));
+}
+
+} // namespace
+
+// The file database statements of one session let go by their users, reset with their
+// values cleared; on the server, which session the statements in use were made on.
+class mv::StatementCache {
+public:
+    struct Kept {
+        QString sql;
+        sqlite3_stmt *stmt = nullptr;
+    };
+    StatementCache() = default;
+    StatementCache(const StatementCache &) = delete;
+    StatementCache &operator=(const StatementCache &) = delete;
+    ~StatementCache()
+    {
+        for (Kept &kept : m_idle)
+            sqlite3_finalize(kept.stmt);
+    }
+
+    std::optional<Kept> take(const QString &sql, sqlite3 *db)
+    {
+        for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+            if (it->sql.size() != sql.size() || it->sql != sql || sqlite3_db_handle(it->stmt) != db)
+                continue;
+            Kept kept = std::move(*it);
+            m_idle.erase(it);
+            return kept;
+        }
+        return std::nullopt;
+    }
+    void keep(Kept kept)
+    {
+        m_idle.push_front(std::move(kept));
+        while (m_idle.size() > size_t(TBulkStatement::kKeptStatements)) {
+            sqlite3_finalize(m_idle.back().stmt);
+            m_idle.pop_back();
+        }
+    }
+    // Lets every kept statement go: the ones in use then are finalized by their users
+    // instead of coming back.
+    void releaseAll()
+    {
+        for (Kept &kept : m_idle)
+            sqlite3_finalize(kept.stmt);
+        m_idle.clear();
+        ++generation;
+    }
+
+    PGconn *pg = nullptr;   // the server session the statements in use were made on
+    quint64 generation = 0; // grows whenever the kept statements are let go
+
+private:
+    std::list<Kept> m_idle; // the one let go last first
+};
+
+void mv::Connection::dropKeptStatements()
+{
+    m_kept.reset();
+}
+
+namespace {
+
+std::shared_ptr<mv::StatementCache> keptStatements(mv::Connection &conn)
+{
+    std::shared_ptr<mv::StatementCache> &cache = conn.keptStatements();
+    if (!cache)
+        cache = std::make_shared<mv::StatementCache>();
+    return cache;
+}
+
 } // namespace
 
 TBulkStatement::TBulkStatement(mv::Connection &conn, const QString &sql) : m_conn(conn), m_sql(sql)
 {
     if (sqlite3 *db = sqliteHandle(conn)) {
+        const std::shared_ptr<mv::StatementCache> cache = keptStatements(conn);
+        m_cache = cache;
+        m_generation = cache->generation;
+        if (std::optional<mv::StatementCache::Kept> kept = cache->take(sql, db)) {
+            m_stmt = kept->stmt;
+            return;
+        }
         if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &m_stmt, nullptr) != SQLITE_OK)
             failNative();
         return;
     }
     if ((m_pg = serverHandle(conn))) {
+        // Not kept on the server: a statement prepared once and run in many saves gets the
+        // plan the server made for it when its tables were small, and the totals' updates
+        // then take twice as long; its statements are made afresh in each save. The cache
+        // only tells the session apart, since a new one may get the old handle's address.
+        const std::shared_ptr<mv::StatementCache> cache = keptStatements(conn);
+        if (cache->pg != m_pg) {
+            // Names kept for another session would not be there on this one, and that
+            // session's handle is not to be touched.
+            if (cache->pg)
+                cache->releaseAll();
+            cache->pg = m_pg;
+        }
+        m_cache = cache;
+        m_generation = cache->generation;
         m_serverSql = mvnative::numberedMarks(sql);
         return;
     }
@@ -92,17 +196,24 @@ TBulkStatement::TBulkStatement(mv::Connection &conn, const QString &sql) : m_con
 
 TBulkStatement::~TBulkStatement()
 {
-    if (m_stmt)
-        sqlite3_finalize(m_stmt);
-    // Released where the session is still the one it was made on and can take a statement;
-    // inside a transaction the server has ended it would be refused, and it goes with the
-    // session.
-    if (!m_serverName.isEmpty() && m_conn.isOpen() && m_conn.kind() != mv::DbKind::Jet
-        && mvnative::driverHandle<PGconn>(m_conn, {"PGconn*", "pg_conn*"}) == m_pg && PQstatus(m_pg) == CONNECTION_OK) {
-        const PGTransactionStatusType state = PQtransactionStatus(m_pg);
-        if (state == PQTRANS_IDLE || state == PQTRANS_INTRANS)
-            PQclear(PQexec(m_pg, ("DEALLOCATE " + m_serverName).constData()));
+    const std::shared_ptr<mv::StatementCache> cache = m_cache.lock();
+    const bool current = cache && cache->generation == m_generation;
+    if (m_stmt) {
+        if (!current) {
+            sqlite3_finalize(m_stmt);
+            return;
+        }
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        cache->keep({m_sql, m_stmt});
+        return;
     }
+    if (m_serverName.isEmpty())
+        return;
+    // Released where the session is still the one it was made on: once the connection has
+    // closed or opened its session again, the cache it came from is gone, and so is the name.
+    if (cache && cache->pg == m_pg)
+        releaseServerStatement(m_pg, m_serverName);
 }
 
 void TBulkStatement::failNative()

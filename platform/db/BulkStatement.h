@@ -7,6 +7,12 @@
 // with its values as text (numbers to the last bit); Qt's driver would write every value into
 // the statement's text as a literal first. Outside a transaction it runs through the
 // connection's prepared query, which opens a lost session again.
+//
+// On the file database preparing a statement of a hundred rows' marks costs about as much as
+// running it, and a save runs the same few texts every time: a statement let go is kept
+// prepared on its connection (mv::Connection::keptStatements()) and handed to the next
+// TBulkStatement of the same text. One in use is never handed out twice: a second user of the
+// text gets a statement of its own.
 #pragma once
 
 #include <QByteArray>
@@ -21,7 +27,8 @@ struct sqlite3_stmt;
 struct pg_conn;
 namespace mv {
 class Connection;
-}
+class StatementCache;
+} // namespace mv
 
 class TBulkStatement {
 public:
@@ -44,11 +51,18 @@ public:
     // them, each value as text (empty for null).
     QList<QStringList> execRows(const QVariantList &values);
 
+    // The most statements a file database connection keeps for reuse; the one unused longest
+    // goes first.
+    static constexpr int kKeptStatements = 40;
+
 private:
     void checkBind(int result);
     [[noreturn]] void failNative();
     mv::Connection &m_conn;
     QString m_sql;
+    // Where the statement goes back when let go: gone once the session it was made on is.
+    std::weak_ptr<mv::StatementCache> m_cache;
+    quint64 m_generation = 0; // the cache's generation the statement belongs to
     sqlite3_stmt *m_stmt = nullptr;
     int m_next = 0;
     QByteArray m_text;

@@ -270,6 +270,8 @@ bool Connection::serverSessionGone() const
 
 bool Connection::reopenServer(QString *error)
 {
+    // The new session lacks the old one's prepared statements.
+    dropKeptStatements();
     // A fresh connection under the same name: queries of the old session that callers still
     // hold lose their connection instead of speaking to the new session.
     if (QSqlDatabase::contains(m_name)) {
@@ -309,6 +311,8 @@ QSqlDatabase Connection::statementDb(bool unitStart)
 
 void Connection::close()
 {
+    // Finalized while the file is still open: the file database does not close under them.
+    dropKeptStatements();
     m_server.reset();
     m_lost = false;
     m_abandoned = false;

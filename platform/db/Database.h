@@ -24,6 +24,7 @@ class QSqlError;
 namespace mv {
 
 class WriteTurns;
+class StatementCache;
 
 // Numbers as the program stores them: 0 the file database, 1 the server database.
 enum class DbKind { Jet = 0, SqlServer = 1 };
@@ -198,6 +199,10 @@ public:
     // of the same name in the database itself is never the one dropped.
     void dropTempTable(const QString &name);
 
+    // The bulk statements kept prepared on this session for the next user of the same text
+    // (BulkStatement.cpp); made on first use, gone when the session is closed or opened again.
+    std::shared_ptr<StatementCache> &keptStatements() { return m_kept; }
+
 private:
     friend class Transaction;
     // On the file database a transaction waits for its turn among the writers, then begins
@@ -215,6 +220,8 @@ private:
     bool reopenServer(QString *error);
     bool openServerDatabase(QString *error);
     void endTurn();
+    // Lets the kept statements go with the session (BulkStatement.cpp).
+    void dropKeptStatements();
     [[noreturn]] void fail(const QSqlError &error, const QString &sql);
     [[noreturn]] void failNotOpen() const;
     QString m_name;
@@ -228,6 +235,7 @@ private:
     bool m_abandoned = false;                             // the server ended the transaction; it is rolled back already
     std::unique_ptr<WriteTurns> m_turns;
     std::chrono::milliseconds m_writeWait{30000};
+    std::shared_ptr<StatementCache> m_kept;
 };
 
 // The one way to begin and end a transaction. Commits when commit() is called, rolls back

@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "BulkStatement.h"
 #include "DesktopSupport.h"
+#include "NativeHandles.h"
 #include "ServiceHarness.h"
 #include "fun_BillSave.h"
 #include "fun_InStore.h"
@@ -16,6 +17,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstring>
+#include <sqlite3.h>
 
 using billtest::BillDbTest;
 
@@ -227,6 +229,131 @@ TEST_P(BulkStatement, ANumberTakenWhileTheRowsWaitIsInUse)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 0);
 }
 
+// The statements of the session whose text holds the words: the server lists the ones it
+// keeps prepared, the file database's library the ones not finalized. The file database keeps
+// the statements let go for the next save; the server releases them (kept, they would run
+// with plans made for the tables as they were).
+int preparedStatements(mv::Connection &conn, const QString &words)
+{
+    if (conn.kind() == mv::DbKind::Jet) {
+        sqlite3 *db = mvnative::driverHandle<sqlite3>(conn, {"sqlite3*"});
+        int count = 0;
+        for (sqlite3_stmt *st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+            count += QString::fromUtf8(sqlite3_sql(st)).contains(words);
+        return count;
+    }
+    return conn.scalar(QStringLiteral("select count(*) from pg_prepared_statements where position(? in statement) > 0"), {words}).toInt();
+}
+
+class KeptStatements : public BulkStatement {
+protected:
+    void SetUp() override
+    {
+        BulkStatement::SetUp();
+        main().run(QStringLiteral("create table mv_kept (k int primary key, t varchar(20))"));
+    }
+    QStringList keys()
+    {
+        QSqlQuery q = main().query(QStringLiteral("select k, t from mv_kept order by k"));
+        QStringList rows;
+        while (q.next())
+            rows.append(q.value(0).toString() + q.value(1).toString());
+        return rows;
+    }
+    const QString insert = QStringLiteral("insert into mv_kept (k, t) values (?, ?), (?, ?)");
+};
+
+// A statement let go stays prepared for the next save, even after a rolled-back one, without
+// the values it held; two users of one text at once each get their own.
+TEST_P(KeptStatements, ReusedAcrossSavesAndNeverSharedAtOnce)
+{
+    {
+        mv::Transaction tx(main());
+        TBulkStatement first(main(), insert);
+        first.exec({1, QStringLiteral("x"), 2, QStringLiteral("x")});
+    }
+    {
+        mv::Transaction tx(main());
+        TBulkStatement half(main(), insert);
+        half.add(9);
+        half.add(QStringLiteral("left"));
+    }
+    const bool keeps = kind() == mv::DbKind::Jet;
+    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), keeps ? 1 : 0);
+    {
+        mv::Transaction tx(main());
+        TBulkStatement a(main(), insert);
+        TBulkStatement b(main(), insert);
+        a.exec({1, QStringLiteral("a"), 2, QStringLiteral("a")});
+        b.add(3);
+        a.add(5);
+        b.add(QStringLiteral("b"));
+        a.add(QStringLiteral("a"));
+        b.exec({4, QStringLiteral("b")});
+        a.exec({6, QStringLiteral("a")});
+        tx.commit();
+    }
+    EXPECT_EQ(keys(), QStringList({"1a", "2a", "3b", "4b", "5a", "6a"}));
+    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), keeps ? 2 : 0);
+}
+
+// A few dozen at most: the one unused longest goes.
+TEST_P(KeptStatements, AtMostAFewDozenAreKept)
+{
+    mv::Transaction tx(main());
+    for (int i = 0; i < TBulkStatement::kKeptStatements + 10; ++i)
+        TBulkStatement(main(), QStringLiteral("insert into mv_kept (k, t) values (?, '%1')").arg(i)).exec({i});
+    tx.commit();
+    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), kind() == mv::DbKind::Jet ? TBulkStatement::kKeptStatements : 0);
+    EXPECT_EQ(keys().size(), TBulkStatement::kKeptStatements + 10);
+}
+
+// A table made again with another type of column: the statement of the same text gives the
+// new table's values.
+TEST_P(KeptStatements, AChangedTableIsNotRunByAnOldPlan)
+{
+    const QString sql = QStringLiteral("insert into mv_kept (k, t) values (?, ?) returning t");
+    {
+        mv::Transaction tx(main());
+        TBulkStatement statement(main(), sql);
+        EXPECT_EQ(statement.execRows({1, QStringLiteral("a")}), QList<QStringList>({{"a"}}));
+        tx.commit();
+    }
+    main().run(QStringLiteral("drop table mv_kept"));
+    main().run(QStringLiteral("create table mv_kept (k int primary key, t int)"));
+    mv::Transaction tx(main());
+    TBulkStatement statement(main(), sql);
+    EXPECT_EQ(statement.execRows({2, 7}), QList<QStringList>({{"7"}}));
+    tx.commit();
+}
+
+// A session the server ended and the connection opened again has none of the old session's
+// statements: the next save prepares its own and writes its rows, and releases it on the new
+// session.
+TEST_P(KeptStatements, ASessionOpenedAgainPreparesAfresh)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "a lost session: the server database";
+    {
+        mv::Transaction tx(main());
+        TBulkStatement statement(main(), insert);
+        statement.exec({1, QStringLiteral("a"), 2, QStringLiteral("a")});
+        tx.commit();
+    }
+    {
+        mvtest::ServerGone gone(databaseName(), main().scalar(QStringLiteral("select pg_backend_pid()")).toInt());
+    }
+    {
+        mv::Transaction tx(main());
+        TBulkStatement statement(main(), insert);
+        statement.exec({3, QStringLiteral("b"), 4, QStringLiteral("b")});
+        tx.commit();
+    }
+    EXPECT_EQ(keys(), QStringList({"1a", "2a", "3b", "4b"}));
+    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), 0);
+}
+
 } // namespace
 
 MORVANE_DB_SUITE(BulkStatement);
+MORVANE_DB_SUITE(KeptStatements);
