@@ -85,7 +85,7 @@ void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind,
             conn.execPrepared(update,
                               {stored.rows.real(r, int(amount)), stored.rows.real(r, int(tax)), stored.rows.text(r, int(document))});
     }
-    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")), {billNo});
+    DeleteBillRows(conn, table, billNo, true);
 }
 
 // Carries one line into the list of its kind: a new row (its remark begins with a blank),

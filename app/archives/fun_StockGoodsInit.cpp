@@ -208,8 +208,7 @@ TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill
             if (stored.rows.isEmpty())
                 return;
             reverseStored(*totals, stored, batchMode);
-            conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
-                     {loaded.billNo});
+            DeleteBillRows(conn, table, loaded.billNo, true);
             totals->Flush();
         });
 }

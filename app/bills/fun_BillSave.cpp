@@ -103,9 +103,11 @@ void RefuseBillSave(const QString &message)
     throw TBillRefused(message);
 }
 
-void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number)
+void DeleteBillRows(mv::Connection &conn, const QString &table, const QString &number, bool everyRow)
 {
-    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::liveBillRows(), {number});
+    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ")
+                 + (everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows()),
+             {number});
 }
 
 namespace {
@@ -243,13 +245,7 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
         keptStored->clear();
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     const qsizetype numberColumn = columns.indexOf(QStringLiteral("f_djh"));
-    const auto deleteStored = [&] {
-        if (stored.everyRow)
-            conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")),
-                     {storedNumber});
-        else
-            DeleteLiveBillRows(conn, table, storedNumber);
-    };
+    const auto deleteStored = [&] { DeleteBillRows(conn, table, storedNumber, stored.everyRow); };
     if (lineColumn < 0 || numberColumn < 0) {
         deleteStored();
         return rows;

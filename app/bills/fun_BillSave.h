@@ -169,8 +169,9 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
 // Ends the save, refused with the message; nothing is written.
 [[noreturn]] void RefuseBillSave(const QString &message);
 
-// Deletes the live rows of the number.
-void DeleteLiveBillRows(mv::Connection &conn, const QString &table, const QString &number);
+// Deletes the live rows of the number, or with everyRow every row of it, marked deleted or not
+// (the tables whose rows are removed, never marked: the opening bills).
+void DeleteBillRows(mv::Connection &conn, const QString &table, const QString &number, bool everyRow = false);
 
 // Saving a stored bill again: of the live rows stored under storedNumber (as read into stored;
 // every row of the number where stored.everyRow), those a row of rows would write again
