@@ -114,7 +114,79 @@ void addToList(mv::Connection &conn, const QString &list, const TOpeningBillHead
                   line.document});
 }
 
+// The spellings of a number's compared key that a stored number can have besides trailing
+// blanks: each ASCII letter in either case. Empty where the key has more letters than a short
+// list holds, or a character that another character than its own spellings may compare equal
+// to: anything beyond ASCII (the server's upper() knows every alphabet), and on the server the
+// letters that upper() also gives for a character beyond ASCII ("ı" → "I", "ſ" → "S", and
+// ligatures such as "ﬁ" → "FI" where the whole mapping applies).
+QStringList numberSpellings(const QString &key, mv::DbKind kind)
+{
+    constexpr int kMostLetters = 3;
+    QList<qsizetype> letters;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c < 0x20 || c > 0x7e)
+            return {};
+        if (c < u'A' || c > u'Z')
+            continue;
+        if (kind == mv::DbKind::SqlServer && QStringView(u"FILST").contains(QChar(c)))
+            return {};
+        letters.append(i);
+    }
+    if (letters.size() > kMostLetters)
+        return {};
+    QStringList spellings;
+    for (int mask = 0; mask < (1 << letters.size()); ++mask) {
+        QString s = key;
+        for (qsizetype l = 0; l < letters.size(); ++l)
+            if (mask & (1 << l))
+                s[letters[l]] = s[letters[l]].toLower();
+        spellings.append(s);
+    }
+    return spellings;
+}
+
 } // namespace
+
+TOpeningNumberRows OpeningNumberRows(mv::Connection &conn, const QString &table, const QString &number, const QString &alias)
+{
+    const QString column = alias.isEmpty() ? QStringLiteral("f_djh") : alias + QStringLiteral(".f_djh");
+    // The comparison itself always stands: the key's part only narrows the rows it is made on.
+    TOpeningNumberRows rows{mv::textEquals(column), {number}};
+    const QString key = mv::compareKey(number, conn.kind());
+    const QStringList spellings = numberSpellings(key, conn.kind());
+    if (spellings.isEmpty())
+        return rows;
+    QStringList any;
+    QVariantList values;
+    if (conn.kind() == mv::DbKind::Jet) {
+        // The file database orders texts by their bytes: a spelling followed by blanks lies
+        // between the spelling and the spelling followed by "!", the character after the blank.
+        for (const QString &s : spellings) {
+            any.append(QStringLiteral("(") + column + QStringLiteral(">=? and ") + column + QStringLiteral("<?)"));
+            values << s << s + QLatin1Char('!');
+        }
+    } else {
+        // The server orders texts by its locale, where blanks may not sort first: each
+        // spelling with every count of trailing blanks the column's width leaves room for.
+        const QVariant width = conn.scalar(QStringLiteral("select atttypmod-4 from pg_attribute where attrelid=to_regclass(?) and "
+                                                          "attname='f_djh' and atttypmod>4"),
+                                           {table});
+        const int room = width.isValid() ? width.toInt() - int(key.size()) : -1;
+        if (room < 0 || room > 40)
+            return rows;
+        for (const QString &s : spellings)
+            for (int blanks = 0; blanks <= room; ++blanks) {
+                any.append(QStringLiteral("?"));
+                values << s + QString(blanks, QLatin1Char(' '));
+            }
+        any = QStringList{column + QStringLiteral(" in (") + any.join(QLatin1Char(',')) + QLatin1Char(')')};
+    }
+    rows.where = QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QStringLiteral(") and ") + rows.where;
+    rows.values = values + rows.values;
+    return rows;
+}
 
 qsizetype StoredColumnAt(const TStoredBill &stored, const QString &column)
 {
@@ -126,8 +198,8 @@ qsizetype StoredColumnAt(const TStoredBill &stored, const QString &column)
 
 QByteArray OpeningRowsStamp(mv::Connection &conn, const QString &table, const QString &billNo)
 {
-    return mv::rowsStamp(
-        conn, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh")), {billNo});
+    const TOpeningNumberRows rows = OpeningNumberRows(conn, table, billNo);
+    return mv::rowsStamp(conn, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + rows.where, rows.values);
 }
 
 QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const QString &billNo)
@@ -136,7 +208,7 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 }
 
 TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                              const TOpeningStep &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write)
+                              const TOpeningBegin &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
@@ -147,26 +219,27 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
                 locked << loaded->billNo;
             LockBills(conn, period, suffix, locked);
             // The called-up bill is read once, only under its lock: what is taken back is what
-            // is stored now, and it must be what the window loaded.
+            // is stored now, and it must be what the window loaded. The attempt starts while
+            // the stamp of a long bill is still being worked out beside it.
             std::optional<TStoredBill> stored;
-            if (loaded) {
+            if (loaded)
                 stored.emplace(conn, table, loaded->billNo, true);
+            begin(conn, loaded ? &*stored : nullptr);
+            if (loaded) {
                 if (stored->stamp() != loaded->stamp)
                     return TServiceResult::refused(StaleRecordMessage());
-            }
-            begin(conn);
-            if (loaded)
                 takeBack(conn, *stored);
+            }
             // The bill saved again under its own number: the take-back removed every row of
             // that number but those it kept for the new lines, so the number is free for them.
             const bool ownNumber = loaded && loaded->billNo == billNo;
-            if (!ownNumber
-                && conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ")
-                                   + mv::textEquals(QStringLiteral("f_djh")),
-                               {billNo})
-                           .toInt()
-                       > 0)
-                return TServiceResult::refused(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
+            if (!ownNumber) {
+                const TOpeningNumberRows rows = OpeningNumberRows(conn, table, billNo);
+                if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + rows.where, rows.values)
+                        .toInt()
+                    > 0)
+                    return TServiceResult::refused(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
+            }
             write(conn);
             return TServiceResult::done();
         },
@@ -205,7 +278,7 @@ TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, con
     QList<QPair<double, double>> numbers;
     return RunOpeningSave(
         period, OpeningBillTableSuffix(kind), head.billNo, loaded,
-        [&](mv::Connection &conn) {
+        [&](mv::Connection &conn, const TStoredBill *) {
             poster.reset();
             poster.emplace(conn, period);
             numbers.clear();
@@ -262,18 +335,19 @@ QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &p, 
     const QString goodsColumns = dues ? QStringLiteral("'' as f_doc,'' as f_docdate,0 as f_jxsj")
                                       : QStringLiteral("a.") + documentColumn(kind) + QStringLiteral(" as f_doc,a.")
                                             + documentDateColumn(kind) + QStringLiteral(" as f_docdate,a.f_jxsj");
+    const QString table = mv::periodTable(p, OpeningBillTableSuffix(kind));
+    const TOpeningNumberRows number = OpeningNumberRows(MainConnection(), table, billNo, QStringLiteral("a"));
     TDataSet s(&MainConnection());
     s.open(QStringLiteral("select b.f_bmmc,c.f_gysmc,d.f_czymc,a.f_djh,a.f_dnxh,a.f_cshrq,a.f_bmbm,a.f_gysbm,a.") + amountColumn(kind)
-               + QStringLiteral(" as f_amount,") + goodsColumns + QStringLiteral(",a.f_bz,a.f_zdrbm from ((")
-               + mv::periodTable(p, OpeningBillTableSuffix(kind)) + QStringLiteral(" a left join ")
-               + mv::periodTable(p, QStringLiteral("_bmda")) + QStringLiteral(" b on ")
+               + QStringLiteral(" as f_amount,") + goodsColumns + QStringLiteral(",a.f_bz,a.f_zdrbm from ((") + table
+               + QStringLiteral(" a left join ") + mv::periodTable(p, QStringLiteral("_bmda")) + QStringLiteral(" b on ")
                + mv::textEquals(QStringLiteral("b.f_bmbm"), QStringLiteral("a.f_bmbm")) + QStringLiteral(") left join ")
                + mv::periodTable(p, QStringLiteral("_gysda")) + QStringLiteral(" c on ")
                + mv::textEquals(QStringLiteral("c.f_gysbm"), QStringLiteral("a.f_gysbm")) + QStringLiteral(") left join ")
                + mv::periodTable(p, QStringLiteral("_czyda")) + QStringLiteral(" d on ")
-               + mv::textEquals(QStringLiteral("d.f_czybm"), QStringLiteral("a.f_zdrbm")) + QStringLiteral(" where ")
-               + mv::textEquals(QStringLiteral("a.f_djh")) + QStringLiteral(" order by a.f_dnxh"),
-           {billNo});
+               + mv::textEquals(QStringLiteral("d.f_czybm"), QStringLiteral("a.f_zdrbm")) + QStringLiteral(" where ") + number.where
+               + QStringLiteral(" order by a.f_dnxh"),
+           number.values);
     QList<TOpeningBillRow> rows;
     for (s.first(); !s.eof(); s.next()) {
         TOpeningBillRow r;

@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class TDataSet;
@@ -91,6 +92,18 @@ struct TOpeningLoadedBill {
     QByteArray stamp;
 };
 
+// The rows of one bill number in an opening table (a period table's full name), the number
+// compared as mv::textEquals compares it (case aside, trailing blanks ignored): where is the
+// condition on column f_djh (of alias, when given) with its values to bind. Written so that
+// the table's key (number, line) finds the rows, rather than every row of the table being
+// read to compare its number; a number that no short list of spellings covers is compared
+// row by row, as before.
+struct TOpeningNumberRows {
+    QString where;
+    QVariantList values;
+};
+TOpeningNumberRows OpeningNumberRows(mv::Connection &conn, const QString &table, const QString &number, const QString &alias = QString());
+
 // Where the column stands in the stored rows; a column not read is a failure (mv::DbError).
 qsizetype StoredColumnAt(const TStoredBill &stored, const QString &column);
 
@@ -103,16 +116,19 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 // The frame of every opening save (opening stock too) in the period table of the suffix, one
 // unit of work on the main connection, retried after a deadlock: the locks of the new number
 // and of the called-up one, whose rows are then read once (every row of its number, every
-// column: TStoredBill with everyRow) and must still be as it was loaded (else refused with
-// StaleRecordMessage()); then begin(conn) starts the attempt, takeBack(conn, stored) takes the
-// called-up bill back out and removes its rows (those the new lines would write again may
-// stay), the new number must be free (else refused with "单据号…已存在，请检查！"), and
-// write(conn) writes the lines. Failed with "数据写库错误" unless the database names the
-// reason. Only a save that is done changes anything.
+// column: TStoredBill with everyRow). begin(conn, stored) starts the attempt with those rows
+// (null for a new bill); it may read them and gather what to write, but writes nothing, for
+// the rows must then still be as they were loaded (the stamp, else refused with
+// StaleRecordMessage()). Then takeBack(conn, stored) takes the called-up bill back out and
+// removes its rows (those the new lines would write again may stay), the new number must be
+// free (else refused with "单据号…已存在，请检查！"), and write(conn) writes the lines.
+// Failed with "数据写库错误" unless the database names the reason. Only a save that is done
+// changes anything.
 using TOpeningStep = std::function<void(mv::Connection &)>;
+using TOpeningBegin = std::function<void(mv::Connection &, const TStoredBill *)>;
 using TOpeningTakeBack = std::function<void(mv::Connection &, const TStoredBill &)>;
 TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                              const TOpeningStep &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write);
+                              const TOpeningBegin &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write);
 // The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
 // when the called-up bill is no longer as it was loaded, else begin then takeBack with the
 // rows read; failed with "删单出现问题！" unless the database names the reason.

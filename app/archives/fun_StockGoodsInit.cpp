@@ -75,26 +75,43 @@ double OpeningNumber(const QString &text, const char *what, bool emptyIsZero)
 // ---------------------------------------------------------------------------------------
 // Totals
 
-TOpeningTotals::TOpeningTotals(mv::Connection &conn, const QString &period) : m_poster(std::make_unique<TStockPoster>(conn, period)) {}
+TOpeningTotals::TOpeningTotals(mv::Connection &conn, const QString &period)
+    : m_poster(std::make_unique<TStockPoster>(conn, period)), m_pair(QStringLiteral("qc"))
+{
+}
 
 TOpeningTotals::~TOpeningTotals() = default;
 
 void TOpeningTotals::Post(const QString &store, const QString &position, const QString &material, const QString &batch, double quantity,
                           double amount, const QString &inDate, const QString &productionDate, int shelfLife, bool batchMode)
 {
+    // One key for both tables: the batch key holds every part of the material's.
+    const TStockPoster::LineKey key = lineKey(store, position, material, batch, batchMode);
     if (batchMode) {
         const TBatchDates dates{inDate, productionDate, shelfLife};
-        m_poster->Post(ttPeriodBatch, {store, position, material, batch}, QStringLiteral("qc"), quantity, amount, &dates);
+        m_poster->Post(ttPeriodBatch, key, m_pair, quantity, amount, &dates);
     }
-    m_poster->Post(ttPeriod, {store, position, material}, QStringLiteral("qc"), quantity, amount);
+    m_poster->Post(ttPeriod, key, m_pair, quantity, amount);
 }
 
 void TOpeningTotals::Reverse(const QString &store, const QString &position, const QString &material, const QString &batch, double quantity,
                              double amount, bool batchMode)
 {
+    const TStockPoster::LineKey key = lineKey(store, position, material, batch, batchMode);
     if (batchMode)
-        m_poster->Reverse(ttPeriodBatch, {store, position, material, batch}, QStringLiteral("qc"), quantity, amount);
-    m_poster->Reverse(ttPeriod, {store, position, material}, QStringLiteral("qc"), quantity, amount);
+        m_poster->Reverse(ttPeriodBatch, key, m_pair, quantity, amount);
+    m_poster->Reverse(ttPeriod, key, m_pair, quantity, amount);
+}
+
+TStockPoster::LineKey TOpeningTotals::lineKey(const QString &store, const QString &position, const QString &material, const QString &batch,
+                                              bool batchMode)
+{
+    TTotalsLine line;
+    line.store = store;
+    line.position = position;
+    line.material = material;
+    line.batch = batch;
+    return m_poster->Key(line, batchMode ? ttPeriodBatch : ttPeriod);
 }
 
 void TOpeningTotals::ExpectLines(int lines)
@@ -145,21 +162,17 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
     // Each attempt's totals outlive its transaction, so their statements are released after a
     // rollback, not inside an aborted transaction.
     std::optional<TOpeningTotals> totals;
-    struct Posting {
-        double quantity;
-        double amount;
-        int shelfLife;
-    };
-    QList<Posting> postings;
     QList<QVariantList> rows; // the rows still to insert
     return RunOpeningSave(
         period, QStringLiteral("_clkccsh"), billNo, loaded,
-        [&](mv::Connection &conn) {
+        [&](mv::Connection &conn, const TStoredBill *stored) {
             totals.reset();
             totals.emplace(conn, period);
-            totals->ExpectLines(int(lines.size()));
-            postings.clear();
-            postings.reserve(lines.size());
+            totals->ExpectLines(int(std::max(lines.size(), stored ? stored->rows.size() : 0)));
+            // The stored lines go back out first, then the new ones in, as line by line; the
+            // totals are only gathered here and written once the rows are.
+            if (stored)
+                reverseStored(*totals, *stored, batchMode);
             rows.clear();
             rows.reserve(lines.size());
             int lineNo = 0;
@@ -170,13 +183,11 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
                 const int shelfLife = wholeNumber(line.shelfLife, "保质期");
                 rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch, quantity,
                              quantity, price, amount, line.inDate, line.productionDate, shelfLife, line.maker, QStringLiteral("0")});
-                postings.append({quantity, amount, shelfLife});
+                totals->Post(line.store, line.position, line.material, line.batch, quantity, amount, line.inDate, line.productionDate,
+                             shelfLife, batchMode);
             }
         },
         [&](mv::Connection &conn, const TStoredBill &stored) {
-            if (stored.rows.size() > lines.size())
-                totals->ExpectLines(int(stored.rows.size()));
-            reverseStored(*totals, stored, batchMode);
             // A stored row the new line writes again stays as it is; one line changed in a
             // long bill rewrites that row alone. The totals still take every old line back
             // and every new line in, so they come out as line by line.
@@ -185,11 +196,6 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
         [&](mv::Connection &conn) {
             // Many lines a statement.
             InsertBillRows(conn, table, lineColumns(), rows);
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                const TOpeningStockLine &line = lines[i];
-                totals->Post(line.store, line.position, line.material, line.batch, postings[i].quantity, postings[i].amount, line.inDate,
-                             line.productionDate, postings[i].shelfLife, batchMode);
-            }
             totals->Flush();
         });
 }
@@ -279,16 +285,17 @@ QByteArray OpenOpeningBillRows(TDataSet *set, const QString &p, const QString &b
 {
     set->close();
     const QByteArray stamp = OpeningStockStamp(p, billNo);
+    const QString table = mv::periodTable(p, QStringLiteral("_clkccsh"));
+    const TOpeningNumberRows number = OpeningNumberRows(MainConnection(), table, billNo, QStringLiteral("a"));
     set->open(QStringLiteral("select b.f_ckmc,c.f_clmc,d.f_czymc,a.f_djh,a.f_dnxh,a.f_cshrq,a.f_ckbm,a.f_cwbm,a.f_clbm,a.f_jldw,"
                              "a.f_pc,a.f_sl,a.f_dj,a.f_je,a.f_rkrq,a.f_scrq,a.f_bzq,a.f_zdrbm from ((")
-                  + mv::periodTable(p, QStringLiteral("_clkccsh")) + QStringLiteral(" a left join ")
-                  + mv::periodTable(p, QStringLiteral("_ckda")) + QStringLiteral(" b on ")
+                  + table + QStringLiteral(" a left join ") + mv::periodTable(p, QStringLiteral("_ckda")) + QStringLiteral(" b on ")
                   + mv::textEquals(QStringLiteral("b.f_ckbm"), QStringLiteral("a.f_ckbm")) + QStringLiteral(") left join ")
                   + mv::periodTable(p, QStringLiteral("_clda")) + QStringLiteral(" c on ")
                   + mv::textEquals(QStringLiteral("c.f_clbm"), QStringLiteral("a.f_clbm")) + QStringLiteral(") left join ")
                   + mv::periodTable(p, QStringLiteral("_czyda")) + QStringLiteral(" d on ")
-                  + mv::textEquals(QStringLiteral("d.f_czybm"), QStringLiteral("a.f_zdrbm")) + QStringLiteral(" where ")
-                  + mv::textEquals(QStringLiteral("a.f_djh")) + QStringLiteral(" order by a.f_dnxh"),
-              {billNo});
+                  + mv::textEquals(QStringLiteral("d.f_czybm"), QStringLiteral("a.f_zdrbm")) + QStringLiteral(" where ") + number.where
+                  + QStringLiteral(" order by a.f_dnxh"),
+              number.values);
     return stamp;
 }

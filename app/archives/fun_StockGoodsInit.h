@@ -14,6 +14,7 @@
 
 #include "fun_OpeningBills.h"
 #include "fun_ServiceResult.h"
+#include "fun_StockPosting.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -22,8 +23,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
-
-class TStockPoster;
 
 class TDataSet;
 
@@ -93,7 +92,10 @@ public:
     void Flush();
 
 private:
+    TStockPoster::LineKey lineKey(const QString &store, const QString &position, const QString &material, const QString &batch,
+                                  bool batchMode);
     std::unique_ptr<TStockPoster> m_poster;
+    const QString m_pair;
 };
 
 // Saves the lines as the bill billNo (line numbers 1, 2, ... in the order given; the

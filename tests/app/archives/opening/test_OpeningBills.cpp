@@ -406,6 +406,51 @@ TEST_P(OpeningBills, BillNumbersFollowTheRegistryAndTheTable)
     EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QString());
 }
 
+// A bill number finds the rows the database's comparison of codes finds (case aside,
+// trailing blanks ignored), no more and no fewer, whatever its spelling: the form the table's
+// key serves and the row-by-row comparison for the numbers that form does not cover.
+TEST_P(OpeningBills, ANumberFindsTheRowsOfEverySpellingOfIt)
+{
+    const QStringList stored{"00000001", "00000001    ", "0000000", "00000001x", "000000010", "ab1",  "AB1 ",
+                             "aB1",      "ab1x",         "Ab12",    "abcd",      "ABCD  ",    "Is1",  "iS1 ",
+                             "单01",     "单01 ",        "a b",     "A B  ",     "A-1",       "a-1 ", "000000000001"};
+    for (int i = 0; i < stored.size(); ++i)
+        main().run(QStringLiteral(
+                       "insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm) values(?,?,'20230101','0001','','001001')"),
+                   {stored[i], i});
+    // Typed numbers and the stored spellings each must find.
+    const struct {
+        const char *typed;
+        int found;
+    } cases[] = {{"00000001", 2},     {"00000001   ", 2}, {"0000000", 1}, {"000000010", 1}, {"AB1", 3},  {"ab1  ", 3},
+                 {"Ab12", 1},         {"ABCD", 2},        {"is1", 2},     {"单01", 2},      {"a B ", 2}, {"A-1", 2},
+                 {"000000000001", 1}, {"0000000001", 0},  {"ab", 0},      {"", 0}};
+    const QString table = QStringLiteral("tb202301_clkccsh");
+    const auto lineNumbers = [&](const QString &where, const QVariantList &values) {
+        QList<int> found;
+        QSqlQuery q = main().query(QStringLiteral("select f_dnxh from ") + table + QStringLiteral(" a where ") + where
+                                       + QStringLiteral(" order by f_dnxh"),
+                                   values);
+        while (q.next())
+            found.append(q.value(0).toInt());
+        return found;
+    };
+    for (const auto &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        const TOpeningNumberRows rows = OpeningNumberRows(main(), table, typed, QStringLiteral("a"));
+        const QList<int> found = lineNumbers(rows.where, rows.values);
+        EXPECT_EQ(found, lineNumbers(mv::textEquals(QStringLiteral("a.f_djh")), {typed})) << c.typed;
+        EXPECT_EQ(found.size(), c.found) << c.typed;
+    }
+    // A number of digits is looked up through the key, not compared row by row.
+    EXPECT_NE(OpeningNumberRows(main(), table, QStringLiteral("00000001")).where, mv::textEquals(QStringLiteral("f_djh")));
+    // A new bill under another spelling of a stored number is refused, and a called-up bill's
+    // stamp covers every spelling of its number.
+    EXPECT_EQ(save(QStringLiteral("Ab1 "), {line("0001", "", "001001", "", 1, 1)}, false), TServiceResult::Refused);
+    EXPECT_EQ(OpeningStockStamp(kPeriod, QStringLiteral("AB1")),
+              mv::rowsStamp(main(), QStringLiteral("select * from tb202301_clkccsh where f_djh in ('ab1','AB1 ','aB1')")));
+}
+
 // The numbers of the cells are read as QString reads them, to the bit; a text QString does
 // not read as a finite number fails the save.
 TEST(OpeningNumbers, TextsReadAsQStringReadsThem)
