@@ -1,7 +1,8 @@
 // Saving an opening stock bill of 5,000 and 10,000 lines (its rows, and the opening pairs of
 // the period totals by material and, in batch mode, by batch, in one transaction), saving a
 // second bill of the same materials (their totals rows already there: the update path),
-// changing a bill in every line and in one line (the old lines taken back out first) and, as
+// changing a bill in every line and in one line (the old lines taken back out first), saving
+// a bill and changing one line of it in a table that holds forty other bills already and, as
 // the floor these are held against, inserting the same rows through the SQLite C API or libpq
 // in one transaction. After every timed save the opening pairs are checked, to the last bit,
 // against taking the old lines back and posting the new ones line by line. One run covers
@@ -78,6 +79,55 @@ void clearOpening()
         DM->g_conn.run(QStringLiteral("delete from ") + mv::periodTable(kPeriod, QString::fromLatin1(suffix)));
 }
 
+// The bills a case saves and the totals; the other bills of a full table stay.
+void clearSavedBills()
+{
+    DM->g_conn.run(QStringLiteral("delete from ") + mv::periodTable(kPeriod, QStringLiteral("_clkccsh"))
+                   + QStringLiteral(" where f_djh in ('00000001','00000002')"));
+    for (const char *suffix : {"_clyhj", "_clypc"})
+        DM->g_conn.run(QStringLiteral("delete from ") + mv::periodTable(kPeriod, QString::fromLatin1(suffix)));
+}
+
+const QStringList &lineColumns()
+{
+    static const QStringList columns = QStringLiteral("f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,"
+                                                      "f_rkrq,f_scrq,f_bzq,f_zdrbm,f_scbz")
+                                           .split(QLatin1Char(','));
+    return columns;
+}
+
+// The rows of the bill as the floor writes them.
+benchfloor::Rows floorRows(const QString &number, const QList<TOpeningStockLine> &lines)
+{
+    benchfloor::Rows rows;
+    int n = 0;
+    for (const TOpeningStockLine &l : lines)
+        rows.add({number, ++n, l.openingDate, l.store, l.position, l.material, l.unit, l.batch, l.quantity.toDouble(),
+                  l.quantity.toDouble(), l.price.toDouble(), l.amount.toDouble(), l.inDate, l.productionDate, 180, l.maker,
+                  QStringLiteral("0")});
+    return rows;
+}
+
+// A table that holds many other bills already, as after a year of entering opening stock:
+// kOtherBills bills of the case's size (their rows only, no totals), so that whatever reads
+// every row of the table to find a bill's number shows.
+constexpr int kOtherBills = 40;
+
+bool fillOtherBills(benchmark::State &state, int n)
+{
+    const QList<TOpeningStockLine> lines = billLines(3, n);
+    for (int b = 0; b < kOtherBills; ++b) {
+        QString error;
+        if (benchfloor::insertRows(benchfloor::targetOf(DM->g_conn), mv::periodTable(kPeriod, QStringLiteral("_clkccsh")), lineColumns(),
+                                   floorRows(QStringLiteral("1%1").arg(b, 7, 10, QLatin1Char('0')), lines), &error)
+            < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 // The opening pairs of every totals row: quantity and amount by table and key.
 using Totals = std::map<QString, std::pair<double, double>>;
 
@@ -134,16 +184,16 @@ bool sameAsLineByLine(Totals expected, const QList<TOpeningStockLine> *old, cons
     return true;
 }
 
-void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
+void saveBill(benchmark::State &state, mv::DbKind kind, bool batch, bool amongOthers)
 {
     const int n = int(state.range(0));
     BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_opening"), FreePOSDM);
-    if (!db.ok())
+    if (!db.ok() || (amongOthers && !fillOtherBills(state, n)))
         return;
     const QList<TOpeningStockLine> lines = billLines(4, n);
     std::vector<double> ms;
     for (auto _ : state) {
-        clearOpening();
+        clearSavedBills();
         QElapsedTimer clock;
         clock.start();
         const TServiceResult r = SaveOpeningStock(kPeriod, QStringLiteral("00000001"), lines, batch);
@@ -158,7 +208,7 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
             return;
         }
     }
-    record(kind, batch ? "SaveBillBatch" : "SaveBillPlain", n, ms);
+    record(kind, amongOthers ? "SaveBillBatchAmongOtherBills" : batch ? "SaveBillBatch" : "SaveBillPlain", n, ms);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -168,11 +218,11 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch)
 // quantity and amount of one line in the middle.
 enum class Second { NewBill, ChangeEveryLine, ChangeOneLine };
 
-void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, Second second)
+void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, Second second, bool amongOthers)
 {
     const int n = int(state.range(0));
     BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_opening"), FreePOSDM);
-    if (!db.ok())
+    if (!db.ok() || (amongOthers && !fillOtherBills(state, n)))
         return;
     const QList<TOpeningStockLine> first = billLines(4, n);
     QList<TOpeningStockLine> lines = billLines(6, n);
@@ -184,7 +234,7 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, Sec
     const QString number = change ? QStringLiteral("00000001") : QStringLiteral("00000002");
     std::vector<double> ms;
     for (auto _ : state) {
-        clearOpening();
+        clearSavedBills();
         SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
         const TOpeningLoadedBill old{QStringLiteral("00000001"),
                                      change ? OpeningStockStamp(kPeriod, QStringLiteral("00000001")) : QByteArray()};
@@ -206,6 +256,7 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, Sec
     record(kind,
            second == Second::NewBill           ? "SaveBillOntoExistingTotalsBatch"
            : second == Second::ChangeEveryLine ? "ChangeBillBatch"
+           : amongOthers                       ? "ChangeOneLineBatchAmongOtherBills"
                                                : "ChangeOneLineBatch",
            n, ms);
     state.SetItemsProcessed(state.iterations() * n);
@@ -219,22 +270,13 @@ void insertRaw(benchmark::State &state, mv::DbKind kind)
     BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_opening"), FreePOSDM);
     if (!db.ok())
         return;
-    const QList<TOpeningStockLine> lines = billLines(4, count);
-    benchfloor::Rows rows;
-    int n = 0;
-    for (const TOpeningStockLine &l : lines)
-        rows.add({QStringLiteral("00000001"), ++n, l.openingDate, l.store, l.position, l.material, l.unit, l.batch, l.quantity.toDouble(),
-                  l.quantity.toDouble(), l.price.toDouble(), l.amount.toDouble(), l.inDate, l.productionDate, 180, l.maker,
-                  QStringLiteral("0")});
-    const QStringList columns = QStringLiteral("f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,f_rkrq,"
-                                               "f_scrq,f_bzq,f_zdrbm,f_scbz")
-                                    .split(QLatin1Char(','));
+    const benchfloor::Rows rows = floorRows(QStringLiteral("00000001"), billLines(4, count));
     std::vector<double> ms;
     for (auto _ : state) {
         clearOpening();
         QString error;
         const double s = benchfloor::insertRows(benchfloor::targetOf(DM->g_conn), mv::periodTable(kPeriod, QStringLiteral("_clkccsh")),
-                                                columns, rows, &error);
+                                                lineColumns(), rows, &error);
         if (s < 0) {
             state.SkipWithError(error.toStdString().c_str());
             return;
@@ -255,12 +297,16 @@ int main(int argc, char **argv)
         const std::string k = kindName;
         benchmark::internal::Benchmark *benches[] = {
             benchmark::RegisterBenchmark(("BM_InsertRaw" + k).c_str(), insertRaw, kind),
-            benchmark::RegisterBenchmark(("BM_SaveBillPlain" + k).c_str(), saveBill, kind, false),
-            benchmark::RegisterBenchmark(("BM_SaveBillBatch" + k).c_str(), saveBill, kind, true),
-            benchmark::RegisterBenchmark(("BM_SaveBillOntoExistingTotalsBatch" + k).c_str(), saveOverFirstBill, kind, true,
-                                         Second::NewBill),
-            benchmark::RegisterBenchmark(("BM_ChangeBillBatch" + k).c_str(), saveOverFirstBill, kind, true, Second::ChangeEveryLine),
-            benchmark::RegisterBenchmark(("BM_ChangeOneLineBatch" + k).c_str(), saveOverFirstBill, kind, true, Second::ChangeOneLine),
+            benchmark::RegisterBenchmark(("BM_SaveBillPlain" + k).c_str(), saveBill, kind, false, false),
+            benchmark::RegisterBenchmark(("BM_SaveBillBatch" + k).c_str(), saveBill, kind, true, false),
+            benchmark::RegisterBenchmark(("BM_SaveBillOntoExistingTotalsBatch" + k).c_str(), saveOverFirstBill, kind, true, Second::NewBill,
+                                         false),
+            benchmark::RegisterBenchmark(("BM_ChangeBillBatch" + k).c_str(), saveOverFirstBill, kind, true, Second::ChangeEveryLine, false),
+            benchmark::RegisterBenchmark(("BM_ChangeOneLineBatch" + k).c_str(), saveOverFirstBill, kind, true, Second::ChangeOneLine,
+                                         false),
+            benchmark::RegisterBenchmark(("BM_SaveBillBatchAmongOtherBills" + k).c_str(), saveBill, kind, true, true),
+            benchmark::RegisterBenchmark(("BM_ChangeOneLineBatchAmongOtherBills" + k).c_str(), saveOverFirstBill, kind, true,
+                                         Second::ChangeOneLine, true),
         };
         for (benchmark::internal::Benchmark *b : benches) {
             for (long n : sizes)
@@ -281,8 +327,8 @@ int main(int argc, char **argv)
                 const double floor = benchfloor::median(runs("InsertRaw"));
                 if (floor <= 0)
                     continue;
-                for (const char *name :
-                     {"SaveBillPlain", "SaveBillBatch", "SaveBillOntoExistingTotalsBatch", "ChangeBillBatch", "ChangeOneLineBatch"})
+                for (const char *name : {"SaveBillPlain", "SaveBillBatch", "SaveBillOntoExistingTotalsBatch", "ChangeBillBatch",
+                                         "ChangeOneLineBatch", "SaveBillBatchAmongOtherBills", "ChangeOneLineBatchAmongOtherBills"})
                     if (const std::vector<double> ms = runs(name); !ms.empty())
                         std::printf("%s %s %ld lines: %.0f ms (%.0f-%.0f) against the floor (its rows through the C API, multi-row, "
                                     "one transaction) %.0f ms, medians of %zu: ratio %.2f (goal at most 3); peak resident %.0f MB\n",
