@@ -64,8 +64,7 @@ QString amountColumn(TOpeningBillKind kind)
 
 // Takes the stored lines of the bill (in line order, as the frame read them) back out of the
 // payables or the list and deletes its rows; the list rows stay, also at zero.
-void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind, const QString &table, const TStoredBill &stored,
-              const QString &billNo)
+void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind, const QString &table, const TStoredBill &stored)
 {
     const auto at = [&](const QString &column) { return StoredColumnAt(stored, column); };
     const qsizetype department = at(QStringLiteral("f_bmbm")), supplier = at(QStringLiteral("f_gysbm")), amount = at(amountColumn(kind));
@@ -85,7 +84,7 @@ void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind,
             conn.execPrepared(update,
                               {stored.rows.real(r, int(amount)), stored.rows.real(r, int(tax)), stored.rows.text(r, int(document))});
     }
-    DeleteBillRows(conn, table, billNo, true);
+    DeleteStoredBillRows(conn, table, stored);
 }
 
 // Carries one line into the list of its kind: a new row (its remark begins with a blank),
@@ -222,8 +221,10 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
             // is stored now, and it must be what the window loaded. The attempt starts while
             // the stamp of a long bill is still being worked out beside it.
             std::optional<TStoredBill> stored;
-            if (loaded)
-                stored.emplace(conn, table, loaded->billNo, true);
+            if (loaded) {
+                const TOpeningNumberRows rows = OpeningNumberRows(conn, table, loaded->billNo);
+                stored.emplace(conn, table, rows.where, rows.values, true);
+            }
             begin(conn, loaded ? &*stored : nullptr);
             if (loaded) {
                 if (stored->stamp() != loaded->stamp)
@@ -254,7 +255,8 @@ TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, co
         MainConnection(),
         [&](mv::Connection &conn) {
             LockBill(conn, period, suffix, loaded.billNo);
-            const TStoredBill stored(conn, table, loaded.billNo, true);
+            const TOpeningNumberRows rows = OpeningNumberRows(conn, table, loaded.billNo);
+            const TStoredBill stored(conn, table, rows.where, rows.values, true);
             if (stored.stamp() != loaded.stamp)
                 return TServiceResult::refused(StaleRecordMessage());
             begin(conn);
@@ -285,7 +287,7 @@ TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, con
             for (const TOpeningBillLine &line : lines)
                 numbers.append({OpeningNumber(line.amount, "金额"), dues ? 0.0 : OpeningNumber(line.tax, "税金")});
         },
-        [&](mv::Connection &conn, const TStoredBill &stored) { takeBack(conn, *poster, kind, table, stored, loaded->billNo); },
+        [&](mv::Connection &conn, const TStoredBill &stored) { takeBack(conn, *poster, kind, table, stored); },
         [&](mv::Connection &conn) {
             QSqlQuery insert = conn.prepared(
                 dues ? QStringLiteral("insert into ") + table
@@ -323,7 +325,7 @@ TServiceResult DeleteOpeningBill(TOpeningBillKind kind, const QString &period, c
             poster.emplace(conn, period);
         },
         [&](mv::Connection &conn, const TStoredBill &stored) {
-            takeBack(conn, *poster, kind, mv::periodTable(period, OpeningBillTableSuffix(kind)), stored, loaded.billNo);
+            takeBack(conn, *poster, kind, mv::periodTable(period, OpeningBillTableSuffix(kind)), stored);
         });
 }
 

@@ -214,7 +214,7 @@ TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill
             if (stored.rows.isEmpty())
                 return;
             reverseStored(*totals, stored, batchMode);
-            DeleteBillRows(conn, table, loaded.billNo, true);
+            DeleteStoredBillRows(conn, table, stored);
             totals->Flush();
         });
 }

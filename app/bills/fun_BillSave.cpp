@@ -110,6 +110,11 @@ void DeleteBillRows(mv::Connection &conn, const QString &table, const QString &n
              {number});
 }
 
+void DeleteStoredBillRows(mv::Connection &conn, const QString &table, const TStoredBill &stored)
+{
+    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + stored.where, stored.whereValues);
+}
+
 namespace {
 
 bool integralType(int type)
@@ -179,7 +184,13 @@ bool storedAs(const mv::NativeValue &stored, const QVariant &value)
 
 } // namespace
 
-TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow) : everyRow(everyRow)
+TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow)
+    : TStoredBill(conn, table, everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows(), {number}, everyRow)
+{
+}
+
+TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow)
+    : everyRow(everyRow), where(where), whereValues(values)
 {
     // Every column of the table in its order, so that the rows read here also give the stamp.
     columns = conn.columnNames(table);
@@ -187,9 +198,8 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
     // Straight from the database library, each value kept as the library gave it.
     TNativeRead q(conn,
                   QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table + QStringLiteral(" where ")
-                      + (everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows())
-                      + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
-                  {number});
+                      + where + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
+                  values);
     rows = TNativeRows(int(columns.size()));
     while (q.next())
         rows.append(q);
@@ -238,14 +248,15 @@ const QByteArray &TStoredBill::rowPart(qsizetype row) const
 }
 
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
-                                          const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored,
+                                          const QList<QVariantList> &rows, const QString & /*storedNumber*/, const TStoredBill &stored,
                                           QList<qsizetype> *keptStored)
 {
     if (keptStored)
         keptStored->clear();
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     const qsizetype numberColumn = columns.indexOf(QStringLiteral("f_djh"));
-    const auto deleteStored = [&] { DeleteBillRows(conn, table, storedNumber, stored.everyRow); };
+    // Every row of the stored number, found as the stored bill found them.
+    const auto deleteStored = [&] { DeleteStoredBillRows(conn, table, stored); };
     if (lineColumn < 0 || numberColumn < 0) {
         deleteStored();
         return rows;

@@ -94,6 +94,10 @@ struct TStoredBill {
     // removed, never marked (the opening bills), keyed by number and line alone. The stamp is
     // then that of "select *" of those rows, and KeepUnchangedBillRows removes any of them.
     TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow = false);
+    // The same rows found by a condition of the caller's (where, binding values) that finds
+    // exactly those the number's comparison finds, in a form the table's key serves rather than
+    // one read row by row. Removing them again (DeleteStoredBillRows) goes by it as well.
+    TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow);
     ~TStoredBill();
     TStoredBill(const TStoredBill &) = delete;
     TStoredBill &operator=(const TStoredBill &) = delete;
@@ -105,6 +109,9 @@ struct TStoredBill {
     QStringList columns;
     TNativeRows rows;
     const bool everyRow;
+    // The condition the rows were read by, and its values.
+    const QString where;
+    const QVariantList whereValues;
 
 private:
     void stampRows();
@@ -172,6 +179,8 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
 // Deletes the live rows of the number, or with everyRow every row of it, marked deleted or not
 // (the tables whose rows are removed, never marked: the opening bills).
 void DeleteBillRows(mv::Connection &conn, const QString &table, const QString &number, bool everyRow = false);
+// Deletes the rows the stored bill was read from, found as they were found.
+void DeleteStoredBillRows(mv::Connection &conn, const QString &table, const TStoredBill &stored);
 
 // Saving a stored bill again: of the live rows stored under storedNumber (as read into stored;
 // every row of the number where stored.everyRow), those a row of rows would write again
