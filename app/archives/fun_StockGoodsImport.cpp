@@ -64,6 +64,7 @@ struct StoredRow {
     QString billNo;
     int lineNo = 0;
     TOpeningStoredLine line;
+    bool live = true; // posted to the totals (IsLiveOpeningRow)
 };
 
 QString rowKey(const QString &billNo, int lineNo, mv::DbKind kind)
@@ -162,7 +163,7 @@ private:
     void prepare()
     {
         m_totals.emplace(m_conn, m_period);
-        QSqlQuery q = m_conn.query(QStringLiteral("select f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from ") + m_table);
+        QSqlQuery q = m_conn.query(QStringLiteral("select f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je,f_scbz from ") + m_table);
         while (q.next()) {
             StoredRow row;
             row.billNo = q.value(0).toString();
@@ -174,6 +175,7 @@ private:
                         q.value(5).toString(),
                         q.value(6).toDouble(),
                         q.value(7).toDouble()};
+            row.live = IsLiveOpeningRow(q.value(8).toString());
             m_stored[rowKey(row.billNo, row.lineNo, m_kind)].append(row);
         }
         m_insert = m_conn.prepared(
@@ -196,8 +198,9 @@ private:
     void removeStored()
     {
         for (const StoredRow &old : m_stored.value(m_key)) {
-            m_totals->Reverse(old.line.store, old.line.position, old.line.material, old.line.batch, old.line.quantity, old.line.amount,
-                              m_batchMode);
+            if (old.live)
+                m_totals->Reverse(old.line.store, old.line.position, old.line.material, old.line.batch, old.line.quantity, old.line.amount,
+                                  m_batchMode);
             m_conn.execPrepared(m_remove, {old.billNo, old.lineNo});
         }
         m_stored.remove(m_key);
@@ -213,17 +216,21 @@ private:
         const double price = OpeningNumber(trimmed(cPrice), "单价");
         const double amount = OpeningNumber(trimmed(cAmount), "金额");
         const int shelfLife = int(OpeningNumber(trimmed(cShelf), "保质期", true));
+        const QString deleted = raw(cDeleted).isEmpty() ? QStringLiteral("0") : raw(cDeleted);
         m_conn.execPrepared(m_insert, {m_billNo, m_lineNo, raw(cOpening), trimmed(cStore), trimmed(cPosition), trimmed(cMaterial),
                                        raw(cUnit), trimmed(cBatch), quantity, standard, price, amount, raw(cInDate), raw(cProduction),
-                                       shelfLife, raw(cMaker), raw(cDeleted).isEmpty() ? QStringLiteral("0") : raw(cDeleted)});
+                                       shelfLife, raw(cMaker), deleted});
         StoredRow added;
         added.billNo = m_billNo;
         added.lineNo = m_lineNo;
         added.line = {m_billNo, trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount};
+        added.live = IsLiveOpeningRow(deleted);
         m_stored[m_key].append(added);
-        // A batch total takes the opening date as its in-store date.
-        m_totals->Post(trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount, trimmed(cOpening),
-                       trimmed(cProduction), shelfLife, m_batchMode);
+        // A row marked deleted is no opening stock: re-posting leaves it out, and so do the
+        // totals here. A batch total takes the opening date as its in-store date.
+        if (added.live)
+            m_totals->Post(trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount, trimmed(cOpening),
+                           trimmed(cProduction), shelfLife, m_batchMode);
     }
 
     mv::Connection &m_conn;

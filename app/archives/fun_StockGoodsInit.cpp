@@ -72,6 +72,11 @@ double OpeningNumber(const QString &text, const char *what, bool emptyIsZero)
     return v;
 }
 
+bool IsLiveOpeningRow(const QString &deleted)
+{
+    return deleted == QLatin1String("0");
+}
+
 // ---------------------------------------------------------------------------------------
 // Totals
 
@@ -141,16 +146,18 @@ const QStringList &lineColumns()
     return columns;
 }
 
-// Takes every stored line of the bill back out of the totals, in line order.
+// Takes every live stored line of the bill back out of the totals, in line order. A row marked
+// deleted (only an import writes one) was never posted.
 void reverseStored(TOpeningTotals &totals, const TStoredBill &stored, bool batchMode)
 {
     const auto at = [&](const char *column) { return StoredColumnAt(stored, QString::fromLatin1(column)); };
     const qsizetype store = at("f_ckbm"), position = at("f_cwbm"), material = at("f_clbm"), batch = at("f_pc"), quantity = at("f_sl"),
-                    amount = at("f_je");
+                    amount = at("f_je"), deleted = at("f_scbz");
     const TNativeRows &rows = stored.rows;
     for (qsizetype r = 0; r < rows.size(); ++r)
-        totals.Reverse(rows.text(r, int(store)), rows.text(r, int(position)), rows.text(r, int(material)), rows.text(r, int(batch)),
-                       rows.real(r, int(quantity)), rows.real(r, int(amount)), batchMode);
+        if (IsLiveOpeningRow(rows.text(r, int(deleted))))
+            totals.Reverse(rows.text(r, int(store)), rows.text(r, int(position)), rows.text(r, int(material)), rows.text(r, int(batch)),
+                           rows.real(r, int(quantity)), rows.real(r, int(amount)), batchMode);
 }
 
 } // namespace

@@ -63,6 +63,11 @@ struct TOpeningStoredLine {
     double amount = 0;
 };
 
+// Whether an opening row of that deleted flag (f_scbz) is opening stock: "0", as re-posting
+// counts it. The window writes every line so; a sheet row may carry another flag, and such a
+// row is stored but neither posted to the totals nor taken back out of them.
+bool IsLiveOpeningRow(const QString &deleted);
+
 // The text as a number for the statements; throws mv::DbError when it is none. An empty text
 // is 0 where emptyIsZero, else a failure as well.
 double OpeningNumber(const QString &text, const char *what, bool emptyIsZero = false);

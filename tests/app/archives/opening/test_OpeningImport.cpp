@@ -116,6 +116,40 @@ TEST_P(OpeningImport, EveryColumnComesFromTheSheetAndBatchTotalsTakeTheOpeningDa
     expectTotalsMatchLines(true, QStringLiteral("batch import"));
 }
 
+// A row the sheet marks deleted is stored as the sheet has it but is no opening stock: the
+// totals hold the live lines alone, as re-posting rebuilds them, through a cover of either
+// kind of row and a change or delete of the bill.
+TEST_P(OpeningImport, ARowMarkedDeletedIsStoredButNotPosted)
+{
+    const auto marked = [this](const QVariant &line, const QVariant &quantity, const QVariant &amount, const char *deleted) {
+        QVariantList r = row("5", line, "0001", "001001", quantity, amount);
+        r[16] = QString::fromLatin1(deleted);
+        return r;
+    };
+    for (bool batch : {false, true}) {
+        clearOpening();
+        setBatchMode(batch);
+        const QString mode = batch ? QStringLiteral("batch: ") : QStringLiteral("plain: ");
+        ASSERT_EQ(run({titles(), marked(1, 2, 20, "0"), marked(2, 3, 30, "1"), marked(3, 4, 40, "")}, imSkip, batch).status,
+                  TOpeningImportResult::Done);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_scbz='1'")), 1);
+        EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("6/60"));
+        expectTotalsMatchLines(batch, mode + QStringLiteral("import"));
+        // The deleted row covered by a live one, a live one by a deleted one.
+        ASSERT_EQ(run({titles(), marked(2, 5, 50, "0"), marked(3, 7, 70, "1")}, imCover, batch).status, TOpeningImportResult::Done);
+        EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("7/70"));
+        expectTotalsMatchLines(batch, mode + QStringLiteral("cover"));
+        // The window changes the bill (its lines all live) and deletes it.
+        const TOpeningLoadedBill loaded{QStringLiteral("5"), OpeningStockStamp(kPeriod, QStringLiteral("5"))};
+        ASSERT_TRUE(SaveOpeningStock(kPeriod, QStringLiteral("5"), {line("0001", "", "001001", "", 1, 10)}, batch, &loaded).ok());
+        expectTotalsMatchLines(batch, mode + QStringLiteral("change"));
+        ASSERT_EQ(run({titles(), marked(2, 3, 30, "1")}, imSkip, batch).status, TOpeningImportResult::Done);
+        ASSERT_TRUE(DeleteOpeningBill(kPeriod, {QStringLiteral("5"), OpeningStockStamp(kPeriod, QStringLiteral("5"))}, batch).ok());
+        EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("0/0"));
+        expectTotalsMatchLines(batch, mode + QStringLiteral("delete"));
+    }
+}
+
 TEST_P(OpeningImport, AGapInTheFirstColumnEndsTheRows)
 {
     QVariantList gap(17);
