@@ -1,8 +1,9 @@
 // Loading opening stock lines from a spreadsheet. Each sheet row becomes one row of the
 // period's "_clkccsh" table, every column from the sheet (bill number, line number, dates,
-// store room, position, material, operator), and is posted to the period totals as a saved
-// line is. A row whose bill number and line number are stored already is skipped, or in
-// cover mode replaces the stored one after that one was taken out of the totals.
+// store room, position, material, operator, deleted flag), and is posted to the period totals
+// as a saved line is; a row the sheet marks deleted (IsLiveOpeningRow) is stored but not
+// posted. A row whose bill number and line number are stored already is skipped, or in cover
+// mode replaces the stored one after that one was taken out of the totals.
 //
 // Every row is checked before anything is written: the required cells, store rooms and
 // materials that exist, numbers that read as numbers and texts that fit their columns; the
