@@ -106,7 +106,8 @@ private:
 // Saves the lines as the bill billNo (line numbers 1, 2, ... in the order given; the
 // bill number, line number and deleted flag of the lines are not read). When loaded is
 // given (a called-up bill being changed), its stored rows are first taken out of the totals
-// and deleted (a row the new line of its number would write again exactly stays), read once
+// (the live ones: IsLiveOpeningRow) and deleted (a row the new line of its number would write
+// again exactly stays), read once
 // under the bill's lock; they must still be the rows it was loaded with (the stamp), else
 // refused with StaleRecordMessage(). A bill number that is stored already
 // is refused; any failure fails with the message for the user (the database layer's words
@@ -114,7 +115,7 @@ private:
 // Only a save that is done changes anything.
 TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
                                 const TOpeningLoadedBill *loaded = nullptr);
-// Takes the called-up bill out of the totals and deletes its rows: refused with
+// Takes the called-up bill's live rows out of the totals and deletes every row: refused with
 // StaleRecordMessage() when they are no longer those it was loaded with, failed with the
 // message for the user ("删单出现问题！" unless the database names the reason); either way
 // nothing is changed.
