@@ -107,12 +107,11 @@ private:
 // bill number, line number and deleted flag of the lines are not read). When loaded is
 // given (a called-up bill being changed), its stored rows are first taken out of the totals
 // (the live ones: IsLiveOpeningRow) and deleted (a row the new line of its number would write
-// again exactly stays), read once
-// under the bill's lock; they must still be the rows it was loaded with (the stamp), else
-// refused with StaleRecordMessage(). A bill number that is stored already
-// is refused; any failure fails with the message for the user (the database layer's words
-// for a full disk, a file that cannot be written or the server gone, else "数据写库错误").
-// Only a save that is done changes anything.
+// again exactly stays), read once under the bill's lock; they must still be the rows it was
+// loaded with (the stamp), else refused with StaleRecordMessage(). A bill number that is
+// stored already is refused; any failure fails with the message for the user (the database
+// layer's words for a full disk, a file that cannot be written or the server gone, else
+// "数据写库错误"). Only a save that is done changes anything.
 TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
                                 const TOpeningLoadedBill *loaded = nullptr);
 // Takes the called-up bill's live rows out of the totals and deletes every row: refused with
