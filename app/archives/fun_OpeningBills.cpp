@@ -77,24 +77,24 @@ void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind,
         poster.Flush();
     } else {
         const qsizetype document = at(documentColumn(kind)), tax = at(QStringLiteral("f_jxsj"));
-        QSqlQuery update = conn.prepared(QStringLiteral("update ") + OpeningBillListTable(kind)
-                                         + QStringLiteral(" set f_gjje=f_gjje-?,f_jxsj=f_jxsj-? where ")
-                                         + mv::textEquals(QStringLiteral("f_djh")));
-        for (qsizetype r = 0; r < stored.rows.size(); ++r)
-            conn.execPrepared(update,
-                              {stored.rows.real(r, int(amount)), stored.rows.real(r, int(tax)), stored.rows.text(r, int(document))});
+        const QString list = OpeningBillListTable(kind);
+        const TOpeningNumberForm numbers(conn, list);
+        for (qsizetype r = 0; r < stored.rows.size(); ++r) {
+            const TOpeningNumberRows rows = numbers.rows(stored.rows.text(r, int(document)));
+            conn.run(QStringLiteral("update ") + list + QStringLiteral(" set f_gjje=f_gjje-?,f_jxsj=f_jxsj-? where ") + rows.where,
+                     QVariantList{stored.rows.real(r, int(amount)), stored.rows.real(r, int(tax))} + rows.values);
+        }
     }
     DeleteStoredBillRows(conn, table, stored);
 }
 
 // Carries one line into the list of its kind: a new row (its remark begins with a blank),
 // or the amounts added to the row of the number, whose other columns take the line's.
-void addToList(mv::Connection &conn, const QString &list, const TOpeningBillHead &head, const TOpeningBillLine &line, double amount,
-               double tax)
+void addToList(mv::Connection &conn, const QString &list, const TOpeningNumberForm &numbers, const TOpeningBillHead &head,
+               const TOpeningBillLine &line, double amount, double tax)
 {
-    const bool stored = conn.scalar(QStringLiteral("select count(*) from ") + list + QStringLiteral(" where ")
-                                        + mv::textEquals(QStringLiteral("f_djh")),
-                                    {line.document})
+    const TOpeningNumberRows rows = numbers.rows(line.document);
+    const bool stored = conn.scalar(QStringLiteral("select count(*) from ") + list + QStringLiteral(" where ") + rows.where, rows.values)
                             .toInt()
                         > 0;
     if (!stored)
@@ -108,9 +108,10 @@ void addToList(mv::Connection &conn, const QString &list, const TOpeningBillHead
         conn.run(QStringLiteral("update ") + list
                      + QStringLiteral(" set f_gjje=f_gjje+?,f_jxsj=f_jxsj+?,f_gysbm=?,f_djrq=?,f_zdrbm=?,f_bmbm=?,"
                                       "f_bz=case when f_bz=? then f_bz else ? end where ")
-                     + mv::textEquals(QStringLiteral("f_djh")),
-                 {amount, tax, line.supplier, line.documentDate, head.maker, head.department, QLatin1Char(' ') + line.remark, line.remark,
-                  line.document});
+                     + rows.where,
+                 QVariantList{amount, tax, line.supplier, line.documentDate, head.maker, head.department, QLatin1Char(' ') + line.remark,
+                              line.remark}
+                     + rows.values);
 }
 
 // The spellings of a number's compared key that a stored number can have besides trailing
@@ -148,18 +149,30 @@ QStringList numberSpellings(const QString &key, mv::DbKind kind)
 
 } // namespace
 
-TOpeningNumberRows OpeningNumberRows(mv::Connection &conn, const QString &table, const QString &number, const QString &alias)
+TOpeningNumberForm::TOpeningNumberForm(mv::Connection &conn, const QString &table) : m_kind(conn.kind())
+{
+    // The server's texts order by its locale, where blanks may not sort first: there each
+    // spelling is listed with every count of trailing blanks the column's width leaves room for.
+    if (m_kind != mv::DbKind::Jet) {
+        const QVariant width = conn.scalar(QStringLiteral("select atttypmod-4 from pg_attribute where attrelid=to_regclass(?) and "
+                                                          "attname='f_djh' and atttypmod>4"),
+                                           {table});
+        m_width = width.isValid() ? width.toInt() : -1;
+    }
+}
+
+TOpeningNumberRows TOpeningNumberForm::rows(const QString &number, const QString &alias) const
 {
     const QString column = alias.isEmpty() ? QStringLiteral("f_djh") : alias + QStringLiteral(".f_djh");
     // The comparison itself always stands: the key's part only narrows the rows it is made on.
     TOpeningNumberRows rows{mv::textEquals(column), {number}};
-    const QString key = mv::compareKey(number, conn.kind());
-    const QStringList spellings = numberSpellings(key, conn.kind());
+    const QString key = mv::compareKey(number, m_kind);
+    const QStringList spellings = numberSpellings(key, m_kind);
     if (spellings.isEmpty())
         return rows;
     QStringList any;
     QVariantList values;
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (m_kind == mv::DbKind::Jet) {
         // The file database orders texts by their bytes: a spelling followed by blanks lies
         // between the spelling and the spelling followed by "!", the character after the blank.
         for (const QString &s : spellings) {
@@ -167,13 +180,8 @@ TOpeningNumberRows OpeningNumberRows(mv::Connection &conn, const QString &table,
             values << s << s + QLatin1Char('!');
         }
     } else {
-        // The server orders texts by its locale, where blanks may not sort first: each
-        // spelling with every count of trailing blanks the column's width leaves room for.
-        const QVariant width = conn.scalar(QStringLiteral("select atttypmod-4 from pg_attribute where attrelid=to_regclass(?) and "
-                                                          "attname='f_djh' and atttypmod>4"),
-                                           {table});
-        const int room = width.isValid() ? width.toInt() - int(key.size()) : -1;
-        if (room < 0 || room > 40)
+        const int room = m_width - int(key.size());
+        if (m_width < 0 || room < 0 || room > 40)
             return rows;
         for (const QString &s : spellings)
             for (int blanks = 0; blanks <= room; ++blanks) {
@@ -185,6 +193,11 @@ TOpeningNumberRows OpeningNumberRows(mv::Connection &conn, const QString &table,
     rows.where = QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QStringLiteral(") and ") + rows.where;
     rows.values = values + rows.values;
     return rows;
+}
+
+TOpeningNumberRows OpeningNumberRows(mv::Connection &conn, const QString &table, const QString &number, const QString &alias)
+{
+    return TOpeningNumberForm(conn, table).rows(number, alias);
 }
 
 qsizetype StoredColumnAt(const TStoredBill &stored, const QString &column)
@@ -277,12 +290,15 @@ TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, con
     // Each attempt's poster outlives its transaction, so its statements are released after a
     // rollback, not inside an aborted transaction.
     std::optional<TStockPoster> poster;
+    std::optional<TOpeningNumberForm> listNumbers;
     QList<QPair<double, double>> numbers;
     return RunOpeningSave(
         period, OpeningBillTableSuffix(kind), head.billNo, loaded,
         [&](mv::Connection &conn, const TStoredBill *) {
             poster.reset();
             poster.emplace(conn, period);
+            if (!dues)
+                listNumbers.emplace(conn, OpeningBillListTable(kind));
             numbers.clear();
             for (const TOpeningBillLine &line : lines)
                 numbers.append({OpeningNumber(line.amount, "金额"), dues ? 0.0 : OpeningNumber(line.tax, "税金")});
@@ -309,7 +325,7 @@ TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, con
                     poster->PostColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, QString(), head.department, lines[i].supplier),
                                         {{QStringLiteral("f_qcswje"), numbers[i].first}});
                 else
-                    addToList(conn, OpeningBillListTable(kind), head, lines[i], numbers[i].first, numbers[i].second);
+                    addToList(conn, OpeningBillListTable(kind), *listNumbers, head, lines[i], numbers[i].first, numbers[i].second);
             }
             poster->Flush();
         });

@@ -103,6 +103,18 @@ struct TOpeningNumberRows {
     QVariantList values;
 };
 TOpeningNumberRows OpeningNumberRows(mv::Connection &conn, const QString &table, const QString &number, const QString &alias = QString());
+// The same for many numbers of one table (its number column f_djh), what the column allows
+// read once: the opening tables, and the lists of goods in transit and provisionally valued
+// goods, whose key is the number as well.
+class TOpeningNumberForm {
+public:
+    TOpeningNumberForm(mv::Connection &conn, const QString &table);
+    TOpeningNumberRows rows(const QString &number, const QString &alias = QString()) const;
+
+private:
+    mv::DbKind m_kind;
+    int m_width = -1; // the server column's width; -1 where it has none
+};
 
 // Where the column stands in the stored rows; a column not read is a failure (mv::DbError).
 qsizetype StoredColumnAt(const TStoredBill &stored, const QString &column);

@@ -166,6 +166,20 @@ TEST_P(OpeningBalanceBills, ListRowsAreAddedToOrStartedWithABlankBeforeTheRemark
               QStringLiteral("-50|0|0|0|0"));
 }
 
+// A list row another program wrote under another spelling of a document number is that
+// document's row: a line adds to it, its bill's delete takes it back out.
+TEST_P(OpeningBalanceBills, AListRowUnderAnotherSpellingIsTheDocumentsRow)
+{
+    main().run(QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) "
+                              "values('ab01 ','001','20221201','X','002',10,1,'发票')"));
+    ASSERT_EQ(save(TOpeningBillKind::InTransit, head("7", "001"), {goods(1, "AB01", "002", "100", "17", "补")}), TServiceResult::Done);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx")), 1);
+    EXPECT_EQ(text(QStringLiteral("select f_gjje from tbztmx")).toDouble(), 110.0);
+    ASSERT_TRUE(remove(TOpeningBillKind::InTransit, QStringLiteral("7")).ok());
+    EXPECT_EQ(text(QStringLiteral("select f_gjje||'|'||f_jxsj from tbztmx")).replace(QStringLiteral(".0"), QString()),
+              QStringLiteral("10|1"));
+}
+
 TEST_P(OpeningBalanceBills, TheProposedNumberGoesOnPastNinetyNine)
 {
     const QString table = QStringLiteral("tb202301_zgclcsh");
