@@ -230,12 +230,13 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
             if (loaded)
                 locked << loaded->billNo;
             LockBills(conn, period, suffix, locked);
+            const TOpeningNumberForm numbers(conn, table);
             // The called-up bill is read once, only under its lock: what is taken back is what
             // is stored now, and it must be what the window loaded. The attempt starts while
             // the stamp of a long bill is still being worked out beside it.
             std::optional<TStoredBill> stored;
             if (loaded) {
-                const TOpeningNumberRows rows = OpeningNumberRows(conn, table, loaded->billNo);
+                const TOpeningNumberRows rows = numbers.rows(loaded->billNo);
                 stored.emplace(conn, table, rows.where, rows.values, true);
             }
             begin(conn, loaded ? &*stored : nullptr);
@@ -248,7 +249,7 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
             // that number but those it kept for the new lines, so the number is free for them.
             const bool ownNumber = loaded && loaded->billNo == billNo;
             if (!ownNumber) {
-                const TOpeningNumberRows rows = OpeningNumberRows(conn, table, billNo);
+                const TOpeningNumberRows rows = numbers.rows(billNo);
                 if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + rows.where, rows.values)
                         .toInt()
                     > 0)
