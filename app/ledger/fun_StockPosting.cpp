@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "BulkStatement.h"
+#include "CopyRows.h"
 #include "NativeRead.h"
 
 #include <QHash>
@@ -858,6 +859,33 @@ void TStockPoster::loadStoredRows(Table &t)
     }
 }
 
+namespace {
+
+// Rows into a table of the server as one stream (COPY) under a savepoint: true when every row
+// went in; false where the table refused a key (another desktop has created a row of it since
+// it was read), with none of the rows written and the transaction as it was before. Any other
+// failure, a lost connection among them, goes on to the caller as it came.
+bool copyUnlessTaken(mv::Connection &conn, const QString &table, const QStringList &columns, const std::function<void(TCopyRows &)> &rows)
+{
+    const QString savepoint = conn.nextSavepoint("mv_create");
+    conn.run(QStringLiteral("SAVEPOINT ") + savepoint);
+    try {
+        TCopyRows copy(conn, table, columns);
+        rows(copy);
+        copy.finish();
+    } catch (const mv::DbError &e) {
+        if (e.failure() != mv::DbFailure::Constraint)
+            throw;
+        conn.run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+        conn.run(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        return false;
+    }
+    conn.run(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    return true;
+}
+
+} // namespace
+
 // Wide rounds: each key without a row gets it with all its postings added, many keys a
 // statement. Where the transaction writes alone a row is inserted or added to; on the server
 // a row another desktop has created meanwhile is left to the postings' chains: the indexes
@@ -890,6 +918,39 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
     QStringList columnNames;
     for (int c : columns)
         columnNames.append(t.columns[c]);
+    // On the server rows that would take more than one statement go as one stream, in the
+    // order the statements below write them (a stream and its savepoint cost as many round
+    // trips as two statements); where another desktop has created one of the keys since they
+    // were read, the statements below write the others and leave that one to the chains.
+    if (!alone && rows.size() > size_t(kRowsPerStatement) && TCopyRows::available(m_conn)) {
+        QStringList copied = ti.keys + columnNames;
+        if (ti.dates)
+            copied << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
+        const bool copiedAll = copyUnlessTaken(m_conn, t.name, copied, [&](TCopyRows &copy) {
+            for (bool withDates : {false, true})
+                for (const Row *r : rows) {
+                    if ((r->dates != nullptr) != withDates)
+                        continue;
+                    for (qsizetype i = 0; i < ti.keys.size(); ++i)
+                        copy.add(m_names->text(ti.kinds[size_t(i)], r->key.part[size_t(i)]));
+                    for (int c : columns) {
+                        double v = 0;
+                        for (const auto &p : *r->values)
+                            if (p.first == c)
+                                v = p.second;
+                        copy.add(v);
+                    }
+                    if (ti.dates) {
+                        copy.add(r->dates ? r->dates->inDate : QString());
+                        copy.add(r->dates ? r->dates->productionDate : QString());
+                        copy.add(r->dates ? r->dates->shelfLife : 0);
+                    }
+                    copy.endRow();
+                }
+        });
+        if (copiedAll)
+            return missed;
+    }
     for (bool withDates : {false, true}) {
         QList<const Row *> group;
         for (const Row *r : rows)
