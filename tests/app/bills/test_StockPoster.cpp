@@ -242,6 +242,82 @@ TEST_P(StockPoster, StreamedNewRowsStoreTheBytesTheRowStatementsStore)
     EXPECT_EQ(streamed, rowsOf(QStringLiteral("mv_reference")));
 }
 
+// On the server stored rows are written with their figures as the postings leave them, by one
+// statement, while they still hold the figures the save read; a row another desktop changed
+// meanwhile takes the postings on what it left, in the database.
+TEST_P(StockPoster, StoredRowsStillAsReadAreWrittenAtOnceAndARowChangedMeanwhileTakesThePostingsOnIt)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "two desktops at once: the server database";
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clypc"));
+    // Which statement wrote each row: the one for all rows, or a chain of postings.
+    main().run(QStringLiteral("create table mv_written (k varchar(60), way varchar(10))"));
+    main().run(QStringLiteral("create function mv_log() returns trigger language plpgsql as $$ begin insert into mv_written "
+                              "values (new.f_cwbm || '|' || new.f_clbm, case when current_query() like '%unnest%' then 'at once' "
+                              "when current_query() like '%(values%' then 'chain' else 'other' end); return new; end $$"));
+    main().run(QStringLiteral("create trigger mv_log after update on ") + table + QStringLiteral(" for each row execute function mv_log()"));
+    // Spellings an array's text must carry as they are.
+    const QStringList positions = {QStringLiteral("a\"b"), QStringLiteral("c\\d"), QStringLiteral("e,f"), QStringLiteral("{g}"),
+                                   QStringLiteral("NULL"), QStringLiteral("货位 "), QStringLiteral("x")};
+    const QString changed = QStringLiteral("x|M6");
+    struct Row {
+        QStringList key;
+        double quantity, amount;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < int(positions.size()); ++i) {
+        Row r{{QStringLiteral("01"), positions[i], QStringLiteral("M%1").arg(i), i % 2 ? QStringLiteral("批 ") : QString()}, 0.1 * i,
+              1.0 / (i + 3)};
+        main().run(QStringLiteral("insert into ") + table + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje) values(?,?,?,?,?,?)"),
+                   {r.key[0], r.key[1], r.key[2], r.key[3], r.quantity, r.amount});
+        rows.push_back(r);
+    }
+    const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    QString waitingStatement;
+    apptest::HoldingDesktop other(
+        databaseName(), pid,
+        [&](mv::Connection &c) { c.run(QStringLiteral("lock table ") + table + QStringLiteral(" in share row exclusive mode")); },
+        [&](mv::Connection &c) {
+            waitingStatement = c.scalar(QStringLiteral("select query from pg_stat_activity where pid=?"), {pid}).toString();
+            c.run(QStringLiteral("update ") + table + QStringLiteral(" set f_rksl=7.25 where f_cwbm='x'"));
+        });
+    const TBatchDates dates{QStringLiteral("20230105"), QStringLiteral("生产 1 "), 30};
+    QMap<QString, QString> expected;
+    {
+        mv::Transaction tx(main());
+        TStockPoster poster(main(), kPeriod);
+        for (Row &r : rows) {
+            const double q1 = 0.2, a1 = 0.7, q2 = 1e-310, a2 = 1.0 / 3;
+            poster.Post(ttPeriodBatch, r.key, QStringLiteral("rk"), q1, a1, &dates);
+            poster.Post(ttPeriodBatch, r.key, QStringLiteral("rk"), q2, a2);
+            const QString k = r.key[1] + QLatin1Char('|') + r.key[2];
+            const double stored = k == changed ? 7.25 : r.quantity;
+            expected.insert(k, QString::number(stored + q1 + q2, 'g', 17) + QLatin1Char('/') + QString::number(r.amount + a1 + a2, 'g', 17)
+                                   + QStringLiteral("/20230105/生产 1 /30"));
+        }
+        poster.Flush();
+        tx.commit();
+    }
+    ASSERT_TRUE(other.finish().isEmpty());
+    EXPECT_TRUE(waitingStatement.startsWith(QStringLiteral("update "))) << waitingStatement.toStdString();
+    QMap<QString, QString> stored;
+    QSqlQuery q = main().query(QStringLiteral("select f_cwbm || '|' || f_clbm, f_rksl, f_rkje, f_rkrq, f_scrq, f_bzq from ") + table);
+    while (q.next())
+        stored.insert(q.value(0).toString(), QString::number(q.value(1).toDouble(), 'g', 17) + QLatin1Char('/')
+                                                 + QString::number(q.value(2).toDouble(), 'g', 17) + QLatin1Char('/') + q.value(3).toString()
+                                                 + QLatin1Char('/') + q.value(4).toString() + QLatin1Char('/') + q.value(5).toString());
+    EXPECT_EQ(stored, expected);
+    // The changed row was written by the other desktop, then by the chain.
+    QMap<QString, QString> ways;
+    for (const QString &k : expected.keys())
+        ways.insert(k, k == changed ? QStringLiteral("chain,other") : QStringLiteral("at once"));
+    QMap<QString, QString> written;
+    q = main().query(QStringLiteral("select k, string_agg(way, ',' order by way) from mv_written group by k"));
+    while (q.next())
+        written.insert(q.value(0).toString(), q.value(1).toString());
+    EXPECT_EQ(written, ways);
+}
+
 // What happens on the server while the save's stream of new rows waits for another desktop
 // that holds the table: that desktop creates and commits one of the keys, or the save's
 // session ends.
