@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "BulkStatement.h"
+#include "CopyRows.h"
 #include "NativeRead.h"
 
 #include <QHash>
@@ -858,6 +859,33 @@ void TStockPoster::loadStoredRows(Table &t)
     }
 }
 
+namespace {
+
+// Rows into a table of the server as one stream (COPY) under a savepoint: true when every row
+// went in; false where the table refused a key (another desktop has created a row of it since
+// it was read), with none of the rows written and the transaction as it was before. Any other
+// failure, a lost connection among them, goes on to the caller as it came.
+bool copyUnlessTaken(mv::Connection &conn, const QString &table, const QStringList &columns, const std::function<void(TCopyRows &)> &rows)
+{
+    const QString savepoint = conn.nextSavepoint("mv_create");
+    conn.run(QStringLiteral("SAVEPOINT ") + savepoint);
+    try {
+        TCopyRows copy(conn, table, columns);
+        rows(copy);
+        copy.finish();
+    } catch (const mv::DbError &e) {
+        if (e.failure() != mv::DbFailure::Constraint)
+            throw;
+        conn.run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+        conn.run(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        return false;
+    }
+    conn.run(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    return true;
+}
+
+} // namespace
+
 // Wide rounds: each key without a row gets it with all its postings added, many keys a
 // statement. Where the transaction writes alone a row is inserted or added to; on the server
 // a row another desktop has created meanwhile is left to the postings' chains: the indexes
@@ -890,6 +918,39 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
     QStringList columnNames;
     for (int c : columns)
         columnNames.append(t.columns[c]);
+    // On the server rows that would take more than one statement go as one stream, in the
+    // order the statements below write them (a stream and its savepoint cost as many round
+    // trips as two statements); where another desktop has created one of the keys since they
+    // were read, the statements below write the others and leave that one to the chains.
+    if (!alone && rows.size() > size_t(kRowsPerStatement) && TCopyRows::available(m_conn)) {
+        QStringList copied = ti.keys + columnNames;
+        if (ti.dates)
+            copied << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
+        const bool copiedAll = copyUnlessTaken(m_conn, t.name, copied, [&](TCopyRows &copy) {
+            for (bool withDates : {false, true})
+                for (const Row *r : rows) {
+                    if ((r->dates != nullptr) != withDates)
+                        continue;
+                    for (qsizetype i = 0; i < ti.keys.size(); ++i)
+                        copy.add(m_names->text(ti.kinds[size_t(i)], r->key.part[size_t(i)]));
+                    for (int c : columns) {
+                        double v = 0;
+                        for (const auto &p : *r->values)
+                            if (p.first == c)
+                                v = p.second;
+                        copy.add(v);
+                    }
+                    if (ti.dates) {
+                        copy.add(r->dates ? r->dates->inDate : QString());
+                        copy.add(r->dates ? r->dates->productionDate : QString());
+                        copy.add(r->dates ? r->dates->shelfLife : 0);
+                    }
+                    copy.endRow();
+                }
+        });
+        if (copiedAll)
+            return missed;
+    }
     for (bool withDates : {false, true}) {
         QList<const Row *> group;
         for (const Row *r : rows)
@@ -1067,6 +1128,10 @@ QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool 
     }
     for (const QByteArray &shape : shapeOrder) {
         const QList<const Settled *> &group = byShape[shape];
+        if (checked) {
+            missed.unite(writeSettledChecked(t, group));
+            continue;
+        }
         const Settled &first = *group.first();
         QString named = QStringLiteral("settled:");
         for (const auto &f : first.figures)
@@ -1142,6 +1207,93 @@ QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool 
                     missed.insert(group[i]->row);
         }
     }
+    return missed;
+}
+
+// On the server one statement writes every row of the shape, each value column as an array
+// (unnest) joined to the table by the row's key: a row is written only while it still holds,
+// to the bit, the figures it was read with; the keys written come back. The server would
+// join many rows by hashing the whole table, once for every statement and in no order of
+// keys; looked up one by one in the key's index, the rows are found in the order of the
+// arrays, the one order of keys every desktop writes in, and as fast in a table of any size.
+QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled *> &rows)
+{
+    QSet<int> missed;
+    const TableInfo &ti = info(t.id);
+    const Settled &first = *rows.first();
+    QString name = QStringLiteral("checked:");
+    for (const auto &f : first.figures)
+        name += t.columns[f.first] + QLatin1Char(',');
+    if (first.dated)
+        name += QStringLiteral("+d");
+    auto st = t.statements.find(name);
+    if (st == t.statements.end()) {
+        QStringList arrays, columns, sets, where;
+        auto array = [&](const char *type, const QString &column) {
+            arrays << QStringLiteral("?::") + QLatin1String(type) + QStringLiteral("[]");
+            columns << column;
+        };
+        for (qsizetype i = 0; i < ti.keys.size(); ++i) {
+            array("text", QStringLiteral("k%1").arg(i));
+            where << t.name + QLatin1Char('.') + ti.keys[i] + QStringLiteral("=v.k%1").arg(i);
+        }
+        for (size_t i = 0; i < first.figures.size(); ++i) {
+            array("float8", QStringLiteral("f%1").arg(i));
+            sets << t.columns[first.figures[i].first] + QStringLiteral("=v.f%1").arg(i);
+        }
+        if (first.dated) {
+            array("text", QStringLiteral("d0"));
+            array("text", QStringLiteral("d1"));
+            array("integer", QStringLiteral("d2"));
+            sets << QStringLiteral("f_rkrq=v.d0") << QStringLiteral("f_scrq=v.d1") << QStringLiteral("f_bzq=v.d2");
+        }
+        for (size_t i = 0; i < first.figures.size(); ++i) {
+            array("float8", QStringLiteral("b%1").arg(i));
+            where << QStringLiteral("float8send(") + t.name + QLatin1Char('.') + t.columns[first.figures[i].first]
+                         + QStringLiteral(")=float8send(v.b%1)").arg(i);
+        }
+        QStringList keys;
+        for (const QString &k : ti.keys)
+            keys << t.name + QLatin1Char('.') + k;
+        const QString sql = QStringLiteral("update ") + t.name + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
+                            + QStringLiteral(" from unnest(") + arrays.join(QLatin1Char(',')) + QStringLiteral(") as v(")
+                            + columns.join(QLatin1Char(',')) + QStringLiteral(") where ") + where.join(QStringLiteral(" and "))
+                            + QStringLiteral(" returning ") + keys.join(QLatin1Char(','));
+        st = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, sql)).first;
+    }
+    const size_t figures = first.figures.size();
+    std::vector<TServerArray> values(size_t(ti.keys.size()) + figures * 2 + (first.dated ? 3 : 0));
+    for (const Settled *r : rows) {
+        size_t a = 0;
+        const KeyIds &spelled = t.stored[size_t(r->row)].spelled;
+        for (qsizetype i = 0; i < ti.keys.size(); ++i)
+            values[a++].add(m_names->text(ti.kinds[size_t(i)], spelled.part[size_t(i)]));
+        for (const auto &f : r->figures)
+            values[a++].add(f.second);
+        if (r->dated) {
+            values[a++].add(r->dated->inDate);
+            values[a++].add(r->dated->productionDate);
+            values[a++].add(r->dated->shelfLife);
+        }
+        for (double b : r->before)
+            values[a++].add(b);
+    }
+    TBulkStatement &statement = *st->second;
+    for (const TServerArray &v : values)
+        statement.add(v);
+    // For this statement only: the transaction's later statements are planned as the server
+    // would plan them.
+    const bool several = rows.size() > 1;
+    if (several)
+        m_conn.run(QStringLiteral("select set_config('enable_hashjoin','off',true),set_config('enable_mergejoin','off',true)"));
+    const KeyIndex written = m_names->keysOf(statement.execRows({}), ti);
+    if (several) {
+        m_conn.run(QStringLiteral("set local enable_hashjoin to default"));
+        m_conn.run(QStringLiteral("set local enable_mergejoin to default"));
+    }
+    for (const Settled *r : rows)
+        if (written.find(t.stored[size_t(r->row)].spelled) < 0)
+            missed.insert(r->row);
     return missed;
 }
 

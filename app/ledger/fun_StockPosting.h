@@ -140,6 +140,8 @@ private:
     // Writes stored rows with their figures as the postings leave them, many rows a statement.
     struct Settled;
     QSet<int> writeSettled(Table &t, std::vector<Settled> &rows, bool checked);
+    // The checked writes of rows of one shape on the server, one statement for them all.
+    QSet<int> writeSettledChecked(Table &t, const QList<const Settled *> &rows);
     mv::Connection &m_conn;
     std::unique_ptr<Names> m_names;
     QString m_period;

@@ -347,6 +347,55 @@ void TBulkStatement::add(const QVariant &value)
     }
 }
 
+void TBulkStatement::add(const TServerArray &value)
+{
+    if (m_pg) {
+        addText(value.text());
+        return;
+    }
+    add(QString::fromUtf8(value.text()));
+}
+
+void TServerArray::separate()
+{
+    if (!m_elements.isEmpty())
+        m_elements.append(',');
+}
+
+// Quoted, so that blanks, commas, braces and the word NULL stay what they are; a quote and a
+// backslash escaped.
+void TServerArray::add(const QString &value)
+{
+    separate();
+    m_elements.append('"');
+    const QByteArray utf8 = value.toUtf8();
+    for (const char c : utf8) {
+        if (c == 0)
+            break;
+        if (c == '"' || c == '\\')
+            m_elements.append('\\');
+        m_elements.append(c);
+    }
+    m_elements.append('"');
+}
+
+void TServerArray::add(double value)
+{
+    separate();
+    mvnative::appendServerDouble(m_elements, value);
+}
+
+void TServerArray::add(int value)
+{
+    separate();
+    mvnative::appendServerInt(m_elements, value);
+}
+
+QByteArray TServerArray::text() const
+{
+    return '{' + m_elements + '}';
+}
+
 void TBulkStatement::execServer(QList<QStringList> *rows)
 {
     std::vector<QByteArray> texts;

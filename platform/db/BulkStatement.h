@@ -30,6 +30,23 @@ class Connection;
 class StatementCache;
 } // namespace mv
 
+// One array parameter of a server statement (for "?::text[]", "?::float8[]", "?::integer[]"),
+// so that one statement takes the values of many rows: each element is the text a statement
+// sends for that value as a parameter of its own, so the server reads the same values (a text
+// up to a first NUL, a double to the last bit, a negative zero as 0).
+class TServerArray {
+public:
+    void add(const QString &value);
+    void add(double value);
+    void add(int value);
+    // "{...}", the array's text.
+    QByteArray text() const;
+
+private:
+    void separate();
+    QByteArray m_elements;
+};
+
 class TBulkStatement {
 public:
     // Prepares the statement (positional "?" placeholders); throws mv::DbError.
@@ -43,6 +60,7 @@ public:
     void add(double value);
     void add(int value);
     void add(const QVariant &value);
+    void add(const TServerArray &value);
     // Runs the statement with the values added since the last run; throws mv::DbError.
     void exec();
     // Adds the values and runs.

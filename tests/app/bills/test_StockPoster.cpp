@@ -3,15 +3,22 @@
 // stored figure that is not a plain number (a text on the file database) takes its postings
 // in the database; the rows of
 // many store rooms are read and the rows created go in one order of keys for every desktop,
-// the order of the key's parts joined.
+// the order of the key's parts joined. On the server many new rows go as one stream: they
+// store the bytes the row statements store, and where another desktop creates one of their
+// keys meanwhile the save still leaves every figure as line-by-line posting does.
 #include "BillTestSupport.h"
+#include "DesktopSupport.h"
 
+#include "BulkStatement.h"
 #include "Database.h"
 #include "fun_StockPosting.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <optional>
 
 using billtest::BillDbTest;
 using billtest::kPeriod;
@@ -158,6 +165,232 @@ TEST_P(StockPoster, RowsOfManyStoreRoomsAreCreatedInTheOrderOfTheirJoinedKeys)
     EXPECT_EQ(rows().value(QStringLiteral("02|A|M1")), QStringLiteral("2/2"));
 }
 
+// Enough new keys in one table that they go as one stream rather than as one statement.
+constexpr int kStreamedKeys = 130;
+
+TEST_P(StockPoster, StreamedNewRowsStoreTheBytesTheRowStatementsStore)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "the stream is the server's";
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clypc"));
+    main().run(QStringLiteral("create table mv_reference (like ") + table + QStringLiteral(" including all)"));
+    // Doubles whose text must give back every bit, texts with trailing blanks (past the
+    // column's length too), Chinese, and the stream's own characters.
+    const double figures[] = {0.1, 0.2, 1.0 / 3, 1e-310, -0.0, 5e-324, DBL_MAX, -123456.789, 2.5, 1e22};
+    const QString positions[] = {QStringLiteral("A  "), QStringLiteral("P") + QString(14, QLatin1Char(' ')), QStringLiteral("货位\t\\1"),
+                                 QStringLiteral("B")};
+    struct Expected {
+        QStringList key;
+        double quantity, amount;
+        std::optional<TBatchDates> dates;
+    };
+    std::vector<Expected> expected;
+    {
+        mv::Transaction tx(main());
+        TStockPoster poster(main(), kPeriod);
+        for (int i = 0; i < kStreamedKeys; ++i) {
+            Expected e;
+            e.key = {i % 3 == 0 ? QStringLiteral("01") : QStringLiteral("仓库二"), positions[i % 4],
+                     QStringLiteral("材料%1").arg(i) + (i % 5 == 0 ? QStringLiteral(" ") : QString()),
+                     i % 2 == 0 ? QStringLiteral("批次 ") : QString()};
+            const double q = figures[i % 10], a = figures[(i + 3) % 10];
+            std::optional<TBatchDates> dates;
+            if (i % 3 != 0)
+                dates = TBatchDates{QStringLiteral("2023010%1").arg(i % 9 + 1), QStringLiteral("生产 %1 ").arg(i % 7), i};
+            poster.Post(ttPeriodBatch, e.key, QStringLiteral("rk"), q, a, dates ? &*dates : nullptr);
+            e.quantity = q;
+            e.amount = a;
+            e.dates = dates;
+            if (i % 2 == 0) {
+                const double q2 = figures[(i + 7) % 10], a2 = figures[(i + 1) % 10];
+                poster.Post(ttPeriodBatch, e.key, QStringLiteral("rk"), q2, a2);
+                e.quantity = e.quantity + q2;
+                e.amount = e.amount + a2;
+            }
+            expected.push_back(e);
+        }
+        poster.Flush();
+        tx.commit();
+    }
+    {
+        mv::Transaction tx(main());
+        TBulkStatement insert(main(), QStringLiteral("insert into mv_reference (f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje,f_rkrq,f_scrq,f_bzq) "
+                                                     "values (?,?,?,?,?,?,?,?,?)"));
+        for (const Expected &e : expected) {
+            for (const QString &part : e.key)
+                insert.add(part);
+            insert.add(e.quantity);
+            insert.add(e.amount);
+            insert.add(e.dates ? e.dates->inDate : QString());
+            insert.add(e.dates ? e.dates->productionDate : QString());
+            insert.add(e.dates ? e.dates->shelfLife : 0);
+            insert.exec();
+        }
+        tx.commit();
+    }
+    // A row's text holds every column as stored: a double as the shortest text that gives back
+    // its bits, a text with its blanks.
+    auto rowsOf = [&](const QString &name) {
+        QStringList out;
+        QSqlQuery q = main().query(QStringLiteral("select r::text from ") + name + QStringLiteral(" r order by 1"));
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    const QStringList streamed = rowsOf(table);
+    EXPECT_EQ(streamed.size(), kStreamedKeys);
+    EXPECT_EQ(streamed, rowsOf(QStringLiteral("mv_reference")));
+}
+
+// On the server stored rows are written with their figures as the postings leave them, by one
+// statement, while they still hold the figures the save read; a row another desktop changed
+// meanwhile takes the postings on what it left, in the database.
+TEST_P(StockPoster, StoredRowsStillAsReadAreWrittenAtOnceAndARowChangedMeanwhileTakesThePostingsOnIt)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "two desktops at once: the server database";
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clypc"));
+    // Which statement wrote each row: the one for all rows, or a chain of postings.
+    main().run(QStringLiteral("create table mv_written (k varchar(60), way varchar(10))"));
+    main().run(QStringLiteral("create function mv_log() returns trigger language plpgsql as $$ begin insert into mv_written "
+                              "values (new.f_cwbm || '|' || new.f_clbm, case when current_query() like '%unnest%' then 'at once' "
+                              "when current_query() like '%(values%' then 'chain' else 'other' end); return new; end $$"));
+    main().run(QStringLiteral("create trigger mv_log after update on ") + table + QStringLiteral(" for each row execute function mv_log()"));
+    // Spellings an array's text must carry as they are.
+    const QStringList positions = {QStringLiteral("a\"b"), QStringLiteral("c\\d"), QStringLiteral("e,f"), QStringLiteral("{g}"),
+                                   QStringLiteral("NULL"), QStringLiteral("货位 "), QStringLiteral("x")};
+    const QString changed = QStringLiteral("x|M6");
+    struct Row {
+        QStringList key;
+        double quantity, amount;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < int(positions.size()); ++i) {
+        Row r{{QStringLiteral("01"), positions[i], QStringLiteral("M%1").arg(i), i % 2 ? QStringLiteral("批 ") : QString()}, 0.1 * i,
+              1.0 / (i + 3)};
+        main().run(QStringLiteral("insert into ") + table + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje) values(?,?,?,?,?,?)"),
+                   {r.key[0], r.key[1], r.key[2], r.key[3], r.quantity, r.amount});
+        rows.push_back(r);
+    }
+    const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    QString waitingStatement;
+    apptest::HoldingDesktop other(
+        databaseName(), pid,
+        [&](mv::Connection &c) { c.run(QStringLiteral("lock table ") + table + QStringLiteral(" in share row exclusive mode")); },
+        [&](mv::Connection &c) {
+            waitingStatement = c.scalar(QStringLiteral("select query from pg_stat_activity where pid=?"), {pid}).toString();
+            c.run(QStringLiteral("update ") + table + QStringLiteral(" set f_rksl=7.25 where f_cwbm='x'"));
+        });
+    const TBatchDates dates{QStringLiteral("20230105"), QStringLiteral("生产 1 "), 30};
+    QMap<QString, QString> expected;
+    {
+        mv::Transaction tx(main());
+        TStockPoster poster(main(), kPeriod);
+        for (Row &r : rows) {
+            const double q1 = 0.2, a1 = 0.7, q2 = 1e-310, a2 = 1.0 / 3;
+            poster.Post(ttPeriodBatch, r.key, QStringLiteral("rk"), q1, a1, &dates);
+            poster.Post(ttPeriodBatch, r.key, QStringLiteral("rk"), q2, a2);
+            const QString k = r.key[1] + QLatin1Char('|') + r.key[2];
+            const double stored = k == changed ? 7.25 : r.quantity;
+            expected.insert(k, QString::number(stored + q1 + q2, 'g', 17) + QLatin1Char('/') + QString::number(r.amount + a1 + a2, 'g', 17)
+                                   + QStringLiteral("/20230105/生产 1 /30"));
+        }
+        poster.Flush();
+        tx.commit();
+    }
+    ASSERT_TRUE(other.finish().isEmpty());
+    EXPECT_TRUE(waitingStatement.startsWith(QStringLiteral("update "))) << waitingStatement.toStdString();
+    QMap<QString, QString> stored;
+    QSqlQuery q = main().query(QStringLiteral("select f_cwbm || '|' || f_clbm, f_rksl, f_rkje, f_rkrq, f_scrq, f_bzq from ") + table);
+    while (q.next())
+        stored.insert(q.value(0).toString(), QString::number(q.value(1).toDouble(), 'g', 17) + QLatin1Char('/')
+                                                 + QString::number(q.value(2).toDouble(), 'g', 17) + QLatin1Char('/') + q.value(3).toString()
+                                                 + QLatin1Char('/') + q.value(4).toString() + QLatin1Char('/') + q.value(5).toString());
+    EXPECT_EQ(stored, expected);
+    // The changed row was written by the other desktop, then by the chain.
+    QMap<QString, QString> ways;
+    for (const QString &k : expected.keys())
+        ways.insert(k, k == changed ? QStringLiteral("chain,other") : QStringLiteral("at once"));
+    QMap<QString, QString> written;
+    q = main().query(QStringLiteral("select k, string_agg(way, ',' order by way) from mv_written group by k"));
+    while (q.next())
+        written.insert(q.value(0).toString(), q.value(1).toString());
+    EXPECT_EQ(written, ways);
+}
+
+// What happens on the server while the save's stream of new rows waits for another desktop
+// that holds the table: that desktop creates and commits one of the keys, or the save's
+// session ends.
+struct GateRow {
+    const char *name;
+    bool sessionEnds;
+};
+const GateRow kGateRows[] = {{"another_desktop_creates_a_key", false}, {"the_session_ends", true}};
+
+class StockPosterGate : public StockPoster {};
+
+TEST_P(StockPosterGate, AKeyCreatedMeanwhileLeavesTheFiguresOfLineByLineAndALostSessionIsReportedAsSuch)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "two desktops at once: the server database";
+    const GateRow &row = mvtest::currentRow(kGateRows);
+    const QString taken = QStringLiteral("M050");
+    auto key = [](int i) { return QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')); };
+    const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    QString waitingStatement;
+    std::optional<mvtest::ServerGone> gone;
+    apptest::HoldingDesktop other(
+        databaseName(), pid,
+        [&](mv::Connection &c) { c.run(QStringLiteral("lock table ") + periodTable() + QStringLiteral(" in share row exclusive mode")); },
+        [&](mv::Connection &c) {
+            waitingStatement = c.scalar(QStringLiteral("select query from pg_stat_activity where pid=?"), {pid}).toString();
+            if (row.sessionEnds) {
+                gone.emplace(databaseName(), pid);
+                return;
+            }
+            c.run(QStringLiteral("insert into ") + periodTable() + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values(?,?,?,?,?)"),
+                  {QStringLiteral("01"), QStringLiteral("A"), taken, 0.3, 0.05});
+        });
+    QMap<QString, QString> expected;
+    std::optional<mv::DbFailure> failure;
+    try {
+        mv::Transaction tx(main());
+        TStockPoster poster(main(), kPeriod);
+        for (int i = 0; i < kStreamedKeys; ++i) {
+            const QStringList k{QStringLiteral("01"), QStringLiteral("A"), key(i)};
+            const double q1 = 0.1 * i, a1 = 1.0 / (i + 3), q2 = 0.2, a2 = 0.7 + i;
+            poster.Post(ttPeriod, k, QStringLiteral("rk"), q1, a1);
+            poster.Post(ttPeriod, k, QStringLiteral("rk"), q2, a2);
+            // Line by line: the first posting creates the row (on the other desktop's where it
+            // came first), each later one adds to it.
+            const bool afterOther = key(i) == taken;
+            const double q = afterOther ? 0.3 + q1 + q2 : q1 + q2;
+            const double a = afterOther ? 0.05 + a1 + a2 : a1 + a2;
+            expected.insert(QStringLiteral("01|A|") + key(i),
+                            QString::number(q, 'g', 17) + QLatin1Char('/') + QString::number(a, 'g', 17));
+        }
+        poster.Flush();
+        // The transaction goes on after the stream was taken back.
+        main().run(QStringLiteral("update ") + periodTable() + QStringLiteral(" set f_cksl=1 where f_clbm=?"), {key(0)});
+        tx.commit();
+    } catch (const mv::DbError &e) {
+        failure = e.failure();
+    }
+    ASSERT_TRUE(other.finish().isEmpty());
+    EXPECT_TRUE(waitingStatement.startsWith(QStringLiteral("copy "))) << waitingStatement.toStdString();
+    gone.reset();
+    if (row.sessionEnds) {
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(*failure, mv::DbFailure::ConnectionLost);
+        EXPECT_TRUE(rows().isEmpty());
+        return;
+    }
+    ASSERT_FALSE(failure.has_value()) << int(*failure);
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(main().scalar(QStringLiteral("select sum(f_cksl) from ") + periodTable()).toInt(), 1);
+}
+
 } // namespace
 
 MORVANE_DB_SUITE(StockPoster);
+MORVANE_DB_ROWS(StockPosterGate, kGateRows);
