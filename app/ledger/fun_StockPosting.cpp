@@ -429,6 +429,7 @@ struct TStockPoster::Table {
         int slot = -1; // of its figures as this flush read them; -1: not read
         int next = -1; // the next stored row of the key it compares as
         bool listed = false;
+        long long place = 0; // on the file database: its row number, as this flush read it
     };
     std::vector<Stored> stored;
     KeyIndex storedBySpelling; // numbered as stored
@@ -791,6 +792,10 @@ void TStockPoster::loadStoredRows(Table &t)
     QStringList columns = ti.keys + t.columns;
     if (ti.dates)
         columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
+    // The rows a flush works out are written by their row number (see writeSettledInPlace).
+    const bool placed = writesInPlace();
+    if (placed)
+        columns << QStringLiteral("rowid");
     const int scopeKind = ti.kinds[size_t(ti.scope)];
     // The stored rows of every scope value (store room, supplier) the postings touch.
     QSet<int> readNow;
@@ -852,6 +857,8 @@ void TStockPoster::loadStoredRows(Table &t)
                 sd.shelfLife = shelf.toLongLong();
                 t.storedDates.push_back(std::move(sd));
             }
+            if (placed)
+                t.stored[size_t(row)].place = q.integer(int(columns.size()) - 1);
             if (!known)
                 t.appendRow(m_names->comparedKey(spelled, ti), row);
         }
@@ -1145,6 +1152,71 @@ QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool 
     return missed;
 }
 
+bool TStockPoster::writesInPlace() const
+{
+    return m_conn.transactionsWriteAlone() && m_conn.kind() == mv::DbKind::Jet;
+}
+
+// The file database's settled rows, each by its row number read with its figures in this
+// flush: the transaction holds the file's write lock from its start, so the row read is the
+// row written, and no other desktop waits on a row. One prepared statement of one row a shape
+// (the columns written, with or without dates), stepped row by row in the one order of keys;
+// SQLite goes straight to the row by its number, without the key's index or a join of many
+// rows' values, and each row's values are bound as the statements of many rows bound them.
+void TStockPoster::writeSettledInPlace(Table &t, const std::vector<Settled> &rows)
+{
+    if (rows.empty())
+        return;
+    const TableInfo &ti = info(t.id);
+    std::vector<const Settled *> order;
+    order.reserve(rows.size());
+    for (const Settled &r : rows)
+        order.push_back(&r);
+    std::sort(order.begin(), order.end(), [&](const Settled *a, const Settled *b) {
+        return m_names->joinedLess(t.stored[size_t(a->row)].spelled, t.stored[size_t(b->row)].spelled, ti);
+    });
+    auto sameShape = [](const Settled &a, const Settled &b) {
+        if ((a.dated != nullptr) != (b.dated != nullptr) || a.figures.size() != b.figures.size())
+            return false;
+        for (size_t i = 0; i < a.figures.size(); ++i)
+            if (a.figures[i].first != b.figures[i].first)
+                return false;
+        return true;
+    };
+    // The statement of each shape met, by a row of that shape.
+    std::vector<std::pair<const Settled *, TBulkStatement *>> shapes;
+    std::pair<const Settled *, TBulkStatement *> current{nullptr, nullptr};
+    for (const Settled *r : order) {
+        if (!current.first || !sameShape(*r, *current.first)) {
+            auto it = std::find_if(shapes.begin(), shapes.end(), [&](const auto &s) { return sameShape(*r, *s.first); });
+            if (it == shapes.end()) {
+                QStringList sets;
+                for (const auto &f : r->figures)
+                    sets << t.columns[f.first] + QStringLiteral("=?");
+                if (r->dated)
+                    sets << QStringLiteral("f_rkrq=?") << QStringLiteral("f_scrq=?") << QStringLiteral("f_bzq=cast(? as integer)");
+                const QString sql =
+                    QStringLiteral("update ") + t.name + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where rowid=?");
+                auto st = t.statements.find(sql);
+                if (st == t.statements.end())
+                    st = t.statements.emplace(sql, std::make_unique<TBulkStatement>(m_conn, sql)).first;
+                it = shapes.insert(shapes.end(), {r, st->second.get()});
+            }
+            current = *it;
+        }
+        TBulkStatement &statement = *current.second;
+        for (const auto &f : r->figures)
+            statement.add(f.second);
+        if (r->dated) {
+            statement.add(r->dated->inDate);
+            statement.add(r->dated->productionDate);
+            statement.add(r->dated->shelfLife);
+        }
+        statement.add(QVariant(t.stored[size_t(r->row)].place));
+        statement.exec();
+    }
+}
+
 // The plan of one table's postings, take-backs and postings alike, each row written once
 // where it can be: the keys without a row get it from their first posting (insert or add,
 // many keys a statement; take-backs before it find nothing to take from), then every row
@@ -1303,7 +1375,11 @@ void TStockPoster::flushTable(Table &t)
             settled.push_back(std::move(r));
         }
     }
-    const QSet<int> missed = writeSettled(t, settled, !alone);
+    QSet<int> missed;
+    if (writesInPlace())
+        writeSettledInPlace(t, settled);
+    else
+        missed = writeSettled(t, settled, !alone);
     for (const Settled &r : settled)
         if (missed.contains(r.row))
             stored[r.key].push_back(r.row);

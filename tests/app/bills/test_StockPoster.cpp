@@ -1,7 +1,7 @@
 // The totals poster on both database kinds: a key reaches the stored row it compares equal to
 // (letters without case, trailing blanks ignored) and the row keeps its stored spelling; a
 // stored figure that is not a plain number (a text on the file database) takes its postings
-// in the database; the rows of
+// in the database, a stored key kept as bytes takes them as well; the rows of
 // many store rooms are read and the rows created go in one order of keys for every desktop,
 // the order of the key's parts joined.
 #include "BillTestSupport.h"
@@ -26,6 +26,17 @@ protected:
         main().run(QStringLiteral("insert into ") + periodTable()
                        + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values(?,?,?,?,?)"),
                    {store, position, material, quantity, amount});
+    }
+    // Posts 2 and 0.5 in store room 01, position A, to each material in turn, in one flush.
+    void postToMaterials(std::initializer_list<const char *> materials)
+    {
+        mv::Transaction tx(main());
+        TStockPoster poster(main(), kPeriod);
+        for (const char *material : materials)
+            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(material), {}),
+                        QStringLiteral("rk"), 2.0, 0.5);
+        poster.Flush();
+        tx.commit();
     }
     // Every row of the period totals: its key joined by "|", its in-store quantity and amount.
     QMap<QString, QString> rows()
@@ -87,15 +98,7 @@ TEST_P(StockPoster, AStoredFigureThatIsNoPlainNumberTakesItsPostingsAsTheDatabas
         GTEST_SKIP() << "the server's figures are numbers";
     storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M1"), QString(QLatin1String("")), 10.0);
     storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M2"), 1.0, 10.0);
-    {
-        mv::Transaction tx(main());
-        TStockPoster poster(main(), kPeriod);
-        for (const char *material : {"M1", "M2", "m1"})
-            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(material), {}),
-                        QStringLiteral("rk"), 2.0, 0.5);
-        poster.Flush();
-        tx.commit();
-    }
+    postToMaterials({"M1", "M2", "m1"});
     // An empty text adds as 0 in the database, as line-by-line posting adds it.
     const QMap<QString, QString> expected{{QStringLiteral("01|A|M1"), QStringLiteral("4/11")},
                                           {QStringLiteral("01|A|M2"), QStringLiteral("3/10.5")}};
@@ -103,6 +106,25 @@ TEST_P(StockPoster, AStoredFigureThatIsNoPlainNumberTakesItsPostingsAsTheDatabas
     QSqlQuery q = main().query(QStringLiteral("select typeof(f_rksl) from ") + periodTable() + QStringLiteral(" where f_clbm='M1'"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("real"));
+}
+
+TEST_P(StockPoster, AStoredRowWhoseKeyIsKeptAsBytesTakesItsPostings)
+{
+    // Only the file database keeps bytes in a column of texts.
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "the server's keys are texts";
+    main().run(QStringLiteral("insert into ") + periodTable() + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values(?,?,?,?,?)"),
+               {QStringLiteral("01"), QStringLiteral("A"), QByteArray("M1"), 1.0, 10.0});
+    storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M2"), 1.0, 10.0);
+    postToMaterials({"M1", "M2"});
+    const QMap<QString, QString> expected{{QStringLiteral("01|A|M1"), QStringLiteral("3/10.5")},
+                                          {QStringLiteral("01|A|M2"), QStringLiteral("3/10.5")}};
+    EXPECT_EQ(rows(), expected);
+    QSqlQuery q = main().query(QStringLiteral("select typeof(f_clbm) from ") + periodTable() + QStringLiteral(" where f_rksl=3 order by 1"));
+    QStringList kinds;
+    while (q.next())
+        kinds << q.value(0).toString();
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("blob"), QStringLiteral("text")}));
 }
 
 TEST_P(StockPoster, RowsOfManyStoreRoomsAreCreatedInTheOrderOfTheirJoinedKeys)
