@@ -306,6 +306,20 @@ struct TStockPoster::Names {
         p.lastId = id;
         return id;
     }
+    // The number of a key part read from a stored row, taken in where it is new; -1 where it
+    // compares equal to no part taken in: no key the postings touch has it then, and it is
+    // not taken in.
+    int internStored(int kind, QStringView part)
+    {
+        Pool &p = pools[kind];
+        if (p.lastId >= 0 && sameText(p.spellings.value(p.lastId), part))
+            return p.lastId;
+        const int id = p.spellings.find(part);
+        if (id < 0)
+            return p.comparedKeys.find(mv::compareKey(part.toString(), this->kind)) < 0 ? -1 : intern(kind, part);
+        p.lastId = id;
+        return id;
+    }
     // The number of a spelling taken in before; -1 for one never seen.
     int find(int kind, const QString &part) const { return pools[kind].spellings.find(part); }
     const QString &text(int kind, int id) const { return pools[kind].spellings.value(id); }
@@ -436,7 +450,6 @@ struct TStockPoster::Table {
     // The stored rows of each key as compared, first and last, as a list through Stored::next.
     KeyIndex comparedRows;
     std::vector<std::pair<int, int>> rowsOf;
-    QSet<int> loadedScopes; // compared numbers of the scope part
     // The keys the waiting postings touch, in the order first touched: the key as compared,
     // as first given, and as given by its first posting (which creates a missing row).
     struct Key {
@@ -775,6 +788,52 @@ struct Row {
 
 } // namespace
 
+namespace {
+
+// A key column of the row a read stands on, as text; false for a null. A code is mostly
+// plain ASCII: it is widened into buffer without a QString made; anything else is read as
+// the connection reads a text, into other.
+bool storedPart(const TNativeRead &q, int column, char16_t (&buffer)[64], QString &other, QStringView &text)
+{
+    const mv::NativeValue v = q.native(column);
+    if (v.type == QMetaType::UnknownType)
+        return false;
+    if (v.type == QMetaType::QString && v.bytes.size() <= qsizetype(std::size(buffer))) {
+        const char *bytes = v.bytes.data();
+        const qsizetype n = v.bytes.size();
+        qsizetype i = 0;
+        for (; i < n && uchar(bytes[i]) < 0x80; ++i)
+            buffer[i] = char16_t(bytes[i]);
+        if (i == n) {
+            text = QStringView(buffer, n);
+            return true;
+        }
+    }
+    other = v.type == QMetaType::QString ? QString::fromUtf8(v.bytes) : q.text(column);
+    text = other;
+    return true;
+}
+
+// A stored date as text, a row's the same as the row's before it in most tables: the text
+// made for that one is shared.
+struct DateReader {
+    QByteArray bytes;
+    QString text;
+    bool read(const mv::NativeValue &v, QString &out)
+    {
+        if (v.type != QMetaType::QString)
+            return false;
+        if (v.bytes != bytes || text.isNull()) {
+            bytes = v.bytes.toByteArray();
+            text = QString::fromUtf8(v.bytes);
+        }
+        out = text;
+        return true;
+    }
+};
+
+} // namespace
+
 void TStockPoster::loadStoredRows(Table &t)
 {
     const TableInfo &ti = info(t.id);
@@ -797,6 +856,18 @@ void TStockPoster::loadStoredRows(Table &t)
     if (placed)
         columns << QStringLiteral("rowid");
     const int scopeKind = ti.kinds[size_t(ti.scope)];
+    // The rows whose scope column compares equal to the value. On the file database most
+    // rows are spelled as the value is, and the exact comparison before the database's own
+    // spares the file database working that one out for them (a third of the read).
+    const QString &scopeColumn = ti.keys[ti.scope];
+    const bool exactFirst = m_conn.kind() == mv::DbKind::Jet;
+    const QString scopeWhere = QStringLiteral(" where ")
+                               + (exactFirst ? scopeColumn + QStringLiteral("=? or ") + mv::textEquals(scopeColumn)
+                                             : mv::textEquals(scopeColumn));
+    auto scopeValues = [&](const QString &value) { return exactFirst ? QVariantList{value, value} : QVariantList{value}; };
+    char16_t buffer[64];
+    QString other;
+    DateReader inDates, productionDates;
     // The stored rows of every scope value (store room, supplier) the postings touch.
     QSet<int> readNow;
     int previous = -1;
@@ -808,59 +879,58 @@ void TStockPoster::loadStoredRows(Table &t)
             continue;
         previous = given;
         const int scope = m_names->compared(scopeKind, given);
-        const bool known = t.loadedScopes.contains(scope);
         if (readNow.contains(scope))
             continue;
         readNow.insert(scope);
-        t.loadedScopes.insert(scope);
-        // Straight from the database library, each figure as the connection's reads give it;
-        // nothing else runs on the connection until its rows are read.
-        TNativeRead q(m_conn,
-                      QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
-                          + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]),
-                      {m_names->text(scopeKind, given)});
+        // Straight from the database library, each value as the library holds it; nothing
+        // else runs on the connection until its rows are read.
+        TNativeRead q(m_conn, QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name + scopeWhere,
+                      scopeValues(m_names->text(scopeKind, given)));
         while (q.next()) {
+            // Only the rows of keys the postings touch: a store room holds many materials a
+            // bill does not name. A part that compares equal to no part taken in is of none
+            // of those keys, and is not taken in either.
             KeyIds spelled;
-            bool complete = true;
-            for (int i = 0; i < parts && complete; ++i) {
+            KeyIds canon;
+            bool wanted = true;
+            for (int i = 0; i < parts && wanted; ++i) {
+                const int kind = ti.kinds[size_t(i)];
+                QStringView text;
                 // A null key column compares equal to nothing, so such a row is never found.
-                if (q.isNull(i))
-                    complete = false;
-                else
-                    spelled.part[size_t(i)] = m_names->intern(ti.kinds[size_t(i)], q.text(i));
+                const int id = storedPart(q, i, buffer, other, text) ? m_names->internStored(kind, text) : -1;
+                wanted = id >= 0;
+                if (wanted) {
+                    spelled.part[size_t(i)] = id;
+                    canon.part[size_t(i)] = m_names->compared(kind, id);
+                }
             }
-            if (!complete)
+            if (!wanted || t.keyIndex.find(canon) < 0)
                 continue;
             const int row = t.storedBySpelling.add(spelled);
             if (size_t(row) == t.stored.size())
                 t.stored.push_back({spelled, -1});
             t.stored[size_t(row)].slot = filled++;
             for (int c = 0; c < figureColumns; ++c) {
-                const QVariant figure = q.value(parts + c);
-                t.figures.push_back(figure.toDouble());
-                t.plain.push_back(!figure.isNull() && figure.metaType().id() == QMetaType::Double);
+                // A figure that is no plain number is never worked out here (see flushTable).
+                const mv::NativeValue figure = q.native(parts + c);
+                const bool plain = figure.type == QMetaType::Double;
+                t.figures.push_back(plain ? figure.real : 0);
+                t.plain.push_back(plain);
             }
             if (ti.dates) {
                 const int d = parts + figureColumns;
                 StoredDates sd;
-                const QVariant in = q.value(d);
-                const QVariant production = q.value(d + 1);
-                const QVariant shelf = q.value(d + 2);
-                sd.inText = in.metaType().id() == QMetaType::QString && !in.isNull();
-                if (sd.inText)
-                    sd.inDate = in.toString();
-                sd.productionText = production.metaType().id() == QMetaType::QString && !production.isNull();
-                if (sd.productionText)
-                    sd.productionDate = production.toString();
-                const int shelfType = shelf.metaType().id();
-                sd.shelfWhole = (shelfType == QMetaType::Int || shelfType == QMetaType::LongLong) && !shelf.isNull();
-                sd.shelfLife = shelf.toLongLong();
+                sd.inText = inDates.read(q.native(d), sd.inDate);
+                sd.productionText = productionDates.read(q.native(d + 1), sd.productionDate);
+                const mv::NativeValue shelf = q.native(d + 2);
+                sd.shelfWhole = shelf.type == QMetaType::Int || shelf.type == QMetaType::LongLong;
+                sd.shelfLife = sd.shelfWhole ? shelf.integer : 0;
                 t.storedDates.push_back(std::move(sd));
             }
             if (placed)
                 t.stored[size_t(row)].place = q.integer(int(columns.size()) - 1);
-            if (!known)
-                t.appendRow(m_names->comparedKey(spelled, ti), row);
+            // Listed once, at the first flush that reads it.
+            t.appendRow(canon, row);
         }
     }
 }
